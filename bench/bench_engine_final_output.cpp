@@ -67,7 +67,6 @@ void BM_Final_Output_Five_Patterns_Three_Phases(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     reset_profiles();
-    te::End_Of_Run_Writer_Calls.clear();
     state.ResumeTiming();
     te::Final_Output(16, te::List_Atom_Masses);
     benchmark::DoNotOptimize(te::Pattern_Points.YC(points, patterns));

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"  // Final_Output_Stand_In
+#include "tlvr_engine_output.h"  // Final_Output_Override
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   // calculation are not wanted.
   constexpr int pattern = 1;
   std::vector<std::pair<double, double>> profile;
-  Final_Output_Stand_In = [&profile](int) {
+  Final_Output_Override = [&profile](int) {
     const int npts = tlvr::at1(Measured_Patterns, pattern).NPTS;
     for (int i = 1; i <= npts; ++i)
       profile.emplace_back(Pattern_Points.TXV(i, pattern), static_cast<double>(Pattern_Points.YC(i, pattern)) +

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "jzx_main.h"
+#include "start_up.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;

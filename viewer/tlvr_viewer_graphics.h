@@ -77,6 +77,9 @@ std::array<int, 3> Square_Viewport(int width, int height, const std::array<int, 
 double Projection_Half_Width();
 
 void Init_Graphics();
+// The OpenGL state of the view (buffers, depth, lighting, smoothing,
+// blending) and the 3-D text font, set in every new context.
+void Set_View_Gl_State();
 void Init_View_Matrices();
 void Draw_Scene();
 Vec3f Trackball_Project(int x, int y, int width, int height);

@@ -24,15 +24,10 @@ double Projection_Half_Width() { return view().zoom_factor * scene().scene_size;
 
 void Init_View_Matrices() { view().rotation_matrix = Quaternion_To_Matrix(Identity_Quaternion); }
 
-void Init_Graphics() {
+void Set_View_Gl_State() {
   if (gl::ready()) {
     glReadBuffer(GL_BACK);
     glDrawBuffer(GL_BACK);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-  }
-  Init_View_Matrices();
-  if (gl::ready()) {
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_LIGHTING);
@@ -43,6 +38,11 @@ void Init_Graphics() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   gui_kit::WglTextFont(102, 0.1f);
+}
+
+void Init_Graphics() {
+  Set_View_Gl_State();
+  Init_View_Matrices();
 }
 
 void Rebuild_Rotation_Matrix() { view().rotation_matrix = Quaternion_To_Matrix(view().view_quaternion); }
@@ -175,7 +175,9 @@ void Rebuild_Display_Lists() {
   for (Scene_Magnetic_Atom& a : st.magnetic_atoms) a.list_base = 0;
   st.magnetic_master = Display_List{};
   if (!gl::ready()) return;
-  Init_Graphics();
+  // A new context takes the view's OpenGL state; the orientation the file or
+  // the mouse set stays as it is.
+  Set_View_Gl_State();
   if (g.sphere_built || !s.atoms.empty()) Build_Sphere_List();
   if (g.cylinder_built) Build_Cylinder_List();
   if (g.arrow_built) Build_Arrow_List();

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "qvx_detector_grid.h"
-#include "qvx_detector_mode.h"
-#include "qvx_graphics.h"
-#include "qvx_preferences.h"
+#include "reciprocal_grid.h"
+#include "detector_mode.h"
+#include "plot_state.h"
+#include "preferences.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_diffractometer_geometry.h"

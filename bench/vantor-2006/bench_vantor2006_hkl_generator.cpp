@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "qvx_graphics.h"
-#include "qvx_hkl_generator.h"
-#include "qvx_peak_lists.h"
-#include "qvx_profile_list.h"
+#include "plot_state.h"
+#include "hkl_generator.h"
+#include "peak_lists.h"
+#include "profile_list.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "qvx_3dmodel.h"
-#include "qvx_graphics.h"
-#include "qvx_preferences.h"
-#include "qvx_profile_list.h"
+#include "model_window.h"
+#include "plot_state.h"
+#include "preferences.h"
+#include "profile_list.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "qvx_peaks.h"
+#include "peak_detection.h"
 
 namespace {
 

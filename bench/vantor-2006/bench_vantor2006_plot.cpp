@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "bench_vantor2006_profile.h"
-#include "qvx_graphics.h"
-#include "qvx_peak_lists.h"
-#include "qvx_profile_list.h"
+#include "plot_state.h"
+#include "peak_lists.h"
+#include "profile_list.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 

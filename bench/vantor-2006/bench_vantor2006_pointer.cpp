@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "qvx_graphics.h"
-#include "qvx_mousebehavior.h"
-#include "qvx_preferences.h"
-#include "qvx_profile_list.h"
-#include "qvx_profiles.h"
-#include "qvx_win_root.h"
+#include "plot_state.h"
+#include "plot_pointer.h"
+#include "preferences.h"
+#include "profile_list.h"
+#include "profile_record.h"
+#include "main_window.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 

@@ -10,8 +10,8 @@
 
 #include <unistd.h>  // getpid
 
-#include "qvx_profile_list.h"
-#include "qvx_profiles.h"
+#include "profile_list.h"
+#include "profile_record.h"
 #include "tlvr_fortran_io.h"
 
 namespace {

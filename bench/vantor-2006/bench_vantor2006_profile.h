@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "qvx_profiles.h"
+#include "profile_record.h"
 
 namespace vantor2006_bench {
 

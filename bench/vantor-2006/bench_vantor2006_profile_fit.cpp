@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "qvx_profile_fit_model.h"
+#include "profile_fit_model.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_optimization_lsq.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "bench_vantor2006_profile.h"
-#include "qvx_graphics.h"
-#include "qvx_quick_view.h"
+#include "plot_state.h"
+#include "quick_view.h"
 #include "bench_vantor2006_window.h"
 #include "tlvr_gui_kit.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "qvx_profile_operations.h"
-#include "qvx_smoothing.h"
+#include "profile_operations.h"
+#include "smoothing.h"
 
 namespace {
 

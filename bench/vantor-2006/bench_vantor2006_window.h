@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "qvx_graphics.h"
+#include "plot_state.h"
 #include "tlvr_gui_kit.h"
 
 namespace vantor2006_bench {

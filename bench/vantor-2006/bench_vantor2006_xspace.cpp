@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "qvx_profile_list.h"
-#include "qvx_xspace.h"
+#include "profile_list.h"
+#include "x_space.h"
 
 namespace {
 

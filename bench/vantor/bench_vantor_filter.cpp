@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "jzx_filter.h"
+#include "smoothing_and_filters.h"
 #include "tlvr_realwin.h"
-#include "jzx_math.h"
+#include "pattern_numerics.h"
 
 namespace {
 

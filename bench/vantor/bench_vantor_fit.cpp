@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "cwl_fit.h"
+#include "cw_peak_model.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_optimization_lsq.h"
 #include "tlvr_powderprofiles_finger.h"
-#include "tof_fit.h"
+#include "tof_peak_model.h"
 
 namespace {
 

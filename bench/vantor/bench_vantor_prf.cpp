@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "jzx_def.h"
-#include "jzx_prf.h"
+#include "store_setup.h"
+#include "profile_file_reader.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jzx_def.h"
-#include "jzx_main.h"
-#include "jzx_search.h"
-#include "jzx_set.h"
+#include "store_setup.h"
+#include "start_up.h"
+#include "peak_search.h"
+#include "settings_reader.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 #include "vantor_params.h"

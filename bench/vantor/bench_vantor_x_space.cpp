@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "jzx_X_space.h"
+#include "x_space.h"
 #include "tlvr_realwin.h"
 #include "vantor_params.h"
 

@@ -126,6 +126,10 @@ void Run_Engine_Current() {
   const bool started = start_and_wait(argv);
   if (!folder.empty()) gk::IOsDirChange(previous);
   if (!started) return;
+  // A run that failed is told with the engine's own last lines, its error
+  // lines, before the control file is offered again.
+  const std::string failure = gk::command_failure_text(argv.front());
+  if (!failure.empty()) mb::show_error_box(failure);
   mb::ask_yes_no_box(reload_question);
   if (mb::last_box_button == 1) Load_Pcr_File();
 }

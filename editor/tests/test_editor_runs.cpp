@@ -115,6 +115,33 @@ TEST_F(EditorRuns, ARealRunOfTheEngineIsReloaded) {
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "si"}));
 }
 
+// A run that fails is told with the engine's own error lines, in the box
+// before the control file is offered again.
+TEST_F(EditorRuns, AFailedRunOfTheEngineSaysWhyInTheBox) {
+  const fs::path demo = fs::path(EDITOR_SOURCE_DIR) / ".." / "engine" / "console" / "demo";
+  fs::copy_file(demo / "silicon.pcr", dir / "si.pcr");  // and no data file beside it
+  fs::create_directories(dir / ".pxs");
+  tool_tests::write_file(dir / ".pxs" / "morvet.set", std::string("  Pradex = ") + PX2K_PROGRAM + "\n");
+  drv::run_processes(true);
+  drv::answer_button("Error Message", 1);
+  drv::answer_button("", 2);  // no reload
+  drv::answer_button("Pradex Files (DAT, INT, etc)", 2);  // no data file chosen
+  drv::user_step([] { drv::select_menu(ed::cmd_run_engine); });
+  drv::user_step(exit_program);
+  run_program({"si"});
+  drv::run_processes(false);
+  drv::clear_failures();  // the chooser's responder stays unused when the layout asks for none
+  ASSERT_EQ(count_titled("Error Message"), 1);
+  std::string box;
+  for (const auto& p : drv::prompts())
+    if (p.title == "Error Message") box = p.message;
+  EXPECT_EQ(box.rfind(std::string("The program ") + PX2K_PROGRAM + " ended with the status ", 0), 0u) << box;
+  EXPECT_NE(box.find(" =>  The data file: si.int does not exist! -> Pattern#  1\n =>  Program interrupted"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(drv::prompts().back().message, "Re-load PCR File?");
+}
+
 TEST_F(EditorRuns, TheFileOfACodeIsTheExactOneElseTheFirstInNameOrder) {
   ed::Settings.separator = '/';
   fs::create_directories(dir / "d");

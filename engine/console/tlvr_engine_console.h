@@ -49,6 +49,7 @@ struct Console_Command_Line {
   // characters; the control code and a blank extension without a second word.
   std::string data_code;
   std::string data_extension;
+  bool data_given = false;  // the line has a second word
   // The further words joined by single blanks: "lprompt" or the log's name.
   std::string third_part;
 };

@@ -71,6 +71,7 @@ Console_Command_Line Read_Console_Arguments(std::span<const std::string> argumen
   std::string unused_extension;
   Split_File_Extension(words[0], line.control_code, unused_extension);
   if (words.size() > 1) {
+    line.data_given = true;
     Split_File_Extension(words[1], line.data_code, line.data_extension);
     line.data_extension = text::cut_to(line.data_extension, extension_width);
   } else {

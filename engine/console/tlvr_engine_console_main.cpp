@@ -114,6 +114,7 @@ void command_line_run(const Console_Command_Line& line, Console_Session& session
   Control_Code = line.control_code;
   at1(Data_Codes, 1) = line.data_code;
   at1(Data_Extensions, 1) = line.data_extension;
+  Command_Line_Data_File = line.data_given ? line.data_code + line.data_extension : std::string();
   if (line.third_part == "lprompt")
     session.final_prompt = true;
   else if (!line.third_part.empty())

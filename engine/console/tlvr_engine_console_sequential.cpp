@@ -1,6 +1,6 @@
 // The sequential mode of the console engine: the series log, the numbering
-// of the data files, one run per existing file with its Chi2 line on the
-// screen, and after each run the listing removed and the chosen outputs kept
+// of the data files, one run per existing file with its Chi2 line (and a
+// temperature it could not read) on the screen, and after each run the listing removed and the chosen outputs kept
 // under the data file's name.
 #include <string>
 
@@ -78,21 +78,16 @@ void write_running_lines() {
   const std::string dashes = "    " + std::string(76, '-');
   to_screen("");
   to_screen(dashes);
-  to_screen("    -- Running Pradex (Version 5.50 - " + std::string(Console_Build_Tag()) + ") in sequential mode ... ");
+  to_screen("    -- Running Pradex (Version " + std::string(Program_Version) + " - " + std::string(Console_Build_Tag()) +
+            ") in sequential mode ... ");
   to_screen(dashes);
   to_screen("");
 }
 
-// The screen's line for a file run: its name (or the running count of a
-// multi-pattern series) from column 6 and the Chi2 of pattern 1 from column
-// 60 (72), over whatever reaches that far.
-void write_chi2_line(const std::string& name) {
-  const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
-  if (Multi_Pattern_Run)
-    to_screen(fio::fmt("(T6,A,I3,T72,A,G12.3)", " ## Pradex processing sequential multi_pattern file number: ", Numfile,
-                       ": Chi2 = ", chi2));
-  else
-    to_screen(fio::fmt("(T6,A,T60,A,G12.3)", " ## Pradex processing " + name, ": Chi2 = ", chi2));
+// The screen's lines of a file run: its Chi2 line and what the run could not
+// read of the temperature file.
+void write_run_lines(const std::string& name) {
+  for (const std::string& line : Series_Run_Lines(name)) to_screen(line);
 }
 
 void write_summary(const Sequential_Series_Type& series, const std::string& code) {
@@ -135,7 +130,7 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
   // starts from is kept.
   Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
   write_running_lines();
-  Run_Series(series, code, run_refinement, write_chi2_line, to_log);
+  Run_Series(series, code, run_refinement, write_run_lines, to_log);
   write_summary(series, code);
 }
 

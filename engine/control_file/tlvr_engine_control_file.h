@@ -20,11 +20,12 @@
 //   resolution-file reader is the pending error (Error_Flag) instead. Every
 //   record reader returns at once when either is set; what was read stays.
 //
-// Steps filled by later readers
+// The reader's steps
 //   Each step below is a routine of its own that the reader calls at its
-//   place in the sequence; until its reader is built it is a stand-in that
-//   runs the action of the same name with "_Stand_In" when one is set (tests
-//   make it read as the real reader would) and reads nothing otherwise.
+//   place in the sequence. The phase blocks, the atom lines and the phase
+//   parameters each hold a test override (<routine>_Override, declared at
+//   the end), through which the reader's tests read files without those
+//   blocks or lines.
 #pragma once
 
 #include <array>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
 
@@ -92,7 +94,7 @@ void Echo_Resolution(int p);
 void Load_Powder_Pattern_Blocks();
 // The phase blocks, each with its name, commands, flag lines, space group,
 // atoms, parameters and restraints. Tests that need no phase block set
-// Read_Phase_Blocks_Stand_In: its action then takes the place of the blocks.
+// Read_Phase_Blocks_Override: its action then takes the place of the blocks.
 void Read_Phase_Blocks();
 // The first records of phase n: its name line, its optional commands block,
 // then its flag lines and symmetry; `atoms` receives the phase's Nat.
@@ -165,8 +167,10 @@ bool Has_No_Digit(std::string_view label);
 std::optional<std::string> Amplitude_Flags_Of_Line(int na, const std::vector<int>& given,
                                                    std::array<int, Max_Amplitude_Flags>& flags);
 
-inline std::function<void()> Read_Phase_Blocks_Stand_In;
-inline std::function<void(int, int)> Read_Atom_Lines_Stand_In;
-inline std::function<void(int)> Read_Phase_Parameters_Stand_In;
+// The test overrides of the phase blocks, of the atom lines of a phase
+// (phase, atoms) and of its parameter lines (phase).
+inline Test_Override<void()> Read_Phase_Blocks_Override;
+inline Test_Override<void(int, int)> Read_Atom_Lines_Override;
+inline Test_Override<void(int)> Read_Phase_Parameters_Override;
 
 }  // namespace tlvr::engine

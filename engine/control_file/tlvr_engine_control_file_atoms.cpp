@@ -158,8 +158,8 @@ bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
 }  // namespace detail
 
 void Read_Atom_Lines(int phase, int atoms) {
-  if (Read_Atom_Lines_Stand_In) {
-    Read_Atom_Lines_Stand_In(phase, atoms);
+  if (Read_Atom_Lines_Override) {
+    Read_Atom_Lines_Override(phase, atoms);
     return;
   }
   // Counted wide: the phases before may declare any number of atoms.

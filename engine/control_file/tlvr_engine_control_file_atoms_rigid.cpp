@@ -15,6 +15,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_3d.h"
+#include "tlvr_string_utilities.h"  // findfmt_fields_found
 
 namespace tlvr::engine::detail {
 
@@ -23,7 +24,11 @@ namespace fio = tlvr::fortran_io;
 namespace {
 
 namespace m3 = tlvr::math_3d;
+namespace su = tlvr::string_utilities;
 constexpr float to_degrees = 57.29578f;
+// The values of a body line up to its orientation angle CHI: the three
+// internal coordinates of the first atom, the centre X0, Y0, Z0 and CHI.
+constexpr int body_placement_fields = 7;
 
 // The first word of the atom line, at most seven characters: the text the
 // label tests classify.
@@ -153,7 +158,21 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
       body_first = n;
       if (!Read_Atom_Slots(n, 1, 8, true)) return false;
       std::array<float, 8> body{};
-      if (!Read_Data_Record("ffffffffii", body, A.Vek[i], A.Mag[i])) return false;
+      std::string body_line;
+      if (!Read_Data_Record_With_Line("ffffffffii", body_line, body, A.Vek[i], A.Mag[i])) return false;
+      // A body line that stops before its centre and orientation is the line
+      // of internal coordinates of a further atom whose label restarts at 1
+      // (C1 ... C10, N1): read with zeros it would place the body wrongly.
+      if (su::findfmt_fields_found < body_placement_fields) {
+        Set_Reader_Error(100, {Atom_Error_Text(n) + ": a label numbered 1 opens a new rigid body; its body line holds " +
+                                   std::to_string(su::findfmt_fields_found) +
+                                   " of the 7 values c1 c2 c3 X0 Y0 Z0 CHI",
+                               " The atoms of one body are numbered on from its first atom (number 1); a further "
+                               "atom of it needs another number",
+                               " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                   " !"});
+        return false;
+      }
       for (int k = 0; k < 8; ++k) A.Atom_Value(n, 9 + k) = body[static_cast<std::size_t>(k)];
       if (!Read_Atom_Slots(n, 9, 7, true)) return false;
     } else {

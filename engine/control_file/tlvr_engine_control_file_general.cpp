@@ -126,6 +126,28 @@ bool read_data_file_name(int p) {
   return false;
 }
 
+// The NPATT layout names the data file of every pattern: a data file that
+// the command line of a single run named and that no pattern reads is not
+// used, which the screen says with the files that are. The name serves the
+// first reading after the command line only.
+void tell_unused_command_line_data_file() {
+  const std::string named(text::trimmed(Command_Line_Data_File));
+  Command_Line_Data_File.clear();
+  if (named.empty() || Old_Layout || Sequential_Mode != 0) return;
+  std::string named_code, named_extension;
+  split_data_file_name(named, named_code, named_extension);
+  std::string used;
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const std::string code(text::trimmed(at1(Data_Codes, p))), extension(text::trimmed(at1(Data_Extensions, p)));
+    if (code == named_code && (named_extension.empty() || extension == named_extension)) return;
+    if (p <= 3) used += (p > 1 ? ", " : "") + code + extension;
+  }
+  if (Dimension_Limits.NPATT > 3) used += ", ...";
+  Write_Screen_Line(" => The data file named on the command line, " + named +
+                    ", is not used: the control file names the data file of each pattern");
+  Write_Screen_Line(" => Data file" + std::string(Dimension_Limits.NPATT > 1 ? "s" : "") + " read: " + used);
+}
+
 // What follows the output line of pattern p: Ioc of a pattern with a
 // resolution file, and the profile-points file name.
 bool after_output_line(int p) {
@@ -260,6 +282,7 @@ bool Read_Flag_Lines() {
   if (!Old_Layout)
     for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
       if (!read_data_file_name(p)) return false;
+  tell_unused_command_line_data_file();
   return true;
 }
 

@@ -23,6 +23,7 @@ using namespace detail;
 
 namespace {
 
+namespace fio = tlvr::fortran_io;
 namespace mg = tlvr::math_general;
 
 constexpr int time_of_flight_unit = 1;
@@ -107,15 +108,27 @@ void apply_numbered_vary_fix(int p, std::string_view prefix, int first, int slot
 
 // The bank value of a time-of-flight or energy-dispersive pattern: up to 2.0
 // it is 2 sin(theta), above it the angle 2 theta; the slot keeps 2 sin(theta)
-// and is never refined.
-void set_bank(int p) {
+// and is never refined. A resolution file's TWOTH replaces the control
+// file's value (a resolution file without one leaves it). A value that gives
+// no angle inside (0, 180) degrees is refused, naming the line and the field.
+bool set_bank(int p) {
   Global_Parameters_Type& g = Global_Parameters;
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   const Resolution_Table_Type& r = Resolution_Table;
   at1(g.Effective_Dtt1, p) = g.Global_Value(2, p) + at1(r.Dtt1_i, p);
   at1(g.Effective_Dtt2, p) = g.Global_Value(3, p) + at1(r.Dtt2_i, p);
   float& bank = g.Global_Value(bank_slot, p);
-  if (s.Res == 1 || s.Res == 5 || s.Res == 6) bank = at1(r.TwoThetaBank, p);
+  const bool resolution_file = s.Res == 1 || s.Res == 5 || s.Res == 6;
+  if (resolution_file && at1(r.TwoThetaBank, p) != 0.0f) bank = at1(r.TwoThetaBank, p);
+  if (!Usable_Bank_Value(bank)) {
+    Set_Reader_Error(100, {" 2ThetaBank (field 7) " + std::string(text::stripped(fio::fmt("(g14.6)", bank))) +
+                               " of pattern " + std::to_string(p) +
+                               " gives no bank angle inside (0, 180) degrees (up to 2.0 it is 2 sin(theta))" +
+                               (resolution_file ? "; the resolution file gives no TWOTH" : ""),
+                           " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                               " !"});
+    return false;
+  }
   if (bank <= 2.0f) {
     at1(g.Bank_Angle, p) = 2.0f * mg::asind_sp(bank / 2.0f);
   } else {
@@ -127,6 +140,7 @@ void set_bank(int p) {
     at1(g.Effective_Dtt1, p) = energy_constant / bank;
     g.Global_Value(2, p) = at1(g.Effective_Dtt1, p);
   }
+  return true;
 }
 
 // The thermal-neutron terms of profile 10: slots 4 to 8 and their codewords.
@@ -246,7 +260,7 @@ bool read_pattern_instrument(int p) {
   apply_vary_fix(p, 2, {"sycos", "dtt1"});
   apply_vary_fix(p, 3, {"sysin", "dtt2"});
   if (s.Uni == time_of_flight_unit || s.Uni == energy_unit) {
-    set_bank(p);
+    if (!set_bank(p)) return false;
     if (s.Npr == thermal_profile && !read_thermal_terms(p)) return false;
   }
   if ((s.MORE == 1 || s.MORE == 3) && !read_microabsorption(p)) return false;
@@ -256,6 +270,8 @@ bool read_pattern_instrument(int p) {
 }
 
 }  // namespace
+
+bool detail::Usable_Bank_Value(float value) { return (value > 0.0f && value < 2.0f) || (value > 2.0f && value < 180.0f); }
 
 bool detail::Read_Pattern_Instrument_Lines() {
   Run_Flags_Type& run = Run_Flags;

@@ -112,6 +112,11 @@ bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&..
   return false;
 }
 
+// A bank value of a time-of-flight or energy-dispersive pattern that gives a
+// bank angle inside (0, 180) degrees: 2 sin(theta) below 2.0, the angle 2theta
+// from above 2.0 to below 180 (2.0 itself is 2 sin(theta) of 180 degrees).
+bool Usable_Bank_Value(float value);
+
 // The magnitude of a value read from the file, safe for the most negative one.
 inline int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); }
 

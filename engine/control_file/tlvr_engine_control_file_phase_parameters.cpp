@@ -75,6 +75,16 @@ bool scale_factor_layout(const Phase_Pattern_Flags_Type& pp) {
 
 // ------------------------------------------------ scale, widths and cell
 
+// The groups of six scale factors (or domain fractions) after the scale
+// line of the scale-factor layout: Sc7-Sc12, Sc13-Sc18 and Sc19-Sc24.
+int further_scale_groups(const Block& b) {
+  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
+  const int n_sf = pp.Num_ScaleFact, n_dom = at1(Phase_Flags, b.phase).N_Domains;
+  if (!(n_sf > 6 || (n_dom > 6 && detail::magnitude(pp.Irf) == 4))) return 0;
+  if (!(n_sf > 12 || n_dom > 12)) return 1;
+  return n_sf > 18 || n_dom > 18 ? 3 : 2;
+}
+
 bool read_scale_lines(const Block& b) {
   Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
@@ -109,13 +119,11 @@ bool read_scale_lines(const Block& b) {
     if (!read_codes(b, {1, 2, 3, 4, 5, 12})) return false;
   }
   // Further scale factors, six to a line pair.
-  const int n_sf = pp.Num_ScaleFact;
-  const int n_dom = flags.N_Domains;
-  if (n_sf > 6 || (n_dom > 6 && detail::magnitude(pp.Irf) == 4)) {
+  if (further_scale_groups(b) >= 1) {
     if (!read_pair(b, {20, 21, 22, 23, 24, 25})) return false;
-    if ((n_sf > 12 || n_dom > 12) && !read_pair(b, {26, 27, 28, 29, 30, 31})) return false;
+    if (further_scale_groups(b) >= 2 && !read_pair(b, {26, 27, 28, 29, 30, 31})) return false;
     // Slot 35 belongs to the wavelength line of this layout.
-    if ((n_sf > 18 || n_dom > 18) && !read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
+    if (further_scale_groups(b) >= 3 && !read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
   }
   if (detail::magnitude(flags.Jbt) == 2 && Pattern_Slot(b.pattern).Uni == 1) b.value(17) = b.code(17) = 0.0f;
   return true;
@@ -327,13 +335,33 @@ bool asymmetry_ratios_physical(const Block& b, int line) {
   return false;
 }
 
+// The pair after the cell of the scale-factor layout: x-Lambda/2 and four
+// parameters not yet used, slots 35 to 39. Where the last group of scale
+// factors was read, slots 36 to 38 hold Sc22 to Sc24 (or the fractions of
+// domains 21 to 23): the writer repeats them on this pair, and the pair never
+// overwrites them, whatever a file written by hand holds there.
+bool read_lambda_half_lines(const Block& b) {
+  const bool scales_in_36_to_38 = further_scale_groups(b) >= 3;
+  std::vector<float> v(5, 0.0f);
+  for (bool codes : {false, true}) {
+    std::fill(v.begin(), v.end(), 0.0f);
+    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
+    for (int k = 0; k < 5; ++k) {
+      const int slot = 35 + k;
+      if (scales_in_36_to_38 && slot >= 36 && slot <= 38) continue;
+      (codes ? b.code(slot) : b.value(slot)) = v[static_cast<std::size_t>(k)];
+    }
+  }
+  return true;
+}
+
 bool read_asymmetry_to_shift_lines(const Block& b) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
   const Pattern_Flags_Type& pattern = Pattern_Slot(b.pattern);
   if (scale_factor_layout(pp)) {
     for (int s = 6; s <= 11; ++s) b.code(s) = 0.0f;
-    if (!read_pair(b, {35, 36, 37, 38, 39})) return false;
+    if (!read_lambda_half_lines(b)) return false;
   } else {
     if (pp.Npr == 7) {
       if (!read_values(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
@@ -597,7 +625,9 @@ bool read_propagation_vectors(int phase) {
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
   }
-  if (detail::magnitude(flags.Jbt) != 1) return true;
+  // A magnetic phase without vectors has its reflections at H = hkl: its
+  // reflection list keeps Irf 0, which generates them.
+  if (nvk == 0 || detail::magnitude(flags.Jbt) != 1) return true;
   flags.Chirality_Domains = false;
   const auto& group = at1(Phase_Space_Group, phase);
   const std::string lattice(1, group.Latt_Letter);
@@ -634,8 +664,8 @@ bool read_pattern_block(const Block& b) {
 }  // namespace
 
 void Read_Phase_Parameters(int phase) {
-  if (Read_Phase_Parameters_Stand_In) {
-    Read_Phase_Parameters_Stand_In(phase);
+  if (Read_Phase_Parameters_Override) {
+    Read_Phase_Parameters_Override(phase);
     return;
   }
   const int patterns = std::min(Dimension_Limits.NPATT, Profile_Parameters.Patterns());

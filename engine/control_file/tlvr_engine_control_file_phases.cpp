@@ -233,8 +233,8 @@ void Read_Phase_Commands(int phase, int& atoms) {
 }
 
 void Read_Phase_Blocks() {
-  if (Read_Phase_Blocks_Stand_In) {
-    Read_Phase_Blocks_Stand_In();
+  if (Read_Phase_Blocks_Override) {
+    Read_Phase_Blocks_Override();
     return;
   }
   Run_Flags.Restraints_Present = false;

@@ -54,11 +54,25 @@ void close_file() {
   Resolution_Table.IRF_Kept_Open = false;
 }
 
-// The reading cannot go on: the pending error, and the file closed.
-void fail(int p, std::string_view what) {
+// The reading cannot go on at the line: the pending error, and the file
+// closed.
+void fail_at(int p, int line, std::string_view what) {
   Set_Pending_Error("Error reading the instrumental resolution file " + file_name(p) + " at line " +
-                    std::to_string(irf_line_number + 1) + ": " + std::string(what));
+                    std::to_string(line) + ": " + std::string(what));
   close_file();
+}
+
+// The same where the next line is missing or does not read.
+void fail(int p, std::string_view what) { fail_at(p, irf_line_number + 1, what); }
+
+// A TWOTH value of the line read last that gives no bank angle inside (0,
+// 180) degrees stops the reading.
+bool usable_two_theta(int p, float value) {
+  if (Usable_Bank_Value(value)) return true;
+  fail_at(p, irf_line_number,
+          "TWOTH " + std::string(text::stripped(fio::fmt("(g14.6)", value))) +
+              " gives no bank angle inside (0, 180) degrees (up to 2.0 it is 2 sin(theta))");
+  return false;
 }
 
 // The next line, which the block cannot do without: at the end of the file
@@ -194,7 +208,10 @@ bool read_constant_wavelength_block(int p) {
     } else if (starts(line, "S2ENRG")) {
       if (read_list_quietly(from_column(line, 7), a, b, c)) at1(r.Dtt1_i, p) = a, at1(r.Dtt2_i, p) = b, at1(r.Zero_i, p) = c;
     } else if (starts(line, "TWOTH")) {
-      if (read_list_quietly(from_column(line, 6), a)) at1(r.TwoThetaBank, p) = a;
+      if (read_list_quietly(from_column(line, 6), a)) {
+        if (!usable_two_theta(p, a)) return false;
+        at1(r.TwoThetaBank, p) = a;
+      }
     } else if (starts(line, "CTHM")) {
       if (read_list_quietly(from_column(line, 5), a)) {
         s.Cthm = a;
@@ -385,7 +402,10 @@ bool read_time_of_flight_block(int p) {
       if (read_list_quietly(from_column(line, 7), a, b, c, d, e))
         set(r.Zerot_i, a), set(r.Dtt1t_i, b), set(r.Dtt2t_i, c), set(r.xcross_i, d), set(r.wcross_i, e);
     } else if (starts(line, "TWOTH")) {
-      if (read_list_quietly(from_column(line, 6), a)) set(r.TwoThetaBank, a);
+      if (read_list_quietly(from_column(line, 6), a)) {
+        if (!usable_two_theta(p, a)) return false;
+        set(r.TwoThetaBank, a);
+      }
     } else if (starts(line, "SIGMA")) {
       if (read_list_quietly(from_column(line, 6), a, b, c)) set(r.Sig2_i, a), set(r.Sig1_i, b), set(r.Sig0_i, c);
     } else if (starts(line, "GAMMA")) {

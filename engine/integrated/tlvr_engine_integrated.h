@@ -49,17 +49,15 @@
 //   factor once and the calculated intensity of every observation with its
 //   Lorentz factor, extinction, incident flux and detector efficiency.
 //
-// Stand-ins
-//   The domains form of the Laue calculator and the Laue agreement factors
-//   are stand-ins until they are built. A test may put an action in place
-//   of the simulation of flipping ratios that the set-up calls,
-//       Simulate_Flipping_Ratios_Stand_In = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
-//   The routines of the cycle record their calls, and a test action set
-//   runs in their place.
+// Test overrides
+//   A test may put an action in place of the simulation of flipping ratios
+//   that the set-up calls,
+//       Simulate_Flipping_Ratios_Override = [](int p, std::array<float, 16>& f) { f.fill(2.0f); };
+//   and the intensity calculation and agreement factors the cycle calls
+//   meet Integrated_Routine_Override first (below).
 #pragma once
 
 #include <array>
-#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -68,6 +66,7 @@
 #include <vector>
 
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
 
@@ -101,11 +100,12 @@ inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2{}
 // observations than refined parameters), each warned once.
 inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings;
 
-// Every routine above appends its name to this list; when the action is set
-// it runs in place of the routine (pattern, and the phase of an agreement
-// routine, 0 for the others).
-inline std::vector<std::string> Integrated_Stand_In_Calls;
-inline std::function<void(const std::string& name, int pattern, int phase)> Integrated_Stand_In_Action;
+// The test override that Calc_Integrated_Intensities(_Domains),
+// Calc_Laue_Intensities_Domains and Integrated_Agreement_Factors call first
+// with their name, the pattern and the phase of an agreement routine (0 for
+// the others): when the test's action returns true it has done the
+// routine's work and the routine returns; false lets the routine run.
+inline Test_Override<bool(std::string_view routine, int pattern, int phase)> Integrated_Routine_Override;
 
 // The calculated values of pattern n without normal equations: FF and CORR
 // of every reflection of each phase treated (|Irf| 4, every phase when Cry
@@ -115,17 +115,16 @@ inline std::function<void(const std::string& name, int pattern, int phase)> Inte
 // lambda/2 term), 0 when that sum is not positive. A calculation run (Cry 4)
 // also writes the calculated flipping ratios into FOBS. A phase not treated
 // keeps its entry. A test may put an action in its place
-// (Simulate_Flipping_Ratios_Stand_In).
+// (Simulate_Flipping_Ratios_Override, below).
 void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio);
 
 
 // The data-reduction file .mrg of the reflection lines written to `unit`
 // (merged with the space group and cell of `phase`), and the merged
-// reflections of a magnetic phase in <code>_merged.int. Stand-ins until
-// they are built: each records its call in Integrated_Stand_In_Calls.
+// reflections of a magnetic phase in <code>_merged.int.
 void Write_Mrg_File(int unit, int phase);
 void Write_Merged_Int(int pattern, int phase, float& result);
-inline std::function<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Stand_In;
+inline Test_Override<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Override;
 
 // ------------------------------------------------------------ Laue data
 // Reads the phase's Laue (or monochromatic) raw intensity data for the

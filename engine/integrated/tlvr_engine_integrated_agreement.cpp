@@ -233,13 +233,17 @@ void detail::Write_Agreement_Fourier_Lines(int n, int ph, const detail::Integrat
   for (const Group_Member& m : members) {
     if (R.ICOD(m.j, n) == 0) continue;
     const detail::Integrated_Reflection member = detail::Integrated_Reflection_Of(m.j, n, ph);
-    const float fc = std::sqrt(std::max(R.FF(m.j, n), 0.0f));
+    const float ff = std::max(R.FF(m.j, n), 0.0f);
+    const float fc = std::sqrt(ff);
+    // The written F is Fc sqrt(Iobs/G): its square is the member's share of
+    // the observation, Iobs FF/G, whose deviation is sigma FF/G; F carries
+    // sigma(F^2)/(2F), the relative deviation of the observation halved.
     const float fo_m = fc * r;
     const float corr = R.CORR(m.j, n);
-    // An observation of 0 has the deviation of F at F = 0.
-    const float from_sigma = fo > 0.0f && m.scale != 0.0f && corr != 0.0f
-                                 ? ((sigma / (2.0f * fo)) * r / m.scale) / corr
-                                 : std::sqrt(std::max(sigma, 0.0f));
+    const float sigma_f2 = g > 0.0f ? sigma * ff / g
+                           : m.scale != 0.0f && corr != 0.0f ? sigma / (m.scale * corr) : sigma;
+    // An observation of 0 or below has the deviation of F at F = 0.
+    const float from_sigma = fo > 0.0f && fo_m > 0.0f ? fo_m * sigma / (2.0f * fo) : std::sqrt(std::max(sigma_f2, 0.0f));
     const float sf = std::max(0.001f * fo_m, from_sigma);
     line(member.hkl, fc, R.FHASEN(m.j, n) * radians_to_degrees, fo_m, sf, R.ASFA(m.j, n), R.BSFA(m.j, n),
          R.REFS(m.j, 4, n));
@@ -307,7 +311,7 @@ void detail::Print_Agreement_Factors(int n, int ph, int mode, const Agreement_Fa
 }
 
 void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
-  if (detail::Integrated_Call_Replaced("Integrated_Agreement_Factors", n, ph)) return;
+  if (detail::Integrated_Routine_Replaced("Integrated_Agreement_Factors", n, ph)) return;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& P = Profile_Parameters;
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);

@@ -359,7 +359,7 @@ void detail::Walk_Integrated_Observations(int n, int np_in, bool with_domains,
 namespace {
 
 void calculate(int n, int np, bool with_domains) {
-  if (detail::Integrated_Call_Replaced(
+  if (detail::Integrated_Routine_Replaced(
           with_domains ? "Calc_Integrated_Intensities_Domains" : "Calc_Integrated_Intensities", n, 0))
     return;
   std::vector<int> used;
@@ -385,7 +385,7 @@ void Calc_Integrated_Intensities_Domains(int pattern, int refined_parameter_coun
 // a reflection Scale1 times its domain's fraction, the groups of the Laue
 // data, no weight of the pattern.
 void Calc_Laue_Intensities_Domains(int pattern, int refined_parameter_count) {
-  if (detail::Integrated_Call_Replaced("Calc_Laue_Intensities_Domains", pattern, 0)) return;
+  if (detail::Integrated_Routine_Replaced("Calc_Laue_Intensities_Domains", pattern, 0)) return;
   std::vector<int> used;
   detail::Walk_Integrated_Observations(
       pattern, refined_parameter_count, true,

@@ -166,9 +166,9 @@ void Add_Integrated_Observation_To_Normal_Equations(int n, int ph, int j, float 
                                                     const std::vector<float>& L, int np, bool relative_contribution,
                                                     std::vector<int>& used);
 
-// Records the call of a routine of the cycle in Integrated_Stand_In_Calls;
-// true when a test action is set, which then runs in place of the routine.
-bool Integrated_Call_Replaced(const char* name, int pattern, int phase);
+// True when the test override has done the work of the routine named
+// (Integrated_Routine_Override); false when none is set.
+bool Integrated_Routine_Replaced(std::string_view routine, int pattern, int phase);
 
 // The reflection block of phase ph in pattern n, walked from `last` down to
 // `first` (first > last when the phase has none), and the first of the
@@ -322,6 +322,16 @@ using Merge_Group_Line = std::function<void(const Merge_Group& g, const Merge_In
 // R-weighted over the groups of two or more.
 Merge_Outcome Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in, const Merge_Equivalence& equivalent,
                                            const Merge_Member_Line& member_line, const Merge_Group_Line& group_line);
+// The same merge with the equivalents found by the class each reflection
+// belongs to (its key: the largest member of its orbit, say), whatever its
+// s: a measured sin(theta)/lambda differs between equivalents. Every class
+// is one group, in the order of its first member by s, its members in that
+// order; S is the sum of the members' sigmas over max(1, NEqv - 1), which
+// for members at neighbouring positions is the sum over Ini..Fin above.
+using Merge_Class_Key = std::array<int, 3>;
+using Merge_Class = std::function<Merge_Class_Key(const Merge_Input& r)>;
+Merge_Outcome Merge_Equivalence_Classes(const std::vector<Merge_Input>& in, const Merge_Class& class_of,
+                                        const Merge_Member_Line& member_line, const Merge_Group_Line& group_line);
 // The six summary lines of a data-reduction listing on `unit`.
 void Write_Merge_Summary(int unit, int read, const Merge_Outcome& m);
 

@@ -112,7 +112,6 @@ detail::Integrated_Block laue_block(int n, int ph) {
 }  // namespace
 
 void Laue_Agreement_Factors(int n, int ph, int mode, int draw) {
-  if (detail::Integrated_Call_Replaced("Laue_Agreement_Factors", n, ph)) return;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
   const Phase_Flags_Type& flags = at1(Phase_Flags, ph);

@@ -338,7 +338,6 @@ void detail::Walk_Laue_Observations(int n, int npar, const Integrated_Observatio
 }
 
 void Calc_Laue_Intensities(int n, int npar) {
-  if (detail::Integrated_Call_Replaced("Calc_Laue_Intensities", n, 0)) return;
   std::vector<int> used;
   detail::Walk_Laue_Observations(n, npar, [&](int ph, int r, float ic, const std::vector<float>& L) {
     const Reflection_Arrays_Type& R = Reflection_Arrays;

@@ -1,14 +1,17 @@
 // The merging of equivalent reflections: the reflections ordered by
-// sin(theta)/lambda, the equivalents of each first member searched in the
-// window of its sin(theta)/lambda, each group replaced by its weighted mean
-// with the standard deviation of the mean, the internal agreement of the
-// equivalents; the data-reduction listing <code>.mrg and the Fourier file
-// of a pattern rewritten with one line per unique reflection.
+// sin(theta)/lambda, grouped by the symmetry equivalence of their indices
+// (the Fourier file) or by equal calculated values in a window of
+// sin(theta)/lambda (the intensities of a magnetic phase), each group
+// replaced by its weighted mean with the standard deviation of the mean, the
+// internal agreement of the equivalents; the data-reduction listing
+// <code>.mrg and the Fourier file of a pattern rewritten with one line per
+// unique reflection.
 #include <algorithm>  // max, min
 #include <array>
 #include <cmath>  // abs, sqrt
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,40 +37,94 @@ constexpr int merge_listing_unit = 201;
 constexpr float window = 1.0e-5f;
 }  // namespace
 
-detail::Merge_Outcome detail::Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in,
-                                                           const Merge_Equivalence& equivalent,
-                                                           const Merge_Member_Line& member_line,
-                                                           const Merge_Group_Line& group_line) {
-  Merge_Outcome out;
+namespace {
+
+// Step 3: the reflections in the order of ascending s.
+void sort_by_s(const std::vector<detail::Merge_Input>& in, detail::Merge_Outcome& out) {
   const int n = static_cast<int>(in.size());
-  // Step 3: the order by ascending s.
   std::vector<float> key(in.size());
   for (std::size_t k = 0; k < in.size(); ++k) key[k] = in[k].s;
   if (n > 0) math_general::sort_r(key, n, out.order);
   out.sorted.reserve(in.size());
   for (int p = 1; p <= n; ++p) out.sorted.push_back(in[static_cast<std::size_t>(at1(out.order, p) - 1)]);
-  const std::vector<Merge_Input>& r = out.sorted;
-  const auto at = [&](int p) -> const Merge_Input& { return r[static_cast<std::size_t>(p - 1)]; };
   out.mark.assign(in.size(), 0);
+}
+
+const detail::Merge_Input& at_position(const detail::Merge_Outcome& out, int p) {
+  return out.sorted[static_cast<std::size_t>(p - 1)];
+}
+
+// The weight of a member: 1/sigma^2, a sigma of 0 taking the smallest
+// positive sigma of its group (1 when it has none).
+std::vector<float> member_weights(const detail::Merge_Outcome& out, const std::vector<int>& members) {
+  float smallest = 0.0f;
+  for (int p : members) {
+    const float sg = at_position(out, p).sigma;
+    if (sg > 0.0f && (smallest == 0.0f || sg < smallest)) smallest = sg;
+  }
+  if (smallest == 0.0f) smallest = 1.0f;
+  std::vector<float> w;
+  for (int p : members) {
+    const float sg = at_position(out, p).sigma > 0.0f ? at_position(out, p).sigma : smallest;
+    w.push_back(1.0f / (sg * sg));
+  }
+  return w;
+}
+
+// Step 6: the weighted mean of the members and its deviation max(S, sqrt(V))
+// for the sigma sum S of the group.
+void close_group(detail::Merge_Group& g, const std::vector<int>& members, float sigma_sum, detail::Merge_Outcome& out) {
+  const std::vector<float> w = member_weights(out, members);
+  float total = 0.0f;
+  for (float x : w) total += x;
+  float mean = 0.0f, scatter = 0.0f;
+  for (std::size_t m = 0; m < members.size(); ++m) mean += w[m] / total * at_position(out, members[m]).fobs;
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    const float d = mean - at_position(out, members[m]).fobs;
+    scatter += w[m] / total * d * d;
+  }
+  g.mean = mean;
+  g.sd = std::max(sigma_sum, std::sqrt(scatter));
+  out.sd_sum += g.sd;
+}
+
+// Step 7: the internal agreement of the groups of two or more over the
+// members each group keeps.
+void internal_agreement(const std::vector<std::vector<int>>& members, detail::Merge_Outcome& out) {
+  double dev = 0.0, obs = 0.0, wdev = 0.0, wobs = 0.0;
+  for (std::size_t k = 0; k < out.groups.size(); ++k) {
+    const detail::Merge_Group& g = out.groups[k];
+    if (g.neqv < 2) continue;
+    const std::vector<float> w = member_weights(out, members[k]);
+    double w2 = 0.0;
+    for (float x : w) w2 += x;
+    for (std::size_t m = 0; m < members[k].size(); ++m) {
+      const double fo = at_position(out, members[k][m]).fobs;
+      const double d = g.mean - fo;
+      dev += std::abs(d);
+      obs += fo;
+      wdev += d * d * w[m] / w2;
+      wobs += fo * fo * w[m] / w2;
+      ++out.equivalent;
+    }
+  }
+  out.r_internal = static_cast<float>(100.0 * dev / std::max(1.0, obs));
+  out.r_weighted = static_cast<float>(100.0 * std::sqrt(wdev / std::max(1.0, wobs)));
+}
+
+}  // namespace
+
+detail::Merge_Outcome detail::Merge_Equivalent_Reflections(const std::vector<Merge_Input>& in,
+                                                           const Merge_Equivalence& equivalent,
+                                                           const Merge_Member_Line& member_line,
+                                                           const Merge_Group_Line& group_line) {
+  Merge_Outcome out;
+  sort_by_s(in, out);
+  const int n = static_cast<int>(in.size());
+  const auto at = [&](int p) -> const Merge_Input& { return at_position(out, p); };
   const auto mark = [&](int p) -> int& { return out.mark[static_cast<std::size_t>(p - 1)]; };
 
-  // The weight of a member: 1/sigma^2, a sigma of 0 taking the smallest
-  // positive sigma of its group (1 when it has none).
-  const auto weights = [&](const std::vector<int>& members) {
-    float smallest = 0.0f;
-    for (int p : members)
-      if (at(p).sigma > 0.0f && (smallest == 0.0f || at(p).sigma < smallest)) smallest = at(p).sigma;
-    if (smallest == 0.0f) smallest = 1.0f;
-    std::vector<float> w;
-    for (int p : members) {
-      const float sg = at(p).sigma > 0.0f ? at(p).sigma : smallest;
-      w.push_back(1.0f / (sg * sg));
-    }
-    return w;
-  };
-
   // Steps 5 and 6: the groups, their means and deviations.
-  std::vector<std::vector<int>> claimed;
   for (int i = 1; i <= n; ++i) {
     if (mark(i) != 0) continue;
     Merge_Group g;
@@ -85,48 +142,56 @@ detail::Merge_Outcome detail::Merge_Equivalent_Reflections(const std::vector<Mer
       members.push_back(j);
       member_line(j, i, at(j));
     }
-    const std::vector<float> w = weights(members);
-    float total = 0.0f;
-    for (float x : w) total += x;
-    float mean = 0.0f, scatter = 0.0f;
-    for (std::size_t m = 0; m < members.size(); ++m) mean += w[m] / total * at(members[m]).fobs;
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const float d = mean - at(members[m]).fobs;
-      scatter += w[m] / total * d * d;
-    }
     float sigma_sum = 0.0f;
     for (int p = g.ini; p <= g.fin; ++p) sigma_sum += at(p).sigma;
     sigma_sum /= std::max(1.0f, static_cast<float>(g.fin - g.ini));
-    g.mean = mean;
-    g.sd = std::max(sigma_sum, std::sqrt(scatter));
-    out.sd_sum += g.sd;
+    close_group(g, members, sigma_sum, out);
     group_line(g, at(i));
     out.groups.push_back(g);
   }
 
-  // Step 7: the internal agreement of the groups of two or more, their
-  // members those whose mark is the group's first.
-  double dev = 0.0, obs = 0.0, wdev = 0.0, wobs = 0.0;
-  for (const Merge_Group& g : out.groups) {
-    if (g.neqv < 2) continue;
-    std::vector<int> members;
-    for (int p = g.ini; p <= g.fin; ++p)
-      if (mark(p) == g.ini) members.push_back(p);
-    const std::vector<float> w = weights(members);
-    double w2 = 0.0;
-    for (float x : w) w2 += x;
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const double fo = at(members[m]).fobs;
-      const double d = g.mean - fo;
-      dev += std::abs(d);
-      obs += fo;
-      wdev += d * d * w[m] / w2;
-      wobs += fo * fo * w[m] / w2;
-      ++out.equivalent;
-    }
+  // Step 7 over the members whose mark is the group's first: a reflection
+  // claimed again by a later group belongs to that one.
+  std::vector<std::vector<int>> members(out.groups.size());
+  for (std::size_t k = 0; k < out.groups.size(); ++k)
+    for (int p = out.groups[k].ini; p <= out.groups[k].fin; ++p)
+      if (mark(p) == out.groups[k].ini) members[k].push_back(p);
+  internal_agreement(members, out);
+  return out;
+}
+
+detail::Merge_Outcome detail::Merge_Equivalence_Classes(const std::vector<Merge_Input>& in, const Merge_Class& class_of,
+                                                        const Merge_Member_Line& member_line,
+                                                        const Merge_Group_Line& group_line) {
+  Merge_Outcome out;
+  sort_by_s(in, out);
+  const int n = static_cast<int>(in.size());
+  // The members of each class in the order of s; the classes in the order
+  // of their first members.
+  std::map<Merge_Class_Key, std::size_t> class_index;
+  std::vector<std::vector<int>> members;
+  for (int p = 1; p <= n; ++p) {
+    const auto [it, added] = class_index.try_emplace(class_of(at_position(out, p)), members.size());
+    if (added) members.emplace_back();
+    members[it->second].push_back(p);
   }
-  out.r_internal = static_cast<float>(100.0 * dev / std::max(1.0, obs));
-  out.r_weighted = static_cast<float>(100.0 * std::sqrt(wdev / std::max(1.0, wobs)));
+  for (const std::vector<int>& m : members) {
+    Merge_Group g;
+    g.ini = m.front();
+    g.fin = m.back();
+    g.neqv = static_cast<int>(m.size());
+    float sigma_sum = 0.0f;
+    for (int p : m) {
+      out.mark[static_cast<std::size_t>(p - 1)] = g.ini;
+      member_line(p, g.ini, at_position(out, p));
+      sigma_sum += at_position(out, p).sigma;
+    }
+    sigma_sum /= std::max(1.0f, static_cast<float>(g.neqv - 1));
+    close_group(g, m, sigma_sum, out);
+    group_line(g, at_position(out, g.ini));
+    out.groups.push_back(g);
+  }
+  internal_agreement(members, out);
   return out;
 }
 
@@ -143,7 +208,6 @@ void detail::Write_Merge_Summary(int unit, int read, const Merge_Outcome& m) {
 }
 
 void Write_Mrg_File(int unit, int phase) {
-  if (detail::Integrated_Call_Replaced("Write_Mrg_File", unit, phase)) return;
   // Step 1 and 2: the lines of the Fourier file.
   fio::flush_unit(unit);
   const std::string name = fio::file_of_unit(unit);
@@ -199,14 +263,15 @@ void Write_Mrg_File(int unit, int phase) {
   fio::write_formatted(u, "(a)",
                        "  No    h   k   l  NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda");
 
-  // Steps 5 to 7.
+  // Steps 5 to 7: the equivalents of a reflection are the images of its
+  // indices under the point operations of the phase's group (and their
+  // Friedel mates unless the pattern is of X-rays); each set is named by its
+  // largest member.
   const bool friedel = Pattern_Slot(1).Job != 0;
   const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, ph);
-  const detail::Merge_Outcome m = detail::Merge_Equivalent_Reflections(
+  const detail::Merge_Outcome m = detail::Merge_Equivalence_Classes(
       in,
-      [&](const detail::Merge_Input& a, const detail::Merge_Input& b) {
-        return reflections_utilities::hkl_equivi(a.hkl, b.hkl, group, friedel);
-      },
+      [&](const detail::Merge_Input& r) { return reflections_utilities::hkl_equiv_largest(r.hkl, group, friedel); },
       [&](int position, int, const detail::Merge_Input& r) {
         fio::write_formatted(u, "(i5,3i4,a,2f12.3,12x,f10.4)", position, r.hkl, std::string(18, ' '), r.fobs, r.sigma,
                              r.s);
@@ -236,7 +301,6 @@ void Write_Mrg_File(int unit, int phase) {
 }
 
 void Write_Merged_Int(int n, int ph, float& rf) {
-  if (detail::Integrated_Call_Replaced("Write_Merged_Int", n, ph)) return;
   rf = 0.0f;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);

@@ -43,9 +43,8 @@ void for_each_treated_phase(int n, F&& f) {
 }  // namespace
 
 void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
-  if (detail::Integrated_Call_Replaced("Simulate_Flipping_Ratios", n, 0)) return;
-  if (Simulate_Flipping_Ratios_Stand_In) {
-    Simulate_Flipping_Ratios_Stand_In(n, Scale_Ratio);
+  if (Simulate_Flipping_Ratios_Override) {
+    Simulate_Flipping_Ratios_Override(n, Scale_Ratio);
     return;
   }
   Reflection_Arrays_Type& R = Reflection_Arrays;
@@ -112,7 +111,6 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio) {
 }
 
 void Simulate_Sxtal_Intensities(int n) {
-  if (detail::Integrated_Call_Replaced("Simulate_Sxtal_Intensities", n, 0)) return;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   // One pass for the whole call: the domain mode turns "T" at the first twin
   // set and stays so for the later phases.

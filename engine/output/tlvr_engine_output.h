@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tlvr_math_3d.h"
+#include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
 
@@ -35,7 +36,7 @@ namespace tlvr::engine {
 using Cell_Mass_Routine = std::function<void(int phase, float& cell_mass, float& atz, bool print)>;
 void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses);
 // A test of the run driver may put this action in the final output's place.
-inline std::function<void(int max_phases)> Final_Output_Stand_In;
+inline Test_Override<void(int max_phases)> Final_Output_Override;
 
 // ---- The updated control file ----------------------------------------------
 //
@@ -321,14 +322,9 @@ struct Phase_Analysis_Result {
 // and the phase number (one digit and a blank, or two digits); 0 for none.
 int Magnetic_Scene_Host(int phase);
 
-// The end-of-run writers the final output calls, in its order. Each is built
-// in its own unit; a writer that stands in for one not built yet records its
-// call in End_Of_Run_Writer_Calls (the name and the arguments, blank-separated,
-// e.g. "Write_Prf_File 1 24 0 0.5 1200") and run End_Of_Run_Writer_Observer
-// with that text when one is set. Their files are named from Control_Code
-// with the pattern suffix of several-pattern runs.
-inline std::vector<std::string> End_Of_Run_Writer_Calls;
-inline std::function<void(const std::string& call)> End_Of_Run_Writer_Observer;
+// The end-of-run writers the final output calls, in its order, each in its
+// own unit. Their files are named from Control_Code with the pattern suffix
+// of several-pattern runs.
 
 // Anomalous-difference files of a pattern against the reference pattern
 // (2theta patterns only; a pair that gives no finite curves is reported on

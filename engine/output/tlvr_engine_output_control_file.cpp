@@ -43,13 +43,27 @@ void Pcr_Text::add(std::string_view records) {
 
 namespace {
 
+// A number in a comment (after a "!", or on a line that begins with "#") is
+// not read.
+bool in_comment(std::string_view line, std::size_t column) {
+  return (!line.empty() && line[0] == '#') ||
+         line.substr(0, std::min(column, line.size())).find('!') != std::string_view::npos;
+}
+
+// The field begins with a character that follows another one on its line
+// without a separator.
+bool joined_to_previous(std::string_view line, const fio::Item_Field& f) {
+  if (f.column == 0 || f.column >= line.size() || f.width == 0) return false;
+  const char before = line[f.column - 1];
+  return line[f.column] != ' ' && before != ' ' && before != ',';
+}
+
 // A number field the reader takes back as the value written: one token, not
 // joined to what stands before it, that reads as a finite number in full.
 // Numbers in a comment (after a "!", or on a line that begins with "#") are
 // not read.
 bool reads_back(std::string_view line, const fio::Item_Field& f) {
-  if (line.substr(0, std::min(f.column, line.size())).find('!') != std::string_view::npos) return true;
-  if (!line.empty() && line[0] == '#') return true;
+  if (in_comment(line, f.column)) return true;
   if (f.column + f.width > line.size()) return false;
   const std::string_view field = line.substr(f.column, f.width);
   const std::size_t first = field.find_first_not_of(' ');
@@ -67,6 +81,32 @@ bool reads_back(std::string_view line, const fio::Item_Field& f) {
 }
 
 }  // namespace
+
+std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::Item_Field>& fields) {
+  // Fields in item order lie in order within each record; a blank put in
+  // front of one moves it and every later field of its record.
+  std::size_t record = 0, record_start = 0, shift = 0;
+  for (fio::Item_Field& f : fields) {
+    if (f.record != record) {
+      for (; record < f.record; ++record) {
+        const std::size_t nl = records.find('\n', record_start);
+        if (nl == std::string::npos) return records;
+        record_start = nl + 1;
+      }
+      shift = 0;
+    }
+    f.column += shift;
+    if (!f.number) continue;
+    const std::size_t end = records.find('\n', record_start);
+    const std::string_view line =
+        std::string_view(records).substr(record_start, end == std::string::npos ? std::string::npos : end - record_start);
+    if (in_comment(line, f.column) || !joined_to_previous(line, f)) continue;
+    records.insert(record_start + f.column, 1, ' ');
+    ++f.column;
+    ++shift;
+  }
+  return records;
+}
 
 void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
   std::vector<std::string_view> lines;

@@ -16,17 +16,20 @@
 namespace tlvr::engine::detail {
 
 // The updated control file as it grows: each call adds the records that the
-// format makes of the items, every record ended by a new line. Every number
-// is checked to read back as itself: a value too wide for its field (written
-// as asterisks), a field that runs into the one before it, or a value that is
-// not finite would make the reader refuse the file or read another value.
-// The first such field is kept, with its line number, for the caller.
+// format makes of the items, every record ended by a new line. A number that
+// fills its field and would run into what stands before it (a negative
+// coordinate of an F8.5 field after another number, say) gets a blank in
+// front, which widens its line: the reader takes every number line in free
+// format. Every number is then checked to read back as itself: a value too
+// wide for its field (written as asterisks) or a value that is not finite
+// would make the reader refuse the file or read another value. The first
+// such field is kept, with its line number, for the caller.
 class Pcr_Text {
  public:
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
     std::vector<fortran_io::Item_Field> fields;
-    const std::string records = fortran_io::fmt_fields(format, fields, items...);
+    const std::string records = separated_numbers(fortran_io::fmt_fields(format, fields, items...), fields);
     if (unreadable_.empty()) check_numbers(records, fields);
     add(records);
   }
@@ -42,6 +45,7 @@ class Pcr_Text {
 
  private:
   void add(std::string_view records);
+  static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);
   void check_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields);
 
   std::string text_;

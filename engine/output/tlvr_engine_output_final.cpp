@@ -126,8 +126,8 @@ void recompute_background() {
 }  // namespace
 
 void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
-  if (Final_Output_Stand_In) {
-    Final_Output_Stand_In(max_phases);
+  if (Final_Output_Override) {
+    Final_Output_Override(max_phases);
     return;
   }
   Final_Output_Results_Type& r = Final_Output_Results;

@@ -12,6 +12,7 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
+#include "tlvr_engine_profile.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fixed_text.h"
@@ -108,10 +109,13 @@ void write_mstf(int pattern, int nref, int phase) {
   for (const char* line : mstf_header) fio::write_record(unit, line);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const crystal_metrics::Cell_Type cell = phase_cell(phase, pattern);
+  // The reflections beyond the data range were not computed by the last
+  // cycle: their d and magnetic structure factor are computed here.
+  const int reached = Last_Reflection_Reached(pattern);
   for (int r = 1; r <= nref; ++r) {
     if (!in_phase(r, pattern, phase)) continue;
     const Magnetic_Reflection m = reflection_of(r, pattern, phase);
-    const float d = R.REFS(r, 4, pattern);
+    const float d = r > reached ? Magnetic_Reflection_Vector(pattern, r) : R.REFS(r, 4, pattern);
     std::array<float, 3> re{}, im{};
     if (R.Mhv.contains({3, r}))
       for (int c = 0; c < 3; ++c) {

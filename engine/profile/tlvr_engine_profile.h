@@ -412,6 +412,16 @@ void Calc_Reflection_Profile_Cw(int reflection, int pattern, int& negative_gauss
 // the listings of Ls3 and Ls2; the stops of excessive overlap, no reflection
 // and misused asymmetry or preferred-orientation parameters.
 void Order_Reflections_Per_Point(int pattern, int points);
+// The highest reflection of pattern p that a walk over its points computes
+// (the largest LAST of KR), 0 for none: the reflections after it, beyond the
+// data range, keep what the reflection list gave them.
+int Last_Reflection_Reached(int pattern);
+// The d-spacing of reflection r of pattern p and its magnetic structure
+// factor from the current parameters, N F into Mhv(1..3, r), as the
+// per-reflection routines compute them for the phase's type (nothing for a
+// phase without a magnetic part); 0 for a reflection without a positive
+// 1/d^2. For a reflection that the walk over the points does not reach.
+float Magnetic_Reflection_Vector(int pattern, int r);
 // Whether some reflection of pattern p now reaches further than the window
 // the last ordering gave it: by more than a tenth of that window on either
 // side (a width that was fixed at 1e-10 then, or that has grown several

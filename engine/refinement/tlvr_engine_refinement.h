@@ -12,6 +12,7 @@
 
 #include "tlvr_engine_state.h"
 #include "tlvr_math_3d.h"
+#include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
 
@@ -33,7 +34,7 @@ inline constexpr int lsq_singular_matrix = 1;
 inline constexpr int lsq_diverged = 2;
 void Run_Lsq_Cycles(int& status, int refined_parameter_count);
 // A test of the run driver may put this action in the loop's place.
-inline std::function<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Stand_In;
+inline Test_Override<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Override;
 
 // The title lines of the cycle's screen head: line 0 " Control file *.pcr: "
 // and the control-file code, line h " Pattern: ", h (I3), two blanks and the

@@ -2,9 +2,10 @@
 // the divergence and convergence rules and the termination paths.
 #include <algorithm>  // max, min
 #include <array>
-#include <cmath>      // fabs, sqrt
+#include <cmath>      // fabs, isfinite, sqrt
 #include <cstdint>
 #include <cstdlib>  // abs
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>  // pair
@@ -182,6 +183,19 @@ void compute_integrated_data() {
   }
 }
 
+// The calculation of a cycle (steps 2 to 4) again, from the current
+// parameters, for the final output.
+void recalculate(int cycle) {
+  Clear_Symmetry_Mode_Positions();
+  Clear_Magnetic_Moments();
+  const int P = Run_Flags.Refined_Parameter_Count;
+  for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+  for (int n = 1; n <= P; ++n)
+    for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
+  if (Run_Flags.Cry == 0) compute_powder_profiles(cycle);
+  if (Run_Flags.Integrated_Mode) compute_integrated_data();
+}
+
 // The patterns whose chi2 denominator has been taken as 1, warned once each.
 std::set<int> warned_denominators;
 
@@ -295,13 +309,56 @@ std::string parameter_name(int n) {
   return std::string(text::trimmed(names(n)));
 }
 
+// The first parameter whose shift or variance the solution left not finite
+// (an overflow of the normal equations), 0 when every one is finite.
+int first_non_finite_shift(int P) {
+  for (int i = 1; i <= P; ++i)
+    if (!std::isfinite(Parameter_Vector.VX(i)) || !std::isfinite(Parameter_Vector.RJAC(i, i))) return i;
+  return 0;
+}
+
+// A line of the listing that the screen shows too.
+void listing_and_screen(const std::string& line) {
+  fio::write_record(listing_unit, line);
+  Write_Screen_Line(line);
+}
+
+// The refined model as a cycle's shifts find it. A later cycle whose
+// agreement comes out not finite puts it back and calculates it again, so
+// that the run ends with the last model that gave finite values, and the
+// final output writes those.
+struct Refined_State {
+  Atom_Parameters_Type atoms = Atom_Parameters;
+  Profile_Parameters_Type profiles = Profile_Parameters;
+  Global_Parameters_Type globals = Global_Parameters;
+  std::array<crystal_metrics::Cell_Type, Max_Phases> cells = Phase_Cell;
+  std::array<Phase_Block_Type, Max_Phases> blocks = Phase_Blocks;
+  Symmetry_Modes_Type modes = Symmetry_Modes;
+  Rigid_Body_State_Type rigid_bodies = Rigid_Body_State;
+  Object_Orientation_Type orientations = Object_Orientation;
+  Engine_Array<float, 1> values = Parameter_Vector.VALX, sigmas = Parameter_Vector.SVALX;
+  int cycle = 0;
+  void put_back() const {
+    Parameter_Vector.VALX = values;
+    Parameter_Vector.SVALX = sigmas;
+    Atom_Parameters = atoms;
+    Profile_Parameters = profiles;
+    Global_Parameters = globals;
+    Phase_Cell = cells;
+    Phase_Blocks = blocks;
+    Symmetry_Modes = modes;
+    Rigid_Body_State = rigid_bodies;
+    Object_Orientation = orientations;
+  }
+};
+
 enum class Loop_End { normal, singular, diverged };
 
 }  // namespace
 
 void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
-  if (Run_Lsq_Cycles_Stand_In) {
-    Run_Lsq_Cycles_Stand_In(status, refined_parameter_count);
+  if (Run_Lsq_Cycles_Override) {
+    Run_Lsq_Cycles_Override(status, refined_parameter_count);
     return;
   }
   Refinement_Control_Type& C = Refinement_Control;
@@ -317,6 +374,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   int cycle_status = 0;
   bool closing_note = false;
   Loop_End end = Loop_End::normal;
+  std::optional<Refined_State> before_shifts;
 
   for (int cycle = 1; cycle <= ncy; ++cycle) {
     C.Current_Cycle = cycle;
@@ -343,6 +401,21 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     float chi2 = global_chi2(cycle, cycle_status, true);
     C.Chi2 = chi2;
 
+    if (!std::isfinite(chi2)) {
+      // An overflow of the calculation: the model the last shifts made
+      // gives no finite agreement. The run ends with the model before them.
+      report_divergence(cycle, reference, chi2);
+      if (before_shifts) {
+        before_shifts->put_back();
+        listing_and_screen(" => The agreement factors of cycle " + std::to_string(cycle) +
+                           " are not finite: the run ends with the parameters of cycle " +
+                           std::to_string(before_shifts->cycle) + ", the last with finite values");
+        recalculate(cycle);
+        C.Chi2 = global_chi2(cycle, cycle_status, true);
+      }
+      end = Loop_End::diverged;
+      break;
+    }
     if (cycle == 1) {
       // The reader's default stands for "no earlier run": the first cycle
       // becomes the reference of the end-of-run comparison.
@@ -367,6 +440,19 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       break;
     }
 
+    // Shifts that are not finite are never applied: the parameters keep the
+    // values of this cycle, whose calculation was finite.
+    if (const int bad = first_non_finite_shift(P); bad != 0) {
+      report_divergence(cycle, reference, chi2);
+      listing_and_screen(" => The shift of parameter " + std::to_string(bad) + " (" + parameter_name(bad) +
+                         ") is not finite: the run ends with the parameters of cycle " + std::to_string(cycle) +
+                         ", the last with finite values");
+      end = Loop_End::diverged;
+      break;
+    }
+
+    before_shifts.emplace();
+    before_shifts->cycle = cycle;
     Write_Message_Value(" Writing results for cycle", cycle, 0.0f, 1);
     Write_Cycle_Results(cycle, cycle_status);
 

@@ -122,11 +122,6 @@ void set_up_phase(int ph) {
 
 }  // namespace
 
-void Record_Setup_Stub(std::string_view name) {
-  Setup_Stub_Trace.emplace_back(name);
-  if (Setup_Stub_Action) Setup_Stub_Action(name);
-}
-
 bool Is_Calculated_Pattern(int n) {
   const int job = Pattern_Slot(n).Job;
   return std::abs(job) >= 2 && job != 4;
@@ -170,7 +165,6 @@ void Reset_Setup_Data() {
 
 void Setup_Run() {
   Setup_Steps_Run.clear();
-  Setup_Stub_Trace.clear();
   Reset_Setup_Data();
   // A run that ends by rewriting its control file needs every block of it.
   if (Run_Flags.Pcr != 0)

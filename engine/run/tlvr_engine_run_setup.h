@@ -8,12 +8,10 @@
 // set-up after " => End of preliminary calculations !"; a codeword error
 // found after the phases ends it after its screen warning.
 //
-// Steps whose routine is still a stand-in record their names in
-// Setup_Stub_Trace and then run Setup_Stub_Action, so that tests see the
-// order of the set-up and can make a step act as the real one would:
-//     Setup_Stub_Action = [](std::string_view name) { if (name == "Fold_Multiplicities") ...; };
+// Tests see the order of the set-up through the steps it enters:
+//     Setup_Step_Observer = [](int step) { if (step == 5) ...; };
 //     Setup_Run();
-//     // Setup_Steps_Run holds 1 .. 32, Setup_Stub_Trace the stand-ins met.
+//     // Setup_Steps_Run holds 1 .. 32.
 #pragma once
 
 #include <array>
@@ -31,13 +29,6 @@ namespace tlvr::engine {
 inline std::vector<int> Setup_Steps_Run;
 // Called with the step's number as Setup_Run enters each step (tests).
 inline std::function<void(int step)> Setup_Step_Observer;
-// The names of the stand-in step routines called, in order; cleared at the
-// start of each set-up.
-inline std::vector<std::string> Setup_Stub_Trace;
-// Run by every stand-in after it has recorded its name (tests).
-inline std::function<void(std::string_view name)> Setup_Stub_Action;
-// Records a stand-in's call: appends the name and runs Setup_Stub_Action.
-void Record_Setup_Stub(std::string_view name);
 
 // A pattern whose points are calculated on a grid, not read: |Job| of 2 or
 // more, electron data (Job 4) excepted. Both early ends of the set-up and the
@@ -84,7 +75,7 @@ void Set_Initial_Background();
 // Step 15: the anomalous-dispersion column of every pattern.
 void Set_Anomalous_Dispersion_Columns();
 
-// ------------------------------------------- the other steps (stand-ins until built)
+// ------------------------------------------------------- the other steps
 // Step 7: the parameter counts of the global searches, the linear restraints,
 // and the opening of the symmetry and run-summary files.
 void Echo_Search_Counts_And_Restraints();
@@ -137,7 +128,7 @@ void Echo_Cell_Content(int phase);
 void List_Atom_Masses(int phase, float& cell_mass, float& atz, bool print);
 // The entry (1..48 cubic, 1..24 hexagonal) of the operation tables that an
 // operator number of a phase's symmetry stands for: cubic numbers are 1..48
-// with -k for k + 24; hexagonal ones are stored as 24 + n, -k standing for
+// with -k for k + 24; hexagonal ones are stored as 24 + n, -k meaning
 // k - 12. 0 when the number names no entry.
 int Operator_Table_Entry(int number, bool hexagonal);
 // Step 20, per pattern the phase contributes to: profile parameters, the

@@ -92,14 +92,18 @@ void load_measured_points(int n) {
 }
 
 // The sample temperature of pattern n from the series' temperature file:
-// the number after "TSAMP" on the first line that names the data file.
+// the number after "TSAMP" on the first line that names the data file. A
+// temperature that cannot be read is said in the listing and by the
+// messages (the series' log during a series), and kept for the front end's
+// screen; the temperature stays as it was.
 void read_sample_temperature(int n) {
   const std::string file(text::trimmed(Temperature_File_Name));
   to_listing(" => Trying to read temperature in the external file: " + file);
   const std::string name = data_file_name(n);
-  bool found = false;
+  bool opened = false, found = false;
   float temperature = 0.0f;
   if (fio::open_unit(temperature_unit, file, fio::Open_Mode::read, fio::File_Status::old) == 0) {
+    opened = true;
     std::string line;
     for (;;) {
       {
@@ -120,9 +124,14 @@ void read_sample_temperature(int n) {
   if (found) {
     at1(Measured_Patterns, n).Tsamp = temperature;
     to_listing(fio::fmt("(a,i3,a,f8.2)", " => The temperature of pattern ", n, " is ", temperature));
-  } else {
-    to_listing(fio::fmt("(a,i3,a)", " => Unable to read the temperature of pattern ", n, ":  ") + file);
+    return;
   }
+  const std::string why = opened ? " (no line that names " + name + " gives a number after TSAMP)"
+                                 : " (the file cannot be opened)";
+  const std::string line = fio::fmt("(a,i3,a)", " => Unable to read the temperature of pattern ", n, ":  ") + file + why;
+  to_listing(line);
+  Write_Screen_Line(line);
+  if (Temperature_File_Failure.empty()) Temperature_File_Failure = line;
 }
 
 void check_point_count(int n) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
 
@@ -49,7 +50,7 @@ namespace tlvr::engine {
 // test of the run driver may put an action in its place.
 //     Simulated_Annealing(1, Run_Flags.Nre);
 void Simulated_Annealing(int pattern, int np);
-inline std::function<void(int pattern, int np)> Simulated_Annealing_Stand_In;
+inline Test_Override<void(int pattern, int np)> Simulated_Annealing_Override;
 // The writers of the current structure that the annealing calls after every
 // cycle; the run driver gives them (they belong to the output): the viewer's
 // scene file of a phase (phase, atom offset, unit, magnetic selector 0, -1
@@ -67,7 +68,7 @@ inline Annealing_Structure_Writers_Type Annealing_Structure_Writers;
 // under the title of a grid search). A test of the run driver may put an
 // action in its place.
 void Monte_Carlo_Search(int pattern);
-inline std::function<void(int pattern)> Monte_Carlo_Search_Stand_In;
+inline Test_Override<void(int pattern)> Monte_Carlo_Search_Override;
 
 // ------------------------------------------------------- random numbers
 inline std::function<float()> Search_Uniform_Source;

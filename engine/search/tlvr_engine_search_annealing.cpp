@@ -278,8 +278,8 @@ float search_detail::Adapted_Step(float step, float ratio, float range) {
 }
 
 void Simulated_Annealing(int pattern, int np) {
-  if (Simulated_Annealing_Stand_In) {
-    Simulated_Annealing_Stand_In(pattern, np);
+  if (Simulated_Annealing_Override) {
+    Simulated_Annealing_Override(pattern, np);
     return;
   }
   Search_Control_Type& sc = Search_Control;

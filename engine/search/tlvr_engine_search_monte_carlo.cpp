@@ -205,8 +205,8 @@ void search_detail::Bound_Solution_Count() {
 }
 
 void Monte_Carlo_Search(int pattern) {
-  if (Monte_Carlo_Search_Stand_In) {
-    Monte_Carlo_Search_Stand_In(pattern);
+  if (Monte_Carlo_Search_Override) {
+    Monte_Carlo_Search_Override(pattern);
     return;
   }
   Search_Control_Type& sc = Search_Control;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlvr::engine {
 
@@ -80,6 +81,13 @@ void Run_Series(const Sequential_Series_Type& series, const std::string& code,
                 const std::function<void()>& run_refinement,
                 const std::function<void(const std::string& file)>& report_run,
                 const std::function<void(std::string_view line)>& log_line);
+
+// The screen's lines of a run of the series on the data file `file`: its name
+// (or the running count of a multi-pattern series) from column 6 and the
+// Chi2 of pattern 1 in exponent form (0.123E+01) from column 60 (72), over
+// whatever reaches that far; then the line of a temperature the run could
+// not read from the temperature file, when there is one.
+std::vector<std::string> Series_Run_Lines(const std::string& file);
 
 // Tokens of a sequential command text: what follows its first word, leading
 // blanks dropped (nothing without a blank); the first character of a rest,

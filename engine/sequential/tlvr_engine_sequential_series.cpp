@@ -124,6 +124,7 @@ void Run_Series(const Sequential_Series_Type& series, const std::string& code,
     at1(Data_Extensions, 1) = extension;
     if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
 
+    Temperature_File_Failure.clear();
     run_refinement();
     ++Numfile;
     report_run(current + extension);
@@ -132,6 +133,18 @@ void Run_Series(const Sequential_Series_Type& series, const std::string& code,
     Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     log_line(std::string(80, '-'));
   }
+}
+
+std::vector<std::string> Series_Run_Lines(const std::string& file) {
+  const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
+  std::vector<std::string> lines;
+  if (Multi_Pattern_Run)
+    lines.push_back(fio::fmt("(T6,A,I3,T72,A,E12.3)", " ## Pradex processing sequential multi_pattern file number: ",
+                             Numfile, ": Chi2 = ", chi2));
+  else
+    lines.push_back(fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2));
+  if (!Temperature_File_Failure.empty()) lines.push_back(Temperature_File_Failure);
+  return lines;
 }
 
 std::string_view After_First_Word(std::string_view text) {

@@ -2011,6 +2011,17 @@ inline int Numfile = 0;
 inline bool Save_Calc_Files = false;
 inline bool Use_Temperature_File = false;
 inline std::string Temperature_File_Name;
+// The data file that the command line of a single run named (code and
+// extension as given), empty when it named none. Set by the front ends'
+// command-line starts; read by the control-file reader, which in the NPATT
+// layout takes the data file of each pattern from the control file and says
+// on the screen that this one is not used.
+inline std::string Command_Line_Data_File;
+// The line that says a run's set-up could not read a pattern's temperature
+// from Temperature_File_Name (the first such line of the run), empty when
+// every temperature was read. Cleared by the sequential driver before each
+// run, set by the set-up, shown by the front ends after the run's Chi2 line.
+inline std::string Temperature_File_Failure;
 
 // ------------------------------------------------------- run set-up data
 // What the run set-up prepares for the patterns beside their points, filled

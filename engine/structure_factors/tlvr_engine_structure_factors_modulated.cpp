@@ -73,7 +73,7 @@ std::array<double, 3> cell_edges(int iph, int ipat) {
 }
 
 // The number of vectors that span the supercell: Nvk, half of it for a
-// phase whose vectors come in k, -k pairs, one standing for none.
+// phase whose vectors come in k, -k pairs, one of each pair counted.
 int supercell_vectors(int iph) {
   const Phase_Flags_Type& pf = at1(Phase_Flags, iph);
   int n = pf.Nvk;

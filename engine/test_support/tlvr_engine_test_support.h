@@ -4,7 +4,7 @@
 // a test, the engine's state as at program start, and snapshots of that
 // state to compare.
 //
-//     Engine_Test_State state;              // fresh state, stand-ins cleared
+//     Engine_Test_State state;              // fresh state, test overrides cleared
 //     Scratch_Directory dir;                // cd into a new empty directory
 //     Write_Screen_Line("abc");
 //     EXPECT_EQ(Recorded_Messages.screen.back(), " =>abc");
@@ -41,7 +41,7 @@ inline Message_Recording Recorded_Messages;
 // Engine_Test_State lives, unless the test sets another source.
 inline constexpr std::array<int, 8> test_date_time = {2024, 3, 5, 60, 9, 7, 3, 123};
 
-// Puts the engine's global data, its stand-ins and clock sources and the
+// Puts the engine's global data, its test overrides and clock sources and the
 // recording back to their state at program start (the clocks fixed at
 // test_date_time and 0 seconds), and does so again when it goes out of scope.
 class Engine_Test_State {

@@ -25,9 +25,12 @@
 #include <tuple>
 #include <vector>
 
+#include "source_tree_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using source_checks::joined;
 
 // ----------------------------------------------------------- layer order
 // From the bottom up; a layer may include its own folders and those below.
@@ -239,12 +242,6 @@ std::map<std::pair<std::string, std::string>, int> include_counts(const Scan& sc
   return counts;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += "  " + line + "\n";
-  return text;
-}
-
 #ifdef TLVR_ENGINE_SOURCE_DIR
 // -------------------------------------------------------- the engine's tree
 TEST(EngineLayering, EveryFolderHasALayerAndEveryHeaderOneName) {
@@ -265,23 +262,7 @@ TEST(EngineLayering, FolderGraphHasNoCircle) {
 #endif
 
 // ------------------------------------------------- the checks on a small tree
-class LayeringChecks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tlvr_layering_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void write(const std::string& relative, const std::string& text) {
-    const auto path = root_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-  }
-
-  fs::path root_;
-};
+class LayeringChecks : public source_checks::Source_Tree_Test {};
 
 TEST_F(LayeringChecks, NameTheUnitTheHeaderAndBothFoldersOfAnUpwardInclude) {
   write("messages/tlvr_engine_messages.h", "#pragma once\n");

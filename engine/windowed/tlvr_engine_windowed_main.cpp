@@ -230,6 +230,7 @@ void find_command_line_data_file(const std::optional<std::string>& second) {
     }
     at1(Data_Codes, 1) = text::cut_to(code, file_name_width);
     at1(Data_Extensions, 1) = extension;
+    Command_Line_Data_File = word;
     found = exists(code + extension) || exists(code + ".int");
   }
   if (text::trimmed(at1(Data_Codes, 1)).empty() || !found) {

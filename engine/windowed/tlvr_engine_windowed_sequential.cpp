@@ -127,14 +127,9 @@ std::string current_directory() {
   return directory;
 }
 
-void write_chi2_line(const std::string& file) {
-  const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
+void write_run_lines(const std::string& file) {
   Message_Unit = screen_unit;
-  if (Multi_Pattern_Run)
-    Write_Screen_Line(fio::fmt("(T6,A,I3,T72,A,E12.3)", " ## Pradex processing sequential multi_pattern file number: ",
-                               Numfile, ": Chi2 = ", chi2));
-  else
-    Write_Screen_Line(fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2));
+  for (const std::string& line : Series_Run_Lines(file)) Write_Screen_Line(line);
   Message_Unit = windowed_log_unit;
 }
 
@@ -276,7 +271,7 @@ void Command_Line_Run(std::string_view command_text) {
           if (Finish_Requested) throw Series_Stopped{};
           Run_Refinement();
         },
-        write_chi2_line, to_log);
+        write_run_lines, to_log);
     Message_Unit = screen_unit;
   } catch (const Series_Stopped&) {
     Message_Unit = screen_unit;

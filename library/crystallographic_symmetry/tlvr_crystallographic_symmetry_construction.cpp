@@ -793,30 +793,6 @@ void name_by_matching_row(Group_Symmetry_Type& group) {
   if (row > 0) copy_row(group, row);
 }
 
-// Special positions of a group: each representative and its distinct
-// images, centring copies excluded.
-void fill_special_positions(Group_Symmetry_Type& group) {
-  if (symmetry_tables::wyckoff_info.empty()) symmetry_tables::set_wyckoff_info();
-  const int wrow = symmetry_tables::wyckoff_row_of_symbol(group.HM_Symbol);
-  if (wrow <= 0) {
-    // A setting the table does not key: the positions of a keyed setting
-    // of the same number, carried into this one.
-    fill_positions_from_keyed_setting(group);
-    return;
-  }
-  const auto& w = symmetry_tables::wyckoff_info[zero_based(wrow)];
-  group.Wyckoff_Set.Num_Orbits = std::clamp(w.Num_Special, 0, max_orbits);
-  std::vector<std::string> texts(max_orbit_points);
-  for (int k = 0; k < group.Wyckoff_Set.Num_Orbits; ++k) {
-    auto& orbit = group.Wyckoff_Set.Orbits[k];
-    int count = 0;
-    wyckoff_orbit(group, w.Positions[k], count, texts);
-    orbit.Num_Points = count;
-    for (int i = 0; i < count; ++i) orbit.Point_Texts[i].swap(texts[i]);
-    orbit.Orbit_Mult = group.Num_Latt * count;
-  }
-}
-
 // ---- Laue class and point group from the kinds of the rotations --------------------
 
 // The kinds (axes_rotation) of the reduced operators of a group and how

@@ -115,14 +115,18 @@ void make_current(const Lattice& lattice);
 // (the error state then says why).
 std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, std::span<const Vec3<float>> vectors);
 
-// The special positions of a group in a setting the Wyckoff table does not
-// key (a number or Hall symbol read as "P 1 21/C 1", "P 1 21/N 1", "P B N
-// M"): the representatives of a keyed setting of the same number, carried
-// through the change of basis (entries -1, 0, 1) and origin (in 1/24 of the
-// edges) that takes its operators to the group's. The group is left without
-// special positions when no such change exists. The module state (current
-// lattice, axes flag, error) is kept.
-void fill_positions_from_keyed_setting(Group_Symmetry_Type& group);
+// The special positions of a finished group, written into its cleared
+// Wyckoff_Set: each representative of the Wyckoff table's row of its symbol
+// and its distinct images, centring copies excluded. A setting the table does
+// not key (a number or Hall symbol read as "P 1 21/C 1", "P 1 21/N 1", "P B
+// N M") takes the representatives of a keyed setting of the same number,
+// carried through the change of basis (entries -1, 0, 1) and origin (in 1/24
+// of the edges) that takes its operators to the group's, and is left without
+// special positions when no such change exists. The positions of a group
+// (its number, symbol and operators) are made once and kept for every later
+// construction of it, in any thread. The module state (current lattice, axes
+// flag, error) is kept.
+void fill_special_positions(Group_Symmetry_Type& group);
 
 // ---- What the decoders hand to the constructor -------------------------------
 

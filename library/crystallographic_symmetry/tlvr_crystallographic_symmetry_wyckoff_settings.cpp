@@ -1,14 +1,20 @@
-// Special positions of a group whose setting the Wyckoff table does not key:
-// the change of basis and origin that takes a keyed setting of the same
-// group number to the group's operators is found, and the keyed setting's
-// representative positions are carried through it.
+// Special positions of a group: each representative of its keyed setting
+// in the Wyckoff table with its distinct images, or, for a setting the table
+// does not key, the representatives of a keyed setting of the same number
+// carried through the change of basis and origin that takes its operators to
+// the group's. Each group's positions are made once and kept.
 #include <algorithm>  // sort, stable_sort
 #include <array>
 #include <cmath>  // lround, fabs
 #include <cstdint>
+#include <memory>  // make_shared, shared_ptr
+#include <mutex>   // unique_lock
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>  // move
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -250,8 +256,35 @@ std::string carried_position(std::string_view position, const Setting_Change& c)
   return get_symsymbr(real, u);
 }
 
+// The filled part of a group's special positions: per orbit its
+// multiplicity and its points (Num_Points of them).
+struct Kept_Orbit {
+  int multiplicity = 0;
+  std::vector<std::string> points;
+};
+using Kept_Positions = std::vector<Kept_Orbit>;
+
+// The orbits of the representatives of a row of the Wyckoff table in the
+// group, each carried through `change` first when one is given.
+Kept_Positions orbits_of_row(const Group_Symmetry_Type& group, const symmetry_tables::Wyckoff_Row_Type& row,
+                             const Setting_Change* change) {
+  Kept_Positions kept(static_cast<std::size_t>(std::clamp(row.Num_Special, 0, max_orbits)));
+  std::vector<std::string> texts(max_orbit_points);
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const std::string& position = row.Positions[k];
+    int count = 0;
+    if (change)
+      wyckoff_orbit(group, carried_position(position, *change), count, texts);
+    else
+      wyckoff_orbit(group, position, count, texts);
+    kept[k].multiplicity = group.Num_Latt * count;
+    kept[k].points.assign(texts.begin(), texts.begin() + count);
+  }
+  return kept;
+}
+
 // The special positions a keyed setting of the same number gives the group.
-std::optional<Wyckoff_Set_Type> positions_from_keyed_setting(const Group_Symmetry_Type& group) {
+std::optional<Kept_Positions> positions_from_keyed_setting(const Group_Symmetry_Type& group) {
   namespace st = symmetry_tables;
   for (std::size_t w = 0; w < st::wyckoff_info.size(); ++w) {
     const st::Wyckoff_Row_Type& row = st::wyckoff_info[w];
@@ -262,45 +295,105 @@ std::optional<Wyckoff_Set_Type> positions_from_keyed_setting(const Group_Symmetr
     if (symm_error) continue;
     const std::optional<Setting_Change> change = find_setting_change(keyed, group);
     if (!change) continue;
-    Wyckoff_Set_Type set;
-    set.Num_Orbits = std::clamp(row.Num_Special, 0, max_orbits);
-    std::vector<std::string> texts(max_orbit_points);
-    for (int k = 0; k < set.Num_Orbits; ++k) {
-      auto& orbit = set.Orbits[static_cast<std::size_t>(k)];
-      int count = 0;
-      wyckoff_orbit(group, carried_position(row.Positions[static_cast<std::size_t>(k)], *change), count, texts);
-      orbit.Num_Points = count;
-      for (int i = 0; i < count; ++i) orbit.Point_Texts[static_cast<std::size_t>(i)].swap(texts[static_cast<std::size_t>(i)]);
-      orbit.Orbit_Mult = group.Num_Latt * count;
-    }
-    return set;
+    return orbits_of_row(group, row, &*change);
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-void fill_positions_from_keyed_setting(Group_Symmetry_Type& group) {
+// The special positions of a group as made the first time: those of its
+// keyed setting, or those carried from a keyed setting of its number
+// (nothing while such a keyed setting is being built, which has its own).
+std::optional<Kept_Positions> made_positions(const Group_Symmetry_Type& group) {
+  namespace st = symmetry_tables;
+  const Saved_Module_State saved;
+  if (st::wyckoff_info.empty()) st::set_wyckoff_info();
+  if (const int wrow = st::wyckoff_row_of_symbol(group.HM_Symbol); wrow > 0)
+    return orbits_of_row(group, st::wyckoff_info[zero_based(wrow)], nullptr);
   // Building the keyed setting calls this again for no group: its own
   // setting is keyed.
   thread_local bool searching = false;
-  if (searching || group.Spg_Number < 1 || group.Spg_Number > 230) return;
-  // The positions found for each operator list, kept for the next group
-  // of the same operators.
-  thread_local std::unordered_map<std::string, std::optional<Wyckoff_Set_Type>> found;
+  if (searching || group.Spg_Number < 1 || group.Spg_Number > 230) return std::nullopt;
+  searching = true;
+  std::optional<Kept_Positions> positions = positions_from_keyed_setting(group);
+  searching = false;
+  return positions ? std::move(positions) : Kept_Positions{};
+}
+
+// What the positions of a group follow from: its number, its symbol (which
+// picks the row of the Wyckoff table), its operators without the centring
+// copies and its lattice translations, byte for byte.
+std::string positions_key(const Group_Symmetry_Type& group) {
+  const std::string_view symbol = text::trimmed(group.HM_Symbol);
+  const std::size_t ops = static_cast<std::size_t>(std::clamp(group.Multiplicity / std::max(group.Num_Latt, 1), 0,
+                                                              static_cast<int>(group.SymOp.size())));
   std::string key;
-  for (int k = 0; k < std::min<int>(group.Multiplicity, static_cast<int>(group.SymopSymb.size())); ++k)
-    key += group.SymopSymb[static_cast<std::size_t>(k)] + ';';
-  auto known = found.find(key);
-  if (known == found.end()) {
-    if (found.size() > 1024) found.clear();
-    const Saved_Module_State saved;
-    searching = true;
-    std::optional<Wyckoff_Set_Type> positions = positions_from_keyed_setting(group);
-    searching = false;
-    known = found.emplace(std::move(key), std::move(positions)).first;
+  key.reserve(3 * sizeof(int) + symbol.size() + 1 + ops * sizeof(Seitz_Operator_Type) +
+              group.Latt_trans.size() * sizeof(Vec3<float>));
+  const auto append = [&key](const void* bytes, std::size_t size) {
+    key.append(static_cast<const char*>(bytes), size);
+  };
+  append(&group.Spg_Number, sizeof(int));
+  append(&group.Num_Latt, sizeof(int));
+  append(&group.Multiplicity, sizeof(int));
+  key.append(symbol);
+  key.push_back('\0');
+  if (ops > 0) append(group.SymOp.data(), ops * sizeof(Seitz_Operator_Type));
+  if (!group.Latt_trans.empty()) append(group.Latt_trans.data(), group.Latt_trans.size() * sizeof(Vec3<float>));
+  return key;
+}
+
+// The positions made so far, shared by every thread: looked up under a
+// shared lock, made outside any lock (making them builds other groups) and
+// then kept. The first of two threads making the same positions keeps its
+// own; both are equal.
+class Kept_Positions_Store {
+ public:
+  std::shared_ptr<const Kept_Positions> find(const std::string& key) const {
+    const std::shared_lock lock(mutex_);
+    const auto known = kept_.find(key);
+    return known == kept_.end() ? nullptr : known->second;
   }
-  if (known->second) group.Wyckoff_Set = *known->second;
+  std::shared_ptr<const Kept_Positions> keep(std::string key, Kept_Positions positions) {
+    auto made = std::make_shared<const Kept_Positions>(std::move(positions));
+    const std::unique_lock lock(mutex_);
+    if (kept_.size() >= max_kept) kept_.clear();
+    return kept_.try_emplace(std::move(key), std::move(made)).first->second;
+  }
+
+ private:
+  // A bound on the memory of a program that builds many groups of their
+  // own operators; every tabulated setting fits.
+  static constexpr std::size_t max_kept = 2048;
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const Kept_Positions>> kept_;
+};
+
+Kept_Positions_Store& kept_positions() {
+  static Kept_Positions_Store store;
+  return store;
+}
+
+}  // namespace
+
+void fill_special_positions(Group_Symmetry_Type& group) {
+  std::string key = positions_key(group);
+  std::shared_ptr<const Kept_Positions> positions = kept_positions().find(key);
+  if (!positions) {
+    std::optional<Kept_Positions> made = made_positions(group);
+    if (!made) return;
+    positions = kept_positions().keep(std::move(key), std::move(*made));
+  }
+  // The record was cleared: only the filled entries are written, into
+  // strings that keep their storage.
+  Wyckoff_Set_Type& set = group.Wyckoff_Set;
+  set.Num_Orbits = static_cast<int>(positions->size());
+  for (std::size_t k = 0; k < positions->size(); ++k) {
+    const Kept_Orbit& kept = (*positions)[k];
+    Wyckoff_Orbit_Type& orbit = set.Orbits[k];
+    orbit.Orbit_Mult = kept.multiplicity;
+    orbit.Num_Points = static_cast<int>(kept.points.size());
+    for (std::size_t i = 0; i < kept.points.size(); ++i) orbit.Point_Texts[i] = kept.points[i];
+  }
 }
 
 }  // namespace tlvr::crystallographic_symmetry::detail

@@ -54,7 +54,7 @@ void copy_back(std::span<const Complex> work, const Complex_View<Rank>& v) {
 // ---- Mixed-radix driver -----------------------------------------------------
 
 // The factors of an extent n, in the order the passes take them: the square
-// factors (each standing for f*f in n), the square-free factors, then the
+// factors (each counting for f*f in n), the square-free factors, then the
 // square factors again in mirrored order. square_count is the number of
 // square factors (kt).
 struct Factor_List {

@@ -172,13 +172,18 @@ void Parse_KX7_Old_File(int unit, Powder_Pattern_Type& pattern);
 // line of ten intensities and a line of their ten deviations (10F8.0).
 void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 
-// GSAS files: the title, a BANK record among the first 7 records (the
-// requested bank is searched further on), then the data of its DATTYP in
-// fixed columns: STD (counter numbers and intensities, or intensities alone
-// for time of flight), ESD (intensities and deviations) or ALT (positions in
-// 1/32 of a unit, intensities and deviations; RALF bins give counts per 1000
-// units of x). Without `tof` the data are constant-wavelength bank 1 in
-// centidegrees; with "TOF" or "TOF<n>" they are time-of-flight bank n.
+// GSAS files, read by the library's GSAS reader (tlvr_gsas_files.h): the
+// title (the first line), the first BANK line after a heading of any
+// length (the requested bank is searched further on), then the records of
+// its DATTYP: STD (counter numbers and intensities, or intensities alone for
+// time of flight; counter numbers of 0 and below count as 1), ESD
+// (intensities and deviations), ALT (positions in 1/32 of a unit,
+// intensities and deviations; RALF bins give counts per 1000 units of x) or
+// FXYE (x, y and e in free format, divided by the bin widths when the
+// heading says they were multiplied by them). Without `tof` the data are
+// constant-wavelength bank 1 in centidegrees; with "TOF" or "TOF<n>" they
+// are time-of-flight bank n. A bank shorter than its BANK line keeps the
+// points read, which its error message counts.
 void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::string_view> tof = std::nullopt);
 
 // Socabim UXD files: "_" keyword lines (start, step, step time, step count,

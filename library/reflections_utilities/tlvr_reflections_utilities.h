@@ -133,6 +133,12 @@ bool hkl_equivi(const Vec3<int>& h, const Vec3<int>& k, const Group_Symmetry_Typ
 bool hkl_equivr(const Vec3<float>& h, const Vec3<float>& k, const Group_Symmetry_Type& spg,
                 std::optional<bool> friedel = std::nullopt);
 
+// The largest (in the order of h, then k, then l) of H and the reflections
+// equivalent to it as hkl_equivi has them: the same for every member of a
+// set of equivalents, and a name for the set, by which a merge groups
+// reflections whatever their measured spacings.
+Vec3<int> hkl_equiv_largest(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel);
+
 // Number of distinct reflections equivalent to H (H included); with Friedel's
 // law the Friedel mates of the images count as equivalent too.
 int hkl_multi(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel);

@@ -278,6 +278,17 @@ bool hkl_equivr(const Vec3<float>& h, const Vec3<float>& k, const Group_Symmetry
   return equivalent(h, k, spg, friedel);
 }
 
+Vec3<int> hkl_equiv_largest(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel) {
+  Vec3<int> largest = h;
+  const int n = point_operations(spg);
+  for (int i = 0; i < n; ++i) {
+    const Vec3<int> image = image_of(h, spg.SymOp[static_cast<std::size_t>(i)]);
+    largest = std::max(largest, image);
+    if (friedel) largest = std::max(largest, negated(image));
+  }
+  return largest;
+}
+
 int hkl_multi(const Vec3<int>& h, const Group_Symmetry_Type& spg, bool friedel) {
   return multiplicity(h, spg, friedel);
 }

@@ -147,6 +147,9 @@ void add_message_line(Message_Lines_Type& record, std::string_view text);
 // read error with system status s, 1..12 the errors of the message table.
 inline int findfmt_status = 0;
 inline int findfmt_line_number = 0;
+// The fields the last line analysed held; the fields of the mask beyond them
+// read as 0 or blank.
+inline int findfmt_fields_found = 0;
 inline Message_Lines_Type findfmt_messages;
 
 // Capacity of the format text findfmt builds.

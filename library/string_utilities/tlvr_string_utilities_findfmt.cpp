@@ -312,6 +312,7 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
              int debug_unit) {
   format = "(";
   findfmt_status = 0;
+  findfmt_fields_found = 0;
   ++findfmt_line_number;
 
   const std::string codes(trimmed(u_case(fields)));
@@ -402,6 +403,7 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
       fail(st_format_full, p);
       return;
     }
+    if (!exhausted && L > 0) ++findfmt_fields_found;
     exhausted = p >= L;
   }
   format.back() = ')';

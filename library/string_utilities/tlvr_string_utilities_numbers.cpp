@@ -186,7 +186,7 @@ void setnum_std(float value, float std_dev, std::string& text, std::size_t width
 namespace {
 
 // Position (0-based) in the left-adjusted, lower-cased line of the keyword
-// standing as a word of its own (a blank or the line's ends on both sides),
+// as a word of its own (a blank or the line's ends on both sides),
 // or npos.
 std::size_t find_keyword(std::string_view line, std::string_view keyword) {
   if (keyword.empty()) return std::string_view::npos;

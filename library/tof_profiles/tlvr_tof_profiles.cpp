@@ -2,8 +2,7 @@
 // returned in single precision.
 #include "tlvr_tof_profiles.h"
 
-#include <algorithm>  // max
-#include <cmath>      // exp, abs, sqrt, lround, isfinite
+#include <cmath>      // exp, abs, sqrt, isfinite
 #include <numbers>    // inv_sqrtpi, inv_pi, egamma
 
 #include "tlvr_math_general.h"  // pi
@@ -20,30 +19,29 @@ constexpr double sqrt_pi = 1.7724538509055159;
 constexpr double euler_gamma = std::numbers::egamma;
 using math_general::pi;
 
+// The rational erfc: erfc(|x|) = t e^(-x^2 - 1.26551223 + erfc_series(t))
+// with t = 1/(1 + |x|/2), of fractional error below 1.2e-7 for every x, so
+// that t e^(-1.26551223 + erfc_series(t)) is erfcx(|x|) = e^(x^2) erfc(|x|)
+// to the same accuracy.
+constexpr double erfc_constant = 1.26551223;
+
+template <class T>
+T erfc_series(T t) {
+  return t * (T(1.00002368) +
+              t * (T(0.37409196) +
+                   t * (T(0.09678418) +
+                        t * (T(-0.18628806) +
+                             t * (T(0.27886807) +
+                                  t * (T(-1.13520398) +
+                                       t * (T(1.48851587) + t * (T(-0.82215223) + T(0.17087277) * t))))))));
+}
+
 template <class T>
 T erfc_of(T x) {
   const T z = std::abs(x);
   const T t = T(1) / (T(1) + T(0.5) * z);
-  const T r =
-      t * std::exp(-z * z - T(1.26551223) +
-                   t * (T(1.00002368) +
-                        t * (T(0.37409196) +
-                             t * (T(0.09678418) +
-                                  t * (T(-0.18628806) +
-                                       t * (T(0.27886807) +
-                                            t * (T(-1.13520398) +
-                                                 t * (T(1.48851587) + t * (T(-0.82215223) + T(0.17087277) * t)))))))));
+  const T r = t * std::exp(-z * z - T(erfc_constant) + erfc_series(t));
   return x < T(0) ? T(2) - r : r;
-}
-
-// e^v erfc(z) without forming e^v alone: the factor is applied in n steps of
-// e^(v/n) to the (possibly tiny) erfc.
-double exp_times_erfc(double v, double z) {
-  const long n = std::max(1L, std::lround(0.003 * v));
-  const double f = std::exp(v / static_cast<double>(n));
-  double r = erfc_of(z) * f;
-  for (long k = 1; k < n; ++k) r *= f;
-  return r;
 }
 
 // e^v erfc'(z) for the shapes' pairs, where v - z^2 = -dt^2/(2 sigma^2)
@@ -52,7 +50,31 @@ double exp_times_erfc_slope(double dt, double sigma2) {
   return -two_over_sqrt_pi * std::exp(-dt * dt / (2.0 * sigma2));
 }
 
-// The Gaussian back-to-back shape and its derivatives in double.
+// x T + S/2 of a shape term T = e^w erfc(x) whose slope term e^w erfc'(x) is
+// S, the term's derivative by its rate over l. For large x the two parts
+// nearly cancel (each tends to e^(w - x^2)/sqrt(pi)); their difference then
+// comes from the asymptotic series of x erfcx(x) - 1/sqrt(pi), (1/sqrt(pi))
+// sum over n >= 1 of (-1)^n (2n - 1)!! / (2 x^2)^n, whose eighth term is
+// below 1e-9 of the first from x = 10 on.
+double rate_term(double x, double term, double slope) {
+  if (x < 10.0) return x * term + 0.5 * slope;
+  const double r = 1.0 / (2.0 * x * x);
+  double sum = 0.0, power = 1.0;
+  for (int n = 1; n <= 8; ++n) {
+    power *= -(2.0 * n - 1.0) * r;
+    sum += power;
+  }
+  return -0.5 * slope * sum;  // e^(w - x^2) = -(sqrt(pi)/2) S
+}
+
+// The Gaussian back-to-back shape and its derivatives in double. With
+// E = e^u erfc(y), M = e^v erfc(z), their common slope term P and the rate
+// terms RY = y E + P/2 and RZ = z M + P/2, the derivatives are formed
+// without the cancellations of their textbook forms (which lose every digit
+// when the rise and decay are fast against the width):
+//   by alpha:   N (l RY + 2 value/alpha^2)
+//   by dt:      N ((2/l)(RY - RZ) - (2 dt/l^2)(E + M))
+//   by sigma^2: N ((alpha/l - 2 dt/l^3) RY + (beta/l + 2 dt/l^3) RZ + (2 dt^2/l^4)(E + M))
 struct Jorgensen {
   double value = 0, n = 0;
   double d_alpha = 0, d_beta = 0, d_dt = 0, d_sigma2 = 0;
@@ -71,11 +93,13 @@ Jorgensen jorgensen(double dt, double alpha, double beta, double sigma2, bool wi
   j.value = j.n * (e + m);
   if (!with_derivs || j.value <= 1.0e-30) return j;
   const double p = exp_times_erfc_slope(dt, sigma2);  // e^u erfc'(y) and e^v erfc'(z)
-  j.d_alpha = j.n * ((y * e + 0.5 * p) * l + 2.0 * j.value / (alpha * alpha));
-  j.d_beta = j.n * ((z * m + 0.5 * p) * l + 2.0 * j.value / (beta * beta));
-  j.d_dt = j.n * (alpha * e - beta * m);  // the slope terms cancel: (P - Q)/l = 0
-  j.d_sigma2 =
-      0.5 * j.n * (alpha * alpha * e + beta * beta * m + (2.0 / (l * l * l)) * ((alpha + beta) * sigma2) * p);
+  const double ry = rate_term(y, e, p), rz = rate_term(z, m, p);
+  const double l2 = l * l;
+  j.d_alpha = j.n * (ry * l + 2.0 * j.value / (alpha * alpha));
+  j.d_beta = j.n * (rz * l + 2.0 * j.value / (beta * beta));
+  j.d_dt = j.n * ((2.0 / l) * (ry - rz) - (2.0 * dt / l2) * (e + m));
+  j.d_sigma2 = j.n * ((alpha / l - 2.0 * dt / (l * l2)) * ry + (beta / l + 2.0 * dt / (l * l2)) * rz +
+                      (2.0 * dt * dt / (l2 * l2)) * (e + m));
   return j;
 }
 
@@ -85,6 +109,15 @@ bool usable(double alpha, double beta, double fwhm_or_sigma2) {
 }
 
 }  // namespace
+
+double exp_times_erfc(double v, double z) {
+  if (z < 0.0) return std::exp(v) * erfc_of(z);  // erfc(z) lies between 1 and 2
+  const double t = 1.0 / (1.0 + 0.5 * z);
+  const double exponent = v - z * z - erfc_constant + erfc_series(t);  // e^(v - z^2) erfcx(z) = t e^exponent
+  // Near the top of the range t joins the exponent, so that a product that
+  // fits does not overflow on the way.
+  return exponent < 700.0 ? t * std::exp(exponent) : std::exp(exponent + std::log(t));
+}
 
 double derfcc(double x) { return erfc_of(x); }
 float erfcc(float x) { return erfc_of(x); }
@@ -222,10 +255,13 @@ Pulse_Term pulse_term(double a, double dt, double sigma2, bool with_derivs) {
     p.t = exp_times_erfc(v, z);
   }
   if (!with_derivs) return p;
+  // As the decay term M of the back-to-back shape, with its rate a.
   const double slope = exp_times_erfc_slope(dt, sigma2);  // e^v erfc'(z)
-  p.d_a = p.t * (a * sigma2 - dt) + slope * sigma2 / l;
-  p.d_dt = -a * p.t - slope / l;
-  p.d_sigma2 = 0.5 * a * a * p.t + slope * (a / l - z / (l * l));
+  const double rate = rate_term(z, p.t, slope);
+  const double l2 = l * l;
+  p.d_a = rate * l;
+  p.d_dt = -(2.0 / l) * rate - (2.0 * dt / l2) * p.t;
+  p.d_sigma2 = (a / l + 2.0 * dt / (l * l2)) * rate + (2.0 * dt * dt / (l2 * l2)) * p.t;
   return p;
 }
 

@@ -41,6 +41,12 @@ float erfcc(float x);
 double derfccp(double x);
 float erfccp(float x);
 
+// e^v erfc(z) in closed form, with one exponential whatever the arguments:
+// e^(v - z^2) erfcx(z) for z >= 0 (erfcx(z) = e^(z^2) erfc(z), by the same
+// rational approximation), 2 e^v - e^v erfc(-z) below. It is finite where
+// the product is, and underflows only where the product does.
+double exp_times_erfc(double v, double z);
+
 // exp(z) E1(z) of a complex argument; 1e300 at z = 0.
 std::complex<double> expi_e1(std::complex<double> z);
 

@@ -1,6 +1,10 @@
 // Windowed twin of the message module: information, warning, error and
 // question boxes through the GUI kit, their echo to a listing unit, and the
 // scrolling "Info Window".
+//
+// The kit's messages/: the windowed bodies of the library's message routines
+// (tlvr_message_boxes.h), a library of their own that the windowed programs
+// link. They use the kit's public header only.
 #include "tlvr_message_boxes.h"
 
 #include <cmath>  // lround

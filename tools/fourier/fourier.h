@@ -187,7 +187,7 @@ void Set_Fourier_Coefficients();
 // rho(x) = scale / V (F000 + 2 Re sum C(h) exp(-2 pi i h.x)), the sum over
 // the coefficients and their equivalents placed once in the half of
 // reciprocal space with l > 0 (h > 0 on l = 0, k >= 0 on h = l = 0), each
-// standing for itself and its Friedel mate, so that the map is the density
+// counting for itself and its Friedel mate, so that the map is the density
 // of the whole sphere; F000 only when a reflection was used.
 void Calc_Density_FFT();
 // Grids of more points than a map may have are refused before anything is

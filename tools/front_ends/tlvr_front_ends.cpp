@@ -41,10 +41,8 @@ void run_and_report(const std::vector<std::string>& argv, int flags) {
   gk::WCursorShape(gk::CursorBusy);
   gk::IOsCommand(argv, flags);
   gk::WCursorShape(gk::CursorArrow);
-  if (gk::InfoOsCommand(gk::CommandStarted) == 0)
-    message_boxes::show_error_box("The program " + program + " could not be started");
-  else if (int status = gk::InfoOsCommand(gk::CommandExitStatus); status != 0)
-    message_boxes::show_error_box("The program " + program + " ended with the status " + std::to_string(status));
+  const std::string failure = gk::command_failure_text(program);
+  if (!failure.empty()) message_boxes::show_error_box(failure);
 }
 
 bool view_until_closed(const std::string& file, const std::string& title) {

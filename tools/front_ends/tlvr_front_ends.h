@@ -15,7 +15,8 @@ bool write_lines_replacing(const std::string& file, const std::vector<std::strin
 
 // Starts the program from its argument vector with the kit's flags and
 // waits for it; a start that fails, or an exit status other than 0, is shown
-// in the error box naming the program (and the status).
+// in the error box naming the program (and the status, with the program's
+// last lines of output, which a hidden program shows nowhere else).
 void run_and_report(const std::vector<std::string>& argv, int flags);
 
 // Opens a child window of that title with the kit's editor on the file and

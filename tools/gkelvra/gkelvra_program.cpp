@@ -149,6 +149,11 @@ void Gkelvra_Open_Window(const std::vector<std::string>& arguments) {
   gk::WindowStatusBarParts({600, 300, -1});
   gk::WDialogLoad(dialog_job);
   gk::WindowClientDialog(dialog_job);
+  // The dialog's own initial state: no map, so that a first run of an
+  // imported structure asks for its distances; no ASCII map output.
+  gk::WDialogSelect(dialog_job);
+  gk::WDialogPutRadioButton(radio_no_map);
+  gk::WDialogPutRadioButton(radio_no_output);
   suite_directory = environment("PRADEX");
   const std::string system = gk::InfoOpSystemName();
   os_tag = system == "WIND" ? "WIND" : (system == "LINU" ? "LINU" : "MACO");
@@ -207,16 +212,13 @@ void Run_Kelvra(const std::string& program) {
   // holds; the system's search finds the program.
   const std::string name(trimmed(program));
   gk::IOsCommand({name, code}, gk::ProcHide | gk::ProcBlocked);
-  const bool started = gk::InfoOsCommand(gk::CommandStarted) == 1;
-  const int status = gk::InfoOsCommand(gk::CommandExitStatus);
+  // kelvra's window is hidden: a failure is told with its own last lines.
+  const std::string failure = gk::command_failure_text(name);
   gk::WDialogUnload(dialog_running);
   gk::WDialogSelect(dialog_job);
   gk::WCursorShape(gk::CursorArrow);
   gk::WindowOutStatusBar(1, "");
-  if (!started)
-    mb::show_error_box("The program " + name + " could not be started");
-  else if (status != 0)
-    mb::show_error_box("The program " + name + " ended with the status " + std::to_string(status));
+  if (!failure.empty()) mb::show_error_box(failure);
 }
 
 void View_Text_File(const std::string& extension, const std::string& file_name) {

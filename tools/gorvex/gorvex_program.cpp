@@ -177,6 +177,8 @@ void Run_Fourier_Program() {
   gk::IOsCommand({"fourier", std::string(trimmed(Input_File))}, gk::ProcHide | gk::ProcBlocked);
   const bool started = gk::InfoOsCommand(gk::CommandStarted) == 1;
   const int status = gk::InfoOsCommand(gk::CommandExitStatus);
+  // fourier's window is hidden: its last lines tell why it failed.
+  const std::string last_lines = gk::InfoOsCommandOutput();
   gk::WDialogUnload(dialog_running);
   gk::WindowOutStatusBar(1, " ");
   gk::WCursorShape(gk::CursorArrow);
@@ -189,7 +191,7 @@ void Run_Fourier_Program() {
     if (!calculations_enabled) calculation_states[1] = 1;
     if (status != 0) {
       // A failed run leaves no new map; an old one of the stem is not shown.
-      mb::show_error_box("Fourier Program finished in Error");
+      mb::show_error_box("Fourier Program finished in Error" + (last_lines.empty() ? std::string() : ":\n" + last_lines));
       Gorvex_Error = true;
     } else {
       set_item(cmd_plot, true);

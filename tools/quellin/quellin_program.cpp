@@ -28,7 +28,7 @@ void write_console_banner() {
   console("");
   console("");
   fio::write_formatted(console_unit, "(/,a)", "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
-  console("   +++ PROGRAM:Quellin (Version 4.00, August 2007)+++");
+  console("   +++ PROGRAM:Quellin (Version 4.10, November 2012)+++");
   fio::write_formatted(console_unit, "(a,/)", "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
   fio::write_list(console_unit, " ");
 }

@@ -21,6 +21,7 @@ inline constexpr int dialog_about = 122;
 inline constexpr int dialog_recip_cells = 106;
 inline constexpr int dialog_ed_angles = 112;
 inline constexpr int dialog_dynamic_cell = 115;
+inline constexpr int dialog_cell_3reflections = 123;
 inline constexpr int second_slot = 2;
 
 // The program: settings, command line, main window, event loop, settings.
@@ -109,6 +110,13 @@ void READ_DIALOG_RECIP_CELLS();
 // 1 changed live within the constraints of the crystal system. A cell the
 // library refuses is told and cell 1 keeps its value.
 void DIALOG_DYNAMIC_CELL();
+// The cell from three reflections (123, command 40028 of the Calculations
+// menu): the lengths of their reciprocal vectors, the three angles and their
+// indices go to GET_CELL_FROM_3REFLECTIONS; the cell found, its lattice and
+// the transformation are told in an information box and on the console, a
+// refusal in an error box. 0 with a cell, 1 when none was derived, -1 after
+// Cancel or when the dialog does not hold six numbers and three indices.
+int DIALOG_CELL_3REFLECTIONS();
 void DYNAMICCELL_INITVALUES();
 void DYNAMICCELL_CONFIGDIALOG();
 void DYNAMICCELL_PUTDIALOGVALUES();

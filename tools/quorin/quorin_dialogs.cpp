@@ -3,10 +3,12 @@
 // events: the reciprocal cells (drawn, moving, lattice ranges), the
 // electron-diffraction planes (use flags, reference angles, the cell search
 // from the planes) and the dynamic cell (its routines in
-// quorin_dynamic_cell.cpp).
+// quorin_dynamic_cell.cpp); the cell from three reflections.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "quorin.h"
 #include "quorin_proc.h"
@@ -301,6 +303,59 @@ void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
     return;
   }
   REDRAW_ACTIVE_VIEW();
+}
+
+int DIALOG_CELL_3REFLECTIONS() {
+  constexpr int first_real = 1301;   // r1, r2, r3, angle1, angle2, gamma
+  constexpr int first_index = 1307;  // h1, h2, h3
+  gk::WDialogLoad(dialog_cell_3reflections);
+  gk::WDialogSelect(dialog_cell_3reflections);
+  gk::WDialogShow(-1, -1, 0, gk::Modal);
+  if (gk::WInfoDialog(gk::ExitButton) != gk::IdOk) {
+    gk::WDialogUnload(dialog_cell_3reflections);
+    return -1;
+  }
+  std::array<float, 6> v{};
+  gk::InfoError(1);
+  for (int i = 0; i < 6; ++i) gk::WDialogGetReal(first_real + i, v[static_cast<std::size_t>(i)]);
+  bool readable = gk::InfoError(1) == gk::ErrNone;
+  std::array<Vec3<int>, 3> h{};
+  for (int i = 0; i < 3 && readable; ++i) {
+    std::string text;
+    gk::WDialogGetString(first_index + i, text);
+    std::vector<float> values;
+    std::vector<int> ints;
+    readable = read_numbers(text, values, ints, 3) == 3;
+    if (readable) h[static_cast<std::size_t>(i)] = {ints[0], ints[1], ints[2]};
+  }
+  gk::WDialogUnload(dialog_cell_3reflections);
+  if (!readable) {
+    tlvr::message_boxes::show_error_box("Give the three lengths, the three angles and the indices h k l of the three reflections");
+    return -1;
+  }
+  tlvr::crystal_metrics::Cell_Type cell;
+  Mat3f trans{};
+  bool ok = false;
+  std::string text;
+  GET_CELL_FROM_3REFLECTIONS(v[0], v[1], v[2], v[3], v[4], v[5], h[0], h[1], h[2], cell, trans, ok, text);
+  if (!ok) {
+    tlvr::message_boxes::show_error_box(rtrim(text));
+    return 1;
+  }
+  std::string report = rtrim(text) + "\r";
+  report += " Cell:";
+  for (float x : cell.Lengths) report += format_f(x, 10, 4);
+  for (float x : cell.Angles) report += format_f(x, 10, 3);
+  report += "\r Transformation to this cell:";
+  for (const auto& row : trans) {
+    report += "\r";
+    for (float x : row) report += format_f(x, 8, 3);
+  }
+  std::string console_text = report;
+  std::replace(console_text.begin(), console_text.end(), '\r', '\n');
+  console() << " => Cell from three reflections: " << console_text << std::endl;
+  tlvr::message_boxes::show_info_box(report);
+  return 0;
 }
 
 }  // namespace quorin

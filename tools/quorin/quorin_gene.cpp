@@ -546,6 +546,7 @@ void EVENTO_MENU(int command) {
       SEARCH_SHORTEST_VECTORS(found);
       break;
     }
+    case 40028: DIALOG_CELL_3REFLECTIONS(); break;
     case 40101:
     case 40102:
     case 40114:

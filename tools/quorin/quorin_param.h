@@ -210,7 +210,8 @@ inline ED_Settings ed;
 inline Shell_State shell;
 inline Dynamic_Cell_State dyn;
 
-// Where the reader's console text goes (standard output unless a test says).
+// Where the reader's console text goes: standard output, flushed at the end
+// of every line, unless a test says.
 std::ostream& console();
 void set_console(std::ostream* stream);
 

@@ -34,6 +34,34 @@ namespace {
 
 std::ostream* console_stream = nullptr;
 
+// Standard output flushed at the end of every line: a listing that goes to a
+// file or a pipe shows each line as it is written, not only at Exit.
+class Line_Flushed_Stdout final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    std::cout.put(ch);
+    if (ch == '\n') std::cout.flush();
+    return std::cout ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::cout.write(s, n);
+    if (std::find(s, s + n, '\n') != s + n) std::cout.flush();
+    return std::cout ? n : 0;
+  }
+  int sync() override {
+    std::cout.flush();
+    return std::cout ? 0 : -1;
+  }
+};
+
+std::ostream& line_flushed_stdout() {
+  static Line_Flushed_Stdout buffer;
+  static std::ostream out(&buffer);
+  return out;
+}
+
 std::string trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
@@ -163,7 +191,7 @@ void error_box(const std::string& text) { tlvr::message_boxes::show_error_box(te
 
 }  // namespace
 
-std::ostream& console() { return console_stream ? *console_stream : std::cout; }
+std::ostream& console() { return console_stream ? *console_stream : line_flushed_stdout(); }
 void set_console(std::ostream* stream) { console_stream = stream; }
 
 bool observations_present() { return model.hkl_list.Num_Refs > 0 || model.n_points_3d > 0; }

@@ -1,7 +1,10 @@
 // The ".tpcr" file: its header and the rigid-body blocks of a molecule in
 // spherical, Cartesian and Z-matrix internal coordinates, laid out as the
 // rigid-body atoms of the engine's control file with every refinement code 0.
+#include <algorithm>  // max, min
+#include <cctype>     // isalpha, isdigit
 #include <string>
+#include <vector>
 
 #include "tesklar.h"
 #include "tesklar_internal.h"
@@ -25,14 +28,43 @@ struct Block_Kind {
   int kind;
 };
 
+constexpr std::size_t label_columns = 4;
+
+// The number of a label made of one or two letters and then digits alone
+// (C1, Ca12): the form whose number the control-file reader reads to tell
+// the first atom of a body (number 1) from its further atoms; 0 for any
+// other label.
+int stem_number(std::string_view label) {
+  std::size_t letters = 0;
+  while (letters < label.size() && std::isalpha(static_cast<unsigned char>(label[letters]))) ++letters;
+  if (letters < 1 || letters > 2 || letters == label.size()) return 0;
+  int n = 0;
+  for (std::size_t k = letters; k < label.size(); ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(label[k]))) return 0;
+    n = 10 * n + (label[k] - '0');
+  }
+  return n;
+}
+
+// The letters that begin a text, at most `width` of them.
+std::string leading_letters(std::string_view text, std::size_t width) {
+  std::string letters;
+  for (char c : text) {
+    if (!std::isalpha(static_cast<unsigned char>(c)) || letters.size() == width) break;
+    letters.push_back(c);
+  }
+  return letters;
+}
+
 // Name and species, four columns each.
-std::string name_fields(const Molecule& m, std::size_t i) {
-  return pad_to(m.atom_label[i], 4) + " " + pad_to(m.atom_species[i], 4) + "  ";
+std::string name_fields(const std::string& label, const Molecule& m, std::size_t i) {
+  return pad_to(label, label_columns) + " " + pad_to(m.atom_species[i], 4) + "  ";
 }
 
 void write_block(int u, const Block_Kind& b) {
   const Molecule& m = b.record;
   const Molecule& f = Mol_Fractional;
+  const std::vector<std::string> labels = body_labels(m).labels;
   fio::write_record(u, "");
   fio::write_record(u, b.title);
   fio::write_record(u, "");
@@ -40,7 +72,8 @@ void write_block(int u, const Block_Kind& b) {
   fio::write_record(u, b.columns);
 
   // The first atom carries the place and orientation of the whole body.
-  fio::write_formatted(u, "(A,6F9.5,2F9.3,I3)", name_fields(m, 0), f.atom_coord[0], f.atom_biso[0], f.atom_occ[0],
+  fio::write_formatted(u, "(A,6F9.5,2F9.3,I3)", name_fields(labels[0], m, 0), f.atom_coord[0], f.atom_biso[0],
+                       f.atom_occ[0],
                        b.p6, m.angles[1], m.angles[0], 0);
   fio::write_formatted(u, "(11X,8F9.2)", std::array<float, 8>{});
   fio::write_formatted(u, "(2X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", m.atom_coord[0][0], m.atom_coord[0][1],
@@ -48,7 +81,7 @@ void write_block(int u, const Block_Kind& b) {
   fio::write_formatted(u, "(2X,7F9.2)", std::array<float, 7>{});
 
   for (std::size_t i = 1; i < static_cast<std::size_t>(m.n_atoms); ++i) {
-    const std::string atom = name_fields(m, i);
+    const std::string atom = name_fields(labels[i], m, i);
     if (b.form == zmatrix_form)
       fio::write_formatted(u, "(A,5F9.5,8X,3I4,7X,I3)", atom, f.atom_coord[i], m.atom_biso[i], m.atom_occ[i],
                            m.atom_conn[i], 0);
@@ -62,6 +95,31 @@ void write_block(int u, const Block_Kind& b) {
 }
 
 }  // namespace
+
+Body_Labels body_labels(const Molecule& m) {
+  Body_Labels b;
+  const auto n = static_cast<std::size_t>(std::max(m.n_atoms, 0));
+  for (std::size_t i = 0; i < n && i < m.atom_label.size(); ++i) {
+    const std::string label = tlvr::text::cut_to(tlvr::text::trimmed(m.atom_label[i]), label_columns);
+    const int number = stem_number(label);
+    if (i == 0 ? number != 1 : number < 2) b.breaking.push_back(label);
+    b.labels.push_back(label);
+  }
+  if (b.breaking.empty()) return b;
+  // A stem and the atom's place in the molecule, within the four columns.
+  const std::size_t digits = std::to_string(n).size();
+  if (digits >= label_columns) {
+    b.renamed = false;
+    return b;
+  }
+  const std::size_t width = std::min<std::size_t>(2, label_columns - digits);
+  std::string stem = leading_letters(tlvr::text::trimmed(m.mol_name), width);
+  if (stem.empty() && !b.labels.empty()) stem = leading_letters(b.labels[0], width);
+  if (stem.empty()) stem = "M";
+  for (std::size_t i = 0; i < b.labels.size(); ++i) b.labels[i] = stem + std::to_string(i + 1);
+  b.renamed = true;
+  return b;
+}
 
 bool has_block_values(const Molecule& record) {
   return record.n_atoms > 0 && Mol_Fractional.n_atoms >= record.n_atoms;

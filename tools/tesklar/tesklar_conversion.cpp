@@ -168,6 +168,27 @@ void report_missing_blocks(int n, int failed_form) {
     if (f.empty_message && f.form != failed_form && !has_block_values(f.record)) write_error_lines(n, f.empty_message);
 }
 
+// The labels of the molecule that would break its rigid body in the control
+// file, and the names its blocks give the atoms instead, on the console and
+// in the ".tpcr" file before the blocks.
+void tell_renamed_labels(int n, const Molecule& mol) {
+  const Body_Labels b = body_labels(Mol_Fractional);
+  if (b.breaking.empty()) return;
+  std::string listed;
+  for (const std::string& label : b.breaking) listed += " " + label;
+  const std::string what = fio::fmt("(A,I2)", " => Molecule #", n) + " (" + std::string(trimmed(mol.mol_name)) +
+                           "): labels that would break its rigid body in the control file:" + listed;
+  const std::string then = b.renamed ? "    its blocks name the atoms " + b.labels.front() + " to " + b.labels.back() +
+                                           ", in the order of the molecule"
+                                     : "    and there are too many atoms to number them in four columns: "
+                                       "the blocks keep the labels";
+  for (const int unit : {Output_Unit, console_unit}) {
+    fio::write_record(unit, "");
+    fio::write_record(unit, what);
+    fio::write_record(unit, then);
+  }
+}
+
 // False when the molecule cannot be given its blocks and the run must write
 // nothing.
 bool convert_framed_molecule(int n) {
@@ -227,6 +248,7 @@ bool convert_framed_molecule(int n) {
     write_error_lines(n, "Molecule " + std::string(trimmed(mol.mol_name)) + ": " + fault);
     return false;
   }
+  tell_renamed_labels(n, mol);
   Write_Tpcr_Molecule(Failed_Form);
   return true;
 }

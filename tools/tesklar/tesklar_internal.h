@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tesklar.h"
 #include "tlvr_fortran_io.h"
@@ -26,6 +27,22 @@ inline void write_program_banner(int unit) {
 // Whether a work record can give a rigid-body block: it has atoms, and the
 // fractional form has their positions.
 bool has_block_values(const Molecule& record);
+
+// The labels of a block's atoms, four columns each, so that the control file
+// reads the block as one rigid body: its first label numbered 1 and every
+// other numbered on (C1, C2, ... as the reader tells a body's atoms by the
+// number after one or two letters). Labels that break the body (labels that
+// restart per element, C1 ... C6 N1 O1, or carry no such number) are listed
+// in `breaking`; the block then names every atom by a stem, the first
+// letters of the molecule's name (or of its first label), and the atom's
+// place in the molecule, unless a molecule of 1000 atoms or more leaves no
+// room for the number (`renamed` false, the labels kept).
+struct Body_Labels {
+  std::vector<std::string> labels;
+  std::vector<std::string> breaking;
+  bool renamed = false;
+};
+Body_Labels body_labels(const Molecule& record);
 
 // The error lines of molecule n: into the ".tpcr" file with three blanks
 // before the message, on the console with four.

@@ -178,8 +178,17 @@ inline constexpr int wait_hidden = 3;
 
 enum class Program_Kind { suite, configured };
 
+// The console prefix of the systems other than Windows as the settings give
+// it by default.
+inline constexpr const char* unix_console_prefix = "xterm -e";
+// The words of the console prefix that starts a console program in a
+// terminal: the prefix of the settings when its program is installed (or on
+// Windows); for the default prefix without xterm, the first installed of
+// x-terminal-emulator and the usual terminals with its option; otherwise
+// none, and `missing` says which terminal is missing and what to do.
+std::vector<std::string> Console_Prefix(std::string& missing);
 // The argument vector of a start: the console prefix's words (console
-// programs), the program path (a suite program from the suite directory, a
+// programs; empty without a terminal), the program path (a suite program from the suite directory, a
 // configured one by its own path; double quotes in it dropped), then the
 // arguments each as one element. Empty when the program name is blank.
 std::vector<std::string> Launch_Vector(const std::string& program, const std::vector<std::string>& arguments,

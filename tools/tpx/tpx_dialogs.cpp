@@ -346,9 +346,14 @@ void Run_Script() {
     if (button == gk::IdOk) {
       std::string text;
       gk::WDialogGetString(field_script, text);
-      // The prefix's words, then the path as one element.
-      std::vector<std::string> argv = gk::command_line_words(std::string(trimmed(settings.prefix)));
+      // The prefix's words (its terminal found), then the path as one element.
+      std::string missing;
+      std::vector<std::string> argv = Console_Prefix(missing);
       const std::string path(trimmed(text));
+      if (!missing.empty()) {
+        tlvr::message_boxes::show_error_box("The script " + path + " cannot be started: " + missing);
+        break;
+      }
       if (!path.empty()) argv.push_back(path);
       if (!argv.empty()) {
         gk::IOsCommand(argv, wait_none);

@@ -1,7 +1,9 @@
 // Program starts of the toolbar: the one builder of argument vectors, the
 // command rule on the file of the current code, the refinement run with its
 // choice of a data file, and the programs that follow it.
-#include <cstdlib>  // std::strtol
+#include <unistd.h>  // access
+
+#include <cstdlib>  // std::strtol, std::getenv
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +20,39 @@ namespace gk = tlvr::gui_kit;
 using tlvr::text::trimmed;
 
 namespace {
+
+// The terminals looked for, in this order, when the console prefix is the
+// system's default and its program is not installed: the desktop's own
+// choice first, then the usual ones; each with the option after which it
+// takes the program and its arguments as words of their own.
+struct Terminal {
+  const char* program;
+  const char* run_option;
+};
+constexpr Terminal usual_terminals[] = {
+    {"x-terminal-emulator", "-e"}, {"gnome-terminal", "--"}, {"konsole", "-e"}, {"xfce4-terminal", "-x"},
+    {"mate-terminal", "-x"},       {"terminator", "-x"},     {"alacritty", "-e"}, {"xterm", "-e"},
+};
+
+// A program that can be started by that name: a path that is an executable
+// file, or a name found so in a folder of the search path.
+bool installed(const std::string& program) {
+  if (program.empty()) return false;
+  auto runnable = [](const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+  };
+  if (program.find('/') != std::string::npos) return runnable(program);
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (true) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    if (runnable(std::filesystem::path(folder.empty() ? "." : std::string(folder)) / program)) return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
 
 std::string without_quotes(std::string_view text) {
   std::string out;
@@ -95,12 +130,36 @@ bool File_Exists(const std::string& name) {
   return std::filesystem::is_regular_file(name, error);
 }
 
+std::vector<std::string> Console_Prefix(std::string& missing) {
+  missing.clear();
+  std::vector<std::string> words = gk::command_line_words(std::string(trimmed(settings.prefix)));
+  // Windows gives every console program a window of its own through cmd.
+  if (words.empty() || settings.os_kind == "WIND" || installed(words.front())) return words;
+  if (std::string(trimmed(settings.prefix)) != unix_console_prefix) {
+    missing = "the terminal " + words.front() + " of the console prefix \"" + std::string(trimmed(settings.prefix)) +
+              "\" is not installed: install it or set the prefix for console programs in the Settings";
+    return {};
+  }
+  for (const Terminal& t : usual_terminals)
+    if (installed(t.program)) return {t.program, t.run_option};
+  std::string names;
+  for (std::size_t i = 0; i < std::size(usual_terminals); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == std::size(usual_terminals) ? " or " : ", ") + usual_terminals[i].program;
+  missing = "no terminal is installed (" + names +
+            "): install one or set the prefix for console programs in the Settings";
+  return {};
+}
+
 std::vector<std::string> Launch_Vector(const std::string& program, const std::vector<std::string>& arguments,
                                        bool console, Program_Kind kind) {
   const std::string name(trimmed(left_stripped(program)));
   if (name.empty()) return {};
   std::vector<std::string> argv;
-  if (console) argv = gk::command_line_words(std::string(trimmed(settings.prefix)));
+  if (console) {
+    std::string missing;
+    argv = Console_Prefix(missing);
+    if (!missing.empty()) return {};
+  }
   // A path in double quotes is the user's quoting of one path: it stays whole.
   const std::string path = without_quotes(name);
   argv.push_back(kind == Program_Kind::suite ? std::string(trimmed(settings.suite_directory)) + path : path);
@@ -110,20 +169,21 @@ std::vector<std::string> Launch_Vector(const std::string& program, const std::ve
 
 void Launch_Program(const std::string& program, int wait, const std::vector<std::string>& arguments, bool console,
                     Program_Kind kind) {
+  if (std::string(trimmed(left_stripped(program))).empty()) return;
+  std::string missing;
+  if (console) Console_Prefix(missing);
+  if (!missing.empty()) {
+    tlvr::message_boxes::show_error_box("The console program " + std::string(trimmed(left_stripped(program))) +
+                                        " cannot be started: " + missing);
+    return;
+  }
   const std::vector<std::string> argv = Launch_Vector(program, arguments, console, kind);
   if (argv.empty()) return;
   // The program path stands after the prefix words and before the arguments.
   const std::string shown = argv[argv.size() - 1 - arguments.size()];
   gk::IOsCommand(argv, wait);
-  if (gk::InfoOsCommand(gk::CommandStarted) == 0) {
-    tlvr::message_boxes::show_error_box("The program " + shown + " could not be started");
-    return;
-  }
-  if ((wait & gk::ProcBlocked) != 0) {
-    const int status = gk::InfoOsCommand(gk::CommandExitStatus);
-    if (status != 0)
-      tlvr::message_boxes::show_error_box("The program " + shown + " ended with the status " + std::to_string(status));
-  }
+  const std::string failure = gk::command_failure_text(shown);
+  if (!failure.empty()) tlvr::message_boxes::show_error_box(failure);
 }
 
 void Launch_On_Code(const std::string& program, const std::string& extension, bool console) {

@@ -123,11 +123,11 @@ void Read_Tpx_Settings() {
     s.browser = "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe";
   } else if (s.os_kind == "LINU") {
     s.browser = "firefox";
-    s.prefix = "xterm -e";
+    s.prefix = unix_console_prefix;
   } else {
     s.editor = "open";
     s.browser = "open";
-    s.prefix = "xterm -e";
+    s.prefix = unix_console_prefix;
   }
   s.settings_path = settings_folder() + s.separator + "tpx.set";
   std::ifstream in(s.settings_path);

@@ -3,6 +3,7 @@
 // with its question, Reload of a good and of a damaged file, the editor
 // window, Export Graphics, the listing of the moments, the manual, About,
 // the colour pickers and the display switches.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -520,3 +521,85 @@ TEST_F(ViewerCommands, PictureOfTheHighlightMovedByTheLamp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture of the scene as it is shown now (600 x 480).
+gk::Rgba_Image exported(const std::string& file) {
+  vw::Export_Scene_Image(file);
+  gk::Rgba_Image image;
+  std::string error;
+  EXPECT_TRUE(drv::read_png(file, image, error)) << error;
+  return image;
+}
+
+bool view_matrix_follows_the_quaternion() {
+  return vw::view().rotation_matrix == vw::Quaternion_To_Matrix(vw::view().view_quaternion);
+}
+
+}  // namespace
+
+// The view the file sets (named on the command line or opened) and the view
+// the mouse turns are what the window draws and what Export Graphics writes;
+// the export leaves the window as it was.
+TEST_F(ViewerCommands, PictureOfTheViewTheFileAndTheMouseSetIsWhatTheWindowShowsAndExports) {
+  const std::string file = scene_file(
+      "CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\nROTAX 90 0 0 1\n"
+      "ATOM Fe1 Fe 0.9 0.5 0.5 RADIUS 0.6\n");
+  const std::string plain = scene_file("CELL 4 4 4 90 90 90\nSPACEG P 1\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n"
+                                       "ATOM Fe1 Fe 0.9 0.5 0.5 RADIUS 0.6\n", "plain.pxt");
+  drv::answer_file("Open PxStudio files", file);
+  drv::answer_file("Save as Bitmap", (dir / "menu.png").string());
+  bool gl = false;
+  gk::Rgba_Image from_command_line, opened, unrotated, turned, turned_again, from_menu;
+  vw::Quaternion after_drag{};
+  drv::user_step([&] {
+    gl = gl_or_skip();
+    EXPECT_NEAR(vw::view().view_quaternion[3], std::sqrt(0.5f), 1e-5) << "the file's ROTAX";
+    EXPECT_TRUE(view_matrix_follows_the_quaternion()) << "the window draws the file's view";
+    if (!gl) return exit_program();
+    from_command_line = exported((dir / "command_line.png").string());
+    EXPECT_TRUE(view_matrix_follows_the_quaternion()) << "the export leaves the view";
+    drv::select_menu(40003);
+  });
+  drv::user_step([&] {
+    if (!gl) return;
+    opened = exported((dir / "opened.png").string());
+    vw::Open_Scene_File(plain);
+    vw::Rebuild_Rotation_Matrix();
+    unrotated = exported((dir / "unrotated.png").string());
+    vw::Open_Scene_File(file);
+    vw::Rebuild_Rotation_Matrix();
+    const auto size = drv::field_size(vw::View_Panel, vw::View_Field);
+    drv::mouse_in_field(gk::MouseButDown, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2, size[1] / 2);
+    drv::mouse_in_field(gk::MouseMove, vw::View_Panel, vw::View_Field, 0, size[0] / 2 + 60, size[1] / 2 + 30,
+                        gk::StateLeft);
+    drv::mouse_in_field(gk::MouseButUp, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2 + 60,
+                        size[1] / 2 + 30);
+  });
+  drv::user_step([&] {
+    if (!gl) return;
+    after_drag = vw::view().view_quaternion;
+    turned = exported((dir / "turned.png").string());
+    EXPECT_EQ(vw::view().view_quaternion, after_drag);
+    EXPECT_TRUE(view_matrix_follows_the_quaternion()) << "no snap back to the unrotated view";
+    turned_again = exported((dir / "turned_again.png").string());
+    drv::select_menu(40028);
+  });
+  drv::user_step([&] {
+    if (!gl) return;
+    from_menu = exported((dir / "after_menu.png").string());
+    exit_program();
+  });
+  run_program({file});
+  if (!gl) GTEST_SKIP() << "no OpenGL here: " << gk::gl_context_failure();
+  EXPECT_LE(largest_difference(from_command_line, opened), 2) << "the command line draws what Open draws";
+  EXPECT_GT(largest_difference(from_command_line, unrotated), 100) << "ROTAX turns the picture";
+  EXPECT_GT(largest_difference(turned, from_command_line), 100) << "the mouse turns it further";
+  EXPECT_LE(largest_difference(turned, turned_again), 2) << "an export changes nothing";
+  gk::Rgba_Image written;
+  std::string error;
+  ASSERT_TRUE(drv::read_png((dir / "menu.png").string(), written, error)) << error;
+  EXPECT_LE(largest_difference(turned, written), 2) << "Export Graphics writes the view the window shows";
+  EXPECT_LE(largest_difference(turned, from_menu), 2) << "and leaves the window showing it";
+}

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,15 @@ inline std::string filled(std::string text, const std::map<std::string, std::str
       text.replace(at, token.size(), value);
   }
   EXPECT_EQ(text.find('{'), std::string::npos) << "a key of the control file was left unfilled";
+  return text;
+}
+
+// The text with its first occurrence of `from` replaced by `to`; a test
+// fails when the text does not hold it.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
 
@@ -193,6 +204,19 @@ inline void calculate_pattern(const Program_Directory& dir, const std::string& c
   const Program_Result made = dir.start(generator, {code, data, seed});
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_TRUE(fs::exists(dir.run() / data));
+}
+
+// The point lines of a profile file of the column layout (Prf 3): lines of
+// five numbers, x, Yobs, Ycalc, the difference and the background.
+inline std::vector<std::array<double, 5>> profile_points(const fs::path& prf) {
+  std::vector<std::array<double, 5>> points;
+  for (const std::string& line : lines_of(file_text(prf))) {
+    std::istringstream in(line);
+    std::array<double, 5> p{};
+    std::string rest;
+    if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
+  }
+  return points;
 }
 
 // The silicon phase up to its profile lines (profile function Npr 5).

@@ -256,13 +256,7 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
     EXPECT_TRUE(Listing{lines_of(file_text(dir.run() / "nacl.out"))}.has(
         job == "2" ? " => Pattern calculation, X-ray" : " => Pattern calculation, Neutrons"));
     // The profile points: 2theta, Yobs, Ycal, Yobs-Ycal, background.
-    std::vector<std::array<double, 5>> points;
-    for (const std::string& line : lines_of(file_text(dir.run() / "nacl.prf"))) {
-      std::istringstream in(line);
-      std::array<double, 5> p{};
-      std::string rest;
-      if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back(p);
-    }
+    const std::vector<std::array<double, 5>> points = profile_points(dir.run() / "nacl.prf");
     ASSERT_EQ(points.size(), 7451u) << "1 to 150 degrees in steps of 0.02";
     const auto strongest =
         std::max_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[2] < b[2]; });
@@ -270,6 +264,46 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
     EXPECT_NEAR((*strongest)[0], two_theta_200, 0.02) << "the 200 reflection";
     EXPECT_EQ(points.front()[2], 0.0) << "no peak at 1 degree";
   }
+}
+
+// A data file named on the command line: the single-pattern layout reads it;
+// a control file of the NPATT layout names the data file of each pattern
+// itself, so the one named is not used, and the screen says so and names the
+// file read. A name the control file gives too, or none, says nothing.
+TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
+  std::string npatt = filled(rock_salt_calculation_pcr, {{"job", "2"}});
+  const std::string blank_name = "!File names of data(patterns) files\n\n";
+  npatt.replace(npatt.find(blank_name), blank_name.size(), "!File names of data(patterns) files\nnacl.dat\n");
+  const std::string not_used = " => The data file named on the command line, other.dat, is not used: the control file "
+                               "names the data file of each pattern";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool said;
+  };
+  for (const Case& c : std::vector<Case>{{{"nacl", "other.dat"}, true},
+                                         {{"nacl", "nacl.dat"}, false},
+                                         {{"nacl", "nacl"}, false},
+                                         {{"nacl"}, false}}) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : "no data file");
+    const Program_Directory dir;
+    dir.write("nacl.pcr", npatt);
+    dir.write("other.dat", "not a pattern\n");
+    const Program_Result run = dir.start(px2k, c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Lines screen = run.lines();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), not_used), c.said ? 1 : 0) << run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), " => Data file read: nacl.dat"), c.said ? 1 : 0)
+        << run.output;
+  }
+
+  // The single-pattern layout runs on the file named.
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.pcr", dir.run() / "si.pcr");
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "other.dat");
+  const Program_Result run = dir.start(px2k, {"si", "other.dat"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Reading intensity file of pattern  1  other.dat")) << run.output;
+  EXPECT_FALSE(screen_has_prefix(run, " => The data file named on the command line")) << run.output;
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
@@ -528,6 +562,156 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
   ASSERT_GT(hkl.size(), 6u);
   EXPECT_TRUE(starts_with(hkl[0], "! Phase No:   2 MnO magnetic"));
   EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
+}
+
+// A neutron pattern of an antiferromagnet with k = 0: body-centred MnO2
+// (I 4/m m m) whose Mn at the origin and at the body centre carry opposite
+// moments along a, described by two magnetic operators of one site (the
+// centring taken as an anti-translation). The magnetic reflections are those
+// with h + k + l odd, at H = hkl. The magnetic phase is written once without
+// propagation vectors (Nvk 0) and once with the vector k = (0, 0, 0) (Nvk 1);
+// {commands} and {thmax} serve the structure-factor file below.
+std::string k_zero_antiferromagnet_pcr(int nvk) {
+  std::string text = pattern_lines + R"(MnO2 nuclear
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+I 4/m m m                <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Mn     MN     0.00000  0.00000  0.00000  0.50000  0.06250   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+O      O      0.00000  0.50000  0.00000  0.60000  0.12500   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)" + profile_lines + R"(MnO2 magnetic, k = 0
+{commands}!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000   )" + std::to_string(nvk) + R"(   5   0
+P 1                      <--Space group symbol
+!Nsym Cen Laue MagMat
+   2   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+SYMM x+1/2,y+1/2,z+1/2
+MSYM -u,-v,-w,0.0
+!
+!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+Mn    MMN2  1   0  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
+               0.00    0.00    0.00    0.00    0.00  {c_rx}    0.00    0.00
+            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00
+)" + profile_lines;
+  if (nvk != 0) text += R"(! Propagation vectors:
+   0.0000000   0.0000000   0.0000000          Propagation Vector  1
+    0.000000    0.000000    0.000000
+)";
+  return text;
+}
+
+std::map<std::string, std::string> k_zero_values(const std::map<std::string, std::string>& changed) {
+  std::map<std::string, std::string> values =
+      magnetic_values({{"title", "MnO2, neutrons, k = 0"}, {"a", "4.000000"}, {"c", "6.000000"}, {"commands", ""}});
+  for (const auto& [key, value] : changed) values[key] = value;
+  return values;
+}
+
+// The lines of the magnetic reflection list of phase 2 (h, k, l, Mult,
+// F2(calc), d), whichever header the count of vectors gives it.
+std::vector<std::vector<double>> magnetic_reflections(const fs::path& file, int nvk) {
+  std::vector<std::vector<double>> rows;
+  const Lines lines = lines_of(file_text(file));
+  for (std::size_t i = nvk == 0 ? 3 : 6; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers_in(lines[i]);
+    std::vector<double> integers;
+    std::istringstream words(lines[i]);
+    for (int k = 0, x = 0; k < (nvk == 0 ? 4 : 5) && words >> x; ++k) integers.push_back(x);
+    if (v.empty() || integers.size() < 4) continue;
+    if (nvk != 0) integers.erase(integers.begin() + 3);  // the vector number
+    rows.push_back({integers[0], integers[1], integers[2], integers[3], v[1], v.back()});
+  }
+  return rows;
+}
+
+// Nvk 0 and Nvk 1 with k = 0 describe the same structure: the engine
+// calculates the same pattern from both (the same counts for the same
+// seed), lists the same magnetic reflections with the same intensities, and
+// refines the moment back from half its value in both.
+TEST(ConsoleEndToEnd, AKZeroAntiferromagnetIsTheSameWithAndWithoutItsVector) {
+  std::vector<std::string> data;
+  std::vector<std::vector<std::vector<double>>> listed;
+  for (int nvk : {0, 1}) {
+    SCOPED_TRACE("Nvk " + std::to_string(nvk));
+    const Program_Directory dir;
+    calculate_pattern(dir, "afm_calc",
+                      filled(k_zero_antiferromagnet_pcr(nvk),
+                             k_zero_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "3.0000"},
+                                            {"c_scale", " 0.000"}, {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                      "afm.dat", "48");
+    data.push_back(file_text(dir.run() / "afm.dat"));
+    dir.write("afm.pcr", filled(k_zero_antiferromagnet_pcr(nvk),
+                                k_zero_values({{"job", "1"}, {"ncy", "20"}, {"refined", "2"}, {"scale", "2.4000"},
+                                               {"c_scale", "11.000"}, {"rx", "2.00000"}, {"c_rx", " 21.00"}})));
+    Program_Result run;
+    const Listing out = converged_run(dir, {"afm", "afm.dat"}, "afm", run);
+    expect_within_three_sigma(out.final_value("Rx_Mn_ph2"), 4.0, "the moment");
+    expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
+    listed.push_back(magnetic_reflections(dir.run() / "afm2.hkl", nvk));
+  }
+  EXPECT_EQ(data[0], data[1]) << "the calculated patterns differ";
+  ASSERT_GT(listed[0].size(), 15u);
+  ASSERT_EQ(listed[0].size(), listed[1].size());
+  for (std::size_t r = 0; r < listed[0].size(); ++r) {
+    const std::vector<double>&a = listed[0][r], &b = listed[1][r];
+    for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(a[c], b[c]) << "reflection " << r;
+    EXPECT_NE(static_cast<int>(a[0] + a[1] + a[2]) % 2, 0) << "h + k + l odd";
+    EXPECT_NEAR(a[4], b[4], 1.0e-3) << "F2(calc) of reflection " << r;
+    EXPECT_NEAR(a[5], b[5], 1.0e-5) << "d of reflection " << r;
+  }
+}
+
+// The structure-factor file (SAVE_MAG_STRF) of a phase with a propagation
+// vector lists reflections beyond the end of the pattern too: their d is the
+// d of their indices in the cell and their vectors those the engine
+// calculates for them when the pattern reaches them (2theta up to 120
+// degrees instead of 80).
+TEST(ConsoleEndToEnd, TheMagneticStructureFactorFileIsRightBeyondThePattern) {
+  const Program_Directory dir;
+  std::map<std::string, std::string> calc = k_zero_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"},
+                                                           {"scale", "3.0000"}, {"c_scale", " 0.000"},
+                                                           {"rx", "4.00000"}, {"c_rx", "  0.00"},
+                                                           {"commands", "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n"}});
+  calculate_pattern(dir, "afm_calc", filled(k_zero_antiferromagnet_pcr(1), calc), "afm.dat", "48");
+  const auto entries = [&](const std::string& code, const std::string& thmax) {
+    calc["thmax"] = thmax;
+    dir.write(code + ".pcr", filled(k_zero_antiferromagnet_pcr(1), calc));
+    const Program_Result run = dir.start(px2k, {code, "afm.dat"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::map<std::array<int, 3>, std::vector<double>> by_hkl;
+    const Lines lines = lines_of(file_text(dir.run() / (code + "_ph2.mstf")));
+    for (std::size_t i = 5; i < lines.size(); ++i) {
+      std::istringstream words(lines[i]);
+      std::array<int, 3> hkl{};
+      int n = 0;
+      words >> hkl[0] >> hkl[1] >> hkl[2] >> n;
+      by_hkl[hkl] = numbers_in(lines[i]);
+    }
+    return by_hkl;
+  };
+  const auto short_range = entries("short", " 80.0000"), long_range = entries("long", "120.0000");
+  int beyond = 0, with_moment = 0;
+  for (const auto& [hkl, v] : short_range) {
+    ASSERT_EQ(v.size(), 16u);
+    const double h = hkl[0], k = hkl[1], l = hkl[2];
+    const double d = 1.0 / std::sqrt((h * h + k * k) / 16.0 + l * l / 36.0);
+    EXPECT_NEAR(v[15], d, 1.0e-4) << h << " " << k << " " << l;
+    const double two_theta = 2.0 * std::asin(1.54056 / (2.0 * d)) * 180.0 / std::numbers::pi;
+    if (two_theta < 80.0) continue;
+    ++beyond;
+    const auto other = long_range.find(hkl);
+    ASSERT_NE(other, long_range.end());
+    for (std::size_t c = 3; c < 16; ++c) EXPECT_NEAR(v[c], other->second[c], 2.0e-5) << h << " " << k << " " << l;
+    if (std::fabs(v[3]) > 0.01) ++with_moment;
+  }
+  EXPECT_GT(beyond, 10);
+  EXPECT_GT(with_moment, 5);
 }
 
 // The demo's control file with one output flag of the line after "!Ipr Ppl

@@ -6,6 +6,8 @@
 // engine declares it, to the values the intensities were made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find_if
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -13,10 +15,12 @@
 #include <vector>
 
 #include "console_end_to_end.h"
+#include "tlvr_fortran_io.h"
 
 namespace {
 
 using namespace tlvr::engine::console_test;
+namespace fio = tlvr::fortran_io;
 
 // P 21/c with Fe (anisotropic, an anomalous scatterer of Cu radiation) and
 // two oxygens on general positions; X-rays (Job 0), Shelx-like isotropic
@@ -149,6 +153,198 @@ TEST(ConsoleEndToEndIntegrated, CalculatedSingleCrystalIntensitiesRefineBackToTh
   const std::vector<double> rf2 = factor_values(out.lines, " =>    RF2 -factor :");
   ASSERT_FALSE(rf2.empty());
   EXPECT_LT(rf2.back(), 1.0e-3);
+}
+
+// The intensities of the crystal calculated by px2k (Cry 4) in the run
+// directory: the lines of calc.int.
+Lines calculated_intensities(const Program_Directory& dir) {
+  dir.write("calc.pcr", calculation_file());
+  const Program_Result made = dir.start(px2k, {"calc"});
+  EXPECT_EQ(made.status, 0) << made.output;
+  return lines_of(file_text(dir.run() / "calc.int"));
+}
+
+// The reflection lines of an integrated-intensity file (h, k, l, the
+// observation, its sigma, the scale code and the rest of the line) after
+// its five header lines.
+struct Int_Reflection {
+  std::array<int, 3> hkl{};
+  double observed = 0.0, sigma = 0.0;
+  int code = 0;
+  std::string rest;
+};
+std::vector<Int_Reflection> int_reflections(const Lines& file) {
+  std::vector<Int_Reflection> r;
+  for (std::size_t i = 5; i < file.size(); ++i) {
+    const std::string& l = file[i];
+    Int_Reflection x;
+    for (std::size_t c = 0; c < 3; ++c) x.hkl[c] = std::stoi(l.substr(4 * c, 4));
+    x.observed = std::stod(l.substr(12, 13));
+    x.sigma = std::stod(l.substr(25, 13));
+    x.code = std::stoi(l.substr(38, 3));
+    x.rest = l.substr(41);
+    r.push_back(x);
+  }
+  return r;
+}
+std::string int_file(const Lines& file, const std::vector<Int_Reflection>& reflections) {
+  std::string text;
+  for (std::size_t i = 0; i < 5; ++i) text += file[i] + "\n";
+  for (const Int_Reflection& x : reflections)
+    text += fio::fmt("(3I4,2F13.4,I3)", x.hkl, x.observed, x.sigma, x.code) + x.rest + "\n";
+  return text;
+}
+
+// The control file with output flag k of the line after "!Ipr Ppl Ioc"
+// (0 Ipr ... 4 Pcr ... 14 Fou) set to the value.
+std::string with_output_flag(std::string pcr, std::size_t k, int value) {
+  const std::string head = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  const std::size_t at = pcr.find(head);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return pcr;
+  pcr.replace(at + head.size() + 4 * k, 4, fio::fmt("(I4)", value));
+  return pcr;
+}
+
+// The scale lines of the crystal: 24 factors in four lines of six with
+// their codewords.
+std::string twenty_four_scale_lines(const std::vector<double>& scale, const std::vector<double>& codes) {
+  std::string text = "!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale\n";
+  for (std::size_t first = 0; first < 24; first += 6) {
+    if (first > 0) text += "!   Scale" + std::to_string(first + 1) + " .. Scale" + std::to_string(first + 6) + "\n";
+    for (std::size_t j = first; j < first + 6; ++j) text += fio::fmt("(F11.5)", scale[j]);
+    text += (first == 0 ? "    24\n" : "\n");
+    for (std::size_t j = first; j < first + 6; ++j) text += fio::fmt("(F11.2)", codes[j]);
+    text += "\n";
+  }
+  return text;
+}
+
+// 24 scale factors, as a data set measured in 24 batches has them: the
+// intensities the engine calculated (Cry 4, scale 2) are given the scale
+// codes 1 to 24 in turn and the scale of their code, Sc_j = 1 + j/20; a
+// refinement of the 24 factors alone from 1.0, written as a hand-made file
+// writes them (zeros on the x-Lambda/2 line after the cell), refines every
+// one of them back. The control file it rewrites (Pcr 1) holds the 24
+// refined factors and starts a run that converges at once to them again.
+TEST(ConsoleEndToEndIntegrated, TwentyFourScaleFactorsRefineBack) {
+  const Program_Directory dir;
+  const Lines calculated = calculated_intensities(dir);
+  std::vector<Int_Reflection> reflections = int_reflections(calculated);
+  ASSERT_GT(reflections.size(), 96u);
+  std::vector<double> batch_scale, start(24, 1.0), codes;
+  for (int j = 1; j <= 24; ++j) {
+    batch_scale.push_back(1.0 + j / 20.0);
+    codes.push_back(10.0 * j + 1.0);
+  }
+  for (std::size_t i = 0; i < reflections.size(); ++i) {
+    Int_Reflection& x = reflections[i];
+    x.code = static_cast<int>(i % 24) + 1;
+    x.observed *= batch_scale[static_cast<std::size_t>(x.code - 1)] / 2.0;
+  }
+  dir.write("batches.int", int_file(calculated, reflections));
+
+  std::map<std::string, std::string> v = truth;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"cry", "1"}, {"ncy", " 20"}, {"refined", "24"}, {"c_fe", "  0.00     0.00     0.00"},
+           {"c_b", "0.00 0.00 0.00 0.00 0.00 0.00"}, {"c_o1", "  0.00     0.00     0.00     0.00     0.00"},
+           {"c_o2", "  0.00     0.00     0.00     0.00     0.00"}, {"c_ext1", "  0.00"}, {"c_scale", "  0.00"},
+           {"closing", ""}})
+    v[key] = value;
+  std::string pcr = filled(crystal_pcr, v);
+  const std::size_t from = pcr.find("!   Scale1"), to = pcr.find("!   Ext1");
+  ASSERT_NE(from, std::string::npos);
+  pcr.replace(from, to - from, twenty_four_scale_lines(start, codes));
+  ASSERT_NE(pcr.find("!  Lambda/2    Chiral   ...\n   0.00000    0.00000    0.00000    0.00000    0.00000\n"),
+            std::string::npos);
+  dir.write("batches.pcr", with_output_flag(pcr, 4, 1));  // Pcr 1: the control file is rewritten
+
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number == 1 ? "from 1.0" : "from the rewritten control file");
+    const Program_Result run = dir.start(px2k, {"batches", "batches"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+    EXPECT_EQ(run.output.find("Hole"), std::string::npos) << run.output;
+    const Listing out = listing_of(dir.run() / "batches.out");
+    for (int j = 1; j <= 24; ++j) {
+      const std::string name = "Scale" + std::to_string(j);
+      const std::optional<Refined> refined = final_parameter(out.lines, name);
+      ASSERT_TRUE(refined.has_value()) << name << " is not among the refined parameters:\n" << final_list(out.lines);
+      EXPECT_NEAR(refined->value, batch_scale[static_cast<std::size_t>(j - 1)],
+                  2.0e-4 * batch_scale[static_cast<std::size_t>(j - 1)])
+          << name;
+      EXPECT_GT(refined->sigma, 0.0) << name;
+    }
+    if (run_number == 1) {
+      // The rewritten control file: the last six factors on their line.
+      const Lines rewritten = lines_of(file_text(dir.run() / "batches.pcr"));
+      const auto head = std::find_if(rewritten.begin(), rewritten.end(),
+                                     [](const std::string& l) { return starts_with(l, "!   Sc19       Sc20"); });
+      ASSERT_NE(head, rewritten.end()) << file_text(dir.run() / "batches.pcr");
+      const std::vector<double> last = numbers_in(*(head + 1));
+      ASSERT_EQ(last.size(), 6u) << *(head + 1);
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(last[k], batch_scale[18 + k], 1.0e-3) << *(head + 1);
+    }
+  }
+}
+
+// The Fourier file (Fou 1: h, k, l, Fc, phase, Fo, sigma(F)) of a refinement
+// against observations given with sigma(F^2) = 5 % of F^2: every line holds
+// sigma(F) = sigma(F^2)/(2F), 2.5 % of its F.
+TEST(ConsoleEndToEndIntegrated, TheFourierFileHoldsTheDeviationOfF) {
+  const Program_Directory dir;
+  const Lines calculated = calculated_intensities(dir);
+  ASSERT_GT(calculated.size(), 100u);
+  std::vector<Int_Reflection> reflections = int_reflections(calculated);
+  for (Int_Reflection& x : reflections) x.sigma = 0.05 * x.observed;
+  dir.write("obs.int", int_file(calculated, reflections));
+  dir.write("refine.pcr", with_output_flag(refinement_file(), 14, 1));  // Fou 1
+  const Program_Result run = dir.start(px2k, {"refine", "obs"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Lines fourier = lines_of(file_text(dir.run() / "refine.fou"));
+  ASSERT_GT(fourier.size(), 100u);
+  EXPECT_TRUE(starts_with(fourier[0], " Phase no.:   1 P21/c phase"));
+  for (std::size_t i = 1; i < fourier.size(); ++i) {
+    const std::vector<double> v = numbers_in(fourier[i]);
+    ASSERT_EQ(v.size(), 4u) << fourier[i];
+    const double fo = v[2], sigma_f = v[3];
+    EXPECT_NEAR(sigma_f, 0.025 * fo, 6.0e-5 + 1.0e-5 * fo) << fourier[i];
+  }
+}
+
+// A refinement started with the displacement parameter of O1 far below
+// anything physical (-45 A^2) overflows its calculated intensities in cycle
+// 2: the run stops there as diverged, and its listing holds no value that is
+// not finite but the chi2 the divergence message names; the final output
+// writes the parameters the first cycle calculated, the last with finite
+// agreement factors.
+TEST(ConsoleEndToEndIntegrated, ADivergingRunStopsAtItsFirstCycleThatIsNotFinite) {
+  const Program_Directory dir;
+  calculated_intensities(dir);
+  std::string diverging = refinement_file();
+  const std::string b = "  1.20000  1.00000";
+  ASSERT_NE(diverging.find(b), std::string::npos);
+  diverging.replace(diverging.find(b), b.size(), " -45.0000  1.00000");
+  dir.write("refine.pcr", diverging);
+  const Program_Result run = dir.start(px2k, {"refine", "calc"});
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("==> Strong DIVERGENCE!!, at cycle no.:       2"), std::string::npos) << run.output;
+  EXPECT_FALSE(screen_has_prefix(run, " => Convergence reached")) << run.output;
+  const Listing out = listing_of(dir.run() / "refine.out");
+  EXPECT_TRUE(out.has(" => The agreement factors of cycle 2 are not finite: the run ends with the parameters of "
+                      "cycle 1, the last with finite values"))
+      << run.output;
+  for (const std::string& line : out.lines) {
+    if (starts_with(line, " => Chi2__Current:")) continue;
+    EXPECT_EQ(line.find("Infinity"), std::string::npos) << line;
+    EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+  }
+  const std::optional<Refined> biso = final_parameter(out.lines, "Biso_O1");
+  ASSERT_TRUE(biso.has_value()) << final_list(out.lines);
+  EXPECT_NEAR(biso->value, -45.0, 1.0e-4);
+  const std::optional<Refined> scale = final_parameter(out.lines, "Scale1");
+  ASSERT_TRUE(scale.has_value());
+  EXPECT_NEAR(scale->value, 1.5, 1.0e-5);
 }
 
 }  // namespace

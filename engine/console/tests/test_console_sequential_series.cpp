@@ -72,9 +72,10 @@ TEST(EngineConsoleSequentialSeries, ThreeFilesWithTheirOutputsKept) {
   const std::string dashes = "    " + std::string(76, '-');
   const std::string tag(tlvr::engine::Console_Build_Tag());
   EXPECT_EQ(result.lines(), (Lines{" ", "", "", dashes,
-                                   "    -- Running Pradex (Version 5.50 - " + tag + ") in sequential mode ... ", dashes,
-                                   "", chi2_line("yy001.dat", "    1.23    "), chi2_line("yy002.dat", "    12.3    "),
-                                   chi2_line("yy003.dat", "   0.123E+04"), "", "", "    ",
+                                   "    -- Running Pradex (Version 5.60 - " + tag + ") in sequential mode ... ",
+                                   dashes, "", chi2_line("yy001.dat", "   0.123E+01"),
+                                   chi2_line("yy002.dat", "   0.123E+02"), chi2_line("yy003.dat", "   0.123E+04"), "",
+                                   "", "    ",
                                    " => Number of processed files:   103", " => Normal end...Details in xx.log file"}));
 
   // The outputs kept under each data file's name, each from its own run; the
@@ -156,7 +157,7 @@ TEST(EngineConsoleSequentialSeries, NumbersRunAndSkipped) {
     // The double's Chi2 list gives 1, 2 and 3 to the first three runs, 0 after.
     Lines chi2_lines;
     for (std::size_t k = 0; k < c.runs.size(); ++k)
-      chi2_lines.push_back(chi2_line(c.runs[k], "    " + std::to_string(k < 3 ? k + 1 : 0) + ".00    "));
+      chi2_lines.push_back(chi2_line(c.runs[k], k < 3 ? "   0." + std::to_string(k + 1) + "00E+01" : "   0.000E+00"));
     const Lines screen = result.lines();
     EXPECT_EQ(chi2_lines_of(screen), chi2_lines) << shown;
     ASSERT_GE(screen.size(), 3u);
@@ -172,7 +173,7 @@ TEST(EngineConsoleSequentialSeries, LongNamesAreOverwrittenByTheChi2FromColumn60
   dir.write(code + "7.dat", "data\n");
   const Program_Result result = dir.start(twin, {"seq", "xx", code, "7", "7", "nnnnnn"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(chi2_lines_of(result.lines()), Lines{chi2_line(code + "7.dat", "   0.500    ")});
+  EXPECT_EQ(chi2_lines_of(result.lines()), Lines{chi2_line(code + "7.dat", "   0.500E+00")});
 }
 
 TEST(EngineConsoleSequentialSeries, OutputsKeptByTheOptions) {
@@ -218,7 +219,7 @@ TEST(EngineConsoleSequentialSeries, MultiPatternRunsEveryNumber) {
   for (const std::string n : {"  1", "  2", "  3"}) {
     std::string line = "      ## Pradex processing sequential multi_pattern file number: " + n;
     line.resize(71, ' ');
-    expected.push_back(line + ": Chi2 = " + "    " + n.substr(2) + ".00    ");
+    expected.push_back(line + ": Chi2 = " + "   0." + n.substr(2) + "00E+01");
   }
   EXPECT_EQ(chi2_lines_of(result.lines()), expected);
   EXPECT_EQ(runs_in(lines_of(file_text(dir.run() / "xx.log"))),

@@ -337,14 +337,14 @@ class Control_File_Test : public ::testing::Test {
  protected:
   // Files of the tests hold no phase blocks unless a test reads them, and
   // the phase blocks they hold no atom or parameter lines unless a test
-  // clears these stand-ins.
+  // clears these overrides.
   Control_File_Test() {
     write_file("pradex.dim", {"MaxPOINT = 200 !", "MaxREFLX = 100 !", "MaxPARAM = 30 !", "MaxOVERL = 20 !"});
     write_file("laue.int");
     Control_Code = "x";
-    Read_Phase_Blocks_Stand_In = no_phase_blocks;
-    Read_Atom_Lines_Stand_In = [](int, int) {};
-    Read_Phase_Parameters_Stand_In = [](int) {};
+    Read_Phase_Blocks_Override = no_phase_blocks;
+    Read_Atom_Lines_Override = [](int, int) {};
+    Read_Phase_Parameters_Override = [](int) {};
   }
   Engine_Test_State state;
   Scratch_Directory dir;

@@ -156,6 +156,33 @@ TEST_F(RigidBodyAtomLines, NegativeKindsAndDegConvertOnEveryAtomOfTheBody) {
   EXPECT_FLOAT_EQ(atom_value(1, 6), 1.0f);
 }
 
+// A body whose labels restart at 1 in the middle (C1, C2, N1, as labels
+// numbered per element give): N1 opens a new body, and its line, that of the
+// internal coordinates of a further atom, holds no centre and orientation.
+// The reading stops there, naming the atom and the line; a body line that
+// gives CHI and leaves out the rest reads.
+TEST_F(RigidBodyAtomLines, ABodySplitByItsLabelsStopsNamingTheLine) {
+  std::vector<std::string> lines = body(1, 0, "1.5 90 0", "10 20 30");
+  for (const std::string& l : std::vector<std::string>{"N1   N   0 0 0 1.0 1.0 0 0 0", "  0 0 0 0 0 0 0 0",
+                                                       "  1.4 60 120", "  0 0 0 0 0 0 0"})
+    lines.push_back(l);
+  EXPECT_EQ(read(lines, 3), 100);
+  EXPECT_EQ(error_lines(),
+            (std::vector<std::string>{
+                " Atom N1: a label numbered 1 opens a new rigid body; its body line holds 3 of the 7 values c1 c2 c3 X0 "
+                "Y0 Z0 CHI",
+                " The atoms of one body are numbered on from its first atom (number 1); a further atom of it needs "
+                "another number",
+                " => Please check your input file at line:     11 !"}));
+
+  Engine_Test_State fresh;
+  lines.resize(8);
+  lines[2] = "  1.5 90 0 0.1 0.2 0.3 45";
+  ASSERT_EQ(read(lines, 2), 0) << error_lines()[0];
+  EXPECT_FLOAT_EQ(atom_value(1, 15), 45.0f);
+  EXPECT_EQ(at1(Atom_Parameters.Vek, 1), 0);
+}
+
 TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 // models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -103,8 +104,9 @@ TEST_F(InstrumentLines, BankOfTimeOfFlightAndEnergyPatterns) {
   };
   const float two_sin_75 = 2.0f * std::sin(75.0f * 3.14159265f / 180.0f);
   read_cases({
-      {"2.0 is 2 sin(theta)", {.Job = -1, .Npr = 9, .Uni = 1}, {},
-       {"  0.0 0.0 7000.0 0.0 -1.0 0.0 2.0 11.0 0", six_zeros, six_zeros}, bank(180.0f, 2.0f)},
+      {"up to 2.0 it is 2 sin(theta)", {.Job = -1, .Npr = 9, .Uni = 1}, {},
+       {"  0.0 0.0 7000.0 0.0 -1.0 0.0 1.9 11.0 0", six_zeros, six_zeros},
+       bank(static_cast<float>(2.0 * std::asin(0.95) * 180.0 / 3.14159265358979), 1.9f)},
       {"above 2.0 the angle", {.Job = -1, .Npr = 9, .Uni = 1}, {},
        {"  0.0 0.0 7000.0 0.0 -1.0 0.0 150.0 11.0 0", six_zeros, six_zeros}, bank(150.0f, two_sin_75)},
       {"seven numbers", {.Job = -1, .Npr = 9, .Uni = 1}, {},
@@ -130,6 +132,49 @@ TEST_F(InstrumentLines, BankOfTimeOfFlightAndEnergyPatterns) {
          EXPECT_EQ(at1(Global_Parameters.Effective_Dtt1t, 1), 6900.0f);
        }},
   });
+}
+
+// A bank value that gives no angle inside (0, 180) degrees, as 2 sin(theta)
+// (up to 2.0) or as 2theta, is refused naming the field and the line, for
+// time-of-flight and energy-dispersive patterns.
+TEST_F(InstrumentLines, ImpossibleBankAnglesAreRefusedNamingTheFieldAndTheLine) {
+  struct Bad {
+    std::string written, read;
+  };
+  // NaN is no number to the field check, which points at its column.
+  const std::vector<Bad> values = {{"-99999.0", "-99999.0"}, {"0.0", "0.00000"}, {"180.0", "180.000"},
+                                   {"1e38", "0.100000E+39"},  {"NaN", ""},        {"2.0", "2.00000"},
+                                   {"-1.5", "-1.50000"},      {"250.0", "250.000"}};
+  for (const int uni : {1, 2})
+    for (const Bad& b : values) {
+      SCOPED_TRACE((uni == 1 ? "time of flight, " : "energy dispersive, ") + b.written);
+      Single_File file;
+      file.flags = {.Job = uni == 1 ? -1 : 0, .Npr = 9, .Uni = uni};
+      file.wavelengths = wavelength_records(uni);
+      file.instrument = {"  0.0 0.0 7000.0 0.0 -1.0 0.0 " + b.written + " 0.0 0", six_zeros, six_zeros};
+      file.refined = 4;
+      file.rest = {"! Pattern to plot", "  5.0  60.0  1"};
+      const std::vector<std::string> lines = file.lines();
+      const auto at = std::find(lines.begin(), lines.end(), file.instrument->front());
+      ASSERT_NE(at, lines.end());
+      const int line = static_cast<int>(at - lines.begin()) + 1;
+      const std::string at_line = " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !";
+      if (b.read.empty()) {
+        EXPECT_NE(read_control_file(lines), 0);
+        const std::vector<std::string> errors = error_lines();
+        ASSERT_EQ(errors.size(), 4u);
+        EXPECT_EQ(errors[0], " FindFMT: invalid character in a numeric field !");
+        EXPECT_EQ(errors[2].find('^'), errors[1].find("NaN"));
+        EXPECT_EQ(errors[3], at_line);
+        continue;
+      }
+      EXPECT_EQ(read_control_file(lines), 100);
+      EXPECT_EQ(error_lines(), (std::vector<std::string>{
+                                   " 2ThetaBank (field 7) " + b.read +
+                                       " of pattern 1 gives no bank angle inside (0, 180) degrees (up to 2.0 it is "
+                                       "2 sin(theta))",
+                                   at_line}));
+    }
 }
 
 TEST_F(InstrumentLines, MicroabsorptionAndExtraBackgroundProfiles) {

@@ -161,6 +161,32 @@ TEST_F(PhaseParameters, EachLayoutFillsItsSlots) {
          EXPECT_EQ(pp().Num_ScaleFact, 24);
          for (int s = 6; s <= 11; ++s) EXPECT_EQ(Profile_Parameters.Profile_Code(1, s, 1), 0.0f) << s;
        }},
+      {"scale-factor layout with 24 factors and a wavelength line of zeros, as written by hand: Sc22-Sc24 stay",
+       [] { Run_Flags.Cry = 4; },
+       concat({{"  1 2 3 4 5 6  24", " 10 20 30 40 50 60", "  7 8 9 10 11 12", " 70 80 90 100 110 120",
+                " 13 14 15 16 17 18", " 130 140 150 160 170 180", " 19 20 21 22 23 24", " 190 200 210 220 230 240",
+                " 0.1 0.2 0.3 0.4 0.5 0.6 0.7  0", " 0 0 0 0 0 0 0", "  4.0  4.0  4.0  90.0  90.0  90.0",
+                " 1 1 1 1 1 1", " 0.25 0.0 0.0 0.0 0.75", " 250 0 0 0 0"}}),
+       {{1, {1, 10}},    {2, {2, 20}},    {3, {3, 30}},    {4, {4, 40}},    {5, {5, 50}},    {12, {6, 60}},
+        {20, {7, 70}},   {21, {8, 80}},   {22, {9, 90}},   {23, {10, 100}}, {24, {11, 110}}, {25, {12, 120}},
+        {26, {13, 130}}, {27, {14, 140}}, {28, {15, 150}}, {29, {16, 160}}, {30, {17, 170}}, {31, {18, 180}},
+        {32, {19, 190}}, {33, {20, 200}}, {34, {21, 210}}, {36, {22, 220}}, {37, {23, 230}}, {38, {24, 240}},
+        {35, {0.25f, 250}}, {39, {0.75f, 0}}, {13, {0.1f, 0}}, {14, {0.2f, 0}}, {15, {0.3f, 0}}, {16, {0.4f, 0}},
+        {17, {0.5f, 0}}, {18, {0.6f, 0}}, {19, {0.7f, 0}}},
+       [] {}},
+      {"scale-factor layout with 18 factors: the wavelength line fills slots 35 to 39",
+       [] { Phase_Pattern(1, 1).Irf = 4; },
+       concat({{"  1 2 3 4 5 6  18", " 10 20 30 40 50 60", "  7 8 9 10 11 12", " 70 80 90 100 110 120",
+                " 13 14 15 16 17 18", " 130 140 150 160 170 180", " 0.1 0.2 0.3 0.4 0.5 0.6 0.7  0",
+                " 0 0 0 0 0 0 0", "  4.0  4.0  4.0  90.0  90.0  90.0", " 1 1 1 1 1 1", " 0.5 0.6 0.7 0.8 0.9",
+                " 350 360 370 380 390"}}),
+       {{1, {1, 10}},    {2, {2, 20}},    {3, {3, 30}},    {4, {4, 40}},    {5, {5, 50}},    {12, {6, 60}},
+        {20, {7, 70}},   {21, {8, 80}},   {22, {9, 90}},   {23, {10, 100}}, {24, {11, 110}}, {25, {12, 120}},
+        {26, {13, 130}}, {27, {14, 140}}, {28, {15, 150}}, {29, {16, 160}}, {30, {17, 170}}, {31, {18, 180}},
+        {35, {0.5f, 350}}, {36, {0.6f, 360}}, {37, {0.7f, 370}}, {38, {0.8f, 380}}, {39, {0.9f, 390}},
+        {13, {0.1f, 0}}, {14, {0.2f, 0}}, {15, {0.3f, 0}}, {16, {0.4f, 0}}, {17, {0.5f, 0}}, {18, {0.6f, 0}},
+        {19, {0.7f, 0}}},
+       [] {}},
       {"scale-factor layout by Cry 4 with 8 domains and Irf not 4: no further group",
        [] {
          Run_Flags.Cry = 4;
@@ -537,6 +563,18 @@ TEST_F(MagneticPhase, VectorsAndTheirOpposites) {
   }
 }
 
+// A magnetic phase without propagation vectors (k = 0 written as Nvk 0)
+// reads no vector lines and keeps Irf 0 in every pattern, so that its
+// reflections are generated at H = hkl; with Irf -1 it would get none.
+TEST_F(MagneticPhase, WithoutVectorsTheReflectionListsKeepIrfZero) {
+  at1(Phase_Flags, 1).Nvk = 0;
+  ASSERT_EQ(read(concat({plain_block(0, 0), {"! Soft distance constraints:"}}), 1), 0) << error_lines()[0];
+  EXPECT_EQ(next_line(), "! Soft distance constraints:");
+  EXPECT_TRUE(at1(Phase_Blocks, 1).K_Vector.empty());
+  EXPECT_FALSE(at1(Phase_Flags, 1).Chirality_Domains);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(Phase_Pattern(1, p).Irf, 0) << "pattern " << p;
+}
+
 TEST_F(MagneticPhase, TheEndOfTheFileInPlaceOfTheProbeIsNoError) {
   write_file("x.pcr", block(" 0.1 0.0 0.0", {}));
   ASSERT_EQ(fio::open_unit(1, "x.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
@@ -555,9 +593,9 @@ using namespace control_file_tests;
 class WholePhaseBlock : public Control_File_Test {
  protected:
   WholePhaseBlock() {
-    Read_Phase_Blocks_Stand_In = nullptr;
-    Read_Atom_Lines_Stand_In = nullptr;
-    Read_Phase_Parameters_Stand_In = nullptr;
+    Read_Phase_Blocks_Override = nullptr;
+    Read_Atom_Lines_Override = nullptr;
+    Read_Phase_Parameters_Override = nullptr;
   }
 };
 

@@ -54,7 +54,7 @@ struct Phase_Block {
 
 class PhaseSymmetry : public Control_File_Test {
  protected:
-  PhaseSymmetry() { Read_Phase_Blocks_Stand_In = nullptr; }
+  PhaseSymmetry() { Read_Phase_Blocks_Override = nullptr; }
 
   // Reads a single-pattern file of the phases given, then the lines after the
   // phase blocks.

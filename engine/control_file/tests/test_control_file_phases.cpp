@@ -30,13 +30,13 @@ const std::string no_atom_flags = "<flag lines and space group>";
 class PhaseBlocks : public Control_File_Test {
  protected:
   PhaseBlocks() {
-    Read_Phase_Blocks_Stand_In = nullptr;
-    Read_Atom_Lines_Stand_In = [this](int n, int atoms) {
+    Read_Phase_Blocks_Override = nullptr;
+    Read_Atom_Lines_Override = [this](int n, int atoms) {
       calls.push_back("atoms " + std::to_string(n) + " " + std::to_string(atoms));
       std::string line;
       for (int k = 0; k < atoms; ++k) detail::Read_Text_Line(line);
     };
-    Read_Phase_Parameters_Stand_In = [this](int n) {
+    Read_Phase_Parameters_Override = [this](int n) {
       std::string line;
       detail::Read_Text_Line(line);
       calls.push_back("parameters " + std::to_string(n) + " " + line);

@@ -182,7 +182,7 @@ TEST_F(ControlFileReader, ADebugListingHoldsEveryLineOnceInOrder) {
 }
 
 TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
-  // Each step that is not built yet records what the steps before it read.
+  // The phase blocks, replaced, record what the steps before them read.
   write_file("a.dat");
   write_file("b.dat");
   write_resolution_file("inst.irf");
@@ -192,7 +192,7 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
                     Resolution_Table.W_inst(2, 2)) +
            " " + Additional_Scattering.Entry(1, 2).Symbol;
   };
-  Read_Phase_Blocks_Stand_In = [&] { steps.push_back("phases" + read_so_far()); };
+  Read_Phase_Blocks_Override = [&] { steps.push_back("phases" + read_so_far()); };
 
   Multi_File two;
   two.npatt = npatt_line(2, "1   1");
@@ -208,13 +208,13 @@ TEST_F(ControlFileReader, LaterStepsInTheirOrder) {
   EXPECT_TRUE(Error_Flag);
   EXPECT_TRUE(steps.empty());
   write_resolution_file("inst.irf");
-  Read_Phase_Blocks_Stand_In = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
+  Read_Phase_Blocks_Override = [] { detail::Set_Reader_Error(100, {" a failing block "}); };
   EXPECT_EQ(read_control_file(two.lines()), 100);
   EXPECT_EQ(steps, std::vector<std::string>{});
 
   // The Laue block of a pattern is read at its place among the wavelength
   // lines.
-  Read_Phase_Blocks_Stand_In = no_phase_blocks;
+  Read_Phase_Blocks_Override = no_phase_blocks;
   two.patterns[0].Uni = 10;
   ASSERT_EQ(read_control_file(two.lines()), 0) << error_lines()[0];
   EXPECT_EQ(at1(Laue_Patterns, 1).File_Names, std::vector<std::string>{"laue.int"});
@@ -280,14 +280,14 @@ TEST_F(ControlFileReader, ClosingRulesOfASinglePattern) {
   // An integrated phase of a powder run has no live plot, which the plotted
   // pattern then gets back; a run of integrated data takes its reflections
   // as integrated intensities.
-  Read_Phase_Blocks_Stand_In = [] { Phase_Pattern(2, 1).Irf = 4; };
+  Read_Phase_Blocks_Override = [] { Phase_Pattern(2, 1).Irf = 4; };
   Single_File powder;
   powder.flags.Nph = 2;
   powder.output.Ls2 = 1;
   ASSERT_EQ(read_control_file(powder.lines()), 0);
   EXPECT_EQ(Pattern_Slot(1).Ls2, 4);
 
-  Read_Phase_Blocks_Stand_In = no_phase_blocks;
+  Read_Phase_Blocks_Override = no_phase_blocks;
   Single_File integrated;
   integrated.flags.Cry = 1;
   ASSERT_EQ(read_control_file(integrated.lines()), 0);
@@ -302,7 +302,7 @@ void read_a_large_file() {
   write_file("a2.dat");
   write_file("a3.dat");
   write_resolution_file("inst.irf");
-  Read_Phase_Blocks_Stand_In = [] {
+  Read_Phase_Blocks_Override = [] {
     for (int n = 1; n <= 4; ++n) {
       at1(Phase_Flags, n) = {.Nat = 2, .Dis = 3, .Ang = 1, .Jbt = n, .N_Domains = 2};
       for (int p = 1; p <= 3; ++p) Phase_Pattern(n, p) = {.Contribution = 1, .Irf = 2, .Npr = 7, .Jtyp = 1};
@@ -342,7 +342,7 @@ void read_a_large_file() {
   EXPECT_EQ(Run_Flags.Plot_Pattern, 3);
   EXPECT_FLOAT_EQ(Pattern_Slot(2).W_PAT, 0.6f);
   // Then a simulated annealing over four phases.
-  Read_Phase_Blocks_Stand_In = no_phase_blocks;
+  Read_Phase_Blocks_Override = no_phase_blocks;
   Single_File annealing;
   annealing.flags.Nph = 4;
   annealing.flags.Cry = 3;
@@ -355,7 +355,7 @@ TEST_F(ControlFileReader, AReadingAfterAnotherGivesTheStateOfAFreshProgram) {
   small.flags.Nph = 1;
   small.flags.Cry = 0;
   const auto read_small = [&] {
-    Read_Phase_Blocks_Stand_In = [] { at1(Phase_Flags, 1).Nat = 1; };
+    Read_Phase_Blocks_Override = [] { at1(Phase_Flags, 1).Nat = 1; };
     ASSERT_EQ(read_control_file(small.lines()), 0) << error_lines()[0];
   };
 

@@ -3,6 +3,7 @@
 // required lines whose absence stops the reading with the file named.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,8 +172,13 @@ TEST_F(ResolutionFile, TimeOfFlightKeywords) {
        }},
       {"an empty list sets no flag", tof, {"LIST_SIG_GAM_ALF_BET 0", "END"},
        [] { EXPECT_FALSE(at1(irf().IRF_SigGam_Table, 1)); }},
-      {"the end of the file ends the block", tof, {"TWOTH 145.0"},
-       [] { EXPECT_EQ(at1(irf().TwoThetaBank, 1), 145.0f); }},
+      {"the end of the file ends the block", tof, {"TWOTH 145.0"}, [] {
+         EXPECT_EQ(at1(irf().TwoThetaBank, 1), 145.0f);
+         EXPECT_EQ(at1(Global_Parameters.Bank_Angle, 1), 145.0f);  // in place of the control file's
+       }},
+      {"no TWOTH leaves the control file's bank", tof, {"SIGMA 1 2 3", "END"}, [] {
+         EXPECT_NEAR(at1(Global_Parameters.Bank_Angle, 1), 2.0 * std::asin(0.7703) * 180.0 / 3.14159265358979, 1e-3);
+       }},
   });
 }
 
@@ -224,6 +230,40 @@ TEST_F(ResolutionFile, RequiredLinesStopTheReadingWithTheFileNamed) {
     read_control_file(file.lines());
     EXPECT_TRUE(Error_Flag);
     EXPECT_EQ(Error_Message, "Error reading the instrumental resolution file " + c.message);
+    EXPECT_FALSE(Resolution_Table.IRF_Kept_Open);
+  }
+}
+
+// A TWOTH that gives no bank angle inside (0, 180) degrees stops the reading
+// at its line.
+TEST_F(ResolutionFile, ImpossibleBankAnglesStopTheReadingAtTheirLine) {
+  struct Failure {
+    Single_Flags flags;
+    std::vector<std::string> lines;
+    std::string value;
+  };
+  const Single_Flags tof = {.Job = -1, .Npr = 9, .Res = 5, .Uni = 1};
+  const Single_Flags energy = {.Res = 1, .Uni = 2};
+  const std::vector<Failure> cases = {
+      {tof, {"title", "SIGMA 1 2 3", "TWOTH -99999", "END"}, "-99999.0"},
+      {tof, {"title", "TWOTH 0", "END"}, "0.00000"},
+      {tof, {"title", "TWOTH 180", "END"}, "180.000"},
+      {tof, {"title", "TWOTH 1e38", "END"}, "0.100000E+39"},
+      {tof, {"title", "TWOTH NaN", "END"}, "NaN"},
+      {energy, {"title", "TWOTH 2.0", params1}, "2.00000"},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.value);
+    write_file("inst.irf", c.lines);
+    Single_File file;
+    file.flags = c.flags;
+    file.after_flags = {"inst.irf"};
+    read_control_file(file.lines());
+    EXPECT_TRUE(Error_Flag);
+    const int line = c.lines.size() == 4 ? 3 : 2;
+    EXPECT_EQ(Error_Message, "Error reading the instrumental resolution file inst.irf at line " +
+                                 std::to_string(line) + ": TWOTH " + c.value +
+                                 " gives no bank angle inside (0, 180) degrees (up to 2.0 it is 2 sin(theta))");
     EXPECT_FALSE(Resolution_Table.IRF_Kept_Open);
   }
 }

@@ -27,9 +27,9 @@ std::vector<std::string> phase(int nat, int dis, int third, int jbt, const std::
 class RestraintsAndLimits : public Control_File_Test {
  protected:
   RestraintsAndLimits() {
-    Read_Phase_Blocks_Stand_In = nullptr;
+    Read_Phase_Blocks_Override = nullptr;
     // Each atom line is its label.
-    Read_Atom_Lines_Stand_In = [](int n, int atoms) {
+    Read_Atom_Lines_Override = [](int n, int atoms) {
       int first = 1;
       for (int k = 1; k < n; ++k) first += at1(Phase_Flags, k).Nat;
       for (int j = 0; j < atoms; ++j) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 
 namespace {
 
@@ -620,6 +622,130 @@ TEST_F(CurrentFormats, GsasDamagedFxyeBanks) {
     lines.insert(lines.end(), c.records.begin(), c.records.end());
     expect_stop(12, lines, intensity_box, c.location);
   }
+}
+
+// A bank shorter than its BANK line: the pattern is the points read, and the
+// screen says how many the BANK line declares and how many were read; a
+// bank read whole says nothing.
+TEST_F(CurrentFormats, GsasShortBanksAreThePointsReadAndSaySo) {
+  single_pattern();
+  Pattern_Slot(1).Job = 0;
+  struct Case {
+    std::string name;
+    int written;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"whole", 30, ""},
+      {"whole, a trailing blank line", 30, "\n"},
+      {"a full last record missing", 20, ""},
+      {"a last record of 5 of its 10 pairs", 25, ""},
+      {"a last record of 5 pairs and a trailing blank line", 25, "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"title", "# a comment"};
+    std::vector<std::string> bank = gsas_std_bank(c.written, " CONST 1000 5 0 0 STD");
+    bank.front() = "BANK 1 30 3 CONST 1000 5 0 0 STD";
+    lines.insert(lines.end(), bank.begin(), bank.end());
+    if (!c.after.empty()) lines.push_back("");
+    Recorded_Messages.screen.clear();
+    load(12, lines);
+    expect_range(c.written, 10.0f, 0.05f, 10.0f + 0.05f * static_cast<float>(c.written - 1));
+    expect_points({{c.written, 10.0f + 0.05f * static_cast<float>(c.written - 1), 10.0f * c.written,
+                    10.0f * c.written / static_cast<float>(std::max(1, c.written % 3)), std::max(1, c.written % 3)}});
+    const std::string said = " => GSAS bank 1 of data file a.dat: the BANK line declares 30 points, only " +
+                             std::to_string(c.written) + " were read";
+    EXPECT_EQ(has_text(Recorded_Messages.screen, said), c.written < 30);
+  }
+}
+
+// The GSAS files of a table (headings of 0 to 30 lines with "#" lines,
+// CONST, CONS, RALF and SLOG binning, STD, ESD, ALT and FXYE data, whole and
+// short banks) read by the engine and by the library's pattern loader give
+// the same points.
+TEST_F(CurrentFormats, GsasFilesReadToTheSamePointsByTheEngineAndThePatternLoader) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    bool tof;
+    std::string bank_tail;  // after "BANK 1 <n> <records> "
+    int per_record;
+    std::function<std::string(int)> point;  // the fields of point i (from 0)
+  };
+  const auto y = [](int i) { return 100.0 + 13.0 * (i % 7) + i; };
+  const auto e = [&](int i) { return std::sqrt(y(i)); };
+  const auto text = [](const char* format, auto... values) {
+    char field[96];
+    std::snprintf(field, sizeof field, format, values...);
+    return std::string(field);
+  };
+  const std::vector<Case> cases = {
+      {"STD, CONST, constant wavelength", false, "CONST 2000 5 0 0 STD", 10,
+       [&](int i) { return text("%2d%6.0f", 1 + i % 2, y(i)); }},
+      {"STD, CONS, time of flight", true, "CONS 2000 5 0 0 STD", 10, [&](int i) { return text("%8.1f", y(i)); }},
+      {"ESD, CONS, constant wavelength", false, "CONS 2000 5 0 0 ESD", 5,
+       [&](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
+      {"ESD, CONST, time of flight", true, "CONST 2000 5 0 0 ESD", 5,
+       [&](int i) { return text("%8.1f%8.2f", y(i), e(i)); }},
+      {"ALT, CONST", true, "CONST 64000 256 0 0 ALT", 4,
+       [&](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i), y(i), e(i)); }},
+      {"ALT, RALF", true, "RALF 64000 256 0 0 ALT", 4,
+       [&](int i) { return text("%8.0f%7.1f%5.1f", 32.0 * (2000 + 8 * i + (i * i) % 3), y(i), e(i)); }},
+      {"FXYE, CONST, constant wavelength", false, "CONST 2000 5 0 0 FXYE", 1,
+       [&](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 5 * i, y(i), e(i)); }},
+      {"FXYE, CONS, multiplied by the bin widths", true, "CONS 2000 8 0 0 FXYE", 1,
+       [&](int i) { return text("%12.3f %12.3f %10.3f", 2000.0 + 8 * i, 8 * y(i), 8 * e(i)); }},
+      {"FXYE, SLOG, multiplied by the bin widths", true, "SLOG 10000 10100 0.0005 0 FXYE", 1,
+       [&](int i) {
+         const double x = 10000.0 * std::pow(1.0005, i);
+         return text("%14.5f %12.3f %10.3f", x, x * 0.0005 * y(i), x * 0.0005 * e(i));
+       }},
+      {"FXYE, TIME_MAP, widths to the next point", true, "TIME_MAP 1 0 0 0 FXYE", 1,
+       [&](int i) { return text("%12.3f %12.3f %10.3f", 3000.0 + 6 * i + (i % 2), 6 * y(i), 6 * e(i)); }},
+  };
+  constexpr int declared = 23;
+  for (const Case& c : cases)
+    for (int heading : {0, 1, 8, 30})
+      for (int written : {declared, declared - 3}) {
+        SCOPED_TRACE(c.name + ", a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) +
+                     " points written");
+        std::vector<std::string> lines;
+        for (int k = 0; k < heading; ++k)
+          lines.push_back(k == 0 ? "A GSAS file of " + c.name
+                          : k == 1 ? "# with Y multiplied by the bin widths."
+                                   : "# heading line " + std::to_string(k));
+        lines.push_back("BANK 1 " + std::to_string(declared) + " " +
+                        std::to_string((declared + c.per_record - 1) / c.per_record) + " " + c.bank_tail);
+        std::string record;
+        for (int i = 0; i < written; ++i) {
+          record += c.point(i);
+          if ((i + 1) % c.per_record == 0 || i + 1 == written) lines.push_back(record), record.clear();
+        }
+        Pattern_Slot(1).Job = c.tof ? -1 : 0;
+        load(12, lines);
+        const int npts = measured().NPTS;
+        ASSERT_GE(npts, written - 1);
+
+        tlvr::powder_patterns::Powder_Pattern_Type p;
+        tlvr::powder_patterns::Load_Powder_Pattern("a.dat", p, c.tof ? "GSASTOF" : "GSAS");
+        if (written < declared) {
+          EXPECT_EQ(tlvr::powder_patterns::Err_Patterns_Message,
+                    " Error in the GSAS-file data: only 20 of 23 points could be read");
+        } else {
+          ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+        }
+        ASSERT_EQ(p.npoints, npts);
+        for (int i = 1; i <= npts; ++i) {
+          SCOPED_TRACE("point " + std::to_string(i));
+          ASSERT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1));
+          ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1));
+          ASSERT_EQ(at1(p.sigma, i), Pattern_Points.VAR(i, 1));
+        }
+        EXPECT_EQ(p.x_min, Pattern_Slot(1).Thmin);
+        EXPECT_EQ(p.step, Pattern_Slot(1).Step);
+        EXPECT_EQ(p.x_max, Pattern_Slot(1).Thmax);
+      }
 }
 
 // -------------------------------------------------------------------- UXD

@@ -777,6 +777,11 @@ TEST(LaueDomains, FractionsAndScaleTakeTheirDerivativesAndRefineBackExactly) {
                                         {"nscale", ""}, {"c_scale", " 11.00      21.00"}}),
                                 laue_files(lines));
   set_domain_codes(count, 2);
+  std::vector<std::string> calls;
+  Integrated_Routine_Override = [&calls](std::string_view routine, int, int) {
+    calls.emplace_back(routine);
+    return false;
+  };
   int status = 0;
   Run_Lsq_Cycles(status, Run_Flags.Refined_Parameter_Count);
   bool converged = false;
@@ -786,7 +791,6 @@ TEST(LaueDomains, FractionsAndScaleTakeTheirDerivativesAndRefineBackExactly) {
   EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 1, 1), 2.0f, 1.0e-4f);
   EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 2, 1), 0.3f, 1.0e-5f);
   EXPECT_LT(at1(at1(Integrated_Chi2, 1), 1), 1.0e-6f);
-  const std::vector<std::string>& calls = Integrated_Stand_In_Calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Calc_Laue_Intensities_Domains"), calls.end());
 }
 

@@ -1,8 +1,9 @@
 // The merging of the Fourier file of a pattern into unique reflections: the
 // groups against an independent symmetry reduction of triclinic, monoclinic
-// and cubic phases, the weighted mean and the deviation of the mean, the
-// window of sin(theta)/lambda, Friedel pairs by the job of pattern 1, the
-// empty file, the rewritten Fourier file and a damaged line.
+// and cubic phases and an independent merge of a calculated trigonal data
+// set, equivalents whose measured spacings differ, the weighted mean and the
+// deviation of the mean, Friedel pairs by the job of pattern 1, the empty
+// file, the rewritten Fourier file and a damaged line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,10 +187,11 @@ TEST(MergeEquivalents, GroupsAgreeWithAnIndependentSymmetryReduction) {
   }
 }
 
-// A reflection whose s differs by more than 1e-5 from the first member's ends
-// the scan even when equivalent; Friedel pairs of a group without a centre
-// merge when the job of pattern 1 is not 0 and stay apart when it is.
-TEST(MergeEquivalents, TheWindowEndsTheScanAndFriedelPairsFollowTheJob) {
+// Friedel pairs of a group without a centre merge when the job of pattern 1
+// is not 0 and stay apart when it is; equivalents whose s, as the file gives
+// it, differs (2e-5 here) are merged all the same: equivalence is that of
+// the indices.
+TEST(MergeEquivalents, FriedelPairsFollowTheJobAndTheSOfTheFileDoesNotSplitEquivalents) {
   for (int job : {0, 1}) {
     Merge_Run run("P 1", {5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, job);
     const std::vector<Merged> m =
@@ -200,9 +202,118 @@ TEST(MergeEquivalents, TheWindowEndsTheScanAndFriedelPairsFollowTheJob) {
   // s as given (the phase column carries it): equivalents 2e-5 apart.
   std::vector<Fourier_Line> lines = {{{1, 2, 3}, 100.0f, 1.0f, 10.0f, 0.30000f},
                                      {{-1, -2, -3}, 120.0f, 1.0f, 10.0f, 0.30002f}};
-  EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 2u);
+  EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 1u);
   lines[1].phase = 0.300005f;
   EXPECT_EQ(merged_lines(run.merge(lines, false)).size(), 1u);
+}
+
+// The merge of a Laue data set, whose d come from the measurement: three
+// pairs of equivalents of R -3 c (hexagonal axes) whose s differ by what a
+// difference of 3e-4 A in d gives, with other reflections of nearly the same
+// s between them, merge to one reflection each.
+TEST(MergeEquivalents, EquivalentsWithMeasuredSpacingsMergeToOneEach) {
+  Merge_Run run("R -3 c", {4.76f, 4.76f, 12.99f}, {90.0f, 90.0f, 120.0f}, 1);
+  struct Pair {
+    std::array<int, 3> first, second;
+  };
+  // (h k l) and an image under the Laue class -3m: a threefold turn
+  // (-h-k, h, l), the inversion, a twofold axis (k, h, -l).
+  const std::vector<Pair> pairs = {{{1, 0, 4}, {-1, -0, -4}}, {{1, 1, 3}, {-2, 1, 3}}, {{0, 2, 4}, {2, 0, -4}}};
+  std::vector<Fourier_Line> lines;
+  float fobs = 100.0f;
+  for (const Pair& p : pairs) {
+    for (const std::array<int, 3>& h : {p.first, p.second}) {
+      const float d = 0.5f / run.s_of(h);
+      // The second member measured 3e-4 A longer.
+      const float measured = h == p.second ? d + 3.0e-4f : d;
+      lines.push_back({h, fobs, 2.0f, 10.0f, 0.5f / measured});
+      fobs += 7.0f;
+    }
+  }
+  // A reflection of another set between the members of the first pair.
+  lines.push_back({{0, 0, 6}, 40.0f, 2.0f, 10.0f, run.s_of({0, 0, 6}) + 1.0e-4f});
+  const std::vector<Merged> m = merged_lines(run.merge(lines, false));
+  std::vector<double> means;
+  for (const Merged& g : m) means.push_back(g.mean);
+  std::sort(means.begin(), means.end());
+  // Each pair: two observations 7 apart with equal sigmas.
+  const std::vector<double> expected = {40.0, 103.5, 117.5, 131.5};
+  ASSERT_EQ(means.size(), expected.size());
+  for (std::size_t k = 0; k < means.size(); ++k) EXPECT_NEAR(means[k], expected[k], 1.0e-4);
+  const std::vector<std::string> listing = run.listing();
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), 4);
+  EXPECT_EQ(summary(listing, " => Number of equivalent          reflections: "), 6);
+}
+
+// The classes of -3m (hexagonal axes) from first principles: the images of
+// (h, k, l) under the threefold turn (k, -h-k, l), the twofold axis
+// (k, h, -l) and the inversion; the largest of them names the class.
+std::array<int, 3> trigonal_class(const std::array<int, 3>& h) {
+  std::array<int, 3> best = h;
+  std::array<int, 3> t = h;
+  for (int turn = 0; turn < 3; ++turn) {
+    t = {t[1], -t[0] - t[1], t[2]};
+    for (const std::array<int, 3>& image : {t, std::array<int, 3>{t[1], t[0], -t[2]}})
+      for (int sign : {1, -1}) best = std::max(best, std::array<int, 3>{sign * image[0], sign * image[1], sign * image[2]});
+  }
+  return best;
+}
+
+// A calculated data set of R -3 c as a Laue measurement gives it: every
+// reflection of the obverse lattice out to s = 0.45 measured once or more,
+// each observation with its own d (up to 3e-4 A off) and a few per cent of
+// scatter. The merge agrees with a merge written here from first
+// principles: the count of unique reflections, of equivalent reflections,
+// and R-internal.
+TEST(MergeEquivalents, ALaueDataSetMergesAsAnIndependentMergeDoes) {
+  Merge_Run run("R -3 c", {4.76f, 4.76f, 12.99f}, {90.0f, 90.0f, 120.0f}, 1);
+  std::vector<Fourier_Line> lines;
+  std::map<std::array<int, 3>, std::vector<std::size_t>> classes;
+  int n = 0;
+  for (int h = -4; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        const std::array<int, 3> hkl = {h, k, l};
+        if (hkl == std::array<int, 3>{0, 0, 0} || (-h + k + l) % 3 != 0) continue;
+        const float s = run.s_of(hkl);
+        if (s > 0.45f) continue;
+        ++n;
+        if (n % 4 == 0) continue;  // not every reflection measured
+        const std::array<int, 3> c = trigonal_class(hkl);
+        const float truth = 50.0f + 400.0f * std::fabs(std::sin(0.7f * static_cast<float>(c[0] + 2 * c[1] + 3 * c[2])));
+        const float scatter = 1.0f + 0.04f * std::sin(1.3f * static_cast<float>(n));
+        const float d = 0.5f / s + 3.0e-4f * std::sin(2.1f * static_cast<float>(n));
+        classes[c].push_back(lines.size());
+        lines.push_back({hkl, truth * scatter, 0.02f * truth, 10.0f, 0.5f / d});
+      }
+  // The independent merge: weighted means, R-internal over the classes of
+  // two or more.
+  int equivalent = 0;
+  double deviations = 0.0, observations = 0.0;
+  for (const auto& [c, members] : classes) {
+    double sw = 0.0, swf = 0.0;
+    for (std::size_t i : members) {
+      const double w = 1.0 / (static_cast<double>(lines[i].sigma) * lines[i].sigma);
+      sw += w;
+      swf += w * lines[i].fobs;
+    }
+    if (members.size() < 2) continue;
+    for (std::size_t i : members) {
+      deviations += std::fabs(swf / sw - lines[i].fobs);
+      observations += lines[i].fobs;
+      ++equivalent;
+    }
+  }
+  ASSERT_GT(equivalent, 100);
+  const std::vector<Merged> m = merged_lines(run.merge(lines, false));
+  EXPECT_EQ(m.size(), classes.size());
+  const std::vector<std::string> listing = run.listing();
+  EXPECT_EQ(summary(listing, " => Number of reflections read               : "), static_cast<double>(lines.size()));
+  EXPECT_EQ(summary(listing, " => Number of valid independent   reflections: "), static_cast<double>(classes.size()));
+  EXPECT_EQ(summary(listing, " => Number of equivalent          reflections: "), equivalent);
+  EXPECT_NEAR(summary(listing, " => R-internal for equivalent reflections (%): "), 100.0 * deviations / observations,
+              0.006);
+  for (const Merged& g : m) EXPECT_EQ(classes.count(trigonal_class(g.hkl)), 1u);
 }
 
 // Two patterns asking for the merge: each pattern's Fourier file is

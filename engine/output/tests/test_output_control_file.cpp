@@ -123,7 +123,7 @@ Multi_File three_patterns() {
   std::vector<std::string> instrument = {"  0.01  0.0  0.0  0.0  0.0  0.0  1.5406  0.0  0"};
   append(instrument, coefficient_pairs(4));
   append(instrument, tof_instrument_records(coefficient_pairs(3)));
-  append(instrument, {"  0.05  0.0  2.5  0.0  0.0  0.0  2.0  0.0  0", "  1.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0"});
+  append(instrument, {"  0.05  0.0  2.5  0.0  0.0  0.0  150.0  0.0  0", "  1.0  0.0  0.0  0.0", "  0.0  0.0  0.0  0.0"});
   f.instrument = instrument;
   Phase_File_Block iron;
   iron.patterns = {{0, 7, 1}, {1, 9, 1}, {2, 5, 1}};

@@ -5,7 +5,9 @@
 // of a few layouts.
 #include <gtest/gtest.h>
 
-#include <algorithm>  // find
+#include <algorithm>  // find, find_if
+#include <array>
+#include <cstdlib>    // abs
 #include <string>
 #include <vector>
 
@@ -206,6 +208,25 @@ Phase_File_Block integrated_phase(int irf, int domains, const std::vector<std::s
   return p;
 }
 
+// Twenty-four scale factors, Sc_j = j / 10 refined as parameter j; the pair
+// after the cell holds zeros where the writer repeats Sc22 to Sc24, as a
+// file written by hand does.
+Phase_File_Block twenty_four_scales_phase() {
+  Phase_File_Block p = integrated_phase(4, 0, {});
+  std::vector<std::string> scale;
+  for (int first = 1; first <= 24; first += 6) {
+    std::string values, codes;
+    for (int j = first; j < first + 6; ++j) {
+      values += fio::fmt("(F8.3)", 0.1f * static_cast<float>(j));
+      codes += fio::fmt("(F8.2)", 10.0f * static_cast<float>(j) + 1.0f);
+    }
+    scale.push_back(first == 1 ? values + "  24" : values);
+    scale.push_back(codes);
+  }
+  p.parameters = integrated_parameters(scale);
+  return p;
+}
+
 // The same phase with a SASH form factor of no terms (its index line
 // holds zeros, which the reader does not use).
 Phase_File_Block sash_without_terms_phase() {
@@ -257,6 +278,7 @@ std::vector<Corpus_Case> corpus() {
            .lines()},
       {"integrated by Cry 4",
        file_of("Cry 4", {integrated_phase(0, 0, {" 1.5 0 0 0 0 0", " 11 0 0 0 0 0"})}, 4).lines()},
+      {"integrated, twenty-four scale factors", file_of("Irf 4", {twenty_four_scales_phase()}).lines()},
       // Last, as the edge-line tests take cases by their place.
       {"a SASH form factor of no terms", file_of("No SASH terms", {sash_without_terms_phase()}).lines()},
   };
@@ -397,6 +419,95 @@ TEST_F(Kind_Lines, ScaleFactorsAndExtinction) {
   l = after("!  Scale Factors ", 4);
   EXPECT_EQ(l[1], g + fio::fmt("(5G12.4)", 0.1f, 0.2f, 0.3f, 0.4f, 0.5f) + "    -1");
   EXPECT_EQ(l[3], "!  Extinction Parameters ");
+}
+
+// Sc22 to Sc24 (slots 36 to 38) are read from their scale line, not from the
+// zeros of the pair after the cell; the writer repeats them on that pair, and
+// the file reads back to the same 24 factors and codewords.
+TEST_F(Kind_Lines, TwentyFourScaleFactorsKeepTheirLastThree) {
+  const std::vector<Corpus_Case> files = corpus();
+  const auto it = std::find_if(files.begin(), files.end(), [](const Corpus_Case& c) {
+    return std::string(c.name) == "integrated, twenty-four scale factors";
+  });
+  ASSERT_NE(it, files.end());
+  const std::array<int, 24> slots = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                                     32, 33, 34, 36, 37, 38};
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass == 1 ? "as written by hand" : "as the writer wrote it");
+    const std::vector<std::string> lines = pass == 1 ? it->lines : written();
+    ASSERT_EQ(read_control_file(lines), 0) << joined_lines(error_lines());
+    ASSERT_EQ(Phase_Pattern(1, 1).Num_ScaleFact, 24);
+    for (int j = 1; j <= 24; ++j) {
+      const int slot = slots[static_cast<std::size_t>(j - 1)];
+      EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, slot, 1), 0.1f * static_cast<float>(j)) << "Sc" << j;
+      EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Code(1, slot, 1), 10.0f * static_cast<float>(j) + 1.0f) << "Sc" << j;
+    }
+    EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 35, 1), 0.5f) << "x-Lambda/2";
+  }
+  EXPECT_EQ(after("! x-Lambda/2  +          Not yet used parameters", 2),
+            (std::vector<std::string>{fio::fmt("(5F12.5)", 0.5f, 2.2f, 2.3f, 2.4f, 0.0f),
+                                      fio::fmt("(5F12.2)", 0.0f, 221.0f, 231.0f, 241.0f, 0.0f)}));
+}
+
+// Negative coordinates, moments and codewords that fill their fields are
+// written with a blank before them in every atom layout, so that the file
+// reads back to the same values: an ordinary phase, a rigid-body phase and
+// every phase kind of the corpus, every atom with x, y, z of -0.23980,
+// -0.66667, -0.12345 and, where the layout gives it a moment, components of
+// -2.655 .. -7.655 (slots 6 to 11), all with codewords below -1000.
+TEST_F(Kind_Lines, NegativeCoordinatesAndMomentsOfEveryAtomKindReadBack) {
+  std::vector<Corpus_Case> files = corpus();
+  Phase_File_Block ordinary = phase_of("Ordinary atoms", 0, 2);
+  ordinary.atoms = {"Fe1  FE  0.1 0.2 0.3 0.35 1.0 0 0 2 0", " 11 21 31 41 0", " 0.01 0.02 0.03 0.001 0.002 0.003",
+                    " 0 0 0 0 0 0", "O1   O   0.5 0.5 0.5 0.5 1.0 0 0 0 0", " 0 0 0 0 0"};
+  files.push_back({"ordinary atoms, one with betas", file_of("Ordinary", {ordinary}).lines()});
+  files.push_back({"rigid bodies and free atoms", molecule_file().lines()});
+  const std::array<float, 3> xyz = {-0.23980f, -0.66667f, -0.12345f};
+  for (const Corpus_Case& c : files) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(read_control_file(c.lines), 0) << joined_lines(error_lines());
+    const Phase_Flags_Type& f = at1(Phase_Flags, 1);
+    // The atoms whose moment lines the layout has: every atom of the
+    // compact layout (types 1 and 5), those of N_t 1 or 3 in type 10, those
+    // of N_t other than 0, 2, 4 and 5 in type 15.
+    const auto has_moment = [&](int n) {
+      const int jbt = std::abs(f.Jbt), nt = at1(Atom_Parameters.N_t, n);
+      if (jbt == 1 || jbt == 5) return true;
+      if (jbt == 10) return nt == 1 || nt == 3;
+      return jbt == 15 && nt != 0 && nt != 2 && nt != 4 && nt != 5;
+    };
+    const int atoms = f.Nat;
+    ASSERT_GT(atoms, 0);
+    Atom_Parameters_Type& A = Atom_Parameters;
+    for (int n = 1; n <= atoms; ++n) {
+      for (int k = 1; k <= 3; ++k) {
+        A.Atom_Value(n, k) = xyz[static_cast<std::size_t>(k - 1)];
+        A.Atom_Code(n, k) = -(1000.0f + 10.0f * static_cast<float>(n * 3 + k)) - 1.0f;
+      }
+      if (has_moment(n))
+        for (int k = 6; k <= 11; ++k) A.Atom_Value(n, k) = -0.655f - static_cast<float>(k - 4);
+    }
+    const Atom_Parameters_Type set = A;
+    const Updated_Control_File composed = Compose_Updated_Control_File();
+    EXPECT_TRUE(composed.unreadable.empty()) << composed.unreadable << "\n" << composed.text;
+    ASSERT_EQ(read_control_file(text_lines(composed.text)), 0) << joined_lines(error_lines()) << "\n" << composed.text;
+    for (int n = 1; n <= atoms; ++n) {
+      for (int k = 1; k <= 3; ++k) {
+        EXPECT_FLOAT_EQ(A.Atom_Value(n, k), set.Atom_Value(n, k)) << "atom " << n << ", coordinate " << k;
+        EXPECT_FLOAT_EQ(A.Atom_Code(n, k), set.Atom_Code(n, k)) << "atom " << n << ", codeword " << k;
+      }
+      if (has_moment(n)) {
+        for (int k = 6; k <= 11; ++k)
+          EXPECT_NEAR(A.Atom_Value(n, k), set.Atom_Value(n, k), 5.0e-4) << "atom " << n << ", slot " << k;
+      }
+    }
+    // Written again, the file is the same (but for a rigid-body phase,
+    // whose writer turns the angles of its bodies into degrees in the
+    // engine's data, which the run's set-up turns back into radians).
+    if (std::abs(f.Jbt) != 4) {
+      EXPECT_EQ(Updated_Control_File_Text(), composed.text);
+    }
+  }
 }
 
 TEST_F(Kind_Lines, NuclearAndMagneticAtomLines) {

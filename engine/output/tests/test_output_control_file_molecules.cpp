@@ -21,45 +21,6 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   return s;
 }
 
-// A phase of two bodies (spherical and cylindrical internal coordinates)
-// and two free atoms, one with betas; with a layer axis b when asked.
-Multi_File molecule_file(const std::vector<std::string>& commands = {}) {
-  Phase_File_Block p;
-  p.name = "Molecules";
-  p.Jbt = 4;
-  p.Nat = 6;
-  p.symbol = "P 21/c";
-  p.cell = "  5.0  10.0  6.0  90.0  100.0  90.0";
-  p.commands = commands;
-  p.atoms = {"O    O   0.1 0.2 0.3 0.5 1.0 0 0 0 0  # free",
-             " 11 21 31 0 0",
-             "C1   C   0.25 0.25 0.25 1.0 1.0 0.0 30.0 45.0 0",
-             " 0 0 0 41 0 0 51 61",
-             " 0.0 0.0 0.0 0.1 0.2 0.3 15.0 0.0 1 0",
-             " 0 0 0 0 0 0 71",
-             "C2   C   0 0 0 1.0 1.0 1 2 3 0",
-             " 0 0 0 0 0 0 0 0",
-             " 1.4 109.5 120.0",
-             " 81 0 0",
-             "N1   N   0.5 0.5 0.5 1.0 1.0 0.0 10.0 20.0 0",
-             " 0 0 0 0 0 0 0 0",
-             " 0.0 90.0 0.0 0.0 0.0 0.0 5.0 0.0 1 2",
-             " 0 0 0 0 0 0 0",
-             "N2   N   0 0 0 1.0 1.0 1 2 3 0",
-             " 0 0 0 0 0 0 0 0",
-             " 1.2 90.0 0.5",
-             " 0 0 0",
-             "OW   O   0.4 0.3 0.2 0.5 1.0 2 0 0 0",
-             " 0 0 0 0 0",
-             " 0.01 0.02 0.03 0.0 0.0 0.0",
-             " 0 0 0 0 0 0"};
-  Multi_File f;
-  f.title = "Rigid bodies";
-  f.weights = "W_PAT  1.0";
-  f.rest = phase_lines({p}, false);
-  return f;
-}
-
 // What the run set-up does to the read data: the angles of the atoms of
 // bodies given in degrees turned into radians.
 void angles_to_radians() {

@@ -92,7 +92,6 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   at1(Spr_File_Names, 1) = "x_1";
   Final_Output(16, List_Atom_Masses);
 
-  EXPECT_TRUE(End_Of_Run_Writer_Calls.empty());
   // The magnetic CIF of phase 2, written in the pass of pattern 1 only.
   EXPECT_TRUE(has_line(file_lines("x2.mcif"), "_parent_space_group.name_H-M  \"\""));
   // One scene file: phase 1's, with the magnetic block of phase 2 at its end;

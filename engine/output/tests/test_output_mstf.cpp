@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ class MagneticReflectionFiles : public ::testing::Test {
       for (int c = 0; c < 3; ++c) R.Mhv(c + 1, r) = x.M[static_cast<std::size_t>(c)];
     }
     count = static_cast<int>(reflections.size());
+    // One point of the pattern reaches every reflection listed: the last
+    // cycle computed them all.
+    at1(Measured_Patterns, 1).NPTS = 1;
+    Pattern_Points.KR(1, 1) = 1 + static_cast<std::int64_t>(Dimension_Limits.MaxREFLX) * count;
   }
 
   Engine_Test_State state;

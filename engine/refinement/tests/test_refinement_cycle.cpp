@@ -1,7 +1,8 @@
 // The least-squares loop: the ways a run of cycles ends (convergence,
 // one-pass calculation, divergence, the Dum 2 stop, a finish request, a
 // singular matrix), driven through an integrated-data pattern whose normal
-// equations and chi2 the test sets cycle by cycle; and a powder pattern of
+// equations and chi2 the test sets cycle by cycle (a chi2 or a shift that
+// is not finite among them); and a powder pattern of
 // our own refined from perturbed scale and zero back to the values it was
 // made from.
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
@@ -63,7 +66,8 @@ class CycleDriver : public ::testing::Test {
     s.W_PAT = 1.0f;
     Phase_Pattern(1, p).Contribution = 1;
     Phase_Pattern(1, p).Irf = 4;
-    Integrated_Stand_In_Action = [this](const std::string& name, int, int) {
+    Integrated_Routine_Override = [this](std::string_view name, int, int) {
+      integrated_calls.emplace_back(name);
       const int cycle = Refinement_Control.Current_Cycle;
       if (name == "Calc_Integrated_Intensities" && Run_Flags.Refined_Parameter_Count >= 1) {
         Parameter_Vector.RJAC(1, 1) += diagonal;
@@ -74,6 +78,7 @@ class CycleDriver : public ::testing::Test {
         at1(at1(Integrated_Chi2, p), 1) = chi2s[c - 1];
         if (on_cycle) on_cycle(cycle);
       }
+      return true;
     };
   }
 
@@ -93,6 +98,8 @@ class CycleDriver : public ::testing::Test {
   float diagonal = 1.0f;
   float shift = 10.0f;
   std::function<void(int)> on_cycle;
+  // The integrated routines the cycle called, in order.
+  std::vector<std::string> integrated_calls;
 };
 
 TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
@@ -111,7 +118,7 @@ TEST_F(CycleDriver, NothingRefinedConvergesInTheFirstCycle) {
 TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
   Pattern_Slot(p).Job = 2;
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(count_lines_starting(Integrated_Stand_In_Calls, "Calc_Integrated_Intensities"), 1);
+  EXPECT_EQ(count_lines_starting(integrated_calls, "Calc_Integrated_Intensities"), 1);
   EXPECT_FALSE(has_line_starting(screen(), " => Solving L.S. equations..."));
   EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
 }
@@ -139,6 +146,59 @@ TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
   ASSERT_FALSE(Recorded_Messages.boxes.empty());
   EXPECT_EQ(Recorded_Messages.boxes.back().text, " Unrecoverable divergence!!");
   EXPECT_EQ(Recorded_Messages.boxes.back().stop, 0);
+}
+
+// Parameter 1 is the scale of the phase in the pattern, 1.0 at the start
+// (its codeword decoded to the multiplier 1, the shifts not relaxed).
+void refine_the_scale() {
+  Profile_Parameters.Profile_Value(1, 1, p) = 1.0f;
+  Profile_Parameters.Profile_Code(1, 1, p) = 1.0f;
+  Profile_Parameters.Profile_Number(1, 1, p) = 1;
+  Refinement_Control.R_pr = 1.0f;
+}
+
+// An agreement that comes out not finite (an overflow of the calculation,
+// here NaN or infinite chi2 in cycle 2) is a divergence, whatever the
+// factor 5000 says: the run ends with the parameters that cycle 1
+// calculated, the last with finite values, put back and calculated again
+// for the final output; no cycle results are written for cycle 2.
+TEST_F(CycleDriver, AnAgreementThatIsNotFiniteEndsTheRunWithTheLastFiniteParameters) {
+  for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    Recorded_Messages = {};
+    Integrated_Stand_In_Calls.clear();
+    refine_the_scale();
+    chi2s = {1.0f, bad};
+    // The scale the agreement of cycle 2 met first.
+    float scale_in_cycle_2 = 0.0f;
+    on_cycle = [&](int cycle) {
+      if (cycle == 2 && scale_in_cycle_2 == 0.0f) scale_in_cycle_2 = Profile_Parameters.Profile_Value(1, 1, p);
+    };
+    EXPECT_EQ(run(), lsq_diverged);
+    EXPECT_TRUE(Refinement_Control.Run_Diverged);
+    EXPECT_EQ(scale_in_cycle_2, 11.0f) << "cycle 1 shifted the scale by 10";
+    EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 1.0f);
+    EXPECT_EQ(Parameter_Vector.VALX(1), 0.0f) << "no cycle had recorded a value before cycle 1's shifts";
+    EXPECT_TRUE(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 2)));
+    EXPECT_TRUE(has_line_starting(screen(), " => The agreement factors of cycle 2 are not finite: the run ends with the "
+                                            "parameters of cycle 1, the last with finite values"));
+    EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 2)));
+    // Two cycles and the calculation again of the model put back.
+    EXPECT_EQ(count_lines_starting(Integrated_Stand_In_Calls, "Calc_Integrated_Intensities"), 3);
+    EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
+  }
+}
+
+// A shift that is not finite is never applied: the run ends in that cycle
+// with the parameters it calculated.
+TEST_F(CycleDriver, AShiftThatIsNotFiniteIsNotApplied) {
+  refine_the_scale();
+  shift = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(run(), lsq_diverged);
+  EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 1.0f);
+  EXPECT_TRUE(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 1)));
+  EXPECT_TRUE(has_line_starting(screen(), " => The shift of parameter 1 ("));
+  EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
 }
 
 TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {

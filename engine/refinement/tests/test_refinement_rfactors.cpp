@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_data.h"
@@ -216,8 +217,9 @@ TEST(PhaseRFactors, PhasesWithoutReflectionsMagneticAndIntegratedPhases) {
   Phase_Flags[0].Jbt = 1;               // magnetic: no RF line
   Phase_Pattern(3, 1).Irf = 4;          // integrated data: agreement factors instead
   std::vector<std::array<int, 2>> integrated;
-  Integrated_Stand_In_Action = [&](const std::string& name, int k, int p) {
+  Integrated_Routine_Override = [&](std::string_view name, int k, int p) {
     if (name == "Integrated_Agreement_Factors") integrated.push_back({k, p});
+    return true;
   };
   fio::Unit_Redirect out(7);
   Phase_R_Factors(true, 7);

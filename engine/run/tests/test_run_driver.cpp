@@ -1,6 +1,6 @@
-// The run driver with the later stages standing in: the order of the stages,
-// the listings' banners, dates and end lines, the fatal errors on the way,
-// and the run timer.
+// The run driver with its later stages replaced through their test
+// overrides: the order of the stages, the listings' banners, dates and end
+// lines, the fatal errors on the way, and the run timer.
 #include <gtest/gtest.h>
 
 #include <algorithm>  // count, find
@@ -85,7 +85,7 @@ class RunDriver : public ::testing::Test {
     Control_Code = "x";
     at1(Data_Codes, 1) = "x";
     write_control_file(0, 1);
-    Read_Phase_Blocks_Stand_In = [this] {
+    Read_Phase_Blocks_Override = [this] {
       stages.push_back("read");
       read_phase_in_p1();
       reader_interactive = Pattern_Slot(1).Ls2 == 4;
@@ -93,13 +93,13 @@ class RunDriver : public ::testing::Test {
     Setup_Step_Observer = [this](int step) {
       if (step == 1) stages.push_back("setup");
     };
-    Run_Lsq_Cycles_Stand_In = [this](int& status, int) {
+    Run_Lsq_Cycles_Override = [this](int& status, int) {
       stages.push_back("lsq");
       status = lsq_status;
     };
-    Simulated_Annealing_Stand_In = [this](int, int) { stages.push_back("annealing"); };
-    Monte_Carlo_Search_Stand_In = [this](int) { stages.push_back("monte carlo"); };
-    Final_Output_Stand_In = [this](int slots) { stages.push_back("final output " + std::to_string(slots)); };
+    Simulated_Annealing_Override = [this](int, int) { stages.push_back("annealing"); };
+    Monte_Carlo_Search_Override = [this](int) { stages.push_back("monte carlo"); };
+    Final_Output_Override = [this](int slots) { stages.push_back("final output " + std::to_string(slots)); };
   }
 
   // Monotonic readings the run timer takes, in turn.
@@ -266,7 +266,7 @@ TEST_F(RunDriver, ReaderAndSetUpErrorsStopTheRun) {
       su::add_message_line(su::findfmt_messages, "  first error line");
       su::add_message_line(su::findfmt_messages, "  second error line");
     };
-    Read_Phase_Blocks_Stand_In = [&] {
+    Read_Phase_Blocks_Override = [&] {
       stages.push_back("read");
       read_phase_in_p1();
       leave_error(c.reader_code);
@@ -313,7 +313,7 @@ TEST_F(RunDriver, PendingErrorOfTheReaderOrTheSetUpStopsTheRun) {
     Recorded_Messages = {};
     const auto fail = [] { Set_Pending_Error("Error opening Instrumental Resolution File: inst.irf"); };
     if (in_reader)
-      Read_Phase_Blocks_Stand_In = fail;
+      Read_Phase_Blocks_Override = fail;
     else
       Setup_Step_Observer = [&](int step) {
         if (step == 1) fail();
@@ -334,7 +334,7 @@ TEST_F(RunDriver, ARunStartsWithoutThePendingErrorOfAnEarlierRun) {
 }
 
 TEST_F(RunDriver, ExtinctionWarningFollowsTheFinalOutput) {
-  Final_Output_Stand_In = [](int) {
+  Final_Output_Override = [](int) {
     Extinction_Warning_Raised = true;
     Extinction_Warning_Line = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:    1   2   3";
   };
@@ -348,7 +348,7 @@ TEST_F(RunDriver, ExtinctionWarningFollowsTheFinalOutput) {
 
 TEST_F(RunDriver, PatternSuffixBelongsToOneRun) {
   std::vector<std::string> profiles;
-  Final_Output_Stand_In = [&](int) {
+  Final_Output_Override = [&](int) {
     Open_Run_File(11, 1, 0);
     profiles.push_back(fio::file_of_unit(17));
     fio::close_unit(17);

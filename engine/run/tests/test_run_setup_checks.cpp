@@ -165,7 +165,7 @@ TEST(FinalChecks, FlippingRatiosFarFromOneRescaleTheRefinedScales) {
   for (int k = 6; k <= 11; ++k) Atom_Parameters.Atom_Value(2, k) = 1.0f;
   Atom_Parameters.Atom_Number(2, 6) = 3;
   Atom_Parameters.Atom_Number(2, 12) = 3;
-  Simulate_Flipping_Ratios_Stand_In = [](int, std::array<float, 16>& f) { f.fill(4.0f); };
+  Simulate_Flipping_Ratios_Override = [](int, std::array<float, 16>& f) { f.fill(4.0f); };
   bool raised = false;
   Rescale_Flipping_Ratios(1, raised);
   EXPECT_TRUE(raised);
@@ -177,11 +177,11 @@ TEST(FinalChecks, FlippingRatiosFarFromOneRescaleTheRefinedScales) {
   EXPECT_FLOAT_EQ(Atom_Parameters.Atom_Value(2, 7), 1.0f);
   // A factor within 50% of 1 changes nothing; without a phase of Irf 4 the
   // simulation is not asked for.
-  Simulate_Flipping_Ratios_Stand_In = [](int, std::array<float, 16>& f) { f.fill(1.4f); };
+  Simulate_Flipping_Ratios_Override = [](int, std::array<float, 16>& f) { f.fill(1.4f); };
   Rescale_Flipping_Ratios(1, raised);
   EXPECT_FLOAT_EQ(P.Profile_Value(1, 1, 1), 12.0f);
   int asked = 0;
-  Simulate_Flipping_Ratios_Stand_In = [&](int, std::array<float, 16>&) { ++asked; };
+  Simulate_Flipping_Ratios_Override = [&](int, std::array<float, 16>&) { ++asked; };
   for (int ph = 1; ph <= 2; ++ph) Phase_Pattern(ph, 1).Irf = 0;
   raised = false;
   Rescale_Flipping_Ratios(1, raised);

@@ -110,13 +110,16 @@ TEST(SetupMeasuredData, SampleTemperatureFromTheSeriesFile) {
     std::string line;
     float temperature;
   };
+  // A temperature that cannot be read is said with the reason, in the
+  // listing, by the messages and to the front end.
   const std::string unable = " => Unable to read the temperature of pattern   1:  temps.txt";
+  const std::string no_entry = unable + " (no line that names p1.dat gives a number after TSAMP)";
   const std::vector<Case> cases = {
       {{"p1.dat without the keyword 300.0", "other.dat TSAMP 10.0", "run: p1.dat TSAMP 293.5 K"},
        " => The temperature of pattern   1 is   293.50", 293.5f},
-      {{"p1.dat TSAMP warm"}, unable, 0.0f},
-      {{"nothing here"}, unable, 0.0f},
-      {{}, unable, 0.0f},
+      {{"p1.dat TSAMP warm"}, no_entry, 0.0f},
+      {{"nothing here"}, no_entry, 0.0f},
+      {{}, unable + " (the file cannot be opened)", 0.0f},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
@@ -132,6 +135,9 @@ TEST(SetupMeasuredData, SampleTemperatureFromTheSeriesFile) {
     const std::vector<std::string> listing = trimmed_listing();
     EXPECT_TRUE(contains(listing, " => Trying to read temperature in the external file: temps.txt")) << c.line;
     EXPECT_TRUE(contains(listing, c.line)) << c.line;
+    const bool read = c.temperature != 0.0f;
+    EXPECT_EQ(contains(Recorded_Messages.screen, c.line), !read) << c.line;
+    EXPECT_EQ(Temperature_File_Failure, read ? std::string() : c.line);
   }
 }
 

@@ -42,9 +42,10 @@ TEST(NumericalProfile, TwoPatternsReadTheFileOnce) {
   Setup_Test_Run run(2, 1, 2);
   for (int n = 1; n <= 2; ++n) Pattern_Slot(n).Npr = 8;
   write_file("x.shp", profile_file(3, 2));
-  // The second pattern would meet a damaged file if it read it again.
-  Setup_Stub_Action = [](std::string_view name) {
-    if (name == "Echo_Search_Counts_And_Restraints") write_file("x.shp", {"damaged"});
+  // The file is damaged once the first pattern has read it (step 4): the
+  // second pattern would meet it if it read the file again.
+  Setup_Step_Observer = [](int step) {
+    if (step == 5) write_file("x.shp", {"damaged"});
   };
   Setup_Run();
   EXPECT_TRUE(Recorded_Messages.boxes.empty());
@@ -57,7 +58,7 @@ TEST(NumericalProfile, TwoPatternsReadTheFileOnce) {
   EXPECT_FALSE(fio::is_unit_open(24));
   // A new set-up reads the file again.
   write_file("x.shp", profile_file(2, 1));
-  Setup_Stub_Action = nullptr;
+  Setup_Step_Observer = nullptr;
   Setup_Run();
   EXPECT_EQ(Numerical_Profile.Num_Prof_Npts, 2);
 }

@@ -103,7 +103,7 @@ inline void reset_program_data() {
   en::Plot_Window = 0;
   en::Run_Flags = {};
   en::Refinement_Control = {};
-  en::Run_Lsq_Cycles_Stand_In = nullptr;
+  en::Run_Lsq_Cycles_Override = nullptr;
   en::Cycle_Polls_Run_Requests = false;
 }
 

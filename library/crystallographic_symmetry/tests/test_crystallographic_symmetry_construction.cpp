@@ -530,6 +530,32 @@ TEST(SetSpacegroup, SpecialPositionsOfTheTable) {
   EXPECT_EQ(g.Wyckoff_Set.Orbits[0].Num_Points, 1);
 }
 
+// The special positions a group gets are kept for its next construction:
+// every setting of the table, built again after all the others, by its Hall
+// symbol and by its Hermann-Mauguin symbol, is the record it was the first
+// time, and each orbit counts its points once per lattice translation.
+TEST(SetSpacegroup, EverySettingGetsTheSameSpecialPositionsEachTimeItIsBuilt) {
+  tlvr::symmetry_tables::set_spgr_info();
+  const auto& rows = tlvr::symmetry_tables::spgr_info;
+  for (const char* mode : {"HAL", ""}) {
+    const auto build = [mode](const tlvr::symmetry_tables::Setting_Row_Type& row) {
+      Group_Symmetry_Type g;
+      set_spacegroup(*mode ? row.hall_symbol : row.hm_symbol, g, {}, std::nullopt, mode);
+      return g;
+    };
+    std::vector<Group_Symmetry_Type> first;
+    for (const auto& row : rows) first.push_back(build(row));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const Group_Symmetry_Type again = build(rows[r]);
+      EXPECT_EQ(again, first[r]) << rows[r].hm_symbol << " " << mode;
+      const Wyckoff_Set_Type& set = again.Wyckoff_Set;
+      for (int k = 0; k < set.Num_Orbits; ++k)
+        EXPECT_EQ(set.Orbits[k].Orbit_Mult, again.Num_Latt * set.Orbits[k].Num_Points)
+            << rows[r].hm_symbol << " orbit " << k + 1;
+    }
+  }
+}
+
 // ---- Laue classes and point groups ---------------------------------------------------------
 
 TEST(LaueClasses, NumbersOfTheNames) {

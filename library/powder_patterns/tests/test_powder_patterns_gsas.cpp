@@ -1,10 +1,10 @@
 // GSAS files: finding the bank, the three data types and their bin types,
-// variances, and banks that are damaged or cut short.
+// variances, and banks that are damaged or cut short, as the library's GSAS
+// reader reads them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +56,10 @@ std::string std_cw(int n, int counter = 1) {
   });
 }
 
-// ALT triples: positions 32 (1000 + 10 i) for a step of 10 units of x.
+// ALT triples: positions 32 (1000 + 10 i) for a step of 10 units of x; the
+// intensity and deviation fields, written without a decimal point, have
+// four and two implied decimals (f7.4, f5.2): 50 + i and 5 read as
+// (50 + i) / 10000 and 0.05.
 std::string alt(int n) {
   return records(n, 4, [](int i) {
     char f[32];
@@ -83,8 +86,8 @@ TEST_F(GsasFiles, BankRecordsAndDataTypes) {
        11.2f, true, {10.0f, 100.0f, 25.0f}, {11.2f, 124.0f, 31.0f}},
       {"counter 0 gives the variance |y|", "title\n" + cw_bank + std_cw(25, 0), std::nullopt, 25, 10.0f, 0.05f,
        11.2f, true, {10.0f, 100.0f, 100.0f}, {11.2f, 124.0f, 124.0f}},
-      {"negative counters keep their sign", "title\n" + cw_bank + std_cw(25, -2), std::nullopt, 25, 10.0f, 0.05f,
-       11.2f, true, {10.0f, 100.0f, -50.0f}, {11.2f, 124.0f, -62.0f}},
+      {"negative counters count as 1", "title\n" + cw_bank + std_cw(25, -2), std::nullopt, 25, 10.0f, 0.05f,
+       11.2f, true, {10.0f, 100.0f, 100.0f}, {11.2f, 124.0f, 124.0f}},
       {"bank 2 then bank 1", "title\nBANK 2 25 3 CONST 2000.0 5.0 0 0 STD\n" + std_cw(25, 9) + cw_bank + std_cw(25),
        std::nullopt, 25, 10.0f, 0.05f, 11.2f, true, {10.0f, 100.0f, 100.0f}, {11.2f, 124.0f, 124.0f}},
       {"time-of-flight STD, bank 2", "title\nBANK 2 12 2 CONST 1000.0 5.0 0 0\n" +
@@ -95,12 +98,13 @@ TEST_F(GsasFiles, BankRecordsAndDataTypes) {
        "TOF", 6, 1000.0f, 5.0f, 1025.0f, true, {1000.0f, 40.0f, 4.0f}, {1025.0f, 45.0f, 49.0f}},
       // Bins 10 wide: counts per 1000 units are 100 times the counts.
       {"ALT RALF, 100 positions", "t\nBANK 1 100 25 RALF 32000 320 0 0 ALT\n" + alt(100), "TOF", 99, 1000.0f,
-       10.0f, 1980.0f, false, {1000.0f, 5000.0f, 250000.0f}, {1980.0f, 14800.0f, 250000.0f}},
-      {"ALT RALF, one position", "t\nBANK 1 1 1 RALF 32000 320 0 0 ALT\n" + alt(1), "TOF", 0, 1000.0f, 10.0f,
-       1000.0f, false, {}, {}},
+       10.0f, 1980.0f, false, {1000.0f, 0.5f, 25.0f}, {1980.0f, 1.48f, 25.0f}},
       // x is scaled, x_min and step are not.
       {"ALT CONST", "t\nBANK 1 8 2 CONST 32000 320 0 0 ALT\n" + alt(8), "TOF", 8, 32000.0f, 320.0f, 1070.0f, true,
-       {1000.0f, 50.0f, 25.0f}, {1070.0f, 57.0f, 25.0f}},
+       {1000.0f, 0.005f, 0.0025f}, {1070.0f, 0.0057f, 0.0025f}},
+      // The first BANK line after a heading of any length.
+      {"BANK on record 8", "t\n1\n2\n3\n4\n5\n# 6\n" + cw_bank + std_cw(25), std::nullopt, 25, 10.0f, 0.05f, 11.2f,
+       true, {10.0f, 100.0f, 100.0f}, {11.2f, 124.0f, 124.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,10 +118,6 @@ TEST_F(GsasFiles, BankRecordsAndDataTypes) {
     EXPECT_FLOAT_EQ(p.x_max, c.x_max);
     EXPECT_EQ(p.constant_step, c.constant_step);
     EXPECT_EQ(p.monitor, 0.0f);
-    if (c.npoints == 0) {
-      EXPECT_EQ(p.y_min, std::numeric_limits<float>::max());
-      continue;
-    }
     const std::size_t last = static_cast<std::size_t>(c.npoints) - 1;
     EXPECT_FLOAT_EQ(p.x[0], c.first[0]);
     EXPECT_FLOAT_EQ(p.y[0], c.first[1]);
@@ -138,29 +138,29 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
     std::string name, text, message;
     int npoints;
   };
-  const std::string seven = "t\n1\n2\n3\n4\n5\n6\n";
   const Case cases[] = {
-      {"BANK on record 8", seven + "BANK 1 25 3 CONST 1000.0 5.0 0 0 STD\n" + std_cw(25),
-       " => Error in the input GSAS-file: BANK not found!", 0},
       {"empty file", "", " => Error in the input GSAS-file: BANK not found!", 0},
       {"bank absent", "t\nBANK 2 25 3 CONST 1000.0 5.0 0 0 STD\n" + std_cw(25),
        " Error in Intensity file, BANK number:  1 not found!", 0},
       {"no channels", "t\nBANK 1 0 3 CONST 1000.0 5.0 0 0 STD\n",
        " Error in Intensity file, check your instr parameter!", 0},
+      // The step that the BANK line leaves out is 0 in the first bank of a file.
       {"too few words", "t\nBANK 1 25 3 CONST 1000.0\n",
-       " Error in the input GSAS-file, unreadable BANK record: BANK 1 25 3 CONST 1000.0", 0},
+       "line 2, the BANK line: the step BCOEF2 0.00000 of CONST binning is not positive", 0},
       {"unreadable bank number", "t\nBANK one 25 3 CONST 1000.0 5.0\n",
        " Error in the input GSAS-file, unreadable BANK record: BANK one 25 3 CONST 1000.0 5.0", 0},
       {"unreadable channels", "t\nBANK 1 2x5 3 CONST 1000.0 5.0\n",
        " Error in the input GSAS-file, unreadable BANK record: BANK 1 2x5 3 CONST 1000.0 5.0", 0},
       {"lower-case data type", "t\nBANK 1 25 3 CONST 1000.0 5.0 0 0 std\n" + std_cw(25),
-       " => DATTYP std of the GSAS-file is not STD, ESD or ALT", 25},
+       " => DATTYP std of the GSAS-file is not STD, ESD, ALT or FXYE", 25},
       {"STD with RALF bins", "t\nBANK 1 25 3 RALF 1000.0 5.0 0 0 STD\n" + std_cw(25),
        " => Only BINTYP=CONST is allowed for STD data", 25},
       {"ESD with RALF bins", "t\nBANK 1 25 3 RALF 1000.0 5.0 0 0 ESD\n" + std_cw(25),
        " => Only BINTYP=CONST is allowed for ESD data", 25},
       {"ALT with other bins", "t\nBANK 1 4 1 LOG6 1000.0 5.0 0 0 ALT\n" + alt(4),
        " =>  Only BINTYP=RALF or CONST is allowed for ALT data", 4},
+      {"ALT RALF, one position", "t\nBANK 1 1 1 RALF 32000 320 0 0 ALT\n" + alt(1),
+       "line 3: a RALF bank needs two points at least", 0},
       {"STD cut after 40 of 100 points", "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(40),
        " Error in the GSAS-file data: only 40 of 100 points could be read", 40},
       {"garbled record after 20 points",

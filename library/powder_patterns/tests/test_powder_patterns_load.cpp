@@ -84,6 +84,30 @@ TEST_F(LoadPattern, GsasTimeOfFlightBankFromTheMode) {
   }
 }
 
+// An FXYE bank as reduction software writes it: a heading of five lines,
+// logarithmic bins and counts multiplied by the bin widths, one bin that
+// gave nothing.
+TEST_F(LoadPattern, GsasFxyeBankOfLogarithmicBinsDividedByTheirWidths) {
+  Powder_Pattern_Type p;
+  Load_Powder_Pattern(fixture_path("pattern_fxye.gsas"), p, "GSASTOF");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  EXPECT_EQ(p.title, "Silicon, time of flight, bank 1");
+  EXPECT_EQ(p.kind, "neutrons_tof");
+  ASSERT_EQ(p.npoints, 5);
+  EXPECT_FALSE(p.constant_step);
+  const float starts[] = {10000.0f, 10004.0f, 10008.0016f, 10012.0048f, 10020.01601f};
+  const float counts[] = {400, 480, 560, 640, 720}, deviations[] = {20, 22, 24, 26, 28};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const float width = starts[i] * 0.0004f;
+    EXPECT_NEAR(p.x[i], starts[i] + 0.5f * width, 1.0e-3f);
+    EXPECT_NEAR(p.y[i], counts[i] / width, 1.0e-4f * p.y[i]);
+    EXPECT_NEAR(p.sigma[i], deviations[i] * deviations[i] / (width * width), 1.0e-4f * p.sigma[i]);
+  }
+  EXPECT_FLOAT_EQ(p.x_min, p.x[0]);
+  EXPECT_FLOAT_EQ(p.x_max, p.x[4]);
+}
+
 TEST_F(LoadPattern, FailedReadsStillLabelThePattern) {
   struct Case {
     std::string mode, kind, instrument, scattering_variable, message;
@@ -229,7 +253,9 @@ TEST_F(LoadPattern, DamagedFilesOfEveryFormatNeverCrash) {
                             {"pattern.gsas", "GSAS", [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p); }},
                             {"pattern.uxd", "SOCABIM", Parse_Uxd_File},
                             {"pattern_tof.gsas", "GSASTOF3",
-                             [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p, "TOF3"); }}};
+                             [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p, "TOF3"); }},
+                            {"pattern_fxye.gsas", "GSASTOF",
+                             [](int u, Powder_Pattern_Type& p) { Parse_Gsas_File(u, p, "TOF"); }}};
   const auto consistent = [](const Powder_Pattern_Type& p) {
     if (Err_Patterns) return !Err_Patterns_Message.empty();
     const auto n = static_cast<std::size_t>(p.npoints);

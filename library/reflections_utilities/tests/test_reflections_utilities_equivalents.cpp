@@ -109,6 +109,31 @@ TEST(ReflectionEquivalents, MultiplicitiesOfEveryConstructedSettingAgreeWithTheD
   }
 }
 
+// The largest equivalent names the set of equivalents: two reflections get
+// the same one exactly when hkl_equivi makes them equivalent, over every
+// tabulated setting, with and without Friedel's law.
+TEST(ReflectionEquivalents, TheLargestEquivalentNamesTheSetOfEquivalents) {
+  std::vector<Vec3<int>> grid;
+  for (int h = -1; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = -1; l <= 2; ++l) grid.push_back({h, k, l});
+  for (const auto& row : tlvr::symmetry_tables::setting_rows) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of_hall(row.hall_symbol);
+    int wrong = 0;
+    for (bool friedel : {false, true}) {
+      std::vector<Vec3<int>> names;
+      for (const Vec3<int>& a : grid) names.push_back(hkl_equiv_largest(a, g, friedel));
+      for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (!hkl_equivi(grid[i], names[i], g, friedel)) ++wrong;
+        for (std::size_t j = 0; j < grid.size(); ++j)
+          if ((names[i] == names[j]) != hkl_equivi(grid[i], grid[j], g, friedel)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << row.it_number << " " << row.hall_symbol;
+  }
+  EXPECT_EQ(hkl_equiv_largest({-1, -2, -3}, p21c(), false), (Vec3<int>{1, 2, 3}));
+}
+
 TEST(ReflectionEquivalents, ListOfEquivalentsHoldsEachOnce) {
   const Group_Symmetry_Type p4m = group_from_hall("-P 4", 83, "4/m", "Tetragonal");
   const Group_Symmetry_Type p4 = group_from_hall("P 4", 75, "4/m", "Tetragonal");

@@ -25,21 +25,23 @@ TEST(Findfmt, GivenLinesGiveTheirFormats) {
     const char* fields;
     const char* line;
     const char* format;
+    int found;  // fields the line holds
   };
   const Case cases[] = {
-      {"IF3", "  12  3.5 abc", "(i4,f5.0,tr1,a3)"},
-      {"if3", "  12  3.5 abc", "(i4,f5.0,tr1,a3)"},  // codes in any case
-      {"FF", "1.5-2.3", "(f3.0,f4.0)"},
-      {"FI", "1.5E-2 3", "(f6.0,i2)"},
-      {"III", "1 2", "(i1,i2,i1)"},            // a missing number reads as 0
-      {"FF", "1.5E+2-3", "(f6.0,f2.0)"},
-      {"FF", "-.5 +2d3", "(f3.0,f5.0)"},
-      {"I3", "1 abc", "(i1,tr1,a3)"},
-      {"3", "abcdef", "(a3)"},                 // characters after the last field are ignored
-      {"IA", "5  longer_word_x", "(i1,tr2,a10)"},
-      {"IFI3", "7", "(i1,f1.0,i1,tr1,a3)"},
-      {"2I", "", "(a2,i1)"},                   // a blank given line: width of the code
-      {"IF", "1\t2.5", "(i1,f4.0)"},          // a tab at the field's start is a blank
+      {"IF3", "  12  3.5 abc", "(i4,f5.0,tr1,a3)", 3},
+      {"if3", "  12  3.5 abc", "(i4,f5.0,tr1,a3)", 3},  // codes in any case
+      {"FF", "1.5-2.3", "(f3.0,f4.0)", 2},
+      {"FI", "1.5E-2 3", "(f6.0,i2)", 2},
+      {"III", "1 2", "(i1,i2,i1)", 2},            // a missing number reads as 0
+      {"FF", "1.5E+2-3", "(f6.0,f2.0)", 2},
+      {"FF", "-.5 +2d3", "(f3.0,f5.0)", 2},
+      {"I3", "1 abc", "(i1,tr1,a3)", 2},
+      {"3", "abcdef", "(a3)", 1},                 // characters after the last field are ignored
+      {"IA", "5  longer_word_x", "(i1,tr2,a10)", 2},
+      {"IFI3", "7", "(i1,f1.0,i1,tr1,a3)", 1},
+      {"2I", "", "(a2,i1)", 0},                   // a blank given line: width of the code
+      {"IF", "1\t2.5", "(i1,f4.0)", 2},          // a tab at the field's start is a blank
+      {"FFFFFFFFII", "     1.540     0.000     0.000", "(f10.0,f10.0,f10.0,f1.0,f1.0,f1.0,f1.0,f1.0,i1,i1)", 3},
   };
   for (const Case& c : cases) {
     init_findfmt();
@@ -48,6 +50,7 @@ TEST(Findfmt, GivenLinesGiveTheirFormats) {
     findfmt(0, line, c.fields, format);
     EXPECT_EQ(findfmt_status, 0) << c.fields << " | " << c.line;
     EXPECT_EQ(format, c.format) << c.fields << " | " << c.line;
+    EXPECT_EQ(findfmt_fields_found, c.found) << c.fields << " | " << c.line;
     EXPECT_EQ(findfmt_messages.count, 0);
   }
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>  // DBL_MAX, DBL_MIN, LDBL_MAX_EXP
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <vector>
 
 #include "tlvr_math_general.h"  // pi
 #include "tlvr_tof_profiles.h"
@@ -60,6 +62,77 @@ TEST(TofErfc, ApproximationAndSymmetry) {
     EXPECT_NEAR(erfccp(static_cast<float>(x)), derfccp(x), 1e-7) << x;
   }
   EXPECT_NEAR(erfcc(0.0f), 1.0f, 1.2e-7f);
+}
+
+// erfcx(z) = e^(z^2) erfc(z) in long double: from erfc itself up to z = 50
+// (erfc(50) is near 1e-1088, within the range), beyond by its asymptotic
+// series 1/(z sqrt(pi)) sum (-1)^n (2n - 1)!! / (2 z^2)^n, whose terms fall
+// below 1e-30 of the first by the twelfth.
+long double erfcx_reference(long double z) {
+  if (z <= 50) return std::erfc(z) * std::exp(z * z);
+  long double sum = 1, term = 1;
+  for (int n = 1; n <= 12; ++n) {
+    term *= -(2 * n - 1) / (2 * z * z);
+    sum += term;
+  }
+  return sum / (z * std::sqrt(static_cast<long double>(pi)));
+}
+
+// e^v erfc(z) in long double, whose range holds e^v and e^(v - z^2) for |v|
+// up to 11000.
+long double exp_times_erfc_reference(long double v, long double z) {
+  if (z >= 0) return std::exp(v - z * z) * erfcx_reference(z);
+  return std::exp(v) * std::erfc(z);
+}
+
+TEST(TofErfc, ExponentialTimesErfcInClosedFormForEveryArgument) {
+  ASSERT_GT(LDBL_MAX_EXP, DBL_MAX_EXP) << "the reference needs an extended long double";
+  std::vector<std::pair<double, double>> arguments;
+  for (double v : {-1.0e6, -700.0, -50.0, -1.0, 0.0, 0.5, 3.0, 40.0, 300.0, 700.0, 710.0, 5.0e3, 1.0e5, 1.0e6, 1.0e38})
+    for (double z : {-30.0, -10.0, -3.0, -0.5, 0.0, 0.2, 1.0, 4.0, 10.0, 26.9, 27.0, 30.0})
+      arguments.emplace_back(v, z);
+  // The pairs the back-to-back shapes form: v = (a/2)(a sigma^2 + 2 dt) and
+  // z = (dt + a sigma^2)/sqrt(2 sigma^2), so that v - z^2 = -dt^2/(2 sigma^2),
+  // for rise and decay constants up to 1000 and v up to 1e6.
+  for (double a : {0.1, 1.0, 10.0, 100.0, 1000.0})
+    for (double sigma2 : {0.5, 25.0, 2.0})
+      for (double dt : {-60.0, -5.0, 0.0, 7.0, 50.0}) {
+        const double v = 0.5 * a * (a * sigma2 + 2.0 * dt), z = (dt + a * sigma2) / std::sqrt(2.0 * sigma2);
+        if (v <= 1.0e6 && z <= 1.0e4) arguments.emplace_back(v, z);
+      }
+  for (const auto& [v, z] : arguments) {
+    const double got = exp_times_erfc(v, z);
+    const long double want = exp_times_erfc_reference(v, z);
+    if (want > DBL_MAX) {
+      EXPECT_TRUE(std::isinf(got) && got > 0) << "v " << v << " z " << z << ": " << got;
+    } else if (want < DBL_MIN) {
+      EXPECT_LE(got, 2.0 * DBL_MIN) << "v " << v << " z " << z;
+      EXPECT_GE(got, 0.0) << "v " << v << " z " << z;
+    } else {
+      EXPECT_NEAR(got / static_cast<double>(want), 1.0, 2.0e-7) << "v " << v << " z " << z << ": " << got << " "
+                                                                << static_cast<double>(want);
+    }
+  }
+}
+
+// The area of a back-to-back peak stays 1 as its rise and decay constants
+// grow from 0.1 to 100: the shape tends to the Gaussian of its width, and no
+// term vanishes on the way.
+TEST(TofShapes, AreaStaysOneAsRiseAndDecayGrow) {
+  Lorentz_Switch off(false);
+  for (float alpha : {0.1f, 0.3f, 1.0f, 3.0f, 10.0f, 30.0f, 100.0f})
+    for (float beta : {0.1f, alpha, 100.0f}) {
+      SCOPED_TRACE("alpha " + std::to_string(alpha) + " beta " + std::to_string(beta));
+      EXPECT_NEAR(area([=](float dt) { return shape_value(0, {dt, alpha, beta, 25.0f, 0, 0}); }, 10), 1.0, 1e-4);
+      EXPECT_NEAR(area([=](float dt) { return shape_value(1, {dt, alpha, beta, 12.0f, 0, 0}); }, 10), 1.0, 1e-4);
+    }
+  // Sharp exponentials under a wide peak of large times of flight: the
+  // Gaussian of the same area, point by point.
+  const float sigma2 = 400.0f;
+  for (float dt : {-50.0f, -20.0f, 0.0f, 15.0f, 45.0f}) {
+    const double gauss = std::exp(-dt * dt / (2.0 * sigma2)) / std::sqrt(2.0 * pi * sigma2);
+    EXPECT_NEAR(shape_value(0, {dt, 100.0f, 100.0f, sigma2, 0, 0}), gauss, 2e-3 * gauss) << dt;
+  }
 }
 
 TEST(TofExponentialIntegral, PublishedValuesOnBothBranches) {
@@ -207,6 +280,10 @@ TEST(TofShapes, DerivativesAgreeWithCentralDifferences) {
       {0, false, {0, 0.5f, 0.05f, 25.0f, 0, 0}}, {1, false, {0, 0.3f, 0.04f, 8.0f, 0.6f, 0}},
       {1, true, {0, 0.3f, 0.04f, 8.0f, 0.6f, 0}}, {2, false, {0, 0.1f, 0.02f, 10.0f, 0.3f, 100.0f}},
       {2, true, {0, 0.1f, 0.02f, 10.0f, 0.3f, 100.0f}}, {2, true, {0, 0.2f, 0.03f, 6.0f, 0.8f, 40.0f}},
+      // Rise and decay fast against the width, where e^v erfc(z) is a
+      // product of a huge and a tiny factor.
+      {0, false, {0, 60.0f, 20.0f, 100.0f, 0, 0}}, {1, false, {0, 60.0f, 20.0f, 20.0f, 0.6f, 0}},
+      {1, true, {0, 60.0f, 20.0f, 20.0f, 0.6f, 0}}, {2, false, {0, 40.0f, 10.0f, 20.0f, 0.3f, 100.0f}},
   };
   const int written[] = {5, 6, 7};
   for (const Case& k : cases) {

@@ -419,8 +419,7 @@ TEST(FendralPhysics, FaultedStackingKeepsAQuarterOfTheShiftedRows) {
 namespace {
 
 // The optimisation modes read their experimental section and the observed
-// pattern; the local optimiser is not run, and the refinement ends without
-// files of its own until it is built.
+// pattern; without a pattern the local optimiser is not run.
 TEST(FendralRun, OptimisationModes) {
   tool_tests::Scratch_Directory dir("fendral_modes");
   const Lines experimental = {"FILE missing.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0"};

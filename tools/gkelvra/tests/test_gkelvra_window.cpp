@@ -1,9 +1,12 @@
 // The window: start-up from its argument and the launcher's settings, New,
 // the grids resized with their counts, the dialog's checks, Run with kelvra
 // recorded and run end to end, the result files, the viewer and help.
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "gkelvra_test_support.h"
+#include "tlvr_fixed_text.h"
 
 namespace gkelvra_test {
 namespace {
@@ -152,6 +155,23 @@ void type_srtio3_job() {
   ASSERT_TRUE(serve_queued());
 }
 
+// The dialog at the window's default size: every control inside it and
+// clear of the others, every text whole, and an atom typed with its spin and
+// charge readable in its row.
+TEST_F(Gkelvra_Window, TheDialogAndItsGridsShowWhole) {
+  open();
+  type_srtio3_job();
+  const std::string atom = "La1 La 0.04820(17) 0.25000 0.54870(9) 0.51(3) 1.0 0.0 3.0";
+  drv::edit_cell(g::dialog_job, g::grid_atoms, 1, 2, atom);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(drv::layout_faults(g::dialog_job), std::vector<std::string>{});
+  const auto cell = drv::grid_cell_rect(g::dialog_job, g::grid_atoms, 1, 2);
+  // The text fits its column (the layout check), and the column shows whole
+  // in the grid: more than 8 pixels for each of its characters.
+  EXPECT_GE(cell[2], static_cast<int>(atom.size()) * 8) << "the whole row with its charge shows";
+  EXPECT_TRUE(drv::render_dialog_png(g::dialog_job, (dir / "gkelvra_dialog.png").string()));
+}
+
 TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
   open();
   type_srtio3_job();
@@ -178,13 +198,16 @@ TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
   EXPECT_EQ(g::job.natoms, 3) << "job.qzf read back";
   EXPECT_TRUE(error_messages().empty());
 
-  // kelvra that ends with status 1 gives the error box; one that cannot be
-  // started its own.
-  drv::script_start(1);
+  // kelvra that ends with status 1 gives the error box with its last lines,
+  // which its hidden window shows nowhere else; one that cannot be started
+  // its own.
+  drv::script_start(1, "\n => The Atom La1   has not charge\n => PROGRAM KELVRA finished in error!\n\n");
   close_editor_when_shown(seen);
   drv::select_menu(g::command_run);
   ASSERT_TRUE(serve_queued());
-  EXPECT_EQ(error_messages(), std::vector<std::string>{"The program kelvra ended with the status 1"});
+  EXPECT_EQ(error_messages(), std::vector<std::string>{"The program kelvra ended with the status 1:\n\n"
+                                                       " => The Atom La1   has not charge\n"
+                                                       " => PROGRAM KELVRA finished in error!"});
   drv::script_start_failure();
   close_editor_when_shown(seen);
   drv::select_menu(g::command_run);
@@ -308,21 +331,88 @@ TEST_F(Gkelvra_Window, OpenSaveAsAndTheDirectoryPicker) {
 }
 
 #ifdef GKELVRA_KELVRA_DIR
+// kelvra of the build first on the search path while the object lives, and
+// the programs started meanwhile run.
+class Kelvra_On_Path {
+ public:
+  Kelvra_On_Path() {
+    const char* path = std::getenv("PATH");
+    old_path_ = path ? path : "";
+    setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path_).c_str(), 1);
+    drv::run_processes(true);
+  }
+  ~Kelvra_On_Path() { setenv("PATH", old_path_.c_str(), 1); }
+  Kelvra_On_Path(const Kelvra_On_Path&) = delete;
+  Kelvra_On_Path& operator=(const Kelvra_On_Path&) = delete;
+
+ private:
+  std::string old_path_;
+};
+
+// Run as the user chooses it, kelvra run for real: the listing the window
+// shows after the run, which is to end without an error box.
+Editor_Seen run_and_see_the_listing() {
+  Editor_Seen seen;
+  close_editor_when_shown(seen);
+  drv::select_menu(g::command_run);
+  EXPECT_TRUE(serve_queued());
+  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  return seen;
+}
+
+// The dialog starts with "No Map": a structure imported from a CIF and run
+// at once, without a button touched, keeps the DISTANCE and DMAX lines the
+// import wrote and gives the listing of its distances.
+TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
+  Kelvra_On_Path kelvra;
+  write_file(dir / "lanio3.cif",
+             {"data_LaNiO3", "_cell_length_a 5.4573", "_cell_length_b 5.4573", "_cell_length_c 13.1462",
+              "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120",
+              "_symmetry_space_group_name_H-M 'R -3 c'", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+              "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
+              "La1 La 0.0000 0.0000 0.2500 0.0050", "Ni1 Ni 0.0000 0.0000 0.0000 0.0030",
+              "O1 O 0.5476 0.0000 0.2500 0.0090"});
+  open();
+  EXPECT_EQ(drv::field_state(g::dialog_job, g::radio_no_map), gk::FieldEnabled);
+  gk::WDialogSelect(g::dialog_job);
+  int selected = 0;
+  gk::WDialogGetRadioButton(g::radio_bvs_map, selected);
+  EXPECT_EQ(selected, g::radio_no_map) << "the dialog starts with No Map";
+  gk::WDialogGetRadioButton(g::radio_no_output, selected);
+  EXPECT_EQ(selected, g::radio_no_output);
+  drv::answer_file("Kelvra GU-Interface", (dir / "lanio3.cif").string());
+  drv::select_menu(g::command_import_cif);
+  ASSERT_TRUE(serve_queued());
+  const Editor_Seen seen = run_and_see_the_listing();
+  // The job file as the run wrote it: distances and the import's Dmax, no map.
+  const std::vector<std::string> job_file = file_lines(dir / "lanio3_qzf.qzf");
+  auto has_keyword = [&](const std::string& line) {
+    return std::find_if(job_file.begin(), job_file.end(), [&](const std::string& l) {
+             std::istringstream words(l);
+             std::string word;
+             std::getline(words, word);
+             return std::string(tlvr::text::stripped(word)) == line;
+           }) != job_file.end();
+  };
+  EXPECT_TRUE(has_keyword("DISTANCE"));
+  EXPECT_TRUE(has_keyword("DMAX  3.200 0.000"));
+  EXPECT_FALSE(has_keyword("SOFTBVS"));
+  EXPECT_FALSE(has_keyword("MAP"));
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.text.find("has not charge"), std::string::npos) << seen.text.substr(0, 3000);
+  for (const char* atom : {"La1", "Ni1", "O1 "})
+    EXPECT_NE(seen.text.find(std::string("Distances less than  3.2000  to atom:  ") + atom), std::string::npos)
+        << atom;
+  EXPECT_NE(seen.text.find("Bond type: NI - O       Num:    6"), std::string::npos) << "six oxygens about nickel";
+}
+
 TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
-  const char* path = std::getenv("PATH");
-  const std::string old_path = path ? path : "";
-  setenv("PATH", (std::string(GKELVRA_KELVRA_DIR) + ":" + old_path).c_str(), 1);
-  drv::run_processes(true);
+  Kelvra_On_Path kelvra;
   open();
   type_srtio3_job();
   drv::click_check(g::dialog_job, g::field_distances);
   ASSERT_TRUE(serve_queued());
-  Editor_Seen seen;
-  close_editor_when_shown(seen);
-  drv::select_menu(g::command_run);
-  ASSERT_TRUE(serve_queued());
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(error_messages().empty()) << (error_messages().empty() ? "" : error_messages()[0]);
+  const Editor_Seen seen = run_and_see_the_listing();
   ASSERT_TRUE(seen.shown);
   EXPECT_NE(seen.text.find("Sr"), std::string::npos);
   EXPECT_NE(seen.text.find("Bond-Valence"), std::string::npos) << seen.text.substr(0, 2000);

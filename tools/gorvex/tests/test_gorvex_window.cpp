@@ -51,6 +51,49 @@ Test_Map small_map() {
   return m;
 }
 
+// Graphics mode at the window's default size: the two graphics toolbars
+// show every button on their rows (the second on a row of its own), and the
+// numbers of the x axis stand apart from one another.
+TEST_F(Window, TheGraphicsToolbarsAndTheAxisNumbersShowWhole) {
+  write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
+  write_map(dir / "xx.bin", small_map());
+  std::string png = (dir / "graphics.png").string();
+  std::vector<drv::Drawn_Item> items;
+  std::array<int, 4> frame{}, row1{}, row2{};
+  std::vector<int> lefts1, lefts2;
+  const Run_Result r = run_gorvex({"xx"}, [&] {
+    // The map is drawn into the view's bitmap and copied to the window.
+    EXPECT_TRUE(drv::render_bitmap_png(g::View_Bitmap, png));
+    items = drv::drawn_bitmap_items(g::View_Bitmap);
+    frame = drv::window_frame(0);
+    row1 = drv::toolbar_rect(0, 1);
+    row2 = drv::toolbar_rect(0, 2);
+  });
+  ASSERT_TRUE(r.graphics);
+  ASSERT_FALSE(r.row1.empty());
+  EXPECT_EQ(r.row1.front().text, "2D");
+  EXPECT_EQ(r.row1.front().tip, "Contour 2D") << "the tip tells the command whole";
+  EXPECT_GT(row2[1], row1[1]) << "the second toolbar has a row of its own";
+  for (const auto& row : {row1, row2}) EXPECT_LE(row[0] + row[2], frame[2]) << "each row inside the window";
+  for (int slot : {1, 2}) EXPECT_EQ(drv::toolbar_overflow(0, slot), 0) << "no button behind an overflow";
+  gk::Rgba_Image canvas;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, canvas, error)) << error;
+  // The numbers along the bottom: texts of one height that read as numbers.
+  std::map<float, std::vector<float>> rows;
+  for (const auto& item : items)
+    if (item.shape == 7 && !item.text.empty() && item.text.find_first_not_of("0123456789.- ") == std::string::npos)
+      rows[std::round(item.points[0][1] * 1000.0f) / 1000.0f].push_back(item.points[0][0]);
+  ASSERT_FALSE(rows.empty());
+  auto bottom = std::prev(rows.end())->second;
+  std::sort(bottom.begin(), bottom.end());
+  ASSERT_GE(bottom.size(), 2u);
+  // gorvex's text is 0.04 of the height high; a digit is about 0.6 of that wide.
+  const float number_pixels = 3.0f * 0.6f * 0.04f * static_cast<float>(canvas.height);
+  for (std::size_t i = 1; i < bottom.size(); ++i)
+    EXPECT_GE((bottom[i] - bottom[i - 1]) * static_cast<float>(canvas.width), number_pixels) << i;
+}
+
 TEST_F(Window, StartUpFromTheArgument) {
   write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
   write_map(dir / "xx.bin", small_map());

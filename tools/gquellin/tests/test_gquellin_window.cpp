@@ -237,6 +237,23 @@ TEST_F(End_To_End, QuellinRunsOnTheWrittenJob) {
   EXPECT_NE(listing.find(" => Propagation vector:   0.5000  0.0000  0.0000"), std::string::npos) << listing;
 }
 
+// quellin stops on a group it cannot build; why stands on its console,
+// which gquellin's hidden run keeps for the error box.
+TEST_F(End_To_End, AFailedRunSaysWhyInTheBox) {
+  write_file(dir / "job.smb", {"TITLE job", "SPGR Q 9 z", "KVEC 0.5 0.0 0.0 X", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
+  drv::user_step([] { drv::select_menu(gq::cmd_run); });
+  drv::user_step([] { drv::request_close(1); });
+  then_exit();
+  EXPECT_EQ(run({"job.smb"}), 0);
+  const std::vector<std::string> boxes = errors();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string& box = boxes.front();
+  EXPECT_EQ(box.rfind("The program quellin ended with the status 1:\n", 0), 0u) << box;
+  EXPECT_NE(box.find("Q 9 z not determined!\n => Please provide the generators in a XX.in file"),
+            std::string::npos)
+      << box;
+}
+
 TEST_F(End_To_End, QuellinReadsTheFullGroupIrrepsBlock) {
   write_file(dir / "job.smb", {"TITLE job", "SPGR P -1", "KVEC 0.0 0.0 0.0 GM", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
   write_table(dir / "PIR_data.txt", p_1_bar_gamma());

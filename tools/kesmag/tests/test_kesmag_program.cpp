@@ -244,11 +244,10 @@ TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
   EXPECT_FALSE(cut.debug_written);
 }
 
-// With the published data base among the test data (it is not part of the
-// repository), its counts and one lookup.
-TEST(KesmagProgram, ThePublishedDataBaseWhenPresent) {
-  const fs::path suite = fs::path(KESMAG_TEST_DATA_DIR) / "published";
-  if (!fs::exists(suite / "Docs" / "magnetic_data.txt")) GTEST_SKIP() << "no published data base in " << suite;
+// The published data base as the build installs it (PRADEX naming the
+// build directory): its counts and one lookup.
+TEST(KesmagProgram, ThePublishedDataBaseOfTheBuild) {
+  const fs::path suite = KESMAG_SUITE_DIRECTORY;
   kesmag_testing::Pradex_Setting setting(suite.string());
   bool ok = false;
   std::string message;
@@ -268,7 +267,8 @@ TEST(KesmagProgram, ThePublishedDataBaseWhenPresent) {
   const tool_tests::Program_Run run = tool_tests::run_program(KESMAG_EXECUTABLE, {}, "1\n5\n45.237\n\n0\n", dir.path);
   EXPECT_EQ(run.status, 0);
   const std::size_t at = run.output.find("      Magnetic Group Symbols: BNS:45.237");
-  EXPECT_NE(at, std::string::npos);
+  EXPECT_NE(at, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" Group Ordering Number (BNS):  335"), std::string::npos) << "spglib's UNI number";
 }
 
 }  // namespace

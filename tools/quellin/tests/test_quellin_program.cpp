@@ -127,6 +127,7 @@ TEST(QuellinProgram, TheEndsOfARunAndTheirStatus) {
   }
 }
 
+// The console and the listing name one version of the program.
 TEST(QuellinProgram, TheConsoleBanner) {
   Scratch_Directory dir("quellin_banner");
   tool_tests::write_file(dir / "abc.smb", input_titled("t"));
@@ -134,9 +135,11 @@ TEST(QuellinProgram, TheConsoleBanner) {
   const std::vector<std::string> lines = tool_tests::lines_of(run.output);
   ASSERT_GE(lines.size(), 9u);
   const std::string plus = "   +++++++++++++++++++++++++++++++++++++++++++++++++++";
+  const std::string version = "   +++ PROGRAM:Quellin (Version 4.10, November 2012)+++";
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
-            (std::vector<std::string>{"", "", "", plus, "   +++ PROGRAM:Quellin (Version 4.00, August 2007)+++", plus,
-                                      "", "  ", " => Code of the Input file (XX for XX.opr or XX.smb): "}));
+            (std::vector<std::string>{"", "", "", plus, version, plus, "", "  ",
+                                      " => Code of the Input file (XX for XX.opr or XX.smb): "}));
+  EXPECT_TRUE(has_line(tool_tests::file_text(dir / "abc.qln"), version));
 }
 
 TEST(QuellinProgram, EachSiteGetsTheGeneralInformationOnItsVector) {

@@ -80,12 +80,14 @@ TEST_F(Mouse_Test, DragAcrossTheWidthTurnsByHalfATurnAboutY) {
 TEST_F(Mouse_Test, VerticalDragTurnsAboutXOnly) {
   open_3d(dir);
   const auto p0 = points();
-  drag(gk::LeftButton, 50, 0, 50, height() / 2);  // a quarter turn
+  const int h = height();
+  drag(gk::LeftButton, 50, 0, 50, h / 2);  // a quarter turn (to the pixel of an odd height)
+  const float angle = 180.0f / static_cast<float>(h) * static_cast<float>(h / 2);
   const auto p1 = points();
   bool moved = false;
   for (std::size_t i = 0; i < p0.size(); ++i) {
     EXPECT_NEAR(p1[i][0], p0[i][0], 1e-6f);
-    expect_near(p1[i], tlvr::math_3d::rotate_ox(p0[i], 90.0f), "about x");
+    expect_near(p1[i], tlvr::math_3d::rotate_ox(p0[i], angle), "about x");
     moved = moved || std::fabs(p1[i][1] - p0[i][1]) > 1e-3f;
   }
   EXPECT_TRUE(moved);

@@ -1,11 +1,13 @@
 // The program driven headless: start-up and settings, Open in the plane and
 // 3-D views, the view commands, Close, the editor, About, Exit, the plane
 // view's display list and picture, the 3-D picture, print and export.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "quorin_test_support.h"
@@ -520,11 +522,13 @@ TEST_F(Window_Test, PostScriptExportAgreesWithThePictureAndMetafilesAreRefused) 
   write_file("f.qzf", cubic_f);
   start_program({});
   drv::answer_file("Quorin Files", (dir / "f.qzf").string());
-  drv::select_menu(40007);
   drv::answer_file("Export Plot", (dir / "plane.ps").string());
-  drv::select_menu(40008);
   drv::answer_button("Export Plot", 1);
-  drv::select_menu(40009);
+  // The user's commands one after another: the window has settled (its
+  // toolbars and size) after Open before the export is chosen.
+  drv::user_step([] { drv::select_menu(40007); });
+  drv::user_step([] { drv::select_menu(40008); });
+  drv::user_step([] { drv::select_menu(40009); });
   q::GENERAL_PROC();
   ASSERT_TRUE(fs::exists(dir / "plane.ps"));
   EXPECT_FALSE(fs::exists(dir / "f.emf"));
@@ -574,6 +578,65 @@ TEST_F(Window_Test, PostScriptExportAgreesWithThePictureAndMetafilesAreRefused) 
     }
   EXPECT_GT(dots, 100);
   EXPECT_LT(static_cast<double>(missed) / static_cast<double>(std::max(dots, 1L)), 0.01);
+}
+
+// The cell from three reflections is reached by its command in the
+// Calculations menu: three reflections of a cubic cell of 4 angstrom along
+// its axes give that cell, told in the box and on the console.
+TEST_F(Window_Test, TheCellFromThreeReflectionsHasItsCommand) {
+  start_program({});
+  EXPECT_EQ(drv::popup_commands(40028), (std::vector<int>{40027, 40028}));
+  EXPECT_EQ(drv::menu_text(40028), "Cell from Three Reflections");
+  drv::answer("Cell from Three Reflections", [](const drv::Prompt_Info&) {
+    const std::vector<std::string> values = {"0.25", "0.25", "0.25", "90", "90", "90", "1 0 0", "0 1 0", "0 0 1"};
+    for (int i = 0; i < 9; ++i) gk::WDialogPutString(1301 + i, values[static_cast<std::size_t>(i)]);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  drv::answer_button("Information Message", 1);
+  drv::select_menu(40028);
+  q::EVENT_LOOP();
+  const std::vector<std::string> told = box_messages("Information Message");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("Cubic", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find(" Cell:    4.0000    4.0000    4.0000    90.000    90.000    90.000"), std::string::npos)
+      << told[0];
+  EXPECT_NE(console.str().find(" => Cell from three reflections: "), std::string::npos) << console.str();
+  EXPECT_TRUE(error_messages().empty());
+  // Indices that do not read as three integers are refused before the routine.
+  drv::answer("Cell from Three Reflections", [](const drv::Prompt_Info&) {
+    for (int i = 0; i < 6; ++i) gk::WDialogPutString(1301 + i, "90");
+    gk::WDialogPutString(1307, "1 0");
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  drv::select_menu(40028);
+  q::EVENT_LOOP();
+  EXPECT_EQ(error_messages().size(), 1u);
+}
+
+// The console listing goes out line by line: with standard output in a
+// file, each line is there as soon as it is written, not at Exit.
+TEST_F(Window_Test, TheConsoleListingIsFlushedLineByLine) {
+  q::set_console(nullptr);
+  std::fflush(stdout);
+  const int kept = ::dup(1);
+  const std::string listing = (dir / "console.txt").string();
+  const int file = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 1);
+  char buffer[BUFSIZ];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);  // as the run time does for a file
+  q::console() << " => D_min=   0.800   N_refobs=    12\n";
+  const std::string seen = read_text(dir / "console.txt");
+  q::console() << " => the last line";
+  const std::string before_end = read_text(dir / "console.txt");
+  std::fflush(stdout);
+  ::dup2(kept, 1);
+  ::close(kept);
+  ::close(file);
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  EXPECT_EQ(seen, " => D_min=   0.800   N_refobs=    12\n");
+  EXPECT_EQ(before_end, seen) << "a line not yet ended waits for its end";
+  EXPECT_EQ(read_text(dir / "console.txt"), seen + " => the last line");
 }
 
 }  // namespace

@@ -111,6 +111,30 @@ TEST_F(Sorvan_Window, DefaultsWithoutArgument) {
   EXPECT_FALSE(tlvr::message_boxes::info_window_open);
 }
 
+// The dialog is landscape, its rows side by side, with Run and Exit at the
+// top right; every control shows whole and clear of the others.
+TEST_F(Sorvan_Window, TheDialogIsLandscapeWithRunAndExitAtTheTopRight) {
+  ASSERT_TRUE(s::Sorvan_Open({}));
+  EXPECT_EQ(drv::layout_faults(s::dialog_sorvan), std::vector<std::string>{});
+  const std::string picture = (dir / "sorvan.png").string();
+  ASSERT_TRUE(drv::render_dialog_png(s::dialog_sorvan, picture));
+  gk::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(picture, image, error)) << error;
+  EXPECT_GT(image.width, 2 * image.height - image.height / 4) << image.width << " x " << image.height;
+  const auto run = drv::field_rect(s::dialog_sorvan, s::button_run);
+  const auto exit = drv::field_rect(s::dialog_sorvan, s::button_exit);
+  const auto code = drv::field_rect(s::dialog_sorvan, s::field_code);
+  for (const auto& b : {run, exit}) {
+    EXPECT_GT(b[0], image.width * 3 / 4) << "at the right";
+    EXPECT_LT(b[1] + b[3], image.height / 3) << "at the top";
+  }
+  EXPECT_LT(run[1], exit[1]) << "Run above Exit";
+  EXPECT_GT(run[0], code[0] + code[2]) << "beside the code";
+  for (int field : {s::field_code, s::field_wavelength, s::field_threshold, s::field_max_angle})
+    EXPECT_GE(drv::field_size(s::dialog_sorvan, field)[0], 40) << field;
+}
+
 TEST_F(Sorvan_Window, StartedWithTheControlFile) {
   fs::create_directories(dir / "data" / "s");
   tool_tests::write_file(dir / "data" / "s" / "abc.qzf",

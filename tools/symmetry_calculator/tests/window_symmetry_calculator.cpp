@@ -130,6 +130,20 @@ TEST_F(Calculator_Window, StartsWithAnEmptyGroupAndTheResourcesTexts) {
   EXPECT_FALSE(s::Calculator_Dispatch(gk::CloseRequest, {})) << "the close request ends the program";
 }
 
+// The form at the window's default size shows every control whole and clear
+// of the others; the operator grid shows its six rows, also after a group of
+// 48 operators fills it.
+TEST_F(Calculator_Window, TheFormAndItsOperatorGridShowWhole) {
+  EXPECT_EQ(drv::layout_faults(D), std::vector<std::string>{});
+  type(s::field_symbol, "F m -3 m");
+  press(s::button_go);
+  EXPECT_EQ(drv::layout_faults(D), std::vector<std::string>{});
+  for (int row = 1; row <= 6; ++row) {
+    const auto cell = drv::grid_cell_rect(D, s::grid_operators, 1, row);
+    EXPECT_GT(cell[3], 0) << "row " << row << " is to be seen";
+  }
+}
+
 TEST_F(Calculator_Window, AGroupBySymbolFillsTheFormAndTheRadioButtonsChooseTheOperators) {
   type(s::field_symbol, "P 21/c");
   press(s::button_go);

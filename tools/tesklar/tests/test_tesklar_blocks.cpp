@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tesklar.h"
+#include "tesklar_internal.h"
 #include "tesklar_testing.h"
 
 namespace {
@@ -46,8 +47,48 @@ void set_one_atom_forms() {
   }
 }
 
+// The labels a block gives its atoms so that the control file reads one body:
+// labels numbered on from 1 stay; labels that restart per element, carry no
+// number or leave no number after four columns make the block number every
+// atom after a common stem.
+TEST(TpcrBlocks, LabelsNumberTheAtomsOfOneBody) {
+  struct Case {
+    std::string name, molecule;
+    std::vector<std::string> labels, breaking, written;
+  };
+  const std::vector<Case> cases = {
+      {"numbered on", "BENZ", {"C1", "C2", "C3", "N4", "Cl5"}, {}, {"C1", "C2", "C3", "N4", "Cl5"}},
+      {"numbered per element", "Pyrazine", {"C1", "C2", "N1", "C3", "N2", "O1"}, {"N1", "O1"},
+       {"Py1", "Py2", "Py3", "Py4", "Py5", "Py6"}},
+      {"without numbers", "WAT", {"O", "H", "H"}, {"O", "H", "H"}, {"WA1", "WA2", "WA3"}},
+      {"a first label not numbered 1", "X", {"C2", "C3"}, {"C2"}, {"X1", "X2"}},
+      {"a number that four columns cut", "Long", {"C1", "Carb12"}, {"Carb"}, {"Lo1", "Lo2"}},
+      {"a name without letters", "12", {"Ca1", "Ca1"}, {"Ca1"}, {"Ca1", "Ca2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Molecule m = record("F", static_cast<int>(c.labels.size()));
+    m.mol_name = c.molecule;
+    for (std::size_t i = 0; i < c.labels.size(); ++i) m.atom_label[i] = c.labels[i];
+    const tesklar::Body_Labels b = tesklar::body_labels(m);
+    EXPECT_EQ(b.breaking, c.breaking);
+    EXPECT_EQ(b.labels, c.written);
+    EXPECT_EQ(b.renamed, !c.breaking.empty());
+  }
+  // A hundred atoms leave room for a stem of one letter.
+  Molecule m = record("F", 100);
+  m.mol_name = "Big";
+  for (int i = 0; i < 100; ++i) m.atom_label[static_cast<std::size_t>(i)] = i < 50 ? "C" + std::to_string(i + 1) : "H" + std::to_string(i - 49);
+  const tesklar::Body_Labels b = tesklar::body_labels(m);
+  EXPECT_EQ(b.breaking, std::vector<std::string>{"H1"});
+  EXPECT_EQ(b.labels.front(), "B1");
+  EXPECT_EQ(b.labels.back(), "B100");
+}
+
 TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
   set_one_atom_forms();
+  // The label CARBON, cut to CARB, has no number and would be read as a free
+  // atom: the body's one atom is named CA1, which opens a body.
   const std::string text = write_blocks(tesklar::no_failure);
   const std::string expected =
       "\n"
@@ -55,7 +96,7 @@ TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
       "\n"
       "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
       "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
-      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
+      "CA1  C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
       "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
       "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     0\n"
       "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
@@ -64,7 +105,7 @@ TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
       "\n"
       "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
       "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
-      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
+      "CA1  C       0.50000  0.25000 -0.12500  1.50000  1.00000  1.00000   45.000 -120.000  0\n"
       "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
       "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     1\n"
       "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
@@ -73,7 +114,7 @@ TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
       "\n"
       "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
       "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND\n"
-      "CARB C       0.50000  0.25000 -0.12500  1.50000  1.00000  4.00000   45.000 -120.000  0\n"
+      "CA1  C       0.50000  0.25000 -0.12500  1.50000  1.00000  4.00000   45.000 -120.000  0\n"
       "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
       "    0.00000    0.000    0.000  0.50000  0.25000 -0.12500    0.500    0.000     1     3\n"
       "       0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";

@@ -113,13 +113,64 @@ TEST_F(Tpx_Test, AStartThatFailsOrEndsBadlyIsReported) {
   touch(dir / "x.dat");
   touch(dir / "x.prf");
   tpx::settings.run_vantor = true;
-  drv::script_start(1);
+  drv::script_start(1, " => Error reading the control file x.pcr, line 2\n Program interrupted\n");
   tpx::Toolbar_Command_Dispatch(tpx::command_engine);
   ASSERT_EQ(box_messages("Error Message").size(), 2u);
-  EXPECT_NE(box_messages("Error Message")[1].find("/opt/px/wpx2k"), std::string::npos);
-  EXPECT_NE(box_messages("Error Message")[1].find("status 1"), std::string::npos);
+  EXPECT_EQ(box_messages("Error Message")[1],
+            "The program /opt/px/wpx2k ended with the status 1:\n => Error reading the control file x.pcr, line 2\n"
+            " Program interrupted")
+      << "the engine's own last lines tell why";
   // The run after the engine follows all the same.
   EXPECT_EQ(started().back(), (Argv{"/opt/px/vantor", "x.prf"}));
+}
+
+// A console program starts in the terminal the desktop has: the prefix's
+// own when it is installed, else (for the default prefix) the desktop's
+// x-terminal-emulator or the first of the usual ones; without one, a box
+// says which is missing and nothing starts.
+TEST_F(Tpx_Test, ConsoleProgramsStartInTheTerminalTheDesktopHas) {
+  struct Case {
+    std::string what;
+    std::string prefix;
+    std::vector<std::string> installed;  // programs of the search path
+    Argv argv;                           // empty: nothing started
+    std::string box;                     // part of the error box
+  };
+  const Case cases[] = {
+      {"the default's xterm", "xterm -e", {"xterm", "konsole"}, {"xterm", "-e", "/opt/px/dravik", "x.sat"}, ""},
+      {"the desktop's choice first", "xterm -e", {"konsole", "x-terminal-emulator"},
+       {"x-terminal-emulator", "-e", "/opt/px/dravik", "x.sat"}, ""},
+      {"a usual one with its option", "xterm -e", {"gnome-terminal"}, {"gnome-terminal", "--", "/opt/px/dravik", "x.sat"},
+       ""},
+      {"no terminal at all", "xterm -e", {}, {},
+       "The console program dravik cannot be started: no terminal is installed (x-terminal-emulator, gnome-terminal, "
+       "konsole, xfce4-terminal, mate-terminal, terminator, alacritty or xterm): install one or set the prefix for "
+       "console programs in the Settings"},
+      {"the user's own terminal", "my-term -x", {"my-term", "xterm"}, {"my-term", "-x", "/opt/px/dravik", "x.sat"}, ""},
+      {"the user's own terminal missing", "my-term -x", {"xterm"}, {},
+       "The console program dravik cannot be started: the terminal my-term of the console prefix \"my-term -x\" is "
+       "not installed: install it or set the prefix for console programs in the Settings"},
+  };
+  touch(dir / "x.sat");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root / ("path" + std::to_string(++n));
+    fs::create_directories(folder);
+    for (const auto& program : c.installed) install_program(folder, program);
+    setenv("PATH", folder.c_str(), 1);
+    drv::start();
+    drv::answer_button("Error Message", 1, true);
+    write_file(settings_file(), {"  Prefix = " + c.prefix});
+    open_on_code();
+    tpx::Toolbar_Command_Dispatch(40118);
+    EXPECT_EQ(started(), c.argv.empty() ? std::vector<Argv>{} : std::vector<Argv>{c.argv});
+    const auto boxes = box_messages("Error Message");
+    if (c.box.empty())
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    else
+      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+  }
 }
 
 // ---- the refinement run

@@ -50,8 +50,16 @@ inline std::vector<Argv> started() {
   return out;
 }
 
+// A program of that name in the folder, which does nothing.
+inline void install_program(const fs::path& folder, const std::string& name) {
+  fs::create_directories(folder);
+  write_file(folder / name, {"#!/bin/sh", "exit 0"});
+  fs::permissions(folder / name, fs::perms::owner_all);
+}
+
 // A test in a working directory of its own with a HOME of its own, PRADEX
-// set to /opt/px and the console prefix "my-term -x" in tpx.set.
+// set to /opt/px and the console prefix "my-term -x" in tpx.set, its
+// terminal installed in the first folder of the search path.
 class Tpx_Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,6 +76,10 @@ class Tpx_Test : public ::testing::Test {
     old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     setenv("PRADEX", "/opt/px", 1);
+    old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    programs = root / "bin";
+    install_program(programs, "my-term");
+    setenv("PATH", (programs.string() + ":" + old_path).c_str(), 1);
     write_file(settings_file(), {"  Prefix = my-term -x"});
     drv::start();
     drv::answer_button("Error Message", 1, true);
@@ -79,6 +91,7 @@ class Tpx_Test : public ::testing::Test {
     drv::stop();
     fs::current_path(start);
     setenv("HOME", old_home.c_str(), 1);
+    setenv("PATH", old_path.c_str(), 1);
     unsetenv("PRADEX");
     std::error_code error;
     fs::permissions(home / ".pxs", fs::perms::owner_all, error);
@@ -95,8 +108,8 @@ class Tpx_Test : public ::testing::Test {
   }
   // The toolbar on the code x of the working directory.
   void open_on_code(const std::string& name = "x.pcr") { open_toolbar({(dir / name).string()}); }
-  fs::path root, home, dir, start;
-  std::string old_home;
+  fs::path root, home, dir, start, programs;
+  std::string old_home, old_path;
 };
 
 // Serves the messages queued so far as the loop does; false when it would end.

@@ -1,0 +1,162 @@
+// The exports of the shown profile: a free-format file resampled at a
+// constant step, and an XY file of the measured points in a range with a
+// linear background taken off. Files are written whole through the
+// library's safe writer, so a file that cannot be written leaves an older
+// one of that name as it was.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plot_state.h"
+#include "start_up_configuration.h"
+#include "file_commands.h"
+#include "profile_list.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_gui_kit.h"
+#include "tlvr_math_general.h"
+#include "tlvr_message_boxes.h"
+#include "tlvr_system_helpers.h"
+
+namespace vantor2006 {
+
+namespace {
+
+namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
+using tlvr::message_boxes::show_error_box;
+using tlvr::text::trimmed;
+
+constexpr std::size_t export_name_width = 255;
+
+// The first shown profile; 0 when none is shown.
+int active_profile() {
+  for (int slot = 1; slot <= nperfiles; ++slot)
+    if (profile_shown(slot)) return slot;
+  return 0;
+}
+
+// The save chooser; a name without any "." gets the extension; an existing
+// file is replaced only after Yes. Empty when the user gives up.
+std::string choose_export_file(const std::string& filter, const std::string& extension,
+                               const std::string& overwrite_title) {
+  std::string name;
+  gk::WSelectFile(filter, gk::SaveDialog, name, "Export Pattern File");
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return {};
+  name = tlvr::text::cut_to(name, export_name_width);
+  if (name.empty()) return {};
+  if (name.find('.') == std::string::npos) name += extension;
+  if (!Confirm_Overwrite(name, overwrite_title)) return {};
+  return name;
+}
+
+// The decimals of the values: by the largest, rounded half away from zero.
+int free_format_decimals(const std::vector<float>& values) {
+  const float largest = *std::max_element(values.begin(), values.end());
+  const double m = std::round(static_cast<double>(largest));
+  if (m < 0.0 || m >= 10000.0) return 1;
+  if (m >= 1000.0) return 2;
+  if (m >= 100.0) return 3;
+  return 4;
+}
+
+}  // namespace
+
+std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern) {
+  const int n = pattern.npoints;
+  if (n < 2 || static_cast<int>(pattern.x.size()) < n || static_cast<int>(pattern.y.size()) < n) return {};
+  const float step = (pattern.x_max - pattern.x_min) / static_cast<float>(n - 1);
+  const std::span<const float> x(pattern.x.data(), static_cast<std::size_t>(n));
+  const std::span<const float> y(pattern.y.data(), static_cast<std::size_t>(n));
+  std::vector<float> d2(static_cast<std::size_t>(n), 0.0f);
+  // The natural spline through the points, evaluated on the constant step.
+  tlvr::math_general::spline(x, y, n, 2.0f * tlvr::math_general::natural_spline_end,
+                             2.0f * tlvr::math_general::natural_spline_end, d2);
+  std::vector<float> values(static_cast<std::size_t>(n), 0.0f);
+  for (int i = 0; i < n; ++i)
+    tlvr::math_general::splint(x, y, d2, n, pattern.x_min + static_cast<float>(i) * step,
+                               values[static_cast<std::size_t>(i)]);
+  const std::string value_format = "(F8." + std::to_string(free_format_decimals(values)) + ")";
+
+  std::vector<std::string> lines;
+  lines.push_back(fio::fmt("(3(1X,F14.6))", pattern.x_min, step, pattern.x_max) + "  " +
+                  std::string(trimmed(pattern.title)));
+  std::string line;
+  for (int i = 0; i < n; ++i) {
+    line += fio::fmt(value_format, values[static_cast<std::size_t>(i)]);
+    if ((i + 1) % 10 == 0 || i + 1 == n) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std::string& file_name, float xmin,
+                                   float xmax, float a, float b) {
+  const std::string variable(trimmed(pattern.scattering_variable));
+  std::vector<std::string> lines = {"XYDATA",
+                                    "TITLE: " + std::string(trimmed(pattern.title)),
+                                    "! File saved from Vantor-2006",
+                                    "! File name: " + std::string(trimmed(file_name)),
+                                    "! Scattering variable: " + variable,
+                                    "! " + variable + "     Intensity"};
+  for (auto& l : lines) l = std::string(trimmed(l));
+  const int n = std::min({pattern.npoints, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
+  const bool variances = static_cast<int>(pattern.sigma.size()) >= n && pattern.alloc_sigma;
+  for (int i = 0; i < n; ++i) {
+    const float x = pattern.x[static_cast<std::size_t>(i)];
+    if (!(x >= xmin && x <= xmax)) continue;
+    const float y = pattern.y[static_cast<std::size_t>(i)];
+    // Points read without variances (raw counts): the counting statistics.
+    const float variance = variances ? pattern.sigma[static_cast<std::size_t>(i)] : std::fabs(y);
+    lines.push_back(fio::fmt("(F14.4,2X,2F16.4)", x, y - (a * x + b), std::sqrt(std::max(variance, 0.0f))));
+  }
+  return lines;
+}
+
+void Export_Dat_File() {
+  const int slot = active_profile();
+  if (slot == 0) return;
+  const std::string name = choose_export_file("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat",
+                                              "Overwrite DAT file?");
+  if (name.empty()) return;
+  const Powder_Pattern_Type& pattern = Profile_Pattern(slot);
+  if (pattern.npoints < 2) {
+    show_error_box("Number of Points to Save was Wrong!");
+    return;
+  }
+  if (!tlvr::system_helpers::write_lines_whole(name, Free_Format_Lines(pattern)))
+    show_error_box("Unable to write Free Format Pattern File!");
+}
+
+void Export_Xys_File() {
+  const int slot = active_profile();
+  if (slot == 0) return;
+  const Powder_Pattern_Type& pattern = Profile_Pattern(slot);
+  gk::WDialogLoad(dialog_export_xys);
+  gk::WDialogPutReal(field_xys_xmin, pattern.x_min);
+  gk::WDialogPutReal(field_xys_xmax, pattern.x_max);
+  gk::WDialogPutReal(field_xys_a, 0.0f);
+  gk::WDialogPutReal(field_xys_b, 0.0f);
+  gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::Modal);
+  float xmin = 0.0f, xmax = 0.0f, a = 0.0f, b = 0.0f;
+  const bool confirmed = gk::WInfoDialog(gk::ExitButton) == gk::IdOk;
+  if (confirmed) {
+    gk::WDialogGetReal(field_xys_xmin, xmin);
+    gk::WDialogGetReal(field_xys_xmax, xmax);
+    gk::WDialogGetReal(field_xys_a, a);
+    gk::WDialogGetReal(field_xys_b, b);
+  }
+  gk::WDialogUnload(dialog_export_xys);
+  if (!confirmed) return;
+  const std::string name = choose_export_file("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
+  if (name.empty()) return;
+  if (!tlvr::system_helpers::write_lines_whole(name, Xys_Lines(pattern, name, xmin, xmax, a, b)))
+    show_error_box("Unable to write XY Pattern File!");
+}
+
+}  // namespace vantor2006

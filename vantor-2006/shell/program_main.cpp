@@ -1,0 +1,183 @@
+// The main program of vantor-2006: the command line, the configuration and
+// the preferences, the main window with its menu, toolbar and status bar,
+// the start screen, the file named on the command line, and the loop that
+// hands every message to the handler of its window.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "plot_state.h"
+#include "hkl_generator.h"
+#include "start_up_configuration.h"
+#include "file_commands.h"
+#include "preferences.h"
+#include "quick_view.h"
+#include "main_window.h"
+#include "pattern_loading.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_string_utilities.h"
+
+namespace vantor2006 {
+
+namespace gk = tlvr::gui_kit;
+using tlvr::text::trimmed;
+
+namespace {
+
+// A size argument read as one integer; false when it does not read.
+bool read_size(std::string_view text, int& value) {
+  const std::string_view t = tlvr::text::stripped(tlvr::text::cut_to(text, 30));
+  int v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return false;
+  value = v;
+  return true;
+}
+
+// The file name of the command line: a double quote as its first and as its
+// last non-blank character becomes a blank, and the name is left-adjusted.
+std::string command_line_file(std::string name) {
+  name = tlvr::text::cut_to(name, 256);
+  if (!name.empty() && name.front() == '"') name.front() = ' ';
+  const auto last = tlvr::text::trimmed_length(name);
+  if (last > 0 && name[last - 1] == '"') name[last - 1] = ' ';
+  return std::string(trimmed(tlvr::text::stripped(name)));
+}
+
+void information_box(const std::string& text, const std::string& caption) {
+  gk::WMessageBox(gk::OKOnly, gk::InformationIcon, 1, text, caption);
+}
+
+std::string lines(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += message_line_break;
+    out += p;
+  }
+  return out;
+}
+
+void open_command_line_file(const std::string& file) {
+  gk::IOsDirChange(Startup_Config.start_dir);
+  const auto dot = file.rfind('.');
+  if (dot == std::string::npos) {
+    information_box("ERROR: Unkown Data File format", "Vantor-2006");
+    return;
+  }
+  const std::string ext = tlvr::string_utilities::l_case(file.substr(dot + 1, 6));
+  if (ext == "prf") {
+    Open_Prf_File(file);
+    Plot_ReMake();
+  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+             ext == "xye" || ext == "udf") {
+    Open_Pattern_Files(file);
+    Plot_ReMake();
+  }
+}
+
+}  // namespace
+
+void Start_Up(const std::vector<std::string>& arguments) {
+  Win_Root = Win_Root_State_Type{};
+  const int nargs = static_cast<int>(arguments.size()) - 1;
+  std::string file;
+  if (nargs >= 1) file = command_line_file(arguments[1]);
+  gk::WInitialise();
+  init_configure();
+  int width = Startup_Config.window_width, height = Startup_Config.window_height;
+  if (nargs > 2) {
+    read_size(arguments[2], width);
+    read_size(arguments[3], height);
+  }
+  std::string start;
+  gk::IOsDirName(start);
+  Startup_Config.start_dir = std::string(trimmed(start));
+  Read_Config_Dirs();
+  Init_MultiFile_Styles();
+
+  // The preferences file.
+  const auto& c = Startup_Config;
+  const std::string sep(1, c.path_sep);
+  std::string prefs;
+  if (c.os_code == "WIND") {
+    std::string here;
+    gk::IOsDirName(here);
+    prefs = std::string(trimmed(here)) + sep + c.prefs_file_name;
+    if (!gk::IOsExists(prefs)) prefs = std::string(trimmed(c.install_dir)) + sep + c.prefs_file_name;
+  } else {
+    std::string home;
+    gk::IOsVariable("HOME", home);
+    prefs = std::string(trimmed(home)) + sep + ".pxs" + sep + c.prefs_file_name;
+  }
+  const bool prefs_exist = gk::IOsExists(prefs);
+  bool prefs_failed = false;
+  std::string prefs_message;
+  if (prefs_exist) {
+    int ierr = -1;
+    Read_Preferences(prefs, ierr, prefs_message);
+    if (ierr == 0) {
+      width = Startup_Config.window_width;
+      height = Startup_Config.window_height;
+    } else {
+      prefs_failed = true;
+      Init_MultiFile_Styles();
+    }
+  } else {
+    Init_MultiFile_Styles();
+  }
+
+  if (width < 1) width = gk::WInfoScreen(gk::ScreenWidth) * 8 / 10;
+  if (height < 1) height = gk::WInfoScreen(gk::ScreenHeight) * 8 / 10;
+  gk::WindowOpen(gk::StatusBar, gk::KitDefault, gk::KitDefault, width, height, main_menu,
+                 std::string(trimmed(c.about.program)) + " " + std::string(trimmed(c.about.version)) + "-2012",
+                 toolbar_none);
+  gk::WindowStatusBarParts({4500, 1500, 1500, 1500, 1000});
+  Read_Recent_Files();
+  Update_Recent_Menu();
+  if (!prefs_exist)
+    information_box(lines({"WARNING: No preferences file.", "Default preferences will be used",
+                           "Go to <Options> menu, click on <Preferences>", "and then on <Save global preferences>"}),
+                    "Loading preferences file");
+  if (prefs_failed)
+    information_box(lines({"ERROR: loading preferences file.", std::string(trimmed(prefs_message)),
+                           "Default preferences will be used"}),
+                    "Loading preferences file");
+  Draw_Welcome_Screen();
+  Reset_All();
+  Set_Mode_None();
+  Draw_Welcome_Screen();
+  gk::IGrSelect(gk::DrawWin, gk::MainWindow);
+  if (nargs >= 1) open_command_line_file(file);
+}
+
+void Event_Loop() {
+  while (!Win_Root.program_ended) {
+    int kind = 0;
+    gk::Win_Message message;
+    gk::WMessage(kind, message);
+    if (message.win == gk::MainWindow) {
+      ihand_winroot(kind, message);
+    } else if (message.win == Win_Root.quick_view_window) {
+      ihand_winqvprf(kind, message);
+    } else if (message.win == Win_Root.editor_window) {
+      ihand_wineditor(kind, message);
+    } else if (message.win == Win_Root.header_window) {
+      if (kind == gk::CloseRequest) Close_Header_Window();
+    } else if (message.win == dialog_clipboard) {
+      ihand_clipboard(kind, message);
+    } else if (message.win == dialog_hkl_generator) {
+      HKLGen_Handler(kind, message);
+    }
+  }
+}
+
+int vantor2006_main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+  gk::WInitialise(argc, argv);
+  Start_Up(arguments);
+  Event_Loop();
+  return 0;
+}
+
+}  // namespace vantor2006

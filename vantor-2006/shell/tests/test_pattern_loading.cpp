@@ -1,0 +1,362 @@
+// Pattern files, buffer files and raw two-axis files into the profile list:
+// the chooser and the format, the refusals naming the file, the kinds of the
+// new profiles, the uniform-profiles flag and the full list.
+#include <array>
+
+#include "start_up_configuration.h"
+#include "pattern_loading.h"
+#include "raw_fixtures.h"
+#include "vantor2006_test_support.h"
+
+namespace {
+
+using namespace vantor2006_test;
+using namespace vantor2006;
+namespace fio = tlvr::fortran_io;
+
+// An XYSIGMA file of 12 points from 10 degrees in steps of 1; with `calc`
+// a fourth column of calculated intensities.
+std::string xys_text(float first = 10.0f, bool calc = false, float step = 1.0f) {
+  std::string text = "title of the scan\n";
+  for (int i = 0; i < 12; ++i) {
+    text += std::to_string(first + step * static_cast<float>(i)) + " " + std::to_string(100 + i) + " 10";
+    if (calc) text += " 5";
+    text += "\n";
+  }
+  return text;
+}
+
+class PatternFiles : public Vantor2006_Test {
+ protected:
+  fs::path file(const std::string& name, const std::string& text) {
+    const fs::path path = work / name;
+    tool_tests::write_file(path, text);
+    return path;
+  }
+};
+
+TEST_F(PatternFiles, TwoMarkedTogetherAreReadInTheLastOnesFormatLastFirst) {
+  file("a.dat", xys_text());
+  file("b.xy", xys_text(12.0f));
+  drv::answer_files("Select data files to open", work.string(), {"a.dat", "b.xy"});
+  Open_Pattern_Files("");
+  const auto& prompt = drv::prompts().front();
+  EXPECT_EQ(prompt.filter,
+            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|");
+  ASSERT_EQ(nperfiles, 2) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_EQ(Profile_Record(1).file_name, "b.xy");
+  EXPECT_EQ(Profile_Record(2).file_name, "a.dat");
+  EXPECT_EQ(Profile_Record(1).file_dir, work.string());
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(Profile_Record(k).data_format, "XYSIGMA");
+    EXPECT_EQ(Profile_Record(k).kind, "DATA");
+  }
+  EXPECT_FLOAT_EQ(Profile_Pattern(1).x_min, 12.0f);
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_TRUE(Uniform_Profiles);
+  EXPECT_EQ(recent_file(1), (work / "a.dat").string());
+  EXPECT_EQ(recent_file(2), (work / "b.xy").string());
+  // A third later clears the flag.
+  Open_Pattern_Files((work / "b.xy").string());
+  EXPECT_EQ(nperfiles, 3);
+  EXPECT_FALSE(Uniform_Profiles);
+}
+
+TEST_F(PatternFiles, AnExtensionThatDoesNotTellAsksForTheFormat) {
+  const fs::path scan = file("scan.bac", xys_text());
+  drv::answer_button("Format of the data file", gk::IdCancel);
+  Open_Pattern_Files(scan.string());
+  EXPECT_EQ(nperfiles, 0);
+  drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+    gk::WDialogPutRadioButton(radio_format_first + 8);  // XYSIGMA
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  Open_Pattern_Files(scan.string());
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_EQ(Profile_Record(1).data_format, "XYSIGMA");
+  EXPECT_EQ(Data_Format_Index, 9);
+  // A bare name is read from the current folder.
+  fs::current_path(work);
+  drv::answer_button("Format of the data file", gk::IdOk);  // the last choice stays chosen
+  Open_Pattern_Files("scan.bac");
+  EXPECT_EQ(nperfiles, 2);
+  EXPECT_EQ(Profile_Record(2).file_dir, fs::current_path().string());
+}
+
+// A diffractometer scan of our own in the XML form: 2theta from 20 to 21
+// degrees in six points under Cu K-alpha 1 and 2.
+std::string xrdml_text() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xrdMeasurements>\n"
+         " <xrdMeasurement measurementType=\"Scan\">\n"
+         "  <usedWavelength intended=\"K-Alpha 1\">\n"
+         "   <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+         "   <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+         "   <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+         "   <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+         "  </usedWavelength>\n"
+         "  <scan>\n"
+         "   <dataPoints>\n"
+         "    <positions axis=\"2Theta\" unit=\"deg\">\n"
+         "     <startPosition>20.00</startPosition>\n"
+         "     <endPosition>21.00</endPosition>\n"
+         "    </positions>\n"
+         "    <commonCountingTime unit=\"seconds\">2.0</commonCountingTime>\n"
+         "    <intensities unit=\"counts\">120 135 410 980 390 140</intensities>\n"
+         "   </dataPoints>\n"
+         "  </scan>\n"
+         " </xrdMeasurement>\n"
+         "</xrdMeasurements>\n";
+}
+
+TEST_F(PatternFiles, AnXmlScanIsReadInTheDiffractometersFormat) {
+  const fs::path scan = file("quartz scan.xrdml", xrdml_text());
+  drv::answer_files("Select data files to open", work.string(), {"quartz scan.xrdml"});
+  Open_Pattern_Files("");
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_TRUE(box_messages("Format of the data file").empty()) << "the extension tells the format";
+  EXPECT_EQ(Data_Format_Index, 12);
+  EXPECT_EQ(Profile_Record(1).data_format, "PANALYTICAL");
+  EXPECT_EQ(Profile_Record(1).file_name, "quartz scan.xrdml");
+  EXPECT_EQ(Profile_Record(1).kind, "DATA");
+  const auto& p = Profile_Pattern(1);
+  ASSERT_EQ(p.npoints, 6);
+  EXPECT_FLOAT_EQ(p.x[0], 20.0f);
+  EXPECT_FLOAT_EQ(p.x[5], 21.0f);
+  EXPECT_NEAR(p.x[1] - p.x[0], 0.2f, 1e-5f);
+  EXPECT_FLOAT_EQ(p.y[3], 980.0f);
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+  EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_EQ(recent_file(1), scan.string());
+}
+
+// Dialog 104 opens on the format of the last call, whether chosen in it or
+// told by an extension.
+TEST_F(PatternFiles, TheFormatDialogOpensOnTheLastFormat) {
+  file("scan.uxd", "title\n");
+  const fs::path bac = file("scan.bac", xys_text());
+  std::vector<int> shown;
+  auto answer = [&](int choose) {
+    drv::answer("Format of the data file", [&shown, choose](const drv::Prompt_Info&) {
+      int on = 0;
+      gk::WDialogGetRadioButton(radio_format_first, on);
+      shown.push_back(on - radio_format_first + 1);
+      if (choose > 0) gk::WDialogPutRadioButton(radio_format_first + choose - 1);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+  };
+  answer(9);  // the first call: format 1, XYSIGMA chosen
+  Open_Pattern_Files(bac.string());
+  answer(0);  // the next one shows XYSIGMA
+  Open_Pattern_Files(bac.string());
+  Open_Pattern_Files((work / "scan.uxd").string());  // the extension gives format 8 without the dialog
+  answer(0);
+  Open_Pattern_Files(bac.string());
+  EXPECT_EQ(shown, (std::vector<int>{1, 9, 8}));
+  EXPECT_EQ(Data_Format_Index, 8);
+}
+
+// The recent files across two runs of the program: reopening slot 3 swaps
+// it with slot 1, a new name pushes slot 5 out, the exit writes the list and
+// the next start reads it back into the File menu, whose items open them.
+TEST_F(PatternFiles, TheRecentFilesGoOnIntoTheNextRun) {
+  std::vector<std::string> paths;
+  for (const char* name : {"a.xy", "b.xy", "c.xy", "d.xy", "e.xy", "f.xy"})
+    paths.push_back(file(name, xys_text()).string());
+  start_program({});
+  Startup_Config.confirm_exit = false;
+  for (int k = 0; k < 5; ++k) Open_Pattern_Files(paths[static_cast<std::size_t>(k)]);
+  using Slots = std::array<std::string, 5>;
+  ASSERT_EQ(Startup_Config.recent_files, (Slots{paths[4], paths[3], paths[2], paths[1], paths[0]}));
+  Root_Command(recent_file_commands[2]);  // the third item: c.xy
+  EXPECT_EQ(nperfiles, 6);
+  EXPECT_EQ(Profile_Record(6).file_name, "c.xy");
+  EXPECT_EQ(Startup_Config.recent_files, (Slots{paths[2], paths[3], paths[4], paths[1], paths[0]}));
+  Open_Pattern_Files(paths[5]);
+  const Slots expected{paths[5], paths[2], paths[3], paths[4], paths[1]};
+  EXPECT_EQ(Startup_Config.recent_files, expected);
+  Root_Command(40005);
+  ASSERT_TRUE(Win_Root.program_ended);
+  EXPECT_EQ(file_text(work / "vantor.mlf"), paths[5] + "\n" + paths[2] + "\n" + paths[3] + "\n" + paths[4] + "\n" +
+                                                paths[1] + "\n");
+  // The second run.
+  start_program({});
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(Startup_Config.recent_files, expected);
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(drv::menu_text(recent_file_commands[static_cast<std::size_t>(n - 1)]),
+              std::to_string(n) + ". " + expected[static_cast<std::size_t>(n - 1)]);
+    EXPECT_EQ(drv::menu_state(recent_file_commands[static_cast<std::size_t>(n - 1)], gk::ItemEnabled), 1);
+  }
+  Root_Command(recent_file_commands[4]);  // b.xy
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_EQ(Profile_Record(1).file_name, "b.xy");
+  EXPECT_EQ(recent_file(1), paths[1]);
+  EXPECT_EQ(recent_file(5), paths[5]);  // slot 5 swapped with slot 1
+}
+
+TEST_F(PatternFiles, RefusalsNameTheFileAndLeaveTheList) {
+  std::string descending = "title\n";
+  for (int i = 0; i < 12; ++i) descending += std::to_string(30 - i) + " 5 1\n";
+  struct Case {
+    std::string name, text, message;
+  };
+  const std::vector<Case> cases{
+      {"none.xy", "", "ERROR in file: none.xy\n The file " + (work / "none.xy").string() + " doesn't exist"},
+      {"down.xy", descending, "ERROR Opening file: down.xy\nxmin value >= xmax value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.text.empty()) file(c.name, c.text);
+    Open_Pattern_Files((work / c.name).string());
+    EXPECT_EQ(nperfiles, 0);
+    ASSERT_FALSE(box_messages("Error Message").empty());
+    EXPECT_EQ(box_messages("Error Message").back(), c.message);
+  }
+  // Damaged: random bytes, cut lines, a text where a number stands.
+  std::string junk = "title\n10 5 1\n11 x 1\n\x01\x02\xff\n";
+  file("junk.xy", junk);
+  Open_Pattern_Files((work / "junk.xy").string());
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(box_messages("Error Message").back().rfind("ERROR in file: junk.xy\n", 0), 0u)
+      << box_messages("Error Message").back();
+  // The x-space check: a time-of-flight file into a 2theta list.
+  file("ok.xy", xys_text());
+  Open_Pattern_Files((work / "ok.xy").string());
+  ASSERT_EQ(nperfiles, 1);
+  file("tof.xy", xys_text(1000.0f, false, 100.0f));
+  Open_Pattern_Files((work / "tof.xy").string());
+  EXPECT_EQ(nperfiles, 1);
+  EXPECT_EQ(box_messages("Error Message").back(),
+            "Present space: 2theta, file in TOF,\nIt is not possible to merge different scattering variables");
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(PatternFiles, CalculatedIntensitiesMakeRietvUpToSlot20AndTheListHasItsEnd) {
+  const fs::path calc = file("calc.xys", xys_text(10.0f, true));
+  Open_Pattern_Files(calc.string());
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_EQ(Profile_Record(1).kind, "RIETV");
+  EXPECT_TRUE(profile_show_calc(1));
+  for (int k = 2; k <= 20; ++k) Copy_DiffPattern(Profile_Pattern(1), Profile_Pattern(k));
+  nperfiles = 20;
+  Open_Pattern_Files(calc.string());
+  ASSERT_EQ(nperfiles, 21);
+  EXPECT_EQ(Profile_Record(21).kind, "DATA");
+  nperfiles = MAX_PROFILES;
+  Open_Pattern_Files(calc.string());
+  EXPECT_EQ(nperfiles, MAX_PROFILES);
+  EXPECT_EQ(box_messages("Error Message").back(), "The maximum number of profiles has been attained!");
+  nperfiles = 21;
+}
+
+// ---------------------------------------------------------------------------
+
+class BufferFiles : public PatternFiles {
+ protected:
+  void answer_xysigma() {
+    drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+      gk::WDialogPutRadioButton(radio_format_first + 8);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+  }
+};
+
+TEST_F(BufferFiles, TitleBareNamesAndAbsolutePaths) {
+  file("x1.dat", xys_text());
+  fs::create_directories(work / "other");
+  file("other/x2.dat", xys_text(11.0f));
+  file("x3.dat", xys_text());
+  const fs::path buffer = file("list.buf", "! a comment\nTITLE My run\n  x1.dat\n" + (work / "other" / "x2.dat").string() +
+                                               "\n\nx3.dat\n");
+  answer_xysigma();
+  Load_Buffer_File(buffer.string());
+  ASSERT_EQ(nperfiles, 2) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_EQ(Buffer_Title, "My run");
+  EXPECT_EQ(Profile_Record(1).file_name, "x1.dat");
+  EXPECT_EQ(Profile_Record(1).file_dir, "");
+  EXPECT_EQ(Profile_Record(2).file_name, "x2.dat");
+  EXPECT_EQ(Profile_Record(2).file_dir, (work / "other").string());
+  EXPECT_FLOAT_EQ(Profile_Pattern(2).x_min, 11.0f);
+  EXPECT_TRUE(Uniform_Profiles);
+  EXPECT_EQ(recent_file(1), buffer.string());
+}
+
+TEST_F(BufferFiles, AMissingBufferAndAnUnreadableEntry) {
+  drv::answer_button("File doesn't exist", 2);
+  Load_Buffer_File((work / "gone.buf").string());
+  EXPECT_EQ(box_messages("File doesn't exist"), std::vector<std::string>{"File doesn't exist..."});
+  answer_xysigma();
+  drv::answer_button("File doesn't exist", 1);
+  Load_Buffer_File((work / "gone.buf").string());
+  EXPECT_EQ(box_messages("Error Message").back(), "Unable to read buffer file " + (work / "gone.buf").string());
+  // Two profiles loaded before; the buffer's own are given back when one of
+  // its entries cannot be read.
+  file("x1.dat", xys_text());
+  file("x0.xy", xys_text());
+  Open_Pattern_Files((work / "x0.xy").string());
+  Open_Pattern_Files((work / "x0.xy").string());
+  ASSERT_EQ(nperfiles, 2);
+  const fs::path buffer = file("bad.buf", "x1.dat\nmissing.dat\nx1.dat\n");
+  answer_xysigma();
+  Load_Buffer_File(buffer.string());
+  EXPECT_EQ(nperfiles, 2);
+  EXPECT_EQ(box_messages("Error Message").back().rfind("ERROR Opening file: missing.dat\n", 0), 0u);
+  EXPECT_EQ(Profile_Pattern(3).npoints, 0);
+  EXPECT_FALSE(Uniform_Profiles);
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+// A raw file read through the loader: the extension gives the instrument
+// code, the number of detectors of its lines (70 for ".hj2", 20 for
+// ".he3o", 50 for any other), one profile a detector after those loaded.
+TEST_F(BufferFiles, RawFilesGiveAProfileForEachDetectorOfTheirInstrument) {
+  struct Case {
+    std::string name;
+    int detectors;
+  };
+  const std::vector<Case> cases{{"run 1.hj2", 70}, {"run 2.he3o", 20}, {"run 3.dat", 50}};
+  int before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_fixtures::Raw_File raw;
+    raw.detectors = c.detectors;
+    write_lines(work / c.name, raw.lines());
+    drv::answer_button("Raw Data (Efficiency Correction)", gk::IdOk);
+    Open_Raw_TwoAxis((work / c.name).string());
+    ASSERT_EQ(nperfiles, before + c.detectors)
+        << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    for (int k : {before + 1, nperfiles}) {
+      EXPECT_EQ(Profile_Record(k).kind, "RAW");
+      EXPECT_EQ(Profile_Record(k).file_name, c.name);
+      EXPECT_EQ(Profile_Pattern(k).npoints, raw.steps);
+    }
+    EXPECT_EQ(Profile_Pattern(nperfiles).title, "Detector No. " + fio::fmt("(I6)", c.detectors) + " of " + c.name);
+    before = nperfiles;
+  }
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_TRUE(box_messages("Error Message").empty());
+}
+
+TEST_F(BufferFiles, RawFilesMarkedTogetherAreRefused) {
+  Open_Raw_TwoAxis(std::string("/d\0a.hj2\0b.hj2\0\0", 17));
+  EXPECT_EQ(box_messages("Error Message").back(), "Trying to select more than one file!");
+  EXPECT_EQ(nperfiles, 0);
+  // A raw file that is not there: the reader's message, nothing loaded.
+  drv::answer_button("Raw Data (Efficiency Correction)", gk::IdOk);
+  Open_Raw_TwoAxis((work / "none.hj2").string());
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_TRUE(Plot_State.raw_two_axis_option);
+  EXPECT_NE(box_messages("Error Message").back().find("none.hj2"), std::string::npos);
+}
+
+TEST(PatternResources, TheFormatDialogInItsOrder) {
+  std::vector<gk::Control_Use> uses{{dialog_raw_efficiency, radio_efficiency_on, gk::FieldRadio},
+                                    {dialog_raw_efficiency, radio_efficiency_off, gk::FieldRadio}};
+  for (int k = 0; k < data_formats; ++k) uses.push_back({dialog_data_format, radio_format_first + k, gk::FieldRadio});
+  const auto problems = gk::check_control_uses(gk::program_resources(), uses);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+}  // namespace

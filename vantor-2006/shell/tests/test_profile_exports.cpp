@@ -1,0 +1,247 @@
+// The exports of the shown profile as free-format and XY files, read back by
+// the library's pattern readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plot_state.h"
+#include "file_commands.h"
+#include "profile_list.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
+#include "vantor2006_test_support.h"
+
+namespace {
+
+using namespace vantor2006;
+using vantor2006_test::box_messages;
+using vantor2006_test::file_text;
+using vantor2006_test::Vantor2006_Test;
+namespace fs = std::filesystem;
+namespace gk = tlvr::gui_kit;
+namespace drv = tlvr::gui_kit::driver;
+namespace pp = tlvr::powder_patterns;
+
+std::vector<std::string> lines_of(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
+
+class Exports : public Vantor2006_Test {
+ protected:
+  // A profile in the next slot: n points from x0 by step, y = peak * f(i).
+  int add_profile(const std::string& title, int n, float x0, float step, float peak, bool variances = true,
+                  float offset = 0.0f) {
+    const int slot = ++nperfiles;
+    auto& p = Profile_Pattern(slot);
+    p.title = title;
+    p.scattering_variable = "2theta";
+    p.npoints = n;
+    p.x.clear();
+    p.y.clear();
+    p.sigma.clear();
+    for (int i = 0; i < n; ++i) {
+      p.x.push_back(x0 + step * static_cast<float>(i));
+      p.y.push_back(offset + peak * static_cast<float>(std::exp(-0.02 * (i - n / 2) * (i - n / 2))));
+      p.sigma.push_back(4.0f);
+    }
+    p.alloc_x = p.alloc_y = true;
+    p.alloc_sigma = variances;
+    if (!variances) p.sigma.clear();
+    p.x_min = p.x.front();
+    p.x_max = p.x.back();
+    Profile_Record(slot).kind = variances ? "DATA" : "RAW";
+    return slot;
+  }
+  void answer_xys(float xmin, float xmax, float a, float b) {
+    drv::answer("Export Data as *.xys", [=](const drv::Prompt_Info&) {
+      gk::WDialogPutReal(field_xys_xmin, xmin);
+      gk::WDialogPutReal(field_xys_xmax, xmax);
+      gk::WDialogPutReal(field_xys_a, a);
+      gk::WDialogPutReal(field_xys_b, b);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+  }
+};
+
+TEST_F(Exports, TheFileNameTakesTheExtensionOnlyWithoutAnyPoint) {
+  add_profile("p", 25, 10.0f, 0.1f, 80.3f);
+  fs::create_directories(work / "d.x");
+  struct Case {
+    std::string typed, written;
+  };
+  for (const Case& c : {Case{"out", "out.dat"}, Case{"d.x/out", "d.x/out"}, Case{"run.01", "run.01"}}) {
+    drv::answer_file("Export Pattern File", (work / c.typed).string());
+    Export_Dat_File();
+    EXPECT_TRUE(fs::exists(work / c.written)) << c.typed;
+  }
+  answer_xys(0.0f, 100.0f, 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "xy").string());
+  Export_Xys_File();
+  ASSERT_TRUE(fs::exists(work / "xy.xys"));
+  EXPECT_EQ(lines_of(work / "xy.xys")[3], "! File name: " + (work / "xy.xys").string());
+}
+
+TEST_F(Exports, TheFreeFormatFileReadsBackWithDecimalsByTheLargestValue) {
+  struct Case {
+    float peak, offset;
+    int decimals;
+  };
+  for (const Case c : {Case{80.3f, 0, 4}, Case{12345.6f, 0, 1}, Case{4.0f, -10.0f, 1}, Case{999.4f, 0, 3},
+                       Case{1500.0f, 0, 2}}) {
+    SCOPED_TRACE(c.peak);
+    Reset_All();
+    add_profile("first", 12, 5.0f, 0.5f, 1.0f);
+    const int slot = add_profile("Second one", 25, 10.0f, 0.1f, c.peak, true, c.offset);
+    Plot_State.ProfileShown[0] = false;  // the second profile is the first shown
+    const fs::path file = work / "shown.dat";
+    drv::answer_file("Export Pattern File", file.string());
+    drv::answer_button("Overwrite DAT file?", 1);
+    Export_Dat_File();
+    const auto lines = lines_of(file);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "      10.000000       0.100000      12.400000  Second one");
+    EXPECT_EQ(lines[1].size(), 80u);
+    EXPECT_EQ(lines[2].size(), 80u);
+    EXPECT_EQ(lines[3].size(), 40u);
+    const std::string first = lines[1].substr(0, 8);
+    const auto point = first.find('.');
+    ASSERT_NE(point, std::string::npos) << first;
+    EXPECT_EQ(first.size() - point - 1, static_cast<std::size_t>(c.decimals)) << first;
+
+    if (c.offset < 0.0f) continue;
+    pp::Powder_Pattern_Type back;
+    pp::Load_Powder_Pattern(file.string(), back);
+    ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
+    ASSERT_EQ(back.npoints, 25);
+    EXPECT_NEAR(back.x_min, 10.0f, 1e-5);
+    EXPECT_NEAR(back.step, 0.1f, 1e-5);
+    // The resampled grid meets the points up to the rounding of x in single
+    // precision, the values then the written decimals.
+    const float written = 0.6f * std::pow(10.0f, -static_cast<float>(c.decimals));
+    for (int i = 0; i < 25; ++i) {
+      const float y = Profile_Pattern(slot).y[i];
+      EXPECT_NEAR(back.y[i], y, written + 1e-5f * std::fabs(y)) << i;
+    }
+  }
+  Plot_State.ProfileShown[0] = true;
+}
+
+TEST_F(Exports, UnevenStepsAreResampledKeepingTheIntegral) {
+  const int slot = ++nperfiles;
+  auto& p = Profile_Pattern(slot);
+  p.title = "uneven";
+  for (int i = 0; i <= 400; ++i) {
+    const double t = i / 400.0;
+    const float x = static_cast<float>(20.0 + 10.0 * (t + 0.15 * std::sin(3.14159265 * t)));  // steps from 0.015 to 0.035
+    p.x.push_back(x);
+    p.y.push_back(static_cast<float>(1000.0 * std::exp(-0.5 * std::pow((x - 25.0) / 0.8, 2)) + 50.0));
+  }
+  p.npoints = static_cast<int>(p.x.size());
+  p.x_min = p.x.front();
+  p.x_max = p.x.back();
+  p.alloc_x = p.alloc_y = true;
+  const auto trapezoid = [](const std::vector<float>& x, const std::vector<float>& y) {
+    double s = 0.0;
+    for (std::size_t i = 1; i < x.size(); ++i) s += 0.5 * (x[i] - x[i - 1]) * (y[i] + y[i - 1]);
+    return s;
+  };
+  drv::answer_file("Export Pattern File", (work / "even.dat").string());
+  Export_Dat_File();
+  pp::Powder_Pattern_Type back;
+  pp::Load_Powder_Pattern((work / "even.dat").string(), back);
+  ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
+  ASSERT_EQ(back.npoints, p.npoints);
+  const double before = trapezoid(p.x, p.y), after = trapezoid(back.x, back.y);
+  EXPECT_NEAR(after / before, 1.0, 1e-3);
+}
+
+TEST_F(Exports, TheXyFileReadsBackInItsRangeWithTheBackgroundTakenOff) {
+  add_profile("xy profile", 25, 10.0f, 0.1f, 500.0f);
+  const auto& p = Profile_Pattern(1);
+  // A = B = 0: the measured intensities; the sigma column the square root
+  // of the variances.
+  answer_xys(p.x_min, p.x_max, 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "all.xys").string());
+  Export_Xys_File();
+  const auto lines = lines_of(work / "all.xys");
+  ASSERT_EQ(lines.size(), 31u);
+  const std::vector<std::string> header = {"XYDATA", "TITLE: xy profile", "! File saved from Vantor-2006",
+                                           "! File name: " + (work / "all.xys").string(),
+                                           "! Scattering variable: 2theta", "! 2theta     Intensity"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), header);
+  EXPECT_EQ(lines[6], tlvr::fortran_io::fmt("(F14.4,2X,2F16.4)", p.x[0], p.y[0], 2.0f));
+  pp::Powder_Pattern_Type back;
+  pp::Load_Powder_Pattern((work / "all.xys").string(), back, "XYSIGMA");
+  ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
+  ASSERT_EQ(back.npoints, 25);
+  for (int i = 0; i < 25; ++i) EXPECT_NEAR(back.y[i], p.y[i], 1e-4);
+
+  // A range and a linear background.
+  answer_xys(10.45f, 11.05f, 2.0f, -1.0f);
+  drv::answer_file("Export Pattern File", (work / "part.xys").string());
+  Export_Xys_File();
+  const auto part = lines_of(work / "part.xys");
+  ASSERT_EQ(part.size(), 6u + 6u);
+  EXPECT_EQ(part[6].substr(0, 14), "       10.5000");
+  EXPECT_NEAR(std::stof(part[6].substr(16, 16)), p.y[5] - (2.0f * p.x[5] - 1.0f), 1e-3);
+
+  // Xmin above every abscissa: the header alone.
+  answer_xys(50.0f, 60.0f, 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "none.xys").string());
+  Export_Xys_File();
+  EXPECT_EQ(lines_of(work / "none.xys").size(), 6u);
+}
+
+TEST_F(Exports, ARawProfileHasTheCountingStatisticsAsSigma) {
+  add_profile("raw", 12, 10.0f, 0.1f, 400.0f, false);
+  answer_xys(0.0f, 100.0f, 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "raw.xys").string());
+  Export_Xys_File();
+  const auto lines = lines_of(work / "raw.xys");
+  ASSERT_EQ(lines.size(), 18u);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_NEAR(std::stof(lines[6 + i].substr(32)), std::sqrt(Profile_Pattern(1).y[i]), 1e-3) << i;
+}
+
+TEST_F(Exports, NothingIsWrittenOnNoOnTooFewPointsOnCancelOrWithoutAShownProfile) {
+  // No profile shown: no dialog, no chooser.
+  Export_Dat_File();
+  Export_Xys_File();
+  EXPECT_TRUE(drv::prompts().empty());
+
+  add_profile("one point", 1, 10.0f, 0.1f, 50.0f);
+  const fs::path old = work / "old.dat";
+  tool_tests::write_file(old, "old contents\r\n");
+  drv::answer_file("Export Pattern File", old.string());
+  drv::answer_button("Overwrite DAT file?", 1);
+  Export_Dat_File();
+  EXPECT_EQ(box_messages("Error Message"), std::vector<std::string>{"Number of Points to Save was Wrong!"});
+  EXPECT_EQ(file_text(old), "old contents\r\n");
+
+  add_profile("more", 25, 10.0f, 0.1f, 50.0f);
+  Plot_State.ProfileShown[0] = false;
+  drv::answer_file("Export Pattern File", old.string());
+  drv::answer_button("Overwrite DAT file?", 2);
+  Export_Dat_File();
+  EXPECT_EQ(file_text(old), "old contents\r\n");
+  bool asked = false;
+  for (const auto& prompt : drv::prompts())
+    if (prompt.title == "Overwrite DAT file?") {
+      asked = true;
+      EXPECT_EQ(prompt.message, "The file exist,\nDo you want overwrite it?");
+      EXPECT_EQ(prompt.default_button, 2);
+    }
+  EXPECT_TRUE(asked);
+
+  drv::answer("Export Data as *.xys", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::IdCancel); });
+  Export_Xys_File();
+  drv::answer("Export Pattern File", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+  Export_Dat_File();
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work)) ++files;
+  EXPECT_EQ(files, 1u);
+  Plot_State.ProfileShown[0] = true;
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+// Format 13: the keyed .udf, .jcp, .csv and .xrdml files of laboratory
+// diffractometers and the old layout without extension; format 58: every
+// scan of an .xrdml file as a pattern of its own.
+#include <algorithm>
+#include <cmath>
+
+#include "pattern_loader.h"
+#include "small_routines.h"
+#include "reader_support.h"
+#include "raw_data_readers.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+using namespace reading;
+
+namespace {
+
+// The text of columns first..last (from 1) of a line, empty when none.
+std::string columns(const std::string& line, int first, int last) {
+  if (first < 1 || last < first || static_cast<std::size_t>(first) > line.size()) return {};
+  return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+}
+
+// A number from a text: a blank text leaves the value; a text that does not
+// read is reported with the message (false).
+bool number(const std::string& text, float& value, const std::string& message) {
+  if (adjustl(text).empty()) return true;
+  float v = value;
+  const int status = list_values(text, v);
+  if (!report(status > 0 ? 1 : 0, message)) return false;
+  if (status == 0) value = v;
+  return true;
+}
+bool integer(const std::string& text, int& value, const std::string& message) {
+  if (adjustl(text).empty()) return true;
+  int v = value;
+  const int status = list_values(text, v);
+  if (!report(status > 0 ? 1 : 0, message)) return false;
+  if (status == 0) value = v;
+  return true;
+}
+
+// The scan scalars a keyed file gives, kept aside until the file has read.
+struct Keyed {
+  std::string title;
+  bool has_title = false;
+  float alpha1, alpha2, ratio, thmin, thmax, step;
+  bool has_alpha1 = false;
+  int points = 0;
+  Keyed()
+      : alpha1(vp.alpha1), alpha2(vp.alpha2), ratio(vp.ratio_I), thmin(vp.THmin), thmax(vp.THmax), step(vp.step) {}
+  void store(int p) const {
+    if (has_title) vp.legend_main.text = title;
+    vp.alpha1 = alpha1;
+    vp.alpha2 = alpha2;
+    vp.ratio_I = ratio;
+    vp.THmin = thmin;
+    vp.THmax = thmax;
+    vp.step = step;
+    if (has_alpha1) vp.longueur_d_onde(p) = alpha1;
+  }
+};
+
+void sigmas(Scan& scan) {
+  for (int i = 0; i < scan.size(); ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
+}
+
+bool starts(const std::string& line, std::string_view key) { return line.rfind(key, 0) == 0; }
+
+// The end of a keyed reader: the sigmas, the file's scalars and the pattern
+// into the store.
+void finish(const Keyed& k, Scan& scan) {
+  sigmas(scan);
+  k.store(vp.Npat);
+  commit(vp.Npat, scan);
+  vp.Lecture_ok = true;
+}
+
+// A point count of the file checked against the store.
+bool count_fits(int n) {
+  if (n < 1) return erroneous_format();
+  return fits(n);
+}
+
+}  // namespace
+
+void data_panalytical_udf() {
+  Keyed k;
+  std::string line;
+  while (true) {
+    if (next_line(line) != 0) return void(erroneous_format());
+    if (line.size() > 132) line.resize(132);
+    const int lt = static_cast<int>(trimmed(line).size());
+    if (starts(line, "SampleIdent,")) {
+      k.title = trimmed(adjustl(columns(line, 13, lt - 2)));
+      k.has_title = true;
+    } else if (starts(line, "LabdaAlpha1,")) {
+      // From the column after the comma, as every other key.
+      if (!number(columns(line, 13, lt - 2), k.alpha1, "Error reading the \"LabdaAlpha1\" value")) return;
+      k.has_alpha1 = true;
+    } else if (starts(line, "LabdaAlpha2,")) {
+      if (!number(columns(line, 13, lt - 2), k.alpha2, "Error reading the \"LabdaAlpha2\" value")) return;
+    } else if (starts(line, "RatioAlpha21,")) {
+      if (!number(columns(line, 14, lt - 2), k.ratio, "Error reading the \"RatioAlpha21\" value")) return;
+    } else if (starts(line, "DataAngleRange,")) {
+      const std::string range = columns(line, 16, lt - 2);
+      const std::size_t comma = range.find(',');
+      if (comma == std::string::npos) return void(report(1, "Error reading the \"DataAngleRange\" line"));
+      if (!number(range.substr(0, comma), k.thmin, "Error reading the \"2Thmin\" value")) return;
+      if (!number(trimmed(range.substr(comma + 1)), k.thmax, "Error reading the \"2Thmax\" value")) return;
+    } else if (starts(line, "ScanStepSize,")) {
+      if (!number(columns(line, 14, lt - 2), k.step, "Error reading the \"ScanStepSize\" value")) return;
+      k.points = grid_count(k.thmin, k.step, k.thmax);
+      if (k.points < 1) return void(enough_points(0));
+      if (!fits(k.points)) return;
+    } else if (starts(line, "RawScan")) {
+      break;
+    }
+  }
+  if (!count_fits(k.points)) return;
+  Scan scan;
+  scan.resize(k.points);
+  if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9)) return;
+  fill_grid(scan, k.thmin, k.step);
+  finish(k, scan);
+}
+
+void data_panalytical_jcp() {
+  Keyed k;
+  std::string line;
+  Scan scan;
+  bool data = false;
+  while (true) {
+    if (next_line(line) != 0) {
+      if (data) break;  // the data are in: the end line is not needed
+      return void(erroneous_format());
+    }
+    if (line.size() > 132) line.resize(132);
+    const int lt = static_cast<int>(trimmed(line).size());
+    if (starts(line, "## END=")) {
+      if (!data) return void(erroneous_format());
+      break;
+    } else if (starts(line, "## TITLE=")) {
+      k.title = trimmed(adjustl(columns(line, 10, lt)));
+      k.has_title = true;
+    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
+      if (!number(columns(line, 22, lt), k.alpha1, "Error reading the \"##$WAVELENGTH ALPHA1=\" line")) return;
+      k.has_alpha1 = true;
+    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
+      if (!number(columns(line, 22, lt), k.alpha2, "Error reading the \"##$WAVELENGTH ALPHA2=\" line")) return;
+    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      if (!number(columns(line, 34, lt), k.ratio, "Error reading the \"##$INTENSITY RATIO ALPHA2/ALPHA1=\" line"))
+        return;
+    } else if (starts(line, "## FIRSTX=")) {
+      if (!number(columns(line, 11, lt), k.thmin, "Error reading the \"## FIRSTX=\" line")) return;
+    } else if (starts(line, "## LASTX= ")) {
+      if (!number(columns(line, 11, lt), k.thmax, "Error reading the \"## LASTX=\" line")) return;
+    } else if (starts(line, "## DELTAX=")) {
+      if (!number(columns(line, 11, lt), k.step, "Error reading the \"## DELTAX=\" line")) return;
+    } else if (starts(line, "## NPOINTS=")) {
+      if (!integer(columns(line, 12, lt), k.points, "Error reading the \"## NPOINTS=\" line")) return;
+      if (!fits(k.points)) return;
+    } else if (starts(line, "## XYDATA= X++<Y..Y>") && !data) {
+      const int n = k.points;
+      if (n < 1) return void(erroneous_format());
+      scan.resize(n);
+      // Lines of an X and five intensities at X, X + step, ... (F9.3,1X,5F11.3).
+      for (int i = 1; i <= n; i += 5) {
+        float x = 0;
+        std::vector<float> y(5);
+        if (next_line(line) != 0 || formatted_values(line, "(F9.3,1X,5F11.3)", x, y) != 0)
+          return void(data_error(i));
+        for (int j = 0; j < 5 && i + j <= n; ++j) {
+          const auto at = static_cast<std::size_t>(i - 1 + j);
+          scan.x[at] = x + static_cast<float>(j) * k.step;
+          scan.y[at] = y[static_cast<std::size_t>(j)];
+        }
+      }
+      data = true;
+    }
+  }
+  finish(k, scan);
+}
+
+void data_panalytical_csv() {
+  Keyed k;
+  std::string line;
+  while (true) {
+    if (next_line(line) != 0) return void(erroneous_format());
+    if (line.size() > 132) line.resize(132);
+    const int lt = static_cast<int>(trimmed(line).size());
+    if (starts(line, "Title 1")) {
+      k.title = trimmed(adjustl(columns(line, 9, lt)));
+      k.has_title = true;
+    } else if (starts(line, "K-Alpha1 wavelength")) {
+      if (!number(columns(line, 21, lt), k.alpha1, "Error reading the \"K-Alpha1 wavelength\" line")) return;
+      k.has_alpha1 = true;
+    } else if (starts(line, "K-Alpha2 wavelength")) {
+      if (!number(columns(line, 21, lt), k.alpha2, "Error reading the \"K-Alpha2 wavelength\" line")) return;
+    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
+      if (!number(columns(line, 25, lt), k.ratio, "Error reading the \"Ratio K-Alpha2/K-Alpha1\" line")) return;
+    } else if (starts(line, "Data angle range")) {
+      const std::string text = columns(line, 18, lt);
+      float a = k.thmin, b = k.thmax;
+      const int status = adjustl(text).empty() ? 0 : list_values(text, a, b);
+      if (!report(status > 0 ? 1 : 0, "Error reading the \"Data angle range\" line")) return;
+      k.thmin = a, k.thmax = b;
+    } else if (starts(line, "Scan step size")) {
+      if (!number(columns(line, 16, lt), k.step, "Error reading the \"Scan step size\" line")) return;
+    } else if (starts(line, "No. of points")) {
+      if (!integer(columns(line, 15, lt), k.points, "Error reading the \"No. of points\" line")) return;
+      if (!fits(k.points)) return;
+    } else if (starts(line, "[Scan points]")) {
+      break;
+    }
+  }
+  if (next_line(line) != 0) return void(erroneous_format());  // the column titles
+  if (!count_fits(k.points)) return;
+  Scan scan;
+  scan.resize(k.points);
+  for (int i = 0; i < k.points; ++i) {
+    float x = 0, y = 0;
+    if (next_line(line) != 0 || list_values(line, x, y) != 0) return void(data_error(i + 1));
+    scan.x[static_cast<std::size_t>(i)] = x;
+    scan.y[static_cast<std::size_t>(i)] = y;
+  }
+  finish(k, scan);
+}
+
+namespace {
+
+// The text between the first `open` and `close` of a line (after `open`;
+// to the end when `close` is missing).
+std::string between(const std::string& line, std::string_view open, std::string_view close) {
+  const std::size_t a = line.find(open);
+  if (a == std::string::npos) return {};
+  const std::size_t from = a + open.size();
+  const std::size_t b = line.find(close, from);
+  return line.substr(from, b == std::string::npos ? std::string::npos : b - from);
+}
+
+// Lines until one holds the text; false (with the element's message) when
+// the file ends first.
+bool find_line(std::string& line, std::string_view text, const std::string& message) {
+  while (next_line(line) == 0)
+    if (line.find(text) != std::string::npos) return true;
+  return report(1, message);
+}
+
+struct Xrdml_Scan {
+  Scan scan;
+  float thmin = 0, thmax = 0, step = 0, time = 0;
+};
+
+}  // namespace
+
+void data_panalytical_xrdml(const std::string& mode) {
+  const bool multi = mode.substr(0, 5) == "multi";
+  std::string line;
+  if (!find_line(line, "<kAlpha1 unit=", " \"<kAlpha1\" string has not been found")) return;
+  float wave = 0;
+  {
+    const std::size_t gt = line.find('>');
+    const std::size_t end = line.find("</kAlpha1>");
+    const std::string text =
+        gt == std::string::npos ? "" : line.substr(gt + 1, end == std::string::npos || end < gt ? std::string::npos : end - gt - 1);
+    if (!number(text, wave, " \"<kAlpha1\" string has not been found")) return;
+  }
+  const int first = multi ? 1 : vp.Npat;
+  std::vector<Xrdml_Scan> scans;
+  while (true) {
+    if (multi) {
+      const long long here = position();
+      if (next_line(line) != 0) break;
+      back_to(here);
+      if (first + static_cast<int>(scans.size()) >= vp.MaxCourbes) {
+        max_patterns_warning();
+        break;
+      }
+    }
+    Xrdml_Scan sc;
+    // The start of the next scan, or the end of the measurements.
+    bool closed = false, found = false;
+    while (next_line(line) == 0) {
+      if (adjustl(line).rfind("</xrdMeasurements>", 0) == 0) {
+        closed = true;
+        break;
+      }
+      if (line.find("<startPosition>") != std::string::npos) {
+        found = true;
+        break;
+      }
+    }
+    if (closed || (!found && multi && !scans.empty())) break;
+    if (!found) return void(report(1, " \"<startPosition>\" string has not been found"));
+    if (!number(between(line, "<startPosition>", "</startPosition>"), sc.thmin,
+                " \"<startPosition>\" string has not been found"))
+      return;
+    if (!find_line(line, "<endPosition>", " \"<endPosition>\" string has not been found")) return;
+    if (!number(between(line, "<endPosition>", "</endPosition>"), sc.thmax,
+                " \"<endPosition>\" string has not been found"))
+      return;
+    if (!find_line(line, "<commonCountingTime", " \"<commonCountingTime\" string has not been found")) return;
+    if (!number(between(line, ">", "</commonCountingTime>"), sc.time,
+                " \"<commonCountingTime\" string has not been found"))
+      return;
+    const std::string tag = "<intensities unit=\"counts\">";
+    if (!find_line(line, tag, " \"<intensities unit=\"counts\">\" string has not been found")) return;
+    // The intensities, on one line or over lines each ending in "!".
+    std::string values;
+    std::size_t from = line.find(tag) + tag.size();
+    while (true) {
+      const std::size_t close = line.find("</intensities>", from);
+      if (close != std::string::npos) {
+        values += " " + line.substr(from, close - from);
+        break;
+      }
+      const std::size_t bang = line.find('!', from);
+      if (bang == std::string::npos) return void(erroneous_format());
+      values += " " + line.substr(from, bang - from);
+      if (next_line(line) != 0) return void(erroneous_format());
+      from = 0;
+    }
+    replace_car(values, "\t", " ");
+    const int n = static_cast<int>(words(values).size());
+    if (n < 2) return void(erroneous_format());  // a step needs two points
+    if (!fits(n)) return;
+    sc.scan.resize(n);
+    if (!parse_points(values, n, sc.scan.y)) return;
+    sc.step = (sc.thmax - sc.thmin) / static_cast<float>(n - 1);
+    fill_grid(sc.scan, sc.thmin, sc.step);
+    sigmas(sc.scan);
+    scans.push_back(std::move(sc));
+    if (!multi) break;
+  }
+  if (scans.empty()) return void(erroneous_format());
+  for (std::size_t q = 0; q < scans.size(); ++q) {
+    const int p = first + static_cast<int>(q);
+    const Xrdml_Scan& sc = scans[q];
+    commit(p, sc.scan);
+    vp.Moniteur(p) = sc.time;
+    vp.step_size(p) = sc.step;
+    vp.Xmin(p) = sc.thmin;
+    vp.Xmax(p) = sc.thmax;
+    vp.Ymin(p) = sc.scan.y.front();
+    vp.Ymax(p) = sc.scan.y.back();
+    vp.longueur_d_onde(p) = wave;
+    vp.data_file(p).format = vp.Num_file_format;
+    vp.data_file(p).path = vp.current_file_name;
+    vp.THmin = sc.thmin;
+    vp.THmax = sc.thmax;
+    vp.step = sc.step;
+  }
+  vp.Npat = first + static_cast<int>(scans.size()) - 1;
+  if (multi) vp.nb_pattern_to_plot = vp.Npat;
+  vp.Lecture_ok = true;
+}
+
+void data_old_philips() {
+  struct Block {
+    Scan scan;
+    int pattern = 0;
+    float monitor = 0, thmin = 0, thmax = 0;
+  };
+  std::vector<Block> blocks;
+  std::vector<float> v;
+  int read = 0, p = vp.Npat, last_k = 1;
+  const auto value = [&](float& target) {
+    if (read_free(v, 1, read) != 0) return false;
+    target = v[0];
+    return true;
+  };
+  while (true) {
+    float count = 0;
+    const int status = read_free(v, 1, read);
+    if (status < 0) break;  // the end of the file ends the blocks
+    if (status > 0 || !(v[0] >= 0.0f) || v[0] > 1.0e9f) return void(erroneous_format());
+    count = v[0];
+    float field = 0;
+    Block b;
+    if (!value(field) || !value(b.monitor) || !value(b.thmin) || !value(b.thmax)) return void(erroneous_format());
+    const int k = static_cast<int>(field);
+    p += k - 1;
+    last_k = k;
+    if (p < 1) return void(erroneous_format());
+    if (p > vp.MaxCourbes) {
+      max_patterns_warning();
+      break;
+    }
+    const int n = static_cast<int>(count) + 1;
+    if (!fits(n)) return;
+    b.pattern = p;
+    b.thmin *= 0.1f;
+    b.thmax *= 0.1f;
+    // The last point on the end angle.
+    const float step = n > 1 ? (b.thmax - b.thmin) / static_cast<float>(n - 1) : 0.0f;
+    b.scan.resize(n);
+    for (int i = 0; i < n; ++i) {
+      if (read_free(v, 1, read) != 0) return void(data_error(i + 1));
+      b.scan.y[static_cast<std::size_t>(i)] = v[0];
+    }
+    fill_grid(b.scan, b.thmin, step);
+    sigmas(b.scan);
+    blocks.push_back(std::move(b));
+  }
+  if (blocks.empty()) return void(erroneous_format());
+  for (const Block& b : blocks) {
+    commit(b.pattern, b.scan);
+    vp.Moniteur(b.pattern) = b.monitor;
+    vp.data_file(b.pattern).format = vp.Num_file_format;
+    vp.data_file(b.pattern).path = vp.current_file_name;
+    vp.THmin = b.thmin;
+    vp.THmax = b.thmax;
+  }
+  if (last_k != 1) vp.file_type.Old_Philips_multi = true;
+  const int added = blocks.back().pattern - vp.Npat;
+  vp.Npat = blocks.back().pattern;
+  if (!vp.fichier_tampon && added > 0) vp.nb_pattern_to_plot += added;
+  vp.Lecture_ok = true;
+}
+
+}  // namespace vantor

@@ -1,0 +1,854 @@
+// Pattern loading and the column-file reader.
+#include "pattern_loader.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "program_dialogs.h"
+#include "small_routines.h"
+#include "raw_data_readers.h"
+#include "run_boxes.h"
+#include "command_dispatcher.h"
+#include "pattern_writers.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_realwin.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+namespace fio = tlvr::fortran_io;
+
+// ---------------------------------------------------------------- the channel
+
+bool Data_Channel::open(const std::string& name) {
+  close();
+  auto file = std::make_unique<std::ifstream>(name, std::ios::binary);
+  if (!file->is_open()) return false;
+  name_ = name;
+  in_ = std::move(file);
+  return true;
+}
+
+void Data_Channel::close() {
+  in_.reset();
+  name_.clear();
+}
+
+int Data_Channel::next(std::string& line) {
+  if (!in_) {
+    line.clear();
+    return -1;
+  }
+  return read_line(*in_, line);
+}
+
+bool Data_Channel::rewind() {
+  if (!in_) return false;
+  in_->clear();
+  in_->seekg(0);
+  return static_cast<bool>(*in_);
+}
+
+Data_Channel& data_channel() {
+  static Data_Channel channel;
+  return channel;
+}
+
+bool open_data_channel(const std::string& name) {
+  Data_Channel& channel = data_channel();
+  channel.close();
+  if (channel.open(name)) return true;
+  vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+  vp.Lecture_ok = false;
+  return false;
+}
+
+namespace {
+
+void log(const std::string& text) {
+  if (vp.log_file) write_log_file(text);
+}
+
+// What the loader stores after the reader of each format number.
+struct Format_Row {
+  int number;
+  int px_format;  // NO_CHANGE: left as the reader set it
+  int sigma;      // 1 the pattern has sigmas, 0 none, NO_CHANGE left
+  bool quendo;    // the data can go to the profile fitting
+};
+constexpr int NO_CHANGE = -1000;
+const Format_Row format_rows[] = {
+    {1, NO_CHANGE, 1, true}, {2, 0, 1, true},  {3, 1, 1, true},   {4, 3, 1, true},
+    {5, 4, 1, true},         {6, 5, 1, true},  {7, 6, 1, true},   {8, 8, 1, true},
+    {9, 9, 1, true},         {10, 11, 1, true}, {11, 12, 1, true}, {12, NO_CHANGE, 1, true},
+    {13, 13, 1, true},       {14, NO_CHANGE, NO_CHANGE, true},    {15, NO_CHANGE, 1, true},
+    {16, NO_CHANGE, 1, false}, {51, NO_CHANGE, 0, false},         {52, NO_CHANGE, 0, false},
+    {53, NO_CHANGE, 0, false}, {54, NO_CHANGE, 1, true},          {55, NO_CHANGE, 1, true},
+    {56, 9, 1, true},        {57, NO_CHANGE, 1, true},            {58, 13, 1, true}};
+
+// The row of a format number; nullptr outside the table.
+const Format_Row* format_row(int number) {
+  for (const Format_Row& r : format_rows)
+    if (r.number == number) return &r;
+  return nullptr;
+}
+
+// The extension after the last "." of the name, lowered (empty without one).
+std::string extension_of(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : l_case(trimmed(name.substr(dot + 1)));
+}
+
+// Takes the counters back after a failed load.
+void take_back(int n) {
+  vp.Npat = std::max(0, vp.Npat - n);
+  vp.nb_pattern_to_plot = std::max(0, vp.nb_pattern_to_plot - n);
+}
+
+bool extension_check() {
+  const int f = vp.Num_file_format;
+  if (f != 9 && f != 13 && f != 15) return true;
+  vp.PAN_file = PAN_File_Record{};
+  vp.RIGAKU_file = vp.BAXS_file = Two_Kinds_Record{};
+  const std::string ext = extension_of(vp.current_file_name);
+  bool ok = true;
+  if (f == 9) {
+    if (ext == "uxd") vp.BAXS_file.first = true;
+    else if (ext == "dql") vp.BAXS_file.second = true;
+    else ok = false;
+  } else if (f == 13) {
+    if (ext == "udf") vp.PAN_file.UDF = true;
+    else if (ext == "csv") vp.PAN_file.CSV = true;
+    else if (ext == "jcp") vp.PAN_file.JCP = true;
+    else if (ext == "xrdml") vp.PAN_file.XRDML = true;
+    else if (!ext.empty()) ok = false;
+  } else {
+    if (ext == "txt") vp.RIGAKU_file.first = true;
+    else if (ext == "asc") vp.RIGAKU_file.second = true;
+    else ok = false;
+  }
+  if (!ok) vp.info_box = message_box("Extension and data file format not compatible", "Vantor warning:");
+  return ok;
+}
+
+// The reader of the format.
+void dispatch_reader() {
+  const int f = vp.Num_file_format;
+  switch (f) {
+    case 1:
+    case 16: lecture_fichier_format1(); break;
+    case 2: lecture_fichier_instrm0(); break;
+    case 3: lecture_fichier_instrm1(); break;
+    case 4: lecture_fichier_instrm3(); break;
+    case 5: lecture_fichier_instrm4(); break;
+    case 6: lecture_fichier_instrm5(); break;
+    case 7: lecture_fichier_instrm6(); break;
+    case 8: lecture_fichier_instrm8(); break;
+    case 9:
+      if (vp.BAXS_file.first) {
+        vp.file_type.UXD = true;
+        data_socabim("single");
+      } else if (vp.BAXS_file.second) {
+        vp.file_type.DQL = true;
+        data_baxs_dql();
+      }
+      break;
+    case 10: lecture_fichier_instrm11(); break;
+    case 11: read_gsas(); break;
+    case 12: data_cpi(); break;
+    case 13:
+      if (vp.PAN_file.UDF) data_panalytical_udf();
+      else if (vp.PAN_file.JCP) data_panalytical_jcp();
+      else if (vp.PAN_file.CSV) data_panalytical_csv();
+      else if (vp.PAN_file.XRDML) data_panalytical_xrdml("single");
+      else data_old_philips();
+      break;
+    case 14:
+      if (!vp.sigma_arrays) {
+        // Each bank keeps its sigmas in its own column: the sigmas of the
+        // patterns already loaded are lost.
+        vp.sigma_arrays = true;
+        vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
+        vp.sigma.allocate(vp.MaxCourbes, false);
+        vp.raw_sigma.allocate(vp.MaxCourbes, false);
+      }
+      lecture_fichier_instrm14();
+      if (vp.Lecture_ok) vp.file_type.INSTRM14 = true;
+      break;
+    case 15:
+      if (vp.RIGAKU_file.first) data_rigaku_txt();
+      else if (vp.RIGAKU_file.second) data_rigaku_asc();
+      break;
+    case 51:
+      data_esrf_multi_analysers();
+      if (vp.Lecture_ok) {
+        vp.file_type.ESRF_multi_anal = true;
+        vp.nb_pattern_to_plot = vp.Npat;
+        for (int p = 1; p <= vp.Npat; ++p) vp.sigma(p) = false;
+      }
+      break;
+    case 52: {
+      int counters = 50;
+      // The flags tell a failed load how many counters it takes back: only
+      // this load's.
+      vp.file_type.DHE3 = vp.file_type.MPD = false;
+      read_he3(counters);
+      if (vp.Lecture_ok) {
+        vp.file_type.DHE3 = true;
+        vp.Npat = vp.nb_pattern_to_plot = counters;
+        for (int p = 1; p <= counters; ++p) vp.sigma(p) = false;
+      }
+      break;
+    }
+    case 53:
+      vp.file_type.DHE3 = vp.file_type.MPD = false;
+      read_mpd();
+      if (vp.Lecture_ok) {
+        vp.file_type.MPD = true;
+        vp.Npat = vp.nb_pattern_to_plot = 70;
+        for (int p = 1; p <= 70; ++p) vp.sigma(p) = false;
+      }
+      break;
+    case 54: data_hb4_hd8(); break;
+    case 55: read_hg7(); break;
+    case 56:
+      vp.file_type.UXD = true;
+      data_socabim("multi");
+      break;
+    case 57:
+      read_hf5();
+      if (vp.Lecture_ok) {
+        vp.file_type.Dhf5 = true;
+        vp.change_legende = true;
+        vp.data_single_crystal = true;
+      }
+      break;
+    case 58:
+      vp.PAN_file.XRDML = true;
+      data_panalytical_xrdml("multi");
+      break;
+    default: vp.Lecture_ok = false; break;  // no reader for that number
+  }
+  if (const Format_Row* r = format_row(f); r && vp.Lecture_ok) {
+    vp.file_type.QUENDO = r->quendo;
+    if (vp.Npat >= 1 && vp.Npat <= vp.MaxCourbes) {
+      if (r->px_format != NO_CHANGE) vp.PX_format(vp.Npat) = r->px_format;
+      if (r->sigma != NO_CHANGE) vp.sigma(vp.Npat) = r->sigma == 1 && !(f == 1 && vp.file_type.multicolonnes);
+    }
+  }
+}
+
+std::string numbered(int i) { return fio::fmt(i < 10 ? "(I1)" : "(I2)", i); }
+
+void pattern_names() {
+  const int f = vp.Num_file_format;
+  auto name_all = [](const std::string& stem, int last) {
+    for (int i = 1; i <= last && i <= vp.MaxCourbes; ++i) vp.data_file(i).name = stem + numbered(i);
+  };
+  if (vp.file_type.MPD || vp.file_type.DHE3) {
+    name_all("counter_", vp.Npat);
+  } else if (vp.file_type.ESRF_multi_anal) {
+    name_all("analyser_", vp.Npat);
+  } else if (f == 11) {
+    Data_File_Features_Type& d = vp.data_file(vp.Npat);
+    if (trimmed(d.name).empty()) get_name_directory(vp.current_file_name, d.name, vp.data_directory);
+    else if (vp.Npat <= 99) d.name = "BANK_" + numbered(vp.Npat);
+  } else if (f == 13 && vp.file_type.Old_Philips_multi) {
+    name_all("scan_#", vp.Npat);
+  } else if (f == 14) {
+    name_all("BANK_", vp.Npat);
+  } else if (vp.file_type.multicolonnes) {
+    for (int i = 1; i <= vp.Npat; ++i) vp.data_file(i).name = column_name(i + 1);
+    if (vp.Npat <= 80) {
+      vp.nb_item = 2 * (vp.Npat + vp.sup) + 2;
+      dialog_box_select_files();
+    }
+  } else if ((f == 56 && vp.file_type.UXD) || (f == 58 && vp.PAN_file.XRDML)) {
+    name_all("scan_#", vp.Npat);
+  } else if (!vp.file_type.Dhf5) {
+    get_name_directory(vp.current_file_name, vp.data_file(vp.Npat).name, vp.data_directory);
+  }
+}
+
+void failed_load() {
+  if (vp.file_type.MPD) {
+    vp.file_type.MPD = false;
+    take_back(70);
+  } else if (vp.file_type.DHE3) {
+    vp.file_type.DHE3 = false;
+    take_back(vp.Npat);
+  } else {
+    take_back(1);
+  }
+  vp.file_type.UXD = false;
+  vp.PAN_file.XRDML = false;
+  for (int* w : {&vp.reading_data_box, &vp.tmp_window})
+    if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
+  vp.Lecture_ok = false;
+}
+
+void snapshot_and_sigmas() {
+  if (vp.file_type.Dhf5) return;
+  const int n = std::min(vp.nombre_de_points(vp.Npat), vp.MaxPoints);
+  if (vp.Npat == 1) {
+    const int m = std::min({n, vp.tmp_X.size(), vp.tmp_Y.size(), vp.tmp_sigY.size()});
+    for (int i = 1; i <= m; ++i) {
+      vp.tmp_X(i) = vp.X(i, 1);
+      vp.tmp_Y(i) = vp.Y(i, 1);
+      vp.tmp_sigY(i) = vp.sigY(i, 1);
+    }
+    vp.tmp_npts = m;
+    vp.tmp_data_2theta = vp.data_2theta;
+    vp.tmp_data_tof = vp.data_tof;
+    vp.tmp_legende_principale = vp.legend_main.text;
+    if (vp.num_file_on_screen >= 1 && vp.num_file_on_screen <= vp.data_file.size()) {
+      vp.tmp_file_format = vp.data_file(vp.num_file_on_screen).format;
+      vp.tmp_file_name = vp.data_file(vp.num_file_on_screen).path;
+    }
+    vp.tmp_fichier_reduit = trimmed(vp.fichier_reduit);
+  }
+  if (vp.sigma_arrays && vp.sigma(vp.Npat) && vp.Npat > 1 && vp.Num_file_format != 14 &&
+      vp.Npat <= vp.sigY.columns()) {
+    for (int i = 1; i <= n; ++i) vp.sigY(i, vp.Npat) = vp.sigY(i, 1);
+    const int m = std::min(vp.tmp_sigY.size(), vp.sigY.rows());
+    for (int i = 1; i <= m; ++i) vp.sigY(i, 1) = vp.tmp_sigY(i);
+  }
+}
+
+}  // namespace
+
+std::string column_name(int column) { return "column " + fio::fmt("(I2)", column); }
+
+void lecture_fichier() {
+  Data_Channel& channel = data_channel();
+  vp.current_file_name = adjustl(vp.current_file_name);
+  channel.close();
+  if (!channel.open(vp.current_file_name)) {
+    vp.info_text = "! ERROR OPENING THE " + vp.current_file_name + " FILE !";
+    vp.info_box = message_box(vp.info_text, "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  int added = 0;
+  if (!vp.fichier_tampon) {
+    if (!vp.file_type.multicolonnes && !vp.file_type.multi_scans) {
+      if (vp.Npat >= vp.MaxCourbes) {
+        // The store is full: nothing is written past its end.
+        vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I3)", vp.MaxCourbes) + " in Vantor.set !!",
+                                  "Vantor Warning!");
+        channel.close();
+        vp.Lecture_ok = false;
+        return;
+      }
+      ++vp.Npat;
+      ++vp.nb_pattern_to_plot;
+      added = 1;
+    }
+    if (vp.nb_pattern_to_plot == 1 && !vp.file_type.Dhf5) vp.num_file_on_screen = 1;
+    vp.sup_file = vp.Npat < vp.MaxCourbes;
+  }
+  if (vp.Npat < 1 || vp.Npat > vp.MaxCourbes) {
+    channel.close();
+    take_back(added);
+    vp.Lecture_ok = false;
+    return;
+  }
+  vp.file_type.multicolonnes = false;
+  vp.data_file(vp.Npat).format = vp.Num_file_format;
+  vp.data_file(vp.Npat).path = vp.current_file_name;
+  vp.data_file(vp.Npat).read_once = false;
+  vp.data_file(vp.Npat).raw_path.clear();
+  vp.data_file(vp.Npat).raw_format = 0;
+  vp.sup = 0;
+  if (!extension_check()) {
+    channel.close();
+    take_back(1);
+    vp.file_type.UXD = false;
+    vp.PAN_file.XRDML = vp.Num_file_format == 13 ? false : vp.PAN_file.XRDML;
+    vp.Lecture_ok = false;
+    return;
+  }
+  if (!(vp.Num_file_format == 13 && vp.PAN_file.JCP)) {
+    lecture_lignes_commentaires(vp.current_file_name);
+    if (!vp.Lecture_ok) {
+      channel.close();
+      take_back(1);
+      return;
+    }
+  }
+  if (!vp.run_Vantor_by_command_line) create_reading_data_box("read");
+  vp.raw_sigma(vp.Npat) = false;
+  vp.Lecture_ok = true;
+  dispatch_reader();
+  channel.close();
+  if (!vp.Lecture_ok) {
+    failed_load();
+    return;
+  }
+  pattern_names();
+  definition_legendes();
+  if (vp.longueur_d_onde(vp.Npat) < vp.eps) vp.longueur_d_onde(vp.Npat) = vp.alpha1;
+  snapshot_and_sigmas();
+  if (!vp.run_Vantor_by_command_line) create_reading_data_box("process");
+  vp.Lecture_ok = true;
+}
+
+void lecture_lignes_commentaires(const std::string& file_name) {
+  Data_Channel& channel = data_channel();
+  int count = 0;
+  std::string line;
+  while (true) {
+    if (channel.next(line) != 0) {
+      vp.info_box = message_box(trimmed(file_name) + " file contains no data !!", "Vantor message:");
+      vp.Lecture_ok = false;
+      return;
+    }
+    std::string a = line;
+    replace_car(a, "\t", " ");
+    a = adjustl(a);
+    const bool comment = a.empty() || a.front() == '!' || a.front() == '#' || u_case(a.substr(0, 3)) == "REM";
+    if (!comment) break;
+    ++count;
+  }
+  channel.rewind();
+  for (int k = 0; k < count; ++k) channel.next(line);
+  vp.Lecture_ok = true;
+}
+
+void increase_maxpoints(int points) {
+  vp.info_text = "! NPTS = " + adjustl(fio::list_record(points)) + ". Please increase MaxPoints in \"vantor.set !";
+  vp.info_box = message_box(vp.info_text, "Vantor message:");
+  log(" => ! Increase MaxPoints in \"Vantor.set\" to plot all data points !");
+  log(" ");
+  vp.Lecture_ok = false;
+}
+
+void definition_legendes() {
+  if (vp.change_legende) return;
+  if (vp.THmin > 180.0f) {
+    vp.data_tof = true;
+    vp.data_2theta = vp.data_energy = false;
+  }
+  if (vp.data_tof) vp.legend_X.text = vp.legend_tof;
+  else if (vp.data_energy) vp.legend_X.text = vp.legend_energy;
+  else if (vp.PX_Xtal) vp.legend_X.text = vp.sintheta_plot ? vp.legend_stl : vp.legend_F2obs;
+  else vp.legend_X.text = vp.legend_2theta;
+  if (vp.caglioti_IRF || vp.NPROF7_IRF) vp.legend_Y.text = vp.legend_fwhm;
+  else if (vp.PX_Xtal && !vp.sintheta_plot) vp.legend_Y.text = vp.legend_F2calc;
+  else vp.legend_Y.text = vp.legend_intensity;
+}
+
+void odrin_file_features() {
+  vp.Npat = 1;
+  if (!vp.file_type.Dhf5) vp.num_file_on_screen = 1;
+  vp.nb_pattern_to_plot = vp.num_file_on_screen;
+  const int n = std::min({vp.tmp_npts, vp.MaxPoints, vp.tmp_X.size()});
+  vp.nombre_de_points(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    vp.X(i, 1) = vp.tmp_X(i);
+    vp.Y(i, 1) = vp.tmp_Y(i);
+    vp.sigY(i, 1) = vp.tmp_sigY(i);
+  }
+  vp.Lecture_ok = true;
+  vp.data_file(1).path = vp.tmp_file_name;
+  get_name_directory(vp.tmp_file_name, vp.data_file(1).name, vp.data_directory);
+  vp.data_2theta = vp.tmp_data_2theta;
+  vp.data_tof = vp.tmp_data_tof;
+  vp.X_space = 1;
+  vp.file_type.QUENDO = true;
+  definition_legendes();
+  vp.legend_main.text = vp.tmp_legende_principale;
+}
+
+// ------------------------------------------------------- the column reader
+
+namespace {
+
+constexpr float SAME_X = 1.0e-6f;
+
+float count_sigma(float y) {
+  const float s = std::sqrt(std::fabs(y));
+  return s <= 1.0e-5f ? 1.0f : s;
+}
+
+// Reads list-directed values from one line; the status (0, < 0 too few, > 0
+// a bad value). Tabs read as blanks.
+template <class... Args>
+int read_line_values(std::string line, Args&... values) {
+  replace_car(line, "\t", " ");
+  fio::Runtime_Error_Kept kept;
+  return fio::read_list(line, values...);
+}
+
+// One read through the error report: false ends the reader.
+bool reported(int status, const char* message) {
+  vp.ier = status;
+  gestion_des_erreurs(vp.current_file_name, message);
+  return vp.Lecture_ok;
+}
+
+void store_point(int pattern, int n, float x, float y, float sigma) {
+  vp.X(n, pattern) = x;
+  vp.Y(n, pattern) = y;
+  if (pattern == vp.Npat) vp.sigY(n, 1) = sigma;
+}
+
+}  // namespace
+
+void lecture_fichier_format1() {
+  Data_Channel& channel = data_channel();
+  const int pat = vp.Npat;
+  const int max_points = vp.MaxPoints;
+  const std::string name = vp.current_file_name;
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : l_case(trimmed(name.substr(dot)));
+  std::string line;
+  if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading line 1")) return;
+  const std::string first = adjustl(line);
+  int n = 0;
+
+  if (first.rfind("XYDATA", 0) == 0) {
+    if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading \"XYDATA\" line")) return;
+    vp.legend_main.text = trimmed(line);
+    for (int k = 0; k < 4; ++k)
+      if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading comment line")) return;
+    int bang = 0;
+    while (channel.next(line) == 0 && adjustl(line).rfind('!', 0) == 0) ++bang;
+    channel.rewind();
+    for (int k = 0; k < bang + 6; ++k)
+      if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading comment line")) return;
+  } else if (first.rfind("GENERAL", 0) == 0 && ext == ".int") {
+    channel.rewind();
+    for (int k = 0; k < 2; ++k)
+      if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading comment line")) return;
+  } else if (first.rfind("IGOR", 0) == 0 && ext == ".int") {
+    channel.next(line);
+    channel.next(line);
+    while (true) {
+      if (channel.next(line) != 0 || adjustl(line).rfind("END", 0) == 0) break;
+      if (n >= max_points) {
+        increase_maxpoints(n);
+        break;
+      }
+      float x = 0.0f, y = 0.0f;
+      if (!reported(read_line_values(line, x, y) > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      ++n;
+      store_point(pat, n, x, y, count_sigma(y));
+    }
+    vp.nombre_de_points(pat) = n;
+    return;
+  } else {
+    const int status = channel.next(line);
+    if (status == 0 && adjustl(line).rfind("----------", 0) == 0) {
+      // the data follow the dashed line
+    } else {
+      channel.rewind();
+      lecture_lignes_commentaires(name);
+      if (!vp.Lecture_ok) return;
+    }
+  }
+
+  // The first data line and its number of fields.
+  if (channel.next(line) != 0) {
+    vp.Lecture_ok = false;
+    return;
+  }
+  std::string data = line;
+  replace_car(data, "\t", " ");
+  const int ncol = nombre_de_colonnes(data);
+  if (!vp.Lecture_ok) return;
+
+  if (ext == ".chi") {
+    for (int k = 0; k < 2; ++k)
+      if (!reported(channel.next(line) > 0 ? 1 : 0, "! Error reading header line !")) return;
+    int count = 0;
+    if (channel.next(line) != 0 || read_line_values(line, count) != 0) {
+      reported(1, " ! Error reading the number of points (line 4) !");
+      return;
+    }
+    if (count > max_points) {
+      vp.nombre_de_points(pat) = max_points;
+      increase_maxpoints(max_points);
+      return;
+    }
+    for (int i = 1; i <= count; ++i) {
+      float x = 0.0f, y = 0.0f;
+      if (channel.next(line) != 0) break;
+      const int status = read_line_values(line, x, y);
+      if (status < 0) break;
+      if (!reported(status > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (n >= 1 && std::fabs(x - vp.X(n, pat)) < SAME_X) {
+        vp.info_box = message_box("!! Continuous points have same X = " + fio::fmt("(F12.5)", x) + " values !!",
+                                  "Vantor message:");
+        vp.Lecture_ok = false;
+        return;
+      }
+      ++n;
+      store_point(pat, n, x, y, count_sigma(y));
+    }
+  } else if (ncol == 1) {
+    float y = 0.0f;
+    if (!reported(read_line_values(data, y) > 0 ? 1 : 0, "Error reading Y data")) return;
+    n = 1;
+    store_point(pat, n, 1.0f, y, count_sigma(y));
+    while (channel.next(line) == 0) {
+      const int status = read_line_values(line, y);
+      if (status < 0) break;
+      if (!reported(status > 0 ? 1 : 0, "Error reading Y data")) return;
+      ++n;
+      store_point(pat, n, static_cast<float>(n), y, count_sigma(y));
+      if (n >= max_points) {
+        increase_maxpoints(max_points + 1);
+        return;
+      }
+    }
+  } else if (ncol <= 3) {
+    const bool with_sigma = ncol == 3 && vp.Num_file_format == 1;
+    const bool spc = ncol == 3 && vp.Num_file_format == 16;
+    const char* message = ncol == 2 ? "Error reading X and Y data"
+                          : spc     ? "Error reading .spc LAMEX data"
+                                    : "Error reading X, Y and sigmas data";
+    // One line of the layout: its point, or the end of the data.
+    auto read_point = [&](const std::string& text, float& x, float& y, float& s) {
+      float unused = 0.0f;
+      if (with_sigma) return read_line_values(text, x, y, s);
+      if (spc) return read_line_values(text, x, unused, y);
+      return read_line_values(text, x, y);
+    };
+    float x = 0.0f, y = 0.0f, s = 0.0f;
+    int status = read_point(data, x, y, s);
+    if (!reported(status != 0 ? 1 : 0, message)) return;
+    n = 1;
+    store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
+    if (spc) message = "Error reading X, Y and sigmas data";
+    while (channel.next(line) == 0) {
+      status = read_point(line, x, y, s);
+      if (status < 0) break;  // a short or blank line ends the data
+      if (!reported(status > 0 ? 1 : 0, message)) return;
+      if (std::fabs(x - vp.X(n, pat)) < SAME_X) continue;
+      ++n;
+      store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
+      if (n >= max_points) {
+        increase_maxpoints(max_points + 1);
+        return;
+      }
+    }
+  } else {
+    vp.file_type.multicolonnes = true;
+    const int m = std::min(ncol - 1, vp.MaxCourbes);
+    std::vector<float> values(static_cast<std::size_t>(m + 1));
+    auto read_row = [&](const std::string& text) {
+      std::string t = text;
+      replace_car(t, "\t", " ");
+      fio::Runtime_Error_Kept kept;
+      return fio::read_list(t, values);
+    };
+    int status = read_row(data);
+    if (!reported(status != 0 ? 1 : 0, "Error reading X and Y data")) return;
+    auto store_row = [&] {
+      ++n;
+      for (int p = 1; p <= m; ++p) {
+        vp.X(n, p) = values[0];
+        vp.Y(n, p) = values[tlvr::zero_based(p + 1)];
+      }
+    };
+    store_row();
+    while (n < max_points && channel.next(line) == 0) {
+      const float previous = values[0];
+      status = read_row(line);
+      if (status < 0) break;
+      if (!reported(status > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (std::fabs(values[0] - previous) < SAME_X) {
+        values[0] = previous;
+        continue;
+      }
+      store_row();
+    }
+    if (n >= max_points) {
+      increase_maxpoints(max_points + 1);
+      return;
+    }
+    vp.Npat = m;
+    for (int p = 1; p <= m; ++p) vp.nombre_de_points(p) = n;
+  }
+  vp.nombre_de_points(vp.Npat) = n;
+  if (ncol == 2 || (ncol == 3 && vp.Num_file_format == 1)) vp.PX_format(vp.Npat) = 10;
+  if (ncol == 3 && vp.Num_file_format == 1) vp.raw_sigma(vp.Npat) = true;
+
+  // The kind of data: an X above 180 is a time of flight.
+  const bool was_tof = vp.data_tof;
+  bool mixture = false;
+  if (vp.X(1, vp.Npat) > 180.0f) {
+    if (vp.Npat > 1 && !vp.file_type.multicolonnes && !was_tof) {
+      mixture = true;
+    } else {
+      vp.data_tof = true;
+      vp.data_2theta = vp.data_energy = false;
+    }
+  } else if (was_tof) {
+    mixture = true;
+  }
+  if (mixture) {
+    vp.info_box = message_box("! Constant wavelength data cannot be mixed with time of flight data !",
+                              "Vantor message: " + trimmed(name));
+    log(" => ! Problem: constant wavelength data cannot be mixed with time of flight data !");
+    log(" ");
+    vp.Lecture_ok = false;
+  }
+}
+
+// ------------------------------------------- the fitting procedure's profile
+
+namespace {
+
+// The layouts of the data lines: a point with its reflection, a point alone.
+constexpr const char* XRF_PEAK_LINE = "(F10.4,4F10.2,F10.4,F10.2,1X,F10.2,2F8.4)";
+constexpr const char* XRF_POINT_LINE = "(F10.4,4F10.2)";
+constexpr int XRF_HEADER_LINES = 7, XRF_PATTERNS = 5;
+
+// A count after the first colon of a line (the whole line without one).
+bool count_after_colon(const std::string& line, int& count) {
+  const std::size_t colon = line.find(':');
+  const std::string text = colon == std::string::npos ? line : line.substr(colon + 1);
+  count = 0;
+  return read_line_values(text, count) == 0 && count >= 0;
+}
+
+}  // namespace
+
+void lecture_fichier_xrf() {
+  Data_Channel& channel = data_channel();
+  std::string line;
+  const auto header = [&](const char* message) {
+    return reported(channel.next(line) != 0 ? 1 : 0, message);
+  };
+  if (!header("Error reading line 1")) return;
+  const std::string title = trimmed(line);
+  if (!header("Error reading line 2: filename") || !header("Error reading line 3: format") ||
+      !header("Error reading line 4: wavelength:") || !header("Error reading line 5: number of points"))
+    return;
+  if (line.find(':') == std::string::npos) {
+    vp.info_box = message_box("! Erroneous format !", "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  int npts = 0, npeaks = 0;
+  if (!reported(count_after_colon(line, npts) ? 0 : 1, "Error reading line 5: number of points")) return;
+  if (!header("Error reading line 6: number of peaks")) return;
+  if (!reported(count_after_colon(line, npeaks) ? 0 : 1, "Error reading line 6: number of peaks")) return;
+  if (!header("Error reading line 7")) return;
+  // The five patterns go to patterns 1 to 5: the store must hold them, and
+  // their points.
+  if (vp.MaxCourbes < XRF_PATTERNS || vp.X.columns() < XRF_PATTERNS) {
+    vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I3)", vp.MaxCourbes) + " in Vantor.set !!",
+                              "Vantor Warning!");
+    vp.Lecture_ok = false;
+    return;
+  }
+  if (npts > vp.MaxPoints || npts > vp.X.rows()) {
+    increase_maxpoints(npts);
+    return;
+  }
+  // Only the points carry reflections: more reflections than points leave
+  // those read.
+  const int peaks = std::min(npts, npeaks);
+  // Read whole before the store changes: a damaged or short file leaves the
+  // patterns and the reflection list of the previous file as they were.
+  std::vector<std::array<float, 5>> points(static_cast<std::size_t>(npts));
+  std::vector<std::array<float, 2>> reflections(static_cast<std::size_t>(peaks));
+  std::vector<float> peak_list(static_cast<std::size_t>(peaks) * 3);
+  for (int j = 1; j <= npts; ++j) {
+    const std::string message = "Error reading line " + std::to_string(XRF_HEADER_LINES + j);
+    if (!reported(channel.next(line) != 0 ? 1 : 0, message.c_str())) return;
+    auto& p = points[tlvr::zero_based(j)];
+    int status = 0;
+    {
+      fio::Runtime_Error_Kept kept;
+      if (j <= peaks) {
+        auto& r = reflections[tlvr::zero_based(j)];
+        float* peak = peak_list.data() + 3 * tlvr::zero_based(j);
+        status = fio::read_formatted(line, XRF_PEAK_LINE, p[0], p[1], p[2], p[3], p[4], r[0], r[1], peak[0], peak[1],
+                                     peak[2]);
+      } else {
+        status = fio::read_formatted(line, XRF_POINT_LINE, p[0], p[1], p[2], p[3], p[4]);
+      }
+    }
+    if (!reported(status != 0 ? 1 : 0, message.c_str())) return;
+  }
+  for (int j = 1; j <= npts; ++j) {
+    const auto& p = points[tlvr::zero_based(j)];
+    for (int k = 1; k <= 4; ++k) vp.X(j, k) = p[0];
+    for (int k = 1; k <= 4; ++k) vp.Y(j, k) = p[tlvr::zero_based(k) + 1];
+  }
+  for (int j = 1; j <= peaks; ++j) {
+    vp.X(j, XRF_PATTERNS) = reflections[tlvr::zero_based(j)][0];
+    vp.Y(j, XRF_PATTERNS) = reflections[tlvr::zero_based(j)][1];
+  }
+  for (int k = 1; k <= 4; ++k) vp.nombre_de_points(k) = npts;
+  vp.nombre_de_points(XRF_PATTERNS) = peaks;
+  vp.xrf_peak_list = std::move(peak_list);
+  vp.legend_main.text = title;
+  vp.Lecture_ok = true;
+}
+
+}  // namespace vantor
+
+namespace vantor {
+
+void lecture_rietveld_xrf() {
+  Data_Channel& channel = data_channel();
+  const std::string name = trimmed(vp.current_file_name);
+  channel.close();
+  if (!channel.open(name)) {
+    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+    vp.Lecture_ok = false;
+    return;
+  }
+  // The five patterns of the file go to patterns 1 to 5 and are counted
+  // after the read; the first of them carries the file.
+  const int npat = vp.Npat, to_plot = vp.nb_pattern_to_plot;
+  if (!vp.fichier_tampon) {
+    vp.Npat = 1;
+    vp.nb_pattern_to_plot = 1;
+  }
+  const int first = std::clamp(vp.Npat, 1, std::max(1, vp.data_file.size()));
+  if (!vp.run_Vantor_by_command_line) create_reading_data_box("read");
+  lecture_fichier_xrf();
+  channel.close();
+  if (!vp.Lecture_ok) {
+    vp.Npat = npat;
+    vp.nb_pattern_to_plot = to_plot;
+    for (int* w : {&vp.reading_data_box, &vp.tmp_window})
+      if (*w != 0 && tlvr::realwin::window_exists(*w)) tlvr::realwin::destroy_window(*w);
+    return;
+  }
+  // Every pattern of the plot is the file's, in format 100 (a plot file
+  // lists them so).
+  for (int p = first; p <= 5; ++p) {
+    vp.data_file(p).path = name;
+    vp.data_file(p).format = 100;
+  }
+  std::string directory;
+  get_name_directory(name, vp.fichier_reduit, directory);
+  vp.file_type.QUENDO = false;
+  vp.file_type.XRF = true;
+  vp.file_type.RIETVELD = true;
+  vp.prof_fit_type.QUENDO = true;
+  vp.Npat = 5;
+  if (!vp.fichier_tampon) vp.nb_pattern_to_plot = 5;
+  vp.num_file_on_screen = 1;
+  vp.sup_file = vp.Npat < vp.MaxCourbes;
+  for (int p = 1; p <= vp.Npat; ++p) {
+    vp.sigma(p) = false;
+    vp.trace_pattern(p) = true;
+    if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
+  }
+  definition_legendes();
+  vp.Lecture_ok = true;
+}
+
+}  // namespace vantor

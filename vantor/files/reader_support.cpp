@@ -1,0 +1,244 @@
+// What the raw-data readers share.
+#include "reader_support.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "command_dispatcher.h"
+#include "pattern_loader.h"
+#include "small_routines.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+
+namespace vantor::reading {
+
+int next_line(std::string& line) { return data_channel().next(line); }
+
+long long position() {
+  Data_Channel& c = data_channel();
+  if (!c.is_open()) return 0;
+  c.stream().clear();
+  return static_cast<long long>(c.stream().tellg());
+}
+
+void back_to(long long where) {
+  Data_Channel& c = data_channel();
+  if (!c.is_open()) return;
+  c.stream().clear();
+  c.stream().seekg(static_cast<std::streamoff>(where));
+}
+
+int lines_before() {
+  const long long here = position();
+  rewind_file();
+  int count = 0;
+  std::string line;
+  while (position() < here && next_line(line) == 0) ++count;
+  back_to(here);
+  return count;
+}
+
+void rewind_file() { data_channel().rewind(); }
+
+bool report(int status, std::string_view message) {
+  vp.ier = status;
+  gestion_des_erreurs(vp.current_file_name, message);
+  return vp.Lecture_ok;
+}
+
+bool report_plain(int status) {
+  vp.ier = status;
+  gestion_des_erreurs(vp.current_file_name);
+  return vp.Lecture_ok;
+}
+
+bool header_line(std::string& line, std::string_view message) {
+  return report(next_line(line) != 0 ? 1 : 0, message);
+}
+
+bool data_error(int point) {
+  report(1, "Error reading the data: point " + std::to_string(point));
+  return false;
+}
+
+std::string file_caption() { return "Vantor message: " + trimmed(vp.current_file_name); }
+
+bool own_message(const std::string& text, const std::string& caption, const std::string& log_text) {
+  vp.info_box = message_box(text, caption);
+  if (vp.log_file) {
+    write_log_file(log_text);
+    write_log_file(" ");
+  }
+  vp.Lecture_ok = false;
+  return false;
+}
+
+bool erroneous_format() { return own_message("! Erroneous format !", file_caption(), " => ! Erroneous format !"); }
+
+void max_patterns_warning() {
+  vp.info_text = "!! Max_Patterns = " + fio::fmt("(I3)", vp.MaxCourbes) + " in Vantor.set !!";
+  vp.info_box = message_box(vp.info_text, "Vantor warning:");
+  if (vp.log_file) {
+    write_log_file(" => WARNING: " + vp.info_text);
+    write_log_file(" ");
+  }
+  vp.format_correct = false;
+}
+
+float count_sigma(float y) {
+  const float s = std::sqrt(std::fabs(y));
+  return s <= 1.0e-5f ? 1.0f : s;
+}
+
+namespace {
+
+
+}  // namespace
+
+int read_free(std::vector<float>& values, int count, int& read) {
+  values.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+  read = 0;
+  std::string line;
+  while (read < count) {
+    if (next_line(line) != 0) return -1;
+    replace_car(line, "\t", " ");
+    const std::vector<std::string_view> w = value_words(line);
+    const int take = std::min(static_cast<int>(w.size()), count - read);
+    if (take <= 0) continue;
+    std::vector<float> part(static_cast<std::size_t>(take));
+    if (list_values(line, part) == 0 && w.size() >= static_cast<std::size_t>(take)) {
+      bool plain = true;  // no repeat counts, nulls or slash: one value a word
+      for (int k = 0; k < take; ++k)
+        if (w[static_cast<std::size_t>(k)].find_first_of("*/") != std::string_view::npos) plain = false;
+      if (plain) {
+        for (int k = 0; k < take; ++k) values[static_cast<std::size_t>(read + k)] = part[static_cast<std::size_t>(k)];
+        read += take;
+        continue;
+      }
+    }
+    // Word by word: the first that does not read stops the read.
+    for (int k = 0; k < take; ++k) {
+      float v = 0.0f;
+      if (list_values(w[static_cast<std::size_t>(k)], v) != 0) return 1;
+      values[static_cast<std::size_t>(read)] = v;
+      ++read;
+    }
+  }
+  return 0;
+}
+
+bool read_free_points(std::vector<float>& values, int points, int per_point) {
+  int read = 0;
+  if (read_free(values, points * per_point, read) != 0) return data_error(read / per_point + 1);
+  return true;
+}
+
+bool parse_points(std::string_view text, int count, std::vector<float>& values) {
+  values.assign(static_cast<std::size_t>(count > 0 ? count : 0), 0.0f);
+  if (count <= 0) return true;
+  const std::vector<std::string_view> w = value_words(text);
+  if (list_values(text, values) == 0 && w.size() >= values.size()) return true;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k >= w.size() || list_values(w[k], values[k]) != 0) return data_error(static_cast<int>(k) + 1);
+  }
+  return true;
+}
+
+bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
+                       int fields, int group_width) {
+  values.assign(static_cast<std::size_t>(groups > 0 ? groups * fields : 0), 0.0f);
+  std::string line;
+  for (int first = 0; first < groups; first += per_line) {
+    if (next_line(line) != 0) return data_error(first + 1);
+    const int g = std::min(per_line, groups - first);
+    std::vector<float> part(static_cast<std::size_t>(g * fields));
+    const std::string format = "(" + std::to_string(g) + std::string(group_format) + ")";
+    if (formatted_values(line, format, part) != 0) {
+      for (int k = 0; k < g; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k * group_width);
+        const std::string field = at < line.size() ? line.substr(at, static_cast<std::size_t>(group_width)) : "";
+        std::vector<float> one(static_cast<std::size_t>(fields));
+        if (formatted_values(field, group_format, one) > 0) return data_error(first + k + 1);
+      }
+      return data_error(first + 1);
+    }
+    std::copy(part.begin(), part.end(), values.begin() + static_cast<std::ptrdiff_t>(first * fields));
+  }
+  return true;
+}
+
+int grid_count(float min, float step, float max) {
+  if (!(step != 0.0f) || !std::isfinite(step) || !std::isfinite(min) || !std::isfinite(max)) return 0;
+  const double d = (static_cast<double>(max) - min) / step + 1.5;
+  if (!(d >= 0.0)) return 0;
+  if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(d);
+}
+
+void fill_grid(Scan& scan, float min, float step) {
+  float multiplier = 0.0f;
+  for (int i = 0; i < scan.size(); ++i) {
+    scan.x[static_cast<std::size_t>(i)] = min + multiplier * step;
+    multiplier += 1.0f;
+  }
+}
+
+bool fits(int count) {
+  if (count <= vp.MaxPoints) return true;
+  increase_maxpoints(count);
+  return false;
+}
+
+bool enough_points(int count) {
+  if (count >= 2) return true;
+  return own_message("! Problem with THmin, step & THmax !", file_caption(),
+                     " => ! Problem with THmin, step & THmax !");
+}
+
+bool range_in_order(float min, float max, const std::string& log_text) {
+  if (max > min) return true;
+  return own_message("! THmin <= THmax !", file_caption(), log_text);
+}
+
+void commit(int p, const Scan& scan, int sigma_column) {
+  const int n = scan.size();
+  vp.nombre_de_points(p) = n;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    vp.X(i, p) = scan.x[k];
+    vp.Y(i, p) = scan.y[k];
+    vp.sigY(i, sigma_column) = scan.s[k];
+  }
+}
+
+std::string after_first(std::string_view text, char c) {
+  const std::size_t i = text.find(c);
+  return i == std::string_view::npos ? std::string() : std::string(text.substr(i + 1));
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) w.emplace_back(text.substr(start, i - start));
+  }
+  return w;
+}
+
+std::vector<std::string_view> value_words(std::string_view line) {
+  std::vector<std::string_view> w;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != ',' && line[i] != '\t') ++i;
+    if (i > start) w.push_back(line.substr(start, i - start));
+  }
+  return w;
+}
+
+}  // namespace vantor::reading

@@ -1,0 +1,198 @@
+// Bank files (format 11), .cpi files (12) and the .txt and .asc exports (15)
+// through the loader.
+#include "vantor_reader_test.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorGsas : public Reader_Test {};
+
+// "Type of GSAS data" answered with its first (constant wavelength) or second
+// (time of flight) button; `repeat` answers every later question so.
+void gsas_kind(int choice, bool repeat = false) {
+  drv::answer("      Type of GSAS data       ", [choice](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, choice);
+    return drv::Prompt_Reply{tlvr::realwin::IDOK};
+  }, repeat);
+}
+int gsas_questions() {
+  int n = 0;
+  for (const drv::Prompt_Info& p : drv::prompts()) n += p.title == "      Type of GSAS data       " ? 1 : 0;
+  return n;
+}
+
+std::vector<long> repeated(long value, int count) { return std::vector<long>(static_cast<std::size_t>(count), value); }
+
+std::string std_bank(int points, const std::string& line) {
+  return line + "\n" + integer_groups({repeated(4, points), repeated(400, points)}, {2, 6}, 10);
+}
+
+}  // namespace
+
+TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
+  start();
+  gsas_kind(1);
+  ASSERT_TRUE(load("a.gsa", "title\ninstrument line\n" + std_bank(2000, "BANK 1 2000 200 CONST 1000.0 2.0 0 0 STD"), 11));
+  EXPECT_EQ(n(), 2000);
+  EXPECT_FLOAT_EQ(x(1), 10.0f);
+  EXPECT_NEAR(x(2) - x(1), 0.02f, 1e-5);
+  EXPECT_NEAR(x(2000), 49.98f, 1e-3);
+  EXPECT_FLOAT_EQ(s(1), 10.0f) << "sqrt(400 / 4)";
+  EXPECT_TRUE(vp.raw_sigma(1));
+  EXPECT_EQ(vp.gsas_type, 1);
+  EXPECT_EQ(vp.PX_format(1), 12);
+  EXPECT_FALSE(vp.data_tof);
+
+  // Three banks, one question; a bank line without TYPE is standard data.
+  const int asked = gsas_questions();
+  gsas_kind(1);
+  const std::string three = "t\n" + std_bank(5, "BANK 1 5 1 CONST 1000 2 0 0 STD") +
+                            std_bank(5, "BANK 2 5 1 CONST 2000 2") + std_bank(5, "BANK 3 5 1 CONST 3000 2 0 0 STD");
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(load("three.gsa", three, 11));
+  EXPECT_EQ(vp.Npat, 3);
+  EXPECT_EQ(gsas_questions() - asked, 1);
+  EXPECT_FLOAT_EQ(x(1, 2), 20.0f);
+  EXPECT_FLOAT_EQ(x(5, 3), 30.08f);
+  EXPECT_EQ(vp.data_file(3).name, "three.gsa");
+}
+
+TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
+  start();
+  expect_box("Vantor message: GSAS data");
+  EXPECT_FALSE(load("esd.gsa", "t\nBANK 1 5 1 RALF 1000 2 0 0 ESD\n", 11));
+  EXPECT_EQ(last_message(), "=> Only BINTYP=CONST is allowed for ESD data");
+  expect_box("Vantor message: GSAS data");
+  EXPECT_FALSE(load("odd.gsa", "t\nBANK 1 5 1 CONST 1000 2 0 0 WHAT\n", 11));
+  EXPECT_EQ(last_message(), " !! WHAT keyword not recognized by Vantor !!");
+  EXPECT_EQ(vp.Npat, 0);
+
+  gsas_kind(2);
+  ASSERT_TRUE(load("tof.gsa", "t\nBANK 1 3 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6 0\n1020 7 2\n", 11));
+  EXPECT_FLOAT_EQ(x(1), 1000.0f) << "time of flight kept as stored";
+  EXPECT_FLOAT_EQ(x(3), 1020.0f);
+  EXPECT_FLOAT_EQ(s(2), 1.0f);
+  EXPECT_TRUE(vp.data_tof);
+  EXPECT_EQ(vp.gsas_type, -1);
+  EXPECT_EQ(vp.data_file(1).name, "BANK_1");
+
+  // A new plot and a constant-wavelength file: its abscissae in centidegrees.
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  vp.data_tof = false, vp.data_2theta = true;
+  gsas_kind(1);
+  ASSERT_TRUE(load("cw.gsa", "t\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1000 25\n1010 0\n", 11));
+  EXPECT_FLOAT_EQ(x(1), 10.0f);
+  EXPECT_FLOAT_EQ(x(2), 10.1f);
+  EXPECT_FLOAT_EQ(y(2), 1.0f);
+  EXPECT_FLOAT_EQ(s(1), 5.0f);
+  EXPECT_EQ(vp.gsas_type, 1);
+
+  // ALT with RALF bins: X in 1/32, counts per 1000 units.
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  const std::string alt = "t\nBANK 1 3 1 RALF 32000 32 0 0 ALT\n   32000   10.0  0.5   32032   10.0  0.5   32096   10.0  0.5\n";
+  ASSERT_TRUE(load("alt.gsa", alt, 11));
+  EXPECT_FLOAT_EQ(x(1), 1000.0f);
+  EXPECT_FLOAT_EQ(x(2), 1001.0f);
+  EXPECT_FLOAT_EQ(x(3), 1003.0f);
+  EXPECT_FLOAT_EQ(y(1), 10000.0f);
+  EXPECT_FLOAT_EQ(y(2), 5000.0f);
+  EXPECT_FLOAT_EQ(y(3), 5000.0f);
+  EXPECT_FLOAT_EQ(s(3), 250.0f);
+
+  expect_box("Vantor message: GSAS data");
+  EXPECT_FALSE(load("nobank.gsa", "1\n2\n3\n4\n5\n6\n7\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1 2\n3 4\n", 11));
+  EXPECT_EQ(last_message(), "=> Error in the input GSAS-file: BANK not found!");
+  EXPECT_EQ(vp.Npat, 1);
+}
+
+TEST_F(VantorGsas, CpiFiles) {
+  start();
+  std::string text = "comment\n10.0\n80.0\n0.02\nCu\n1.5406\nother header\nSCANDATA\n";
+  for (int i = 0; i < 3501; ++i) text += std::to_string(i % 7) + "\n";
+  ASSERT_TRUE(load("a.cpi", text, 12));
+  EXPECT_EQ(n(), 3501);
+  EXPECT_NEAR(x(3501), 80.0f, 1e-3);
+  EXPECT_FLOAT_EQ(y(8), 0.0f);
+  EXPECT_FLOAT_EQ(s(8), 1.0f);
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.5406f);
+  expect_box(file_title("b.cpi"));
+  EXPECT_FALSE(load("b.cpi", "comment\n10.0\n80.0\n0.02\nCu\n1.5406\n1\n2\n", 12));
+  EXPECT_EQ(last_message(), "! Erroneous format !");
+  expect_box(error_title("c.cpi"));
+  EXPECT_FALSE(load("c.cpi", "comment\n10.0\n10.4\n0.1\nCu\n1.5\nSCANDATA\n1\n2\n3\n", 12));
+  EXPECT_EQ(last_message(), "Error reading the data: point 4");
+  expect_box(file_title("d.cpi"));
+  EXPECT_FALSE(load("d.cpi", "comment\n10.0\n9.0\n0.1\n", 12));
+  EXPECT_EQ(last_message(), "! THmin <= THmax !");
+  EXPECT_EQ(vp.Npat, 1);
+}
+
+TEST_F(VantorGsas, TextExports) {
+  start();
+  ASSERT_TRUE(load("a.txt", "Sample\tMy sample\nStart\t10\nStop\t10.2\nStep\t0.1\n10.00\t5\n10.15\t6\n10.20\t7\n", 15));
+  EXPECT_EQ(n(), 3);
+  EXPECT_FLOAT_EQ(x(2), 10.15f) << "X from the data";
+  EXPECT_EQ(vp.legend_main.text, "My sample");
+  EXPECT_NEAR(vp.step, 0.1f, 1e-6);
+  ASSERT_TRUE(load("b.txt", "10 5\n10.1 6\n10.2 7\n10.3 8\n", 15));
+  EXPECT_EQ(n(2), 4) << "no header: the data from the first line, one point a line";
+  EXPECT_FLOAT_EQ(y(4, 2), 8.0f);
+  ASSERT_TRUE(load("c.txt", "20,5\n", 15));
+  EXPECT_EQ(n(3), 1);
+  EXPECT_FLOAT_EQ(vp.step, 0.0f) << "one point: a step of 0";
+
+  const std::string head = "*SAMPLE\t= my asc\n*WAVE_LENGTH1\t= 1.54\n*START\t=  10\n*STOP\t= 10.4\n*STEP\t= 0.1\n";
+  ASSERT_TRUE(load("a.asc", head + "*COUNT\t= 5\n1, 2, 3\n4,5\n*END\n", 15));
+  EXPECT_EQ(n(4), 5);
+  EXPECT_FLOAT_EQ(y(5, 4), 5.0f) << "commas read as blanks";
+  EXPECT_NEAR(x(5, 4), 10.4f, 1e-5);
+  EXPECT_FLOAT_EQ(vp.alpha1, 1.54f);
+  EXPECT_EQ(vp.legend_main.text, "my asc");
+  expect_box(error_title("b.asc"));
+  EXPECT_FALSE(load("b.asc", head + "*COUNT\t= 6\n1, 2, 3\n4,5\n", 15));
+  EXPECT_EQ(last_message(), "Error reading the data: point 6");
+  expect_box(file_title("c.asc"));
+  EXPECT_FALSE(load("c.asc", head, 15));
+  EXPECT_EQ(last_message(), "! Erroneous format !");
+  expect_box("Vantor warning:");
+  EXPECT_FALSE(load("d.gsa", "10 5\n", 15)) << "only .txt and .asc files";
+  EXPECT_EQ(vp.Npat, 4);
+}
+
+TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
+  start("[DIMENSIONS OF ARRAYS]\n 5\n 2000\n 100\n");
+  ASSERT_TRUE(load("good.txt", "10 5\n11 6\n", 15));
+  const Store_State before = Store_State::now();
+  struct Case {
+    const char* name;
+    int format;
+    std::string text;
+    std::string title, message;
+  };
+  const std::vector<Case> cases = {
+      {"cut.gsa", 11, std_bank(20, "BANK 1 30 1 CONST 1000 2 0 0 STD"), "E", "Error reading the data: point 21"},
+      {"bad.gsa", 11, "t\nBANK 1 3 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 x 0\n", "E", "Error reading the data: point 2"},
+      {"big.gsa", 11, "t\nBANK 1 99999 1 CONST 1000 10 0 0 FXY\n", "Vantor message:",
+       "! NPTS = 99999. Please increase MaxPoints in \"vantor.set !"},
+      {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data"},
+      {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
+      {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
+  };
+  gsas_kind(1, true);
+  for (const Case& c : cases) {
+    expect_box(c.title == "E" ? error_title(c.name) : c.title);
+    EXPECT_FALSE(load(c.name, c.text, c.format)) << c.name;
+    EXPECT_EQ(last_message(), c.message) << c.name;
+    EXPECT_TRUE(Store_State::now() == before) << c.name;
+  }
+  // More banks than the store holds: those that fit, with the warning.
+  std::string banks = "t\n";
+  for (int b = 1; b <= 6; ++b) banks += std_bank(2, "BANK " + std::to_string(b) + " 2 1 CONST 1000 2 0 0 STD");
+  expect_box("Vantor warning:");
+  ASSERT_TRUE(load("banks.gsa", banks, 11));
+  EXPECT_EQ(last_message(), "!! Max_Patterns =   5 in Vantor.set !!");
+  EXPECT_EQ(vp.Npat, 5);
+  EXPECT_EQ(n(5), 2);
+}

@@ -1,0 +1,163 @@
+// Pattern loading through the loader and the column-file reader.
+#include <cmath>
+
+#include "pattern_loader.h"
+#include "vantor_test_support.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorLoader : public Started_Test {
+ protected:
+  void start(const std::string& settings = "[OPTIONS]\n") {
+    start_in("loader", settings);
+    vp.run_Vantor_by_command_line = true;  // no reading boxes
+  }
+  bool load(const std::string& name, const std::string& text, int format = 1) {
+    if (!text.empty()) write_file(dir->file(name), text);
+    vp.current_file_name = dir->file(name);
+    vp.Num_file_format = format;
+    lecture_fichier();
+    return vp.Lecture_ok;
+  }
+  std::string last_message() const { return drv::prompts().empty() ? "" : drv::prompts().back().message; }
+};
+
+}  // namespace
+
+TEST_F(VantorLoader, TwoColumnsMakeOnePatternWithCountingSigmas) {
+  start();
+  ASSERT_TRUE(load("scan.xy", "! a comment\n# another\nrem a remark\nRem\nREM\n\n10.0 100.0\n10.05 0.0\n10.1 4.0\n"));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.nb_pattern_to_plot, 1);
+  EXPECT_EQ(vp.num_file_on_screen, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), 3);
+  EXPECT_EQ(vp.PX_format(1), 10);
+  EXPECT_FLOAT_EQ(vp.X(2, 1), 10.05f);
+  EXPECT_FLOAT_EQ(vp.sigY(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(2, 1), 1.0f) << "a sigma at or below 1.0e-5 becomes 1.0";
+  EXPECT_FLOAT_EQ(vp.sigY(3, 1), 2.0f);
+  EXPECT_TRUE(vp.sigma(1));
+  EXPECT_FALSE(vp.raw_sigma(1));
+  EXPECT_EQ(vp.data_file(1).name, "scan.xy");
+  EXPECT_EQ(vp.data_file(1).format, 1);
+  EXPECT_EQ(vp.legend_X.text, "2 Theta (deg.)");
+  EXPECT_EQ(vp.legend_Y.text, "Intensity (arb. units)");
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), vp.alpha1);
+  EXPECT_EQ(vp.tmp_npts, 3) << "the snapshot of pattern 1";
+  EXPECT_TRUE(vp.file_type.QUENDO);
+}
+
+TEST_F(VantorLoader, LayoutsOfTheColumnFiles) {
+  start();
+  ASSERT_TRUE(load("sig.xy", "10 100 0.0\n11 100 3.5\n"));
+  EXPECT_FLOAT_EQ(vp.sigY(1, 1), 1.0f) << "a sigma column of 0.0 gives 1.0";
+  EXPECT_FLOAT_EQ(vp.sigY(2, 1), 3.5f);
+  EXPECT_TRUE(vp.raw_sigma(1));
+  EXPECT_EQ(vp.PX_format(1), 10);
+  ASSERT_TRUE(load("y.xy", "5\n6\n7\n"));
+  EXPECT_EQ(vp.nombre_de_points(2), 3);
+  EXPECT_FLOAT_EQ(vp.X(3, 2), 3.0f) << "one column plots against 1, 2, 3 ...";
+  EXPECT_FLOAT_EQ(vp.Y(3, 2), 7.0f);
+  ASSERT_TRUE(load("blank.xy", "10\t1\n11\t2\n\n"));
+  EXPECT_EQ(vp.nombre_de_points(3), 2) << "a final blank line adds no point; tabs read as blanks";
+  ASSERT_TRUE(load("repeat.xy", "10 1\n10 5\n11 2\n"));
+  EXPECT_EQ(vp.nombre_de_points(4), 2) << "a repeated X is dropped";
+  ASSERT_TRUE(load("dash.xy", "a title\n---------- x\n20 1\n21 2\n"));
+  EXPECT_FLOAT_EQ(vp.X(1, 5), 20.0f) << "the data follow the dashed line";
+  std::string xy;
+  for (int i = 0; i < 8; ++i) xy += std::to_string(30 + i) + " " + std::to_string(i) + "\n";
+  ASSERT_TRUE(load("title.dat", "XYDATA\n\"My \"title\"\"\nh3\nh4\nh5\nh6\n! c1\n! c2\n" + xy));
+  EXPECT_FLOAT_EQ(vp.X(1, 6), 30.0f) << "an XYDATA file with two ! lines starts its data at line 9";
+  EXPECT_EQ(vp.nombre_de_points(6), 8);
+  EXPECT_EQ(vp.legend_main.text, "\"My \"title\"\"");
+  ASSERT_TRUE(load("igor.int", "IGOR\nh2\nh3\n1 10\n1 11\n2 12\nEND\n3 13\n"));
+  EXPECT_EQ(vp.nombre_de_points(7), 3) << "an IGOR .int file keeps repeated X and ends at END";
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_FALSE(load("same.chi", "title\nh2\nh3\n3\n12.5 1\n12.5 2\n13 3\n"));
+  EXPECT_EQ(last_message(), "!! Continuous points have same X =     12.50000 values !!");
+  EXPECT_EQ(vp.Npat, 7) << "the counters are taken back";
+  ASSERT_TRUE(load("good.chi", "title\nh2\nh3\n2\n12.5 1\n13 2\n"));
+  EXPECT_EQ(vp.nombre_de_points(8), 2);
+}
+
+TEST_F(VantorLoader, MultiColumnFilesGiveOnePatternPerColumn) {
+  start("[DIMENSIONS OF ARRAYS]\n 3\n 1000\n 100\n");
+  drv::answer_button("Select columns to plot -", 1);
+  ASSERT_TRUE(load("multi.dat", "10 1 2 3 4\n11 5 6 7 8\n12 9 10 11 12\n"));
+  EXPECT_EQ(vp.Npat, 3) << "five columns with three patterns: columns 2 to 4";
+  EXPECT_EQ(vp.data_file(1).name, "column  2");
+  EXPECT_EQ(vp.data_file(3).name, "column  4");
+  EXPECT_FLOAT_EQ(vp.X(3, 3), 12.0f) << "X copied to every pattern";
+  EXPECT_FLOAT_EQ(vp.Y(2, 3), 7.0f);
+  EXPECT_FALSE(vp.sigma(3));
+  EXPECT_EQ(prompts_titled("Select columns to plot -"), 1);
+  EXPECT_EQ(vp.nb_item, 8);
+  ASSERT_TRUE(load("next.xy", "10 1\n11 2\n"));
+  EXPECT_EQ(vp.Npat, 3) << "the next file replaces the last pattern";
+  EXPECT_EQ(vp.data_file(3).name, "next.xy");
+}
+
+TEST_F(VantorLoader, TimeOfFlightIsNotMixedWithConstantWavelength) {
+  start();
+  ASSERT_TRUE(load("tof.xy", "2000 1\n2001 2\n"));
+  EXPECT_TRUE(vp.data_tof);
+  EXPECT_FALSE(vp.data_2theta);
+  EXPECT_EQ(vp.legend_X.text, "t.o.f. (microsec.)");
+  vp = Vantor_Params{};
+  start();
+  ASSERT_TRUE(load("a.xy", "10 1\n11 2\n"));
+  drv::answer_button("Vantor message: " + dir->file("b.xy"), 1);
+  EXPECT_FALSE(load("b.xy", "2000 1\n2001 2\n"));
+  EXPECT_EQ(last_message(), "! Constant wavelength data cannot be mixed with time of flight data !");
+  EXPECT_EQ(vp.Npat, 1);
+}
+
+TEST_F(VantorLoader, FailuresLeaveTheStoreAsItWas) {
+  start();
+  ASSERT_TRUE(load("a.xy", "10 1\n11 2\n"));
+  drv::answer_button("Vantor message:", 1, true);
+  drv::answer_button("Vantor warning:", 1);
+  EXPECT_FALSE(load("comments.xy", "! only\n# comments\n\nrem\n"));
+  EXPECT_EQ(last_message(), dir->file("comments.xy") + " file contains no data !!");
+  EXPECT_FALSE(load("a.xy", "", 9));
+  EXPECT_EQ(last_message(), "Extension and data file format not compatible");
+  EXPECT_EQ(drv::prompts().back().title, "Vantor warning:");
+  EXPECT_FALSE(load("none.xy", ""));
+  EXPECT_EQ(last_message(), "! ERROR OPENING THE " + dir->file("none.xy") + " FILE !");
+  drv::answer_button("Vantor message: ERROR in file " + dir->file("bad.xy"), 1);
+  EXPECT_FALSE(load("bad.xy", "10 1\n11 x\n"));
+  EXPECT_EQ(drv::prompts().back().title, "Vantor message: ERROR in file " + dir->file("bad.xy"));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.nb_pattern_to_plot, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), 2);
+  drv::answer_button("Vantor message: ERROR in file " + dir->file("a.xy"), 1);
+  EXPECT_FALSE(load("a.xy", "", 4)) << "a column file read as a KW3 file ends inside its header";
+  EXPECT_EQ(last_message(), "Error reading line 3");
+  EXPECT_EQ(vp.Npat, 1);
+}
+
+TEST_F(VantorLoader, NoPointBeyondTheLimit) {
+  start("[DIMENSIONS OF ARRAYS]\n 15\n 50\n 100\n");
+  std::string lines;
+  for (int i = 0; i < 49; ++i) lines += std::to_string(10 + i) + " 1\n";
+  ASSERT_TRUE(load("fits.xy", lines));
+  EXPECT_EQ(vp.nombre_de_points(1), 49) << "MaxPoints - 1 lines load";
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_FALSE(load("full.xy", lines + "99 1\n"));
+  EXPECT_EQ(last_message(), "! NPTS = 51. Please increase MaxPoints in \"vantor.set !");
+  EXPECT_EQ(vp.Npat, 1);
+}
+
+TEST_F(VantorLoader, SigmaArraysKeepEachPatternsSigmas) {
+  start("[OPTIONS]\nsigma_arrays = Y\n");
+  ASSERT_TRUE(load("a.xy", "10 4\n11 9\n"));
+  ASSERT_TRUE(load("b.xy", "10 16\n11 25\n"));
+  ASSERT_TRUE(load("c.xy", "10 36\n11 49\n"));
+  EXPECT_FLOAT_EQ(vp.sigY(1, 1), 2.0f) << "pattern 1's sigmas in column 1";
+  EXPECT_FLOAT_EQ(vp.sigY(2, 2), 5.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(1, 3), 6.0f);
+  EXPECT_FLOAT_EQ(vp.sigY(2, 3), 7.0f);
+}

@@ -1,0 +1,171 @@
+// The single-peak fits of command files and of the Calculations menu.
+#include "single_peak_fits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cw_peak_model.h"
+#include "small_routines.h"
+#include "tlvr_one_based.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+#include "fit_drivers.h"
+#include "fit_plots.h"
+#include "peak_selection.h"
+
+namespace vantor {
+
+namespace {
+
+using tlvr::at1;
+
+void set_value(int i, float v) { at1(cwl_fit.cwl_params.pv, i) = v; }
+void set_code(int i, int c) { at1(cwl_fit.cwl_params.code, i) = static_cast<std::int16_t>(c); }
+
+// A range the fit cannot start from: said (not in a batch), nothing changed.
+void nothing_to_fit() {
+  const std::string text = " ! No single peak to fit in the displayed range !";
+  detail::log_line(text);
+  if (!vp.run_Vantor_by_command_line && !vp.run_vantor_by_command_file)
+    message_box(text, "Vantor message: Profile fitting procedure");
+}
+
+// The saved copy of the fitted pattern: its points, and its own sigmas when
+// the store keeps a column for it.
+struct Saved_Pattern {
+  int n = 0;
+  bool sigmas = false;
+  std::vector<float> sig;
+};
+
+}  // namespace
+
+void fit_single_peak_procedure(const std::string& code) {
+  const int c = vp.num_file_on_screen;
+  if (vp.Npat < 1 || c < 1 || c > vp.Npat || c > vp.X.columns()) return nothing_to_fit();
+  const int n = std::clamp(vp.nombre_de_points(c), 0, vp.X.rows());
+
+  // The ends of the range: the first point beyond zoom_Xmin, and the last
+  // one before the first point beyond zoom_Xmax.
+  int i1 = 0, i2 = 0;
+  for (int i = 1; i <= n && i1 == 0; ++i)
+    if (vp.X(i, c) > vp.zoom_Xmin) i1 = i;
+  if (i1 == 0) return nothing_to_fit();
+  for (int i = i1 + 1; i <= n && i2 == 0; ++i)
+    if (vp.X(i, c) > vp.zoom_Xmax) i2 = i - 1;
+  if (i2 - i1 + 1 < 2) return nothing_to_fit();
+  const float x1 = vp.X(i1, c), x2 = vp.X(i2, c);
+  if (x1 == x2) return nothing_to_fit();
+  const float y1 = vp.Y(i1, c), y2 = vp.Y(i2, c);
+
+  // The background line through the ends, the highest point (the first of
+  // equal ones) and the second moment of the net counts about it.
+  const float s = (y2 - y1) / (x2 - x1);
+  const float p = y1 - x1 * s;
+  float y_max = 1.0e-9f, x_max = 0.0f;
+  bool found = false;
+  for (int i = i1; i <= i2; ++i)
+    if (vp.Y(i, c) > y_max) y_max = vp.Y(i, c), x_max = vp.X(i, c), found = true;
+  if (!found) return nothing_to_fit();
+  float s0 = 0.0f, s2 = 0.0f;
+  for (int i = i1; i <= i2; ++i) {
+    const float net = vp.Y(i, c) - (p + s * vp.X(i, c));
+    s0 += net;
+    s2 += (vp.X(i, c) - x_max) * (vp.X(i, c) - x_max) * net;
+  }
+  if (s0 == 0.0f) return nothing_to_fit();
+  const float fwhm0 = std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
+
+  Cwl_Fit_Data& f = cwl_fit;
+  vp.fit_file_name = vp.data_file(c).path;
+  if (vp.fit_file_name.size() > 256) vp.fit_file_name.resize(256);
+  f.Nbac = 2;
+  f.bg_pos(1) = f.Ang_init = x1;
+  f.bg_pos(2) = f.Ang_fin = x2;
+  set_value(10, y1);
+  set_value(11, y2);
+  const int j = f.peak_index(1);
+  set_value(j, x_max);
+  set_value(j + 2, fwhm0);
+  set_value(6, 0.0f);
+  set_value(j + 1, fwhm0 * (y_max - (p + s * x_max)));
+  cw_diffraction_pv::cwl_work.peak[0].fwhm1 = fwhm0;
+  vp.npeak = 1;
+  vp.add_peaks = false;
+
+  const std::string anode = code.size() >= 2 ? code.substr(code.size() - 2) : std::string();
+  if (!trimmed(code).empty() && code != "CMD") {
+    const std::array<float, 2>* waves = anode == "CU"   ? &vp.wave_cu_Ka
+                                        : anode == "MO" ? &vp.wave_mo_Ka
+                                        : anode == "CO" ? &vp.wave_co_Ka
+                                        : anode == "FE" ? &vp.wave_fe_Ka
+                                                        : nullptr;
+    if (waves) f.Lambda1 = (*waves)[0], f.Lambda2 = (*waves)[1];
+    set_code(1, 1);
+    set_value(1, 0.5f);
+    f.lambda_ratio = f.Lambda1 != 0.0f ? f.Lambda2 / f.Lambda1 : 1.0f;
+    f.Jobt = 1;
+    vp.alpha1 = f.Lambda1;
+    vp.alpha2 = f.Lambda2;
+    vp.ratio_I = 0.5f;
+  } else {
+    f.lambda_ratio = 1.0f;
+    f.Jobt = 2;
+  }
+
+  // The whole pattern saved, its own sigmas with it (they must stay with
+  // their points while the pattern is reduced).
+  Saved_Pattern saved;
+  saved.n = n;
+  vp.tempo_NPTS = n;
+  vp.tempo_X.allocate(n);
+  vp.tempo_Y.allocate(n);
+  for (int i = 1; i <= n; ++i) {
+    vp.tempo_X(i) = vp.X(i, c);
+    vp.tempo_Y(i) = vp.Y(i, c);
+  }
+  saved.sigmas = c <= vp.sigY.columns() && n <= vp.sigY.rows();
+  if (saved.sigmas)
+    for (int i = 1; i <= n; ++i) saved.sig.push_back(vp.sigY(i, c));
+  const bool copied_to_first = c <= vp.data_file.size() && vp.data_file(c).read_once;
+
+  // Reduced to the range for the fit.
+  const int reduced = i2 - i1 + 1;
+  for (int k = 1; k <= reduced; ++k) {
+    vp.X(k, c) = vp.tempo_X(i1 + k - 1);
+    vp.Y(k, c) = vp.tempo_Y(i1 + k - 1);
+    if (saved.sigmas) vp.sigY(k, c) = at1(saved.sig, i1 + k - 1);
+  }
+  vp.nombre_de_points(c) = reduced;
+
+  vp.tmp_integer = c;
+  const int plots = fit_plots_drawn;
+  cwl_quendo_procedure("fit_auto_single_peak");
+
+  // Restored to its full length where the fitted points now are: slot 1
+  // when the fit plot replaced the display or the pattern was copied there,
+  // else its own slot.
+  const int r = fit_plots_drawn != plots || copied_to_first ? 1 : vp.tmp_integer;
+  vp.num_file_on_screen = r;
+  if (r <= vp.X.columns()) {
+    const int m = std::min(saved.n, vp.X.rows());
+    for (int i = 1; i <= m; ++i) {
+      vp.X(i, r) = vp.tempo_X(i);
+      vp.Y(i, r) = vp.tempo_Y(i);
+    }
+    vp.nombre_de_points(r) = m;
+    if (saved.sigmas && r <= vp.sigY.columns())
+      for (int i = 1; i <= m && i <= vp.sigY.rows(); ++i) vp.sigY(i, r) = at1(saved.sig, i);
+    // A copied pattern has the counting sigmas of the copy, for every point.
+    if (copied_to_first && r == 1 && vp.sigY.columns() >= 1)
+      for (int i = 1; i <= m && i <= vp.sigY.rows(); ++i) {
+        const float q = std::sqrt(std::max(vp.Y(i, 1), 0.0f));
+        vp.sigY(i, 1) = q <= 1.0e-5f ? 1.0f : q;
+      }
+  }
+  vp.tempo_X.release();
+  vp.tempo_Y.release();
+}
+
+}  // namespace vantor

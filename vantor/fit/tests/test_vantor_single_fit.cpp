@@ -1,0 +1,462 @@
+// The single-peak fits of command files and of the Calculations menu: the
+// starting values taken from the displayed range, the ranges that start
+// nothing, and patterns computed with the program's own peak model at
+// realistic settings (Caglioti widths, a mixing linear in 2theta, a sloping
+// background, the Kalpha doublet, counting noise) fitted back from those
+// starting values to a convergence the fit declares, from the menu and from a
+// command file, with the pattern restored to its full length afterwards.
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "cw_peak_model.h"
+#include "fit_test_support.h"
+#include "pattern_loader.h"
+#include "small_routines.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_powderprofiles_finger.h"
+#include "vantor_test_support.h"
+#include "fit_drivers.h"
+#include "single_peak_fits.h"
+
+namespace vantor {
+bool run_command_file(const std::string& name);
+}
+
+using namespace vantor;
+using namespace vantor_test;
+namespace cw = vantor::cw_diffraction_pv;
+namespace fio = tlvr::fortran_io;
+using tlvr::at1;
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// The settings of the instrument the patterns are made with: Caglioti
+// U, V, W, the mixing eta0 + X 2theta.
+constexpr float U = 0.0040f, V = -0.0030f, W = 0.0025f, ETA0 = 0.35f, XETA = 0.002f;
+
+struct Peak_Truth {
+  float position, intensity;
+};
+
+// The full width of the instrument at 2theta.
+float caglioti(float two_theta) {
+  const double t = std::tan(two_theta * pi / 360.0);
+  return static_cast<float>(std::sqrt(t * (U * t + V) + W));
+}
+
+class VantorSingleFit : public Started_Test {
+ protected:
+  void start() {
+    start_in("single", "[OPTIONS]\nwrite_log_file = Y\n");
+    open_main_window();
+    cwl_fit = Cwl_Fit_Data{};  // no earlier fit's codes
+    tlvr::powderprofiles_finger::init_prof_val();
+    vp.run_Vantor_by_command_line = false;
+    vp.run_vantor_by_command_file = false;
+    drv::answer_button("Vantor message: profile fitting ", 1, true);
+    drv::answer_button("Vantor message:", 1, true);
+    drv::answer_button("Vantor message: Profile fitting procedure", 1, true);
+    // A fit that has not converged is not continued: it must declare it.
+    drv::answer_button("Profile fitting", rw::IDNO, true);
+  }
+  // The fit data of the instrument as an earlier fit leaves them: U, V, Z
+  // and X known, nothing refined.
+  static void instrument(bool doublet) {
+    Cwl_Fit_Data& f = cwl_fit;
+    f = Cwl_Fit_Data{};
+    f.Inte = 1;
+    f.Lambda1 = 1.540598f;
+    f.Lambda2 = doublet ? 1.544390f : 1.540598f;
+    f.lambda_ratio = f.Lambda2 / f.Lambda1;
+    f.Jobt = doublet ? 1 : 2;
+    at1(f.cwl_params.pv, 4) = U;
+    at1(f.cwl_params.pv, 5) = V;
+    at1(f.cwl_params.pv, 9) = XETA;
+  }
+  // The program's own model, without noise, at the points x: the peaks on a
+  // background running linearly from b1 at x.front() to b2 at x.back().
+  static std::vector<double> model(const std::vector<float>& x, const std::vector<Peak_Truth>& peaks, bool doublet,
+                                   float b1, float b2) {
+    instrument(doublet);
+    Cwl_Fit_Data& f = cwl_fit;
+    f.Nbac = 2;
+    f.bg_pos(1) = x.front();
+    f.bg_pos(2) = x.back();
+    const float v[9] = {doublet ? 0.5f : 0.0f, 0, 0, U, V, W, 0, ETA0, XETA};
+    for (int j = 1; j <= 9; ++j) at1(f.cwl_params.pv, j) = v[j - 1];
+    at1(f.cwl_params.pv, 10) = b1;
+    at1(f.cwl_params.pv, 11) = b2;
+    int j = 12;
+    for (const Peak_Truth& p : peaks) {
+      at1(f.cwl_params.pv, j) = p.position;
+      at1(f.cwl_params.pv, j + 1) = p.intensity;
+      j += 4;
+    }
+    f.cwl_params.np = j - 1;
+    std::vector<double> y;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      float yi = 0;
+      cw::sum_pv_peaks(static_cast<int>(i) + 1, x[i], yi, {}, std::nullopt);
+      y.push_back(yi);
+    }
+    instrument(doublet);
+    return y;
+  }
+  static std::vector<float> counted(const std::vector<double>& mean, unsigned seed = 20261228u) {
+    std::mt19937 gen(seed);
+    std::vector<float> y;
+    for (double m : mean) y.push_back(static_cast<float>(std::poisson_distribution<long>(m)(gen)));
+    return y;
+  }
+  // The points as a two-column file, read as the shown pattern.
+  void load(const std::string& name, const std::vector<float>& x, const std::vector<float>& y) {
+    write_xy(name, x, y);
+    vp.current_file_name = dir->file(name);
+    vp.Num_file_format = 1;
+    lecture_fichier();
+    ASSERT_TRUE(vp.Lecture_ok);
+    vp.num_file_on_screen = vp.Npat;
+  }
+  void write_xy(const std::string& name, const std::vector<float>& x, const std::vector<float>& y) {
+    std::ostringstream out;
+    out.precision(9);
+    for (std::size_t i = 0; i < x.size(); ++i) out << x[i] << " " << y[i] << "\n";
+    write_file(dir->file(name), out.str());
+  }
+  static std::vector<float> grid(float from, float to, float step) {
+    std::vector<float> x;
+    for (int i = 0; from + step * static_cast<float>(i) <= to + 0.5f * step; ++i)
+      x.push_back(from + step * static_cast<float>(i));
+    return x;
+  }
+  static void show(float lo, float hi) {
+    vp.zoom_Xmin = lo;
+    vp.zoom_Xmax = hi;
+  }
+  // The starting values of the listing of a job: the two background lines
+  // (position, height) and the peak line (position, intensity, width shift).
+  struct Start {
+    std::vector<std::array<float, 2>> background;
+    std::array<float, 3> peak{};
+  };
+  static Start starting_values(const std::string& listing) {
+    const std::vector<std::string> lines = lines_of_file(listing);
+    Start s;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+      if (lines[k].find("Scatt. Variable     Background  Flag") != std::string::npos)
+        for (std::size_t b = k + 1; b < lines.size() && !trimmed(lines[b]).empty(); ++b) {
+          float pos = 0, height = 0;
+          int code = 0;
+          if (fio::read_formatted(lines[b], "(2F18.4,I4)", pos, height, code) == 0) s.background.push_back({pos, height});
+        }
+      if (lines[k].find("Position      Intensity      D-Gamma") != std::string::npos && k + 2 < lines.size()) {
+        float eta = 0;
+        fio::read_formatted(lines[k + 2], "(F14.6,F14.2,2F14.6)", s.peak[0], s.peak[1], s.peak[2], eta);
+        break;
+      }
+    }
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorSingleFit, StartingValuesFromTheDisplayedRange) {
+  start();
+  // A Gaussian on a background sloping from 500 to 300, a plateau of two
+  // equal highest counts at 30.02 and 30.03 (the first of them wins).
+  std::vector<float> x = grid(29.0f, 31.0f, 0.01f), y;
+  for (float xi : x) {
+    const float d = (xi - 30.025f) / 0.06f;
+    y.push_back(std::round(500.0f - 100.0f * (xi - 29.0f) + 4000.0f * std::exp(-0.5f * d * d)));
+  }
+  const int top = 103;  // 30.02 and 30.03 made equal and highest
+  y[top - 1] = y[top] = 5000.0f;
+  load("slope.xy", x, y);
+  show(29.205f, 30.805f);
+  cwl_fit.IRF = 1;  // left on by an input file: the single-peak job has no IRF output
+  ASSERT_TRUE(run_command(616));
+  EXPECT_FALSE(fs::exists(dir->file("slope_PF.IRF")));
+  EXPECT_TRUE(fs::exists(dir->file("slope_PF.REF")));
+  const Start s = starting_values(dir->file("slope_PF.OUT"));
+  ASSERT_EQ(s.background.size(), 2u);
+  // The ends: the first point beyond 29.205 and the last before 30.805.
+  EXPECT_NEAR(s.background[0][0], 29.21f, 1e-4f);
+  EXPECT_NEAR(s.background[0][1], y[21], 1e-3f);
+  EXPECT_NEAR(s.background[1][0], 30.80f, 1e-4f);
+  EXPECT_NEAR(s.background[1][1], y[180], 1e-3f);
+  EXPECT_NEAR(s.peak[0], 30.02f, 1e-5f) << "the first of two equal highest points";
+  // The width from the second moment of the net counts, in single precision
+  // like the program; the intensity that width times the net height.
+  const float slope = (y[180] - y[21]) / (x[180] - x[21]), intercept = y[21] - x[21] * slope;
+  float s0 = 0, s2 = 0;
+  for (int i = 21; i <= 180; ++i) {
+    const float net = y[i] - (intercept + slope * x[i]);
+    s0 += net;
+    s2 += (x[i] - 30.02f) * (x[i] - 30.02f) * net;
+  }
+  const float fwhm0 = std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
+  EXPECT_NEAR(s.peak[2], fwhm0, 1e-5f);
+  EXPECT_NEAR(s.peak[1], fwhm0 * (5000.0f - (intercept + slope * 30.02f)), 0.01f);
+  EXPECT_FLOAT_EQ(cwl_fit.value(6), 0.0f) << "W starts at 0: the width shift carries the width";
+  EXPECT_EQ(cwl_fit.Jobt, 2);
+  EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, 1.0f);
+  EXPECT_EQ(cwl_fit.Ncyc, 99);
+  // The job asked nothing and refined what the mode refines.
+  EXPECT_EQ(prompts_titled("Starting parameters for CWL data profile fitting procedure"), 0);
+  for (int j : {8, 10, 11, 12, 13, 14}) EXPECT_EQ(cwl_fit.flag(j), 1) << j;
+  for (int j : {2, 3, 4, 5, 6, 7, 9}) EXPECT_EQ(cwl_fit.flag(j), 0) << j;
+  // The whole pattern is back afterwards, the fit plot's observed curve.
+  EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
+  EXPECT_FLOAT_EQ(vp.X(1, 1), 29.0f);
+  EXPECT_FLOAT_EQ(vp.Y(top, 1), 5000.0f);
+}
+
+TEST_F(VantorSingleFit, RangesThatStartNothing) {
+  struct Case {
+    const char* what;
+    std::vector<float> y;
+    float lo, hi;
+  };
+  const std::vector<Case> cases = {
+      {"one point in the range", {5, 9, 40, 9, 5, 4}, 11.5f, 12.5f},
+      {"no point beyond the range's end", {5, 9, 40, 9, 5, 4}, 10.5f, 16.0f},
+      {"no point beyond its start", {5, 9, 40, 9, 5, 4}, 16.0f, 20.0f},
+      {"a zero net sum", {5, 5, 5, 5, 5, 5}, 10.5f, 14.5f},
+      {"no positive count", {0, 0, 0, 0, 0, 0}, 10.5f, 14.5f},
+  };
+  start();
+  for (const Case& c : cases) {
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    const std::vector<float> x = {10, 11, 12, 13, 14, 15};
+    load("few.xy", x, c.y);
+    show(c.lo, c.hi);
+    const int shown = static_cast<int>(drv::prompts().size());
+    ASSERT_TRUE(run_command(616));
+    EXPECT_FALSE(fs::exists(dir->file("few_PF.OUT"))) << c.what << ": no job started";
+    EXPECT_EQ(vp.Npat, 1) << c.what;
+    ASSERT_EQ(vp.nombre_de_points(1), 6) << c.what;
+    for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(vp.Y(i, 1), c.y[static_cast<std::size_t>(i - 1)]) << c.what;
+    ASSERT_EQ(static_cast<int>(drv::prompts().size()), shown + 1) << c.what;
+    EXPECT_EQ(drv::prompts().back().message, " ! No single peak to fit in the displayed range !") << c.what;
+  }
+}
+
+TEST_F(VantorSingleFit, ACopperDoubletFromTheMenuLandsOnItsValues) {
+  start();
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  const Peak_Truth truth{45.2f, 30000.0f};
+  const std::vector<double> mean = model(x, {truth}, true, 320.0f, 260.0f);
+  load("cu.xy", x, counted(mean));
+  const int full = vp.nombre_de_points(1);
+  show(44.0f, 46.5f - 0.005f);
+  Log_Lines log;
+  ASSERT_TRUE(run_command(617));
+  EXPECT_TRUE(has_line(log.since(), "> Automatic fit of a cupper Kalpha doublet:"));
+  const Cwl_Fit_Data& f = cwl_fit;
+  ASSERT_TRUE(f.cwl_controls.reached) << "the fit declares its convergence";
+  EXPECT_EQ(f.Jobt, 1);
+  EXPECT_FLOAT_EQ(f.Lambda1, 1.540598f);
+  EXPECT_FLOAT_EQ(f.Lambda2, 1.544390f);
+  EXPECT_FLOAT_EQ(vp.alpha1, 1.540598f);
+  EXPECT_FLOAT_EQ(vp.alpha2, 1.544390f);
+  EXPECT_FLOAT_EQ(vp.ratio_I, 0.5f);
+  EXPECT_EQ(f.flag(1), 1) << "the ratio refined";
+  EXPECT_NEAR(f.value(1), 0.5f, 0.03f);
+  EXPECT_NEAR(f.value(12), truth.position, 0.003f);
+  EXPECT_NEAR(f.value(12), truth.position, 3.0f * at1(f.cwl_params.spv, 12));
+  EXPECT_NEAR(f.value(13), truth.intensity, 0.02f * truth.intensity);
+  EXPECT_NEAR(cw::fwhm1(1), caglioti(truth.position), 0.01f * caglioti(truth.position));
+  EXPECT_NEAR(f.value(8), ETA0, 0.05f) << "eta0, with X as the instrument has it";
+  // The whole pattern is back, and the fit's result is on the screen.
+  EXPECT_EQ(vp.nombre_de_points(1), full);
+  EXPECT_FLOAT_EQ(vp.X(full, 1), x.back());
+  EXPECT_TRUE(fs::exists(dir->file("cu_PF.XRF")));
+  EXPECT_EQ(prompts_titled("Vantor message: profile fitting "), 1);
+  EXPECT_EQ(vp.nombre_de_regions_exclues, 0) << "the fitting mode adds no excluded region";
+  EXPECT_TRUE(vp.quendo_again);
+  EXPECT_FALSE(vp.quendo_calcul);
+}
+
+TEST_F(VantorSingleFit, CommandFileKeywordsFitWithoutAQuestion) {
+  start();
+  const std::vector<float> x = grid(28.0f, 30.0f, 0.01f);
+  const Peak_Truth doublet{29.0f, 20000.0f}, single{28.9f, 15000.0f};
+  write_xy("CU.DAT", x, counted(model(x, {doublet}, true, 200.0f, 240.0f)));
+  write_xy("SINGLE.DAT", x, counted(model(x, {single}, false, 150.0f, 150.0f), 7u));
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const int asked = static_cast<int>(drv::prompts().size());
+
+  write_file(dir->file("JOB.CMD"), "FILE CU.DAT 1\nFIT_SINGLE_DOUBLET_CU 28.0 29.995\n");
+  ASSERT_TRUE(run_command_file(dir->file("JOB.CMD")));
+  const Cwl_Fit_Data& f = cwl_fit;
+  ASSERT_TRUE(f.cwl_controls.reached);
+  EXPECT_EQ(f.Jobt, 1);
+  EXPECT_FLOAT_EQ(f.Lambda1, 1.540598f);
+  EXPECT_FLOAT_EQ(f.Lambda2, 1.544390f);
+  EXPECT_NEAR(f.value(12), doublet.position, 0.003f);
+  EXPECT_NEAR(f.value(13), doublet.intensity, 0.02f * doublet.intensity);
+  EXPECT_NEAR(f.value(1), 0.5f, 0.03f);
+  EXPECT_TRUE(fs::exists(dir->file("CU_PF.XRF")));
+  EXPECT_EQ(vp.nombre_de_points(vp.num_file_on_screen), static_cast<int>(x.size())) << "no fit plot in a batch";
+
+  write_file(dir->file("ONE.CMD"), "FILE SINGLE.DAT 1\nFIT_SINGLE_PEAK 28.0 29.995\n");
+  ASSERT_TRUE(run_command_file(dir->file("ONE.CMD")));
+  ASSERT_TRUE(f.cwl_controls.reached);
+  EXPECT_EQ(f.Jobt, 2);
+  EXPECT_FLOAT_EQ(f.lambda_ratio, 1.0f);
+  EXPECT_EQ(f.flag(1), 0) << "a single line has no ratio to refine";
+  EXPECT_NEAR(f.value(12), single.position, 0.002f);
+  EXPECT_NEAR(f.value(13), single.intensity, 0.02f * single.intensity);
+  EXPECT_NEAR(cw::fwhm1(1), caglioti(single.position), 0.01f * caglioti(single.position));
+  EXPECT_EQ(vp.nombre_de_points(vp.num_file_on_screen), static_cast<int>(x.size()));
+  EXPECT_EQ(static_cast<int>(drv::prompts().size()), asked) << "nothing asked, nothing shown";
+}
+
+TEST_F(VantorSingleFit, APatternOfAnotherSlotKeepsItsOwnSigmasWithItsPoints) {
+  start_in("single", "[OPTIONS]\nwrite_log_file = Y\nsigma_arrays = Y\n");
+  open_main_window();
+  cwl_fit = Cwl_Fit_Data{};
+  tlvr::powderprofiles_finger::init_prof_val();
+  drv::answer_button("Vantor message: profile fitting ", 1, true);
+  drv::answer_button("Vantor message:", 1, true);
+  drv::answer_button("Profile fitting", rw::IDNO, true);
+  load("flat.xy", {20.0f, 21.0f, 22.0f}, {5.0f, 5.0f, 5.0f});
+  // Pattern 2 with sigmas of its own: large outside the peak's range, so
+  // that sigmas left at the old places would weigh the fit wrongly.
+  const std::vector<float> x = grid(33.0f, 36.0f, 0.01f);
+  const Peak_Truth truth{34.5f, 25000.0f};
+  const std::vector<float> y = counted(model(x, {truth}, false, 180.0f, 180.0f), 11u);
+  std::ostringstream out;
+  out.precision(9);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    out << x[i] << " " << y[i] << " " << (x[i] < 34.0f ? 1000.0f : std::sqrt(y[i])) << "\n";
+  write_file(dir->file("own.xy"), out.str());
+  vp.current_file_name = dir->file("own.xy");
+  vp.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  ASSERT_EQ(vp.Npat, 2);
+  ASSERT_TRUE(vp.sigma(2));
+  vp.num_file_on_screen = 2;
+  show(34.005f, 35.0f);
+  ASSERT_TRUE(run_command(616));
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), truth.position, 0.002f);
+  // The fitted points carry their own sigmas: the first is 34.01.
+  ASSERT_GE(fit_points.n, 2);
+  EXPECT_NEAR(fit_points.x[0], 34.01f, 1e-4f);
+  EXPECT_NEAR(fit_points.w[0], 1.0f / y[101], 1e-3f / y[101]);
+  // The fit plot replaced the display: the whole pattern is back in its
+  // first slot, the calculated curve beside it untouched.
+  EXPECT_EQ(vp.num_file_on_screen, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
+  EXPECT_FLOAT_EQ(vp.X(1, 1), 33.0f);
+  EXPECT_NEAR(vp.sigY(1, 1), 1000.0f, 1e-3f);
+  EXPECT_EQ(vp.data_file(2).name, "jzx_fit.cal");
+  EXPECT_EQ(vp.nombre_de_points(2), fit_points.n);
+}
+
+TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
+  start();
+  // A multi-counter raw file of 20 counters, counter 3 holding a Kalpha
+  // doublet made with the program's model, the others a flat 100.
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  const Peak_Truth truth{45.2f, 30000.0f};
+  const std::vector<float> peak = counted(model(x, {truth}, true, 320.0f, 260.0f));
+  const std::vector<float> flat = counted(std::vector<double>(x.size(), 100.0), 5u);
+  std::string t = "multi-counter data\nwave lambda :: 1.540598\nline 3\nefficiencies\n";
+  for (int k = 0; k < 20; ++k) t += "0 ";
+  t += "\ndiv\nmon\nomega\ntemp\nowner\n-----\n2theta_1\n";
+  for (std::size_t i = 0; i <= x.size(); ++i) {
+    // One record more than points: the last one read does not count.
+    const std::size_t r = std::min(i, x.size() - 1);
+    t += fio::fmt("(F10.3)", x[r]);
+    for (int k = 1; k <= 20; ++k) t += fio::fmt("(F10.1)", k == 3 ? peak[r] : flat[r]);
+    t += " 0\n";
+  }
+  write_file(dir->file("tri.he3"), t);
+  vp.current_file_name = dir->file("tri.he3");
+  vp.Num_file_format = 52;
+  lecture_fichier();
+  ASSERT_TRUE(vp.Lecture_ok);
+  ASSERT_EQ(vp.Npat, 20);
+  ASSERT_EQ(vp.nombre_de_points(3), static_cast<int>(x.size()));
+  EXPECT_EQ(vp.data_file(3).raw_path, dir->file("tri.he3"));
+  EXPECT_EQ(vp.data_file(3).raw_format, 52);
+
+  // Counter 3 fitted: copied as the only pattern, named by its raw file.
+  vp.num_file_on_screen = 3;
+  show(44.0f, 46.495f);
+  ASSERT_TRUE(run_command(617));
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_NEAR(cwl_fit.value(12), truth.position, 0.003f);
+  EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
+  EXPECT_EQ(vp.fit_file_format, 52);
+  auto xrf = lines_of_file(dir->file("tri_PF.XRF"));
+  ASSERT_GE(xrf.size(), 3u);
+  EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
+  EXPECT_EQ(xrf[2], " => Instrm        :   52");
+  // The fit plot's observed curve, restored to the whole counter, keeps it.
+  EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
+  EXPECT_EQ(vp.data_file(1).path, "jzx_fit.dom");
+  EXPECT_EQ(vp.data_file(1).raw_path, dir->file("tri.he3"));
+  EXPECT_EQ(vp.data_file(2).raw_path, "") << "a computed curve comes from no raw file";
+
+  // A second fit of the curve on the screen names the raw file again, not
+  // the fit plot's observed file.
+  ASSERT_TRUE(run_command(617));
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
+  EXPECT_EQ(vp.fit_file_format, 52);
+  xrf = lines_of_file(dir->file("jzx_fit_PF.XRF"));
+  ASSERT_GE(xrf.size(), 3u);
+  EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
+
+  // Read back: the data file of the last fit reloads the raw file with its
+  // format, every counter of it.
+  ASSERT_TRUE(run_command(613));
+  EXPECT_TRUE(vp.file_type.DHE3) << "the raw file was read as a multi-counter file";
+  EXPECT_EQ(vp.current_file_name, dir->file("tri.he3"));
+}
+
+TEST_F(VantorSingleFit, EachAnodeCommandTakesItsWavelengths) {
+  start();
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  load("anode.xy", x, counted(model(x, {{45.2f, 30000.0f}}, true, 320.0f, 260.0f)));
+  struct Case {
+    int command;
+    const char* log;
+    std::array<float, 2> waves;
+  };
+  const std::vector<Case> cases = {
+      {618, "> Automatic fit of a molybenum Kalpha doublet:", vp.wave_mo_Ka},
+      {619, "> Automatic fit of a cobalt Kalpha doublet:", vp.wave_co_Ka},
+      {620, "> Automatic fit of a iron Kalpha doublet:", vp.wave_fe_Ka},
+      {616, "> Automatic fit of a single peak:", {0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    vp.num_file_on_screen = 1;
+    show(44.0f, 46.495f);
+    Log_Lines log;
+    ASSERT_TRUE(run_command(c.command)) << c.command;
+    EXPECT_TRUE(has_line(log.since(), c.log)) << c.command;
+    if (c.command == 616) {
+      EXPECT_EQ(cwl_fit.Jobt, 2);
+      EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, 1.0f);
+      EXPECT_FLOAT_EQ(cwl_fit.Lambda1, vp.wave_fe_Ka[0]) << "a single line keeps the wavelengths";
+      continue;
+    }
+    EXPECT_EQ(cwl_fit.Jobt, 1) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.Lambda1, c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.Lambda2, c.waves[1]) << c.command;
+    EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, c.waves[1] / c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(vp.alpha1, c.waves[0]) << c.command;
+    EXPECT_FLOAT_EQ(vp.alpha2, c.waves[1]) << c.command;
+    EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size())) << c.command;
+  }
+}

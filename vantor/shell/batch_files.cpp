@@ -1,0 +1,334 @@
+// The batch command files: `vantor job.cmd` runs each line of the file at
+// once with the program's routines in their mode without dialogs. Keywords
+// are compared upper-cased; file names are taken as written, and when no file
+// of that name exists but one of the upper-cased name does, that one is read.
+// Every error of a line shows its box and ends the file; the result tells a
+// run that went to its end from one that failed.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pattern_arithmetic.h"
+#include "command_dispatcher.h"
+#include "store_setup.h"
+#include "pattern_writers.h"
+#include "small_routines.h"
+#include "start_up.h"
+#include "screen_drawing.h"
+#include "raw_data_readers.h"
+#include "pattern_shifts.h"
+#include "x_space.h"
+#include "mouse_modes.h"
+#include "vantor_drawing.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_realwin.h"
+#include "single_peak_fits.h"
+#include "vantor_kit.h"
+#include "vantor_params.h"
+
+namespace vantor {
+
+namespace fio = tlvr::fortran_io;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t LINE_WIDTH = 256;
+constexpr int MAX_ARGUMENTS = 10;
+
+bool stop_with(const std::string& text, const std::string& title) {
+  vp.info_box = message_box(text, title);
+  return false;
+}
+
+// The words of an argument text: separated by blanks or commas, a quoted
+// word holding blanks kept whole (its quotes dropped).
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    if (i >= text.size()) break;
+    std::string w;
+    if (text[i] == '"' || text[i] == '\'') {
+      const char q = text[i++];
+      while (i < text.size() && text[i] != q) w += text[i++];
+      ++i;
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != ',' && text[i] != '\t') w += text[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+std::optional<float> number_of(const std::string& word) {
+  if (word.empty()) return std::nullopt;
+  float v = 0.0f;
+  fio::Runtime_Error_Kept kept;
+  if (fio::read_list(word, v) != 0) return std::nullopt;
+  return v;
+}
+std::optional<int> integer_of(const std::string& word) {
+  if (word.empty() || word.find_first_not_of("+-0123456789") != std::string::npos) return std::nullopt;
+  int v = 0;
+  fio::Runtime_Error_Kept kept;
+  if (fio::read_list(word, v) != 0) return std::nullopt;
+  return v;
+}
+
+// The name as written, or the upper-cased one when only that exists.
+std::string existing_name(const std::string& name) {
+  std::error_code ec;
+  if (!fs::exists(name, ec) && fs::exists(u_case(name), ec)) return u_case(name);
+  return name;
+}
+bool exists(const std::string& name) {
+  std::error_code ec;
+  return fs::exists(name, ec);
+}
+
+void permut_real(float& a, float& b) {
+  if (a > b) std::swap(a, b);
+}
+
+// The X-space conversions: keyword, from, to.
+const std::map<std::string, std::pair<const char*, const char*>>& conversions() {
+  static const std::map<std::string, std::pair<const char*, const char*>> table = {
+      {"TRANSF_2THETA_TO_Q", {"2theta", "q"}},   {"TRANSF_2THETA_Q", {"2theta", "q"}},
+      {"TRANSF_2THETA_TO_D", {"2theta", "d"}},   {"TRANSF_2THETA_D", {"2theta", "d"}},
+      {"TRANSF_2THETA_TO_STL", {"2theta", "stl"}}, {"TRANSF_2THETA_STL", {"2theta", "stl"}},
+      {"TRANSF_2THETA_TO_S", {"2theta", "1sd"}}, {"TRANSF_2THETA_S", {"2theta", "1sd"}},
+      {"TRANSF_Q_2THETA", {"q", "2theta"}},      {"TRANSF_Q_TO_D", {"q", "d"}},
+      {"TRANSF_Q_D", {"q", "d"}},                {"TRANSF_Q_TO_STL", {"q", "stl"}},
+      {"TRANSF_Q_STL", {"q", "stl"}},            {"TRANSF_Q_TO_S", {"q", "1sd"}},
+      {"TRANSF_Q_S", {"q", "1sd"}},              {"TRANSF_D_2THETA", {"d", "2theta"}},
+      {"TRANSF_D_TO_Q", {"d", "q"}},             {"TRANSF_D_Q", {"d", "q"}},
+      {"TRANSF_D_TO_STL", {"d", "stl"}},         {"TRANSF_D_STL", {"d", "stl"}},
+      {"TRANSF_D_TO_S", {"d", "1sd"}},           {"TRANSF_D_S", {"d", "1sd"}},
+      {"TRANSF_STL_2THETA", {"stl", "2theta"}},  {"TRANSF_STL_TO_Q", {"stl", "q"}},
+      {"TRANSF_STL_Q", {"stl", "q"}},            {"TRANSF_STL_TO_D", {"stl", "d"}},
+      {"TRANSF_STL_D", {"stl", "d"}},            {"TRANSF_STL_TO_S", {"stl", "1sd"}},
+      {"TRANSF_STL_S", {"stl", "1sd"}},          {"TRANSF_S_2THETA", {"1sd", "2theta"}},
+      {"TRANSF_S_TO_Q", {"1sd", "q"}},           {"TRANSF_S_Q", {"1sd", "q"}},
+      {"TRANSF_S_TO_D", {"1sd", "d"}},           {"TRANSF_S_D", {"1sd", "d"}},
+      {"TRANSF_S_TO_STL", {"1sd", "stl"}},       {"TRANSF_S_STL", {"1sd", "stl"}}};
+  return table;
+}
+
+bool one_of(const std::string& keyword, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (keyword == n) return true;
+  return false;
+}
+
+// The smallest and largest X of the last loaded pattern.
+void range_of_last(float& lo, float& hi) {
+  lo = std::numeric_limits<float>::max();
+  hi = -std::numeric_limits<float>::max();
+  if (vp.Npat < 1) return;
+  for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) {
+    lo = std::min(lo, vp.X(i, vp.Npat));
+    hi = std::max(hi, vp.X(i, vp.Npat));
+  }
+}
+
+// What a run keeps from line to line.
+struct Batch_State {
+  std::string command_file;
+  bool file_read = false;
+  float limit_min = 0.0f, limit_max = 0.0f;
+};
+
+// The two limits of PLOT and the FIT keywords: each that reads replaces the
+// kept one; both go into the zoom range in ascending order.
+void take_limits(Batch_State& s, const std::vector<std::string>& args) {
+  if (args.size() != 2) return;
+  if (auto a = number_of(args[0])) s.limit_min = *a;
+  if (auto b = number_of(args[1])) s.limit_max = *b;
+  vp.zoom_Xmin = s.limit_min;
+  vp.zoom_Xmax = s.limit_max;
+}
+
+// Reads a data file through the loader; false when the run must stop.
+bool read_data(Batch_State& s, int format) {
+  bool stop = false;
+  lecture_fichier_cmd(format, stop);
+  if (vp.Lecture_ok) s.file_read = true;
+  return !stop;
+}
+
+bool file_line(Batch_State& s, const std::string& raw) {
+  const std::vector<std::string> w = words_of(raw.size() > 4 ? raw.substr(4) : std::string());
+  std::string name;
+  std::optional<int> format;
+  if (w.size() >= 2 && (format = integer_of(w[1]))) name = w[0];
+  else if (w.size() >= 2 && (format = integer_of(w[0]))) name = w[1];
+  if (!format)
+    return stop_with(" ! Error reading 'FILE' arguments in " + s.command_file + " !", "Vantor message:");
+  if (!test_format(*format)) return stop_with("! Erroneous Vantor format number !", "Vantor message:");
+  name = existing_name(name);
+  if (!exists(name))
+    return stop_with(" ==> " + name + " does not exist in the current directory", "Vantor WARNING:");
+  vp.current_file_name = name;
+  if (!read_data(s, *format)) return false;
+  if (vp.Npat >= 1) {
+    range_of_last(vp.Theta_ini, vp.Theta_fin);
+    vp.zoom_Xmin = vp.Theta_ini;
+    vp.zoom_Xmax = vp.Theta_fin;
+    vp.num_file_on_screen = vp.Npat;
+    const int n = vp.nombre_de_points(vp.Npat);
+    vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+    vp.first_file = 1;
+    vp.last_file = vp.Npat;
+    vp.step_file = 1;
+  }
+  std::string directory;
+  get_name_directory(vp.current_file_name, vp.fichier_reduit, directory);
+  vp.data_directory = directory;
+  vp.scroll_name(1) = vp.current_file_name;
+  return true;
+}
+
+bool substract_line(Batch_State& s, const std::string& raw, std::size_t arguments) {
+  if (arguments < 3)
+    return stop_with(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
+                     "Vantor message:");
+  const std::vector<std::string> w = words_of(raw.size() > 9 ? raw.substr(9) : std::string());
+  std::optional<int> format = w.size() >= 3 ? integer_of(w[2]) : std::nullopt;
+  std::optional<float> factor = 1.0f;
+  if (w.size() == 4) factor = number_of(w[3]);
+  if (!format || !factor)
+    return stop_with(" ! Error reading 'REMOVE_FILES' argument in " + s.command_file + " !", "Vantor message:");
+  if (!test_format(*format)) return stop_with("! Erroneous Vantor format number !", "Vantor message:");
+  if (*format == 14) return stop_with("! Wrong format (#14) for SUBSTRACT routine !", "Vantor message:");
+  const std::string first = existing_name(w[0]), second = existing_name(w[1]);
+  if (!exists(first))
+    return stop_with(" ==> " + first + " does not exist in the current directory", "Vantor WARNING:");
+  vp.current_file_name = first;
+  if (!read_data(s, *format)) return false;
+  range_of_last(vp.Theta_ini, vp.Theta_fin);
+  vp.current_file_name = second;
+  if (!read_data(s, *format)) return false;
+  soustraction("CMD");
+  vp.num_file_on_screen = vp.Npat + 1;
+  const bool written = save_as_xy_file("CMD", "SUBSTRACT", *factor);
+  vp.Npat = 0;
+  return written;
+}
+
+}  // namespace
+
+bool run_command_file(const std::string& name) {
+  const std::string file = existing_name(trimmed(name));
+  if (!exists(file)) return stop_with("! " + trimmed(name) + " command file does not exist !", "Vantor message:");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return stop_with("! " + trimmed(name) + " command file does not exist !", "Vantor message:");
+  Batch_State s;
+  s.command_file = file;
+  std::string raw;
+  while (read_line(in, raw, LINE_WIDTH) == 0) {
+    const std::string upper = u_case(raw);
+    const std::vector<std::string> first = words_of(upper);
+    if (first.empty()) return true;  // a blank line ends the file
+    const std::string keyword = first[0];
+    const std::string rest = raw.size() > keyword.size() ? adjustl(raw.substr(keyword.size())) : std::string();
+    const std::vector<std::string> args = words_of(rest);
+    if (args.size() > static_cast<std::size_t>(MAX_ARGUMENTS))
+      return stop_with(" Too much arguments in the command" + keyword + " !!", "Vantor message");
+    vp.Lecture_ok = s.file_read;
+    const bool have_file = !trimmed(vp.current_file_name).empty();
+    auto value = [&] { return args.empty() ? std::optional<float>() : number_of(args[0]); };
+
+    if (keyword == "FILE") {
+      if (!file_line(s, raw)) return false;
+    } else if (keyword == "SUBSTRACT") {
+      if (!substract_line(s, raw, args.size())) return false;
+    } else if (keyword == "SAVE_AS_XY") {
+      if (have_file && !save_as_xy_file("CMD", "", 1.0f)) return false;
+    } else if (keyword == "SAVE_AS_INSTRM_0") {
+      if (have_file && !save_as_instrm_0_file("CMD")) return false;
+    } else if (keyword == "RESET") {
+      reinitialisation();
+    } else if (keyword == "PLOT") {
+      if (!have_file) continue;
+      if (args.size() == 2) {
+        take_limits(s, args);
+        calcul_extrema();
+        vp.zoom_Xmin = s.limit_min;
+        vp.zoom_Xmax = s.limit_max;
+        permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
+        vp.focus = true;
+      }
+      const bool handed_over = s.file_read;
+      plot_from_cmd(s.file_read);
+      if (handed_over) return true;  // the user closed the plot: the run ends
+    } else if (one_of(keyword, {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
+                                "SAVE_AS_BITMAP", "SAVE_AS_BMP"})) {
+      if (!have_file) continue;
+      rw_main();
+      dessin();
+      if (!create_bmp_file("CMD")) return false;
+    } else if (one_of(keyword, {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT",
+                                "EXPORT_AS_EPS", "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS",
+                                "SAVE_AS_POSTSCRIPT"})) {
+      if (!have_file) continue;
+      rw_main();
+      dessin();
+      vp.orientation_paysage = true;
+      if (!create_postscript_file("CMD")) return false;
+    } else if (one_of(keyword, {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION",
+                                "NORM_XRDML", "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM",
+                                "XRDML_NORMALISATION"})) {
+      if (have_file) constant_time_normalization("CMD");
+    } else if (keyword == "SHIFT_X" || keyword == "SHIFT_Y") {
+      if (vp.Npat < 1) continue;
+      float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
+      shift = value().value_or(0.0f);
+      if (std::abs(shift) > 1.0e-6f) shift_calc(keyword == "SHIFT_X" ? "X" : "Y", shift);
+    } else if (keyword == "OFFSET_X" || keyword == "OFFSET_Y") {
+      if (vp.Npat < 1) continue;
+      float& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
+      offset = value().value_or(0.0f);
+      if (std::abs(offset) > 1.0e-6f) offset_calc(keyword == "OFFSET_X" ? "X" : "Y", offset, vp.Npat);
+    } else if (keyword == "MULTIPLY_X" || keyword == "MULTIPLY_Y") {
+      // A missing or unreadable factor leaves the pattern as it is.
+      const std::optional<float> factor = value();
+      if (vp.Npat < 1 || !factor || std::abs(*factor) <= 1.0e-6f) continue;
+      Array2<float>& values = keyword == "MULTIPLY_X" ? vp.X : vp.Y;
+      for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) values(i, vp.Npat) *= *factor;
+    } else if (one_of(keyword, {"FIT_SINGLE_PEAK", "FIT_SINGLE_DOUBLET_CU", "FIT_SINGLE_DOUBLET_MO",
+                                "FIT_SINGLE_DOUBLET_CO", "FIT_SINGLE_DOUBLET_FE"})) {
+      if (!have_file) continue;
+      if (args.size() == 2) {
+        take_limits(s, args);
+        permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
+      }
+      const std::string mode = keyword == "FIT_SINGLE_PEAK" ? "CMD" : "CMD_" + keyword.substr(keyword.size() - 2);
+      fit_single_peak_procedure(mode);
+    } else if (keyword == "WAVE") {
+      if (vp.Npat < 1) continue;
+      const std::optional<float> w = value();
+      vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+    } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
+      if (!have_file) continue;
+      // A conversion that could not run (no wavelength or p1 coefficient for
+      // it, or data of no known space) stops the run: the lines after it
+      // would save and plot unconverted values as if converted.
+      bool converted = false;
+      transf_x_space(c->second.first, c->second.second, &converted);
+      if (!converted)
+        return stop_with(" ! " + keyword +
+                             ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
+                         "Vantor message:");
+    }
+  }
+  return true;
+}
+
+}  // namespace vantor

@@ -1,0 +1,387 @@
+// Batch command files: lines run in order without dialogs, the keywords
+// upper-cased and the names as written, the errors that stop a run with
+// their box, and a run of the program as a subprocess.
+#include <sstream>
+#include <cmath>
+
+#include "bitmap_export.h"
+#include "start_up.h"
+#include "tlvr_system_helpers.h"
+#include "vantor_reader_test.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorBatch : public Reader_Test {
+ protected:
+  void SetUp() override {
+    Reader_Test::SetUp();
+    start();
+    drv::answer_button("Vantor message:", 1, true);
+    drv::answer_button("Vantor message", 1, true);
+    drv::answer_button("Vantor WARNING:", 1, true);
+    drv::answer_button("Vantor message: constant time normalization", 1, true);
+    write_file(dir->file("A.DAT"), gaussian_pattern(false, 30));
+    write_file(dir->file("b.dat"), gaussian_pattern(false, 30));
+  }
+  bool run(const std::string& text) {
+    write_file(dir->file("job.cmd"), text);
+    return run_command_file(dir->file("job.cmd"));
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
+  EXPECT_TRUE(run("FILE A.DAT 1\nTRANSF_2THETA_TO_D\nSAVE_AS_XY\n"));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.nombre_de_points(1), 30);
+  const float d = vp.longueur_d_onde(1) / (2.0f * std::sin(10.0f * 3.14159265f / 360.0f));
+  EXPECT_NEAR(vp.X(1, 1), d, 1e-5f * d) << "10 degrees in d";
+  EXPECT_EQ(vp.X_space, 1) << "a batch conversion leaves the space index";
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_FLOAT_EQ(vp.Theta_ini, 10.0f);
+  EXPECT_NEAR(vp.Theta_step, 0.05f, 1e-5);
+  EXPECT_EQ(vp.fichier_reduit, "A.DAT");
+}
+
+TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
+  EXPECT_TRUE(run("file a.dat 1\n"));
+  EXPECT_EQ(vp.current_file_name, "A.DAT") << "only the upper-cased name exists";
+  EXPECT_TRUE(run("file 1 b.dat\n"));
+  EXPECT_EQ(vp.current_file_name, "b.dat") << "the name as written, the format first";
+  EXPECT_EQ(vp.Npat, 2);
+}
+
+TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
+  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\nWHATEVER 1 2\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
+  EXPECT_FALSE(fs::exists(dir->file("A.BMP")));
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
+}
+
+TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
+  EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1 2.0\n"));
+  std::string text = read_file(dir->file("A-b.xy"));
+  {
+    // The difference of two equal patterns: every point paired, each y 0.
+    std::istringstream lines(text);
+    std::string line;
+    int points = 0;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      float x = 0, y = 1;
+      if (line.empty() || line[0] == '!' || !(fields >> x >> y)) continue;
+      ++points;
+      EXPECT_EQ(y, 0.0f) << line;
+    }
+    EXPECT_EQ(points, 30);
+  }
+  EXPECT_NE(text.find("! REM : data (and sigmas) have been multiplied by     2.0000"), std::string::npos);
+  EXPECT_EQ(vp.Npat, 0);
+  EXPECT_TRUE(run("SUBSTRACT A.DAT b.dat 1\n"));
+  text = read_file(dir->file("A-b.xy"));
+  EXPECT_NE(text.find("multiplied by     1.0000"), std::string::npos);
+  EXPECT_FALSE(run("SUBSTRACT A.DAT b.dat\nFILE A.DAT 1\n"));
+  EXPECT_EQ(last_message(),
+            " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !");
+  EXPECT_EQ(vp.Npat, 0) << "the lines after the error are not run";
+  EXPECT_FALSE(run("SUBSTRACT A.DAT b.dat 14\n"));
+  EXPECT_EQ(last_message(), "! Wrong format (#14) for SUBSTRACT routine !");
+}
+
+TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
+  struct Case {
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"FILE A.DAT 1 1 2 3 4 5 6 7 8 9\n", " Too much arguments in the commandFILE !!"},
+      {"FILE A.DAT 999\n", "! Erroneous Vantor format number !"},
+      {"FILE missing.dat 1\n", " ==> missing.dat does not exist in the current directory"},
+      {"FILE A.DAT B.DAT\n", " ! Error reading 'FILE' arguments in " + dir->file("job.cmd") + " !"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(run(std::string(c.text) + "SAVE_AS_XY\n")) << c.text;
+    EXPECT_EQ(last_message(), c.message) << c.text;
+    EXPECT_EQ(vp.Npat, 0) << c.text;
+  }
+  EXPECT_FALSE(run_command_file(dir->file("none.cmd")));
+  EXPECT_EQ(last_message(), "! " + dir->file("none.cmd") + " command file does not exist !");
+  // An export that fails ends the run.
+  fs::create_directories(dir->file("A.BMP"));  // a name that cannot be written
+  EXPECT_FALSE(run("FILE A.DAT 1\nBMP\nSAVE_AS_XY\n"));
+  EXPECT_EQ(last_message(), "! Error opening the A.BMP file !");
+  fs::remove(dir->file("A.BMP"));
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
+}
+
+// A conversion that cannot run stops the file with its box: the SAVE_AS_XY
+// after it must not write unconverted values.
+TEST_F(VantorBatch, AConversionThatCannotRunStopsTheFile) {
+  ASSERT_TRUE(run("FILE A.DAT 1\n"));
+  const float first = vp.X(1, 1);
+  // Time-of-flight data without a p1 coefficient: its question is cancelled.
+  vp.data_2theta = false, vp.data_tof = true;
+  vp.coef_p1 = true;
+  vp.p1(1) = 0.0f;
+  drv::answer_button("Enter p1 coefficient: t.o.f. = p1 . d(\u00c5):", rw::IDCANCEL, true);
+  write_file(dir->file("more.cmd"), "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
+  EXPECT_FALSE(run_command_file(dir->file("more.cmd")));
+  EXPECT_EQ(last_message(),
+            " ! TRANSF_2THETA_TO_D: the x values could not be converted (wavelength, p1 coefficient or data space "
+            "unknown) !");
+  EXPECT_EQ(vp.X(1, 1), first);
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
+}
+
+TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
+  ASSERT_TRUE(run("FILE A.DAT 1\nWAVE\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
+  ASSERT_TRUE(run("WAVE 0.7093\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f);
+  ASSERT_TRUE(run("WAVE 0.0001\n"));
+  EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
+  ASSERT_TRUE(run("SHIFT_X 0.0000001\n  SHIFT_X 0.5\nSHIFT_Y 2.5\n"));
+  // Pattern 1 never moves: the steps are what is left to see.
+  EXPECT_FLOAT_EQ(vp.shift_x, 0.0f) << "an indented keyword reads its value from the wrong column";
+  EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
+  const float y = vp.Y(1, 1), x = vp.X(2, 1);
+  ASSERT_TRUE(run("MULTIPLY_Y\nMULTIPLY_Y abc\n"));
+  EXPECT_FLOAT_EQ(vp.Y(1, 1), y) << "no factor: nothing changes";
+  ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
+  EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
+  EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
+  ASSERT_TRUE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n"));
+  EXPECT_EQ(vp.nombre_de_points(1), 30) << "no point beyond the range's end: nothing fitted, the pattern kept";
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
+}
+
+TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
+  write_file(dir->file("job.cmd"), "FILE A.DAT 1\nSHIFT_X 0.5\nSAVE_AS_XY\nBMP\nEPS\n");
+  vantor_test::Run r = run_vantor(dir->path, {"job.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_TRUE(fs::exists(dir->file("A.BMP")));
+  const std::string eps = read_file(dir->file("A.EPS"));
+  EXPECT_EQ(eps.substr(0, 15), "%!PS-Adobe-1.0\n");
+  EXPECT_NE(eps.find("%%landscape orientation\n"), std::string::npos) << "batch exports are landscape";
+  write_file(dir->file("bad.cmd"), "FILE A.DAT 1\nSUBSTRACT A.DAT\n");
+  r = run_vantor(dir->path, {"bad.cmd"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.prompted("Vantor message:",
+                         " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"));
+}
+
+namespace {
+// Width, height and bits per pixel from a BMP file's header.
+struct Bmp_Header {
+  int width = 0, height = 0, bits = 0;
+};
+Bmp_Header bmp_header(const std::string& name) {
+  const std::string b = read_file(name);
+  Bmp_Header h;
+  if (b.size() < 30 || b.substr(0, 2) != "BM") return h;
+  auto le = [&](std::size_t at, int bytes) {
+    long v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  h.width = static_cast<int>(le(18, 4));
+  h.height = static_cast<int>(std::labs(static_cast<int32_t>(le(22, 4))));
+  h.bits = static_cast<int>(le(28, 2));
+  return h;
+}
+}  // namespace
+
+TEST_F(VantorBatch, BitmapSizeFollowsTheScreenAndTheWindowProportions) {
+  ASSERT_TRUE(run("FILE A.DAT 1\nBMP\n"));
+  Bmp_Header h = bmp_header(dir->file("A.BMP"));
+  EXPECT_EQ(h.width, 1024);
+  EXPECT_EQ(h.height, 768);
+  vp.jzx_window.width = 0.8f;
+  vp.jzx_window.height = 0.4f;
+  ASSERT_TRUE(create_bmp_file("CMD"));
+  h = bmp_header(dir->file("A.BMP"));
+  EXPECT_EQ(h.width, 2048);
+  EXPECT_EQ(h.height, 768);
+  // The menu: a name typed without extension gets ".BMP".
+  drv::answer_file("Select a file name to save as Bitmap file:", dir->file("typed"));
+  std::string offered;
+  decline_viewer(offered);
+  ASSERT_TRUE(create_bmp_file());
+  EXPECT_EQ(bmp_header(dir->file("typed.BMP")).width, 2048);
+  EXPECT_EQ(last_box_message(), "Bitmap " + dir->file("typed.BMP") + " file has been created");
+  // The viewer offered for the file written, with its extension.
+  EXPECT_EQ(offered, "Launch the BMP viewer ?");
+  EXPECT_EQ(vp.current_file_name, dir->file("typed.BMP"));
+  EXPECT_EQ(vp.scroll_name(SCROLL_SELECTED), dir->file("typed.BMP"));
+}
+
+namespace {
+
+// A 24-bit BMP file's pixels, top row first, three bytes (red, green, blue)
+// a pixel; empty when the file is not such a picture.
+struct Bmp_Picture {
+  int width = 0, height = 0, bits = 0;
+  std::vector<unsigned char> rgb;
+  Pixel at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Pixel{-1, -1, -1};
+    const std::size_t k =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return Pixel{rgb[k], rgb[k + 1], rgb[k + 2]};
+  }
+};
+Bmp_Picture read_bmp(const std::string& name) {
+  const std::string b = read_file(name);
+  Bmp_Picture p;
+  const Bmp_Header h = bmp_header(name);
+  if (h.bits != 24 || h.width <= 0 || h.height <= 0 || b.size() < 54) return p;
+  auto le = [&](std::size_t at) {
+    unsigned long v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  const std::size_t offset = le(10);
+  const bool bottom_up = static_cast<int32_t>(le(22)) > 0;
+  const std::size_t row = (static_cast<std::size_t>(h.width) * 3 + 3) / 4 * 4;
+  if (b.size() < offset + row * static_cast<std::size_t>(h.height)) return p;
+  p.width = h.width, p.height = h.height, p.bits = h.bits;
+  p.rgb.resize(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) * 3);
+  for (int y = 0; y < h.height; ++y) {
+    const std::size_t source = offset + row * static_cast<std::size_t>(bottom_up ? h.height - 1 - y : y);
+    for (int x = 0; x < h.width; ++x)
+      for (int c = 0; c < 3; ++c)  // stored blue, green, red
+        p.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width) + static_cast<std::size_t>(x)) * 3 +
+              static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>(b[source + static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(2 - c)]);
+  }
+  return p;
+}
+Pixel colour_of(int c) { return Pixel{c & 255, (c >> 8) & 255, (c >> 16) & 255}; }
+// The colour, or for pure blue any pixel clearly blue (the screen smooths
+// its thin lines into the white).
+bool is(const Pixel& p, const Pixel& c) {
+  if (c.r == 0 && c.g == 0 && c.b == 255) return p.b - std::max(p.r, p.g) > 60;
+  return is_colour(p, c.r, c.g, c.b, 40);
+}
+
+// Along a row (or a column) at `fixed`, from `from` towards `to` (fractions
+// of the picture), the first pixel of the colour, as a fraction; -1 none.
+template <class Picture>
+float first_of(const Picture& at, int width, int height, const Pixel& colour, float fixed, bool along_row,
+               float from, float to) {
+  const int n = along_row ? width : height;
+  const int a = static_cast<int>(from * static_cast<float>(n)), b = static_cast<int>(to * static_cast<float>(n));
+  for (int k = a; a <= b ? k <= b : k >= b; k += a <= b ? 1 : -1) {
+    const int x = along_row ? k : static_cast<int>(fixed * static_cast<float>(width));
+    const int y = along_row ? static_cast<int>(fixed * static_cast<float>(height)) : k;
+    if (is(at(x, y), colour)) return static_cast<float>(k) / static_cast<float>(n);
+  }
+  return -1.0f;
+}
+
+}  // namespace
+
+TEST_F(VantorBatch, TheBitmapIsA24BitPictureOfTheScreenPlot) {
+  write_file(dir->file("G.DAT"), gaussian_pattern(false, 1401));
+  vp.legend_filename.write = false;  // its sample and name in the curve's colour
+  ASSERT_TRUE(run("FILE G.DAT 1\nBMP\n"));
+  const Bmp_Picture bmp = read_bmp(dir->file("G.BMP"));
+  ASSERT_EQ(bmp.bits, 24);
+  ASSERT_EQ(bmp.width, 1024);
+  ASSERT_EQ(bmp.height, 768);
+  // The screen picture of the same plot, which the batch line drew first.
+  const std::string png = dir->file("screen.png");
+  ASSERT_TRUE(drv::render_canvas_png(rw::kit_window(menu_module().fenetre_principale), png));
+  tlvr::gui_kit::Rgba_Image screen;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, screen, error)) << error;
+  const auto on_bmp = [&](int x, int y) { return bmp.at(x, y); };
+  const auto on_screen = [&](int x, int y) { return pixel_at(screen, x, y); };
+  // The frame: its left edge along the middle row, its top edge along a
+  // column, each met from inside the frame.
+  const Pixel frame = colour_of(vp.frame_color), curve = colour_of(vp.set_pattern(1).color);
+  for (const bool along_row : {true, false}) {
+    const float fixed = along_row ? 0.5f : 0.3f, from = along_row ? 0.3f : 0.5f;
+    const float b = first_of(on_bmp, bmp.width, bmp.height, frame, fixed, along_row, from, 0.0f);
+    const float s = first_of(on_screen, screen.width, screen.height, frame, fixed, along_row, from, 0.0f);
+    EXPECT_NEAR(b, along_row ? vp.cadre.gauche : vp.cadre.haut, 0.01) << along_row;
+    EXPECT_NEAR(b, s, 0.01) << along_row;
+  }
+  // The curve: its top in columns between the tics (odd X), and the peak's.
+  for (const float x : {15.0f, 23.0f, 31.0f, 39.0f, 53.0f, 61.0f, 69.0f, 77.0f, 45.0f}) {
+    const float u = (x - vp.first_X) / (vp.last_X - vp.first_X);
+    const float column = vp.cadre.gauche + u * vp.cadre.largeur;
+    const float top = vp.cadre.haut + 0.005f, bottom = vp.cadre.bas;
+    const float b = first_of(on_bmp, bmp.width, bmp.height, curve, column, false, top, bottom);
+    const float s = first_of(on_screen, screen.width, screen.height, curve, column, false, top, bottom);
+    ASSERT_GT(b, vp.cadre.haut) << x;
+    EXPECT_NEAR(b, s, x == 45.0f ? 0.03 : 0.01) << x;
+  }
+}
+
+TEST_F(VantorBatch, PlotHandsTheZoomedPlotOverToTheUser) {
+  write_file(dir->file("G.DAT"), gaussian_pattern(false, 1401));
+  write_file(dir->file("job.cmd"), "FILE G.DAT 1\nPLOT 50 10\nSAVE_AS_XY\n");
+  const std::string png = dir->file("plot.png");
+  const vantor_test::Run r = run_vantor(dir->path, {"job.cmd"}, {"VANTOR_SCRIPT_CLOSE=1"}, png);
+  EXPECT_EQ(r.status, 0) << "the user closed the plot";
+  ASSERT_EQ(r.windows.size(), 1u);
+  EXPECT_TRUE(r.prompted("Vantor message: ", "Do you really want to quit Vantor?"));
+  EXPECT_FALSE(fs::exists(dir->file("G_DAT.XY"))) << "the lines after PLOT are not run";
+  // Plotted from 10 to 50: the peak at 45 stands at seven eighths of the frame.
+  tlvr::gui_kit::Rgba_Image image;
+  std::string error;
+  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+  // The peak is the column of the frame with the most pixels of the curve.
+  const Pixel curve = colour_of(65536 * 255);
+  int peak = -1, most = 0;
+  for (int x = static_cast<int>(0.16f * static_cast<float>(image.width)); x < 0.84f * static_cast<float>(image.width);
+       ++x) {
+    int n = 0;
+    const int top = static_cast<int>(0.16f * static_cast<float>(image.height));
+    for (int y = top; y < 0.84f * static_cast<float>(image.height); ++y)
+      n += is(pixel_at(image, x, y), curve) ? 1 : 0;
+    if (n > most) most = n, peak = x;
+  }
+  EXPECT_NEAR(static_cast<float>(peak) / static_cast<float>(image.width), 0.15f + 0.875f * 0.7f, 0.01);
+}
+
+TEST_F(VantorBatch, TheProgramRunsUnattendedInAnEmptyFolder) {
+  // The program itself, on the offscreen platform, with no settings file
+  // and no VANTOR or PRADEX: its boxes must not wait for anybody.
+  const fs::path empty = dir->path / "empty";
+  fs::create_directories(empty);
+  write_file((empty / "A.DAT").string(), gaussian_pattern(false, 30));
+  write_file((empty / "j.cmd").string(), "FILE A.DAT 1\nSAVE_AS_XY\nBMP\nEPS\n");
+  write_file((empty / "bad.cmd").string(), "FILE A.DAT 1\nSUBSTRACT A.DAT\nSAVE_AS_INSTRM_0\n");
+  unsetenv("VANTOR");
+  unsetenv("PRADEX");
+  const std::string out = (empty / "out.txt").string();
+  // The outside timeout ends a run that waits (status 124).
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "j.cmd"}, out, empty.string()), 0);
+  EXPECT_TRUE(fs::exists(empty / "A_DAT.XY"));
+  EXPECT_TRUE(fs::exists(empty / "A.BMP"));
+  EXPECT_TRUE(fs::exists(empty / "A.EPS"));
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "bad.cmd"}, out, empty.string()), 1);
+  EXPECT_FALSE(fs::exists(empty / "_INSTRM0.dat")) << "the failure stopped the file";
+  EXPECT_FALSE(fs::exists(empty / "A_INSTRM0.dat")) << "the failure stopped the file";
+}
+
+TEST_F(VantorBatch, AQuestionOfAReaderDoesNotWaitInAnUnattendedRun) {
+  // A bank file asks the kind of its data: nobody answers in a command-file
+  // run, so the question is cancelled and the file read as it stands.
+  const fs::path empty = dir->path / "banks";
+  fs::create_directories(empty);
+  write_file((empty / "a.gsa").string(), "t\nBANK 1 2 1 CONST 1000 10 0 0 FXY\n1000 25\n1010 30\n");
+  write_file((empty / "j.cmd").string(), "FILE a.gsa 11\nSAVE_AS_XY\n");
+  unsetenv("VANTOR");
+  unsetenv("PRADEX");
+  const std::string out = (empty / "out.txt").string();
+  EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "j.cmd"}, out, empty.string()), 0);
+  EXPECT_TRUE(fs::exists(empty / "a_gsa.XY"));
+}

@@ -1,0 +1,302 @@
+// The settings writer and the run-program table.
+#include <iostream>
+#include <sstream>
+
+#include "settings_reader.h"
+#include "vantor_test_support.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorSettingsWriter : public Started_Test {
+ protected:
+  // Saves with the question answered yes and the report read.
+  std::string save() {
+    drv::answer_button("", rw::IDYES);
+    std::string report;
+    drv::answer("Save Vantor settings:", [&](const drv::Prompt_Info& p) {
+      report = p.message;
+      return drv::Prompt_Reply(1);
+    });
+    save_vantor_setup();
+    return report;
+  }
+  std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  // The lines under a section header up to the first blank line.
+  std::vector<std::string> section(const std::string& text, const std::string& header) {
+    std::vector<std::string> all = lines_of(text), out;
+    bool in = false;
+    for (const std::string& l : all) {
+      if (in && l.empty()) break;
+      if (in) out.push_back(l);
+      if (l == header) in = true;
+    }
+    return out;
+  }
+  void read_table(const std::string& text) {
+    std::istringstream in(text);
+    read_run_program_sections(in, true);
+  }
+};
+
+}  // namespace
+
+TEST_F(VantorSettingsWriter, TwoSavesKeepTheFileBeforeTheSecondAsTheBackup) {
+  start_in("writer two saves", "[OPTIONS]\nwrite_log_file = N\n");
+  const std::string set = dir->file("vantor.set");
+  vp.vantor_file_setup = set;
+  EXPECT_EQ(save(), "Vantor.set file has been saved in " + dir->path.string() + "/ folder.");
+  const std::string first = read_file(set);
+  EXPECT_EQ(section(first, "[PATTERNS PLOT OPTIONS]").size(), 6u) << "the comment and five rows with nothing loaded";
+  vp.help_files = true;
+  save();
+  EXPECT_EQ(read_file(dir->file("vantor.bak")), first);
+  EXPECT_NE(read_file(set), first);
+  // Any answer but yes writes nothing.
+  const std::string before = read_file(set);
+  vp.sigma_arrays = true;
+  drv::answer_button("", rw::IDNO);
+  save_vantor_setup();
+  EXPECT_EQ(read_file(set), before);
+  EXPECT_EQ(read_file(dir->file("vantor.bak")), first);
+}
+
+TEST_F(VantorSettingsWriter, AnotherNameHasItsOwnBackupAndAnEmptyFolderInTheReport) {
+  start_in("writer other name", "");
+  vp.vantor_file_setup = dir->file("my_plots.set");
+  EXPECT_EQ(save(), "Vantor.set file has been saved in  folder.");
+  save();
+  EXPECT_TRUE(fs::exists(dir->file("my_plots.bak")));
+  EXPECT_FALSE(fs::exists(dir->file("my_plots.set.part")));
+}
+
+TEST_F(VantorSettingsWriter, AFailedBackupOrWriteLeavesTheFileByteForByte) {
+  start_in("writer failures", "[OPTIONS]\nhelp_file = Y\n");
+  const std::string set = dir->file("vantor.set");
+  vp.vantor_file_setup = set;
+  const std::string before = read_file(set);
+  fs::create_directories(dir->file("vantor.bak"));  // a backup that cannot be written
+  drv::answer_button("", rw::IDYES);
+  drv::answer_button("Vantor message: ", 1);
+  save_vantor_setup();
+  EXPECT_EQ(drv::prompts().back().message,
+            "! The backup file " + dir->file("vantor.bak") + " cannot be written: the settings have not been saved !");
+  EXPECT_EQ(read_file(set), before);
+  fs::remove_all(dir->file("vantor.bak"));
+  fs::create_directories(dir->file("vantor.set.part"));  // the new file cannot be made
+  drv::answer_button("", rw::IDYES);
+  drv::answer_button("Vantor message: ", 1);
+  save_vantor_setup();
+  EXPECT_EQ(drv::prompts().back().message,
+            "! The settings file " + set + " cannot be written: it is left as it was !");
+  EXPECT_EQ(read_file(set), before);
+}
+
+TEST_F(VantorSettingsWriter, AFileSavedAndReadBackGivesTheSameOptions) {
+  start_in("writer round trip", "");
+  vp.log_file = false;
+  vp.help_files = true;
+  vp.sigma_arrays = true;
+  vp.skip_exit_message = true;
+  vp.scale_Y = Y_Scale_Record{false, false, false, true};
+  vp.cadre.largeur = vp.cadre.largeur_tmp = 0.55f;
+  vp.grad_auto_X = false;
+  vp.grad_X.nb = 8;
+  vp.edit_morvet = true;
+  vp.plot_prf = false;
+  vp.legend_Y.color = rw::rgb(12, 34, 56);
+  vp.back_plot_color = rw::rgb(1, 2, 3);
+  vp.alpha1 = 0.70932f;
+  vp.alpha2 = 0.71354f;
+  vp.jzx_window = Window_Record{0.2f, 0.15f, 0.6f, 0.7f};
+  vp.pattern(2).marker = 7;
+  vp.system_browser = "/usr/bin/Browser";
+  read_table("[RUN PROGRAMS]\n Dicvol = /opt/dv/dicvol ! ! DOS version\n@ Mytool = /opt/x/tool ! my tool ! DOS version (2)\n\n"
+             "[WEB SITES]\nmy site = http://example.org ! the example\n");
+  vp.system_browser = "/usr/bin/Browser";
+  save();
+  const Vantor_Params saved = vp;
+  vp = Vantor_Params{};
+  start_store();
+  EXPECT_TRUE(vp.help_files);
+  EXPECT_TRUE(vp.sigma_arrays);
+  EXPECT_TRUE(vp.skip_exit_message);
+  EXPECT_FALSE(vp.log_file);
+  EXPECT_TRUE(vp.set_scale_Y.yq2);
+  EXPECT_FLOAT_EQ(vp.cadre.largeur_tmp, 0.55f);
+  EXPECT_FALSE(vp.grad_auto_X);
+  EXPECT_EQ(vp.grad_X.nb, 8);
+  EXPECT_TRUE(vp.grad_auto_Y);
+  EXPECT_TRUE(vp.edit_morvet);
+  EXPECT_FALSE(vp.edit_pcr);
+  EXPECT_FALSE(vp.plot_prf);
+  EXPECT_EQ(vp.legend_Y.color, rw::rgb(12, 34, 56));
+  EXPECT_EQ(vp.back_plot_color, rw::rgb(1, 2, 3));
+  EXPECT_FLOAT_EQ(vp.alpha1, 0.70932f);
+  EXPECT_FLOAT_EQ(vp.alpha2, 0.71354f);
+  EXPECT_FLOAT_EQ(vp.jzx_window.x, 0.2f);
+  EXPECT_FLOAT_EQ(vp.jzx_window.height, 0.7f);
+  EXPECT_EQ(vp.set_pattern(2).marker, 7);
+  EXPECT_EQ(vp.dicvol, "/opt/dv/dicvol");
+  EXPECT_EQ(vp.version(vp.num_dicvol), "DOS version");
+  EXPECT_EQ(vp.nb_user_progr, 1);
+  EXPECT_EQ(vp.user_progr(1), "/opt/x/tool");
+  EXPECT_TRUE(vp.user_progr_link(1));
+  EXPECT_EQ(vp.nb_dos_arg(vp.user_progr_num(1)), 2);
+  EXPECT_EQ(vp.link_exe_help(1), "Run /opt/x/tool program");
+  EXPECT_EQ(vp.system_browser, "/usr/bin/Browser");
+  EXPECT_EQ(vp.nb_web_sites, 1);
+  EXPECT_EQ(vp.web_site_address(1), "http://example.org");
+  EXPECT_EQ(vp.web_site_comment(1), "the example");
+  EXPECT_EQ(vp.MaxCourbes, saved.MaxCourbes);
+  EXPECT_EQ(vp.my_editor, saved.my_editor);
+}
+
+TEST_F(VantorSettingsWriter, TheWritersLinesAreTheLayoutsToTheColumn) {
+  start_in("writer layout", "");
+  vp.jzx_window = Window_Record{0.1f, 0.1f, 0.8f, 0.8f};
+  read_table("[RUN PROGRAMS]\n@  mytool = /opt/x/tool ! ! Windows version\n\n[WEB SITES]\nsite = http://a.b ! c\n");
+  const std::string text = settings_file_text();
+  const std::vector<std::string> l = lines_of(text);
+  if (std::getenv("VANTOR_SHOW_SETTINGS")) std::cout << text;
+  auto has = [&](const std::string& line) { return std::find(l.begin(), l.end(), line) != l.end(); };
+  EXPECT_TRUE(has("[MAIN WINDOW POSITION AND SIZE]"));
+  EXPECT_TRUE(has("      0.100  0.100  0.800  0.800"));
+  EXPECT_TRUE(has(" Max_Patterns =       15    ! max. number of patterns"));
+  EXPECT_TRUE(has("write_log_file       = N"));
+  EXPECT_TRUE(has("peak_search_write_2T = N"));
+  EXPECT_TRUE(has("Y_scale             = LINEAR"));
+  EXPECT_TRUE(has("screen_width  =    1024."));
+  EXPECT_TRUE(has("prf_tics        =     20.00000     1.00000"));
+  EXPECT_TRUE(has("       0.020  2.000"));
+  EXPECT_TRUE(has("       Pradex = wpx2k    ! Pradex program    !  Windows version"));
+  EXPECT_TRUE(has("         Edit = xdg-open    ! My favorite editor  !  Windows version"));
+  EXPECT_TRUE(has("          ITO = wito15    ! ITO15 program       !  Windows version"));
+  EXPECT_TRUE(has("@       mytool = /opt/x/tool  !   !  Windows version"));
+  EXPECT_TRUE(has("Browser          = "));
+  EXPECT_TRUE(has("site                             = http://a.b ! c"));
+  EXPECT_TRUE(has("  1 RGB(  0,  0,255)        4       1.5       1           1"));
+  EXPECT_TRUE(has("  plot_prf                          no_edit_pcr                       no_draw_pxt"));
+  EXPECT_TRUE(has("3D_color      = RGB(255,  0,  0)"));
+  EXPECT_TRUE(has("  main title:      RGB(  0,  0,  0)"));
+  EXPECT_TRUE(has("   X legend:       0.600  0.920   0.0"));
+  EXPECT_TRUE(has("   0.70"));
+  EXPECT_TRUE(has("    3    3    3    1    1    4    4    3    3"));
+  EXPECT_TRUE(has("    1.54060  1.54439  0.50000  0.00000"));
+  EXPECT_TRUE(has("  background screen color: RGB(166,202,240)"));
+  EXPECT_TRUE(has(" RGB(192,192,192)"));
+  // Format lines: "! " in column 50.
+  for (const std::string& line : l) {
+    if (line.rfind("       1     *.XY", 0) == 0) {
+      EXPECT_EQ(line.substr(49, 2), "! ") << line;
+    }
+  }
+}
+
+TEST_F(VantorSettingsWriter, TheRunProgramSectionsWithTheirDefaultsAndLimits) {
+  start_in("run programs", "");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"the editor alone", "[RUN PROGRAMS]\neditor = /usr/bin/ed ! my editor ! Windows version\n",
+       [] {
+         EXPECT_EQ(vp.my_editor, "/usr/bin/ed");
+         EXPECT_EQ(vp.version(vp.num_edit), "Windows version");
+         EXPECT_EQ(vp.num_edit, 1);
+         EXPECT_EQ(vp.Pradex, "wpx2k");
+         EXPECT_EQ(vp.Px_console, "px2k");
+         EXPECT_EQ(vp.version(vp.num_px_console), "DOS version");
+         EXPECT_EQ(vp.dicvol, "Wdicvol06");
+         EXPECT_EQ(vp.supercell, "supercel");
+         EXPECT_EQ(vp.treor, "wtreor90");
+         EXPECT_EQ(vp.ito, "wito15");
+         EXPECT_EQ(vp.morvet, "morvet");
+         EXPECT_EQ(vp.gkelvra, "gkelvra");
+         EXPECT_EQ(vp.gorvex, "gorvex");
+         EXPECT_EQ(vp.nb_progs, 10);
+         EXPECT_EQ(vp.num_gorvex, 10);
+         EXPECT_EQ(vp.nb_user_progr, 0);
+       }},
+      {"a quick-launch user program", "[RUN PROGRAMS]\n@mytool = /opt/x/tool ! ! Windows version\n",
+       [] {
+         EXPECT_EQ(vp.nb_link, 1);
+         EXPECT_TRUE(vp.link_exe_log(1));
+         EXPECT_EQ(vp.link_exe(1), "/opt/x/tool");
+         EXPECT_EQ(vp.link_exe_help(1), "Run /opt/x/tool program");
+         EXPECT_EQ(vp.user_progr_name(1), "mytool");
+       }},
+      {"a quoted console program", "[RUN PROGRAMS]\nmytool = \"/opt/my tool/t\" ! pradex tool ! DOS version (2)\n",
+       [] {
+         EXPECT_EQ(vp.user_progr(1), "/opt/my tool/t");
+         EXPECT_TRUE(vp.pradex_progr(1));
+         EXPECT_EQ(vp.user_progr_help(1), "pradex tool");
+         EXPECT_EQ(vp.nb_dos_arg(vp.user_progr_num(1)), 2);
+         EXPECT_EQ(vp.user_progr_num(1), 1);
+       }},
+      {"a shortcut ends the section",
+       "[RUN PROGRAMS]\nDicvol = /opt/d ! ! Windows version\nTreor = /opt/T.LNK ! ! Windows version\n"
+       "ito = /opt/i ! ! Windows version\n",
+       [] {
+         EXPECT_EQ(vp.dicvol, "/opt/d");
+         EXPECT_EQ(vp.treor, "wtreor90");
+         EXPECT_EQ(vp.ito, "wito15");
+       }},
+      {"the system applications keep their case",
+       "[SYSTEM APPLICATIONS]\nbrowser = /usr/bin/b\nPDFreader=/opt/Reader/R\nfoo = x\nCIFviewer = /c\n",
+       [] {
+         EXPECT_EQ(vp.system_browser, "/usr/bin/b");
+         EXPECT_EQ(vp.system_PDF_reader, "/opt/Reader/R");
+         EXPECT_EQ(vp.system_CIF_viewer, "") << "an unknown key ends the section";
+       }},
+      {"four web sites of six",
+       "[WEB SITES]\na = http://a ! A\nb = http://b ! B\nc = http://c\nd = http://d ! D\ne = http://e ! E\n"
+       "f = http://f ! F\n",
+       [] {
+         EXPECT_EQ(vp.nb_web_sites, 4);
+         EXPECT_EQ(vp.web_site_name(3), "c");
+         EXPECT_EQ(vp.web_site_comment(3), "");
+         EXPECT_EQ(vp.web_site_address(4), "http://d");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    read_table(c.text);
+    c.check();
+  }
+  // Thirteen user lines give twelve; with the eight keyed lines and the
+  // refused thirteenth the section numbers 23 entries.
+  std::string text = "[RUN PROGRAMS]\n";
+  for (const char* key : {"Pradex", "px_console", "edit", "dicvol", "supercell", "treor", "ito", "morvet"})
+    text += std::string(key) + " = /opt/" + key + " ! ! Windows version\n";
+  for (int u = 1; u <= 13; ++u) text += "user" + std::to_string(u) + " = /opt/u" + std::to_string(u) + " ! ! DOS version (1)\n";
+  text += "ignored = /opt/z ! ! Windows version\n";
+  read_table(text);
+  EXPECT_EQ(vp.nb_user_progr, 12);
+  EXPECT_EQ(vp.num_gkelvra, 22);
+  EXPECT_EQ(vp.num_gorvex, 23);
+  EXPECT_EQ(vp.nb_progs, 23);
+  EXPECT_EQ(vp.nb_dos_arg(vp.user_progr_num(12)), 1);
+  EXPECT_EQ(vp.user_progr_num(12), 20);
+  const Vantor_Params first = vp;
+  read_table(text);
+  EXPECT_EQ(vp.nb_progs, first.nb_progs);
+  EXPECT_EQ(vp.version.data(), first.version.data());
+  EXPECT_EQ(vp.user_progr.data(), first.user_progr.data());
+  // A section that repeats its keys numbers beyond 23: the tables grow.
+  std::string repeated = "[RUN PROGRAMS]\n";
+  for (int k = 0; k < 30; ++k) repeated += "Pradex = /opt/p ! ! Windows version\n";
+  read_table(repeated);
+  EXPECT_EQ(vp.num_pradex, 30);
+  EXPECT_EQ(vp.num_gorvex, 39);
+  EXPECT_EQ(vp.version(vp.num_gorvex), "Windows version");
+}
