@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "tlvr_engine_messages.h"
-#include "tlvr_engine_output.h"  // Final_Output_Stand_In
+#include "tlvr_engine_output.h"  // Final_Output_Override
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
@@ -244,14 +244,14 @@ class Case_Directory {
     fs::current_path(dir_);
     std::ofstream(std::string(c.code) + ".pcr") << control_file(c, false, 1, parameters);
     std::vector<std::pair<double, double>> profile;
-    te::Final_Output_Stand_In = [&profile](int) {
+    te::Final_Output_Override = [&profile](int) {
       const int npts = tlvr::at1(te::Measured_Patterns, 1).NPTS;
       for (int i = 1; i <= npts; ++i)
         profile.emplace_back(te::Pattern_Points.TXV(i, 1), static_cast<double>(te::Pattern_Points.YC(i, 1)) +
                                                                 static_cast<double>(te::Pattern_Points.BK(i, 1)));
     };
     ok_ = run_once(c.code).first == 0 && profile.size() > 1;
-    te::Final_Output_Stand_In = nullptr;
+    te::Final_Output_Override = nullptr;
     std::mt19937_64 random(71);
     std::ofstream out(std::string(c.code) + ".dat");
     out << "XYDATA\nTITLE " << c.code << "\n!\n!\n!\n!\n";
