@@ -166,7 +166,7 @@ TEST_F(CycleDriver, AnAgreementThatIsNotFiniteEndsTheRunWithTheLastFiniteParamet
   for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
     SCOPED_TRACE(bad);
     Recorded_Messages = {};
-    Integrated_Stand_In_Calls.clear();
+    integrated_calls.clear();
     refine_the_scale();
     chi2s = {1.0f, bad};
     // The scale the agreement of cycle 2 met first.
@@ -184,7 +184,7 @@ TEST_F(CycleDriver, AnAgreementThatIsNotFiniteEndsTheRunWithTheLastFiniteParamet
                                             "parameters of cycle 1, the last with finite values"));
     EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 2)));
     // Two cycles and the calculation again of the model put back.
-    EXPECT_EQ(count_lines_starting(Integrated_Stand_In_Calls, "Calc_Integrated_Intensities"), 3);
+    EXPECT_EQ(count_lines_starting(integrated_calls, "Calc_Integrated_Intensities"), 3);
     EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
   }
 }
