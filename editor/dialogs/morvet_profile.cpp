@@ -378,7 +378,11 @@ void Profile_Parameters_Dialog(int phase, int pattern) {
   v.phase = phase;
   v.pattern = pattern;
   v.uni = en::Pattern_Slot(pattern).Uni;
+  // A phase without a peak shape of its own in the pattern (Npr 0 on its
+  // line, as the imports write it) has the pattern's, as the engine's reader
+  // gives it.
   v.npr = en::Phase_Pattern(phase, pattern).Npr;
+  if (v.npr == 0) v.npr = en::Pattern_Slot(pattern).Npr;
   v.nor = en::Pattern_Slot(pattern).Nor;
   open_profile(v);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);

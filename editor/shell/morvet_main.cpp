@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "morvet_constraints.h"
 #include "morvet_dialogs.h"
@@ -17,6 +18,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
+#include "tlvr_system_helpers.h"  // executable_directory
 
 namespace tlvr::editor {
 
@@ -40,6 +42,17 @@ std::string two_digits(int n) {
 
 void help_page(std::string_view page) { gk::WHelpFile(Settings.help_folder + std::string(page)); }
 
+constexpr std::string_view guide_file = "users_guide.md";
+
+// Where the manual is looked for, in order.
+std::vector<std::string> manual_places() {
+  std::vector<std::string> places = {Settings.help_folder + "index.htm"};
+  if (const std::string beside = system_helpers::executable_directory(); !beside.empty())
+    places.push_back(beside + Settings.separator + std::string(guide_file));
+  places.push_back(Settings.help_folder + std::string(guide_file));
+  return places;
+}
+
 // The import ending: with a pattern and a phase the file commands and the
 // buttons come on.
 void end_import() {
@@ -60,6 +73,20 @@ void run_user_tools(int command) {
 }
 
 }  // namespace
+
+std::string Manual_Page() {
+  for (const std::string& place : manual_places())
+    if (gk::IOsExists(place)) return place;
+  return {};
+}
+
+std::string Manual_Not_Found_Text() {
+  std::string where;
+  for (const std::string& place : manual_places()) where += (where.empty() ? "" : ", ") + place;
+  return "The manual was not found (looked for " + where + "). It is the user's guide docs/" +
+         std::string(guide_file) + " of the sources; set PRADEX to the folder that holds morvet_htman to see the " +
+         "help pages.";
+}
 
 void Reset_Editor_State() {
   Editor = Editor_State{};
@@ -256,7 +283,10 @@ bool Serve_Command(int command) {
       end_import();
       break;
     case cmd_manual:
-      help_page("index.htm");
+      if (const std::string page = Manual_Page(); !page.empty())
+        gk::WHelpFile(page);
+      else
+        mb::show_info_box(Manual_Not_Found_Text());
       break;
     case cmd_about:
       About_Editor();

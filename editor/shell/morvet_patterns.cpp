@@ -346,7 +346,10 @@ void Background_Type_Dialog(int pattern) {
     if (radio == linear_radio && s.Nba < 2) nba = 10;
     if (radio == splines_radio && s.Nba > -5) nba = -10;
     if (radio == fourier_filter_radio) window = filter_window;
-    if (radio != 0) Store_Background_Kind(pattern, nba);
+    if (radio == 0) return false;
+    const std::string started = Start_Background_Kind(pattern, nba);
+    Store_Background_Kind(pattern, nba);
+    if (!started.empty()) mb::show_info_box(started);
     return false;
   });
   gk::WMessageEnable(gk::FieldChanged, 0);

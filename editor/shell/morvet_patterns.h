@@ -45,6 +45,16 @@ inline std::vector<std::string> Engine_Screen_Lines;
 std::string Pattern_Indicator(int current, int patterns);
 // Gives pattern p the background kind, with the sign the writer restores.
 void Store_Background_Kind(int pattern, int nba);
+// Before pattern p takes another background kind (signed Nba): starts the
+// numbers of the new kind from values that mean something for it, since
+// every kind keeps them in the same slots. A polynomial keeps its terms in
+// another polynomial; a Fourier-cosine or Chebyshev series and a
+// polynomial of another family start at the level of the old background
+// (its value in the middle of the range, the mean height of points) with
+// the other terms 0; points are placed evenly over the range at the heights
+// of the old background; the file curve is taken as it is. The text that
+// says what was done, empty when nothing was changed.
+std::string Start_Background_Kind(int pattern, int nba);
 // "Pattern" and the number in two characters ("Pattern  3").
 std::string Pattern_Label_2(int pattern);
 

@@ -1,6 +1,7 @@
-// The engine run on the current control file, the text files of the code
-// in a text editor, the model as it would be written ("Unsaved Input
-// File"), and the outside programs. Every start is an argument vector
+// The engine run on the current control file (the engine of the settings,
+// found beside the editor or on the PATH), the text files of the code in a
+// text editor, the model as it would be written ("Unsaved Input File"), and
+// the outside programs. Every start is an argument vector
 // through the kit, never a command line for a shell.
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
+#include "tlvr_system_helpers.h"  // executable_directory, suite_program
 
 namespace tlvr::editor {
 
@@ -40,12 +42,21 @@ void report_start_failure(const std::string& program) {
   mb::show_error_box("The program " + program + " could not be started: is it installed and on the PATH?");
 }
 
-// Starts and waits; false (with the error box) when it could not start.
-bool start_and_wait(const std::vector<std::string>& argv) {
+// Starts and waits; false (with the error box, the text given or the
+// common one) when it could not start.
+bool start_and_wait(const std::vector<std::string>& argv, const std::string& failure_text = {}) {
   gk::IOsCommand(argv, gk::ProcBlocked);
   if (gk::InfoOsCommand(gk::CommandStarted) == 1) return true;
-  report_start_failure(argv.front());
+  if (failure_text.empty())
+    report_start_failure(argv.front());
+  else
+    mb::show_error_box(failure_text);
   return false;
+}
+
+std::string configured_engine() {
+  const std::string engine(text::stripped(Settings.engine));
+  return engine.empty() ? std::string("px2k") : engine;
 }
 
 // A private folder of this run for the temporary files; removed by its
@@ -82,6 +93,17 @@ void open_in_editor(const std::string& file, bool read_only) {
 
 }  // namespace
 
+std::string Engine_Program() { return system_helpers::suite_program(configured_engine()); }
+
+std::string Engine_Not_Found_Text() {
+  const std::string engine = configured_engine();
+  const std::string beside = system_helpers::executable_directory();
+  return "The engine " + engine + " was found neither beside the editor" +
+         (beside.empty() ? std::string() : " (" + beside + ")") +
+         " nor on the PATH. Name it, with its folder, on the line \"  Pradex = \" of the settings file " +
+         Settings_File_Name() + ", for instance \"  Pradex = /usr/local/bin/px2k\".";
+}
+
 void Start_Program(const std::vector<std::string>& argv) {
   gk::IOsCommand(argv, 0);
   if (gk::InfoOsCommand(gk::CommandStarted) != 1) report_start_failure(argv.front());
@@ -114,16 +136,17 @@ void Run_Engine_Current() {
         data_name = Stem_Of_Chosen_File(chosen);
     }
   }
-  std::string engine(text::trimmed(Settings.engine));
-  if (engine.empty()) engine = "px2k";
-  std::vector<std::string> argv = {engine, bare_name(run_name)};
+  // A name found neither beside the editor nor on the PATH is tried as it
+  // is; when it does not start, the box says how to name the engine.
+  const std::string found = Engine_Program();
+  std::vector<std::string> argv = {found.empty() ? configured_engine() : found, bare_name(run_name)};
   if (!data_name.empty()) argv.push_back(bare_name(data_name));
   // The engine runs in the folder of the control file on the bare code.
   const std::string folder = Folder_Of(run_name);
   std::string previous;
   gk::IOsDirName(previous);
   if (!folder.empty()) gk::IOsDirChange(folder);
-  const bool started = start_and_wait(argv);
+  const bool started = start_and_wait(argv, found.empty() ? Engine_Not_Found_Text() : std::string());
   if (!folder.empty()) gk::IOsDirChange(previous);
   if (!started) return;
   // A run that failed is told with the engine's own last lines, its error

@@ -255,6 +255,19 @@ bool Write_Editor_Settings();
 
 // --------------------------------------------- engine and outside programs
 void Run_Engine_Current();
+// The engine the editor runs: the executable of the settings ("px2k" when
+// blank) beside the editor's own executable, else on the PATH; a name with
+// a folder as it is. Empty when a bare name is found in neither; the text
+// says so and how to name it in the settings file (shown when the name
+// tried as it is does not start).
+std::string Engine_Program();
+std::string Engine_Not_Found_Text();
+// The manual of Help > Manual: the help folder's "index.htm" when it is
+// there, else the user's guide (users_guide.md beside the editor's
+// executable or in the help folder); empty when there is none, and the
+// text then says where it was looked for.
+std::string Manual_Page();
+std::string Manual_Not_Found_Text();
 void Edit_Code_File(std::string_view extension);
 void Edit_Unsaved_Pcr();
 // The file of the code with the extension: stem + "." + extension when it

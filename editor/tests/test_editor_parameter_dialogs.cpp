@@ -488,6 +488,7 @@ TEST_F(EditorParameterDialogs, ProfileLayoutsByKindOfPatternAndPeakShape) {
                         Case{1, 13, 18, "Sig_2", "Extinc", 7, "Exponential Decay Parameters", false, "kappa"},
                         Case{2, 5, 8, "U", "Eta_0", 5, "Exponential Decay Parameters", false, "Beta1"}}) {
     en::Pattern_Slot(1).Uni = c.uni;
+    en::Pattern_Slot(1).Npr = c.npr;  // a phase of Npr 0 has the pattern's
     en::Phase_Pattern(1, 1).Npr = c.npr;
     drv::user_step([c] {
       const std::string at = std::to_string(c.uni) + "/" + std::to_string(c.npr);

@@ -315,6 +315,7 @@ TEST_F(EditorPatterns, TheBackgroundKindByItsButton) {
     ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
     ed::Store_Background_Kind(1, c.nba);
     for (int k = 1; k <= 15; ++k) en::Background_Points.Background_Position(k, 1) = 10.0f + k;
+    drv::answer_button("Information Message", 1, true);  // what the new kind starts from
     drv::user_step([] { drv::push_button(dlg, 1133); });
     drv::user_step([c] {
       EXPECT_EQ(drv::field_state(118, 1112), c.nba == -2 ? gk::FieldEnabled : gk::FieldDisabled);

@@ -225,8 +225,9 @@ TEST_F(EditorProgram, TheButtonsReachTheirDialogsAndHelpItsPages) {
   });
   drv::user_step(exit_program);
   run_program({"x"});
+  // Without an installation's help pages the manual is the user's guide.
   ASSERT_EQ(drv::help_pages().size(), 1u);
-  EXPECT_EQ(drv::help_pages()[0], "/morvet_htman/index.htm");
+  EXPECT_EQ(fs::path(drv::help_pages()[0]).filename(), "users_guide.md");
 }
 
 TEST_F(EditorProgram, AboutShowsTheVersionAndNoPerson) {

@@ -4,6 +4,7 @@
 // block of every phase.
 #include <algorithm>  // max
 #include <cmath>      // fabs
+#include <sstream>    // words of a line
 #include <string>
 #include <vector>
 
@@ -126,9 +127,28 @@ bool Read_Sash_Record(int atom) {
   return true;
 }
 
+bool Atom_Line_Ahead(int phase, int read, int nat) {
+  std::string line;
+  if (!Peek_Data_Line(line)) return true;  // the end of the file is the atom reader's to report
+  std::istringstream words(line);
+  std::string first, second;
+  float number = 0.0f;
+  if (!(words >> first >> second) || !read_list_quietly(first, number) || !read_list_quietly(second, number))
+    return true;
+  const int at = Control_Line_Count() + 1;
+  const std::string file(text::stripped(fio::file_of_unit(1)));
+  Set_Reader_Error(100, {" Phase" + fio::fmt("(I3)", phase) + " has fewer atom lines than Nat =" +
+                             fio::fmt("(I5)", nat) + ": after " + std::to_string(read) + " atom(s), line" +
+                             fio::fmt("(I6)", at) + (file.empty() ? std::string() : " of " + file) +
+                             " is a line of another block",
+                         " => Please check your input file at line: " + fio::fmt("(I6)", at) + " !"});
+  return false;
+}
+
 bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
   auto& A = Atom_Parameters;
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};

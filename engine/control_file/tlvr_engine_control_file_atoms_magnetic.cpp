@@ -132,6 +132,7 @@ bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   start_vector_tables(phase, false);
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     A.N_t[i] = 1;
     std::string line, label, type;
@@ -157,6 +158,7 @@ bool Read_Multipolar_Atoms(int phase, int first_atom, int atoms) {
   auto& A = Atom_Parameters;
   start_vector_tables(phase, false);
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};
@@ -194,6 +196,7 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms) {
   auto& A = Atom_Parameters;
   start_vector_tables(phase, true);
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};

@@ -131,6 +131,7 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
   auto& A = Atom_Parameters;
   int body_first = 0;  // the first atom of the body opened last, 0 before any
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     A.N_t[i] = 0;
     std::string line, label, type;

@@ -60,6 +60,11 @@ bool Read_Data_Line(std::string_view fields, std::string& line, std::string& for
 //     if (!Read_Data_Record("ii", nph, cry)) return;
 template <class... T>
 bool Read_Data_Record(std::string_view fields, T&... targets);
+// The next data line without taking it: the comment and blank lines before
+// it are consumed, the line itself is given back, so that the next read
+// returns it (its number is Control_Line_Count() + 1). False at the end of
+// the file.
+bool Peek_Data_Line(std::string& line);
 // The number of lines consumed so far (the title is line 1).
 int Control_Line_Count();
 
@@ -119,6 +124,13 @@ bool Usable_Bank_Value(float value);
 
 // The magnitude of a value read from the file, safe for the most negative one.
 inline int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); }
+
+// Before atom `read` + 1 of a phase of `nat` atoms: true when the next data
+// line may be an atom line. A line whose first two words are numbers (the
+// scale line of the profile block, in most files) is a line of another
+// block: the reading ends with the reader's error that the phase has fewer
+// atom lines than Nat, naming the file and the line.
+bool Atom_Line_Ahead(int phase, int read, int nat);
 
 // ------------------------------------------------ atom layouts
 // The atom lines of phase n in the atom slots first_atom .. first_atom +

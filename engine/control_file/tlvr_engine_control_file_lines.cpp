@@ -92,6 +92,18 @@ bool Read_Data_Line(std::string_view fields, std::string& line, std::string& for
   return su::findfmt_status == 0;
 }
 
+bool Peek_Data_Line(std::string& line) {
+  for (;;) {
+    if (!Read_Text_Line(line)) {
+      line.clear();
+      return false;
+    }
+    if (!is_comment_or_blank(line)) break;
+  }
+  Give_Back_Line();
+  return true;
+}
+
 int Control_Line_Count() { return reader.line_count; }
 
 void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines) {

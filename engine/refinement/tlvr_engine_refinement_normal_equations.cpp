@@ -69,9 +69,52 @@ void for_each_entry(std::size_t n, F&& f) {
   for (; k < n; ++k) f(k);
 }
 
-void report_vanishing_pivot() {
+std::string parameter_name(int m) {
+  const Engine_Array<std::string, 1>& names = Parameter_Vector.NAMPAR;
+  if (!names.allocated() || !names.contains({m})) return {};
+  return std::string(text::trimmed(names(m)));
+}
+
+// The parameters whose columns make the matrix A of order n singular at the
+// pivot of column k (from 0): k itself and the earlier pivot columns that combine
+// into it. After the elimination of the columns before k, row perm[j] of
+// the work holds in column k the coefficient c_j of pivot column j in that
+// combination; a column counts when c_j times its largest element is more
+// than a millionth of the largest element of column k. Numbers from 1.
+std::vector<int> dependent_parameters(Float_Matrix A, std::size_t n, const double* W, std::size_t s, const int* perm,
+                                      std::size_t k) {
+  const auto largest_of_column = [&](std::size_t c) {
+    double largest = 0.0;
+    for (std::size_t r = 0; r < n; ++r) largest = std::max(largest, std::fabs(static_cast<double>(A(r, c))));
+    return largest;
+  };
+  const double reach = largest_of_column(k);
+  std::vector<int> numbers;
+  for (std::size_t j = 0; j < k; ++j) {
+    const double c = W[static_cast<std::size_t>(perm[j]) * s + k];
+    if (std::fabs(c) * largest_of_column(j) > 1.0e-6 * reach) numbers.push_back(static_cast<int>(j) + 1);
+  }
+  numbers.push_back(static_cast<int>(k) + 1);
+  return numbers;
+}
+
+// The parameters of a singular matrix, named as the message of a single
+// parameter names it: " no.:    5 ->SL_asym_ph1_pat1, no.:    6 ->...".
+std::string named_parameters(const std::vector<int>& numbers) {
+  constexpr std::size_t shown = 12;
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size() && i < shown; ++i)
+    text += (i == 0 ? "" : ",") + fio::fmt("(A,I5,A)", " no.:", numbers[i], " ->") + parameter_name(numbers[i]);
+  if (numbers.size() > shown) text += ", ... (" + std::to_string(numbers.size()) + " in all)";
+  return text;
+}
+
+void report_vanishing_pivot(const std::vector<int>& dependent) {
+  const std::string names = " ==> The rows of these parameters depend on one another:" + named_parameters(dependent);
   fio::write_record(listing_unit, " ==> Singular matrix!!, fix some parameters!");
+  fio::write_record(listing_unit, names);
   Write_Screen_Line(" Singular matrix!!, fix some parameters!");
+  Write_Screen_Line(names);
   Stop_Warning_Box(" Singular Matrix!! ", 1);
 }
 
@@ -143,7 +186,7 @@ void gauss_jordan(Float_Matrix A, float* b, std::size_t n, float& condition) {
       }
     }
     std::swap(perm[k], perm[best]);
-    if (!(largest >= smallest_pivot)) report_vanishing_pivot();
+    if (!(largest >= smallest_pivot)) report_vanishing_pivot(dependent_parameters(A, n, W, s, perm, k));
     const std::size_t r = static_cast<std::size_t>(perm[k]);
     double* R = W + r * s;
     const double inverse = 1.0 / R[k];
@@ -220,12 +263,6 @@ void invert(Engine_Array<float, 2>& matrix, Engine_Array<float, 1>& vector, int 
   }
   if (symmetric && cholesky(A, b, static_cast<std::size_t>(order), condition)) return;
   gauss_jordan(A, b, static_cast<std::size_t>(order), condition);
-}
-
-std::string parameter_name(int m) {
-  const Engine_Array<std::string, 1>& names = Parameter_Vector.NAMPAR;
-  if (!names.allocated() || !names.contains({m})) return {};
-  return std::string(text::trimmed(names(m)));
 }
 
 }  // namespace

@@ -41,15 +41,20 @@ void stop_on_pending_error() {
 }
 
 // Shows the free-format reader's error lines after the heading, with the
-// lines of the engine's input-error state when `engine_lines` is set, and
-// ends the program.
+// lines of the engine's input-error state when `engine_lines` is set, on the
+// screen and at the end of the listing and the summary, and ends the
+// program.
 void stop_with_reader_lines(std::string_view heading, bool engine_lines = false) {
-  Write_Screen_Line(heading);
+  const auto say = [](std::string_view line) {
+    Write_Screen_Line(line);
+    write_to_listings(line);
+  };
+  say(heading);
   const auto& messages = su::findfmt_messages;
   for (int k = 0; k < messages.count && k < su::message_lines_capacity; ++k)
-    Write_Screen_Line(messages.lines[static_cast<std::size_t>(k)]);
+    say(messages.lines[static_cast<std::size_t>(k)]);
   if (engine_lines)
-    for (const std::string& line : Engine_Error_State.Lines) Write_Screen_Line(line);
+    for (const std::string& line : Engine_Error_State.Lines) say(line);
   Stop_Warning_Box(" Program interrupted", 1);
 }
 

@@ -170,8 +170,8 @@ void write_background_model(int n) {
 // 12 and where its quadrature comes from.
 const std::vector<std::string_view> asymmetry_lines = {
     "    The profile is convoluted with the asymmetry due to axial divergence,",
-    "    computed from the sample and detector lengths seen from the goniometer",
-    "    axis (parameters S_L and D_L, in units of the goniometer radius).",
+    "    computed from S_L, the source width over the detector distance, and",
+    "    D_L, the detector width over the detector distance (both ratios).",
     "    The axial-divergence asymmetry follows the geometric model of the",
     "    diffraction cone crossing a receiving slit of finite height;",
     "    the convolution integral is computed by Gauss-Legendre quadrature",

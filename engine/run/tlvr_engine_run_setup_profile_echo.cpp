@@ -222,6 +222,35 @@ void Echo_Profile_Parameters(int ph, int n) {
     constant_wavelength_block(ph, n);
 }
 
+namespace {
+
+// Refined asymmetry parameters that the asymmetry switch leaves without
+// effect: the asymmetry is applied to reflections at 2theta at or below
+// AsyLim, so with AsyLim at or below the pattern's first 2theta none has it
+// and their rows of the normal matrix would be empty. Said on the listing
+// and the screen before the first cycle.
+void warn_of_idle_asymmetry_parameters(int ph, int n) {
+  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  if (pattern.Uni != 0 || pattern.AsyLim > pattern.Thmin) return;
+  const int npr = Phase_Pattern(ph, n).Npr;
+  for (int slot : {14, 35, 36, 37, 41, 42}) {
+    if ((slot == 41 || slot == 42) && npr != 7 && npr != 12) continue;
+    const bool refined =
+        Profile_Parameters.Profile_Number(ph, slot, n) > 0 || std::abs(Profile_Codeword(ph, slot, n)) >= 1.0e-7f;
+    if (!refined) continue;
+    std::string name;
+    Pattern_Parameter_Name(ph, slot, n, name);
+    const std::string text = " => Warning: " + name + " is refined but has no effect: the asymmetry is applied " +
+                             "only at 2theta <= AsyLim" + fio::fmt("(f8.2)", pattern.AsyLim) +
+                             ", below the pattern (from" + fio::fmt("(f8.2)", pattern.Thmin) +
+                             "): fix it or raise AsyLim";
+    to_listing(text);
+    Write_Screen_Line(text);
+  }
+}
+
+}  // namespace
+
 void Echo_Further_Profile_Parameters(int ph, int n) {
   const Pattern_Flags_Type& pattern = Pattern_Slot(n);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, n);
@@ -237,6 +266,7 @@ void Echo_Further_Profile_Parameters(int ph, int n) {
     to_listing("    S_L is source width/detector distance");
     to_listing("    D_L is detector width/detector distance");
   }
+  warn_of_idle_asymmetry_parameters(ph, n);
   if (pp.Npr == 7) {
     float& x = Profile_Parameters.Profile_Value(ph, 15, n);
     float& y = Profile_Parameters.Profile_Value(ph, 16, n);

@@ -211,12 +211,35 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
   return true;
 }
 
+// The characters of a text that neither a Hermann-Mauguin symbol (with its
+// suffix, parentheses and subscripts) nor a Hall symbol uses, each once, as
+// the text has them ("q" of "P 63/q"); empty when there is none.
+std::string characters_of_no_symbol(std::string_view text) {
+  constexpr std::string_view used = "ABCDEFHIMNPRSUVWXYZabcdefhimnprsuvwxyz0123456789 /-:()_'\"*";
+  std::string odd;
+  for (char c : text)
+    if (used.find(c) == std::string_view::npos && odd.find(c) == std::string::npos) odd.push_back(c);
+  return odd;
+}
+
 // The failure of a text read as a Hall symbol only because it is nothing
 // else, told as what is wrong with the symbol.
 void explain_unread_symbol(std::string_view spg_text) {
   const std::string reason(text::stripped(symm_error_text));
+  const std::string odd = characters_of_no_symbol(text::trimmed(spg_text));
   std::string why;
-  if (reason.starts_with("IBRAVL"))
+  if (!odd.empty()) {
+    // Bytes that continue a character of more than one byte do not count.
+    const auto characters = std::count_if(odd.begin(), odd.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    });
+    why = std::string(characters == 1 ? "no space-group symbol has the character '"
+                                      : "no space-group symbol has the characters '") +
+          string_utilities::printable_excerpt(odd, 10) + "'";
+  } else if (reason.starts_with(hall_character_not_understood)) {
+    why = "as a Hall symbol the character '" + reason.substr(hall_character_not_understood.size(), 1) +
+          "' is not understood";
+  } else if (reason.starts_with("IBRAVL"))
     why = "a Hall symbol begins with P, A, B, C, I, R or F (after '-' if centric)";
   else if (reason.starts_with("Dimension of Table exceeded"))
     why = "as a Hall symbol its rotations generate no space group";

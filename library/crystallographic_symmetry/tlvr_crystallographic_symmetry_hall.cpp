@@ -502,6 +502,11 @@ bool describes_a_space_group(const Operator_Table& table, std::size_t n_generato
 
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
+std::string not_understood(char c) {
+  return " " + std::string(detail::hall_character_not_understood) + std::string(1, c) +
+         " of the Hall symbol is not understood";
+}
+
 // ---- Reading the symbol --------------------------------------------------------
 
 // A Hall symbol made ready for reading: 16 characters, capitals,
@@ -585,6 +590,10 @@ std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t st
     if (c == '-') {
       sign = -1;
       continue;
+    }
+    if (c < '0' || c > '9') {
+      fail(not_understood(c));
+      return std::nullopt;
     }
     if (component == 3) {
       fail(" The origin shift of the Hall symbol has more than three components");
@@ -677,8 +686,16 @@ std::optional<Hall_Element> read_element(std::string_view buffer, std::size_t st
   Hall_Element element;
   element.order = rotation_orders[oi] - '0';
   for (std::size_t q = p + 1; q <= end; ++q) {
-    const std::size_t a = axis_symbols.find(buffer[q]);
+    const char c = buffer[q];
+    const std::size_t a = axis_symbols.find(c);
     if (a != std::string_view::npos) element.axis = static_cast<int>(a) + 1;
+    // A character of no other kind would be passed over and the symbol
+    // taken for another group ("P 63/M" for "P 63").
+    const bool translation = translation_letters.find(c) != std::string_view::npos;
+    if (a == std::string_view::npos && !translation && !(c >= '1' && c <= '5')) {
+      fail(not_understood(c));
+      return std::nullopt;
+    }
   }
   if (element.axis == 0) element.axis = default_axis(place, element.order, first ? first->order : element.order);
   const std::optional<Vec3<int>> translation = element_translation(buffer, p + 1, end, element.order, element.axis);
@@ -827,6 +844,11 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
     return r;
   }
   r.lattice_index = static_cast<int>(li) + 1;
+  // The elements begin after one blank.
+  if (at + 1 < text.length && text.buffer()[at + 1] != ' ') {
+    fail(not_understood(text.buffer()[at + 1]));
+    return r;
+  }
 
   std::optional<Hall_Elements> read = read_elements(text, at + 2);
   if (!read) return r;

@@ -10,24 +10,23 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"  // Full_Symbol_Reading, rotation_product, rotated
 #include "tlvr_math_3d.h"                             // cross_product, difference, dot, scaled, times
-#include "tlvr_string_utilities.h"                    // u_case
+#include "tlvr_symmetry_tables.h"                      // hm_symbol_spelling
 
 namespace tlvr::crystallographic_symmetry::detail {
 
 namespace {
 
-// The words of a symbol, upper case, without parentheses ("2(1)/c" is
-// "21/C").
+// The words of a symbol as its spellings are compared ("2(1)/c" and
+// "2_1/c" are "21/C").
 std::vector<std::string> symbol_words(std::string_view symbol) {
   std::vector<std::string> words;
   std::string word;
-  for (char c : string_utilities::u_case(symbol)) {
-    if (c == '(' || c == ')') continue;
+  for (char c : symmetry_tables::hm_symbol_spelling(symbol)) {
     if (c != ' ') {
       word.push_back(c);
       continue;
     }
-    if (!word.empty()) words.push_back(word);
+    words.push_back(word);
     word.clear();
   }
   if (!word.empty()) words.push_back(word);

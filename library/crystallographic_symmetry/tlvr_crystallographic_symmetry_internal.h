@@ -152,6 +152,9 @@ struct Reduced_Set {
 // error state and leaves no operators (the scalar results as far as they
 // were found).
 Reduced_Set decode_hall(std::string_view hall_symbol);
+// How the decoder's message on a character it does not read begins (after
+// its leading blank); the character follows.
+inline constexpr std::string_view hall_character_not_understood = "The character ";
 
 // get_so_from_fix, also handing back the lattice it makes current.
 void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,

@@ -57,21 +57,6 @@ void copy_generators(int number, std::string& generator_text) {
   generator_text = text::pad_to(std::string_view(row).substr(generator_column), generator_text.size());
 }
 
-// A Hermann-Mauguin symbol as its spellings are compared: upper case,
-// without parentheses, each run of blanks one blank, no blank at either end
-// or before a suffix.
-std::string symbol_spelling(std::string_view symbol) {
-  std::string spelling;
-  for (char c : string_utilities::u_case(symbol)) {
-    if (c == '(' || c == ')') continue;
-    if (c == ' ' && (spelling.empty() || spelling.back() == ' ')) continue;
-    if (c == ':' && !spelling.empty() && spelling.back() == ' ') spelling.pop_back();
-    spelling.push_back(c);
-  }
-  if (!spelling.empty() && spelling.back() == ' ') spelling.pop_back();
-  return spelling;
-}
-
 // The written symbol is the tabulated one with none or some of its blanks
 // left out ("FM-3M" and "F M-3M" are "F M -3 M"), so a blank the table does
 // not have ("P 6 4" for "P 64") is no match.
@@ -191,8 +176,29 @@ int first_row_of_hm_symbol(std::string_view symbol) {
   return 0;
 }
 
+std::string hm_symbol_spelling(std::string_view symbol) {
+  std::string spelling;
+  const std::string upper = string_utilities::u_case(symbol);
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const char c = upper[i];
+    if (c == '(' || c == ')' || c == '_') continue;
+    if (c == ' ' && (spelling.empty() || spelling.back() == ' ')) continue;
+    if (c == ':' && !spelling.empty() && spelling.back() == ' ') spelling.pop_back();
+    // A bar written after its digit ("3-" for "-3") goes before it; a minus
+    // sign before a digit is a bar already.
+    const bool next_is_digit = i + 1 < upper.size() && upper[i + 1] >= '0' && upper[i + 1] <= '9';
+    if (c == '-' && !next_is_digit && !spelling.empty() && spelling.back() >= '1' && spelling.back() <= '6') {
+      spelling.insert(spelling.end() - 1, '-');
+      continue;
+    }
+    spelling.push_back(c);
+  }
+  if (!spelling.empty() && spelling.back() == ' ') spelling.pop_back();
+  return spelling;
+}
+
 int row_of_hm_symbol_any_spelling(std::string_view symbol) {
-  const std::string written = symbol_spelling(symbol);
+  const std::string written = hm_symbol_spelling(symbol);
   const std::size_t colon = written.find(':');
   const std::string_view base = std::string_view(written).substr(0, colon);
   const std::string_view suffix =

@@ -149,9 +149,17 @@ int first_row_of_number(int it_number);
 int first_row_of_hm_symbol(std::string_view symbol);
 int first_row_of_hall_symbol(std::string_view symbol, bool ignore_case = true);
 
-// The row of a Hermann-Mauguin symbol however it is spelled: letter case
-// and parentheses do not count, and blanks of the tabulated symbol may be
-// left out ("P21/c", "P 2(1)/c", "Fm-3m"; but "P 6 4" is not "P 64"); a
+// A Hermann-Mauguin symbol as its spellings are compared: upper case,
+// without parentheses or the underscores of subscripts ("P 2_1/c" is
+// "P 21/C"), a bar written after its digit put before it ("Fm3-m" is
+// "FM-3M"), each run of blanks one blank, no blank at either end or before
+// a suffix.
+std::string hm_symbol_spelling(std::string_view symbol);
+
+// The row of a Hermann-Mauguin symbol however it is spelled: what
+// hm_symbol_spelling drops does not count, and blanks of the tabulated
+// symbol may be left out ("P21/c", "P 2(1)/c", "P 2_1/c", "Fm-3m", "Fm3-m";
+// but "P 6 4" is not "P 64"); a
 // suffix ":1", ":2", ":H" or ":R" chooses the origin or the axes ("I 41/a m
 // d:2", "R -3 m:H", "Fd-3m:1"): the tabulated symbol with that suffix, else
 // the symbol without a suffix whose setting code begins with "2" (":2") or

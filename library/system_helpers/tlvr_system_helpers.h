@@ -1,6 +1,7 @@
 // Operating-system services: whether a directory exists, the date and time
-// stamp written at the head of output files, programs started by argument
-// vector, and a text file replaced whole or not at all.
+// stamp written at the head of output files, programs found beside the
+// running one or on the PATH and started by argument vector, and a text file
+// replaced whole or not at all.
 #pragma once
 
 #include <array>
@@ -39,6 +40,18 @@ std::vector<std::string> command_words(std::string_view line);
 // path, and a relative output file, are then taken in that directory.
 int run_program(const std::vector<std::string>& argv, const std::string& output_file,
                 const std::string& working_directory = {});
+
+// The directory of the running program's executable; empty when the system
+// does not tell it.
+std::string executable_directory();
+// The executable file of that name in the first directory of the PATH that
+// holds one; empty when none does (or the name is blank or holds a
+// directory).
+std::string find_on_path(std::string_view name);
+// A program of the suite by its name: the file of that name beside the
+// running program's executable, else the one on the PATH; a name that holds
+// a directory is taken as it is. Empty when a bare name is found in neither.
+std::string suite_program(std::string_view name);
 
 // Writes the lines (each ended by '\n') into a new file beside `path` and
 // renames it over `path`: the file is replaced whole, and when anything fails

@@ -1,12 +1,16 @@
-// Outside programs: a command text cut into words, and a program started
-// with an argument vector (never through a command interpreter), its
-// standard output written to a file.
+// Outside programs: a command text cut into words, programs found beside the
+// running one or on the PATH, and a program started with an argument vector
+// (never through a command interpreter), its standard output written to a
+// file.
 #include <fcntl.h>     // O_WRONLY, O_CREAT, O_TRUNC
 #include <spawn.h>     // posix_spawnp
 #include <sys/wait.h>  // waitpid
-#include <unistd.h>    // STDOUT_FILENO
+#include <unistd.h>    // STDOUT_FILENO, access
 
+#include <algorithm>  // min
 #include <cerrno>
+#include <cstdlib>     // getenv
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,43 @@ std::vector<std::string> command_words(std::string_view line) {
   }
   if (in_word) words.push_back(word);
   return words;
+}
+
+std::string executable_directory() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+std::string find_on_path(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return {};
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  const std::string_view directories(path);
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    const std::size_t end = std::min(directories.find(':', start), directories.size());
+    const std::string_view directory = directories.substr(start, end - start);
+    if (!directory.empty()) {
+      const std::filesystem::path candidate = std::filesystem::path(directory) / name;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate.string();
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string suite_program(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  if (name.empty()) return {};
+  if (const std::string beside = executable_directory(); !beside.empty()) {
+    const std::filesystem::path candidate = std::filesystem::path(beside) / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return find_on_path(name);
 }
 
 namespace {

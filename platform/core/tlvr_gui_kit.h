@@ -59,9 +59,11 @@ int InfoError(int item = 1);
 // statement a line; texts in double quotes ("" for a quote), '#' outside a
 // text begins a comment:
 //   MENU <id> ... END            POPUP [<command>] "<text>" ... END, ITEM <command> "<text>"
-//                                [CHECKED] [GRAYED], SEPARATOR; a popup with a
-//                                command number is greyed, checked and read
-//                                by that number as an item is (it sends none)
+//                                [CHECKED] [GRAYED] [ACCEL "<keys>"], SEPARATOR;
+//                                ACCEL gives the keys that choose the item
+//                                ("Ctrl+S"), shown beside its text; a popup
+//                                with a command number is greyed, checked and
+//                                read by that number as an item is (it sends none)
 //   TOOLBAR <id> ... END         BUTTON <command> "<text>" ["<tip>"], SEPARATOR
 //   STRINGS ... END              <id> "<text>"
 //   DIALOG <id> "<title>" ... END
@@ -124,6 +126,7 @@ struct Resource_Menu_Item {
   bool separator = false;
   bool checked = false;
   bool grayed = false;
+  std::string accelerator;                // the keys that choose the item ("Ctrl+S"); empty for none
   std::vector<Resource_Menu_Item> items;  // entries of a popup
 };
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <type_traits>
 
+#include <QKeySequence>  // accelerators checked as the menus will read them
+
 #include "tlvr_error_state.h"
 #include "tlvr_gui_kit_state.h"
 
@@ -294,12 +296,18 @@ struct Parser {
       if (!commands_of_menu.insert(item.command).second)
         return ctx.fail("command number", "command " + std::to_string(item.command) + " appears twice in the menu");
       for (std::size_t k = 3; k < t.size(); ++k) {
-        if (t[k].text == "CHECKED" && !t[k].quoted)
+        if (t[k].text == "CHECKED" && !t[k].quoted) {
           item.checked = true;
-        else if (t[k].text == "GRAYED" && !t[k].quoted)
+        } else if (t[k].text == "GRAYED" && !t[k].quoted) {
           item.grayed = true;
-        else
+        } else if (t[k].text == "ACCEL" && !t[k].quoted) {
+          if (!read_text(ctx, t, k + 1, "accelerator", item.accelerator)) return;
+          if (QKeySequence::fromString(QString::fromStdString(item.accelerator), QKeySequence::PortableText).isEmpty())
+            return ctx.fail("accelerator", "\"" + item.accelerator + "\" names no key");
+          ++k;
+        } else {
           return ctx.fail("word " + std::to_string(k + 1), "unexpected \"" + t[k].text + "\"");
+        }
       }
       items.push_back(item);
     } else {

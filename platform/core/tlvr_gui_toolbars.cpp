@@ -3,6 +3,7 @@
 // and emptied, and the commands they carry, shared between a menu item and
 // a toolbar button of the same command.
 #include <QCursor>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -92,6 +93,10 @@ void add_menu_items(QObject* owner, int window, QMenu* menu, QMenuBar* bar,
     action->setChecked(item.checked);
     action->setProperty("tlvr_checked", item.checked);
     action->setEnabled(!item.grayed);
+    // The keys choose the command wherever the window has the focus, as the
+    // menu item does when it is enabled.
+    if (!item.accelerator.empty())
+      action->setShortcut(QKeySequence::fromString(to_qt(item.accelerator), QKeySequence::PortableText));
     if (menu) menu->addAction(action);
     else bar->addAction(action);
   }

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QSlider>
@@ -501,6 +502,17 @@ void key(int window, int code, int state) {
   m.value1 = code;
   m.state = state & (StateCtrl | StateShift);
   push_message(KeyDown, m);
+}
+
+void press_accelerator(int window, const std::string& keys) {
+  const QKeySequence wanted = QKeySequence::fromString(to_qt(keys), QKeySequence::PortableText);
+  for (const auto& [command, action] : kit().actions) {
+    if (action->property("tlvr_command_window").toInt() != window || wanted.isEmpty() || action->shortcut() != wanted)
+      continue;
+    if (action->isEnabled()) action->trigger();
+    return;
+  }
+  failure("accelerator: no command of window " + std::to_string(window) + " takes " + keys);
 }
 
 void request_close(int window) {

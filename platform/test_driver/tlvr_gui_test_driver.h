@@ -73,6 +73,11 @@ void wheel(int window, int px, int py, int notches, int state = 0);
 void double_click(int window, int button, int px, int py, int state = 0);
 // The user presses a key in the window (StateCtrl and StateShift in `state`).
 void key(int window, int code, int state = 0);
+// The user presses the keys a menu command of the window takes as its
+// accelerator ("Ctrl+S"): the command is chosen as from its menu when it is
+// enabled, nothing happens when it is greyed; a failure when no command of
+// the window has those keys.
+void press_accelerator(int window, const std::string& keys);
 void request_close(int window);  // the user closes the window (0 main, or a child)
 void fire_timer(int timer = 1);
 // Timer messages the kit has sent of that timer since the driver started.

@@ -18,6 +18,7 @@
 #include "space_group_reports.h"
 #include "text_documents.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_system_helpers.h"  // find_on_path
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -165,7 +166,7 @@ bool application_exists(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
   if (path.find(separator) != std::string::npos) return fs::exists(path, ec);
-  return !on_path(path).empty();
+  return !tlvr::system_helpers::find_on_path(path).empty();
 }
 
 std::string& supercell_input_file() {

@@ -17,6 +17,7 @@
 #include "outside_programs.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_system_helpers.h"  // find_on_path, suite_program
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -49,31 +50,7 @@ void start_by_route(int entry, std::vector<std::string> argv, std::vector<std::s
   start_prepared(execute_dos_progr(command_line, argv, arguments), wait);
 }
 
-std::string executable_directory() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : self.parent_path().string();
-}
-
 }  // namespace
-
-std::string on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string p = path;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    const std::size_t end = p.find(':', start);
-    const std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty()) {
-      const fs::path candidate = fs::path(dir) / name;
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
-}
 
 void execute(int num, const std::string& program, std::vector<std::string>& arguments,
              std::optional<std::string> argument) {
@@ -124,22 +101,15 @@ void get_operating_system() {
 }
 
 void start_suite_program(const std::string& name) {
-  std::string program = trimmed(name);
-  if (program.find(separator) == std::string::npos) {
-    const std::string beside = executable_directory();
-    std::error_code ec;
-    if (!beside.empty() && fs::is_regular_file(fs::path(beside) / program, ec))
-      program = (fs::path(beside) / program).string();
-    else if (const std::string found = on_path(program); !found.empty())
-      program = found;
-  }
-  rw::spawn({program});
+  const std::string program = trimmed(name);
+  const std::string found = tlvr::system_helpers::suite_program(program);
+  rw::spawn({found.empty() ? program : found});
 }
 
 void start_calculator() {
   static const char* calculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"};
   for (const char* c : calculators) {
-    const std::string found = on_path(c);
+    const std::string found = tlvr::system_helpers::find_on_path(c);
     if (!found.empty()) {
       rw::spawn({found});
       return;

@@ -33,8 +33,6 @@ void get_environment_variables();
 // The operating-system report (no command calls it).
 void get_operating_system();
 
-// The program of that name found on the search path, or empty.
-std::string on_path(const std::string& name);
 // A program of the suite by its name: beside vantor's executable, else on
 // the path; a name holding a directory is started as it is.
 void start_suite_program(const std::string& name);

@@ -240,7 +240,35 @@ TEST(NormalEquations, VanishingPivotStopsTheProgram) {
   EXPECT_THROW(Solve_Normal_Equations(2, 1.0f, previous), Program_Stop);
   ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
   EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Singular matrix!!, fix some parameters!");
+  ASSERT_EQ(Recorded_Messages.screen.size(), 2u);
+  EXPECT_EQ(Recorded_Messages.screen[0], " => Singular matrix!!, fix some parameters!");
+}
+
+// A vanishing pivot names the parameters whose rows depend on one another,
+// as the message of a single parameter names it: here parameter 3 is twice
+// parameter 1, and parameter 2 stands apart.
+TEST(NormalEquations, VanishingPivotNamesTheParametersThatDependOnOneAnother) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  allocate_parameters(4);
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write), 0);
+  Parameter_Vector.NAMPAR(1) = "SL_asym_ph1_pat1";
+  Parameter_Vector.NAMPAR(2) = "Scale_ph1_pat1";
+  Parameter_Vector.NAMPAR(3) = "DL_asym_ph1_pat1";
+  const float A[3][3] = {{1.0f, 0.0f, 2.0f}, {0.0f, 3.0f, 0.0f}, {2.0f, 0.0f, 4.0f}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) Parameter_Vector.RJAC(i + 1, j + 1) = A[i][j];
+  std::vector<float> previous(3, 0.0f);
+  EXPECT_THROW(Solve_Normal_Equations(3, 1.0f, previous), Program_Stop);
+  fio::close_unit(7);
+  const std::string named =
+      " ==> The rows of these parameters depend on one another: no.:    1 ->SL_asym_ph1_pat1, no.:    3 ->DL_asym_ph1_pat1";
+  EXPECT_EQ(lines_of("x.out"), (std::vector<std::string>{" ==> Singular matrix!!, fix some parameters!", named}));
+  EXPECT_EQ(Recorded_Messages.screen,
+            (std::vector<std::string>{" => Singular matrix!!, fix some parameters!", named}));
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Singular Matrix!!");
+  EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
 }
 
 TEST(NormalEquations, ShiftsThatChangeSignAreHalved) {

@@ -391,7 +391,9 @@ TEST(SetSpacegroup, BrokenSymbolsAndOperatorListsGiveAnErrorAndNoGroup) {
       {"Q 2", {}, "", ""},
       {"P n m a:2", {}, "", ""},  // one origin only
       {"P 6 4", {}, "", ""},      // a blank the table's "P 64" does not have
-      {"P 4/m 2/m 2/q", {}, "", "The operators of 'P 4/m 2/m 2/q' form no space group: an operator is given twice"},
+      // A character no symbol has, refused before its operators are made.
+      {"P 4/m 2/m 2/q", {}, "", "'P 4/m 2/m 2/q' is no group number, table symbol or Hall symbol: no space-group "
+                                "symbol has the character 'q'"},
       // Full symbols whose axes their short form's setting has not: P c m a
       // has a two-fold, not a screw, along b; P n -3 n has four-folds.
       {"P 21/c 21/m 21/a", {}, "", "The full symbol 'P 21/c 21/m 21/a' names axes that its setting P C M A has not"},

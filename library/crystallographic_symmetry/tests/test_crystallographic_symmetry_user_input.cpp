@@ -27,26 +27,32 @@ std::set<std::string> operator_set(const Group_Symmetry_Type& g) {
   return s;
 }
 
+// A symbol as written and its tabulated form give the same group and
+// operators.
+struct Spelling_Case {
+  std::string written;
+  std::string tabulated;
+  int number;
+};
+
+void expect_the_tabulated_group(const std::vector<Spelling_Case>& cases) {
+  for (const Spelling_Case& c : cases) {
+    Group_Symmetry_Type written, tabulated;
+    set_spacegroup(c.written, written);
+    ASSERT_FALSE(symm_error) << c.written << ": " << symm_error_text;
+    set_spacegroup(c.tabulated, tabulated);
+    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
+    EXPECT_EQ(written.Spg_Number, c.number) << c.written;
+    EXPECT_EQ(operator_set(written), operator_set(tabulated)) << c.written;
+  }
+}
+
 TEST(GroupsAsWrittenToday, DoubleGlideSymbolsAreTheTablesSymbols) {
-  struct Case {
-    std::string today;
-    std::string tabulated;
-    int number;
-  };
-  const std::vector<Case> cases = {{"C m c e", "C m c a", 64},     {"C m m e", "C m m a", 67},
+  expect_the_tabulated_group({{"C m c e", "C m c a", 64},     {"C m m e", "C m m a", 67},
                                    {"C c c e", "C c c a", 68},     {"A e m 2", "A b m 2", 39},
                                    {"A e a 2", "A b a 2", 41},     {"Cmce", "C m c a", 64},
                                    {"C c c e:1", "C c c a:1", 68}, {"B m e b", "B m a b", 64},
-                                   {"B b m b", "B a m b", 66}};
-  for (const Case& c : cases) {
-    Group_Symmetry_Type today, tabulated;
-    set_spacegroup(c.today, today);
-    ASSERT_FALSE(symm_error) << c.today << ": " << symm_error_text;
-    set_spacegroup(c.tabulated, tabulated);
-    ASSERT_FALSE(symm_error) << c.tabulated << ": " << symm_error_text;
-    EXPECT_EQ(today.Spg_Number, c.number) << c.today;
-    EXPECT_EQ(operator_set(today), operator_set(tabulated)) << c.today;
-  }
+                                   {"B b m b", "B a m b", 66}});
   // B b m b: the mirror normal to a carries the glide b/2 of its symbol.
   Group_Symmetry_Type g;
   set_spacegroup("B b m b", g);
@@ -74,6 +80,64 @@ TEST(GroupsAsWrittenToday, SymbolsThatNameNoGroupSayWhy) {
     EXPECT_EQ(symm_error_text.find("IBRAVL"), std::string::npos) << symm_error_text;
     EXPECT_EQ(g.Multiplicity, 0);
   }
+}
+
+// Symbols with a character that no Hermann-Mauguin or Hall symbol uses were
+// read as Hall symbols with that character passed over ("P 63/q" ran as
+// P 63): each is refused with the symbol and what was not understood.
+TEST(GroupsAsWrittenToday, MistypedSymbolsAreRefusedWithWhatWasNotUnderstood) {
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"P 63/q", "no space-group symbol has the character 'q'"},
+      {"p 21/k", "no space-group symbol has the character 'k'"},
+      {"F d -3 l", "no space-group symbol has the character 'l'"},
+      {"P 4/n;m m", "no space-group symbol has the character ';'"},
+      {"I 41/a m g", "no space-group symbol has the character 'g'"},
+      {"P 6\xE2\x82\x83/m", "no space-group symbol has the character '\xE2\x82\x83'"},  // a subscript 3
+      {"P 63/m m m", "as a Hall symbol the character '/' is not understood"},
+      {"PX 2", "as a Hall symbol the character 'X' is not understood"},
+      {"P 2 (0 0 t)", "no space-group symbol has the character 't'"},
+      {"P 2 (0 0 x)", "as a Hall symbol the character 'X' is not understood"},
+  };
+  for (const Case& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.text, g);
+    ASSERT_TRUE(symm_error) << c.text << " was built as " << g.HM_Symbol << " (" << g.Spg_Number << ")";
+    EXPECT_NE(symm_error_text.find(" The symbol '" + c.text + "' is no group number, table symbol or Hall symbol: "),
+              std::string::npos)
+        << symm_error_text;
+    EXPECT_NE(symm_error_text.find(c.says), std::string::npos) << c.text << ": " << symm_error_text;
+    EXPECT_EQ(g.Multiplicity, 0) << c.text;
+  }
+  // The same characters in a Hall symbol asked for as one.
+  Group_Symmetry_Type g;
+  set_spacegroup("-P 2ybc/q", g, {}, std::nullopt, "HAL");
+  ASSERT_TRUE(symm_error);
+  EXPECT_EQ(tlvr::text::stripped(symm_error_text), "The character / of the Hall symbol is not understood");
+}
+
+// Symbols as structure files and users write them: any case, blanks or
+// none, subscripts in parentheses or after an underscore, bars after their
+// digit, origin and axes suffixes, long monoclinic and full orthorhombic
+// forms, double glides and Hall symbols; each gives the operators of the
+// tabulated symbol.
+TEST(GroupsAsWrittenToday, SymbolsAsFilesWriteThemGiveTheirGroup) {
+  expect_the_tabulated_group({
+      {"p 63/m", "P 63/m", 176},          {"P63/m", "P 63/m", 176},
+      {"P 6_3/m", "P 63/m", 176},         {"P 6(3)/m m c", "P 63/m m c", 194},
+      {"P 2_1/c", "P 21/c", 14},          {"P 1 21/c 1", "P 21/c", 14},
+      {"P 1 2_1/n 1", "P 1 21/n 1", 14},  {"P 21/b 21/c 21/a", "P b c a", 61},
+      {"P 2_1 2_1 2_1", "P 21 21 21", 19}, {"Fm3-m", "F m -3 m", 225},
+      {"F m 3 m", "F m -3 m", 225},       {"R 3- m:H", "R -3 m", 166},
+      {"R -3 m:R", "R -3 m:R", 166},      {"r -3 m:r", "R -3 m:R", 166},
+      {"I a 3-", "I a -3", 206},          {"F d -3 m:1", "F d -3 m:1", 227},
+      {"Fd-3m:2", "F d -3 m", 227},       {"F d 3 m", "F d -3 m", 227},
+      {"I 41/a m d:2", "I 41/a m d", 141}, {"C m c e", "C m c a", 64},
+      {"-P 2ybc", "P 21/c", 14},          {"P 31 2c (0 0 1)", "P 31 1 2", 151},
+  });
 }
 
 // Every special position listed lies on a site of the multiplicity the

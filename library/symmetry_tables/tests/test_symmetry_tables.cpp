@@ -832,6 +832,15 @@ TEST_F(SettingsTable, SymbolsSpelledOtherwise) {
       {"Pnma", 347},
       {"  P  n m a  ", 347},
       {"Fm-3m", first_row_of_hm_symbol("F M -3 M")},
+      // Subscripts written with an underscore, and bars after their digit.
+      {"P 2_1/c", 126},
+      {"P 1 2_1/c 1", 125},
+      {"P 6_3/m m c", first_row_of_hm_symbol("P 63/M M C")},
+      {"Fm3-m", first_row_of_hm_symbol("F M -3 M")},
+      {"F m 3- m", first_row_of_hm_symbol("F M -3 M")},
+      {"R 3- m:H", first_row_of_hm_symbol("R -3 M")},
+      {"I a 3-", first_row_of_hm_symbol("I A -3")},
+      {"P 3-1", 0},  // a minus sign before a digit is no bar after the digit before it
       {"P6 4", 0},  // the table writes "P 64": a blank it has not is no match
       {"P 4 2 2 2", 0},
       {"Pnnn:1", 283},

@@ -2,6 +2,7 @@
 // vector whose standard output goes to a file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>  // getenv, setenv
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,3 +67,33 @@ TEST(SystemPrograms, ProgramRunsInTheWorkingDirectoryGiven) {
 }
 
 }  // namespace
+
+// Programs found by name: on the PATH only as executable files, beside the
+// running program first, a name holding a directory as it is.
+TEST(SystemPrograms, ProgramsAreFoundBesideTheRunningOneOrOnThePath) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / "system_programs_path";
+  fs::create_directories(folder);
+  const fs::path tool = folder / "tlvr_test_tool", plain = folder / "tlvr_test_plain";
+  std::ofstream(tool) << "#!/bin/sh\n";
+  std::ofstream(plain) << "not a program\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+  const char* old = std::getenv("PATH");
+  const std::string kept = old ? old : "";
+  ::setenv("PATH", ("/no/such/dir::" + folder.string() + ":" + kept).c_str(), 1);
+  EXPECT_EQ(find_on_path("tlvr_test_tool"), tool.string());
+  EXPECT_EQ(find_on_path("tlvr_test_plain"), "") << "not executable";
+  EXPECT_EQ(find_on_path("no_such_tlvr_program"), "");
+  EXPECT_EQ(find_on_path(tool.string()), "") << "a name with a directory is no name to look up";
+  EXPECT_EQ(find_on_path(""), "");
+  EXPECT_EQ(suite_program("tlvr_test_tool"), tool.string());
+  EXPECT_EQ(suite_program("/opt/elsewhere/px2k"), "/opt/elsewhere/px2k");
+  EXPECT_EQ(suite_program("no_such_tlvr_program"), "");
+  ::setenv("PATH", kept.c_str(), 1);
+  // The running test program is found beside itself.
+  const std::string self = executable_directory();
+  ASSERT_FALSE(self.empty());
+  const std::string name = fs::read_symlink("/proc/self/exe").filename().string();
+  EXPECT_EQ(suite_program(name), (fs::path(self) / name).string());
+}

@@ -24,6 +24,8 @@ TEST(GuiResources, CompiledInMenuHoldsPopupsSeparatorsAndItemStates) {
   EXPECT_EQ(menu.items[0].text, "File");
   ASSERT_EQ(menu.items[0].items.size(), 3u);
   EXPECT_EQ(menu.items[0].items[0].command, 40001);
+  EXPECT_EQ(menu.items[0].items[0].accelerator, "Ctrl+L");
+  EXPECT_EQ(menu.items[0].items[2].accelerator, "") << "no keys unless ACCEL gives them";
   EXPECT_TRUE(menu.items[0].items[1].separator);
   const auto& mode = menu.items[1].items;
   ASSERT_EQ(mode.size(), 3u);
@@ -80,6 +82,9 @@ TEST(GuiResources, DamagedTextsNameSourceLineAndField) {
       {"MENU 1\n  POPUP x \"A\"\n  END\nEND\n", "prog.tres, line 2: popup number: \"x\" is not an integer"},
       {"MENU 1\n  POPUP 7 A\n  END\nEND\n", "prog.tres, line 2: popup text: \"A\" is not a quoted text"},
       {"MENU 1\n  POPUP 7 \"A\" GRAYED\n  END\nEND\n", "prog.tres, line 2: word 4: unexpected \"GRAYED\""},
+      {"MENU 1\n  ITEM 5 \"Save\" ACCEL\nEND\n", "prog.tres, line 2: accelerator: missing"},
+      {"MENU 1\n  ITEM 5 \"Save\" ACCEL Ctrl+S\nEND\n", "prog.tres, line 2: accelerator: \"Ctrl+S\" is not a quoted text"},
+      {"MENU 1\n  ITEM 5 \"Save\" ACCEL \"\"\nEND\n", "prog.tres, line 2: accelerator: \"\" names no key"},
       {"DIALOG 7 \"T\"\n  SLIDER 3 \"x\"\nEND\n", "prog.tres, line 2: word 1: unknown control kind \"SLIDER\""},
       {"DIALOG 7 \"T\"\n  INTEGER 3 \"n\" RANGE 5 1\nEND\n", "prog.tres, line 2: range: low end above high end"},
       {"DIALOG 7 \"T\"\n  STRING 3 \"a\"\n  REAL 3 \"b\"\nEND\n", "prog.tres, line 3: control number: control 3 appears twice in dialog 7"},

@@ -121,6 +121,28 @@ TEST_F(GuiTestDriver, BlockingWaitOnAnEmptyQueueFailsInsteadOfHanging) {
   drv::clear_failures();
 }
 
+// The keys of an item's accelerator choose it as the menu does, and only
+// while it is enabled.
+TEST_F(GuiTestDriver, AcceleratorKeysChooseTheirCommandWhileItIsEnabled) {
+  gk::WindowOpen(gk::StatusBar, -1, -1, 400, 300, 30001, "Pradex Program", 30101);
+  drain_messages();
+  drv::press_accelerator(gk::MainWindow, "Ctrl+L");
+  int kind = 0;
+  gk::Win_Message m;
+  gk::WMessagePeek(kind, m);
+  EXPECT_EQ(kind, gk::MenuSelect);
+  EXPECT_EQ(m.value1, 40001);
+  gk::WMenuSetState(40001, gk::ItemEnabled, 0);
+  drv::press_accelerator(gk::MainWindow, "Ctrl+L");
+  gk::WMessagePeek(kind, m);
+  EXPECT_EQ(kind, 0) << "a greyed command is not chosen";
+  EXPECT_TRUE(drv::failures().empty());
+  drv::press_accelerator(gk::MainWindow, "Ctrl+K");
+  ASSERT_EQ(drv::failures().size(), 1u);
+  EXPECT_EQ(drv::failures()[0], "accelerator: no command of window 0 takes Ctrl+K");
+  drv::clear_failures();
+}
+
 // A program that works in stretches and serves its window between them
 // (WMessagePeek until nothing is queued) meets one busy step per stretch:
 // the step's messages are served in that stretch, a step that gives none
