@@ -51,11 +51,15 @@ void BM_solve_normal_equations(benchmark::State& state) {
   const std::vector<float>& rhs = system.rhs;
   std::vector<float> previous(static_cast<std::size_t>(n), 0.0f);
   for (auto _ : state) {
+    // The matrix of the cycle, put in place outside the timing: the cycle
+    // has it there already.
+    state.PauseTiming();
     for (int j = 1; j <= n; ++j) {
       for (int i = 1; i <= j; ++i)
         te::Parameter_Vector.RJAC(i, j) = upper[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n];
       te::Parameter_Vector.VX(j) = rhs[static_cast<std::size_t>(j - 1)];
     }
+    state.ResumeTiming();
     benchmark::DoNotOptimize(te::Solve_Normal_Equations(n, 2.0f, previous));
     benchmark::ClobberMemory();
   }

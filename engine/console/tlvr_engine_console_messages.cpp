@@ -27,26 +27,41 @@ void write_console_line(std::string_view text) {
 
 }  // namespace
 
-void Write_Screen_Line(std::string_view text) { write_console_line(text); }
+void Write_Screen_Line(std::string_view text) {
+  Hold_Message();
+  write_console_line(text);
+}
 
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
+  Hold_Message();
   fio::write_record(Message_Unit, Message_Value_Text(text, integer_value, real_value, mode, console_real_field));
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {
+  Hold_Message();
   write_console_line(text);
   if (stop == 0) return;
   fio::flush_unit(Message_Unit);
   Stop_Program(text);
 }
 
-void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*title*/) { write_console_line(text); }
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*title*/) {
+  Hold_Message();
+  write_console_line(text);
+}
 
-void Write_Standard_Output_Line(std::string_view text) { fio::write_record(fio::stdout_unit, text); }
+void Write_Standard_Output_Line(std::string_view text) {
+  Hold_Message();
+  fio::write_record(fio::stdout_unit, text);
+}
 
-void Refresh_Live_Plot(int /*counter*/) { Empty_Plot_Refresh(); }
+void Refresh_Live_Plot(int /*counter*/) {
+  Hold_Message();
+  Empty_Plot_Refresh();
+}
 
 void Get_Answer_Text(std::string& text, std::size_t width) {
+  Hold_Message();
   std::string line;
   if (fio::read_record(fio::stdin_unit, line) != 0) line.clear();
   text = text::cut_to(line, width);

@@ -129,18 +129,17 @@ float Tof_Intensity_Factor(int n, float d, float x) {
 
 double Cylinder_Transmission(double mur, double two_theta) {
   namespace pf = powderprofiles_finger;
-  if (!pf::prof_val_ready) pf::init_prof_val();
   const int n = pf::gl_order[quadrature_order_index];
-  const int first = pf::gl_first[quadrature_order_index];
+  const pf::Gauss_Legendre_Half rule = pf::gl_rule(quadrature_order_index);
   const double angle = two_theta * math_general::pi / 180.0;
   const double ux = std::cos(angle);
   const double uy = std::sin(angle);
   // Node i (0 .. n-1) of the symmetric rule on [-1, 1] and its weight.
   const auto node = [&](int i, double& w) {
     const bool lower = i < n / 2;
-    const std::size_t at = static_cast<std::size_t>(first + (lower ? n / 2 - 1 - i : i - n / 2));
-    w = pf::gl_weight[at];
-    return lower ? -static_cast<double>(pf::gl_abscissa[at]) : static_cast<double>(pf::gl_abscissa[at]);
+    const std::size_t at = static_cast<std::size_t>(lower ? n / 2 - 1 - i : i - n / 2);
+    w = rule.weight[at];
+    return lower ? -static_cast<double>(rule.abscissa[at]) : static_cast<double>(rule.abscissa[at]);
   };
   // Beam along +x through the unit circle; a point (x, y) = (a t, sin phi),
   // a = cos phi: path in a (t + 1), path out to the circle along u.

@@ -54,18 +54,17 @@ Orbital_Table build_table(int l) {
   t.amplitudes = magnetic_internal::Orbital_Amplitude_Harmonics(l);
   t.density = magnetic_internal::Orbital_Density_Harmonics(l);
   namespace pf = powderprofiles_finger;
-  if (!pf::prof_val_ready) pf::init_prof_val();
-  constexpr std::size_t order_index = 2;  // order 20
+  constexpr int order_index = 2;  // order 20
   const int order = pf::gl_order[order_index];
-  const int first = pf::gl_first[order_index];
+  const pf::Gauss_Legendre_Half rule = pf::gl_rule(order_index);
   constexpr int steps = 32;
   const std::size_t na = t.amplitudes.size(), nh = t.density.size();
   std::vector<double> sums(na * na * nh, 0.0);
   std::vector<float> ya(na), yh(nh);
   for (int root = 0; root < order; ++root) {
     const int k = root < order / 2 ? root : root - order / 2;
-    const double x = (root < order / 2 ? -1.0 : 1.0) * static_cast<double>(pf::gl_abscissa[static_cast<std::size_t>(first + k)]);
-    const double w = static_cast<double>(pf::gl_weight[static_cast<std::size_t>(first + k)]) * 2.0 *
+    const double x = (root < order / 2 ? -1.0 : 1.0) * static_cast<double>(rule.abscissa[static_cast<std::size_t>(k)]);
+    const double w = static_cast<double>(rule.weight[static_cast<std::size_t>(k)]) * 2.0 *
                      std::numbers::pi / steps;
     const double sine = std::sqrt(std::max(0.0, 1.0 - x * x));
     for (int s = 0; s < steps; ++s) {

@@ -173,6 +173,18 @@ struct Program_Stop {
 // Ends the program: unwinds to Run_Until_Stop.
 [[noreturn]] void Stop_Program(std::string_view text, int exit_status = stop_failure_status);
 
+// Messages of the run's threads. While a pass computes its blocks over the
+// run's threads (Run_Blocks), every thread of the pass is quiet: a message
+// from it would come out of order. Each message routine, and each routine of
+// a pass that writes to a listing, calls Hold_Message first, which on a
+// quiet thread throws Deferred_Message; the pass then computes that block
+// again on the program's thread, in its place, where the message is shown.
+inline thread_local bool Quiet_Thread = false;
+struct Deferred_Message {};
+inline void Hold_Message() {
+  if (Quiet_Thread) throw Deferred_Message{};
+}
+
 // Runs a program's work. Returns 0 when it returns, or the exit status of the
 // stop that ended it, after closing units 7 and 8 (the run's listing and
 // summary keep what was written) and flushing the screen.

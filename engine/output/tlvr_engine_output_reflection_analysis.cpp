@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
@@ -167,8 +168,9 @@ bool set_up(Analysed_Reflection& r, Window& w) {
 }
 
 // Steps over the points of the window: the profile area S, its observed share
-// R and the variance sum V of the reflection.
-void partition(Analysed_Reflection& r, const Window& w) {
+// R and the variance sum V of the reflection. `background` holds the
+// background of each point of the pattern (from point 1).
+void partition(Analysed_Reflection& r, const Window& w, std::span<const float> background) {
   const int k = r.Pattern, p = r.Phase;
   const Pattern_Points_Type& pts = Pattern_Points;
   const Pattern_Flags_Type& pat = Pattern_Slot(k);
@@ -195,7 +197,7 @@ void partition(Analysed_Reflection& r, const Window& w) {
       if (h == 0.0f || x2 > wdt2) continue;
       state.Delta = dx;
       state.Tth_Point = x;
-      double omega = Peak_Shape_Value(k, npr, x2, r.Position);
+      double omega = Peak_Shape_Value_Only(k, npr, x2, r.Position);
       if (w.asymmetry) {
         float Fa = 0.0f, Fb = 0.0f;
         Asymmetry_Terms(dx / r.Hw, Fa, Fb);
@@ -207,7 +209,7 @@ void partition(Analysed_Reflection& r, const Window& w) {
       const float step = i < npts ? x_of[static_cast<std::size_t>(i)] - x
                                   : (i > 1 ? x - x_of[static_cast<std::size_t>(i - 2)] : 0.0f);
       const double a = step * omega;
-      const float b = Background_At_Point(i, k);
+      const float b = background[static_cast<std::size_t>(i - 1)];
       const double D = static_cast<double>(pts.YC(i, k)) - b;
       double wgt = 0.0, ratio = 1.0;
       if (std::fabs(D) >= threshold && D != 0.0) {
@@ -230,6 +232,27 @@ void partition(Analysed_Reflection& r, const Window& w) {
     r.q = 1.0f;
     r.Sigma_F_Rel = 0.0f;
   }
+}
+
+// A reflection of the phase with its window and, in a measured pattern, its
+// partition; `kept` false for one beyond the range or in an excluded region.
+struct Prepared_Reflection {
+  Analysed_Reflection r;
+  Window w;
+  bool kept = false;
+};
+
+// set_up and partition of every reflection, over the run's threads.
+void prepare_reflections(std::vector<Prepared_Reflection>& prepared, bool with_partition, int pattern) {
+  const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
+  std::vector<float> background(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
+  if (with_partition)
+    for (int i = 1; i <= npts; ++i) background[static_cast<std::size_t>(i - 1)] = Background_At_Point(i, pattern);
+  Run_Reflection_Blocks(static_cast<int>(prepared.size()), [&](int n) {
+    Prepared_Reflection& e = prepared[static_cast<std::size_t>(n)];
+    e.kept = set_up(e.r, e.w);
+    if (e.kept && with_partition) partition(e.r, e.w, background);
+  });
 }
 
 float magnetic_ff(int X, int k) {
@@ -289,10 +312,13 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
   int listed = 0;
   Write_Reflection_File_Headings(phase, pattern);
   const int N = reflections_of_pattern(pattern);
+  // Each reflection's window and partition over the run's threads, then,
+  // in reflection order, everything it adds up and writes.
+  std::vector<Prepared_Reflection> prepared;
   for (int X = 1; X <= N; ++X) {
     const Reflection_Code code = Unpack_Reflection_Code(Rf.IREFS(X, pattern));
     if (code.phase != phase) continue;
-    Analysed_Reflection r;
+    Analysed_Reflection& r = prepared.emplace_back().r;
     r.Number = X;
     r.Phase = phase;
     r.Pattern = pattern;
@@ -303,13 +329,15 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
     for (int n = 0; n < 3; ++n) r.Real_Hkl[static_cast<std::size_t>(n)] = static_cast<float>(r.hkl[static_cast<std::size_t>(n)]);
     if (f.Nvk != 0 && r.Ivk >= 1 && r.Ivk <= static_cast<int>(block.K_Vector.size()))
       for (std::size_t n = 0; n < 3; ++n) r.Real_Hkl[n] += block.K_Vector[static_cast<std::size_t>(r.Ivk - 1)][n];
-    Window w;
-    if (!set_up(r, w)) continue;
-
+  }
+  prepare_reflections(prepared, measured(pat), pattern);
+  for (Prepared_Reflection& entry : prepared) {
+    if (!entry.kept) continue;
+    Analysed_Reflection& r = entry.r;
+    const int X = r.Number;
     const float ff = Rf.FF(X, pattern), corr = Rf.CORR(X, pattern);
     const float m_scale = r.M * scale;
     if (measured(pat)) {
-      partition(r, w);
       r.Icalc_Full = std::fabs(scale * r.M * ff * corr);
       r.Icalc = r.S * r.Icalc_Full;
       r.Iobs = r.R * r.Icalc_Full;

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,7 +47,9 @@ namespace tlvr::engine {
 
 // ===================================================== peak shapes
 // The inputs of one peak evaluation, filled by the caller for the reflection
-// and the point in hand. One record of module scope: calls must not overlap.
+// and the point in hand. One record per thread: the threads of a point pass
+// each fill their own (Run_Point_Pass gives every block the record as the
+// pass found it on the calling thread).
 struct Peak_Shape_State_Type {
   int Phase = 1;          // phase (1..16) of the reflection
   bool Use_Asym = false;  // the reflection lies at or below the asymmetry limit
@@ -64,7 +67,7 @@ struct Peak_Shape_State_Type {
   float Tof_Alpha = 0.0f, Tof_Beta = 0.0f, Tof_Fwhm = 0.0f, Tof_Eta = 0.0f;
   float Tof_Ic_Param = 0.0f, Tof_Ic_Scale = 0.0f;
 };
-inline Peak_Shape_State_Type Peak_Shape_State;
+inline thread_local Peak_Shape_State_Type Peak_Shape_State;
 
 // Per phase and pattern (16 x 80): the mixing parameter eta (left side for
 // code 11, the exponent m for code 6), eta of the right side of code 11, and
@@ -73,7 +76,8 @@ inline Peak_Shape_State_Type Peak_Shape_State;
 // width factor 4 m (2^(1/m) - 1), the width factor without m, the square root
 // sqrt(2^(1/m) - 1), the log-derivative terms a and b and the auxiliary term.
 // Filled by the per-point routines (and Pearson_Vii_Constants) before a peak
-// is evaluated; read by Peak_Shape_Value and the per-point derivatives.
+// is evaluated; read by Peak_Shape_Value and the per-point derivatives. One
+// set per thread, like the peak-shape state.
 struct Shape_Tables_Type {
   using Table = Engine_Array<float, 2>;
   Table Shape_Eta{{Max_Phases, Max_Patterns}};
@@ -88,7 +92,7 @@ struct Shape_Tables_Type {
   // The exponent whose constants the Pearson VII tables hold (0: none yet).
   Table Pvii_Exponent{{Max_Phases, Max_Patterns}};
 };
-inline Shape_Tables_Type Shape_Tables;
+inline thread_local Shape_Tables_Type Shape_Tables;
 
 // The numerical profile of code 8: Num_Prof_Npts ascending reduced distances
 // t = Delta/H (at most 150), Num_Prof_Ntab ascending 2theta values (at most
@@ -335,7 +339,10 @@ void Interpolate_Resolution_Table(int p, int r, float d);
 // when no reflection reaches the point) and the driver's two point counters.
 // Window_Reach: per pattern, the lower and upper reach of each reflection's
 // window (from its position) at the last ordering, reflection j in entry
-// j - 1.
+// j - 1. One record per thread: the first and last reflection are those of
+// the point the thread has in hand; the counters and the windows are those
+// of the program's thread, which orders the reflections and drives the
+// passes.
 struct Point_Reflections_Type {
   std::array<int, Max_Patterns> FIRST{};
   std::array<int, Max_Patterns> LAST{};
@@ -343,7 +350,7 @@ struct Point_Reflections_Type {
   std::array<int, Max_Patterns> Points_With_Reflections{};
   std::array<std::vector<std::array<float, 2>>, Max_Patterns> Window_Reach{};
 };
-inline Point_Reflections_Type Point_Reflections;
+inline thread_local Point_Reflections_Type Point_Reflections;
 
 // The services the per-reflection routine calls that live in other folders,
 // reached through these pointers so that a test can put a model of its own
@@ -445,6 +452,51 @@ void Calc_Profile_Dispatch(int pattern, int& negative_gaussian, int& negative_lo
 // the upper triangle of RJAC and to VX, and clears the sums.
 void Flush_Normal_Sums();
 
+// The point pass of a pattern over the run's threads (Run_Blocks): the
+// points in fixed blocks of Normal_Sums::block; before the blocks that need
+// them, the reflections, each computed once, in ascending order, on the
+// calling thread, as many at a time as the overlap ring holds for those
+// blocks (a block that needs more than the ring holds computes them point
+// by point, as its points reach them); the point routine for every point
+// that a reflection reaches, and for every other point that is not excluded
+// when `background_points` (else YC 0); each block's normal sums added to
+// those of the calling thread in block order. A point routine that keeps
+// per-point state in module records finds, at the start of each block, the
+// peak-shape state and the shape tables as the pass found them. The counts
+// are those of the points summed (not excluded) and of those a reflection
+// reaches.
+// The module records that the per-point and per-reflection sums fill as
+// they go (the peak-shape state, the shape tables, the time-of-flight
+// switch), taken on the calling thread when made: every block of a pass
+// over the run's threads starts from them, so that what a block computes
+// does not depend on the blocks a thread computed before it.
+class Peak_Scratch {
+ public:
+  Peak_Scratch();
+  // Gives the calling thread the records as they were taken.
+  void restore() const;
+
+ private:
+  Peak_Shape_State_Type state_;
+  Shape_Tables_Type tables_;
+  bool tof_lorentz_on_ = false;
+};
+
+// f(n) for n = 0 .. count - 1 over the run's threads, in fixed blocks of 16,
+// each block from the peak-shape records as they were at the call (a
+// Peak_Scratch): the passes over the reflections of a phase whose results
+// are kept per reflection and added up in their order afterwards.
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f);
+
+using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
+using Point_Routine = void (*)(int point, int pattern, float x);
+struct Point_Pass_Counts {
+  int points = 0;
+  int with_reflections = 0;
+};
+Point_Pass_Counts Run_Point_Pass(int pattern, Reflection_Routine reflection, Point_Routine point,
+                                 bool background_points, int& negative_gaussian, int& negative_lorentzian);
+
 // ===================================================== time of flight
 // Everything of reflection r of a time-of-flight pattern p that the
 // per-point sum needs: d, the position T (codes 7, 9 and 13 without Zero and
@@ -541,13 +593,21 @@ class Normal_Sums {
   void add(const double* d, double w, double r);
   // Folds the buffered rows into the sums.
   void fold();
+  // Adds the folded sums of another of the same size.
+  void add_sums(const Normal_Sums& other);
   // The sum of row k, column m (k <= m, 0-based) and of vector entry k,
   // after fold().
-  double matrix(int k, int m) const { return upper_[static_cast<std::size_t>(m) * n_ + k]; }
+  double matrix(int k, int m) const { return aligned(upper_)[static_cast<std::size_t>(m) * n_ + k]; }
   double vector(int k) const { return vector_[static_cast<std::size_t>(k)]; }
-  static constexpr int block = 64;
+  static constexpr int block = 256;
 
  private:
+  // The matrix and the buffers start on a 64-byte boundary within their
+  // vectors (spare doubles allocated for it), so that every rank-k update
+  // sees them aligned alike, in whichever sums of a pass they stand.
+  static constexpr std::size_t spare = 8;
+  static const double* aligned(const std::vector<double>& v);
+  static double* aligned(std::vector<double>& v);
   int n_ = 0;
   int rows_ = 0;           // buffered points of positive (or zero) weight
   int negative_rows_ = 0;  // and of negative weight, taken away

@@ -61,9 +61,10 @@ int signed_code(int pattern) {
   return s.Nba * (s.Nba_Sign < 0 ? -1 : 1);
 }
 
-// Background-points interval and the last point seen, per pattern.
-std::array<int, Max_Patterns> point_interval{};
-std::array<int, Max_Patterns> last_point{};
+// Background-points interval and the last point seen, per pattern, on each
+// thread.
+thread_local std::array<int, Max_Patterns> point_interval{};
+thread_local std::array<int, Max_Patterns> last_point{};
 
 }  // namespace
 
@@ -84,7 +85,11 @@ int Point_Index(int pattern, float x) {
 
 void Add_Derivative(int number, float multiplier, float value) {
   if (number <= 0) return;
-  Parameter_Vector.DERIV(number) += multiplier_sign(multiplier) * value;
+  const float term = multiplier_sign(multiplier) * value;
+  if (Block_Store.sums == nullptr)
+    Parameter_Vector.DERIV(number) += term;
+  else
+    Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
 }
 
 }  // namespace profile_internal

@@ -15,7 +15,7 @@ using namespace profile_internal;
 
 namespace {
 
-std::vector<double> point_derivatives;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 [[noreturn]] void illegal_code() {
   Stop_Warning_Box(illegal_profile_text, 1);
@@ -70,11 +70,13 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
   const int nrefl = R.REFS.extent(0);
   const Peak_Columns columns = Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
+  // The overlap slot of each reflection, r mod MaxOVERL + 1, counted along.
+  int n = std::max(first, 1) % overlap;
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    const Slot_Peak* peak = Peak_In_Reach(columns, r, x, false);
+    if (++n > overlap) n = 1;
+    const Slot_Peak* peak = Peak_In_Reach(columns, r, n, x, false);
     if (peak == nullptr) continue;
     const int ph = peak->phase, code = peak->code;
-    const int n = r % overlap + 1;
     const float T = peak->P2, H = peak->H;
     S.Phase = ph;
     S.Use_Asym = T <= pat.AsyLim;

@@ -21,7 +21,8 @@ int Point_Index(int pattern, float x);
 // +1 or -1: the sign of a decoded multiplier, 0 counting as positive.
 inline float multiplier_sign(float multiplier) { return multiplier < 0.0f ? -1.0f : 1.0f; }
 
-// Adds sign x value to DERIV(number) when the number is a refined parameter.
+// Adds sign x value to DERIV(number) when the number is a refined parameter
+// (inside a block of a point pass, to the block's derivative store).
 void Add_Derivative(int number, float multiplier, float value);
 
 // The derivative rows of the reflections of the overlap window, one
@@ -92,6 +93,15 @@ Derivative_Kind Group_Kind(int code, int n);
 // strain mixing and tann the angular factor of X and the strain.
 void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, float hg, float hl, float H,
                        float hss, float xi, float tann);
+// The partials of the width H and mixing eta of a code 7 peak by its
+// Gaussian and Lorentzian widths (Tch_Derivatives), which the factors need,
+// and the factors from them.
+struct Tch_Partials {
+  float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
+};
+Tch_Partials Tch_Partials_Of(float hg, float hl, float H);
+void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, const Tch_Partials& t, float hg,
+                       float hl, float hss, float xi, float tann);
 
 // The asymmetry factor A = 1 - (Asy1 Fa + Asy2 Fb)/tann - (Asy3 Fa + Asy4 Fb)/tann2
 // of a peak at reduced distance t = Delta/H (A = 1 when `use` is false, 1e-4
@@ -125,8 +135,21 @@ Asymmetry_Shares Asymmetry_Rows(std::array<float, kind_count>& fac, int p, int p
 void Tch_Pv_Terms(double* d, int p, int r, int n, int c0, float G, float V, float A, const Asymmetry* known);
 void Pv_Terms(double* d, int p, int n, int c0, float G, float V, float A, const Asymmetry* known);
 
-// The normal sums of the points since the last flush.
+// The normal sums of the points since the last flush, on the program's
+// thread.
 extern Normal_Sums Point_Sums;
+// What a thread of a point pass gives the points of its block in hand: the
+// block's normal sums and the derivative store that stands for DERIV (as
+// long as DERIV). Empty outside a block: the points add to Point_Sums and
+// DERIV.
+struct Point_Block_Store {
+  Normal_Sums* sums = nullptr;
+  std::vector<float> deriv;
+};
+extern thread_local Point_Block_Store Block_Store;
+// The normal sums and the derivatives the point in hand adds to.
+inline Normal_Sums& Sums_In_Hand() { return Block_Store.sums != nullptr ? *Block_Store.sums : Point_Sums; }
+std::span<float> Derivatives_In_Hand();
 
 // d(0..n-1) += a row(0..n-1).
 void Add_Row(double* d, const float* row, double a, int n);
@@ -143,12 +166,9 @@ float Point_Weight(int i, int p, float y, float b);
 enum class Point_Tail { general, optimised };
 void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail);
 
-// The point loop of a pattern: each reflection computed once, in ascending
-// order, just before the first point that needs it, every point summed (a
-// point no reflection reaches only when the background is refined), the
-// normal sums flushed into RJAC and VX.
-using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
-using Point_Routine = void (*)(int point, int pattern, float x);
+// The point loop of a pattern: Run_Point_Pass with the points no reflection
+// reaches summed only when the background is refined, the counters of
+// Point_Reflections set, the normal sums flushed into RJAC and VX.
 void Sweep_Pattern(int p, Reflection_Routine reflection, Point_Routine point, int& negative_gaussian,
                    int& negative_lorentzian);
 
@@ -221,18 +241,35 @@ void Add_Shift_Derivatives(int ph, int p, const Model_Derivative_Vector& DA, flo
 void Add_Vector_Derivatives(int ph, int ivk, const Metric_Upper& M, const std::array<float, 3>& x, float P);
 
 // What a 2theta reflection's peak needs at every point that is fixed for the
-// reflection, kept per overlap slot and taken again only while the
-// reflection, its position, widths and the pattern's shifts are unchanged;
-// shared by the general and the optimised modes.
+// reflection, kept per overlap slot on each thread and taken again when the
+// thread forgets its peaks (Forget_Slot_Peaks: a new pattern, a new block of
+// a point pass) or the reflection, its position or widths change; the
+// position again when the pattern's shifts change. Shared by the general and
+// the optimised modes.
 struct Slot_Peak {
+  unsigned generation = 0;  // of the thread's peaks when the entry was taken
   int reflection = 0;
   int packed = 0;  // IREFS
   float P2 = 0.0f, H = 0.0f, HR = 0.0f;
   std::array<float, 6> shifts{};
   int phase = 0, code = 0;
+  bool contributes = false;  // a phase of the run that contributes to the pattern, H > 0
+  bool own_shifts = false;   // the phase's own zero and sample shifts (Ph_Shift)
   float P = 0.0f;  // the peak position with the zero and sample shifts
   float theta = 0.0f;
   bool positioned = false;
+  // The reflection's quantities of the cycle: its Gaussian and Lorentzian
+  // widths, mixing (GAM), axial-divergence terms, factor (REFS column 3),
+  // intensity (FF) and correction (CORR); the tangents and strain width of
+  // its overlap slot and the partials of its width and mixing (code 7),
+  // taken by the general mode's per-point sum when it first needs them.
+  float hg = 0.0f, hl = 0.0f, gam = 0.0f, s_l = 0.0f, d_l = 0.0f, factor = 0.0f, ff = 0.0f, corr = 0.0f;
+  bool spec_ref = false;  // SPEC_REF, with its first own slot ICOD
+  int icod = 0;
+  bool ring_taken = false;
+  float tann = 0.0f, tann2 = 0.0f, hss = 0.0f;
+  bool tch_made = false;
+  Tch_Partials tch;
 };
 // What Peak_In_Reach reads of pattern p, taken once per point: the
 // reflection columns and the pattern's shifts and window.
@@ -244,21 +281,25 @@ struct Peak_Columns {
   std::span<const int> irefs;
   float zero = 0.0f, sycos = 0.0f, sysin = 0.0f, wdt2 = 0.0f;
   bool perpendicular = false;
+  int overlap = 1;  // MaxOVERL (at least 1)
 };
 Peak_Columns Pattern_Peak_Columns(int p);
 // The peak of reflection j of the pattern when its phase contributes, its
 // width is positive and point x lies within WDT widths (of the wider side)
 // of it, otherwise nullptr; with the phase's own zero and sample shifts when
 // `phase_shifts` (the general mode) and the phase has them.
-const Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, float x, bool phase_shifts);
-// Empties the peak cache (a new pattern or parameter list).
+Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, float x, bool phase_shifts);
+// The same with j's overlap slot c = (j mod MaxOVERL) + 1 given.
+Slot_Peak* Peak_In_Reach(const Peak_Columns& columns, int j, int c, float x, bool phase_shifts);
+// Forgets the peaks of the calling thread (a new pattern, parameter list or
+// block of a point pass).
 void Forget_Slot_Peaks();
-// The peak-shape state of the general mode for `peak` (reflection j of
+// The peak-shape state of the general mode for `peak` (a reflection of
 // pattern p) at x: the phase, the mixing values of its code (the Pearson VII
 // constants refreshed), the asymmetry switch, width, position and distance,
 // and the axial-divergence sums of codes 7 and 12. `profile` is the
 // pattern's column of profile values (Profile_Value.slice(p)).
-void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::span<const float> profile);
+void Set_General_Peak_State(const Slot_Peak& peak, int p, float x, std::span<const float> profile);
 
 // The phase of a reflection's code when it is a phase of the run that
 // contributes to pattern p, otherwise 0.

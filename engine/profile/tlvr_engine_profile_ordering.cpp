@@ -11,6 +11,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powderprofiles_finger.h"  // set_prof_val_reach
 
 namespace tlvr::engine {
 
@@ -190,10 +191,17 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
     }
     if (i2 >= npts) break;
   }
-  // The overlap of the reflections that really reach each point.
+  // The overlap of the reflections that really reach each point. The peak
+  // shapes keep the set-ups of as many reflections as reach a point.
   const int overlap = Dimension_Limits.MaxOVERL;
-  for (int i = 1; i <= npts; ++i)
-    if (first_of[i] > 0 && last_of[i] - first_of[i] + 1 > overlap) excessive_overlap(p, i, last_of[i] - first_of[i] + 1);
+  int most_in_reach = 0;
+  for (int i = 1; i <= npts; ++i) {
+    if (first_of[i] == 0) continue;
+    const int count = last_of[i] - first_of[i] + 1;
+    if (count > overlap) excessive_overlap(p, i, count);
+    most_in_reach = std::max(most_in_reach, count);
+  }
+  powderprofiles_finger::set_prof_val_reach(most_in_reach);
   // The first point reached starts from reflection 1, as far as the overlap
   // window allows.
   for (int i = 1; i <= npts; ++i)

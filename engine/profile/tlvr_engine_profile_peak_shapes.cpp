@@ -198,6 +198,7 @@ void Pearson_Vii_Constants(int pattern) {
   Shape_Tables_Type& T = Shape_Tables;
   const float m = T.Shape_Eta(ph, pattern);
   if (!(m >= 0.6f)) {
+    Hold_Message();
     fortran_io::write_record(listing_unit, fortran_io::fmt("(A,F6.2)",
                                                            " => Unacceptable M value in calculating Pearson VII function", m));
     Stop_Warning_Box(pearson_vii_stop_text, 1);

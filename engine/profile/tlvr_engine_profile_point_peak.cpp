@@ -26,7 +26,7 @@ Point_Peak peak_2theta(int p, int j, float x) {
   const pi::Slot_Peak peak = *reached;
   const int ph = peak.phase, code = peak.code;
   const auto par = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, p); };
-  pi::Set_General_Peak_State(peak, j, p, x, Profile_Parameters.Profile_Value.slice(p));
+  pi::Set_General_Peak_State(peak, p, x, Profile_Parameters.Profile_Value.slice(p));
   const float H = peak.H, P2 = peak.P2;
   float side = H;
   if (code == 11) {

@@ -138,13 +138,22 @@ void Classify_Parameters(int p) {
 
 Normal_Sums Point_Sums;
 
+Tch_Partials Tch_Partials_Of(float hg, float hl, float H) {
+  Tch_Partials t;
+  Tch_Derivatives(hg, hl, H, t.dH_dhg, t.dH_dhl, t.deta_dhg, t.deta_dhl);
+  return t;
+}
+
 void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, float hg, float hl, float H,
                        float hss, float xi, float tann) {
-  float dH_dhg = 0.0f, dH_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
-  Tch_Derivatives(hg, hl, H, dH_dhg, dH_dhl, deta_dhg, deta_dhl);
+  Tch_Width_Factors(fac, d2, d3, Tch_Partials_Of(hg, hl, H), hg, hl, hss, xi, tann);
+}
+
+void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, const Tch_Partials& t, float hg,
+                       float hl, float hss, float xi, float tann) {
   // A width fixed after coming out negative gives its parameters nothing.
-  const float DL = Lorentzian_Width_Fixed(hl) ? 0.0f : d3 * deta_dhl + d2 * dH_dhl;
-  const float DG = Gaussian_Width_Fixed(hg) ? 0.0f : (d3 * deta_dhg + d2 * dH_dhg) / hg;
+  const float DL = Lorentzian_Width_Fixed(hl) ? 0.0f : d3 * t.deta_dhl + d2 * t.dH_dhl;
+  const float DG = Gaussian_Width_Fixed(hg) ? 0.0f : (d3 * t.deta_dhg + d2 * t.dH_dhg) / hg;
   const float DS = hss > 0.0f ? DL / hss : 0.0f;
   fac[kind_tch_gauss] = 0.5f * DG;
   fac[kind_tch_strain] = xi * DS + DG * tann * (1.0f - xi) * (1.0f - xi);
@@ -157,10 +166,15 @@ void Tch_Width_Factors(std::array<float, kind_count>& fac, float d2, float d3, f
 
 namespace profile_internal {
 
+// Four entries at a time, so that the compiler keeps them in one vector,
+// then the rest one by one: each entry's sum is the same either way.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void Add_Row(double* __restrict d,
                                                                           const float* __restrict row, double a,
                                                                           int n) {
-  for (int k = 0; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
+  int k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (int j = 0; j < 4; ++j) d[k + j] += a * static_cast<double>(row[k + j]);
+  for (; k < n; ++k) d[k] += a * static_cast<double>(row[k]);
 }
 
 }  // namespace profile_internal
@@ -169,11 +183,14 @@ namespace {
 
 constexpr float to_degrees = 57.29578f;
 
-// The per-point derivative sums in double (NPAR values).
-std::vector<double> point_derivatives;
+// The per-point derivative sums in double (NPAR values), on each thread.
+thread_local std::vector<double> point_derivatives;
 
-// The peaks of the reflections, one per overlap slot (Peak_In_Reach).
-std::vector<pi::Slot_Peak> slot_peaks;
+// The peaks of the reflections, one per overlap slot (Peak_In_Reach), on
+// each thread, and the generation of the thread's peaks: an entry of an
+// older generation is taken again.
+thread_local std::vector<pi::Slot_Peak> slot_peaks;
+thread_local unsigned slot_generation = 1;
 
 
 }  // namespace
@@ -195,37 +212,60 @@ Peak_Columns Pattern_Peak_Columns(int p) {
   cols.sysin = GP.Global_Value(3, p);
   cols.wdt2 = pat.Wdt * pat.Wdt;
   cols.perpendicular = pat.Perp_Displacement;
+  cols.overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   return cols;
 }
 
 // The peak of reflection j in its overlap slot, taken again when anything it
 // is made of has changed.
-const Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool phase_shifts) {
+Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool phase_shifts) {
+  return Peak_In_Reach(cols, j, j % cols.overlap + 1, x, phase_shifts);
+}
+
+Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, int c, float x, bool phase_shifts) {
   const int p = cols.p;
   const std::size_t jr = static_cast<std::size_t>(j - 1);
   if (j < 1 || jr >= cols.rows || jr >= cols.halfl.size() || jr >= cols.irefs.size()) return nullptr;
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
+  const int overlap = cols.overlap;
   if (slot_peaks.size() < static_cast<std::size_t>(overlap) + 1) slot_peaks.resize(static_cast<std::size_t>(overlap) + 1);
-  const Profile_Parameters_Type& PP = Profile_Parameters;
-  Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(j % overlap + 1)];
+  Slot_Peak& peak = slot_peaks[static_cast<std::size_t>(c)];
   const float P2 = cols.refs[jr + cols.rows], H = cols.refs[jr], HR = cols.halfl[jr];
   const int packed = cols.irefs[jr];
-  if (peak.reflection != j || peak.packed != packed || peak.P2 != P2 || peak.H != H || peak.HR != HR) {
+  if (peak.generation != slot_generation || peak.reflection != j || peak.packed != packed || peak.P2 != P2 ||
+      peak.H != H || peak.HR != HR) {
     peak = {};
+    peak.generation = slot_generation;
     peak.reflection = j;
     peak.packed = packed;
     peak.P2 = P2;
     peak.H = H;
     peak.HR = HR;
     peak.phase = Unpack_Reflection_Code(packed).phase;
+    const int ph = peak.phase;
+    peak.contributes = ph >= 1 && ph <= std::min(Run_Flags.Nph, Max_Phases) && H > 0.0f;
+    if (peak.contributes) {
+      const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
+      peak.contributes = pp.Contribution == 1;
+      peak.code = pp.Npr;
+      peak.own_shifts = pp.Ph_Shift != 0;
+      const Reflection_Arrays_Type& R = Reflection_Arrays;
+      peak.hg = R.HALFG(j, p);
+      peak.hl = HR;
+      peak.gam = R.GAM(j, p);
+      peak.s_l = R.SL_I(j, p);
+      peak.d_l = R.DL_I(j, p);
+      peak.factor = cols.refs[jr + 2 * cols.rows];
+      peak.ff = R.FF(j, p);
+      peak.corr = R.CORR(j, p);
+      peak.spec_ref = R.SPEC_REF(j, p);
+      peak.icod = R.ICOD(j, p);
+    }
   }
+  if (!peak.contributes) return nullptr;
+  const Profile_Parameters_Type& PP = Profile_Parameters;
   const int ph = peak.phase;
-  if (ph < 1 || ph > std::min(Run_Flags.Nph, Max_Phases) || !(H > 0.0f)) return nullptr;
-  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
-  if (pp.Contribution != 1) return nullptr;
-  peak.code = pp.Npr;
   const float zero = cols.zero, sycos = cols.sycos, sysin = cols.sysin;
-  const bool own = phase_shifts && pp.Ph_Shift != 0;
+  const bool own = phase_shifts && peak.own_shifts;
   const std::array<float, 6> shifts = {zero,
                                        sycos,
                                        sysin,
@@ -247,10 +287,9 @@ const Slot_Peak* Peak_In_Reach(const Peak_Columns& cols, int j, float x, bool ph
   return &peak;
 }
 
-void Forget_Slot_Peaks() { slot_peaks.clear(); }
+void Forget_Slot_Peaks() { ++slot_generation; }
 
-void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::span<const float> profile) {
-  const Reflection_Arrays_Type& R = Reflection_Arrays;
+void Set_General_Peak_State(const Slot_Peak& peak, int p, float x, std::span<const float> profile) {
   Peak_Shape_State_Type& S = Peak_Shape_State;
   const int ph = peak.phase, code = peak.code;
   const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
@@ -258,9 +297,10 @@ void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::s
   S.Phase = ph;
   S.Tth_Point = x;
   const float H = peak.H, P2 = peak.P2;
-  float& eta_left = Shape_Tables.Shape_Eta(ph, p);
+  Shape_Tables_Type& tables = Shape_Tables;
+  float& eta_left = tables.Shape_Eta(ph, p);
   if (code == 5 || code == 11 || code == 12) eta_left = par(17) + par(15) * P2 + par(33) * H;
-  if (code == 11) Shape_Tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
+  if (code == 11) tables.Shape_Eta_Right(ph, p) = par(50) * P2 + par(49);
   if (code == 6) {
     eta_left = 100.0f * par(15) / P2 + par(17) + 10000.0f * par(16) / (P2 * P2);
     Pearson_Vii_Constants(p);
@@ -269,10 +309,10 @@ void Set_General_Peak_State(const Slot_Peak& peak, int j, int p, float x, std::s
   S.Fwhm = H;
   S.Tth_Peak = peak.P;
   S.Delta = x - peak.P;
-  if (code == 7) eta_left = R.GAM(j, p);
+  if (code == 7) eta_left = peak.gam;
   if (code == 7 || code == 12) {
-    S.S_L = R.SL_I(j, p) + par(41);
-    S.D_L = R.DL_I(j, p) + par(42);
+    S.S_L = peak.s_l + par(41);
+    S.D_L = peak.d_l + par(42);
     S.Use_Hps = false;  // the half-sum rule belongs to the pseudo-Voigt modes
   }
 }
@@ -345,10 +385,16 @@ float Point_Weight(int i, int p, float y, float b) {
   }
 }
 
+thread_local Point_Block_Store Block_Store;
+
+std::span<float> Derivatives_In_Hand() {
+  return Block_Store.sums != nullptr ? std::span<float>(Block_Store.deriv) : Parameter_Vector.DERIV.elements();
+}
+
 void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail) {
   const int npar = static_cast<int>(dp.size());
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
-  float* deriv = Parameter_Vector.DERIV.elements().data();
+  float* deriv = Derivatives_In_Hand().data();
   for (int n = 0; n < npar; ++n) deriv[n] = static_cast<float>(dp[n]);
   if (tail == Point_Tail::optimised && pat.Nba == 1 && pat.Nba_Sign >= 0) {
     // The transformed background curve gets no derivatives in these modes.
@@ -368,52 +414,28 @@ void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Poi
     weight = Point_Weight(i, p, yc, b);
   }
   const double w = static_cast<double>(weight) * pat.W_PAT;
-  if (Point_Sums.size() != npar) {
-    Flush_Normal_Sums();
-    Point_Sums.reset(npar);
+  Normal_Sums& sums = Sums_In_Hand();
+  if (sums.size() != npar) {
+    if (Block_Store.sums == nullptr) Flush_Normal_Sums();
+    sums.reset(npar);
   }
   for (int n = 0; n < npar; ++n) dp[static_cast<std::size_t>(n)] = deriv[n];
-  Point_Sums.add(dp.data(), w, r);
+  sums.add(dp.data(), w, r);
 }
 
 void Sweep_Pattern(int p, Reflection_Routine reflection, Point_Routine point, int& negative_gaussian,
                    int& negative_lorentzian) {
-  const int npts = std::min(at1(Measured_Patterns, p).NPTS, Dimension_Limits.MaxPOINT);
-  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  const bool with_background = Background_Refined(p);
-  Point_Reflections_Type& PR = Point_Reflections;
-  at1(PR.Points_Counted, p) = 0;
-  at1(PR.Points_With_Reflections, p) = 0;
-  const int nrefl = std::min(static_cast<int>(maxr), Dimension_Limits.MaxREFLX);
-  int next = 1;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t K = Pattern_Points.KR(i, p);
-    if (K == maxr || maxr <= 0) continue;
-    const int first = static_cast<int>(K % maxr);
-    const int last = static_cast<int>((K / maxr) % maxr);
-    at1(PR.FIRST, p) = first;
-    at1(PR.LAST, p) = last;
-    ++at1(PR.Points_Counted, p);
-    const float x = Pattern_Points.TXV(i, p);
-    if (first > 0 && last > 0 && last <= nrefl) {
-      ++at1(PR.Points_With_Reflections, p);
-      for (; next <= last; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
-      point(i, p, x);
-    } else if (with_background) {
-      at1(PR.FIRST, p) = 0;
-      at1(PR.LAST, p) = 0;
-      point(i, p, x);
-    } else {
-      Pattern_Points.YC(i, p) = 0.0f;
-    }
-  }
+  const Point_Pass_Counts counts =
+      Run_Point_Pass(p, reflection, point, Background_Refined(p), negative_gaussian, negative_lorentzian);
+  at1(Point_Reflections.Points_Counted, p) = counts.points;
+  at1(Point_Reflections.Points_With_Reflections, p) = counts.with_reflections;
   Flush_Normal_Sums();
 }
 
 }  // namespace profile_internal
 
 void Calc_Profile_Points_Cw(int i, int p, float x) {
-  Parameter_Vector_Type& PV = Parameter_Vector;
+  const Parameter_Vector_Type& PV = Parameter_Vector;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
@@ -428,30 +450,41 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
+  Shape_Tables_Type& tables = Shape_Tables;
   std::array<float, kind_count> fac{};
+  static constexpr std::array<float, kind_count> no_factors{};
 
   const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
   const pi::Peak_Columns columns = pi::Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
+  // The overlap slot of each reflection, j mod MaxOVERL + 1, counted along.
+  int c = std::max(first, 1) % overlap;
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
     const std::size_t jr = static_cast<std::size_t>(j - 1);
     if (jr >= refs_rows) break;
-    const int c = j % overlap + 1;
-    const Slot_Peak* reached = pi::Peak_In_Reach(columns, j, x, true);
+    if (++c > overlap) c = 1;
+    Slot_Peak* reached = pi::Peak_In_Reach(columns, j, c, x, true);
     if (reached == nullptr) continue;
-    const Slot_Peak& peak = *reached;
+    Slot_Peak& peak = *reached;
+    if (!peak.ring_taken) {
+      // The tangents and strain width of the reflection's overlap slot.
+      peak.tann = PV.TANN(c);
+      peak.tann2 = PV.TANN2(c);
+      peak.hss = PV.HSS(c);
+      peak.ring_taken = true;
+    }
     const int ph = peak.phase;
     const int code = peak.code;
     const std::size_t phase_at = static_cast<std::size_t>(ph - 1);
     const auto par = [&](int slot) { return profile[phase_at + static_cast<std::size_t>(slot - 1) * Max_Phases]; };
-    pi::Set_General_Peak_State(peak, j, p, x, profile);
+    pi::Set_General_Peak_State(peak, p, x, profile);
     const float H = peak.H;
-    float& eta_left = Shape_Tables.Shape_Eta(ph, p);
+    float& eta_left = tables.Shape_Eta(ph, p);
     const float P = peak.P;
     float HR = H, N = 1.0f;
-    const float etaL = eta_left, etaR = code == 11 ? Shape_Tables.Shape_Eta_Right(ph, p) : 0.0f;
+    const float etaL = eta_left, etaR = code == 11 ? tables.Shape_Eta_Right(ph, p) : 0.0f;
     if (code == 11) {
-      HR = R.HALFL(j, p);
+      HR = peak.hl;
       S.Fwhm_Right = HR;
       N = 0.25f * ((1.0126586f * etaL + 2.128934f) * H + (1.0126586f * etaR + 2.128934f) * HR);
     }
@@ -460,7 +493,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     if (!(side > 0.0f)) continue;
     const float x2 = S.Delta * S.Delta / (side * side);
     if (x2 > wdt2) continue;
-    const float tann = PV.TANN(c), tann2 = PV.TANN2(c);
+    const float tann = peak.tann, tann2 = peak.tann2;
     if (code == 4) {
       S.Sat_Shift = par(41) * to_degrees * tann;
       S.Sat_Weight_High = par(42) * tann + par(16);
@@ -469,12 +502,12 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     }
     const pi::Asymmetry a = pi::Asymmetry_At(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
     const float V = Peak_Shape_Value(p, code, x2, P);
-    const float Cc = V * R.REFS(j, 3, p) * a.A * par(1);
-    y += static_cast<double>(R.FF(j, p)) * R.CORR(j, p) * Cc;
+    const float Cc = V * peak.factor * a.A * par(1);
+    y += static_cast<double>(peak.ff) * peak.corr * Cc;
     if (!refine) continue;
 
     // The factors of each kind at this point.
-    fac.fill(0.0f);
+    fac = no_factors;
     fac[kind_intensity] = 1.0f;
     const float dlnA_dP = a.active ? -a.dlnA_dt / H : 0.0f;
     const float dlnA_dH2 = a.active ? -a.dlnA_dt * S.Delta / (2.0f * H * H * H) : 0.0f;
@@ -490,10 +523,14 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
       fac[kind_s_l] = S.Dprof_4 / V;
       fac[kind_d_l] = S.Dprof_5 / V;
       if (code == 12) {
-        fac[kind_width_left] = pi::Gaussian_Width_Fixed(R.HALFG(j, p)) ? 0.0f : 0.5f * d2 / H + dlnA_dH2;
+        fac[kind_width_left] = pi::Gaussian_Width_Fixed(peak.hg) ? 0.0f : 0.5f * d2 / H + dlnA_dH2;
         fac[kind_eta] = d3;
       } else {
-        pi::Tch_Width_Factors(fac, d2, d3, R.HALFG(j, p), R.HALFL(j, p), H, PV.HSS(c), par(33), tann);
+        if (!peak.tch_made) {
+          peak.tch = pi::Tch_Partials_Of(peak.hg, peak.hl, H);
+          peak.tch_made = true;
+        }
+        pi::Tch_Width_Factors(fac, d2, d3, peak.tch, peak.hg, peak.hl, peak.hss, par(33), tann);
       }
     } else {
       const float dlog = S.Dlog;
@@ -533,13 +570,13 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         }
         if (code == 5 && V != 0.0f) fac[kind_eta] = Pv_Peak_Deriv_Eta(x2) / H / V;
         if (code == 6) {
-          const float K = Shape_Tables.Pvii_Width_Factor_Bare(ph, p);
+          const float K = tables.Pvii_Width_Factor_Bare(ph, p);
           const float q = 1.0f + K * x2;
-          fac[kind_eta] = x2 * Shape_Tables.Pvii_Log_A(ph, p) / q + Shape_Tables.Pvii_Log_B(ph, p) - std::log(q);
+          fac[kind_eta] = x2 * tables.Pvii_Log_A(ph, p) / q + tables.Pvii_Log_B(ph, p) - std::log(q);
         }
       }
       fac[kind_cell] = 0.5f * fac[kind_position];
-      if (pi::Gaussian_Width_Fixed(R.HALFG(j, p))) fac[kind_width_left] = 0.0f;
+      if (pi::Gaussian_Width_Fixed(peak.hg)) fac[kind_width_left] = 0.0f;
       if (code == 11 && pi::Gaussian_Width_Fixed(HR)) fac[kind_width_right] = 0.0f;
       fac[kind_width_both] = fac[kind_width_left] + fac[kind_width_right];
     }
@@ -552,8 +589,8 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
       for (const auto& [n, k] : at1(pi::Parameter_Kinds.other, ph))
         dp[n] += static_cast<double>(fac[k] - 1.0f) * cd * row[n];
     }
-    if (R.SPEC_REF(j, p)) {
-      const int g = R.ICOD(j, p);
+    if (peak.spec_ref) {
+      const int g = peak.icod;
       for (int q = 0; q < 5 && g >= 1 && g + q <= Profile_Parameter_Slots; ++q) {
         const int n = PP.Profile_Number(ph, g + q, p);
         if (n < 1 || n > npar) continue;

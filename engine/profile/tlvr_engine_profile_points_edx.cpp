@@ -26,7 +26,7 @@ struct Edx_Kinds {
 };
 Edx_Kinds kinds;
 
-std::vector<double> point_derivatives;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 void classify(int p) {
   const int npar = pi::Refined_Count();

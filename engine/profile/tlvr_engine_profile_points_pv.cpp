@@ -15,8 +15,8 @@ using namespace profile_internal;
 
 namespace {
 
-std::vector<double> point_derivatives;
-std::vector<double> terms;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
+thread_local std::vector<double> terms;
 
 void ensure_kinds(int p) {
   if (Parameter_Kinds.pattern != p || Parameter_Kinds.parameters != Refined_Count()) Classify_Parameters(p);
@@ -109,7 +109,7 @@ void pv_terms(double* d, int p, int n, int c0, float G, float V, float A, const 
 }
 
 void add_terms_to_deriv(int npar) {
-  float* deriv = Parameter_Vector.DERIV.elements().data();
+  float* deriv = Derivatives_In_Hand().data();
   for (int k = 0; k < npar; ++k) deriv[k] += static_cast<float>(terms[static_cast<std::size_t>(k)]);
 }
 
@@ -165,12 +165,14 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
   const int nrefl = R.REFS.extent(0);
   const Peak_Columns columns = Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
+  // The overlap slot of each reflection, r mod MaxOVERL + 1, counted along.
+  int n = std::max(first, 1) % overlap;
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    const Slot_Peak* peak = Peak_In_Reach(columns, r, x, false);
+    if (++n > overlap) n = 1;
+    const Slot_Peak* peak = Peak_In_Reach(columns, r, n, x, false);
     if (peak == nullptr) continue;
     const int ph = peak->phase;
     const int c0 = R.SPEC_REF(r, p) ? R.ICOD(r, p) : 0;
-    const int n = r % overlap + 1;
     const float T = peak->P2, H = peak->H;
     S.Phase = ph;
     S.Use_Asym = T <= pat.AsyLim;

@@ -44,7 +44,7 @@ struct Tof_Kinds {
 };
 Tof_Kinds kinds;
 
-std::vector<double> point_derivatives;
+thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 
 // The kinds by the table of the time-of-flight per-point sum: the first row
 // that names a parameter decides its kind. Row 2 (the reflection's own

@@ -80,44 +80,18 @@ void write_cycle_head(int cycle) {
     if (cycle_internal::Pattern_In_Use(h)) Write_Screen_Line(Cycle_Title_Lines[static_cast<std::size_t>(h)]);
 }
 
-// Every point of pattern k, each reflection computed once, when the first
-// point that needs it is reached. Counts the non-excluded points and those
-// with a Bragg contribution.
+// Every point of pattern k over the run's threads, each reflection computed
+// once before the first point that needs it. Counts the non-excluded points
+// and those with a Bragg contribution.
 void compute_pattern_points(int k, const Profile_Routines& r, int& negative_gaussian, int& negative_lorentzian) {
-  const int npts = std::min(at1(Measured_Patterns, k).NPTS, Pattern_Points.KR.extent(0));
-  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  Point_Reflections_Type& PR = Point_Reflections;
   Pattern_Statistics_Type& S = at1(Pattern_Statistics, k);
-  const bool analytic = Analytic_Background(k);
   r.prepare(k);
-  int next = 1;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t packed = Pattern_Points.KR(i, k);
-    if (maxr <= 0 || packed == maxr) continue;
-    const int first = static_cast<int>(packed % maxr);
-    const int last = static_cast<int>((packed / maxr) % maxr);
-    ++S.N;
-    const float x = Pattern_Points.TXV(i, k);
-    if (first != 0 && last != 0) {
-      at1(PR.FIRST, k) = first;
-      at1(PR.LAST, k) = last;
-      ++S.N_B;
-      if (last >= next) {
-        for (int j = next; j <= last; ++j) r.reflection(j, k, negative_gaussian, negative_lorentzian);
-        next = std::max(next, last + 1);
-      }
-      r.point(i, k, x);
-    } else {
-      at1(PR.FIRST, k) = 0;
-      at1(PR.LAST, k) = 0;
-      if (analytic)
-        r.point(i, k, x);
-      else
-        Pattern_Points.YC(i, k) = 0.0f;  // no reflection reaches the point
-    }
-  }
-  at1(PR.Points_Counted, k) = S.N;
-  at1(PR.Points_With_Reflections, k) = S.N_B;
+  const Point_Pass_Counts counts =
+      Run_Point_Pass(k, r.reflection, r.point, Analytic_Background(k), negative_gaussian, negative_lorentzian);
+  S.N = counts.points;
+  S.N_B = counts.with_reflections;
+  at1(Point_Reflections.Points_Counted, k) = S.N;
+  at1(Point_Reflections.Points_With_Reflections, k) = S.N_B;
   Flush_Normal_Sums();
 }
 

@@ -11,6 +11,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_threads.h"
 
 namespace tlvr::engine {
 
@@ -41,7 +42,17 @@ void Evaluate_Cycle_Background(int pattern) {
     }
     Interpolate_Background_Points(std::move(positions), std::move(heights), x, m.Constant_Step == 1, s.Step, bk);
   } else {
-    for (std::size_t i = 0; i < bk.size(); ++i) bk[i] = Background_Model_Value(pattern, x[i]);
+    // Each point on its own, over the run's threads.
+    constexpr std::size_t block = 1024;
+    const int blocks = static_cast<int>((bk.size() + block - 1) / block);
+    Run_Blocks(
+        blocks, std::max(blocks, 1),
+        [&](int b, int) {
+          const std::size_t end = std::min(bk.size(), (static_cast<std::size_t>(b) + 1) * block);
+          for (std::size_t i = static_cast<std::size_t>(b) * block; i < end; ++i)
+            bk[i] = Background_Model_Value(pattern, x[i]);
+        },
+        [](int, int) {});
   }
   Add_Background_Profiles(pattern);
   if (std::abs(s.Job) < 2)

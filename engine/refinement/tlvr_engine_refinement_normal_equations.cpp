@@ -34,6 +34,8 @@ struct Inversion_Work {
   std::vector<double> rhs;
   std::vector<double> scale;
   std::vector<int> permutation;
+  std::vector<float> row_sums;
+  std::vector<double> row_sums_double;
   std::size_t stride = 0;
   void reserve(int order) {
     const std::size_t n = static_cast<std::size_t>(std::max({order, Dimension_Limits.MaxPARAM, 1}));
@@ -42,6 +44,8 @@ struct Inversion_Work {
     rhs.assign(n, 0.0);
     scale.assign(n, 0.0);
     permutation.assign(n, 0);
+    row_sums.assign(n, 0.0f);
+    row_sums_double.assign(n, 0.0);
     stride = n;
   }
 };
@@ -54,6 +58,16 @@ struct Float_Matrix {
   std::size_t ld;
   float& operator()(std::size_t r, std::size_t c) const { return data[r + c * ld]; }
 };
+
+// f(k) for k = 0 .. n - 1, four at a time (so that the compiler keeps them
+// in one vector) and then the rest: each entry is done the same either way.
+template <class F>
+void for_each_entry(std::size_t n, F&& f) {
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (std::size_t j = 0; j < 4; ++j) f(k + j);
+  for (; k < n; ++k) f(k);
+}
 
 std::string parameter_name(int m) {
   const Engine_Array<std::string, 1>& names = Parameter_Vector.NAMPAR;
@@ -104,27 +118,37 @@ void report_vanishing_pivot(const std::vector<int>& dependent) {
   Stop_Warning_Box(" Singular Matrix!! ", 1);
 }
 
-// The largest row sum of |A| of the leading block of order n, in single
-// precision.
-float row_sum_norm(Float_Matrix A, std::size_t n) {
-  float norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(A(r, c));
-    norm = std::max(norm, sum);
+// The largest row sum of |A| of the leading block of order n, the sums in
+// Sum precision (float, or double for the matrix's norm). The matrix is
+// walked down its columns, each row's sum taken over the columns in order.
+template <class Sum>
+float row_sum_norm_in(Float_Matrix A, std::size_t n, std::vector<Sum>& row_sums) {
+  work.reserve(static_cast<int>(n));
+  Sum* sums = row_sums.data();
+  std::fill(sums, sums + n, Sum{0});
+  for (std::size_t c = 0; c < n; ++c) {
+    const float* __restrict column = &A(0, c);
+    Sum* __restrict to = sums;
+    for_each_entry(n, [&](std::size_t r) { to[r] += std::fabs(static_cast<Sum>(column[r])); });
   }
+  float norm = 0.0f;
+  for (std::size_t r = 0; r < n; ++r) norm = std::max(norm, static_cast<float>(sums[r]));
   return norm;
 }
+float row_sum_norm(Float_Matrix A, std::size_t n) { return row_sum_norm_in(A, n, work.row_sums); }
+float row_sum_norm_double(Float_Matrix A, std::size_t n) { return row_sum_norm_in(A, n, work.row_sums_double); }
 
-// The same sums in double precision (the matrix's norm).
-float row_sum_norm_double(Float_Matrix A, std::size_t n) {
-  float norm = 0.0f;
-  for (std::size_t r = 0; r < n; ++r) {
-    double sum = 0.0;
-    for (std::size_t c = 0; c < n; ++c) sum += std::fabs(static_cast<double>(A(r, c)));
-    norm = std::max(norm, static_cast<float>(sum));
-  }
-  return norm;
+// The lower triangle of the leading block of order n made the mirror of the
+// upper one, in tiles so that both triangles are read and written along
+// their columns.
+void mirror_upper(Float_Matrix A, std::size_t n) {
+  constexpr std::size_t tile = 32;
+  for (std::size_t c0 = 0; c0 < n; c0 += tile)
+    for (std::size_t r0 = c0; r0 < n; r0 += tile) {
+      const std::size_t c1 = std::min(c0 + tile, n), r1 = std::min(r0 + tile, n);
+      for (std::size_t c = c0; c < c1; ++c)
+        for (std::size_t r = std::max(r0, c + 1); r < r1; ++r) A(r, c) = A(c, r);
+    }
 }
 
 // Inverts the leading block of order n >= 2 of A in place and replaces b by
@@ -202,7 +226,9 @@ bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
   double* W = work.matrix.data();
   double* x = work.rhs.data();
   for (std::size_t c = 0; c < n; ++c) {
-    for (std::size_t r = 0; r <= c; ++r) W[r + c * n] = static_cast<double>(A(r, c));
+    double* __restrict to = W + c * n;
+    const float* __restrict from = &A(0, c);
+    for_each_entry(c + 1, [&](std::size_t r) { to[r] = static_cast<double>(from[r]); });
     x[c] = static_cast<double>(b[c]);
   }
   if (!Cholesky_Solve_And_Invert(static_cast<int>(n), W, x)) return false;
@@ -211,8 +237,12 @@ bool cholesky(Float_Matrix A, float* b, std::size_t n, float& condition) {
   for (std::size_t k = 0; k < n; ++k)
     if (!std::isfinite(x[k]) || !std::isfinite(W[k + k * n])) return false;
   const float norm = row_sum_norm_double(A, n);
-  for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t r = 0; r <= c; ++r) A(r, c) = A(c, r) = static_cast<float>(W[r + c * n]);
+  for (std::size_t c = 0; c < n; ++c) {
+    float* __restrict to = &A(0, c);
+    const double* __restrict from = W + c * n;
+    for_each_entry(c + 1, [&](std::size_t r) { to[r] = static_cast<float>(from[r]); });
+  }
+  mirror_upper(A, n);
   for (std::size_t k = 0; k < n; ++k) b[k] = static_cast<float>(x[k]);
   condition = norm * row_sum_norm(A, n);
   return true;
@@ -243,8 +273,7 @@ Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previ
   Engine_Array<float, 1>& vx = Parameter_Vector.VX;
   const Float_Matrix A{rjac.elements().data(), static_cast<std::size_t>(rjac.extent(0))};
   const std::size_t n = static_cast<std::size_t>(P);
-  for (std::size_t j = 1; j < n; ++j)
-    for (std::size_t i = 0; i < j; ++i) A(j, i) = A(i, j);
+  mirror_upper(A, n);
   for (std::size_t m = 0; m < n; ++m) {
     if (A(m, m) < smallest_diagonal) {
       const int number = static_cast<int>(m) + 1;
@@ -258,8 +287,10 @@ Normal_Solution Solve_Normal_Equations(int P, float chi2, std::span<float> previ
   }
   invert(rjac, vx, P, Refinement_Control.Condition_Estimate, true);
   const float factor = std::max(chi2, 1.0f);
-  for (std::size_t c = 0; c < n; ++c)
-    for (std::size_t r = 0; r < n; ++r) A(r, c) *= factor;
+  for (std::size_t c = 0; c < n; ++c) {
+    float* __restrict column = &A(0, c);
+    for_each_entry(n, [&](std::size_t r) { column[r] *= factor; });
+  }
   float* shift = vx.elements().data();
   for (std::size_t i = 0; i < n && i < previous_shift.size(); ++i) {
     const float s = shift[i];

@@ -2,8 +2,10 @@
 // cycle, and the extraction of the intensities of profile-matching phases:
 // the observed counts of each point are shared out among the reflections in
 // proportion to their calculated peaks.
+#include <algorithm>  // max, min
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_integrated.h"
@@ -176,17 +178,27 @@ int first_wavelength_twin(int r, int k, int p, const Reflection_Code& code) {
   return 0;
 }
 
-void reflection_sums(int r, int k, int p, float thr, Phase_Sums& sums) {
-  Reflection_Arrays_Type& Rf = Reflection_Arrays;
+// What one reflection gives the agreement factors of its phase: its
+// observed and calculated intensities and amplitudes, and the factor that
+// shares the observed intensity out (profile matching). `counted` false
+// for a reflection whose window meets an excluded region.
+struct Reflection_Agreement {
+  bool counted = false;
+  float Io = 0.0f, Ic = 0.0f, Fo = 0.0f, Fc = 0.0f, ratio = 1.0f;
+};
+
+Reflection_Agreement reflection_agreement(int r, int k, int p, float thr, std::span<const float> net) {
+  const Reflection_Arrays_Type& Rf = Reflection_Arrays;
   const Pattern_Points_Type& pts = Pattern_Points;
   const Pattern_Flags_Type& pat = Pattern_Slot(k);
   const int npr = Phase_Pattern(p, k).Npr;
   const auto V = [&](int slot) { return Profile_Parameters.Profile_Value(p, slot, k); };
   const Reflection_Window w = set_up_reflection(r, k, p);
-  if (excluded(k, w)) return;
+  Reflection_Agreement a;
+  if (excluded(k, w)) return a;
 
   const int npts = std::min(at1(Measured_Patterns, k).NPTS, pts.TXV.extent(0));
-  if (npts < 1) return;
+  if (npts < 1) return a;
   int i_lo = point_index(k, w.Tc - w.L, npts);
   int i_hi = point_index(k, w.Tc + w.R, npts);
   if (i_lo < 2) i_lo = 1;
@@ -225,35 +237,54 @@ void reflection_sums(int r, int k, int p, float thr, Phase_Sums& sums) {
     Sc += wgt;
     const float yc = pts.YC(i, k);
     if (std::fabs(yc) > thr)
-      So += wgt * (pts.Y(i, k) - Background_At_Point(i, k)) / yc;
+      So += wgt * net[static_cast<std::size_t>(i - 1)] / yc;
     else
       So += wgt;
   }
-  float Ic = static_cast<float>(G * Sc);
-  const float Io = std::max(floor_intensity, static_cast<float>(G * So));
-  float ratio = 1.0f;
-  if (Ic > floor_intensity)
-    ratio = Io / Ic;
+  a.counted = true;
+  a.Ic = static_cast<float>(G * Sc);
+  a.Io = std::max(floor_intensity, static_cast<float>(G * So));
+  if (a.Ic > floor_intensity)
+    a.ratio = a.Io / a.Ic;
   else
-    Ic = floor_intensity;
-  sums.SIo += Io;
-  sums.SdI += std::fabs(Io - Ic);
+    a.Ic = floor_intensity;
   // A reflection without intensity factor or scale has no structure-factor
   // amplitude to compare.
   const float denominator = factor * scale;
-  const float Fo = denominator != 0.0f ? std::sqrt(std::fabs(Io / denominator)) : 0.0f;
-  const float Fc = denominator != 0.0f ? std::sqrt(std::fabs(Ic / denominator)) : 0.0f;
-  sums.SFo += Fo;
-  sums.SdF += std::fabs(Fo - Fc);
+  a.Fo = denominator != 0.0f ? std::sqrt(std::fabs(a.Io / denominator)) : 0.0f;
+  a.Fc = denominator != 0.0f ? std::sqrt(std::fabs(a.Ic / denominator)) : 0.0f;
+  return a;
+}
 
+// The reflection's share of the sums and, for a profile-matching phase, its
+// intensity shared out of the observed pattern: in reflection order, each
+// after the reflections before it.
+void add_reflection(const Reflection_Agreement& a, int r, int k, int p, Phase_Sums& sums) {
+  if (!a.counted) return;
+  sums.SIo += a.Io;
+  sums.SdI += std::fabs(a.Io - a.Ic);
+  sums.SFo += a.Fo;
+  sums.SdF += std::fabs(a.Fo - a.Fc);
   if (std::abs(Phase_Flags[static_cast<std::size_t>(p - 1)].Jbt) == 2) {
+    Reflection_Arrays_Type& Rf = Reflection_Arrays;
     const Reflection_Code code = Unpack_Reflection_Code(Rf.IREFS(r, k));
-    const int twin = code.wavelength > 1 && pat.Uni == 0 && r > 1 ? first_wavelength_twin(r, k, p, code) : 0;
+    const int twin = code.wavelength > 1 && Pattern_Slot(k).Uni == 0 && r > 1 ? first_wavelength_twin(r, k, p, code) : 0;
     if (twin > 0)
       Rf.FF(r, k) = Rf.FF(twin, k);
     else
-      Rf.FF(r, k) = ratio * Rf.FF(r, k);
+      Rf.FF(r, k) = a.ratio * Rf.FF(r, k);
   }
+}
+
+// The agreement of every reflection of phase p in pattern k, over the
+// run's threads.
+std::vector<Reflection_Agreement> phase_agreements(const std::vector<int>& reflections, int k, int p, float thr,
+                                                   std::span<const float> net) {
+  std::vector<Reflection_Agreement> agreements(reflections.size());
+  Run_Reflection_Blocks(static_cast<int>(reflections.size()), [&](int n) {
+    agreements[static_cast<std::size_t>(n)] = reflection_agreement(reflections[static_cast<std::size_t>(n)], k, p, thr, net);
+  });
+  return agreements;
 }
 
 void list_phase(bool list_output, int p, float R_B, float RF) {
@@ -284,6 +315,10 @@ void Phase_R_Factors(bool list_output, int cycle) {
     if (list_output) fortran_io::write_formatted(listing_unit, "(/,A,I3)", " => ---------> Pattern#", k);
     Write_Message_Value(" => ---------> Pattern#", k, 0.0f, 1);
     const float thr = 1.0e-6f * at1(Measured_Patterns, k).Ymax;
+    // The observed counts above the background at each point, taken once.
+    std::vector<float> net(static_cast<std::size_t>(std::max(Pattern_Points.TXV.extent(0), 0)), 0.0f);
+    for (int i = 1; i <= std::min(at1(Measured_Patterns, k).NPTS, Pattern_Points.TXV.extent(0)); ++i)
+      net[static_cast<std::size_t>(i - 1)] = Pattern_Points.Y(i, k) - Background_At_Point(i, k);
     int nref = 0;
     for (int p = 1; p <= nph; ++p) nref += Phase_Reflection_Count(p, k);
     nref = std::min(nref, Reflection_Arrays.IREFS.extent(0));
@@ -295,9 +330,12 @@ void Phase_R_Factors(bool list_output, int cycle) {
         continue;
       }
       if (pp.Contribution != 1) continue;
-      Phase_Sums sums;
+      std::vector<int> reflections;
       for (int r = 1; r <= nref; ++r)
-        if (Unpack_Reflection_Code(Reflection_Arrays.IREFS(r, k)).phase == p) reflection_sums(r, k, p, thr, sums);
+        if (Unpack_Reflection_Code(Reflection_Arrays.IREFS(r, k)).phase == p) reflections.push_back(r);
+      const std::vector<Reflection_Agreement> agreements = phase_agreements(reflections, k, p, thr, net);
+      Phase_Sums sums;
+      for (std::size_t n = 0; n < reflections.size(); ++n) add_reflection(agreements[n], reflections[n], k, p, sums);
       const float R_B = static_cast<float>(100.0 * sums.SdI / std::max(1.0, sums.SIo));
       const float RF = static_cast<float>(100.0 * sums.SdF / std::max(1.0, sums.SFo));
       Bragg_R_Factor(p, k) = R_B;

@@ -12,6 +12,7 @@
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
@@ -137,6 +138,8 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   Error_Message.clear();
   Pattern_Suffix_On = false;
   Cpu_Time_Report(1);
+  // The threads of the run's passes, started once for the whole run.
+  const Run_Threads threads(Requested_Thread_Count());
 
   fio::allow_writing_all();
   fio::take_failed_writes();

@@ -28,27 +28,40 @@ void put_message_line(const std::string& line) {
 
 }  // namespace
 
-void Write_Screen_Line(std::string_view text) { put_message_line(message_boxes::scroll_line_text(text)); }
+void Write_Screen_Line(std::string_view text) {
+  Hold_Message();
+  put_message_line(message_boxes::scroll_line_text(text));
+}
 
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
+  Hold_Message();
   put_message_line(Message_Value_Text(text, integer_value, real_value, mode));
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {
+  Hold_Message();
   Recorded_Messages.boxes.push_back({"Stop/Warning Box", std::string(text::trimmed(text)), stop});
   if (stop != 0) Stop_Program(text);
 }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
+  Hold_Message();
   Recorded_Messages.boxes.push_back(
       {title ? text::cut_to(*title, box_title_width) : std::string("Error Message"), std::string(text::trimmed(text)), 0});
 }
 
-void Write_Standard_Output_Line(std::string_view text) { Recorded_Messages.standard_output.emplace_back(text); }
+void Write_Standard_Output_Line(std::string_view text) {
+  Hold_Message();
+  Recorded_Messages.standard_output.emplace_back(text);
+}
 
-void Refresh_Live_Plot(int counter) { Recorded_Messages.plot_refreshes.push_back(counter); }
+void Refresh_Live_Plot(int counter) {
+  Hold_Message();
+  Recorded_Messages.plot_refreshes.push_back(counter);
+}
 
 void Get_Answer_Text(std::string& text, std::size_t width) {
+  Hold_Message();
   text.clear();
   if (Recorded_Messages.answers.empty()) return;
   text = text::cut_to(Recorded_Messages.answers.front(), width);

@@ -50,24 +50,35 @@ void Append_Screen_Text(std::string_view text) {
   }
 }
 
-void Write_Screen_Line(std::string_view text) { put_message_line(message_boxes::scroll_line_text(text)); }
+void Write_Screen_Line(std::string_view text) {
+  Hold_Message();
+  put_message_line(message_boxes::scroll_line_text(text));
+}
 
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
+  Hold_Message();
   put_message_line(Message_Value_Text(text, integer_value, real_value, mode));
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {
+  Hold_Message();
   gk::WMessageBox(gk::OKOnly, gk::StopIcon, 1, std::string(text::trimmed(text)), "Stop/Warning Box");
   if (stop != 0) Stop_Program(text);
 }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
+  Hold_Message();
   const std::string shown = title ? text::cut_to(text::trimmed(*title), box_title_width) : std::string("Error Message");
   gk::WMessageBox(gk::OKOnly, gk::ExclamationIcon, 1, std::string(text::trimmed(text)), shown);
 }
 
-void Write_Standard_Output_Line(std::string_view /*text*/) {}
+void Write_Standard_Output_Line(std::string_view /*text*/) {
+  Hold_Message();
+}
 
-void Get_Answer_Text(std::string& text, std::size_t /*width*/) { text.clear(); }
+void Get_Answer_Text(std::string& text, std::size_t /*width*/) {
+  Hold_Message();
+  text.clear();
+}
 
 }  // namespace tlvr::engine

@@ -18,8 +18,8 @@
 namespace tlvr::tof_profiles {
 
 // When true the pseudo-Voigt shapes add their Lorentzian part; when false
-// they return the Gaussian part alone and ignore eta.
-inline bool tof_lorentz_on = false;
+// they return the Gaussian part alone and ignore eta. One switch per thread.
+inline thread_local bool tof_lorentz_on = false;
 
 // Derivatives of the returned value. tof_jorgensen writes Alpha to Fwhm,
 // tof_jorgensen_vondreele Alpha to Eta, tof_ikeda_carpenter all seven; the

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>  // getenv
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +39,32 @@ inline Lines lines_of(const std::string& text) {
 inline std::string file_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The thread counts a run of the engine is compared at.
+inline const std::vector<std::string> compared_thread_counts = {"1", "2", "3", "8"};
+
+// A run's text with the lines that tell when it ran and how long it took (a
+// date, a clock time, the CPU time and its minutes) masked: what is left is
+// the same for every run of the same input.
+inline std::string masked_run_text(const std::string& text) {
+  static const std::regex clock(R"(\d\d:\d\d:\d\d|\d\d?/\d\d?/\d{4}|\d{4}-\d\d-\d\d|CPU|[0-9.]+ minutes\s*$)");
+  std::string masked;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) masked += std::regex_search(line, clock) ? "<when>\n" : line + "\n";
+  return masked;
+}
+
+// The first line where two texts differ, with its number, or nothing.
+inline std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int n = 1;; ++n) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a)), more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a && !more_b) return {};
+    if (more_a != more_b || line_a != line_b)
+      return "line " + std::to_string(n) + ": \"" + (more_a ? line_a : "(end)") + "\" against \"" + (more_b ? line_b : "(end)") + "\"";
+  }
 }
 
 // What a program run left: its exit status (-1 when a signal ended it) and
@@ -77,9 +106,116 @@ class Program_Directory {
   }
 
   // Runs the program with these arguments (an argument vector, no shell) in
-  // the run directory, its standard input reading `input`.
+  // the run directory, its standard input reading `input`. With the
+  // variable TLVR_COMPARE_THREAD_COUNTS set, a program that runs the engine
+  // runs once for each thread count of compared_thread_counts, each from the
+  // directory as it was before, and every file it leaves, its screen and its
+  // status must be the same at every count (masked_run_text); the directory
+  // keeps what the last run left.
   Program_Result start(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& input = "") const {
+    if (std::getenv("TLVR_COMPARE_THREAD_COUNTS") != nullptr && runs_the_engine(program))
+      return start_at_thread_counts(program, arguments, input);
+    return spawn(program, arguments, input, {});
+  }
+
+ private:
+  // The programs of the tests that run the engine.
+  static bool runs_the_engine(const std::string& program) {
+#if defined(PX2K_PROGRAM) && defined(GENERATE_CALCULATED_PATTERN_PROGRAM)
+    return program == PX2K_PROGRAM || program == GENERATE_CALCULATED_PATTERN_PROGRAM;
+#else
+    (void)program;
+    return false;
+#endif
+  }
+
+  // What the run directory holds, by path within it: the text of each
+  // regular file and, for a link, where it leads (a link is not followed:
+  // it may lead to a device that never ends).
+  std::map<std::string, std::string> run_files() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(run())) {
+      const std::string name = entry.path().lexically_relative(run()).string();
+      if (entry.is_symlink())
+        contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file())
+        contents[name] = file_text(entry.path());
+    }
+    return contents;
+  }
+
+  // A copy of the folder `from` made as `to`: its files with their
+  // permissions, its folders, its links as they were and the files of more
+  // than one name still one file under each.
+  static void copy_tree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    std::vector<std::pair<fs::path, fs::path>> linked;  // files of several names: source, copy
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+      const fs::path copy = to / entry.path().lexically_relative(from);
+      if (entry.is_symlink()) {
+        fs::copy_symlink(entry.path(), copy);
+      } else if (entry.is_directory()) {
+        fs::create_directory(copy, entry.path());
+      } else if (entry.is_regular_file()) {
+        const auto same = std::find_if(linked.begin(), linked.end(),
+                                       [&](const auto& l) { return fs::equivalent(l.first, entry.path()); });
+        if (same != linked.end()) {
+          fs::create_hard_link(same->second, copy);
+          continue;
+        }
+        fs::copy_file(entry.path(), copy);
+        if (entry.hard_link_count() > 1) linked.emplace_back(entry.path(), copy);
+      }
+    }
+  }
+
+  // The run directory made again as it was kept in `kept`.
+  void restore_run(const fs::path& kept) const {
+    for (const auto& entry : fs::directory_iterator(run())) fs::remove_all(entry.path());
+    copy_tree(kept, run());
+  }
+
+  Program_Result start_at_thread_counts(const std::string& program, const std::vector<std::string>& arguments,
+                                        const std::string& input) const {
+    const fs::path kept = root_ / "io" / "run_before";
+    fs::remove_all(kept);
+    copy_tree(run(), kept);
+    Program_Result first;
+    std::map<std::string, std::string> first_files;
+    Program_Result last;
+    for (const std::string& count : compared_thread_counts) {
+      restore_run(kept);
+      last = spawn(program, arguments, input, {"PRADEX_THREADS=" + count});
+      const std::map<std::string, std::string> after = run_files();
+      if (count == compared_thread_counts.front()) {
+        first = last;
+        first_files = after;
+        continue;
+      }
+      const std::string run_name = fs::path(program).filename().string() + " on " + count + " threads";
+      EXPECT_EQ(last.status, first.status) << run_name;
+      EXPECT_EQ(first_difference(masked_run_text(last.output), masked_run_text(first.output)), "")
+          << run_name << ": the screen";
+      std::vector<std::string> names, first_names;
+      for (const auto& [name, text] : after) names.push_back(name);
+      for (const auto& [name, text] : first_files) first_names.push_back(name);
+      EXPECT_EQ(names, first_names) << run_name << ": the files left";
+      for (const auto& [name, text] : after) {
+        const auto other = first_files.find(name);
+        if (other == first_files.end()) continue;
+        EXPECT_EQ(first_difference(masked_run_text(text), masked_run_text(other->second)), "")
+            << run_name << ": " << name << " differs from the run on " << compared_thread_counts.front() << " thread";
+      }
+    }
+    fs::remove_all(kept);
+    return last;
+  }
+
+  // Runs the program with its standard input reading `input`, with the
+  // environment of the tests and `environment` ("NAME=value") on top.
+  Program_Result spawn(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment) const {
     const fs::path in = root_ / "io" / "stdin";
     const fs::path out = root_ / "io" / "stdout";
     std::ofstream(in, std::ios::binary) << input;
@@ -97,9 +233,21 @@ class Program_Directory {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> variables = environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string variable = *e;
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      if (std::none_of(environment.begin(), environment.end(),
+                       [&](const std::string& v) { return v.rfind(name, 0) == 0; }))
+        variables.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     Program_Result result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << program;
@@ -112,7 +260,6 @@ class Program_Directory {
     return result;
   }
 
- private:
   fs::path root_;
 };
 

@@ -63,17 +63,15 @@ struct Transform {
 // library's table of quadrature orders.
 void gauss_legendre(std::vector<double>& x, std::vector<double>& w) {
   namespace pf = tlvr::powderprofiles_finger;
-  if (!pf::prof_val_ready) pf::init_prof_val();
-  constexpr std::size_t index = 4;
+  constexpr int index = 4;
   static_assert(pf::gl_order[index] == 60);
-  const int half = pf::gl_order[index] / 2;
+  const pf::Gauss_Legendre_Half rule = pf::gl_rule(index);
   x.clear();
   w.clear();
   for (int sign : {-1, 1})
-    for (int k = 0; k < half; ++k) {
-      const auto e = static_cast<std::size_t>(pf::gl_first[index] + k);
-      x.push_back(sign * static_cast<double>(pf::gl_abscissa[e]));
-      w.push_back(static_cast<double>(pf::gl_weight[e]));
+    for (std::size_t k = 0; k < rule.abscissa.size(); ++k) {
+      x.push_back(sign * static_cast<double>(rule.abscissa[k]));
+      w.push_back(static_cast<double>(rule.weight[k]));
     }
 }
 

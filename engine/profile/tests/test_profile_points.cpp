@@ -15,6 +15,7 @@
 #include "tlvr_engine_profile.h"
 #include "profile_test_patterns.h"
 #include "tlvr_engine_test_support.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_powderprofiles_finger.h"
 
 namespace {
@@ -533,3 +534,85 @@ TEST(ProfilePoints, NegativeWidthsAreFixedAndFlagged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pass of the pattern over a pool of `threads`: the normal matrix and
+// vector, the calculated profile and the counts it leaves.
+struct Pass_Result {
+  std::vector<float> rjac, vx, yc;
+  int counted = 0, with_reflections = 0;
+  std::vector<Recorded_Box> boxes;
+  bool stopped = false;
+};
+Pass_Result pass_at(int threads, int overlap) {
+  const Run_Threads pool(threads);
+  Dimension_Limits.MaxOVERL = overlap;
+  Recorded_Messages = {};
+  Parameter_Vector.RJAC.fill(0.0f);
+  Parameter_Vector.VX.fill(0.0f);
+  Pass_Result r;
+  int ng = 0, nl = 0;
+  r.stopped = Run_Until_Stop([&] { Calc_Profile_Dispatch(p, ng, nl); }) != 0;
+  r.rjac.assign(Parameter_Vector.RJAC.elements().begin(), Parameter_Vector.RJAC.elements().end());
+  r.vx.assign(Parameter_Vector.VX.elements().begin(), Parameter_Vector.VX.elements().end());
+  r.yc.assign(Pattern_Points.YC.slice(p).begin(), Pattern_Points.YC.slice(p).end());
+  r.counted = at1(Point_Reflections.Points_Counted, p);
+  r.with_reflections = at1(Point_Reflections.Points_With_Reflections, p);
+  r.boxes = Recorded_Messages.boxes;
+  return r;
+}
+
+}  // namespace
+
+TEST(ProfilePoints, TheNormalEquationsAreTheSameBitForBitAtEveryThreadCount) {
+  // The points are summed in blocks of Normal_Sums::block on any thread and
+  // the blocks added in block order: 1, 2, 3 and 8 threads give the same
+  // matrix, vector and profile, and so does a ring too small for the
+  // reflections of a block (its reflections computed point by point).
+  for (const int code : {5, 7, 12}) {
+    Engine_Test_State state;
+    set_up_pattern(code);
+    Pattern_Slot(p).Iwg = 1;  // the variance renewed at each point
+    number(refined_for(code));
+    compute_and_order();
+    const Pass_Result one = pass_at(1, 8);
+    ASSERT_FALSE(one.stopped);
+    ASSERT_GT(npts, 3 * Normal_Sums::block);
+    EXPECT_GT(one.with_reflections, 0);
+    EXPECT_NE(one.vx[0], 0.0f);
+    for (const int threads : {2, 3, 8})
+      for (const int overlap : {8, 1}) {
+        const Pass_Result other = pass_at(threads, overlap);
+        SCOPED_TRACE(testing::Message() << "code " << code << ", " << threads << " threads, ring of " << overlap);
+        EXPECT_EQ(other.rjac, one.rjac);
+        EXPECT_EQ(other.vx, one.vx);
+        EXPECT_EQ(other.yc, one.yc);
+        EXPECT_EQ(other.counted, one.counted);
+        EXPECT_EQ(other.with_reflections, one.with_reflections);
+      }
+  }
+}
+
+TEST(ProfilePoints, AStopInABlockOfThePassComesOnceAndInItsPlace) {
+  // A Pearson VII exponent that falls below 0.6 at the last reflection: the
+  // first point that reaches it stops the run with the one box, whichever
+  // thread computes its block.
+  Engine_Test_State state;
+  set_up_pattern(6);
+  auto& v = Profile_Parameters.Profile_Value;
+  v(1, 17, p) = 0.5f;
+  v(1, 15, p) = 0.025f;  // m = 0.5 + 2.5 / 2theta: 0.63 at (111), 0.58 at (220)
+  number(refined_for(6));
+  compute_and_order();
+  const Pass_Result one = pass_at(1, 8);
+  ASSERT_TRUE(one.stopped);
+  ASSERT_EQ(one.boxes.size(), 1u);
+  EXPECT_EQ(one.boxes[0].text, pearson_vii_stop_text);
+  for (const int threads : {2, 8}) {
+    const Pass_Result other = pass_at(threads, 8);
+    EXPECT_TRUE(other.stopped) << threads;
+    ASSERT_EQ(other.boxes.size(), 1u) << threads;
+    EXPECT_EQ(other.boxes[0].text, pearson_vii_stop_text) << threads;
+  }
+}

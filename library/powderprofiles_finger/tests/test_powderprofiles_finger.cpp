@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <thread>
 #include <vector>
 
 #include "tlvr_math_general.h"  // pi
@@ -49,23 +51,51 @@ TEST_F(ProfVal, GaussLegendreTables) {
       {2, 0.932469487f, 0.171324506f},       {3, 0.148874298f, 0.29552421f},
       {1383, 0.00157000998f, 0.00314001809f}, {1882, 0.999997079f, 7.41333815e-06f},
   };
+  // An entry of the tables by its number, through the rule that holds it.
+  const auto entry = [](int at, std::span<const float> Gauss_Legendre_Half::*part) {
+    int i = gl_order_count - 1;
+    while (gl_first[static_cast<std::size_t>(i)] > at) --i;
+    return (gl_rule(i).*part)[static_cast<std::size_t>(at - gl_first[static_cast<std::size_t>(i)])];
+  };
   for (const auto& e : entries) {
-    EXPECT_NEAR(gl_abscissa[static_cast<std::size_t>(e.index)], e.x, 1e-7f) << e.index;
-    EXPECT_NEAR(gl_weight[static_cast<std::size_t>(e.index)], e.w, 1e-7f) << e.index;
+    EXPECT_NEAR(entry(e.index, &Gauss_Legendre_Half::abscissa), e.x, 1e-7f) << e.index;
+    EXPECT_NEAR(entry(e.index, &Gauss_Legendre_Half::weight), e.w, 1e-7f) << e.index;
   }
   // Each rule integrates even powers up to x^(2n-2) exactly over [-1, 1].
   for (int i = 0; i < gl_order_count; ++i) {
-    const int n = gl_order[static_cast<std::size_t>(i)], first = gl_first[static_cast<std::size_t>(i)];
+    const int n = gl_order[static_cast<std::size_t>(i)];
+    const Gauss_Legendre_Half rule = gl_rule(i);
+    ASSERT_EQ(rule.abscissa.size(), static_cast<std::size_t>(n / 2));
+    ASSERT_EQ(rule.weight.size(), static_cast<std::size_t>(n / 2));
     for (int k : {0, 1, 2, 5}) {
       double sum = 0;
       for (int j = 0; j < n / 2; ++j)
-        sum += double(gl_weight[static_cast<std::size_t>(first + j)]) *
-               std::pow(double(gl_abscissa[static_cast<std::size_t>(first + j)]), 2 * k);
+        sum += double(rule.weight[static_cast<std::size_t>(j)]) *
+               std::pow(double(rule.abscissa[static_cast<std::size_t>(j)]), 2 * k);
       EXPECT_NEAR(sum, 1.0 / (2 * k + 1), 2e-6) << "order " << n << " power " << 2 * k;
     }
     for (int j = 1; j < n / 2; ++j)
-      EXPECT_LT(gl_abscissa[static_cast<std::size_t>(first + j - 1)], gl_abscissa[static_cast<std::size_t>(first + j)]);
+      EXPECT_LT(rule.abscissa[static_cast<std::size_t>(j - 1)], rule.abscissa[static_cast<std::size_t>(j)]);
   }
+}
+
+TEST(GaussLegendreRules, MadeOnceOnFirstUseByWhicheverThreadAsks) {
+  // Threads that ask for the same orders at once all get the one table,
+  // with the values a single caller gets.
+  std::vector<std::vector<float>> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&seen, t] {
+      for (int i = gl_order_count - 1; i >= 0; --i) {
+        const Gauss_Legendre_Half rule = gl_rule(i);
+        seen[t].insert(seen[t].end(), rule.abscissa.begin(), rule.abscissa.end());
+        seen[t].insert(seen[t].end(), rule.weight.begin(), rule.weight.end());
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t t = 1; t < seen.size(); ++t) EXPECT_EQ(seen[t], seen[0]) << t;
+  EXPECT_EQ(seen[0].size(), 2u * gl_table_size);
+  EXPECT_EQ(gl_rule(0).abscissa.data(), gl_rule(0).abscissa.data());
 }
 
 TEST(PeakKernels, ValuesCutOffAndDerivatives) {
@@ -263,17 +293,17 @@ double reference_sum(const Peak& p, double tth0, double a, double b, double tth,
   if (std::abs(a) <= 1e-6 || std::abs(b) <= 1e-6 || std::abs(a - b) < 1e-5) infl = tth0;
   const double tth_min = std::acos(u0 * std::sqrt(1.0 + (a + b) * (a + b))) / rad;
   const double mid = 0.5 * (tth0 + tth_min), half = 0.5 * (tth0 - tth_min), span = std::abs(infl - tth_min);
-  const int rule = static_cast<int>(std::find(gl_order.begin(), gl_order.end(), order) - gl_order.begin());
-  const int first = gl_first[static_cast<std::size_t>(rule)];
+  const Gauss_Legendre_Half rule =
+      gl_rule(static_cast<int>(std::find(gl_order.begin(), gl_order.end(), order) - gl_order.begin()));
   double f = 0, sum = 0;
   for (int j = 0; j < order / 2; ++j)
     for (const double side : {1.0, -1.0}) {
-      const double x = gl_abscissa[static_cast<std::size_t>(first + j)];
+      const double x = rule.abscissa[static_cast<std::size_t>(j)];
       const double phi = mid + side * half * x;
       const double c = std::cos(phi * rad), c2 = c * c - u0 * u0;
       const double r = c2 > 0 ? std::abs(u0) / std::sqrt(c2) : 0.0;
       const double w = (std::abs(phi - tth_min) > span ? 2.0 * std::min(a, b) * r : ((a + b) * r - 1.0)) / std::abs(c) *
-                       gl_weight[static_cast<std::size_t>(first + j)];
+                       rule.weight[static_cast<std::size_t>(j)];
       const double d = tth - phi, h = p.fwhm, t = 1.6651093 * d / h;
       const double g = std::abs(d) / h > 6.0 ? 0.0 : 0.93943727 * std::exp(-t * t) / h;
       const double l = 0.63661975 * h / (h * h + 4.0 * d * d);
@@ -299,19 +329,40 @@ Profile reference_derivatives(const Peak& p, float tth) {
   return r;
 }
 
+// Peaks on rules of few nodes and of many, both switches, either ratio the
+// larger, at low and high angles.
+const Peak quadrature_cases[] = {
+    {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, false},   {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, true},
+    {0.2f, 0.12f, 0.02f, 0.015f, 30.0f, true},  {0.3f, 0.08f, 0.015f, 0.015f, 25.0f, false},
+    {0.5f, 0.05f, 0.01f, 0.03f, 6.0f, false},   {0.1f, 0.2f, 0.015f, 0.015f, 120.0f, false},
+    {0.3f, 0.15f, 0.04f, 0.0f, 15.0f, false},   {0.0f, 0.06f, 0.02f, 0.01f, 45.0f, false},
+    {0.7f, 0.1f, 0.02f, 0.008f, 60.0f, true},   {0.3f, 0.1f, 0.02f, 0.03f, 150.0f, false},
+};
+
+TEST_F(ProfVal, ValueIsTheQuadratureSumInDoublePrecision) {
+  // The nodes, weights, kernels and sums are double precision: the value is
+  // the sum written from its definition in double, within 2e-7 of the
+  // peak's height (the rounding of the single-precision result), across the
+  // peak and far into its tails.
+  for (const Peak& p : quadrature_cases) {
+    const bool halved = p.half_sum || p.d_l < 1e-6f;
+    const double a = halved ? 0.5 * (p.s_l - p.d_l) : p.s_l, b = halved ? 0.5 * (p.s_l + p.d_l) : p.d_l;
+    const int order = rule_of(extent_of(p));
+    const double reach = std::max(1.0, extent_of(p) * 4);
+    const float height = profile(p, p.tth0 - static_cast<float>(0.02 * reach)).value;
+    for (float dx : {-3.0f, -0.6f, -0.3f, -0.12f, -0.05f, -0.02f, 0.0f, 0.02f, 0.05f, 0.15f, 2.0f}) {
+      const float tth = p.tth0 + static_cast<float>(dx * reach);
+      EXPECT_NEAR(profile(p, tth).value, reference_sum(p, p.tth0, a, b, tth, order), 2e-7 * height)
+          << "tth0 " << p.tth0 << " at " << tth;
+    }
+  }
+}
+
 TEST_F(ProfVal, DerivativesAgreeWithCentralDifferences) {
   // Every derivative is that of the quadrature sum itself, whose nodes move
   // with 2theta0, S_L and D_L and whose weights change with them: it follows
-  // the slope of the value on rules of few nodes and of many, both switches,
-  // either ratio the larger, at low and high angles and across the peak.
-  const Peak cases[] = {
-      {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, false},   {0.4f, 0.1f, 0.03f, 0.02f, 10.0f, true},
-      {0.2f, 0.12f, 0.02f, 0.015f, 30.0f, true},  {0.3f, 0.08f, 0.015f, 0.015f, 25.0f, false},
-      {0.5f, 0.05f, 0.01f, 0.03f, 6.0f, false},   {0.1f, 0.2f, 0.015f, 0.015f, 120.0f, false},
-      {0.3f, 0.15f, 0.04f, 0.0f, 15.0f, false},   {0.0f, 0.06f, 0.02f, 0.01f, 45.0f, false},
-      {0.7f, 0.1f, 0.02f, 0.008f, 60.0f, true},   {0.3f, 0.1f, 0.02f, 0.03f, 150.0f, false},
-  };
-  for (const Peak& p : cases) {
+  // the slope of the value across the peak.
+  for (const Peak& p : quadrature_cases) {
     const double reach = std::max(1.0, extent_of(p) * 4);
     float scale_pos = 0, scale_div = 0, scale_wid = 0;
     const float points[] = {-0.6f, -0.3f, -0.12f, -0.05f, -0.02f, 0.0f, 0.02f, 0.05f, 0.15f};
@@ -332,19 +383,19 @@ TEST_F(ProfVal, DerivativesAgreeWithCentralDifferences) {
                                       << p.half_sum << " at " << tth);
       EXPECT_NEAR(r.d_fwhm, slope(p, &Peak::fwhm, 1e-3f, tth), 2e-3 * scale_wid);
       EXPECT_NEAR(r.d_eta, slope(p, &Peak::eta, 1e-2f, tth), 1e-3 * std::abs(r.d_eta) + 1e-3);
-      // The weights of the sum are single precision, and the weight of the
-      // node next to 2theta0 rounds by up to a few per cent: against the sum
-      // in double and against the slope of the value itself the derivatives
-      // agree to a few per cent of their largest size over the peak (the
-      // ratio slopes of the value itself to some ten per cent).
+      // The sum is made in double precision: against the central
+      // differences of the sum in double the derivatives agree to 2e-4 of
+      // their largest size over the peak, and against the slope of the
+      // value itself (single precision, on steps that keep the rule) to a
+      // few per cent.
       const Profile exact = reference_derivatives(p, tth);
-      EXPECT_NEAR(r.d_tth0, exact.d_tth0, 5e-2 * scale_pos);
-      EXPECT_NEAR(r.d_s_l, exact.d_s_l, 5e-2 * scale_div);
-      EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_tth0, tth), 8e-2 * scale_pos);
-      EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 0.15 * scale_div);
+      EXPECT_NEAR(r.d_tth0, exact.d_tth0, 2e-4 * scale_pos);
+      EXPECT_NEAR(r.d_s_l, exact.d_s_l, 2e-4 * scale_div);
+      EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_tth0, tth), 2e-2 * scale_pos);
+      EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 4e-2 * scale_div);
       if (p.d_l > 0.0f) {
-        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 5e-2 * scale_div);
-        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 0.15 * scale_div);
+        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 2e-4 * scale_div);
+        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 4e-2 * scale_div);
       }
     }
   }
@@ -381,12 +432,12 @@ TEST_F(ProfVal, DerivativesOnEitherSideOfAChangeOfRule) {
         const Profile r = profile(p, tth);
         SCOPED_TRACE(testing::Message() << "crossing " << crossing << " 2theta0 " << p.tth0 << " at " << tth);
         const Profile exact = reference_derivatives(p, tth);
-        EXPECT_NEAR(r.d_tth0, exact.d_tth0, 5e-2 * scale_pos);
-        EXPECT_NEAR(r.d_s_l, exact.d_s_l, 5e-2 * scale_div);
-        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 5e-2 * scale_div);
-        EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_on_rule(p, &Peak::tth0, 3e-3f), tth), 8e-2 * scale_pos);
-        EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 0.15 * scale_div);
-        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 0.15 * scale_div);
+        EXPECT_NEAR(r.d_tth0, exact.d_tth0, 2e-4 * scale_pos);
+        EXPECT_NEAR(r.d_s_l, exact.d_s_l, 2e-4 * scale_div);
+        EXPECT_NEAR(r.d_d_l, exact.d_d_l, 2e-4 * scale_div);
+        EXPECT_NEAR(r.d_tth0, slope(p, &Peak::tth0, step_on_rule(p, &Peak::tth0, 3e-3f), tth), 2e-2 * scale_pos);
+        EXPECT_NEAR(r.d_s_l, slope(p, &Peak::s_l, step_s_l, tth), 4e-2 * scale_div);
+        EXPECT_NEAR(r.d_d_l, slope(p, &Peak::d_l, step_d_l, tth), 4e-2 * scale_div);
       }
     }
     // Across the crossing the value steps by a small part of the peak.
@@ -443,4 +494,58 @@ TEST(AxialDivergenceTerms, ClosedForms) {
   const float d = dfunc_int(0.3f, 0.5f);
   EXPECT_GT(d, 0.0f);
   EXPECT_LT(d, 1.5707964f);
+}
+
+TEST_F(ProfVal, EachThreadKeepsItsOwnSetUps) {
+  // Threads that evaluate the same peaks at once, each in its own order,
+  // give bit for bit the values and derivatives of one thread.
+  std::vector<Peak> peaks;
+  for (int r = 0; r < 120; ++r)
+    peaks.push_back({0.2f + 0.002f * r, 0.08f + 0.0004f * r, 0.015f, 0.015f, 12.0f + 0.9f * r, r % 5 == 2});
+  const std::vector<float> offsets = {-0.3f, -0.05f, -0.01f, 0.0f, 0.02f, 0.1f};
+  const auto evaluate = [&](bool reversed) {
+    std::vector<Profile> out(peaks.size() * offsets.size());
+    for (std::size_t n = 0; n < out.size(); ++n) {
+      const std::size_t at = reversed ? out.size() - 1 - n : n;
+      const Peak& p = peaks[at / offsets.size()];
+      out[at] = profile(p, p.tth0 + offsets[at % offsets.size()]);
+    }
+    return out;
+  };
+  const std::vector<Profile> one = evaluate(false);
+  std::vector<std::vector<Profile>> many(6);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < many.size(); ++t) threads.emplace_back([&, t] { many[t] = evaluate(t % 2 == 1); });
+  for (std::thread& t : threads) t.join();
+  for (const std::vector<Profile>& got : many)
+    for (std::size_t n = 0; n < one.size(); ++n) {
+      ASSERT_EQ(got[n].value, one[n].value) << n;
+      ASSERT_EQ(got[n].d_tth0, one[n].d_tth0) << n;
+      ASSERT_EQ(got[n].d_s_l, one[n].d_s_l) << n;
+      ASSERT_EQ(got[n].d_d_l, one[n].d_d_l) << n;
+    }
+}
+
+TEST(ProfValSetUps, TheTableHoldsThePeaksInReachOfAPoint) {
+  // With the reach announced, a pass whose points alternate between that
+  // many peaks (a Kalpha doublet of 40 reflections: 80 peaks) makes each
+  // set-up once, however often it comes back to them.
+  constexpr int reach = 80;
+  set_prof_val_reach(reach);
+  EXPECT_GE(prof_val_table_size(), 4 * reach);
+  long made = -1;
+  std::thread pass([&made] {
+    for (int point = 0; point < 200; ++point)
+      for (int r = 0; r < reach; ++r) {
+        const float tth0 = 20.0f + 0.02f * static_cast<float>(r / 2) + (r % 2 == 1 ? 0.011f : 0.0f);
+        prof_val_value(0.3f, 0.1f, 0.015f, 0.015f, 20.0f + 0.005f * point, tth0, true, false);
+      }
+    made = prof_val_setups_made();
+  });
+  pass.join();
+  EXPECT_EQ(made, reach);
+  // A smaller reach keeps the table.
+  const int size = prof_val_table_size();
+  set_prof_val_reach(3);
+  EXPECT_EQ(prof_val_table_size(), size);
 }

@@ -1,0 +1,204 @@
+// The point pass of a pattern over the run's threads: the points in fixed
+// blocks, the reflections they need computed beforehand on the calling
+// thread, each block's points summed on any thread and the blocks' normal
+// sums added in block order.
+#include <algorithm>  // min, max, copy
+#include <climits>    // INT_MAX
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"
+#include "tlvr_engine_threads.h"
+#include "tlvr_tof_profiles.h"  // tof_lorentz_on
+
+namespace tlvr::engine {
+
+namespace pi = profile_internal;
+
+namespace {
+
+constexpr int block_points = Normal_Sums::block;
+
+// The normal sums that the blocks of a pass may hold at once, besides the
+// threads' needs: a slot per block in flight, at most this many bytes.
+constexpr double slot_bytes_budget = 256.0 * 1024.0 * 1024.0;
+
+void copy_table(Engine_Array<float, 2>& to, const Engine_Array<float, 2>& from) {
+  if (to.size() == from.size() && to.allocated() == from.allocated()) {
+    std::copy(from.elements().begin(), from.elements().end(), to.elements().begin());
+    return;
+  }
+  to = from;
+}
+
+// The first and last reflection of a point (both 0 when none reaches it);
+// `summed` false for a point of an excluded region.
+struct Point_Reach {
+  int first = 0, last = 0;
+  bool summed = false;
+  bool reached() const { return first > 0 && last > 0; }
+};
+
+// The results of a block until it is committed.
+struct Block_Result {
+  Normal_Sums sums;
+  Point_Pass_Counts counts;
+};
+
+}  // namespace
+
+Peak_Scratch::Peak_Scratch()
+    : state_(Peak_Shape_State), tables_(Shape_Tables), tof_lorentz_on_(tof_profiles::tof_lorentz_on) {}
+
+void Peak_Scratch::restore() const {
+  Peak_Shape_State = state_;
+  Shape_Tables_Type& t = Shape_Tables;
+  copy_table(t.Shape_Eta, tables_.Shape_Eta);
+  copy_table(t.Shape_Eta_Right, tables_.Shape_Eta_Right);
+  copy_table(t.Pvii_Norm, tables_.Pvii_Norm);
+  copy_table(t.Pvii_Width_Factor, tables_.Pvii_Width_Factor);
+  copy_table(t.Pvii_Width_Factor_Bare, tables_.Pvii_Width_Factor_Bare);
+  copy_table(t.Pvii_Root, tables_.Pvii_Root);
+  copy_table(t.Pvii_Log_A, tables_.Pvii_Log_A);
+  copy_table(t.Pvii_Log_B, tables_.Pvii_Log_B);
+  copy_table(t.Pvii_Auxiliary, tables_.Pvii_Auxiliary);
+  copy_table(t.Pvii_Exponent, tables_.Pvii_Exponent);
+  tof_profiles::tof_lorentz_on = tof_lorentz_on_;
+}
+
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f) {
+  constexpr int per_block = 16;
+  const Peak_Scratch scratch;
+  const int blocks = (std::max(count, 0) + per_block - 1) / per_block;
+  Run_Blocks(
+      blocks, std::max(blocks, 1),
+      [&](int b, int) {
+        scratch.restore();
+        for (int n = b * per_block; n < std::min(count, (b + 1) * per_block); ++n) f(n);
+      },
+      [](int, int) {});
+}
+
+Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Routine point, bool background_points,
+                                 int& negative_gaussian, int& negative_lorentzian) {
+  const int npts =
+      std::max(0, std::min({at1(Measured_Patterns, p).NPTS, Pattern_Points.KR.extent(0), Dimension_Limits.MaxPOINT}));
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
+  const int npar = pi::Refined_Count();
+  const auto reach_of = [&](int i) {
+    Point_Reach r;
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    if (maxr <= 0 || K == maxr) return r;
+    r.summed = true;
+    r.first = static_cast<int>(K % maxr);
+    r.last = static_cast<int>((K / maxr) % maxr);
+    return r;
+  };
+
+  // The reflections each block needs: first_needed .. last_needed.
+  const int blocks = (npts + block_points - 1) / block_points;
+  std::vector<int> first_needed(static_cast<std::size_t>(blocks), INT_MAX), last_needed(static_cast<std::size_t>(blocks), 0);
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reach r = reach_of(i);
+    if (!r.reached()) continue;
+    const std::size_t b = static_cast<std::size_t>((i - 1) / block_points);
+    first_needed[b] = std::min(first_needed[b], r.first);
+    last_needed[b] = std::max(last_needed[b], r.last);
+  }
+
+  const Peak_Scratch scratch;
+
+  // The blocks' slots, as many as the threads keep busy and the memory allows.
+  const double bytes = 8.0 * (static_cast<double>(npar) * npar + 2.0 * block_points * npar);
+  const int affordable = static_cast<int>(std::max(1.0, slot_bytes_budget / std::max(bytes, 1.0)));
+  const int slots = std::max(1, std::min(2 * Active_Thread_Count(), affordable));
+  std::vector<Block_Result> results(static_cast<std::size_t>(slots));
+
+  // The points of block b; `interleaved`: each point's reflections computed
+  // just before it, where the block needs more than the ring holds.
+  int next = 1;  // the next reflection to compute
+  const auto sum_block = [&](int b, Block_Result& result, bool interleaved) {
+    scratch.restore();
+    pi::Forget_Slot_Peaks();
+    result.sums.reset(npar);
+    result.counts = {};
+    pi::Block_Store.sums = &result.sums;
+    pi::Block_Store.deriv.assign(Parameter_Vector.DERIV.size(), 0.0f);
+    struct Release {
+      ~Release() { pi::Block_Store.sums = nullptr; }
+    } release;
+    const int last_point = std::min(npts, (b + 1) * block_points);
+    for (int i = b * block_points + 1; i <= last_point; ++i) {
+      const Point_Reach r = reach_of(i);
+      if (!r.summed) continue;
+      ++result.counts.points;
+      const float x = Pattern_Points.TXV(i, p);
+      if (r.reached()) {
+        ++result.counts.with_reflections;
+        at1(Point_Reflections.FIRST, p) = r.first;
+        at1(Point_Reflections.LAST, p) = r.last;
+        if (interleaved && next <= r.last) {
+          // The reflections write DERIV itself.
+          pi::Block_Store.sums = nullptr;
+          for (; next <= r.last; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
+          pi::Block_Store.sums = &result.sums;
+        }
+        point(i, p, x);
+      } else if (background_points) {
+        at1(Point_Reflections.FIRST, p) = 0;
+        at1(Point_Reflections.LAST, p) = 0;
+        point(i, p, x);
+      } else {
+        Pattern_Points.YC(i, p) = 0.0f;
+      }
+    }
+    result.sums.fold();
+  };
+
+  Point_Pass_Counts counts;
+  Normal_Sums& total = pi::Point_Sums;
+  total.fold();
+  if (total.size() != npar) {
+    Flush_Normal_Sums();
+    total.reset(npar);
+  }
+  const auto commit = [&](const Block_Result& result) {
+    total.add_sums(result.sums);
+    counts.points += result.counts.points;
+    counts.with_reflections += result.counts.with_reflections;
+  };
+
+  for (int b = 0; b < blocks;) {
+    // The blocks from b whose reflections the ring holds together, with the
+    // reflections computed so far.
+    int lowest = INT_MAX, highest = next - 1, end = b;
+    while (end < blocks) {
+      const std::size_t e = static_cast<std::size_t>(end);
+      const int low = std::min(lowest, first_needed[e]), high = std::max(highest, last_needed[e]);
+      if (low != INT_MAX && high - low + 1 > overlap) break;
+      lowest = low;
+      highest = high;
+      ++end;
+    }
+    if (end == b) {
+      // One block alone needs more than the ring holds.
+      sum_block(b, results[0], true);
+      commit(results[0]);
+      ++b;
+      continue;
+    }
+    for (; next <= highest; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
+    const int first_block = b;
+    Run_Blocks(
+        end - b, slots,
+        [&](int k, int slot) { sum_block(first_block + k, results[static_cast<std::size_t>(slot)], false); },
+        [&](int, int slot) { commit(results[static_cast<std::size_t>(slot)]); });
+    b = end;
+  }
+  return counts;
+}
+
+}  // namespace tlvr::engine

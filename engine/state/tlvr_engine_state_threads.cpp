@@ -1,0 +1,235 @@
+// The run's pool of threads and the passes over it: blocks handed out in
+// ascending order, their results committed in that order.
+#include <sched.h>  // sched_getaffinity, CPU_COUNT
+
+#include <algorithm>  // clamp
+#include <condition_variable>
+#include <cstdlib>    // getenv
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tlvr_engine_messages.h"  // Quiet_Thread, Deferred_Message
+#include "tlvr_engine_threads.h"
+
+namespace tlvr::engine {
+
+namespace {
+
+// The pool the passes use, and whether a pass is running on it.
+Run_Threads* active_threads = nullptr;
+
+int machine_threads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+// A whole number from 1, digits only; 0 for anything else.
+int whole_number(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  long value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + (*c - '0');
+    if (value > max_run_threads) value = max_run_threads;
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int Requested_Thread_Count() {
+  const int asked = whole_number(std::getenv(std::string(thread_count_variable).c_str()));
+  return std::clamp(asked > 0 ? asked : machine_threads(), 1, max_run_threads);
+}
+
+// The workers and the pass in hand. Everything below the mutex is guarded
+// by it.
+struct Run_Threads::Pool {
+  std::vector<std::thread> workers;
+  std::mutex mutex;
+  std::condition_variable wake;      // a new pass, or the end
+  std::condition_variable progress;  // a block done or committed, a worker left
+  bool stop = false;
+  bool busy = false;                 // a pass is running
+  unsigned generation = 0;           // passes started
+  int inside = 0;                    // workers inside the pass
+
+  // The pass.
+  const Block_Work* work = nullptr;
+  const Block_Commit* commit = nullptr;
+  int first = 0, blocks = 0, slots = 1;
+  int next = 0;       // the next block to hand out
+  int committed = 0;  // blocks committed (from `first`)
+  bool committing = false;
+  std::vector<char> done;
+  int failed = std::numeric_limits<int>::max();
+  std::exception_ptr failure;
+  bool deferred = false;  // the failure is a block that had to speak
+
+  // Takes blocks until none is left or one failed; on every thread of the
+  // pass, the caller's too.
+  void take_blocks() {
+    const bool was_quiet = Quiet_Thread;
+    Quiet_Thread = true;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (next >= blocks || failed != std::numeric_limits<int>::max()) break;
+      const int b = next++;
+      // The slot of block b is free once block b - slots is committed.
+      progress.wait(lock, [&] { return committed > b - first - slots || failed < b; });
+      if (failed < b) break;
+      lock.unlock();
+      bool ok = true;
+      try {
+        (*work)(b, b % slots);
+      } catch (const Deferred_Message&) {
+        ok = false;
+        lock.lock();
+        if (b < failed) {
+          failed = b;
+          failure = nullptr;
+          deferred = true;
+        }
+      } catch (...) {
+        ok = false;
+        lock.lock();
+        if (b < failed) {
+          failed = b;
+          failure = std::current_exception();
+          deferred = false;
+        }
+      }
+      if (ok) lock.lock();
+      if (ok) done[static_cast<std::size_t>(b - first)] = 1;
+      commit_done(lock);
+      progress.notify_all();
+    }
+    Quiet_Thread = was_quiet;
+  }
+
+  // Commits every block that is done after the last committed, in order;
+  // one thread at a time, outside the lock.
+  void commit_done(std::unique_lock<std::mutex>& lock) {
+    while (!committing && committed < blocks - first && done[static_cast<std::size_t>(committed)] != 0) {
+      committing = true;
+      const int b = first + committed;
+      lock.unlock();
+      std::exception_ptr thrown;
+      try {
+        (*commit)(b, b % slots);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      lock.lock();
+      committing = false;
+      if (thrown) {
+        if (b < failed) {
+          failed = b;
+          failure = thrown;
+          deferred = false;
+        }
+        return;
+      }
+      ++committed;
+      progress.notify_all();
+    }
+  }
+
+  void worker() {
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || generation != seen; });
+      if (stop) return;
+      seen = generation;
+      if (!busy) continue;
+      ++inside;
+      lock.unlock();
+      take_blocks();
+      lock.lock();
+      --inside;
+      progress.notify_all();
+    }
+  }
+
+  // Blocks first .. total - 1 over the pool; returns the failed block (or
+  // total) once every worker has left the pass.
+  int run(int from, int total, int slot_count, const Block_Work& w, const Block_Commit& c) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      progress.wait(lock, [&] { return inside == 0; });
+      work = &w;
+      commit = &c;
+      first = from;
+      blocks = total;
+      slots = std::max(slot_count, 1);
+      next = from;
+      committed = 0;
+      committing = false;
+      done.assign(static_cast<std::size_t>(total - from), 0);
+      failed = std::numeric_limits<int>::max();
+      failure = nullptr;
+      deferred = false;
+      busy = true;
+      ++generation;
+    }
+    wake.notify_all();
+    take_blocks();
+    std::unique_lock<std::mutex> lock(mutex);
+    progress.wait(lock, [&] { return inside == 0 && !committing; });
+    busy = false;
+    // Blocks done after the failure are dropped; those before it were all
+    // committed by the threads that finished them.
+    return failed == std::numeric_limits<int>::max() ? total : failed;
+  }
+};
+
+Run_Threads::Run_Threads(int threads) : pool_(std::make_unique<Pool>()), outer_(active_threads) {
+  const int n = std::clamp(threads, 1, max_run_threads);
+  for (int t = 1; t < n; ++t) pool_->workers.emplace_back([p = pool_.get()] { p->worker(); });
+  active_threads = this;
+}
+
+Run_Threads::~Run_Threads() {
+  {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    pool_->stop = true;
+  }
+  pool_->wake.notify_all();
+  for (std::thread& t : pool_->workers) t.join();
+  if (active_threads == this) active_threads = outer_;
+}
+
+int Run_Threads::size() const { return static_cast<int>(pool_->workers.size()) + 1; }
+
+int Active_Thread_Count() { return active_threads != nullptr ? active_threads->size() : 1; }
+
+void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit) {
+  // Without a pool, or inside a block of another pass, the blocks run here,
+  // one after the other, the same way.
+  static thread_local Run_Threads::Pool local;
+  Run_Threads::Pool* pool = &local;
+  if (active_threads != nullptr && !Quiet_Thread) pool = active_threads->pool_.get();
+  int from = 0;
+  while (from < blocks) {
+    const int failed = pool->run(from, blocks, slots, work, commit);
+    if (failed >= blocks) return;
+    if (!pool->deferred) std::rethrow_exception(pool->failure);
+    // The block speaks here, in its place.
+    work(failed, failed % std::max(slots, 1));
+    commit(failed, failed % std::max(slots, 1));
+    from = failed + 1;
+  }
+}
+
+}  // namespace tlvr::engine
