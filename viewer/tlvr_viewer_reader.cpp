@@ -306,6 +306,7 @@ class Scene_Reader {
     }
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
+    if (atom_after_bond_line_) rebuild_bonds();
   }
 
   const Reader_State& state() const { return r_; }
@@ -314,6 +315,20 @@ class Scene_Reader {
   Line_Source& lines_;
   Quaternion* view_;
   Reader_State r_;
+
+  // A BOND or CONN line as read, with the radius and colour it takes.
+  struct Bond_Line {
+    bool conn = false;
+    std::string name1, name2;
+    float dmin = 0.0f, dmax = 0.0f, radius = 1.0f;
+    bool hidden = false;
+    std::optional<Colour> colour;
+  };
+  std::vector<Bond_Line> bond_lines_;
+  // An atom came after a bond line: the bonds found then miss it.
+  bool atom_after_bond_line_ = false;
+  // The largest connectivity distance before any CONN line was read.
+  float max_conn_distance_before_ = scene().max_conn_distance;
 
   // One line; false when a run reached the end of the file.
   bool read_line(const Line& line) {
@@ -461,25 +476,42 @@ class Scene_Reader {
     if (!has_radius) r_.radius = Default_Element_Radius(a.element);
     Add_Atom(a.label, a.element, a.position, 0.5f, r_.radius, hidden,
              has_colour ? std::optional<Colour>(r_.colour) : std::nullopt);
+    atom_after_bond_line_ = atom_after_bond_line_ || !bond_lines_.empty();
   }
 
   void bond_line(const Line& line, std::string_view keyword, bool hidden, bool has_colour, bool has_radius) {
-    std::string name1, name2;
-    float dmin = 0.0f, dmax = 0.0f;
-    const bool read = Read_Bond_Arguments(line.after(keyword), name1, name2, dmin, dmax);
-    if (!read) return;
+    Bond_Line b;
+    b.conn = keyword == "CONN";
+    if (!Read_Bond_Arguments(line.after(keyword), b.name1, b.name2, b.dmin, b.dmax)) return;
     if (!has_radius) r_.radius = 1.0f;
-    const std::optional<Colour> colour = has_colour ? std::optional<Colour>(r_.colour) : std::nullopt;
-    if (keyword == "CONN") {
+    b.radius = r_.radius;
+    b.hidden = hidden;
+    if (has_colour) b.colour = r_.colour;
+    add_bond_record(b);
+    bond_lines_.push_back(std::move(b));
+  }
+
+  void add_bond_record(const Bond_Line& b) {
+    if (b.conn) {
       // The largest distance of the connectivity records the scene keeps: a
       // line whose elements match no atom is dropped and counts for nothing.
       const std::size_t records = structure().bonds.size();
-      Add_Conn(text::cut_to(name1, element_width), text::cut_to(name2, element_width), dmin, dmax, r_.radius, hidden,
-               colour);
-      if (structure().bonds.size() > records) scene().max_conn_distance = std::max(scene().max_conn_distance, dmax);
+      Add_Conn(text::cut_to(b.name1, element_width), text::cut_to(b.name2, element_width), b.dmin, b.dmax, b.radius,
+               b.hidden, b.colour);
+      if (structure().bonds.size() > records) scene().max_conn_distance = std::max(scene().max_conn_distance, b.dmax);
     } else
-      Add_Bond(text::cut_to(name1, label_width), text::cut_to(name2, label_width), dmin, dmax, r_.radius, hidden,
-               colour);
+      Add_Bond(text::cut_to(b.name1, label_width), text::cut_to(b.name2, label_width), b.dmin, b.dmax, b.radius,
+               b.hidden, b.colour);
+  }
+
+  // Every bond line again, in its order, over all the atoms read, so that
+  // the bonds do not depend on whether an atom line came before or after a
+  // bond line (the writer puts all atoms before all bonds). A file whose
+  // atoms all come first keeps the bonds its reading found.
+  void rebuild_bonds() {
+    Clear_Bonds();
+    scene().max_conn_distance = max_conn_distance_before_;
+    for (const Bond_Line& b : bond_lines_) add_bond_record(b);
   }
 
   void poly_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
@@ -661,6 +693,7 @@ class Scene_Reader {
       if (!has_radius) r_.radius = Default_Element_Radius(a.element);
       Add_Atom(a.label, a.element, a.position, 0.5f, r_.radius, line.has("NODISPLAY"),
                has_colour ? std::optional<Colour>(r_.colour) : std::nullopt);
+      atom_after_bond_line_ = atom_after_bond_line_ || !bond_lines_.empty();
     }
     r_.matom.envelope = line.has("ENVELOP");
     r_.matom.edge = line.has("EDGE");

@@ -1,9 +1,10 @@
 // The scene file saved reads back to the same scene, field by field: the
 // project's scene files (the magnetic fixture and the files the engine
 // writes) read, saved and read again; values too wide or negative for their
-// fixed fields; magnetic blocks cut before their magnetic atoms; scenes the
-// file cannot hold, refused at the save naming the object; and files with no
-// scene line, refused by name with the scene left as it was.
+// fixed fields; magnetic blocks cut before their magnetic atoms; atom lines
+// after bond lines; scenes the file cannot hold, refused at the save naming
+// the object; and files with no scene line, refused by name with the scene
+// left as it was.
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -124,6 +125,27 @@ TEST_F(SceneRoundTrip, AMagneticBlockCutBeforeItsMagneticAtoms) {
     EXPECT_TRUE(vw::structure().magnetic_atoms.empty());
     expect_round_trip(scene_file(text, "cut.pxt"));
   }
+}
+
+// Atom lines after a bond line (here a damaged "{" turns the magnetic atoms
+// into plain atoms after the CONN and BOND lines) take part in the bonds as
+// if they came first, as the saved file, atoms before bonds, has them.
+TEST_F(SceneRoundTrip, AtomLinesAfterABondLineTakePartInItsBonds) {
+  const std::string head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.4 0 0\n";
+  const std::string bonds = "CONN Fe O 0 2.6 RADIUS 0.1\nBOND Fe2 O1 0 3 RADIUS 0.1 COLOR 0 1 0 1\n";
+  const std::string late = "[\nMATOM Fe2 Fe 0.5 0.5 0 SCALE 1\nSKP 1 1 1 0 0 0 0 0 0\nMATOM O2 O 0 0.4 0\n}\n";
+  read(head + late + bonds);
+  const Scene_Snapshot in_order = Take_Scene_Snapshot(vw::Identity_Quaternion);
+  ASSERT_EQ(vw::scene().atoms.size(), 4u);
+  ASSERT_EQ(vw::structure().bonds.size(), 2u);
+  EXPECT_EQ(vw::structure().bonds[0].segments.size(), 4u) << "Fe1-O1, Fe1-O2, Fe2-O1, Fe2-O2";
+  EXPECT_EQ(vw::structure().bonds[1].segments.size(), 1u) << "Fe2-O1";
+
+  vw::Reset_Viewer_State();
+  const std::string text = expect_round_trip(scene_file(head + bonds + late, "late_atoms.pxt"));
+  EXPECT_LT(text.find("ATOM O2"), text.find("CONN")) << text;
+  EXPECT_EQ(Scene_Difference(in_order, Take_Scene_Snapshot(vw::Identity_Quaternion)), "")
+      << "the same bonds as with the atom lines first";
 }
 
 // What the file cannot hold so that it reads back refuses the save, naming
