@@ -100,28 +100,64 @@ std::string without_leading_blanks(std::string_view s) {
 
 // ---- Keywords and values ---------------------------------------------------------
 
-// A line as the loop sees it: as written and in upper case, leading blanks removed.
+// Letters, digits and "_" continue a word: a keyword is recognised only as
+// a whole word where it must begin a line.
+bool word_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A line as the loop sees it: as written and in upper case, leading blanks
+// removed. The keyword that says what the line is (ATOM, SYMM, K ...) is its
+// first word, as every writer of scene files puts it, so that a label, a
+// name or an operator text holding a keyword's letters is never read as
+// that keyword; on a line that opens or closes a magnetic block the brace
+// and the blanks after it come first. The options of an object line
+// (COLOR, RADIUS, NODISPLAY ...) and the switches (MOLECULE, SPHERICAL ...)
+// are found anywhere in the line.
 struct Line {
   std::string text, upper;
-  explicit Line(std::string_view raw) : text(without_leading_blanks(raw)), upper(su::u_case(text)) {}
+  std::size_t head = 0;  // where the first word begins
+  explicit Line(std::string_view raw) : text(without_leading_blanks(raw)), upper(su::u_case(text)) {
+    if (!text.empty() && (text[0] == '{' || text[0] == '}')) {
+      head = 1;
+      while (head < text.size() && text[head] == ' ') ++head;
+    }
+  }
   bool comment() const { return !text.empty() && (text[0] == '!' || text[0] == '#'); }
+  // An option or a switch anywhere in the line.
   bool has(std::string_view keyword) const { return upper.find(keyword) != std::string::npos; }
-  // The text after the first occurrence of the keyword, as written.
+  // The text after the first occurrence of the option, as written.
   std::string after(std::string_view keyword) const {
     const std::size_t at = upper.find(keyword);
     return at == std::string::npos ? std::string() : text.substr(at + keyword.size());
   }
+  // The line's first word is the keyword.
+  bool is(std::string_view keyword) const {
+    if (upper.compare(head, keyword.size(), keyword) != 0) return false;
+    const std::size_t end = head + keyword.size();
+    return end == upper.size() || !word_character(upper[end]);
+  }
+  // The argument text: what follows the line's first word, as written.
+  std::string argument() const {
+    std::size_t end = head;
+    while (end < text.size() && word_character(text[end])) ++end;
+    return text.substr(end);
+  }
 };
 
-// Every keyword of the grammar as the upper-case copy of a line shows it
-// (the block keywords act only inside a block, which a line of its own
-// opens). "K " is left out: it is a keyword only inside a block.
-constexpr std::array<std::string_view, 39> grammar_keywords = {
-    "COLOR",     "RADIUS",   "NODISPLAY", "MULTIPLE", "BKG",        "BOX",       "CELL",          "SPACEG",
-    "SPGR",      "GENR",     "ATOM",      "BOND",     "CONN",       "POLY",      "EDGECOL",       "EDGE",
-    "ENVELOPCOL", "ENVELOP", "VIEW",      "ROTXYZ",   "ROTAX",      "SPHERICAL", "SPHER",         "MOLECULE",
-    "ARROW_DISP", "U,V,W",   "MX,MY,MZ",  "SHUB",     "GROUP",      "SCALE",     "END_MAG_STRUCTURE", "MAG_STRUCTURE",
-    "LATTICE",   "MAGCENT",  "KVECT",     "SYMM",     "MSYM",       "MATOM",     "SKP",
+// The keywords that begin the lines of the objects, in upper case.
+constexpr std::array<std::string_view, 17> line_keywords = {
+    "BKG",  "BOX",  "CELL", "SPACEG",  "SPGR",  "GENR", "ATOM", "MATOM", "BOND",
+    "CONN", "POLY", "LATTICE", "K", "KVECT", "SYMM", "MSYM", "SKP",
+};
+
+// The options and switches, found wherever they stand in a line (also
+// inside a longer word: EDGE in EDGECOL, SPHER in SPHERICAL).
+constexpr std::array<std::string_view, 22> anywhere_keywords = {
+    "COLOR",   "RADIUS",     "NODISPLAY", "MULTIPLE",   "EDGECOL",  "EDGE",          "ENVELOPCOL",
+    "ENVELOP", "VIEW",       "ROTXYZ",    "ROTAX",      "SPHERICAL", "SPHER",        "MOLECULE",
+    "ARROW_DISP", "U,V,W",   "MX,MY,MZ",  "SHUB",       "GROUP",    "SCALE",         "MAGCENT",
+    "MAG_STRUCTURE",
 };
 
 bool opens_block(const Line& line) { return (!line.text.empty() && line.text[0] == '{') || line.has("MAG_STRUCTURE"); }
@@ -130,11 +166,13 @@ bool closes_block(const Line& line) {
 }
 
 // A line of the grammar: a comment, a line that opens or closes a magnetic
-// block, or one that holds a keyword.
+// block, one that begins with the keyword of an object or one that holds an
+// option or a switch.
 bool scene_line(const std::string& raw) {
   const Line line(raw);
   if (line.comment() || opens_block(line) || closes_block(line)) return true;
-  return std::any_of(grammar_keywords.begin(), grammar_keywords.end(),
+  return std::any_of(line_keywords.begin(), line_keywords.end(), [&line](std::string_view k) { return line.is(k); }) ||
+         std::any_of(anywhere_keywords.begin(), anywhere_keywords.end(),
                      [&line](std::string_view k) { return line.has(k); });
 }
 
@@ -307,6 +345,7 @@ class Scene_Reader {
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
     if (atom_after_bond_line_) rebuild_bonds();
+    build_polyhedra();
   }
 
   const Reader_State& state() const { return r_; }
@@ -325,6 +364,16 @@ class Scene_Reader {
     std::optional<Colour> colour;
   };
   std::vector<Bond_Line> bond_lines_;
+  // A POLY line as read, with the colour, edges and width it takes.
+  struct Poly_Line {
+    std::string label;
+    bool hidden = false;
+    std::optional<Colour> colour;
+    bool edge = false;
+    std::array<float, 3> edge_colour{};
+    float width = 1.0f;
+  };
+  std::vector<Poly_Line> poly_lines_;
   // An atom came after a bond line: the bonds found then miss it.
   bool atom_after_bond_line_ = false;
   // The largest connectivity distance before any CONN line was read.
@@ -334,7 +383,7 @@ class Scene_Reader {
   bool read_line(const Line& line) {
     // A magnetic atom without an SKP line is kept when the next one or the
     // end of its block comes, with what the lines before it set.
-    if (r_.magnetic_atom_valid && (line.has("MATOM") || closes_block(line))) store_magnetic_atom();
+    if (r_.magnetic_atom_valid && (line.is("MATOM") || closes_block(line))) store_magnetic_atom();
     Scene_Model& s = scene();
     const bool was_in_block = r_.in_block;
     if (line.has("MOLECULE")) s.fit_box_to_atoms = true;
@@ -349,12 +398,10 @@ class Scene_Reader {
     if (was_in_block && line.has("SCALE")) read_real(line.after("SCALE"), r_.scale);
     if (view_) read_view_keywords(line, *view_);
 
-    if (line.has("SPACEG"))
-      Set_Space_Group(text::cut_to(without_leading_blanks(line.after("SPACEG")), operator_width));
-    else if (line.has("SPGR"))
-      Set_Space_Group(text::cut_to(without_leading_blanks(line.after("SPGR")), operator_width));
+    if (line.is("SPACEG") || line.is("SPGR"))
+      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()), operator_width));
 
-    if (line.has("GENR") && !r_.genr_done) return generator_run(line);
+    if (line.is("GENR") && !r_.genr_done) return generator_run(line);
 
     if (opens_block(line)) {
       if (!r_.in_block) r_.block_content = false;
@@ -365,10 +412,10 @@ class Scene_Reader {
       r_.in_block = false;
       r_.nk = r_.nsym = r_.nset = 0;
     }
-    if (line.has("BKG")) read_reals(line.after("BKG"), view().background_colour);
-    if (line.has("BOX")) {
+    if (line.is("BKG")) read_reals(line.argument(), view().background_colour);
+    if (line.is("BOX")) {
       Box_Limits b = s.box.value_or(Default_Box_Limits);
-      if (read_reals(line.after("BOX"), b)) {
+      if (read_reals(line.argument(), b)) {
         // No further than the box dialog reaches: an extreme box would
         // have the atoms drawn in cells without end.
         for (float& x : b) x = std::clamp(x, -box_reach, box_reach);
@@ -377,15 +424,15 @@ class Scene_Reader {
       else
         Default_Box();
     }
-    if (line.has("CELL")) cell_line(line, hidden);
-    if (line.has("ATOM") && !r_.in_block) atom_line(line, hidden, has_colour, has_radius);
-    if (line.has("BOND")) bond_line(line, "BOND", hidden, has_colour, has_radius);
-    if (line.has("POLY")) poly_line(line, hidden, has_colour, has_radius);
-    if (line.has("CONN")) bond_line(line, "CONN", hidden, has_colour, has_radius);
+    if (line.is("CELL")) cell_line(line, hidden);
+    // Outside a block a MATOM line gives a plain atom.
+    if ((line.is("ATOM") || line.is("MATOM")) && !r_.in_block) atom_line(line, hidden, has_colour, has_radius);
+    if (line.is("BOND") || line.is("CONN")) bond_line(line, hidden, has_colour, has_radius);
+    if (line.is("POLY")) poly_line(line, hidden, has_colour, has_radius);
     if (!r_.in_block) return true;
 
-    if (line.has("LATTICE")) {
-      std::string letter = text::cut_to(without_leading_blanks(line.after("LATTICE")), 2);
+    if (line.is("LATTICE")) {
+      std::string letter = text::cut_to(without_leading_blanks(line.argument()), 2);
       if (!letter.empty() && letter[0] == '-') {
         letter = letter.substr(1, 1);
         r_.centre = true;
@@ -395,40 +442,40 @@ class Scene_Reader {
     }
     if (line.has("MAGCENT")) r_.centre = r_.block_content = true;
 
-    if (k_vector_line(line, "K ")) return k_run(line, "K ", "K");
-    if (!line.has("MATOM") && line.has("KVECT")) return k_run(line, "KVECT", "KVECT");
+    if (line.is("K")) return k_run(line, "K");
+    if (line.is("KVECT")) return k_run(line, "KVECT");
 
-    if (line.has("SYMM")) {
+    if (line.is("SYMM")) {
       r_.block_content = true;
       ++r_.nsym;
       r_.nset = 0;
-      r_.set_symm(r_.nsym, text::cut_to(without_leading_blanks(line.after("SYMM")), operator_width));
+      r_.set_symm(r_.nsym, text::cut_to(without_leading_blanks(line.argument()), operator_width));
       r_.msym_expected = true;
     }
-    if (line.has("MSYM") && r_.msym_expected) {
+    if (line.is("MSYM") && r_.msym_expected) {
       if (r_.nsym >= 1 && !msym_run(line)) return false;
     } else if (r_.listing && r_.nsym == 0 && r_.nset == 0) {
       lines_.put_back(line.text);
       return operator_listing();
     }
-    if (line.has("MATOM")) matom_line(line, has_colour, has_radius);
-    if (line.has("SKP") && r_.magnetic_atom_valid) return skp_run(line);
+    if (line.is("MATOM")) matom_line(line, has_colour, has_radius);
+    if (line.is("SKP") && r_.magnetic_atom_valid) return skp_run(line);
     return true;
   }
 
   // ---- Crystal part
 
   bool generator_run(const Line& first) {
-    std::vector<std::string> generators{text::cut_to(without_leading_blanks(first.after("GENR")), operator_width)};
+    std::vector<std::string> generators{text::cut_to(without_leading_blanks(first.argument()), operator_width)};
     std::string raw;
     bool more = true;
     while ((more = lines_.next(raw))) {
       const Line next(raw);
-      if (!next.has("GENR")) {
+      if (!next.is("GENR")) {
         lines_.put_back(raw);
         break;
       }
-      generators.push_back(text::cut_to(without_leading_blanks(next.after("GENR")), operator_width));
+      generators.push_back(text::cut_to(without_leading_blanks(next.argument()), operator_width));
     }
     Set_Space_Group(" ", generators, static_cast<int>(generators.size()));
     r_.genr_done = true;
@@ -437,7 +484,7 @@ class Scene_Reader {
 
   void cell_line(const Line& line, bool hidden) {
     std::array<float, 6> values{};
-    if (read_reals(without_parentheses(line.after("CELL")), values)) {
+    if (read_reals(without_parentheses(line.argument()), values)) {
       const Vec3f lengths = {values[0], values[1], values[2]}, angles = {values[3], values[4], values[5]};
       Scene_Model& s = scene();
       if (!s.library_cell) s.library_cell.emplace();
@@ -470,7 +517,7 @@ class Scene_Reader {
 
   void atom_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
     Atom_Words& a = last_atom_words_;
-    if (!atom_words_of(line.after("ATOM"), a)) return;
+    if (!atom_words_of(line.argument(), a)) return;
     ++r_.atom_count;
     r_.widen_extent(a.position);
     if (!has_radius) r_.radius = Default_Element_Radius(a.element);
@@ -479,10 +526,10 @@ class Scene_Reader {
     atom_after_bond_line_ = atom_after_bond_line_ || !bond_lines_.empty();
   }
 
-  void bond_line(const Line& line, std::string_view keyword, bool hidden, bool has_colour, bool has_radius) {
+  void bond_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
     Bond_Line b;
-    b.conn = keyword == "CONN";
-    if (!Read_Bond_Arguments(line.after(keyword), b.name1, b.name2, b.dmin, b.dmax)) return;
+    b.conn = line.is("CONN");
+    if (!Read_Bond_Arguments(line.argument(), b.name1, b.name2, b.dmin, b.dmax)) return;
     if (!has_radius) r_.radius = 1.0f;
     b.radius = r_.radius;
     b.hidden = hidden;
@@ -514,65 +561,70 @@ class Scene_Reader {
     for (const Bond_Line& b : bond_lines_) add_bond_record(b);
   }
 
+  // A POLY line is kept with what it takes from its line, and its
+  // polyhedra are built after the last line (build_polyhedra).
   void poly_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
-    std::string label;
-    if (!Read_Poly_Label(line.after("POLY"), label)) return;
-    std::array<float, 3> edge_colour{};
-    if (line.has("EDGECOL")) read_reals(line.after("EDGECOL"), edge_colour);
-    Add_Polyhedra_Group(text::cut_to(label, label_width), hidden,
-                        has_colour ? std::optional<Colour>(r_.colour) : std::nullopt, line.has("EDGE"), edge_colour,
-                        has_radius ? r_.radius : 1.0f);
+    Poly_Line p;
+    if (!Read_Poly_Label(line.argument(), p.label)) return;
+    p.hidden = hidden;
+    if (has_colour) p.colour = r_.colour;
+    p.edge = line.has("EDGE");
+    if (line.has("EDGECOL")) read_reals(line.after("EDGECOL"), p.edge_colour);
+    p.width = has_radius ? r_.radius : 1.0f;
+    poly_lines_.push_back(std::move(p));
+  }
+
+  // The polyhedra of every POLY line, in its order, over all the atoms and
+  // bonds of the file: a polyhedron does not depend on whether an atom or a
+  // bond line came before or after its POLY line (the writer puts the
+  // polyhedra last).
+  void build_polyhedra() {
+    for (const Poly_Line& p : poly_lines_)
+      Add_Polyhedra_Group(text::cut_to(p.label, label_width), p.hidden, p.colour, p.edge, p.edge_colour, p.width);
   }
 
   // ---- Magnetic block
 
-  // A line that starts or continues a run of k vectors; a MATOM line never
-  // does (a label or element with a K followed by a blank is an atom's).
-  static bool k_vector_line(const Line& line, std::string_view key) {
-    if (line.has("MATOM")) return false;
-    return (line.upper + " ").find(key) != std::string::npos;
-  }
-
-  void add_k_vector(const Line& line, std::string_view key) {
+  // One propagation vector from a K or KVECT line: zero where its values
+  // do not read.
+  void add_k_vector(const Line& line) {
     Vec3f k{};
-    const std::size_t at = (line.upper + " ").find(key);
-    if (at != std::string::npos && at + key.size() <= line.text.size())
-      read_reals(std::string_view(line.text).substr(at + key.size()), k);
+    read_reals(line.argument(), k);
     ++r_.nk;
     if (static_cast<int>(r_.k_vectors.size()) < r_.nk) r_.k_vectors.resize(static_cast<std::size_t>(r_.nk));
     r_.k_vectors[static_cast<std::size_t>(r_.nk - 1)] = k;
   }
 
-  // The first vector from the text after `first_key`, further vectors from
-  // the lines that follow while they hold `next_key`.
-  bool k_run(const Line& first, std::string_view first_key, std::string_view next_key) {
+  // The first vector, and further vectors from the lines that follow while
+  // they begin with the same keyword.
+  bool k_run(const Line& first, std::string_view keyword) {
     r_.block_content = true;
-    add_k_vector(first, first_key);
+    add_k_vector(first);
     std::string raw;
     while (lines_.next(raw)) {
       const Line next(raw);
-      if (!k_vector_line(next, next_key)) {
+      if (!next.is(keyword)) {
         lines_.put_back(raw);
         return true;
       }
-      add_k_vector(next, next_key);
+      add_k_vector(next);
     }
     return false;
   }
 
   bool msym_run(const Line& first) {
     ++r_.nset;
-    r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(first.after("MSYM")), operator_width));
+    r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(first.argument()), operator_width));
     std::string raw;
     bool more = true;
     while ((more = lines_.next(raw))) {
       const Line next(raw);
-      if (!next.has("MSYM")) {
+      if (!next.is("MSYM")) {
         lines_.put_back(raw);
         break;
       }
       ++r_.nset;
-      r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(next.after("MSYM")), operator_width));
+      r_.set_msym(r_.nsym, r_.nset, text::cut_to(without_leading_blanks(next.argument()), operator_width));
     }
     r_.msym_expected = false;
     return more;
@@ -604,7 +656,8 @@ class Scene_Reader {
     std::string raw;
     bool more = true;
     while ((more = lines_.next(raw))) {
-      if (raw.find("MATOM") != std::string::npos) {
+      // The listing ends before the first magnetic atom, or where its block ends.
+      if (const Line next(raw); next.is("MATOM") || closes_block(next)) {
         lines_.put_back(raw);
         break;
       }
@@ -681,7 +734,7 @@ class Scene_Reader {
     if (r_.magnetic_atom_count == 0) hand_over_magnetic_structure();
     ++r_.magnetic_atom_count;
     Atom_Words& a = last_atom_words_;
-    if (!atom_words_of(line.after("MATOM"), a)) return;
+    if (!atom_words_of(line.argument(), a)) return;
     r_.matom = Magnetic_Atom_Input{};
     r_.matom.label = a.label;
     r_.matom.element = a.element;
@@ -710,7 +763,7 @@ class Scene_Reader {
   // One Fourier component from the text after SKP; nothing when its values
   // do not read.
   void add_component(const Line& line) {
-    const std::string text = without_parentheses(line.after("SKP"));
+    const std::string text = without_parentheses(line.argument());
     int k = 0, set = 0;
     std::array<float, 7> v{};
     int status = 0;
@@ -759,7 +812,7 @@ class Scene_Reader {
     while ((more = lines_.next(raw))) {
       const Line next(raw);
       if (next.has("COLOR")) read_reals(next.after("COLOR"), r_.colour);
-      if (!next.has("SKP")) {
+      if (!next.is("SKP")) {
         lines_.put_back(raw);
         break;
       }
@@ -793,7 +846,7 @@ std::string Element_Of_Word(std::string_view word) {
 
 std::string Keyword_In(std::string_view text) {
   const std::string upper = su::u_case(text);
-  for (std::string_view k : grammar_keywords)
+  for (std::string_view k : anywhere_keywords)
     if (upper.find(k) != std::string::npos) return std::string(k);
   return {};
 }

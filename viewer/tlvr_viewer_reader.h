@@ -1,14 +1,24 @@
 // The scene-file reader: a scene file (.pxt, or a QZF file in the same
 // grammar) as written by the refinement engine, the stacking-fault program
 // or the viewer itself, turned into the scene. The file is read once from
-// top to bottom and every object is built the moment its line is read.
+// top to bottom and every object is built the moment its line is read, but
+// for the bonds and polyhedra, which take every atom of the file: the bonds
+// are found again after the last line when an atom line came after a bond
+// line, and the polyhedra are built after the last line, over all the atoms
+// and bonds, in the order of their lines.
 //
 // The grammar, in short: only the first 256 characters of a line count;
 // leading blanks are removed; a line beginning with "!" or "#" is a comment.
-// Keywords are found anywhere in an upper-case copy of the line, the first
-// occurrence only, several on one line (ATOM is found inside MATOM, CELL in
-// any word holding those letters); a keyword's argument text is what follows
-// it as written. Numbers are read in free format (blanks or commas between,
+// Keywords are compared in upper case. The keyword of an object line (BKG,
+// BOX, CELL, SPACEG, SPGR, GENR, ATOM, MATOM, BOND, CONN, POLY, LATTICE, K,
+// KVECT, SYMM, MSYM, SKP) is the line's first word, as the writers put it,
+// and its argument text is what follows that word as written: a label, name
+// or operator text that holds a keyword's letters stays a word of its line.
+// The options of an object line (COLOR, RADIUS, NODISPLAY, MULTIPLE, EDGE,
+// EDGECOL, ENVELOP, ENVELOPCOL, SCALE, GROUP), the view keywords and the
+// switches (MOLECULE, ARROW_DISP, SPHERICAL, MAGCENT, the marks of an
+// operator listing) are found anywhere in the line, the first occurrence
+// only, several on one line. Numbers are read in free format (blanks or commas between,
 // "/" ends the values early); a value that does not read makes that keyword
 // alone fail. In the texts of ATOM, MATOM, CELL and SKP, stretches from "(" to
 // the next ")" are dropped (standard deviations). A magnetic block runs from
@@ -59,9 +69,9 @@ void Atom_Line_Names(std::string_view text, std::string& label, std::string& ele
 bool Read_Bond_Arguments(std::string_view text, std::string& name1, std::string& name2, float& dmin, float& dmax);
 bool Read_Poly_Label(std::string_view text, std::string& label);
 
-// The first keyword of the grammar that the text holds (compared in upper
-// case, also inside a longer word), as the grammar writes it; blank when
-// none.
+// The first option, view keyword or switch that the text holds (compared
+// in upper case, also inside a longer word), as the grammar writes it:
+// a word of a line that holds one acts as that keyword. Blank when none.
 std::string Keyword_In(std::string_view text);
 
 // The element symbol of word 2 of an ATOM or MATOM line: its leading letters,

@@ -141,7 +141,7 @@ Vec3f shown_position(const Vec3f& p) {
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(text::trimmed(s)) + "\""; }
 
-// A word of an object line that holds a keyword of the grammar would act as
+// A word of an object line that holds an option or a switch would act as
 // that keyword when the file is read.
 bool keyword_free(Scene_File_Text& out, std::string_view word, const std::string& field, const std::string& object) {
   const std::string keyword = Keyword_In(word);
@@ -182,15 +182,12 @@ std::string bond_names(Scene_File_Text& out, const Bond_Record& b, const std::st
   return field;
 }
 
-// A text of the magnetic operators holds no keyword but those of an
-// operator listing (an MSYM text u,v,w,0.0 holds one), and no K: the line
-// after the propagation vectors would continue their run.
+// A text of the magnetic operators holds no option or switch but the marks
+// of an operator listing (an MSYM text u,v,w,0.0 holds one).
 void operator_text_reads_back(Scene_File_Text& out, std::string_view text, const std::string& what) {
   const std::string keyword = Keyword_In(text);
   if (!keyword.empty() && keyword != "U,V,W" && keyword != "MX,MY,MZ" && keyword != "SHUB")
     refuse(out, what + " " + in_quotes(text) + " holds the keyword " + keyword);
-  else if (text.find_first_of("Kk") != std::string_view::npos)
-    refuse(out, what + " " + in_quotes(text) + " holds a K, which would be read as a propagation vector");
   else if (!text.empty() && text.front() == ' ' && !text::trimmed(text).empty())
     refuse(out, what + " " + in_quotes(text) + " begins with a blank, which the reader drops");
 }
@@ -267,9 +264,8 @@ void Write_Magnetic_Block(Scene_File_Text& out) {
   const Magnetic_Store& m = st.magnetic;
   out.lines.push_back("{");
   if (m.lattice) {
-    // "-" would read as the request for the inverted operators, K as a
-    // propagation vector line.
-    if (*m.lattice == '-' || *m.lattice == 'K' || *m.lattice == 'k')
+    // "-" would read as the request for the inverted operators.
+    if (*m.lattice == '-')
       refuse(out, "the magnetic lattice letter " + in_quotes(std::string(1, *m.lattice)) +
                       " would not be read back as a lattice");
     out.lines.push_back("LATTICE " + std::string(1, *m.lattice));

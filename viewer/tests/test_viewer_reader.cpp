@@ -72,7 +72,8 @@ TEST_F(ViewerReader, CellLinesAndTheirSurprises) {
     bool hidden, multiple;
   };
   for (const Case& c : {Case{"CELL 5.4307(2) 5.4307(2) 5.4307(2) 90 90 90\n", {5.4307f, 5.4307f, 5.4307f}, {90, 90, 90}, false, false},
-                        Case{"TITLE Cell of a zeolite\n", {10, 10, 10}, {90, 90, 90}, false, false},
+                        // A title holding the word is no CELL line: the cell stays.
+                        Case{"CELL 6 7 8 90 90 90\nTITLE Cell of a zeolite\n", {6, 7, 8}, {90, 90, 90}, false, false},
                         Case{"CELL 3 4 5 90 95 120 MULTIPLE NODISPLAY\n", {3, 4, 5}, {90, 95, 120}, true, true},
                         Case{"CELL 3 4 5 90 95 120 DISPLAY MULTIPLE\n", {3, 4, 5}, {90, 95, 120}, false, true},
                         Case{"CELL 3,4,5,90,90,90/\n", {3, 4, 5}, {90, 90, 90}, false, false}}) {

@@ -2,7 +2,8 @@
 // project's scene files (the magnetic fixture and the files the engine
 // writes) read, saved and read again; values too wide or negative for their
 // fixed fields; magnetic blocks cut before their magnetic atoms; atom lines
-// after bond lines; scenes the file cannot hold, refused at the save naming
+// after bond and polyhedra lines; labels, names and operator texts holding
+// keywords; scenes the file cannot hold, refused at the save naming
 // the object; and files with no scene line, refused by name with the scene
 // left as it was.
 #include <cmath>
@@ -148,6 +149,98 @@ TEST_F(SceneRoundTrip, AtomLinesAfterABondLineTakePartInItsBonds) {
       << "the same bonds as with the atom lines first";
 }
 
+// The keyword of an object line is its first word: labels, names and
+// operator texts that hold a keyword's letters are words of their own line,
+// and the scene read from such a file is saved and read back the same.
+TEST_F(SceneRoundTrip, LabelsNamesAndTextsHoldingAKeywordStayWordsOfTheirLine) {
+  const std::string cell = "CELL 5 5 5 90 90 90\n";
+  const std::string block_head = cell + "ATOM Fe1 Fe 0 0 0\n{\nLATTICE P\nK 0.5 0.5 0.0\n";
+  const std::string moment = "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"an MSYM text holding SYMM", "{\nLATTICE P\nK 0.5 0.5 0.0\nSYMM x,y,z\nMSYM u,v,w,0.0 SYMM x,y,z\nMSYM u,v,w,0.0\n}\n",
+       [] {
+         const vw::Magnetic_Store& m = vw::structure().magnetic;
+         ASSERT_TRUE(m.symm_texts && m.msym_texts);
+         ASSERT_EQ(m.symm_texts->size(), 1u) << "one operator";
+         ASSERT_EQ(m.msym_texts->at(0).size(), 2u) << "with two magnetic sets";
+         EXPECT_EQ(trimmed(m.msym_texts->at(0)[0]), "u,v,w,0.0 SYMM x,y,z");
+       }},
+      {"a SYMM text holding MSYM and K", block_head + "SYMM x,y,z MSYM K\nMSYM u,v,w,0.0\n" + moment,
+       [] {
+         const vw::Magnetic_Store& m = vw::structure().magnetic;
+         ASSERT_TRUE(m.symm_texts && m.k_vectors);
+         ASSERT_EQ(m.symm_texts->size(), 1u);
+         EXPECT_EQ(trimmed(m.symm_texts->at(0)), "x,y,z MSYM K");
+         EXPECT_EQ(m.k_vectors->size(), 1u);
+         EXPECT_EQ(vw::structure().magnetic_atoms.size(), 1u);
+       }},
+      {"labels holding line keywords",
+       cell + "ATOM CELL1 Fe 0.1 0 0\nATOM SYMM2 O 0.5 0 0\nATOM BOX3 O 0 0.5 0\nATOM POLY4 O 0 0 0.5\n"
+              "BOND CELL1 SYMM2 0 3\n",
+       [] {
+         EXPECT_EQ(vw::scene().cell->a, 5.0f) << "no CELL line";
+         EXPECT_EQ(*vw::scene().box, vw::Default_Box_Limits) << "no BOX line";
+         ASSERT_EQ(vw::scene().atoms.size(), 4u);
+         EXPECT_EQ(trimmed(vw::scene().atoms[3].label), "POLY4");
+         EXPECT_EQ(vw::structure().bonds.size(), 1u);
+         EXPECT_TRUE(vw::structure().polyhedra.empty()) << "no POLY line";
+       }},
+      {"a magnetic atom named like block keywords",
+       block_head + "SYMM x,y,z\nMSYM u,v,w,0.0\nMATOM SKP1 K 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\nMATOM K Fe 0.5 0.5 0.5\n}\n",
+       [] {
+         ASSERT_EQ(vw::structure().magnetic_atoms.size(), 2u);
+         EXPECT_EQ(vw::structure().magnetic_atoms[0].components.size(), 1u) << "the SKP line only";
+         EXPECT_EQ(trimmed(vw::structure().magnetic_atoms[1].label), "K");
+         EXPECT_EQ(vw::structure().magnetic.k_vectors->size(), 1u);
+       }},
+      {"a lattice letter K", block_head.substr(0, block_head.find("LATTICE")) + "LATTICE K\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n" + moment,
+       [] {
+         ASSERT_TRUE(vw::structure().magnetic.lattice);
+         EXPECT_EQ(*vw::structure().magnetic.lattice, 'K');
+         EXPECT_EQ(vw::structure().magnetic.k_vectors->size(), 1u);
+       }},
+      {"keywords later in a line", cell + "ATOM Fe1 Fe 0 0 0 BOND Fe1 Fe1 0 6\nTitle: GENR -x,-y,-z SPACEG F m -3 m\n",
+       [] {
+         EXPECT_TRUE(vw::structure().bonds.empty());
+         EXPECT_EQ(vw::scene().group->Multiplicity, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    read(c.text);
+    c.check();
+    vw::Reset_Viewer_State();
+    expect_round_trip(scene_file(c.text, "keywords.pxt"));
+    c.check();
+  }
+}
+
+// POLY lines before some of the atoms (a hand-written file) give the
+// polyhedra of all the atoms and bonds of the file, as the saved file,
+// polyhedra last, gives them.
+TEST_F(SceneRoundTrip, PolyhedraTakeTheAtomsAfterTheirLine) {
+  const std::string head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n";
+  const std::string late = "ATOM O2 O 0.5 0 0.5\nATOM O3 O 0 0.5 0.5\n";
+  const std::string lines = "CONN Fe O 0 2.6\nPOLY Fe1 COLOR 0 0 1 0.5\n";
+  read(head + late + lines);
+  ASSERT_EQ(vw::structure().polyhedra.size(), 1u);
+  ASSERT_EQ(vw::structure().polyhedra[0].polyhedra.size(), 1u);
+  EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].vertex_count, 6) << "the octahedron";
+  const Scene_Snapshot in_order = Take_Scene_Snapshot(vw::Identity_Quaternion);
+
+  vw::Reset_Viewer_State();
+  const std::string text = expect_round_trip(scene_file(head + lines + late, "late_atoms.pxt"));
+  EXPECT_LT(text.find("ATOM O3"), text.find("POLY")) << text;
+  EXPECT_EQ(Scene_Difference(in_order, Take_Scene_Snapshot(vw::Identity_Quaternion)), "")
+      << "the same polyhedron as with the atom lines first";
+}
+
 // What the file cannot hold so that it reads back refuses the save, naming
 // the object and field; nothing is written then and the file there stays.
 TEST_F(SceneRoundTrip, ScenesTheFileCannotHoldAreRefusedAtTheSave) {
@@ -163,8 +256,8 @@ TEST_F(SceneRoundTrip, ScenesTheFileCannotHoldAreRefusedAtTheSave) {
        "the line of atom 1 \"Fe1\" holds a value that is no number"},
       {"an infinite cell", [] { vw::Set_Cell({4.0f, std::numeric_limits<float>::infinity(), 4.0f}, {90.0f, 90.0f, 90.0f}); },
        "the line of the cell holds a value that is no number"},
-      {"a label holding a keyword", [] { vw::Add_Atom("BOND1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, false); },
-       "the label \"BOND1\" of atom 1 \"BOND1\" holds the keyword BOND"},
+      {"a label holding an option", [] { vw::Add_Atom("COLOR1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, false); },
+       "the label \"COLOR1\" of atom 1 \"COLOR1\" holds the keyword COLOR"},
       {"a label the reader would split",
        [] { vw::Add_Atom("Fe 1", "Fe", {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, false); },
        "the label \"Fe 1\" and element \"Fe\" of atom 1 \"Fe 1\" would be read back as other words"},
