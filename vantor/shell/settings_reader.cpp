@@ -356,9 +356,12 @@ void data_file_extensions(std::istream& in) {
         std::string filter;
         if (read_values(line.substr(0, bang), n, filter) != 0 || n < 1 || n > 16) break;
         if (filter.size() > 37) filter.resize(37);
+        // The description as written after "! ": the blank that aligns
+        // " 1." under "10." is part of it.
         std::string description = trimmed(line.substr(bang + 1));
+        if (!description.empty() && description.front() == ' ') description.erase(0, 1);
         if (description.size() > 37) description.resize(37);
-        vp.vantor_data_file(n) = Format_Entry{filter, adjustl(description)};
+        vp.vantor_data_file(n) = Format_Entry{filter, description};
       }
     }
   }

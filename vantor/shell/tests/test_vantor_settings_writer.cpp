@@ -360,3 +360,31 @@ TEST_F(VantorSettingsWriter, ValuesWiderThanTheirColumnsReadBack) {
   EXPECT_GE(vp.set_pattern(1).color, 0);
   EXPECT_LE(vp.set_pattern(1).color, 0xFFFFFF);
 }
+
+// The settings written read back to the same settings: the text written
+// from a file, read again, is written the same, also for the start values
+// (an empty file) and for the descriptions of the data formats, whose
+// leading blank aligns " 1." under "10.".
+TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string description;  // of format 2, as read
+  };
+  const Case cases[] = {
+      {"the start values", "", " 2. INSTRM=0: Free F.(Ti,step,Tf)"},
+      {"descriptions written by hand",
+       "[DATA FILES EXTENSIONS]\n! format_number   extension   type\n"
+       "  1   *.XY   !1. my own\n  2   *.DAT   !    2. far in\n  3   *.DAT\n",
+       "   2. far in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_in("settings written twice", c.settings);
+    EXPECT_EQ(vp.vantor_data_file(2).description, c.description);
+    const std::string once = settings_file_text();
+    start_in("settings written twice", once);
+    EXPECT_EQ(vp.vantor_data_file(2).description, c.description);
+    EXPECT_EQ(settings_file_text(), once);
+  }
+}
