@@ -5,12 +5,15 @@
 // files must be the same text (what the writer writes, the reader reads back
 // to the same options).
 //
-// The program's start (the folders of its environment, and the box that
-// says when they are not set) is made once per process: it names the
-// settings file of the current folder, not the one of the input. Files whose
-// dimensions make a store larger than the program's default one are left
-// out: they only make the arrays larger, and zeroing those on every input
-// would keep the fuzzer to a few inputs a second.
+// The program's first start (the folders of its environment, and the box
+// that says when they are not set) is left out: it names the settings file
+// of the current folder, not the one of the input. The data
+// arrays (points by patterns, and the reflections) are made for one point
+// and one reflection, the dimensions read being restored before the
+// writing: the settings never touch the data, and zeroing arrays of a
+// pattern's size on every input would keep the fuzzer to a few inputs a
+// second. Files of more than 100 patterns are left out (the options of each
+// pattern are read and written, and such a file only repeats them).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,26 +27,37 @@
 
 namespace {
 
-constexpr long long largest_store_points =
-    static_cast<long long>(vantor::DEFAULT_MAX_PATTERNS) * vantor::DEFAULT_MAX_POINTS;
+constexpr int largest_pattern_count = 100;
 
-// The settings file read into a fresh store; false when its dimensions are
-// beyond the store this target works with.
+// The settings file read into a fresh store; false when it has more
+// patterns than this target works with.
 bool read_into_fresh_store(const std::string& settings) {
   using vantor::vp;
   vp = vantor::Vantor_Params{};
   vp.vantor_file_setup = settings;
   vantor::get_dimensions_arrays();
-  if (static_cast<long long>(vp.MaxCourbes) * vp.MaxPoints > largest_store_points ||
-      vp.MaxRefl > vantor::DEFAULT_MAX_REFL)
-    return false;
+  if (vp.MaxCourbes > largest_pattern_count) return false;
+  const int points = vp.MaxPoints, reflections = vp.MaxRefl;
+  vp.MaxPoints = vp.MaxRefl = 1;
   vantor::allocate_arrays();
   vantor::allocate_tmp_arrays();
   vantor::init_param();
   bool report = false;
   vantor::read_vantor_set(report);
   vantor::definition_couleurs();
+  vp.MaxPoints = points;
+  vp.MaxRefl = reflections;
   return true;
+}
+
+// The settings of the input written, read again and written again: false
+// when the second writing is not the first.
+bool written_settings_read_back(const std::string& input) {
+  if (!read_into_fresh_store(input)) return true;
+  const std::string once = vantor::settings_file_text();
+  const tlvr::fuzz::Scratch_File again(once, ".set");
+  // The dimensions written are those read: the second file has as many patterns.
+  return read_into_fresh_store(again.name()) && vantor::settings_file_text() == once;
 }
 
 }  // namespace
@@ -51,11 +65,9 @@ bool read_into_fresh_store(const std::string& settings) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tlvr::fuzz::start_vantor_kit();
   const tlvr::fuzz::Scratch_File input(tlvr::fuzz::as_text(data, size), ".set");
-  if (!read_into_fresh_store(input.name())) return 0;
-  const std::string once = vantor::settings_file_text();
-  const tlvr::fuzz::Scratch_File again(once, ".set");
-  // The dimensions written are those read: the second store is as large.
-  if (!read_into_fresh_store(again.name())) std::abort();
-  if (vantor::settings_file_text() != once) std::abort();  // read back to other options
+  if (!written_settings_read_back(input.name())) std::abort();  // read back to other options
+  // The store emptied again: a run that frees all it took is not suspected
+  // of a leak (and run again to look for one).
+  vantor::vp = vantor::Vantor_Params{};
   return 0;
 }

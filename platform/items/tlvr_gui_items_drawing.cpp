@@ -162,17 +162,25 @@ void begin_window_paint(int window, Paint& paint) {
 
 // ---- fonts
 
+// A font equal to one made before takes that one's handle (fonts are never
+// changed or deleted), so that a program that asks for its fonts again, on
+// every repaint or every reading of its settings, does not grow the store.
 int select_font(const std::string& typeface, int size, bool italic, bool underline, bool strikeout, bool bold) {
+  Font_Data wanted;
+  wanted.name = std::string(tlvr::text::stripped(typeface));
+  if (wanted.name.empty()) wanted.name = "Sans Serif";
+  wanted.size = size > 0 ? size : 10;
+  wanted.italic = italic;
+  wanted.underline = underline;
+  wanted.strikeout = strikeout;
+  wanted.bold = bold;
   Items_State& s = items();
-  int handle = s.next_font++;
-  Font_Data& d = s.fonts[handle];
-  d.name = std::string(tlvr::text::stripped(typeface));
-  if (d.name.empty()) d.name = "Sans Serif";
-  d.size = size > 0 ? size : 10;
-  d.italic = italic;
-  d.underline = underline;
-  d.strikeout = strikeout;
-  d.bold = bold;
+  for (const auto& [handle, d] : s.fonts)
+    if (d.name == wanted.name && d.size == wanted.size && d.italic == wanted.italic &&
+        d.underline == wanted.underline && d.strikeout == wanted.strikeout && d.bold == wanted.bold)
+      return handle;
+  const int handle = s.next_font++;
+  s.fonts[handle] = std::move(wanted);
   return handle;
 }
 
@@ -198,20 +206,8 @@ int choose_font(int font, const std::string& title) {
   return select_font(choice.family, choice.size, choice.italic, d.underline, d.strikeout, choice.bold);
 }
 
-// A paint routine asks for its fonts on every repaint: a font equal to one
-// made before takes that one's handle, so the store does not grow with the
-// repaints (fonts are never deleted).
 void new_font(Paint& paint, const std::string& typeface, int size, bool italic, bool bold) {
-  std::string name(tlvr::text::stripped(typeface));
-  if (name.empty()) name = "Sans Serif";
-  const int wanted_size = size > 0 ? size : 10;
   paint.rotation = 0.0f;
-  for (const auto& [handle, d] : items().fonts)
-    if (d.name == name && d.size == wanted_size && d.italic == italic && d.bold == bold && !d.underline &&
-        !d.strikeout) {
-      paint.font = handle;
-      return;
-    }
   paint.font = select_font(typeface, size, italic, false, false, bold);
 }
 

@@ -335,7 +335,7 @@ bool get_save_file_name(std::string& file, const std::string& title, const std::
 int choose_color(int colour, const std::string& title = "Colour");
 
 // ---------------------------------------------------------------------------
-// Fonts: handles from select_font; size in points.
+// Fonts: handles from select_font (equal fonts share one); size in points.
 
 struct Font_Data {
   std::string name;
@@ -348,8 +348,8 @@ struct Font_Data {
 int select_font(const std::string& typeface, int size = 10, bool italic = false, bool underline = false,
                 bool strikeout = false, bool bold = false);
 bool get_font_data(int font, Font_Data& data);
-// The font chooser from `font`, captioned with the title; a new handle, or 0
-// when cancelled.
+// The font chooser from `font`, captioned with the title; the handle of the
+// chosen font, or 0 when cancelled.
 int choose_font(int font, const std::string& title = "Font");
 // Selects a new font for the next texts of the paint record.
 void new_font(Paint& paint, const std::string& typeface, int size, bool italic = false, bool bold = false);

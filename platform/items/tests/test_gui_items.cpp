@@ -744,6 +744,10 @@ TEST_F(GuiItems, ChoosersFontsAndColoursAnswerThroughTheDriver) {
   EXPECT_TRUE(data.underline);
   EXPECT_TRUE(data.bold);
   EXPECT_FALSE(data.italic);
+  // Asked again, an equal font is the same one; any difference makes another.
+  EXPECT_EQ(rw::select_font(" courier ", 8, false, true, false, true), courier);
+  EXPECT_NE(rw::select_font("courier", 8, false, true, false, false), courier);
+  EXPECT_NE(rw::select_font("Courier", 8, false, true, false, true), courier);
   drv::answer("Font", [](const drv::Prompt_Info& p) {
     EXPECT_EQ(p.start_name, "courier");
     return drv::Prompt_Reply(gk::CommonOK, "Times", {14, 0, 1});
