@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -26,6 +27,12 @@ const vantor::Vantor_Params& started() {
   return store;
 }
 
+[[noreturn]] void fault(const char* what, const std::string& once = {}, const std::string& twice = {}) {
+  std::cerr << what << "\n";
+  if (!once.empty()) std::cerr << "--- written:\n" << once << "\n--- written again:\n" << twice << "\n";
+  std::abort();
+}
+
 // The session of the store written to a file and its text.
 std::string written(const tlvr::fuzz::Scratch_File& file) {
   using vantor::vp;
@@ -33,7 +40,7 @@ std::string written(const tlvr::fuzz::Scratch_File& file) {
   vp.borne_inf_y = vp.first_grad_Y, vp.borne_sup_y = vp.last_grad_Y;
   vp.first_file = 1, vp.last_file = vp.Npat, vp.step_file = 1;
   vp.pattern = vp.set_pattern;
-  if (!vantor::write_jzx_file(file.name())) std::abort();
+  if (!vantor::write_jzx_file(file.name())) fault("a session read is not written");
   std::ifstream in(file.name(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -50,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Refused: the store is the started one.
     if (vp.Npat != started().Npat || vp.legend_main.text != started().legend_main.text ||
         vp.data_directory != started().data_directory || vp.zoom_Xmin != started().zoom_Xmin)
-      std::abort();
+      fault("a refused session changed the store");
     return 0;
   }
   const tlvr::fuzz::Scratch_File first("", ".jzx");
@@ -58,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vp = started();
   vp.current_file_name = first.name();
   vantor::lecture_fichier_jzx();
-  if (!vp.Lecture_ok) std::abort();  // a written session that does not read back
+  if (!vp.Lecture_ok) fault("a written session does not read back", once);
   const tlvr::fuzz::Scratch_File second("", ".jzx");
-  if (written(second) != once) std::abort();  // read back to another model
+  if (const std::string twice = written(second); twice != once)
+    fault("a written session reads back to another session", once, twice);
   return 0;
 }

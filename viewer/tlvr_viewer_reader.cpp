@@ -896,7 +896,13 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
 
   Scene_Model& s = scene();
   s.arrow_offset = -0.5f;
-  s.fit_box_to_atoms = false;
+  // MOLECULE acts on the whole file: the atoms of a molecule are not
+  // multiplied by the group, whether its line comes before them (as the
+  // writer puts it) or after them.
+  s.fit_box_to_atoms = std::any_of(f.lines.begin(), f.lines.end(), [](const std::string& raw) {
+    const Line line(raw);
+    return !line.comment() && line.has("MOLECULE");
+  });
   s.max_conn_distance = 1.9f;
   Set_Space_Group("P 1");
   Default_Box();

@@ -334,7 +334,13 @@ bool read_jzx(Lines& in) {
   }
   // Line 14: the data directory.
   if (!keyed(in, "line 14 (Data directory)", "[Data directory]:", value, matched)) return false;
-  if (matched) vp.data_directory = trimmed(value);
+  // A folder written without its final separator (by hand) is the folder
+  // all the same: the listed names are joined to it.
+  if (matched) {
+    vp.data_directory = trimmed(value);
+    if (!vp.data_directory.empty() && vp.data_directory.back() != separator && vp.data_directory.back() != '\\')
+      vp.data_directory += separator;
+  }
   // Lines 15 and 16: the separator and the column header.
   std::string line;
   vp.message_line = "line 15 (-----...)";

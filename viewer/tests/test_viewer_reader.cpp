@@ -136,6 +136,10 @@ TEST_F(ViewerReader, MoleculeFitsTheBoxToTheAtoms) {
   EXPECT_TRUE(near3({(*model().box)[4], (*model().box)[5], 0}, {-0.2f, 0.3f, 0}, 1e-6f));
   read("MOLECULE\n");
   EXPECT_EQ(*model().box, (vw::Box_Limits{2, -2, 2, -2, 2, -2})) << "no atom";
+  // The line acts on the whole file: atoms before it are not multiplied by the group either.
+  read("SPACEG P -1\nATOM C1 C 0.1 0.5 -0.2\nMOLECULE\n");
+  EXPECT_TRUE(model().fit_box_to_atoms);
+  EXPECT_EQ(model().atoms.at(0).spheres.size(), 1u);
 }
 
 TEST_F(ViewerReader, BondConnAndPolyLinesAddTheirObjects) {

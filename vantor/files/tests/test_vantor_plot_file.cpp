@@ -189,6 +189,12 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(1), 2.0f);
   EXPECT_FLOAT_EQ(vp.total_offset_Y(1), -3.0f);
   EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
+  // A data directory written without its final separator names the same folder.
+  std::string no_separator = file(LINE5, LINE12, PATTERN);
+  no_separator.replace(no_separator.find("/data/"), 6, "/data");
+  ASSERT_TRUE(read(no_separator));
+  EXPECT_EQ(vp.data_directory, "/data/");
+  EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
   // A file ending after its patterns keeps the colours, fonts and positions.
   vp.back_plot_color = rw::rgb(7, 8, 9);
   vp.legend_X.position_X = 0.33f;
