@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "settings_reader.h"
@@ -50,14 +51,22 @@ bool read_into_fresh_store(const std::string& settings) {
   return true;
 }
 
-// The settings of the input written, read again and written again: false
-// when the second writing is not the first.
-bool written_settings_read_back(const std::string& input) {
-  if (!read_into_fresh_store(input)) return true;
+// The settings of the input written, read again and written again; the
+// run stops, saying why, when the second writing is not the first.
+void written_settings_read_back(const std::string& input) {
+  if (!read_into_fresh_store(input)) return;
   const std::string once = vantor::settings_file_text();
   const tlvr::fuzz::Scratch_File again(once, ".set");
   // The dimensions written are those read: the second file has as many patterns.
-  return read_into_fresh_store(again.name()) && vantor::settings_file_text() == once;
+  if (!read_into_fresh_store(again.name())) {
+    std::cerr << "the settings written have other dimensions\n--- written:\n" << once << "\n";
+    std::abort();
+  }
+  if (const std::string twice = vantor::settings_file_text(); twice != once) {
+    std::cerr << "the settings written read back to other options\n--- written:\n"
+              << once << "\n--- written again:\n" << twice << "\n";
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -65,7 +74,7 @@ bool written_settings_read_back(const std::string& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tlvr::fuzz::start_vantor_kit();
   const tlvr::fuzz::Scratch_File input(tlvr::fuzz::as_text(data, size), ".set");
-  if (!written_settings_read_back(input.name())) std::abort();  // read back to other options
+  written_settings_read_back(input.name());
   // The store emptied again: a run that frees all it took is not suspected
   // of a leak (and run again to look for one).
   vantor::vp = vantor::Vantor_Params{};

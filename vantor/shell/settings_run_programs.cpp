@@ -257,7 +257,8 @@ void write_run_program_sections(std::ostream& out) {
   for (int u = 1; u <= vp.nb_user_progr; ++u) {
     const int n = vp.user_progr_num(u);
     const std::string kind = n >= 1 && n <= vp.version.size() ? trimmed(vp.version(n)) : std::string();
-    out << (vp.user_progr_link(u) ? "@" : "") << right_aligned(trimmed(vp.user_progr_name(u)).substr(0, 13), 13)
+    // The name whole (the reader takes 16 characters), right-aligned in 13.
+    out << (vp.user_progr_link(u) ? "@" : "") << right_aligned(trimmed(vp.user_progr_name(u)).substr(0, 16), 13)
         << " = " << trimmed(vp.user_progr(u)) << "  ! " << trimmed(vp.user_progr_help(u)) << "  !  " << kind << '\n';
   }
   out << '\n' << "[SYSTEM APPLICATIONS]\n";

@@ -1,4 +1,5 @@
 // The settings writer and the run-program table.
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -363,28 +364,39 @@ TEST_F(VantorSettingsWriter, ValuesWiderThanTheirColumnsReadBack) {
 
 // The settings written read back to the same settings: the text written
 // from a file, read again, is written the same, also for the start values
-// (an empty file) and for the descriptions of the data formats, whose
-// leading blank aligns " 1." under "10.".
+// (an empty file), for the descriptions of the data formats, whose leading
+// blank aligns " 1." under "10.", and for a user program's name of the 16
+// characters the reader takes.
 TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
   struct Case {
     const char* what;
     std::string settings;
-    std::string description;  // of format 2, as read
+    std::function<void()> check;
   };
   const Case cases[] = {
-      {"the start values", "", " 2. INSTRM=0: Free F.(Ti,step,Tf)"},
+      {"the start values", "", [] { EXPECT_EQ(vp.vantor_data_file(2).description, " 2. INSTRM=0: Free F.(Ti,step,Tf)"); }},
       {"descriptions written by hand",
        "[DATA FILES EXTENSIONS]\n! format_number   extension   type\n"
        "  1   *.XY   !1. my own\n  2   *.DAT   !    2. far in\n  3   *.DAT\n",
-       "   2. far in"},
+       [] {
+         EXPECT_EQ(vp.vantor_data_file(1).description, "1. my own");
+         EXPECT_EQ(vp.vantor_data_file(2).description, "   2. far in");
+       }},
+      {"user programs with long names",
+       "[RUN PROGRAMS]\nA sixteen char n = /opt/x ! tool ! DOS version\n@F          F X = /opt/y ! ! Windows version\n",
+       [] {
+         EXPECT_EQ(vp.user_progr_name(1), "A sixteen char n");
+         EXPECT_EQ(vp.user_progr_name(2), "F          F X");
+         EXPECT_TRUE(vp.user_progr_link(2));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start_in("settings written twice", c.settings);
-    EXPECT_EQ(vp.vantor_data_file(2).description, c.description);
+    c.check();
     const std::string once = settings_file_text();
     start_in("settings written twice", once);
-    EXPECT_EQ(vp.vantor_data_file(2).description, c.description);
+    c.check();
     EXPECT_EQ(settings_file_text(), once);
   }
 }
