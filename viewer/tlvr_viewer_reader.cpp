@@ -344,7 +344,9 @@ class Scene_Reader {
     }
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
-    if (atom_after_bond_line_) rebuild_bonds();
+    if (frame_after_objects_)
+      for (Scene_Atom& a : scene().atoms) Regenerate_Atom_Positions(a, *scene().group);
+    if (atom_after_bond_line_ || frame_after_objects_) rebuild_bonds();
     build_polyhedra();
   }
 
@@ -376,6 +378,12 @@ class Scene_Reader {
   std::vector<Poly_Line> poly_lines_;
   // An atom came after a bond line: the bonds found then miss it.
   bool atom_after_bond_line_ = false;
+  // The cell or the group changed after an atom or a bond line: the atoms'
+  // positions and the bonds were found in another frame.
+  bool frame_after_objects_ = false;
+  void frame_changed() {
+    if (!scene().atoms.empty() || !bond_lines_.empty()) frame_after_objects_ = true;
+  }
   // The largest connectivity distance before any CONN line was read.
   float max_conn_distance_before_ = scene().max_conn_distance;
 
@@ -398,8 +406,10 @@ class Scene_Reader {
     if (was_in_block && line.has("SCALE")) read_real(line.after("SCALE"), r_.scale);
     if (view_) read_view_keywords(line, *view_);
 
-    if (line.is("SPACEG") || line.is("SPGR"))
+    if (line.is("SPACEG") || line.is("SPGR")) {
       Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()), operator_width));
+      frame_changed();
+    }
 
     if (line.is("GENR") && !r_.genr_done) return generator_run(line);
 
@@ -478,6 +488,7 @@ class Scene_Reader {
       generators.push_back(text::cut_to(without_leading_blanks(next.argument()), operator_width));
     }
     Set_Space_Group(" ", generators, static_cast<int>(generators.size()));
+    frame_changed();
     r_.genr_done = true;
     return more;
   }
@@ -497,6 +508,7 @@ class Scene_Reader {
     } else {
       Set_Cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f});
     }
+    frame_changed();
   }
 
   // Label, element and position of an ATOM or MATOM text; false when z does
@@ -552,9 +564,10 @@ class Scene_Reader {
   }
 
   // Every bond line again, in its order, over all the atoms read, so that
-  // the bonds do not depend on whether an atom line came before or after a
-  // bond line (the writer puts all atoms before all bonds). A file whose
-  // atoms all come first keeps the bonds its reading found.
+  // the bonds do not depend on whether an atom, cell or group line came
+  // before or after a bond line (the writer puts the cell and group first,
+  // then all atoms, then all bonds). A file in that order keeps the bonds
+  // its reading found.
   void rebuild_bonds() {
     Clear_Bonds();
     scene().max_conn_distance = max_conn_distance_before_;
@@ -686,7 +699,10 @@ class Scene_Reader {
       }
       r_.set_msym(r_.nsym, 1, text::cut_to(magnetic, operator_width));
     }
-    if (r_.atom_count == 0) Set_Space_Group(" ", r_.symm, r_.nsym, true);
+    if (r_.atom_count == 0) {
+      Set_Space_Group(" ", r_.symm, r_.nsym, true);
+      frame_changed();
+    }
     return more;
   }
 

@@ -2,10 +2,12 @@
 // grammar) as written by the refinement engine, the stacking-fault program
 // or the viewer itself, turned into the scene. The file is read once from
 // top to bottom and every object is built the moment its line is read, but
-// for the bonds and polyhedra, which take every atom of the file: the bonds
-// are found again after the last line when an atom line came after a bond
-// line, and the polyhedra are built after the last line, over all the atoms
-// and bonds, in the order of their lines.
+// for what depends on the lines around it: when a cell or group line came
+// after atom or bond lines, the atoms' positions are generated again in the
+// last cell and group after the last line; the bonds are found again there
+// when such a line or an atom line came after a bond line; and the
+// polyhedra are built after the last line, over all the atoms and bonds, in
+// the order of their lines. MOLECULE acts on the whole file.
 //
 // The grammar, in short: only the first 256 characters of a line count;
 // leading blanks are removed; a line beginning with "!" or "#" is a comment.

@@ -1,4 +1,5 @@
 // The pattern arrays and their dimensions.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -154,10 +155,12 @@ void allocate_arrays() {
   allocate1(vp.temperature, np, "Temperature");
   allocate1(vp.pattern, np, "pattern_features");
   allocate1(vp.set_pattern, np, "pattern_features_in_setting_file");
-  allocate1(vp.PRF_pattern, np, "PRF_attern_features");
-  allocate1(vp.set_PRF_pattern, np, "PRF_pattern_features_in_setting_file");
-  allocate1(vp.XRF_pattern, np, "XRF_attern_features");
-  allocate1(vp.set_XRF_pattern, np, "XRF_pattern_features_in_setting_file");
+  // The profile plots have their four (.prf) and five (.xrf) curves however
+  // few patterns the store holds: the settings file keeps them all.
+  allocate1(vp.PRF_pattern, std::max(np, 4), "PRF_attern_features");
+  allocate1(vp.set_PRF_pattern, std::max(np, 4), "PRF_pattern_features_in_setting_file");
+  allocate1(vp.XRF_pattern, std::max(np, 5), "XRF_attern_features");
+  allocate1(vp.set_XRF_pattern, std::max(np, 5), "XRF_pattern_features_in_setting_file");
   allocate1(vp.MIC_pattern, np, "MIC_pattern_features");
   allocate1(vp.set_MIC_pattern, np, "MIC_pattern_features_in_setting_file");
   allocate1(vp.trace_pattern, np, "trace_pattern");

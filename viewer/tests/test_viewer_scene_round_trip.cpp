@@ -221,24 +221,43 @@ TEST_F(SceneRoundTrip, LabelsNamesAndTextsHoldingAKeywordStayWordsOfTheirLine) {
   }
 }
 
-// POLY lines before some of the atoms (a hand-written file) give the
-// polyhedra of all the atoms and bonds of the file, as the saved file,
-// polyhedra last, gives them.
-TEST_F(SceneRoundTrip, PolyhedraTakeTheAtomsAfterTheirLine) {
-  const std::string head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.5 0.5 0\n";
+// Hand-written files whose lines stand in another order than the writer's
+// (cell and group, atoms, bonds, polyhedra) give the scene of the file in
+// the writer's order, and the saved file reads back to it: POLY lines before
+// some atoms, cell and group lines after the atoms and bonds, MOLECULE last.
+TEST_F(SceneRoundTrip, ObjectsDoNotDependOnTheOrderOfTheirLines) {
+  const std::string cell = "CELL 5 5 5 90 90 90\n", group = "SPACEG P m -3 m\n";
+  const std::string fe = "ATOM Fe1 Fe 0.5 0.5 0.5\n", o1 = "ATOM O1 O 0.5 0.5 0\n";
   const std::string late = "ATOM O2 O 0.5 0 0.5\nATOM O3 O 0 0.5 0.5\n";
-  const std::string lines = "CONN Fe O 0 2.6\nPOLY Fe1 COLOR 0 0 1 0.5\n";
-  read(head + late + lines);
+  const std::string bonds = "CONN Fe O 0 2.6\nBOND Fe1 O1 0 2.6 RADIUS 0.2\n", poly = "POLY Fe1 COLOR 0 0 1 0.5\n";
+  struct Case {
+    const char* what;
+    std::string in_order, shuffled;
+  };
+  const Case cases[] = {
+      {"a POLY line before some of the atoms", cell + fe + o1 + late + bonds + poly, cell + fe + o1 + bonds + poly + late},
+      {"the cell and group after the atoms and bonds", cell + group + fe + o1 + bonds + poly,
+       fe + o1 + bonds + poly + "CELL 7 7 7 90 90 90\n" + cell + group},
+      {"MOLECULE after the atoms", "MOLECULE\n" + cell + group + fe + o1 + bonds, cell + group + fe + o1 + bonds + "MOLECULE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    read(c.in_order);
+    ASSERT_FALSE(vw::structure().bonds.empty());
+    ASSERT_FALSE(vw::structure().bonds[0].segments.empty());
+    const Scene_Snapshot in_order = Take_Scene_Snapshot(vw::Identity_Quaternion);
+    vw::Reset_Viewer_State();
+    expect_round_trip(scene_file(c.shuffled, "shuffled.pxt"));
+    EXPECT_EQ(Scene_Difference(in_order, Take_Scene_Snapshot(vw::Identity_Quaternion)), "")
+        << "the scene of the lines in the writer's order";
+  }
+  // The octahedron around Fe1: the oxygen atoms after its POLY line are vertices.
+  vw::Reset_Viewer_State();
+  read(cell + fe + o1 + "CONN Fe O 0 2.6\n" + poly + late);
   ASSERT_EQ(vw::structure().polyhedra.size(), 1u);
   ASSERT_EQ(vw::structure().polyhedra[0].polyhedra.size(), 1u);
-  EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].vertex_count, 6) << "the octahedron";
-  const Scene_Snapshot in_order = Take_Scene_Snapshot(vw::Identity_Quaternion);
-
-  vw::Reset_Viewer_State();
-  const std::string text = expect_round_trip(scene_file(head + lines + late, "late_atoms.pxt"));
-  EXPECT_LT(text.find("ATOM O3"), text.find("POLY")) << text;
-  EXPECT_EQ(Scene_Difference(in_order, Take_Scene_Snapshot(vw::Identity_Quaternion)), "")
-      << "the same polyhedron as with the atom lines first";
+  EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].vertex_count, 6);
 }
 
 // What the file cannot hold so that it reads back refuses the save, naming

@@ -389,6 +389,17 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
          EXPECT_EQ(vp.user_progr_name(2), "F          F X");
          EXPECT_TRUE(vp.user_progr_link(2));
        }},
+      {"one pattern and the curves of the profile plots",
+       "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 1\n Max_Points = 100\n Max_Refl = 10\n\n"
+       "[XRF PLOT OPTIONS]\n! n color marker size style pen_width\n"
+       "  1 RGB(255,  0,  0)  4  1.5  0  0\n  2 RGB(0, 0, 0)  1  0.0  1  1\n  3 RGB(0, 0, 255)  1  0.0  1  1\n"
+       "  4 RGB(0, 0, 0)  1  0.0  1  1\n  5 RGB(0, 128, 0)  8  2.5  0  3\n",
+       [] {
+         EXPECT_EQ(vp.MaxCourbes, 1);
+         EXPECT_EQ(vp.XRF_pattern(1).pen_width, 0);
+         EXPECT_EQ(vp.XRF_pattern(5).pen_width, 3);
+         EXPECT_EQ(vp.PRF_pattern(4).marker, 8) << "the default fourth curve";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
