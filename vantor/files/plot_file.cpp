@@ -234,9 +234,11 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
 }
 
 // The path of a listed file: in the data directory, or, for a name with its
-// folder (a pattern outside the data directory), the name whole.
+// folder (a pattern outside the data directory), the name whole. A name
+// keeps the leading blanks it was quoted with (the writer quotes such a
+// name); trailing blanks, which the writer drops, do not count.
 std::string whole_path(const std::string& name) {
-  const std::string listed = adjustl(name);
+  const std::string listed = trimmed(name);
   const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
   const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
   return whole ? listed : trimmed(vp.data_directory) + listed;

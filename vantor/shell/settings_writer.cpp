@@ -200,9 +200,9 @@ std::string settings_file_text() {
       << fio::fmt("(4X,4(1X,F6.3))", vp.jzx_window.x, vp.jzx_window.y, vp.jzx_window.width, vp.jzx_window.height)
       << '\n';
   out << "\n\n[DIMENSIONS OF ARRAYS]\n";
-  out << " Max_Patterns = " << fio::fmt("(I8)", vp.MaxCourbes) << "    ! max. number of patterns\n";
-  out << " Max_Points   = " << fio::fmt("(I8)", vp.MaxPoints) << "    ! max. number of data points\n";
-  out << " Max_Refl     = " << fio::fmt("(I8)", vp.MaxRefl) << "    ! max. number of Bragg reflexions\n\n";
+  out << " Max_Patterns = " << fitted("(I8)", vp.MaxCourbes) << "    ! max. number of patterns\n";
+  out << " Max_Points   = " << fitted("(I8)", vp.MaxPoints) << "    ! max. number of data points\n";
+  out << " Max_Refl     = " << fitted("(I8)", vp.MaxRefl) << "    ! max. number of Bragg reflexions\n\n";
   write_options(out);
   out << "\n\n[SHIFT AND OFFSET]\n";
   auto shift = [&](const char* key, float value) { out << key << fitted("(F12.5)", value) << '\n'; };

@@ -195,6 +195,9 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   ASSERT_TRUE(read(no_separator));
   EXPECT_EQ(vp.data_directory, "/data/");
   EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
+  // A quoted name keeps its leading blanks (the writer quotes such a name).
+  ASSERT_TRUE(read(file(LINE5, LINE12, "  \" 3 b.xy  \"  1  RGB(255,  0,  0)  0  0.00  1  2  b  1.0  2.0  0.5  -3.0\n")));
+  EXPECT_EQ(vp.data_file(1).path, "/data/ 3 b.xy");
   // A file ending after its patterns keeps the colours, fonts and positions.
   vp.back_plot_color = rw::rgb(7, 8, 9);
   vp.legend_X.position_X = 0.33f;

@@ -411,3 +411,20 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
     EXPECT_EQ(settings_file_text(), once);
   }
 }
+
+// Dimensions wider than their field of eight are written whole and read back
+// (the arrays are not made again here: the file's dimensions alone are read).
+TEST_F(VantorSettingsWriter, DimensionsWiderThanTheirFieldReadBack) {
+  start_in("wide dimensions", "");
+  vp.MaxCourbes = 2;
+  vp.MaxPoints = 123456789;
+  vp.MaxRefl = 2147483647;
+  const std::string text = settings_file_text();
+  EXPECT_NE(text.find(" Max_Points   =  123456789    !"), std::string::npos) << text;
+  write_file(dir->file("wide.set"), text);
+  vp.vantor_file_setup = dir->file("wide.set");
+  get_dimensions_arrays();
+  EXPECT_EQ(vp.MaxCourbes, 2);
+  EXPECT_EQ(vp.MaxPoints, 123456789);
+  EXPECT_EQ(vp.MaxRefl, 2147483647);
+}
