@@ -26,13 +26,19 @@ Quaternion Quaternion_From_Axis_Angle(float angle, const Vec3f& axis) {
   return {math_general::cosd_sp(angle / 2.0f), s * axis[0], s * axis[1], s * axis[2]};
 }
 
+// The angle from both parts and the axis as the unit vector part: for a
+// small turn the sine taken from the scalar part alone loses its digits and
+// gives an axis longer than 1.
 Axis_Angle Quaternion_To_Axis_Angle(const Quaternion& q) {
   Axis_Angle r;
-  r.angle = 2.0f * math_general::acosd_sp(std::clamp(q[0], -1.0f, 1.0f));
-  const float s = math_general::sind_sp(r.angle / 2.0f);
   r.axis = {q[1], q[2], q[3]};
-  if (std::fabs(s) > 1.0e-10f)
-    for (float& x : r.axis) x /= s;
+  const float n = std::sqrt(q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  if (n <= 1.0e-10f) {
+    r.angle = 2.0f * math_general::acosd_sp(std::clamp(q[0], -1.0f, 1.0f));
+    return r;
+  }
+  r.angle = 2.0f * math_general::atan2d_sp(n, q[0]);
+  for (float& x : r.axis) x /= n;
   return r;
 }
 

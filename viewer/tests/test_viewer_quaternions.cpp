@@ -25,6 +25,10 @@ TEST(ViewerQuaternions, AxisAngleOfTheIdentityAndBack) {
   const vw::Axis_Angle back = vw::Quaternion_To_Axis_Angle(q);
   EXPECT_NEAR(back.angle, 90.0f, 1e-3);
   EXPECT_TRUE(near3(back.axis, {0, 0, 1}));
+  // A turn of a tenth of a degree keeps a unit axis.
+  const vw::Axis_Angle small = vw::Quaternion_To_Axis_Angle(vw::Quaternion_From_Axis_Angle(0.148f, {0.0026f, 1, 0}));
+  EXPECT_NEAR(small.angle, 0.148f, 1e-4);
+  EXPECT_NEAR(vw::Vector_Norm(small.axis), 1.0f, 1e-6);
 }
 
 TEST(ViewerQuaternions, TheMatrixTurnsXOntoYAndAVectorTurnsTheSameWay) {
