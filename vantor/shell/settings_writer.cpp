@@ -24,6 +24,16 @@ namespace {
 
 const char* yes_no(bool flag) { return flag ? "Y" : "N"; }
 
+// Values each in its field after `gap` blanks, as a repeated (nX,Fw.d) or
+// (nX,Iw) writes them when they fit; one too wide for its field is written
+// whole (never as stars), so that it reads back.
+template <class... T>
+std::string fields(std::string_view gap, std::string_view format, const T&... values) {
+  std::string text;
+  ((text += std::string(gap) + fitted(format, values)), ...);
+  return text;
+}
+
 std::string features_row(int n, const Pattern_Features_Type& f) {
   return fio::fmt("(I3,1X,A16)", n, get_rgb_color(f.color)) + "      " + fitted("(I3)", f.marker) + "      " +
          fitted("(F4.1)", f.size) + "      " + fitted("(I2)", f.style) + "          " + fitted("(I2)", f.pen_width);
@@ -56,8 +66,8 @@ void write_options(std::ostream& out) {
   const char* scale = vp.scale_Y.sqrt ? "SQRT" : vp.scale_Y.log ? "LOG" : vp.scale_Y.yq2 ? "yq2" : "LINEAR";
   out << "Y_scale             = " << scale << '\n';
   out << "[SCREEN RESOLUTION]\n";
-  out << "screen_width  = " << fio::fmt("(F8.0)", vp.screen_width) << '\n';
-  out << "screen_height = " << fio::fmt("(F8.0)", vp.screen_height) << '\n';
+  out << "screen_width  = " << fitted("(F8.0)", vp.screen_width) << '\n';
+  out << "screen_height = " << fitted("(F8.0)", vp.screen_height) << '\n';
 }
 
 void write_after_run(std::ostream& out) {
@@ -131,16 +141,16 @@ std::string frame_values() {
 }
 
 void write_frame_and_instrument(std::ostream& out) {
-  out << "\n\n[FRAME WIDTH (0.2-0.8)]\n" << fio::fmt("(2X,F5.2)", vp.cadre.largeur) << '\n';
+  out << "\n\n[FRAME WIDTH (0.2-0.8)]\n" << fields("  ", "(F5.2)", vp.cadre.largeur) << '\n';
   out << "\n[FRAME FEATURES]\n"
       << frame_values() << '\n';
-  out << "\n[MY WAVELENGTHS (A)]\n" << fio::fmt("(2X,4(1X,F8.5))", vp.alpha1, vp.alpha2, vp.ratio_I, vp.CTHM) << '\n';
+  out << "\n[MY WAVELENGTHS (A)]\n" << "  " << fields(" ", "(F8.5)", vp.alpha1, vp.alpha2, vp.ratio_I, vp.CTHM) << '\n';
   out << "\n[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG**2= U.tan**2(theta) + V.tan(theta) + W\n"
          "! HL   = X.tan(theta) + Y/cos(theta) + Z\n"
-      << fio::fmt("(2X,6(1X,F7.4))", vp.my_U, vp.my_V, vp.my_W, vp.my_X, vp.my_Y, vp.my_Z) << '\n';
+      << "  " << fields(" ", "(F7.4)", vp.my_U, vp.my_V, vp.my_W, vp.my_X, vp.my_Y, vp.my_Z) << '\n';
   if (!trimmed(vp.IRF_file_name).empty())
     out << "\n[MY IRF FILE (IRESO  IRF file name)]\n"
-        << fio::fmt("(I3)", vp.IRESO) << "     " << trimmed(vp.IRF_file_name) << "\n\n";
+        << fitted("(I3)", vp.IRESO) << "     " << trimmed(vp.IRF_file_name) << "\n\n";
   out << "\n[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n" << (vp.create_IPC_file ? " Y" : " N") << '\n';
 }
 
@@ -151,15 +161,14 @@ void write_formats_and_colours(std::ostream& out) {
     out << padded_to(head, 50) << "! " << trimmed(vp.vantor_data_file(n).description) << '\n';
   }
   out << "\n[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n"
-      << fio::fmt("(2X,3(1X,I3))", vp.my_PAT_default_format, vp.my_RAW_data_default_format,
-                  vp.my_PROF_default_format)
+      << "  " << fields(" ", "(I3)", vp.my_PAT_default_format, vp.my_RAW_data_default_format, vp.my_PROF_default_format)
       << '\n';
   out << "\n[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n"
-      << fio::fmt("(3(2X,I3))", vp.my_cmd_line_default_format_dat, vp.my_cmd_line_default_format_prf,
-                  vp.my_cmd_line_default_format_uxd)
+      << fields("  ", "(I3)", vp.my_cmd_line_default_format_dat, vp.my_cmd_line_default_format_prf,
+                vp.my_cmd_line_default_format_uxd)
       << '\n';
   out << "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n"
-      << fio::fmt("(2(2X,I3))", vp.my_cmd_line_default_SINGLE_PRF, vp.my_cmd_line_default_MIC_PLOT) << '\n';
+      << fields("  ", "(I3)", vp.my_cmd_line_default_SINGLE_PRF, vp.my_cmd_line_default_MIC_PLOT) << '\n';
   out << "\n[BACKGROUND SCREEN]\n";
   out << "  background screen color: " << get_rgb_color(vp.back_screen_color) << '\n';
   out << "  background text color:   " << get_rgb_color(vp.back_text_color) << '\n';
@@ -197,7 +206,7 @@ std::string settings_file_text() {
          "*                                             *\n"
          "***********************************************\n\n";
   out << "[MAIN WINDOW POSITION AND SIZE]\n"
-      << fio::fmt("(4X,4(1X,F6.3))", vp.jzx_window.x, vp.jzx_window.y, vp.jzx_window.width, vp.jzx_window.height)
+      << "    " << fields(" ", "(F6.3)", vp.jzx_window.x, vp.jzx_window.y, vp.jzx_window.width, vp.jzx_window.height)
       << '\n';
   out << "\n\n[DIMENSIONS OF ARRAYS]\n";
   out << " Max_Patterns = " << fitted("(I8)", vp.MaxCourbes) << "    ! max. number of patterns\n";
@@ -213,8 +222,8 @@ std::string settings_file_text() {
   out << "prf_tics        = " << fitted_apart("(F12.5)", vp.tics_space[0]) << fitted_apart("(F12.5)", vp.tics_space[1]) << '\n';
   shift("prf_diff_shift  = ", vp.prf_diff_shift);
   out << "\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n"
-      << fio::fmt("(5X,2(1X,F6.3))", vp.peak_critere, vp.shoulder_critere) << '\n';
-  out << "\n[BACKGROUND THRESHOLD]\n" << fio::fmt("(5X,1X,F6.3)", vp.background_critere) << '\n';
+      << "     " << fields(" ", "(F6.3)", vp.peak_critere, vp.shoulder_critere) << '\n';
+  out << "\n[BACKGROUND THRESHOLD]\n" << "     " << fields(" ", "(F6.3)", vp.background_critere) << '\n';
   out << '\n';
   write_run_program_sections(out);
   write_after_run(out);

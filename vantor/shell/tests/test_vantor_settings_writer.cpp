@@ -400,6 +400,16 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
          EXPECT_EQ(vp.XRF_pattern(5).pen_width, 3);
          EXPECT_EQ(vp.PRF_pattern(4).marker, 8) << "the default fourth curve";
        }},
+      {"values beyond their fields",
+       "[MAIN WINDOW POSITION AND SIZE]\n 1e9 0.1 0.8 -99999\n\n[FRAME WIDTH (0.2-0.8)]\n 123456\n\n"
+       "[MY WAVELENGTHS (A)]\n 1e9 -123456 4 99999999\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n 1e20 -5000\n",
+       [] {
+         EXPECT_FLOAT_EQ(vp.alpha1, 1e9f);
+         EXPECT_FLOAT_EQ(vp.alpha2, -123456.0f);
+         EXPECT_FLOAT_EQ(vp.CTHM, 99999999.0f);
+         EXPECT_FLOAT_EQ(vp.peak_critere, 1e20f);
+         EXPECT_FLOAT_EQ(vp.shoulder_critere, -5000.0f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
