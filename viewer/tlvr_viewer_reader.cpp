@@ -726,7 +726,8 @@ class Scene_Reader {
     call.lattice = lattice_text();
     call.nk = r_.nk;
     call.nsym = r_.nsym;
-    call.nset = r_.nset;
+    // No operator, no operator set (a listing that ended before its first entry).
+    call.nset = r_.nsym > 0 ? r_.nset : 0;
     call.k_vectors.assign(r_.k_vectors.begin(), r_.k_vectors.begin() + std::min<std::ptrdiff_t>(r_.nk, std::ssize(r_.k_vectors)));
     for (int i = 1; i <= r_.nsym; ++i) {
       call.symm_texts.push_back(i <= static_cast<int>(r_.symm.size()) ? r_.symm[static_cast<std::size_t>(i - 1)] : "");

@@ -25,7 +25,6 @@ namespace fio = tlvr::fortran_io;
 namespace rw = tlvr::realwin;
 using namespace plot_values;
 
-constexpr std::size_t JZX_LINE = 256;
 const std::string SEPARATOR(180, '-');
 constexpr const char* COLUMNS =
     "  File_name              format   color       marker_type   marker_size     style  pen_width         title"
@@ -195,7 +194,9 @@ bool keyed(Lines& in, const char* label, const std::string& key, std::string& va
   vp.message_line = label;
   std::string line;
   if (!in.get(line)) return false;
-  line = adjustl(line.substr(0, std::min(line.size(), JZX_LINE)));
+  // The whole line: a folder or a legend longer than the 256 characters of
+  // older readers is written whole and read back whole.
+  line = adjustl(line);
   const std::string k = key.substr(0, key.find(']') + 1);
   matched = line.compare(0, k.size(), k) == 0;
   value = value_part(line);

@@ -243,8 +243,14 @@ TEST_F(ViewerReader, OperatorListingsInTheirThreeForms) {
   EXPECT_EQ(trimmed((*c.msym_texts)[2][0]), "-u,v,-w,0.0") << "computed: det = -1 turns the mirror into -u,v,-w";
   EXPECT_EQ(trimmed((*c.msym_texts)[3][0]), "-u,v,-w,0.0");
   EXPECT_EQ(model().group->Multiplicity, 4);
-}
 
+  // A listing that the first magnetic atom ends before any entry (its mark
+  // came on a stray MSYM line) gives no operator and no operator set.
+  vw::Reset_Viewer_State();
+  read("ATOM Fe1 Fe 0 0 0\n{\nK 0 0 0\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n}\n");
+  EXPECT_TRUE(store().symm_texts->empty());
+  EXPECT_EQ(store().nset, 0);
+}
 TEST_F(ViewerReader, SphericalComponentsBecomeComponentsAlongTheCellAxes) {
   read("CELL 4 4 4 90 90 90\nSPHERICAL\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n"
        "SKP 1 1 2.0 0.0 90.0 0 0 0 0\nSKP 1 1 3.0(1) 90.0 90.0 0 0 0 0\n}\n");

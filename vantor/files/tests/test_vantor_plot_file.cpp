@@ -195,6 +195,12 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   ASSERT_TRUE(read(no_separator));
   EXPECT_EQ(vp.data_directory, "/data/");
   EXPECT_EQ(vp.data_file(1).path, "/data/a.xy");
+  // A folder longer than 256 characters is read whole.
+  const std::string deep = "/" + std::string(300, 'd') + "/";
+  std::string long_folder = file(LINE5, LINE12, PATTERN);
+  long_folder.replace(long_folder.find("/data/"), 6, deep);
+  ASSERT_TRUE(read(long_folder));
+  EXPECT_EQ(vp.data_file(1).path, deep + "a.xy");
   // A quoted name keeps its leading blanks (the writer quotes such a name).
   ASSERT_TRUE(read(file(LINE5, LINE12, "  \" 3 b.xy  \"  1  RGB(255,  0,  0)  0  0.00  1  2  b  1.0  2.0  0.5  -3.0\n")));
   EXPECT_EQ(vp.data_file(1).path, "/data/ 3 b.xy");
