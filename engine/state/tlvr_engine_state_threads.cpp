@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tlvr_engine_linear_algebra.h"  // Use_One_Blas_Thread
 #include "tlvr_engine_messages.h"  // Quiet_Thread, Deferred_Message
 #include "tlvr_engine_threads.h"
 
@@ -251,6 +252,7 @@ struct Run_Threads::Pool {
 };
 
 Run_Threads::Run_Threads(int threads) : pool_(std::make_unique<Pool>()), outer_(active_threads) {
+  Use_One_Blas_Thread();
   const int n = std::clamp(threads, 1, max_run_threads);
   for (int t = 1; t < n; ++t) pool_->workers.emplace_back([p = pool_.get()] { p->worker(); });
   active_threads = this;
