@@ -763,6 +763,10 @@ std::string dialog_title(int dialog) {
 }
 
 int menu_state(int command, int item_kind) { return WMenuGetState(command, item_kind); }
+bool menu_shows_check_box(int command) {
+  auto it = kit().actions.find(command);
+  return it != kit().actions.end() && it->second->isCheckable();
+}
 std::string menu_text(int command) { return WMenuGetString(command); }
 
 std::vector<int> popup_commands(int command) {

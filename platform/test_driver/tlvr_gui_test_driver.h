@@ -155,6 +155,9 @@ bool dialog_shown(int dialog);
 // when it is not shown.
 std::string dialog_title(int dialog);
 int menu_state(int command, int item_kind);
+// Whether a menu command shows a check box, ticked or not: true for a toggle,
+// false for a plain command and for a command no window has.
+bool menu_shows_check_box(int command);
 std::string menu_text(int command);
 // The commands of the popup that holds the command, in menu order (0 for a
 // separator or a popup); empty when no popup holds it.

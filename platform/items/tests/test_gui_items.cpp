@@ -124,15 +124,31 @@ TEST_F(GuiItems, MainWindowFromItemArraysCallsTheProgramByName) {
   EXPECT_EQ(drv::window_frame(-1), (std::array<int, 4>{}));
   EXPECT_EQ(drv::menu_titles(core), (std::vector<std::string>{"&File", "&Plot", "&Help"}));
 
+  // Only the entry given a check shows a check box.
   struct State_Case {
     int command;
     int enabled;
     int checked;
+    bool box;
   };
-  for (const State_Case& c : {State_Case{101, 1, 0}, {201, 0, 0}, {202, 0, 0}, {213, 1, 1}, {1139, 1, 0}}) {
+  for (const State_Case& c : {State_Case{101, 1, 0, false}, {201, 0, 0, false}, {202, 0, 0, false}, {213, 1, 1, true},
+                              {1139, 1, 0, false}}) {
     EXPECT_EQ(drv::menu_state(c.command, gk::ItemEnabled), c.enabled) << c.command;
     EXPECT_EQ(drv::menu_state(c.command, gk::ItemChecked), c.checked) << c.command;
+    EXPECT_EQ(drv::menu_shows_check_box(c.command), c.box) << c.command;
   }
+  // A toggle keeps its box, empty once unchecked; an entry the program
+  // checks later gets one; enabling a plain entry gives it none.
+  rw::update_menu_item(menu.plot[2], rw::MF_ENABLED);
+  rw::update_menu_item(menu.plot[0], rw::MF_CHECKED);
+  rw::update_menu_item(menu.file[1], rw::MF_ENABLED);
+  for (const State_Case& c : {State_Case{213, 1, 0, true}, {201, 1, 1, true}, {127, 1, 0, false}}) {
+    EXPECT_EQ(drv::menu_state(c.command, gk::ItemEnabled), c.enabled) << c.command;
+    EXPECT_EQ(drv::menu_state(c.command, gk::ItemChecked), c.checked) << c.command;
+    EXPECT_EQ(drv::menu_shows_check_box(c.command), c.box) << c.command;
+  }
+  rw::update_menu_item(menu.plot[0], rw::MF_GRAYED);
+  rw::update_menu_item(menu.plot[2], rw::MF_CHECKED);
   std::vector<drv::Button_State> buttons = drv::toolbar_buttons(core, gk::ToolbarMain);
   ASSERT_EQ(buttons.size(), 10u);
   const int commands[] = {101, 129, 0, 2001, 2002, 917, 918, 0, 127, rw::IDM_EXIT};
