@@ -504,6 +504,40 @@ void key(int window, int code, int state) {
   push_message(KeyDown, m);
 }
 
+void dialog_key(int dialog, int code, int state) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  auto top = k.dialogs.find(top_dialog(dialog));
+  if (d == k.dialogs.end() || top == k.dialogs.end() || !top->second.shown || !d->second.dialog) {
+    failure("dialog key: dialog " + std::to_string(dialog) + " is not shown");
+    return;
+  }
+  int key = code;
+  QString text;
+  switch (code) {
+    case KeyEnter: key = Qt::Key_Return; text = "\r"; break;
+    case KeyEscape: key = Qt::Key_Escape; text = "\x1b"; break;
+    case KeyTab: key = Qt::Key_Tab; text = "\t"; break;
+    default:
+      if (code >= 0x20 && code < 0x7F) {
+        const QChar c(code);
+        key = c.toUpper().unicode();
+        text = c;
+      }
+      break;
+  }
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (state & StateCtrl) modifiers |= Qt::ControlModifier;
+  if (state & StateShift) modifiers |= Qt::ShiftModifier;
+  // The key goes where the dialog's focus is and, unused there, up to the
+  // dialog, as the toolkit passes it on.
+  QWidget* box = d->second.dialog.get();
+  QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+  // Only the press: a button it presses may close the dialog and take its widgets.
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(target, &press);
+}
+
 void press_accelerator(int window, const std::string& keys) {
   const QKeySequence wanted = QKeySequence::fromString(to_qt(keys), QKeySequence::PortableText);
   for (const auto& [command, action] : kit().actions) {

@@ -73,6 +73,15 @@ void wheel(int window, int px, int py, int notches, int state = 0);
 void double_click(int window, int button, int px, int py, int state = 0);
 // The user presses a key in the window (StateCtrl and StateShift in `state`).
 void key(int window, int code, int state = 0);
+// Keys as the kit's KeyDown messages number them: a key that types a
+// character by that character's code, the others by the toolkit's number.
+inline constexpr int KeyEnter = 13;
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeyTab = 9;
+// The user presses a key in a shown dialog, where its focus is (a number
+// as above; StateCtrl and StateShift in `state`). Enter presses the default
+// button, Escape closes the dialog as its Cancel button does.
+void dialog_key(int dialog, int code, int state = 0);
 // The user presses the keys a menu command of the window takes as its
 // accelerator ("Ctrl+S"): the command is chosen as from its menu when it is
 // enabled, nothing happens when it is greyed; a failure when no command of

@@ -344,6 +344,42 @@ TEST_F(GuiItems, ItemBuiltDialogReturnsWhatTheUserLeftInIt) {
   EXPECT_EQ(items[Ok].kit_dialog, 0) << "a closed dialog leaves the records";
 }
 
+TEST_F(GuiItems, EnterPressesTheDefaultButtonAndEscapeCancels) {
+  // The keys are pressed while the focus is in the text field, after typing;
+  // the responder then answers with a code no key gives, so the code
+  // returned is the key's.
+  enum { Text, Ok, Cancel, Yes };
+  struct Case {
+    const char* what;
+    int key;
+    bool yes_is_default;
+    int code;
+  };
+  for (const Case& c : {Case{"Enter presses OK", drv::KeyEnter, false, rw::IDOK},
+                        Case{"the keypad's Enter too", Qt::Key_Enter, false, rw::IDOK},
+                        Case{"Escape is Cancel", drv::KeyEscape, false, rw::IDCANCEL},
+                        Case{"Enter presses the marked default", drv::KeyEnter, true, rw::IDYES},
+                        Case{"Escape is Cancel beside it", drv::KeyEscape, true, rw::IDCANCEL}}) {
+    SCOPED_TRACE(c.what);
+    std::array<rw::Dialog_t, 4> items;
+    rw::set_dialog_item(items[Text], {.kind = rw::DI_EDIT, .text = "old", .x = 10, .y = 10, .width = 80, .height = 12});
+    rw::set_dialog_item(items[Ok], {.kind = rw::DI_OK, .x = 10, .y = 30, .width = 40, .height = 14});
+    rw::set_dialog_item(items[Cancel], {.kind = rw::DI_CANCEL, .x = 60, .y = 30, .width = 40, .height = 14});
+    rw::set_dialog_item(items[Yes], {.kind = rw::DI_YES, .style = c.yes_is_default ? rw::DS_DEFAULT : 0, .x = 110,
+                                     .y = 30, .width = 40, .height = 14});
+    drv::answer("Keys", [&](const drv::Prompt_Info& p) {
+      drv::type_into(p.dialog, Text + 1, "new");
+      drv::dialog_key(p.dialog, c.key);
+      return drv::Prompt_Reply{rw::IDNO};
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Keys", 0, 0.3f, 0.3f, 160, 60), c.code);
+    if (c.code != rw::IDCANCEL) {
+      EXPECT_EQ(items[Text].text, "new") << "what was typed goes with the key";
+    }
+  }
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST_F(GuiItems, AnOpenDialogShowsItemsTheProgramChanges) {
   std::array<rw::Dialog_t, 3> items;
   rw::set_dialog_item(items[0], {.kind = rw::DI_EDIT, .style = rw::DS_REAL, .real = 1.5f, .format = "(F6.3)"});
