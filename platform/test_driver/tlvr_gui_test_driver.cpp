@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -24,6 +26,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <cmath>    // lround
 #include <cstdlib>  // abs
 
 #include <deque>
@@ -981,7 +985,18 @@ std::array<int, 4> window_frame(int window) {
 
 namespace {
 
-std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
+// A text's width as the canvas draws it at that size, a fraction of the width.
+float drawn_text_width(const Draw_Item& item, QSize size) {
+  QFont font;
+  if (item.font_family.empty())
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * size.height()))));
+  else
+    font = own_font(item);
+  const QImage device(1, 1, QImage::Format_RGB32);  // the canvas's kind of device
+  return static_cast<float>(QFontMetricsF(font, &device).horizontalAdvance(to_qt(item.text)) / size.width());
+}
+
+std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target, QSize size) {
   std::vector<Drawn_Item> out;
   for (const Draw_Item& item : target.items) {
     Drawn_Item d;
@@ -994,6 +1009,10 @@ std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
     d.line_type = item.style.line_type;
     d.filled = item.style.fill != FillOutline;
     d.text = item.text;
+    if (item.shape == ShapeText) {
+      d.text_width = drawn_text_width(item, size);
+      if (!item.font_family.empty()) d.text_points = std::max(1.0f, item.font_points);
+    }
     out.push_back(std::move(d));
   }
   return out;
@@ -1004,13 +1023,13 @@ std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
 std::vector<Drawn_Item> drawn_items(int window) {
   Window_Record* w = find_window(window);
   if (!w) return {};
-  return drawn_items_of(w->target);
+  return drawn_items_of(w->target, canvas_size(*w));
 }
 
 std::vector<Drawn_Item> drawn_bitmap_items(int handle) {
   auto it = kit().bitmaps.find(handle);
   if (it == kit().bitmaps.end()) return {};
-  return drawn_items_of(it->second.target);
+  return drawn_items_of(it->second.target, QSize(std::max(1, it->second.width), std::max(1, it->second.height)));
 }
 
 bool render_window_png(int window, const std::string& filename) {

@@ -237,8 +237,10 @@ std::string help_window_text();
 // rectangle, 4 polygon, 5 ellipse given by its centre and a point of its
 // circle, 6 marker, 7 text, 8 image, 9 separate lines), its points in
 // fractions of the canvas with y from the top, its colour (red + 256 green +
-// 65536 blue), line width in pixels and line type, whether it is filled, and
-// the text of a text.
+// 65536 blue), line width in pixels and line type, whether it is filled, the
+// text of a text, its width as drawn in its font at the canvas's current
+// size, a fraction of the canvas's width, and its font's size in points (0
+// for a text the kit sizes to the canvas, and for the other shapes).
 struct Drawn_Item {
   int shape = 0;
   std::vector<std::array<float, 2>> points;
@@ -247,6 +249,8 @@ struct Drawn_Item {
   int line_type = 0;
   bool filled = false;
   std::string text;
+  float text_width = 0.0f;
+  float text_points = 0.0f;
 };
 std::vector<Drawn_Item> drawn_items(int window);
 // The same of an off-screen bitmap (empty for a handle not open).
