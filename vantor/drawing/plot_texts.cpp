@@ -104,7 +104,7 @@ std::string fitted_title(rw::Paint& s, const std::string& text, float room) {
     rw::new_font(s, font.name, size, font.italic, font.bold);
     if (rw::get_text_extent(s, text) <= room) return text;
   }
-  // The characters' starts, so that a cut never splits one.
+  // Where each character ends, so that a cut never splits one.
   std::vector<std::size_t> ends;
   for (std::size_t i = 1; i <= text.size(); ++i)
     if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);

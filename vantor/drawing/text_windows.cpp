@@ -91,8 +91,8 @@ void display_file_infos() {
   for (int i = 1; i <= last; ++i) name_width = std::max(name_width, trimmed(vp.data_file(i).name).size());
   // The titles stand over their columns; ordinary data files have a fifth
   // number, the sum of Y.
-  std::string header = fio::fmt("(6X,A)", "File_name") + std::string(5 + name_width - 12, ' ') +
-                       fio::fmt("(A,13X,A,11X,A,3(13X,A))", "data_format", "points", "Ymin", "Ymax", "Xmin", "Xmax");
+  std::string header = fio::fmt("(6X,A," + std::to_string(5 + name_width - 12) + "X,A,13X,A,11X,A,3(13X,A))",
+                                "File_name", "data_format", "points", "Ymin", "Ymax", "Xmin", "Xmax");
   if (ordinary && last >= 1) header += fio::fmt("(12X,A)", "Sum_Y");
   line(w, header);
   line(w, "   ");
