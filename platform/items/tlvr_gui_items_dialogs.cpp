@@ -365,6 +365,14 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
     kit::Changing_Fields changing;
     for (std::size_t i = 0; i < records.size(); ++i) build_item(id, box, records[i], static_cast<int>(i), next_y, radios, radio_runs);
   }
+  // Enter presses the button the program marks as the default, else OK;
+  // Escape closes the box as Cancel does (the rejection below).
+  auto is_button = [](const Dialog_t& r) { return closes(r.kind) || r.kind == DI_PUSH; };
+  const bool marked = std::any_of(records.begin(), records.end(),
+                                  [&](const Dialog_t& r) { return is_button(r) && (r.style & DS_DEFAULT); });
+  auto ok = std::find_if(records.begin(), records.end(), [](const Dialog_t& r) { return r.kind == DI_OK; });
+  if (!marked && ok != records.end())
+    if (kit::Field_Record* f = field_of(id, ok->kit_field)) static_cast<QPushButton*>(f->widget)->setDefault(true);
   // The box takes the size asked in dialog units, or what its items need.
   int w = width > 0 ? pixels(width) : box->childrenRect().right() + pixels(7);
   int h = height > 0 ? pixels(height) : box->childrenRect().bottom() + pixels(7);
