@@ -40,12 +40,7 @@ bool read_into_fresh_store(const std::string& settings) {
   if (vp.MaxCourbes > largest_pattern_count) return false;
   const int points = vp.MaxPoints, reflections = vp.MaxRefl;
   vp.MaxPoints = vp.MaxRefl = 1;
-  vantor::allocate_arrays();
-  vantor::allocate_tmp_arrays();
-  vantor::init_param();
-  bool report = false;
-  vantor::read_vantor_set(report);
-  vantor::definition_couleurs();
+  tlvr::fuzz::read_vantor_settings();
   vp.MaxPoints = points;
   vp.MaxRefl = reflections;
   return true;

@@ -27,14 +27,21 @@ inline void start_vantor_kit() {
   (void)started;
 }
 
-inline void start_vantor_store() {
-  vantor::read_dimensions();
+// The arrays made to the dimensions of the store, the options set to their
+// start values and the settings file read, as the program reads its
+// settings again.
+inline void read_vantor_settings() {
   vantor::allocate_arrays();
   vantor::allocate_tmp_arrays();
   vantor::init_param();
   bool report = false;
   vantor::read_vantor_set(report);
   vantor::definition_couleurs();
+}
+
+inline void start_vantor_store() {
+  vantor::read_dimensions();
+  read_vantor_settings();
 }
 
 }  // namespace tlvr::fuzz
