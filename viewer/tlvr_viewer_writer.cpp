@@ -219,6 +219,21 @@ void write_space_group(Scene_File_Text& out, const crystallographic_symmetry::Gr
   for (const std::string& op : operators) out.lines.push_back("GENR " + op);
 }
 
+// The polyhedra of the group are not all of one colour, and each has the
+// colour of its centre atom (the atoms of the label, in their order).
+bool own_atom_colours(const Polyhedra_Group& g) {
+  std::vector<Colour> colours;
+  for (const Scene_Atom& a : scene().atoms)
+    if (text::pad_to(a.label, label_width) == text::pad_to(g.label, label_width)) colours.push_back(a.colour);
+  if (colours.size() != g.polyhedra.size()) return false;
+  bool one_colour = true;
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    if (g.polyhedra[k].colour != colours[k]) return false;
+    one_colour = one_colour && g.polyhedra[k].colour == g.polyhedra.front().colour;
+  }
+  return !one_colour;
+}
+
 std::string atom_object(std::size_t n, std::string_view label) {
   return "atom " + std::to_string(n) + " " + in_quotes(label);
 }
@@ -338,7 +353,12 @@ void Write_Polyhedra_Lines(Scene_File_Text& out) {
         (!Read_Poly_Label(field, label) ||
          text::pad_to(text::cut_to(label, label_width), label_width) != text::pad_to(g.label, label_width)))
       refuse(out, "the label " + in_quotes(g.label) + " of " + object + " would be read back as another word");
-    out.lines.push_back(numbers(out, object, "(2A,4F6.3)", "POLY " + field, " COLOR", g.polyhedra.front().colour) +
+    // Polyhedra of several colours, each its centre atom's (no colour was
+    // given), are written without one, so that each takes its atom's again.
+    const bool atoms_colours = own_atom_colours(g);
+    out.lines.push_back((atoms_colours ? "POLY " + field
+                                       : numbers(out, object, "(2A,4F6.3)", "POLY " + field, " COLOR",
+                                                 g.polyhedra.front().colour)) +
                         nodisplay(g.hidden));
   }
 }

@@ -120,7 +120,10 @@ bool set_run_program(const std::string& line, int keyed, bool link_flag, std::ar
   }
   if (keyed >= 0) {
     const Keyed_Entry& e = keyed_entries()[static_cast<std::size_t>(keyed)];
-    vp.*e.command = command;
+    // A key without a command keeps its program's default, which the writer
+    // then writes (a blank command is not written and would come back as
+    // the default on the next reading).
+    vp.*e.command = command.empty() ? std::string(e.default_command) : command;
     vp.*e.number = vp.nb_progs;
     vp.version(vp.nb_progs) = kind;
     found[static_cast<std::size_t>(keyed)] = true;

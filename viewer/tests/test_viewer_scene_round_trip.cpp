@@ -238,6 +238,9 @@ TEST_F(SceneRoundTrip, ObjectsDoNotDependOnTheOrderOfTheirLines) {
       {"a POLY line before some of the atoms", cell + fe + o1 + late + bonds + poly, cell + fe + o1 + bonds + poly + late},
       {"the cell and group after the atoms and bonds", cell + group + fe + o1 + bonds + poly,
        fe + o1 + bonds + poly + "CELL 7 7 7 90 90 90\n" + cell + group},
+      {"polyhedra of two atoms of one label, each in its atom's colour",
+       cell + "ATOM Fe1 Fe 0.5 0.5 0.5 COLOR 1 0 0 1\nATOM Fe1 Fe 0 0 0 COLOR 0 0 1 1\n" + o1 + late + bonds + "POLY Fe1\n",
+       cell + "ATOM Fe1 Fe 0.5 0.5 0.5 COLOR 1 0 0 1\nPOLY Fe1\nATOM Fe1 Fe 0 0 0 COLOR 0 0 1 1\n" + o1 + late + bonds},
       {"MOLECULE after the atoms", "MOLECULE\n" + cell + group + fe + o1 + bonds, cell + group + fe + o1 + bonds + "MOLECULE\n"},
   };
   for (const Case& c : cases) {

@@ -400,6 +400,8 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
          EXPECT_EQ(vp.XRF_pattern(5).pen_width, 3);
          EXPECT_EQ(vp.PRF_pattern(4).marker, 8) << "the default fourth curve";
        }},
+      {"a program key without its command", "[RUN PROGRAMS]\n SuperCell =   ! ! Windows version\n",
+       [] { EXPECT_EQ(vp.supercell, "supercel") << "the default"; }},
       {"values beyond their fields",
        "[MAIN WINDOW POSITION AND SIZE]\n 1e9 0.1 0.8 -99999\n\n[FRAME WIDTH (0.2-0.8)]\n 123456\n\n"
        "[MY WAVELENGTHS (A)]\n 1e9 -123456 4 99999999\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n 1e20 -5000\n",
