@@ -223,7 +223,8 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
                                              f.pen_width, e.title);
   if (whole) return f.color >= 0 && f.color <= 0xFFFFFF;  // a colour value is three bytes
   const std::size_t rgb = line.find("RGB(");
-  const std::size_t close = line.find(')');
+  // The ")" that closes the colour text (a file name may hold one before it).
+  const std::size_t close = rgb == std::string::npos ? std::string::npos : line.find(')', rgb);
   if (rgb == std::string::npos || close == std::string::npos || close < rgb) return false;
   if (!read_values(line.substr(0, rgb), e.name, e.format)) return false;
   if (!decode_rgb_color(line.substr(rgb, close - rgb + 1), f.color)) return false;

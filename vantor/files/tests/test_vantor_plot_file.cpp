@@ -201,6 +201,10 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   long_folder.replace(long_folder.find("/data/"), 6, deep);
   ASSERT_TRUE(read(long_folder));
   EXPECT_EQ(vp.data_file(1).path, deep + "a.xy");
+  // A name holding a ")" before the colour text.
+  ASSERT_TRUE(read(file(LINE5, LINE12, "  a(1).xy  1  RGB(255,  0,  0)  0  0.00  1  2  a  1.0  2.0  0.5  -3.0\n")));
+  EXPECT_EQ(vp.data_file(1).path, "/data/a(1).xy");
+  EXPECT_EQ(vp.set_pattern(1).color, 255);
   // A quoted name keeps its leading blanks (the writer quotes such a name).
   ASSERT_TRUE(read(file(LINE5, LINE12, "  \" 3 b.xy  \"  1  RGB(255,  0,  0)  0  0.00  1  2  b  1.0  2.0  0.5  -3.0\n")));
   EXPECT_EQ(vp.data_file(1).path, "/data/ 3 b.xy");
