@@ -25,9 +25,6 @@ namespace rw = tlvr::realwin;
 
 namespace {
 
-// The reader looks at the first 132 characters of a line.
-constexpr std::size_t LINE_WIDTH = 132;
-
 bool next_line(std::istream& in, std::string& line) { return read_settings_line(in, line); }
 bool find_section(std::istream& in, const std::string& key) { return find_settings_section(in, key); }
 
@@ -630,7 +627,9 @@ void frame(std::istream& in) {
 
 }  // namespace
 
-bool read_settings_line(std::istream& in, std::string& line) { return read_line(in, line, LINE_WIDTH) == 0; }
+// The whole line: a command or a folder longer than the 132 characters of
+// older readers is written whole and read back whole.
+bool read_settings_line(std::istream& in, std::string& line) { return read_line(in, line) == 0; }
 
 bool find_settings_section(std::istream& in, std::string key) {
   in.clear();

@@ -400,6 +400,8 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
          EXPECT_EQ(vp.XRF_pattern(5).pen_width, 3);
          EXPECT_EQ(vp.PRF_pattern(4).marker, 8) << "the default fourth curve";
        }},
+      {"a command longer than 132 characters", "[RUN PROGRAMS]\n Edit = /opt/" + std::string(200, 'e') + " ! ! Windows version\n",
+       [] { EXPECT_EQ(vp.my_editor, "/opt/" + std::string(200, 'e')); }},
       {"a program key without its command", "[RUN PROGRAMS]\n SuperCell =   ! ! Windows version\n",
        [] { EXPECT_EQ(vp.supercell, "supercel") << "the default"; }},
       {"values beyond their fields",
