@@ -51,23 +51,30 @@ int next_dialog = FirstDialogNumber;
 // dialogs: a horizontal unit is a quarter of the font's average character
 // width, a vertical unit an eighth of its height, so that an item of the
 // kit's sizes holds its text in whatever font the dialog shows. The
-// toolkit's radio buttons and check boxes need more than the text's height
-// around their mark, so a vertical unit is also at least a tenth of such a
-// row: a row of the usual ten units then holds one.
+// toolkit's radio buttons, check boxes and edit fields need more than the
+// text's height around it, so a vertical unit is also at least a tenth of
+// such a row: a row of the usual ten units then holds any of them.
 struct Unit_Pixels {
   int average_width = 4;
   int height = 8;  // eight vertical units
   int x(int units) const { return (units * average_width + 2) / 4; }
   int y(int units) const { return (units * height + 4) / 8; }
+  // The pixels of a span of units from a place: items that meet in units
+  // meet in pixels, whatever the rounding.
+  int width(int from, int units) const { return x(from + units) - x(from); }
+  int height_of(int from, int units) const { return y(from + units) - y(from); }
 };
 
 Unit_Pixels dialog_unit_pixels(const QFont& font) {
   const QFontMetrics metrics(font);
   QRadioButton radio(QStringLiteral("Mg"));
   QCheckBox check(QStringLiteral("Mg"));
+  QLineEdit edit;
   radio.setFont(font);
   check.setFont(font);
-  const int row_height = std::max(radio.sizeHint().height(), check.sizeHint().height());
+  edit.setFont(font);
+  const int row_height =
+      std::max({radio.sizeHint().height(), check.sizeHint().height(), edit.sizeHint().height()});
   return {std::max(1, metrics.averageCharWidth()), std::max({1, metrics.height(), (row_height * 8 + 9) / 10})};
 }
 
@@ -90,7 +97,7 @@ QSize default_units(int kind) {
     case DI_YES:
     case DI_NO:
     case DI_PUSH: return QSize(50, 14);
-    case DI_EDIT: return QSize(60, 12);
+    case DI_EDIT: return QSize(60, 10);
     case DI_LIST: return QSize(100, 48);
     case DI_GROUP: return QSize(140, 40);
     default: return QSize(120, 10);
@@ -255,16 +262,17 @@ void show_item(kit::Field_Record& f, const Dialog_t& item) {
 // kit's is as wide as its text.
 QRect item_rect(const Unit_Pixels& units, const Dialog_t& item, const QWidget* placed, int next_y) {
   const QSize size = default_units(item.kind);
-  int w = units.x(item.width > 0 ? item.width : size.width());
-  int h = units.y(item.height > 0 ? item.height : size.height());
+  const int left = item.x >= 0 ? item.x : 7;
+  int w = units.width(left, item.width > 0 ? item.width : size.width());
+  int h = item.y >= 0 ? units.height_of(item.y, item.height > 0 ? item.height : size.height())
+                      : units.y(item.height > 0 ? item.height : size.height());
   const QSize needed = placed->sizeHint();
   const bool button = qobject_cast<const QPushButton*>(placed) != nullptr;
   const bool text_row = item.kind == DI_STATIC || item.kind == DI_RADIO || item.kind == DI_CHECK;
   if (button || text_row) h = std::max(h, needed.height());
   if (button || (text_row && item.width <= 0)) w = std::max(w, needed.width());
-  const int x = units.x(item.x >= 0 ? item.x : 7);
   const int y = item.y >= 0 ? units.y(item.y) : next_y;
-  return {x, y, w, h};
+  return {units.x(left), y, w, h};
 }
 
 // The widget of one item, placed in the dialog; none for a kind the kit has not.
@@ -388,7 +396,9 @@ std::vector<std::size_t> framed_items(std::span<const Dialog_t> records, std::si
 
 // A label, radio button or check box whose text is wider than the record
 // gives it takes what its text needs of the room at its right, up to the
-// next item of its row (or the dialog's edge, which grows).
+// next item of its row (or the dialog's edge, which grows); a static text,
+// or one whose width is the kit's, ends before that item when its text
+// allows, so that a label never lies over the field it names.
 void widen_to_texts(std::span<const Dialog_t> records, const std::vector<QWidget*>& widgets,
                     const Unit_Pixels& units) {
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -396,8 +406,9 @@ void widen_to_texts(std::span<const Dialog_t> records, const std::vector<QWidget
     if (!widgets[i] || (kind != DI_STATIC && kind != DI_RADIO && kind != DI_CHECK)) continue;
     const QRect at = widgets[i]->geometry();
     const int needed = widgets[i]->sizeHint().width();
-    if (needed <= at.width()) continue;
-    int room = at.left() + needed;
+    const bool kit_width = records[i].width <= 0 || kind == DI_STATIC;
+    if (!kit_width && needed <= at.width()) continue;
+    int room = at.left() + std::max(needed, at.width());
     for (std::size_t j = 0; j < records.size(); ++j) {
       if (j == i || !widgets[j]) continue;
       const QRect other = widgets[j]->geometry();
@@ -405,7 +416,30 @@ void widen_to_texts(std::span<const Dialog_t> records, const std::vector<QWidget
       if (held || other.left() <= at.left() || other.bottom() < at.top() || other.top() > at.bottom()) continue;
       room = std::min(room, other.left() - units.x(5));
     }
-    widgets[i]->resize(std::max(at.width(), room - at.left()), at.height());
+    const int w = kit_width ? std::max(needed, std::min(at.width(), room - at.left()))
+                            : std::max(at.width(), std::min(needed, room - at.left()));
+    widgets[i]->resize(w, at.height());
+  }
+}
+
+// The items the kit placed below those before them stay below the frames
+// that grew over them, and so do the kit's items after them.
+void keep_below_frames(std::span<const Dialog_t> records, const std::vector<QWidget*>& widgets,
+                       const Unit_Pixels& units) {
+  int shift = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!widgets[i] || records[i].y >= 0) continue;
+    QRect at = widgets[i]->geometry().translated(0, shift);
+    for (std::size_t g = 0; g < records.size(); ++g) {
+      if (g == i || records[g].kind != DI_GROUP || !widgets[g]) continue;
+      const QRect frame = widgets[g]->geometry();
+      if (frame.intersects(at) && !frame.contains(at)) {
+        const int down = frame.bottom() + 1 + units.y(4) - at.top();
+        shift += down;
+        at.translate(0, down);
+      }
+    }
+    widgets[i]->move(at.topLeft());
   }
 }
 
@@ -471,6 +505,7 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   enclose_framed_items(records, widgets, units);
   widen_to_texts(records, widgets, units);
   enclose_framed_items(records, widgets, units);
+  keep_below_frames(records, widgets, units);
   // The box takes the size asked in dialog units, and grows to hold its items.
   const QRect items = box->childrenRect();
   const int w = std::max(width > 0 ? units.x(width) : 0, items.right() + 1 + units.x(7));

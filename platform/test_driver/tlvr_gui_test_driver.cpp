@@ -451,12 +451,15 @@ std::vector<std::string> layout_faults(int dialog) {
                          std::to_string(needed.height()) + " pixels and has " + std::to_string(w->width()) + "x" +
                          std::to_string(w->height()));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      // A number shows whole; a longer text may scroll in its field.
+      // A number shows whole, in a number field or a text field that holds
+      // one; a longer text may scroll in its field.
       const Field_Record* f = nullptr;
       for (const auto& [field, record] : d->second.fields)
         if (record.widget == w) f = &record;
       constexpr int edit_margins = 8;  // the frame and margins of the text
-      if (f && (f->kind == FieldInteger || f->kind == FieldReal) &&
+      bool number = false;
+      edit->text().trimmed().toDouble(&number);
+      if (f && (f->kind == FieldInteger || f->kind == FieldReal || number) &&
           text_width(edit->fontMetrics(), edit->text()) + edit_margins > edit->width())
         faults.push_back(name + ": its number " + to_std(edit->text()) + " does not show whole in its " +
                          std::to_string(edit->width()) + " pixels");

@@ -59,7 +59,7 @@ std::array<int, 4> field_rect(int dialog, int field);
 // outside its dialog, two controls that overlap (a group frame and a control
 // inside it, below its title, do not), a label, push button, check box,
 // radio button, drop-down list or group frame whose text does not fit it, a
-// number field whose number does not show whole, a grid
+// field whose number does not show whole, a grid
 // column whose title or cell text does not fit, a grid that shows fewer
 // whole rows than its resource gives it (or than it has, or GridRowsShown,
 // when fewer). Empty

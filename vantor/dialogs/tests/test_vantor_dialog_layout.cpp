@@ -1,0 +1,162 @@
+// Every dialog of the program shows whole at its dialog font: each is opened
+// headless as the user opens it and the driver's measure of what does not
+// show whole (a control outside the dialog, controls over each other, a text
+// cut) is empty.
+#include <functional>
+
+#include "command_dispatcher.h"
+#include "cw_peak_model.h"
+#include "vantor_analysis.h"
+#include "vantor_cell_tools.h"
+#include "vantor_dialogs.h"
+#include "screen_drawing.h"
+#include "starting_parameter_dialogs.h"
+#include "vantor_test_support.h"
+
+using namespace vantor;
+using namespace vantor_test;
+
+namespace {
+
+class VantorDialogLayout : public Started_Test {
+ protected:
+  void start() {
+    start_in("layout", "[OPTIONS]\n");
+    open_main_window();
+    // A pattern from 10 to 80 degrees and the plot of it.
+    vp.Npat = 1;
+    vp.nombre_de_points(1) = 71;
+    for (int i = 1; i <= 71; ++i) {
+      vp.X(i, 1) = 9.0f + static_cast<float>(i);
+      vp.Y(i, 1) = 80.0f + 20.0f * static_cast<float>(i);
+    }
+    vp.trace_pattern(1) = true;
+    vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
+    vp.data_file(1).name = "p1.xy";
+    vp.longueur_d_onde(1) = 1.540598f;
+    vp.Lecture_ok = true;
+    dessin();
+  }
+};
+
+// Three peaks of a constant-wavelength fit with values as a fit leaves them.
+void three_fitted_peaks() {
+  using tlvr::at1;
+  Cwl_Fit_Data& f = cwl_fit;
+  f = Cwl_Fit_Data{};
+  f.Ang_init = 29.0f, f.Ang_fin = 34.0f;
+  f.Nbac = 2, f.Ncyc = 20;
+  const float v[11] = {0.93013382f, 0.0123456f, 0.0234567f, 0.00312345f, -0.00412345f, 0.01234567f,
+                       0.0f,        0.31234567f, 0.0123456f, 1234.5678f, 987.65432f};
+  for (int i = 1; i <= 11; ++i) at1(f.cwl_params.pv, i) = v[i - 1];
+  for (int k = 1; k <= 3; ++k) {
+    const int j = f.peak_index(k);
+    at1(f.cwl_params.pv, j) = 29.93013382f + static_cast<float>(k);
+    at1(f.cwl_params.pv, j + 1) = 1234.5678f * static_cast<float>(k);
+    at1(f.cwl_params.pv, j + 2) = -0.01234567f * static_cast<float>(k);
+    at1(f.cwl_params.pv, j + 3) = 0.1234567f * static_cast<float>(k);
+  }
+  vp.npeak = 3;
+  vp.quendo_again = true;
+  vp.alpha1 = 1.540598f, vp.alpha2 = 1.544390f, vp.ratio_I = 0.5f;
+}
+
+TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
+  start();
+  std::string filter;
+  bool flag = false;
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"zoom", [] { run_command(202); }},
+      {"focus", [] { run_command(201); }},
+      {"X space transformation", [] { change_x_space_from_x1_to_x2(); }},
+      {"X data space", [] { dialog_box_x_space(); }},
+      {"wavelength", [] { select_longueurdonde(1); }},
+      {"p1 coefficient", [] { coefficient_passage(1); }},
+      {"Type of GSAS data", [] { dialog_box_2theta_tof(); }},
+      {"same for all", [] { dialog_box_same_for_all("wavelength"); }},
+      {"data format", [&] { dialog_box_format(filter); }},
+      {"raw data format", [&] { dialog_box_format_raw_data(filter); }},
+      {"Rietveld format", [&] { select_rietveld_format(filter); }},
+      {"INSTRM = 11 data", [&] { instrm11_data_type(flag); }},
+      {".UXD data", [&] { dialog_box_cps(flag); }},
+      {"microstructural plot", [] { pxmic_dialog_box(); }},
+      {"buffer file extension", [&] { get_extension_box(filter); }},
+      {"patterns drawn", [] { dialog_box_select_files(); }},
+      {"patterns drawn, boxes", [] { new_dialog_box_select_files(); }},
+      {"sections drawn", [] { dialog_box_select_sections(); }},
+      {"detectors drawn", [] { dialog_box_select_detecteurs(); }},
+      {"frame width", [] { dialog_box_frame_width(); }},
+      {"frame features", [] { dialog_box_frame_features(); }},
+      {"graduations", [] { dialog_box_graduations(); }},
+      {"grid", [] { dialog_box_grille(); }},
+      {"write graduations", [] { dialog_box_write_grad(); }},
+      {"tics positions", [] { dialog_box_tics_positions(); }},
+      {"legend", [] { dialog_box_legende(); }},
+      {"legend positions", [] { select_legends_positions(); }},
+      {"reflexion text 1", [] { reflexion_text_dialog_box1(); }},
+      {"reflexion text 2theta d", [] { reflexion_text_dialog_box_2t_d(); }},
+      {"reflexion text 3", [] { reflexion_text_dialog_box3(); }},
+      {"3-D lines step", [] { dialog_box_3dlines_step(); }},
+      {"orientation", [] { orientation_box(); }},
+      {"diffractometer", [] { dialog_box_diffractometer(); }},
+      {"U V W", [] { dialog_box_u_v_w(); }},
+      {"IRESO value", [] { select_ireso_value(); }},
+      {"zero shifts", [] { dialog_box_zero_shifts(); }},
+      {"shifts", [] { dialog_box_shifts(); }},
+      {"peak thresholds", [] { dialog_box_peak_thresholds(); }},
+      {"background threshold", [] { dialog_box_background_threshold(); }},
+      {"smoothing", [] { calcul_smoothing(); }},
+      {"wavelength change", [] { change_wave_length(); }},
+      {"normalization", [] { data_normalization(); }},
+      {"multiply patterns", [] { multiply_plotted_patterns(); }},
+      {"unit cell volume", [] { uc_volume(); }},
+      {"DICVOL", [] { dialog_box_dicvol06(); }},
+      {"TREOR", [] { dialog_box_treor(); }},
+      {"ITO", [] { dialog_box_ito(); }},
+      {"McMaille", [] { dialog_box_mcmaille(); }},
+      {"supercell", [] { dialog_box_supercell(); }},
+      {"system applications", [] { define_system_applications(); }},
+      {"CWL starting parameters",
+       [] {
+         three_fitted_peaks();
+         cwl_dialog_box_quendo_parameters();
+       }},
+  };
+  for (const Case& c : cases) {
+    // The dialog is opened once unanswered to learn its title, then again
+    // with the measure taken while it is shown.
+    const std::size_t before = drv::prompts().size();
+    c.open();
+    std::string title;
+    bool seen = false;
+    for (std::size_t k = before; k < drv::prompts().size() && !seen; ++k)
+      if (drv::prompts()[k].kind == drv::PromptDialog) {
+        title = drv::prompts()[k].title;
+        seen = true;
+      }
+    drv::clear_failures();
+    if (!seen) {
+      ADD_FAILURE() << c.name << ": no dialog was shown";
+      continue;
+    }
+    bool shown = false;
+    std::vector<std::string> faults;
+    drv::answer(title, [&](const drv::Prompt_Info& p) {
+      shown = true;
+      faults = drv::layout_faults(p.dialog);
+      return drv::Prompt_Reply{rw::IDCANCEL};
+    });
+    c.open();
+    drv::clear_failures();
+    std::string listed;
+    for (const std::string& f : faults) listed += "\n  " + f;
+    EXPECT_TRUE(shown) << c.name << " (\"" << title << "\") was not shown again";
+    EXPECT_TRUE(faults.empty()) << c.name << " (\"" << title << "\"):" << listed;
+  }
+}
+
+}  // namespace
