@@ -2,6 +2,8 @@
 // headless as the user opens it and the driver's measure of what does not
 // show whole (a control outside the dialog, controls over each other, a text
 // cut) is empty.
+#include <cstdio>
+#include <cstdlib>  // _Exit
 #include <functional>
 
 #include "command_dispatcher.h"
@@ -61,6 +63,43 @@ void three_fitted_peaks() {
   vp.alpha1 = 1.540598f, vp.alpha2 = 1.544390f, vp.ratio_I = 0.5f;
 }
 
+// What a dialog shows when it is opened: its title, whether it was shown
+// and what of it does not show whole. The dialog is opened once unanswered
+// to learn its title, then again with the measure taken while it is shown.
+struct Measure {
+  bool found = false;  // a dialog was shown the first time
+  std::string title;
+  bool shown = false;
+  std::vector<std::string> faults;
+};
+
+Measure measure(const std::function<void()>& open) {
+  Measure m;
+  const std::size_t before = drv::prompts().size();
+  open();
+  for (std::size_t k = before; k < drv::prompts().size() && !m.found; ++k)
+    if (drv::prompts()[k].kind == drv::PromptDialog) {
+      m.found = true;
+      m.title = drv::prompts()[k].title;
+    }
+  drv::clear_failures();
+  if (!m.found) return m;
+  drv::answer(m.title, [&m](const drv::Prompt_Info& p) {
+    m.shown = true;
+    m.faults = drv::layout_faults(p.dialog);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  open();
+  drv::clear_failures();
+  return m;
+}
+
+std::string listed(const std::vector<std::string>& faults) {
+  std::string text;
+  for (const std::string& f : faults) text += "\n  " + f;
+  return text;
+}
+
 TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
   start();
   std::string filter;
@@ -92,15 +131,9 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
       {"frame width", [] { dialog_box_frame_width(); }},
       {"frame features", [] { dialog_box_frame_features(); }},
       {"graduations", [] { dialog_box_graduations(); }},
-      {"grid", [] { dialog_box_grille(); }},
-      {"write graduations", [] { dialog_box_write_grad(); }},
       {"tics positions", [] { dialog_box_tics_positions(); }},
       {"legend", [] { dialog_box_legende(); }},
       {"legend positions", [] { select_legends_positions(); }},
-      {"reflexion text 1", [] { reflexion_text_dialog_box1(); }},
-      {"reflexion text 2theta d", [] { reflexion_text_dialog_box_2t_d(); }},
-      {"reflexion text 3", [] { reflexion_text_dialog_box3(); }},
-      {"3-D lines step", [] { dialog_box_3dlines_step(); }},
       {"orientation", [] { orientation_box(); }},
       {"diffractometer", [] { dialog_box_diffractometer(); }},
       {"U V W", [] { dialog_box_u_v_w(); }},
@@ -114,6 +147,14 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
       {"normalization", [] { data_normalization(); }},
       {"multiply patterns", [] { multiply_plotted_patterns(); }},
       {"unit cell volume", [] { uc_volume(); }},
+      {"excluded regions",
+       [] {
+         vp.nombre_de_regions_exclues = 2;
+         vp.ALOW(1) = 10.0f, vp.AHIGH(1) = 12.5f, vp.ALOW(2) = 77.25f, vp.AHIGH(2) = 180.0f;
+         dialog_box_excluded_regions();
+       }},
+      {"Dravik", [] { dialog_box_dravik(); }},
+      {"HKL generation", [] { hkl_generation(); }},
       {"DICVOL", [] { dialog_box_dicvol06(); }},
       {"TREOR", [] { dialog_box_treor(); }},
       {"ITO", [] { dialog_box_ito(); }},
@@ -127,36 +168,41 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
        }},
   };
   for (const Case& c : cases) {
-    // The dialog is opened once unanswered to learn its title, then again
-    // with the measure taken while it is shown.
-    const std::size_t before = drv::prompts().size();
-    c.open();
-    std::string title;
-    bool seen = false;
-    for (std::size_t k = before; k < drv::prompts().size() && !seen; ++k)
-      if (drv::prompts()[k].kind == drv::PromptDialog) {
-        title = drv::prompts()[k].title;
-        seen = true;
-      }
-    drv::clear_failures();
-    if (!seen) {
-      ADD_FAILURE() << c.name << ": no dialog was shown";
-      continue;
-    }
-    bool shown = false;
-    std::vector<std::string> faults;
-    drv::answer(title, [&](const drv::Prompt_Info& p) {
-      shown = true;
-      faults = drv::layout_faults(p.dialog);
-      return drv::Prompt_Reply{rw::IDCANCEL};
-    });
-    c.open();
-    drv::clear_failures();
-    std::string listed;
-    for (const std::string& f : faults) listed += "\n  " + f;
-    EXPECT_TRUE(shown) << c.name << " (\"" << title << "\") was not shown again";
-    EXPECT_TRUE(faults.empty()) << c.name << " (\"" << title << "\"):" << listed;
+    const Measure m = measure(c.open);
+    EXPECT_TRUE(m.shown) << c.name << ": " << (!m.found ? "no dialog was shown" : "\"" + m.title + "\" was not shown again");
+    EXPECT_TRUE(m.faults.empty()) << c.name << " (\"" << m.title << "\"):" << listed(m.faults);
   }
+}
+
+// The dialogs that build their records once a run and keep them: each is
+// measured in a process of its own, so that the records the other tests
+// build them with are not these.
+TEST_F(VantorDialogLayout, DialogsThatKeepTheirRecordsShowWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    std::string name;
+    void (*open)();
+  };
+  const Case cases[] = {
+      {"grid", dialog_box_grille},
+      {"write graduations", dialog_box_write_grad},
+      {"reflexion text 1", reflexion_text_dialog_box1},
+      {"reflexion text 2theta d", reflexion_text_dialog_box_2t_d},
+      {"reflexion text 3", reflexion_text_dialog_box3},
+      {"3-D lines step", dialog_box_3dlines_step},
+  };
+  for (const Case& c : cases)
+    EXPECT_EXIT(
+        {
+          start();
+          const Measure m = measure(c.open);
+          std::fprintf(stderr, "%s (\"%s\")%s%s", c.name.c_str(), m.title.c_str(), m.shown ? "" : ": not shown",
+                       listed(m.faults).c_str());
+          std::fflush(stderr);
+          std::_Exit(m.shown && m.faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.name;
 }
 
 }  // namespace
