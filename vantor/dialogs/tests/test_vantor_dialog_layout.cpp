@@ -11,6 +11,8 @@
 #include "vantor_analysis.h"
 #include "vantor_cell_tools.h"
 #include "vantor_dialogs.h"
+#include "vantor_engine_runs.h"
+#include "vantor_fit.h"
 #include "screen_drawing.h"
 #include "starting_parameter_dialogs.h"
 #include "vantor_test_support.h"
@@ -103,7 +105,10 @@ std::string listed(const std::vector<std::string>& faults) {
 TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
   start();
   std::string filter;
-  bool flag = false;
+  bool flag = false, other = false;
+  float low = 10.0f, high = 120.0f;
+  std::vector<bool> x_columns(3, true), y_columns(3, true);
+  Seq_Arguments seq;
   struct Case {
     std::string name;
     std::function<void()> open;
@@ -161,6 +166,29 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
       {"McMaille", [] { dialog_box_mcmaille(); }},
       {"supercell", [] { dialog_box_supercell(); }},
       {"system applications", [] { define_system_applications(); }},
+      {"line value", [] { select_xy_line_value("X"); }},
+      {"Caglioti parameters", [&] { dialog_box_caglioti_params(low, high); }},
+      {"IRF HG HL", [&] { dialog_box_irf_hg_hl(low, high, 1); }},
+      {"IRF IRESO 4", [&] { dialog_box_irf_ireso_4(low, high); }},
+      {"X and Y columns to save", [&] { save_colonnes_dialog_box(3, x_columns, y_columns); }},
+      {"Y columns to save", [&] { save_colonnes_yy_dialog_box(3, y_columns); }},
+      {"INSTRM_0 limits", [&] { dialog_box_2theta_limits(flag); }},
+      {"XY limits", [&] { dialog_box_2theta_limits_xy(flag, other); }},
+      {"line style", [] { dialog_box_select_style(1); }},
+      {"marker", [] { dialog_box_select_marker(1); }},
+      {"pen width", [] { dialog_box_select_pen_width(1); }},
+      {"fit all points", [&] { fit_all_points_dialog_box(flag); }},
+      {"points for the linear fit", [] { fit_points_dialog_box(); }},
+      {"plot type", [] { select_plot_type(); }},
+      {"sequential mode", [&] { get_pxseq_arguments(seq); }},
+      {"HKL list", [] { hkl_list_dialog_box("_1"); }},
+      {"microstructure HKL list", [] { mic_hkl_list_dialog_box("_1"); }},
+      {"distance list", [] { seq_dist_list_dialog_box("_1"); }},
+      {"SEQ files", [] { dialog_box_select_files_seq(3); }},
+      {"viewer question", [] { launch_appli("PS"); }},
+      {"molecular weight", [] { molecular_weight(); }},
+      {"background points", [] { background_points_selection(); }},
+      {"TOF starting parameters", [] { tof_dialog_box_quendo_parameters(); }},
       {"CWL starting parameters",
        [] {
          three_fitted_peaks();
@@ -172,6 +200,20 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
     EXPECT_TRUE(m.shown) << c.name << ": " << (!m.found ? "no dialog was shown" : "\"" + m.title + "\" was not shown again");
     EXPECT_TRUE(m.faults.empty()) << c.name << " (\"" << m.title << "\"):" << listed(m.faults);
   }
+}
+
+// The boxes that stay open while the program works show whole too.
+TEST_F(VantorDialogLayout, BoxesThatStayOpenShowWhole) {
+  start();
+  vp.current_file_name = "a pattern with a long name of its own.xy";
+  for (const char* mode : {"read", "process", "both"}) {
+    create_reading_data_box(mode);
+    EXPECT_EQ(drv::layout_faults(vp.reading_data_box), std::vector<std::string>{}) << mode;
+    close_reading_data_box();
+  }
+  stop_dialog_box();
+  EXPECT_EQ(drv::layout_faults(vp.stop_box), std::vector<std::string>{}) << "the stop button";
+  waiting_proc();
 }
 
 // The dialogs that build their records once a run and keep them: each is
