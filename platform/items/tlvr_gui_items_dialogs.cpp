@@ -7,8 +7,8 @@
 // dialogs are the kit's dialogs, their fields numbered by item from 1, so the
 // test driver answers them as any other.
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>

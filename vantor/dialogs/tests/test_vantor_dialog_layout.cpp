@@ -12,7 +12,9 @@
 #include "vantor_cell_tools.h"
 #include "vantor_dialogs.h"
 #include "vantor_engine_runs.h"
+#include "vantor_files.h"
 #include "vantor_fit.h"
+#include "vantor_shell.h"
 #include "screen_drawing.h"
 #include "starting_parameter_dialogs.h"
 #include "vantor_test_support.h"
@@ -188,6 +190,11 @@ TEST_F(VantorDialogLayout, EveryDialogShowsEveryLabelFieldAndButtonWhole) {
       {"viewer question", [] { launch_appli("PS"); }},
       {"molecular weight", [] { molecular_weight(); }},
       {"background points", [] { background_points_selection(); }},
+      {"HDF5 reflexion", [] { select_hkl_reflexion(); }},
+      {"save the setup", [] { save_vantor_setup(); }},
+      {"k vectors 0", [] { dialog_box_kvt_0(); }},
+      {"k vectors 1", [] { dialog_box_kvt_1(); }},
+      {"FWHM", [] { fwhm_calculation(); }},
       {"TOF starting parameters", [] { tof_dialog_box_quendo_parameters(); }},
       {"CWL starting parameters",
        [] {
