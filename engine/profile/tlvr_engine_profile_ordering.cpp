@@ -24,6 +24,27 @@ constexpr int listing_unit = 7;
 
 std::vector<int> first_of, last_of;  // per point, from index 1
 
+// Points lo .. hi of `marks` not marked yet take `value`, each point visited
+// once over every call: `skip` leads from a point to the first unmarked
+// point at or after it (entries 0 .. n + 1, the last a sentinel), and
+// shortens its paths as it goes.
+void mark_unmarked(std::vector<int>& skip, std::vector<int>& marks, int lo, int hi, int value) {
+  const auto unmarked_from = [&skip](int i) {
+    int root = i;
+    while (skip[static_cast<std::size_t>(root)] != root) root = skip[static_cast<std::size_t>(root)];
+    while (skip[static_cast<std::size_t>(i)] != root) {
+      const int on = skip[static_cast<std::size_t>(i)];
+      skip[static_cast<std::size_t>(i)] = root;
+      i = on;
+    }
+    return root;
+  };
+  for (int i = unmarked_from(lo); i <= hi; i = unmarked_from(i + 1)) {
+    marks[static_cast<std::size_t>(i)] = value;
+    skip[static_cast<std::size_t>(i)] = i + 1;
+  }
+}
+
 std::string unit_label(int uni) {
   switch (uni) {
     case 0: return "  2theta  ";
@@ -163,6 +184,10 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
   const float x_last = npts > 0 ? Pattern_Points.TXV(npts, p) : 0.0f;
   std::vector<std::array<float, 2>>& reach = at1(Point_Reflections.Window_Reach, p);
   reach.assign(static_cast<std::size_t>(count), {0.0f, 0.0f});
+  // The points of each window (first > last for a window that marks none);
+  // a point's first reflection is the lowest whose window holds it, its
+  // last the highest.
+  std::vector<std::array<int, 2>> window_points(static_cast<std::size_t>(count) + 1, {1, 0});
   for (int j = 1; j <= count; ++j) {
     const Window w = reflection_window(p, j);
     reach[static_cast<std::size_t>(j - 1)] = {w.lower, w.upper};
@@ -174,10 +199,18 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
     if (i1 < 2) i1 = 1;
     i2 = std::min(i2, npts);
     i1 = std::min(i1, npts);
-    for (int i = i1; i <= i2; ++i) {
-      last_of[i] = j;
-      if (first_of[i] == 0) first_of[i] = j;
-    }
+    window_points[static_cast<std::size_t>(j)] = {i1, i2};
+  }
+  std::vector<int> skip(static_cast<std::size_t>(npts) + 2);
+  for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
+  for (int j = 1; j <= count; ++j) {
+    const auto [i1, i2] = window_points[static_cast<std::size_t>(j)];
+    if (i1 <= i2) mark_unmarked(skip, first_of, i1, i2, j);
+  }
+  for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
+  for (int j = count; j >= 1; --j) {
+    const auto [i1, i2] = window_points[static_cast<std::size_t>(j)];
+    if (i1 <= i2) mark_unmarked(skip, last_of, i1, i2, j);
   }
   // Excluded regions.
   for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r) {

@@ -171,16 +171,38 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
     counts.with_reflections += result.counts.with_reflections;
   };
 
+  // The blocks run in stretches over which the ring holds every reflection a
+  // block needs from its first to its last, at every moment: a reflection
+  // is made in its slot once the blocks that read the slot's last one are
+  // committed, so the reflections a block needs are never overwritten
+  // before it is done. The reflections of the blocks ahead are made along
+  // the way by whichever thread is free (Block_Inputs), in ascending order.
+  // A block whose reflections the ring cannot hold at once is computed
+  // alone, each point's reflections just before it.
+  std::vector<int> lowest_from;  // of a stretch: the lowest first_needed from each of its blocks on
   for (int b = 0; b < blocks;) {
-    // The blocks from b whose reflections the ring holds together, with the
-    // reflections computed so far.
-    int lowest = INT_MAX, highest = next - 1, end = b;
+    lowest_from.clear();
+    const auto fits = [&](int at, int lowest) {
+      const std::size_t e = static_cast<std::size_t>(at);
+      return lowest == INT_MAX || (last_needed[e] - lowest + 1 <= overlap && (next - 1) - lowest + 1 <= overlap);
+    };
+    int end = b;
     while (end < blocks) {
-      const std::size_t e = static_cast<std::size_t>(end);
-      const int low = std::min(lowest, first_needed[e]), high = std::max(highest, last_needed[e]);
-      if (low != INT_MAX && high - low + 1 > overlap) break;
-      lowest = low;
-      highest = high;
+      const int f = first_needed[static_cast<std::size_t>(end)];
+      if (!fits(end, f)) break;
+      // The blocks before this one now reach down to f at least.
+      std::size_t k = lowest_from.size();
+      bool fit = true;
+      while (k > 0 && lowest_from[k - 1] > f) {
+        if (!fits(b + static_cast<int>(k) - 1, f)) {
+          fit = false;
+          break;
+        }
+        --k;
+      }
+      if (!fit) break;
+      for (std::size_t m = k; m < lowest_from.size(); ++m) lowest_from[m] = f;
+      lowest_from.push_back(f);
       ++end;
     }
     if (end == b) {
@@ -190,12 +212,22 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
       ++b;
       continue;
     }
-    for (; next <= highest; ++next) reflection(next, p, negative_gaussian, negative_lorentzian);
-    const int first_block = b;
+    const int first_block = b, stretch = end - b;
+    Block_Inputs reflections;
+    reflections.made = next - 1;
+    reflections.needs = [&](int k) { return last_needed[static_cast<std::size_t>(first_block + k)]; };
+    reflections.allowed = [&](int c) {
+      if (c >= stretch) return INT_MAX;
+      const int lowest = lowest_from[static_cast<std::size_t>(c)];
+      return lowest == INT_MAX ? INT_MAX : lowest + (overlap - 1);
+    };
+    reflections.start = [&] { scratch.restore(); };
+    reflections.make = [&](int j) { reflection(j, p, negative_gaussian, negative_lorentzian); };
     Run_Blocks(
-        end - b, slots,
+        stretch, slots,
         [&](int k, int slot) { sum_block(first_block + k, results[static_cast<std::size_t>(slot)], false); },
-        [&](int, int slot) { commit(results[static_cast<std::size_t>(slot)]); });
+        [&](int, int slot) { commit(results[static_cast<std::size_t>(slot)]); }, reflections);
+    next = std::max(next, reflections.made + 1);
     b = end;
   }
   return counts;

@@ -10,6 +10,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
+#include "tlvr_target_clones.h"
 
 namespace tlvr::engine {
 
@@ -168,9 +169,7 @@ namespace profile_internal {
 
 // Four entries at a time, so that the compiler keeps them in one vector,
 // then the rest one by one: each entry's sum is the same either way.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void Add_Row(double* __restrict d,
-                                                                          const float* __restrict row, double a,
-                                                                          int n) {
+TLVR_TARGET_CLONES void Add_Row(double* __restrict d, const float* __restrict row, double a, int n) {
   int k = 0;
   for (; k + 4 <= n; k += 4)
     for (int j = 0; j < 4; ++j) d[k + j] += a * static_cast<double>(row[k + j]);

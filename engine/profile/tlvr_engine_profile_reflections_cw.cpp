@@ -32,8 +32,11 @@ namespace profile_internal {
 Reflection_Ring Ring;
 
 void Reflection_Ring::prepare(int overlap, int parameters) {
-  slots = std::max(overlap, 1);
-  width = std::max(parameters, 0);
+  // Unchanged from one reflection to the next of a pass, while the blocks
+  // before read the ring on other threads: written only when they change.
+  const int s = std::max(overlap, 1), w = std::max(parameters, 0);
+  if (slots != s) slots = s;
+  if (width != w) width = w;
   const std::size_t size = static_cast<std::size_t>(slots) * static_cast<std::size_t>(width);
   if (rows.size() < size) rows.resize(size);
 }

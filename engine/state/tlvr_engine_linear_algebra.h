@@ -17,4 +17,10 @@ void Symmetric_Rank_Update(int n, int k, double alpha, const double* A, double* 
 // False when A is not positive definite, with A and b spoilt.
 bool Cholesky_Solve_And_Invert(int n, double* A, double* b);
 
+// Puts the BLAS on the calling thread for good, once: its own threads,
+// which it starts when the program loads and which spin for a while
+// waiting for work, are stopped, so that they do not take the cores from
+// the run's threads. The kernels above call it too.
+void Use_One_Blas_Thread();
+
 }  // namespace tlvr::engine

@@ -16,6 +16,9 @@ void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, c
              const int* ldb, int* info, std::size_t uplo_length);
 void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uplo_length);
 void openblas_set_num_threads(int threads);
+// Stops the library's threads (later calls start them again if they need
+// them); weak, as a build of the library without threads has none to stop.
+__attribute__((weak)) int blas_thread_shutdown_(void);
 }
 
 namespace tlvr::engine {
@@ -25,22 +28,26 @@ namespace {
 // The engine runs one calculation at a time: the library's own threads would
 // only contend with the program's and make sums depend on their split.
 std::once_flag one_thread;
-void use_one_thread() {
-  std::call_once(one_thread, [] { openblas_set_num_threads(1); });
-}
 
 }  // namespace
 
+void Use_One_Blas_Thread() {
+  std::call_once(one_thread, [] {
+    openblas_set_num_threads(1);
+    if (blas_thread_shutdown_ != nullptr) blas_thread_shutdown_();
+  });
+}
+
 void Symmetric_Rank_Update(int n, int k, double alpha, const double* A, double* C) {
   if (n < 1 || k < 1) return;
-  use_one_thread();
+  Use_One_Blas_Thread();
   const double one = 1.0;
   dsyrk_("U", "N", &n, &k, &alpha, A, &n, &one, C, &n, 1, 1);
 }
 
 bool Cholesky_Solve_And_Invert(int n, double* A, double* b) {
   if (n < 1) return true;
-  use_one_thread();
+  Use_One_Blas_Thread();
   int info = 0;
   dpotrf_("U", &n, A, &n, &info, 1);
   if (info != 0) return false;

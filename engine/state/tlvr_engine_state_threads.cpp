@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tlvr_engine_linear_algebra.h"  // Use_One_Blas_Thread
 #include "tlvr_engine_messages.h"  // Quiet_Thread, Deferred_Message
 #include "tlvr_engine_threads.h"
 
@@ -72,6 +73,8 @@ struct Run_Threads::Pool {
   int committed = 0;  // blocks committed (from `first`)
   bool committing = false;
   std::vector<char> done;
+  Block_Inputs* inputs = nullptr;
+  bool making = false;  // a thread is making inputs
   int failed = std::numeric_limits<int>::max();
   std::exception_ptr failure;
   bool deferred = false;  // the failure is a block that had to speak
@@ -85,9 +88,15 @@ struct Run_Threads::Pool {
     for (;;) {
       if (next >= blocks || failed != std::numeric_limits<int>::max()) break;
       const int b = next++;
-      // The slot of block b is free once block b - slots is committed.
-      progress.wait(lock, [&] { return committed > b - first - slots || failed < b; });
-      if (failed < b) break;
+      // The slot of block b is free once block b - slots is committed; its
+      // inputs are made by the first thread free to make them.
+      const auto slot_free = [&] { return committed > b - first - slots; };
+      for (;;) {
+        progress.wait(lock, [&] { return failed <= b || (slot_free() && inputs_made(b)) || may_make(b); });
+        if (failed <= b || !may_make(b)) break;
+        make_inputs(b, lock);
+      }
+      if (failed <= b) break;
       lock.unlock();
       bool ok = true;
       try {
@@ -115,6 +124,51 @@ struct Run_Threads::Pool {
       progress.notify_all();
     }
     Quiet_Thread = was_quiet;
+  }
+
+  bool inputs_made(int b) const { return inputs == nullptr || inputs->made >= inputs->needs(b); }
+
+  // Whether the thread holding block b may make inputs for it now: they are
+  // missing, nobody else is making any, and the next may be made.
+  bool may_make(int b) const {
+    return inputs != nullptr && !making && !inputs_made(b) && inputs->allowed(first + committed) > inputs->made;
+  }
+
+  // Makes the inputs block b needs, as far as they may be made, outside the
+  // lock. An input that throws fails the first block still waiting for
+  // inputs (its messages come with that block).
+  void make_inputs(int b, std::unique_lock<std::mutex>& lock) {
+    making = true;
+    const int to = std::min(inputs->needs(b), inputs->allowed(first + committed));
+    int n = inputs->made + 1;
+    lock.unlock();
+    std::exception_ptr thrown;
+    bool speaks = false;
+    try {
+      if (inputs->start) inputs->start();
+      for (; n <= to; ++n) inputs->make(n);
+    } catch (const Deferred_Message&) {
+      speaks = true;
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    lock.lock();
+    making = false;
+    inputs->made = n - 1;
+    if (speaks || thrown) {
+      int waiting = b;
+      for (int w = first + committed; w < next; ++w)
+        if (done[static_cast<std::size_t>(w - first)] == 0 && inputs->needs(w) >= n) {
+          waiting = w;
+          break;
+        }
+      if (waiting < failed) {
+        failed = waiting;
+        failure = thrown;
+        deferred = speaks;
+      }
+    }
+    progress.notify_all();
   }
 
   // Commits every block that is done after the last committed, in order;
@@ -164,7 +218,7 @@ struct Run_Threads::Pool {
 
   // Blocks first .. total - 1 over the pool; returns the failed block (or
   // total) once every worker has left the pass.
-  int run(int from, int total, int slot_count, const Block_Work& w, const Block_Commit& c) {
+  int run(int from, int total, int slot_count, const Block_Work& w, const Block_Commit& c, Block_Inputs* in) {
     {
       std::unique_lock<std::mutex> lock(mutex);
       progress.wait(lock, [&] { return inside == 0; });
@@ -177,6 +231,8 @@ struct Run_Threads::Pool {
       committed = 0;
       committing = false;
       done.assign(static_cast<std::size_t>(total - from), 0);
+      inputs = in;
+      making = false;
       failed = std::numeric_limits<int>::max();
       failure = nullptr;
       deferred = false;
@@ -188,6 +244,7 @@ struct Run_Threads::Pool {
     std::unique_lock<std::mutex> lock(mutex);
     progress.wait(lock, [&] { return inside == 0 && !committing; });
     busy = false;
+    inputs = nullptr;
     // Blocks done after the failure are dropped; those before it were all
     // committed by the threads that finished them.
     return failed == std::numeric_limits<int>::max() ? total : failed;
@@ -195,6 +252,7 @@ struct Run_Threads::Pool {
 };
 
 Run_Threads::Run_Threads(int threads) : pool_(std::make_unique<Pool>()), outer_(active_threads) {
+  Use_One_Blas_Thread();
   const int n = std::clamp(threads, 1, max_run_threads);
   for (int t = 1; t < n; ++t) pool_->workers.emplace_back([p = pool_.get()] { p->worker(); });
   active_threads = this;
@@ -214,7 +272,7 @@ int Run_Threads::size() const { return static_cast<int>(pool_->workers.size()) +
 
 int Active_Thread_Count() { return active_threads != nullptr ? active_threads->size() : 1; }
 
-void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit) {
+void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit, Block_Inputs* inputs) {
   // Without a pool, or inside a block of another pass, the blocks run here,
   // one after the other, the same way.
   static thread_local Run_Threads::Pool local;
@@ -222,14 +280,26 @@ void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commi
   if (active_threads != nullptr && !Quiet_Thread) pool = active_threads->pool_.get();
   int from = 0;
   while (from < blocks) {
-    const int failed = pool->run(from, blocks, slots, work, commit);
+    const int failed = pool->run(from, blocks, slots, work, commit, inputs);
     if (failed >= blocks) return;
     if (!pool->deferred) std::rethrow_exception(pool->failure);
-    // The block speaks here, in its place.
+    // The block speaks here, in its place, its inputs made first (every
+    // block before it is committed).
+    if (inputs != nullptr && inputs->made < inputs->needs(failed) && inputs->start) inputs->start();
+    if (inputs != nullptr)
+      for (const int needed = inputs->needs(failed); inputs->made < needed; ++inputs->made) inputs->make(inputs->made + 1);
     work(failed, failed % std::max(slots, 1));
     commit(failed, failed % std::max(slots, 1));
     from = failed + 1;
   }
+}
+
+void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit) {
+  Run_Blocks(blocks, slots, work, commit, nullptr);
+}
+
+void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit, Block_Inputs& inputs) {
+  Run_Blocks(blocks, slots, work, commit, &inputs);
 }
 
 }  // namespace tlvr::engine

@@ -45,6 +45,32 @@ using Block_Commit = std::function<void(int block, int slot)>;
 // its messages are shown in their place, and the pass goes on after it.
 void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit);
 
+// Inputs that the blocks of a pass share and that are made one after the
+// other, in order, into storage of limited room (the reflections of a
+// point pass in their ring): input n (from 1) may be made once the blocks
+// that read the one it replaces are committed. Any free thread of the pass
+// makes the next inputs, one thread at a time, when the next block needs
+// them; a block is handed out once its inputs are made, so that the making
+// of inputs overlaps the blocks before.
+struct Block_Inputs {
+  int made = 0;  // inputs 1 .. made are made
+  // The inputs block b needs made (1 .. needs(b)).
+  std::function<int(int block)> needs;
+  // The inputs that may be made (1 .. allowed(c)) once every block before
+  // block c is committed.
+  std::function<int(int first_uncommitted)> allowed;
+  // Makes input n (called for n = made + 1, made + 2, ... in order), after
+  // `start` (when given) on the thread, before each run of inputs it makes.
+  std::function<void(int n)> make;
+  std::function<void()> start;
+};
+
+// Run_Blocks over blocks whose inputs are made along the way. An input whose
+// making throws fails the first block that waits for it, as a block's own
+// work does; an input that had to speak is made again on the calling thread
+// before that block is computed there.
+void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit, Block_Inputs& inputs);
+
 // The pool of a run. The calling thread takes part in every pass, so a pool
 // of n threads starts n - 1 workers. While a pool exists it is the one the
 // passes use (the latest made, when pools are nested); without one the
@@ -60,7 +86,8 @@ class Run_Threads {
   struct Pool;
 
  private:
-  friend void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit);
+  friend void Run_Blocks(int blocks, int slots, const Block_Work& work, const Block_Commit& commit,
+                         Block_Inputs* inputs);
   std::unique_ptr<Pool> pool_;
   Run_Threads* outer_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "tlvr_powderprofiles_finger_internal.h"
+#include "tlvr_target_clones.h"
 
 namespace tlvr::powderprofiles_finger::internal {
 
@@ -85,9 +86,7 @@ inline double lane_total(const double (&lane)[node_lanes]) {
 
 }  // namespace
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) Node_Sums sum_nodes(const Node_Arrays& nodes,
-                                                                                  double tth, double fwhm,
-                                                                                  double eta) {
+TLVR_TARGET_CLONES Node_Sums sum_nodes(const Node_Arrays& nodes, double tth, double fwhm, double eta) {
   const Shape s(fwhm, eta);
   const double* __restrict twophi = nodes.twophi;
   const double* __restrict omega = nodes.omega;
@@ -134,9 +133,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) Node_Sums sum_nodes(
   return sums;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) double sum_node_values(const Node_Arrays& nodes,
-                                                                                     double tth, double fwhm,
-                                                                                     double eta) {
+TLVR_TARGET_CLONES double sum_node_values(const Node_Arrays& nodes, double tth, double fwhm, double eta) {
   const Shape s(fwhm, eta);
   const double* __restrict twophi = nodes.twophi;
   const double* __restrict omega = nodes.omega;

@@ -557,7 +557,10 @@ void WDialogSelect(int dialog) {
 void WDialogShow(int x, int y, int default_button, int mode) {
   Dialog_Record* d = current_dialog_or_error();
   if (!d) return;
+  // Enter presses the default button the program names, else OK; Escape
+  // answers as Cancel (the rejection of the box).
   auto it = d->fields.find(default_button);
+  if (it == d->fields.end() || it->second.kind != FieldButton) it = d->fields.find(IdOk);
   if (it != d->fields.end() && it->second.kind == FieldButton)
     static_cast<QPushButton*>(it->second.widget)->setDefault(true);
   if (x >= 0 && y >= 0) d->dialog->move(x, y);

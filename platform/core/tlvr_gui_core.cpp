@@ -524,6 +524,8 @@ void WMenuSetState(int command, int item_kind, int value) {
   if (item_kind == ItemEnabled) action->setEnabled(value != 0);
   if (item_kind == ItemShown) action->setVisible(value != 0);
   if (item_kind == ItemChecked) {
+    // A command whose check the program sets is a toggle: it shows its box.
+    action->setCheckable(true);
     action->setProperty("tlvr_checked", value != 0);
     action->setChecked(value != 0);
   }
@@ -576,7 +578,7 @@ void WMenuItemInsert(int after, int command, const std::string& text) {
     QAction* next = at + 1 < list.size() ? list[at + 1] : nullptr;
     int window = before->property("tlvr_command_window").toInt();
     Window_Record* w = find_window(window);
-    QAction* action = command_action(w ? w->frame.get() : nullptr, window, command, text, true);
+    QAction* action = command_action(w ? w->frame.get() : nullptr, window, command, text, false);
     menu->insertAction(next, action);
     return;
   }

@@ -76,7 +76,6 @@ void add_menu_items(QObject* owner, int window, QMenu* menu, QMenuBar* bar,
         action->setProperty("tlvr_command", item.command);
         action->setProperty("tlvr_command_window", window);
         action->setProperty("tlvr_popup", true);
-        action->setCheckable(true);
         action->setProperty("tlvr_checked", false);
         kit().actions[item.command] = action;
       }
@@ -87,9 +86,11 @@ void add_menu_items(QObject* owner, int window, QMenu* menu, QMenuBar* bar,
     QAction* action = known != kit().actions.end() &&
                               known->second->property("tlvr_command_window").toInt() == window
                           ? known->second
-                          : command_action(owner, window, item.command, item.text, true);
+                          : command_action(owner, window, item.command, item.text, item.checked);
     action->setText(to_qt(item.text));
-    action->setCheckable(true);
+    // Only an item the resource checks shows a check box from the start; the
+    // others get one when the program first sets their check (WMenuSetState).
+    if (item.checked) action->setCheckable(true);
     action->setChecked(item.checked);
     action->setProperty("tlvr_checked", item.checked);
     action->setEnabled(!item.grayed);

@@ -500,6 +500,14 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
     for (std::size_t i = 0; i < records.size(); ++i)
       widgets[i] = build_item(id, box, units, records[i], static_cast<int>(i), next_y, radios, radio_runs);
   }
+  // Enter presses the button the program marks as the default, else OK;
+  // Escape closes the box as Cancel does (the rejection below).
+  auto is_button = [](const Dialog_t& r) { return closes(r.kind) || r.kind == DI_PUSH; };
+  const bool marked = std::any_of(records.begin(), records.end(),
+                                  [&](const Dialog_t& r) { return is_button(r) && (r.style & DS_DEFAULT); });
+  auto ok = std::find_if(records.begin(), records.end(), [](const Dialog_t& r) { return r.kind == DI_OK; });
+  if (!marked && ok != records.end())
+    if (kit::Field_Record* f = field_of(id, ok->kit_field)) static_cast<QPushButton*>(f->widget)->setDefault(true);
   // Texts widen within the frames as they enclose their items; the frames
   // then enclose the widened items.
   enclose_framed_items(records, widgets, units);

@@ -138,12 +138,15 @@ QString entry_text(const Menu_Item& item) {
   return text;
 }
 
+// An entry shows a check box from the first time the program checks it (at
+// set-up or later): a plain command never shows one, a toggle keeps its box
+// once it has been checked, empty while it is unchecked.
 void apply_entry_state(QAction* action, int state) {
+  const bool checked = (state & MF_CHECKED) != 0;
   action->setEnabled((state & (MF_GRAYED | MF_DISABLED)) == 0);
-  if (action->isCheckable()) {
-    action->setChecked((state & MF_CHECKED) != 0);
-    action->setProperty("tlvr_checked", (state & MF_CHECKED) != 0);
-  }
+  if (checked) action->setCheckable(true);
+  action->setChecked(checked);
+  action->setProperty("tlvr_checked", checked);
 }
 
 void send_command(int core, int command) {
@@ -184,7 +187,6 @@ void add_entries(int window, QWidget* owner, QMenuBar* bar, QMenu* menu, std::sp
     int command = item.id;
     action->setProperty("tlvr_command", command);
     action->setProperty("tlvr_command_window", core);
-    action->setCheckable(true);
     apply_entry_state(action, item.state);
     QObject::connect(action, &QAction::triggered, [action, core, command](bool) {
       // Check marks are the program's to set: undo the toolkit's toggle.

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -25,6 +27,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <cmath>    // lround
 #include <cstdlib>  // abs
 
 #include <deque>
@@ -517,6 +521,40 @@ void key(int window, int code, int state) {
   push_message(KeyDown, m);
 }
 
+void dialog_key(int dialog, int code, int state) {
+  Kit_State& k = kit();
+  auto d = k.dialogs.find(dialog);
+  auto top = k.dialogs.find(top_dialog(dialog));
+  if (d == k.dialogs.end() || top == k.dialogs.end() || !top->second.shown || !d->second.dialog) {
+    failure("dialog key: dialog " + std::to_string(dialog) + " is not shown");
+    return;
+  }
+  int key = code;
+  QString text;
+  switch (code) {
+    case KeyEnter: key = Qt::Key_Return; text = "\r"; break;
+    case KeyEscape: key = Qt::Key_Escape; text = "\x1b"; break;
+    case KeyTab: key = Qt::Key_Tab; text = "\t"; break;
+    default:
+      if (code >= 0x20 && code < 0x7F) {
+        const QChar c(code);
+        key = c.toUpper().unicode();
+        text = c;
+      }
+      break;
+  }
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (state & StateCtrl) modifiers |= Qt::ControlModifier;
+  if (state & StateShift) modifiers |= Qt::ShiftModifier;
+  // The key goes where the dialog's focus is and, unused there, up to the
+  // dialog, as the toolkit passes it on.
+  QWidget* box = d->second.dialog.get();
+  QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+  // Only the press: a button it presses may close the dialog and take its widgets.
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(target, &press);
+}
+
 void press_accelerator(int window, const std::string& keys) {
   const QKeySequence wanted = QKeySequence::fromString(to_qt(keys), QKeySequence::PortableText);
   for (const auto& [command, action] : kit().actions) {
@@ -776,6 +814,10 @@ std::string dialog_title(int dialog) {
 }
 
 int menu_state(int command, int item_kind) { return WMenuGetState(command, item_kind); }
+bool menu_shows_check_box(int command) {
+  auto it = kit().actions.find(command);
+  return it != kit().actions.end() && it->second->isCheckable();
+}
 std::string menu_text(int command) { return WMenuGetString(command); }
 
 std::vector<int> popup_commands(int command) {
@@ -956,7 +998,18 @@ std::array<int, 4> window_frame(int window) {
 
 namespace {
 
-std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
+// A text's width as the canvas draws it at that size, a fraction of the width.
+float drawn_text_width(const Draw_Item& item, QSize size) {
+  QFont font;
+  if (item.font_family.empty())
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * size.height()))));
+  else
+    font = own_font(item);
+  const QImage device(1, 1, QImage::Format_RGB32);  // the canvas's kind of device
+  return static_cast<float>(QFontMetricsF(font, &device).horizontalAdvance(to_qt(item.text)) / size.width());
+}
+
+std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target, QSize size) {
   std::vector<Drawn_Item> out;
   for (const Draw_Item& item : target.items) {
     Drawn_Item d;
@@ -969,6 +1022,10 @@ std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
     d.line_type = item.style.line_type;
     d.filled = item.style.fill != FillOutline;
     d.text = item.text;
+    if (item.shape == ShapeText) {
+      d.text_width = drawn_text_width(item, size);
+      if (!item.font_family.empty()) d.text_points = std::max(1.0f, item.font_points);
+    }
     out.push_back(std::move(d));
   }
   return out;
@@ -979,13 +1036,13 @@ std::vector<Drawn_Item> drawn_items_of(const Draw_Target& target) {
 std::vector<Drawn_Item> drawn_items(int window) {
   Window_Record* w = find_window(window);
   if (!w) return {};
-  return drawn_items_of(w->target);
+  return drawn_items_of(w->target, canvas_size(*w));
 }
 
 std::vector<Drawn_Item> drawn_bitmap_items(int handle) {
   auto it = kit().bitmaps.find(handle);
   if (it == kit().bitmaps.end()) return {};
-  return drawn_items_of(it->second.target);
+  return drawn_items_of(it->second.target, QSize(std::max(1, it->second.width), std::max(1, it->second.height)));
 }
 
 bool render_window_png(int window, const std::string& filename) {

@@ -74,6 +74,15 @@ void wheel(int window, int px, int py, int notches, int state = 0);
 void double_click(int window, int button, int px, int py, int state = 0);
 // The user presses a key in the window (StateCtrl and StateShift in `state`).
 void key(int window, int code, int state = 0);
+// Keys as the kit's KeyDown messages number them: a key that types a
+// character by that character's code, the others by the toolkit's number.
+inline constexpr int KeyEnter = 13;
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeyTab = 9;
+// The user presses a key in a shown dialog, where its focus is (a number
+// as above; StateCtrl and StateShift in `state`). Enter presses the default
+// button, Escape closes the dialog as its Cancel button does.
+void dialog_key(int dialog, int code, int state = 0);
 // The user presses the keys a menu command of the window takes as its
 // accelerator ("Ctrl+S"): the command is chosen as from its menu when it is
 // enabled, nothing happens when it is greyed; a failure when no command of
@@ -156,6 +165,9 @@ bool dialog_shown(int dialog);
 // when it is not shown.
 std::string dialog_title(int dialog);
 int menu_state(int command, int item_kind);
+// Whether a menu command shows a check box, ticked or not: true for a toggle,
+// false for a plain command and for a command no window has.
+bool menu_shows_check_box(int command);
 std::string menu_text(int command);
 // The commands of the popup that holds the command, in menu order (0 for a
 // separator or a popup); empty when no popup holds it.
@@ -226,8 +238,10 @@ std::string help_window_text();
 // rectangle, 4 polygon, 5 ellipse given by its centre and a point of its
 // circle, 6 marker, 7 text, 8 image, 9 separate lines), its points in
 // fractions of the canvas with y from the top, its colour (red + 256 green +
-// 65536 blue), line width in pixels and line type, whether it is filled, and
-// the text of a text.
+// 65536 blue), line width in pixels and line type, whether it is filled, the
+// text of a text, its width as drawn in its font at the canvas's current
+// size, a fraction of the canvas's width, and its font's size in points (0
+// for a text the kit sizes to the canvas, and for the other shapes).
 struct Drawn_Item {
   int shape = 0;
   std::vector<std::array<float, 2>> points;
@@ -236,6 +250,8 @@ struct Drawn_Item {
   int line_type = 0;
   bool filled = false;
   std::string text;
+  float text_width = 0.0f;
+  float text_points = 0.0f;
 };
 std::vector<Drawn_Item> drawn_items(int window);
 // The same of an off-screen bitmap (empty for a handle not open).

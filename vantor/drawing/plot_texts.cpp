@@ -87,6 +87,37 @@ int reflection_pattern() {
 
 std::string d_text(float d) { return " [d = " + adjustl(fio::fmt("(F12.4)", d)) + " A]"; }
 
+// The main title stays inside the surface, clear of its sides by this much.
+constexpr float TITLE_MARGIN = 0.01f;
+// The smallest size a title is shrunk to, in points; below it the text is cut.
+constexpr int SMALLEST_TITLE_POINTS = 8;
+
+// A title (UTF-8) fitted into `room`, a fraction of the surface's width: in
+// its own font when it fits there, else in the largest smaller size that
+// fits, down to SMALLEST_TITLE_POINTS; at that size a title still too wide
+// keeps as many of its first characters as fit before "...".
+std::string fitted_title(rw::Paint& s, const std::string& text, float room) {
+  if (room <= 0.0f || rw::get_text_extent(s, text) <= room) return text;
+  rw::Font_Data font;
+  if (!rw::get_font_data(s.font, font)) return text;
+  for (int size = font.size - 1; size >= SMALLEST_TITLE_POINTS; --size) {
+    rw::new_font(s, font.name, size, font.italic, font.bold);
+    if (rw::get_text_extent(s, text) <= room) return text;
+  }
+  // Where each character ends, so that a cut never splits one.
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i <= text.size(); ++i)
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  const std::string more = "...";
+  std::size_t low = 0, high = ends.size();  // the number of characters kept lies in [low, high)
+  while (high - low > 1) {
+    const std::size_t mid = (low + high) / 2;
+    if (rw::get_text_extent(s, text.substr(0, ends[mid - 1]) + more) <= room) low = mid;
+    else high = mid;
+  }
+  return (low == 0 ? std::string() : text.substr(0, ends[low - 1])) + more;
+}
+
 }  // namespace
 
 float labels_wavelength(bool pattern_1_when_none) {
@@ -144,12 +175,16 @@ void display_legendes(rw::Paint& s) {
   const Legend_Record& m = vp.legend_main;
   if (!trimmed(m.text).empty()) {
     use_font(s, m.font, static_cast<int>(m.rotation));
-    // A title without its x is centred on the drawing area.
-    if (m.position_X >= 0.0f)
-      rw::write_text(s, kit_text(trimmed(m.text)), m.position_X, m.position_Y, m.color);
+    // A title without its x is centred on the drawing area. A level title
+    // too long for the window is fitted into it, so that it shows whole.
+    const bool centred = m.position_X < 0.0f;
+    std::string title = kit_text(trimmed(m.text));
+    if (static_cast<int>(m.rotation) == 0)
+      title = fitted_title(s, title, centred ? 1.0f - 2.0f * TITLE_MARGIN : 1.0f - TITLE_MARGIN - m.position_X);
+    if (!centred)
+      rw::write_text(s, title, m.position_X, m.position_Y, m.color);
     else
-      rw::write_text(s, kit_text(trimmed(m.text)), 0.0f, m.position_Y, m.color, rw::TRANSPARENT_TEXT,
-                     rw::TEXT_CENTRE);
+      rw::write_text(s, title, 0.0f, m.position_Y, m.color, rw::TRANSPARENT_TEXT, rw::TEXT_CENTRE);
   }
 }
 

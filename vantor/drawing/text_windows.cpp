@@ -84,15 +84,22 @@ void display_file_infos() {
   replace_window(vp.file_infos_window);
   vp.file_infos_window = text_window(file_infos_title(), 0.1f, 0.0f, 0.8f, 0.15f);
   const int w = vp.file_infos_window;
-  line(w, fio::fmt("(6X,A,5X,A,13X,A,11X,A,3(13X,A))", "File_name", "data_format", "points", "Ymin", "Ymax", "Xmin",
-                   "Xmax"));
-  line(w, "   ");
   const bool ordinary = !vp.file_type.RIETVELD && !vp.file_type.MIC && !vp.file_type.RAW;
   const int last = std::min({vp.Npat, vp.MaxCourbes, vp.data_file.size()});
+  // The names show whole: their column is as wide as the longest, 12 at least.
+  std::size_t name_width = 12;
+  for (int i = 1; i <= last; ++i) name_width = std::max(name_width, trimmed(vp.data_file(i).name).size());
+  // The titles stand over their columns; ordinary data files have a fifth
+  // number, the sum of Y.
+  std::string header = fio::fmt("(6X,A," + std::to_string(5 + name_width - 12) + "X,A,13X,A,11X,A,3(13X,A))",
+                                "File_name", "data_format", "points", "Ymin", "Ymax", "Xmin", "Xmax");
+  if (ordinary && last >= 1) header += fio::fmt("(12X,A)", "Sum_Y");
+  line(w, header);
+  line(w, "   ");
   for (int i = 1; i <= last; ++i) {
     const std::string start =
-        fio::fmt("(1X,I3,2X,A,2X,A,2X,I6)", i, cut(vp.data_file(i).name, 12), cut(format_description(i), 22),
-                 vp.nombre_de_points(i));
+        fio::fmt("(1X,I3,2X,A,2X,A,2X,I6)", i, cut(trimmed(vp.data_file(i).name), name_width),
+                 cut(format_description(i), 22), vp.nombre_de_points(i));
     std::string values = fio::fmt("(4(2X,F15.5))", vp.Ymin(i), vp.Ymax(i), vp.Xmin(i), vp.Xmax(i));
     if (ordinary) {
       float sum = 0.0f;

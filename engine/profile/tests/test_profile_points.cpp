@@ -465,6 +465,62 @@ TEST(ProfilePoints, OrderingMarksWindowsExclusionsAndLimits) {
   EXPECT_EQ(Recorded_Messages.boxes.back().text, orientation_usage_text);
 }
 
+// Many reflections in no order of position, windows inside others, across
+// the ends of the pattern and beyond it: each point's first reflection is
+// the lowest whose window holds it and its last the highest, as a direct
+// marking of every window finds them.
+TEST(ProfilePoints, OrderingFindsTheLowestAndHighestReflectionOfEveryPoint) {
+  Engine_Test_State state;
+  set_up_pattern(0);
+  for (int g = 1; g <= 3; ++g) Global_Parameters.Global_Value(g, p) = 0.0f;  // no shift of the windows
+  Pattern_Slot(p).Wdt = 4.0f;
+  constexpr int count = 19;  // below MaxREFLX, which KR cannot hold as a first reflection
+  Dimension_Limits.MaxOVERL = count;
+  Phase_Reflection_Count(1, p) = count;
+  for (int j = 1; j <= count; ++j) {
+    Reflection_Arrays.IREFS(j, p) = pack(1, 1, j, 0, 0);
+    // Positions from 14 to 39 degrees out of order, widths of 0.01 to 0.58.
+    Reflection_Arrays.REFS(j, 2, p) = 14.0f + std::fmod(7.3f * static_cast<float>(j), 25.0f);
+    Reflection_Arrays.REFS(j, 1, p) = 0.01f + 0.03f * static_cast<float>((j * 11) % 20);
+  }
+  Order_Reflections_Per_Point(p, npts);
+  std::vector<int> lowest(npts + 1, 0), highest(npts + 1, 0);
+  for (int j = 1; j <= count; ++j) {
+    const float P = Reflection_Arrays.REFS(j, 2, p), reach = Reflection_Arrays.REFS(j, 1, p) * Pattern_Slot(p).Wdt;
+    for (int i = 1; i <= npts; ++i) {
+      const float x = Pattern_Points.TXV(i, p);
+      if (x < P - reach - 0.011f || x > P + reach + 0.011f) continue;  // within half a step of the window
+      if (x > P - reach + 0.011f && x < P + reach - 0.011f) {
+        if (lowest[i] == 0) lowest[i] = j;
+        highest[i] = j;
+      }
+    }
+  }
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  int compared = 0;
+  bool first_reached = false;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t K = Pattern_Points.KR(i, p);
+    const int first = static_cast<int>(K % maxr), last = static_cast<int>((K / maxr) % maxr);
+    // Points at the edge of a window (within half a step) are left out.
+    bool edge = false;
+    for (int j = 1; j <= count; ++j) {
+      const float P = Reflection_Arrays.REFS(j, 2, p), reach = Reflection_Arrays.REFS(j, 1, p) * Pattern_Slot(p).Wdt;
+      const float x = Pattern_Points.TXV(i, p);
+      if (std::fabs(x - (P - reach)) <= 0.011f || std::fabs(x - (P + reach)) <= 0.011f) edge = true;
+    }
+    if (first != 0 && !first_reached) {
+      first_reached = true;  // the first point reached starts from reflection 1
+      continue;
+    }
+    if (edge) continue;
+    EXPECT_EQ(last, highest[i]) << i;
+    EXPECT_EQ(first, lowest[i]) << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, npts / 2);
+}
+
 // A reflection ordered while its width was fixed at 1e-10 has a window of
 // no points; once its width is back the pattern asks to be ordered again,
 // and then the peak is summed over its whole window. Small changes of the

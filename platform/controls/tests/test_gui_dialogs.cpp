@@ -189,6 +189,45 @@ TEST_F(GuiDialogs, UnansweredModalDialogFailsTheTestAndCancels) {
   drv::clear_failures();
 }
 
+TEST_F(GuiDialogs, EnterPressesTheDefaultButtonAndEscapeCancels) {
+  // The keys are pressed after typing into the first field; the responder
+  // then answers with a button no key presses, so the exit button is the key's.
+  struct Case {
+    const char* what;
+    int default_button;
+    int key;
+    int exit_button;
+  };
+  for (const Case& c : {Case{"Enter presses the OK the program names", gk::IdOk, drv::KeyEnter, gk::IdOk},
+                        Case{"Enter presses OK when the program names none", 0, drv::KeyEnter, gk::IdOk},
+                        Case{"Enter presses another button named", 9, drv::KeyEnter, 9},
+                        Case{"Escape is Cancel", gk::IdOk, drv::KeyEscape, gk::IdCancel},
+                        Case{"Escape is Cancel with no default named", 0, drv::KeyEscape, gk::IdCancel}}) {
+    SCOPED_TRACE(c.what);
+    gk::WDialogLoad(Dialog);
+    gk::WDialogPutInteger(1002, 5);
+    drv::answer("Run settings", [&c](const drv::Prompt_Info& info) {
+      drv::type_into(info.dialog, 1002, "30");
+      drv::dialog_key(info.dialog, c.key);
+      return drv::Prompt_Reply{1010, ""};
+    });
+    gk::WDialogShow(-1, -1, c.default_button, gk::Modal);
+    EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), c.exit_button);
+    EXPECT_FALSE(drv::dialog_shown(Dialog));
+    int cycles = 0;
+    gk::WDialogGetInteger(1002, cycles);
+    EXPECT_EQ(cycles, 30) << "what was typed stays in the field";
+    gk::WDialogUnload(Dialog);
+  }
+  EXPECT_EQ(drv::queued_messages(), 0);
+  // A dialog not shown takes no keys.
+  gk::WDialogLoad(Dialog);
+  drv::dialog_key(Dialog, drv::KeyEnter);
+  ASSERT_EQ(drv::failures().size(), 1u);
+  EXPECT_EQ(drv::failures()[0], "dialog key: dialog 102 is not shown");
+  drv::clear_failures();
+}
+
 TEST_F(GuiDialogs, UserChangesOfFieldsAreMessagesOnceSwitchedOn) {
   gk::WDialogLoad(Dialog);
   gk::WDialogShow(-1, -1, gk::IdOk, gk::SemiModeless);

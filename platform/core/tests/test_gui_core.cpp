@@ -48,6 +48,28 @@ TEST_F(GuiCore, CheckMarksAreTheProgramsToSetNotThePicksOfTheUser) {
   EXPECT_EQ(drv::menu_state(40006, gk::ItemChecked), 0);
 }
 
+TEST_F(GuiCore, OnlyItemsThatTheResourceOrTheProgramChecksShowACheckBox) {
+  open_main();
+  // The resource's checked item and the items the program checks or
+  // unchecks are toggles; the others are plain commands.
+  gk::WMenuSetState(40005, gk::ItemChecked, 0);
+  struct Case {
+    int command;
+    bool box;
+    int checked;
+  };
+  for (const Case& c : {Case{40001, false, 0}, {40004, false, 0}, {40005, true, 0}, {40006, true, 1}, {40007, false, 0}}) {
+    EXPECT_EQ(drv::menu_shows_check_box(c.command), c.box) << c.command;
+    EXPECT_EQ(drv::menu_state(c.command, gk::ItemChecked), c.checked) << c.command;
+  }
+  // Enabling or picking a plain command gives it none.
+  gk::WMenuSetState(40007, gk::ItemEnabled, 1);
+  drv::select_menu(40001);
+  EXPECT_FALSE(drv::menu_shows_check_box(40007));
+  EXPECT_FALSE(drv::menu_shows_check_box(40001));
+  EXPECT_FALSE(drv::menu_shows_check_box(99999)) << "no such command";
+}
+
 TEST_F(GuiCore, MenuTextIsReplacedAndAnUnknownCommandIsTheLastError) {
   open_main();
   gk::WMenuSetString(40001, "Load file");

@@ -126,15 +126,31 @@ TEST_F(GuiItems, MainWindowFromItemArraysCallsTheProgramByName) {
   EXPECT_EQ(drv::window_frame(-1), (std::array<int, 4>{}));
   EXPECT_EQ(drv::menu_titles(core), (std::vector<std::string>{"&File", "&Plot", "&Help"}));
 
+  // Only the entry given a check shows a check box.
   struct State_Case {
     int command;
     int enabled;
     int checked;
+    bool box;
   };
-  for (const State_Case& c : {State_Case{101, 1, 0}, {201, 0, 0}, {202, 0, 0}, {213, 1, 1}, {1139, 1, 0}}) {
+  for (const State_Case& c : {State_Case{101, 1, 0, false}, {201, 0, 0, false}, {202, 0, 0, false}, {213, 1, 1, true},
+                              {1139, 1, 0, false}}) {
     EXPECT_EQ(drv::menu_state(c.command, gk::ItemEnabled), c.enabled) << c.command;
     EXPECT_EQ(drv::menu_state(c.command, gk::ItemChecked), c.checked) << c.command;
+    EXPECT_EQ(drv::menu_shows_check_box(c.command), c.box) << c.command;
   }
+  // A toggle keeps its box, empty once unchecked; an entry the program
+  // checks later gets one; enabling a plain entry gives it none.
+  rw::update_menu_item(menu.plot[2], rw::MF_ENABLED);
+  rw::update_menu_item(menu.plot[0], rw::MF_CHECKED);
+  rw::update_menu_item(menu.file[1], rw::MF_ENABLED);
+  for (const State_Case& c : {State_Case{213, 1, 0, true}, {201, 1, 1, true}, {127, 1, 0, false}}) {
+    EXPECT_EQ(drv::menu_state(c.command, gk::ItemEnabled), c.enabled) << c.command;
+    EXPECT_EQ(drv::menu_state(c.command, gk::ItemChecked), c.checked) << c.command;
+    EXPECT_EQ(drv::menu_shows_check_box(c.command), c.box) << c.command;
+  }
+  rw::update_menu_item(menu.plot[0], rw::MF_GRAYED);
+  rw::update_menu_item(menu.plot[2], rw::MF_CHECKED);
   std::vector<drv::Button_State> buttons = drv::toolbar_buttons(core, gk::ToolbarMain);
   ASSERT_EQ(buttons.size(), 10u);
   const int commands[] = {101, 129, 0, 2001, 2002, 917, 918, 0, 127, rw::IDM_EXIT};
@@ -409,6 +425,42 @@ TEST_F(GuiItems, ItemBuiltDialogsShowEveryItemWhole) {
       const auto& r = rects[i];
       EXPECT_TRUE(r[0] > g[0] && r[1] > g[1] && r[0] + r[2] < g[0] + g[2] && r[1] + r[3] < g[1] + g[3])
           << c.name << ": item " << i << " lies inside its frame";
+    }
+  }
+  EXPECT_TRUE(drv::failures().empty());
+}
+
+TEST_F(GuiItems, EnterPressesTheDefaultButtonAndEscapeCancels) {
+  // The keys are pressed while the focus is in the text field, after typing;
+  // the responder then answers with a code no key gives, so the code
+  // returned is the key's.
+  enum { Text, Ok, Cancel, Yes };
+  struct Case {
+    const char* what;
+    int key;
+    bool yes_is_default;
+    int code;
+  };
+  for (const Case& c : {Case{"Enter presses OK", drv::KeyEnter, false, rw::IDOK},
+                        Case{"the keypad's Enter too", Qt::Key_Enter, false, rw::IDOK},
+                        Case{"Escape is Cancel", drv::KeyEscape, false, rw::IDCANCEL},
+                        Case{"Enter presses the marked default", drv::KeyEnter, true, rw::IDYES},
+                        Case{"Escape is Cancel beside it", drv::KeyEscape, true, rw::IDCANCEL}}) {
+    SCOPED_TRACE(c.what);
+    std::array<rw::Dialog_t, 4> items;
+    rw::set_dialog_item(items[Text], {.kind = rw::DI_EDIT, .text = "old", .x = 10, .y = 10, .width = 80, .height = 12});
+    rw::set_dialog_item(items[Ok], {.kind = rw::DI_OK, .x = 10, .y = 30, .width = 40, .height = 14});
+    rw::set_dialog_item(items[Cancel], {.kind = rw::DI_CANCEL, .x = 60, .y = 30, .width = 40, .height = 14});
+    rw::set_dialog_item(items[Yes], {.kind = rw::DI_YES, .style = c.yes_is_default ? rw::DS_DEFAULT : 0, .x = 110,
+                                     .y = 30, .width = 40, .height = 14});
+    drv::answer("Keys", [&](const drv::Prompt_Info& p) {
+      drv::type_into(p.dialog, Text + 1, "new");
+      drv::dialog_key(p.dialog, c.key);
+      return drv::Prompt_Reply{rw::IDNO};
+    });
+    EXPECT_EQ(rw::dialog_box(items, "Keys", 0, 0.3f, 0.3f, 160, 60), c.code);
+    if (c.code != rw::IDCANCEL) {
+      EXPECT_EQ(items[Text].text, "new") << "what was typed goes with the key";
     }
   }
   EXPECT_TRUE(drv::failures().empty());

@@ -210,21 +210,52 @@ TEST_F(VantorTextWindows, TheFileInformationWindow) {
   const std::string header = fio::fmt("(6X,A,5X,A,13X,A,11X,A,3(13X,A))", "File_name", "data_format", "points", "Ymin",
                                       "Ymax", "Xmin", "Xmax");
   EXPECT_EQ(lines_of(vp.file_infos_window), (std::vector<std::string>{header, "   "})) << "nothing loaded";
-  // A long name is cut to 12 characters, the description to 22.
-  write_file(dir->file("a_rather_long_name.xy"), gaussian_pattern(false, 100));
-  vp.current_file_name = dir->file("a_rather_long_name.xy");
-  vp.Num_file_format = 1;
-  lecture_fichier();
-  ASSERT_TRUE(vp.Lecture_ok);
-  calcul_extrema();
-  vp.vantor_data_file(1).description = "Free format X, Y, (sigma) columns";
-  display_file_infos();
-  std::vector<std::string> lines = lines_of(vp.file_infos_window);
-  ASSERT_EQ(lines.size(), 3u);
-  float sum = 0.0f;
-  for (int i = 1; i <= 100; ++i) sum += vp.Y(i, 1);
-  EXPECT_EQ(lines[2], fio::fmt("(1X,I3,2X,A,2X,A,2X,I6,5(2X,F15.5))", 1, "a_rather_lon", "Free format X, Y, (sig", 100,
-                               vp.Ymin(1), vp.Ymax(1), vp.Xmin(1), vp.Xmax(1), sum));
+  // Names show whole, in a column as wide as the longest (12 at least); the
+  // description is cut to 22. Every title stands over its column, and the
+  // fifth number, the sum of Y, has the title "Sum_Y".
+  const std::string forty = "a_diffraction_pattern_of_forty_chars_.xy";
+  ASSERT_EQ(forty.size(), 40u);
+  struct Case {
+    std::vector<std::string> names;
+    std::size_t width;
+  };
+  for (const Case& c : {Case{{"ab.xy"}, 12}, Case{{"a_rather_long_name.xy"}, 21}, Case{{"ab.xy", forty}, 40}}) {
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    for (const std::string& name : c.names) {
+      write_file(dir->file(name), gaussian_pattern(false, 100));
+      vp.current_file_name = dir->file(name);
+      vp.Num_file_format = 1;
+      lecture_fichier();
+      ASSERT_TRUE(vp.Lecture_ok);
+    }
+    calcul_extrema();
+    vp.vantor_data_file(1).description = "Free format X, Y, (sigma) columns";
+    display_file_infos();
+    std::vector<std::string> lines = lines_of(vp.file_infos_window);
+    ASSERT_EQ(lines.size(), 2u + c.names.size());
+    const std::string& head = lines[0];
+    for (std::size_t k = 0; k < c.names.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      SCOPED_TRACE(c.names[k]);
+      float sum = 0.0f;
+      for (int j = 1; j <= 100; ++j) sum += vp.Y(j, i);
+      std::string name = c.names[k];
+      name.resize(c.width, ' ');
+      const std::string& l = lines[2 + k];
+      EXPECT_EQ(l, fio::fmt("(1X,I3,2X,A,2X,A,2X,I6,5(2X,F15.5))", i, name, "Free format X, Y, (sig", 100, vp.Ymin(i),
+                            vp.Ymax(i), vp.Xmin(i), vp.Xmax(i), sum));
+      // The titles: the name's and the description's over their starts, each
+      // number's ending two columns before its field does.
+      EXPECT_EQ(head.find("File_name"), 6u);
+      EXPECT_EQ(head.find("data_format"), 6u + c.width + 2u);
+      const std::size_t numbers = 6u + c.width + 2u + 22u + 2u + 6u;
+      const char* titles[5] = {"Ymin", "Ymax", "Xmin", "Xmax", "Sum_Y"};
+      for (std::size_t t = 0; t < 5; ++t)
+        EXPECT_EQ(head.find(titles[t]) + std::string(titles[t]).size(), numbers + 17u * (t + 1) - 2u) << titles[t];
+      EXPECT_EQ(head.size(), l.size() - 2u);
+    }
+  }
+  EXPECT_EQ(lines_of(vp.file_infos_window)[3].substr(6, 40), forty) << "the name of 40 characters shows whole";
   // An XYY pattern has no description.
   write_file(dir->file("t.xyy"), "X\tY1\n10\t1\n11\t2\n");
   vp.current_file_name = dir->file("t.xyy");
@@ -232,7 +263,7 @@ TEST_F(VantorTextWindows, TheFileInformationWindow) {
   lecture_fichier_xyy();
   ASSERT_TRUE(vp.Lecture_ok);
   display_file_infos();
-  lines = lines_of(vp.file_infos_window);
+  const std::vector<std::string> lines = lines_of(vp.file_infos_window);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2].substr(0, 6 + 12 + 2 + 22), "   1  Y1" + std::string(10, ' ') + "  " + std::string(22, ' '));
 }

@@ -59,6 +59,34 @@ TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
   EXPECT_EQ(vp.data_file(3).name, "three.gsa");
 }
 
+TEST_F(VantorGsas, EnterAnswersTheKindQuestionAndEscapeLeavesTheKind) {
+  start();
+  // "Time of flight data" is chosen, then the key is pressed; the responder
+  // answers with the other button, so what is read is the key's doing.
+  struct Case {
+    const char* what;
+    int key;
+    int other_button;
+    bool time_of_flight;
+  };
+  for (const Case& c : {Case{"Enter presses OK", drv::KeyEnter, tlvr::realwin::IDCANCEL, true},
+                        Case{"Escape cancels: the kind stays", drv::KeyEscape, tlvr::realwin::IDOK, false}}) {
+    SCOPED_TRACE(c.what);
+    vp.data_tof = false;
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    drv::answer("      Type of GSAS data       ", [&c](const drv::Prompt_Info& p) {
+      drv::click_check(p.dialog, 2);
+      drv::dialog_key(p.dialog, c.key);
+      return drv::Prompt_Reply{c.other_button};
+    });
+    ASSERT_TRUE(load("keys.gsa", "title\n" + std_bank(5, "BANK 1 5 1 CONST 1000.0 2.0 0 0 STD"), 11));
+    EXPECT_EQ(vp.data_tof, c.time_of_flight);
+    EXPECT_EQ(vp.gsas_type, c.time_of_flight ? -1 : 1);
+    EXPECT_EQ(n(), 5);
+  }
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   start();
   expect_box("Vantor message: GSAS data");

@@ -87,6 +87,16 @@ TEST_F(VantorWindow, AnEmptyStartOpensTheMainWindowWithItsStartStates) {
   for (int id : {110, 127, 128, 129, 101, 115})
     EXPECT_EQ(drv::menu_state(id, gk::ItemEnabled), 1) << id << " starts enabled";
   EXPECT_EQ(drv::menu_state(1125, gk::ItemChecked), 0) << "Help Files starts unchecked";
+  // Nothing is checked at this start, so no entry shows a check box; the
+  // toggle "Help Files (ON/OFF)" gets its box when it is first checked and
+  // keeps it, empty, when it is unchecked again; a plain command gets none.
+  for (int id : identifiers) EXPECT_FALSE(drv::menu_shows_check_box(id)) << id;
+  for (int checked : {1, 0, 1}) {
+    ASSERT_TRUE(run_command(1125));
+    EXPECT_EQ(drv::menu_state(1125, gk::ItemChecked), checked);
+    EXPECT_TRUE(drv::menu_shows_check_box(1125));
+  }
+  EXPECT_FALSE(drv::menu_shows_check_box(101)) << "Open pattern file";
   EXPECT_EQ(drv::menu_text(501), kit_text("&Enter wavelength (\xC5)")) << "Latin-1 texts reach the kit as UTF-8";
   // The powder toolbar.
   const std::set<int> shown = {101, 129, 130, 201, 202, 214, 215, 904, 927, 928, 929, 917,  2017,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "profile_file_reader.h"
 #include "pattern_shifts.h"
 #include "pelvan.h"
+#include "screen_drawing.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
@@ -268,6 +270,62 @@ TEST_F(VantorPrf, EveryLayoutLoadsIntoItsTitledSlots) {
 }
 
 // What each layout carries beyond the common slots.
+// A title of 200 characters, as the engine writes it into the profile (the
+// reader keeps its first 128): at the window's default size, and smaller and
+// wider, the title drawn lies inside the window, centred. It shows whole in
+// its own font where that fits, else shrunk to the largest size that fits
+// down to 8 points; where even 8 points do not fit, its beginning shows,
+// followed by "...".
+TEST_F(VantorPrf, ALongTitleShowsWholeInsideTheWindow) {
+  start();
+  const int core = tlvr::realwin::kit_window(vantor_test::open_main_window());
+  vp.run_Vantor_by_command_line = true;
+  const std::array<int, 4> frame = drv::window_frame(core);
+  Engine_Pattern e(40, 1);
+  e.add_reflection(1, {1, 0, 4}, 20.0f);
+  std::string title;
+  while (title.size() < 200) title += "Corundum and quartz, 300 K, D2B at 1.594 A, run " + std::to_string(title.size()) + "; ";
+  title.resize(200);
+  eng::Pcr_Title = "COMM " + title;
+  const std::string text = e.column_layout(3);
+  ASSERT_GT(lines_of(text)[0].size(), 200u);
+  ASSERT_TRUE(load("long.prf", text));
+  const std::string legend = vantor::trimmed(vp.legend_main.text);
+  ASSERT_EQ(legend, vantor::trimmed(lines_of(text)[0].substr(0, 128)));
+  enum Shown { Cut, Shrunk, Own };  // cut at 8 points, whole at a smaller size, whole in the title's font
+  struct Case {
+    const char* what;
+    int width, height;
+    Shown shown;
+  };
+  for (const Case& c : {Case{"the default size", 0, 0, Cut}, Case{"a small window", 400, 300, Cut},
+                        Case{"a window of 1000 pixels", 1000, 700, Shrunk}, Case{"a wide window", 1800, 700, Own}}) {
+    SCOPED_TRACE(c.what);
+    if (c.width > 0) drv::resize_window(core, c.width, c.height);
+    else drv::resize_window(core, frame[2], frame[3]);
+    vantor::dessin();
+    std::optional<drv::Drawn_Item> drawn;
+    for (const drv::Drawn_Item& i : drv::drawn_items(core))
+      if (i.shape == 7 && i.text.substr(0, 30) == legend.substr(0, 30)) drawn = i;
+    ASSERT_NE(drawn, std::nullopt);
+    const float left = drawn->points[0][0], right = left + drawn->text_width;
+    EXPECT_GE(left, 0.0f) << drawn->text;
+    EXPECT_LE(right, 1.0f) << drawn->text;
+    EXPECT_NEAR(left + right, 1.0f, 2.0e-3f) << "centred";
+    if (c.shown == Cut) {
+      ASSERT_GT(drawn->text.size(), 3u);
+      EXPECT_EQ(drawn->text.substr(drawn->text.size() - 3), "...");
+      EXPECT_EQ(legend.rfind(drawn->text.substr(0, drawn->text.size() - 3), 0), 0u) << "its beginning";
+      EXPECT_FLOAT_EQ(drawn->text_points, 8.0f) << "cut only at the smallest size";
+    } else {
+      EXPECT_EQ(drawn->text, legend);
+      EXPECT_GE(drawn->text_points, 8.0f);
+      EXPECT_EQ(drawn->text_points < 16.0f, c.shown == Shrunk) << "the title's own font is of 16 points";
+    }
+  }
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST_F(VantorPrf, TheColumnLayoutsCorrectTheAbscissaeAndKeepVectorsAndRegions) {
   start();
   for (const int prf : {3, -3}) {
