@@ -8,6 +8,7 @@
 // test driver answers them as any other.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +19,6 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <cmath>  // lround
 #include <filesystem>
 
 #include "tlvr_fixed_text.h"
@@ -47,8 +47,36 @@ std::map<int, Item_Dialog>& open_dialogs() {
 }
 int next_dialog = FirstDialogNumber;
 
-// Pixels of dialog units: a unit is three halves of a pixel.
-int pixels(int units) { return static_cast<int>(std::lround(units * 1.5)); }
+// Pixels of dialog units in a dialog's font, as the platform lays out its
+// dialogs: a horizontal unit is a quarter of the font's average character
+// width, a vertical unit an eighth of its height, so that an item of the
+// kit's sizes holds its text in whatever font the dialog shows. The
+// toolkit's radio buttons, check boxes and edit fields need more than the
+// text's height around it, so a vertical unit is also at least a tenth of
+// such a row: a row of the usual ten units then holds any of them.
+struct Unit_Pixels {
+  int average_width = 4;
+  int height = 8;  // eight vertical units
+  int x(int units) const { return (units * average_width + 2) / 4; }
+  int y(int units) const { return (units * height + 4) / 8; }
+  // The pixels of a span of units from a place: items that meet in units
+  // meet in pixels, whatever the rounding.
+  int width(int from, int units) const { return x(from + units) - x(from); }
+  int height_of(int from, int units) const { return y(from + units) - y(from); }
+};
+
+Unit_Pixels dialog_unit_pixels(const QFont& font) {
+  const QFontMetrics metrics(font);
+  QRadioButton radio(QStringLiteral("Mg"));
+  QCheckBox check(QStringLiteral("Mg"));
+  QLineEdit edit;
+  radio.setFont(font);
+  check.setFont(font);
+  edit.setFont(font);
+  const int row_height =
+      std::max({radio.sizeHint().height(), check.sizeHint().height(), edit.sizeHint().height()});
+  return {std::max(1, metrics.averageCharWidth()), std::max({1, metrics.height(), (row_height * 8 + 9) / 10})};
+}
 
 bool closes(int kind) { return kind == DI_OK || kind == DI_CANCEL || kind == DI_YES || kind == DI_NO; }
 
@@ -69,7 +97,7 @@ QSize default_units(int kind) {
     case DI_YES:
     case DI_NO:
     case DI_PUSH: return QSize(50, 14);
-    case DI_EDIT: return QSize(60, 12);
+    case DI_EDIT: return QSize(60, 10);
     case DI_LIST: return QSize(100, 48);
     case DI_GROUP: return QSize(140, 40);
     default: return QSize(120, 10);
@@ -226,9 +254,30 @@ void show_item(kit::Field_Record& f, const Dialog_t& item) {
   f.state = enabled ? gk::FieldEnabled : gk::FieldDisabled;
 }
 
-// The widget of one item, placed in the dialog; false for a kind the kit has not.
-bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y, QButtonGroup*& radios,
-                int& radio_runs) {
+// Where an item lies in its dialog, pixels: at its place in dialog units
+// (below the items before it when the record leaves the place to the kit),
+// of its size in dialog units or the kit's. An item never gets less than its
+// text needs where the text sets its size: a push button, and the height of
+// a row of text, a radio button or a check box; one whose width is the
+// kit's is as wide as its text.
+QRect item_rect(const Unit_Pixels& units, const Dialog_t& item, const QWidget* placed, int next_y) {
+  const QSize size = default_units(item.kind);
+  const int left = item.x >= 0 ? item.x : 7;
+  int w = units.width(left, item.width > 0 ? item.width : size.width());
+  int h = item.y >= 0 ? units.height_of(item.y, item.height > 0 ? item.height : size.height())
+                      : units.y(item.height > 0 ? item.height : size.height());
+  const QSize needed = placed->sizeHint();
+  const bool button = qobject_cast<const QPushButton*>(placed) != nullptr;
+  const bool text_row = item.kind == DI_STATIC || item.kind == DI_RADIO || item.kind == DI_CHECK;
+  if (button || text_row) h = std::max(h, needed.height());
+  if (button || (text_row && item.width <= 0)) w = std::max(w, needed.width());
+  const int y = item.y >= 0 ? units.y(item.y) : next_y;
+  return {units.x(left), y, w, h};
+}
+
+// The widget of one item, placed in the dialog; none for a kind the kit has not.
+QWidget* build_item(int dialog, QDialog* box, const Unit_Pixels& units, Dialog_t& item, int index, int& next_y,
+                QButtonGroup*& radios, int& radio_runs) {
   kit::Field_Record f;
   QWidget* placed = nullptr;
   if (item.kind != DI_RADIO) radios = nullptr;
@@ -311,22 +360,105 @@ bool build_item(int dialog, QDialog* box, Dialog_t& item, int index, int& next_y
     }
     default:
       kit::set_error(gk::ErrFieldKind);
-      return false;
+      return nullptr;
   }
-  QSize size = default_units(item.kind);
-  int w = item.width > 0 ? item.width : size.width();
-  int h = item.height > 0 ? item.height : size.height();
-  int x = item.x >= 0 ? item.x : 7;
-  int y = item.y >= 0 ? item.y : next_y;
-  next_y = std::max(next_y, y + h + 4);
-  placed->setGeometry(pixels(x), pixels(y), pixels(w), pixels(h));
   if (item.font != 0) placed->setFont(qt_font(font_data(item.font)));
   item.kit_dialog = dialog;
   item.kit_field = index + 1;
   kit::Field_Record& stored = kit::kit().dialogs[dialog].fields[index + 1];
   stored = f;
   show_item(stored, item);
-  return true;
+  placed->setGeometry(item_rect(units, item, placed, next_y));
+  next_y = std::max(next_y, placed->geometry().bottom() + 1 + units.y(4));
+  return placed;
+}
+
+// The items a group frame holds: those after it in the records that begin
+// inside it, or, for a frame whose height is the kit's, the run of them that
+// begins within its width below its top (up to the next frame).
+std::vector<std::size_t> framed_items(std::span<const Dialog_t> records, std::size_t group) {
+  const Dialog_t& g = records[group];
+  const QSize size = default_units(DI_GROUP);
+  const int left = g.x >= 0 ? g.x : 7, top = std::max(0, g.y);
+  const int right = left + (g.width > 0 ? g.width : size.width());
+  const int bottom = top + (g.height > 0 ? g.height : size.height());
+  std::vector<std::size_t> held;
+  for (std::size_t i = group + 1; i < records.size(); ++i) {
+    const Dialog_t& item = records[i];
+    if (item.kind == DI_GROUP || item.x < 0 || item.y < 0) break;
+    const bool across = item.x >= left && item.x < right;
+    const bool down = g.height > 0 ? item.y >= top && item.y < bottom : item.y >= top;
+    if (across && down) held.push_back(i);
+    else if (g.height <= 0) break;
+  }
+  return held;
+}
+
+// A label, radio button or check box whose text is wider than the record
+// gives it takes what its text needs of the room at its right, up to the
+// next item of its row (or the dialog's edge, which grows); a static text,
+// or one whose width is the kit's, ends before that item when its text
+// allows, so that a label never lies over the field it names.
+void widen_to_texts(std::span<const Dialog_t> records, const std::vector<QWidget*>& widgets,
+                    const Unit_Pixels& units) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const int kind = records[i].kind;
+    if (!widgets[i] || (kind != DI_STATIC && kind != DI_RADIO && kind != DI_CHECK)) continue;
+    const QRect at = widgets[i]->geometry();
+    const int needed = widgets[i]->sizeHint().width();
+    const bool kit_width = records[i].width <= 0 || kind == DI_STATIC;
+    if (!kit_width && needed <= at.width()) continue;
+    int room = at.left() + std::max(needed, at.width());
+    for (std::size_t j = 0; j < records.size(); ++j) {
+      if (j == i || !widgets[j]) continue;
+      const QRect other = widgets[j]->geometry();
+      const bool held = records[j].kind == DI_GROUP && other.contains(at.topLeft());
+      if (held || other.left() <= at.left() || other.bottom() < at.top() || other.top() > at.bottom()) continue;
+      room = std::min(room, other.left() - units.x(5));
+    }
+    const int w = kit_width ? std::max(needed, std::min(at.width(), room - at.left()))
+                            : std::max(at.width(), std::min(needed, room - at.left()));
+    widgets[i]->resize(w, at.height());
+  }
+}
+
+// The items the kit placed below those before them stay below the frames
+// that grew over them, and so do the kit's items after them.
+void keep_below_frames(std::span<const Dialog_t> records, const std::vector<QWidget*>& widgets,
+                       const Unit_Pixels& units) {
+  int shift = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!widgets[i] || records[i].y >= 0) continue;
+    QRect at = widgets[i]->geometry().translated(0, shift);
+    for (std::size_t g = 0; g < records.size(); ++g) {
+      if (g == i || records[g].kind != DI_GROUP || !widgets[g]) continue;
+      const QRect frame = widgets[g]->geometry();
+      if (frame.intersects(at) && !frame.contains(at)) {
+        const int down = frame.bottom() + 1 + units.y(4) - at.top();
+        shift += down;
+        at.translate(0, down);
+      }
+    }
+    widgets[i]->move(at.topLeft());
+  }
+}
+
+// Each group frame grows to enclose the items it holds, with room for its
+// title above them and a margin around them.
+void enclose_framed_items(std::span<const Dialog_t> records, const std::vector<QWidget*>& widgets,
+                          const Unit_Pixels& units) {
+  for (std::size_t g = 0; g < records.size(); ++g) {
+    if (records[g].kind != DI_GROUP || !widgets[g]) continue;
+    QRect held;
+    for (std::size_t i : framed_items(records, g))
+      if (widgets[i]) held |= widgets[i]->geometry();
+    if (held.isNull()) continue;
+    QWidget* frame = widgets[g];
+    const QMargins border = frame->contentsMargins();  // the title stands in the top one
+    const int margin = units.x(3);
+    frame->setGeometry(frame->geometry() | held.adjusted(-border.left() - margin, -border.top() - units.y(1),
+                                                         border.right() + margin, border.bottom() + units.y(3)));
+  }
 }
 
 }  // namespace
@@ -358,12 +490,15 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   box->setProperty("tlvr_dialog", id);
   box->setWindowTitle(kit::to_qt(title));
   if (font != 0) box->setFont(qt_font(font_data(font)));
-  int next_y = 7;
+  const Unit_Pixels units = dialog_unit_pixels(box->font());
+  int next_y = units.y(7);
   QButtonGroup* radios = nullptr;
   int radio_runs = 0;
+  std::vector<QWidget*> widgets(records.size(), nullptr);
   {
     kit::Changing_Fields changing;
-    for (std::size_t i = 0; i < records.size(); ++i) build_item(id, box, records[i], static_cast<int>(i), next_y, radios, radio_runs);
+    for (std::size_t i = 0; i < records.size(); ++i)
+      widgets[i] = build_item(id, box, units, records[i], static_cast<int>(i), next_y, radios, radio_runs);
   }
   // Enter presses the button the program marks as the default, else OK;
   // Escape closes the box as Cancel does (the rejection below).
@@ -373,9 +508,16 @@ int dialog_box(std::span<Dialog_t> records, const std::string& title, int parent
   auto ok = std::find_if(records.begin(), records.end(), [](const Dialog_t& r) { return r.kind == DI_OK; });
   if (!marked && ok != records.end())
     if (kit::Field_Record* f = field_of(id, ok->kit_field)) static_cast<QPushButton*>(f->widget)->setDefault(true);
-  // The box takes the size asked in dialog units, or what its items need.
-  int w = width > 0 ? pixels(width) : box->childrenRect().right() + pixels(7);
-  int h = height > 0 ? pixels(height) : box->childrenRect().bottom() + pixels(7);
+  // Texts widen within the frames as they enclose their items; the frames
+  // then enclose the widened items.
+  enclose_framed_items(records, widgets, units);
+  widen_to_texts(records, widgets, units);
+  enclose_framed_items(records, widgets, units);
+  keep_below_frames(records, widgets, units);
+  // The box takes the size asked in dialog units, and grows to hold its items.
+  const QRect items = box->childrenRect();
+  const int w = std::max(width > 0 ? units.x(width) : 0, items.right() + 1 + units.x(7));
+  const int h = std::max(height > 0 ? units.y(height) : 0, items.bottom() + 1 + units.y(7));
   box->setFixedSize(std::max(1, w), std::max(1, h));
   QSize screen(gk::WInfoScreen(gk::ScreenWidth), gk::WInfoScreen(gk::ScreenHeight));
   box->move(static_cast<int>(x * static_cast<float>(screen.width())), static_cast<int>(y * static_cast<float>(screen.height())));

@@ -244,8 +244,15 @@ void serve_pending_messages();
 int kit_window(int window);
 
 // ---------------------------------------------------------------------------
-// Dialogs built item by item. Positions and sizes in dialog units (one unit
-// is three halves of a pixel); a negative x or y leaves the place to the kit.
+// Dialogs built item by item. Positions and sizes in dialog units of the
+// dialog's font (a horizontal unit is a quarter of its average character
+// width, a vertical unit an eighth of its height, or a tenth of a row of a
+// radio button, check box or field where that is more); a negative x or y
+// leaves the place to the kit. A push button is never smaller than its text,
+// a text row never lower; a label ends before the item at its right where
+// its text allows, and a label, radio button or check box too narrow for its
+// text takes the room at its right; a group frame encloses the items placed
+// in it; the dialog grows to hold its items.
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

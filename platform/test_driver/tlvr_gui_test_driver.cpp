@@ -3,6 +3,7 @@
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -429,6 +430,7 @@ std::vector<std::string> layout_faults(int dialog) {
   struct Placed {
     std::string name;
     QRect rect;
+    QRect inner;  // what a group frame holds: inside its border, below its title
   };
   std::vector<Placed> placed;
   const QRect inside = frame->rect();
@@ -438,7 +440,9 @@ std::vector<std::string> layout_faults(int dialog) {
     const QRect rect(w->mapTo(frame, QPoint(0, 0)), w->size());
     if (!inside.contains(rect))
       faults.push_back(name + " (" + rect_text(rect) + ") lies outside its dialog (" + rect_text(inside) + ")");
-    placed.push_back({name, rect});
+    QRect inner;
+    if (auto* frame_box = qobject_cast<QGroupBox*>(w)) inner = frame_box->contentsRect().translated(rect.topLeft());
+    placed.push_back({name, rect, inner});
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (!label->wordWrap() && label->pixmap().isNull() &&
           text_width(label->fontMetrics(), label->text()) > label->contentsRect().width())
@@ -451,15 +455,23 @@ std::vector<std::string> layout_faults(int dialog) {
                          std::to_string(needed.height()) + " pixels and has " + std::to_string(w->width()) + "x" +
                          std::to_string(w->height()));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      // A number shows whole; a longer text may scroll in its field.
+      // A number shows whole, in a number field or a text field that holds
+      // one; a longer text may scroll in its field.
       const Field_Record* f = nullptr;
       for (const auto& [field, record] : d->second.fields)
         if (record.widget == w) f = &record;
       constexpr int edit_margins = 8;  // the frame and margins of the text
-      if (f && (f->kind == FieldInteger || f->kind == FieldReal) &&
+      bool number = false;
+      edit->text().trimmed().toDouble(&number);
+      if (f && (f->kind == FieldInteger || f->kind == FieldReal || number) &&
           text_width(edit->fontMetrics(), edit->text()) + edit_margins > edit->width())
         faults.push_back(name + ": its number " + to_std(edit->text()) + " does not show whole in its " +
                          std::to_string(edit->width()) + " pixels");
+    } else if (auto* frame_box = qobject_cast<QGroupBox*>(w)) {
+      const int needed = frame_box->minimumSizeHint().width();
+      if (!frame_box->title().isEmpty() && needed > frame_box->width())
+        faults.push_back(name + ": its title needs " + std::to_string(needed) + " pixels and has " +
+                         std::to_string(frame_box->width()));
     } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
       int id = 0;
       for (const auto& [field, f] : d->second.fields)
@@ -469,7 +481,8 @@ std::vector<std::string> layout_faults(int dialog) {
   }
   for (std::size_t i = 0; i < placed.size(); ++i)
     for (std::size_t j = i + 1; j < placed.size(); ++j)
-      if (placed[i].rect.intersects(placed[j].rect))
+      if (placed[i].rect.intersects(placed[j].rect) && !placed[i].inner.contains(placed[j].rect) &&
+          !placed[j].inner.contains(placed[i].rect))
         faults.push_back(placed[i].name + " (" + rect_text(placed[i].rect) + ") overlaps " + placed[j].name + " (" +
                          rect_text(placed[j].rect) + ")");
   return faults;

@@ -56,8 +56,9 @@ std::array<int, 2> field_size(int dialog, int field);
 std::array<int, 4> field_rect(int dialog, int field);
 // What of a loaded dialog does not show whole at the kit's default font, as
 // the user sees it, one line each naming the control: a control that lies
-// outside its dialog, two controls that overlap, a label, push button, check
-// box, radio button or drop-down list whose text does not fit it, a number
+// outside its dialog, two controls that overlap (a group frame and a control
+// inside it, below its title, do not), a label, push button, check box,
+// radio button, drop-down list or group frame whose text does not fit it, a
 // field whose number does not show whole, a grid
 // column whose title or cell text does not fit, a grid that shows fewer
 // whole rows than its resource gives it (or than it has, or GridRowsShown,

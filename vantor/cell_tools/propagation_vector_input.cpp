@@ -111,13 +111,13 @@ void dialog_box_dravik() {
   d.wavelength = shown_wavelength(d.wavelength);
   d.wavelength_text = transf_variable_text_formate(d.wavelength);
   auto label = [](const char* text, int y) {
-    return rw::Dialog_t{.kind = rw::DI_STATIC, .label = text, .x = 10, .y = y, .width = 90, .height = 10};
+    return rw::Dialog_t{.kind = rw::DI_STATIC, .label = text, .x = 10, .y = y, .width = 150, .height = 10};
   };
   auto edit = [](const std::string& text, int y, int width) {
-    return rw::Dialog_t{.kind = rw::DI_EDIT, .text = trimmed(text), .x = 100, .y = y, .width = width, .height = 10};
+    return rw::Dialog_t{.kind = rw::DI_EDIT, .text = trimmed(text), .x = 160, .y = y, .width = width, .height = 10};
   };
-  auto radio = [](const char* text, bool set, int x) {
-    return rw::Dialog_t{.kind = rw::DI_RADIO, .label = text, .value = set ? 1 : 0, .x = x, .y = 122, .width = 130};
+  auto radio = [](const char* text, bool set, int x, int width) {
+    return rw::Dialog_t{.kind = rw::DI_RADIO, .label = text, .value = set ? 1 : 0, .x = x, .y = 122, .width = width};
   };
   std::vector<rw::Dialog_t> items{
       label("Title", 10),
@@ -134,9 +134,9 @@ void dialog_box_dravik() {
       edit(d.grid, 90, 200),
       label("Wavelength (CW) / dtt1 (TOF)", 106),
       edit(d.wavelength_text, 106, 40),
-      radio("Short output", true, 10),
-      radio("Long output", false, 110),
-      radio("No ouput of intermediate calculations", false, 210),
+      radio("Short output", true, 10, 95),
+      radio("Long output", false, 110, 95),
+      radio("No ouput of intermediate calculations", false, 210, 180),
       rw::Dialog_t{.kind = rw::DI_CHECK, .label = "Search of special k-vectors", .value = 1, .x = 10, .y = 138,
                    .width = 100},
       rw::Dialog_t{.kind = rw::DI_OK, .label = "OK", .x = 150, .y = 163},

@@ -169,8 +169,8 @@ bool get_hkl_generation_parameters() {
   label(21, "Space group:", 10, 109);
   rw::set_dialog_item(items[21], {.kind = rw::DI_LIST, .value = h.hkl_spg_number, .x = 85, .y = 109, .width = 100,
                                   .height = 100, .entries = entries, .font = font});
-  rw::set_dialog_item(items[22], {.kind = rw::DI_OK, .label = "OK", .x = 66, .y = 131, .width = 30});
-  rw::set_dialog_item(items[23], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 133, .y = 131, .width = 30});
+  rw::set_dialog_item(items[22], {.kind = rw::DI_OK, .label = "OK", .x = 66, .y = 214, .width = 30});
+  rw::set_dialog_item(items[23], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 133, .y = 214, .width = 30});
   const int code =
       show_dialog(items, "Enter HKL generation parameters:", menu_module().fenetre_principale, 0.3f, 0.3f, 0);
   if (code != rw::IDOK) return false;

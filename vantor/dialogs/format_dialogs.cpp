@@ -164,7 +164,7 @@ void get_extension_box(std::string& extension) {
   vp.Lecture_ok = false;
   std::array<rw::Dialog_t, 4> items;
   rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = "Enter files extension:", .x = 10, .y = 10,
-                                 .width = 100, .font = vp.bold_font});
+                                 .width = 88, .font = vp.bold_font});
   rw::set_dialog_item(items[1], {.kind = rw::DI_EDIT, .text = trimmed(extension), .x = 100, .y = 10, .width = 50});
   rw::set_dialog_item(items[2], {.kind = rw::DI_OK, .label = "OK", .x = 66, .y = 32, .width = 30});
   rw::set_dialog_item(items[3], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 133, .y = 32, .width = 30});

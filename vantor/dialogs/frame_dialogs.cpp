@@ -39,16 +39,16 @@ template <std::size_t N>
 void scroll_row(std::array<rw::Dialog_t, N>& items, int first, const std::string& label, int value, int max, int y,
                 std::size_t value_length) {
   const auto k = static_cast<std::size_t>(first);
-  rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = label, .x = 5, .y = y, .width = 80});
+  rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = label, .x = 5, .y = y, .width = 90});
   rw::set_dialog_item(items[k + 1],
-                      {.kind = rw::DI_HSCROLL, .value = value, .x = 85, .y = y, .width = 50, .min = 0, .max = max,
+                      {.kind = rw::DI_HSCROLL, .value = value, .x = 95, .y = y, .width = 50, .min = 0, .max = max,
                        .step = 1, .change = [&items, bar = first + 2](int dialog, rw::Dialog_t&) {
                          horiz_scroll_proc(dialog, items, bar);
                        }});
   rw::set_dialog_item(items[k + 2],
                       {.kind = rw::DI_STATIC,
                        .label = cut(trimmed(transf_variable_text_formate(static_cast<float>(value))), value_length),
-                       .x = 140, .y = y, .width = 30});
+                       .x = 150, .y = y, .width = 30});
 }
 
 const char* yes_no(bool flag) { return flag ? "yes" : "no "; }

@@ -159,7 +159,7 @@ void new_dialog_box_zoom() {
   for (int r = 1; r <= ROWS; ++r) {
     const Row& row = rows[static_cast<std::size_t>(r - 1)];
     const auto k = static_cast<std::size_t>(3 * r - 2);
-    rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = row.label, .x = 10, .y = row.y, .width = 120,
+    rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = row.label, .x = 10, .y = row.y, .width = 108,
                                    .font = vp.bold_font});
     rw::set_dialog_item(items[k + 1],
                         {.kind = rw::DI_EDIT, .text = field_value(row.value, row.length), .x = 120, .y = row.y,
@@ -222,11 +222,11 @@ void new_dialog_box_zoom() {
 void dialog_box_focus() {
   std::array<rw::Dialog_t, 6> items;
   rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = limit_label("Xmin (", vp.Xmini), .x = 10, .y = 10,
-                                 .width = 100, .font = vp.bold_font});
+                                 .width = 88, .font = vp.bold_font});
   rw::set_dialog_item(items[1],
                       {.kind = rw::DI_EDIT, .text = field_value(vp.zoom_Xmin, 16), .x = 100, .y = 10, .width = 50});
   rw::set_dialog_item(items[2], {.kind = rw::DI_STATIC, .label = limit_label("Xmax (", vp.Xmaxi), .x = 10, .y = 21,
-                                 .width = 100, .font = vp.bold_font});
+                                 .width = 88, .font = vp.bold_font});
   rw::set_dialog_item(items[3],
                       {.kind = rw::DI_EDIT, .text = field_value(vp.zoom_Xmax, 16), .x = 100, .y = 21, .width = 50});
   rw::set_dialog_item(items[4], {.kind = rw::DI_OK, .label = "OK", .x = 66, .y = 43, .width = 30});

@@ -200,7 +200,7 @@ int peak_rows(Items& it, Common_Items& c, const lsq::Fit_Parameters_Type& p, int
               const std::vector<std::string>& headings, int y, const std::function<bool(int, int)>& ticked,
               int ncyc) {
   static const int heading_x[7] = {5, 65, 140, 225, 305, 385, 465};
-  for (std::size_t h = 0; h < headings.size() && h < 7; ++h) it.label(headings[h], heading_x[h], y, 75);
+  for (std::size_t h = 0; h < headings.size() && h < 7; ++h) it.label(headings[h], heading_x[h], y, h == 0 ? 60 : 75);
   for (int k = 1; k <= npeak; ++k) {
     y += 11;
     const int j = first + per * (k - 1);

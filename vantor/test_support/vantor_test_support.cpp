@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "screen_drawing.h"
 #include "start_up.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_system_helpers.h"
@@ -37,6 +38,21 @@ int open_main_window() {
   vantor::rw_main();
   vantor::vp.run_Vantor_by_command_line = false;
   return vantor::menu_module().fenetre_principale;
+}
+
+void plot_rising_pattern() {
+  using vantor::vp;
+  vp.Npat = 1;
+  vp.nombre_de_points(1) = 71;
+  for (int i = 1; i <= 71; ++i) {
+    vp.X(i, 1) = 9.0f + static_cast<float>(i);
+    vp.Y(i, 1) = 80.0f + 20.0f * static_cast<float>(i);
+  }
+  vp.trace_pattern(1) = true;
+  vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
+  vp.data_file(1).name = "p1.xy";
+  vp.Lecture_ok = true;
+  vantor::dessin();
 }
 
 void Vantor_Test::SetUp() {

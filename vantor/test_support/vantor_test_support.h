@@ -81,6 +81,10 @@ void start_store();
 // The main window as rw_main builds it, without its loop.
 int open_main_window();
 
+// Pattern 1, "p1.xy", of 71 points from 10 to 80 (ordinates 100 to 1500),
+// read and drawn alone.
+void plot_rising_pattern();
+
 // A dialog of the program answered by its title: a radio button or box
 // clicked (its field, 0 none) or a text typed into a field, then closed with
 // the button (1 OK, 2 Cancel); the number of prompts shown with a title.

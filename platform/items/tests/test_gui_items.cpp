@@ -8,6 +8,8 @@
 #include <iterator>
 #include <regex>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QtCore/qnamespace.h>  // key codes
 
 #include "gui_test_support.h"
@@ -304,8 +306,9 @@ TEST_F(GuiItems, ItemBuiltDialogReturnsWhatTheUserLeftInIt) {
     EXPECT_EQ(drv::field_text(d, field(Text)), "title");
     gk::Rgba_Image image;
     EXPECT_TRUE(rendered(drv::render_dialog_png, d, "items dialog.png", image));
-    EXPECT_EQ(image.width, 300) << "200 dialog units";
-    EXPECT_EQ(image.height, 225) << "150 dialog units";
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(image.width, (200 * metrics.averageCharWidth() + 2) / 4) << "200 dialog units of a quarter character";
+    EXPECT_GE(image.height, (150 * metrics.height() + 4) / 8) << "150 dialog units of at least an eighth of a line";
     drv::type_into(d, field(Text), "new title");
     drv::type_into(d, field(Integer), "42");
     drv::type_into(d, field(Real), "0.25");
@@ -342,6 +345,89 @@ TEST_F(GuiItems, ItemBuiltDialogReturnsWhatTheUserLeftInIt) {
     EXPECT_EQ(rw::dialog_box(items, "Plot options", 0, 0.3f, 0.3f, 200, 150), c.code);
   }
   EXPECT_EQ(items[Ok].kit_dialog, 0) << "a closed dialog leaves the records";
+}
+
+// Dialogs of records as programs write them, each shown whole at its font:
+// every item inside the dialog, none over another, every text in its item,
+// and each group frame around the items placed in it.
+TEST_F(GuiItems, ItemBuiltDialogsShowEveryItemWhole) {
+  using Items = std::vector<rw::Dialog_t>;
+  auto item = [](rw::Dialog_t values) {
+    rw::Dialog_t made;
+    rw::set_dialog_item(made, std::move(values));
+    return made;
+  };
+  auto radio_column = [&](int x, int width) {
+    Items rows;
+    for (const char* label : {"2theta/tof/Energy", "Q (1/A)", "d (A)", "SinTheta/l (1/A)", "s=1/d (1/A)"})
+      rows.push_back(item({.kind = rw::DI_RADIO, .label = label, .x = x, .y = 10 + 11 * static_cast<int>(rows.size() + 1),
+                           .width = width}));
+    return rows;
+  };
+  struct Case {
+    std::string name;
+    Items items;
+    int width = 0, height = 0, font = 0;
+    std::vector<std::size_t> framed{};  // the items the first record, a group frame, holds
+  };
+  std::vector<Case> cases;
+  cases.push_back({"every item at the kit's place and size",
+                   {item({.kind = rw::DI_STATIC, .label = "Enter the wavelength of the pattern (A):"}),
+                    item({.kind = rw::DI_RADIO, .label = "Constant wavelength data"}),
+                    item({.kind = rw::DI_CHECK, .label = "Same value for every pattern"}),
+                    item({.kind = rw::DI_EDIT, .style = rw::DS_REAL, .real = 1.54056f, .format = "(F10.5)"}),
+                    item({.kind = rw::DI_EDIT, .style = rw::DS_INTEGER, .value = 20000}),
+                    item({.kind = rw::DI_EDIT, .text = "pattern.xy"}),
+                    item({.kind = rw::DI_LIST, .value = 1, .entries = {"2theta", "Q", "d"}}),
+                    item({.kind = rw::DI_PUSH, .label = "Load IRF file"}), item({.kind = rw::DI_OK}),
+                    item({.kind = rw::DI_CANCEL})}});
+  {
+    Case c{"two framed columns of radio buttons in a dialog too narrow for them", {}, 150};
+    c.items.push_back(item({.kind = rw::DI_GROUP, .label = "Initial space:", .x = 5, .y = 10, .width = 90}));
+    for (auto& r : radio_column(10, 80)) c.items.push_back(r);
+    c.items.push_back(item({.kind = rw::DI_GROUP, .label = "Final space:", .x = 105, .y = 10, .width = 90}));
+    for (auto& r : radio_column(110, 80)) c.items.push_back(r);
+    c.items.push_back(item({.kind = rw::DI_OK, .x = 30, .y = 87}));
+    c.items.push_back(item({.kind = rw::DI_CANCEL, .x = 130, .y = 87}));
+    c.framed = {1, 2, 3, 4, 5};
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"a frame whose height is too small for the rows that begin in it", {}, 0, 0};
+    c.items.push_back(item({.kind = rw::DI_GROUP, .label = "Peak shape", .x = 5, .y = 5, .width = 120, .height = 20}));
+    c.items.push_back(item({.kind = rw::DI_CHECK, .label = "Pseudo-Voigt", .x = 10, .y = 12, .width = 100, .height = 10}));
+    c.items.push_back(item({.kind = rw::DI_CHECK, .label = "Kalpha doublet", .x = 10, .y = 23, .width = 100, .height = 10}));
+    c.items.push_back(item({.kind = rw::DI_OK, .x = 10, .y = 60}));
+    c.framed = {1, 2};
+    cases.push_back(std::move(c));
+  }
+  cases.push_back({"buttons narrower than their texts, in a dialog of a large font",
+                   {item({.kind = rw::DI_OK, .label = "OK", .x = 10, .y = 10, .width = 30, .height = 10}),
+                    item({.kind = rw::DI_PUSH, .label = "Add peak(s)", .x = 60, .y = 10, .width = 30, .height = 10}),
+                    item({.kind = rw::DI_PUSH, .label = "Load IRF file", .x = 120, .y = 10, .width = 30, .height = 10})},
+                   100, 30, rw::select_font("Times New Roman", 16)});
+
+  for (Case& c : cases) {
+    std::vector<std::string> faults;
+    std::vector<std::array<int, 4>> rects;
+    drv::answer("Layout", [&](const drv::Prompt_Info& p) {
+      faults = drv::layout_faults(p.dialog);
+      for (std::size_t i = 0; i < c.items.size(); ++i) rects.push_back(drv::field_rect(p.dialog, static_cast<int>(i) + 1));
+      return drv::Prompt_Reply{rw::IDCANCEL};
+    });
+    rw::dialog_box(c.items, "Layout", 0, 0.1f, 0.1f, c.width, c.height, c.font);
+    std::string shown;
+    for (const auto& f : faults) shown += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << c.name << ":" << shown;
+    ASSERT_EQ(rects.size(), c.items.size()) << c.name;
+    for (std::size_t i : c.framed) {
+      const auto& g = rects[0];
+      const auto& r = rects[i];
+      EXPECT_TRUE(r[0] > g[0] && r[1] > g[1] && r[0] + r[2] < g[0] + g[2] && r[1] + r[3] < g[1] + g[3])
+          << c.name << ": item " << i << " lies inside its frame";
+    }
+  }
+  EXPECT_TRUE(drv::failures().empty());
 }
 
 TEST_F(GuiItems, EnterPressesTheDefaultButtonAndEscapeCancels) {

@@ -1,5 +1,5 @@
 // The settings dialog 108, the dimension file with dialog 101, and the
-// script dialog 103, driven as the user does.
+// script dialog 103, driven as the user does; every dialog shown whole.
 #include "tpx_test_support.h"
 
 namespace tpx_test {
@@ -187,6 +187,50 @@ TEST_F(Tpx_Test, ScriptDialogStartsThePathBehindThePrefix) {
   EXPECT_EQ(shown, (root / "run.sh").string());
   EXPECT_EQ(drv::processes().size(), 1u);
   EXPECT_EQ(tpx::state.working_directory, dir.string() + "/");
+}
+
+// Each dialog, opened from its command as the user opens it, shows every
+// label, field and button whole at the kit's default font.
+TEST_F(Tpx_Test, EveryDialogShowsWhole) {
+  open_toolbar();
+  struct Case {
+    std::string name;
+    int dialog;
+    int command;
+    bool modal;  // answered as a prompt of its title, else while the toolbar waits
+    std::string title;
+  };
+  const Case cases[] = {
+      {"dimensions", tpx::dialog_dimensions, tpx::command_dimensions, false, ""},
+      {"script", tpx::dialog_script, tpx::command_script, false, ""},
+      {"settings", tpx::dialog_settings, tpx::command_settings, false, ""},
+      {"about", tpx::dialog_about, tpx::command_about, true, "About..."},
+  };
+  for (const Case& c : cases) {
+    bool shown = false;
+    std::vector<std::string> faults;
+    auto measure = [&] {
+      shown = drv::dialog_shown(c.dialog);
+      faults = drv::layout_faults(c.dialog);
+    };
+    if (c.modal) {
+      drv::answer(c.title, [&](const drv::Prompt_Info&) {
+        measure();
+        return drv::Prompt_Reply{gk::IdOk};
+      });
+    } else {
+      drv::user_step([&] {
+        measure();
+        drv::push_button(c.dialog, gk::IdCancel);
+      });
+    }
+    tpx::Toolbar_Command_Dispatch(c.command);
+    std::string listed;
+    for (const std::string& f : faults) listed += "\n  " + f;
+    EXPECT_TRUE(shown) << c.name;
+    EXPECT_TRUE(faults.empty()) << c.name << ":" << listed;
+  }
+  EXPECT_EQ(drv::failures(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -49,14 +49,17 @@ class VantorChoiceDialogs : public Started_Test {
       return drv::Prompt_Reply{button};
     });
   }
-  // The width of the dialog in dialog units, from its picture.
-  static int width_of(int dialog) {
+  // The width of the dialog in dialog units, from its picture: a unit is a
+  // hundredth of what lies between an item of the first column and the one
+  // beside it in the second.
+  static int width_of(int dialog, int first, int second) {
     const std::string png = (fs::temp_directory_path() / ("dialog " + std::to_string(getpid()) + ".png")).string();
     gk::Rgba_Image image;
     std::string error;
     if (!drv::render_dialog_png(dialog, png) || !drv::read_png(png, image, error)) return -1;
     fs::remove(png);
-    return static_cast<int>(std::lround(image.width / 1.5));
+    const double unit = (drv::field_rect(dialog, second)[0] - drv::field_rect(dialog, first)[0]) / 100.0;
+    return static_cast<int>(std::lround(image.width / unit));
   }
 };
 
@@ -177,7 +180,7 @@ TEST_F(VantorChoiceDialogs, FilesToPlotInColumnsOfTwenty) {
   patterns(45);
   vp.nb_item = 2 * 45 + 2;
   drv::answer("Select files to plot -", [&](const drv::Prompt_Info& p) {
-    EXPECT_EQ(width_of(p.dialog), 480) << "three columns of 160";
+    EXPECT_EQ(width_of(p.dialog, 1, 41), 480) << "three columns of 160";
     EXPECT_EQ(drv::field_text(p.dialog, 2), "  1- scan_1");
     return drv::Prompt_Reply{rw::IDCANCEL};
   });
@@ -203,7 +206,9 @@ TEST_F(VantorChoiceDialogs, FilesToPlotInColumnsOfTwenty) {
   // The second layout: one labelled box a pattern, 105 a column.
   vp.file_type.multicolonnes = true;
   drv::answer("Select columns to plot -", [&](const drv::Prompt_Info& p) {
-    EXPECT_EQ(width_of(p.dialog), 315);
+    // 105 a column asked; the dialog grows to hold the third column's
+    // boxes, 100 wide from 210, and its margin of 7.
+    EXPECT_EQ(width_of(p.dialog, 1, 21), 317);
     EXPECT_EQ(drv::field_text(p.dialog, 45), " 45- scan_45");
     for (int f = 1; f <= 45; ++f) set_check(p.dialog, f, f == 30 ? 1 : 0);
     return drv::Prompt_Reply{rw::IDOK};

@@ -22,17 +22,7 @@ class VantorFrameDialogs : public Started_Test {
     Started_Test::SetUp();
     start_in("frame", "[OPTIONS]\nwrite_log_file = Y\n");
     open_main_window();
-    vp.Npat = 1;
-    vp.nombre_de_points(1) = 71;
-    for (int i = 1; i <= 71; ++i) {
-      vp.X(i, 1) = 9.0f + static_cast<float>(i);
-      vp.Y(i, 1) = 80.0f + 20.0f * static_cast<float>(i);
-    }
-    vp.trace_pattern(1) = true;
-    vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
-    vp.data_file(1).name = "p1.xy";
-    vp.Lecture_ok = true;
-    dessin();
+    plot_rising_pattern();
     log = std::make_unique<Log_Lines>();
   }
   std::unique_ptr<Log_Lines> log;

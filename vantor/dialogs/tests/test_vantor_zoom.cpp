@@ -35,18 +35,7 @@ class VantorZoom : public Started_Test {
   void start() {
     start_in("zoom", "[OPTIONS]\nwrite_log_file = Y\n");
     open_main_window();
-    // A pattern from 10 to 80 (ordinates 100 to 1500) and the plot of it.
-    vp.Npat = 1;
-    vp.nombre_de_points(1) = 71;
-    for (int i = 1; i <= 71; ++i) {
-      vp.X(i, 1) = 9.0f + static_cast<float>(i);
-      vp.Y(i, 1) = 80.0f + 20.0f * static_cast<float>(i);
-    }
-    vp.trace_pattern(1) = true;
-    vp.nb_pattern_to_plot = vp.num_file_on_screen = 1;
-    vp.data_file(1).name = "p1.xy";
-    vp.Lecture_ok = true;
-    dessin();
+    plot_rising_pattern();
     log = std::make_unique<Log_Lines>();
   }
   static bool command(int id) { return run_command(id); }
