@@ -5,7 +5,7 @@
 #include "tlvr_math_general.h"
 
 #include <algorithm>  // min, equal, fill, transform, swap
-#include <cmath>      // abs, sqrt, trunc
+#include <cmath>      // abs, sqrt, floor
 #include <limits>
 #include <type_traits>  // is_same_v
 #include <vector>
@@ -68,13 +68,15 @@ float euclidean_norm(int n, std::span<const float> x) { return scaled_euclidean_
 double euclidean_norm(int n, std::span<const double> x) { return scaled_euclidean_norm(n, x); }
 
 float modulo_lat(float u) {
-  const float t = u + 10.0f;
-  float r = t - std::trunc(t);
-  // Below -10 the shifted value is still negative: one more lattice step
-  // brings it into [0, 1). The rest is then a multiple of the spacing of
-  // singles near 10 or beyond, so adding 1 never rounds up to 1.
-  if (r < 0.0f) r += 1.0f;
-  return r;
+  // The fractional part of a single is itself a single, so u - floor(u) is
+  // exact: a value in the interval comes back unchanged and reducing twice
+  // gives the first result. Within lattice_snap of a lattice point the
+  // result is that point, 0: translations composed in singles (1/3 + 2/3)
+  // and tiny negative values (whose u + 1 rounds to 1) land on 0, not just
+  // below 1.
+  constexpr float lattice_snap = 4.76837158e-7f;  // 2^-21
+  const float r = u - std::floor(u);
+  return r < lattice_snap || r > 1.0f - lattice_snap ? 0.0f : r;
 }
 
 std::vector<float> modulo_lat(std::span<const float> u) {

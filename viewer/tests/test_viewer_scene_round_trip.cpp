@@ -106,6 +106,30 @@ TEST_F(SceneRoundTrip, ValuesTooWideOrNegativeForTheirFieldsReadBack) {
   }
 }
 
+// Positions outside the cell are reduced into it when read: the reduced
+// value, saved, reads back to itself, bit for bit, for plain and magnetic
+// atoms alike.
+TEST_F(SceneRoundTrip, PositionsReducedIntoTheCellReadBackToThemselves) {
+  const std::string magnetic_head = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nLATTICE P\nK 0 0 0.5\n"
+                                    "SYMM x,y,z\nMSYM u,v,w,0.0\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"x = -5.1", "CELL 4.3 4.3 4.3 90 90 90\nATOM O1 O -5.1 0.5 0.25\n"},
+      {"x = -5.15 with y = 1.5", "CELL 4.3 4.3 4.3 90 90 90\nATOM O1 O -5.15 1.5 1\n"},
+      {"a group's images", "CELL 4.3 4.3 4.3 90 90 90\nSPACEG F m -3 m\nATOM O1 O -0.15 -1e-17 7.3\n"},
+      {"far outside", "CELL 4.3 4.3 4.3 90 90 90\nATOM O1 O 1000000.3 -1000000.3 -0.85\n"},
+      {"a magnetic atom", magnetic_head + "MATOM Fe1 Fe -5.1 -0.15 2.85\nSKP 1 1 1 0 0 0 0 0 0\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    expect_round_trip(scene_file(c.text));
+  }
+}
+
 // A magnetic block that ends before its MATOM line (the file cut there, or
 // closed at once) keeps its lattice, vectors and operators, and the saved
 // file reads back to the same structure.

@@ -91,6 +91,51 @@ TEST_F(MathGeneralArrays, ModuloLatticeLandsInTheUnitInterval) {
   }
 }
 
+TEST_F(MathGeneralArrays, ModuloLatticeIsExactAndKeepsWhatIsReduced) {
+  // A position saved after its reduction must reduce to itself when read
+  // again: the reduction is exact (the result differs from the input by a
+  // whole number, counted in double) away from the lattice points, lands in
+  // [0, 1) and reduces to itself. Within 2^-21 of a lattice point it is 0.
+  struct Case {
+    float u, r;
+  };
+  const Case cases[] = {
+      {-5.1f, -5.1f + 6.0f},        // 0.9000001: the bits of -5.1 kept
+      {0.85f, 0.85f},               // already reduced: unchanged
+      {0.9f, 0.9f},
+      {0.8499999f, 0.8499999f},
+      {-1e-17f, 0.0f},              // u + 1 rounds to 1, the lattice point 0
+      {static_cast<float>(1.0 - 1e-16), 0.0f},  // 1 as a single
+      {0.99999994f, 0.0f},          // the largest single below 1: 1/3 + 2/3 in singles
+      {1.0f / 3.0f + 2.0f / 3.0f - 1.0f, 0.0f},
+      {0.999999f, 0.999999f},       // beyond the snap
+      {-0.99999994f, 0.0f},
+      {1e-30f, 0.0f},
+      {1e-6f, 1e-6f},
+      {1e6f + 0.3f, 0.3125f},       // 1000000.3 is 1000000.3125 as a single
+      {-1e6f - 0.3f, 0.6875f},
+      {16777216.0f, 0.0f},          // beyond 2^24 every single is whole
+      {-1e30f, 0.0f},
+      {-0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const float r = modulo_lat(c.u);
+    EXPECT_EQ(r, c.r) << c.u;
+    EXPECT_EQ(modulo_lat(r), r) << c.u;
+  }
+  for (float u = -1000.0f; u <= 1000.0f; u += 0.731f) {
+    const float r = modulo_lat(u);
+    ASSERT_GE(r, 0.0f) << u;
+    ASSERT_LT(r, 1.0f) << u;
+    const double cells = static_cast<double>(r) - static_cast<double>(u);
+    if (r != 0.0f) {
+      ASSERT_EQ(cells, std::round(cells)) << u;
+    }
+    ASSERT_NEAR(cells, std::round(cells), 4.8e-7) << u;
+    ASSERT_EQ(modulo_lat(r), r) << u;
+  }
+}
+
 TEST_F(MathGeneralArrays, MatrixIsNumberedFromOneByRowAndColumn) {
   Matrix<int> m(2, 3);
   m(1, 3) = 13;
