@@ -82,10 +82,16 @@ void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
   out << "\n";
 }
 
+// A microstructure plot is shown: a microstructure file with one of its two
+// plot kinds. A session that lists a microstructure file without a kind (read
+// from a session of the data's own X space) keeps that X space, the one line 1
+// can say back.
+bool microstructure_plot() { return vp.file_type.MIC && (vp.WHP_plot || vp.ASS_plot); }
+
 std::string jzx_text() {
   std::ostringstream out;
   int subtype = 0;
-  if (vp.file_type.MIC) {
+  if (microstructure_plot()) {
     vp.X_space = 0;
     subtype = vp.WHP_plot ? -1 : vp.ASS_plot ? -2 : 0;
   } else {
@@ -141,7 +147,7 @@ bool write_jzx_file(const std::string& path) {
 }
 
 void save_as_jzx() {
-  if (vp.X_space != 1 && !vp.file_type.MIC) {
+  if (vp.X_space != 1 && !microstructure_plot()) {
     vp.info_box = message_box("Please plot in 2Theta/TOF/Energy space !", "Vantor message:");
     log("WARNING: Please plot in 2Theta/TOF/Energy space !");
     return;

@@ -352,6 +352,54 @@ TEST_F(VantorPlotFile, SaveAndOpenCommands) {
             "! Error reading the " + dir->file("bad.jzx") + " file: line 5 (Xmin Xmax) line !");
 }
 
+// A session listing a microstructure file (format 201) is written back with
+// the X space it was read with: with a plot kind as X space 0 and that kind;
+// without one (the data's own X space on line 1) as that X space, which
+// reads back; either way the second file is the first.
+TEST_F(VantorPlotFile, MicrostructureSessionsReadBackToTheSameSession) {
+  const std::string mic = "  a.xy  201  RGB(  5,  0,  0)  0  0.00  1  2  a.xy  1.0  1.0  0.0  0.0\n";
+  struct Case {
+    const char* line1;
+    int space;
+    bool whp, ass, tof, energy;
+  };
+  const Case cases[] = {
+      {"[X_space]:   1  0", 1, false, false, false, false},
+      {"[X_space]:   1  1", 1, false, false, true, false},
+      {"[X_space]:   1  2", 1, false, false, false, true},
+      {"[X_space]:   0 -1", 0, true, false, false, false},
+      {"[X_space]:   0 -2", 0, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line1);
+    start();
+    std::string text = file(LINE5, LINE12, mic);
+    text.replace(0, text.find('\n'), c.line1);
+    ASSERT_TRUE(read(text)) << vp.message_line;
+    ASSERT_TRUE(vp.file_type.MIC);
+    const auto saved = [this](const std::string& name) {
+      vp.borne_inf_x = vp.first_grad_X, vp.borne_sup_x = vp.last_grad_X;
+      vp.borne_inf_y = vp.first_grad_Y, vp.borne_sup_y = vp.last_grad_Y;
+      vp.first_file = 1, vp.last_file = vp.Npat, vp.step_file = 1;
+      vp.pattern = vp.set_pattern;
+      EXPECT_TRUE(write_jzx_file(dir->file(name)));
+      return read_file(dir->file(name));
+    };
+    const std::string once = saved("once.jzx");
+    EXPECT_EQ(once.substr(0, 17), c.line1);
+    start();
+    ASSERT_TRUE(read(once)) << vp.message_line << "\n" << once;
+    EXPECT_EQ(vp.X_space, c.space);
+    EXPECT_TRUE(vp.file_type.MIC);
+    EXPECT_EQ(vp.WHP_plot, c.whp);
+    EXPECT_EQ(vp.ASS_plot, c.ass);
+    EXPECT_EQ(vp.data_tof, c.tof);
+    EXPECT_EQ(vp.data_energy, c.energy);
+    EXPECT_EQ(vp.data_file(1).format, 201);
+    EXPECT_EQ(saved("twice.jzx"), once);
+  }
+}
+
 // Values wider than their columns (limits, shifts, coefficients, offsets,
 // marker features, the 3-D lines step) are written in a form that reads
 // back to the same numbers, never as stars.
