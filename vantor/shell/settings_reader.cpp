@@ -639,6 +639,26 @@ bool find_settings_section(std::istream& in, std::string key) {
   std::string line;
   recherche(in, key, found, line);
   in.clear();
+  // The first line holding the key is the section's, unless it holds it
+  // only in its text (a command, a comment or a damaged line) and the
+  // section's own header, the key in brackets as the writer writes it,
+  // follows: then the section starts there, so that the file written reads
+  // back to the same settings whatever its texts hold.
+  const std::string name = trimmed(key);
+  const std::string header = !name.empty() && name.front() == '[' ? name : "[" + name + "]";
+  if (!found || line.starts_with(header)) return found;
+  const std::streampos after = in.tellg();
+  std::string later;
+  while (read_line(in, later) == 0) {
+    later = adjustl(later);
+    lower_case(later);
+    if (later.starts_with(header)) {
+      in.clear();
+      return true;
+    }
+  }
+  in.clear();
+  in.seekg(after);
   return found;
 }
 

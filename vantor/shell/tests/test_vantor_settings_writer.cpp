@@ -404,6 +404,33 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
        [] { EXPECT_EQ(vp.my_editor, "/opt/" + std::string(200, 'e')); }},
       {"a program key without its command", "[RUN PROGRAMS]\n SuperCell =   ! ! Windows version\n",
        [] { EXPECT_EQ(vp.supercell, "supercel") << "the default"; }},
+      // A text holding another section's name before that section: the
+      // section is still the one under its own header, and without a header
+      // the line that holds the name starts it, as before.
+      {"a program's text holding a later section's name",
+       "[RUN PROGRAMS]\n SuperCell = supercel ! SuperCell program ! see web sites\n"
+       "     Treor = wtreor90 ! TREOR90 program ! Windows version\n\n"
+       "[WEB SITES]\nPowder = https://example.org/powder ! powder links\n",
+       [] {
+         EXPECT_EQ(vp.nb_web_sites, 1);
+         EXPECT_EQ(vp.web_site_name(1), "Powder");
+         EXPECT_EQ(vp.web_site_comment(1), "powder links");
+         EXPECT_EQ(vp.treor, "wtreor90");
+       }},
+      {"a later section's name in a damaged line and no header of its own",
+       "[RUN PROGRAMS]\n SuperCell = supercel ! SuperCell program ! Wiweb sitession\n"
+       "     Treor = wtreor90 ! TREOR90 program ! Windows version\n"
+       "Browser = \nPostScriptViewer = \n\n[SYSTEM APPLICATIONS]\nBrowser = firefox\n",
+       [] {
+         EXPECT_EQ(vp.nb_web_sites, 3);
+         EXPECT_EQ(vp.web_site_name(1), "Treor");
+         EXPECT_EQ(vp.web_site_comment(1), "TREOR90 program ! Windows version");
+         EXPECT_EQ(vp.web_site_name(3), "PostScriptViewer");
+         EXPECT_EQ(vp.system_browser, "firefox");
+       }},
+      {"a section's header with a commented one before it",
+       "! [WEB SITES] of an older layout\n[WEB SITES]\nPowder = https://example.org ! links\n",
+       [] { EXPECT_EQ(vp.nb_web_sites, 0) << "a commented first line makes the section absent"; }},
       {"values beyond their fields",
        "[MAIN WINDOW POSITION AND SIZE]\n 1e9 0.1 0.8 -99999\n\n[FRAME WIDTH (0.2-0.8)]\n 123456\n\n"
        "[MY WAVELENGTHS (A)]\n 1e9 -123456 4 99999999\n\n[PEAK SEARCH DETECTION THRESHOLDS]\n 1e20 -5000\n",
