@@ -450,7 +450,9 @@ class Scene_Reader {
       lattice_text() = letter;
       r_.block_content = true;
     }
-    if (line.has("MAGCENT")) r_.centre = r_.block_content = true;
+    // An operator text is the rest of its SYMM or MSYM line: MAGCENT there
+    // is part of the text (written back as such), not the switch.
+    if (line.has("MAGCENT") && !line.is("SYMM") && !line.is("MSYM")) r_.centre = r_.block_content = true;
 
     if (line.is("K")) return k_run(line, "K");
     if (line.is("KVECT")) return k_run(line, "KVECT");

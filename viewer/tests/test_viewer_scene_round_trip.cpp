@@ -203,6 +203,21 @@ TEST_F(SceneRoundTrip, LabelsNamesAndTextsHoldingAKeywordStayWordsOfTheirLine) {
          EXPECT_EQ(m.k_vectors->size(), 1u);
          EXPECT_EQ(vw::structure().magnetic_atoms.size(), 1u);
        }},
+      {"an MSYM text holding MAGCENT",
+       block_head + "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM u,v,wMAGCENT\n" + moment,
+       [] {
+         const vw::Magnetic_Store& m = vw::structure().magnetic;
+         ASSERT_TRUE(m.symm_texts && m.msym_texts);
+         ASSERT_EQ(m.symm_texts->size(), 2u) << "no inversion-related operators";
+         EXPECT_EQ(trimmed(m.msym_texts->at(1)[0]), "u,v,wMAGCENT");
+       }},
+      {"MAGCENT on a line of its own",
+       block_head + "MAGCENT\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y,-z\nMSYM -u,v,-w,0.0\n" + moment,
+       [] {
+         const vw::Magnetic_Store& m = vw::structure().magnetic;
+         ASSERT_TRUE(m.symm_texts);
+         EXPECT_EQ(m.symm_texts->size(), 4u) << "with the inversion-related operators";
+       }},
       {"labels holding line keywords",
        cell + "ATOM CELL1 Fe 0.1 0 0\nATOM SYMM2 O 0.5 0 0\nATOM BOX3 O 0 0.5 0\nATOM POLY4 O 0 0 0.5\n"
               "BOND CELL1 SYMM2 0 3\n",
