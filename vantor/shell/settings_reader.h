@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace vantor {
@@ -34,8 +35,9 @@ bool find_settings_section(std::istream& settings, std::string key);
 // defaults, the user programs, the quick-launch buttons), [SYSTEM
 // APPLICATIONS] and [WEB SITES] of the open settings file, rebuilt whole.
 void read_run_program_sections(std::istream& settings, bool exists);
-// The same sections as the settings writer writes them.
-void write_run_program_sections(std::ostream& out);
+// The same sections as the settings writer writes them, after the text
+// already in `out`.
+void write_run_program_sections(std::ostringstream& out);
 
 // "&Save settings": asks, keeps the previous file as the .bak and writes the
 // current options to vp.vantor_file_setup.

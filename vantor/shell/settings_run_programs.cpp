@@ -2,7 +2,7 @@
 // [WEB SITES] sections of the settings file, read into the store and written
 // back.
 #include <array>
-#include <ostream>
+#include <sstream>
 
 #include "store_setup.h"
 #include "small_routines.h"
@@ -247,7 +247,7 @@ void read_run_program_sections(std::istream& settings, bool /*exists*/) {
   read_web_sites(settings);
 }
 
-void write_run_program_sections(std::ostream& out) {
+void write_run_program_sections(std::ostringstream& out) {
   out << "[RUN PROGRAMS]\n";
   for (int k : written_order) {
     const Keyed_Entry& e = keyed_entries()[static_cast<std::size_t>(k)];
@@ -266,6 +266,11 @@ void write_run_program_sections(std::ostream& out) {
   }
   out << '\n' << "[SYSTEM APPLICATIONS]\n";
   for (const System_Application& a : system_applications()) out << a.written << trimmed(vp.*a.command) << '\n';
+  // Without links the section is left out, unless a text written before it
+  // holds its name: the reader would take that line for the section, so the
+  // empty section is written for it to find instead.
+  const bool name_written = l_case(out.str()).find("web sites") != std::string::npos;
+  if (vp.nb_web_sites == 0 && name_written) out << '\n' << "[WEB SITES]\n";
   if (vp.nb_web_sites != 0) {
     out << '\n' << "[WEB SITES]\n";
     for (int k = 1; k <= vp.nb_web_sites && k <= vp.web_site_name.size(); ++k) {

@@ -428,6 +428,9 @@ TEST_F(VantorSettingsWriter, WrittenSettingsReadAgainAreWrittenTheSame) {
          EXPECT_EQ(vp.web_site_name(3), "PostScriptViewer");
          EXPECT_EQ(vp.system_browser, "firefox");
        }},
+      {"a later section's name in a text and no links",
+       "[RUN PROGRAMS]\n SuperCell = supercel ! SuperCell program ! see web sites\n",
+       [] { EXPECT_EQ(vp.nb_web_sites, 0); }},
       {"a section's header with a commented one before it",
        "! [WEB SITES] of an older layout\n[WEB SITES]\nPowder = https://example.org ! links\n",
        [] { EXPECT_EQ(vp.nb_web_sites, 0) << "a commented first line makes the section absent"; }},
