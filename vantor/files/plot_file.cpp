@@ -82,10 +82,10 @@ void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
   out << "\n";
 }
 
-// A microstructure plot is shown: a microstructure file with one of its two
-// plot kinds. A session that lists a microstructure file without a kind (read
-// from a session of the data's own X space) keeps that X space, the one line 1
-// can say back.
+// A microstructure plot is shown: a microstructure file and one of its two
+// plot kinds. Line 1 says that kind; a session that lists a microstructure
+// file without a kind (as one of the data's own X space may) keeps that X
+// space on line 1, which reads back.
 bool microstructure_plot() { return vp.file_type.MIC && (vp.WHP_plot || vp.ASS_plot); }
 
 std::string jzx_text() {
@@ -93,7 +93,7 @@ std::string jzx_text() {
   int subtype = 0;
   if (microstructure_plot()) {
     vp.X_space = 0;
-    subtype = vp.WHP_plot ? -1 : vp.ASS_plot ? -2 : 0;
+    subtype = vp.WHP_plot ? -1 : -2;
   } else {
     subtype = vp.data_tof ? 1 : vp.data_energy ? 2 : 0;
   }
