@@ -270,8 +270,7 @@ void write_run_program_sections(std::ostringstream& out) {
   // holds its name: the reader would take that line for the section, so the
   // empty section is written for it to find instead.
   const bool name_written = l_case(out.str()).find("web sites") != std::string::npos;
-  if (vp.nb_web_sites == 0 && name_written) out << '\n' << "[WEB SITES]\n";
-  if (vp.nb_web_sites != 0) {
+  if (vp.nb_web_sites != 0 || name_written) {
     out << '\n' << "[WEB SITES]\n";
     for (int k = 1; k <= vp.nb_web_sites && k <= vp.web_site_name.size(); ++k) {
       std::string name = vp.web_site_name(k).substr(0, 32);
