@@ -189,8 +189,10 @@ struct Block_Sums {
 // The points of a pass in fixed blocks, whatever the number of threads.
 constexpr int block_points = 1024;
 
-void sum_block(int pattern, int first, int last, const Excluded_Points& excluded, Block_Sums& b) {
-  b = {};
+// The sums of points first .. last; made in a local record and stored once,
+// so that threads summing neighbouring blocks do not share cache lines.
+Block_Sums sum_block(int pattern, int first, int last, const Excluded_Points& excluded) {
+  Block_Sums b;
   for (int i = first; i <= last; ++i) {
     if (excluded.contains(i)) continue;
     const Point_Values v = point_values(pattern, i);
@@ -212,6 +214,7 @@ void sum_block(int pattern, int first, int last, const Excluded_Points& excluded
     }
     b.r_last = r;
   }
+  return b;
 }
 
 }  // namespace
@@ -230,8 +233,8 @@ void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
   Run_Blocks(
       blocks, std::max(blocks, 1),
       [&](int k, int slot) {
-        sum_block(pattern, k * block_points + 1, std::min(npts, (k + 1) * block_points), excluded,
-                  partial[static_cast<std::size_t>(slot)]);
+        partial[static_cast<std::size_t>(slot)] =
+            sum_block(pattern, k * block_points + 1, std::min(npts, (k + 1) * block_points), excluded);
       },
       [&](int, int slot) {
         const Block_Sums& b = partial[static_cast<std::size_t>(slot)];
