@@ -2,15 +2,20 @@
 // outside the excluded regions and over those with a Bragg contribution, the
 // profile R-factors, the deviance, the Durbin-Watson statistic, Scor, the
 // expected values and their listings.
-#include <cmath>  // fabs, log, sqrt
+#include <algorithm>  // min
+#include <cmath>      // fabs, log, sqrt
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>  // pair
+#include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {
@@ -47,6 +52,18 @@ struct Sums {
     if (yc != 0.0) inv_ycal += 1.0 / yc;
     deviance += t;
   }
+  void add_sums(const Sums& o) {
+    ydif += o.ydif;
+    residual += o.residual;
+    ycal += o.ycal;
+    yobs += o.yobs;
+    wyobs2 += o.wyobs2;
+    ynet += o.ynet;
+    wynet2 += o.wynet2;
+    inv_ycal += o.inv_ycal;
+    deviance += o.deviance;
+    dw += o.dw;
+  }
   Sums minus(const Sums& o) const {
     return {ydif - o.ydif,     residual - o.residual, ycal - o.ycal,         yobs - o.yobs,
             wyobs2 - o.wyobs2, ynet - o.ynet,         wynet2 - o.wynet2,     inv_ycal - o.inv_ycal,
@@ -76,17 +93,26 @@ void store_factors(const Sums& s, Factor_Fields f) {
   f.rwp_conv = static_cast<float>(100.0 * root_ratio(s.residual, s.wynet2));
 }
 
-// Whether the point lies in one of the pattern's excluded regions: its index
-// between the indices of a region's limits, both included.
-bool excluded(int pattern, int point) {
-  const Pattern_Flags_Type& s = Pattern_Slot(pattern);
-  for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r) {
-    const int low = profile_internal::Point_Index(pattern, Background_Points.Excluded_Low(r, pattern));
-    const int high = profile_internal::Point_Index(pattern, Background_Points.Excluded_High(r, pattern));
-    if (point >= low && point <= high) return true;
+// The pattern's excluded regions as ranges of point indices, each from the
+// index of its low limit to that of its high limit, both included; found
+// once for a pass over the points.
+class Excluded_Points {
+ public:
+  explicit Excluded_Points(int pattern) {
+    const Pattern_Flags_Type& s = Pattern_Slot(pattern);
+    for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r)
+      ranges_.emplace_back(profile_internal::Point_Index(pattern, Background_Points.Excluded_Low(r, pattern)),
+                           profile_internal::Point_Index(pattern, Background_Points.Excluded_High(r, pattern)));
   }
-  return false;
-}
+  bool contains(int point) const {
+    for (const auto& [low, high] : ranges_)
+      if (point >= low && point <= high) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::pair<int, int>> ranges_;
+};
 
 bool without_bragg(int pattern, int point) {
   const std::int64_t k = Pattern_Points.KR(point, pattern);
@@ -107,12 +133,12 @@ Point_Values point_values(int pattern, int i) {
 }
 
 // Scor over the points with a Bragg contribution, from point 2 on.
-double scor(int pattern, int npts, double residual_b) {
+double scor(int pattern, int npts, const Excluded_Points& excluded, double residual_b) {
   if (npts < 2) return 0.0;
   double A = 0, B = 0, d_prev = 0, s2_prev = 1;
   bool run_open = false;
   for (int i = 2; i <= npts; ++i) {
-    if (excluded(pattern, i) || without_bragg(pattern, i)) continue;
+    if (excluded.contains(i) || without_bragg(pattern, i)) continue;
     const Point_Values v = point_values(pattern, i);
     const double s2 = v.var > 0.0 ? v.var : 1.0;
     if (d_prev * v.D > 0.0) {
@@ -149,31 +175,80 @@ int parameters_per_pattern() {
   return Run_Flags.Refined_Parameter_Count / npatt;
 }
 
-}  // namespace
-
-void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
-  Pattern_Statistics_Type& S = at1(Pattern_Statistics, pattern);
-  const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
+// The sums of one block of points: those of all its points outside the
+// excluded regions and of those without reflections, the Durbin-Watson steps
+// between its points, and the normalised residuals of its first and last
+// point for the step across the boundary to the block before.
+struct Block_Sums {
   Sums all, none;
-  double r_prev = 0;
-  bool first = true;
-  for (int i = 1; i <= npts; ++i) {
-    if (excluded(pattern, i)) continue;
+  bool any = false;                  // a point outside the excluded regions
+  bool first_without_bragg = false;  // its first such point has no reflection
+  double r_first = 0, r_last = 0;
+};
+
+// The points of a pass in fixed blocks, whatever the number of threads.
+constexpr int block_points = 1024;
+
+// The sums of points first .. last; made in a local record and stored once,
+// so that threads summing neighbouring blocks do not share cache lines.
+Block_Sums sum_block(int pattern, int first, int last, const Excluded_Points& excluded) {
+  Block_Sums b;
+  for (int i = first; i <= last; ++i) {
+    if (excluded.contains(i)) continue;
     const Point_Values v = point_values(pattern, i);
     const double r = v.var > 0.0 ? v.D / std::sqrt(v.var) : 0.0;
     const double t = std::fabs(v.yc) <= 1e-10 || std::fabs(v.yo) <= 1e-10
                          ? 0.0
                          : v.yo * std::log(std::fabs(v.yo / v.yc)) - v.D;
-    all.add(v.D, v.w, v.yc, v.yo, v.yn, t);
-    const double step = first ? 0.0 : (r - r_prev) * (r - r_prev);
-    all.dw += step;
-    if (without_bragg(pattern, i)) {
-      none.add(v.D, v.w, v.yc, v.yo, v.yn, t);
-      none.dw += step;
+    const bool none = without_bragg(pattern, i);
+    b.all.add(v.D, v.w, v.yc, v.yo, v.yn, t);
+    if (none) b.none.add(v.D, v.w, v.yc, v.yo, v.yn, t);
+    if (b.any) {
+      const double step = (r - b.r_last) * (r - b.r_last);
+      b.all.dw += step;
+      if (none) b.none.dw += step;
+    } else {
+      b.any = true;
+      b.first_without_bragg = none;
+      b.r_first = r;
     }
-    r_prev = r;
-    first = false;
+    b.r_last = r;
   }
+  return b;
+}
+
+}  // namespace
+
+void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
+  Pattern_Statistics_Type& S = at1(Pattern_Statistics, pattern);
+  const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
+  const Excluded_Points excluded(pattern);
+  // The blocks summed on any thread and joined in block order, so that the
+  // sums are the same on one thread and on many.
+  const int blocks = (std::max(npts, 0) + block_points - 1) / block_points;
+  std::vector<Block_Sums> partial(static_cast<std::size_t>(std::max(blocks, 1)));
+  Sums all, none;
+  double r_prev = 0;
+  bool seen = false;
+  Run_Blocks(
+      blocks, std::max(blocks, 1),
+      [&](int k, int slot) {
+        partial[static_cast<std::size_t>(slot)] =
+            sum_block(pattern, k * block_points + 1, std::min(npts, (k + 1) * block_points), excluded);
+      },
+      [&](int, int slot) {
+        const Block_Sums& b = partial[static_cast<std::size_t>(slot)];
+        if (!b.any) return;
+        if (seen) {
+          const double step = (b.r_first - r_prev) * (b.r_first - r_prev);
+          all.dw += step;
+          if (b.first_without_bragg) none.dw += step;
+        }
+        all.add_sums(b.all);
+        none.add_sums(b.none);
+        r_prev = b.r_last;
+        seen = true;
+      });
   store_factors(all, {S.Sum_Ydif, S.Residual, S.Sum_Ycal, S.Sum_Yobs, S.Sum_wYobs2, S.Sum_Ynet, S.Sum_wYnet2,
                       S.Deviance, S.Inv_Ycal, S.DW, S.Rp_Conv, S.Rp, S.Rwp, S.Rwp_Conv});
   if (npts >= 1)
@@ -181,7 +256,7 @@ void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
                                     S.Sum_Ynet_B, S.Sum_wYnet2_B, S.Deviance_B, S.Inv_Ycal_B, S.DW_B, S.Rp_Conv_B,
                                     S.Rp_B, S.Rwp_B, S.Rwp_Conv_B});
   if (cycle == Refinement_Control.NCY || status == converged_status) {
-    S.Scor = static_cast<float>(scor(pattern, npts, S.Residual_B));
+    S.Scor = static_cast<float>(scor(pattern, npts, excluded, S.Residual_B));
     write_scor(S.Scor);
   }
 }

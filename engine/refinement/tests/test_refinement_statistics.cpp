@@ -1,17 +1,21 @@
 // The fit statistics of a pattern against a computation of our own over a
 // small fixture (excluded points, points without reflections, a zero
 // observation and a zero calculation), the expected values for given counts,
-// Scor for runs of residuals, and the zero-denominator rule.
+// Scor for runs of residuals, and the zero-denominator rule; the sums over a
+// long pattern the same, bit for bit, at every number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find, max
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_test_support.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fortran_io.h"
 
 namespace {
@@ -37,7 +41,7 @@ const std::vector<Point> fixture = {
 };
 
 void load(const std::vector<Point>& points, int region_count = 1) {
-  Dimension_Limits = {2, 1100, 10, 10, 4};
+  Dimension_Limits = {2, std::max(1100, static_cast<int>(points.size())), 10, 10, 4};
   Deallocate_Engine_Arrays();
   Allocate_Engine_Arrays();
   Reset_Engine_Data();
@@ -67,11 +71,14 @@ void load(const std::vector<Point>& points, int region_count = 1) {
 struct Expected {
   double ydif = 0, res = 0, ycal = 0, yobs = 0, wy2 = 0, ynet = 0, wynet2 = 0, inv = 0, dev = 0, dw = 0;
 };
-void expected_sums(const std::vector<Point>& pts, bool bragg_only, Expected& e) {
+// `excluded`: whether the point at 0-based k is excluded (by default the
+// fixture's region).
+void expected_sums(const std::vector<Point>& pts, bool bragg_only, Expected& e,
+                   const std::function<bool(std::size_t)>& excluded = [](std::size_t k) { return k == 4 || k == 5; }) {
   double r_prev = 0;
   bool first = true;
   for (std::size_t k = 0; k < pts.size(); ++k) {
-    if (k == 4 || k == 5) continue;  // excluded
+    if (excluded(k)) continue;
     const Point& q = pts[k];
     const double yc = q.yc + q.bk, D = q.y - yc, w = 1.0 / q.var, r = D / std::sqrt(q.var), yn = q.y - q.bk;
     const double step = first ? 0.0 : (r - r_prev) * (r - r_prev);
@@ -241,6 +248,53 @@ TEST_F(Statistics, ReliabilityListingAndKeyedRecords) {
             screen.end());
   const std::vector<std::string> sum = file_lines("u8");
   EXPECT_NE(std::find(sum.begin(), sum.end(), fio::fmt("(A,F7.4)", " => Scor:", S.Scor)), sum.end());
+}
+
+TEST_F(Statistics, TheSumsOfALongPatternAreTheSameBitForBitAtEveryThreadCount) {
+  // The points are summed in fixed blocks on any thread and the blocks joined
+  // in order, the Durbin-Watson step across each boundary included: excluded
+  // regions across a boundary, ending at one, and over a whole block.
+  std::vector<Point> pts;
+  for (int i = 1; i <= 5000; ++i) {
+    const float yc = 50.0f + 40.0f * static_cast<float>(std::sin(0.05 * i));
+    const float y = yc + 12.0f + 8.0f * static_cast<float>(std::cos(0.37 * i));
+    pts.push_back({y, y, yc, 10.0f + 0.001f * static_cast<float>(i), (i / 7) % 3 != 0});
+  }
+  load(pts, 4);
+  const float regions[][2] = {{4.6f, 6.4f}, {1020.6f, 1030.4f}, {2040.6f, 2048.4f}, {3071.6f, 4097.4f}};
+  for (int r = 1; r <= 4; ++r) {
+    Background_Points.Excluded_Low(r, p) = regions[r - 1][0];
+    Background_Points.Excluded_High(r, p) = regions[r - 1][1];
+  }
+  Refinement_Control.NCY = 5;
+  const auto sums_at = [&](int threads) {
+    const Run_Threads pool(threads);
+    Correlated_Residuals_Scor(p, 1, 0);
+    return at1(Pattern_Statistics, p);
+  };
+  const Pattern_Statistics_Type one = sums_at(1);
+  for (const int threads : {2, 3, 8}) {
+    const Pattern_Statistics_Type other = sums_at(threads);
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    EXPECT_EQ(other.Residual, one.Residual);
+    EXPECT_EQ(other.DW, one.DW);
+    EXPECT_EQ(other.DW_B, one.DW_B);
+    EXPECT_TRUE(other == one);
+  }
+
+  // And they are the sums of the definitions, point after point.
+  const auto excluded = [&](std::size_t k) {
+    const int i = static_cast<int>(k) + 1;
+    return (i >= 5 && i <= 6) || (i >= 1021 && i <= 1030) || (i >= 2041 && i <= 2048) || (i >= 3072 && i <= 4097);
+  };
+  Expected a, b;
+  expected_sums(pts, false, a, excluded);
+  expected_sums(pts, true, b, excluded);
+  EXPECT_NEAR(one.Residual, a.res, 1e-5 * a.res);
+  EXPECT_NEAR(one.DW, a.dw / a.res, 1e-5 * a.dw / a.res);
+  EXPECT_NEAR(one.Residual_B, b.res, 1e-5 * b.res);
+  EXPECT_NEAR(one.DW_B, b.dw / b.res, 1e-5 * b.dw / b.res);
+  EXPECT_NEAR(one.Deviance, 2 * a.dev, 1e-5 * std::fabs(a.dev));
 }
 
 }  // namespace
