@@ -228,17 +228,24 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
                                : read_values(line, e.name, e.format, f.color, f.marker, f.size, f.style,
                                              f.pen_width, e.title);
   if (whole) return f.color >= 0 && f.color <= 0xFFFFFF;  // a colour value is three bytes
-  const std::size_t rgb = line.find("RGB(");
-  // The ")" that closes the colour text (a file name may hold one before it).
-  const std::size_t close = rgb == std::string::npos ? std::string::npos : line.find(')', rgb);
-  if (rgb == std::string::npos || close == std::string::npos || close < rgb) return false;
-  if (!read_values(line.substr(0, rgb), e.name, e.format)) return false;
-  if (!decode_rgb_color(line.substr(rgb, close - rgb + 1), f.color)) return false;
-  const std::string rest = line.substr(close + 1);
-  if (!long_form) return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title);
-  e.number = 0;
-  return read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy, e.number) ||
-         read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox, e.oy);
+  // The colour text is the first "RGB(" around which the line reads: a file
+  // name may hold that text, or a ")", before it.
+  for (std::size_t rgb = line.find("RGB("); rgb != std::string::npos; rgb = line.find("RGB(", rgb + 1)) {
+    const std::size_t close = line.find(')', rgb);
+    if (close == std::string::npos) return false;
+    if (!read_values(line.substr(0, rgb), e.name, e.format)) continue;
+    if (!decode_rgb_color(line.substr(rgb, close - rgb + 1), f.color)) continue;
+    const std::string rest = line.substr(close + 1);
+    e.number = 0;
+    const bool read = !long_form
+                          ? read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title)
+                          : read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox,
+                                        e.oy, e.number) ||
+                                read_values(rest, f.marker, f.size, f.style, f.pen_width, e.title, e.cx, e.cy, e.ox,
+                                            e.oy);
+    if (read) return true;
+  }
+  return false;
 }
 
 // The path of a listed file: in the data directory, or, for a name with its

@@ -205,6 +205,10 @@ TEST_F(VantorPlotFile, LinesReadAsTheLayoutAllows) {
   ASSERT_TRUE(read(file(LINE5, LINE12, "  a(1).xy  1  RGB(255,  0,  0)  0  0.00  1  2  a  1.0  2.0  0.5  -3.0\n")));
   EXPECT_EQ(vp.data_file(1).path, "/data/a(1).xy");
   EXPECT_EQ(vp.set_pattern(1).color, 255);
+  // A name holding a colour text of its own before the pattern's.
+  ASSERT_TRUE(read(file(LINE5, LINE12, "  aRGB(1.xy  1  RGB(255,  0,  0)  0  0.00  1  2  a  1.0  2.0  0.5  -3.0\n")));
+  EXPECT_EQ(vp.data_file(1).path, "/data/aRGB(1.xy");
+  EXPECT_EQ(vp.set_pattern(1).color, 255);
   // A quoted name keeps its leading blanks (the writer quotes such a name).
   ASSERT_TRUE(read(file(LINE5, LINE12, "  \" 3 b.xy  \"  1  RGB(255,  0,  0)  0  0.00  1  2  b  1.0  2.0  0.5  -3.0\n")));
   EXPECT_EQ(vp.data_file(1).path, "/data/ 3 b.xy");
