@@ -84,32 +84,11 @@ bool reads_back(std::string_view line, const fio::Item_Field& f) {
   return end == token.c_str() + token.size() && errno != ERANGE && std::isfinite(value);
 }
 
-std::vector<std::string> split_records(std::string_view records) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t nl = records.find('\n', start);
-    lines.emplace_back(records.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
 // A real item with a finite value.
 bool finite_real(const fio::detail::Out_Item& item) {
   if (const float* f = std::get_if<float>(&item)) return std::isfinite(*f);
   if (const double* d = std::get_if<double>(&item)) return std::isfinite(*d);
   return false;
-}
-
-// The shortest decimal form that reads back as the item's value.
-std::string shortest_form(const fio::detail::Out_Item& item) {
-  std::array<char, 64> buffer{};
-  const std::to_chars_result r =
-      std::holds_alternative<float>(item)
-          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::get<float>(item))
-          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::get<double>(item));
-  return std::string(buffer.data(), r.ptr);
 }
 
 // Whether the token, read as the reader reads a real field, gives the item's
@@ -173,7 +152,7 @@ void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Ite
 }
 
 void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
-  const std::vector<std::string> lines = split_records(records);
+  const std::vector<std::string> lines = fio::detail::split_records(records);
   for (const fio::Item_Field& f : fields) {
     if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
     note_unreadable(static_cast<int>(f.record), lines[f.record], f);
@@ -188,15 +167,8 @@ void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::It
 // be written so: the first is kept as the reason the text would not read.
 std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
                                     const std::vector<fio::detail::Out_Item>& items) {
-  std::vector<std::string> lines = split_records(records);
-  std::vector<std::size_t> order;
-  for (std::size_t k = 0; k < fields.size() && k < items.size(); ++k)
-    if (fields[k].number && fields[k].record < lines.size()) order.push_back(k);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return fields[a].record != fields[b].record ? fields[a].record < fields[b].record
-                                                : fields[a].column > fields[b].column;
-  });
-  for (const std::size_t k : order) {
+  std::vector<std::string> lines = fio::detail::split_records(records);
+  for (const std::size_t k : fio::detail::number_fields_right_to_left(fields, items.size(), lines.size())) {
     const fio::Item_Field& f = fields[k];
     std::string& line = lines[f.record];
     if (in_comment(line, f.column)) continue;
@@ -208,21 +180,10 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     const std::size_t end = std::min(f.column + f.width, line.size());
     if (reads_back(line, f) && reads_as(text::trimmed(std::string_view(line).substr(begin, end - begin)), items[k]))
       continue;
-    // Right-justified in the field when it fits there with a blank before
-    // it, else in place of the field with one blank before it.
-    const std::string form = shortest_form(items[k]);
-    const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
-    const std::string written = form.size() <= room ? std::string(f.width - form.size(), ' ') + form
-                                : f.column == 0     ? form
-                                                    : " " + form;
+    const std::string written = fio::detail::field_replacement(f, fio::detail::shortest_text(items[k]));
     line.replace(begin, end - begin, written);
   }
-  std::string out;
-  for (std::size_t r = 0; r < lines.size(); ++r) {
-    if (r > 0) out += '\n';
-    out += lines[r];
-  }
-  return out;
+  return fio::detail::join_records(lines);
 }
 
 }  // namespace detail

@@ -302,6 +302,22 @@ namespace detail {
 std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,
                              Free_Read_Numbers numbers, int& unwritten);
 
+// The pieces of a writer that rewrites the number fields its reader would
+// not read back (format_free_read here, the control-file writer's exact
+// form): the records of a formatted text and the text again; the items that
+// are numbers of a record, record by record and within each from its right
+// to its left, so that a field written wider leaves the columns of the
+// fields still to do where they were; the shortest text that reads back as
+// an item's value; and the text that takes a field's place, right-justified
+// in it when it fits there after a blank, else whole with one blank before it
+// (none at the start of a record).
+std::vector<std::string> split_records(std::string_view records);
+std::string join_records(const std::vector<std::string>& lines);
+std::vector<std::size_t> number_fields_right_to_left(const std::vector<Item_Field>& fields, std::size_t items,
+                                                     std::size_t records);
+std::string shortest_text(const Out_Item& item);
+std::string field_replacement(const Item_Field& f, const std::string& text);
+
 }  // namespace detail
 
 // fmt for a reader that takes numbers in free format (list-directed: values

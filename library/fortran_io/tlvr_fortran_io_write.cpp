@@ -436,6 +436,8 @@ bool field_reads_back(std::string_view line, const Item_Field& f, const Out_Item
   return token_reads_as(token, item, numbers);
 }
 
+}  // namespace
+
 // The shortest text that reads back as the item's value; nine (seventeen)
 // significant digits where a reader's rounding of the shortest might differ.
 std::string shortest_text(const Out_Item& item) {
@@ -457,30 +459,50 @@ std::string shortest_text(const Out_Item& item) {
   return text;
 }
 
-}  // namespace
+std::vector<std::string> split_records(std::string_view records) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = records.find('\n', start);
+    lines.emplace_back(records.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::string join_records(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    if (r > 0) out += '\n';
+    out += lines[r];
+  }
+  return out;
+}
+
+std::vector<std::size_t> number_fields_right_to_left(const std::vector<Item_Field>& fields, std::size_t items,
+                                                     std::size_t records) {
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < fields.size() && k < items; ++k)
+    if (fields[k].number && fields[k].record < records) order.push_back(k);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return fields[a].record != fields[b].record ? fields[a].record < fields[b].record
+                                                : fields[a].column > fields[b].column;
+  });
+  return order;
+}
+
+std::string field_replacement(const Item_Field& f, const std::string& text) {
+  const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
+  return text.size() <= room ? std::string(f.width - text.size(), ' ') + text : f.column == 0 ? text : " " + text;
+}
 
 std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,
                              Free_Read_Numbers numbers, int& unwritten) {
   unwritten = -1;
   std::vector<Item_Field> fields;
   const std::string records = format_items(format, items, &fields);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t nl = records.find('\n', start);
-    lines.emplace_back(records.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  // From the right of each record to its left, so that the columns of the
-  // fields still to do stay where they were.
-  std::vector<std::size_t> order;
-  for (std::size_t k = 0; k < fields.size() && k < items.size(); ++k)
-    if (fields[k].number && fields[k].record < lines.size()) order.push_back(k);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return fields[a].record != fields[b].record ? fields[a].record < fields[b].record
-                                                : fields[a].column > fields[b].column;
-  });
-  for (const std::size_t k : order) {
+  std::vector<std::string> lines = split_records(records);
+  for (const std::size_t k : number_fields_right_to_left(fields, items.size(), lines.size())) {
     const Item_Field& f = fields[k];
     std::string& line = lines[f.record];
     if (!finite_item(items[k])) {
@@ -488,22 +510,13 @@ std::string format_free_read(std::string_view format, const std::vector<Out_Item
       continue;
     }
     if (field_reads_back(line, f, items[k], numbers)) continue;
-    const std::string text = shortest_text(items[k]);
-    const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
-    std::string written = text.size() <= room ? std::string(f.width - text.size(), ' ') + text
-                          : f.column == 0     ? text
-                                              : " " + text;
+    std::string written = field_replacement(f, shortest_text(items[k]));
     const std::size_t begin = std::min(f.column, line.size());
     const std::size_t end = std::min(f.column + f.width, line.size());
     if (end < line.size() && !separates(line[end])) written += ' ';
     line.replace(begin, end - begin, written);
   }
-  std::string out;
-  for (std::size_t r = 0; r < lines.size(); ++r) {
-    if (r > 0) out += '\n';
-    out += lines[r];
-  }
-  return out;
+  return join_records(lines);
 }
 
 }  // namespace detail
