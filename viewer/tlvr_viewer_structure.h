@@ -94,8 +94,8 @@ std::vector<std::string> Bond_Name_List();
 
 // ---- Convex hull ------------------------------------------------------------------
 
-// What a hull drew: its triangles in ring order with their unnormalised
-// outward normals, and the true edges (between faces that are not coplanar).
+// What a hull drew: its triangles with their unnormalised outward normals,
+// and the true edges (between faces that are not coplanar).
 struct Hull_Drawing {
   std::vector<std::array<Vec3f, 3>> triangles;
   std::vector<Vec3f> normals;

@@ -2,15 +2,19 @@
 // own): reading a scene file with every atom's positions and display list
 // compiled, and one redraw of the compiled scene at 600 x 480 through OpenGL
 // (needs a GL context: run under a virtual X server, e.g. xvfb-run); a
-// rutile-like one with its bonds and coordination polyhedra.
+// rutile-like one with its bonds and coordination polyhedra; and the hull of
+// a polyhedron of 1,000 vertices on a block of lattice planes (no drawing).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tlvr_gui_kit.h"
 #include "tlvr_viewer_graphics.h"
@@ -65,6 +69,25 @@ class Gl_Bitmap {
  private:
   int bitmap_ = 0;
 };
+
+// 10 x 10 x 10 lattice points in a shuffled order: whole planes of
+// coplanar points, as a bond reach of many cells gives a polyhedron.
+void BM_HullOfALatticeBlockOf1000Points(benchmark::State& state) {
+  std::vector<vw::Vec3f> points;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      for (int k = 0; k < 10; ++k) points.push_back({0.5f * float(i), 0.5f * float(j), 0.5f * float(k)});
+  std::mt19937 random(7);
+  std::shuffle(points.begin(), points.end(), random);
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    const vw::Hull_Drawing h = vw::chull3D(points, {0.5f, 0.5f, 0.5f, 1.0f}, true, {0, 0, 0}, 1.0f);
+    triangles = h.triangles.size();
+    benchmark::DoNotOptimize(triangles);
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_HullOfALatticeBlockOf1000Points)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSceneOf10000Atoms(benchmark::State& state) {
   const std::string& file = scene_file();

@@ -165,4 +165,74 @@ TEST(ViewerHull, RandomCloudsHaveSoundHulls) {
   }
 }
 
+// Many points with whole planes of them coplanar (a block of a lattice, in a
+// shuffled order, as the polyhedra of a long bond reach give) and many
+// points all on the hull (a sphere): every point inside or on every face,
+// one closed surface, the exact volume, and the drawn edges only the block's
+// own edges.
+TEST(ViewerHull, LatticeBlocksAndSpheresOfHundredsOfPoints) {
+  std::mt19937 random(7);
+  std::vector<Vec3f> block;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      for (int k = 0; k < 10; ++k) block.push_back({1.3f + 0.5f * float(i), -2.1f + 0.5f * float(j), 0.7f + 0.5f * float(k)});
+  std::shuffle(block.begin(), block.end(), random);
+  std::vector<Vec3f> sphere;
+  for (int i = 0; i < 600; ++i) {
+    // A Fibonacci sphere of radius 3.
+    const double z = 1.0 - (2.0 * i + 1.0) / 600.0, r = std::sqrt(1.0 - z * z), phi = 2.399963229728653 * i;
+    sphere.push_back({float(3.0 * r * std::cos(phi)), float(3.0 * r * std::sin(phi)), float(3.0 * z)});
+  }
+  struct Case {
+    const char* name;
+    const std::vector<Vec3f>& points;
+    double volume;
+  };
+  for (const Case& c : {Case{"block of 1000 lattice points", block, 4.5 * 4.5 * 4.5}, Case{"sphere of 600", sphere, 0.0}}) {
+    SCOPED_TRACE(c.name);
+    const vw::Hull_Drawing h = hull_of(c.points);
+    ASSERT_FALSE(vw::Hull_State().error);
+    std::set<std::array<float, 3>> vertices;
+    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
+    double divergence = 0.0;
+    int outside = 0;
+    for (const auto& t : h.triangles) {
+      for (const Vec3f& q : c.points)
+        if (dot(sub(t[0], q), cross(sub(t[1], q), sub(t[2], q))) < -1e-4) ++outside;
+      divergence += dot(t[0], cross(t[1], t[2])) / 6.0;
+      for (int k = 0; k < 3; ++k) {
+        vertices.insert(t[std::size_t(k)]);
+        auto e = std::make_pair(t[std::size_t(k)], t[std::size_t((k + 1) % 3)]);
+        if (e.second < e.first) std::swap(e.first, e.second);
+        edges.insert(e);
+      }
+    }
+    EXPECT_EQ(outside, 0) << "points beyond a face";
+    EXPECT_EQ(static_cast<long>(vertices.size()) - static_cast<long>(edges.size()) +
+                  static_cast<long>(h.triangles.size()),
+              2);
+    EXPECT_EQ(edges.size() * 2, h.triangles.size() * 3) << "every edge between two faces";
+    if (c.volume > 0.0) {
+      EXPECT_NEAR(divergence, c.volume, 1e-4);
+      // Drawn edges lie on the block's edges (two coordinates at their
+      // extremes) and together run its 12 edges once.
+      double length = 0.0;
+      for (const auto& e : h.edges) {
+        int at_extreme = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const float low = k == 0 ? 1.3f : k == 1 ? -2.1f : 0.7f;
+          const bool both = (std::fabs(e[0][k] - low) < 1e-5f && std::fabs(e[1][k] - low) < 1e-5f) ||
+                            (std::fabs(e[0][k] - low - 4.5f) < 1e-5f && std::fabs(e[1][k] - low - 4.5f) < 1e-5f);
+          at_extreme += both;
+        }
+        EXPECT_EQ(at_extreme, 2);
+        length += vw::Vector_Norm(sub(e[0], e[1]));
+      }
+      EXPECT_NEAR(length, 12 * 4.5, 1e-4);
+    } else {
+      EXPECT_EQ(vertices.size(), c.points.size()) << "every point of a sphere is a vertex";
+    }
+  }
+}
+
 }  // namespace
