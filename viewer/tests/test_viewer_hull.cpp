@@ -124,6 +124,30 @@ double brute_force_volume(const std::vector<Vec3f>& p) {
   return volume;
 }
 
+// The distinct vertices and undirected edges of a hull's triangles, and
+// the volume they enclose (the divergence theorem over the faces).
+struct Surface {
+  std::set<std::array<float, 3>> vertices;
+  std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
+  double volume = 0.0;
+  long euler(std::size_t faces) const {
+    return static_cast<long>(vertices.size()) - static_cast<long>(edges.size()) + static_cast<long>(faces);
+  }
+};
+Surface surface_of(const vw::Hull_Drawing& h) {
+  Surface s;
+  for (const auto& t : h.triangles) {
+    s.volume += dot(t[0], cross(t[1], t[2])) / 6.0;
+    for (int k = 0; k < 3; ++k) {
+      s.vertices.insert(t[std::size_t(k)]);
+      auto e = std::make_pair(t[std::size_t(k)], t[std::size_t((k + 1) % 3)]);
+      if (e.second < e.first) std::swap(e.first, e.second);
+      s.edges.insert(e);
+    }
+  }
+  return s;
+}
+
 TEST(ViewerHull, RandomCloudsHaveSoundHulls) {
   std::mt19937 random(151);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -137,9 +161,6 @@ TEST(ViewerHull, RandomCloudsHaveSoundHulls) {
     Vec3f centre{};
     for (const Vec3f& q : p)
       for (int i = 0; i < 3; ++i) centre[std::size_t(i)] += q[std::size_t(i)] / float(n);
-    double divergence = 0.0;
-    std::set<std::array<float, 3>> vertices;
-    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
     for (std::size_t f = 0; f < h.triangles.size(); ++f) {
       const auto& t = h.triangles[f];
       // Every point on the inner side of every face (the hull's own volume test).
@@ -150,18 +171,10 @@ TEST(ViewerHull, RandomCloudsHaveSoundHulls) {
       const Vec3f mid = {(t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3,
                          (t[0][2] + t[1][2] + t[2][2]) / 3};
       EXPECT_GT(dot(h.normals[f], sub(mid, centre)), 0.0) << "the normal points outward";
-      divergence += dot(t[0], cross(t[1], t[2])) / 6.0;
-      for (int k = 0; k < 3; ++k) {
-        vertices.insert(t[std::size_t(k)]);
-        auto e = std::make_pair(t[std::size_t(k)], t[std::size_t((k + 1) % 3)]);
-        if (e.second < e.first) std::swap(e.first, e.second);
-        edges.insert(e);
-      }
     }
-    EXPECT_NEAR(divergence, brute_force_volume(p), 1e-4);
-    EXPECT_EQ(static_cast<long>(vertices.size()) - static_cast<long>(edges.size()) +
-                  static_cast<long>(h.triangles.size()),
-              2);
+    const Surface s = surface_of(h);
+    EXPECT_NEAR(s.volume, brute_force_volume(p), 1e-4);
+    EXPECT_EQ(s.euler(h.triangles.size()), 2);
   }
 }
 
@@ -192,28 +205,16 @@ TEST(ViewerHull, LatticeBlocksAndSpheresOfHundredsOfPoints) {
     SCOPED_TRACE(c.name);
     const vw::Hull_Drawing h = hull_of(c.points);
     ASSERT_FALSE(vw::Hull_State().error);
-    std::set<std::array<float, 3>> vertices;
-    std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> edges;
-    double divergence = 0.0;
     int outside = 0;
-    for (const auto& t : h.triangles) {
+    for (const auto& t : h.triangles)
       for (const Vec3f& q : c.points)
         if (dot(sub(t[0], q), cross(sub(t[1], q), sub(t[2], q))) < -1e-4) ++outside;
-      divergence += dot(t[0], cross(t[1], t[2])) / 6.0;
-      for (int k = 0; k < 3; ++k) {
-        vertices.insert(t[std::size_t(k)]);
-        auto e = std::make_pair(t[std::size_t(k)], t[std::size_t((k + 1) % 3)]);
-        if (e.second < e.first) std::swap(e.first, e.second);
-        edges.insert(e);
-      }
-    }
     EXPECT_EQ(outside, 0) << "points beyond a face";
-    EXPECT_EQ(static_cast<long>(vertices.size()) - static_cast<long>(edges.size()) +
-                  static_cast<long>(h.triangles.size()),
-              2);
-    EXPECT_EQ(edges.size() * 2, h.triangles.size() * 3) << "every edge between two faces";
+    const Surface s = surface_of(h);
+    EXPECT_EQ(s.euler(h.triangles.size()), 2);
+    EXPECT_EQ(s.edges.size() * 2, h.triangles.size() * 3) << "every edge between two faces";
     if (c.volume > 0.0) {
-      EXPECT_NEAR(divergence, c.volume, 1e-4);
+      EXPECT_NEAR(s.volume, c.volume, 1e-4);
       // Drawn edges lie on the block's edges (two coordinates at their
       // extremes) and together run its 12 edges once.
       double length = 0.0;
@@ -230,7 +231,7 @@ TEST(ViewerHull, LatticeBlocksAndSpheresOfHundredsOfPoints) {
       }
       EXPECT_NEAR(length, 12 * 4.5, 1e-4);
     } else {
-      EXPECT_EQ(vertices.size(), c.points.size()) << "every point of a sphere is a vertex";
+      EXPECT_EQ(s.vertices.size(), c.points.size()) << "every point of a sphere is a vertex";
     }
   }
 }
