@@ -388,6 +388,11 @@ Scene_File_Text Compose_Scene_File(const Quaternion& q) {
   Write_Bond_Lines(out);
   Write_Magnetic_Block(out);
   Write_Polyhedra_Lines(out);
+  // A carriage return that ends a line would be read as part of the line's
+  // end: a blank after it keeps it in its text (the reader cuts its texts
+  // to their widths and drops trailing blanks).
+  for (std::string& line : out.lines)
+    if (!line.empty() && line.back() == '\r') line += ' ';
   for (std::size_t i = 0; i < out.lines.size(); ++i)
     if (out.lines[i].size() > longest_line)
       refuse(out, "line " + std::to_string(i + 1) + " (" + out.lines[i].substr(0, out.lines[i].find(' ')) +

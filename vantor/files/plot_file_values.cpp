@@ -30,7 +30,9 @@ std::string padded(std::string text, std::size_t width) {
 
 std::string item_text(const std::string& text) {
   const std::string t = trimmed(text);
-  const bool quote = t.empty() || t.find_first_of(" ,/\t") != std::string::npos || t[0] == '"' || t[0] == '\'';
+  // A text of ten dashes first would read as the line that ends a list.
+  const bool quote = t.empty() || t.find_first_of(" ,/\t") != std::string::npos || t[0] == '"' || t[0] == '\'' ||
+                     t.rfind("----------", 0) == 0;
   if (!quote) return t;
   std::string q = "\"";
   for (char c : t) {

@@ -173,6 +173,20 @@ TEST_F(SceneRoundTrip, AtomLinesAfterABondLineTakePartInItsBonds) {
       << "the same bonds as with the atom lines first";
 }
 
+// Operator texts whose 80 characters end in carriage returns (a file passed
+// between systems): the one that would end a written line stays in its text.
+TEST_F(SceneRoundTrip, OperatorTextsEndingInCarriageReturnsReadBack) {
+  const std::string returns(75, '\r');
+  const std::string text = "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n{\nLATTICE P\nSYMM x,y,z" + returns + "\nMSYM u,v,w" +
+                           returns + ",v,w,0.0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+  read(text);
+  const vw::Magnetic_Store& m = vw::structure().magnetic;
+  ASSERT_TRUE(m.symm_texts && m.msym_texts);
+  EXPECT_EQ(m.msym_texts->at(0).at(0), "u,v,w" + returns);
+  vw::Reset_Viewer_State();
+  expect_round_trip(scene_file(text, "returns.pxt"));
+}
+
 // The keyword of an object line is its first word: labels, names and
 // operator texts that hold a keyword's letters are words of their own line,
 // and the scene read from such a file is saved and read back the same.

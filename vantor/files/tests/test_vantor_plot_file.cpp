@@ -67,6 +67,8 @@ TEST_F(VantorPlotFile, APlotWrittenAndReadBackIsTheSame) {
   vp.legend_main.text = "Title, with/a slash";
   vp.legend_Y.text = "Counts";
   vp.data_file(3).name = "third, b/c";
+  // A name of ten dashes first, which unquoted would end the pattern list.
+  vp.data_file(3).path = dir->path.string() + "/----------c.xy";
   vp.total_coef_mult_Y(3) = 2.5f;
   vp.total_offset_X(1) = -0.25f;
   vp.total_shift_x = 0.5f;
@@ -120,7 +122,7 @@ TEST_F(VantorPlotFile, APlotWrittenAndReadBackIsTheSame) {
   ASSERT_EQ(vp.Npat, 2);
   EXPECT_EQ(vp.nb_pattern_to_plot, 2);
   EXPECT_EQ(vp.data_file(1).path, dir->path.string() + "/a.xy");
-  EXPECT_EQ(vp.data_file(2).path, dir->path.string() + "/c.xy");
+  EXPECT_EQ(vp.data_file(2).path, dir->path.string() + "/----------c.xy");
   EXPECT_EQ(vp.data_file(2).name, "third, b/c");
   EXPECT_EQ(vp.data_file(2).format, 1);
   EXPECT_FLOAT_EQ(vp.total_coef_mult_Y(2), 2.5f);
