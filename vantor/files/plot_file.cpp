@@ -23,6 +23,14 @@ namespace {
 
 namespace fio = tlvr::fortran_io;
 namespace rw = tlvr::realwin;
+
+// A listed name that names its file whole (from the root or a drive), not
+// from the data directory.
+bool names_a_whole_path(const std::string& listed) {
+  const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
+  return !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
+}
+
 using namespace plot_values;
 
 const std::string SEPARATOR(180, '-');
@@ -65,7 +73,15 @@ void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
   if (!vp.file_type.RIETVELD && !vp.file_type.MIC && !vp.file_type.XRF && !trimmed(vp.data_file(i).path).empty()) {
     std::string folder;
     get_name_directory(vp.data_file(i).path, file, folder);
-    if (folder != session_folder) file = trimmed(vp.data_file(i).path);
+    if (folder != session_folder) {
+      file = trimmed(vp.data_file(i).path);
+      // A name that is not a whole path is read as lying in the data
+      // directory: a file in a folder below it is named from there.
+      const bool folder_ends = !session_folder.empty() && (session_folder.back() == '/' || session_folder.back() == '\\');
+      if (!names_a_whole_path(file) && folder_ends && file.rfind(session_folder, 0) == 0 &&
+          !names_a_whole_path(file.substr(session_folder.size())))
+        file.erase(0, session_folder.size());
+    }
   }
   std::string name = item_text(file);
   name = padded(name, name.size() > 24 ? 48 : 24);
@@ -254,9 +270,7 @@ bool pattern_entry(const std::string& line, bool long_form, Pattern_Entry& e) {
 // name); trailing blanks, which the writer drops, do not count.
 std::string whole_path(const std::string& name) {
   const std::string listed = trimmed(name);
-  const bool drive = listed.size() > 2 && listed[1] == ':' && (listed[2] == '\\' || listed[2] == '/');
-  const bool whole = !listed.empty() && (listed[0] == '/' || listed[0] == '\\' || drive);
-  return whole ? listed : trimmed(vp.data_directory) + listed;
+  return names_a_whole_path(listed) ? listed : trimmed(vp.data_directory) + listed;
 }
 
 void default_position(int k) {

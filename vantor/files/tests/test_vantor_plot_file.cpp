@@ -513,3 +513,34 @@ TEST_F(VantorPlotFile, ASessionSavedOutsideTheDataFolderReopens) {
   EXPECT_EQ(vp.nombre_de_points(1), 150);
   EXPECT_EQ(vp.nombre_de_points(2), 150);
 }
+
+namespace {
+
+// A pattern in a folder below the data folder (listed as "sub/b.xy",
+// quoted, as a name holding a slash must be), with a data folder named from
+// the root or from where the program runs: saved and read again, every
+// pattern names the same file.
+TEST_F(VantorPlotFile, NamesInAFolderBelowTheDataFolderReadBack) {
+  start();
+  for (const std::string folder : {"/data/", "data/"}) {
+    SCOPED_TRACE(folder);
+    std::string text = file(LINE5, LINE12, PATTERN + "  \"sub/b.xy\"  1  RGB(0,  0,  255)  0  0.00  1  2  b  1.0  1.0  0.0  0.0\n");
+    text.replace(text.find("/data/"), 6, folder);
+    ASSERT_TRUE(read(text)) << vp.message_line;
+    ASSERT_EQ(vp.Npat, 2);
+    EXPECT_EQ(vp.data_file(2).path, folder + "sub/b.xy");
+    vp.first_file = 1, vp.last_file = vp.Npat, vp.step_file = 1;
+    vp.pattern = vp.set_pattern;
+    const std::string saved = dir->file("below.jzx");
+    ASSERT_TRUE(write_jzx_file(saved));
+    start_store();
+    vp.current_file_name = saved;
+    lecture_fichier_jzx();
+    ASSERT_TRUE(vp.Lecture_ok) << vp.message_line;
+    ASSERT_EQ(vp.Npat, 2);
+    EXPECT_EQ(vp.data_file(1).path, folder + "a.xy");
+    EXPECT_EQ(vp.data_file(2).path, folder + "sub/b.xy") << read_file(saved);
+  }
+}
+
+}  // namespace
