@@ -212,17 +212,23 @@ sym::Group_Symmetry_Type Space_Group_Of(std::string_view symbol, const std::vect
 void Set_Space_Group(std::string_view symbol) {
   Scene_Model& s = scene();
   s.group = Space_Group_Of(symbol);
+  s.group_generators.clear();
   s.group_changed = true;
 }
 
 void Set_Space_Group(std::string_view symbol, const std::vector<std::string>& generators, int count, bool fix) {
   Scene_Model& s = scene();
   s.group = Space_Group_Of(symbol, generators, count, fix);
+  s.group_generators.clear();
+  if (!fix)
+    s.group_generators.assign(generators.begin(),
+                              generators.begin() + std::clamp(count, 0, static_cast<int>(generators.size())));
   s.group_changed = true;
 }
 
 void Default_Space_Group() {
   Scene_Model& s = scene();
+  s.group_generators.clear();
   if (!s.group) s.group.emplace();
   sym::set_spacegroup("P 1", *s.group);
   s.group_changed = true;

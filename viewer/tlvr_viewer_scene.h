@@ -102,6 +102,9 @@ struct Scene_Model {
   std::optional<Scene_Axes> axes;
   std::optional<crystal_metrics::Cell_Type> library_cell;
   std::optional<crystallographic_symmetry::Group_Symmetry_Type> group;
+  // The generators the group was made from (GENR lines), none when it was
+  // set from a symbol or a listing of all its operators.
+  std::vector<std::string> group_generators;
   std::optional<Box_Limits> box;
   Vec3f box_centre{};      // Cartesian centre of the box
   double scene_size = 0.0;  // the largest Cartesian extent of the box

@@ -5,6 +5,7 @@
 #include <sys/stat.h>  // umask, fchmod
 #include <unistd.h>    // write, close, fsync
 
+#include <algorithm>
 #include <cmath>   // isfinite
 #include <cstdio>  // std::rename, std::remove
 #include <filesystem>
@@ -200,22 +201,36 @@ std::vector<std::string> operator_texts(const crystallographic_symmetry::Group_S
   return texts;
 }
 
+// The same operators in the same order, to the bit: the positions they
+// make are then the same.
 bool same_operators(const crystallographic_symmetry::Group_Symmetry_Type& a,
                     const crystallographic_symmetry::Group_Symmetry_Type& b) {
-  return a.Multiplicity == b.Multiplicity && operator_texts(a) == operator_texts(b);
+  return a.Multiplicity == b.Multiplicity && a.SymOp == b.SymOp && a.Latt_trans == b.Latt_trans &&
+         operator_texts(a) == operator_texts(b);
 }
 
 // The group by its symbol when the symbol gives it back with its operators
-// in their order, else as its operators, which give it back as generators.
+// in their order, else as its operators, which give it back as generators;
+// else as the generators it was made from (an operator made as a product,
+// x+5/6 from x+1/6, need not be, to the bit, the operator its text reads as).
 void write_space_group(Scene_File_Text& out, const crystallographic_symmetry::Group_Symmetry_Type& g) {
   const std::string line = "SPACEG " + text::pad_to(g.HM_Symbol, group_symbol_width);
   if (!written_as_operators(g) && same_operators(Space_Group_Of(text::cut_to(line.substr(7), group_symbol_width)), g)) {
     out.lines.push_back(line);
     return;
   }
-  const std::vector<std::string> operators = operator_texts(g);
-  if (!same_operators(Space_Group_Of(" ", operators, static_cast<int>(operators.size())), g))
-    refuse(out, "the operators of the space group " + in_quotes(g.HM_Symbol) + " do not make that group again");
+  std::vector<std::string> operators = operator_texts(g);
+  if (!same_operators(Space_Group_Of(" ", operators, static_cast<int>(operators.size())), g)) {
+    const std::vector<std::string>& generators = scene().group_generators;
+    const bool plain = std::all_of(generators.begin(), generators.end(), [](const std::string& op) {
+      return Keyword_In(op).empty() && !op.empty() && op.front() != ' ';
+    });
+    if (generators.empty() || !plain ||
+        !same_operators(Space_Group_Of(" ", generators, static_cast<int>(generators.size())), g))
+      refuse(out, "the operators of the space group " + in_quotes(g.HM_Symbol) + " do not make that group again");
+    else
+      operators = generators;
+  }
   for (const std::string& op : operators) out.lines.push_back("GENR " + op);
 }
 

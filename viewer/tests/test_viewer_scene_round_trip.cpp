@@ -274,6 +274,19 @@ TEST_F(SceneRoundTrip, LabelsNamesAndTextsHoldingAKeywordStayWordsOfTheirLine) {
   }
 }
 
+// A group given by a generator whose products are its other operators (a
+// sixfold screw axis: z+5/6 made as five times z+1/6, one bit off the
+// z+5/6 its text reads as): the saved file gives the atoms the same
+// positions to the bit.
+TEST_F(SceneRoundTrip, AGroupMadeFromItsGeneratorsReadsBackToTheSamePositions) {
+  for (const char* generators : {"GENR x-y,x,z+1/6\n", "GENR x+1/2,y+1/6,z\n", "GENR -y,x-y,z+1/3\nGENR -x,-y,z+1/2\n"}) {
+    SCOPED_TRACE(generators);
+    vw::Reset_Viewer_State();
+    const std::string text = "CELL 5 5 8 90 90 120\n" + std::string(generators) + "ATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.5 0 0.5\n";
+    expect_round_trip(scene_file(text, "generators.pxt"));
+  }
+}
+
 // Hand-written files whose lines stand in another order than the writer's
 // (cell and group, atoms, bonds, polyhedra) give the scene of the file in
 // the writer's order, and the saved file reads back to it: POLY lines before
