@@ -1,6 +1,6 @@
 // The convex hull of the vertices of a polyhedron. The start is the first
 // three consecutive points that are not colinear and the next point off
-// their plane (the failures named as before); the hull then grows by the
+// their plane (else the failure is named); the hull then grows by the
 // farthest outside point of a face at a time: the faces that point sees are
 // removed and a cone from their horizon to the point takes their place, and
 // the outside points of the removed faces go to the cone's faces or, inside
