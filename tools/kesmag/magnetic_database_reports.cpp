@@ -1,9 +1,11 @@
 // The reports on one magnetic group: the full report of kesmag (console and
 // file layouts), the compact listing and the record sequence. Nothing is
 // computed beyond turning the stored integers into symbols.
+#include <array>
 #include <ostream>
 #include <sstream>  // ostringstream of one record
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "magnetic_database.h"
@@ -29,10 +31,53 @@ constexpr std::size_t operator_symbol_length = 30;
 constexpr std::size_t position_symbol_length = 35;
 constexpr std::size_t group_text_width = 34;
 
+// ---- Point-operator numbers -------------------------------------------------------
+// The data base numbers its point operators as the published tables do; the
+// library's Seitz labels stand in an order of their own. These are the labels
+// of the data base's operators 1 to 48 and, on hexagonal axes, 1 to 24, in
+// the data base's order: the one place where the two numberings meet.
+
+constexpr std::array<std::string_view, nonhexagonal_operator_count> nonhexagonal_operator_labels = {
+    "1",       "2x",       "2y",       "2z",       "3xyz-1",   "3xy-z",    "3-xyz",    "3x-yz",
+    "3xyz",    "3x-yz-1",  "3xy-z-1",  "3-xyz-1",  "2-xy",     "4z",       "4z-1",     "2xy",
+    "2-yz",    "2yz",      "4x",       "4x-1",     "2-xz",     "4y-1",     "2xz",      "4y",
+    "-1",      "mx",       "my",       "mz",       "-3xyz-1",  "-3xy-z",   "-3-xyz",   "-3x-yz",
+    "-3xyz",   "-3x-yz-1", "-3xy-z-1", "-3-xyz-1", "m-xy",     "-4z",      "-4z-1",    "mxy",
+    "m-yz",    "myz",      "-4x",      "-4x-1",    "m-xz",     "-4y-1",    "mxz",      "-4y",
+};
+constexpr std::array<std::string_view, hexagonal_operator_count> hexagonal_operator_labels = {
+    "1",  "6z",  "3z",  "2z", "3z-1",  "6z-1",  "2x", "21",  "2xy", "22", "2y", "23",
+    "-1", "-6z", "-3z", "mz", "-3z-1", "-6z-1", "mx", "m1",  "mxy", "m2", "my", "m3",
+};
+
+// For each data-base operator, the number of its label in the library's table.
+template <std::size_t N>
+std::array<int, N> label_numbers(const std::array<std::string_view, N>& labels,
+                                 const std::array<std::string_view, N>& library_labels) {
+  std::array<int, N> numbers{};
+  for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t j = 0; j < N; ++j)
+      if (library_labels[j] == labels[k]) numbers[k] = tlvr::one_based(j);
+  return numbers;
+}
+
+// The number of the library's Seitz label of point operator n of the data
+// base on the current axes (the library's Hexa_Axes); 0, which names no
+// label, for an n outside the table.
+int seitz_label_number(int n) {
+  static const std::array<int, nonhexagonal_operator_count> nonhexagonal =
+      label_numbers(nonhexagonal_operator_labels, cs::seitz_cub);
+  static const std::array<int, hexagonal_operator_count> hexagonal =
+      label_numbers(hexagonal_operator_labels, cs::seitz_hex);
+  if (cs::Hexa_Axes) return n >= 1 && n <= hexagonal_operator_count ? tlvr::at1(hexagonal, n) : 0;
+  return n >= 1 && n <= nonhexagonal_operator_count ? tlvr::at1(nonhexagonal, n) : 0;
+}
+
 // ---- Symbols -------------------------------------------------------------------
 
 std::string operator_symbol(const Magnetic_Operator_Type& op) {
-  return cut_to(cs::get_seitz_symbol(op.point_operator, op.time_reversal, real_components(op.translation)),
+  return cut_to(cs::get_seitz_symbol(seitz_label_number(op.point_operator), op.time_reversal,
+                                     real_components(op.translation)),
                 operator_symbol_length);
 }
 

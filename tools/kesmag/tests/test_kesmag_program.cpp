@@ -188,8 +188,8 @@ TEST(KesmagProgram, ReportsOfARunGoToTheDebugFileInOrder) {
     const std::string report194 = r.output.substr(first, second - first);
     const std::string report62 = r.output.substr(second);
     EXPECT_TRUE(has(report194, "(3z|0,0,0)"));
-    EXPECT_FALSE(has(report194, "(4x-1|0,0,0)"));
-    EXPECT_TRUE(has(report62, "(2xz|0,0,0)"));
+    EXPECT_FALSE(has(report194, "(2y|0,0,0)"));
+    EXPECT_TRUE(has(report62, "(4z-1|0,0,0)"));
     EXPECT_FALSE(has(report62, "(-3z|0,0,0)"));
     EXPECT_EQ(std::regex_search(r.output, std::regex(";-?[uvw]")), !mxmymz);
     EXPECT_EQ(std::regex_search(r.output, std::regex("[ ,]-?m[xyz],")), mxmymz);

@@ -203,7 +203,7 @@ TEST(MagneticGroupReports, TheMomentNotationChangesOnlyThePositionSymbols) {
 
 TEST(MagneticGroupReports, TimeReversalIsPrimedAndTypeFourHasBothSections) {
   mdb::Magnetic_Group_Entry_Type g = small_group();
-  g.bns_operators[1] = {10, {{0, 0, 1}, 2}, -1};
+  g.bns_operators[1] = {4, {{0, 0, 1}, 2}, -1};  // point operator 4 of the data base, the twofold axis along z
   use_groups_with_first(g);
   const std::string type1 = console_report(1);
   EXPECT_NE(type1.find("   #  2: " + blanks(12) + "(2z|0,0,1/2)'"), std::string::npos) << type1;
