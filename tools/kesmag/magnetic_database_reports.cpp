@@ -205,8 +205,15 @@ void write_text_block(std::ostream& out, const std::string& text, std::size_t wi
 
 }  // namespace
 
+// The data base holds the OG-BNS matrix P as the published tables do:
+// (a, b, c)BNS = (a, b, c)OG P, column j giving BNS basis vector j in the OG
+// axes. The library's writer names the new basis vectors by the rows of its
+// matrix, so it is handed the transpose of P.
 std::string transformation_symbol(const Magnetic_Group_Entry_Type& g) {
-  return cut_to(cs::get_trasfm_symbol(g.og_bns_matrix, real_components(g.og_bns_origin)), operator_symbol_length);
+  Mat3<int> rows{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rows[i][j] = g.og_bns_matrix[j][i];
+  return cut_to(cs::get_trasfm_symbol(rows, real_components(g.og_bns_origin)), operator_symbol_length);
 }
 
 void Write_Magnetic_Group(int number, std::optional<int> unit) {
