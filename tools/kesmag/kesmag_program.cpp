@@ -96,8 +96,11 @@ void write_menu() {
 
 const mdb::Magnetic_Group_Entry_Type& entry(int e) { return tlvr::at1(mdb::Magnetic_Groups, e); }
 
-// Option 1: the group whose Litvin serial number is typed, searched among
-// the entries within 180 of it. 0 when none is found.
+// Option 1: the group whose Litvin serial number is typed, searched through
+// the whole table (the published order of the Litvin numbers strays far from
+// the BNS order of the entries). A number that no entry carries, in a data
+// base other than the published one, gets the message with the whole table
+// as the range searched. 0 when the answer is blank or no integer.
 int lookup_by_litvin_number() {
   for (;;) {
     const std::string answer = ask(" => Enter the number of the Shubnikov group (Litvin last number): ", entry_width);
@@ -107,27 +110,21 @@ int lookup_by_litvin_number() {
       say(" => The number of the Shubnikov group should be between 1 and 1651!");
       continue;
     }
-    const int first = std::max(1, n - 180);
-    const int last = std::min(mdb::group_count, n + 180);
-    for (int e = first; e <= last; ++e)
-      if (entry(e).og_number[2] == n) return e;
+    if (const int e = entry_of_litvin_number(n); e > 0) return e;
     fio::write_formatted(console_unit, "(A,I4,A,2I5)", " => The Shubnikov group number n_OG=", n,
-                         "    is outside the range: ", first, last);
+                         "    is outside the range: ", 1, mdb::group_count);
   }
 }
 
-// Options 2 to 5: the first entry whose key, as `key_of` gives it, equals
-// the answer without its trailing blanks (case and leading blanks count).
-// 0 when the answer is blank.
-template <class Key_Of>
+// Options 2 to 5: the first entry whose key equals the answer without its
+// trailing blanks. 0 when the answer is blank.
 int lookup_by_text(std::string_view prompt, std::string_view message_head, std::string_view message_tail,
-                   Key_Of key_of) {
+                   Group_Key key) {
   for (;;) {
     const std::string answer = ask(prompt, entry_width);
     if (stripped(answer).empty()) return 0;
     const std::string_view typed = trimmed(answer);
-    for (int e = 1; e <= mdb::group_count; ++e)
-      if (key_of(entry(e)) == typed) return e;
+    if (const int e = entry_of_key(key, typed); e > 0) return e;
     say(std::string(message_head) + std::string(typed) + std::string(message_tail));
   }
 }
@@ -138,19 +135,16 @@ int lookup(char option) {
       return lookup_by_litvin_number();
     case '2':
       return lookup_by_text(" => Enter the symbol of the Shubnikov group (OG setting): ", " => The OG symbol: ",
-                            " is illegal! ", [](const auto& g) { return g.og_symbol; });
+                            " is illegal! ", Group_Key::og_symbol);
     case '3':
       return lookup_by_text(" => Enter the full label number of the group (OG setting, eg: 55.4.444): ",
-                            " => The Litvin (OG) number: ", " is not correct! ", [](const auto& g) {
-                              return og_number_label(g.og_number[0], g.og_number[1], g.og_number[2]);
-                            });
+                            " => The Litvin (OG) number: ", " is not correct! ", Group_Key::og_number);
     case '4':
       return lookup_by_text(" => Enter the symbol of the Shubnikov group (BNS setting): ", " => The BNS symbol: ",
-                            " is illegal! ", [](const auto& g) { return g.bns_symbol; });
+                            " is illegal! ", Group_Key::bns_symbol);
     default:
       return lookup_by_text(" => Enter the full label number of the group (BNS setting, eg: 45.237): ",
-                            " => The BNS number: ", " is not correct! ",
-                            [](const auto& g) { return bns_number_label(g.bns_number[0], g.bns_number[1]); });
+                            " => The BNS number: ", " is not correct! ", Group_Key::bns_number);
   }
 }
 
@@ -187,6 +181,31 @@ void list_families(char option) {
 }
 
 }  // namespace
+
+int entry_of_litvin_number(int n) {
+  for (int e = 1; e <= static_cast<int>(mdb::Magnetic_Groups.size()); ++e)
+    if (entry(e).og_number[2] == n) return e;
+  return 0;
+}
+
+int entry_of_key(Group_Key key, std::string_view text) {
+  auto key_of = [key](const mdb::Magnetic_Group_Entry_Type& g) -> std::string {
+    switch (key) {
+      case Group_Key::og_symbol:
+        return g.og_symbol;
+      case Group_Key::og_number:
+        return og_number_label(g.og_number[0], g.og_number[1], g.og_number[2]);
+      case Group_Key::bns_symbol:
+        return g.bns_symbol;
+      case Group_Key::bns_number:
+        return bns_number_label(g.bns_number[0], g.bns_number[1]);
+    }
+    return {};
+  };
+  for (int e = 1; e <= static_cast<int>(mdb::Magnetic_Groups.size()); ++e)
+    if (key_of(entry(e)) == text) return e;
+  return 0;
+}
 
 std::string og_number_label(int family, int second, int serial) {
   return std::string(trimmed(tlvr::string_utilities::pack_string(fio::fmt("(I3,A,I3,A,I4)", family, ".", second, ".", serial))));

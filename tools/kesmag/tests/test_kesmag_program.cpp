@@ -2,6 +2,7 @@
 // PRADEX pointing to a temporary folder and a script of answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>  // abs
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -107,32 +108,30 @@ TEST(KesmagProgram, MenuAnswersAndLookups) {
   }
 }
 
-// The Litvin number n is searched among the entries n - 180 to n + 180
-// within 1..1651.
-TEST(KesmagProgram, TheLitvinNumberIsSearchedNearItsEntry) {
+// The Litvin number is searched through the whole table, however far from
+// the number the entry that carries it stands; a number that no entry
+// carries gets the message with the whole table as the range.
+TEST(KesmagProgram, TheLitvinNumberIsFoundWhereverItsEntryStands) {
   Scratch_Directory dir("kesmag_litvin");
   struct Case {
     int number;
-    int entry;       // the one entry that carries the number
-    int found;       // 0 when it lies outside the window
-    const char* message;
+    int entry;  // the one entry that carries the number, 0 for none
   };
-  for (const Case& c : std::vector<Case>{
-           {1651, 1471, 1471, ""},
-           {1651, 1470, 0, " => The Shubnikov group number n_OG=1651    is outside the range:  1471 1651\n"},
-           {1, 181, 181, ""},
-           {1, 182, 0, " => The Shubnikov group number n_OG=   1    is outside the range:     1  181\n"}}) {
+  for (const Case& c : std::vector<Case>{{1651, 1471}, {1651, 1470}, {1651, 1}, {1, 181}, {1, 182}, {1, 1651},
+                                         {353, 353 + 181}, {353, 0}}) {
     std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
     for (auto& g : groups)
       if (g.og_number[2] == c.number) g.og_number[2] = 5000;
-    groups[static_cast<std::size_t>(c.entry - 1)].og_number[2] = c.number;
+    if (c.entry > 0) groups[static_cast<std::size_t>(c.entry - 1)].og_number[2] = c.number;
     const Kesmag_Run r = run_kesmag(dir, groups, "1\n1\n" + std::to_string(c.number) + "\n\n");
     EXPECT_EQ(r.status, 0);
-    if (c.found > 0) {
-      EXPECT_TRUE(has(r.output, fio::fmt("(A,I4)", " Group Ordering Number (BNS): ", c.found))) << c.entry;
-      EXPECT_EQ(r.debug, file_report(groups, c.found));
+    if (c.entry > 0) {
+      EXPECT_TRUE(has(r.output, fio::fmt("(A,I4)", " Group Ordering Number (BNS): ", c.entry))) << c.entry;
+      EXPECT_FALSE(has(r.output, "is outside the range")) << c.entry;
+      EXPECT_EQ(r.debug, file_report(groups, c.entry));
     } else {
-      EXPECT_TRUE(has(r.output, c.message)) << c.entry;
+      EXPECT_TRUE(has(r.output, " => The Shubnikov group number n_OG= 353    is outside the range:     1 1651\n"))
+          << r.output;
       EXPECT_EQ(r.debug, "");
     }
   }
