@@ -260,6 +260,11 @@ TEST(KesmagProgram, ThePublishedDataBaseOfTheBuild) {
     if (g.magnetic_type >= 1 && g.magnetic_type <= 4) ++types[static_cast<std::size_t>(g.magnetic_type)];
   EXPECT_EQ(mdb::Magnetic_Groups.size(), 1651u);
   EXPECT_EQ(types, (std::array<int, 5>{0, 230, 230, 674, 517}));
+  // The Litvin number 353 stands far from its entry in the BNS order.
+  int litvin353 = 0;
+  for (int e = 1; e <= mdb::group_count; ++e)
+    if (mdb::Magnetic_Groups[static_cast<std::size_t>(e - 1)].og_number[2] == 353) litvin353 = e;
+  EXPECT_GT(std::abs(litvin353 - 353), 180);
   kesmag_testing::clear_module_data();
 
   Scratch_Directory dir("kesmag_published");
@@ -268,6 +273,15 @@ TEST(KesmagProgram, ThePublishedDataBaseOfTheBuild) {
   const std::size_t at = run.output.find("      Magnetic Group Symbols: BNS:45.237");
   EXPECT_NE(at, std::string::npos) << run.output;
   EXPECT_NE(run.output.find(" Group Ordering Number (BNS):  335"), std::string::npos) << "spglib's UNI number";
+
+  // P2 (BNS 3.1): its twofold axis -x,y,-z is named 2y; the group of Litvin
+  // number 353 is found.
+  const tool_tests::Program_Run p2 = tool_tests::run_program(KESMAG_EXECUTABLE, {}, "1\n5\n3.1\n\n1\n353\n\n0\n", dir.path);
+  EXPECT_EQ(p2.status, 0);
+  EXPECT_TRUE(has(p2.output, "(2y|0,0,0)")) << p2.output;
+  EXPECT_FALSE(has(p2.output, "(4x-1|0,0,0)")) << p2.output;
+  EXPECT_TRUE(has(p2.output, fio::fmt("(A,I4)", " Group Ordering Number (BNS): ", litvin353))) << p2.output;
+  EXPECT_FALSE(has(p2.output, "is outside the range")) << p2.output;
 }
 
 }  // namespace
