@@ -134,8 +134,11 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
       const std::string before = blank == std::string::npos ? std::string() : rest.substr(0, blank);
       if (numbers_of(before, values) == 3) std::copy_n(values.begin(), 3, r.k_vector.begin());
     } else if (key == "BASI") {
-      r.polar = line.find("AXIAL") == std::string::npos;
-      r.atoms_in_cell = line.find("CEL") != std::string::npos;
+      // The options as quellin reads them: AXI (so AXI and AXIAL) and CEL
+      // anywhere in the line, in any case.
+      const std::string upper = su::u_case(line);
+      r.polar = upper.find("AXI") == std::string::npos;
+      r.atoms_in_cell = upper.find("CEL") != std::string::npos;
     } else if (key == "ATOM") {
       r.explicit_sublattices = false;
       std::string label, species;

@@ -121,6 +121,20 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
          EXPECT_FALSE(r.atoms_in_cell);
        },
        {}},
+      {"BASIR AXI, as quellin reads it",
+       {"BASIR AXI"},
+       [](const gq::Smb_Input_Type& r) {
+         EXPECT_FALSE(r.polar);
+         EXPECT_FALSE(r.atoms_in_cell);
+       },
+       {}},
+      {"the options in lower case",
+       {"basir axi cel"},
+       [](const gq::Smb_Input_Type& r) {
+         EXPECT_FALSE(r.polar);
+         EXPECT_TRUE(r.atoms_in_cell);
+       },
+       {}},
       {"BASIR alone", {"BASIR CEL", "BASIR"}, [](const gq::Smb_Input_Type& r) {
          EXPECT_TRUE(r.polar);
          EXPECT_FALSE(r.atoms_in_cell);

@@ -237,6 +237,26 @@ TEST_F(End_To_End, QuellinRunsOnTheWrittenJob) {
   EXPECT_NE(listing.find(" => Propagation vector:   0.5000  0.0000  0.0000"), std::string::npos) << listing;
 }
 
+// A magnetic job written as quellin's page writes it (BASIR AXI) stays
+// magnetic through the form, the saved file and the run.
+TEST_F(End_To_End, AnAxialJobStaysAxialThroughTheFormTheFileAndTheRun) {
+  write_file(dir / "job.smb", {"TITLE job", "SPGR P -1", "KVEC 0.5 0.0 0.0 X", "BASIR AXI", "ATOM Fe Fe 0.1 0.2 0.3"});
+  std::string listing;
+  drv::user_step([] { drv::select_menu(gq::cmd_run); });
+  drv::user_step([&] {
+    listing = drv::editor_text(1);
+    drv::request_close(1);
+  });
+  then_exit();
+  EXPECT_EQ(run({"job.smb"}), 0);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  EXPECT_FALSE(gq::Smb_Data.polar) << "the form showed axial vectors";
+  const auto lines = file_lines(dir / "job.smb");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "BASIR AXIAL"), lines.end());
+  EXPECT_NE(listing.find(" => Calculation for axial vectors"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(" => Calculation for polar vectors"), std::string::npos);
+}
+
 // quellin stops on a group it cannot build; why stands on its console,
 // which gquellin's hidden run keeps for the error box.
 TEST_F(End_To_End, AFailedRunSaysWhyInTheBox) {
