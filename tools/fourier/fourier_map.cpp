@@ -2,6 +2,7 @@
 // symmetry of the space group over one half of reciprocal space, placed on
 // the grid, transformed by the FFT and scaled with F000, the cell volume and
 // the job's scale.
+#include <algorithm>  // none_of
 #include <cmath>    // cos, sin
 #include <complex>
 #include <exception>
@@ -69,6 +70,17 @@ void Calc_Density_FFT() {
   }
   const float volume = job.cell.Dir_Vol;
   Set_Fourier_Coefficients();
+  const auto in_the_map = [&job](const Hkl_Record_Type& r) {
+    return r.Stl >= job.s_min && r.Stl <= job.s_max && r.F_Obs >= job.sigma_cut * r.Sigma_F_Obs;
+  };
+  // A map of no reflection holds nothing but F000: refused, with the reason.
+  const auto listed = reflections.begin();
+  if (std::none_of(listed, listed + n_reflections, in_the_map)) {
+    if (n_reflections == 0) return fourier_error("No reflection has been read from the file " + job.reflection_file);
+    return fourier_error(fio::fmt("(A,I0,A)", "None of the ", n_reflections,
+                                  " reflections read lies within the limits of sin(theta)/lambda "
+                                  "and above the sigma cut-off: no map is calculated"));
+  }
   if (!transformable(n)) return fourier_error(untransformable_grid_text(n));
   if (const std::string refusal = grid_refusal(n); !refusal.empty()) return fourier_error(refusal);
 
@@ -92,7 +104,7 @@ void Calc_Density_FFT() {
   const int n_operators = std::min(job.group.Multiplicity, static_cast<int>(job.group.SymOp.size()));
   for (int i = 0; i < n_reflections; ++i) {
     const Hkl_Record_Type& r = reflections[static_cast<std::size_t>(i)];
-    if (r.Stl < job.s_min || r.Stl > job.s_max || r.F_Obs < job.sigma_cut * r.Sigma_F_Obs) continue;
+    if (!in_the_map(r)) continue;
     ++map.n_used;
     const std::complex<float> c(r.Aux_1 / volume, r.Aux_2 / volume);
     for (int k = 0; k < n_operators; ++k) {

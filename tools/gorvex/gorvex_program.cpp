@@ -34,6 +34,33 @@ std::string current_directory() {
   return std::string(trimmed(d));
 }
 
+// The listing of fourier's run on the input file: its stem with "fout",
+// or with "out" when there is no such file.
+std::string fourier_listing_name() {
+  const std::string in(trimmed(Input_File));
+  const auto dot = in.rfind('.');
+  const std::string stem = dot == std::string::npos ? std::string() : in.substr(0, dot + 1);
+  return file_exists(stem + "fout") ? stem + "fout" : stem + "out";
+}
+
+// The lines of a listing written since `start` that say why its run failed:
+// from the first error message on, each message line (" => ", the line of
+// the input it names among them). Empty for an older listing or none.
+std::string error_lines_of_listing(const std::string& name, std::filesystem::file_time_type start) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(name, error);
+  if (error || written < start) return {};
+  std::ifstream in(name, std::ios::binary);
+  std::string lines;
+  bool after_error = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    after_error = after_error || line.starts_with(" => Message Error:");
+    if (after_error && line.starts_with(" => ")) lines += (lines.empty() ? "" : "\n") + std::string(trimmed(line));
+  }
+  return lines;
+}
+
 const std::vector<int>& group_items(int group) {
   static const std::vector<int> file = {cmd_new, cmd_open, cmd_save, cmd_print, cmd_exit};
   static const std::vector<int> edit = {cmd_title, cmd_data_files, cmd_cell,    cmd_space_group, cmd_atoms,
@@ -172,6 +199,9 @@ void Run_Fourier_Program() {
   gk::WindowOutStatusBar(1, "Fourier Program is running...");
   gk::WDialogLoad(dialog_running);
   gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  // A listing older than the run is not this run's: a second of margin
+  // for file systems that keep coarse times.
+  const auto run_start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
   // An argument vector: the file name reaches fourier as one argument
   // whatever it holds; the search path finds the program.
   gk::IOsCommand({"fourier", std::string(trimmed(Input_File))}, gk::ProcHide | gk::ProcBlocked);
@@ -191,7 +221,11 @@ void Run_Fourier_Program() {
     if (!calculations_enabled) calculation_states[1] = 1;
     if (status != 0) {
       // A failed run leaves no new map; an old one of the stem is not shown.
-      mb::show_error_box("Fourier Program finished in Error" + (last_lines.empty() ? std::string() : ":\n" + last_lines));
+      // Why it failed stands in its listing, or on its console when it
+      // ended before the listing was opened.
+      std::string why = error_lines_of_listing(fourier_listing_name(), run_start);
+      if (why.empty()) why = last_lines;
+      mb::show_error_box("Fourier Program finished in Error" + (why.empty() ? std::string() : ":\n" + why));
       Gorvex_Error = true;
     } else {
       set_item(cmd_plot, true);
@@ -203,11 +237,7 @@ void Run_Fourier_Program() {
 }
 
 void Load_Fourier_Output() {
-  const std::string in(trimmed(Input_File));
-  const auto dot = in.rfind('.');
-  const std::string stem = dot == std::string::npos ? std::string() : in.substr(0, dot + 1);
-  Output_File = stem + "fout";
-  if (!file_exists(Output_File)) Output_File = stem + "out";
+  Output_File = fourier_listing_name();
   if (!file_exists(Output_File)) {
     std::string chosen;
     gk::WSelectFile("Fourier Output |*.out;*.fout|", gk::LoadDialog, chosen, "Load Output Fourier File");

@@ -153,19 +153,19 @@ std::vector<std::array<float, 4>> peaks_of(const std::string& pks_text) {
 
 TEST(FourierBinaryFile, PeaksOfTheScan) {
   struct Case {
-    std::string name, directives;
+    std::string name, directives, reflections;
     bool finds_peaks;
   };
   const std::vector<Case> cases{
-      // No reflection within the limits: a map of zeros without peaks.
-      {"flat", "scan 5\nrefl smax 0.01\n", false},
-      {"wavy", "scan 5\n", true},
+      // Reflections of no amplitude: a map of F000 alone, without peaks.
+      {"flat", "scan 5\n", "h k l fo fc ph\n1 0 0 10 0 30\n0 1 1 6 0 120\n", false},
+      {"wavy", "scan 5\n", reflections, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch_Directory dir("fourier_binary_peaks");
     write_file(dir / (c.name + ".inp"), job_lines + c.directives);
-    write_file(dir / (c.name + ".fou"), reflections);
+    write_file(dir / (c.name + ".fou"), c.reflections);
     const auto run = run_program(FOURIER_EXECUTABLE, {c.name}, "", dir.path);
     ASSERT_EQ(run.status, 0) << file_text(dir / (c.name + ".fout"));
     const Binary_Map m = read_binary_map((dir / (c.name + ".bin")).string());

@@ -235,11 +235,14 @@ TEST(FourierMap, EdgeCasesOfTheExpansion) {
   Map_Job two(p1bar, "1 0 0 10 10 0\n-1 0 0 4 4 0\n");
   EXPECT_NEAR(Fourier_Map.rho(1, 1, 1), 2.0 * 4.0 / volume, 1e-6);
   EXPECT_EQ(Fourier_Map.n_used, 2);
-  // No reflection within the limits: zero everywhere, without F000.
+  // No reflection within the limits: no map, and the reason.
   Map_Job none(p1bar + "f000 100\nrefl sran 0.3 0.4\n", "1 0 0 10 10 0\n");
-  EXPECT_EQ(Fourier_Map.n_used, 0);
-  EXPECT_FLOAT_EQ(Fourier_Map.rho_max, 0.0f);
-  EXPECT_FLOAT_EQ(Fourier_Map.rho_min, 0.0f);
+  EXPECT_TRUE(fourier::Fourier_Error);
+  EXPECT_EQ(Fourier_Map.rho.size(), 0u);
+  EXPECT_TRUE(tool_tests::has_line(none.listing,
+                                   " => Message Error: None of the 1 reflections read lies within the limits of "
+                                   "sin(theta)/lambda and above the sigma cut-off: no map is calculated"))
+      << none.listing;
   // The sigma cut-off.
   Map_Job weak("cell 8 8 8 90 90 90\nspgr P -1\nfour fobs\ngrid 8 8 8\nform h k l fo si\nrefl sigm 3\n",
                "1 0 0 10 4\n2 0 0 10 3\n");

@@ -167,4 +167,31 @@ TEST(FourierProgram, TheNamesOfThePromptsAndOfOtherDirectories) {
   EXPECT_TRUE(has_line(file_text(dir / "run.2" / "abc.fout"), finished_ok));
 }
 
+// A map of no reflection is no answer: the run ends in error with the
+// reason in the listing, and leaves no map.
+TEST(FourierProgram, NoReflectionUsedEndsInError) {
+  struct Case {
+    std::string name, directives, reflections, message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an empty reflection file", "", "   h   k   l    Fobs   Fcalc  Phase\n",
+            " => Message Error: No reflection has been read from the file salt.fou"},
+           {"none within the sin(theta)/lambda limits", "refl sran 0.9 1.0\n", good_reflections,
+            " => Message Error: None of the 2 reflections read lies within the limits of sin(theta)/lambda and above "
+            "the sigma cut-off: no map is calculated"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir("fourier_no_reflection");
+    write_file(dir / "salt.inp", "file fou\nfile bin\n" + c.directives + good_job);
+    write_file(dir / "salt.fou", c.reflections);
+    const auto run = run_program(FOURIER_EXECUTABLE, {"salt"}, "", dir.path);
+    EXPECT_NE(run.status, 0);
+    const std::string listing = file_text(dir / "salt.fout");
+    EXPECT_TRUE(has_line(listing, c.message)) << listing;
+    EXPECT_TRUE(has_line(listing, finished_in_error)) << listing;
+    EXPECT_FALSE(has_line(listing, finished_ok));
+    for (const char* name : {"salt.bin", "salt.vts", "salt.pgrid"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
+}
+
 }  // namespace

@@ -313,6 +313,43 @@ TEST_F(Window, ARealRunOfFourierOnAJobGorvexWrote) {
   ASSERT_TRUE(drv::read_png(png, image, error)) << error;
 }
 
+// A run of fourier that fails says why in the box: the error lines of its
+// listing, the line of the input they name among them.
+TEST_F(Window, AFailedRealRunShowsTheErrorLinesOfTheListing) {
+  fourier_on_path();
+  drv::run_processes(true);
+  struct Case {
+    std::string name;
+    std::vector<std::string> input, reflections;
+    std::vector<std::string> reasons;
+  };
+  const std::vector<std::string> salt{"titl rock salt", "cell 5.64 5.64 5.64 90 90 90", "spgr F m -3 m",
+                                      "atom Na 0 0 0",  "atom Cl 0.5 0.5 0.5",         "file fou salt.fou"};
+  const std::vector<std::string> reflections{"   h   k   l    Fobs   Fcalc  Phase", " 1 1 1 20.0 19.0 0",
+                                             " 2 0 0 60.0 61.0 0"};
+  std::vector<std::string> patterson = salt;
+  patterson.insert(patterson.end(), {"grid 16 16 16", "four patt fobs", "end"});
+  std::vector<std::string> beyond_limits = salt;
+  beyond_limits.insert(beyond_limits.end(), {"four fobs", "refl sran 0.9 1.0", "end"});
+  for (const Case& c : std::vector<Case>{
+           {"a wrong Patterson type", patterson, reflections,
+            {"Patterson type wrong", "Line 8 of salt.inp: four patt fobs"}},
+           {"no reflection used", beyond_limits, reflections,
+            {"None of the 2 reflections read lies within the limits of sin(theta)/lambda"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    write_file(dir / "salt.inp", c.input);
+    write_file(dir / "salt.fou", c.reflections);
+    const std::size_t boxes_before = error_messages().size();
+    const Run_Result r = run_gorvex({"salt"});
+    EXPECT_FALSE(r.graphics);
+    ASSERT_EQ(error_messages().size(), boxes_before + 1);
+    const std::string box = error_messages().back();
+    EXPECT_EQ(box.rfind("Fourier Program finished in Error:\n", 0), 0u) << box;
+    for (const std::string& reason : c.reasons) EXPECT_NE(box.find(reason), std::string::npos) << box;
+  }
+}
+
 // The map of a Gaussian A exp(-r^2 / 2 sigma^2) about the cell's centre.
 Test_Map gaussian(float a, float sigma, std::array<float, 3> angles = {90, 90, 90}) {
   Test_Map m;
