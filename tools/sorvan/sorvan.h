@@ -78,12 +78,15 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
                                       std::ofstream& listing);
 
 // Lines of a CIF up to and including the header of the reflection loop
-// (the tag "_refln_F_squared_sigma" and the "_" lines after it): the number
-// of lines to skip to reach the first data line, and whether records take two
-// lines.
+// (the tag "_refln_F_squared_sigma" and the "_" lines after it, each taken
+// after its leading blanks): the number of lines to skip to reach the first
+// data line, and whether records take two lines. With it the tags of that
+// loop in lower case, in their order, and whether the file has the loop.
 struct Cif_Loop_Start {
   std::size_t skip = 0;
   bool two_line = false;
+  bool found = false;
+  std::vector<std::string> tags;
 };
 Cif_Loop_Start read_cif_reflections(const std::vector<std::string>& lines);
 

@@ -1,11 +1,16 @@
 // sorvan's control file and reflection files.
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>  // from_chars
+#include <cmath>     // isfinite
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "sorvan.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::sorvan {
 
@@ -132,18 +137,26 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
 
 Cif_Loop_Start read_cif_reflections(const std::vector<std::string>& lines) {
   Cif_Loop_Start s;
+  // A tag line of the loop, as the file writes it (a tag may stand indented).
+  const auto tag_of = [&lines](std::size_t i) { return lower(trim(lines[i].substr(0, 128))); };
+  const auto is_tag = [&](std::size_t i) { return !trim(lines[i]).empty() && trim(lines[i])[0] == '_'; };
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
-    if (lines[i].substr(0, 128).compare(0, 22, "_refln_F_squared_sigma") == 0) break;
+    if (tag_of(i).compare(0, 22, "_refln_f_squared_sigma") == 0) break;
   }
   if (i == lines.size()) {
     s.skip = lines.size();
     return s;
   }
+  s.found = true;
+  std::size_t first_tag = i;
+  while (first_tag > 0 && is_tag(first_tag - 1)) --first_tag;
+  for (std::size_t j = first_tag; j <= i; ++j) s.tags.push_back(tag_of(j));
   s.skip = i + 1;
-  for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j][0] == '_'; ++j) {
-    const std::string t = trim(lines[j].substr(0, 128));
+  for (std::size_t j = i + 1; j < lines.size() && is_tag(j); ++j) {
+    const std::string t = tag_of(j);
     if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar") s.two_line = true;
+    s.tags.push_back(t);
     s.skip = j + 1;
   }
   return s;
@@ -179,6 +192,103 @@ void read_cif_diffraction_header(const std::vector<std::string>& lines, const st
 }
 
 // ---- Reflection files -----------------------------------------------------------
+
+namespace {
+
+// Whether a line of a CIF ends the data of a loop: a tag, a new loop, block
+// or frame.
+bool ends_cif_loop(const std::string& line) {
+  const std::string t = lower(trim(line));
+  return !t.empty() && (t[0] == '_' || t.starts_with("loop_") || t.starts_with("data_") ||
+                        t.starts_with("save_") || t.starts_with("global_") || t.starts_with("stop_"));
+}
+
+// The values of a CIF data line, each with its line: blank-separated words,
+// a quoted value whole without its quotes; a "#" that begins a word begins
+// a comment.
+void add_cif_values(const std::string& line, std::size_t line_number,
+                    std::vector<std::pair<std::string, std::size_t>>& values) {
+  std::size_t p = 0;
+  const auto blank = [&line](std::size_t q) { return q >= line.size() || line[q] == ' ' || line[q] == '\t'; };
+  while (p < line.size()) {
+    while (p < line.size() && blank(p)) ++p;
+    if (p >= line.size() || line[p] == '#') return;
+    std::size_t e = p;
+    if (line[p] == '\'' || line[p] == '"') {
+      const char quote = line[p];
+      e = p + 1;
+      while (e < line.size() && !(line[e] == quote && blank(e + 1))) ++e;
+      values.emplace_back(line.substr(p + 1, e - p - 1), line_number);
+      p = e + 1;
+      continue;
+    }
+    while (!blank(e)) ++e;
+    values.emplace_back(line.substr(p, e - p), line_number);
+    p = e;
+  }
+}
+
+template <class Number>
+bool whole_number(const std::string& text, Number& value) {
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(begin, end, value);
+  return begin != end && fault == std::errc() && stop == end;
+}
+
+std::string unreadable_reflection(std::size_t line_number, const std::string& file, const std::string& line) {
+  return "The reflection of line " + std::to_string(line_number) + " of the file " + file +
+         " cannot be read: " + string_utilities::printable_excerpt(trim(line), 60);
+}
+
+// The records of a reflection loop whose tags name its columns: h, k, l,
+// F squared and its sigma from their columns, a record across as many lines
+// as it takes, up to the end of the loop or a record 0 0 0. A record whose
+// values are not numbers, or that the loop ends before it is whole, refuses
+// the file with its line.
+Box_Message read_tagged_cif_records(const std::vector<std::string>& lines, const Cif_Loop_Start& loop,
+                                    const std::array<std::size_t, 5>& column, const std::string& file,
+                                    Observed_Reflections& obs) {
+  std::vector<std::pair<std::string, std::size_t>> values;
+  std::size_t used = 0;  // values already taken into records
+  const std::size_t width = loop.tags.size();
+  std::size_t i = loop.skip;
+  for (; i < lines.size() && !ends_cif_loop(lines[i]); ++i) {
+    add_cif_values(lines[i], i + 1, values);
+    for (; values.size() - used >= width; used += width) {
+      const auto value = [&](std::size_t c) -> const std::string& { return values[used + column[c]].first; };
+      Observed_Reflection r;
+      const std::size_t at = values[used].second;
+      if (!whole_number(value(0), r.h) || !whole_number(value(1), r.k) || !whole_number(value(2), r.l) ||
+          !whole_number(value(3), r.intensity) || !whole_number(value(4), r.sigma) ||
+          !std::isfinite(r.intensity) || !std::isfinite(r.sigma))
+        return error(unreadable_reflection(at, file, lines[at - 1]));
+      if (r.h == 0 && r.k == 0 && r.l == 0) return {};
+      obs.refl.push_back(r);
+    }
+  }
+  if (used < values.size()) {
+    const std::size_t at = values[used].second;
+    return error("The reflection of line " + std::to_string(at) + " of the file " + file +
+                 " is cut short: the loop has " + std::to_string(width) + " items a reflection");
+  }
+  return {};
+}
+
+// The columns of h, k, l, F squared and its sigma among a loop's tags; false
+// when a tag is missing.
+bool named_columns(const std::vector<std::string>& tags, std::array<std::size_t, 5>& column) {
+  static const std::array<std::string_view, 5> wanted{"_refln_index_h", "_refln_index_k", "_refln_index_l",
+                                                      "_refln_f_squared_meas", "_refln_f_squared_sigma"};
+  for (std::size_t c = 0; c < wanted.size(); ++c) {
+    const auto found = std::find(tags.begin(), tags.end(), wanted[c]);
+    if (found == tags.end()) return false;
+    column[c] = static_cast<std::size_t>(found - tags.begin());
+  }
+  return true;
+}
+
+}  // namespace
 
 Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
                                       std::ofstream& listing) {
@@ -220,6 +330,16 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
   bool two_line = false;
   if (cond.hkl_format == 2) {
     const Cif_Loop_Start s = read_cif_reflections(lines);
+    if (!s.found) return error("The CIF file " + name + " has no loop of reflections with _refln_F_squared_sigma");
+    // A loop whose tags name h, k, l, F squared and sigma is read by them,
+    // as CIF readers do; a loop that does not name them keeps the fixed
+    // columns.
+    std::array<std::size_t, 5> column{};
+    if (named_columns(s.tags, column)) {
+      Box_Message m = read_tagged_cif_records(lines, s, column, name, obs);
+      for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
+      return m;
+    }
     first = s.skip;
     two_line = s.two_line;
   }
@@ -231,8 +351,12 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
     } else if (cond.hkl_format == 1) {
       if (!read_values(line, r.h, r.k, r.l, r.intensity, r.sigma)) break;
     } else {
-      if (!read_fixed(line, two_line ? "(I4,2I5,2F9.5)" : "(I4,2I5,2F9.2)", r.h, r.k, r.l, r.intensity, r.sigma))
-        break;
+      if (!read_fixed(line, two_line ? "(I4,2I5,2F9.5)" : "(I4,2I5,2F9.2)", r.h, r.k, r.l, r.intensity, r.sigma)) {
+        // The loop's end stops the list; a line of the loop that is not a
+        // reflection in the fixed columns refuses the file.
+        if (ends_cif_loop(line) || trim(line).empty() || trim(line)[0] == '#') break;
+        return error(unreadable_reflection(i + 1, name, line));
+      }
       if (r.h == 0 && r.k == 0 && r.l == 0) break;
       if (two_line) ++i;  // the record's second line is not used
     }

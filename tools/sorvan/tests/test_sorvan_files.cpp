@@ -1,6 +1,8 @@
 // sorvan's control file and reflection files.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -150,6 +152,109 @@ TEST(SorvanReflectionFiles, KindsTable) {
   EXPECT_EQ(m.kind, Box_Message::Kind::error);
   EXPECT_EQ(m.text, "Sorry, not found the reflection file nothere.hkl");
   EXPECT_EQ(s.read("abc.spg"), "old listing\n");
+}
+
+// CIF reflection loops whose tags name their columns are read by the tags,
+// whatever the layout of their lines; a record that cannot be read refuses
+// the file, naming its line.
+TEST(SorvanReflectionFiles, CifLoopsReadByTheirTags) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::array<float, 5>> expected;  // h, k, l, F squared, sigma
+    std::string message;                         // of a refusal
+  };
+  const std::string fcf_head =
+      "data_x\n_shelx_refln_list_code 4\nloop_\n _symmetry_equiv_pos_as_xyz\n 'x, y, z'\n '-x, -y, -z'\n"
+      "loop_\n _refln_index_h\n _refln_index_k\n _refln_index_l\n _refln_F_squared_calc\n"
+      " _refln_F_squared_meas\n _refln_F_squared_sigma\n _refln_observed_status\n";
+  const Case cases[] = {
+      {"indented tags, Fo squared after Fc squared",
+       fcf_head + "   1   0   0    412.39    399.73     14.28 o\n  -2   1  11      5.00   1.2E+02      3.5 o\n",
+       {{1, 0, 0, 399.73f, 14.28f}, {-2, 1, 11, 120.0f, 3.5f}},
+       ""},
+      {"records across lines, other columns, a comment and the end of the loop",
+       "data_y\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_sigma\n"
+       "_refln_F_squared_meas\n1 2\n3 0.5 # a comment\n10\n4 5 6 1 20\n\nloop_\n_other_tag\n7 8 9 1 1\n",
+       {{1, 2, 3, 10.0f, 0.5f}, {4, 5, 6, 20.0f, 1.0f}},
+       ""},
+      {"a record 0 0 0 ends the list",
+       fcf_head + "   1   1   1  1 2 3 o\n   0   0   0  0 0 0 o\n   2   2   2  1 2 3 o\n", {{1, 1, 1, 2.0f, 3.0f}}, ""},
+      {"an unknown value", fcf_head + "   1   0   0  1 2 3 o\n   2   0   0  1 ? 3 o\n", {},
+       "The reflection of line 16 of the file r.cif cannot be read: 2   0   0  1 ? 3 o"},
+      {"a record cut short", fcf_head + "   1   0   0  1 2 3 o\n   2   0   0  1 2\n", {},
+       "The reflection of line 16 of the file r.cif is cut short: the loop has 7 items a reflection"},
+      {"no reflection loop", "data_z\n_cell_length_a 5\n", {},
+       "The CIF file r.cif has no loop of reflections with _refln_F_squared_sigma"},
+      {"a line of the fixed columns that is not a reflection",
+       "data_z\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n   1    2    3    10.00     1.00\nabc def\n", {},
+       "The reflection of line 6 of the file r.cif cannot be read: abc def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    In_Scratch s("refl_cif_tags");
+    s.write("r.cif", c.text);
+    Selection_Conditions cond;
+    cond.code = "abc";
+    cond.hkl_file = "r.cif";
+    cond.hkl_format = 2;
+    cond.cif_file = true;
+    Observed_Reflections obs;
+    std::ofstream listing;
+    const Box_Message m = tlvr::sorvan::read_observed_reflections(cond, obs, listing);
+    if (!c.message.empty()) {
+      EXPECT_EQ(m.kind, Box_Message::Kind::error);
+      EXPECT_EQ(m.text, c.message);
+      continue;
+    }
+    ASSERT_FALSE(m) << m.text;
+    ASSERT_EQ(obs.refl.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const auto& r = obs.refl[i];
+      EXPECT_EQ((std::array<float, 5>{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l),
+                                      r.intensity, r.sigma}),
+                c.expected[i]);
+    }
+  }
+}
+
+// An outside CIF reader (gemmi, when installed) finds in the same loop the
+// values sorvan reads.
+TEST(SorvanReflectionFiles, CifLoopAsAnOutsideReaderReadsIt) {
+  In_Scratch s("refl_cif_outside");
+  std::ostringstream fcf;
+  fcf << "data_x\nloop_\n _refln_index_h\n _refln_index_k\n _refln_index_l\n _refln_F_squared_calc\n"
+         " _refln_F_squared_meas\n _refln_F_squared_sigma\n _refln_observed_status\n";
+  for (int i = 1; i <= 30; ++i) fcf << i % 4 - 2 << ' ' << i % 3 << ' ' << i << ' ' << i * 1.5 << ' ' << i * 2.25
+                                    << ' ' << 0.125 * i << " o\n";
+  s.write("x.fcf", fcf.str());
+  s.write("reader.py",
+          "import sys\ntry:\n    import gemmi\nexcept ImportError:\n    sys.exit(3)\n"
+          "b = gemmi.cif.read_file('x.fcf').sole_block()\n"
+          "for r in b.find(['_refln_index_h', '_refln_index_k', '_refln_index_l', '_refln_F_squared_meas',"
+          " '_refln_F_squared_sigma']):\n    print(' '.join(r[i] for i in range(5)))\n");
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", {"reader.py"}, "", s.dir.path);
+  if (run.status == 3 || run.status == -1 || run.status == 127) GTEST_SKIP() << "gemmi is not installed";
+  ASSERT_EQ(run.status, 0) << run.output;
+  Selection_Conditions cond;
+  cond.code = "abc";
+  cond.hkl_file = "x.fcf";
+  cond.hkl_format = 2;
+  cond.cif_file = true;
+  Observed_Reflections obs;
+  std::ofstream listing;
+  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+  std::istringstream outside(run.output);
+  std::size_t n = 0;
+  for (std::array<float, 5> row{}; outside >> row[0] >> row[1] >> row[2] >> row[3] >> row[4]; ++n) {
+    ASSERT_LT(n, obs.refl.size());
+    const auto& r = obs.refl[n];
+    EXPECT_EQ((std::array<float, 5>{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l),
+                                    r.intensity, r.sigma}),
+              row);
+  }
+  EXPECT_EQ(n, 30u);
+  EXPECT_EQ(obs.refl.size(), 30u);
 }
 
 TEST(SorvanReflectionFiles, PowderCountAndAngleLimit) {

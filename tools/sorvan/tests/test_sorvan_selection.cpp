@@ -27,14 +27,26 @@ const st::Setting_Row_Type& row_of(int row) {
   return tlvr::at1(st::spgr_info, row);
 }
 
+// The head of a refinement program's CIF reflection file (F squared
+// calculated, measured and its sigma, and a status flag), indented tags.
+const char* const fcf_head =
+    "#\n# h,k,l,Fc-squared,Fo-squared,sigma(Fo-squared) and status flag\n#\ndata_mono\n"
+    "_shelx_refln_list_code          4\n_symmetry_cell_setting          monoclinic\n"
+    "loop_\n _symmetry_equiv_pos_as_xyz\n 'x, y, z'\n '-x, y+1/2, -z+1/2'\n"
+    "_cell_length_a     4.0000\n"
+    "loop_\n _refln_index_h\n _refln_index_k\n _refln_index_l\n _refln_F_squared_calc\n"
+    " _refln_F_squared_meas\n _refln_F_squared_sigma\n _refln_observed_status\n";
+
 // A SHELX list of every h, k, l with |index| <= limit (0 0 0 left out):
-// forbidden reflections 0 +- 1, allowed ones strong (seeded). Returns the
-// number of forbidden reflections.
+// forbidden reflections 0 +- 1, allowed ones strong (seeded); with `fcf`
+// the same reflections in a CIF reflection file. Returns the number of
+// forbidden reflections.
 int write_single_crystal(const In_Scratch& s, const std::string& name, int limit,
-                         const std::function<bool(int, int, int)>& forbidden) {
+                         const std::function<bool(int, int, int)>& forbidden, bool fcf = false) {
   std::mt19937 random(14);
   std::uniform_real_distribution<float> strong(1000.0f, 9000.0f);
   std::ostringstream o;
+  if (fcf) o << fcf_head;
   int n_forbidden = 0;
   for (int h = -limit; h <= limit; ++h)
     for (int k = -limit; k <= limit; ++k)
@@ -42,9 +54,14 @@ int write_single_crystal(const In_Scratch& s, const std::string& name, int limit
         if (h == 0 && k == 0 && l == 0) continue;
         const bool f = forbidden(h, k, l);
         n_forbidden += f;
-        char line[64];
-        std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, f ? 0.0f : strong(random),
-                      f ? 1.0f : 10.0f);
+        char line[80];
+        const float intensity = f ? 0.0f : strong(random);
+        const float sigma = f ? 1.0f : 10.0f;
+        if (fcf)
+          std::snprintf(line, sizeof line, "%4d%4d%4d %10.2f%10.2f%10.2f o\n", h, k, l, 0.5f * intensity, intensity,
+                        sigma);
+        else
+          std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, intensity, sigma);
         o << line;
       }
   s.write(name, o.str());
@@ -100,6 +117,28 @@ TEST(SorvanSelection, MonoclinicP21cRanksFirst) {
   c.centring = 'Y';
   const Selection_Report on = tlvr::sorvan::check_space_groups(c);
   EXPECT_GT(on.tested_rows.size(), off.tested_rows.size());
+}
+
+// The same job from a CIF reflection file: every reflection read by the
+// tags of its loop, and the same answer.
+TEST(SorvanSelection, ACifReflectionFileGivesTheAnswerOfItsShelxList) {
+  In_Scratch s("sel_p21c_fcf");
+  const auto p21c = [](int h, int k, int l) { return (k == 0 && odd(l)) || (h == 0 && l == 0 && odd(k)); };
+  const int n_forbidden = write_single_crystal(s, "mono.hkl", 4, p21c);
+  write_single_crystal(s, "mono.fcf", 4, p21c, true);
+  Selection_Conditions shelx = single_crystal("mono.hkl", 'M');
+  const Selection_Report from_shelx = tlvr::sorvan::check_space_groups(shelx);
+  Selection_Conditions cif = single_crystal("mono.fcf", 'M');
+  cif.hkl_format = 2;
+  cif.cif_file = true;
+  const Selection_Report from_cif = tlvr::sorvan::check_space_groups(cif);
+  ASSERT_FALSE(from_cif.box) << from_cif.box.text;
+  EXPECT_EQ(from_cif.n_good, from_shelx.n_good);
+  ASSERT_FALSE(from_cif.ranked.empty());
+  EXPECT_EQ(row_of(from_cif.ranked[0].row).it_number, 14);
+  EXPECT_EQ(from_cif.ranked[0].absences, n_forbidden);
+  ASSERT_EQ(from_cif.ranked.size(), from_shelx.ranked.size());
+  for (std::size_t i = 0; i < from_cif.ranked.size(); ++i) EXPECT_EQ(from_cif.ranked[i].row, from_shelx.ranked[i].row);
 }
 
 struct Group_Case {
