@@ -373,8 +373,12 @@ bool Check_Pattern_Extent();
 std::string Input_File_Name(std::string_view given);
 // Whether the name is a file that can be read (not a folder).
 bool Is_Input_File(std::string_view name);
-// The path of data.sfc from the value of PRADEX (nullopt: unset).
-std::string Scattering_File_Path(std::optional<std::string_view> pradex);
+// The path of data.sfc from the value of PRADEX (nullopt: unset): in the
+// folder it names, or the working directory when it is unset or blank. When
+// no file stands there and a program folder is given, the data.sfc of that
+// folder when it has one: the build and the install put the file beside
+// the program.
+std::string Scattering_File_Path(std::optional<std::string_view> pradex, std::string_view program_directory = {});
 // The end line of the processor time.
 std::string Cpu_Time_Line(double seconds);
 // The calculated powder pattern file.

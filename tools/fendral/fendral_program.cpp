@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fendral_internal.h"
+#include "tlvr_system_helpers.h"  // executable_directory
 
 namespace fendral {
 
@@ -130,10 +131,12 @@ std::string Input_File_Name(std::string_view given) {
   return name + ".flts";
 }
 
-std::string Scattering_File_Path(std::optional<std::string_view> pradex) {
+std::string Scattering_File_Path(std::optional<std::string_view> pradex, std::string_view program_directory) {
   const std::string value = pradex ? without_trailing_blanks(*pradex) : std::string();
-  if (value.empty()) return "data.sfc";
-  return value + (value.ends_with('/') ? "" : "/") + "data.sfc";
+  const std::string named = value.empty() ? "data.sfc" : value + (value.ends_with('/') ? "" : "/") + "data.sfc";
+  if (program_directory.empty() || Is_Input_File(named)) return named;
+  const std::string beside = (std::filesystem::path(program_directory) / "data.sfc").string();
+  return Is_Input_File(beside) ? beside : named;
 }
 
 std::string Cpu_Time_Line(double seconds) {
@@ -174,8 +177,8 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
   Refinement = Refinement_State{};
   Groups = Refined_Groups{};
   const char* pradex = std::getenv("PRADEX");
-  const std::string scattering_file =
-      Scattering_File_Path(pradex ? std::optional<std::string_view>(pradex) : std::nullopt);
+  const std::string scattering_file = Scattering_File_Path(
+      pradex ? std::optional<std::string_view>(pradex) : std::nullopt, tlvr::system_helpers::executable_directory());
   std::string input_file = args.empty() ? std::string() : args.front();
   fe::Print_Banner();
   try {

@@ -68,7 +68,42 @@ TEST(FendralNames, RootsAndScatteringPath) {
   EXPECT_EQ(fendral::Scattering_File_Path("  "), "data.sfc");
   EXPECT_EQ(fendral::Scattering_File_Path("/opt/x"), "/opt/x/data.sfc");
   EXPECT_EQ(fendral::Scattering_File_Path("/opt/x/"), "/opt/x/data.sfc");
+  // Beside the program when the named place has no file.
+  tool_tests::Scratch_Directory program("fendral_program_folder");
+  fs::copy_file(scattering_dir() + "/data.sfc", program / "data.sfc");
+  const std::string beside = (program / "data.sfc").string();
+  EXPECT_EQ(fendral::Scattering_File_Path("/nowhere", program.path.string()), beside);
+  {
+    // A working directory without data.sfc.
+    tool_tests::Scratch_Directory work("fendral_work_folder");
+    const fs::path previous = fs::current_path();
+    fs::current_path(work.path);
+    EXPECT_EQ(fendral::Scattering_File_Path(std::nullopt, program.path.string()), beside);
+    fs::current_path(previous);
+  }
+  EXPECT_EQ(fendral::Scattering_File_Path(scattering_dir(), program.path.string()), scattering_dir() + "/data.sfc");
+  EXPECT_EQ(fendral::Scattering_File_Path("/nowhere", "/nowhere/either"), "/nowhere/data.sfc");
   EXPECT_EQ(fendral::Cpu_Time_Line(75.5), " => Total CPU-time:    1 minutes and  15.5000 seconds");
+}
+
+// The example of the program's page, as written: the build's program in a
+// folder of the user's, with PRADEX unset or naming the suite's folder
+// (which holds no data.sfc of its own).
+TEST(FendralRun, ThePagesExampleRunsAsWritten) {
+  for (const bool pradex : {false, true}) {
+    SCOPED_TRACE(pradex ? "PRADEX at the suite's folder" : "PRADEX unset");
+    tool_tests::Scratch_Directory dir("fendral_example");
+    tool_tests::write_file(dir / "model.flts", Flts_Input().text());
+    if (pradex)
+      setenv("PRADEX", dir.path.c_str(), 1);
+    else
+      unsetenv("PRADEX");
+    const auto run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "model1.out"));
+    EXPECT_TRUE(fs::exists(dir / "model1.dat"));
+  }
 }
 
 TEST(FendralRun, NamesOfTheOutputs) {
@@ -113,16 +148,20 @@ TEST(FendralRun, NamesOfTheOutputs) {
 TEST(FendralRun, ScatteringFileAndInputErrors) {
   tool_tests::Scratch_Directory dir("fendral_errors");
   tool_tests::write_file(dir / "model.flts", Flts_Input().text());
-  // PRADEX unset: data.sfc of the working directory.
+  // PRADEX unset: data.sfc of the working directory, else the one beside
+  // the program; a program with neither says so and writes nothing.
   unsetenv("PRADEX");
-  auto run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
+  fs::create_directories(dir / "alone");
+  fs::copy_file(FENDRAL_EXECUTABLE, dir / "alone" / "fendral");
+  auto run = tool_tests::run_program((dir / "alone" / "fendral").string(), {"model.flts"}, "\n", dir.path);
   EXPECT_NE(run.status, 0);
   EXPECT_TRUE(tool_tests::has_line(run.output, " => ERROR: the scattering factor file data.sfc cannot be opened"))
       << run.output;
   EXPECT_FALSE(fs::exists(dir / "model1.out"));
   fs::copy_file(scattering_dir() + "/data.sfc", dir / "data.sfc");
-  run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
+  run = tool_tests::run_program((dir / "alone" / "fendral").string(), {"model.flts"}, "\n", dir.path);
   EXPECT_EQ(run.status, 0) << run.output;
+  fs::remove(dir / "data.sfc");
   setenv("PRADEX", (scattering_dir() + "/").c_str(), 1);
   run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
   EXPECT_EQ(run.status, 0) << run.output;
