@@ -5,6 +5,7 @@
 // only here.
 #include <array>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -222,16 +223,42 @@ void write_cell_view_background(int unit, int phase, const View_Texts& v, bool t
     fio::write_record(unit, "BKG " + std::string(text::trimmed(Apply_Background_Colour(v.background))));
 }
 
-// The generators of a type-10 phase whose operators the user gave.
+// The space-group operator of one of the user's symmetry lines, blank for
+// a line that gives none. In the Shubnikov form (`Isy` 2) every line is an
+// operator: word 2, without the time inversion after its last comma when
+// the line has no third word. Otherwise only a SYMM line (or a GEN line of
+// generator mode) is an operator, the word after its keyword; the MSYM,
+// DSYM, BASR and BASI lines after it act on moments, displacements and
+// basis functions, not on positions, and make no generator.
+std::string space_group_operator(std::string_view raw, bool shubnikov) {
+  std::string line = string_utilities::left_adjusted(raw);
+  if (shubnikov) {
+    const std::size_t bang = line.find('!');
+    if (bang != std::string::npos && bang > 0) line.resize(bang);
+  }
+  std::istringstream words(line);
+  std::string keyword, op, third;
+  if (!(words >> keyword >> op)) return {};
+  if (shubnikov) {
+    if (!(words >> third)) {
+      const std::size_t comma = op.rfind(',');
+      op = comma == std::string::npos ? std::string() : op.substr(0, comma);
+    }
+    return op;
+  }
+  const std::string key = u_case(keyword);
+  return key == "SYMM" || key.starts_with("GEN") ? op : std::string();
+}
+
+// The generators of a type-10 phase whose operators the user gave: its
+// operators, the centre and the centring translations. The magnetic
+// operators go to the magnetic block.
 void write_generators(int unit, int phase) {
   const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
+  const bool shubnikov = at1(Phase_Flags, phase).Isy == 2;
   for (const std::string& raw : s.Sym_Text) {
-    const std::string line = string_utilities::left_adjusted(raw);
-    const std::size_t blank = line.find(' ');
-    if (blank == std::string::npos) continue;
-    const std::string rest = string_utilities::left_adjusted(std::string_view(line).substr(blank));
-    const std::string word = rest.substr(0, rest.find(' '));
-    if (!word.empty()) fio::write_record(unit, "GENR " + word);
+    const std::string op = space_group_operator(raw, shubnikov);
+    if (!op.empty()) fio::write_record(unit, "GENR " + op);
   }
   if (s.Cen == 2) fio::write_record(unit, "GENR -x,-y,-z");
   const std::string symbol = text::pad_to(s.Space_Group_Symbol, 1);

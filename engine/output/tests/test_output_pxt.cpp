@@ -260,6 +260,23 @@ TEST_F(SceneFile, MagneticBlockAppendedToItsHostReadsBack) {
   EXPECT_EQ(s.skp[1], (std::vector<float>{2, 1, 2, 0, 0, 0, 0, 0.5f, 0}));
 }
 
+// The GENR lines of a scene, and the group the library builds from them as
+// the viewer does.
+std::vector<std::string> generator_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> g;
+  for (const std::string& line : lines)
+    if (line.rfind("GENR ", 0) == 0) g.push_back(line.substr(5));
+  return g;
+}
+
+int generated_multiplicity(const std::vector<std::string>& generators) {
+  cs::Group_Symmetry_Type g;
+  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
+  const bool failed = cs::symm_error;
+  cs::init_err_symm();
+  return failed ? 0 : g.Multiplicity;
+}
+
 TEST_F(SceneFile, TypeTenPhaseHasItsAtomsAndItsBlock) {
   Set_Phase(1, "C 2/m", {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f}, 2);
   at1(Phase_Flags, 1).Jbt = 10;
@@ -270,12 +287,58 @@ TEST_F(SceneFile, TypeTenPhaseHasItsAtomsAndItsBlock) {
   at1(Atom_Parameters.N_t, 2) = 1;
   const std::vector<std::string> lines = write(1, 0, -10);
   EXPECT_EQ(lines[2], "GENR x,y,z");
-  EXPECT_EQ(lines[3], "GENR u,v,w,0.0");
-  EXPECT_EQ(lines[4], "GENR -x,-y,-z");
-  EXPECT_EQ(lines[5], "GENR x+1/2,y+1/2,z");
+  EXPECT_EQ(lines[3], "GENR -x,-y,-z");
+  EXPECT_EQ(lines[4], "GENR x+1/2,y+1/2,z");
+  EXPECT_EQ(generated_multiplicity(generator_lines(lines)), 4) << "C -1 from the identity, the centre and C";
   const Scene s = parse(lines);
   EXPECT_EQ(s.atoms, (std::vector<std::string>{"O1 O", "Fe1 FE"}));
   EXPECT_EQ(s.matoms, (std::vector<std::string>{"Fe1"}));
+  EXPECT_EQ(s.msym, (std::vector<std::string>{"u,v,w,0.0", "u,v,w,0.0"})) << "the magnetic operators in the block";
+}
+
+// The user's operators of a type-10 phase give the space group's
+// generators and nothing else: the magnetic, displacement and basis lines
+// after each operator stay out of the GENR lines (they act on moments, and
+// a generator u,v,w,0.0 would leave the viewer with P 1), and a Shubnikov
+// line gives its operator without its time inversion.
+TEST_F(SceneFile, TypeTenGeneratorsAreTheSpaceGroupsOperators) {
+  struct Case {
+    const char* what;
+    int isy, cen;
+    std::vector<std::string> lines;
+    std::vector<std::string> generators;
+    int multiplicity;
+  };
+  const Case cases[] = {
+      {"P -1 with both operators and their magnetic parts", -1, 1,
+       {"SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -x,-y,-z", "MSYM u,v,w,0.0"}, {"x,y,z", "-x,-y,-z"}, 2},
+      {"P -1 as half of its operators and the centre", -1, 2, {"SYMM x,y,z", "MSYM  u,v,w,0.0"},
+       {"x,y,z", "-x,-y,-z"}, 2},
+      {"two magnetic sets, a displacement line, lower case", -1, 1,
+       {"symm x,y,z", "msym u,v,w,0.0", "MSYM -u,-v,-w,0.5", "SYMM -x,y,-z", "DSYM u,v,w,0.0", "MSYM -u,v,-w,0.0"},
+       {"x,y,z", "-x,y,-z"}, 2},
+      {"basis-function lines", -1, 1, {"SYMM x,y,z", "BASR 1 0 0", "BASI 0 0 0", "SYMM -x,-y,z", "BASR 0 1 0"},
+       {"x,y,z", "-x,-y,z"}, 2},
+      {"Shubnikov operators with their time inversion", 2, 1,
+       {"SHUB x,y,z,+1", "SHUB -x,-y,-z,-1 ! the centre, primed"}, {"x,y,z", "-x,-y,-z"}, 2},
+      {"Shubnikov operators with a magnetic word", 2, 1, {"SHUB x,y,z +1", "SHUB -x,-y,-z -u,-v,-w"},
+       {"x,y,z", "-x,-y,-z"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set_Phase(1, "P -1", {5.0f, 6.0f, 7.0f, 80.0f, 100.0f, 95.0f}, 1);
+    at1(Phase_Flags, 1).Jbt = 10;
+    at1(Phase_Flags, 1).Isy = c.isy;
+    at1(Phase_Symmetry, 1).Cen = c.cen;
+    at1(Phase_Symmetry, 1).Sym_Text = c.lines;
+    Set_Atom(1, "Mn1", "MMN2", 0.1f, 0.2f, 0.3f);
+    at1(Atom_Parameters.N_t, 1) = 1;
+    const std::vector<std::string> lines = write(1, 0, -10);
+    const std::vector<std::string> genr = generator_lines(lines);
+    EXPECT_EQ(genr, c.generators);
+    EXPECT_EQ(generated_multiplicity(genr), c.multiplicity);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SPACEG", 0) == 0; }));
+  }
 }
 
 TEST_F(SceneFile, BasisFunctionAtomsOverTheOperators) {
