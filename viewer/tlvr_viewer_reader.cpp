@@ -434,7 +434,7 @@ class Scene_Reader {
       else
         Default_Box();
     }
-    if (line.is("CELL")) cell_line(line, hidden);
+    if (line.is("CELL")) cell_line(line, hidden, has_colour);
     // Outside a block a MATOM line gives a plain atom.
     if ((line.is("ATOM") || line.is("MATOM")) && !r_.in_block) atom_line(line, hidden, has_colour, has_radius);
     if (line.is("BOND") || line.is("CONN")) bond_line(line, hidden, has_colour, has_radius);
@@ -495,7 +495,9 @@ class Scene_Reader {
     return more;
   }
 
-  void cell_line(const Line& line, bool hidden) {
+  // The cell's colour comes from COLOR on its line (the colour the viewer
+  // saves); without one the cell keeps its colour.
+  void cell_line(const Line& line, bool hidden, bool has_colour) {
     std::array<float, 6> values{};
     if (read_reals(without_parentheses(line.argument()), values)) {
       const Vec3f lengths = {values[0], values[1], values[2]}, angles = {values[3], values[4], values[5]};
@@ -506,6 +508,7 @@ class Scene_Reader {
       if (s.cell) {
         s.cell->hidden = hidden;
         s.cell->multiple = line.has("MULTIPLE");
+        if (has_colour) s.cell->colour = r_.colour;
       }
     } else {
       Set_Cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f});

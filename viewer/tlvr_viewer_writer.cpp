@@ -370,11 +370,15 @@ void Write_Polyhedra_Lines(Scene_File_Text& out) {
       refuse(out, "the label " + in_quotes(g.label) + " of " + object + " would be read back as another word");
     // Polyhedra of several colours, each its centre atom's (no colour was
     // given), are written without one, so that each takes its atom's again.
-    const bool atoms_colours = own_atom_colours(g);
-    out.lines.push_back((atoms_colours ? "POLY " + field
-                                       : numbers(out, object, "(2A,4F6.3)", "POLY " + field, " COLOR",
-                                                 g.polyhedra.front().colour)) +
-                        nodisplay(g.hidden));
+    const Polyhedron& first = g.polyhedra.front();
+    std::string line = own_atom_colours(g) ? "POLY " + field
+                                           : numbers(out, object, "(2A,4F6.3)", "POLY " + field, " COLOR", first.colour);
+    // The edges with their colour (EDGECOL also reads as EDGE, so it is
+    // written with the edges only) and the width of their lines.
+    if (first.draw_edges) line = numbers(out, object, "(2A,3F6.3)", line, " EDGE EDGECOL", first.edge_colour);
+    if (first.draw_edges || first.line_width != 1.0f)
+      line = numbers(out, object, "(2A,F6.3)", line, " RADIUS", first.line_width);
+    out.lines.push_back(line + nodisplay(g.hidden));
   }
 }
 

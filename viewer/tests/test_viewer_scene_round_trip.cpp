@@ -274,6 +274,95 @@ TEST_F(SceneRoundTrip, LabelsNamesAndTextsHoldingAKeywordStayWordsOfTheirLine) {
   }
 }
 
+// A scene with every keyword the format holds: the cell with its colour,
+// multiple and hidden, generators, atoms, bonds and connectivities with
+// their options, the magnetic block with its lattice, vector, operators of
+// two magnetic sets and a magnetic atom with its envelope and edges, and
+// polyhedra with their colour, edges, edge colour and edge width. Each is
+// read as the file gives it, and the saved file reads back to the same
+// scene, field by field.
+TEST_F(SceneRoundTrip, EveryKeywordOfTheFormatReadsBack) {
+  const std::string text =
+      "BKG 0.1 0.2 0.3 1\nARROW_DISP\nCELL 4.6 4.6 3.0 90 90 90 COLOR 0.9 0.3 0.1 1 MULTIPLE NODISPLAY\n"
+      "BOX -0.2 1.2 -0.2 1.2 -0.2 1.2\nROTAX 30 0 0 1\nGENR -x,-y,z\nGENR -y,x,z\nGENR -x,-y,-z\n"
+      "ATOM Ti1 Ti 0 0 0 COLOR 0.2 0.2 0.8 1 RADIUS 0.7\nATOM O1 O 0.3 0.3 0 NODISPLAY\n"
+      "BOND Ti1 O1 0 2.1 RADIUS 0.8 COLOR 1 1 0 1\nCONN Ti O 0 2.2 NODISPLAY\n"
+      "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMSYM -u,-v,-w,0.5\nSYMM -x,-y,-z\nMSYM u,v,w,0.0\n"
+      "MSYM u,v,w,0.5\nMATOM Ti1 Ti 0 0 0 SCALE 1.5 GROUP ENVELOP ENVELOPCOL 0 1 0 0.5 EDGE EDGECOL 0 0 1 RADIUS 2\n"
+      "SKP 1 1 1 0 0 0 0 0 0.25 COLOR 1 0 0 1\nSKP 1 2 0 1 0 0 0 0 0 COLOR 0 1 0 1\n}\n"
+      "POLY Ti1 COLOR 0.1 0.4 0.9 0.6 EDGE EDGECOL 1 0 0 RADIUS 2.5 NODISPLAY\n";
+  read(text);
+  const vw::Scene_Model& s = vw::scene();
+  ASSERT_TRUE(s.cell && s.group);
+  EXPECT_EQ(s.cell->colour, (vw::Colour{0.9f, 0.3f, 0.1f, 1.0f})) << "the cell's colour";
+  EXPECT_TRUE(s.cell->multiple && s.cell->hidden);
+  EXPECT_EQ(s.group->Multiplicity, 8) << "P 4/m from its generators";
+  ASSERT_EQ(s.atoms.size(), 2u);
+  const vw::Structure_State& st = vw::structure();
+  EXPECT_EQ(st.bonds.size(), 2u);
+  ASSERT_TRUE(st.magnetic.msym_texts);
+  EXPECT_EQ(st.magnetic.msym_texts->size(), 2u);
+  EXPECT_EQ(st.magnetic.msym_texts->at(0).size(), 2u) << "two magnetic sets";
+  ASSERT_EQ(st.magnetic_atoms.size(), 1u);
+  EXPECT_TRUE(st.magnetic_atoms[0].envelope && st.magnetic_atoms[0].edge);
+  EXPECT_EQ(st.magnetic_atoms[0].components.size(), 2u);
+  ASSERT_EQ(st.polyhedra.size(), 1u);
+  ASSERT_FALSE(st.polyhedra[0].polyhedra.empty());
+  const vw::Polyhedron& p = st.polyhedra[0].polyhedra[0];
+  EXPECT_EQ(p.colour, (vw::Colour{0.1f, 0.4f, 0.9f, 0.6f}));
+  EXPECT_TRUE(p.draw_edges);
+  EXPECT_EQ(p.edge_colour, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(p.line_width, 2.5f);
+  EXPECT_TRUE(st.polyhedra[0].hidden);
+
+  vw::Reset_Viewer_State();
+  const std::string saved = expect_round_trip(scene_file(text, "every_keyword.pxt"));
+  EXPECT_NE(saved.find(" COLOR  0.900  0.300  0.100  1.000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("POLY Ti1        COLOR 0.100 0.400 0.900 0.600 EDGE EDGECOL 1.000 0.000 0.000 RADIUS 2.500"),
+            std::string::npos)
+      << saved;
+}
+
+// Polyhedra without edges are saved without them (EDGECOL would read as
+// EDGE), with an edge width of their own kept; the cell's colour the
+// viewer sets is saved and read back.
+TEST_F(SceneRoundTrip, EdgesWidthsAndTheCellsColourAsTheViewerSetsThem) {
+  const std::string atoms = "CELL 4.6 4.6 3.0 90 90 90\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3 0.3 0\n"
+                            "ATOM O2 O 0.7 0.7 0\nATOM O3 O 0.3 0.7 0\nATOM O4 O 0.7 0.3 0\nATOM O5 O 0.5 0.5 0.5\n"
+                            "BOND Ti1 O1 0 2.5\n";
+  struct Case {
+    const char* what;
+    std::string poly;
+    bool edges;
+    float width;
+  };
+  const Case cases[] = {
+      {"no edges", "POLY Ti1 COLOR 0 0 1 0.5\n", false, 1.0f},
+      {"no edges, a width of its own", "POLY Ti1 COLOR 0 0 1 0.5 RADIUS 3\n", false, 3.0f},
+      {"edges of the default colour and width", "POLY Ti1 EDGE\n", true, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vw::Reset_Viewer_State();
+    const std::string file = scene_file(atoms + c.poly, "edges.pxt");
+    ASSERT_FALSE(vw::Read_Scene_File(file).refused);
+    ASSERT_EQ(vw::structure().polyhedra.size(), 1u);
+    ASSERT_FALSE(vw::structure().polyhedra[0].polyhedra.empty());
+    EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].draw_edges, c.edges);
+    EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].line_width, c.width);
+    vw::scene().cell->colour = {0.5f, 0.25f, 0.75f, 1.0f};  // as "Change cell color" leaves it
+    const std::string saved = (dir / "cell_colour.pxt").string();
+    ASSERT_TRUE(vw::Write_Scene_File(saved, vw::Identity_Quaternion)) << vw::scene().save_status;
+    const std::string text = tool_tests::file_text(saved);
+    EXPECT_EQ(text.find("EDGE") != std::string::npos, c.edges) << text;
+    vw::Reset_Viewer_State();
+    expect_round_trip(saved);
+    EXPECT_EQ(vw::scene().cell->colour, (vw::Colour{0.5f, 0.25f, 0.75f, 1.0f}));
+    EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].draw_edges, c.edges);
+    EXPECT_EQ(vw::structure().polyhedra[0].polyhedra[0].line_width, c.width);
+  }
+}
+
 // A group given by a generator whose products are its other operators (a
 // sixfold screw axis: z+5/6 made as five times z+1/6, one bit off the
 // z+5/6 its text reads as): the saved file gives the atoms the same

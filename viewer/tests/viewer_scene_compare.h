@@ -1,9 +1,9 @@
 // The viewer's model as a scene file can carry it, taken whole and compared
 // field by field: for the round trips of the scene writer (read, save, read
 // again) in the tests and in the fuzz target. What the file does not carry
-// by design is left out: the cell's colour, the hidden flag of magnetic
-// atoms, the edge settings of polyhedra, the edge of a magnetic atom without
-// an envelope, the spare value of atoms, and groups of polyhedra around a
+// by design is left out: the hidden flag of magnetic atoms, the edge colour
+// of polyhedra drawn without edges, the edge of a magnetic atom without an
+// envelope, the spare value of atoms, and groups of polyhedra around a
 // label no atom has. Everything compared must be equal to the last bit: the
 // writer writes every number so that it reads back as itself.
 #pragma once
@@ -126,6 +126,7 @@ inline std::string Scene_Difference(const Scene_Snapshot& x, const Scene_Snapsho
     d.same_vec("cell angles", {a.cell->alpha, a.cell->beta, a.cell->gamma}, {b.cell->alpha, b.cell->beta, b.cell->gamma});
     d.same("cell hidden", a.cell->hidden, b.cell->hidden);
     d.same("cell multiple", a.cell->multiple, b.cell->multiple);
+    d.same("cell colour", a.cell->colour, b.cell->colour);
   }
   d.same("group present", a.group.has_value(), b.group.has_value());
   if (a.group && b.group) {
@@ -184,8 +185,12 @@ inline std::string Scene_Difference(const Scene_Snapshot& x, const Scene_Snapsho
       d.same(n + "hidden", g[i]->hidden, h[i]->hidden);
       if (d.same_size(n + "polyhedra", g[i]->polyhedra, h[i]->polyhedra))
         for (std::size_t k = 0; k < g[i]->polyhedra.size(); ++k) {
-          d.same(n + "colour", g[i]->polyhedra[k].colour, h[i]->polyhedra[k].colour);
-          d.same(n + "vertices", g[i]->polyhedra[k].vertices, h[i]->polyhedra[k].vertices);
+          const vw::Polyhedron &p = g[i]->polyhedra[k], &q = h[i]->polyhedra[k];
+          d.same(n + "colour", p.colour, q.colour);
+          d.same(n + "vertices", p.vertices, q.vertices);
+          d.same(n + "edges", p.draw_edges, q.draw_edges);
+          if (p.draw_edges && q.draw_edges) d.same(n + "edge colour", p.edge_colour, q.edge_colour);
+          d.same(n + "edge width", p.line_width, q.line_width);
         }
     }
 
