@@ -94,8 +94,10 @@ void open() {
   if (!chooser_confirmed() || blank(name)) return;
   name = std::string(text::stripped(name));
   if (refuse_faulty(name)) return;
+  // A file refused as no scene does not become the name the scene is saved under.
+  const std::string previous = run.scene_file_name;
   run.scene_file_name = name;
-  Open_Scene_File(name);
+  if (!Open_Scene_File(name)) run.scene_file_name = previous;
   Refresh_Dialogs();
   Rebuild_Rotation_Matrix();
 }

@@ -93,13 +93,14 @@ std::string Scene_File_From_Argument(std::string_view argument) {
   return name;
 }
 
-void Open_Scene_File(const std::string& file_name) {
+bool Open_Scene_File(const std::string& file_name) {
   Run_State& run = run_state();
   const Scene_Read_Result result = Read_Scene_File(file_name, &view().view_quaternion);
   run.read_stamp = stamp_of(std::string(text::trimmed(file_name)));
   run.pending = false;
   const std::string message = Scene_Read_Message(file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
+  return !result.refused;
 }
 
 void Look_At_Continuous_File() {
@@ -190,7 +191,8 @@ int px_studio_main(int argc, char** argv) {
   gk::WglSelect(gk::DrawDialogField, View_Field, gk::WglDoubleBuffer);
   Init_Graphics();
   if (!text::trimmed(run.scene_file_name).empty()) {
-    Open_Scene_File(run.scene_file_name);
+    // A file that is no scene is not saved over.
+    if (!Open_Scene_File(run.scene_file_name)) run.scene_file_name.clear();
     Rebuild_Rotation_Matrix();
     put_file_field(run.scene_file_name);
     if (dialog_loaded(Symmetry_Dialog) && scene().group) {

@@ -111,8 +111,10 @@ void Show_Help();
 // The private folder of the listing and what it holds, removed.
 void Remove_Listing_Folder();
 // Reads the scene file of an explicit open (the command line): an error box
-// names the file, and the line of a read error.
-void Open_Scene_File(const std::string& file_name);
+// names the file, and the line of a read error. False when the file was
+// refused as no scene (the scene is as it was): it is then no name to save
+// the scene under.
+bool Open_Scene_File(const std::string& file_name);
 // Continuous mode: one look at the file; it is read again when its size or
 // time changed and stayed so since the last look.
 void Look_At_Continuous_File();

@@ -46,7 +46,15 @@ using File_Handle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 struct File_Lines {
   std::vector<std::string> lines;
   bool error = false;
+  int first_binary_line = 0;  // the first line holding a byte no text holds, 0 when none
 };
+
+// A zero byte or a control character that no text file holds: all below
+// the blank but the tab, the line and page ends, the carriage return and
+// the end-of-file mark of old text files.
+bool binary_byte(int c) {
+  return c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1a;
+}
 
 File_Lines read_file_lines(std::FILE* file) {
   File_Lines f;
@@ -55,6 +63,7 @@ File_Lines read_file_lines(std::FILE* file) {
     bool any = false;
     for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
       any = true;
+      if (binary_byte(c) && f.first_binary_line == 0) f.first_binary_line = static_cast<int>(f.lines.size()) + 1;
       if (c == '\n') break;
       if (line.size() < line_width) line.push_back(static_cast<char>(c));
     }
@@ -909,6 +918,16 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
     result.read_error = true;
     result.error_line = result.lines + 1;
   }
+  // A file that is no text (an image, an archive, random bytes) is no
+  // scene, whatever lines of the grammar its bytes happen to make: the
+  // scene stays as it was.
+  if (f.first_binary_line > 0) {
+    result.refused = true;
+    result.not_text = true;
+    result.read_error = false;
+    result.error_line = f.first_binary_line;
+    return result;
+  }
   // A file without a line of the grammar (an empty file, another kind of
   // file) is no scene: the scene stays as it was.
   if (std::none_of(f.lines.begin(), f.lines.end(), scene_line)) {
@@ -948,6 +967,9 @@ std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Resu
   const std::string name(text::trimmed(file_name));
   if (!result.opened) return " The scene file " + name + " cannot be opened";
   const std::string where = " at line " + std::to_string(result.error_line);
+  if (result.not_text)
+    return " The file " + name + " is not a scene file: line " + std::to_string(result.error_line) +
+           " holds a byte that no text holds; the scene is left as it was";
   if (result.refused && result.read_error)
     return " Error reading the scene file " + name + where + ": the scene is left as it was";
   if (result.refused)

@@ -40,6 +40,7 @@ namespace tlvr::viewer {
 struct Scene_Read_Result {
   bool opened = false;      // false: the file could not be opened (the scene kept all but its group)
   bool refused = false;     // opened, but no scene: the scene is as it was
+  bool not_text = false;    // refused as no text: error_line holds a byte no text holds
   bool read_error = false;  // the reading stopped at a line that could not be read
   int error_line = 0;       // that line's number
   int lines = 0;            // lines read
@@ -48,7 +49,9 @@ struct Scene_Read_Result {
 // Reads the scene file. A file that cannot be opened sets the group to
 // "P 1" and leaves the rest of the scene as it was. A file that holds no line
 // of the grammar (no comment, no keyword, no block: an empty file, another
-// kind of file) is refused and the scene stays as it was, its group too.
+// kind of file) is refused and the scene stays as it was, its group too; so
+// is a file that is no text (a zero byte or another control character but
+// tab, line and page ends, carriage return and the end-of-file mark).
 // Otherwise the group becomes "P 1", the box the default, and the atoms, bonds, magnetic
 // atoms, polyhedra and magnetic structure are emptied; the cell is kept
 // unless the file sets one. With a view, the orientation is reset to the

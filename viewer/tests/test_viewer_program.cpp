@@ -3,6 +3,7 @@
 // symmetry dialog, a missing file, the mouse in the view field, the
 // continuous reading of a rewritten file, Exit; and the picture of a scene
 // through OpenGL (skipped, with the kit's reason, where there is no GL).
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -71,6 +72,32 @@ TEST_F(ViewerProgram, AMissingFileIsReportedByNameWithTheGroupP1) {
   run_program({missing});
   ASSERT_EQ(drv::prompts().size(), 1u);
   EXPECT_NE(drv::prompts()[0].message.find(missing + ".pxt"), std::string::npos) << drv::prompts()[0].message;
+}
+
+// A file of random bytes named on the command line is said not to be a
+// scene file, by name; the view stays empty, and the file is no name to
+// save the scene under (a save asks for one, and the file is left as it was).
+TEST_F(ViewerProgram, AFileOfRandomBytesIsSaidNotToBeASceneFile) {
+  std::string noise;
+  std::uint32_t seed = 2718281828u;
+  for (int i = 0; i < 8192; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise.push_back(static_cast<char>(seed >> 24));
+  }
+  noise.replace(300, 3, "\n# ");  // a line as a comment begins it
+  const std::string file = scene_file(noise, "noise.pxt");
+  drv::answer_button("Error Message", 1);
+  drv::user_step([&] {
+    EXPECT_TRUE(vw::scene().atoms.empty());
+    EXPECT_FALSE(vw::scene().cell.has_value());
+    EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), "") << "no file to save into";
+    drv::request_close(gk::MainWindow);
+  });
+  run_program({file});
+  ASSERT_EQ(drv::prompts().size(), 1u);
+  EXPECT_EQ(drv::prompts()[0].message.find(" The file " + file + " is not a scene file: line "), 0u)
+      << drv::prompts()[0].message;
+  EXPECT_EQ(tool_tests::file_text(file), noise);
 }
 
 TEST_F(ViewerProgram, AFileOfTheCommandLineIsShownAndTurnedByTheMouse) {

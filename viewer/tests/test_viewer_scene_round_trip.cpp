@@ -7,6 +7,7 @@
 // the object; and files with no scene line, refused by name with the scene
 // left as it was.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -455,21 +456,35 @@ TEST_F(SceneRoundTrip, ScenesTheFileCannotHoldAreRefusedAtTheSave) {
   }
 }
 
-// A file with no scene line is refused by name, and the scene read before
-// it stays as it was, field by field (its group too).
+// A file with no scene line, or one that is no text, is refused by name,
+// and the scene read before it stays as it was, field by field (its group
+// too). Bytes that are no text are refused even where they make lines that
+// begin as comments, blocks or keywords.
 TEST_F(SceneRoundTrip, FilesWithNoSceneLineAreRefusedAndLeaveTheScene) {
   std::string binary;
   for (int i = 0; i < 200; ++i) binary.push_back(static_cast<char>((i * 37 + 11) % 256));
+  std::string noise;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise.push_back(static_cast<char>(seed >> 24));
+  }
+  noise.replace(100, 3, "\n# ");
+  noise.replace(900, 3, "\n{\n");
+  noise.replace(2000, 12, "\nATOM Fe1 Fe");
   struct Case {
     const char* what;
     std::string text;
+    int binary_line;  // the line of the first byte no text holds, 0 for a text
   };
   const Case cases[] = {
-      {"an empty file", ""},
-      {"200 bytes of binary", binary},
-      {"blank lines", "\n   \n\r\n\t\n"},
-      {"a text of another kind", "hello world\n1,2,3\n4 5 6\n"},
-      {"a line of zero bytes", std::string(64, '\0') + "\n"},
+      {"an empty file", "", 0},
+      {"200 bytes of binary", binary, 1},
+      {"blank lines", "\n   \n\r\n\t\n", 0},
+      {"a text of another kind", "hello world\n1,2,3\n4 5 6\n", 0},
+      {"a line of zero bytes", std::string(64, '\0') + "\n", 1},
+      {"random bytes with a comment, a block and an atom line", noise, 1},
+      {"a scene line before a control character", "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\n\x01\x02\n", 3},
   };
   const std::string before =
       "CELL 4.3 4.3 4.3 90 90 90\nSPACEG F m -3 m\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0.5 0.5\nBOND Fe1 O1 0 2.2\n"
@@ -486,8 +501,13 @@ TEST_F(SceneRoundTrip, FilesWithNoSceneLineAreRefusedAndLeaveTheScene) {
     const vw::Scene_Read_Result r = vw::Read_Scene_File(file, &view);
     EXPECT_TRUE(r.opened);
     EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.not_text, c.binary_line > 0);
     EXPECT_EQ(vw::Scene_Read_Message(file, r),
-              " The file " + file + " holds no scene line (a keyword, a block or a comment): the scene is left as it was");
+              c.binary_line > 0
+                  ? " The file " + file + " is not a scene file: line " + std::to_string(c.binary_line) +
+                        " holds a byte that no text holds; the scene is left as it was"
+                  : " The file " + file +
+                        " holds no scene line (a keyword, a block or a comment): the scene is left as it was");
     EXPECT_EQ(Scene_Difference(kept, Take_Scene_Snapshot(view)), "");
     EXPECT_EQ(vw::scene().group->Multiplicity, 192) << "F m -3 m kept";
   }
