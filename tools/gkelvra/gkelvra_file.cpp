@@ -79,6 +79,18 @@ void stem_and_code_of(const std::string& chosen) {
   job.code = cut_to(sep == std::string::npos ? job.input_stem : job.input_stem.substr(sep + 1), code_width);
 }
 
+// The two limits of the Dmax text, each in six columns with three decimals,
+// a blank between them; a value too wide for its columns takes those it
+// needs, so that the text reads back to the same two numbers.
+std::string limits_text(double dmax, double dangle) {
+  const auto field = [](double v) {
+    const std::string f = Fixed_Field(v, 6, 3);
+    return f.find('*') == std::string::npos ? f : " " + left_adjusted(Fixed_Field(v, 40, 3));
+  };
+  const std::string first = field(dmax), second = field(dangle);
+  return first + (second.front() == ' ' ? second : " " + second);
+}
+
 bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
   std::ofstream out(name, std::ios::trunc);
   if (out)
@@ -170,8 +182,10 @@ void Read_Kelvra_Qzf() {
       if (pxt_row < job.pxt.size())
         job.pxt[pxt_row++] = cut_to(blank == std::string::npos ? std::string() : left_adjusted(from(line, blank)), row_width);
     } else if (k4 == "DMAX") {
-      if (!read_reals(from(key, 4), 2, v)) v = {3.2, 0.0};
-      job.dmax_text = Fixed_Field(v[0], 6, 3) + Fixed_Field(v[1], 6, 3);
+      // One number is the distance limit alone, as kelvra reads it.
+      if (!read_reals(from(key, 4), 2, v) && !(read_reals(from(key, 4), 1, v) && (v.push_back(0.0), true)))
+        v = {3.2, 0.0};
+      job.dmax_text = limits_text(v[0], v[1]);
     } else if (k4 == "TOL ") {
       if (!read_reals(from(key, 3), 1, v)) v = {20.0};
       job.tolerance_text = Fixed_Field(v[0], 8, 3);

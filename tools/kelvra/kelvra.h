@@ -41,6 +41,7 @@ struct Kelvra_Run_Flags {
   bool write_generated_cif = false;  // code + "_gen.cif" is to be written
   bool bond_valence_possible = true; // false when an atom has no charge
 
+  std::string keyword_error;  // the first keyword line that cannot be read, or empty
   std::string title;          // upper case, from the sixth character of the TITL line
   float dmax = 3.2f;          // distances, angstrom
   float dangle = 0.0f;        // angles about an atom, angstrom

@@ -96,14 +96,24 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "BVELPAR")) {
       Run.bvelpar.push_back(after_first_blank(key, key));
     } else if (begins(key, "DMAX")) {
+      // The distance limit, then the angle limit; a line with one number
+      // gives the distance and no angles. A line whose first number cannot
+      // be read stops the run: a silent default would list other distances
+      // than the ones asked for.
       fio::Runtime_Error_Kept kept;
+      const std::string_view values = text_from(key, 4);
       float dmax = 0.0f, dangle = 0.0f;
-      if (fio::read_list(text_from(key, 4), dmax, dangle) == 0) {
+      if (fio::read_list(values, dmax, dangle) == 0) {
         Run.dmax = dmax;
         Run.dangle = dangle;
-      } else {
-        Run.dmax = 3.2f;
+      } else if (dmax = 0.0f; fio::read_list(values, dmax) == 0 &&
+                                tlvr::text::stripped(values).find_first_of(" ,") == std::string_view::npos) {
+        Run.dmax = dmax;
         Run.dangle = 0.0f;
+      } else if (Run.keyword_error.empty()) {
+        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
+                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
+                            "\": the distance and angle limits of DMAX cannot be read";
       }
     } else if (begins(key, "SOFTBVS")) {
       Run.softbvs = true;

@@ -318,6 +318,13 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     Run.distances = true;
   else
     Scan_Kelvra_Keywords(lines);
+  if (!Run.keyword_error.empty()) {
+    both(Run.keyword_error);
+    both(finished_in_error);
+    fio::close_unit(Listing_Unit);
+    Listing_Unit = 0;
+    return 1;
+  }
   // A MAP line takes precedence over a BVEL line: the run is a sum-map run.
   if (Run.sum_map) Run.energy_map = false;
   if (Run.sum_map) Run.softbvs = true;
@@ -343,6 +350,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     fio::write_record(Listing_Unit, message);
     fio::write_record(console_unit, "");
     fio::write_record(console_unit, message);
+    fio::write_record(console_unit, finished_in_error);
     fio::close_unit(Listing_Unit);
     Listing_Unit = 0;
     return 1;

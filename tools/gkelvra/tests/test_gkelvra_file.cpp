@@ -33,10 +33,12 @@ TEST_F(Gkelvra_File, KeywordLinesGiveTheJobsTexts) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"DMAX 2.8", &g::Kelvra_Job::dmax_text, " 3.200 0.000"},
+      {"DMAX 2.8", &g::Kelvra_Job::dmax_text, " 2.800 0.000"},
       {"DMAX 2.8 3.1", &g::Kelvra_Job::dmax_text, " 2.800 3.100"},
       {"DMAX 10 3.1", &g::Kelvra_Job::dmax_text, "10.000 3.100"},
-      {"DMAX 100 3.1", &g::Kelvra_Job::dmax_text, "****** 3.100"},
+      {"DMAX 100 3.1", &g::Kelvra_Job::dmax_text, " 100.000 3.100"},
+      {"DMAX 3.1 12.5", &g::Kelvra_Job::dmax_text, " 3.100 12.500"},
+      {"DMAX abc", &g::Kelvra_Job::dmax_text, " 3.200 0.000"},
       {"TOL 15", &g::Kelvra_Job::tolerance_text, "  15.000"},
       {"TOL x", &g::Kelvra_Job::tolerance_text, "  20.000"},
       {"  MAP 50 50 70 Li+1 8.0 0.2", &g::Kelvra_Job::map_text, "50 50 70 Li+1 8.0 0.2"},

@@ -31,14 +31,29 @@ class Keywords : public Kelvra_Test {};
 
 TEST_F(Keywords, EachLineSetsItsMembers) {
   const std::vector<Case> cases = {
-      {"dmax alone gives the defaults", {"DMAX 3.5"},
-       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f); }},
+      {"dmax alone is the distance limit", {"DMAX 3.5"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.5f);
+         EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f);
+         EXPECT_EQ(kelvra::Run.keyword_error, "");
+       }},
+      {"a later dmax alone gives no angles", {"DMAX 3.5 2.5", "DMAX 3.0"},
+       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.0f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f); }},
       {"dmax in lower case with a comma", {"dmax 3.5, 2.5"},
        [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.5f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 2.5f); }},
       {"dmax with a blank", {"  Dmax 2.8 3.1"},
        [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 2.8f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 3.1f); }},
-      {"a later dmax line without numbers resets", {"DMAX 3.5 2.5", "DMAX abc"},
-       [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 0.0f); }},
+      {"a dmax line without numbers is named", {"DISTANCE", "DMAX 3.5 2.5", "DMAX abc"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.5f);
+         EXPECT_EQ(kelvra::Run.keyword_error,
+                   " => Line 3 of the input file, \"DMAX abc\": the distance and angle limits of DMAX cannot be read");
+       }},
+      {"a dmax line with a number then text is named", {"DMAX 3.0 abc"},
+       [] {
+         EXPECT_EQ(kelvra::Run.keyword_error, " => Line 1 of the input file, \"DMAX 3.0 abc\": the distance and "
+                                              "angle limits of DMAX cannot be read");
+       }},
       {"tol read", {"TOL 15"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f); }},
       {"tol too small", {"TOL 0.0005"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
       {"tol not a number", {"TOL 12", "TOL abc"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},

@@ -115,6 +115,41 @@ TEST(KelvraProgram, TheListingOfARunIsTheGoldenOne) {
             listing_without_time(fs::path(KELVRA_TEST_DATA_DIR) / "srtio3_golden.bvs"));
 }
 
+TEST(KelvraProgram, TheDistanceLimitIsTheOneTheDmaxLineGives) {
+  // Sr-Ti is 3.382 angstrom in the perovskite: inside a limit of 3.5, outside
+  // one of 3.2.
+  struct Case {
+    std::string dmax_line;
+    int status;
+    std::string heading;  // of the first distance block, or the message
+    bool sr_ti;
+  };
+  const std::vector<Case> cases = {
+      {"DMAX 3.5", 0, "    Distances less than  3.5000  to atom:  Sr    0.5000  0.5000  0.5000", true},
+      {"DMAX 3.5 0.0", 0, "    Distances less than  3.5000  to atom:  Sr    0.5000  0.5000  0.5000", true},
+      {"DMAX 3.0", 0, "    Distances less than  3.0000  to atom:  Sr    0.5000  0.5000  0.5000", false},
+      {"DMAX three", 1,
+       " => Line 8 of the input file, \"DMAX three\": the distance and angle limits of DMAX cannot be read", false},
+      // Angles among some 2,800 neighbours of each atom: millions of lines.
+      {"DMAX 20 20", 1, " => The angle limit     20.0000 would list ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dmax_line);
+    Scratch_Directory dir("kelvra_dmax");
+    write_file(dir / "sto.qzf", srtio3_qzf("DISTANCE\n" + c.dmax_line + "\n"));
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, c.status) << run.output;
+    const std::string listing = file_text(dir / "sto.bvs");
+    EXPECT_TRUE(contains(listing, c.heading)) << listing;
+    EXPECT_EQ(contains(listing, "( Sr  )-( Ti  ):   3.3818"), c.sr_ti);
+    if (c.status != 0) {
+      EXPECT_TRUE(contains(run.output, c.heading));
+      EXPECT_FALSE(contains(listing, "Distances less than"));
+      EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
+    }
+  }
+}
+
 TEST(KelvraProgram, TheCodeComesFromTheArgumentOrThePrompt) {
   Scratch_Directory dir("kelvra_code");
   write_file(dir / "sto.qzf", srtio3_qzf(""));
