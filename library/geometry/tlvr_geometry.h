@@ -149,7 +149,12 @@ void Free_Named_Points(Named_Points_Type& list);
 // coordinate that is not finite or beyond 10000 in size, and a distance limit
 // that is not a number, reaches across more than a million cells or reaches
 // more than four million images of the atoms. A limit below 0.001 finds
-// nothing and is no error.
+// nothing and is no error. The listing routines (Print_Distances_List and
+// Distances_Angles_With_Sigmas) also refuse, before listing, limits that
+// would give more than max_listed_distances distances or, with angles, more
+// than max_listed_angles angles, saying how many they would give.
+inline constexpr long long max_listed_distances = 1000000;
+inline constexpr long long max_listed_angles = 1000000;
 
 // Neighbours of every atom of the list last searched; atoms and slots keep
 // their numbers from 1 through the accessors. Storage grows with the

@@ -111,9 +111,10 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
   if (!search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(std::max(nop, 0))),
                       lattice, points, dmax, [&](int k) { return atoms.atom[zero_based(k)].label; }))
     return;
+  std::vector<std::vector<Neighbour_Hit>> found;
+  if (!find_listable(search, points, dmax, angles && printing ? std::min(dangl, dmax) : 0.0f, found)) return;
 
   auto& table = Neighbour_Table;
-  std::vector<Neighbour_Hit> hits;
   std::vector<Vec3f> positions;  // neighbour positions of the current atom
   for (int i = 1; i <= natoms; ++i) {
     const auto& centre = atoms.atom[zero_based(i)];
@@ -123,7 +124,7 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
     auto& slot_atom = table.neighbour_atom[zero_based(i)];
     auto& slot_dist = table.neighbour_distance[zero_based(i)];
     auto& slot_tran = table.neighbour_translation[zero_based(i)];
-    search.find(xo, hits);
+    const std::vector<Neighbour_Hit>& hits = found[zero_based(i)];
     const std::size_t room = std::min<std::size_t>(hits.size(), static_cast<std::size_t>(std::max(capacity, 0)));
     slot_atom.reserve(room);
     slot_dist.reserve(room);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tlvr_fixed_text.h"
@@ -207,8 +208,28 @@ class Cell_Search {
   std::vector<float> cx_, cy_, cz_;  // Cartesian position of each image reduced into the cell
   std::vector<int> box_start_;      // first image of each box, and the end
   std::vector<Candidate> candidates_;
-  std::vector<Vec3f> accepted_;
+  // The hits of the current atom by the box of 1/500 in fractional
+  // coordinates that holds each: an image within 0.001 (sum of the
+  // fractional differences) of an accepted one lies in one of the 27 boxes
+  // around it, so that the duplicate filter looks at those alone.
+  struct Box_Hash {
+    std::size_t operator()(const std::array<std::int64_t, 3>& k) const {
+      const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+      return static_cast<std::size_t>(u(k[0]) * 0x9E3779B97F4A7C15ULL ^ u(k[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                                      u(k[2]) * 0x165667B19E3779F9ULL);
+    }
+  };
+  std::unordered_multimap<std::array<std::int64_t, 3>, std::size_t, Box_Hash> accepted_;
 };
+
+// The neighbours of every centre, found before anything is listed, so that
+// a limit whose listing could not be read is refused with the number of
+// lines it would give. False, with the error state set and hits emptied,
+// when the centres have more than max_listed_distances neighbours, or when
+// angle_limit exceeds 0.001 and the pairs of neighbours at 0.001 to
+// angle_limit from their centre are more than max_listed_angles.
+bool find_listable(Cell_Search& search, std::span<const Vec3f> centres, float dmax, float angle_limit,
+                   std::vector<std::vector<Neighbour_Hit>>& hits);
 
 }  // namespace tlvr::geometry::neighbour_search
 

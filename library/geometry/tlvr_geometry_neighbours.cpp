@@ -5,6 +5,10 @@
 #include <algorithm>  // sort, min, max
 #include <cmath>      // floor, isfinite, fabs
 #include <limits>
+#include <span>
+#include <string>
+#include <utility>  // move
+#include <vector>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
@@ -259,7 +263,12 @@ void Cell_Search::find(const Vec3f& xo, std::vector<Neighbour_Hit>& hits) {
     return p.centring < q.centring;
   });
   hits.reserve(candidates_.size());
-  std::size_t first_of_atom = 0;  // first hit of the current atom
+  const auto box_of = [](const Vec3f& x) {
+    return std::array<std::int64_t, 3>{static_cast<std::int64_t>(std::floor(static_cast<double>(x[0]) * 500.0)),
+                                       static_cast<std::int64_t>(std::floor(static_cast<double>(x[1]) * 500.0)),
+                                       static_cast<std::int64_t>(std::floor(static_cast<double>(x[2]) * 500.0))};
+  };
+  accepted_.clear();
   int current = 0;
   for (const Candidate& c : candidates_) {
     const Image& e = images_[static_cast<std::size_t>(c.image)];
@@ -267,12 +276,55 @@ void Cell_Search::find(const Vec3f& xo, std::vector<Neighbour_Hit>& hits) {
     image_at(e, c.shift, h.t, h.x1);
     if (e.atom != current) {
       current = e.atom;
-      first_of_atom = hits.size();
+      accepted_.clear();
     }
     bool seen = fractional_gap(xo, h.x1) <= 0.001f;
-    for (std::size_t a = first_of_atom; a < hits.size() && !seen; ++a) seen = fractional_gap(hits[a].x1, h.x1) <= 0.001f;
-    if (!seen) hits.push_back(h);
+    const std::array<std::int64_t, 3> box = box_of(h.x1);
+    // The image's own box first: the images of a point on a special position
+    // fall together there.
+    const auto look = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
+      const auto [from, to] = accepted_.equal_range({box[0] + i, box[1] + j, box[2] + k});
+      for (auto a = from; a != to && !seen; ++a) seen = fractional_gap(hits[a->second].x1, h.x1) <= 0.001f;
+    };
+    if (!seen) look(0, 0, 0);
+    for (std::int64_t i = -1; i <= 1 && !seen; ++i)
+      for (std::int64_t j = -1; j <= 1 && !seen; ++j)
+        for (std::int64_t k = -1; k <= 1 && !seen; ++k)
+          if (i != 0 || j != 0 || k != 0) look(i, j, k);
+    if (seen) continue;
+    accepted_.emplace(box, hits.size());
+    hits.push_back(h);
   }
+}
+
+bool find_listable(Cell_Search& search, std::span<const Vec3f> centres, float dmax, float angle_limit,
+                   std::vector<std::vector<Neighbour_Hit>>& hits) {
+  hits.assign(centres.size(), {});
+  const bool angles = angle_limit > 0.001f;
+  long long distances = 0, pairs = 0;
+  std::vector<Neighbour_Hit> found;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    search.find(centres[i], found);
+    distances += static_cast<long long>(found.size());
+    if (angles) {
+      long long within = 0;
+      for (const Neighbour_Hit& h : found) within += h.d >= 0.001f && h.d <= angle_limit ? 1 : 0;
+      pairs += within * (within - 1) / 2;
+    }
+    // Counted to the end, kept only while the listing stays readable.
+    if (distances <= max_listed_distances && pairs <= max_listed_angles) hits[i] = std::move(found);
+  }
+  const auto refuse = [&](const std::string& what, float limit, long long count, long long most) {
+    hits.clear();
+    raise_error(err_geometry, err_geometry_text,
+                " => The " + what + " limit" + fortran_io::fmt("(F12.4)", limit) + " would list " +
+                    std::to_string(count) + " " + what + "s, more than the " + std::to_string(most) +
+                    " a listing holds: give a smaller limit");
+    return false;
+  };
+  if (distances > max_listed_distances) return refuse("distance", dmax, distances, max_listed_distances);
+  if (pairs > max_listed_angles) return refuse("angle", angle_limit, pairs, max_listed_angles);
+  return true;
 }
 
 }  // namespace tlvr::geometry::neighbour_search

@@ -88,6 +88,8 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
   if (!search.prepare(cell, Cell_Search::Operators(group.SymOp).first(static_cast<std::size_t>(std::max(nop, 0))),
                       no_centring, points, dmax, [&](int k) { return atoms.atom[zero_based(k)].label; }))
     return;
+  std::vector<std::vector<Neighbour_Hit>> found;
+  if (!find_listable(search, points, dmax, angles ? std::min(dangl, dmax) : 0.0f, found)) return;
 
   // Derivatives in the frame Cr_Orth_cel was built in, so that they belong
   // to the same Cartesian vectors as the distances.
@@ -100,7 +102,6 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
 
   auto& table = Neighbour_Table;
   std::vector<Accepted_Neighbour> around;  // neighbours of the current atom, by slot
-  std::vector<Neighbour_Hit> hits;
   for (int i = 1; i <= natoms; ++i) {
     const auto& centre = atoms.atom[zero_based(i)];
     const Vec3f xo = centre.x;
@@ -112,7 +113,7 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
     if (listing) distance_header(unit, dmax, name_i, xo);
     const std::size_t ii = zero_based(i);
     around.clear();
-    search.find(xo, hits);
+    const std::vector<Neighbour_Hit>& hits = found[ii];
     const std::size_t room = std::min<std::size_t>(hits.size(), static_cast<std::size_t>(std::max(capacity, 0)));
     table.neighbour_atom[ii].reserve(room);
     table.neighbour_operator[ii].reserve(room);

@@ -459,6 +459,66 @@ TEST(NeighbourSearch, RefusesASearchOfMoreImagesThanAMachineHolds) {
   geo::init_err_geometry();
 }
 
+TEST(NeighbourSearch, RefusesLimitsWhoseListingCouldNotBeRead) {
+  // A perovskite of 3.905 A: at 15 A each of its three atoms has about 1,200
+  // neighbours, whose pairs give some two million angles; a hundred atoms in
+  // a cell of 5 A have more than a million neighbours within 15 A.
+  cm::Cell_Type perovskite;
+  cm::set_crystal_cell({3.905f, 3.905f, 3.905f}, {90, 90, 90}, perovskite);
+  const cs::Group_Symmetry_Type pm3m = group_of("P m -3 m");
+  al::Structure_Atom_List_Type sto;
+  al::Allocate_Atom_List(3, sto);
+  sto.atom[0].x = {0.5f, 0.5f, 0.5f};
+  sto.atom[1].x = {0.0f, 0.0f, 0.0f};
+  sto.atom[2].x = {0.5f, 0.0f, 0.0f};
+  cm::Cell_Type small;
+  cm::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90, 90, 90}, small);
+  const cs::Group_Symmetry_Type p1 = group_of("P 1");
+  al::Structure_Atom_List_Type crowd;
+  al::Allocate_Atom_List(100, crowd);
+  for (int n = 0; n < 100; ++n)
+    crowd.atom[static_cast<std::size_t>(n)].x = {0.05f + 0.2f * static_cast<float>(n % 5),
+                                                 0.05f + 0.2f * static_cast<float>(n / 5 % 5), 0.1f * (n / 25)};
+  struct Limit {
+    const char* what;
+    const cm::Cell_Type& cell;
+    const cs::Group_Symmetry_Type& group;
+    const al::Structure_Atom_List_Type& atoms;
+    float dmax, dangl;
+    const char* message;  // the start of the refusal; empty: accepted
+  };
+  const Limit limits[] = {
+      {"angles at 15 A", perovskite, pm3m, sto, 15.0f, 15.0f, " => The angle limit     15.0000 would list 2"},
+      {"an angle limit beyond every distance", perovskite, pm3m, sto, 15.0f, 2.1e38f,
+       " => The angle limit     15.0000 would list 2"},
+      {"distances alone at 15 A", perovskite, pm3m, sto, 15.0f, 0.0f, ""},
+      {"angles at 4 A", perovskite, pm3m, sto, 15.0f, 4.0f, ""},
+      {"a million distances", small, p1, crowd, 15.0f, 0.0f, " => The distance limit     15.0000 would list 1"},
+  };
+  for (const Limit& l : limits) {
+    std::string printed;
+    {
+      fio::Unit_Redirect out(78);
+      geo::Print_Distances_List(l.dmax, l.dangl, l.cell, l.group, l.atoms, 78);
+      const std::string listed = geo::err_geometry_text;
+      geo::init_err_geometry();
+      geo::Distances_Angles_With_Sigmas(l.dmax, l.dangl, l.cell, l.group, l.atoms);
+      EXPECT_EQ(geo::err_geometry_text, listed) << l.what;
+      printed = out.output();
+    }
+    if (*l.message == '\0') {
+      EXPECT_FALSE(geo::err_geometry) << l.what << geo::err_geometry_text;
+      EXPECT_GT(geo::Neighbour_Table.neighbour_count[0], 1000) << l.what;
+      continue;
+    }
+    EXPECT_TRUE(geo::err_geometry) << l.what;
+    EXPECT_EQ(geo::err_geometry_text.rfind(l.message, 0), 0u) << l.what << ": " << geo::err_geometry_text;
+    EXPECT_NE(geo::err_geometry_text.find("a listing holds: give a smaller limit"), std::string::npos);
+    EXPECT_EQ(printed.find("Distances less than"), std::string::npos) << l.what << ": refused before listing";
+    geo::init_err_geometry();
+  }
+}
+
 TEST(NeighbourSearch, LimitsThatFindNothingAreNoError) {
   const cm::Cell_Type cell = cell_of(cases()[1].structure);
   const cs::Group_Symmetry_Type g = group_of(cases()[1].structure.group);
