@@ -2,7 +2,10 @@
 // equivalents moved into it, systematic absences, the list of equivalents
 // with their phases, multiplicities, and a file of the unique reflections of
 // a sin(theta)/lambda interval.
+#include <algorithm>  // max
 #include <array>
+#include <cmath>  // llround
+#include <string>
 
 #include "crystal_calculator_internal.h"
 #include "tlvr_crystal_metrics.h"
@@ -21,9 +24,11 @@ constexpr std::size_t reflection_line_width = 20;
 constexpr std::size_t file_name_width = 80;
 // Lines of equivalents between two pauses.
 constexpr int equivalent_lines_per_page = 12;
-// The unit of the file of unique reflections, and the most it lists.
+// The unit of the file of unique reflections, and the most lattice points
+// the sphere of an interval may hold: every one of them is looked at, and
+// the unique ones are held before the file is written.
 constexpr int unique_file_unit = 1;
-constexpr int max_unique_reflections = 10000;
+constexpr double max_sphere_points = 2.0e7;
 // Limits below this end the tool of unique reflections.
 constexpr float zero_limit = 1.0e-5f;
 
@@ -112,8 +117,15 @@ void run_reflection_tool(int tool, bool with_phase,
   }
 }
 
+// About how many reciprocal lattice points lie within sin(theta)/lambda of
+// the origin: the sphere of radius 2 s over the reciprocal cell's volume.
+double sphere_points(const cm::Cell_Type& cell, float s) {
+  const double radius = 2.0 * static_cast<double>(s);
+  return 4.0 / 3.0 * 3.14159265358979 * radius * radius * radius * static_cast<double>(cell.Dir_Vol);
+}
+
 void write_unique_reflections_file(const cs::Group_Symmetry_Type& group, const cm::Cell_Type& cell, float s1,
-                                   float s2, std::span<const tlvr::reflections_utilities::Hkl_Short_Type> list) {
+                                   float s2, std::span<const tlvr::reflections_utilities::Hkl_Record_Type> list) {
   const int u = unique_file_unit;
   fio::write_record(u, "    LIST OF UNIQUE REFLECTIONS");
   fio::write_record(u, rule_line(1, 32));
@@ -250,7 +262,7 @@ void Unique_Reflections_File() {
   cm::Cell_Type cell;
   bool built = false;
   bool cell_given = false;
-  std::vector<tlvr::reflections_utilities::Hkl_Short_Type> list;
+  tlvr::reflections_utilities::Hkl_List_Type list;
   while (true) {
     const Answer answer = keep_group(5, group, built);
     if (answer == Answer::leave) return;
@@ -272,12 +284,26 @@ void Unique_Reflections_File() {
     if (!ask_free_format(" INTERVAL in Sin_Theta/Lambda (0 0 for exit): ", s1, s2)) return;
     if (s1 < zero_limit && s2 < zero_limit) return;
     write_line(" ");
-    list.assign(max_unique_reflections, {});
-    int count = 0;
-    tlvr::reflections_utilities::hkl_uni_reflect(cell, group, true, s1, s2, "s", count, list);
+    // Every unique reflection of the interval is written; an interval whose
+    // sphere could not be searched and held is refused before anything is
+    // made for it.
+    if (const double points = sphere_points(cell, std::max(s1, s2)); !(points <= max_sphere_points)) {
+      show_message_and_pause(" The interval reaches about " + std::to_string(std::llround(points)) +
+                             " reflections, more than the " + std::to_string(std::llround(max_sphere_points)) +
+                             " that can be searched: give a smaller sin(theta)/lambda");
+      continue;
+    }
+    tlvr::reflections_utilities::hkl_uni_refllist(cell, group, true, s1, s2, "s",
+                                                   static_cast<int>(max_sphere_points), list);
+    if (tlvr::reflections_utilities::refl_error) {
+      show_message_and_pause(tlvr::reflections_utilities::refl_error_text);
+      continue;
+    }
+    write_line(" " + std::to_string(list.Num_Refs) + " unique reflections in the interval");
     write_line(" ");
     if (!open_unique_reflections_file()) return;
-    write_unique_reflections_file(group, cell, s1, s2, std::span(list).first(static_cast<std::size_t>(count)));
+    write_unique_reflections_file(group, cell, s1, s2,
+                                  std::span(list.Ref).first(static_cast<std::size_t>(list.Num_Refs)));
     fio::close_unit(unique_file_unit);
   }
 }

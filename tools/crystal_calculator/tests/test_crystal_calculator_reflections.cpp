@@ -142,14 +142,37 @@ TEST(UniqueReflectionsFile, IntervalInEitherOrderAndFileReplaced) {
   EXPECT_EQ(replaced.find("0.5000"), std::string::npos);
 }
 
-TEST(UniqueReflectionsFile, AtMostTenThousandReflections) {
+TEST(UniqueReflectionsFile, EveryUniqueReflectionIsWritten) {
+  // P 1 with a = b = c = 5 A and sin(theta)/lambda up to 1.99: the lattice
+  // points with h^2 + k^2 + l^2 <= 396 but the origin, one of each Friedel
+  // pair (more than 16,000).
+  int expected = 0;
+  for (int h = -20; h <= 20; ++h)
+    for (int k = -20; k <= 20; ++k)
+      for (int l = -20; l <= 20; ++l) expected += h * h + k * k + l * l <= 396 ? 1 : 0;
+  expected = (expected - 1) / 2;
   Scratch_Directory dir("cc_unique_many");
   const std::string file = (dir / "many.hkl").string();
-  run_dialogue(cc::Unique_Reflections_File, {"P 1", "50 50 50 90 90 90", "0 0.3", file, "0 0"});
+  const std::string out = run_dialogue(cc::Unique_Reflections_File, {"P 1", "5 5 5 90 90 90", "0 1.99", file, "0 0"});
+  EXPECT_NE(out.find(" " + std::to_string(expected) + " unique reflections in the interval"), std::string::npos)
+      << out;
   const std::string text = tool_tests::file_text(file);
   const std::vector<std::string> lines = lines_of(text.substr(text.find("   ====")));
-  EXPECT_EQ(lines.size(), 10001u);
-  EXPECT_EQ(lines.back().substr(27), "   10000");
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(expected) + 1);
+  EXPECT_EQ(std::stoi(lines.back().substr(27)), expected);
+}
+
+TEST(UniqueReflectionsFile, AnIntervalTooWideToHoldIsRefusedBeforeItIsSearched) {
+  Scratch_Directory dir("cc_unique_wide");
+  const std::string file = (dir / "wide.hkl").string();
+  const std::string out =
+      run_dialogue(cc::Unique_Reflections_File, {"P 1", "5 5 5 90 90 90", "0 100", "", "0 0.2", file, "0 0"});
+  EXPECT_NE(out.find(" The interval reaches about 4188790205 reflections, more than the 20000000 that can be "
+                     "searched: give a smaller sin(theta)/lambda"),
+            std::string::npos)
+      << out;
+  // The tool goes on with the next interval.
+  EXPECT_FALSE(tool_tests::file_text(file).empty());
 }
 
 TEST(UniqueReflectionsFile, FileNamesThatCannotBeUsedAreAskedAgain) {
