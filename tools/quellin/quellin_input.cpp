@@ -154,6 +154,8 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
 }
 
 // ------------------------------------------------------------------ KVEC
+constexpr float max_k_component = 100.0f;
+
 void read_kvec(const std::vector<std::string>& lines, int line_number) {
   const std::string& line = lines[zero_based(line_number)];
   Vec3f k{};
@@ -163,6 +165,12 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
   }
   for (float& c : k) {
     if (!std::isfinite(c)) stop_reading_error(line, line_number);
+    // A component of 100 or more is no point of a Brillouin zone one would
+    // name, and could not be listed in its field.
+    if (std::fabs(c) >= max_k_component) {
+      fio::write_record(console_unit, " => A component of the propagation vector is 100 or more in size");
+      stop_reading_error(line, line_number);
+    }
     c = snapped_k_component(c);
   }
   kvec = k;

@@ -23,6 +23,21 @@ using tlvr::text::trimmed;
 
 namespace {
 
+// A value in `width` columns with `decimals` decimals; one that does not fit
+// (a character of -10 or below in four columns) takes the columns it needs
+// after a blank of its own, so that no value is starred.
+std::string fitted(float v, int width, int decimals) {
+  for (int w = width; w <= width + 8; w += 2) {
+    const std::string t = fio::fmt("(f" + std::to_string(w) + "." + std::to_string(decimals) + ")", v);
+    if (t.find('*') == std::string::npos) return w == width ? t : " " + t;
+  }
+  return " " + fio::fmt("(es12.4)", v);
+}
+
+// A character's real and imaginary parts after a blank, each in four columns
+// with one decimal.
+std::string character_text(float re, float im) { return " " + fitted(re, 4, 1) + fitted(im, 4, 1); }
+
 constexpr double two_pi = 6.283185307179586;
 constexpr int atoms_per_group = 4;
 
@@ -162,12 +177,12 @@ void Site_Representations(int site) {
     write_atom_groups(g, n);
     listing("      Vector Representation: " + pad_to(vec_symbol, 19));
     if (k_minus_k)
-      listing(fio::fmt("(a,f4.1,a,f4.1,a,f4.1)", "      Ch(V): ", chi_vec(g), "  Chr(P): ", chi_perm_re(g),
-                       "  Chr(T): ", chi_vec(g) * chi_perm_re(g)));
+      listing("      Ch(V): " + fitted(chi_vec(g), 4, 1) + "  Chr(P): " + fitted(chi_perm_re(g), 4, 1) +
+              "  Chr(T): " + fitted(chi_vec(g) * chi_perm_re(g), 4, 1));
     else
-      listing(fio::fmt("(a,f6.3,a,f6.3,a,f6.3,a,f6.3,a,f6.3)", "      Ch(V): ", chi_vec(g), " Chr(P): ",
-                       chi_perm_re(g), " Chi(P): ", chi_perm_im(g), " Chr(T): ", chi_vec(g) * chi_perm_re(g),
-                       " Chi(T): ", chi_vec(g) * chi_perm_im(g)));
+      listing("      Ch(V): " + fitted(chi_vec(g), 6, 3) + " Chr(P): " + fitted(chi_perm_re(g), 6, 3) +
+              " Chi(P): " + fitted(chi_perm_im(g), 6, 3) + " Chr(T): " + fitted(chi_vec(g) * chi_perm_re(g), 6, 3) +
+              " Chi(T): " + fitted(chi_vec(g) * chi_perm_im(g), 6, 3));
     listing(std::string(80, '-'));
   }
 }
@@ -208,14 +223,14 @@ void Decompose_Representations() {
   std::string values(10, ' ');
   for (int g = 1; g <= n; ++g) {
     const std::complex<double> gamma = static_cast<double>(chi_vec(g)) * perm_character(g);
-    values += fio::fmt("(a,2f4.1)", " ", static_cast<float>(gamma.real()), static_cast<float>(gamma.imag()));
+    values += character_text(static_cast<float>(gamma.real()), static_cast<float>(gamma.imag()));
   }
   listing(values);
   for (int nu = 1; nu <= n_irreps; ++nu) {
     listing("");
     listing(operator_headings(fio::fmt("(a,i2,a)", "Irep_k(", nu, ")")));
     std::string chars(10, ' ');
-    for (int g = 1; g <= n; ++g) chars += fio::fmt("(a,2f4.1)", " ", irrep_char_re(nu, g), irrep_char_im(nu, g));
+    for (int g = 1; g <= n; ++g) chars += character_text(irrep_char_re(nu, g), irrep_char_im(nu, g));
     listing(chars);
   }
   listing("");

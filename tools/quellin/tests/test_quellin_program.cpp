@@ -3,6 +3,7 @@
 // head of the block file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "quellin.h"
@@ -118,13 +119,32 @@ TEST(QuellinProgram, TheEndsOfARunAndTheirStatus) {
             " => The code of the input file is longer than 40 characters, the limit of the program: " + long_code},
            {"SPGR P 1\nLITTLE_GROUP 1 1 1\nops 1     x,y,z\nbad\nKVEC 0 0 0\n", {"abc"}, "", 1,
             " => Error reading bad"},
-           {"SPGR X 9\nKVEC 0 0 0\n", {"abc"}, "", 1, " => Please provide the generators in a XX.in file"}}) {
+           {"SPGR X 9\nKVEC 0 0 0\n", {"abc"}, "", 1, " => Please provide the generators in a XX.in file"},
+           {"SPGR P n m a\nKVEC 1e30 0 0\n", {"abc"}, "", 1,
+            " => A component of the propagation vector is 100 or more in size"},
+           {"SPGR P n m a\nKVEC 0.5 -100 0\n", {"abc"}, "", 1, "    (line 2 of the input file abc.smb)"}}) {
     Scratch_Directory dir("quellin_ends");
     tool_tests::write_file(dir / "abc.smb", c.input);
     const auto run = run_quellin(dir, c.args, c.answers);
     EXPECT_EQ(run.status, c.status) << c.line << "\n" << run.output;
     EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
   }
+}
+
+TEST(QuellinProgram, CharactersOfAnySizeAreListed) {
+  // Mn on 4b of P n m a with k = (1/2,0,1/2): the magnetic representation has
+  // the characters 12 and -12 (three components on four sites).
+  Scratch_Directory dir("quellin_characters");
+  tool_tests::write_file(dir / "abc.smb", "TITLE Pnma\nSPGR P n m a\nKVEC 0.5 0 0.5\nBASIR AXI\nATOM Mn Mn 0 0 0.5\n");
+  const auto run = run_quellin(dir, {"abc"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> lines = tool_tests::lines_of(file_text(dir / "abc.qln"));
+  const auto gamma = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("  GAMMA "); });
+  ASSERT_NE(gamma, lines.end());
+  ASSERT_NE(gamma + 1, lines.end());
+  EXPECT_NE((gamma + 1)->find(" 12.0 0.0"), std::string::npos) << *(gamma + 1);
+  EXPECT_NE((gamma + 1)->find(" -12.0 0.0"), std::string::npos) << *(gamma + 1);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("**"), std::string::npos) << line;
 }
 
 // The console and the listing name one version of the program.
