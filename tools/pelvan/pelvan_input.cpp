@@ -236,6 +236,60 @@ void normalise_occupancies(const std::string& file) {
   for (int i = 1; i <= job.atoms.natoms; ++i) at1(job.atoms.atom, i).occ *= f;
 }
 
+void warn(const std::string& text) {
+  fio::write_record(console_unit, " => Warning! " + text);
+  listing_line(" => Warning! " + text);
+}
+
+std::string occupancy_text(float x) { return std::string(tlvr::text::stripped(fio::fmt("(F10.5)", x))); }
+
+// The factors of the library's convention are m/M for a full site. Factors
+// above that cannot be meant so: when none of them exceeds 1 they are the
+// chemical occupancies of the sites (1 for a full site), as most files give
+// them, and each is turned into the factor of the convention, with a warning
+// that says what it became. Otherwise each factor above m/M is warned about
+// and kept. True when a warning was given.
+bool check_occupancy_convention() {
+  auto& job = Pdf_Job_Settings;
+  const int multip = job.space_group.Multiplicity;
+  const std::vector<std::string> overfull = tlvr::atom_lists::Overfull_Site_Warnings(job.atoms, multip);
+  if (overfull.empty()) return false;
+  constexpr float slack = 1.0e-3f;
+  bool chemical = multip >= 1;
+  for (int i = 1; i <= job.atoms.natoms; ++i) {
+    const auto& a = at1(job.atoms.atom, i);
+    chemical = chemical && a.mult >= 1 && a.occ >= 0.0f && a.occ <= 1.0f + slack;
+  }
+  if (!chemical) {
+    for (const std::string& warning : overfull) warn(warning);
+    return true;
+  }
+  warn("Occupancy factors above m/M of their sites are read as chemical occupancies (1 for a full site) and "
+       "multiplied by m/M:");
+  for (int i = 1; i <= job.atoms.natoms; ++i) {
+    auto& a = at1(job.atoms.atom, i);
+    const float full = static_cast<float>(a.mult) / static_cast<float>(multip);
+    const float factor = a.occ * full;
+    warn("    Atom " + std::string(trimmed(a.label)) + ": " + occupancy_text(a.occ) + " x " + std::to_string(a.mult) +
+         "/" + std::to_string(multip) + " = " + occupancy_text(factor));
+    a.occ = factor;
+  }
+  return true;
+}
+
+// What the run takes for every site after the warnings on occupancies: its
+// chemical occupancy, relative to the first atom.
+void list_occupancies_used() {
+  const auto& job = Pdf_Job_Settings;
+  std::string used;
+  for (int i = 1; i <= job.atoms.natoms; ++i) {
+    const auto& a = at1(job.atoms.atom, i);
+    used += (i > 1 ? ", " : "") + std::string(trimmed(a.label)) + " " +
+            occupancy_text(chemical_occupancy(a, job.space_group.Multiplicity));
+  }
+  warn("The run uses the chemical occupancies (1 for a full site): " + used);
+}
+
 void list_cell_atoms() {
   const auto& job = Pdf_Job_Settings;
   listing_line(" => List of atoms positions generated in the super-cell");
@@ -345,13 +399,9 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   cs::write_spacegroup(job.space_group, job.out_unit);
 
   thermal_parameters_as_u();
-  // The factors as given are m/M for a full site.
-  for (const std::string& warning :
-       tlvr::atom_lists::Overfull_Site_Warnings(job.atoms, job.space_group.Multiplicity)) {
-    fio::write_record(console_unit, " => Warning! " + warning);
-    listing_line(" => Warning! " + warning);
-  }
+  const bool occupancies_warned = check_occupancy_convention();
   normalise_occupancies(file);
+  if (occupancies_warned) list_occupancies_used();
   tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
   job.cell_repeats = {1, 1, 1};
 

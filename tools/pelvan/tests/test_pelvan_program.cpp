@@ -65,13 +65,14 @@ TEST(PelvanProgram, AWholeRun) {
     const auto run = run_program(PELVAN_EXECUTABLE, args, "", dir.path);
     EXPECT_EQ(run.status, 0) << run.output;
     // The fixture gives chemical occupancies (1.0) for sites of 4 of 192:
-    // each atom is warned about, and the run treats both sites alike.
-    const std::string overfull =
-        " exceeds m/M = 0.02083 (4/192) of its site, which is then more than full (the factor is the chemical "
-        "occupancy times m/M)\n";
+    // they are read as such, and the warning says what each became.
     EXPECT_EQ(run.output.rfind(banner + " => Reading the input file ...\n"
-                                        " => Warning! Atom Na1: occupancy factor 1.00000" + overfull +
-                                        " => Warning! Atom Cl1: occupancy factor 1.00000" + overfull +
+                                        " => Warning! Occupancy factors above m/M of their sites are read as chemical "
+                                        "occupancies (1 for a full site) and multiplied by m/M:\n"
+                                        " => Warning!     Atom Na1: 1.00000 x 4/192 = 0.02083\n"
+                                        " => Warning!     Atom Cl1: 1.00000 x 4/192 = 0.02083\n"
+                                        " => Warning! The run uses the chemical occupancies (1 for a full site): "
+                                        "Na1 1.00000, Cl1 1.00000\n"
                                         " => X-rays Job ....\n"
                                         " => The calculated formula is: Na4.000Cl4.000\n"
                                         " => Number density of the compound is  0.044587\n"
@@ -132,6 +133,38 @@ std::vector<double> g_values(const fs::path& xys) {
     if (std::sscanf(line.c_str(), "%lf %lf", &r, &value) == 2) g.push_back(value);
   }
   return g;
+}
+
+// Fluorite with both sites given as full (1.0), as most files give
+// occupancies, is the crystal whose factors are m/M (1/48 for Ca on 4a, 1/24
+// for F on 8c): the same formula and the same G(r), and the warning says
+// what the run took.
+TEST(PelvanProgram, ChemicalOccupanciesAreTheCrystalTheWarningNames) {
+  const std::string head = "Title  Fluorite\nCell   5.4626 5.4626 5.4626 90.0 90.0 90.0\nSpgr   F m -3 m\n";
+  const std::string tail = "JOBTYPE  X-rays\nPDF_R  0.5 0.01 8.0\n";
+  const std::vector<std::string> inputs = {
+      head + "Atom Ca1 Ca 0.0 0.0 0.0 0.5 1.0\nAtom F1 F 0.25 0.25 0.25 0.7 1.0\n" + tail,
+      head + "Atom Ca1 Ca 0.0 0.0 0.0 0.5 0.0208333\nAtom F1 F 0.25 0.25 0.25 0.7 0.0416667\n" + tail};
+  std::vector<std::vector<double>> g;
+  std::vector<std::string> outputs;
+  for (const std::string& input : inputs) {
+    Scratch_Directory dir("pelvan_fluorite");
+    tool_tests::write_file(dir / "caf2.qzf", input);
+    const auto run = run_program(PELVAN_EXECUTABLE, {"caf2"}, "", dir.path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(" => The calculated formula is: Ca4.000F8.000"), std::string::npos) << run.output;
+    g.push_back(g_values(dir / "caf2.xys"));
+    outputs.push_back(run.output);
+  }
+  EXPECT_NE(outputs[0].find(" => Warning!     Atom F1: 1.00000 x 8/192 = 0.04167\n"), std::string::npos);
+  EXPECT_NE(outputs[0].find(" => Warning! The run uses the chemical occupancies (1 for a full site): Ca1 1.00000, "
+                            "F1 1.00000\n"),
+            std::string::npos)
+      << outputs[0];
+  EXPECT_EQ(outputs[1].find("Warning"), std::string::npos) << outputs[1];
+  ASSERT_EQ(g[0].size(), g[1].size());
+  ASSERT_FALSE(g[0].empty());
+  for (std::size_t k = 0; k < g[0].size(); ++k) EXPECT_NEAR(g[0][k], g[1][k], 2e-4 * (1.0 + std::fabs(g[1][k]))) << k;
 }
 
 // One use of the occupancy throughout: rock salt with its Cl site described
