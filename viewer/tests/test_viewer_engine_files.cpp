@@ -100,6 +100,37 @@ TEST_F(ViewerEngineFiles, TheCurrentStructureOfAnAnnealing) {
   EXPECT_TRUE(near_periodic(s.atoms[2].position[1], 0.38f)) << s.atoms[2].position[1];
 }
 
+// px2k on a P -1 phase of nuclear and magnetic atoms (type 10) whose
+// operators are given as SYMM and MSYM lines: its scene names the space
+// group by the operators alone, so the viewer draws the Mn and the O at
+// both their places in the cell, and the moments by the magnetic block; the
+// scene reads back the same when saved.
+TEST_F(ViewerEngineFiles, ACentricPhaseOfNuclearAndMagneticAtomsShowsEveryAtom) {
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "ferromagnet_p_minus_1.pcr", dir / "mn.pcr");
+  const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"mn"}, "", dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(fs::exists(dir / "mn1.pxt")) << run.output;
+  const vw::Scene_Read_Result r = vw::Read_Scene_File((dir / "mn1.pxt").string());
+  ASSERT_TRUE(r.opened);
+  EXPECT_FALSE(r.refused || r.read_error) << vw::Scene_Read_Message((dir / "mn1.pxt").string(), r);
+  const vw::Scene_Model& s = vw::scene();
+  ASSERT_TRUE(s.group.has_value());
+  EXPECT_EQ(s.group->Multiplicity, 2) << "P -1, not P 1";
+  ASSERT_EQ(s.atoms.size(), 2u);
+  for (const vw::Scene_Atom& a : s.atoms) {
+    SCOPED_TRACE(trimmed(a.label));
+    ASSERT_EQ(a.positions.size(), 2u) << "the atom and its image through the centre";
+    const vw::Vec3f& p = a.positions[0];
+    EXPECT_TRUE(near3(a.positions[1], {1.0f - p[0], 1.0f - p[1], 1.0f - p[2]}, 1e-5f));
+  }
+  EXPECT_EQ(trimmed(s.atoms[0].label), "Mn1");
+  const vw::Structure_State& st = vw::structure();
+  ASSERT_EQ(st.magnetic_atoms.size(), 1u);
+  EXPECT_EQ(st.magnetic_atoms[0].positions.size(), 2u) << "both Mn carry a moment";
+  ASSERT_EQ(st.magnetic_atoms[0].components.size(), 1u);
+  EXPECT_EQ(st.magnetic_atoms[0].components[0].s[0], std::complex<float>(3.0f, 0.0f));
+}
+
 TEST_F(ViewerEngineFiles, AMagneticSceneInTheEnginesLayout) {
   const vw::Scene_Read_Result r = vw::Read_Scene_File(std::string(VIEWER_TEST_DATA_DIR) + "/iron_oxide_magnetic.pxt");
   ASSERT_TRUE(r.opened);

@@ -51,18 +51,22 @@ TEST_F(SceneRoundTrip, TheProjectsSceneFilesReadBackFieldByField) {
   SCOPED_TRACE("the magnetic fixture");
   expect_round_trip((fs::path(VIEWER_TEST_DATA_DIR) / "iron_oxide_magnetic.pxt").string());
 
-  // The scene files of a run of the engine: copper, and an iron oxide.
+  // The scene files of runs of the engine: copper, an iron oxide, and a
+  // P -1 phase of nuclear and magnetic atoms given by their operators.
   fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "copper_and_oxide.pcr", dir / "cuo.pcr");
   const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"cuo"}, "", dir.path);
   ASSERT_EQ(run.status, 0) << run.output;
+  fs::copy_file(fs::path(VIEWER_TEST_DATA_DIR) / "ferromagnet_p_minus_1.pcr", dir / "mn.pcr");
+  const tool_tests::Program_Run magnetic = tool_tests::run_program(PX2K_PROGRAM, {"mn"}, "", dir.path);
+  ASSERT_EQ(magnetic.status, 0) << magnetic.output;
   int files = 0;
-  for (const char* name : {"cuo1.pxt", "cuo2.pxt"}) {
+  for (const char* name : {"cuo1.pxt", "cuo2.pxt", "mn1.pxt"}) {
     if (!fs::exists(dir / name)) continue;
     SCOPED_TRACE(name);
     ++files;
     expect_round_trip((dir / name).string());
   }
-  EXPECT_GE(files, 1) << run.output;
+  EXPECT_EQ(files, 3) << run.output << magnetic.output;
 }
 
 // Values that the fixed fields cannot hold, or negative ones that would run
