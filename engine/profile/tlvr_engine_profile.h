@@ -410,8 +410,12 @@ void Calc_Reflection_Profile_Cw(int reflection, int pattern, int& negative_gauss
 // KR of every point of pattern p: LAST x MaxREFLX + FIRST of the reflections
 // whose window reaches it, 0 for none, MaxREFLX inside an excluded region;
 // the listings of Ls3 and Ls2; the stops of excessive overlap, no reflection
-// and misused asymmetry or preferred-orientation parameters.
-void Order_Reflections_Per_Point(int pattern, int points);
+// and misused asymmetry or preferred-orientation parameters. False when no
+// point outside the excluded regions is reached by a reflection: the run
+// stops then with no_reflections_text unless `stop_without_reflections` is
+// false (a refinement whose parameters have carried every peak away says so
+// itself).
+bool Order_Reflections_Per_Point(int pattern, int points, bool stop_without_reflections = true);
 // The highest reflection of pattern p that a walk over its points computes
 // (the largest LAST of KR), 0 for none: the reflections after it, beyond the
 // data range, keep what the reflection list gave them.
@@ -429,6 +433,22 @@ float Magnetic_Reflection_Vector(int pattern, int r);
 // no peak stays cut to a window drawn for another width. False before the
 // first ordering of the pattern.
 bool Reflection_Windows_Outgrown(int pattern);
+// Whether no reflection of phase ph in pattern p has its peak (its position
+// with the zero and displacement shifts, as the ordering places its window)
+// on the points of the pattern outside its excluded regions: the pattern
+// then observes nothing of the phase but the tails of its peaks. True for a
+// phase without reflections in the pattern.
+bool Phase_Peaks_All_Excluded(int phase, int pattern);
+// The lowest and highest pseudo-Voigt mixing eta of the peaks of phase ph in
+// pattern p, for the peak shapes whose mixing is made of refinable slots:
+// V17 + V15 T + V33 H at each reflection of a constant-wavelength pattern
+// with Npr 5, 11 or 12 (and V49 + V50 T on the right side of Npr 11), and
+// V17 + V15 T in an energy-dispersive pattern with Npr 5. Nothing for the
+// other shapes and for a phase without reflections in the pattern.
+struct Mixing_Range {
+  float low = 0.0f, high = 0.0f;
+};
+std::optional<Mixing_Range> Pseudo_Voigt_Mixing_Range(int phase, int pattern);
 inline constexpr std::string_view excessive_overlap_text = " Excessive peak overlap";
 inline constexpr std::string_view no_reflections_text = " NO REFLECTIONS FOUND -> Check your input data";
 inline constexpr std::string_view asymmetry_usage_text = " Asymmetry parameters usage invalid !!";

@@ -4,6 +4,7 @@
 #include <algorithm>  // clamp, min
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ bool Reflection_Windows_Outgrown(int p) {
   return false;
 }
 
-void Order_Reflections_Per_Point(int p, int npts_in) {
+bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflections) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
@@ -252,8 +253,8 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
   }
   if (s.Ls2 == 1) list_points(p, npts);
   if (!any) {
-    Stop_Warning_Box(no_reflections_text, 1);
-    return;
+    if (stop_without_reflections) Stop_Warning_Box(no_reflections_text, 1);
+    return false;
   }
   if (s.Uni == 0) {
     int i1 = 1;
@@ -263,7 +264,7 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
       fio::write_record(listing_unit, " => Asymmetry parameters usage invalid !!");
       Write_Screen_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       Stop_Warning_Box(asymmetry_usage_text, 1);
-      return;
+      return true;
     }
   }
   for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
@@ -272,9 +273,57 @@ void Order_Reflections_Per_Point(int p, int npts_in) {
       fio::write_record(listing_unit, " => Preferred orientation usage invalid !!");
       Write_Screen_Line(" Preferred orientation usage invalid !!");
       Stop_Warning_Box(orientation_usage_text, 1);
-      return;
+      return true;
     }
   }
+  return true;
+}
+
+bool Phase_Peaks_All_Excluded(int ph, int p) {
+  if (p < 1 || p > Max_Patterns) return true;
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const int npts = std::clamp(at1(Measured_Patterns, p).NPTS, 0, Dimension_Limits.MaxPOINT);
+  if (npts < 1) return true;
+  const float x_first = Pattern_Points.TXV(1, p), x_last = Pattern_Points.TXV(npts, p);
+  const auto excluded = [&](float x) {
+    for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r)
+      if (x >= Background_Points.Excluded_Low(r, p) && x <= Background_Points.Excluded_High(r, p)) return true;
+    return false;
+  };
+  const int count = reflection_count(p);
+  for (int j = 1; j <= count; ++j) {
+    if (Unpack_Reflection_Code(Reflection_Arrays.IREFS(j, p)).phase != ph) continue;
+    const float x = Reflection_Arrays.REFS(j, 2, p) + reflection_window(p, j).shift;
+    if (x >= x_first && x <= x_last && !excluded(x)) return false;
+  }
+  return true;
+}
+
+std::optional<Mixing_Range> Pseudo_Voigt_Mixing_Range(int ph, int p) {
+  if (ph < 1 || ph > Max_Phases || p < 1 || p > Max_Patterns) return std::nullopt;
+  const int uni = Pattern_Slot(p).Uni, code = Phase_Pattern(ph, p).Npr;
+  const bool constant_wavelength = uni == 0 && (code == 5 || code == 11 || code == 12);
+  if (!constant_wavelength && !(uni == 2 && code == 5)) return std::nullopt;
+  const auto V = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, p); };
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  std::optional<Mixing_Range> range;
+  const auto take = [&](float eta) {
+    if (!range) range = Mixing_Range{eta, eta};
+    range->low = std::min(range->low, eta);
+    range->high = std::max(range->high, eta);
+  };
+  const int count = reflection_count(p);
+  for (int j = 1; j <= count; ++j) {
+    if (Unpack_Reflection_Code(R.IREFS(j, p)).phase != ph) continue;
+    const float T = R.REFS(j, 2, p);
+    if (!constant_wavelength) {
+      take(V(17) + V(15) * T);
+      continue;
+    }
+    take(V(17) + V(15) * T + V(33) * R.REFS(j, 1, p));
+    if (code == 11) take(V(49) + V(50) * T);
+  }
+  return range;
 }
 
 }  // namespace tlvr::engine

@@ -31,6 +31,14 @@ namespace {
 constexpr int listing_unit = 7;
 constexpr int converged_status = 123;
 constexpr float divergence_factor = 5000.0f;
+// The part of chi2 by which a cycle's chi2 must exceed an earlier one to
+// count as raised: above the rounding of the sums and the change that shifts
+// within the convergence limit make near a minimum.
+constexpr float raise_part = 1.0e-3f;
+// The part by which the last chi2 of a run that did not converge must
+// exceed the lowest of the run for the run to have diverged: the factor by
+// which the end of a run keeps the control file as it was.
+constexpr float diverged_part = 0.2f;
 
 bool powder_pattern(int k) { return cycle_internal::Pattern_In_Use(k) && !Pattern_Slot(k).Int; }
 
@@ -114,19 +122,35 @@ bool width_parameters_refined(int k) {
 
 // What the profiles of a cycle met: a negative width somewhere (the closing
 // note of the run), and one in a pattern whose width parameters are refined
-// (those have no derivative through the width fixed at 1e-10).
+// (those have no derivative through the width fixed at 1e-10); or the first
+// pattern whose reflections, ordered again, reach none of its points, whose
+// profiles were then not computed.
 struct Negative_Widths {
   bool met = false, refined = false;
+  int pattern_without_reflections = 0;
 };
 
+// How the reflections of the powder patterns are ordered per point in a
+// cycle: in the first cycle, where the run stops when no reflection reaches
+// a pattern (its input says so), and in the later cycles; or all of them
+// again, for a model put back.
+enum class Ordering { first_cycle, later_cycle, again };
+
 // Step 3: the profiles of every powder pattern.
-Negative_Widths compute_powder_profiles(int cycle) {
+Negative_Widths compute_powder_profiles(Ordering ordering) {
   const int npatt = Dimension_Limits.NPATT;
+  Negative_Widths negative_widths;
   // Besides the first cycle (and every cycle with Ias 1), a pattern whose
   // peaks have outgrown the windows of their last ordering is ordered again.
+  // In a later cycle no reflection left on the points is the refinement's
+  // doing, not the input's: the cycle reports it.
   for (int k = 1; k <= npatt; ++k)
-    if (powder_pattern(k) && (Run_Flags.Ias == 1 || cycle == 1 || Reflection_Windows_Outgrown(k)))
-      Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS);
+    if (powder_pattern(k) &&
+        (Run_Flags.Ias == 1 || ordering != Ordering::later_cycle || Reflection_Windows_Outgrown(k)))
+      if (!Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
+        negative_widths.pattern_without_reflections = k;
+        return negative_widths;
+      }
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     at1(Pattern_Statistics, k).N = 0;
@@ -134,7 +158,6 @@ Negative_Widths compute_powder_profiles(int cycle) {
     Evaluate_Cycle_Background(k);
   }
   Write_Screen_Line(" Calculation of Yi for all points + Normal Matrix & Vector...");
-  Negative_Widths negative_widths;
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     Write_Message_Value(" Calculation for pattern:", k, 0.0f, 1);
@@ -184,17 +207,48 @@ void compute_integrated_data() {
 }
 
 // The calculation of a cycle (steps 2 to 4) again, from the current
-// parameters, for the final output.
-void recalculate(int cycle) {
+// parameters, for the final output; the reflections ordered again.
+void recalculate() {
   Clear_Symmetry_Mode_Positions();
   Clear_Magnetic_Moments();
   const int P = Run_Flags.Refined_Parameter_Count;
   for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
   for (int n = 1; n <= P; ++n)
     for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
-  if (Run_Flags.Cry == 0) compute_powder_profiles(cycle);
+  if (Run_Flags.Cry == 0) compute_powder_profiles(Ordering::again);
   if (Run_Flags.Integrated_Mode) compute_integrated_data();
 }
+
+// Whether chi2 `later` exceeds `earlier` by more than `part` of it; a chi2
+// below 1, a fit within the errors of the data, counts as 1 there, so that
+// the rounding of a nearly exact fit raises nothing.
+bool chi2_above(float later, float earlier, float part) { return later > earlier + part * std::max(earlier, 1.0f); }
+
+std::string chi2_text(float chi2) { return std::string(text::stripped(fio::fmt("(G13.6)", chi2))); }
+
+// The lowest chi2 of a run and its cycle, and the chi2 of the last cycle.
+struct Chi2_Course {
+  float lowest = 0.0f, last = 0.0f;
+  int lowest_cycle = 0, last_cycle = 0;
+
+  // Takes the chi2 of `cycle`; says on the screen and in the listing when
+  // it is above that of the cycle before, whose shifts made the fit worse.
+  void take(int cycle, float chi2) {
+    if (last_cycle > 0 && chi2_above(chi2, last, raise_part))
+      cycle_internal::Listing_And_Screen(" => WARNING: the global Chi2 rose from " + chi2_text(last) + " in cycle " +
+                                         std::to_string(last_cycle) + " to " + chi2_text(chi2) + " in cycle " +
+                                         std::to_string(cycle) + ": the shifts of cycle " + std::to_string(last_cycle) +
+                                         " made the fit worse");
+    if (lowest_cycle == 0 || chi2 < lowest) {
+      lowest = chi2;
+      lowest_cycle = cycle;
+    }
+    last = chi2;
+    last_cycle = cycle;
+  }
+  // The fit of the last cycle is worse than the best of the run.
+  bool above_lowest(float part) const { return lowest_cycle > 0 && chi2_above(last, lowest, part); }
+};
 
 // The patterns whose chi2 denominator has been taken as 1, warned once each.
 std::set<int> warned_denominators;
@@ -317,12 +371,6 @@ int first_non_finite_shift(int P) {
   return 0;
 }
 
-// A line of the listing that the screen shows too.
-void listing_and_screen(const std::string& line) {
-  fio::write_record(listing_unit, line);
-  Write_Screen_Line(line);
-}
-
 // The refined model as a cycle's shifts find it. A later cycle whose
 // agreement comes out not finite puts it back and calculates it again, so
 // that the run ends with the last model that gave finite values, and the
@@ -375,6 +423,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   bool closing_note = false;
   Loop_End end = Loop_End::normal;
   std::optional<Refined_State> before_shifts;
+  Chi2_Course course;
+  cycle_internal::Parameter_Meaning_Warnings meaning;
+  bool cycles_judged = false;  // the loop ended after the results of a cycle without converging
 
   for (int cycle = 1; cycle <= ncy; ++cycle) {
     C.Current_Cycle = cycle;
@@ -391,8 +442,29 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // A width that came out negative in this cycle was fixed at 1e-10: the
     // refined parameters that make it have no derivative there, so the
     // shifts of this cycle cannot show convergence.
-    const Negative_Widths negative = Run_Flags.Cry == 0 ? compute_powder_profiles(cycle) : Negative_Widths{};
+    const Negative_Widths negative =
+        Run_Flags.Cry == 0 ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle)
+                           : Negative_Widths{};
+    if (negative.pattern_without_reflections != 0) {
+      // The shifts of the cycle before carried every peak of the pattern
+      // off its points: the refinement diverged. The run ends with the
+      // parameters that cycle calculated.
+      const int k = negative.pattern_without_reflections;
+      cycle_internal::Listing_And_Screen(" => The refinement diverged: after the shifts of cycle " +
+                                         std::to_string(cycle - 1) + " no reflection reaches the points of pattern " +
+                                         std::to_string(k));
+      if (before_shifts) {
+        before_shifts->put_back();
+        cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
+                                           std::to_string(before_shifts->cycle) + ", before those shifts");
+        recalculate();
+        C.Chi2 = global_chi2(cycle, cycle_status, true);
+      }
+      end = Loop_End::diverged;
+      break;
+    }
     if (negative.met) closing_note = true;
+    if (Run_Flags.Cry == 0) meaning.check_observed_peaks();
     const bool widths_fixed = negative.refined;
     if (Run_Flags.Integrated_Mode) compute_integrated_data();
     if (std::abs(first_pattern.Job) >= 2 && first_pattern.Job != 4) break;  // one-pass calculation
@@ -407,10 +479,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       report_divergence(cycle, reference, chi2);
       if (before_shifts) {
         before_shifts->put_back();
-        listing_and_screen(" => The agreement factors of cycle " + std::to_string(cycle) +
-                           " are not finite: the run ends with the parameters of cycle " +
-                           std::to_string(before_shifts->cycle) + ", the last with finite values");
-        recalculate(cycle);
+        cycle_internal::Listing_And_Screen(" => The agreement factors of cycle " + std::to_string(cycle) +
+                                           " are not finite: the run ends with the parameters of cycle " +
+                                           std::to_string(before_shifts->cycle) + ", the last with finite values");
+        recalculate();
         C.Chi2 = global_chi2(cycle, cycle_status, true);
       }
       end = Loop_End::diverged;
@@ -428,6 +500,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       break;
     }
 
+    course.take(cycle, chi2);
+
     if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(chi2);
     if (Run_Flags.Mat == 3)
       list_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle, true);
@@ -444,9 +518,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // values of this cycle, whose calculation was finite.
     if (const int bad = first_non_finite_shift(P); bad != 0) {
       report_divergence(cycle, reference, chi2);
-      listing_and_screen(" => The shift of parameter " + std::to_string(bad) + " (" + parameter_name(bad) +
-                         ") is not finite: the run ends with the parameters of cycle " + std::to_string(cycle) +
-                         ", the last with finite values");
+      cycle_internal::Listing_And_Screen(" => The shift of parameter " + std::to_string(bad) + " (" +
+                                         parameter_name(bad) +
+                                         ") is not finite: the run ends with the parameters of cycle " +
+                                         std::to_string(cycle) + ", the last with finite values");
       end = Loop_End::diverged;
       break;
     }
@@ -455,6 +530,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     before_shifts->cycle = cycle;
     Write_Message_Value(" Writing results for cycle", cycle, 0.0f, 1);
     Write_Cycle_Results(cycle, cycle_status);
+    if (Run_Flags.Cry == 0) meaning.check_mixing(cycle);
+    cycles_judged = true;
 
     if (first_pattern.Ls2 == 4 || first_pattern.Ls2 == -4) {
       Refresh_Live_Plot(cycle);
@@ -484,12 +561,21 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       Write_Screen_Line(" Conv. not yet reached -> negative FWHM fixed to 1.0e-10 in this cycle");
       continue;
     }
+    // Small shifts against standard deviations that a worse fit has made
+    // large are no convergence.
+    if (!(largest.magnitude > 1.0f) && course.above_lowest(raise_part)) {
+      Write_Screen_Line(" Conv. not yet reached -> global Chi2 " + chi2_text(course.last) + " is above " +
+                        chi2_text(course.lowest) + ", the lowest of the run (cycle " +
+                        std::to_string(course.lowest_cycle) + ")");
+      continue;
+    }
     if (!(largest.magnitude > 1.0f)) {
       cycle_status = converged_status;
       for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
       C.Current_Cycle = ncy;
       if (Run_Flags.Cry == 0) C.Chi2 = global_chi2(cycle, converged_status, false);
       Write_Cycle_Results(cycle, converged_status);
+      cycles_judged = false;
       break;
     }
     Write_Screen_Line(fio::fmt("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
@@ -499,6 +585,15 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   if (end == Loop_End::singular) {
     status = lsq_singular_matrix;
     return;
+  }
+  // A run that ends without converging on a fit well worse than its best
+  // has diverged.
+  if (end == Loop_End::normal && cycles_judged && course.above_lowest(diverged_part)) {
+    cycle_internal::Listing_And_Screen(" => The refinement diverged: the global Chi2 rose from " +
+                                       chi2_text(course.lowest) + " in cycle " + std::to_string(course.lowest_cycle) +
+                                       " to " + chi2_text(course.last) + " in cycle " +
+                                       std::to_string(course.last_cycle) + " and did not come back");
+    end = Loop_End::diverged;
   }
   if (end == Loop_End::normal && std::abs(first_pattern.Ls2) == 4 && std::abs(first_pattern.Job) >= 2 &&
       Run_Flags.Cry != 4) {

@@ -1,6 +1,10 @@
 // What the units of the least-squares cycle share.
 #pragma once
 
+#include <set>
+#include <string>
+#include <utility>  // pair
+
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine::cycle_internal {
@@ -14,5 +18,25 @@ inline int Atom_Offset(int phase) {
   for (int q = 1; q < phase; ++q) offset += at1(Phase_Flags, q).Nat;
   return offset;
 }
+
+// A line of the listing (unit 7) that the screen shows too.
+void Listing_And_Screen(const std::string& line);
+
+// The warnings of a run on refined parameters that have lost their meaning,
+// each phase in each pattern warned once per run: a phase whose every peak
+// lies off the observed points of a powder pattern (in its excluded regions
+// or beyond its range) while its scale or profile parameters there are
+// refined, so that they act on the data through peak tails only; and a
+// refined pseudo-Voigt mixing eta that the shifts took outside 0..1.
+class Parameter_Meaning_Warnings {
+ public:
+  // After the profiles of a cycle, from the positions they computed.
+  void check_observed_peaks();
+  // After the shifts of cycle `cycle`.
+  void check_mixing(int cycle);
+
+ private:
+  std::set<std::pair<int, int>> unobserved_, mixing_;  // (phase, pattern) warned
+};
 
 }  // namespace tlvr::engine::cycle_internal

@@ -22,6 +22,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_test_support.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
 namespace {
@@ -41,6 +42,8 @@ int count_lines_starting(const std::vector<std::string>& lines, const std::strin
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
 }
 std::string message_line(const std::string& text, int n) { return Message_Value_Text(text, n, 0.0f, 1); }
+// A chi2 as the cycle's lines write it.
+std::string chi2_text(float chi2) { return std::string(tlvr::text::stripped(fio::fmt("(G13.6)", chi2))); }
 
 // One integrated-data pattern with one phase (|Irf| 4): each cycle the
 // intensity routine puts a one-parameter normal matrix (RJAC 1, VX `shift`)
@@ -123,10 +126,14 @@ TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
   EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
 }
 
+// The strong divergence stops the run in the cycle whose chi2 is above 5000
+// times the first; a chi2 of just 5000 times the first gets its cycle's
+// results, and the run, ending there on a fit that much worse than its best,
+// is said to have diverged all the same.
 TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
   struct Case {
     float second;
-    bool diverges;
+    bool strong;
   };
   for (const Case& c : {Case{5000.0f, false}, Case{5000.5f, true}}) {
     Recorded_Messages = {};
@@ -134,12 +141,16 @@ TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
     Refinement_Control.Current_Global_Chi2 = 1.0e8f;  // no earlier run
     chi2s = {1.0f, c.second};
     const int status = run();
-    EXPECT_EQ(status, c.diverges ? lsq_diverged : 0) << c.second;
-    EXPECT_EQ(Refinement_Control.Run_Diverged, c.diverges);
-    EXPECT_EQ(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 2)), c.diverges);
-    EXPECT_EQ(has_line_starting(screen(), message_line(" Writing results for cycle", 2)), !c.diverges);
-    EXPECT_EQ(screen().back(), c.diverges ? " => WARNING: Abnormal end, final calculations and writing..."
-                                          : " => Normal end, final calculations and writing...");
+    EXPECT_EQ(status, lsq_diverged) << c.second;
+    EXPECT_TRUE(Refinement_Control.Run_Diverged);
+    EXPECT_EQ(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 2)), c.strong);
+    EXPECT_EQ(has_line_starting(screen(), message_line(" Writing results for cycle", 2)), !c.strong);
+    EXPECT_EQ(
+        has_line_starting(screen(),
+                          " => The refinement diverged: the global Chi2 rose from 1.00000 in cycle 1 to 5000.00 in "
+                          "cycle 2 and did not come back"),
+        !c.strong);
+    EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
     // The first cycle's chi2 is the run's reference.
     EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 1.0f);
   }
@@ -199,6 +210,82 @@ TEST_F(CycleDriver, AShiftThatIsNotFiniteIsNotApplied) {
   EXPECT_TRUE(has_line_starting(screen(), message_line("==> Strong DIVERGENCE!!, at cycle no.:", 1)));
   EXPECT_TRUE(has_line_starting(screen(), " => The shift of parameter 1 ("));
   EXPECT_FALSE(has_line_starting(screen(), message_line(" Writing results for cycle", 1)));
+}
+
+// A cycle whose chi2 is above that of the cycle before says so, on the
+// screen and in the listing, and is never a convergence, however small its
+// shifts against standard deviations that the worse fit has made large; nor
+// is a later cycle while chi2 stays above the lowest of the run. A run that
+// ends so, more than 20 % above its lowest chi2, has diverged: it is said, and
+// its status is not that of a normal end. Here cycle 1 shifts by 10, the
+// later cycles by 0.005 (converged by the shifts alone).
+TEST_F(CycleDriver, ACycleThatRaisesChi2IsNoConvergence) {
+  struct Case {
+    std::vector<float> chi2s;
+    int converged_in;  // 0: no convergence
+    bool raised;       // cycle 2 says chi2 rose
+    int status;
+    const char* last_line;
+  };
+  const char* normal = " => Normal end, final calculations and writing...";
+  const char* abnormal = " => WARNING: Abnormal end, final calculations and writing...";
+  const std::vector<Case> cases = {
+      // The run of the report: 1300 times worse, never back.
+      {{10.6f, 13600.0f}, 0, true, lsq_diverged, abnormal},
+      // Worse in cycle 2, better than ever in cycle 3: converged there.
+      {{4.0f, 5.0f, 3.0f}, 3, true, 0, normal},
+      // Back in cycle 3 to the lowest chi2, within its rounding.
+      {{4.0f, 5.0f, 4.002f}, 3, true, 0, normal},
+      // A rise within the rounding of the sums is no rise.
+      {{2.0f, 2.0015f}, 2, false, 0, normal},
+      // Below 1 the rounding is taken from 1.
+      {{0.010f, 0.0105f}, 2, false, 0, normal},
+      // Worse by 10 %: no convergence, but no divergence either.
+      {{2.0f, 2.2f}, 0, true, 0, normal},
+      // Worse by 25 %: diverged.
+      {{2.0f, 2.5f}, 0, true, lsq_diverged, abnormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chi2s[1]);
+    Recorded_Messages = {};
+    Refinement_Control.NCY = 4;
+    chi2s = c.chi2s;
+    // The normal equations of cycle 1 are set before its agreement.
+    shift = 10.0f;
+    on_cycle = [this](int) { shift = 0.005f; };
+    ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    EXPECT_EQ(run(), c.status);
+    fio::close_unit(7);
+    EXPECT_EQ(Refinement_Control.Run_Diverged, c.status == lsq_diverged);
+    for (int cycle = 1; cycle <= 4; ++cycle)
+      EXPECT_EQ(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle)),
+                cycle == c.converged_in)
+          << cycle;
+    const std::string rose = " => WARNING: the global Chi2 rose from " + chi2_text(c.chi2s[0]) + " in cycle 1 to " +
+                             chi2_text(c.chi2s[1]) + " in cycle 2: the shifts of cycle 1 made the fit worse";
+    EXPECT_EQ(has_line_starting(screen(), rose), c.raised) << rose;
+    const std::vector<std::string> out = file_lines("x.out");
+    EXPECT_EQ(has_line_starting(out, rose), c.raised);
+    if (c.converged_in == 0) {
+      EXPECT_TRUE(has_line_starting(screen(), " => Conv. not yet reached -> global Chi2 "));
+    }
+    EXPECT_EQ(has_line_starting(screen(), " => The refinement diverged: the global Chi2 rose from "),
+              c.status == lsq_diverged);
+    EXPECT_EQ(has_line_starting(out, " => The refinement diverged: the global Chi2 rose from "),
+              c.status == lsq_diverged);
+    EXPECT_EQ(screen().back(), c.last_line);
+  }
+  // The lines of the report's run, whole.
+  Recorded_Messages = {};
+  shift = 10.0f;
+  chi2s = {10.6f, 13600.0f};
+  run();
+  EXPECT_TRUE(has_line_starting(screen(),
+                                " => WARNING: the global Chi2 rose from 10.6000 in cycle 1 to 13600.0 in cycle 2: the "
+                                "shifts of cycle 1 made the fit worse"));
+  EXPECT_TRUE(has_line_starting(screen(),
+                                " => The refinement diverged: the global Chi2 rose from 10.6000 in cycle 1 to 13600.0 "
+                                "in cycle 4 and did not come back"));
 }
 
 TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {

@@ -222,4 +222,156 @@ TEST(CyclePowder, NoConvergenceIsDeclaredWhileARefinedWidthIsFixed) {
   }
 }
 
+// The lines of the screen that begin with `head`.
+int count_screen(const std::string& head) {
+  const std::vector<std::string>& screen = Recorded_Messages.screen;
+  return static_cast<int>(
+      std::count_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+
+// Makes the observed pattern the calculation of the model as it stands
+// (one pass, Job 2), with counting variances.
+void observe_the_model() {
+  Pattern_Slot(p).Job = 2;
+  compute_reflections();
+  ASSERT_EQ(run_loop(), 0);
+  float ymax = 0.0f;
+  for (int i = 1; i <= npts; ++i) {
+    const float y = Pattern_Points.Y(i, p) = Pattern_Points.YC(i, p) + Pattern_Points.BK(i, p);
+    Pattern_Points.VAR(i, p) = std::max(y, 1.0f);
+    ymax = std::max(ymax, y);
+  }
+  at1(Measured_Patterns, p).Ymax = ymax;
+  Recorded_Messages = {};
+  Pattern_Slot(p).Job = 0;
+}
+
+void refine_profile_slot(int phase, int slot, int number) {
+  Profile_Parameters.Profile_Number(phase, slot, p) = number;
+  Profile_Parameters.Profile_Code(phase, slot, p) = 1.0f;
+  Run_Flags.Refined_Parameter_Count = std::max(Run_Flags.Refined_Parameter_Count, number);
+}
+
+// A second phase (a = 4, its own pseudo-Voigt, 50 times the scale of the
+// first) whose (111) at 25.0 and (200) at 29.0 degrees lie in the excluded
+// region 24 .. 30 and whose (220) at 41.4 lies beyond the pattern, beside
+// the phase the pattern was made from: its refined scale and mixing act on
+// the data only through the tails of its peaks. The run says so once.
+TEST(CyclePowder, APhaseWithoutObservedPeaksIsWarnedOf) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_up_pattern();
+  observe_the_model();
+  Run_Flags.Nph = 2;
+  Phase_Pattern(2, p).Contribution = 1;
+  Phase_Pattern(2, p).Npr = 5;
+  at1(Phase_Flags, 2).Jbt = 3;
+  Phase_Reflection_Count(2, p) = 3;
+  const int hkl[3][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}};
+  for (int j = 4; j <= 6; ++j) {
+    Reflection_Arrays.IREFS(j, p) = pack(2, hkl[j - 4][0], hkl[j - 4][1], hkl[j - 4][2]);
+    Reflection_Arrays.FF(j, p) = 800.0f;
+    Reflection_Arrays.CORR(j, p) = 1.0f;
+    Reflection_Arrays.REFS(j, 3, p) = 1.0f;
+  }
+  auto& v = Profile_Parameters.Profile_Value;
+  for (int k = 1; k <= 17; ++k) v(2, k, p) = v(1, k, p);
+  for (int k = 6; k <= 8; ++k) v(2, k, p) = 1.0f / 16.0f;
+  v(2, 1, p) = 50.0f * true_scale;
+  v(2, 15, p) = 0.0f;  // a mixing within 0..1 at every reflection
+  Pattern_Slot(p).Nex = 1;
+  Background_Points.Excluded_Low(1, p) = 24.0f;
+  Background_Points.Excluded_High(1, p) = 30.0f;
+  refine_profile_slot(2, 1, 1);
+  refine_profile_slot(2, 17, 2);
+  for (int j = 1; j <= 6; ++j) {
+    int ng = 0, nl = 0;
+    Calc_Reflection_Profile_Cw(j, p, ng, nl);
+  }
+  ASSERT_TRUE(Phase_Peaks_All_Excluded(2, p));
+  ASSERT_FALSE(Phase_Peaks_All_Excluded(1, p));
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  run_loop();
+  fio::close_unit(7);
+  const std::string unobserved =
+      " => WARNING: no peak of phase 2 lies on the observed points of pattern 1 (all are excluded or out of range)";
+  EXPECT_EQ(count_screen(unobserved), 1);
+  EXPECT_EQ(count_screen(" => WARNING: no peak of phase 1"), 0);
+  const std::vector<std::string> out = file_lines("x.out");
+  EXPECT_EQ(std::count(out.begin(), out.end(), unobserved), 1);
+  // The phase no longer refined in that pattern is not warned of.
+  Recorded_Messages = {};
+  for (int s : {1, 17}) Profile_Parameters.Profile_Number(2, s, p) = 0;
+  Run_Flags.Refined_Parameter_Count = 0;
+  run_loop();
+  EXPECT_EQ(count_screen(" => WARNING: no peak of phase 2"), 0);
+}
+
+// The mixing eta refined from 0.6 against a pattern made with eta 0.4, and
+// with eta 1.3 (a pseudo-Voigt with a negative Gaussian part, which no peak
+// is): the refinement finds the value the pattern holds, and says of the
+// second that it lies outside 0..1, once.
+TEST(CyclePowder, AMixingRefinedOutsideZeroToOneIsWarnedOf) {
+  for (const float truth : {0.4f, 1.3f}) {
+    SCOPED_TRACE(truth);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    set_up_pattern();
+    Profile_Parameters.Profile_Value(1, 15, p) = 0.0f;  // no mixing that moves with 2theta
+    Profile_Parameters.Profile_Value(1, 17, p) = truth;
+    observe_the_model();
+    Profile_Parameters.Profile_Value(1, 17, p) = 0.6f;
+    refine_profile_slot(1, 17, 1);
+    compute_reflections();
+    ASSERT_EQ(run_loop(), 0);
+    EXPECT_NEAR(Profile_Parameters.Profile_Value(1, 17, p), truth, 1e-3f);
+    EXPECT_EQ(count_screen(" => WARNING: after the shifts of cycle "), truth > 1.0f ? 1 : 0);
+    EXPECT_EQ(count_screen(" => Convergence reached at this CYCLE !!!!: CYCLE No."), 1);
+  }
+}
+
+// The shifts of cycle 1 (here a zero shift of 50 degrees, put in by the hook
+// that writes a cycle's scene files) carry every peak off the points of the
+// pattern, whose reflections are ordered again every cycle (Ias 1): cycle 2
+// finds none. The run neither stops on its input nor calls it so: it says
+// that the refinement diverged and ends with the parameters of cycle 1, as a
+// divergence.
+TEST(CyclePowder, PeaksCarriedOffThePatternAreADivergence) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_up_pattern();
+  observe_the_model();
+  Run_Flags.Ias = 1;
+  Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
+  refine_profile_slot(1, 1, 1);
+  Pattern_Slot(p).Ls2 = 5;
+  Cycle_Scene_Writer = [] {
+    if (Refinement_Control.Current_Cycle == 1) Global_Parameters.Global_Value(1, p) = 50.0f;
+  };
+  compute_reflections();
+  int status = 0;
+  const int exit_status = Run_Until_Stop([&] { status = run_loop(); });
+  Cycle_Scene_Writer = nullptr;
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_EQ(status, lsq_diverged);
+  EXPECT_TRUE(Refinement_Control.Run_Diverged);
+  EXPECT_EQ(count_screen(" => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points "
+                         "of pattern 1"),
+            1);
+  EXPECT_EQ(count_screen(" => The run ends with the parameters of cycle 1, before those shifts"), 1);
+  EXPECT_TRUE(std::none_of(Recorded_Messages.boxes.begin(), Recorded_Messages.boxes.end(),
+                           [](const auto& box) { return box.text == no_reflections_text; }));
+  EXPECT_EQ(Global_Parameters.Global_Value(1, p), true_zero);
+  EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
+  // In the first cycle a pattern that no reflection reaches is the input's
+  // fault, and the run stops on it as before.
+  Recorded_Messages = {};
+  Global_Parameters.Global_Value(1, p) = 50.0f;
+  EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
+  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+}
+
 }  // namespace
