@@ -9,6 +9,7 @@
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_fortran_io_internal.h"
 
 namespace tlvr::fortran_io {
@@ -520,5 +521,28 @@ std::string format_free_read(std::string_view format, const std::vector<Out_Item
 }
 
 }  // namespace detail
+
+std::string exact_fixed_field(float value, int width, int decimals) {
+  const int least = std::max(decimals, 0);
+  // The field of the value's text with d decimals: at least `width` columns,
+  // and always room for a blank and the zero before the point.
+  auto field = [&](int d) {
+    const std::string shortest = detail::fixed_field(value, 0, d, false);
+    const bool zero_dropped = shortest.starts_with(".") || shortest.starts_with("-.");
+    const int needed = static_cast<int>(shortest.size()) + (zero_dropped ? 1 : 0) + 1;
+    return detail::fixed_field(value, std::max(width, needed), d, false);
+  };
+  if (!std::isfinite(value)) return " " + detail::fixed_field(value, std::max(width - 1, 3), least, false);
+  const detail::Out_Item item = value;
+  // Nine significant digits always read back; a value with that many below
+  // the decimals asked for is written in its shortest form instead.
+  for (int d = least; d <= least + 9; ++d) {
+    std::string text = field(d);
+    if (detail::token_reads_as(text, item, Free_Read_Numbers::exact)) return text;
+  }
+  const std::string text = detail::shortest_text(item);
+  const int w = std::max(width, static_cast<int>(text.size()) + 1);
+  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
 
 }  // namespace tlvr::fortran_io

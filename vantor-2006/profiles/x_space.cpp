@@ -551,6 +551,9 @@ void Change_Xspace(std::string_view target_in, int& error_flag, std::string& mes
   for (int k = 1; k <= nperfiles; ++k)
     for (Converter c : chain) c(Profile_Pattern(k), Profile_Record(k));
   Set_Xspace(target);
+  // The legend a profile was read with names the quantity of its file: the
+  // axis, which takes it before the present one, names the converted one.
+  for (int k = 1; k <= nperfiles; ++k) Profile_Pattern(k).x_legend = Plot_State.XLegend;
   error_flag = 0;
 }
 

@@ -58,9 +58,11 @@ void Export_Dat_File();
 void Export_Xys_File();
 // The lines of the two exports: the free format's range line and the values
 // ten to a line (F8.d, d from 4 to 1 by the largest value; none below two
-// points); the XY file's six header lines and one line per point in the
+// points); the XY file's six header lines, its scattering variable the
+// present x-space of converted profiles, and one line per point in the
 // range: x, y - (A x + B) and the square root of the variance (of |y| for
-// points read without variances).
+// points read without variances), each with the digits it needs to read back
+// as itself.
 std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern);
 std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std::string& file_name, float xmin,
                                    float xmax, float a, float b);

@@ -16,6 +16,7 @@
 #include "profile_list.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_math_general.h"
 #include "tlvr_message_boxes.h"
@@ -97,7 +98,12 @@ std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern) {
 
 std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std::string& file_name, float xmin,
                                    float xmax, float a, float b) {
-  const std::string variable(trimmed(pattern.scattering_variable));
+  // The quantity of the x values written: the present x-space once the
+  // profiles were converted, else the scattering variable they were read in.
+  const std::string present(trimmed(Plot_State.PresentXspace));
+  const bool converted = present == "2theta" || present == "TOF" || present == "d-space" || present == "q-space" ||
+                         present == "s-space";
+  const std::string variable = converted ? present : std::string(trimmed(pattern.scattering_variable));
   std::vector<std::string> lines = {"XYDATA",
                                     "TITLE: " + std::string(trimmed(pattern.title)),
                                     "! File saved from Vantor-2006",
@@ -113,7 +119,9 @@ std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std
     const float y = pattern.y[static_cast<std::size_t>(i)];
     // Points read without variances (raw counts): the counting statistics.
     const float variance = variances ? pattern.sigma[static_cast<std::size_t>(i)] : std::fabs(y);
-    lines.push_back(fio::fmt("(F14.4,2X,2F16.4)", x, y - (a * x + b), std::sqrt(std::max(variance, 0.0f))));
+    // Each value with the digits it needs to read back as itself.
+    lines.push_back(fio::exact_fixed_field(x, 14, 4) + "  " + fio::exact_fixed_field(y - (a * x + b), 16, 4) +
+                    fio::exact_fixed_field(std::sqrt(std::max(variance, 0.0f)), 16, 4));
   }
   return lines;
 }

@@ -19,6 +19,7 @@
 #include "cw_peak_model.h"
 #include "tof_peak_model.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -163,7 +164,9 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   }
   const bool two_sigmas = vp.Npat >= 2 && has_sigmas(1) && has_sigmas(2);
   const bool difference_sigma = substract && two_sigmas && vp.data_tof;
-  const bool own_sigma = has_sigmas(p) && xy_sigma_option;
+  // A batch save keeps the sigmas of a pattern that has them; the menu
+  // writes them when "Save esd's" is ticked.
+  const bool own_sigma = has_sigmas(p) && (xy_sigma_option || cmd);
   std::ostringstream out;
   if (header) {
     const std::string xy_line = "!     X         Y\n";
@@ -184,8 +187,12 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
     }
     out << rule();
   }
-  const std::string yformat = get_yformat(coef);
-  const std::string tof_format = "(1x,F15.5,2" + trimmed(yformat) + ")";
+  // Every value with the digits it needs to read back as itself, in the
+  // columns of its layout, widened where it would not fit: a time of flight
+  // of 100,000 or more, an intensity with decimals, close d values.
+  const std::string yformat = get_yformat(coef);  // "Fw.d"
+  const std::size_t point = yformat.find('.');
+  const int y_width = std::stoi(yformat.substr(1, point - 1)), y_decimals = std::stoi(yformat.substr(point + 1));
   int count = 0;
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
     const float x = vp.X(i, p);
@@ -193,11 +200,13 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
     ++count;
     if (difference_sigma) {
       const float s = std::sqrt(vp.sigY(i, 1) * vp.sigY(i, 1) + vp.sigY(i, 2) * vp.sigY(i, 2));
-      out << fio::fmt(tof_format, x, vp.Y(i, p) * coef, s * coef) << "\n";
+      out << fio::exact_fixed_field(x, 16, 5) << fio::exact_fixed_field(vp.Y(i, p) * coef, y_width, y_decimals)
+          << fio::exact_fixed_field(s * coef, y_width, y_decimals) << "\n";
     } else if (own_sigma) {
-      out << fio::fmt("(1X,F10.4,2F15.5)", x, vp.Y(i, p) * coef, sigma_of(i, p) * coef) << "\n";
+      out << fio::exact_fixed_field(x, 11, 4) << fio::exact_fixed_field(vp.Y(i, p) * coef, 15, 5)
+          << fio::exact_fixed_field(sigma_of(i, p) * coef, 15, 5) << "\n";
     } else {
-      out << fio::fmt("(1X,F10.4,F10.0)", x, vp.Y(i, p) * coef) << "\n";
+      out << fio::exact_fixed_field(x, 11, 4) << fio::exact_fixed_field(vp.Y(i, p) * coef, 10, 0) << "\n";
     }
   }
   if (!write_output_file(name, out.str())) return false;

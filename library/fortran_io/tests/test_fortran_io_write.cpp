@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 
 namespace fio = tlvr::fortran_io;
 
@@ -294,6 +295,56 @@ TEST_F(FortranWrite, EveryFreeFormatRecordReadsBackAsItsValues) {
       }
     }
   }
+}
+
+// Data columns that must read back whole: the field as Fw.d writes it where
+// that reads back, more decimals where the value needs them, a wider field
+// where it needs one, and a blank before every field.
+TEST_F(FortranWrite, ExactFixedFieldsReadBackAsTheirValues) {
+  struct Field_Case {
+    float value;
+    int width, decimals;
+    const char* expected;
+  };
+  const Field_Case cases[] = {
+      {10.0f, 10, 4, "   10.0000"},          // as F10.4 writes it
+      {57.999f, 10, 0, "    57.999"},          // F10.0 would give 58.
+      {1234.56f, 10, 0, "   1234.56"},
+      {100000.0f, 10, 4, " 100000.0000"},      // F10.4 would give asterisks
+      {200000.0f, 10, 4, " 200000.0000"},
+      {123456.5f, 10, 4, " 123456.5000"},
+      {0.5f, 4, 3, " 0.500"},                  // the leading zero kept
+      {-0.5f, 4, 3, " -0.500"},
+      {1.5404f, 10, 4, "    1.5404"},
+      {1.54056f, 10, 4, "   1.54056"},
+      {1.2345678e-12f, 10, 4, " 1.2345678e-12"},  // nine more decimals are not enough
+      {123456789.0f, 10, 0, " 123456792."},    // the float's own value, whole
+      {0.0f, 10, 0, "        0."},
+  };
+  for (const Field_Case& c : cases) {
+    const std::string text = fio::exact_fixed_field(c.value, c.width, c.decimals);
+    EXPECT_EQ(text, c.expected) << c.value;
+    float back = 0.0f;
+    EXPECT_EQ(fio::read_list(text, back), 0) << text;
+    EXPECT_EQ(back, c.value) << text;
+  }
+  EXPECT_EQ(fio::exact_fixed_field(nan_sp, 10, 4), "       NaN");
+  EXPECT_EQ(fio::exact_fixed_field(-inf_sp, 10, 4), " -Infinity");
+  // Every value of a wide sample, in the fields the pattern writers use.
+  const float values[] = {0.1f, 1.0f / 3.0f, 99.99999f, 9.99999f, -99999.0f, 1.0e38f, -1.0e38f, 3.4028235e38f,
+                          1.4e-45f, 1.0e-38f, -0.000049f, 0.000051f, 5463.123f, 199999.98f, 0.7093f};
+  for (const float v : values) {
+    for (const auto& [w, d] : {std::pair{10, 4}, std::pair{10, 0}, std::pair{15, 5}, std::pair{14, 4}}) {
+      const std::string text = fio::exact_fixed_field(v, w, d);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(text.front(), ' ');
+      EXPECT_GE(static_cast<int>(text.size()), w);
+      float back = 0.0f;
+      EXPECT_EQ(fio::read_list(text, back), 0);
+      EXPECT_EQ(back, v);
+    }
+  }
+  EXPECT_FALSE(fio::fortran_io_error);
 }
 
 TEST_F(FortranWrite, ListDirectedRecords) {

@@ -11,7 +11,9 @@
 #include "file_commands.h"
 #include "profile_list.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_powder_patterns.h"
+#include "x_space.h"
 #include "vantor2006_test_support.h"
 
 namespace {
@@ -170,12 +172,16 @@ TEST_F(Exports, TheXyFileReadsBackInItsRangeWithTheBackgroundTakenOff) {
                                            "! File name: " + (work / "all.xys").string(),
                                            "! Scattering variable: 2theta", "! 2theta     Intensity"};
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), header);
-  EXPECT_EQ(lines[6], tlvr::fortran_io::fmt("(F14.4,2X,2F16.4)", p.x[0], p.y[0], 2.0f));
+  // The columns of F14.4, 2X, 2F16.4, with the decimals a value needs to
+  // read back as itself.
+  EXPECT_EQ(lines[6].substr(0, 16), tlvr::fortran_io::fmt("(F14.4)", p.x[0]) + "  ");
+  EXPECT_EQ(std::stof(lines[6].substr(16)), p.y[0]) << lines[6];
+  EXPECT_EQ(lines[6].substr(lines[6].size() - 16), "          2.0000");
   pp::Powder_Pattern_Type back;
   pp::Load_Powder_Pattern((work / "all.xys").string(), back, "XYSIGMA");
   ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
   ASSERT_EQ(back.npoints, 25);
-  for (int i = 0; i < 25; ++i) EXPECT_NEAR(back.y[i], p.y[i], 1e-4);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(back.y[i], p.y[i]) << i;
 
   // A range and a linear background.
   answer_xys(10.45f, 11.05f, 2.0f, -1.0f);
@@ -191,6 +197,50 @@ TEST_F(Exports, TheXyFileReadsBackInItsRangeWithTheBackgroundTakenOff) {
   drv::answer_file("Export Pattern File", (work / "none.xys").string());
   Export_Xys_File();
   EXPECT_EQ(lines_of(work / "none.xys").size(), 6u);
+}
+
+// A measured 2theta profile of 6,001 points converted to d, Q and s: the
+// export names the quantity written, the axis names it too, and the file
+// reads back with every abscissa, intensity and deviation as it was, none of
+// the close d values written equal.
+TEST_F(Exports, AConvertedProfileReadsBackWithEveryPointAndNamesItsQuantity) {
+  struct Case {
+    std::string target, legend;
+  };
+  for (const Case& c : {Case{"d-space", "d-spacing (\u00c5)"}, Case{"q-space", "Q (\u00c5-1)"},
+                        Case{"s-space", "s (\u00c5-1)"}}) {
+    SCOPED_TRACE(c.target);
+    Reset_All();
+    const int slot = add_profile("measured", 6001, 5.0f, 0.02f, 1234.567f, true, 57.999f);
+    auto& p = Profile_Pattern(slot);
+    p.conversion[0] = 1.5406f;
+    for (std::size_t i = 0; i < p.sigma.size(); ++i) p.sigma[i] = p.y[i] * 1.0123f;
+    Set_Xspace("2theta");
+    int flag = 1;
+    std::string message;
+    Change_Xspace(c.target, flag, message);
+    ASSERT_EQ(flag, 0) << message;
+    EXPECT_EQ(Plot_State.XLegend, c.legend);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(p.x_legend)), c.legend) << "the axis takes the profile's legend first";
+    answer_xys(p.x.front(), p.x.back(), 0.0f, 0.0f);
+    const fs::path file = work / (c.target + ".xys");
+    drv::answer_file("Export Pattern File", file.string());
+    Export_Xys_File();
+    const auto lines = lines_of(file);
+    ASSERT_EQ(lines.size(), 6u + 6001u);
+    EXPECT_EQ(lines[4], "! Scattering variable: " + c.target);
+    EXPECT_EQ(lines[5], "! " + c.target + "     Intensity");
+    pp::Powder_Pattern_Type back;
+    pp::Load_Powder_Pattern(file.string(), back, "XYSIGMA");
+    ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
+    ASSERT_EQ(back.npoints, 6001);
+    for (int i = 0; i < 6001; ++i) {
+      ASSERT_EQ(back.x[i], p.x[i]) << lines[6 + i];
+      ASSERT_EQ(back.y[i], p.y[i]) << lines[6 + i];
+      const float deviation = std::sqrt(p.sigma[i]);
+      ASSERT_EQ(back.sigma[i], deviation * deviation) << lines[6 + i];
+    }
+  }
 }
 
 TEST_F(Exports, ARawProfileHasTheCountingStatisticsAsSigma) {

@@ -166,12 +166,14 @@ TEST_F(VantorWriters, XyLimitsPlainBranchNamesAndCancel) {
   EXPECT_EQ(l.back(), "!" + std::string(80, '-'));
   EXPECT_EQ(l[l.size() - 2], "!     X         Y") << "no sigma option: the X,Y column line";
   // Bounds inclusive; without the header and without sigmas the intensity
-  // has no decimals.
+  // is written in the columns of F10.0, with the decimals it needs to read
+  // back as itself.
   answer_xy(false, false, "10.0", "11.0");
   ASSERT_TRUE(save_as_xy_file());
   l = lines_of("_plain.XY");
   ASSERT_EQ(l.size(), 2u);
-  EXPECT_EQ(l[0], "    10.0000     1235.");
+  EXPECT_EQ(l[0], "    10.0000   1234.56");
+  EXPECT_EQ(l[1], "    11.0000       20.");
   EXPECT_EQ(vp.npts, 2);
   // A cancelled dialog writes nothing.
   fs::remove(dir->file("_plain.XY"));

@@ -1,0 +1,21 @@
+// Number fields of the Fortran-style runtime for files whose readers take
+// numbers in free format and must get every value back whole: the writers of
+// data columns (x, intensity, sigma) that a reader loads again.
+#pragma once
+
+#include <string>
+
+namespace tlvr::fortran_io {
+
+// The value fixed-point with the decimals asked for, and with as many more as
+// it needs to read back as the same value (one that would need nine more is
+// written in its shortest form instead), right-justified in `width` columns,
+// or in a wider field where it needs one. The field always begins with a
+// blank, so that fields written one after the other stay apart. A value that
+// is no finite number is written as Fw.d writes it, after a blank.
+//       exact_fixed_field(57.999f, 10, 0)    -> "    57.999"
+//       exact_fixed_field(1234.5f, 10, 4)    -> " 1234.5000"
+//       exact_fixed_field(123456.5f, 10, 4)  -> " 123456.5000"
+std::string exact_fixed_field(float value, int width, int decimals);
+
+}  // namespace tlvr::fortran_io
