@@ -2,6 +2,7 @@
 #include "plot_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -49,16 +50,30 @@ constexpr const char* POSITION_LABELS[4] = {"   X legend:     ", "   Y legend:  
                                             "files names:     "};
 constexpr const char* PATTERN_LINE_LABEL = "\"File_name  format ...\"";
 
+// A folder named from where the program runs (blank for that folder itself)
+// named from the root, with its final separator, so that a session reopens
+// from any folder; a folder named from the root or a drive stays as it is.
+std::string whole_folder(const std::string& folder) {
+  if (names_a_whole_path(folder)) return folder;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
+  if (ec) return folder;
+  std::string text = whole.string();
+  if (text.empty() || (text.back() != separator && text.back() != '\\')) text += separator;
+  return text;
+}
+
 // The folder the session names as its data directory: that of the first
-// shown data pattern read from a file, else the data directory in use.
+// shown data pattern read from a file (the folder the program runs in for a
+// name without one), else the data directory in use, named from the root.
 std::string session_directory() {
   for (int i = 1; i <= std::min(vp.Npat, vp.MaxCourbes); ++i) {
     if (!vp.trace_pattern(i) || trimmed(vp.data_file(i).path).empty()) continue;
     std::string name, directory;
     get_name_directory(vp.data_file(i).path, name, directory);
-    if (!directory.empty()) return directory;
+    return whole_folder(directory);
   }
-  return trimmed(vp.data_directory);
+  return whole_folder(trimmed(vp.data_directory));
 }
 
 void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
@@ -73,14 +88,13 @@ void pattern_line(std::ostream& out, int i, const std::string& session_folder) {
   if (!vp.file_type.RIETVELD && !vp.file_type.MIC && !vp.file_type.XRF && !trimmed(vp.data_file(i).path).empty()) {
     std::string folder;
     get_name_directory(vp.data_file(i).path, file, folder);
+    folder = whole_folder(folder);
+    // A name that is not a whole path is read as lying in the data
+    // directory: a file in a folder below it is named from there, one
+    // elsewhere by its whole path.
     if (folder != session_folder) {
-      file = trimmed(vp.data_file(i).path);
-      // A name that is not a whole path is read as lying in the data
-      // directory: a file in a folder below it is named from there.
-      const bool folder_ends = !session_folder.empty() && (session_folder.back() == '/' || session_folder.back() == '\\');
-      if (!names_a_whole_path(file) && folder_ends && file.rfind(session_folder, 0) == 0 &&
-          !names_a_whole_path(file.substr(session_folder.size())))
-        file.erase(0, session_folder.size());
+      const bool below = folder.rfind(session_folder, 0) == 0;
+      file = below ? folder.substr(session_folder.size()) + file : folder + file;
     }
   }
   std::string name = item_text(file);

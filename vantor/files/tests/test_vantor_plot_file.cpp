@@ -519,7 +519,8 @@ namespace {
 // A pattern in a folder below the data folder (listed as "sub/b.xy",
 // quoted, as a name holding a slash must be), with a data folder named from
 // the root or from where the program runs: saved and read again, every
-// pattern names the same file.
+// pattern names the same file, a folder named from where the program runs
+// now named from the root.
 TEST_F(VantorPlotFile, NamesInAFolderBelowTheDataFolderReadBack) {
   start();
   for (const std::string folder : {"/data/", "data/"}) {
@@ -533,14 +534,54 @@ TEST_F(VantorPlotFile, NamesInAFolderBelowTheDataFolderReadBack) {
     vp.pattern = vp.set_pattern;
     const std::string saved = dir->file("below.jzx");
     ASSERT_TRUE(write_jzx_file(saved));
+    const std::string whole = folder.front() == '/' ? folder : fs::current_path().string() + "/" + folder;
+    EXPECT_NE(read_file(saved).find("[Data directory]:                 " + whole + "\n"), std::string::npos);
     start_store();
     vp.current_file_name = saved;
     lecture_fichier_jzx();
     ASSERT_TRUE(vp.Lecture_ok) << vp.message_line;
     ASSERT_EQ(vp.Npat, 2);
-    EXPECT_EQ(vp.data_file(1).path, folder + "a.xy");
-    EXPECT_EQ(vp.data_file(2).path, folder + "sub/b.xy") << read_file(saved);
+    EXPECT_EQ(vp.data_file(1).path, whole + "a.xy");
+    EXPECT_EQ(vp.data_file(2).path, whole + "sub/b.xy") << read_file(saved);
   }
 }
 
 }  // namespace
+
+// Patterns opened by names given from where the program runs ("cr.dat",
+// "sub dir/x.dat") are saved in a session that names their folders from the
+// root: it reopens from another folder with every pattern.
+TEST_F(VantorPlotFile, ASessionOfRelativeNamesReopensFromAnotherFolder) {
+  start();
+  const fs::path work = dir->path / "work", elsewhere = dir->path / "elsewhere";
+  fs::create_directories(work / "sub dir");
+  fs::create_directories(elsewhere);
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  for (const char* name : {"cr.dat", "sub dir/x.dat"}) {
+    write_file((work / name).string(), gaussian_pattern(false, 120));
+    vp.current_file_name = name;
+    vp.Num_file_format = 1;
+    lecture_fichier();
+    ASSERT_TRUE(vp.Lecture_ok) << name;
+  }
+  dessin();
+  vp.first_file = 1, vp.last_file = vp.Npat, vp.step_file = 1;
+  const std::string saved = (elsewhere / "s.jzx").string();
+  const bool written = write_jzx_file(saved);
+  fs::current_path(elsewhere);
+  ASSERT_TRUE(written);
+  const std::string text = read_file(saved);
+  EXPECT_NE(text.find("[Data directory]:                 " + work.string() + "/\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  \"sub dir/x.dat\" "), std::string::npos) << text;
+  drv::answer_file("Select a template file:", saved);
+  const bool opened = command(111);
+  const bool read_back = opened && vp.Lecture_ok;
+  fs::current_path(before);
+  ASSERT_TRUE(read_back) << vp.message_line;
+  ASSERT_EQ(vp.Npat, 2);
+  EXPECT_EQ(vp.data_file(1).path, (work / "cr.dat").string());
+  EXPECT_EQ(vp.data_file(2).path, (work / "sub dir/x.dat").string());
+  EXPECT_EQ(vp.nombre_de_points(1), 120);
+  EXPECT_EQ(vp.nombre_de_points(2), 120);
+}
