@@ -8,6 +8,7 @@
 #include "small_routines.h"
 #include "screen_drawing.h"
 #include "system_applications.h"
+#include "tlvr_gui_kit.h"  // WBitmapDestroy: the off-screen bitmap given back
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -70,6 +71,9 @@ bool create_bmp_file(const std::string& mode, const std::string& name) {
   plot_patterns(surface);
   rw::end_bitmap_draw(surface);
   const int dib = rw::bitmap_to_dib(bitmap);
+  // The picture is in the block: the bitmap is given back at once, so that
+  // a run of many pictures holds one.
+  tlvr::gui_kit::WBitmapDestroy(bitmap);
   const bool saved = dib != 0 && rw::save_dib(dib, file) != 0;
   if (dib != 0) rw::free_global(dib);
   if (!saved) {

@@ -23,6 +23,7 @@
 #include "raw_data_readers.h"
 #include "pattern_shifts.h"
 #include "x_space.h"
+#include "menus_and_toolbars.h"
 #include "mouse_modes.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
@@ -138,20 +139,40 @@ void range_of_last(float& lo, float& hi) {
   }
 }
 
-// The range of the last loaded pattern as the limits of the saves and the
+// The range of the pattern on screen as the limits of the saves and the
 // zoom: after a FILE line and after a conversion, whose new x values the
 // saves must find inside the limits.
-void take_range_of_last() {
-  range_of_last(vp.Theta_ini, vp.Theta_fin);
+void take_range_of_shown() {
+  const int p = vp.num_file_on_screen;
+  vp.Theta_ini = std::numeric_limits<float>::max();
+  vp.Theta_fin = -std::numeric_limits<float>::max();
+  if (p < 1 || p > vp.nombre_de_points.size()) return;
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    vp.Theta_ini = std::min(vp.Theta_ini, vp.X(i, p));
+    vp.Theta_fin = std::max(vp.Theta_fin, vp.X(i, p));
+  }
   vp.zoom_Xmin = vp.Theta_ini;
   vp.zoom_Xmax = vp.Theta_fin;
-  const int n = vp.nombre_de_points(vp.Npat);
+  const int n = vp.nombre_de_points(p);
   vp.Theta_step = n > 1 ? (vp.Theta_fin - vp.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+}
+
+// A result file of a refinement fills the slots from 1 on (observed,
+// calculated, difference, reflection marks): the pattern it shows and saves
+// is its observed profile, not the last slot.
+bool profile_file_format(int format) { return format >= 100 && format <= 106; }
+
+// The main window the pictures of a run are drawn in: built by the first
+// picture line and drawn again by each other one, so that a run of many
+// pictures holds one window.
+void picture_window() {
+  if (!tlvr::realwin::window_exists(menu_module().fenetre_principale)) rw_main();
 }
 
 // What a run keeps from line to line.
 struct Batch_State {
   std::string command_file;
+  int line_number = 0;
   bool file_read = false;
   float limit_min = 0.0f, limit_max = 0.0f;
 };
@@ -166,12 +187,21 @@ void take_limits(Batch_State& s, const std::vector<std::string>& args) {
   vp.zoom_Xmax = s.limit_max;
 }
 
-// Reads a data file through the loader; false when the run must stop.
+// Reads a data file through the loader; false when the run must stop: the
+// loader refused the format, or the file could not be read (its reader has
+// told why), so that no line after it saves, converts or draws a pattern
+// that is not there.
 bool read_data(Batch_State& s, int format) {
   bool stop = false;
+  vp.Lecture_ok = false;
   lecture_fichier_cmd(format, stop);
-  if (vp.Lecture_ok) s.file_read = true;
-  return !stop;
+  if (stop) return false;
+  if (!vp.Lecture_ok)
+    return stop_with(" ! " + trimmed(vp.current_file_name) + " could not be read: the command file " +
+                         s.command_file + " stops at line " + std::to_string(s.line_number) + " !",
+                     "Vantor message:");
+  s.file_read = true;
+  return true;
 }
 
 bool file_line(Batch_State& s, const std::string& raw) {
@@ -189,8 +219,8 @@ bool file_line(Batch_State& s, const std::string& raw) {
   vp.current_file_name = name;
   if (!read_data(s, *format)) return false;
   if (vp.Npat >= 1) {
-    take_range_of_last();
-    vp.num_file_on_screen = vp.Npat;
+    vp.num_file_on_screen = profile_file_format(*format) ? 1 : vp.Npat;
+    take_range_of_shown();
     vp.first_file = 1;
     vp.last_file = vp.Npat;
     vp.step_file = 1;
@@ -240,6 +270,7 @@ bool run_command_file(const std::string& name) {
   s.command_file = file;
   std::string raw;
   while (read_line(in, raw, LINE_WIDTH) == 0) {
+    ++s.line_number;
     const std::string upper = u_case(raw);
     const std::vector<std::string> first = words_of(upper);
     if (first.empty()) return true;  // a blank line ends the file
@@ -278,14 +309,14 @@ bool run_command_file(const std::string& name) {
     } else if (one_of(keyword, {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                                 "SAVE_AS_BITMAP", "SAVE_AS_BMP"})) {
       if (!have_file) continue;
-      rw_main();
+      picture_window();
       dessin();
       if (!create_bmp_file("CMD")) return false;
     } else if (one_of(keyword, {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT",
                                 "EXPORT_AS_EPS", "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS",
                                 "SAVE_AS_POSTSCRIPT"})) {
       if (!have_file) continue;
-      rw_main();
+      picture_window();
       dessin();
       vp.orientation_paysage = true;
       if (!create_postscript_file("CMD")) return false;
@@ -333,7 +364,7 @@ bool run_command_file(const std::string& name) {
         return stop_with(" ! " + keyword +
                              ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
                          "Vantor message:");
-      if (vp.Npat >= 1) take_range_of_last();
+      if (vp.Npat >= 1) take_range_of_shown();
     }
   }
   return true;

@@ -1,9 +1,12 @@
 // Batch command files: lines run in order without dialogs, the keywords
 // upper-cased and the names as written, the errors that stop a run with
 // their box, and a run of the program as a subprocess.
+#include <unistd.h>  // sysconf: the page size
+
 #include <algorithm>
-#include <sstream>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "bitmap_export.h"
 #include "start_up.h"
@@ -433,4 +436,144 @@ TEST_F(VantorBatch, AQuestionOfAReaderDoesNotWaitInAnUnattendedRun) {
   const std::string out = (empty / "out.txt").string();
   EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "j.cmd"}, out, empty.string()), 0);
   EXPECT_TRUE(fs::exists(empty / "a_gsa.XY"));
+}
+
+namespace {
+
+// The points of pattern p: x, y and sigma.
+struct Points {
+  std::vector<float> x, y, s;
+  bool operator==(const Points&) const = default;
+};
+Points pattern_points(int p) {
+  Points t;
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    t.x.push_back(vp.X(i, p));
+    t.y.push_back(vp.Y(i, p));
+    t.s.push_back(vp.sigY(i, p));
+  }
+  return t;
+}
+
+// A measured 2theta pattern of 6,001 points from 5 to 125 degrees: counts
+// with decimals (a scaled scan) and their sigmas, written with the digits
+// the file had.
+std::string measured_pattern(float x0, float step, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const float x = x0 + step * static_cast<float>(i);
+    const float y = 57.999f + 1234.567f * std::exp(-0.5f * std::pow(static_cast<float>(i % 400 - 200) / 9.0f, 2.0f)) +
+                    0.001f * static_cast<float>(i % 13);
+    text += tlvr::fortran_io::fmt("(F13.5,F13.4,F11.5)", x, y, std::sqrt(y)) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// A batch save of every x quantity, 2theta, d, Q and a time of flight to
+// 200,000 microseconds, read back by the column reader: the same points and
+// sigmas to the last bit, no value starred, and the header names the x
+// quantity written.
+TEST_F(VantorBatch, SavesOfEveryXQuantityReadBackTheSamePointsAndSigmas) {
+  write_file(dir->file("P.DAT"), measured_pattern(5.0f, 0.02f, 6001));
+  write_file(dir->file("T.DAT"), measured_pattern(1000.0f, 33.1666f, 6001));
+  struct Case {
+    const char* file;
+    const char* conversion;
+    std::string x_data;
+  };
+  const Case cases[] = {
+      {"P.DAT", "", vp.legend_2theta},
+      {"P.DAT", "TRANSF_2THETA_TO_D\n", vp.legend_d},
+      {"P.DAT", "TRANSF_2THETA_TO_Q\n", vp.legend_q},
+      {"T.DAT", "", vp.legend_tof},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.conversion);
+    const std::string saved = std::string(c.file).substr(0, 1) + "_DAT.XY";
+    ASSERT_TRUE(run(std::string("RESET\nFILE ") + c.file + " 1\n" + c.conversion + "SAVE_AS_XY\n"));
+    ASSERT_EQ(vp.Npat, 1);
+    const Points written = pattern_points(1);
+    ASSERT_EQ(written.x.size(), 6001u);
+    const std::string text = read_file(dir->file(saved));
+    EXPECT_EQ(text.find('*'), std::string::npos) << "no value starred";
+    EXPECT_NE(text.find("! X_data : " + kit_text(trimmed(c.x_data)) + "\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("!     X         Y        sig_Y\n"), std::string::npos) << "the sigma column kept";
+    ASSERT_TRUE(run("RESET\nFILE " + saved + " 1\n"));
+    const Points read = pattern_points(1);
+    ASSERT_EQ(read.x.size(), written.x.size());
+    for (std::size_t i = 0; i < read.x.size(); ++i) {
+      ASSERT_EQ(read.x[i], written.x[i]) << i;
+      ASSERT_EQ(read.y[i], written.y[i]) << i;
+      ASSERT_EQ(read.s[i], written.s[i]) << i;
+    }
+  }
+}
+
+// A FILE line whose file cannot be read stops the run there with a non-zero
+// status and a box naming the file and the line: the SAVE_AS_XY after it
+// writes nothing, and the pattern read before it is kept whole.
+TEST_F(VantorBatch, AFileThatCannotBeReadStopsTheRunAndWritesNothing) {
+  std::string binary(600, '\0');
+  for (std::size_t k = 0; k < binary.size(); ++k) binary[k] = static_cast<char>((k * 73 + 11) % 256);
+  struct Case {
+    const char* name;
+    std::string text;
+    int format;
+  };
+  const Case cases[] = {
+      {"empty.dat", "", 1},
+      {"abc.dat", "abc\n", 1},
+      {"binary.dat", binary, 1},
+      {"cut.gsa", "t\nBANK 1 5 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6", 11},
+      {"refused.gsa", "t\nBANK 1 5 1 CONST 1000 2 0 0 WHAT\n", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir->file(c.name), c.text);
+    write_file(dir->file("bad.cmd"), "FILE A.DAT 1\nFILE " + std::string(c.name) + " " + std::to_string(c.format) +
+                                         "\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n");
+    const vantor_test::Run r = run_vantor(dir->path, {"bad.cmd"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.prompted("Vantor message:", " ! " + std::string(c.name) +
+                                                  " could not be read: the command file bad.cmd stops at line 2 !"));
+    for (const auto& entry : fs::directory_iterator(dir->path)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.find(".XY") == std::string::npos && name.find("INSTRM0") == std::string::npos) << name;
+    }
+    EXPECT_EQ(r.store.at("Npat"), "1") << "the pattern read before is kept";
+    EXPECT_EQ(r.store.at("points"), "1 30");
+  }
+}
+
+namespace {
+// The resident memory of this process, in bytes.
+long resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+// Fifty picture lines of a large pattern draw in one main window: the
+// window of the first line is the window of the last, and the memory of the
+// run stays within a few megabytes of that of one picture.
+TEST_F(VantorBatch, PictureLinesReuseOneWindow) {
+  write_file(dir->file("G.DAT"), gaussian_pattern(false, 20000));
+  ASSERT_TRUE(run("FILE G.DAT 1\nBMP\nEPS\n"));
+  const int window = menu_module().fenetre_principale;
+  ASSERT_TRUE(rw::window_exists(window));
+  const long one = resident_bytes();
+  std::string lines;
+  for (int k = 0; k < 25; ++k) lines += "BMP\nEPS\n";
+  ASSERT_TRUE(run(lines));
+  EXPECT_EQ(menu_module().fenetre_principale, window) << "no new window";
+  EXPECT_TRUE(fs::exists(dir->file("G.BMP")));
+  EXPECT_TRUE(fs::exists(dir->file("G.EPS")));
+  if (std::ifstream("/proc/self/statm")) {
+    const long grown = resident_bytes() - one;
+    EXPECT_LT(grown, 24L << 20) << "grew by " << (grown >> 20) << " MB";
+  }
 }

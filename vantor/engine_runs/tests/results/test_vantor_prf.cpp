@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "small_routines.h"
@@ -16,6 +18,7 @@
 #include "pattern_shifts.h"
 #include "pelvan.h"
 #include "screen_drawing.h"
+#include "start_up.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
@@ -746,4 +749,30 @@ TEST_F(VantorPrf, TheFolderBrowsingListsItsProfiles) {
   EXPECT_EQ(vp.index_prf, 3);
   EXPECT_EQ(vp.data_file(1).path, dir->file("c.prf"));
   EXPECT_EQ(vp.nombre_de_points(1), 7);
+}
+
+// A batch run of a FILE line naming an engine's profile file and SAVE_AS_XY:
+// the file written holds the observed profile, every point of it, not the
+// reflection marks of the last slot.
+TEST_F(VantorPrf, ABatchSaveWritesTheObservedProfile) {
+  start();
+  Engine_Pattern e(300, 1);
+  for (int k = 1; k <= 12; ++k) e.add_reflection(1, {k, 0, 0}, 10.0f + 12.0f * static_cast<float>(k));
+  vantor_test::write_file(dir->file("eng.prf"), e.column_layout(3));
+  vantor_test::write_file(dir->file("save.cmd"), "FILE eng.prf 101\nSAVE_AS_XY\n");
+  drv::answer_button("Vantor message:", 1, true);
+  ASSERT_TRUE(vantor::run_command_file(dir->file("save.cmd"))) << testing::PrintToString(messages());
+  std::istringstream lines(vantor_test::read_file(dir->file("eng_prf.XY")));
+  std::vector<std::pair<float, float>> points;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    float x = 0, y = 0;
+    if (!line.empty() && line[0] != '!' && fields >> x >> y) points.emplace_back(x, y);
+  }
+  ASSERT_EQ(points.size(), 300u);
+  for (int i = 1; i <= 300; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(points[static_cast<std::size_t>(i - 1)].first, eng::Pattern_Points.TXV(i, 1));
+    EXPECT_EQ(points[static_cast<std::size_t>(i - 1)].second, eng::Pattern_Points.Y(i, 1));
+  }
 }
