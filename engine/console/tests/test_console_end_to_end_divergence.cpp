@@ -1,0 +1,152 @@
+// The console engine on a refinement made to diverge, as a user meets one: a
+// silicon pattern of our own (Cu Ka1, 20 to 80 degrees) refined with a second
+// phase, aluminium, whose every peak lies in an excluded region or beyond the
+// range, its scale 100 times that of silicon and refined with its mixing, W
+// and cell. Its parameters act on the data only through peak tails; the fit
+// is carried off within a few cycles. The run warns of the phase, says that
+// a cycle raised chi2, never declares convergence on a worse fit, ends as
+// the failure it is, and keeps the control file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "console_end_to_end.h"
+
+namespace {
+
+using namespace tlvr::engine::console_test;
+
+// Silicon and aluminium under Cu Ka1; {nex} excluded regions ({excluded}),
+// the codewords of the zero, the silicon scale and the aluminium scale,
+// mixing, W and cell given as values.
+const std::string two_phase_pcr = R"(Silicon with an aluminium phase whose peaks are all excluded
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   {job}   5   2   0   {nex}   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+ {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   0.040000    80.0000   0.000   0.000
+{excluded}      {refined}    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  0.00000   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   120.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+Si
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F d -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale1}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+    {c_scale1}     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
+     0.000     0.000     0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000
+   0.00000   0.00000   0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+Al
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Al     AL     0.00000  0.00000  0.00000  0.60000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  {scale2}       0.40000   0.00000   0.00000   0.00000   0.00000       0
+    {c_scale2}     {c_shape2}     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
+     0.000     0.000     {c_w2}      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   4.049500   4.049500   4.049500  90.000000  90.000000  90.000000
+   {c_a2}   {c_a2}   {c_a2}    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// Aluminium's (111) at 38.5, (200) at 44.7, (220) at 65.1 and (311) at 78.2
+// degrees each in a region 0.3 degrees either side; (222) at 82.4 beyond
+// the range. No silicon peak is near one.
+const std::string aluminium_excluded = R"(! Excluded regions (LowT  HighT) for Pattern#  1
+    38.150    38.800
+    44.400    45.050
+    64.800    65.400
+    77.900    78.560
+)";
+
+bool has_text(const Lines& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si_calc",
+                    filled(two_phase_pcr, {{"job", "2"},
+                                           {"nex", "0"},
+                                           {"excluded", ""},
+                                           {"ncy", " 1"},
+                                           {"refined", "0"},
+                                           {"c_zero", " 0.0"},
+                                           {"scale1", "0.0050"},
+                                           {"c_scale1", " 0.000"},
+                                           {"scale2", "0.0000"},
+                                           {"c_scale2", " 0.000"},
+                                           {"c_shape2", "0.000"},
+                                           {"c_w2", "0.000"},
+                                           {"c_a2", "0.00000"}}),
+                    "si.dat", "43");
+  const std::string pcr = filled(two_phase_pcr, {{"job", "0"},
+                                                 {"nex", "4"},
+                                                 {"excluded", aluminium_excluded},
+                                                 {"ncy", "20"},
+                                                 {"refined", "6"},
+                                                 {"c_zero", "11.0"},
+                                                 {"scale1", "0.0045"},
+                                                 {"c_scale1", "21.000"},
+                                                 {"scale2", "0.5000"},
+                                                 {"c_scale2", "31.000"},
+                                                 {"c_shape2", "41.000"},
+                                                 {"c_w2", "61.000"},
+                                                 {"c_a2", "51.00000"}});
+  dir.write("al.pcr", pcr);
+  const Program_Result run = dir.start(px2k, {"al", "si.dat"});
+  const Lines screen = run.lines();
+  const Listing out = listing_of(dir.run() / "al.out");
+
+  // The phase whose peaks nothing observes is named before its parameters
+  // carry the fit away.
+  const std::string unobserved =
+      " => WARNING: no peak of phase 2 lies on the observed points of pattern 1 (all are excluded or out of range)";
+  EXPECT_TRUE(screen_has_prefix(run, unobserved)) << run.output;
+  EXPECT_TRUE(out.has(unobserved));
+  // A cycle makes the fit worse: said on the screen and in the listing,
+  // from what to what, and no cycle is declared converged.
+  EXPECT_TRUE(screen_has_prefix(run, " => WARNING: the global Chi2 rose from ")) << run.output;
+  EXPECT_GE(out.last(" => WARNING: the global Chi2 rose from "), 0);
+  EXPECT_FALSE(screen_has_prefix(run, " => Convergence reached at this CYCLE")) << run.output;
+  EXPECT_FALSE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
+  // The mixing of aluminium, which nothing observed holds, goes outside its
+  // range, and is said to.
+  EXPECT_TRUE(screen_has_prefix(run, " => WARNING: after the shifts of cycle ")) << run.output;
+  // The run is a failure, and says so.
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(has_text(screen, "WARNING: Abnormal end, final calculations and writing...")) << run.output;
+  EXPECT_FALSE(has_text(screen, " Normal end, final calculations and writing..."));
+  // The control file the user wrote is kept as it was.
+  EXPECT_EQ(file_text(dir.run() / "al.pcr"), pcr);
+}
+
+}  // namespace
