@@ -408,6 +408,14 @@ void marquardt_fit_v2(const Curve_Model_Record& model, Fit_Data_Type& d, Fit_Con
 
 // ---- Marquardt reports ------------------------------------------------------
 
+// The standard deviations of the refined parameters multiplied by
+// sqrt(chi2), the reduced chi-square of the fit, so that they hold the
+// misfit the weights do not. On the listing unit ipr (none when ipr < 0) a
+// line after the final list of the fit, whose deviations are those of the
+// weights alone, gives the factor; with `list` the refined parameters follow
+// again with their scaled deviations. A chi2 below 0 counts as 0.
+void scale_deviations(Fit_Parameters_Type& vs, float chi2, int ipr, bool list = false);
+
 // The table of one cycle: names, old values, changes, new values, standard
 // deviations and change / sigma of the free parameters.
 void output_cyc(int cycle, int ipr, float chi2, const Fit_Parameters_Type& vs);

@@ -95,6 +95,19 @@ void list_record_parameters(int unit, const Fit_Parameters_Type& vs) {
 
 }  // namespace
 
+void scale_deviations(Fit_Parameters_Type& vs, float chi2, int ipr, bool list) {
+  const float factor = std::sqrt(std::max(chi2, 0.0f));
+  for (float& s : vs.spv) s *= factor;
+  if (ipr < 0) return;
+  write_formatted(ipr, "(/,A,F12.4)",
+                  " => The standard deviations of the results are those above multiplied by sqrt(Chi2) =", factor);
+  if (!list) return;
+  write_formatted(ipr, "(/,A,/,A,/)", "      REFINED PARAMETERS AND STANDARD DEVIATIONS SCALED BY SQRT(CHI2)",
+                  "      --------------------------------------------------------------");
+  write_formatted(ipr, "(/,A,/)", model_list_header);
+  list_record_parameters(ipr, vs);
+}
+
 void info_lsq_lm_vs(float chi2, int unit, const Fit_Controls_Type& c, const Fit_Parameters_Type& vs) {
   const int n = reported_block(c.npvar);
   const std::vector<bool> valid = percent_correlations(n);

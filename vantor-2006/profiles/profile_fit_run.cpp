@@ -390,6 +390,9 @@ void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, 
     lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2);
   }
   gk::WCursorShape(gk::CursorArrow);
+  // The deviations of the final list are those of the weights alone: scaled
+  // by sqrt(Chi2) they hold the misfit too, and the listing gives them so.
+  lsq::scale_deviations(s.params, chi2, unit, true);
   fio::close_unit(unit);
 
   // The curve and the per-peak widths at the values written back: the last

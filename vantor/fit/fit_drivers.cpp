@@ -322,13 +322,6 @@ float fit_until_answered(const lsq::Curve_Model& model, const std::function<void
   }
 }
 
-void scale_deviations(lsq::Fit_Parameters_Type& params, float chi2) {
-  const float factor = std::sqrt(std::max(chi2, 0.0f));
-  for (float& s : params.spv) s *= factor;
-  listing("(/,A,F12.4)", " => The standard deviations of the results are those above multiplied by sqrt(Chi2) =",
-          factor);
-}
-
 std::string untrusted_result(const std::string& title, bool reached, const std::vector<std::string>& problems,
                              bool box) {
   if (reached && problems.empty()) return {};
@@ -479,7 +472,7 @@ int cwl_profile_fitting(int& outcome) {
   const float chi2 = detail::fit_until_answered(
       cw_diffraction_pv::sum_pv_peaks,
       [&] { cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves); }, c, f.cwl_params, f.Npeak, pts);
-  detail::scale_deviations(f.cwl_params, chi2);
+  lsq::scale_deviations(f.cwl_params, chi2, listing_unit);
   // Convergence is said only of values a peak can have; the others are
   // kept, marked.
   const std::vector<std::string> problems = cwl_unphysical_peaks();

@@ -75,11 +75,6 @@ float fit_until_answered(const tlvr::optimization_lsq::Curve_Model& model, const
 // [lo, hi] among the excluded regions (none past the last place, none in the
 // mouse mode of the fitting), and the excluded regions shown.
 void convergence_reached(const std::string& title, bool box, float lo, float hi);
-// The standard deviations of the refined parameters multiplied by
-// sqrt(Chi2), the reduced chi-square of the fit, so that they hold the
-// misfit the weights do not; the listing says so after its final list, whose
-// deviations are those of the weights alone.
-void scale_deviations(tlvr::optimization_lsq::Fit_Parameters_Type& params, float chi2);
 // A result that is not to be trusted, told in a box titled `title` (not in a
 // batch run) and in the log: a fit that did not converge, or one that did
 // with values no peak can have (`problems`, one line each). The flag the

@@ -209,12 +209,11 @@ std::vector<float> refresh_cwl_widths() {
   return a;
 }
 
-// A record's flag after two blanks; nothing for a trusted result.
-std::string flagged(const std::string& flag) { return flag.empty() ? std::string() : "  " + flag; }
-
 std::string value_text(float v) { return trimmed(adjustl(fio::fmt("(G12.5)", v))); }
 
 }  // namespace
+
+std::string flagged(const std::string& flag) { return flag.empty() ? std::string() : "  " + flag; }
 
 std::vector<std::string> cwl_unphysical_peaks() {
   const Cwl_Fit_Data& f = cwl_fit;
@@ -422,7 +421,8 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
     const float g = cw::fwhm1(j), e = cw::eta1(j);
     if (non_voigtian(j)) {
       add_record(r.ref, fio::fmt("(2F12.6,1X,2F12.2,1X,4F12.6,5A,F12.6,1X,F12.1)", f.value(k), sp(k), f.value(k + 1),
-                                 sp(k + 1), g, sfwhm, e, seta, stars, stars, stars, stars, stars, beta, imax));
+                                 sp(k + 1), g, sfwhm, e, seta, stars, stars, stars, stars, stars, beta, imax) +
+                            flagged(r.flag));
       show(fio::fmt("(2F12.6,1X,2F12.2,1X,8F12.6,5A,F12.6,1X,F12.2)", f.value(k), sp(k), f.value(k + 1), sp(k + 1),
                     f.value(k + 2), sp(k + 2), f.value(k + 3), sp(k + 3), g, sfwhm, e, seta, stars, stars, stars, stars,
                     stars, beta, imax));
@@ -435,7 +435,8 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
       const Breadths b = breadths_of_split();
       beta = pseudo_voigt_breadth(g, e);
       add_record(r.ref, fio::fmt("(2F12.6,1X,2F12.2,1X,10F12.6,F12.2)", f.value(k), sp(k), f.value(k + 1), sp(k + 1),
-                                 g, sfwhm, e, seta, b.hg * b.hg, b.hg, b.hl, b.beta_g, b.beta_l, beta, imax));
+                                 g, sfwhm, e, seta, b.hg * b.hg, b.hg, b.hl, b.beta_g, b.beta_l, beta, imax) +
+                            flagged(r.flag));
       show(fio::fmt("(2F12.6,1X,2F12.2,1X,14F12.6,F12.2)", f.value(k), sp(k), f.value(k + 1), sp(k + 1),
                     f.value(k + 2), sp(k + 2), f.value(k + 3), sp(k + 3), g, sfwhm, e, seta, b.hg * b.hg, b.hg, b.hl,
                     b.beta_g, b.beta_l, beta, imax));

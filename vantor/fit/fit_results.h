@@ -21,10 +21,14 @@ struct Fit_Result_Files {
   bool ref_open = false, irf_open = false, ipc_open = false, rst_open = false;
   std::string ref, irf, ipc, rst;  // records added by this job
   // A result not to be trusted ("! not converged", "! not physical") ends
-  // each of its records in the results table; blank for a trusted one.
+  // each of its per-peak records in the refined-parameters file and the
+  // results table; blank for a trusted one.
   std::string flag;
 };
 inline Fit_Result_Files quendo_files;
+
+// A record's end: the flag after two blanks; nothing for a trusted result.
+std::string flagged(const std::string& flag);
 
 // The name up to (not including) its last "." in the file-name part; the
 // whole name when it has none.

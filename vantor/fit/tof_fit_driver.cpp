@@ -167,7 +167,7 @@ int tof_profile_fitting(int& outcome) {
       tof_diffraction::sum_jorgensen_vondreele_peaks,
       [&] { tof_diffraction::tof_sub_profile_jorgensen_vondreele(pts.n, pts.x, f.Npeak, pts.curves); }, c,
       f.tof_params, f.Npeak, pts);
-  detail::scale_deviations(f.tof_params, chi2);
+  lsq::scale_deviations(f.tof_params, chi2, listing_unit);
   quendo_files.flag = detail::untrusted_result("Vantor message: Profile fitting ", c.reached, {},
                                                !vp.run_Vantor_by_command_line);
   if (c.reached) detail::convergence_reached("Vantor message: Profile fitting ", !vp.run_Vantor_by_command_line,

@@ -160,7 +160,7 @@ void tof_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
     const std::string sigmas = fio::fmt("(F14.4,14X,F14.4)", sp(k), sp(k + 1));
     show(values);
     show(sigmas);
-    add_record(r.ref, trimmed(values));
+    add_record(r.ref, trimmed(values) + flagged(r.flag));
     add_record(r.ref, trimmed(sigmas));
   }
   const Agreement_Factors af = agreement_factors(n, yobs, ycalc, w, f.tof_controls.npvar);

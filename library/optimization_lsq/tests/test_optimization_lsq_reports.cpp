@@ -3,6 +3,7 @@
 // report, text for text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,41 @@ TEST(MarquardtReports, ObservationsSummingToZeroHaveNoRFactors) {
   Unit_Redirect out(listing);
   info_lsq_output(1.0f, 0.1f, 2, x, y, yc, w, listing, c, p);
   EXPECT_EQ(out.output().substr(0, 53), "\n  Rfact= ********   Rwfact= ********   Rex= ********");
+}
+
+// The deviations multiplied by sqrt(chi2), a chi2 below 0 taken as 0; the
+// listing gives the factor and, when asked, the refined parameters again
+// with their scaled deviations; nothing is listed on no unit.
+TEST(MarquardtReports, DeviationsScaledBySqrtChi2) {
+  struct Case {
+    float chi2, factor;
+  };
+  for (const Case c : {Case{4.0f, 2.0f}, Case{21942.0f, std::sqrt(21942.0f)}, Case{0.25f, 0.5f}, Case{-1.0f, 0.0f}}) {
+    SCOPED_TRACE(c.chi2);
+    Fit_Parameters_Type p;
+    p.np = 2;
+    p.code = {1, 1};
+    p.pv = {331.264f, 0.5f};
+    p.spv = {0.864f, 0.01f};
+    p.nampar = {"Intensity", "Width"};
+    Unit_Redirect out(listing);
+    scale_deviations(p, c.chi2, listing, c.chi2 > 1.0f);
+    EXPECT_FLOAT_EQ(p.spv[0], 0.864f * c.factor);
+    EXPECT_FLOAT_EQ(p.spv[1], 0.01f * c.factor);
+    const std::string text = out.output();
+    EXPECT_TRUE(text.starts_with(
+        "\n => The standard deviations of the results are those above multiplied by sqrt(Chi2) =" +
+        tlvr::fortran_io::fmt("(F12.4)", c.factor) + "\n"))
+        << text;
+    EXPECT_EQ(text.find("SCALED BY SQRT(CHI2)") != std::string::npos, c.chi2 > 1.0f) << text;
+  }
+  Fit_Parameters_Type p;
+  p.np = 1;
+  p.spv = {0.5f};
+  Unit_Redirect out(listing);
+  scale_deviations(p, 9.0f, -1);
+  EXPECT_FLOAT_EQ(p.spv[0], 1.5f);
+  EXPECT_EQ(out.output(), "");
 }
 
 }  // namespace

@@ -413,6 +413,51 @@ TEST_F(Profile_Fit_Run, PoissonCountsMadeByTheModelAreFittedWithinTheirSigmas) {
   }
 }
 
+// The deviations a fit gives are scaled by sqrt(Chi2): counts whose
+// variances are given a hundred times too small (a Chi2 a hundred times
+// larger) give the same values and the same deviations, where the
+// deviations of the weights alone would be ten times smaller. The listing
+// says so and lists the scaled deviations after the final list.
+TEST_F(Profile_Fit_Run, TheDeviationsAreScaledBySqrtChi2) {
+  for (const bool tof : {false, true}) {
+    SCOPED_TRACE(tof ? "time of flight" : "constant wavelength");
+    const Noisy_Case n = tof ? tof_noisy() : cw_noisy();
+    std::vector<std::vector<float>> values, deviations;
+    for (const float variance_factor : {1.0f, 0.01f}) {
+      set_up(n.truth);
+      std::vector<float> y, var;
+      counts(model_values(n.x, tof), y, var);
+      for (float& v : var) v *= variance_factor;
+      load_profile(n.x, y, var, tof ? "TOF" : "2theta");
+      set_up(n.start);
+      int error = -1;
+      if (tof)
+        TOF_Profile_Fit("fit.dat", Profile_Pattern(1), error);
+      else
+        CW_Profile_Fit("fit.dat", Profile_Pattern(1), error);
+      ASSERT_EQ(error, 0);
+      ASSERT_TRUE(Profile_Fit.controls.reached);
+      values.push_back(Profile_Fit.params.pv);
+      deviations.push_back(Profile_Fit.params.spv);
+      const std::string listing = file_text(work / "fit_pf.out");
+      EXPECT_EQ(count_of(listing, " => The standard deviations of the results are those above multiplied by sqrt(Chi2) ="),
+                1);
+      EXPECT_EQ(count_of(listing, "REFINED PARAMETERS AND STANDARD DEVIATIONS SCALED BY SQRT(CHI2)"), 1);
+    }
+    int compared = 0;
+    for (int j = 1; j <= Profile_Fit.params.np; ++j) {
+      const auto k = static_cast<std::size_t>(j - 1);
+      if (Profile_Fit.params.code[k] == 0) continue;
+      SCOPED_TRACE(Profile_Fit.params.nampar[k]);
+      EXPECT_NEAR(values[1][k], values[0][k], 0.2f * deviations[0][k]) << "the same minimum, to its convergence";
+      EXPECT_GT(deviations[0][k], 0.0f);
+      EXPECT_NEAR(deviations[1][k] / deviations[0][k], 1.0f, 0.02f);
+      ++compared;
+    }
+    EXPECT_GT(compared, 10);
+  }
+}
+
 // A small CW case for the listing, the question and the plot: two doublets
 // made by the model on a sloping background, started with shifted positions.
 Fit_Case small_cw(bool shifted) {

@@ -272,6 +272,35 @@ TEST_F(VantorFitResults, ResultWindowWithPlaceholdersAndARepeatedFit) {
   EXPECT_NEAR(tch_fwhm(hg, hl), 0.1f, 2e-5f);
 }
 
+// A result not to be trusted ends each per-peak record of the REF file with
+// its flag, as it ends those of the RST file; the peak of a mixing below 0
+// keeps its placeholders and is flagged too. A trusted result has none.
+TEST_F(VantorFitResults, AnUntrustedResultFlagsItsRefRecords) {
+  for (const std::string flag : {"! not converged", "! not physical", ""}) {
+    SCOPED_TRACE(flag);
+    start();
+    peaks({{30.0f, 1000.0f, 0.1f, 0.4f}, {50.0f, 900.0f, 0.12f, -0.2f}});
+    vp.create_IRF_file = false;
+    vp.X_space = 1;
+    quendo_files.flag = flag;
+    window();
+    const std::string end = flag.empty() ? std::string() : "  " + flag;
+    const auto ref = lines_of_file(dir->file("job_PF.REF"));
+    ASSERT_EQ(ref.size(), 2u + 1 + 2);
+    const auto rst = lines_of_file(dir->file("job_PF.RST"));
+    ASSERT_GE(rst.size(), 2u);
+    for (const std::vector<std::string>& records :
+         {std::vector<std::string>(ref.end() - 2, ref.end()), std::vector<std::string>(rst.end() - 2, rst.end())}) {
+      for (const std::string& record : records) {
+        SCOPED_TRACE(record);
+        EXPECT_TRUE(record.ends_with(end));
+        EXPECT_EQ(record.find('!') == std::string::npos, flag.empty());
+      }
+    }
+    EXPECT_NE(ref[4].find("    ******    ******    ******    ******    ******"), std::string::npos);
+  }
+}
+
 TEST_F(VantorFitResults, InstrumentalCorrectionsGiveTheApparentSizes) {
   start();
   // The instrument: HGi = 0.05, HLi = 0.02 at every angle (IRESO 1).
