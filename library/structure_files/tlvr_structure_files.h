@@ -154,12 +154,75 @@ void qzf_read_spacegroup(Structure_Lines lines, int first, int last, std::string
 void qzf_read_trans(Structure_Lines lines, int first, int last, std::array<std::array<float, 3>, 3>& matrix,
                     std::array<float, 3>& origin);
 
+// ---- CIF syntax ----------------------------------------------------------------
+// The reading of CIF syntax that the structure readers use. Lines
+// first..last (numbered from 1) are cut into data names and values by the
+// CIF 1.1 rules: blanks, tabs and line ends separate tokens; "#" before a
+// token starts a comment to the end of the line; a value in single or double
+// quotes ends at the same quote followed by a blank or the end of the line
+// (so 'O'Neil' is O'Neil); a line beginning with ";" opens a text field,
+// which the next line beginning with ";" closes, and everything between is
+// its value, whatever it holds; "loop_" is followed by its names, then by
+// their values row after row, over as many lines as they take.
+
+// One value: its text without quotes (a text field's lines joined by "\n",
+// without a blank first line), the line where it starts, and how it was
+// written: 0 bare, '\'' or '"' quoted, ';' a text field; a quoted value
+// that the line ends before its closing quote is not closed, and holds the
+// rest of its line. Only a bare "?" (unknown) or "." (inapplicable) stands
+// for no value.
+struct Cif_Value {
+  std::string text;
+  int line = 0;
+  char delimiter = 0;
+  bool closed = true;
+  bool is_placeholder() const { return delimiter == 0 && (text == "?" || text == "."); }
+};
+
+// A loop, or a single item as a loop of one name: the names as written, the
+// line of each, and the values row after row. A loop whose values stop in
+// the middle of a row keeps them; complete_rows() leaves that row out.
+struct Cif_Table {
+  std::vector<std::string> names;
+  std::vector<int> name_lines;
+  std::vector<Cif_Value> values;
+  bool looped = false;
+  std::size_t complete_rows() const { return names.empty() ? 0 : values.size() / names.size(); }
+  // Column of the name (numbered from 1, case ignored); 0 when absent.
+  int column(std::string_view name) const;
+  // The value of row and column, both numbered from 1.
+  const Cif_Value& value(std::size_t row, int column) const;
+};
+
+// The data of a range of lines: its tables in the order of the file, and
+// the first fault of its syntax (a text field or quote left open, an item
+// without its value, a value that belongs to no name), with its line; an
+// empty fault when there is none. Data-block and save-frame headers are
+// passed over: the caller chooses the range of a block.
+struct Cif_Text {
+  std::vector<Cif_Table> tables;
+  std::string fault;
+  int fault_line = 0;
+  // The table holding the name (case ignored), nullptr when none does; the
+  // column of the name in it.
+  const Cif_Table* find(std::string_view name, int* column = nullptr) const;
+};
+
+void read_cif_text(Structure_Lines lines, int first, int last, Cif_Text& text);
+
+// Lines (numbered from 1) beginning with "data_" (lower case, as written,
+// leading blanks allowed) outside text fields: the headers of the data
+// blocks, data_global among them.
+std::vector<int> cif_block_header_lines(Structure_Lines lines);
+
 // ---- CIF items ---------------------------------------------------------------
-// Each reader searches first..last; first moves to the line of the item and
-// stays when the item is absent. Item names are tried in the older
-// "_symmetry_" form and in the "_space_group_" form. A numeric item whose
-// value does not read as a number (not "?" or ".") raises the module's
-// error, naming the item and its line.
+// Each reader reads the data names and values of first..last (read_cif_text)
+// and takes its item from them; first moves to the line of the item's name
+// and stays when the item is absent. A value may be written bare, quoted or
+// as a text field (whose lines become one line, joined by blanks). Item
+// names are tried in the older "_symmetry_" form and in the "_space_group_"
+// form. A numeric item whose value does not read as a number (not "?" or
+// ".") raises the module's error, naming the item and its line.
 void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& values,
                    std::array<float, 6>* std_devs = nullptr);
 void cif_read_chemical_name(Structure_Lines lines, int& first, int last, std::string& name);
@@ -175,13 +238,19 @@ void cif_read_wavelength(Structure_Lines lines, int& first, int last, float& wav
 void cif_read_symmetry_ops(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
 void cif_read_title(Structure_Lines lines, int& first, int last, std::string& title);
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z);
-// The atom-site loop and the anisotropic loop of first..last. A charge
-// written in the type symbol ("Cr3+", "O2-") becomes the atom's charge.
+// The atom-site loop (the loop of "_atom_site_fract_x") and the anisotropic
+// loop of first..last. A charge written in the type symbol ("Cr3+", "O2-")
+// becomes the atom's charge.
 void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms);
 // Data block `block` (1 when absent; data_global is not a block, as in the
-// phase listing) into cell, group and atoms. The group comes from the first
-// of the Hermann-Mauguin symbol, the Hall symbol, the operator loop and the
-// group number that builds one; an atom given B and no U has U = B / 8 pi^2.
+// phase listing) into cell, group and atoms. The operators the block lists
+// define the group, unless the group of its Hermann-Mauguin symbol, else of
+// its Hall symbol (read as a Hall symbol), holds each of them; then, and
+// when no operators are listed, the symbol's group is taken, else the
+// group number's. A rhombohedral symbol or number that leaves the axes open
+// takes the rhombohedral axes in a cell with a = b = c and alpha = beta =
+// gamma other than 90. An atom given B and no U has U = B / 8 pi^2. A text
+// field left open is an error naming its line.
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);

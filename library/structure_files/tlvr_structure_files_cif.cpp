@@ -1,10 +1,13 @@
 // CIF structure reader: the single items (cell, names, formula, symbols,
 // wavelength, operators, title, Z), the atom-site loops and the reading of
-// one data block into a cell, a space group and an atom list.
-#include <algorithm>  // min, max
+// one data block into a cell, a space group and an atom list. Every reader
+// works on the data names and values that read_cif_text cuts from its lines,
+// so that quoted values with blanks, text fields and rows over several lines
+// are read as CIF writes them.
+#include <algorithm>  // min, max, find
 #include <array>
-#include <cctype>  // isalpha, isdigit, toupper
-#include <cmath>   // isfinite
+#include <cctype>  // isalpha, toupper
+#include <cmath>   // isfinite, abs
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,9 +23,8 @@ namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
+namespace cs = tlvr::crystallographic_symmetry;
 namespace mg = tlvr::math_general;
-using detail::adjusted;
-using detail::line_at;
 using detail::set_error;
 using text::trimmed;
 using text::trimmed_length;
@@ -41,89 +43,99 @@ constexpr std::array<std::string_view, 3> number_items = {"_symmetry_Int_Tables_
 constexpr std::array<std::string_view, 6> cell_items = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
 
-std::string_view first_word(std::string_view s) {
-  s = adjusted(s);
-  return s.substr(0, s.find(' '));
+// The text of lines first..last as data names and values.
+Cif_Text text_of(Structure_Lines lines, int first, int last) {
+  Cif_Text text;
+  read_cif_text(lines, first, last, text);
+  return text;
 }
 
-std::string_view after_first_word(std::string_view s) {
-  s = adjusted(s);
-  const std::size_t blank = s.find(' ');
-  return blank == std::string_view::npos ? std::string_view() : adjusted(s.substr(blank));
+// An item of the text: the line of its name and its first value (nullptr
+// when the name has none).
+struct Item {
+  int line = 0;
+  const Cif_Value* value = nullptr;
+  explicit operator bool() const { return line > 0; }
+};
+
+Item find_item(const Cif_Text& text, std::string_view name) {
+  int column = 0;
+  const Cif_Table* table = text.find(name, &column);
+  if (!table) return {};
+  Item item{at1(table->name_lines, column), nullptr};
+  if (table->values.size() >= static_cast<std::size_t>(column)) item.value = &table->value(1, column);
+  return item;
 }
 
-// The line (first..last) whose first word is the item name, case ignored;
-// 0 when none is.
-int find_item(Structure_Lines lines, int first, int last, std::string_view name) {
-  const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
-  const std::string key = su::l_case(name);
-  for (int i = std::max(first, 1); i <= stop; ++i) {
-    const std::string_view w = first_word(lines[zero_based(i)]);
-    if (w.size() == key.size() && su::l_case(w) == key) return i;
-  }
-  return 0;
-}
-
-// The first of the names present; first moves to its line.
+// The first of the names the text holds.
 template <std::size_t N>
-int find_any_item(Structure_Lines lines, int& first, int last, const std::array<std::string_view, N>& names) {
+Item find_any_item(const Cif_Text& text, const std::array<std::string_view, N>& names) {
   for (std::string_view name : names)
-    if (const int at = find_item(lines, first, last, name); at > 0) {
-      first = at;
-      return at;
+    if (Item item = find_item(text, name)) return item;
+  return {};
+}
+
+// The text without the blanks, tabs and carriage returns around it.
+std::string_view without_blanks(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// A value as one line: a text field's lines joined by one blank each, the
+// blanks around them dropped.
+std::string one_line(const Cif_Value& value) {
+  std::string line;
+  std::string_view rest = value.text;
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view part = without_blanks(rest.substr(0, end));
+    if (!part.empty()) {
+      if (!line.empty()) line += ' ';
+      line += part;
     }
-  return 0;
-}
-
-// The text between the first and the last single quote, else between the
-// first and last double quote; nullopt without such a pair.
-std::optional<std::string> quoted_text(std::string_view v) {
-  for (char q : {'\'', '"'}) {
-    const std::size_t i = v.find(q);
-    const std::size_t j = v.rfind(q);
-    if (i != std::string_view::npos && i < j) return std::string(v.substr(i + 1, j - i - 1));
+    if (end == std::string_view::npos) return line;
+    rest.remove_prefix(end + 1);
   }
-  return std::nullopt;
 }
 
-bool is_placeholder(std::string_view v) { return v == "?" || v == "." || v == "#" || v == "; ?"; }
+// A value that says nothing: absent, "?" or "." unquoted, or a text field
+// holding only one of them.
+bool says_nothing(const Cif_Value* value) {
+  if (!value || value->is_placeholder()) return true;
+  if (value->delimiter != ';') return false;
+  const std::string line = one_line(*value);
+  return line.empty() || line == "?" || line == ".";
+}
 
-// A space-group symbol item: the rest of its line, or the next line when
-// that is blank; quoted or, as CIF allows, a single unquoted word.
+// The text of a text-valued item, one line; blank when it says nothing.
 template <std::size_t N>
-std::string symbol_value(Structure_Lines lines, int& first, int last, const std::array<std::string_view, N>& names) {
-  const int at = find_any_item(lines, first, last, names);
-  if (at == 0) return {};
-  std::string_view value = after_first_word(line_at(lines, at));
-  if (value.empty()) value = adjusted(line_at(lines, at + 1));
-  // A blank line or the end of the file after the item: no value.
-  if (value.empty() || is_placeholder(value)) return {};
-  if (auto q = quoted_text(value)) return std::string(adjusted(*q));
-  if (value.front() == '_' || value.front() == ';') return {};
-  return std::string(first_word(value));
+std::string text_item(const Cif_Text& text, int& first, const std::array<std::string_view, N>& names) {
+  const Item item = find_any_item(text, names);
+  if (!item) return {};
+  first = item.line;
+  return says_nothing(item.value) ? std::string() : one_line(*item.value);
 }
 
 // The value and standard deviation of a one-number item. False when the
 // item is absent or unknown; a value that does not read as one finite
 // number is also false, with the module's error naming the item and its
 // line.
-bool number_item(Structure_Lines lines, int& first, int last, std::string_view name, float& value, float& sd) {
-  const int at = find_item(lines, first, last, name);
-  if (at == 0) return false;
-  const std::string_view rest = after_first_word(line_at(lines, at));
-  if (rest.empty() || is_placeholder(rest)) return false;
+bool number_item(const Cif_Text& text, int& first, std::string_view name, float& value, float& sd) {
+  const Item item = find_item(text, name);
+  if (!item || says_nothing(item.value)) return false;
+  const std::string word = one_line(*item.value);
   std::array<float, 2> v{}, s{};
   int n = 0;
-  const std::string_view word = first_word(rest);
   su::getnum_std(word, v, s, n);
   const bool read = !su::string_error && n == 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
   su::init_err_string();
   if (!read) {
-    set_error(" Error reading the item " + std::string(name) + " on line " + std::to_string(at) + ": the value '" +
-              su::printable_excerpt(word) + "' is not a number");
+    set_error(" Error reading the item " + std::string(name) + " on line " + std::to_string(item.value->line) +
+              ": the value '" + su::printable_excerpt(word) + "' is not a number");
     return false;
   }
-  first = at;
+  first = item.line;
   value = v[0];
   sd = s[0];
   return true;
@@ -154,255 +166,183 @@ std::string with_setting_suffix(std::string symbol) {
   return symbol;
 }
 
-// An operator on a loop row: the quoted text, else the first word holding a
-// comma and one of x, y, z.
-std::optional<std::string> operator_on_row(std::string_view row) {
-  if (auto q = quoted_text(row)) return q;
-  std::string_view rest = adjusted(row);
-  while (!rest.empty()) {
-    const std::string_view w = first_word(rest);
-    if (w.find(',') != std::string_view::npos && w.find_first_of("xyzXYZ") != std::string_view::npos)
-      return std::string(w);
-    rest = after_first_word(rest);
-  }
-  return std::nullopt;
-}
-
-// Operators of the first symmetry item present, up to the capacity; the
-// count goes beyond it when more are written.
-int read_operators(Structure_Lines lines, int& first, int last, std::span<std::string> ops) {
+// The operator texts of the first symmetry item present, up to the
+// capacity; the count goes beyond it when more are written. Unknown values
+// are passed over.
+int read_operators(const Cif_Text& text, int& first, std::span<std::string> ops) {
   int n = 0;
-  auto add = [&](std::string op) {
-    if (static_cast<std::size_t>(n) < ops.size()) ops[static_cast<std::size_t>(n)] = std::move(op);
-    ++n;
-  };
-  const int at = find_any_item(lines, first, last, symop_items);
-  if (at == 0) return 0;
-  const std::string_view own = after_first_word(line_at(lines, at));
-  if (!own.empty() && own.front() != '#' && own.front() != '?')
-    if (auto op = operator_on_row(own)) add(*op);
-  const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
-  for (int i = at + 1; i <= stop; ++i) {
-    const std::string_view row = adjusted(line_at(lines, i));
-    if (row.empty()) {
-      first = i + 1;
-      break;
+  for (std::string_view name : symop_items) {
+    int column = 0;
+    const Cif_Table* table = text.find(name, &column);
+    if (!table) continue;
+    first = at1(table->name_lines, column);
+    for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
+      const Cif_Value& v = table->value(row, column);
+      if (says_nothing(&v)) continue;
+      if (static_cast<std::size_t>(n) < ops.size()) ops[static_cast<std::size_t>(n)] = one_line(v);
+      ++n;
     }
-    if (row.front() == '#' || row.front() == '?') continue;
-    if (row.front() == '_') {
-      if (n == 0) continue;  // further names of the loop header
-      break;
-    }
-    if (su::starts_with_nocase(row, "loop_") || su::starts_with_nocase(row, "data_")) break;
-    if (auto op = operator_on_row(row)) add(*op);
+    break;
   }
   return n;
 }
 
 // ---- Atom-site loops ----------------------------------------------------------
 
-// A loop header starting at line `at`: its item names in column order.
-std::vector<std::string> loop_header(Structure_Lines lines, int at, int last, int& first_row) {
-  std::vector<std::string> names;
-  int i = at;
-  for (; i <= last; ++i) {
-    const std::string_view w = first_word(line_at(lines, i));
-    if (w.empty() || w.front() != '_') break;
-    names.emplace_back(w);
-  }
-  first_row = i;
-  return names;
-}
-
-int column_of(const std::vector<std::string>& names, std::string_view name) {
-  for (std::size_t k = 0; k < names.size(); ++k)
-    if (names[k] == name) return one_based(k);
-  return 0;
-}
-
-// One loop row: as many words as the loop has columns, joined over lines
-// when a row is split. Returns false at the end of the rows; `ending` is
-// the line that ended them. A row cut short by the end sets the error.
-bool next_row(Structure_Lines lines, int& i, int last, std::size_t columns, std::vector<std::string>& words,
-              int& row_line) {
-  std::string joined;
-  words.resize(columns + 1);
-  for (std::string& w : words) w.clear();
-  row_line = 0;
-  for (; i <= last; ++i) {
-    const std::string_view line = adjusted(line_at(lines, i));
-    if (line.empty() || line.front() == '_' || su::starts_with_nocase(line, "loop_") ||
-        su::starts_with_nocase(line, "data_"))
-      break;
-    if (line.front() == '#') continue;
-    if (row_line == 0) row_line = i;
-    joined += ' ';
-    joined += line.substr(0, line.find(" #"));
-    int count = 0;
-    su::getword(joined, words, count);
-    if (static_cast<std::size_t>(count) >= columns) {
-      ++i;
-      return true;
-    }
-  }
-  if (row_line != 0)
-    set_error(" Error reading atoms: the row starting on line " + std::to_string(row_line) +
-              " has fewer values than the loop has items");
-  return false;
-}
-
 // A value with its standard deviation; unknown ("?", ".") gives the default.
-bool cif_number(std::string_view word, float& value, float& sd, float unknown) {
-  if (word == "?" || word == ".") {
+bool cif_number(const Cif_Value& v, float& value, float& sd, float unknown) {
+  if (v.is_placeholder()) {
     value = unknown;
     sd = 0.0f;
     return true;
   }
-  std::array<float, 2> v{}, s{};
+  std::array<float, 2> values{}, sds{};
   int n = 0;
-  su::getnum_std(word, v, s, n);
-  value = v[0];
-  sd = s[0];
-  return !su::string_error && n == 1;
+  su::getnum_std(one_line(v), values, sds, n);
+  value = values[0];
+  sd = sds[0];
+  const bool read = !su::string_error && n == 1;
+  su::init_err_string();
+  return read;
 }
 
-bool read_row_number(const std::vector<std::string>& words, int column, std::string_view item, int line,
-                     float& value, float& sd, float unknown) {
+// The number of a row's column (numbered from 1); a loop without the column
+// gives the default.
+bool read_row_number(const Cif_Table& table, std::size_t row, int column, std::string_view item, float& value,
+                     float& sd, float unknown) {
   if (column == 0) {
     value = unknown;
     sd = 0.0f;
     return true;
   }
-  const std::string& w = words[zero_based(column)];
-  if (cif_number(w, value, sd, unknown)) return true;
-  set_error(" Error reading atoms: line " + std::to_string(line) + ", item " + std::string(item) + ", value '" +
-            su::printable_excerpt(w) + "'");
+  const Cif_Value& v = table.value(row, column);
+  if (cif_number(v, value, sd, unknown)) return true;
+  set_error(" Error reading atoms: line " + std::to_string(v.line) + ", item " + std::string(item) + ", value '" +
+            su::printable_excerpt(v.text) + "'");
   return false;
 }
 
-// First line of first..last whose first word begins with the prefix and not
-// with the excluded prefix.
-int find_loop_start(Structure_Lines lines, int first, int last, std::string_view prefix, std::string_view excluded) {
-  for (int i = std::max(first, 1); i <= last; ++i) {
-    const std::string_view w = first_word(line_at(lines, i));
-    if (w.starts_with(prefix) && (excluded.empty() || !w.starts_with(excluded))) return i;
-  }
-  return 0;
+// False, with the module's error naming the line where the last row starts,
+// when the loop's values stop in the middle of a row.
+bool rows_complete(const Cif_Table& table) {
+  if (table.values.size() % table.names.size() == 0) return true;
+  const int line = table.values[table.complete_rows() * table.names.size()].line;
+  set_error(" Error reading atoms: the row starting on line " + std::to_string(line) +
+            " has fewer values than the loop has items");
+  return false;
 }
 
-void read_aniso_loop(Structure_Lines lines, int first, int last, std::vector<Structure_Atom_Type>& atoms) {
-  const int at = find_loop_start(lines, first, last, "_atom_site_aniso_", {});
-  if (at == 0) return;
-  int row_start = 0;
-  const std::vector<std::string> names = loop_header(lines, at, last, row_start);
+// The anisotropic loop: its rows go to the first atom of the same whole
+// label. A loop without its label or one of the six U items is passed over;
+// false, with the module's error, when a row does not read.
+bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& atoms) {
+  int label_col = 0;
+  const Cif_Table* table = text.find("_atom_site_aniso_label", &label_col);
+  if (!table) return true;
   constexpr std::array<std::string_view, 6> u_items = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
                                                        "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
                                                        "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
-  const int label_col = column_of(names, "_atom_site_aniso_label");
   std::array<int, 6> u_col{};
-  for (std::size_t k = 0; k < 6; ++k) u_col[k] = column_of(names, u_items[k]);
-  if (label_col == 0 || std::find(u_col.begin(), u_col.end(), 0) != u_col.end()) return;
-  // Rows go to the first atom of the same whole label.
+  for (std::size_t k = 0; k < 6; ++k) u_col[k] = table->column(u_items[k]);
+  if (std::find(u_col.begin(), u_col.end(), 0) != u_col.end()) return true;
+  if (!rows_complete(*table)) return false;
   std::unordered_map<std::string, std::size_t> by_label;
   for (std::size_t k = atoms.size(); k-- > 0;) by_label[atoms[k].label] = k;
-  std::vector<std::string> words;
-  int row_line = 0;
-  for (int i = row_start; next_row(lines, i, last, names.size(), words, row_line);) {
-    const auto found = by_label.find(words[zero_based(label_col)]);
+  for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
+    const auto found = by_label.find(one_line(table->value(row, label_col)));
     if (found == by_label.end()) continue;
-    Structure_Atom_Type* atom = &atoms[found->second];
+    Structure_Atom_Type& atom = atoms[found->second];
     atom_lists::Tensor6 u{}, s{};
     for (std::size_t k = 0; k < 6; ++k)
-      if (!read_row_number(words, u_col[k], u_items[k], row_line, u[k], s[k], 0.0f)) return;
-    atom->u = u;
-    atom->u_std = s;
-    atom->thermal_kind = "aniso";
-    atom->biso = 0.0f;
-    atom->biso_std = 0.0f;
+      if (!read_row_number(*table, row, u_col[k], u_items[k], u[k], s[k], 0.0f)) return false;
+    atom.u = u;
+    atom.u_std = s;
+    atom.thermal_kind = "aniso";
+    atom.biso = 0.0f;
+    atom.biso_std = 0.0f;
   }
+  return true;
 }
 
-// The group of the block lines first..last: from the first of the
-// Hermann-Mauguin symbol, the Hall symbol, the operator loop and the group
-// number that builds one. False, with the module's error naming the first
-// that failed, when none does.
-bool cif_group(Structure_Lines lines, int first, int last, Group_Symmetry_Type& group) {
-  std::string failed;  // the first source that failed, with its reason
-  auto attempt = [&](std::string_view symbol, std::span<const std::string> ops, std::string_view what) {
-    std::string reason;
-    if (detail::try_group(symbol, group, ops, ops.empty() ? std::string_view() : "GEN", reason, lines)) return true;
-    if (failed.empty()) failed = std::string(what) + " -> " + reason;
-    return false;
-  };
-  std::string hm, hall;
-  int at = first;
-  cif_read_hm_symbol(lines, at, last, hm);
-  at = first;
-  cif_read_hall_symbol(lines, at, last, hall);
-  for (const std::string& symbol : {hm, hall}) {
-    if (trimmed_length(symbol) == 0) continue;
-    const std::string what = "the space group symbol '" + su::printable_excerpt(trimmed(symbol)) + "'";
-    // The group builder reads a symbol of limited width: a longer one is
-    // not cut to a symbol the file does not give.
-    if (trimmed_length(symbol) > crystallographic_symmetry::hm_symbol_width) {
-      if (failed.empty())
-        failed =
-            what + " -> longer than " + std::to_string(crystallographic_symmetry::hm_symbol_width) + " characters";
-      continue;
-    }
-    if (attempt(symbol, {}, what)) return true;
+// The atom-site loop (the one holding the fractional coordinates) and the
+// anisotropic loop of the text; first moves to the loop's first name, then
+// to the line after its last value.
+void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms) {
+  n = 0;
+  atom_lists::Free_Atom_List(atoms);
+  const Cif_Table* table = text.find("_atom_site_fract_x");
+  if (!table) {
+    set_error(" Error reading atoms");
+    return;
   }
-
-  std::vector<std::string> ops(max_symmetry_texts);
-  at = first;
-  const int nops = read_operators(lines, at, last, ops);
-  if (nops > max_symmetry_texts) {
-    if (failed.empty())
-      failed = "the symmetry operators -> more than " + std::to_string(max_symmetry_texts) + " are given";
-  } else if (nops > 0) {
-    ops.resize(static_cast<std::size_t>(nops));
-    if (attempt({}, ops, "the symmetry operators")) return true;
+  first = table->name_lines.front();
+  constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
+                                                       "_atom_site_fract_z"};
+  const int label_col = table->column("_atom_site_label");
+  const int type_col = table->column("_atom_site_type_symbol");
+  const std::array<int, 3> x_col = {table->column(x_items[0]), table->column(x_items[1]), table->column(x_items[2])};
+  const int occ_col = table->column("_atom_site_occupancy");
+  const int u_col = table->column("_atom_site_U_iso_or_equiv");
+  const int b_col = u_col == 0 ? table->column("_atom_site_B_iso_or_equiv") : 0;  // B only without U
+  if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
+    set_error(" Error reading atoms");
+    return;
   }
-
-  for (std::string_view item : number_items) {
-    float v = 0.0f, sd = 0.0f;
-    at = first;
-    if (!number_item(lines, at, last, item, v, sd)) {
-      if (structure_error) {
-        detail::reset_group(group);
-        return false;
+  if (!rows_complete(*table)) return;
+  std::vector<Structure_Atom_Type> read;
+  for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
+    Structure_Atom_Type atom;
+    atom.label = text::cut_to(one_line(table->value(row, label_col)), atom_lists::atom_label_width);
+    // A type symbol may carry the ion's charge ("Cr3+", "O2-"); an unknown
+    // one leaves the label to name the element.
+    const bool typed = type_col != 0 && !says_nothing(&table->value(row, type_col));
+    const std::string type = typed ? one_line(table->value(row, type_col)) : atom.label;
+    atom.chem_symbol = detail::chemical_symbol_of(type);
+    if (typed) atom.charge = detail::charge_of_symbol(type);
+    atom.scatterer_symbol = typed ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Cif_Value& x = table->value(row, x_col[k]);
+      if (x.is_placeholder()) {
+        set_error(" Error reading atoms: line " + std::to_string(x.line) + ", item " + std::string(x_items[k]) +
+                  " has no value");
+        return;
       }
-      continue;
+      if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
     }
-    const int number = static_cast<int>(v);
-    if (static_cast<float>(number) == v && number >= 1 && number <= 230 &&
-        attempt(std::to_string(number), {}, "the space group number " + std::to_string(number)))
-      return true;
-    if (failed.empty())
-      failed = "the space group number " + su::printable_excerpt(after_first_word(line_at(lines, at)));
-    break;
+    if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
+    if (b_col != 0) {
+      float b = 0.0f, sb = 0.0f;
+      if (!read_row_number(*table, row, b_col, "_atom_site_B_iso_or_equiv", b, sb, 0.0f)) return;
+      atom.ueq = b / mg::eight_pi2_v<float>;
+      atom.biso = b;
+      atom.biso_std = sb;
+    } else {
+      float u = 0.0f, s = 0.0f;
+      if (!read_row_number(*table, row, u_col, "_atom_site_U_iso_or_equiv", u, s, 0.0f)) return;
+      atom.ueq = u;
+      atom.biso = u * mg::eight_pi2_v<float>;
+      atom.biso_std = s * mg::eight_pi2_v<float>;
+    }
+    atom.aniso_kind = "u_ij";
+    read.push_back(std::move(atom));
   }
-
-  detail::reset_group(group);
-  set_error(failed.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
-                           : " => Problems with " + failed);
-  return false;
+  first = (table->values.empty() ? table->name_lines.back() : table->values.back().line) + 1;
+  if (!read_aniso_loop(text, read)) return;
+  n = static_cast<int>(read.size());
+  atoms.natoms = n;
+  atoms.atom = std::move(read);
 }
 
-}  // namespace
+// ---- Cell and space group ---------------------------------------------------------
 
-// ---- Single items ----------------------------------------------------------------
-
-void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& values,
-                   std::array<float, 6>* std_devs) {
+void cell_of(const Cif_Text& text, int& first, std::array<float, 6>& values, std::array<float, 6>* std_devs) {
   values = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sd{};
-  const int entry = first;
   int where = first;
   for (std::size_t k = 0; k < 6; ++k) {
-    int at = entry;
+    int at = first;
     float v = 0.0f, s = 0.0f;
-    if (number_item(lines, at, last, cell_items[k], v, s)) {
+    if (number_item(text, at, cell_items[k], v, s)) {
       values[k] = v;
       sd[k] = s;
       where = at;
@@ -414,16 +354,163 @@ void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float
   if (std_devs) *std_devs = sd;
 }
 
+// a = b = c and alpha = beta = gamma, not 90 degrees: the rhombohedral axes.
+bool is_rhombohedral_cell(const std::array<float, 6>& cell) {
+  const auto same = [](float x, float y, float tolerance) { return std::abs(x - y) <= tolerance; };
+  const float length = 1.0e-4f * cell[0];
+  return same(cell[0], cell[1], length) && same(cell[0], cell[2], length) && same(cell[3], cell[4], 1.0e-3f) &&
+         same(cell[3], cell[5], 1.0e-3f) && !same(cell[3], 90.0f, 1.0e-3f);
+}
+
+// A rhombohedral group built on its hexagonal axes (the default of its
+// symbol and number) becomes the same group on rhombohedral axes; false when
+// that setting does not build.
+bool to_rhombohedral_axes(Group_Symmetry_Type& group, std::string& reason) {
+  constexpr std::array<int, 7> rhombohedral = {146, 148, 155, 160, 161, 166, 167};
+  if (std::find(rhombohedral.begin(), rhombohedral.end(), group.Spg_Number) == rhombohedral.end() ||
+      group.Num_Latt < 3)
+    return true;
+  const std::string symbol = std::string(trimmed(group.HM_Symbol)) + " :R";
+  Group_Symmetry_Type on_r;
+  if (!detail::try_group(symbol, on_r, {}, {}, reason, {})) return false;
+  group = std::move(on_r);
+  return true;
+}
+
+// Every operator of `part` is one of `group`, translations compared modulo
+// whole cells.
+bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
+  const auto m = static_cast<std::size_t>(std::max(group.Multiplicity, 0));
+  const auto n = static_cast<std::size_t>(std::max(part.Multiplicity, 0));
+  if (m == 0 || n == 0 || group.SymOp.size() < m || part.SymOp.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool found = false;
+    for (std::size_t j = 0; j < m && !found; ++j) found = cs::equiv_symop(part.SymOp[i], group.SymOp[j], "P");
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The group of the block: the operators the file lists define it, unless
+// each of them is an operator of the group of the Hermann-Mauguin symbol,
+// else the Hall symbol (a list of some of its operators, the identity
+// alone among them, leaves that group whole); that group is also taken when
+// the file lists no operators, or none that build a group; the group number
+// comes last. A symbol or number that
+// leaves the axes of a rhombohedral group open takes the rhombohedral axes
+// in a rhombohedral cell. False, with the module's error naming the first
+// source that failed, when none builds a group.
+bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<float, 6>& cell,
+               Group_Symmetry_Type& group) {
+  std::string failed;  // the first source that failed, with its reason
+  const bool rhombohedral_cell = is_rhombohedral_cell(cell);
+  auto attempt = [&](std::string_view symbol, std::span<const std::string> ops, std::string_view mode,
+                     std::string_view what, bool axes_open, Group_Symmetry_Type& made) {
+    std::string reason;
+    if (detail::try_group(symbol, made, ops, mode, reason, lines) &&
+        (!axes_open || !rhombohedral_cell || to_rhombohedral_axes(made, reason)))
+      return true;
+    detail::reset_group(made);
+    if (failed.empty()) failed = std::string(what) + " -> " + reason;
+    return false;
+  };
+
+  int at = 0;
+  const std::string hm_as_written = text_item(text, at, hm_items);
+  const std::string hm = with_setting_suffix(hm_as_written);
+  // A setting suffix or a ":" in the symbol says which axes it means.
+  const bool hm_axes_open = hm == hm_as_written && hm.find(':') == std::string::npos;
+  const std::string hall = text_item(text, at, hall_items);
+  Group_Symmetry_Type named;
+  bool have_named = false;
+  for (const bool is_hall : {false, true}) {
+    const std::string& symbol = is_hall ? hall : hm;
+    if (trimmed_length(symbol) == 0) continue;
+    const std::string what = "the space group symbol '" + su::printable_excerpt(trimmed(symbol)) + "'";
+    // The group builder reads a symbol of limited width: a longer one is
+    // not cut to a symbol the file does not give.
+    if (trimmed_length(symbol) > cs::hm_symbol_width) {
+      if (failed.empty())
+        failed = what + " -> longer than " + std::to_string(cs::hm_symbol_width) + " characters";
+      continue;
+    }
+    // A Hall symbol is read as one even where a Hermann-Mauguin symbol is
+    // spelled the same ("P 2" is the twofold axis along c).
+    if (attempt(symbol, {}, is_hall ? "HAL" : "", what, !is_hall && hm_axes_open, named)) {
+      have_named = true;
+      break;
+    }
+  }
+
+  std::vector<std::string> ops(max_symmetry_texts);
+  const int nops = read_operators(text, at, ops);
+  if (nops > max_symmetry_texts) {
+    if (failed.empty())
+      failed = "the symmetry operators -> more than " + std::to_string(max_symmetry_texts) + " are given";
+  } else if (nops > 0) {
+    ops.resize(static_cast<std::size_t>(nops));
+    Group_Symmetry_Type listed;
+    if (attempt({}, ops, "GEN", "the symmetry operators", false, listed) &&
+        !(have_named && holds_operators(named, listed))) {
+      group = std::move(listed);
+      return true;
+    }
+  }
+  if (have_named) {
+    group = std::move(named);
+    return true;
+  }
+
+  for (std::string_view item : number_items) {
+    float v = 0.0f, sd = 0.0f;
+    if (!number_item(text, at, item, v, sd)) {
+      if (structure_error) {
+        detail::reset_group(group);
+        return false;
+      }
+      continue;
+    }
+    const int number = static_cast<int>(v);
+    if (static_cast<float>(number) == v && number >= 1 && number <= 230 &&
+        attempt(std::to_string(number), {}, {}, "the space group number " + std::to_string(number), true, group))
+      return true;
+    if (failed.empty()) failed = "the space group number " + su::printable_excerpt(one_line(*find_item(text, item).value));
+    break;
+  }
+
+  detail::reset_group(group);
+  set_error(failed.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
+                           : " => Problems with " + failed);
+  return false;
+}
+
+// The first text field of the text that is not closed, nullptr when every
+// one is: all that follows it would be read as its text.
+const Cif_Value* open_text_field(const Cif_Text& text) {
+  for (const Cif_Table& table : text.tables)
+    for (const Cif_Value& v : table.values)
+      if (v.delimiter == ';' && !v.closed) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- Single items ----------------------------------------------------------------
+
+void cif_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& values,
+                   std::array<float, 6>* std_devs) {
+  cell_of(text_of(lines, first, last), first, values, std_devs);
+}
+
 void cif_read_chemical_name(Structure_Lines lines, int& first, int last, std::string& name) {
   name.clear();
-  for (std::string_view item : {"_chemical_name_common", "_chemical_name_systematic"}) {
-    const int at = find_item(lines, first, last, item);
-    if (at == 0) continue;
-    first = at;
-    const std::string_view value = after_first_word(line_at(lines, at));
-    if (value.empty()) continue;
-    if (is_placeholder(value)) return;
-    name = quoted_text(value).value_or(std::string(value));
+  const Cif_Text text = text_of(lines, first, last);
+  for (std::string_view item_name : {"_chemical_name_common", "_chemical_name_systematic"}) {
+    const Item item = find_item(text, item_name);
+    if (!item) continue;
+    first = item.line;
+    if (!item.value) continue;
+    if (!says_nothing(item.value)) name = one_line(*item.value);
     return;
   }
 }
@@ -433,18 +520,16 @@ void cif_read_formula(Structure_Lines lines, int& first, int last, int& n_types,
   n_types = 0;
   for (auto& s : symbols) s.clear();
   for (auto& c : counts) c = 0.0f;
-  const int at = find_item(lines, first, last, "_chemical_formula_sum");
-  if (at == 0) return;
-  first = at;
-  std::string_view value = after_first_word(line_at(lines, at));
-  if (value.empty()) value = adjusted(line_at(lines, at + 1));
+  const Cif_Text text = text_of(lines, first, last);
+  const Item item = find_item(text, "_chemical_formula_sum");
+  if (!item) return;
+  first = item.line;
+  if (says_nothing(item.value)) return;
+  const std::string value = one_line(*item.value);
   if (value.empty() || value.front() == '?') return;
-  const std::size_t i = value.find('\'');
-  const std::size_t j = value.rfind('\'');
-  if (i == std::string_view::npos || i >= j) return;
   std::array<std::string, max_formula_words> words;
   int nw = 0;
-  su::getword(value.substr(i + 1, j - i - 1), words, nw);
+  su::getword(value, words, nw);
   const std::size_t capacity = counts.empty() ? symbols.size() : std::min(symbols.size(), counts.size());
   nw = std::min<int>(nw, static_cast<int>(capacity));
   auto number_from = [](std::string_view t, float& v) {
@@ -477,111 +562,37 @@ void cif_read_formula(Structure_Lines lines, int& first, int last, int& n_types,
 }
 
 void cif_read_hall_symbol(Structure_Lines lines, int& first, int last, std::string& symbol) {
-  symbol = symbol_value(lines, first, last, hall_items);
+  symbol = text_item(text_of(lines, first, last), first, hall_items);
 }
 
 void cif_read_hm_symbol(Structure_Lines lines, int& first, int last, std::string& symbol) {
-  symbol = with_setting_suffix(symbol_value(lines, first, last, hm_items));
+  symbol = with_setting_suffix(text_item(text_of(lines, first, last), first, hm_items));
 }
 
 void cif_read_wavelength(Structure_Lines lines, int& first, int last, float& wavelength) {
   wavelength = 0.71073f;
   float v = 0.0f, s = 0.0f;
-  if (number_item(lines, first, last, "_diffrn_radiation_wavelength", v, s)) wavelength = v;
+  if (number_item(text_of(lines, first, last), first, "_diffrn_radiation_wavelength", v, s)) wavelength = v;
 }
 
 void cif_read_symmetry_ops(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops) {
   for (auto& op : ops) op.clear();
-  n = std::min<int>(read_operators(lines, first, last, ops), static_cast<int>(ops.size()));
+  n = std::min<int>(read_operators(text_of(lines, first, last), first, ops), static_cast<int>(ops.size()));
 }
 
 void cif_read_title(Structure_Lines lines, int& first, int last, std::string& title) {
-  title.clear();
-  const int at = find_item(lines, first, last, "_publ_section_title");
-  if (at == 0) return;
-  first = at;
-  std::string_view value = after_first_word(line_at(lines, at));
-  if (value.empty()) value = adjusted(line_at(lines, at + 1));
-  if (is_placeholder(value)) return;
-  if (value.size() < 4) value = adjusted(line_at(lines, at + 2));  // a text field opened by ";"
-  title = quoted_text(value).value_or(std::string(value));
+  constexpr std::array<std::string_view, 1> title_item = {"_publ_section_title"};
+  title = text_item(text_of(lines, first, last), first, title_item);
 }
 
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z) {
   z = 0;
   float v = 0.0f, s = 0.0f;
-  if (number_item(lines, first, last, "_cell_formula_units_Z", v, s)) z = static_cast<int>(v);
+  if (number_item(text_of(lines, first, last), first, "_cell_formula_units_Z", v, s)) z = static_cast<int>(v);
 }
 
 void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms) {
-  n = 0;
-  atom_lists::Free_Atom_List(atoms);
-  last = std::min<long long>(last, static_cast<long long>(lines.size()));
-  const int at = find_loop_start(lines, first, last, "_atom_site_", "_atom_site_aniso_");
-  if (at == 0) {
-    set_error(" Error reading atoms");
-    return;
-  }
-  first = at;
-  int row_start = 0;
-  const std::vector<std::string> names = loop_header(lines, at, last, row_start);
-  const int label_col = column_of(names, "_atom_site_label");
-  const int type_col = column_of(names, "_atom_site_type_symbol");
-  const std::array<int, 3> x_col = {column_of(names, "_atom_site_fract_x"), column_of(names, "_atom_site_fract_y"),
-                                    column_of(names, "_atom_site_fract_z")};
-  const int occ_col = column_of(names, "_atom_site_occupancy");
-  const int u_col = column_of(names, "_atom_site_U_iso_or_equiv");
-  const int b_col = u_col == 0 ? column_of(names, "_atom_site_B_iso_or_equiv") : 0;  // B only without U
-  if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
-    set_error(" Error reading atoms");
-    return;
-  }
-  constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
-                                                       "_atom_site_fract_z"};
-  std::vector<Structure_Atom_Type> read;
-  std::vector<std::string> words;
-  int row_line = 0;
-  int i = row_start;
-  while (next_row(lines, i, last, names.size(), words, row_line)) {
-    Structure_Atom_Type atom;
-    atom.label = text::cut_to(words[zero_based(label_col)], atom_lists::atom_label_width);
-    const std::string& type = type_col ? words[zero_based(type_col)] : atom.label;
-    atom.chem_symbol = detail::chemical_symbol_of(type);
-    // A type symbol may carry the ion's charge ("Cr3+", "O2-").
-    if (type_col) atom.charge = detail::charge_of_symbol(type);
-    atom.scatterer_symbol = type_col ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (words[zero_based(x_col[k])] == "?" || words[zero_based(x_col[k])] == ".") {
-        set_error(" Error reading atoms: line " + std::to_string(row_line) + ", item " + std::string(x_items[k]) +
-                  " has no value");
-        return;
-      }
-      if (!read_row_number(words, x_col[k], x_items[k], row_line, atom.x[k], atom.x_std[k], 0.0f)) return;
-    }
-    if (!read_row_number(words, occ_col, "_atom_site_occupancy", row_line, atom.occ, atom.occ_std, 1.0f)) return;
-    if (b_col != 0) {
-      float b = 0.0f, sb = 0.0f;
-      if (!read_row_number(words, b_col, "_atom_site_B_iso_or_equiv", row_line, b, sb, 0.0f)) return;
-      atom.ueq = b / mg::eight_pi2_v<float>;
-      atom.biso = b;
-      atom.biso_std = sb;
-    } else {
-      float u = 0.0f, s = 0.0f;
-      if (!read_row_number(words, u_col, "_atom_site_U_iso_or_equiv", row_line, u, s, 0.0f)) return;
-      atom.ueq = u;
-      atom.biso = u * mg::eight_pi2_v<float>;
-      atom.biso_std = s * mg::eight_pi2_v<float>;
-    }
-    atom.aniso_kind = "u_ij";
-    read.push_back(std::move(atom));
-  }
-  if (structure_error) return;
-  first = i;
-  read_aniso_loop(lines, i, last, read);
-  if (structure_error) return;
-  n = static_cast<int>(read.size());
-  atoms.natoms = n;
-  atoms.atom = std::move(read);
+  atoms_of(text_of(lines, first, last), first, n, atoms);
 }
 
 // ---- One data block ----------------------------------------------------------------
@@ -591,17 +602,16 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         std::optional<int> block) {
   atom_lists::Free_Atom_List(atoms);
   detail::reset_group(group);
-  nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
+  nlines = std::clamp<long long>(nlines, 0, static_cast<long long>(lines.size()));
 
-  // Data blocks: lines beginning "data_" as written; data_global lines end a
-  // block but are not numbered. The phase listing numbers them the same way.
+  // Data blocks: lines beginning "data_" as written, outside text fields;
+  // data_global lines end a block but are not numbered. The phase listing
+  // numbers them the same way.
   std::vector<int> starts;
   std::vector<int> ends;
-  for (int i = 1; i <= nlines; ++i) {
-    const std::string_view header = adjusted(line_at(lines, i));
-    if (!header.starts_with("data_")) continue;
+  for (const int i : cif_block_header_lines(lines.first(static_cast<std::size_t>(nlines)))) {
     if (!ends.empty() && ends.back() == 0) ends.back() = i - 1;
-    if (header.find("data_global") != std::string_view::npos) continue;
+    if (detail::line_at(lines, i).find("data_global") != std::string_view::npos) continue;
     if (static_cast<int>(starts.size()) == max_phase_blocks) {
       set_error(" => Too many phases in this file ");
       return;
@@ -622,28 +632,32 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   const int first = at1(starts, k);
   const int last = at1(ends, k);
+  const Cif_Text text = text_of(lines, first, last);
+  if (const Cif_Value* open = open_text_field(text)) {
+    set_error(" => The text field opened on line " + std::to_string(open->line) +
+              " is not closed: the lines after it would be read as its text");
+    return;
+  }
 
   // Cell.
   std::array<float, 6> par{}, sd{};
   int at = first;
-  cif_read_cell(lines, at, last, par, &sd);
+  cell_of(text, at, par, &sd);
   if (structure_error) return;
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   if (cm::crys_error) {
-    set_error(" => The cell of this data block is no cell: " + std::string(adjusted(cm::crys_error_text)));
+    set_error(" => The cell of this data block is no cell: " + std::string(detail::adjusted(cm::crys_error_text)));
     return;
   }
 
   // Atoms.
   at = first;
   int n = 0;
-  cif_read_atoms(lines, at, last, n, atoms);
+  atoms_of(text, at, n, atoms);
   if (structure_error) return;
 
-  // Space group: the Hermann-Mauguin symbol when it decodes, else the Hall
-  // symbol, else the operator loop, else the group number.
-  if (!cif_group(lines, first, last, group)) return;
+  if (!cif_group(text, lines, par, group)) return;
 
   // Multiplicities, occupancy factors and thermal parameters.
   const float m_general = static_cast<float>(group.Multiplicity);

@@ -83,7 +83,7 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
                std::string_view mode, std::string& reason, Structure_Lines lines) {
   reset_group(group);
   if (ops.empty())
-    cs::set_spacegroup(symbol, group);
+    cs::set_spacegroup(symbol, group, {}, std::nullopt, mode);
   else
     cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;

@@ -45,8 +45,10 @@ bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 
-// Builds the group from a symbol (ops empty) or from operator texts with the
-// mode "GEN" or "FIX". A failure, or a group without operators, gives the
+// Builds the group from a symbol (ops empty; the mode "HAL" reads it as a
+// Hall symbol, an empty mode as set_spacegroup takes any symbol) or from
+// operator texts with the mode "GEN" or "FIX". A failure, or a group without
+// operators, gives the
 // reason and leaves the group empty; the module's error is not raised. When
 // an operator is no crystallographic operator the reason names it and the
 // first of `lines` (numbered from 1) that holds its text.

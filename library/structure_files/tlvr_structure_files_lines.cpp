@@ -157,11 +157,10 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
   const std::vector<std::string> lines = listing_lines(filename);
   if (lines.empty()) return;
   const int n = static_cast<int>(lines.size());
-  for (int i = 1; i <= n; ++i) {
+  // Header lines inside a text field are its text, not blocks.
+  for (const int i : cif_block_header_lines(lines)) {
     const std::string_view s = stripped(at1(lines, i));
-    if (s.empty() || s.front() == '#') continue;
     if (s.find("data_global") != std::string_view::npos) continue;
-    if (!s.starts_with("data_")) continue;
     if (nphases > 0) at1(ranges, nphases)[1] = i - 1;
     if (static_cast<std::size_t>(nphases) == capacity) break;  // no room for more
     ++nphases;

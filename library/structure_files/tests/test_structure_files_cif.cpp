@@ -55,7 +55,9 @@ TEST(CifItems, OperatorsQuotedOrNotWithTheirLoopNames) {
     std::vector<std::string> ops;
   };
   const std::vector<Case> cases = {
-      {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n\"-x, -y, -z\"\n\n'x, y, -z'", {"x, y, z", "-x, -y, -z"}},
+      // A blank line does not end a loop: its rows go on to the next name.
+      {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n\"-x, -y, -z\"\n\n'x, y, -z'",
+       {"x, y, z", "-x, -y, -z", "x, y, -z"}},
       {"loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2 -x,-y,-z\nloop_\n_atom_site_label",
        {"x,y,z", "-x,-y,-z"}},
       {"loop_\n_space_group_symop_operation_xyz\n_space_group_symop_id\nx,y,z 1\n-x,y+1/2,-z+1/2 2\n_cell_length_a 5",

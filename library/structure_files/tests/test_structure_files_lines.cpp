@@ -102,6 +102,9 @@ TEST(PhaseListings, PhasesOfCifAndControlFiles) {
                                "COMM\n 0 5 2 0 0 0\n!  Data for PHASE number: 1\n!\nNaCl\n"
                                "F m -3 m\n");
   const Scratch_File no_data("no_data.cif", "# nothing but comments\n\n");
+  // A header line inside a text field is the field's text.
+  const Scratch_File text_field("text_field.cif",
+                                "data_a\n_publ_section_comment\n;\ndata_other\n;\n_cell_length_a 5\ndata_b\n");
   struct Case {
     std::string file;
     std::vector<Phase> phases;
@@ -112,6 +115,7 @@ TEST(PhaseListings, PhasesOfCifAndControlFiles) {
       {mixed_case.name(), {{"a", 1, 2}}, ""},
       {global.name(), {{"a", 3, 4}, {"b", 5, 8}}, ""},
       {no_data.name(), {}, ""},
+      {text_field.name(), {{"a", 1, 6}, {"b", 7, 7}}, ""},
       {data_dir + "/two_phases.pcr", {{"Silicon standard", 15, 26}, {"Corundum", 27, 34}}, ""},
       {data_dir + "/multi_pattern.pcr", {{"Hematite", 9, 13}, {"Magnetite", 14, 15}}, ""},
       {one_block.name(), {{"NaCl", 5, 6}}, " Locating Phases failed in this PCR. Please, check it!"},
