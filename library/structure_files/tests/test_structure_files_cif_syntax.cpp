@@ -179,7 +179,8 @@ TEST(CifSyntax, HallSymbolsThatAreAlsoHermannMauguinSymbols) {
 
 // A rhombohedral group given by its symbol or number alone takes the
 // rhombohedral axes in a rhombohedral cell, the hexagonal axes in a
-// hexagonal cell; a suffix that names the axes is kept.
+// hexagonal cell; a suffix that names the axes is kept; operators on
+// rhombohedral axes listed by the file give those axes whatever the symbol.
 TEST(CifSyntax, RhombohedralGroupsTakeTheAxesOfTheCell) {
   const std::string rhombohedral_cell =
       "_cell_length_a 5.1\n_cell_length_b 5.1\n_cell_length_c 5.1\n"
@@ -198,6 +199,10 @@ TEST(CifSyntax, RhombohedralGroupsTakeTheAxesOfTheCell) {
     const cs::Group_Symmetry_Type on_r = tlvr::test_support::group_of(g.symbol + " :R");
     const cs::Group_Symmetry_Type on_h = tlvr::test_support::group_of(g.symbol);
     ASSERT_EQ(on_h.Multiplicity, 3 * on_r.Multiplicity) << g.symbol;
+    // The operators on rhombohedral axes, listed by the file.
+    std::string rhombohedral_operators = "loop_\n_space_group_symop_operation_xyz\n";
+    for (int k = 0; k < on_r.Multiplicity; ++k)
+      rhombohedral_operators += "'" + on_r.SymopSymb[static_cast<std::size_t>(k)] + "'\n";
     struct Reading {
       std::string items;
       const cs::Group_Symmetry_Type* expected;
@@ -208,6 +213,9 @@ TEST(CifSyntax, RhombohedralGroupsTakeTheAxesOfTheCell) {
         {hexagonal_cell + "_symmetry_space_group_name_H-M '" + g.symbol + "'\n", &on_h},
         {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " H'\n", &on_h},
         {hexagonal_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " R'\n", &on_r},
+        {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " H'\n" + rhombohedral_operators,
+         &on_r},
+        {rhombohedral_cell + rhombohedral_operators, &on_r},
     };
     for (const Reading& r : readings) {
       const auto s = read_lines(split_lines("data_r\n" + r.items + atoms), "r.cif", "cif");
