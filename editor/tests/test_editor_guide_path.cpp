@@ -4,10 +4,14 @@
 // Ka2, a Chebyshev background, Thompson-Cox-Hastings peaks), the CIF
 // imported in the editor (the file it writes is the one the guide shows),
 // the data file and its format set, the refinement switched on, the low
-// angles excluded from 0, the codes ticked in the Refinement dialog with the
-// widths started far off, the engine run from Tools > "Pradex" and the
-// refined values, converged, those the pattern was made from; and a
+// angles excluded from 0, the codes ticked in the Refinement dialog in the
+// two runs of the guide's example (the scale from the import's value and
+// the background first, then the zero, the cell and the widths started far
+// off), each value typed one the guide gives, the engine run from Tools >
+// "Pradex" and the refined values, converged, those the pattern was made
+// from; the guide's command lines make the folder they enter; and a
 // mistyped space group refused in the editor's box.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -71,6 +75,17 @@ std::vector<std::string> fenced_block_after(const std::vector<std::string>& sect
   return block;
 }
 
+// The text of the lines, joined by single blanks (a phrase of the guide may
+// run over two lines).
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    for (std::string word; in >> word;) text += (text.empty() ? "" : " ") + word;
+  }
+  return text;
+}
+
 // The words of the guide's command line that runs `program` (a line of a
 // fenced block beginning with "<build>/.../program").
 std::vector<std::string> guide_command(const std::vector<std::string>& section, const std::string& program) {
@@ -109,6 +124,15 @@ std::optional<Refined> final_value(const std::vector<std::string>& listing, cons
 TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   const std::vector<std::string> section = guide_section("7");
   ASSERT_FALSE(section.empty()) << "no section 7 in the guide";
+  // Every value the user types below is one the guide gives for the example.
+  const std::string guide_text = joined(section);
+  for (const char* phrase :
+       {"For the example: `rutile.dat`, \"X,Y,SIGMA (XYDATA)\".",
+        "For the example: \"X-Ray\", `Thmin` 10, `Thmax` 120 and `Step` 0.02 (the range of `rutile.dat`), `NCY` 40.",
+        "For the example: one region from 0 to 18, and `Cthm` 0.7998",
+        "The first: the scale, from the import's 0.001, and three background coefficients, the first started at 500.",
+        "the zero, a, c, U, V, W, X and Y, with U, V and W started at 0.030, -0.018 and 0.018"})
+    EXPECT_NE(guide_text.find(phrase), std::string::npos) << "the guide does not say: " << phrase;
   // The pattern, made by the guide's command from its calculation file.
   for (const char* name : {"rutile.cif", "rutile_pattern.pcr"})
     fs::copy_file(guide_dir / "examples" / name, dir / name);
@@ -145,8 +169,8 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
     drv::choose_tab(ed::profile_data_dialog, 1441, 109);
   });
   drv::user_step([] {
-    drv::type_into(109, 1165, "10.0");
-    drv::type_into(109, 1166, "120.0");
+    drv::type_into(109, 1165, "10");
+    drv::type_into(109, 1166, "120");
     drv::type_into(109, 1167, "0.02");
     drv::push_button(ed::profile_data_dialog, 1);
   });
@@ -165,21 +189,37 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
     drv::type_into(301, 1096, "0.7998");
     drv::push_button(ed::geometry_dialog, 1);
   });
-  // The weight of the pattern in the fit.
-  drv::user_step([] {
-    drv::type_into(ed::patterns_dialog, 1132, "1.0");
-    drv::push_button(ed::patterns_dialog, 1);
-  });
-  // 7.5 The cycles and the codes: scale and background, zero and cell, widths.
+  drv::user_step([] { drv::push_button(ed::patterns_dialog, 1); });
+  // 7.5 The cycles and the codes, in the two runs of the example: first the
+  // scale, from the import's value, and the background ...
   drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_refinement); });
   drv::user_step([] {
     drv::type_into(104, 1045, "40");
     drv::push_button(124, 1125);  // Pattern 1: Background
   });
   drv::user_step([] {
-    drv::edit_cell(128, 1042, 1, 1, "500.0");
+    drv::edit_cell(128, 1042, 1, 1, "500");
     for (int column : {2, 4, 6}) drv::click_cell_check(128, 1042, column, 1);
     drv::push_button(128, 1);
+  });
+  drv::user_step([] { drv::push_button(263, 1271); });  // Phase 1: Profile
+  drv::user_step([] {
+    drv::click_cell_check(ed::profile_dialog, 1266, 2, 1);  // Scale, as the import gives it
+    drv::push_button(ed::profile_dialog, 1);
+  });
+  drv::user_step([] { drv::push_button(104, 1); });
+  drv::user_step([] { drv::select_menu(ed::cmd_save); });
+  // The engine from Tools > "Pradex", its rewrite reloaded (7.5, 7.6).
+  drv::answer_button("", 1);  // Re-load PCR File? Yes
+  drv::user_step([] {
+    drv::run_processes(true);
+    drv::select_menu(ed::cmd_run_engine);
+  });
+  // ... then the zero, the cell and the widths, from the refined scale.
+  std::string first_listing;
+  drv::user_step([&] {
+    first_listing = read("rutile.out");
+    drv::push_button(ed::main_dialog, ed::button_refinement);
   });
   drv::user_step([] { drv::push_button(124, 1127); });  // Pattern 1: Instrumental
   drv::user_step([] {
@@ -188,8 +228,6 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   });
   drv::user_step([] { drv::push_button(263, 1271); });  // Phase 1: Profile
   drv::user_step([] {
-    drv::edit_cell(ed::profile_dialog, 1266, 1, 1, "0.03");
-    drv::click_cell_check(ed::profile_dialog, 1266, 2, 1);  // Scale
     drv::click_cell_check(ed::profile_dialog, 1378, 2, 1);  // a (b follows it)
     drv::click_cell_check(ed::profile_dialog, 1378, 6, 1);  // c
     // U, V, W three times what they are, X and Y as the import gives them.
@@ -204,12 +242,8 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   });
   drv::user_step([] { drv::push_button(104, 1); });
   drv::user_step([] { drv::select_menu(ed::cmd_save); });
-  // 7.6 The engine from Tools > "Pradex", its rewrite reloaded.
   drv::answer_button("", 1);  // Re-load PCR File? Yes
-  drv::user_step([] {
-    drv::run_processes(true);
-    drv::select_menu(ed::cmd_run_engine);
-  });
+  drv::user_step([] { drv::select_menu(ed::cmd_run_engine); });
   drv::user_step([] {
     drv::run_processes(false);
     drv::select_menu(ed::cmd_exit);
@@ -227,8 +261,15 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
       if (line.rfind("W_PAT ", 0) == 0) line = "W_PAT";
     }
   EXPECT_EQ(written, shown);
-  ASSERT_EQ(drv::processes().size(), 1u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "rutile"}));
+  ASSERT_EQ(drv::processes().size(), 2u);
+  for (const auto& run : drv::processes())
+    EXPECT_EQ(run.argv, (std::vector<std::string>{PX2K_PROGRAM, "rutile"}));
+  // The first run: the scale and the background come near.
+  EXPECT_NE(first_listing.find("Convergence reached at this CYCLE"), std::string::npos) << first_listing;
+  const std::optional<Refined> first_scale = final_value(lines_of(first_listing), "Scale_ph1_pat1");
+  ASSERT_TRUE(first_scale.has_value()) << first_listing;
+  EXPECT_GT(first_scale->value, 0.02);
+  EXPECT_LT(first_scale->value, 0.07);
   const std::vector<std::string> listing = lines_of(read("rutile.out"));
   EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [](const std::string& l) {
     return l.find("Convergence reached at this CYCLE") != std::string::npos;
@@ -257,6 +298,25 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   EXPECT_LE(*chi2, 1.3);
   // The reloaded model holds the refined cell.
   EXPECT_NEAR(en::Profile_Parameters.Phase_Pattern_Cell(1, 1, 1), 4.5937f, 0.001f);
+}
+
+// A command line of the guide that enters a folder first makes it, so that
+// it runs as written in a fresh shell.
+TEST_F(EditorGuidePath, TheGuidesCommandLinesMakeTheFolderTheyEnter) {
+  int entered = 0;
+  for (const std::string& line : lines_of(tool_tests::file_text(guide_dir / "users_guide.md"))) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+      if (words[k] != "cd") continue;
+      ++entered;
+      const std::vector<std::string> made = {"mkdir", "-p", words[k + 1], "&&"};
+      EXPECT_TRUE(k >= made.size() && std::equal(made.begin(), made.end(), words.begin() + (k - made.size())))
+          << "the folder " << words[k + 1] << " is not made before it is entered: " << line;
+    }
+  }
+  EXPECT_GE(entered, 2) << "the examples of sections 1 and 7";
 }
 
 // A mistyped symbol typed for the phase is refused with the symbol and the
