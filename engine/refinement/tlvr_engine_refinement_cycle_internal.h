@@ -23,11 +23,12 @@ inline int Atom_Offset(int phase) {
 void Listing_And_Screen(const std::string& line);
 
 // The warnings of a run on refined parameters that have lost their meaning,
-// each phase in each pattern warned once per run: a phase whose every peak
-// lies off the observed points of a powder pattern (in its excluded regions
-// or beyond its range) while its scale or profile parameters there are
-// refined, so that they act on the data through peak tails only; and a
-// refined pseudo-Voigt mixing eta that the shifts took outside 0..1.
+// each warned once per run: a phase whose every peak lies off the observed
+// points of a powder pattern (in its excluded regions or beyond its range)
+// while its scale or profile parameters there are refined, so that they act
+// on the data through peak tails only, and one so placed in every pattern it
+// takes part in while its atom parameters are refined; and a refined
+// pseudo-Voigt mixing eta that the shifts took outside 0..1 in a pattern.
 class Parameter_Meaning_Warnings {
  public:
   // After the profiles of a cycle, from the positions they computed.
@@ -37,6 +38,7 @@ class Parameter_Meaning_Warnings {
 
  private:
   std::set<std::pair<int, int>> unobserved_, mixing_;  // (phase, pattern) warned
+  std::set<int> unobserved_atoms_;                     // phases warned
 };
 
 }  // namespace tlvr::engine::cycle_internal

@@ -1,7 +1,7 @@
 // The cycle's warnings on refined parameters that have lost their meaning:
 // a phase of a powder pattern none of whose peaks is observed, a pseudo-Voigt
 // mixing outside 0..1.
-#include <algorithm>  // min
+#include <algorithm>  // max, min
 #include <optional>
 #include <string>
 
@@ -30,6 +30,17 @@ bool slots_refined(int ph, int p, int first, int last) {
   return false;
 }
 
+// Whether any parameter of an atom of phase ph is refined.
+bool atoms_refined(int ph) {
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  if (!A.Atom_Number.allocated()) return false;
+  const int first = Atom_Offset(ph) + 1, last = Atom_Offset(ph) + at1(Phase_Flags, ph).Nat;
+  for (int a = std::max(first, 1); a <= std::min(last, A.Atom_Number.extent(0)); ++a)
+    for (int s = 1; s <= std::min(Atom_Parameter_Slots, A.Atom_Number.extent(1)); ++s)
+      if (A.Atom_Number(a, s) > 0) return true;
+  return false;
+}
+
 std::string value_text(float v) { return std::string(text::stripped(fio::fmt("(G12.5)", v))); }
 
 }  // namespace
@@ -40,11 +51,17 @@ void Listing_And_Screen(const std::string& line) {
 }
 
 void Parameter_Meaning_Warnings::check_observed_peaks() {
-  for (int p = 1; p <= std::min(Dimension_Limits.NPATT, Max_Patterns); ++p) {
-    if (!powder_pattern(p)) continue;
-    for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
-      if (Phase_Pattern(ph, p).Contribution != 1 || unobserved_.contains({ph, p})) continue;
-      if (!slots_refined(ph, p, 1, Profile_Parameter_Slots) || !Phase_Peaks_All_Excluded(ph, p)) continue;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    // Whether the phase takes part in some pattern, and is observed in none.
+    bool contributes = false, observed = false;
+    for (int p = 1; p <= std::min(Dimension_Limits.NPATT, Max_Patterns); ++p) {
+      if (!Pattern_In_Use(p) || Phase_Pattern(ph, p).Contribution != 1) continue;
+      contributes = true;
+      if (!powder_pattern(p) || !Phase_Peaks_All_Excluded(ph, p)) {
+        observed = true;
+        continue;
+      }
+      if (unobserved_.contains({ph, p}) || !slots_refined(ph, p, 1, Profile_Parameter_Slots)) continue;
       unobserved_.insert({ph, p});
       Listing_And_Screen(" => WARNING: no peak of phase " + std::to_string(ph) +
                          " lies on the observed points of pattern " + std::to_string(p) +
@@ -53,6 +70,11 @@ void Parameter_Meaning_Warnings::check_observed_peaks() {
           "    Its refined scale and profile parameters in that pattern act on the data only through "
           "the tails of its peaks: fix them");
     }
+    if (!contributes || observed || unobserved_atoms_.contains(ph) || !atoms_refined(ph)) continue;
+    unobserved_atoms_.insert(ph);
+    Listing_And_Screen(" => WARNING: no peak of phase " + std::to_string(ph) +
+                       " lies on the observed points of any pattern: its refined atom parameters act on the data "
+                       "only through the tails of its peaks: fix them");
   }
 }
 

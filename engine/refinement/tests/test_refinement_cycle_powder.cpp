@@ -256,7 +256,8 @@ void refine_profile_slot(int phase, int slot, int number) {
 // first) whose (111) at 25.0 and (200) at 29.0 degrees lie in the excluded
 // region 24 .. 30 and whose (220) at 41.4 lies beyond the pattern, beside
 // the phase the pattern was made from: its refined scale and mixing act on
-// the data only through the tails of its peaks. The run says so once.
+// the data only through the tails of its peaks. The run says so once; and
+// of its refined atoms, which no pattern observes either.
 TEST(CyclePowder, APhaseWithoutObservedPeaksIsWarnedOf) {
   Engine_Test_State state;
   Scratch_Directory dir;
@@ -299,12 +300,22 @@ TEST(CyclePowder, APhaseWithoutObservedPeaksIsWarnedOf) {
   EXPECT_EQ(count_screen(" => WARNING: no peak of phase 1"), 0);
   const std::vector<std::string> out = file_lines("x.out");
   EXPECT_EQ(std::count(out.begin(), out.end(), unobserved), 1);
-  // The phase no longer refined in that pattern is not warned of.
-  Recorded_Messages = {};
+  // With nothing of it refined in that pattern the phase is not warned of;
+  // with the B of its atom refined, it is, the only pattern it takes part
+  // in observing none of its peaks.
   for (int s : {1, 17}) Profile_Parameters.Profile_Number(2, s, p) = 0;
-  Run_Flags.Refined_Parameter_Count = 0;
-  run_loop();
-  EXPECT_EQ(count_screen(" => WARNING: no peak of phase 2"), 0);
+  at1(Phase_Flags, 2).Nat = 1;  // atom 1, phase 1 having none
+  for (const bool atom_refined : {false, true}) {
+    Recorded_Messages = {};
+    Atom_Parameters.Atom_Number(1, 4) = atom_refined ? 1 : 0;
+    Atom_Parameters.Atom_Code(1, 4) = atom_refined ? 1.0f : 0.0f;
+    Run_Flags.Refined_Parameter_Count = atom_refined ? 1 : 0;
+    run_loop();
+    EXPECT_EQ(count_screen(unobserved), 0);
+    EXPECT_EQ(count_screen(" => WARNING: no peak of phase 2 lies on the observed points of any pattern: its refined "
+                           "atom parameters act on the data only through the tails of its peaks: fix them"),
+              atom_refined ? 1 : 0);
+  }
 }
 
 // The mixing eta refined from 0.6 against a pattern made with eta 0.4, and
