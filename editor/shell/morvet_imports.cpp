@@ -274,6 +274,14 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
   sf::cif_read_title(all, first, n, s.title);
   sf::init_err_structure_files();
   s.title = std::string(text::trimmed(s.title));
+  // A powder CIF names its phase where it has no title: the name is then
+  // the title and the phase's name.
+  if (s.title.empty()) {
+    first = 1;
+    sf::cif_read_phase_name(all, first, n, s.title);
+    sf::init_err_structure_files();
+    s.title = std::string(text::trimmed(s.title));
+  }
   for (std::size_t k = 0; k < 3; ++k) {
     s.cell[k] = cell.Lengths[k];
     s.cell[k + 3] = cell.Angles[k];

@@ -83,6 +83,7 @@ class Private_Folder {
 // The file in the editor of the settings (waiting for it), or in the
 // built-in one.
 void open_in_editor(const std::string& file, bool read_only) {
+  Refresh_Editor_Settings();
   const std::string editor(text::trimmed(Settings.editor));
   if (editor.empty()) {
     Show_In_Text_Editor(file, read_only);
@@ -136,8 +137,11 @@ void Run_Engine_Current() {
         data_name = Stem_Of_Chosen_File(chosen);
     }
   }
-  // A name found neither beside the editor nor on the PATH is tried as it
-  // is; when it does not start, the box says how to name the engine.
+  // The engine as the settings file names it now (the box below tells the
+  // user to write it there); a name found neither beside the editor nor on
+  // the PATH is tried as it is, and when it does not start, the box says how
+  // to name the engine.
+  Refresh_Editor_Settings();
   const std::string found = Engine_Program();
   std::vector<std::string> argv = {found.empty() ? configured_engine() : found, bare_name(run_name)};
   if (!data_name.empty()) argv.push_back(bare_name(data_name));

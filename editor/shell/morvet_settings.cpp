@@ -1,8 +1,11 @@
 // The editor's settings file morvet.set: the outside text editor, the
 // engine's executable, the help browser, the last directory and up to ten
-// user tools, read once at start and written once at the end.
+// user tools, read at start and written at the end. The file is the user's
+// to write while the editor runs: the engine and the outside editor are
+// taken from it again where they are used, and the end keeps what it holds.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -38,17 +41,20 @@ User_Tool tool_of(std::string_view value) {
   return tool;
 }
 
-}  // namespace
-
-std::string Settings_File_Name() {
-  const std::string sep(1, Settings.separator);
-  if (Settings.os_code == "WIND")
-    return Settings.install_directory.empty() ? std::string("morvet.set")
-                                              : Settings.install_directory + sep + "morvet.set";
-  return environment("HOME") + sep + ".pxs" + sep + "morvet.set";
+// The text of the settings file; nothing when there is no such file.
+std::optional<std::string> settings_file_text() {
+  std::error_code ec;
+  const std::string file = Settings_File_Name();
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
-void Parse_Editor_Settings(std::string_view text) {
+// The keys and tools of a settings file's text, into `into`.
+void parse_settings(std::string_view text, Editor_Settings& into) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -67,39 +73,60 @@ void Parse_Editor_Settings(std::string_view text) {
     if (key == "Tools") {
       if (equals != std::string::npos) {
         // The eleventh tool line ends the reading.
-        if (Settings.tools.size() >= static_cast<std::size_t>(max_user_tools)) break;
-        Settings.tools.push_back(tool_of(line.substr(equals + 1)));
+        if (into.tools.size() >= static_cast<std::size_t>(max_user_tools)) break;
+        into.tools.push_back(tool_of(line.substr(equals + 1)));
       }
     } else if (key == "Edito") {
-      Settings.editor = value;
+      into.editor = value;
     } else if (key == "Prade") {
-      Settings.engine = value;
+      into.engine = value;
     } else if (key == "Brows") {
-      Settings.browser = value;
+      into.browser = value;
     } else if (key == "LastD") {
-      Settings.last_directory = value;
+      into.last_directory = value;
     }
     if (end >= text.size()) break;
   }
 }
+
+// The settings a file's text gives (on defaults).
+Editor_Settings settings_of_text(std::string_view text) {
+  Editor_Settings read;
+  parse_settings(text, read);
+  return read;
+}
+
+}  // namespace
+
+std::string Settings_File_Name() {
+  const std::string sep(1, Settings.separator);
+  if (Settings.os_code == "WIND")
+    return Settings.install_directory.empty() ? std::string("morvet.set")
+                                              : Settings.install_directory + sep + "morvet.set";
+  return environment("HOME") + sep + ".pxs" + sep + "morvet.set";
+}
+
+void Parse_Editor_Settings(std::string_view text) { parse_settings(text, Settings); }
 
 void Read_Editor_Settings() {
   Settings = Editor_Settings{};
   Settings.install_directory = environment("PRADEX");
   Settings.os_code = gk::InfoOpSystemName().rfind("WIN", 0) == 0 ? "WIND" : "UNIX";
   Settings.separator = gk::InfoOpSystemSeparator();
-  const std::string file = Settings_File_Name();
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec)) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    Parse_Editor_Settings(content.str());
-  } else {
+  if (const std::optional<std::string> text = settings_file_text())
+    Parse_Editor_Settings(*text);
+  else
     Settings.engine = Settings.os_code == "WIND" ? "wpx2k" : "px2k";
-  }
   const std::string sep(1, Settings.separator);
   Settings.help_folder = Settings.install_directory + sep + "morvet_htman" + sep;
+}
+
+void Refresh_Editor_Settings() {
+  const std::optional<std::string> text = settings_file_text();
+  if (!text) return;
+  const Editor_Settings read = settings_of_text(*text);
+  Settings.engine = read.engine;
+  Settings.editor = read.editor;
 }
 
 std::string Editor_Settings_Text() {
@@ -139,6 +166,15 @@ bool Write_Editor_Settings() {
     const std::string folder = environment("HOME") + Settings.separator + ".pxs";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+  }
+  // What the file holds now is kept: lines the user wrote into it while the
+  // editor ran are not written over with those read at the start.
+  if (const std::optional<std::string> text = settings_file_text()) {
+    const Editor_Settings read = settings_of_text(*text);
+    Settings.editor = read.editor;
+    Settings.engine = read.engine;
+    Settings.browser = read.browser;
+    Settings.tools = read.tools;
   }
   if (Settings.engine.empty()) Settings.engine = "wpx2k";
   std::error_code ec;

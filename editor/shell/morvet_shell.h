@@ -261,9 +261,16 @@ std::string Settings_File_Name();
 void Read_Editor_Settings();
 // Parses the text of a settings file into Settings (tools and keys).
 void Parse_Editor_Settings(std::string_view text);
+// The engine and the outside editor taken again from the settings file when
+// it exists (a line written into it since the start counts at once); the
+// other settings stay as they are.
+void Refresh_Editor_Settings();
 // The text of the settings file as written.
 std::string Editor_Settings_Text();
-// Writes the file; false (with an error box naming it) when it cannot.
+// Writes the file; false (with an error box naming it) when it cannot. The
+// editor, engine, browser and tools the file holds at that moment are those
+// written (the user may have changed them meanwhile); the last directory is
+// the working directory.
 bool Write_Editor_Settings();
 
 // --------------------------------------------- engine and outside programs

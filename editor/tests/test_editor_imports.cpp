@@ -148,6 +148,29 @@ TEST_F(EditorImports, PickingTheResWhenAnInsOfTheStemExistsImportsTheIns) {
   EXPECT_EQ(drv::prompts()[0].flags, 10);
 }
 
+// The title line and the phase's name: the CIF's title, else the name of
+// its powder phase; neither leaves both empty.
+TEST_F(EditorImports, CifTitleElseItsPowderPhaseNameNamesTheFileAndThePhase) {
+  struct Case {
+    const char* items;
+    const char* name;
+  };
+  const std::string structure = std::string(cif_text).substr(std::string(cif_text).find("_cell_length_a"));
+  for (const Case& c : {Case{"_publ_section_title 'Our orthorhombic test'\n", "Our orthorhombic test"},
+                        Case{"_pd_phase_name 'Iron oxide, phase 2'\n", "Iron oxide, phase 2"},
+                        Case{"_pd_phase_name\n;\nIron oxide\n;\n", "Iron oxide"},
+                        Case{"_publ_section_title 'Our orthorhombic test'\n_pd_phase_name FeO\n", "Our orthorhombic test"},
+                        Case{"_pd_phase_name ?\n", ""},
+                        Case{"", ""}}) {
+    tool_tests::write_file(dir / "c.cif", std::string("data_test\n") + c.items + structure);
+    ed::Editor.Pcr_File_Stem = "c";
+    ASSERT_TRUE(ed::Import_Cif_File()) << c.items;
+    EXPECT_EQ(std::string(tlvr::text::trimmed(en::Pcr_Title)), tlvr::text::trimmed(std::string("COMM ") + c.name))
+        << c.items;
+    EXPECT_EQ(std::string(tlvr::text::trimmed(tlvr::at1(en::Phase_Commands, 1).Phase_Name)), c.name) << c.items;
+  }
+}
+
 TEST_F(EditorImports, CifGivesOccupancyBySiteMultiplicityAndSpeciesWithoutCharge) {
   tool_tests::write_file(dir / "c.cif", cif_text);
   ed::Editor.Pcr_File_Stem = "c";

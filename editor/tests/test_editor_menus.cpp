@@ -1,5 +1,6 @@
 // The engine of Tools > "Pradex" found beside the editor or on the PATH
-// (and what is said when it is found nowhere), Help > Manual on the help
+// (and what is said when it is found nowhere), the engine of a settings
+// file written while the editor runs, Help > Manual on the help
 // folder's page or the user's guide, Ctrl+S, and a change of the background
 // kind that starts the new kind from values that mean something for it.
 #include <cmath>
@@ -72,6 +73,35 @@ TEST_F(EditorMenus, TheEngineIsFoundOnThePathAndOtherwiseSaidHowToNameIt) {
   EXPECT_NE(said.find("\"  Pradex = \" of the settings file " + (dir / ".pxs" / "morvet.set").string()),
             std::string::npos)
       << said;
+}
+
+// The settings file written, as the box says, while the editor runs: the
+// next Tools > "Pradex" starts the engine it names, without a restart, and
+// the end of the editor keeps the file's lines instead of writing over them.
+TEST_F(EditorMenus, ASettingsFileWrittenWhileTheEditorRunsCountsAtOnceAndIsKept) {
+  control_file(two_phase_text);
+  tool_tests::write_file(dir / "x.dat", "data\n");
+  const fs::path engine = dir / "bin" / "my_px2k";
+  ASSERT_FALSE(fs::exists(dir / ".pxs"));
+  drv::script_start_failure();
+  drv::answer_button("Error Message", 1);
+  drv::answer_button("", 2);  // no reload
+  drv::user_step([] { drv::select_menu(ed::cmd_run_engine); });
+  drv::user_step([&] {
+    fs::create_directories(dir / ".pxs");
+    tool_tests::write_file(dir / ".pxs" / "morvet.set",
+                           "! written by hand\n  Pradex = " + engine.string() + "\n  Editor = my_editor\n");
+    drv::select_menu(ed::cmd_run_engine);
+  });
+  drv::user_step(exit_program);
+  run_program({"x"});
+  ASSERT_EQ(drv::processes().size(), 2u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "x"}));
+  EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{engine.string(), "x"}));
+  const std::string kept = read(".pxs/morvet.set");
+  EXPECT_NE(kept.find("\n  Pradex = " + engine.string() + "\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\n  Editor = my_editor\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\n  LastDirectory = "), std::string::npos) << kept;
 }
 
 TEST_F(EditorMenus, TheManualIsTheHelpFoldersPageElseTheUsersGuide) {

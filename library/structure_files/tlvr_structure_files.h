@@ -237,6 +237,8 @@ void cif_read_wavelength(Structure_Lines lines, int& first, int last, float& wav
 // Operators of the symmetry loop, quoted or not (at most ops.size()).
 void cif_read_symmetry_ops(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
 void cif_read_title(Structure_Lines lines, int& first, int last, std::string& title);
+// The name of a powder phase ("_pd_phase_name").
+void cif_read_phase_name(Structure_Lines lines, int& first, int last, std::string& name);
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z);
 // The atom-site loop (the loop of "_atom_site_fract_x") and the anisotropic
 // loop of first..last. A charge written in the type symbol ("Cr3+", "O2-")

@@ -585,6 +585,11 @@ void cif_read_title(Structure_Lines lines, int& first, int last, std::string& ti
   title = text_item(text_of(lines, first, last), first, title_item);
 }
 
+void cif_read_phase_name(Structure_Lines lines, int& first, int last, std::string& name) {
+  constexpr std::array<std::string_view, 1> phase_item = {"_pd_phase_name"};
+  name = text_item(text_of(lines, first, last), first, phase_item);
+}
+
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z) {
   z = 0;
   float v = 0.0f, s = 0.0f;

@@ -294,13 +294,17 @@ TEST(CifSyntax, ItemReadersTakeValuesInEveryForm) {
   const auto lines = split_lines(
       "_publ_section_title\n;\n Two lines\n of title\n;\n_chemical_name_common \"Iron 'rust' oxide\"\n"
       "_chemical_formula_sum\n;\nFe2 O3\n;\n_symmetry_space_group_name_H-M \"P n m a\"\n"
-      "_cell_length_a '5.43(2)'\n");
+      "_cell_length_a '5.43(2)'\n_pd_phase_name 'Haematite, Fe2O3'\n");
   const int last = static_cast<int>(lines.size());
-  std::string title, name, hm;
+  std::string title, name, hm, phase;
   int first = 1;
   cif_read_title(lines, first, last, title);
   EXPECT_EQ(title, "Two lines of title");
   EXPECT_EQ(first, 1);
+  first = 1;
+  cif_read_phase_name(lines, first, last, phase);
+  EXPECT_EQ(phase, "Haematite, Fe2O3");
+  EXPECT_EQ(first, 13);
   first = 1;
   cif_read_chemical_name(lines, first, last, name);
   EXPECT_EQ(name, "Iron 'rust' oxide");
