@@ -9,6 +9,8 @@
 #include "start_up_configuration.h"
 #include "profile_list.h"
 #include "program_stop.h"
+#include "vantor2006_operations.h"
+#include "vantor2006_peaks.h"
 #include "vantor2006_profiles.h"
 #include "pattern_loading.h"  // Load_Buffer_File, Open_Pattern_Files
 #include "tlvr_fixed_text.h"

@@ -22,6 +22,8 @@
 #include "spectral_lines.h"
 #include "x_space.h"
 #include "detector_mode.h"
+#include "vantor2006_operations.h"
+#include "vantor2006_peaks.h"
 #include "vantor2006_profiles.h"
 #include "pattern_loading.h"
 #include "vantor2006_drawing.h"

@@ -12,6 +12,8 @@
 #include "file_commands.h"
 #include "profile_list.h"
 #include "main_window.h"
+#include "vantor2006_operations.h"
+#include "vantor2006_peaks.h"
 #include "vantor2006_profiles.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"

@@ -16,6 +16,8 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "main_window.h"
+#include "vantor2006_operations.h"
+#include "vantor2006_peaks.h"
 #include "vantor2006_profiles.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_message_boxes.h"

@@ -15,6 +15,8 @@
 
 #include "vantor2006_detector.h"
 #include "vantor2006_drawing.h"
+#include "vantor2006_operations.h"
+#include "vantor2006_peaks.h"
 #include "vantor2006_profiles.h"
 #include "vantor2006_shell.h"
 #include "tlvr_gui_kit.h"

@@ -10,7 +10,7 @@
 
 #include "plot_state.h"
 #include "profile_list.h"
-#include "vantor2006_profiles.h"
+#include "vantor2006_operations.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 
