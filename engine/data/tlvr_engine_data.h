@@ -212,6 +212,16 @@ Reflection_Code Unpack_Reflection_Code(int code);
 // pass. Nothing happens when nmax <= 0 or the selection is empty.
 void Sort_Reflections(int p, int nmax, int sel);
 
+// Whether propagation vector v (1..Nvk) of the phase is a vector of the
+// reciprocal lattice of its space group, centring included (k = 0 always is;
+// (0 0 1) of an I lattice is not). Such a vector describes the structure of
+// no vector at all: its satellites h + k fall on the reflections themselves,
+// so the reflection generation enters none of them beside the reflections,
+// and the moments it carries scatter into the reflections without vector.
+bool Lattice_Propagation_Vector(int phase, int v);
+// Whether one of the phase's propagation vectors is.
+bool Any_Lattice_Propagation_Vector(int phase);
+
 // The primary reflections of phase ph of an integrated-intensity run (always
 // in pattern 1), nmax the capacity of the scratch lists, ub the phase's UB
 // matrix when it has one.

@@ -6,7 +6,7 @@
 // copied in reverse order to the top of the reflection arrays, where the
 // integrated-intensity calculation reads it.
 #include <algorithm>  // max, min
-#include <cmath>      // abs, sin
+#include <cmath>      // abs, lround, sin
 #include <numbers>
 #include <optional>
 #include <string>
@@ -109,6 +109,13 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
   const int origin_multiplicity = flags.Nvk_Minus == "Y" ? 1 : 2;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   std::vector<std::array<float, 3>> store;
+  // A vector of the reciprocal lattice enters as the zero vector: no
+  // satellite of 000 and, when the reflections themselves are entered, no
+  // satellites (they would fall on the reflections, which carry its
+  // moments); with Irf -1 its satellites are the reflections themselves,
+  // packed as the progenitor h - k.
+  std::vector<bool> lattice(static_cast<std::size_t>(vectors));
+  for (int t = 1; t <= vectors; ++t) lattice[static_cast<std::size_t>(t - 1)] = Lattice_Propagation_Vector(ph, t);
   int v = 0;
   bool phi = nvk == 0;
   // One pass over the terms first .. vectors + 1 of the reflection h with
@@ -116,17 +123,24 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
   const auto pass = [&](const ru::Hkl_Short_Type& g, int sigma, int first) {
     for (int t = first; t <= vectors + 1; ++t) {
       std::array<float, 3> u{};
+      std::array<int, 3> shift = {0, 0, 0};  // taken from the packed indices
       if (t == 1) {
         if (!phi) continue;
         for (int i = 0; i < 3; ++i) u[static_cast<std::size_t>(i)] = static_cast<float>(sigma * g.Hkl[static_cast<std::size_t>(i)]);
       } else {
         const std::array<float, 3>& kv = k[static_cast<std::size_t>(t - 2)];
+        const bool on_lattice = lattice[static_cast<std::size_t>(t - 2)];
         if (phi) {
-          for (int i = 0; i < 3; ++i)
-            u[static_cast<std::size_t>(i)] =
-                static_cast<float>(sigma * g.Hkl[static_cast<std::size_t>(i)]) + kv[static_cast<std::size_t>(i)];
+          if (on_lattice && !satellites_only) continue;
+          for (std::size_t i = 0; i < 3; ++i) {
+            u[i] = static_cast<float>(sigma * g.Hkl[i]);
+            if (on_lattice)
+              shift[i] = static_cast<int>(std::lround(kv[i]));
+            else
+              u[i] += kv[i];
+          }
         } else {
-          if (std::abs(kv[0]) + std::abs(kv[1]) + std::abs(kv[2]) < zero_vector) continue;
+          if (on_lattice || std::abs(kv[0]) + std::abs(kv[1]) + std::abs(kv[2]) < zero_vector) continue;
           u = kv;
         }
       }
@@ -144,7 +158,7 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
       if (t == 1 && satellites_only) continue;
       std::array<int, 3> hkl = {0, 0, 0};
       if (phi)
-        for (int i = 0; i < 3; ++i) hkl[static_cast<std::size_t>(i)] = sigma * g.Hkl[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < 3; ++i) hkl[i] = sigma * g.Hkl[i] - shift[i];
       const std::optional<int> code = Pack_Reflection_Code(ph, 1, hkl);
       if (!code) continue;  // indices beyond the packed range
       if (nvk != 0) {

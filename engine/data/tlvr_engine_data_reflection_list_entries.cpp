@@ -81,6 +81,9 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
   const auto offer = [&](const Entry_Candidate& e) {
     if (make(e) && nvk > 0) satellites.add(e.H);
   };
+  const auto on_lattice = [&](int v) {
+    return static_cast<std::size_t>(v - 1) < rules.lattice.size() && rules.lattice[static_cast<std::size_t>(v - 1)];
+  };
   for (const Generated_Reflection& g : generated) {
     bool packable = true;
     for (int i : g.hkl) packable = packable && std::abs(i) <= Max_Packed_Index;
@@ -89,7 +92,7 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
       origin_pending = false;
       for (int v = 1; v <= nvk; ++v) {
         const std::array<float, 3>& k = rules.k[static_cast<std::size_t>(v - 1)];
-        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) continue;
+        if (on_lattice(v) || std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) continue;
         offer({k, {0, 0, 0}, v, g.multiplicity, true});
       }
     }
@@ -100,10 +103,25 @@ void Enumerate_Reflection_Entries(std::span<const Generated_Reflection> generate
       for (int v = first; v <= nvk + 1; ++v) {
         std::array<float, 3> h = {static_cast<float>(progenitor[0]), static_cast<float>(progenitor[1]),
                                   static_cast<float>(progenitor[2])};
-        if (v >= 2)
-          for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += rules.k[static_cast<std::size_t>(v - 2)][static_cast<std::size_t>(i)];
+        std::array<int, 3> packed = progenitor;
+        if (v >= 2) {
+          const std::array<float, 3>& k = rules.k[static_cast<std::size_t>(v - 2)];
+          if (on_lattice(v - 1)) {
+            // Its satellite of +-h is +-h itself: beside the reflections it
+            // would enter their moments twice.
+            if (!rules.satellites_only) continue;
+            bool fits = true;
+            for (std::size_t i = 0; i < 3; ++i) {
+              packed[i] = progenitor[i] - static_cast<int>(std::lround(k[i]));
+              fits = fits && std::abs(packed[i]) <= Max_Packed_Index;
+            }
+            if (!fits) continue;
+          } else {
+            for (std::size_t i = 0; i < 3; ++i) h[i] += k[i];
+          }
+        }
         if (is_duplicate(h)) continue;
-        offer({h, progenitor, v - 1, g.multiplicity, false});
+        offer({h, packed, v - 1, g.multiplicity, false});
       }
     }
   }

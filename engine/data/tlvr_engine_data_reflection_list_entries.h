@@ -3,7 +3,8 @@
 // phase with or without propagation vectors, in their order (origin
 // satellites first, then per reflection the reflection itself and its
 // satellites h + k, then -h + k), the layer rule applied and the duplicate
-// satellites removed.
+// satellites removed. A propagation vector of the reciprocal lattice gives
+// the entries of the zero vector.
 //
 //     detail::Satellite_Rules rules;
 //     rules.k = {{0.5f, 0.0f, 0.0f}};
@@ -26,6 +27,13 @@ struct Generated_Reflection {
 
 struct Satellite_Rules {
   std::vector<std::array<float, 3>> k;  // the phase's propagation vectors
+  // Per vector, whether it is a vector of the phase's reciprocal lattice.
+  // Such a vector enters as the zero vector does: no origin satellite; when
+  // the reflections themselves are entered, no satellites either (they fall
+  // on the reflections, which carry the vector's moments); with Irf -1 its
+  // satellites of h are +-h themselves, with the progenitor +-h - k so that
+  // progenitor + k gives the real indices.
+  std::vector<bool> lattice;
   bool satellites_only = false;         // Irf -1: the reflections themselves are not entered
   bool opposite_only = false;           // negative-Nvk mark with EFF_MOMENT: only H = -S is a duplicate
   float tau = 1.0e-4f;                  // tolerance of the duplicate test

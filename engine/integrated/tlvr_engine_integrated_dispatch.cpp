@@ -241,7 +241,7 @@ float Integrated_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int off
       }
       float nuclear = 0.0f;
       if (R.ICOD(j, n) > 0 || R.IWW(j, n) > 0) Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, nuclear);
-      if ((sym.MagMat >= 1 && f.Nvk == 0) || sym.Mag_Below == 1) {
+      if ((sym.MagMat >= 1 && Fundamentals_Take_Moments(phase)) || sym.Mag_Below == 1) {
         const Magnetic_Routine routine = reduced_routine(f);
         if (set) {
           const detail::Magnetic_Domain_Contributions_Call call{
@@ -299,10 +299,12 @@ float Intensity_Sf_Dispatch(int n, int j, int phase, int nsym, int nat, int offs
     case -10:
       if (ivk == 0) {
         // A fundamental reflection: the nuclear part, and the magnetic part
-        // of a commensurate structure or of a phase marked "Mag".
+        // of a phase without vectors, of one with a vector of its reciprocal
+        // lattice, or of a phase marked "Mag".
         float nuclear = 0.0f;
         Structure_Factor(n, j, phase, nsym, nat, offset, cen, q, s2, nuclear);
-        if ((sym.MagMat > 0 && f.Nvk == 0) || sym.Mag_Below == 1) magnetic_part = full_magnetic_part(c, f, set, work);
+        if ((sym.MagMat > 0 && Fundamentals_Take_Moments(phase)) || sym.Mag_Below == 1)
+          magnetic_part = full_magnetic_part(c, f, set, work);
         store_magnetic_part(j, n, magnetic_part);
         result = nuclear + magnetic_part;
         break;

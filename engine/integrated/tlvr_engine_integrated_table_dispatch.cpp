@@ -134,7 +134,7 @@ std::optional<float> Table_Sf_Dispatch(const Table_Sf_Call& c, Table_Sf_Pass& pa
         return value;
       }
       Annealing_Partial_Sf(c.n, c.top, c.j, c.phase, c.nsym, c.nat, c.offset, c.cen, c.q, c.s2, value);
-      if ((sym.MagMat > 0 && f.Nvk == 0) || (pass.Magnetic_Symmetry_Flag && sym.Mag_Below == 1)) {
+      if ((sym.MagMat > 0 && Fundamentals_Take_Moments(c.phase)) || (pass.Magnetic_Symmetry_Flag && sym.Mag_Below == 1)) {
         const float m = reduced_magnetic_part(c, f, pass);
         store_magnetic_part(c.j, c.n, m);
         pass.Magnetic_Part = m;

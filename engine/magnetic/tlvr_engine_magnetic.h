@@ -111,6 +111,12 @@ void Magnetic_Sf_Basis_Search(int pattern, int last, int reflection, int phase, 
 // call of each routine takes up the atom parameters again.
 void Clear_Magnetic_Moments(int phase = 0);
 
+// Whether moments of the phase scatter into its reflections without vector
+// (the fundamental reflections): it has no propagation vectors, or one of
+// them is a vector of its reciprocal lattice (Lattice_Propagation_Vector),
+// which describes the same structure.
+bool Fundamentals_Take_Moments(int phase);
+
 // Lists on the run's listing (unit 7) the crystallographic components of the
 // real and imaginary Fourier coefficients of the moments of every atom of a
 // phase given in spherical form (slots 6-8 and 9-11 as modulus, phi, theta)

@@ -9,6 +9,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector
 #include "tlvr_engine_magnetic_internal.h"
 #include "tlvr_engine_structure_factors.h"
 
@@ -59,10 +60,11 @@ bool Equivalent_To_Minus(int phase, int k) {
 
 bool Atom_Takes_Vector(int phase, int vek, int k) {
   if (vek == 0 || std::abs(vek) == k) return true;
-  if (vek > 0) return false;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int partner = f.Nvk_Minus == "Y" ? -vek + f.Nvk / 2 : -vek + 1;
-  return k == partner;
+  if (vek < 0 && k == partner) return true;
+  if (k != 0) return false;
+  return Lattice_Propagation_Vector(phase, std::abs(vek)) || (vek < 0 && Lattice_Propagation_Vector(phase, partner));
 }
 
 bool Magnetic_Atom(int atom) {
@@ -420,6 +422,11 @@ math_3d::Mat3<int> Magnetic_Rotation(int code) {
     for (auto& row : m)
       for (int& e : row) e = -e;
   return m;
+}
+
+bool Fundamentals_Take_Moments(int phase) {
+  if (phase < 1 || phase > Max_Phases) return false;
+  return at1(Phase_Flags, phase).Nvk == 0 || Any_Lattice_Propagation_Vector(phase);
 }
 
 void Clear_Magnetic_Moments(int phase) {

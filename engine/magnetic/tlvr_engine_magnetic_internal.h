@@ -58,7 +58,9 @@ Reflection_Setup Prepare_Reflection(int pattern, int reflection, int phase, int 
 // Whether vector k of the phase is equivalent to its opposite (k = 0: yes).
 bool Equivalent_To_Minus(int phase, int k);
 // Whether an atom with propagation-vector item vek contributes to reflections
-// of vector k, and whether it is magnetic (N_t not 0 nor 2).
+// of vector k (a reflection without vector, k = 0, also takes the atoms of a
+// vector of the reciprocal lattice, whose moments repeat from cell to cell as
+// those of vek 0 do), and whether it is magnetic (N_t not 0 nor 2).
 bool Atom_Takes_Vector(int phase, int vek, int k);
 bool Magnetic_Atom(int atom);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>  // abs
 
+#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
@@ -37,19 +38,24 @@ float Reduced_Magnetic_Intensity(int p, int r, int ph, const std::array<float, 3
   const int offset = Atom_Offset(ph);
   const int jbt = std::abs(f.Jbt);
   float I = 0.0f;
-  if (jbt == 10 && sym.MagMat >= 1 && f.Nvk == 0) {
+  if (jbt == 10 && sym.MagMat >= 1 && Fundamentals_Take_Moments(ph)) {
     if (f.Isy == -2)
       Magnetic_Sf_Basis(p, r, ph, sym.Nsym, f.Nat, offset, sym.Cen, x, ss, I);
     else
       Magnetic_Sf_Symmetry(p, r, ph, sym.Nsym, f.Nat, offset, sym.Cen, x, ss, I);
   } else if (jbt == 15 && sym.MagMat > 0) {
-    // The magnetic switch of the reflection's vector (vector 1 stands for a
-    // phase without vectors).
+    // The magnetic switch of the reflection's vector: vector 1 stands for a
+    // phase without vectors; a reflection without vector of a phase with
+    // vectors takes the switches of its vectors of the reciprocal lattice.
     const std::vector<int>& used = at1(Phase_Blocks, ph).K_Used;
-    int k = Reflection_Arrays.IHKL(r, p);
-    if (k == 0 && f.Nvk == 0) k = 1;
-    if (k >= 1 && k < static_cast<int>(used.size()) && used[static_cast<std::size_t>(k)] == 1)
-      Magnetic_Sf_Symmetry(p, r, ph, sym.Nsym, f.Nat, offset, sym.Cen, x, ss, I);
+    const auto switched = [&](int k) {
+      return k >= 1 && k < static_cast<int>(used.size()) && used[static_cast<std::size_t>(k)] == 1;
+    };
+    const int k = Reflection_Arrays.IHKL(r, p);
+    bool on = switched(k);
+    if (k == 0 && f.Nvk == 0) on = switched(1);
+    for (int v = 1; k == 0 && !on && v <= f.Nvk; ++v) on = switched(v) && Lattice_Propagation_Vector(ph, v);
+    if (on) Magnetic_Sf_Symmetry(p, r, ph, sym.Nsym, f.Nat, offset, sym.Cen, x, ss, I);
   }
   Engine_Array<float, 2>& stored = Reflection_Arrays.Magnetic_FF;
   if (stored.contains({r, p})) stored(r, p) = I;

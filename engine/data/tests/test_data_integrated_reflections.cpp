@@ -142,6 +142,54 @@ TEST_F(IntegratedReflections, SatellitesOfAPropagationVector) {
   for (int r = 2; r <= count(); ++r) EXPECT_LE(R.REFS(r - 1, 2, 1), R.REFS(r, 2, 1));
 }
 
+// A vector of the reciprocal lattice, k = 0 or (1 0 -1), gives the list of
+// the phase without vectors: with Irf 0 every reflection once without vector
+// (no satellite of 000, none on the reflections); with Irf -1 the same
+// reflections, each as the satellite of the vector whose progenitor h - k
+// gives them back. Before, (1 0 -1) added 000 + k and took reflections
+// away from the list as satellites.
+TEST_F(IntegratedReflections, AVectorOfTheReciprocalLatticeGivesTheListWithoutVectors) {
+  struct Entry {
+    std::array<int, 3> H;  // real indices
+    int vector, multiplicity;
+    float s;
+    bool operator<(const Entry& o) const { return H < o.H; }
+  };
+  const auto entries = [&](const std::vector<std::array<float, 3>>& k, int irf) {
+    prepare("P -1", 400);
+    at1(Phase_Flags, 1).Nvk = static_cast<int>(k.size());
+    at1(Phase_Blocks, 1).K_Vector = k;
+    Phase_Pattern(1, 1).Irf = irf;
+    Generate_Integrated_Reflections(400, 1, std::nullopt);
+    std::vector<Entry> made;
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    for (int r = 1; r <= count(); ++r) {
+      std::array<int, 3> H = code(r).hkl;
+      const int v = R.IHKL(r, 1);
+      if (v >= 1)
+        for (std::size_t i = 0; i < 3; ++i) H[i] += static_cast<int>(std::lround(k[static_cast<std::size_t>(v - 1)][i]));
+      made.push_back({H, v, R.MLT(r, 1), R.REFS(r, 4, 1)});
+    }
+    std::sort(made.begin(), made.end());
+    return made;
+  };
+  const std::vector<Entry> without = entries({}, 0);
+  ASSERT_GT(without.size(), 20u);
+  for (const std::array<float, 3>& k : {std::array<float, 3>{0.0f, 0.0f, 0.0f}, std::array<float, 3>{1.0f, 0.0f, -1.0f}}) {
+    for (int irf : {0, -1}) {
+      SCOPED_TRACE("k = (" + std::to_string(k[0]) + " " + std::to_string(k[2]) + "), Irf " + std::to_string(irf));
+      const std::vector<Entry> got = entries({k}, irf);
+      ASSERT_EQ(got.size(), without.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].H, without[i].H) << i;
+        EXPECT_EQ(got[i].vector, irf == -1 ? 1 : 0) << i;
+        EXPECT_EQ(got[i].multiplicity, without[i].multiplicity) << i;
+        EXPECT_FLOAT_EQ(got[i].s, without[i].s) << i;
+      }
+    }
+  }
+}
+
 TEST_F(IntegratedReflections, SignOfNvkSatellitesOnlyAndTheUBMatrix) {
   with_vector({0.5f, 0.0f, 0.0f}, true);
   Phase_Pattern(1, 1).Irf = -1;

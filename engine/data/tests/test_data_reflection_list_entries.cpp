@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>  // abs
 #include <set>
 #include <vector>
 
@@ -89,6 +90,80 @@ TEST(ReflectionEntries, SatellitesAgreeWithABruteForceEnumeration) {
     for (const Entry_Candidate& e : made) {
       EXPECT_TRUE(!c.satellites_only || e.vector != 0);
       EXPECT_TRUE(!e.origin || e.progenitor == (std::array<int, 3>{0, 0, 0}));
+    }
+  }
+}
+
+// A propagation vector of the reciprocal lattice (here (0, 0, 1) and (1, 0,
+// -1) of a primitive cell) describes the structure of the zero vector: the
+// entries are those the zero vector gives, each reflection once with its own
+// multiplicity and, as a satellite, the progenitor that the vector carries to
+// it; with the reflections themselves entered, no satellite falls on them.
+// Before, its satellites h + k took the place of the reflections they fell
+// on, with the multiplicity of h and an origin satellite k first.
+TEST(ReflectionEntries, AVectorOfTheReciprocalLatticeGivesTheEntriesOfTheZeroVector) {
+  std::vector<Generated_Reflection> generated = friedel_box(2);
+  // Multiplicities that tell the reflections apart.
+  for (Generated_Reflection& g : generated) g.multiplicity = 2 + 3 * std::abs(g.hkl[0]) + 5 * std::abs(g.hkl[1]) + 7 * std::abs(g.hkl[2]);
+  const auto entries = [&](const std::vector<std::array<float, 3>>& k, const std::vector<bool>& lattice,
+                           bool satellites_only, bool opposite_only = false) {
+    Satellite_Rules rules;
+    rules.k = k;
+    rules.lattice = lattice;
+    rules.satellites_only = satellites_only;
+    rules.opposite_only = opposite_only;
+    std::vector<Entry_Candidate> made;
+    Enumerate_Reflection_Entries(generated, rules, [&](const Entry_Candidate& e) {
+      made.push_back(e);
+      return true;
+    });
+    return made;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::array<float, 3>> k;
+    std::vector<bool> lattice;
+    bool satellites_only;
+  };
+  const std::array<float, 3> zero{}, half = {0.5f, 0.0f, 0.0f};
+  const std::vector<Case> cases = {
+      {"(0 0 1), Irf 0", {{0.0f, 0.0f, 1.0f}}, {true}, false},
+      {"(0 0 1), Irf -1", {{0.0f, 0.0f, 1.0f}}, {true}, true},
+      {"(1 0 -1) after (1/2 0 0)", {half, {1.0f, 0.0f, -1.0f}}, {false, true}, false},
+      {"(1 0 -1) after (1/2 0 0), Irf -1", {half, {1.0f, 0.0f, -1.0f}}, {false, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::array<float, 3>> zeroed = c.k;
+    for (std::size_t v = 0; v < zeroed.size(); ++v)
+      if (c.lattice[v]) zeroed[v] = zero;
+    const std::vector<Entry_Candidate> got = entries(c.k, c.lattice, c.satellites_only);
+    const std::vector<Entry_Candidate> want = entries(zeroed, std::vector<bool>(zeroed.size(), false), c.satellites_only);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_FALSE(got.empty());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const Entry_Candidate &a = got[i], &b = want[i];
+      EXPECT_EQ(a.H, b.H) << i;
+      EXPECT_EQ(a.vector, b.vector) << i;
+      EXPECT_EQ(a.multiplicity, b.multiplicity) << i;
+      EXPECT_EQ(a.origin, b.origin) << i;
+      // The progenitor and the vector of the entry give its indices H.
+      const std::array<float, 3> k = a.vector == 0 ? zero : c.k[static_cast<std::size_t>(a.vector - 1)];
+      for (std::size_t q = 0; q < 3; ++q)
+        EXPECT_FLOAT_EQ(static_cast<float>(a.progenitor[q]) + k[q], a.H[q]) << i << " component " << q;
+    }
+  }
+  // Where only H = -S counts as a duplicate (the negative-Nvk mark with
+  // EFF_MOMENT), the satellites on the reflections themselves are not
+  // entered either: the entries are those of the phase without vectors.
+  const std::vector<Entry_Candidate> plain = entries({}, {}, false);
+  for (const std::array<float, 3>& k : {zero, std::array<float, 3>{0.0f, 0.0f, 1.0f}}) {
+    const std::vector<Entry_Candidate> got = entries({k, {-k[0], -k[1], -k[2]}}, {true, true}, false, true);
+    ASSERT_EQ(got.size(), plain.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].H, plain[i].H) << i;
+      EXPECT_EQ(got[i].vector, 0) << i;
+      EXPECT_EQ(got[i].multiplicity, plain[i].multiplicity) << i;
     }
   }
 }

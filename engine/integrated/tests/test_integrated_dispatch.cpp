@@ -231,6 +231,66 @@ TEST(IntegratedDispatch, RoutingByPhaseType) {
   EXPECT_NEAR(dispatch(), direct({}), 1.0e-5f * direct({}));
 }
 
+// A phase of type 10 written without vectors, with k = 0 and with k =
+// (0 0 1) of its primitive lattice: its reflections without vector are
+// nuclear and magnetic alike in the integrated and in the Laue dispatch, the
+// magnetic part is kept as the reflection's, and the derivative by a moment
+// component is its central difference. Before, a phase with a vector gave
+// them the nuclear part alone.
+TEST(IntegratedDispatch, TypeTenWithAZeroOrLatticeVectorAddsItsMagneticPart) {
+  const std::array<float, 3> fundamental = {1.0f, 0.0f, 1.0f};
+  const float s2 = 0.25f * (1.0f / 25.0f + 1.0f / 16.0f);
+  struct Case {
+    const char* name;
+    std::vector<std::array<float, 3>> k;
+  };
+  std::vector<float> integrated, laue;
+  for (const Case& c : {Case{"Nvk 0", {}}, Case{"k = 0", {{0.0f, 0.0f, 0.0f}}}, Case{"k = (0 0 1)", {{0.0f, 0.0f, 1.0f}}}}) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State state;
+    load_magnetic_phase(10);
+    at1(Phase_Flags, 1).Nvk = static_cast<int>(c.k.size());
+    at1(Phase_Blocks, 1).K_Vector = c.k;
+    at1(Phase_Blocks, 1).Kvec_Equiv_Minus.assign(c.k.size(), 1);
+    at1(Phase_Space_Group, 1).Latt_Letter = 'P';
+    for (int a = 1; a <= 2; ++a) at1(Atom_Parameters.Vek, a) = c.k.empty() ? 0 : 1;
+    Atom_Species(1, 1, 1) = 1;
+    Species_Dfp(1, 1) = 0.6f;
+    Reflection_Arrays.IHKL(slot, 1) = 0;
+    const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+    const int nat = at1(Phase_Flags, 1).Nat;
+    float nuclear = 0.0f;
+    Structure_Factor(1, slot, 1, s.Nsym, nat, 0, s.Cen, fundamental, s2, nuclear);
+    const auto integrated_value = [&] {
+      for (int i = 1; i <= 6; ++i) Parameter_Vector.DERIV(i) = 0.0f;
+      Clear_Magnetic_Moments();
+      return Integrated_Sf_Dispatch(1, slot, 1, s.Nsym, nat, 0, s.Cen, hkl, fundamental, s2);
+    };
+    integrated.push_back(integrated_value());
+    const float magnetic = Reflection_Arrays.Magnetic_FF(slot, 1);
+    EXPECT_GT(magnetic, 0.01f * nuclear);
+    EXPECT_NEAR(integrated.back(), nuclear + magnetic, 1.0e-6f * integrated.back());
+    const float analytic = Parameter_Vector.DERIV(1);
+    float& rx = Atom_Parameters.Atom_Value(1, 6);
+    const float r0 = rx, h = 1.0e-2f;
+    rx = r0 + h;
+    const float plus = integrated_value();
+    rx = r0 - h;
+    const float minus = integrated_value();
+    rx = r0;
+    const float numeric = (plus - minus) / (2.0f * h);
+    EXPECT_NEAR(analytic, numeric, 2.0e-3f * std::abs(numeric));
+    for (int i = 1; i <= 6; ++i) Parameter_Vector.DERIV(i) = 0.0f;
+    Clear_Magnetic_Moments();
+    laue.push_back(Intensity_Sf_Dispatch(1, slot, 1, s.Nsym, nat, 0, s.Cen, hkl, fundamental, s2, 0));
+  }
+  for (std::size_t i = 1; i < integrated.size(); ++i) {
+    EXPECT_NEAR(integrated[i], integrated[0], 1.0e-6f * integrated[0]) << i;
+    EXPECT_NEAR(laue[i], laue[0], 1.0e-6f * laue[0]) << i;
+  }
+  EXPECT_NEAR(laue[0], integrated[0], 1.0e-6f * integrated[0]);
+}
+
 // 24 domains with chiralities: q, the magnetic part and 48 domain values
 // fill one record of (3F7.2,48F10.4); the last value goes to a second.
 TEST(IntegratedDispatch, DomainLineOfTheFirstCycle) {

@@ -276,6 +276,60 @@ TEST(MagneticDerivatives, Helices) {
   }
 }
 
+// A phase whose vector is k = 0, or another vector of its reciprocal
+// lattice, whose atoms belong to that vector: in the reflections without
+// vector of their own (integer h) those atoms scatter, and every derivative
+// agrees with the central differences, in each description.
+TEST(MagneticDerivatives, ReflectionsOfAZeroOrLatticeVector) {
+  const std::array<float, 3> h = {1.0f, 1.0f, 2.0f};
+  for (const std::array<float, 3>& k : {std::array<float, 3>{0.0f, 0.0f, 0.0f}, std::array<float, 3>{1.0f, 0.0f, -1.0f}}) {
+    const std::string vector = k[0] == 0.0f ? "k = 0" : "k = (1 0 -1)";
+    const auto on_vector = [&](Test_Phase t) {
+      t.k = {k};
+      t.equivalent = {1};
+      t.generated = false;
+      for (Test_Atom& a : t.atoms) a.vek = 1;
+      Load_Phase(t);
+      at1(Phase_Space_Group, 1).Latt_Letter = 'P';
+    };
+    for (int jbt : {1, -1}) {
+      Engine_Test_State state;
+      Allocate_Test_Arrays();
+      on_vector(monoclinic(jbt));
+      const std::string what = vector + ", Jbt " + std::to_string(jbt);
+      check_derivatives([&] { return symmetry_intensity(h, 0); }, first_twelve(1, jbt < 0), what);
+      check_derivatives([&] { return symmetry_intensity(h, 0); }, first_twelve(2, jbt < 0), what + ", atom 2");
+    }
+    {
+      Engine_Test_State state;
+      Allocate_Test_Arrays();
+      Test_Phase t = monoclinic(1);
+      t.isy = -2;
+      t.ops.pop_back();
+      t.nbas = 2;
+      t.kind = {0, 1};
+      t.basr = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}};
+      t.basi = {{{0, 0.2f, 0}, {0, 0, 0}}, {{0, 0, 0}, {0.4f, 0, 0}}};
+      t.coefficients = {1.5f, 0.8f};
+      on_vector(t);
+      std::vector<Parameter> p;
+      for (int s : {1, 2, 3}) p.push_back({1, s, 1e-2});
+      p.push_back({1, 4, 5e-2});
+      p.push_back({1, 5, 5e-2});
+      for (int s : {6, 7}) p.push_back({1, s, 5e-2});
+      p.push_back({1, 12, 1e-2});
+      check_derivatives([&] { return Routine_Intensity(Description::basis, h, 0); }, p, vector + ", basis");
+    }
+    {
+      Engine_Test_State state;
+      Allocate_Test_Arrays();
+      on_vector(helix_phase(1));
+      check_derivatives([&] { return Routine_Intensity(Description::helix, h, 0); }, helix_parameters(1),
+                        vector + ", helix");
+    }
+  }
+}
+
 TEST(MagneticDerivatives, Cone) {
   Engine_Test_State state;
   Allocate_Test_Arrays();
