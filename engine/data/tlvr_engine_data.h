@@ -213,11 +213,13 @@ Reflection_Code Unpack_Reflection_Code(int code);
 void Sort_Reflections(int p, int nmax, int sel);
 
 // Whether propagation vector v (1..Nvk) of the phase is a vector of the
-// reciprocal lattice of its space group, centring included (k = 0 always is;
-// (0 0 1) of an I lattice is not). Such a vector describes the structure of
-// no vector at all: its satellites h + k fall on the reflections themselves,
-// so the reflection generation enters none of them beside the reflections,
-// and the moments it carries scatter into the reflections without vector.
+// reciprocal lattice of its reflections (the lattice of its space group,
+// centring included, or of its symbol when the phase lists its operators):
+// k = 0 always is, (0 0 1) of an I lattice is not. Such a vector describes
+// the structure of no vector at all: its satellites h + k fall on the
+// reflections themselves, so the reflection generation enters none of them
+// beside the reflections, and the moments it carries scatter into the
+// reflections without vector.
 bool Lattice_Propagation_Vector(int phase, int v);
 // Whether one of the phase's propagation vectors is.
 bool Any_Lattice_Propagation_Vector(int phase);

@@ -1,6 +1,9 @@
 // Which propagation vectors of a phase are vectors of its reciprocal
 // lattice, and so describe the structure of the zero vector.
-#include <cmath>  // abs
+#include <cctype>  // toupper
+#include <cmath>   // abs
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +27,26 @@ bool Lattice_Propagation_Vector(int phase, int v) {
   if (v > at1(Phase_Flags, phase).Nvk || v > static_cast<int>(vectors.size())) return false;
   const std::array<float, 3>& k = vectors[static_cast<std::size_t>(v - 1)];
   if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < zero_vector) return true;
-  // The lattice and centring that decide whether k is equivalent to -k.
+  // The lattice of the reflections the phase is generated with: that of its
+  // space group, or, for a phase given by its operators (Isy not 0), the
+  // lattice letter of its symbol, since a centring listed among the
+  // operators enters the structure factors as an operator.
   const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
-  return propagation_vectors::k_equivalent_mod_lattice({k[0], k[1], k[2]}, {0.0f, 0.0f, 0.0f},
-                                                       std::string_view(&group.Latt_Letter, 1), group.Latt_trans);
+  std::string_view letter(&group.Latt_Letter, 1);
+  std::span<const decltype(group.Latt_trans)::value_type> centring = group.Latt_trans;
+  if (at1(Phase_Flags, phase).Isy != 0) {
+    const std::string& symbol = at1(Phase_Symmetry, phase).Space_Group_Symbol;
+    const std::size_t at = symbol.find_first_not_of(' ');
+    constexpr std::string_view letters = "PABCIFR";
+    const std::size_t which =
+        at == std::string::npos ? std::string_view::npos
+                                : letters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[at]))));
+    if (which != std::string_view::npos) {
+      letter = letters.substr(which, 1);
+      centring = {};
+    }
+  }
+  return propagation_vectors::k_equivalent_mod_lattice({k[0], k[1], k[2]}, {0.0f, 0.0f, 0.0f}, letter, centring);
 }
 
 bool Any_Lattice_Propagation_Vector(int phase) {

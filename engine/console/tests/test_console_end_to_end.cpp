@@ -571,7 +571,7 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
 // with h + k + l odd, at H = hkl. The magnetic phase is written once without
 // propagation vectors (Nvk 0) and once with the vector k = (0, 0, 0) (Nvk 1);
 // {commands} and {thmax} serve the structure-factor file below.
-std::string k_zero_antiferromagnet_pcr(int nvk) {
+std::string k_zero_antiferromagnet_pcr(int nvk, int vek = 0, const std::string& k = "0.0000000") {
   std::string text = pattern_lines + R"(MnO2 nuclear
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
@@ -594,13 +594,13 @@ SYMM x+1/2,y+1/2,z+1/2
 MSYM -u,-v,-w,0.0
 !
 !Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-Mn    MMN2  1   0  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
+Mn    MMN2  1   )" + std::to_string(vek) + R"(  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
                0.00    0.00    0.00    0.00    0.00  {c_rx}    0.00    0.00
             0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
                0.00    0.00    0.00    0.00    0.00    0.00    0.00
 )" + profile_lines;
   if (nvk != 0) text += R"(! Propagation vectors:
-   0.0000000   0.0000000   0.0000000          Propagation Vector  1
+   0.0000000   0.0000000   )" + k + R"(          Propagation Vector  1
     0.000000    0.000000    0.000000
 )";
   return text;
@@ -664,6 +664,105 @@ TEST(ConsoleEndToEnd, AKZeroAntiferromagnetIsTheSameWithAndWithoutItsVector) {
     EXPECT_NE(static_cast<int>(a[0] + a[1] + a[2]) % 2, 0) << "h + k + l odd";
     EXPECT_NEAR(a[4], b[4], 1.0e-3) << "F2(calc) of reflection " << r;
     EXPECT_NEAR(a[5], b[5], 1.0e-5) << "d of reflection " << r;
+  }
+}
+
+// One phase of type 10, nuclear and magnetic at once, of Mn at the origin
+// with its moment along a: a ferromagnet (one operator) or an
+// antiferromagnet (the body centre as an anti-translation), with the atom on
+// vector `vek` and the vector (0 0 kz) when nvk is 1.
+std::string type_ten_pcr(bool antiferro, int nvk, int vek, const std::string& kz) {
+  const std::string operators = antiferro ? R"(   2   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+SYMM x+1/2,y+1/2,z+1/2
+MSYM -u,-v,-w,0.0
+)"
+                                          : R"(   1   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+)";
+  std::string text = pattern_lines + R"(Mn, nuclear and magnetic
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0  10   0  -1   0   0         0.000   )" +
+                     std::to_string(nvk) + R"(   5   0
+P 1                      <--Space group symbol
+!Nsym Cen Laue MagMat
+)" + operators + R"(!
+!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ     N_t Spc
+Mn    MMN2  1   )" + std::to_string(vek) + R"(  0.00000 0.00000 0.00000 0.50000 1.00000   1   0
+               0.00    0.00    0.00    0.00    0.00
+      {rx}  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+      {c_rx}    0.00    0.00    0.00    0.00    0.00    0.00
+O     O     0   0  0.00000 0.50000 0.00000 0.60000 1.00000   0   0
+               0.00    0.00    0.00    0.00    0.00
+)" + profile_lines;
+  if (nvk != 0) text += R"(! Propagation vectors:
+   0.0000000   0.0000000   )" + kz + R"(          Propagation Vector  1
+    0.000000    0.000000    0.000000
+)";
+  return text;
+}
+
+// A structure whose moments repeat from cell to cell is the same written
+// without propagation vectors (Nvk 0), with k = (0 0 0) or with a vector of
+// the reciprocal lattice, k = (0 0 1) of the lattice P of the symbol (the
+// body centre is one of the listed operators), its atoms on that vector: the
+// engine calculates the same pattern from the three (the same counts for the
+// same seed) and refines the moment back from half its value in each.
+// Before, a phase of type 10 with a vector gave its reflections the nuclear
+// part alone, and the atoms of a vector of type 1 did not scatter into the
+// reflections without vector.
+TEST(ConsoleEndToEnd, AZeroOrLatticeVectorGivesTheStructureWithoutVectors) {
+  struct Structure {
+    const char* name;
+    std::string (*pcr)(int nvk, int vek, const std::string& kz);
+    std::string phase;  // the suffix of the moment's name
+  };
+  const std::vector<Structure> structures = {
+      {"type 10, ferromagnet", [](int n, int v, const std::string& k) { return type_ten_pcr(false, n, v, k); }, "ph1"},
+      {"type 10, antiferromagnet", [](int n, int v, const std::string& k) { return type_ten_pcr(true, n, v, k); },
+       "ph1"},
+      {"type 1, antiferromagnet", [](int n, int v, const std::string& k) { return k_zero_antiferromagnet_pcr(n, v, k); },
+       "ph2"},
+  };
+  struct Setting {
+    const char* name;
+    int nvk, vek;
+    const char* kz;
+  };
+  const std::vector<Setting> settings = {
+      {"Nvk 0", 0, 0, "0.0000000"}, {"k = 0", 1, 1, "0.0000000"}, {"k = (0 0 1)", 1, 1, "1.0000000"}};
+  for (const Structure& st : structures) {
+    SCOPED_TRACE(st.name);
+    const bool two_phases = std::string(st.phase) == "ph2";
+    const auto values = [&](const std::map<std::string, std::string>& changed) {
+      std::map<std::string, std::string> v = k_zero_values(changed);
+      if (!two_phases) v["nph"] = "1";
+      return v;
+    };
+    std::vector<std::string> data;
+    for (const Setting& set : settings) {
+      SCOPED_TRACE(set.name);
+      const Program_Directory dir;
+      calculate_pattern(dir, "m_calc",
+                        filled(st.pcr(set.nvk, set.vek, set.kz),
+                               values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "3.0000"},
+                                       {"c_scale", " 0.000"}, {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                        "m.dat", "49");
+      data.push_back(file_text(dir.run() / "m.dat"));
+      dir.write("m.pcr", filled(st.pcr(set.nvk, set.vek, set.kz),
+                                values({{"job", "1"}, {"ncy", "20"}, {"refined", "2"}, {"scale", "2.4000"},
+                                        {"c_scale", "11.000"}, {"rx", "2.00000"}, {"c_rx", " 21.00"}})));
+      Program_Result run;
+      const Listing out = converged_run(dir, {"m", "m.dat"}, "m", run);
+      expect_within_three_sigma(out.final_value("Rx_Mn_" + st.phase), 4.0, "the moment");
+      expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
+    }
+    ASSERT_EQ(data.size(), settings.size());
+    for (std::size_t i = 1; i < data.size(); ++i) EXPECT_EQ(data[i], data[0]) << settings[i].name;
   }
 }
 

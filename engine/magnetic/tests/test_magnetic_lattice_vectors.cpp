@@ -48,6 +48,21 @@ TEST(MagneticLatticeVectors, WhichVectorsBelongToTheReciprocalLattice) {
     EXPECT_EQ(Fundamentals_Take_Moments(1), c.expected) << what;
     EXPECT_FALSE(Lattice_Propagation_Vector(1, 3)) << what << ": beyond Nvk";
   }
+  // A phase given by its operators (Isy not 0) is generated in the lattice
+  // of its symbol; a centring among its operators does not count.
+  Engine_Test_State state;
+  Allocate_Test_Arrays();
+  Test_Phase t;
+  t.k = {{0.0f, 0.0f, 1.0f}};
+  t.equivalent = {1};
+  Load_Phase(t);
+  at1(Phase_Space_Group, 1).Latt_Letter = 'I';
+  EXPECT_FALSE(Lattice_Propagation_Vector(1, 1)) << "the I group";
+  at1(Phase_Flags, 1).Isy = -1;
+  at1(Phase_Symmetry, 1).Space_Group_Symbol = "P 1";
+  EXPECT_TRUE(Lattice_Propagation_Vector(1, 1)) << "the symbol P 1";
+  at1(Phase_Symmetry, 1).Space_Group_Symbol = " i -1";
+  EXPECT_FALSE(Lattice_Propagation_Vector(1, 1)) << "the symbol I -1";
 }
 
 // ----------------------------------------------------------- the phases
