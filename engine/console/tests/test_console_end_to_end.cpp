@@ -564,15 +564,9 @@ TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {
   EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
 }
 
-// A neutron pattern of an antiferromagnet with k = 0: body-centred MnO2
-// (I 4/m m m) whose Mn at the origin and at the body centre carry opposite
-// moments along a, described by two magnetic operators of one site (the
-// centring taken as an anti-translation). The magnetic reflections are those
-// with h + k + l odd, at H = hkl. The magnetic phase is written once without
-// propagation vectors (Nvk 0) and once with the vector k = (0, 0, 0) (Nvk 1);
-// {commands} and {thmax} serve the structure-factor file below.
-std::string k_zero_antiferromagnet_pcr(int nvk, int vek = 0, const std::string& k = "0.0000000") {
-  std::string text = pattern_lines + R"(MnO2 nuclear
+// Body-centred MnO2 (I 4/m m m), the nuclear phase of the magnetic
+// structures below.
+const std::string mno2_nuclear_phase = R"(MnO2 nuclear
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 I 4/m m m                <--Space group symbol
@@ -581,30 +575,84 @@ Mn     MN     0.00000  0.00000  0.00000  0.50000  0.06250   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
 O      O      0.00000  0.50000  0.00000  0.60000  0.12500   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
-)" + profile_lines + R"(MnO2 magnetic, k = 0
-{commands}!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000   )" + std::to_string(nvk) + R"(   5   0
-P 1                      <--Space group symbol
-!Nsym Cen Laue MagMat
+)";
+
+// A structure of Mn at the origin with its moment of {rx} Bohr magnetons
+// along a, a ferromagnet or an antiferromagnet (the body centre carrying the
+// opposite moment), in one magnetic kind: type 1 (Cartesian components),
+// type -1 (spherical components), type 5 (the axial component of a cone of
+// half angle 0 about a, or 180 for the reversed moment), each a magnetic
+// phase beside the nuclear MnO2 above; or type 10, one phase of Mn and O,
+// nuclear and magnetic at once. The phases of operators take the body centre
+// as an operator (an anti-translation for the antiferromagnet) of the
+// symbol P 1; the cone, which has no operators, lists both atoms. The
+// magnetic atoms take vector `vek`, and the phase the vector (0 0 kz) when
+// nvk is 1; {commands} opens the magnetic phase beside the nuclear one.
+std::string moment_structure_pcr(int jbt, bool antiferro, int nvk, int vek, const std::string& kz) {
+  const std::string v = std::to_string(vek);
+  const std::string operators = std::string(R"(!Nsym Cen Laue MagMat
    2   1   1   1
 !
 SYMM x,y,z
 MSYM u,v,w,0.0
 SYMM x+1/2,y+1/2,z+1/2
-MSYM -u,-v,-w,0.0
-!
-!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-Mn    MMN2  1   )" + std::to_string(vek) + R"(  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
+)") + (antiferro ? "MSYM -u,-v,-w,0.0\n" : "MSYM u,v,w,0.0\n") + "!\n";
+  const std::string head = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  const std::string flags = "   0   0         0.000   " + std::to_string(nvk) + "   5   0\n";
+  std::string text = pattern_lines;
+  if (jbt == 10) {
+    text += "Mn, nuclear and magnetic\n" + head + "   2   0   0 0.0 0.0 1.0  10   0  -1" + flags +
+            "P 1                      <--Space group symbol\n" + operators +
+            R"(!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ     N_t Spc
+Mn    MMN2  1   )" + v + R"(  0.00000 0.00000 0.00000 0.50000 1.00000   1   0
+               0.00    0.00    0.00    0.00    0.00
+      {rx}  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+      {c_rx}    0.00    0.00    0.00    0.00    0.00    0.00
+O     O     0   0  0.00000 0.50000 0.00000 0.60000 1.00000   0   0
+               0.00    0.00    0.00    0.00    0.00
+)";
+  } else {
+    text += mno2_nuclear_phase + profile_lines + "MnO2 magnetic\n{commands}" + head;
+    const std::string rest = R"(
                0.00    0.00    0.00    0.00    0.00  {c_rx}    0.00    0.00
-            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
+)";
+    if (jbt == 5) {
+      text += "   2   0   0 0.0 0.0 1.0   5   0   0" + flags + "P 1                      <--Space group symbol\n" +
+              "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase\n";
+      const std::string cone_axis = R"(             0.00000  90.00000 0.00000 0.00000 0.00000 0.00000 0.00000
                0.00    0.00    0.00    0.00    0.00    0.00    0.00
-)" + profile_lines;
+)";
+      text += "Mn1   MMN2  1   " + v + "  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000" + rest +
+              cone_axis;
+      text += "Mn2   MMN2  1   " + v + "  0.50000 0.50000 0.50000 0.50000 1.00000  {rx}  " +
+              (antiferro ? "180.00000" : "  0.00000") + "  0.00000" + rest + cone_axis;
+    } else {
+      text += "   1   0   0 0.0 0.0 1.0  " + std::string(jbt == -1 ? "-1" : " 1") + "   0  -1" + flags +
+              "P 1                      <--Space group symbol\n" + operators +
+              (jbt == -1 ? "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta\n"
+                         : "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n") +
+              "Mn    MMN2  1   " + v + "  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  " +
+              (jbt == -1 ? "90.00000" : " 0.00000") + rest + R"(            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00
+)";
+    }
+  }
+  text += profile_lines;
   if (nvk != 0) text += R"(! Propagation vectors:
-   0.0000000   0.0000000   )" + k + R"(          Propagation Vector  1
+   0.0000000   0.0000000   )" + kz + R"(          Propagation Vector  1
     0.000000    0.000000    0.000000
 )";
   return text;
 }
+
+// A neutron pattern of an antiferromagnet with k = 0: body-centred MnO2
+// whose Mn at the origin and at the body centre carry opposite moments along
+// a, described by two magnetic operators of one site (the centring taken as
+// an anti-translation). The magnetic reflections are those with h + k + l
+// odd, at H = hkl. The magnetic phase is written once without propagation
+// vectors (Nvk 0) and once with the vector k = (0, 0, 0) (Nvk 1); {commands}
+// and {thmax} serve the structure-factor file below.
+std::string k_zero_antiferromagnet_pcr(int nvk) { return moment_structure_pcr(1, true, nvk, 0, "0.0000000"); }
 
 std::map<std::string, std::string> k_zero_values(const std::map<std::string, std::string>& changed) {
   std::map<std::string, std::string> values =
@@ -613,8 +661,9 @@ std::map<std::string, std::string> k_zero_values(const std::map<std::string, std
   return values;
 }
 
-// The lines of the magnetic reflection list of phase 2 (h, k, l, Mult,
-// F2(calc), d), whichever header the count of vectors gives it.
+// The lines of the magnetic reflection list of a phase (H, K, L, Mult,
+// F2(calc), d), whichever header the count of vectors gives it; H, K, L are
+// the reflection's real indices, hkl + k of its vector (Qx, Qy, Qz).
 std::vector<std::vector<double>> magnetic_reflections(const fs::path& file, int nvk) {
   std::vector<std::vector<double>> rows;
   const Lines lines = lines_of(file_text(file));
@@ -623,8 +672,12 @@ std::vector<std::vector<double>> magnetic_reflections(const fs::path& file, int 
     std::vector<double> integers;
     std::istringstream words(lines[i]);
     for (int k = 0, x = 0; k < (nvk == 0 ? 4 : 5) && words >> x; ++k) integers.push_back(x);
-    if (v.empty() || integers.size() < 4) continue;
-    if (nvk != 0) integers.erase(integers.begin() + 3);  // the vector number
+    if (v.empty() || integers.size() < (nvk == 0 ? 4u : 5u)) continue;
+    if (nvk != 0) {
+      integers.erase(integers.begin() + 3);  // the vector number
+      if (v.size() < 6) continue;
+      for (std::size_t q = 0; q < 3; ++q) integers[q] = std::round(v[2 + q]);
+    }
     rows.push_back({integers[0], integers[1], integers[2], integers[3], v[1], v.back()});
   }
   return rows;
@@ -667,66 +720,25 @@ TEST(ConsoleEndToEnd, AKZeroAntiferromagnetIsTheSameWithAndWithoutItsVector) {
   }
 }
 
-// One phase of type 10, nuclear and magnetic at once, of Mn at the origin
-// with its moment along a: a ferromagnet (one operator) or an
-// antiferromagnet (the body centre as an anti-translation), with the atom on
-// vector `vek` and the vector (0 0 kz) when nvk is 1.
-std::string type_ten_pcr(bool antiferro, int nvk, int vek, const std::string& kz) {
-  const std::string operators = antiferro ? R"(   2   1   1   1
-!
-SYMM x,y,z
-MSYM u,v,w,0.0
-SYMM x+1/2,y+1/2,z+1/2
-MSYM -u,-v,-w,0.0
-)"
-                                          : R"(   1   1   1   1
-!
-SYMM x,y,z
-MSYM u,v,w,0.0
-)";
-  std::string text = pattern_lines + R"(Mn, nuclear and magnetic
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   2   0   0 0.0 0.0 1.0  10   0  -1   0   0         0.000   )" +
-                     std::to_string(nvk) + R"(   5   0
-P 1                      <--Space group symbol
-!Nsym Cen Laue MagMat
-)" + operators + R"(!
-!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ     N_t Spc
-Mn    MMN2  1   )" + std::to_string(vek) + R"(  0.00000 0.00000 0.00000 0.50000 1.00000   1   0
-               0.00    0.00    0.00    0.00    0.00
-      {rx}  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-      {c_rx}    0.00    0.00    0.00    0.00    0.00    0.00
-O     O     0   0  0.00000 0.50000 0.00000 0.60000 1.00000   0   0
-               0.00    0.00    0.00    0.00    0.00
-)" + profile_lines;
-  if (nvk != 0) text += R"(! Propagation vectors:
-   0.0000000   0.0000000   )" + kz + R"(          Propagation Vector  1
-    0.000000    0.000000    0.000000
-)";
-  return text;
-}
-
 // A structure whose moments repeat from cell to cell is the same written
 // without propagation vectors (Nvk 0), with k = (0 0 0) or with a vector of
 // the reciprocal lattice, k = (0 0 1) of the lattice P of the symbol (the
-// body centre is one of the listed operators), its atoms on that vector: the
-// engine calculates the same pattern from the three (the same counts for the
-// same seed) and refines the moment back from half its value in each.
-// Before, a phase of type 10 with a vector gave its reflections the nuclear
-// part alone, and the atoms of a vector of type 1 did not scatter into the
-// reflections without vector.
+// body centre is one of the listed operators), its atoms on that vector, in
+// every magnetic kind: the engine calculates the same pattern from the three
+// (the same counts for the same seed), lists the same reflections with the
+// same F2 for the phases of operators, and refines the moment back from
+// half its value in each. Before, a phase of type 10 with a vector gave its
+// reflections the nuclear part alone, and the atoms of a vector did not
+// scatter into the reflections without vector.
 TEST(ConsoleEndToEnd, AZeroOrLatticeVectorGivesTheStructureWithoutVectors) {
   struct Structure {
-    const char* name;
-    std::string (*pcr)(int nvk, int vek, const std::string& kz);
-    std::string phase;  // the suffix of the moment's name
+    int jbt;
+    bool antiferro;
+    const char* moment;  // the refined moment's name
   };
   const std::vector<Structure> structures = {
-      {"type 10, ferromagnet", [](int n, int v, const std::string& k) { return type_ten_pcr(false, n, v, k); }, "ph1"},
-      {"type 10, antiferromagnet", [](int n, int v, const std::string& k) { return type_ten_pcr(true, n, v, k); },
-       "ph1"},
-      {"type 1, antiferromagnet", [](int n, int v, const std::string& k) { return k_zero_antiferromagnet_pcr(n, v, k); },
-       "ph2"},
+      {10, false, "Rx_Mn_ph1"},   {10, true, "Rx_Mn_ph1"},   {1, false, "Rx_Mn_ph2"},    {1, true, "Rx_Mn_ph2"},
+      {-1, false, "Rmom_Mn_ph2"}, {-1, true, "Rmom_Mn_ph2"}, {5, false, "Rmom_Mn1_ph2"}, {5, true, "Rmom_Mn1_ph2"},
   };
   struct Setting {
     const char* name;
@@ -736,33 +748,46 @@ TEST(ConsoleEndToEnd, AZeroOrLatticeVectorGivesTheStructureWithoutVectors) {
   const std::vector<Setting> settings = {
       {"Nvk 0", 0, 0, "0.0000000"}, {"k = 0", 1, 1, "0.0000000"}, {"k = (0 0 1)", 1, 1, "1.0000000"}};
   for (const Structure& st : structures) {
-    SCOPED_TRACE(st.name);
-    const bool two_phases = std::string(st.phase) == "ph2";
+    SCOPED_TRACE("type " + std::to_string(st.jbt) + (st.antiferro ? ", antiferromagnet" : ", ferromagnet"));
+    const int phase = st.jbt == 10 ? 1 : 2;
     const auto values = [&](const std::map<std::string, std::string>& changed) {
       std::map<std::string, std::string> v = k_zero_values(changed);
-      if (!two_phases) v["nph"] = "1";
+      v["nph"] = std::to_string(phase);
       return v;
     };
     std::vector<std::string> data;
+    std::vector<std::vector<std::vector<double>>> listed;
     for (const Setting& set : settings) {
       SCOPED_TRACE(set.name);
       const Program_Directory dir;
+      const auto pcr = [&] { return moment_structure_pcr(st.jbt, st.antiferro, set.nvk, set.vek, set.kz); };
       calculate_pattern(dir, "m_calc",
-                        filled(st.pcr(set.nvk, set.vek, set.kz),
-                               values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "3.0000"},
-                                       {"c_scale", " 0.000"}, {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
+                        filled(pcr(), values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "3.0000"},
+                                              {"c_scale", " 0.000"}, {"rx", "4.00000"}, {"c_rx", "  0.00"}})),
                         "m.dat", "49");
       data.push_back(file_text(dir.run() / "m.dat"));
-      dir.write("m.pcr", filled(st.pcr(set.nvk, set.vek, set.kz),
-                                values({{"job", "1"}, {"ncy", "20"}, {"refined", "2"}, {"scale", "2.4000"},
-                                        {"c_scale", "11.000"}, {"rx", "2.00000"}, {"c_rx", " 21.00"}})));
+      dir.write("m.pcr", filled(pcr(), values({{"job", "1"}, {"ncy", "20"}, {"refined", "2"}, {"scale", "2.4000"},
+                                               {"c_scale", "11.000"}, {"rx", "2.00000"}, {"c_rx", " 21.00"}})));
       Program_Result run;
       const Listing out = converged_run(dir, {"m", "m.dat"}, "m", run);
-      expect_within_three_sigma(out.final_value("Rx_Mn_" + st.phase), 4.0, "the moment");
+      expect_within_three_sigma(out.final_value(st.moment), 4.0, "the moment");
       expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 3.0, "the scale");
+      // The phases of operators list their reflections with F2(calc).
+      if (st.jbt != 5) listed.push_back(magnetic_reflections(dir.run() / ("m" + std::to_string(phase) + ".hkl"), set.nvk));
     }
     ASSERT_EQ(data.size(), settings.size());
-    for (std::size_t i = 1; i < data.size(); ++i) EXPECT_EQ(data[i], data[0]) << settings[i].name;
+    for (std::size_t i = 1; i < data.size(); ++i) EXPECT_TRUE(data[i] == data[0]) << "the calculated patterns differ: " << settings[i].name;
+    if (listed.empty()) continue;
+    ASSERT_GT(listed[0].size(), 10u);
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+      SCOPED_TRACE(settings[i].name);
+      EXPECT_EQ(listed[i].size(), listed[0].size());
+      for (std::size_t r = 0; r < std::min(listed[0].size(), listed[i].size()); ++r) {
+        const std::vector<double>&a = listed[0][r], &b = listed[i][r];
+        for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(b[c], a[c]) << "reflection " << r;
+        EXPECT_NEAR(b[4], a[4], 1.0e-3 * std::max(1.0, a[4])) << "F2(calc) of reflection " << r;
+      }
+    }
   }
 }
 
