@@ -40,7 +40,9 @@ struct Console_Command_Line {
   // The words joined by single blanks, a word that holds a blank in double
   // quotes; blank when there is no word.
   std::string text;
-  // The text after the first word: the command text of the sequential mode.
+  // The first word as given, which alone chooses the sequential mode, and
+  // the text after it: the command text of that mode.
+  std::string first_word;
   std::string after_first_word;
   // The first word without its extension (from the last "." of its last path
   // component on).
@@ -62,10 +64,6 @@ Console_Command_Line Read_Console_Arguments(std::span<const std::string> argumen
 // code and the extension with its dot; without such a "." the whole name is
 // the code and the extension is blank ("../data/yy" has none).
 void Split_File_Extension(std::string_view name, std::string& code, std::string& extension);
-
-// True when the first three characters of the word, in lower case, are "seq"
-// or "cyc": the word selects the sequential mode.
-bool Selects_Sequential_Mode(std::string_view word);
 
 // The month and year of the build and the site, as the banner names them
 // ("Mar2025-Pradex").

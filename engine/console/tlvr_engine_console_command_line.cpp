@@ -47,11 +47,6 @@ void Split_File_Extension(std::string_view name, std::string& code, std::string&
   extension = std::string(name.substr(dot));
 }
 
-bool Selects_Sequential_Mode(std::string_view word) {
-  const std::string head = string_utilities::l_case(word.substr(0, 3));
-  return head == "seq" || head == "cyc";
-}
-
 Console_Command_Line Read_Console_Arguments(std::span<const std::string> arguments) {
   std::vector<std::string> words;
   for (const std::string& argument : arguments) {
@@ -66,6 +61,7 @@ Console_Command_Line Read_Console_Arguments(std::span<const std::string> argumen
                          " characters: give shorter codes",
                      1);
   if (words.empty()) return line;
+  line.first_word = words[0];
   line.after_first_word = joined(words, 1, true);
 
   std::string unused_extension;

@@ -120,11 +120,6 @@ void command_line_run(const Console_Command_Line& line, Console_Session& session
   else if (!line.third_part.empty())
     open_console_log(line.third_part);
   if (Message_Unit == screen_unit) Write_Console_Banner();
-
-  if (Selects_Sequential_Mode(Control_Code)) {
-    hand_over_to_sequential_mode(line.text, line.third_part, session, run_refinement);
-    return;
-  }
   run_while_same_problem(run_refinement, false);
 }
 
@@ -157,7 +152,7 @@ void console_program(std::span<const std::string> arguments, const std::function
   const Console_Command_Line line = Read_Console_Arguments(arguments);
   if (line.text.empty())
     interactive_mode(session, run_refinement);
-  else if (Selects_Sequential_Mode(line.text))
+  else if (Selects_Sequential_Mode(line.first_word))
     hand_over_to_sequential_mode(line.text, line.after_first_word, session, run_refinement);
   else
     command_line_run(line, session, run_refinement);

@@ -43,6 +43,11 @@ struct Sequential_Series_Type {
 
 inline constexpr std::size_t series_code_width = 256;
 
+// Whether the first word of a command line asks for the sequential mode: the
+// whole word is "seq" or "cyc", in any case. A longer word that merely begins
+// so ("sequence", "cycle1") is the code of a control file.
+bool Selects_Sequential_Mode(std::string_view word);
+
 // The data-file code of number n: the series code and n in its own digits
 // when the width is 0 or too small for n, else right-aligned in `width`
 // digits with leading zeros.

@@ -10,6 +10,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
 
@@ -27,6 +28,11 @@ bool file_exists(const std::string& name) {
 }
 
 }  // namespace
+
+bool Selects_Sequential_Mode(std::string_view word) {
+  const std::string keyword = string_utilities::l_case(word);
+  return keyword == "seq" || keyword == "cyc";
+}
 
 std::string Series_File_Code(const Sequential_Series_Type& series, int n) {
   const std::string stem(text::trimmed(series.Series_Code));

@@ -271,8 +271,7 @@ void command_line_sequential(std::span<const std::string> arguments) {
 }
 
 void command_line_start(std::span<const std::string> arguments) {
-  const std::string head = string_utilities::l_case(std::string_view(arguments[0]).substr(0, 3));
-  if (head == "cyc" || head == "seq")
+  if (Selects_Sequential_Mode(text::trimmed(arguments[0])))
     command_line_sequential(arguments);
   else
     command_line_control_file(arguments);

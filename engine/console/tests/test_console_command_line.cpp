@@ -60,7 +60,11 @@ TEST(EngineConsoleCommandLine, JoinedTextAndTheSequentialCommandText) {
       {{"seq", "cu", "cu_", "1", "25", "yynny"}, "seq cu cu_ 1 25 yynny", "cu cu_ 1 25 yynny", true},
       {{"SEQ", "a"}, "SEQ a", "a", true},
       {{"Cyc", "a"}, "Cyc a", "a", true},
-      {{"sequence1", "a", "b c"}, "sequence1 a \"b c\"", "a \"b c\"", true},
+      {{"cYC"}, "cYC", "", true},
+      {{"sequence1", "a", "b c"}, "sequence1 a \"b c\"", "a \"b c\"", false},
+      {{"sequence"}, "sequence", "", false},
+      {{"cycle1"}, "cycle1", "", false},
+      {{"seq.pcr"}, "seq.pcr", "", false},
       {{"se", "a"}, "se a", "a", false},
       {{"xseq"}, "xseq", "", false},
   };
@@ -68,7 +72,7 @@ TEST(EngineConsoleCommandLine, JoinedTextAndTheSequentialCommandText) {
     const Console_Command_Line line = Read_Console_Arguments(c.arguments);
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.after_first_word, c.after_first_word) << c.text;
-    EXPECT_EQ(Selects_Sequential_Mode(line.text), c.sequential) << c.text;
+    EXPECT_EQ(Selects_Sequential_Mode(line.first_word), c.sequential) << c.text;
   }
 }
 

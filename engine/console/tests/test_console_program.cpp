@@ -58,6 +58,13 @@ TEST(EngineConsoleProgram, OneRunFromTheCommandLine) {
       {{"xx.pcr", "yy.dat"}, "xx", "yy", ".dat"},
       {{"xx", "y y"}, "xx", "y y", ""},
       {{"xx", "../data/yy"}, "xx", "../data/yy", ""},
+      // Only the whole word "seq" or "cyc" is the sequential mode's: a code
+      // that begins so is a control file like any other.
+      {{"sequence"}, "sequence", "sequence", ""},
+      {{"cycle1"}, "cycle1", "cycle1", ""},
+      {{"SEQ2", "yy.dat"}, "SEQ2", "yy", ".dat"},
+      {{"seq.pcr"}, "seq", "seq", ""},
+      {{"Cyc.pcr", "cyc"}, "Cyc", "cyc", ""},
   };
   for (const Case& c : cases) {
     Program_Directory dir;
@@ -187,9 +194,9 @@ TEST(EngineConsoleProgram, SequentialModeIsHandedTheTextAfterItsWord) {
        " => Analysis of data files of code: cu_"},
       {{"SEQ", "a"}, "", "  ==> Error in command line! cmd_line=a", ""},
       {{"Cyc", "a", "b c"}, "", "  ==> Error in command line! cmd_line=c\"", ""},
-      {{"sequence1", "a", "b"}, "", "  ==> Error in command line! cmd_line=b", ""},
+      {{"cyc", "a"}, "", "  ==> Error in command line! cmd_line=a", ""},
       {{}, "seq\n", code_prompt + sequential_prompt + shown("  No input file has been provided! "), ""},
-      {{}, "CYCLE\n", code_prompt + sequential_prompt + shown("  No input file has been provided! "), ""},
+      {{}, "Cyc\n", code_prompt + sequential_prompt + shown("  No input file has been provided! "), ""},
   };
   for (const Case& c : cases) {
     Program_Directory dir;
@@ -202,6 +209,17 @@ TEST(EngineConsoleProgram, SequentialModeIsHandedTheTextAfterItsWord) {
       const Lines log = lines_of(file_text(dir.run() / "cu.log"));
       EXPECT_NE(std::find(log.begin(), log.end(), c.log_line), log.end()) << c.log_line;
     }
+  }
+}
+
+TEST(EngineConsoleProgram, AnsweredCodeThatBeginsLikeTheKeywordIsRun) {
+  for (const std::string code : {"CYCLE", "sequence", "seq1"}) {
+    Program_Directory dir;
+    const Program_Result result = dir.start(twin, {}, code + "\n\n");
+    EXPECT_EQ(result.status, 0) << code;
+    EXPECT_NE(result.output.find(shown(" Run of " + code + ": data code [], extension []")), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Code of the starting"), std::string::npos) << code;
   }
 }
 

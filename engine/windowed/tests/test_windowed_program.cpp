@@ -150,6 +150,18 @@ TEST_F(Program, SequentialJobsOfTheCommandLineHandTheRestOnAsCommandText) {
   EXPECT_TRUE(en::Multi_Pattern_Run);
 }
 
+// Only the keyword itself starts a sequential job: a control file whose
+// code begins so is opened as any other.
+TEST_F(Program, ACodeThatBeginsLikeTheSequentialKeywordIsAControlFile) {
+  answer_stop_boxes();
+  drv::answer_button("Error Message", 1, true);
+  drv::answer_button("Select data file", gk::CommonCancel);
+  then_exit();
+  EXPECT_EQ(run({"sequence1"}), en::stop_failure_status);
+  EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"! Error opening the sequence1.pcr file !"}));
+  EXPECT_EQ(en::Sequential_Mode, 0);
+}
+
 TEST_F(Program, TheDemoRunsThroughTheWindowWithItsPlotAndEditPcrStartsTheEditor) {
   copy_demo("a b", "a b");
   std::string screen;
