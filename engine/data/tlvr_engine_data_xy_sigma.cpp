@@ -12,6 +12,7 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
+#include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -87,6 +88,23 @@ std::vector<float> regrid(const std::vector<float>& x, const std::vector<float>&
   return out;
 }
 
+// A file without the XYDATA heading gives its first six lines to the heading
+// whatever they hold: the screen says so, with the first point read, and
+// warns when heading lines read as points of the pattern, which are then
+// not in it.
+void say_heading_without_xydata(const std::string& file, int numbers_in_heading, long long first_point_line,
+                                const detail::Gathered_Points& points) {
+  Write_Screen_Line(" => X,Y,sigma data file " + file + " without an XYDATA heading: its first " +
+                    std::to_string(comment_lines) + " lines are taken as the heading");
+  Write_Screen_Line(" => First point read: x = " + fio::detail::shortest_text(points.x.front()) +
+                    ", y = " + fio::detail::shortest_text(points.y.front()) + " at line " +
+                    std::to_string(first_point_line));
+  if (numbers_in_heading == 0) return;
+  Write_Screen_Line(" => Warning: " + std::to_string(numbers_in_heading) + " of the " + std::to_string(comment_lines) +
+                    " heading lines read as numbers: they are not points of the pattern (put " +
+                    std::to_string(comment_lines) + " heading lines above the data to keep every point)");
+}
+
 }  // namespace
 
 void Read_XY_Sigma_Data(int n) {
@@ -98,14 +116,18 @@ void Read_XY_Sigma_Data(int n) {
   std::string pending;  // the first data line, found while reading the heading
 
   const std::string first = in.next("the first line");
-  if (first.compare(0, 6, "XYDATA") != 0) {
+  const bool xydata = first.compare(0, 6, "XYDATA") == 0;
+  int numbers_in_heading = 0;  // heading lines without XYDATA that read as a point
+  if (!xydata) {
     write_listing("(a)", " -> No recognizable heading in input data file X,Y,sigma");
     write_listing("(a)", "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     write_listing("(a,a)", " -> COMMENT: ", first);
+    if (is_first_data_line(first)) ++numbers_in_heading;
     for (int i = 2; i <= comment_lines; ++i) {
       const std::string line = in.next("a comment line of the heading");
       detail::Sample_Temperature_From_Heading(line, tsamp);
       write_listing("(a,a)", " -> COMMENT: ", line);
+      if (is_first_data_line(line)) ++numbers_in_heading;
     }
   } else {
     write_listing("(a,/)", " => Heading of input data file X,Y,sigma");
@@ -150,6 +172,7 @@ void Read_XY_Sigma_Data(int n) {
   const float tof_min = at1(Resolution_Table.Tof_min, n);
   const float tof_max = at1(Resolution_Table.Tof_max, n);
   detail::Gathered_Points points;
+  long long first_point_line = 0;
   double cnorm = 0.0, variance_sum = 0.0, step_sum = 0.0;
   const int max_point = Dimension_Limits.MaxPOINT;
   for (;;) {
@@ -182,6 +205,7 @@ void Read_XY_Sigma_Data(int n) {
       detail::Stop_On_Profile_Data(in.location() + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
                                                                           : ": x decreases (below the line before)"));
     if (!points.x.empty()) step_sum += xx - points.x.back();
+    if (points.x.empty()) first_point_line = Data_Reader_State.Line_Count;
     points.x.push_back(xx);
     points.y.push_back(yy);
     points.var.push_back(v);
@@ -190,6 +214,7 @@ void Read_XY_Sigma_Data(int n) {
   if (read < 2)
     detail::Stop_On_Profile_Data("data file " + in.file() + ": " + std::to_string(read) +
                                  (read == 1 ? " point" : " points") + " read, a pattern needs two at least");
+  if (!xydata) say_heading_without_xydata(in.file(), numbers_in_heading, first_point_line, points);
 
   if (variance_sum < tiny) {
     points.var = points.y;

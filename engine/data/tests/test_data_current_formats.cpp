@@ -162,6 +162,50 @@ TEST_F(CurrentFormats, XYSigmaVariants) {
   }
 }
 
+// Without XYDATA the first six lines are the heading whatever they hold: the
+// screen says so with the first point read, and warns when heading lines
+// read as numbers (a plain two-column file loses its first six points).
+TEST_F(CurrentFormats, XYSigmaWithoutXydataSaysWhatItTookAsTheHeading) {
+  single_pattern();
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    int points;
+    std::vector<std::string> screen;
+  };
+  std::vector<std::string> plain;
+  for (int i = 0; i < 10; ++i)
+    plain.push_back(fio::fmt("(F8.3,F10.1,F8.2)", 10.0f + 0.02f * static_cast<float>(i),
+                             1000.0f + static_cast<float>(i), 31.6f));
+  const std::string heading_line = " => X,Y,sigma data file a.dat without an XYDATA heading: its first 6 lines are"
+                                   " taken as the heading";
+  const std::vector<Case> cases = {
+      {"six comment lines", {"c1", "c2", "c3", "c4", "c5", "c6", "1.5 10 1", "2.5 20 1"}, 2,
+       {heading_line, " => First point read: x = 1.5, y = 10 at line 7"}},
+      {"a plain file of ten points", plain, 4,
+       {heading_line, " => First point read: x = 10.12, y = 1006 at line 7",
+        " => Warning: 6 of the 6 heading lines read as numbers: they are not points of the pattern (put 6 heading"
+        " lines above the data to keep every point)"}},
+      {"a title and five points", {"Mn3O4 bank 2", "1 1", "2 2", "3 3", "4 4", "5 5", "6 6", "7 7"}, 2,
+       {heading_line, " => First point read: x = 6, y = 6 at line 7",
+        " => Warning: 5 of the 6 heading lines read as numbers: they are not points of the pattern (put 6 heading"
+        " lines above the data to keep every point)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    at1(Measured_Patterns, 1) = {};
+    Recorded_Messages.screen.clear();
+    load(10, c.lines);
+    EXPECT_EQ(measured().NPTS, c.points);
+    EXPECT_EQ(Recorded_Messages.screen, c.screen);
+  }
+  // With XYDATA the screen says nothing of the heading.
+  at1(Measured_Patterns, 1) = {};
+  Recorded_Messages.screen.clear();
+  load(10, {"XYDATA", "h", "h", "h", "h", "h", "1 10", "2 20"});
+  EXPECT_TRUE(Recorded_Messages.screen.empty());
+}
+
 // The value at x of the natural cubic spline through (xs, ys), in double.
 double natural_spline(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
   const std::size_t n = xs.size();
