@@ -1,7 +1,7 @@
 // Decoding and encoding of the codewords of every refinable family, the
 // per-phase flags that fall out of the decoding and the moment constraint of
 // helical magnetic phases.
-#include <algorithm>  // max, min, clamp
+#include <algorithm>  // max, min, clamp, sort
 #include <cmath>      // trunc, fabs, isfinite, cos, acos, tan
 #include <numbers>
 #include <string>
@@ -332,6 +332,20 @@ bool Unnumbered_Codewords_Present() {
     present = present || (d.valid && d.number == 0 && std::fabs(d.multiplier) > 0.001f);
   });
   return present;
+}
+
+std::vector<float> Refined_Item_Values() {
+  std::vector<float> values;
+  // A codeword of number 0 refines its item only under the automatic
+  // numbering, which gives it a number.
+  const bool aut = Run_Flags.Aut;
+  Walk_All_Items([&values, aut](float& value, float& code, int& number) {
+    const Decoded_Codeword d = Decode_Codeword(code);
+    const bool refined = number != 0 || (d.valid && (d.number != 0 || (aut && std::fabs(d.multiplier) > 0.001f)));
+    if (refined && std::isfinite(value)) values.push_back(value);
+  });
+  std::sort(values.begin(), values.end());
+  return values;
 }
 
 void Atom_Codes_Present() {

@@ -117,9 +117,10 @@ bool read_data_file_name(int p) {
     extension = at1(Data_Extensions, 1);
   } else {
     split_data_file_name(text, name, extension);
-    // A blank line names no file: no extension is guessed for it, so that
-    // the file written back from it reads back the same.
-    if (extension.empty() && !text::trimmed(name).empty())
+    // A blank line names no file, and a calculated pattern opens none: no
+    // extension is guessed for either, so that the name written back reads
+    // back the same.
+    if (extension.empty() && !text::trimmed(name).empty() && !calculated_powder_pattern(Pattern_Slot(p)))
       extension = file_exists(name + ".dat") ? ".dat" : ".int";
   }
   at1(Data_Codes, p) = text::cut_to(name, file_name_width);

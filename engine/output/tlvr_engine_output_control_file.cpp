@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>  // istreambuf_iterator
+#include <utility>   // move
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,40 +108,27 @@ bool reads_as(std::string_view token, const fio::detail::Out_Item& item) {
 }  // namespace
 
 std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::Item_Field>& fields) {
-  // Fields in item order lie in order within each record; a blank put in
-  // front of one moves it and every later field of its record.
-  std::size_t record = 0, record_start = 0, shift = 0;
-  for (fio::Item_Field& f : fields) {
-    if (f.record != record) {
-      for (; record < f.record; ++record) {
-        const std::size_t nl = records.find('\n', record_start);
-        if (nl == std::string::npos) return records;
-        record_start = nl + 1;
-      }
-      shift = 0;
-    }
-    f.column += shift;
-    if (!f.number) continue;
-    const std::size_t end = records.find('\n', record_start);
-    const std::string_view line =
-        std::string_view(records).substr(record_start, end == std::string::npos ? std::string::npos : end - record_start);
-    if (in_comment(line, f.column) || !joined_to_previous(line, f)) continue;
-    records.insert(record_start + f.column, 1, ' ');
-    ++f.column;
-    ++shift;
-  }
-  return records;
+  return fio::detail::separate_joined_numbers(std::move(records), fields, [](std::string_view line, const fio::Item_Field& f) {
+    return !in_comment(line, f.column) && joined_to_previous(line, f);
+  });
 }
 
 void Pcr_Text::put_items(std::string_view format, const std::vector<fio::detail::Out_Item>& items) {
   std::vector<fio::Item_Field> fields;
   const std::string records = separated_numbers(fio::detail::format_items(format, items, &fields), fields);
-  if (form_ == Control_File_Form::As_Held) {
-    add(exact_numbers(records, fields, items));
-    return;
-  }
-  if (unreadable_.empty()) check_numbers(records, fields);
-  add(records);
+  add(exact_numbers(records, fields, items));
+}
+
+bool Pcr_Text::rounded_to_its_field(const fio::detail::Out_Item& item) const {
+  if (form_ == Control_File_Form::As_Held) return false;
+  float value = 0.0f;
+  if (const float* f = std::get_if<float>(&item))
+    value = *f;
+  else if (const double* d = std::get_if<double>(&item); d && static_cast<double>(static_cast<float>(*d)) == *d)
+    value = static_cast<float>(*d);
+  else
+    return false;
+  return std::binary_search(refined_.begin(), refined_.end(), value);
 }
 
 void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Item_Field& f) {
@@ -151,20 +139,12 @@ void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Ite
                 std::string(line.substr(from, f.width)) + "\"";
 }
 
-void Pcr_Text::check_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields) {
-  const std::vector<std::string> lines = fio::detail::split_records(records);
-  for (const fio::Item_Field& f : fields) {
-    if (!f.number || f.record >= lines.size() || reads_back(lines[f.record], f)) continue;
-    note_unreadable(static_cast<int>(f.record), lines[f.record], f);
-    return;
-  }
-}
-
 // Each real field that would read back as another value is written again in
 // the shortest form of its value, from the right of each line to its left
 // so that the columns of the fields still to do stay where they were. An
-// integer too wide for its field and a value that is no finite number cannot
-// be written so: the first is kept as the reason the text would not read.
+// integer too wide for its field, a value that is no finite number and a
+// refined value rounded to a field too narrow for it cannot be written so:
+// the first is kept as the reason the text would not read.
 std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
                                     const std::vector<fio::detail::Out_Item>& items) {
   std::vector<std::string> lines = fio::detail::split_records(records);
@@ -172,7 +152,7 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     const fio::Item_Field& f = fields[k];
     std::string& line = lines[f.record];
     if (in_comment(line, f.column)) continue;
-    if (!finite_real(items[k])) {
+    if (!finite_real(items[k]) || rounded_to_its_field(items[k])) {
       if (!reads_back(line, f)) note_unreadable(static_cast<int>(f.record), line, f);
       continue;
     }
@@ -389,7 +369,7 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name) {
 
 Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   if (Codeword_State.Codes_Decoded) Encode_Codewords();
-  Pcr_Text out(form);
+  Pcr_Text out(form, form == Control_File_Form::End_Of_Run ? Refined_Item_Values() : std::vector<float>{});
   out.trimmed(Pcr_Title);
   const float chi2 = Refinement_Control.Chi2;
   if (chi2 > 0.0f) out.put("(A,G14.4)", chi2_comment, chi2);

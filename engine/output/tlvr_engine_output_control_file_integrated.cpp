@@ -3,6 +3,7 @@
 // one scale with the fractions of the crystal's domains, the extinction
 // parameters, and after the cell line the pair of slots 35-39.
 #include <algorithm>  // min
+#include <cmath>      // round
 #include <cstdlib>    // abs
 #include <string>
 #include <vector>
@@ -90,14 +91,16 @@ void domain_lines(Pcr_Text& out, const Block& b, int n) {
   out.line("!  Scale Factor + Domain Fractions ");
   if (n < 1 || n > Max_Domains) return;
   // Fraction k (k < n) is held in the slot of Sc(k+1); the last one is
-  // what the others leave, computed here and not stored.
+  // what the others leave, computed here and not stored: it is written to
+  // the six decimals of its field, which the sum in floats does not reach
+  // (1 - 7 x 0.1 is 0.29999995 in floats).
   std::vector<float> fraction(static_cast<std::size_t>(n) + 1, 0.0f);
-  float sum = 0.0f;
+  double sum = 0.0;
   for (int k = 1; k < n; ++k) {
     fraction[static_cast<std::size_t>(k)] = b.value(scale_slot(k + 1));
     sum += fraction[static_cast<std::size_t>(k)];
   }
-  fraction[static_cast<std::size_t>(n)] = 1.0f - sum;
+  fraction[static_cast<std::size_t>(n)] = static_cast<float>(std::round((1.0 - sum) * 1.0e6) / 1.0e6);
   const auto fractions = [&](int from, int to) {
     return std::vector<float>(fraction.begin() + from, fraction.begin() + to + 1);
   };

@@ -57,6 +57,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <ranges>
 #include <string>
@@ -292,6 +293,36 @@ std::string fmt_fields(std::string_view format, std::vector<Item_Field>& fields,
   return detail::format_items(format, v, &fields);
 }
 
+namespace detail {
+
+// Puts a blank in front of each number field (in item order) that `joined`
+// finds run into what stands before it on its record, moving that field and
+// every later field of its record one column right; `fields` follows.
+// `joined` gets the record as it stands and the field.
+using Joined_Field_Test = std::function<bool(std::string_view record, const Item_Field& field)>;
+std::string separate_joined_numbers(std::string records, std::vector<Item_Field>& fields,
+                                    const Joined_Field_Test& joined);
+// The test of fmt_apart: the field begins with a character that follows the
+// last character of the number field before it on the record.
+bool touches_previous_number(std::string_view record, const std::vector<Item_Field>& fields, std::size_t k);
+// fmt_apart of items made at run time.
+std::string format_items_apart(std::string_view format, const std::vector<Out_Item>& items);
+
+}  // namespace detail
+
+// fmt for a text people read and number by number: a number that fills its
+// field and so runs into the number before it gets a blank in front, which
+// widens its record by a column. Numbers after texts keep their columns.
+//       fmt("(2F8.3)", 2.0f, -123.4567f)         -> "   2.000-123.457"
+//       fmt_apart("(2F8.3)", 2.0f, -123.4567f)   -> "   2.000 -123.457"
+template <class... Args>
+std::string fmt_apart(std::string_view format, const Args&... items) {
+  std::vector<detail::Out_Item> v;
+  v.reserve(sizeof...(items));
+  (detail::push_item(v, items), ...);
+  return detail::format_items_apart(format, v);
+}
+
 // Which number fields fmt_free_read keeps as fmt writes them: `readable`
 // every field that reads back as a number, `exact` only a field that reads
 // back as the item's own value.
@@ -344,14 +375,21 @@ std::string fmt_free_read(std::string_view format, Free_Read_Numbers numbers, in
   return detail::format_free_read(format, v, numbers, unwritten);
 }
 
-// Writes the records the format makes of the items to a unit. Returns 0, or
-// > 0 (bad format or item, unit not open for writing) with the error state;
+// Whether the formatted writes to a unit keep its numbers apart, as
+// fmt_apart does (a listing that people read): off for a unit when it is
+// opened or connected, until set.
+void keep_numbers_apart(int unit, bool apart);
+bool numbers_kept_apart(int unit);
+
+// Writes the records the format makes of the items to a unit (as fmt_apart
+// makes them for a unit that keeps its numbers apart). Returns 0, or > 0
+// (bad format or item, unit not open for writing) with the error state;
 // nothing is written then.
 template <class... Args>
 int write_formatted(int unit, std::string_view format, const Args&... items) {
   const bool had_error = fortran_io_error;
   fortran_io_error = false;
-  std::string text = fmt(format, items...);
+  std::string text = numbers_kept_apart(unit) ? fmt_apart(format, items...) : fmt(format, items...);
   if (fortran_io_error) return 1;
   fortran_io_error = had_error;
   std::size_t start = 0;

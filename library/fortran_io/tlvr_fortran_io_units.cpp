@@ -29,6 +29,7 @@ struct Unit_Connection {
   std::ostream* out = nullptr;
   std::streampos last_record_start = -1;  // for backspace_unit
   long long records_read = 0;              // record number of the last record read
+  bool numbers_apart = false;              // formatted writes keep numbers apart
 };
 
 namespace {
@@ -189,6 +190,15 @@ int write_record(int unit, std::string_view line) {
   if (st != 0) return st;
   *find_unit(unit)->out << '\n';
   return 0;
+}
+
+void keep_numbers_apart(int unit, bool apart) {
+  if (Unit_Connection* c = find_unit(unit)) c->numbers_apart = apart;
+}
+
+bool numbers_kept_apart(int unit) {
+  const Unit_Connection* c = find_unit(unit);
+  return c != nullptr && c->numbers_apart;
 }
 
 int write_text_no_advance(int unit, std::string_view text) {

@@ -6,6 +6,7 @@
 #include <system_error>  // errc
 #include <cmath>      // isnan, isinf, signbit, fabs, isfinite
 #include <cstdlib>    // abs, strtol
+#include <utility>    // move
 
 #include "tlvr_error_state.h"
 #include "tlvr_fortran_io.h"
@@ -495,6 +496,54 @@ std::vector<std::size_t> number_fields_right_to_left(const std::vector<Item_Fiel
 std::string field_replacement(const Item_Field& f, const std::string& text) {
   const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
   return text.size() <= room ? std::string(f.width - text.size(), ' ') + text : f.column == 0 ? text : " " + text;
+}
+
+std::string separate_joined_numbers(std::string records, std::vector<Item_Field>& fields,
+                                    const Joined_Field_Test& joined) {
+  // Fields in item order lie in order within each record; a blank put in
+  // front of one moves it and every later field of its record.
+  std::size_t record = 0, record_start = 0, shift = 0;
+  for (Item_Field& f : fields) {
+    if (f.record != record) {
+      for (; record < f.record; ++record) {
+        const std::size_t nl = records.find('\n', record_start);
+        if (nl == std::string::npos) return records;
+        record_start = nl + 1;
+      }
+      shift = 0;
+    }
+    f.column += shift;
+    if (!f.number) continue;
+    const std::size_t end = records.find('\n', record_start);
+    const std::string_view line = std::string_view(records).substr(
+        record_start, end == std::string::npos ? std::string::npos : end - record_start);
+    if (!joined(line, f)) continue;
+    records.insert(record_start + f.column, 1, ' ');
+    ++f.column;
+    ++shift;
+  }
+  return records;
+}
+
+bool touches_previous_number(std::string_view record, const std::vector<Item_Field>& fields, std::size_t k) {
+  const Item_Field& f = fields[k];
+  if (f.column == 0 || f.column >= record.size() || f.width == 0 || record[f.column] == ' ') return false;
+  if (record[f.column - 1] == ' ') return false;
+  for (std::size_t j = k; j-- > 0;) {
+    const Item_Field& before = fields[j];
+    if (before.record != f.record) return false;
+    if (before.width == 0) continue;
+    return before.number && before.column + before.width == f.column;
+  }
+  return false;
+}
+
+std::string format_items_apart(std::string_view format, const std::vector<Out_Item>& items) {
+  std::vector<Item_Field> fields;
+  std::string records = format_items(format, items, &fields);
+  return separate_joined_numbers(std::move(records), fields, [&fields](std::string_view line, const Item_Field& f) {
+    return touches_previous_number(line, fields, static_cast<std::size_t>(&f - fields.data()));
+  });
 }
 
 std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,

@@ -266,6 +266,52 @@ TEST(ConsoleEndToEnd, ACalculationOfTheNpattLayoutRunsWithoutAnyDataFile) {
   }
 }
 
+// A control file whose code begins with a keyword of the sequential mode
+// runs as any other; only the keyword itself starts that mode.
+TEST(ConsoleEndToEnd, ACodeThatBeginsLikeTheSequentialKeywordIsRun) {
+  for (const std::string code : {"sequence", "cycle1", "SEQ_2", "seq.pcr"}) {
+    SCOPED_TRACE(code);
+    const Program_Directory dir;
+    const std::string stem = code.substr(0, code.find('.'));
+    dir.write(stem + ".pcr", filled(rock_salt_calculation_pcr, {{"job", "2"}}));
+    const Program_Result run = dir.start(px2k, {code});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir.run() / (stem + ".out")));
+    EXPECT_TRUE(fs::exists(dir.run() / (stem + ".prf")));
+    EXPECT_FALSE(fs::exists(dir.run() / (stem + ".log")));
+    EXPECT_EQ(run.output.find("Code of the starting"), std::string::npos) << run.output;
+  }
+  // The keyword itself asks for the settings of a series.
+  const Program_Directory dir;
+  const Program_Result run = dir.start(px2k, {"seq"});
+  EXPECT_NE(run.output.find("  ==> Code of the starting *.pcr file (xx for xx.pcr): "), std::string::npos)
+      << run.output;
+}
+
+// A calculation rewrites its control file with the data name it read: the
+// rewrites that follow give the same file, the data name included.
+TEST(ConsoleEndToEnd, ACalculationsRewriteKeepsItsDataName) {
+  for (const std::string name : {"", "nacl", "patterns/nacl_2"}) {
+    SCOPED_TRACE("data name [" + name + "]");
+    const Program_Directory dir;
+    dir.write("nacl.pcr", replaced(filled(rock_salt_calculation_pcr, {{"job", "2"}}),
+                                   "!File names of data(patterns) files\n\n",
+                                   "!File names of data(patterns) files\n" + name + "\n"));
+    std::vector<std::string> texts;
+    for (int run_number = 1; run_number <= 3; ++run_number) {
+      const Program_Result run = dir.start(px2k, {"nacl"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      texts.push_back(file_text(dir.run() / "nacl.pcr"));
+    }
+    const Lines first = lines_of(texts[0]);
+    const auto names = std::find(first.begin(), first.end(), "!File names of data(patterns) files");
+    ASSERT_TRUE(names != first.end() && names + 1 != first.end());
+    EXPECT_EQ(*(names + 1), name);
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(texts[2], texts[1]);
+  }
+}
+
 // A data file named on the command line: the single-pattern layout reads it;
 // a control file of the NPATT layout names the data file of each pattern
 // itself, so the one named is not used, and the screen says so and names the

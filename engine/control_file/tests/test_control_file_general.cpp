@@ -328,12 +328,12 @@ TEST_F(ControlFileLayout, CalculatedPatternsOfAnNpattFileNeedNoDataFile) {
     std::string code, extension;
     bool reads;
   };
-  // A blank line names no file: no extension is guessed for it, so that the
-  // file written back reads back the same.
+  // A blank line names no file, and a calculation opens none: no extension
+  // is guessed for either, so that the name written back reads back the same.
   const std::vector<Case> cases = {
       {"X-ray calculation, blank name", 2, 0, "", "", "", true},
       {"neutron calculation, named file", 3, 0, "calc.xy", "calc", ".xy", true},
-      {"time-of-flight calculation", -3, 0, "calc", "calc", ".int", true},
+      {"time-of-flight calculation", -3, 0, "calc", "calc", "", true},
       {"X-ray calculation, negative job", -2, 0, "calc.dat", "calc", ".dat", true},
       {"X-ray refinement", 0, 0, "calc.xy", "calc", ".xy", false},
       {"neutron refinement", 1, 0, "", "", "", false},

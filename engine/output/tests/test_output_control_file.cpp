@@ -225,6 +225,34 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
   }
 }
 
+// The values a run did not refine keep every digit they were given, however
+// narrow their fields (Dtt2 -0.98153 in F10.3, a Dtt1 too wide for it, a
+// codeword with three decimals in F8.2), so that the rewrite reads back to
+// the same model, every field; a refined value is rounded to its field as
+// before.
+TEST_F(Fixed_Point, ValuesNotRefinedKeepEveryDigitTheyWereGiven) {
+  Single_File f = single_tof();
+  f.instrument = {"!  Zero  Code  Dtt1  Code  Dtt2  Code  2ThetaBank",
+                  "  -3.5123456  0.0  1234567.5  0.0  -0.98153  0.125  145.00005"};
+  append(*f.instrument, coefficient_pairs(2));
+  const Round_Trip r = round_trip(f.lines());
+  expect_fixed_point(r);
+  const Global_Parameters_Type& G = Global_Parameters;
+  EXPECT_EQ(G.Global_Value(1, 1), -3.5123456f) << r.first_text;
+  EXPECT_EQ(G.Global_Value(2, 1), 1234567.5f) << r.first_text;
+  EXPECT_EQ(G.Global_Value(3, 1), -0.98153f) << r.first_text;
+  EXPECT_EQ(G.Global_Code(3, 1), 0.125f) << r.first_text;
+  EXPECT_EQ(G.Global_Value(9, 1), 145.00005f) << r.first_text;
+  const std::string zero_comment = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1";
+  EXPECT_EQ(line_after(text_lines(r.first_text), zero_comment),
+            "-3.5123456    0.00  1234567.5    0.00  -0.98153   0.125 145.00005");
+
+  // Refined, the zero is written to the three decimals of its field.
+  Global_Parameters.Global_Code(1, 1) = 11.0f;
+  EXPECT_EQ(line_after(text_lines(Updated_Control_File_Text()), zero_comment),
+            "    -3.512   11.00  1234567.5    0.00  -0.98153   0.125 145.00005");
+}
+
 // The phase records the common snapshot leaves out come back as well.
 TEST_F(Fixed_Point, PhaseRecordsComeBack) {
   for (const auto& lines : {multi_one_pattern().lines(), three_patterns().lines(), instrument_and_more().lines()}) {
@@ -479,7 +507,8 @@ TEST_F(Writer_Test, TextThatWouldNotReadBackNeverReplacesTheControlFile) {
   ASSERT_EQ(read_control_file(single_cw().lines()), 0);
   const std::vector<std::string> original = file_lines("x.pcr");
   Run_Flags.Pcr = 1;
-  Global_Parameters.Global_Value(1, 1) = 1.0e30f;  // the zero shift, in F9.5
+  Global_Parameters.Global_Value(1, 1) = 1.0e30f;  // the zero shift, in F9.5, refined
+  Global_Parameters.Global_Code(1, 1) = 11.0f;
   const Updated_Control_File composed = Compose_Updated_Control_File();
   EXPECT_NE(composed.unreadable.find("a value does not fit its field at line"), std::string::npos)
       << composed.unreadable;
@@ -493,6 +522,7 @@ TEST_F(Writer_Test, TextThatWouldNotReadBackNeverReplacesTheControlFile) {
   EXPECT_EQ(file_lines("x.new"), text_lines(composed.text));
 
   Global_Parameters.Global_Value(1, 1) = 0.0f;
+  Global_Parameters.Global_Code(1, 1) = 0.0f;
   std::filesystem::remove("x.new");
   std::filesystem::permissions("x.pcr", std::filesystem::perms::owner_read);
   const Control_File_Save read_only = Write_New_Pcr();

@@ -510,6 +510,37 @@ TEST_F(Kind_Lines, NegativeCoordinatesAndMomentsOfEveryAtomKindReadBack) {
   }
 }
 
+// Spherical moments that the run does not refine keep every digit (a phi
+// of -123.4567 in an F8.3 field), and a B too wide for its field is written
+// whole: the rewrite reads back to the same model, every field, and
+// written again gives the same text.
+TEST_F(Kind_Lines, MomentAnglesNotRefinedKeepEveryDigit) {
+  ASSERT_EQ(read_control_file(corpus()[7].lines), 0) << joined_lines(error_lines());
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Jbt = -1, f.Isy = 0, f.Hel = 0;
+  Atom_Parameters_Type& A = Atom_Parameters;
+  const std::array<float, 3> moment = {2.0f, -123.4567f, 12.345678f};  // Rm, Rphi, Rtheta
+  for (int k = 6; k <= 8; ++k) {
+    A.Atom_Value(1, k) = moment[static_cast<std::size_t>(k - 6)];
+    A.Atom_Code(1, k) = 0.0f;
+  }
+  A.Atom_Value(1, 4) = 123456.78f;  // B
+  A.Atom_Code(1, 4) = 0.0f;
+  const std::string first_text = Updated_Control_File_Text();
+  ASSERT_EQ(read_control_file(text_lines(first_text)), 0) << joined_lines(error_lines()) << "\n" << first_text;
+  const Engine_State_Snapshot first = engine_state_snapshot();
+  for (int k = 6; k <= 8; ++k)
+    EXPECT_EQ(A.Atom_Value(1, k), moment[static_cast<std::size_t>(k - 6)]) << "slot " << k << "\n" << first_text;
+  EXPECT_EQ(A.Atom_Value(1, 4), 123456.78f) << first_text;
+  const std::string second_text = Updated_Control_File_Text();
+  EXPECT_EQ(second_text, first_text);
+  ASSERT_EQ(read_control_file(text_lines(second_text)), 0) << joined_lines(error_lines());
+  Engine_State_Snapshot second = engine_state_snapshot();
+  second.findfmt_line_number = first.findfmt_line_number;
+  const std::vector<std::string> d = differences(first, second);
+  EXPECT_TRUE(d.empty()) << joined_lines(d);
+}
+
 TEST_F(Kind_Lines, NuclearAndMagneticAtomLines) {
   ASSERT_EQ(read_control_file(corpus()[2].lines), 0) << joined_lines(error_lines());
   // A layer axis does not change the coordinates of this layout.

@@ -379,4 +379,37 @@ TEST_F(FortranWrite, WriteFormattedSendsRecordsToAUnit) {
   EXPECT_TRUE(fio::fortran_io_error);
 }
 
+// Numbers for people who read them one by one: a number that fills its
+// field and runs into the number before it gets a blank; a number after a
+// text, a literal or a blank keeps its column. Every record then splits at
+// its blanks into the values written.
+TEST_F(FortranWrite, NumbersKeptApartForReaders) {
+  const std::vector<Case> cases = {
+      {fio::fmt_apart("(6E12.5)", 49.425f, -6.969f, 0.0f, -1.0e-3f, 1.0f, -1.0f),
+       " 0.49425E+02 -0.69690E+01 0.00000E+00 -0.10000E-02 0.10000E+01 -0.10000E+01"},
+      {fio::fmt_apart("(2F10.5)", 2.0f, -123.4567f), "   2.00000 -123.45670"},
+      {fio::fmt_apart("(3F8.3)", -123.457f, -999.999f, 1.5f), "-123.457 -999.999   1.500"},
+      {fio::fmt_apart("(2I3)", 123, -45), "123 -45"},
+      {fio::fmt_apart("(F6.2,F6.2)", 1.0e5f, 1.0e5f), "****** ******"},
+      {fio::fmt_apart("(A,F8.3)", "moment:", -123.457f), "moment:-123.457"},
+      {fio::fmt_apart("(F8.3,' x',F8.3)", -123.457f, -123.457f), "-123.457 x-123.457"},
+      {fio::fmt_apart("(2F8.3/2F8.3)", 1.0f, -100.0f, -100.0f, -100.0f), "   1.000 -100.000\n-100.000 -100.000"},
+      {fio::fmt_apart("(2F8.3)", 1.0f, 2.0f), "   1.000   2.000"},
+  };
+  // The second case of the table would glue without the blank.
+  EXPECT_EQ(fio::fmt("(2F10.5)", 2.0f, -123.4567f), "   2.00000-123.45670");
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST_F(FortranWrite, AUnitThatKeepsItsNumbersApart) {
+  fio::Unit_Redirect out(6);
+  EXPECT_FALSE(fio::numbers_kept_apart(6));
+  EXPECT_EQ(fio::write_formatted(6, "(2F8.3)", 2.0f, -123.457f), 0);
+  fio::keep_numbers_apart(6, true);
+  EXPECT_TRUE(fio::numbers_kept_apart(6));
+  EXPECT_EQ(fio::write_formatted(6, "(2F8.3)", 2.0f, -123.457f), 0);
+  fio::keep_numbers_apart(6, false);
+  EXPECT_EQ(out.output(), "   2.000-123.457\n   2.000 -123.457\n");
+}
+
 }  // namespace
