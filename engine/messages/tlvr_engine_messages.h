@@ -276,8 +276,13 @@ void Report_Input_Overwrite(std::string_view name);
 // The file purpose 5 opens for pattern n: the first of its names that is an
 // existing file; empty when none is.
 std::string Data_File_Of_Pattern(int n);
+// The numerical resolution table the time-of-flight patterns refined
+// without a resolution file export: <code>_tof.irf, named after the run so
+// that a run of another control file in the same folder keeps its own.
+std::string Tof_Irf_File_Name();
 // Every name under which Open_Run_File may write a file of this run, for the
-// patterns 0 to npatt and every phase and option, each once.
+// patterns 0 to npatt and every phase and option, each once, and the
+// resolution table above.
 std::vector<std::string> Run_Output_Names(int npatt);
 // Keeps the run's input files from being written for the rest of the run
 // (the control file open on unit 1, each pattern's data file and resolution

@@ -269,6 +269,8 @@ std::string Data_File_Of_Pattern(int n) {
   return {};
 }
 
+std::string Tof_Irf_File_Name() { return std::string(text::trimmed(Control_Code)) + "_tof.irf"; }
+
 std::vector<std::string> Run_Output_Names(int npatt) {
   std::vector<std::string> names;
   auto add = [&names](const std::string& name) {
@@ -277,6 +279,7 @@ std::vector<std::string> Run_Output_Names(int npatt) {
   const std::string code(text::trimmed(Control_Code));
   add(code + ".out");
   add(code + ".sum");
+  add(Tof_Irf_File_Name());
   const bool alternate = Hkl_Alternate_Used;
   for (int n = 0; n <= std::min(npatt, Max_Patterns); ++n) {
     const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();

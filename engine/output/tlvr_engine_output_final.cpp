@@ -91,7 +91,7 @@ void open_resolution_export() {
   if (!any) return;
   int unit = -1;
   string_utilities::get_logunit(unit);
-  const std::string name = "TOF_irf_file.irf";
+  const std::string name = Tof_Irf_File_Name();
   if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     // Without its file the table is not exported; the run goes on.
     Write_Screen_Line(" => Error opening file: " + name);

@@ -1,4 +1,4 @@
-// The numerical resolution table TOF_irf_file.irf of time-of-flight patterns
+// The numerical resolution table <code>_tof.irf of time-of-flight patterns
 // refined without a resolution file: per bank the instrument constants and
 // one row per listed reflection with the Gaussian variance, Lorentzian
 // width, rise and decay constants and extra shift of its peak.

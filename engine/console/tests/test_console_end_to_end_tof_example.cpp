@@ -95,4 +95,24 @@ TEST(ConsoleTimeOfFlightExample, FastRiseAndDecayKeepTheAreaOfEveryPeak) {
   }
 }
 
+// A time-of-flight run without a resolution file writes the table of its
+// peak widths under its own code: two runs in one folder keep a table each.
+TEST(ConsoleTimeOfFlightExample, EachRunWritesItsResolutionTableUnderItsCode) {
+  const Program_Directory dir;
+  const std::string pcr = example("time_of_flight_calc.pcr");
+  dir.write("time_of_flight_calc.pcr", pcr);
+  dir.write("bank2.pcr", pcr);
+  for (const std::string code : {"time_of_flight_calc", "bank2"}) {
+    const Program_Result run = dir.start(px2k, {code});
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  for (const std::string code : {"time_of_flight_calc", "bank2"}) {
+    const Lines irf = lines_of(file_text(dir.run() / (code + "_tof.irf")));
+    ASSERT_FALSE(irf.empty()) << code;
+    EXPECT_EQ(irf.front(), "  Instrumental Resolution Parameters for TOF (numerical look-up table)") << code;
+    EXPECT_EQ(irf.back(), "END") << code;
+  }
+  EXPECT_FALSE(fs::exists(dir.run() / "TOF_irf_file.irf"));
+}
+
 }  // namespace

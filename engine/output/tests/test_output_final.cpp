@@ -170,12 +170,36 @@ TEST_F(FinalOutput, SearchRunsPassOnlyTheFirstPatternAndCloseItsResolutionBlock)
   EXPECT_FALSE(fs::exists("x_2.prf"));
   // The resolution table: its header, the block of pattern 2 with its end
   // lines, none of pattern 1.
-  const std::vector<std::string> irf = file_lines("TOF_irf_file.irf");
+  const std::vector<std::string> irf = file_lines("x_tof.irf");
   ASSERT_EQ(irf.size(), 2u + 11u + 2u);
   EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 2");
   EXPECT_FALSE(has_text(irf, "Bank 1"));
   EXPECT_EQ(irf.back(), "END");
+}
+
+// The resolution table is named after the run's code: runs of two control
+// files in one folder keep a table each, and the name is one of the run's
+// outputs, so that an input of that name stops the run before it is written.
+TEST_F(FinalOutput, ResolutionTableOfEachRunIsNamedAfterItsCode) {
+  for (const std::string code : {"x", "y"}) {
+    small_run(1);
+    Control_Code = code;
+    Run_Flags.Cry = 2;
+    Pattern_Slot(1).Uni = 1;
+    Final_Output(16, List_Atom_Masses);
+    fio::close_unit(7);
+    fio::close_unit(8);
+    const std::vector<std::string> names = Run_Output_Names(1);
+    EXPECT_NE(std::find(names.begin(), names.end(), code + "_tof.irf"), names.end()) << code;
+  }
+  for (const char* name : {"x_tof.irf", "y_tof.irf"}) {
+    const std::vector<std::string> irf = file_lines(name);
+    ASSERT_FALSE(irf.empty()) << name;
+    EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)") << name;
+    EXPECT_EQ(irf.back(), "END") << name;
+  }
+  EXPECT_FALSE(fs::exists("TOF_irf_file.irf"));
 }
 
 TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved) {

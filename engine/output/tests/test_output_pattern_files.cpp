@@ -711,7 +711,7 @@ TEST_F(PatternFiles, GraceProjectReadsAsAGraphOfFourSets) {
   EXPECT_TRUE(has_line(lines, "    10.25000         0"));
 }
 
-// ---------------------------------------------------------------- TOF_irf_file.irf
+// ---------------------------------------------------------------- <code>_tof.irf
 
 TEST_F(PatternFiles, ResolutionTableRowsRiseByMoreThanAThousandth) {
   Dimension_Limits = {1, 10, 10, 10, 10};
