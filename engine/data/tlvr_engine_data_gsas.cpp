@@ -42,9 +42,17 @@ void list_heading(const gsas::Bank& bank) {
   if (total > heading_listed_lines) write_listing("(a)", "    ... (the heading goes on, not listed)");
 }
 
+// The bank number, the channels and the records in fields of five columns,
+// wider when a number needs them all, so that a blank stands between them.
+std::string bank_numbers_format(const gsas::Bank_Line& b) {
+  std::size_t digits = 0;
+  for (int v : {b.IBANK, b.NCHAN, b.NREC}) digits = std::max(digits, std::to_string(v).size());
+  return "(a,3i" + std::to_string(std::max<std::size_t>(5, digits + 1)) + ")";
+}
+
 void list_bank_line(const gsas::Bank_Line& b) {
   write_listing("(a,i2)", " => Number of items read in BANK line: ", b.items);
-  write_listing("(a,3i5)", " -> IBANK,NCHAN,NREC: ", b.IBANK, b.NCHAN, b.NREC);
+  write_listing(bank_numbers_format(b), " -> IBANK,NCHAN,NREC: ", b.IBANK, b.NCHAN, b.NREC);
   write_listing("(a,a)", " -> BINTYP          : ", b.BINTYP);
   write_listing("(a,4f14.3)", " -> COEFFS          : ", b.COEFFS);
   write_listing("(a,a)", " -> DATTYP          : ", b.DATTYP);
@@ -63,7 +71,10 @@ void list_reading(const gsas::Bank& bank) {
                   "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
   }
   if (b.DATTYP == "FXYE") write_listing("(a)", " => FXYE data: x, y and e of each point read in free format");
-  write_listing("(a,i0,a,i0,a)", " => The BANK line declares ", b.NCHAN, " points; ", bank.read, " were read");
+  // A short bank says where its reading ended.
+  const std::string ended = bank.whole() || bank.ended.empty() ? std::string() : " (" + bank.ended + ")";
+  write_listing("(a,i0,a,i0,a,a)", " => The BANK line declares ", b.NCHAN, " points; ", bank.read, " were read",
+                ended);
   if (bank.divided_by_bin_width) {
     write_listing("(a)", " => The heading says the intensities are multiplied by the bin widths:");
     write_listing("(a)", "    y and e are divided by the width of their bin; x, the start of the bin, becomes its middle");
@@ -79,12 +90,11 @@ void list_reading(const gsas::Bank& bank) {
     write_listing("(a,i0,a)", " => ", bank.without_weight, " point(s) of zero count and zero e left out (no weight)");
 }
 
-// A bank shorter than its BANK line: the screen says so too.
+// A bank shorter than its BANK line: the screen says so too, in the words
+// every program uses.
 void tell_short_bank(const gsas::Bank& bank) {
   if (bank.whole()) return;
-  Write_Screen_Line(" => GSAS bank " + std::to_string(bank.bank_line.IBANK) + " of data file " + bank.file +
-                    ": the BANK line declares " + std::to_string(bank.bank_line.NCHAN) + " points, only " +
-                    std::to_string(bank.read) + " were read");
+  Write_Screen_Line(" => data file " + bank.file + ", " + gsas::Short_Bank_Message(bank));
 }
 
 // The box a refused bank stops with.

@@ -52,7 +52,6 @@ struct Refusal {
 std::string number_text(float v) { return std::string(text::stripped(fio::fmt("(g14.6)", v))); }
 
 bool is_bank_line(std::string_view line) { return line.starts_with("BANK"); }
-bool is_comment_or_blank(std::string_view line) { return text::trimmed_length(line) == 0 || line[0] == '#'; }
 
 bool says_times_bin_width(std::string_view line) {
   std::string lower(line);
@@ -155,14 +154,16 @@ int bank_number(std::string_view line, const std::string& where) {
   return number;
 }
 
-// Passes the comment and blank lines that may stand between banks, noting
-// a comment that says the intensities are multiplied by the bin widths.
-// Gives the first other line; false at the end of the file.
-bool pass_lines_between_banks(Records& in, File_Position& at, std::string& line) {
+// Passes the lines that stand between banks: comment and blank lines, and
+// records beyond the points the bank before declared (a last record written
+// twice, one record more than the points), noting a comment that says the
+// intensities are multiplied by the bin widths. Gives the next BANK line;
+// false at the end of the file.
+bool pass_to_bank_line(Records& in, File_Position& at, std::string& line) {
   for (;;) {
     if (!in.next(line, "the BANK line")) return false;
+    if (is_bank_line(line)) return true;
     if (says_times_bin_width(line)) at.times_bin_width = true;
-    if (!is_comment_or_blank(line)) return true;
   }
 }
 
@@ -183,7 +184,7 @@ std::string find_bank_line(Records& in, File_Position& at, Bank& bank) {
       if (bank.heading_lines < heading_kept) bank.heading.push_back(text::cut_to(line, bank_line_width));
       ++bank.heading_lines;
     }
-  } else if (!pass_lines_between_banks(in, at, line)) {
+  } else if (!pass_to_bank_line(in, at, line)) {
     refuse(Gsas_Failure::bank_line, in.file_name_part() + ", the BANK line: " + in.end_text());
   }
   bank.bank_line_number = in.line();
@@ -210,40 +211,51 @@ std::string find_requested_bank(Records& in, File_Position& at, int number, std:
 // ------------------------------------------------- fixed-column records
 
 // A point of the fixed-column records: the format of a whole record, the
-// points a record holds, the values of a point, its columns and the column
-// (from 0) where its last field starts.
+// points a record holds, the values of a point and its columns.
 struct Point_Layout {
   std::string_view format;
   int per_record;
   int fields;
   std::size_t width;
-  std::size_t last_field;
 };
 
-constexpr Point_Layout std_counters{"(10(i2,f6.0))", 10, 2, 8, 2};
-constexpr Point_Layout std_intensities{"(10f8.0)", 10, 1, 8, 0};
-constexpr Point_Layout esd_pairs{"(10f8.0)", 5, 2, 16, 8};
-constexpr Point_Layout alt_triplets{"(4(f8.0,f7.4,f5.2))", 4, 3, 20, 15};
+constexpr Point_Layout std_counters{"(10(i2,f6.0))", 10, 2, 8};
+constexpr Point_Layout std_intensities{"(10f8.0)", 10, 1, 8};
+constexpr Point_Layout esd_pairs{"(10f8.0)", 5, 2, 16};
+constexpr Point_Layout alt_triplets{"(4(f8.0,f7.4,f5.2))", 4, 3, 20};
 
-// The points a record holds: those whose last field the record reaches
-// (trailing blanks do not count), so that a record cut short holds the
-// points written in it and a blank line none.
+// The points a record holds: those whose fields it holds whole, up to the
+// last column of the point (trailing blanks do not count; fields are
+// written right-justified), so that a record cut short holds the points
+// written whole in it, a record cut inside a field not the point of that
+// field, and a blank line none.
 int points_present(std::string_view record, const Point_Layout& layout) {
   const std::size_t columns = layout.width * static_cast<std::size_t>(layout.per_record);
   const std::size_t length = text::trimmed_length(record.substr(0, std::min(record.size(), columns)));
   int n = 0;
-  while (n < layout.per_record && static_cast<std::size_t>(n) * layout.width + layout.last_field < length) ++n;
+  while (n < layout.per_record && static_cast<std::size_t>(n + 1) * layout.width <= length) ++n;
   return n;
 }
 
 // The points of fixed-column records as read: the values of each point (the
-// counter number first for STD counters), and the line it stands on.
+// counter number first for STD counters), the line it stands on, and where
+// the reading ended when it ended before the points wanted.
 struct Fixed_Points {
   std::vector<std::array<float, 3>> values;
   std::vector<int> counters;
   std::vector<int> lines;
+  std::string ended;
   int size() const { return static_cast<int>(values.size()); }
 };
+
+// "line <n> is the next BANK line", "... is a "#" line" or "... does not
+// read as a data record": a record that ends the points of a bank early.
+std::string ending_record(int number, std::string_view line) {
+  const std::string at = "line " + std::to_string(number);
+  if (is_bank_line(line)) return at + " is the next BANK line";
+  if (line.starts_with('#')) return at + " is a \"#\" line";
+  return at + " does not read as a data record";
+}
 
 // Reads records until `nchan` points are read. A record that does not read
 // (the next BANK line of a short bank, a "#" line) is stepped back over and
@@ -253,7 +265,11 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
   Fixed_Points points;
   std::string line;
   const bool with_counters = &layout == &std_counters;
-  while (points.size() < nchan && in.next(line, "a data record")) {
+  while (points.size() < nchan) {
+    if (!in.next(line, "a data record")) {
+      points.ended = in.end_text();
+      break;
+    }
     std::array<float, 12> v{};
     std::array<int, 10> c{};
     int status = 0;
@@ -269,6 +285,7 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
       }
     }
     if (status > 0) {
+      points.ended = ending_record(in.line(), line);
       in.step_back();
       break;
     }
@@ -287,7 +304,11 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
       points.values.push_back(values);
       points.lines.push_back(in.line());
     }
-    if (present < wanted) break;
+    if (present < wanted) {
+      points.ended =
+          "line " + std::to_string(in.line()) + (text::trimmed_length(line) == 0 ? " is blank" : " is cut short");
+      break;
+    }
   }
   return points;
 }
@@ -384,9 +405,14 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
   const auto fail = [&](const std::string& why) {
     refuse(Gsas_Failure::data, in.location() + ", " + what + ": " + why);
   };
-  while (static_cast<int>(x.size()) < b.NCHAN && in.next(line, what)) {
+  while (static_cast<int>(x.size()) < b.NCHAN) {
+    if (!in.next(line, what)) {
+      bank.ended = in.end_text();
+      break;
+    }
     line = text::cut_to(line, record_width);
     if (is_bank_line(line) || line.starts_with('#')) {
+      bank.ended = ending_record(in.line(), line);
       in.step_back();
       break;
     }
@@ -502,6 +528,7 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
     const Point_Layout& layout = !std_data ? esd_pairs : request.time_of_flight ? std_intensities : std_counters;
     const Fixed_Points read = read_fixed_records(in, layout, b.NCHAN);
     bank.read = read.size();
+    bank.ended = read.ended;
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
     store_grid_points(request, read, bank);
@@ -513,6 +540,7 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
                                         (b.BINTYP.empty() ? std::string("none") : b.BINTYP));
     const Fixed_Points read = read_fixed_records(in, alt_triplets, b.NCHAN);
     bank.read = read.size();
+    bank.ended = read.ended;
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
     store_alt_points(in, read, lines, bank);
@@ -523,16 +551,26 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
   }
   check_points(in, lines, bank);
   bank.last = bank.x.back();
+  if (bank.whole()) bank.ended.clear();
 }
 
 }  // namespace
+
+std::string Short_Bank_Message(const Bank& bank) {
+  if (bank.whole()) return {};
+  const Bank_Line& b = bank.bank_line;
+  std::string text = "GSAS bank " + std::to_string(b.IBANK) + ": the BANK line declares " + std::to_string(b.NCHAN) +
+                     " points, only " + std::to_string(bank.read) + (bank.read == 1 ? " was read" : " were read");
+  if (!bank.ended.empty()) text += " (" + bank.ended + ")";
+  return text;
+}
 
 bool Another_Bank_Follows(int unit, File_Position& at) {
   if (!at.past_heading) return true;
   Records in(unit, at, fio::file_of_unit(unit));
   std::string line;
   try {
-    if (!pass_lines_between_banks(in, at, line)) return false;
+    if (!pass_to_bank_line(in, at, line)) return false;
   } catch (const Refusal&) {
     // A line that cannot be read: the next read of a bank refuses it.
   }

@@ -16,9 +16,11 @@
 //   FXYE  one point a record, x, y and e in free format (FXY, x and y, when
 //         the request asks for it).
 // STD, ESD and ALT records are fixed-column: a record holds the points
-// whose fields it reaches, so that a last record cut short, or a blank line,
-// gives no point that is not in the file. "#" lines and blank lines may
-// stand between banks.
+// whose fields it holds whole, so that a last record cut short (inside a
+// field too), or a blank line, gives no point that is not in the file. Lines
+// that stand between the points a bank declares and the next BANK line
+// ("#" lines, blank lines, a record written once more) belong to no bank and
+// are passed.
 //
 //     gsas_files::File_Position at;             // at the start of the file
 //     gsas_files::Bank bank;
@@ -139,6 +141,12 @@ struct Bank {
   bool divided_by_bin_width = false;             // FXYE y and e divided by their bins' widths
   Bin_Widths bin_widths = Bin_Widths::constant;  // FXYE banks
 
+  // Where the reading of a bank shorter than its BANK line ended: "the file
+  // ends after line 27", "line 28 is cut short", "line 28 is blank", "line 28
+  // does not read as a data record", "line 28 is a "#" line", "line 28 is
+  // the next BANK line". Empty for a whole bank.
+  std::string ended;
+
   bool whole() const { return read == bank_line.NCHAN; }
 };
 
@@ -151,10 +159,16 @@ struct Bank {
 // is stepped back over, so that the next call finds it first.
 bool Read_Gsas_Bank(int unit, const Bank_Request& request, File_Position& at, Bank& bank);
 
-// Whether a bank may follow where `at` stands: false when only comment and
-// blank lines stand between the bank read last and the end of the file
-// (they are passed, as the next Read_Gsas_Bank would pass them), true before
-// the first bank and when another line follows.
+// Whether a bank may follow where `at` stands: false when no BANK line
+// stands between the bank read last and the end of the file (the lines
+// there are passed, as the next Read_Gsas_Bank would pass them), true before
+// the first bank and when a BANK line follows.
 bool Another_Bank_Follows(int unit, File_Position& at);
+
+// What every program says of a bank shorter than its BANK line, in the same
+// words, after the file's name as the program names it: "GSAS bank 2: the
+// BANK line declares 30 points, only 25 were read (line 28 is cut short)".
+// Empty for a whole bank.
+std::string Short_Bank_Message(const Bank& bank);
 
 }  // namespace tlvr::gsas_files

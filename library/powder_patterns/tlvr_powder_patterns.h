@@ -186,8 +186,10 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 // FXYE (x, y and e in free format, divided by the bin widths when the
 // heading says they were multiplied by them). Without `tof` the data are
 // constant-wavelength bank 1 in centidegrees; with "TOF" or "TOF<n>" they
-// are time-of-flight bank n. A bank shorter than its BANK line keeps the
-// points read, which its error message counts.
+// are time-of-flight bank n (bank 1 without n). A file without a bank 1
+// gives its first bank unless "TOF1" named it. A bank shorter than its BANK
+// line keeps the points read, which its error message counts
+// (gsas_files::Short_Bank_Message).
 void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::string_view> tof = std::nullopt);
 
 // Socabim UXD files: "_" keyword lines (start, step, step time, step count,

@@ -1,5 +1,6 @@
 // GSAS pattern files: one bank read by the library's GSAS reader, the first
-// bank after the heading whose number is the one requested, into the
+// bank after the heading whose number is the one requested (or the file's
+// first bank when no bank has the number 1 asked by default), into the
 // pattern record with the variances of its intensities.
 #include <optional>
 #include <string>
@@ -50,14 +51,23 @@ void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::
   Init_Err_Patterns();
   pattern.t_sample = pattern.t_setting = pattern.spare = pattern.monitor = 0.0f;
 
+  // Bank 1, or the bank the selector names. A file without a bank 1 (a
+  // time-of-flight file of bank 2 or 4 alone) gives its first bank unless
+  // the selector named bank 1.
   int wanted = 1;
+  bool named = false;
   if (tof) {
     const std::string_view number = tof->size() > 3 ? tof->substr(3) : std::string_view();
-    if (text::trimmed_length(number) == 0 || fio::read_list(number, wanted) != 0) wanted = 1;
+    named = text::trimmed_length(number) > 0 && fio::read_list(number, wanted) == 0;
+    if (!named) wanted = 1;
   }
   gsas::File_Position at;
   gsas::Bank bank;
-  const bool read = gsas::Read_Gsas_Bank(unit, {.time_of_flight = tof.has_value(), .number = wanted}, at, bank);
+  bool read = gsas::Read_Gsas_Bank(unit, {.time_of_flight = tof.has_value(), .number = wanted}, at, bank);
+  if (!read && !named && gsas::Err_Gsas_Kind == gsas::Gsas_Failure::bank_not_found && fio::rewind_unit(unit) == 0) {
+    at = {};
+    read = gsas::Read_Gsas_Bank(unit, {.time_of_flight = tof.has_value()}, at, bank);
+  }
   if (at.line >= 1) pattern.title = bank.title;
   if (!read) {
     const gsas::Gsas_Failure kind = gsas::Err_Gsas_Kind;
@@ -85,12 +95,18 @@ void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::
   pattern.x_min = bank.first;
   pattern.step = bank.step;
   pattern.x_max = bank.last;
+  // An ALT bank of CONST bins gives its coefficients as they stand, in the
+  // 1/32 units of its positions: the pattern's range is then that of its
+  // points, so that it does not start beyond its last point.
+  if (!(pattern.x_min < pattern.x_max) && npoints > 1) {
+    pattern.x_min = at1(bank.x, 1);
+    pattern.step = (pattern.x_max - pattern.x_min) / static_cast<float>(npoints - 1);
+  }
   pattern.constant_step = bank.constant_step;
   detail::set_y_range(pattern);
   // A bank shorter than its BANK line keeps the points read and says so.
   if (!bank.whole()) {
-    set_error(" Error in the GSAS-file data: only " + std::to_string(bank.read) + " of " +
-              std::to_string(bank.bank_line.NCHAN) + " points could be read");
+    set_error(" " + gsas::Short_Bank_Message(bank));
     Err_Patterns_Points_Kept = true;
   }
 }

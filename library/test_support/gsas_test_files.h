@@ -1,9 +1,12 @@
 // GSAS files as instruments and reduction software write them, for the tests
 // of every program that reads them: headings of 0 to 30 lines with "#"
 // lines (one saying Y was multiplied by the bin widths), CONST, CONS, RALF,
-// SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole banks and
-// banks shorter than their BANK line. Each program reads the same files and
-// must give the same points.
+// SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole banks, banks
+// shorter than their BANK line, banks followed by records beyond their
+// points (the last record written twice, one record more), banks whose last
+// record is cut inside a field, and time-of-flight banks numbered 2 and 4.
+// Each program reads the same files and must give the same points and say
+// the same of a short bank.
 #pragma once
 
 #include <cmath>
@@ -15,12 +18,17 @@
 namespace gsas_test_files {
 
 // One file: its name for a trace, whether its data are time of flight, the
-// points its bank holds and its lines.
+// number of its bank, whether the bank is FXYE, the points the file holds
+// whole, its lines, and what every program says of a short bank (empty when
+// the bank is whole).
 struct File {
   std::string name;
   bool tof = false;
+  int bank = 1;
+  bool fxye = false;
   int written = 0;
   std::vector<std::string> lines;
+  std::string message;
 };
 
 // The points every bank declares; a short bank holds `declared - 3`.
@@ -36,14 +44,15 @@ std::string text(const char* format, Values... values) {
   return std::string(field);
 }
 
-// A kind of bank: the BANK line after "BANK 1 <n> <records> ", the points a
-// record holds and the fields of point i (from 0).
+// A kind of bank: the BANK line after "BANK <n> <points> <records> ", the
+// points a record holds and the fields of point i (from 0).
 struct Kind {
   std::string name;
   bool tof;
   std::string bank_tail;
   int per_record;
   std::function<std::string(int)> point;
+  bool fxye() const { return bank_tail.ends_with("FXYE"); }
 };
 
 inline double y(int i) { return 100.0 + 13.0 * (i % 7) + i; }
@@ -76,32 +85,74 @@ inline std::vector<Kind> kinds() {
   };
 }
 
+// What comes after the records of the points written.
+enum class After { nothing, last_record_again, one_record_more, last_field_cut };
+
+inline File file_of(const Kind& k, int heading, int written, int bank, After after) {
+  File f{k.name, k.tof, bank, k.fxye(), written, {}, {}};
+  for (int l = 0; l < heading; ++l)
+    f.lines.push_back(l == 0   ? "A GSAS file of " + k.name
+                      : l == 1 ? "# with Y multiplied by the bin widths."
+                               : "# heading line " + std::to_string(l));
+  f.lines.push_back("BANK " + std::to_string(bank) + " " + std::to_string(declared) + " " +
+                    std::to_string((declared + k.per_record - 1) / k.per_record) + " " + k.bank_tail);
+  std::string record;
+  for (int i = 0; i < written; ++i) {
+    record += k.point(i);
+    if ((i + 1) % k.per_record == 0 || i + 1 == written) f.lines.push_back(record), record.clear();
+  }
+  switch (after) {
+    case After::nothing: break;
+    case After::last_record_again: f.lines.push_back(f.lines.back()); break;
+    case After::one_record_more:
+      for (int i = written; i < written + k.per_record; ++i) record += k.point(i + 40);
+      f.lines.push_back(record);
+      break;
+    case After::last_field_cut:
+      // The last field loses its last two columns: its point is not whole.
+      f.lines.back().resize(f.lines.back().size() - 2);
+      --f.written;
+      break;
+  }
+  const int last_line = static_cast<int>(f.lines.size());
+  if (f.written < declared) {
+    f.message = "GSAS bank " + std::to_string(bank) + ": the BANK line declares " + std::to_string(declared) +
+                " points, only " + std::to_string(f.written) + " were read (" +
+                (after == After::last_field_cut ? "line " + std::to_string(last_line) + " is cut short"
+                                                : "the file ends after line " + std::to_string(last_line)) +
+                ")";
+  }
+  return f;
+}
+
 }  // namespace detail
 
-// Every kind of bank after headings of 0, 1, 8 and 30 lines, whole and short:
-// the title first, then "# with Y multiplied by the bin widths." and "#"
-// lines.
+// Every kind of bank after headings of 0, 1, 8 and 30 lines, whole and short
+// (the title first, then "# with Y multiplied by the bin widths." and "#"
+// lines); after 8 heading lines, each kind followed by its last record once
+// more and by a record of points beyond those declared, each fixed-column
+// kind with its last field cut, and the time-of-flight kinds as banks 2
+// and 4.
 inline std::vector<File> files() {
+  using detail::After;
   std::vector<File> all;
-  for (const detail::Kind& k : detail::kinds())
+  const auto add = [&all](const detail::Kind& k, int heading, int written, int bank, After after,
+                          const std::string& what) {
+    File f = detail::file_of(k, heading, written, bank, after);
+    f.name += ", " + what;
+    all.push_back(std::move(f));
+  };
+  for (const detail::Kind& k : detail::kinds()) {
     for (int heading : {0, 1, 8, 30})
-      for (int written : {declared, short_bank}) {
-        File f{k.name + ", a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) +
-                   " points written",
-               k.tof, written, {}};
-        for (int l = 0; l < heading; ++l)
-          f.lines.push_back(l == 0   ? "A GSAS file of " + k.name
-                            : l == 1 ? "# with Y multiplied by the bin widths."
-                                     : "# heading line " + std::to_string(l));
-        f.lines.push_back("BANK 1 " + std::to_string(declared) + " " +
-                          std::to_string((declared + k.per_record - 1) / k.per_record) + " " + k.bank_tail);
-        std::string record;
-        for (int i = 0; i < written; ++i) {
-          record += k.point(i);
-          if ((i + 1) % k.per_record == 0 || i + 1 == written) f.lines.push_back(record), record.clear();
-        }
-        all.push_back(std::move(f));
-      }
+      for (int written : {declared, short_bank})
+        add(k, heading, written, 1, After::nothing,
+            "a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) + " points written");
+    add(k, 8, declared, 1, After::last_record_again, "its last record written twice");
+    add(k, 8, declared, 1, After::one_record_more, "a record of points beyond those declared");
+    if (!k.fxye()) add(k, 8, declared, 1, After::last_field_cut, "its last field cut short");
+    if (k.tof)
+      for (int bank : {2, 4}) add(k, 8, declared, bank, After::nothing, "bank " + std::to_string(bank));
+  }
   return all;
 }
 

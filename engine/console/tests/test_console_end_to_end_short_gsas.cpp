@@ -2,7 +2,7 @@
 // cut in transfer or written by hand is: a silicon pattern of our own
 // (Cu K-alpha doublet, Chebyshev background, the low angles cut by an
 // excluded region from 0) calculated by the engine, written as a GSAS STD
-// bank of counter numbers and counts, then cut three ways. px2k says on the
+// bank of counter numbers and counts, then cut four ways. px2k says on the
 // screen and in the listing how many points the BANK line declares and how
 // many it read; only the points read are fitted and written to the profile
 // file, and the refinement from poor starting values converges to the
@@ -98,7 +98,8 @@ std::vector<std::array<double, 2>> calculated_points(const fs::path& file) {
 // A GSAS STD bank of the points 1 .. `written` of the counts (counter number
 // 1, the count rounded), ten pairs a record, under a BANK line declaring all
 // of them; a heading of a title and three "#" lines.
-std::string gsas_bank(const std::vector<std::array<double, 2>>& points, std::size_t written) {
+std::string gsas_bank(const std::vector<std::array<double, 2>>& points, std::size_t written,
+                      const std::string& last_record_tail = "") {
   const std::size_t declared = points.size();
   std::string text = "Silicon, Cu Ka, calculated\n# instrument: laboratory diffractometer\n# sample: Si standard\n"
                      "# counts per step of 0.05 degrees\n";
@@ -108,6 +109,7 @@ std::string gsas_bank(const std::vector<std::array<double, 2>>& points, std::siz
   for (std::size_t i = 0; i < written; ++i) {
     std::snprintf(line, sizeof line, "%2d%6.0f", 1, std::round(points[i][1]));
     text += line;
+    if (i + 1 == written) text += last_record_tail;
     if ((i + 1) % 10 == 0 || i + 1 == written) text += "\n";
   }
   return text;
@@ -121,24 +123,31 @@ TEST(ConsoleEndToEndShortGsas, AShortBankFitsTheReadPointsAloneAndRefinesBackToI
 
   struct Case {
     std::string name;
-    std::size_t written;  // points written
+    std::size_t written;  // points written whole
+    std::string tail;     // text after the last point, on its record
     std::string after;    // text after the last record
+    std::string ended;    // where the reading ended
   };
+  // The heading takes four lines and the BANK line one: records start at 6.
   const std::vector<Case> cases = {
-      {"its last full record missing", 1990, ""},
-      {"a last record of 5 of its 10 pairs", 1985, ""},
-      {"a last record of 5 pairs and a trailing blank line", 1985, "\n"},
+      {"its last full record missing", 1990, "", "", "the file ends after line 204"},
+      {"a last record of 5 of its 10 pairs", 1985, "", "", "line 204 is cut short"},
+      {"a last record of 5 pairs and a trailing blank line", 1985, "", "\n", "line 204 is cut short"},
+      // The record was cut inside the intensity of its sixth pair: "  1" of
+      // a count written "  1234" is no point of value 1.
+      {"a last record cut inside a field", 1985, " 1   1", "", "line 204 is cut short"},
   };
   dir.write("si.pcr", filled(silicon_pcr, start()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.write("si.gss", gsas_bank(points, c.written) + c.after);
+    dir.write("si.gss", gsas_bank(points, c.written, c.tail) + c.after);
     Program_Result run;
     const Listing out = converged_run(dir, {"si", "si.gss"}, "si", run);
-    const std::string declared = " => GSAS bank 1 of data file si.gss: the BANK line declares 2000 points, only " +
-                                 std::to_string(c.written) + " were read";
+    const std::string declared = " => data file si.gss, GSAS bank 1: the BANK line declares 2000 points, only " +
+                                 std::to_string(c.written) + " were read (" + c.ended + ")";
     EXPECT_TRUE(screen_has_prefix(run, declared)) << run.output;
-    EXPECT_TRUE(out.has(" => The BANK line declares 2000 points; " + std::to_string(c.written) + " were read"));
+    EXPECT_TRUE(out.has(" => The BANK line declares 2000 points; " + std::to_string(c.written) + " were read (" +
+                        c.ended + ")"));
 
     // The profile file holds the points read and no other; the last one is
     // the last point of the file, at its count.

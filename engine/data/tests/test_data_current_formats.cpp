@@ -699,30 +699,73 @@ TEST_F(CurrentFormats, GsasShortBanksAreThePointsReadAndSaySo) {
     expect_range(c.written, 10.0f, 0.05f, 10.0f + 0.05f * static_cast<float>(c.written - 1));
     expect_points({{c.written, 10.0f + 0.05f * static_cast<float>(c.written - 1), 10.0f * c.written,
                     10.0f * c.written / static_cast<float>(std::max(1, c.written % 3)), std::max(1, c.written % 3)}});
-    const std::string said = " => GSAS bank 1 of data file a.dat: the BANK line declares 30 points, only " +
-                             std::to_string(c.written) + " were read";
+    // The reading ends after the last record, or at the record that holds
+    // fewer than its ten points.
+    const int last_line = 3 + (c.written + 9) / 10;
+    const std::string ended = c.written % 10 == 0 ? "the file ends after line " + std::to_string(last_line)
+                                                  : "line " + std::to_string(last_line) + " is cut short";
+    const std::string said = " => data file a.dat, GSAS bank 1: the BANK line declares 30 points, only " +
+                             std::to_string(c.written) + " were read (" + ended + ")";
     EXPECT_EQ(has_text(Recorded_Messages.screen, said), c.written < 30);
+  }
+}
+
+// The listing of the BANK line: the bank number, the channels and the
+// records stand apart however many digits they have (a synchrotron bank of
+// 59497 points in 59498 records, one more than its points).
+TEST_F(CurrentFormats, GsasBankLineListingKeepsItsNumbersApart) {
+  struct Case {
+    std::string name, bank;
+    int points, records;
+    std::string listed;
+  };
+  const std::vector<Case> cases = {
+      {"numbers of up to four digits", "BANK 1 20 20 CONS 500.0 1.0 0 0 FXYE", 20, 20,
+       " -> IBANK,NCHAN,NREC:     1   20   20"},
+      {"five digits", "BANK 1 59497 59497 CONS 500.0 1.0 0 0 FXYE", 59497, 59498,
+       " -> IBANK,NCHAN,NREC:      1 59497 59497"},
+      {"six digits and a bank of two", "BANK 12 100000 100000 CONS 500.0 1.0 0 0 FXYE", 100000, 100000,
+       " -> IBANK,NCHAN,NREC:      12 100000 100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Allocate_Data_Patterns(1, c.points);
+    single_pattern();
+    Pattern_Slot(1).Job = 0;
+    std::vector<std::string> lines = {"11-BM style, x in centidegrees", c.bank};
+    for (int i = 0; i < c.records; ++i)
+      lines.push_back(fio::fmt("(f10.3,f12.3,f10.3)", 500.0f + static_cast<float>(i), 100.0f, 10.0f));
+    ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    load(12, lines);
+    fio::close_unit(7);
+    EXPECT_EQ(measured().NPTS, c.points);
+    const std::vector<std::string> out = file_lines("x.out");
+    EXPECT_TRUE(has_line(out, c.listed)) << c.listed;
+    EXPECT_TRUE(has_line(out, " => The BANK line declares " + std::to_string(c.points) + " points; " +
+                                  std::to_string(c.points) + " were read"));
   }
 }
 
 // The GSAS files of a table (headings of 0 to 30 lines with "#" lines,
 // CONST, CONS, RALF and SLOG binning, STD, ESD, ALT and FXYE data, whole and
-// short banks) read by the engine and by the library's pattern loader give
-// the same points.
+// short banks, records beyond the points, a last field cut, banks 2 and 4)
+// read by the engine and by the library's pattern loader give the same
+// points, and both say the same of a short bank.
 TEST_F(CurrentFormats, GsasFilesReadToTheSamePointsByTheEngineAndThePatternLoader) {
   single_pattern();
   for (const gsas_test_files::File& c : gsas_test_files::files()) {
     SCOPED_TRACE(c.name);
     Pattern_Slot(1).Job = c.tof ? -1 : 0;
+    Recorded_Messages.screen.clear();
     load(12, c.lines);
     const int npts = measured().NPTS;
     ASSERT_GE(npts, c.written - 1);
+    EXPECT_EQ(has_text(Recorded_Messages.screen, " => data file a.dat, " + c.message), !c.message.empty());
 
     tlvr::powder_patterns::Powder_Pattern_Type p;
     tlvr::powder_patterns::Load_Powder_Pattern("a.dat", p, c.tof ? "GSASTOF" : "GSAS");
-    if (c.written < gsas_test_files::declared) {
-      EXPECT_EQ(tlvr::powder_patterns::Err_Patterns_Message,
-                " Error in the GSAS-file data: only 20 of 23 points could be read");
+    if (!c.message.empty()) {
+      EXPECT_EQ(tlvr::powder_patterns::Err_Patterns_Message, " " + c.message);
     } else {
       ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
     }
@@ -733,8 +776,15 @@ TEST_F(CurrentFormats, GsasFilesReadToTheSamePointsByTheEngineAndThePatternLoade
       ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1));
       ASSERT_EQ(at1(p.sigma, i), Pattern_Points.VAR(i, 1));
     }
-    EXPECT_EQ(p.x_min, Pattern_Slot(1).Thmin);
-    EXPECT_EQ(p.step, Pattern_Slot(1).Step);
+    // The engine keeps the coefficients of an ALT bank of CONST bins as they
+    // stand (in the positions' 1/32 units, beyond its last point); the
+    // pattern's range is then that of its points.
+    if (Pattern_Slot(1).Thmin < Pattern_Slot(1).Thmax) {
+      EXPECT_EQ(p.x_min, Pattern_Slot(1).Thmin);
+      EXPECT_EQ(p.step, Pattern_Slot(1).Step);
+    } else {
+      EXPECT_EQ(p.x_min, Pattern_Points.TXV(1, 1));
+    }
     EXPECT_EQ(p.x_max, Pattern_Slot(1).Thmax);
   }
 }

@@ -1,16 +1,24 @@
 // The GSAS reader: banks shorter than their BANK line (a last record
-// missing, a last record cut short, a trailing blank line) read as the
-// points the file holds; banks read one after another and by number; and
-// damaged files refused with the kind of failure, the line and the field.
+// missing, a last record cut short, inside a field too, a trailing blank
+// line) read as the points the file holds and say where their reading
+// ended; records beyond the points a bank declares passed; banks read one
+// after another and by number; the files every program reads, read as an
+// outside reader (numpy) reads them; and damaged files refused with the
+// kind of failure, the line and the field.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gsas_test_files.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gsas_files.h"
+#include "tool_tests.h"
 
 using namespace tlvr::gsas_files;
 namespace fio = tlvr::fortran_io;
@@ -91,6 +99,17 @@ TEST(GsasBanks, ShortBanksHoldThePointsOfTheFileAndNoOther) {
        false, 25, cw(25)},
       {"STD, a last pair without its intensity", "BANK 1 30 3 CONST 1000 5 0 0 STD",
        std_cw(1, 20) + fio::fmt("(i2,f6.0,i2)", counter_of(21), y_of(21), 1) + "\n", false, 21, cw(21)},
+      // A field cut inside: "   247   2" where "   247  254" was written.
+      {"STD, a last intensity cut inside its field", "BANK 1 30 3 CONST 1000 5 0 0 STD",
+       std_cw(1, 20) + fio::fmt("(i2,f6.0,i2,a)", counter_of(21), y_of(21), counter_of(22), "  2") + "\n", false,
+       21, cw(21)},
+      {"STD of time of flight, a last intensity cut inside its field", "BANK 1 20 2 CONST 1000 5 0 0 STD",
+       std_tof(1, 10) + "     250     1\n", true, 11, {1050.0f, 250.0f, 250.0f}},
+      {"ESD, a last deviation cut inside its field", "BANK 1 12 3 CONST 1000 5 0 0 ESD",
+       esd(1, 10) + fio::fmt("(2f8.1)", y_of(11), e_of(11)).substr(0, 14) + "\n", true, 10,
+       grid(10, e_of(10) * e_of(10))},
+      {"ALT, a last deviation cut inside its field", "BANK 1 12 3 CONST 32000 320 0 0 ALT",
+       alt(1, 8) + alt(9, 9).substr(0, 18) + "\n", true, 8, {1000.0f + 80.0f, y_of(8), e_of(8) * e_of(8)}},
       {"STD of time of flight, a partial last record", "BANK 1 20 2 CONST 1000 5 0 0 STD", std_tof(1, 13), true,
        13, grid(13, y_of(13))},
       {"ESD, a partial last record and a blank line", "BANK 1 12 3 CONST 1000 5 0 0 ESD", esd(1, 11) + "\n", true,
@@ -282,7 +301,11 @@ TEST(GsasBanks, WhetherAnotherBankFollows) {
       {"the end of the file", "", false, 3},
       {"comment and blank lines to the end", "# end\n\n   \n", false, 6},
       {"a BANK line after comments", "# next\n\nBANK 2 2 1 CONST 2000 5 0 0 STD\n" + std_cw(1, 2), true, 5, 2},
-      {"a line that is no BANK line", "stray text\n", true, 3},
+      // Lines beyond the points of the bank before belong to no bank.
+      {"a line that is no BANK line", "stray text\n", false, 4},
+      {"the last record written twice", std_cw(1, 2), false, 4},
+      {"a record beyond the points, then a BANK line", std_cw(3, 4) + "BANK 2 2 1 CONST 2000 5 0 0 STD\n" + std_cw(1, 2),
+       true, 4, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,7 +319,211 @@ TEST(GsasBanks, WhetherAnotherBankFollows) {
     if (c.next_bank > 0) {
       ASSERT_TRUE(Read_Gsas_Bank(unit, {}, at, bank)) << Err_Gsas_Message;
       EXPECT_EQ(bank.bank_line.IBANK, c.next_bank);
-      EXPECT_EQ(bank.bank_line_number, 6);
+      EXPECT_EQ(bank.bank_line_number, c.line + 1);
+    }
+  }
+}
+
+TEST(GsasBanks, RecordsBeyondTheDeclaredPointsBelongToNoBank) {
+  // A neutron file that writes its last record again, and a file of one
+  // record more than its points, between two banks and at the end: each
+  // bank reads its own points, the next BANK line is found past them.
+  const std::string text = "t\nBANK 1 12 2 CONST 1000 5 0 0 STD\n" + std_tof(1, 12) + std_tof(11, 12) +
+                           "BANK 2 3 1 CONST 2000 10 0 0 ESD\n" + esd(1, 3) + esd(7, 9) + "\n";
+  fio::Unit_Redirect in(unit, text);
+  File_Position at;
+  Bank bank;
+  ASSERT_TRUE(Another_Bank_Follows(unit, at));
+  ASSERT_TRUE(Read_Gsas_Bank(unit, {.time_of_flight = true}, at, bank)) << Err_Gsas_Message;
+  EXPECT_TRUE(bank.whole());
+  EXPECT_EQ(bank.y.back(), y_of(12));
+  ASSERT_TRUE(Another_Bank_Follows(unit, at));
+  ASSERT_TRUE(Read_Gsas_Bank(unit, {.time_of_flight = true}, at, bank)) << Err_Gsas_Message;
+  EXPECT_EQ(bank.bank_line.IBANK, 2);
+  EXPECT_EQ(bank.bank_line_number, 6);
+  EXPECT_EQ(bank.y, (std::vector<float>{y_of(1), y_of(2), y_of(3)}));
+  EXPECT_FALSE(Another_Bank_Follows(unit, at));
+  // Read without the question, the end of the file stands where the next
+  // BANK line should.
+  EXPECT_FALSE(Read_Gsas_Bank(unit, {.time_of_flight = true}, at, bank));
+  EXPECT_EQ(Err_Gsas_Message, "the GSAS file, the BANK line: the file ends after line 9");
+}
+
+TEST(GsasBanks, AShortBankSaysWhereItsReadingEnded) {
+  struct Case {
+    std::string name, text;
+    bool tof;
+    std::string message;
+  };
+  const std::string std_line = "BANK 2 30 3 CONST 1000 5 0 0 STD\n";
+  const std::vector<Case> cases = {
+      {"the end of the file", std_line + std_cw(1, 20), false,
+       "GSAS bank 2: the BANK line declares 30 points, only 20 were read (the file ends after line 3)"},
+      {"a last record cut short", std_line + std_cw(1, 25), false,
+       "GSAS bank 2: the BANK line declares 30 points, only 25 were read (line 4 is cut short)"},
+      {"a field cut inside", "BANK 2 20 2 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) + "     100     1\n", true,
+       "GSAS bank 2: the BANK line declares 20 points, only 11 were read (line 3 is cut short)"},
+      {"a blank line", std_line + std_cw(1, 10) + "\n" + std_cw(11, 20), false,
+       "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is blank)"},
+      {"a record that does not read", std_line + std_cw(1, 10) + " 1   1x0\n" + std_cw(11, 20), false,
+       "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 does not read as a data record)"},
+      {"a \"#\" line", std_line + std_cw(1, 10) + "# more to come\n", false,
+       "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is a \"#\" line)"},
+      {"the next BANK line", std_line + std_cw(1, 10) + "BANK 3 1 1 CONST 1000 5 0 0 STD\n" + std_cw(1, 1), false,
+       "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is the next BANK line)"},
+      {"an FXYE bank at the end of the file", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 1), true,
+       "GSAS bank 2: the BANK line declares 6 points, only 1 was read (the file ends after line 2)"},
+      {"an FXYE bank before a \"#\" line", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "# end\n", true,
+       "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is a \"#\" line)"},
+      {"a whole bank", "BANK 2 3 1 CONST 1000 5 0 0 STD\n" + std_cw(1, 3) + std_cw(1, 3), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bank bank;
+    ASSERT_TRUE(read_bank(c.text, bank, {.time_of_flight = c.tof})) << Err_Gsas_Message;
+    EXPECT_EQ(Short_Bank_Message(bank), c.message);
+    EXPECT_EQ(bank.ended.empty(), bank.whole());
+  }
+}
+
+// ------------------------------------------------ the files every program reads
+
+// The outside reader: the points of each GSAS file (arguments: the file and
+// 1 for time of flight, 0 for constant wavelength), its fixed fields read by
+// numpy from the columns of the points that each record holds whole, the
+// free-format records by numpy too, and the x, y and variance of each point
+// made by the rules of the data type. Prints "<file> <records read> <points>"
+// and then one "x y variance" line per point. Ends with 77 without numpy.
+const char* const outside_reader = R"(import sys
+try:
+    import numpy as np
+except ImportError:
+    sys.exit(77)
+
+LAYOUTS = {'STD_CW': ([2, 6], 10), 'STD_TOF': ([8], 10), 'ESD': ([8, 8], 5), 'ALT': ([8, 7, 5], 4)}
+
+def whole_points(record, widths, per):
+    width = sum(widths)
+    n = min(per, len(record.rstrip()) // width)
+    if n == 0:
+        return []
+    values = np.genfromtxt([record[:n * width]], delimiter=widths * n, dtype=float)
+    return np.atleast_1d(values).reshape(n, len(widths)).tolist()
+
+def read(path, tof):
+    lines = open(path).read().split('\n')
+    k = next(i for i, l in enumerate(lines) if l.startswith('BANK'))
+    per_bin = any('multiplied by' in l.lower() and 'bin width' in l.lower() for l in lines[:k])
+    items = lines[k][4:80].split()
+    nchan, bintyp = int(items[1]), items[3]
+    c = [float(v) for v in items[4:8]]
+    dattyp = items[8] if len(items) > 8 else 'STD'
+    divisor = 1.0 if tof else 100.0
+    rows = []
+    for line in lines[k + 1:]:
+        if len(rows) >= nchan or line.startswith('BANK') or line.startswith('#'):
+            break
+        if dattyp == 'FXYE':
+            if line.strip():
+                rows.append([float(v) for v in line.split()[:3]])
+            continue
+        key = dattyp if dattyp != 'STD' else ('STD_TOF' if tof else 'STD_CW')
+        widths, per = LAYOUTS[key]
+        points = whole_points(line, widths, per)
+        wanted = min(per, nchan - len(rows))
+        rows.extend(points[:wanted])
+        if len(points) < wanted:
+            break
+    a = np.array(rows, dtype=float)
+    grid = c[0] / divisor + np.arange(len(a)) * (c[1] / divisor)
+    if dattyp == 'STD':
+        y = a[:, -1]
+        counters = np.ones(len(a)) if tof else np.where(a[:, 0] <= 0, 1.0, a[:, 0])
+        x, var = grid, np.abs(y) / counters
+    elif dattyp == 'ESD':
+        x, y, var = grid, a[:, 0], a[:, 1] ** 2
+    elif dattyp == 'ALT':
+        x, y, e = a[:, 0] / 32.0, a[:, 1], a[:, 2]
+        if bintyp == 'RALF':
+            d = np.diff(x)
+            x, y, e = x[:-1], 1000.0 * y[:-1] / d, 1000.0 * e[:-1] / d
+        var = e ** 2
+    else:
+        x, y, e = a[:, 0] / divisor, a[:, 1], a[:, 2]
+        keep = ~((y == 0) & (e == 0))
+        if per_bin:
+            if bintyp in ('CONST', 'CONS'):
+                w = np.full(len(x), c[1] / divisor)
+            elif bintyp == 'SLOG':
+                w = x * c[2]
+            else:
+                w = np.diff(x)
+                x, y, e, keep = x[:-1], y[:-1], e[:-1], keep[:-1]
+            x, y, e = x + w / 2, y / w, e / w
+        x, y, e = x[keep], y[keep], e[keep]
+        var = e ** 2
+    print(path, len(a), len(y))
+    for xi, yi, vi in zip(x, y, var):
+        print(repr(float(xi)), repr(float(yi)), repr(float(vi)))
+
+for path, tof in zip(sys.argv[1::2], sys.argv[2::2]):
+    read(path, tof == '1')
+)";
+
+struct Outside_Bank {
+  int records = 0;
+  std::vector<std::array<double, 3>> points;
+};
+
+TEST(GsasBanks, TheFilesEveryProgramReadsReadAsNumpyReadsThem) {
+  const tool_tests::Scratch_Directory dir("gsas_outside_reader");
+  const std::vector<gsas_test_files::File> files = gsas_test_files::files();
+  std::vector<std::string> args{(dir / "outside_reader.py").string()};
+  tool_tests::write_file(dir / "outside_reader.py", outside_reader);
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::string text;
+    for (const std::string& line : files[k].lines) text += line + "\n";
+    const std::string name = "f" + std::to_string(k) + ".gsa";
+    tool_tests::write_file(dir / name, text);
+    args.push_back(name);
+    args.push_back(files[k].tof ? "1" : "0");
+  }
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir.path);
+  if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with numpy";
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::string, Outside_Bank> outside;
+  std::istringstream out(run.output);
+  for (std::string name; out >> name;) {
+    Outside_Bank& b = outside[name];
+    std::size_t points = 0;
+    out >> b.records >> points;
+    b.points.resize(points);
+    for (auto& p : b.points) out >> p[0] >> p[1] >> p[2];
+  }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const gsas_test_files::File& f = files[k];
+    SCOPED_TRACE(f.name);
+    const std::string name = "f" + std::to_string(k) + ".gsa";
+    ASSERT_EQ(outside.count(name), 1u);
+    const Outside_Bank& expected = outside[name];
+    const int file_unit = 62;
+    ASSERT_EQ(fio::open_unit(file_unit, (dir / name).string()), 0);
+    File_Position at;
+    Bank bank;
+    const bool read = Read_Gsas_Bank(file_unit, {.time_of_flight = f.tof}, at, bank);
+    fio::close_unit(file_unit);
+    ASSERT_TRUE(read) << Err_Gsas_Message;
+    EXPECT_EQ(bank.read, f.written);
+    EXPECT_EQ(bank.read, expected.records);
+    EXPECT_EQ(bank.bank_line.IBANK, f.bank);
+    EXPECT_EQ(Short_Bank_Message(bank), f.message);
+    ASSERT_EQ(bank.y.size(), expected.points.size());
+    for (std::size_t i = 0; i < bank.y.size(); ++i) {
+      SCOPED_TRACE("point " + std::to_string(i + 1));
+      const std::array<double, 3>& p = expected.points[i];
+      ASSERT_NEAR(bank.x[i], p[0], 2.0e-6 * std::fabs(p[0]) + 1.0e-6);
+      ASSERT_NEAR(bank.y[i], p[1], 2.0e-6 * std::fabs(p[1]) + 1.0e-6);
+      ASSERT_NEAR(bank.variance[i], p[2], 5.0e-6 * std::fabs(p[2]) + 1.0e-6);
     }
   }
 }

@@ -93,14 +93,22 @@ TEST_F(GsasFiles, BankRecordsAndDataTypes) {
       {"time-of-flight STD, bank 2", "title\nBANK 2 12 2 CONST 1000.0 5.0 0 0\n" +
            records(12, 10, [](int i) { return fixed("%8.1f", 300.5 + i); }),
        "TOF2", 12, 1000.0f, 5.0f, 1055.0f, true, {1000.0f, 300.5f, 300.5f}, {1055.0f, 311.5f, 311.5f}},
+      // A file of one bank that is not bank 1 (time-of-flight files of bank
+      // 2 or 4 alone): that bank, for "TOF" and for constant wavelength.
+      {"time-of-flight STD, bank 4 alone, no bank named", "title\nBANK 4 12 2 CONST 1000.0 5.0 0 0\n" +
+           records(12, 10, [](int i) { return fixed("%8.1f", 300.5 + i); }),
+       "TOF", 12, 1000.0f, 5.0f, 1055.0f, true, {1000.0f, 300.5f, 300.5f}, {1055.0f, 311.5f, 311.5f}},
+      {"constant-wavelength STD, bank 2 alone", "t\nBANK 2 25 3 CONST 1000.0 5.0 0 0 STD\n" + std_cw(25, 4),
+       std::nullopt, 25, 10.0f, 0.05f, 11.2f, true, {10.0f, 100.0f, 25.0f}, {11.2f, 124.0f, 31.0f}},
       {"ESD", "t\nBANK 1 6 2 CONST 1000.0 5.0 0 0 ESD\n" +
            records(6, 5, [](int i) { return fixed("%8.1f", 40.0 + i) + fixed("%8.1f", 2.0 + i); }),
        "TOF", 6, 1000.0f, 5.0f, 1025.0f, true, {1000.0f, 40.0f, 4.0f}, {1025.0f, 45.0f, 49.0f}},
       // Bins 10 wide: counts per 1000 units are 100 times the counts.
       {"ALT RALF, 100 positions", "t\nBANK 1 100 25 RALF 32000 320 0 0 ALT\n" + alt(100), "TOF", 99, 1000.0f,
        10.0f, 1980.0f, false, {1000.0f, 0.5f, 25.0f}, {1980.0f, 1.48f, 25.0f}},
-      // x is scaled, x_min and step are not.
-      {"ALT CONST", "t\nBANK 1 8 2 CONST 32000 320 0 0 ALT\n" + alt(8), "TOF", 8, 32000.0f, 320.0f, 1070.0f, true,
+      // x is scaled; the coefficients, in the positions' 1/32 units, would
+      // start the range beyond its end: the range is that of the points.
+      {"ALT CONST", "t\nBANK 1 8 2 CONST 32000 320 0 0 ALT\n" + alt(8), "TOF", 8, 1000.0f, 10.0f, 1070.0f, true,
        {1000.0f, 0.005f, 0.0025f}, {1070.0f, 0.0057f, 0.0025f}},
       // The first BANK line after a heading of any length.
       {"BANK on record 8", "t\n1\n2\n3\n4\n5\n# 6\n" + cw_bank + std_cw(25), std::nullopt, 25, 10.0f, 0.05f, 11.2f,
@@ -140,8 +148,8 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
   };
   const Case cases[] = {
       {"empty file", "", " => Error in the input GSAS-file: BANK not found!", 0},
-      {"bank absent", "t\nBANK 2 25 3 CONST 1000.0 5.0 0 0 STD\n" + std_cw(25),
-       " Error in Intensity file, BANK number:  1 not found!", 0},
+      {"bank named and absent", "t\nBANK 2 25 3 CONST 1000.0 5.0 0 0 STD\n" + std_cw(25),
+       " Error in Intensity file, BANK number:  3 not found!", 0},
       {"no channels", "t\nBANK 1 0 3 CONST 1000.0 5.0 0 0 STD\n",
        " Error in Intensity file, check your instr parameter!", 0},
       // The step that the BANK line leaves out is 0 in the first bank of a file.
@@ -162,21 +170,22 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
       {"ALT RALF, one position", "t\nBANK 1 1 1 RALF 32000 320 0 0 ALT\n" + alt(1),
        "line 3: a RALF bank needs two points at least", 0},
       {"STD cut after 40 of 100 points", "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(40),
-       " Error in the GSAS-file data: only 40 of 100 points could be read", 40},
+       " GSAS bank 1: the BANK line declares 100 points, only 40 were read (the file ends after line 6)", 40},
       {"garbled record after 20 points",
        "t\nBANK 1 100 10 CONST 1000.0 5.0 0 0 STD\n" + std_cw(20) + " 1   1x0\n" + std_cw(30),
-       " Error in the GSAS-file data: only 20 of 100 points could be read", 20},
+       " GSAS bank 1: the BANK line declares 100 points, only 20 were read (line 5 does not read as a data record)",
+       20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Powder_Pattern_Type p;
-    read_gsas(c.text, p);
+    read_gsas(c.text, p, c.name.ends_with("named and absent") ? std::optional<std::string>("TOF3") : std::nullopt);
     EXPECT_TRUE(Err_Patterns);
     EXPECT_EQ(Err_Patterns_Message, c.message);
     EXPECT_EQ(p.npoints, c.npoints);
     ASSERT_GE(p.y.size(), static_cast<std::size_t>(c.npoints));
     // Only a bank cut short leaves a pattern a caller may keep.
-    EXPECT_EQ(Err_Patterns_Points_Kept, c.message.starts_with(" Error in the GSAS-file data: only "));
+    EXPECT_EQ(Err_Patterns_Points_Kept, c.message.starts_with(" GSAS bank 1: the BANK line declares "));
     // Points read before the cut are kept.
     if (c.name.starts_with("STD cut")) {
       EXPECT_EQ(p.y[39], 139.0f);
