@@ -133,6 +133,14 @@ bool read_free_header(int unit, Powder_Pattern_Type& pattern, int& lines_read) {
   return true;
 }
 
+// A data line that does not read: the message names the line of the file
+// and shows what it holds (its first 60 characters).
+void data_line_error(std::string_view message, std::string_view line) {
+  std::string shown(text::stripped(line));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
+  set_error(std::string(message) + " at line " + std::to_string(su::findfmt_line_number) + ": \"" + shown + "\"");
+}
+
 // Values of the spline through (x, v) at the grid of the pattern's first
 // npoints points, replacing v there.
 void spline_onto_grid(const std::vector<float>& x, const std::vector<float>& v, const Powder_Pattern_Type& pattern,
@@ -236,12 +244,12 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     su::findfmt(unit, line, "ffff", format);
     if (su::findfmt_status == -1) break;
     if (su::findfmt_status != 0) {
-      set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+      data_line_error(" Error reading X,Y, Sigma Ycalc in profile DATA file", line);
       return;
     }
     float x = 0.0f, y = 0.0f, deviation = 0.0f, calc = 0.0f;
     if (fio::read_formatted(line, format, x, y, deviation, calc) != 0) {
-      set_error(" Error in Intensity file, check your instr parameter!");
+      data_line_error(" Error in Intensity file, check your instr parameter!", line);
       return;
     }
     // After the tenth point a line of zeros ends the data.

@@ -317,8 +317,14 @@ TEST_F(XYSigma, DamagedFilesEndWithTheirMessage) {
        " Error in Intensity file, INTER line: interpolation code 1 needs a StepIn above 0"},
       {"re-gridding a decreasing pattern", header + "INTER 1.0 1.0 1 0.5\n2 2 3\n1 3 4\n",
        " Error in Intensity file, INTER line: the x values must increase to be interpolated"},
+      // The line of the file, counted over the heading and comment lines.
       {"malformed number", header + "INTER 1.0 1.0 0 0.0\n1 2 3\n2 3x 4\n",
-       " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+       " Error reading X,Y, Sigma Ycalc in profile DATA file at line 8: \"2 3x 4\""},
+      {"malformed number after a free heading and comments",
+       "A title\n! a comment\n# another\n1 2 3\n2 3 4\n! between\n3 abc 5\n",
+       " Error reading X,Y, Sigma Ycalc in profile DATA file at line 7: \"3 abc 5\""},
+      {"malformed number in a file without heading", "1 2 3\n2 3 4\n3 4 5\n 4 5 " + std::string(80, '6') + "x\n",
+       " Error reading X,Y, Sigma Ycalc in profile DATA file at line 4: \"4 5 " + std::string(56, '6') + " ...\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
