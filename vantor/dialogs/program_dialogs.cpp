@@ -185,35 +185,45 @@ void coefficient_passage(int j) {
 
 // ---- "Type of GSAS data"
 
-void dialog_box_2theta_tof() {
-  static std::array<rw::Dialog_t, 3> items;
-  static bool built = false;
-  if (!built) {
-    rw::set_dialog_item(items[0], radio("Constant Wavelength data", true, -1, -1, 110));
-    rw::set_dialog_item(items[1], radio("Time of flight data", false, -1, -1, 110));
-    rw::set_dialog_item(items[2], button(rw::DI_OK));
-    built = true;
-  }
-  if (show_dialog(items, "      Type of GSAS data       ", menu_module().fenetre_principale, 0.3f, 0.3f, 120) !=
-      rw::IDOK)
-    return;
+void gsas_data_kind(bool time_of_flight) {
   auto refuse = [](const std::string& box, const std::string& logged) {
     vp.info_box = message_box(box, "Vantor message: ");
     log(logged);
     log(" ");
     vp.Lecture_ok = false;
   };
-  if (items[0].value == 1) {
+  if (!time_of_flight) {
     if (vp.Npat != 1 && vp.data_tof)
       return refuse("! Constant wavelength data can not be midex with time of flight data !",
                     " => ! Constant wavelength data cannot be mixed with time of flight data !");
     vp.data_tof = false;
-  } else if (items[1].value == 1) {
+  } else {
     if (vp.Npat != 1 && !vp.data_tof)
       return refuse("! Time of flight data cannot be mixed with constant wavelength data !",
                     " => ! Time of flight data cannot be mixed with constant wavelength data !");
     vp.data_tof = true;
   }
+}
+
+void dialog_box_2theta_tof() {
+  static std::array<rw::Dialog_t, 4> items;
+  static bool built = false;
+  if (!built) {
+    rw::set_dialog_item(items[0], radio("Constant Wavelength data", true, -1, -1, 110));
+    rw::set_dialog_item(items[1], radio("Time of flight data", false, -1, -1, 110));
+    rw::set_dialog_item(items[2], button(rw::DI_OK));
+    rw::set_dialog_item(items[3], button(rw::DI_CANCEL));
+    built = true;
+  }
+  if (show_dialog(items, "      Type of GSAS data       ", menu_module().fenetre_principale, 0.3f, 0.3f, 120) !=
+      rw::IDOK) {
+    // Cancel abandons the file. A command-file run, where nobody answers,
+    // reads it in the kind as it stands.
+    if (!unattended()) vp.Lecture_ok = false;
+    return;
+  }
+  if (items[0].value == 1) gsas_data_kind(false);
+  else if (items[1].value == 1) gsas_data_kind(true);
 }
 
 // ---- the same-for-all question

@@ -43,8 +43,14 @@ void select_longueurdonde(int j);
 // coef_p1 when it is above eps.
 void coefficient_passage(int j);
 // "Type of GSAS data": constant wavelength or time of flight, refused (with
-// its message and Lecture_ok false) when it mixes with the patterns loaded.
+// its message and Lecture_ok false) when it mixes with the patterns loaded;
+// Cancel abandons the file (Lecture_ok false), except in a command-file run
+// nobody attends, which keeps the kind as it stands.
 void dialog_box_2theta_tof();
+// The kind of GSAS data that a file shows or the question answered: sets
+// data_tof, or refuses the kind as the question does when it mixes with the
+// patterns loaded.
+void gsas_data_kind(bool time_of_flight);
 // Whether one value serves all the plotted patterns ("wavelength",
 // "offset value", "color", ...): sets click_on_ok and same_for_all.
 void dialog_box_same_for_all(const std::string& word);

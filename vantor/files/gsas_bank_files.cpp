@@ -85,16 +85,25 @@ Scan scan_of(const gsas::Bank& bank) {
   return scan;
 }
 
-std::string number_text(int i) { return fio::fmt(i < 10 ? "(I1)" : "(I2)", i); }
+// Whether the file shows its data to be time of flight, so that the kind is
+// not asked: bins other than constant steps (SLOG, RALF, TIME_MAP, ...) are
+// those of time-of-flight banks, and a bank whose start, read as
+// centidegrees, lies beyond 180 degrees is no constant-wavelength bank.
+bool shows_time_of_flight(const gsas::Bank& bank, bool read) {
+  const std::string& bins = bank.bank_line.BINTYP;
+  if (bins != "CONST" && bins != "CONS") return true;
+  return read && bank.first > 180.0f;
+}
 
 // The banks of the file, read one after another. The kind of the data
-// (constant wavelength or time of flight) is asked at the first bank that
-// is not ALT; when the answer is time of flight the file is read again in
-// that kind, since the kind decides how the records and the coefficients
-// read. False, with the box shown, when a bank is refused or the question
-// refused; `banks` then holds nothing the store takes.
+// (constant wavelength or time of flight) is taken at the first bank that
+// is not ALT, from the file when it shows it, else from the question; when
+// it is time of flight the file is read again in that kind, since the kind
+// decides how the records and the coefficients read. False, with the box
+// shown, when a bank is refused or the question refused or cancelled;
+// `banks` then holds nothing the store takes.
 bool read_banks(std::vector<gsas::Bank>& banks) {
-  bool asked = false, tof = false;
+  bool decided = false, tof = false;
   for (;;) {
     if (fio::rewind_unit(gsas_unit) != 0) return erroneous_format();
     banks.clear();
@@ -110,10 +119,11 @@ bool read_banks(std::vector<gsas::Bank>& banks) {
       // Records that do not read may be those of the other kind.
       const bool kind_matters = (read || gsas::Err_Gsas_Kind == gsas::Gsas_Failure::data) &&
                                 bank.bank_line.DATTYP != "ALT";
-      if (!asked && kind_matters) {
-        dialog_box_2theta_tof();
+      if (!decided && kind_matters) {
+        decided = true;
+        if (shows_time_of_flight(bank, read)) gsas_data_kind(true);
+        else dialog_box_2theta_tof();
         if (!vp.Lecture_ok) return false;
-        asked = true;
         vp.gsas_type = vp.data_tof ? -1 : 1;
         if (vp.data_tof) {
           tof = again = true;
@@ -127,6 +137,19 @@ bool read_banks(std::vector<gsas::Bank>& banks) {
     if (!again) break;
   }
   return !banks.empty() || erroneous_format();
+}
+
+// A bank shorter than its BANK line opens with the points it holds; a box
+// says how many the BANK line declares and how many were read, in the words
+// of every program, and the log keeps it.
+void tell_short_bank(const gsas::Bank& bank) {
+  if (bank.whole()) return;
+  const std::string text = gsas::Short_Bank_Message(bank);
+  vp.info_box = message_box(text, file_caption());
+  if (vp.log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
 }
 
 }  // namespace
@@ -144,8 +167,10 @@ void read_gsas() {
     vp.raw_sigma(p) = true;
     vp.data_file(p).format = vp.Num_file_format;
     vp.data_file(p).path = vp.current_file_name;
+    // FXY and FXYE banks are shown under their number in the file; the
+    // others under the file's name.
     const std::string& type = b.bank_line.DATTYP;
-    vp.data_file(p).name = type == "FXY" || type == "FXYE" ? "BANK_" + number_text(b.bank_line.IBANK) : "";
+    vp.data_file(p).name = type == "FXY" || type == "FXYE" ? "BANK_" + std::to_string(b.bank_line.IBANK) : "";
     vp.THmin = b.first;
     vp.THmax = b.last;
     vp.step = b.step;
@@ -153,12 +178,8 @@ void read_gsas() {
       vp.data_tof = true;
       vp.data_2theta = vp.data_energy = false;
     }
-    if (!b.whole() && vp.log_file) {
-      write_log_file(" => GSAS bank " + std::to_string(b.bank_line.IBANK) + ": the BANK line declares " +
-                     std::to_string(b.bank_line.NCHAN) + " points, " + std::to_string(b.read) + " were read");
-      write_log_file(" ");
-    }
   }
+  for (const gsas::Bank& b : banks) tell_short_bank(b);
   vp.npts = static_cast<int>(banks.back().y.size());
   vp.Npat = first + static_cast<int>(banks.size()) - 1;
   if (!vp.fichier_tampon) vp.nb_pattern_to_plot += static_cast<int>(banks.size()) - 1;

@@ -301,13 +301,14 @@ void pattern_names() {
   } else if (vp.file_type.ESRF_multi_anal) {
     name_all("analyser_", vp.Npat);
   } else if (f == 11) {
-    // Every bank the read gave is named, not only the last.
+    // Every bank the read gave is named, not only the last: by the file, or
+    // by the number the bank has in the file (the reader's name), so that
+    // a file of bank 2 alone is shown as BANK_2.
     const int first = vp.data_file(vp.Npat).number_in_file > 0 ? vp.Npat - vp.data_file(vp.Npat).number_in_file + 1
                                                                  : vp.Npat;
     for (int p = std::max(1, first); p <= vp.Npat; ++p) {
       Data_File_Features_Type& d = vp.data_file(p);
       if (trimmed(d.name).empty()) get_name_directory(vp.current_file_name, d.name, vp.data_directory);
-      else if (p <= 99) d.name = "BANK_" + numbered(p);
     }
   } else if (f == 13 && vp.file_type.Old_Philips_multi) {
     name_all("scan_#", vp.Npat);
@@ -481,7 +482,10 @@ void lecture_lignes_commentaires(const std::string& file_name) {
     std::string a = line;
     replace_car(a, "\t", " ");
     a = adjustl(a);
-    const bool comment = a.empty() || a.front() == '!' || a.front() == '#' || u_case(a.substr(0, 3)) == "REM";
+    // "'" begins the comment lines of the column files reduction programs
+    // write (the x, y, e files of time-of-flight banks).
+    const bool comment = a.empty() || a.front() == '!' || a.front() == '#' || a.front() == '\'' ||
+                         u_case(a.substr(0, 3)) == "REM";
     if (!comment) break;
     ++count;
   }

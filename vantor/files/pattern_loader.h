@@ -55,8 +55,8 @@ bool open_data_channel(const std::string& name);
 // Loads vp.current_file_name in the format vp.Num_file_format as the next
 // pattern (or block of patterns); Lecture_ok tells the outcome.
 void lecture_fichier();
-// Skips the leading comment lines (lines beginning "!", "#", "rem" in any
-// case, blank lines) of the open channel.
+// Skips the leading comment lines (lines beginning "!", "#", "'", "rem" in
+// any case, blank lines) of the open channel.
 void lecture_lignes_commentaires(const std::string& file_name);
 // Reports a file holding more points than MaxPoints; Lecture_ok false.
 void increase_maxpoints(int points);

@@ -59,32 +59,123 @@ TEST_F(VantorGsas, ConstantWavelengthStandardBanks) {
   EXPECT_EQ(vp.data_file(3).name, "three.gsa");
 }
 
-TEST_F(VantorGsas, EnterAnswersTheKindQuestionAndEscapeLeavesTheKind) {
+TEST_F(VantorGsas, EnterAnswersTheKindQuestionAndEscapeOrCancelAbandonsTheFile) {
   start();
-  // "Time of flight data" is chosen, then the key is pressed; the responder
-  // answers with the other button, so what is read is the key's doing.
+  ASSERT_TRUE(load("shown.xy", "10 1\n11 2\n", 1));
+  const Store_State before = Store_State::now();
+  // "Time of flight data" is chosen, then the key is pressed or Cancel
+  // clicked; the responder answers with the other button, so what is read is
+  // the key's or the button's doing.
   struct Case {
     const char* what;
-    int key;
+    int key;  // 0: the Cancel button is clicked
     int other_button;
-    bool time_of_flight;
+    bool opened;
   };
-  for (const Case& c : {Case{"Enter presses OK", drv::KeyEnter, tlvr::realwin::IDCANCEL, true},
-                        Case{"Escape cancels: the kind stays", drv::KeyEscape, tlvr::realwin::IDOK, false}}) {
+  for (const Case& c : {Case{"Escape cancels: the file is not opened", drv::KeyEscape, tlvr::realwin::IDOK, false},
+                        Case{"Cancel: the file is not opened", 0, tlvr::realwin::IDOK, false},
+                        Case{"Enter presses OK", drv::KeyEnter, tlvr::realwin::IDCANCEL, true}}) {
     SCOPED_TRACE(c.what);
+    // A file opened goes to a new plot; one abandoned beside the pattern
+    // shown leaves it as it was.
     vp.data_tof = false;
-    vp.Npat = vp.nb_pattern_to_plot = 0;
+    vp.Npat = vp.nb_pattern_to_plot = c.opened ? 0 : 1;
     drv::answer("      Type of GSAS data       ", [&c](const drv::Prompt_Info& p) {
       drv::click_check(p.dialog, 2);
-      drv::dialog_key(p.dialog, c.key);
+      if (c.key != 0) drv::dialog_key(p.dialog, c.key);
+      else drv::push_button(p.dialog, 4);
       return drv::Prompt_Reply{c.other_button};
     });
-    ASSERT_TRUE(load("keys.gsa", "title\n" + std_bank(5, "BANK 1 5 1 CONST 1000.0 2.0 0 0 STD"), 11));
-    EXPECT_EQ(vp.data_tof, c.time_of_flight);
-    EXPECT_EQ(vp.gsas_type, c.time_of_flight ? -1 : 1);
-    EXPECT_EQ(n(), 5);
+    EXPECT_EQ(load("keys.gsa", "title\n" + std_bank(5, "BANK 1 5 1 CONST 1000.0 2.0 0 0 STD"), 11), c.opened);
+    if (c.opened) {
+      EXPECT_TRUE(vp.data_tof);
+      EXPECT_EQ(vp.gsas_type, -1);
+      EXPECT_EQ(n(), 5);
+    } else {
+      EXPECT_FALSE(vp.data_tof) << "the kind stays";
+      EXPECT_TRUE(Store_State::now() == before);
+    }
   }
-  EXPECT_TRUE(drv::failures().empty());
+  EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+}
+
+// Records beyond the points the BANK line declares (a last record written
+// twice, one record more than the points) belong to no bank and are passed:
+// the bank opens with its points, as the engine reads it. A last record cut
+// inside a field gives no point of that field, and a box says how many
+// points the BANK line declares and how many were read, and where the
+// reading ended.
+TEST_F(VantorGsas, RecordsBeyondTheBankArePassedAndACutFieldIsNoPoint) {
+  start();
+  const std::string three = "t\nBANK 1 3 1 CONST 1000 2 0 0 STD\n" + integer_groups({{1, 1, 1}, {400, 401, 402}}, {2, 6}, 10);
+  std::string fxye = "t\nBANK 1 4 4 CONST 1000 10 0 0 FXYE\n";
+  for (int i = 0; i < 4; ++i) fxye += std::to_string(1000 + 10 * i) + " " + std::to_string(50 + i) + " 2\n";
+  struct Case {
+    std::string name, text;
+    int points;
+    float y_last;
+    std::string box;  // the box of a short bank, empty when none
+  };
+  const std::vector<Case> cases = {
+      {"one.gsa", three + " 1   403\n", 3, 402.0f, ""},
+      {"again.gsa", fxye + "1030 53 2\n", 4, 53.0f, ""},
+      {"more.gsa", fxye + "1040 54 2\n1050 55 2\n", 4, 53.0f, ""},
+      // "   410" cut to "   4": the field is not whole.
+      {"cut.gsa", "t\nBANK 1 30 3 CONST 1000 2 0 0 STD\n" + integer_groups({repeated(1, 20), repeated(400, 20)}, {2, 6}, 10) +
+                      " 1   409 1   4\n",
+       21, 409.0f, "GSAS bank 1: the BANK line declares 30 points, only 21 were read (line 5 is cut short)"},
+  };
+  gsas_kind(1, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    const std::size_t shown = drv::prompts().size();
+    if (!c.box.empty()) expect_box(file_title(c.name));
+    ASSERT_TRUE(load(c.name, c.text, 11)) << last_message();
+    EXPECT_EQ(n(), c.points);
+    EXPECT_FLOAT_EQ(y(c.points), c.y_last);
+    std::vector<std::string> boxes;
+    for (std::size_t k = shown; k < drv::prompts().size(); ++k)
+      if (drv::prompts()[k].title != "      Type of GSAS data       ") boxes.push_back(drv::prompts()[k].message);
+    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+  }
+  EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+}
+
+// Time-of-flight banks open in their own units: a bank of logarithmic bins,
+// or one whose start is no angle, without the question; a bank of constant
+// steps that could be either, as the question is answered. Each is named by
+// its number in the file, whichever pattern it becomes.
+TEST_F(VantorGsas, TimeOfFlightBanksOpenInTheirUnitsUnderTheirNumber) {
+  start();
+  std::string slog = "POWGEN bank\nBANK 2 5 5 SLOG 10000 10020.01 0.0005 0 FXYE\n";
+  float t = 10000.0f;
+  for (int i = 0; i < 5; ++i, t *= 1.0005f) slog += tlvr::fortran_io::fmt("(f12.3,2f10.3)", t, 20.0f + i, 2.0f) + "\n";
+  std::string far = "t\nBANK 4 3 1 CONST 30000 10 0 0 FXYE\n30000 5 1\n30010 6 1\n30020 7 1\n";
+  std::string near = "t\nBANK 2 20 20 CONST 10000 10 0 0 FXYE\n";
+  for (int i = 0; i < 20; ++i) near += std::to_string(10000 + 10 * i) + " 100 10\n";
+  const int asked = gsas_questions();
+
+  ASSERT_TRUE(load("slog.gsa", slog, 11)) << last_message();
+  EXPECT_EQ(n(), 5);
+  EXPECT_FLOAT_EQ(x(1), 10000.0f);
+  EXPECT_TRUE(vp.data_tof);
+  EXPECT_EQ(vp.gsas_type, -1);
+  EXPECT_EQ(vp.data_file(1).name, "BANK_2");
+
+  ASSERT_TRUE(load("far.gsa", far, 11)) << last_message();
+  EXPECT_FLOAT_EQ(x(3, 2), 30020.0f);
+  EXPECT_EQ(vp.data_file(2).name, "BANK_4");
+  EXPECT_EQ(gsas_questions(), asked) << "the file shows its kind";
+
+  gsas_kind(2);
+  ASSERT_TRUE(load("near.gsa", near, 11)) << last_message();
+  EXPECT_EQ(gsas_questions(), asked + 1);
+  EXPECT_FLOAT_EQ(x(1, 3), 10000.0f);
+  EXPECT_FLOAT_EQ(x(20, 3), 10190.0f);
+  EXPECT_FLOAT_EQ(y(1, 3), 100.0f);
+  EXPECT_EQ(vp.data_file(3).name, "BANK_2");
+  EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
 }
 
 TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
@@ -232,7 +323,10 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
   }
   // A bank shorter than its BANK line: the points it holds, as the engine
   // reads them.
+  expect_box(file_title("cut.gsa"));
   ASSERT_TRUE(load("cut.gsa", std_bank(20, "BANK 1 30 2 CONST 1000 2 0 0 STD"), 11));
+  EXPECT_EQ(last_message(),
+            "GSAS bank 1: the BANK line declares 30 points, only 20 were read (the file ends after line 3)");
   EXPECT_EQ(n(2), 20);
   EXPECT_FLOAT_EQ(x(20, 2), 10.38f);
   vp.Npat = 1;

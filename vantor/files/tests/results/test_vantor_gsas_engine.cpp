@@ -1,8 +1,9 @@
 // GSAS files as instruments write them (headings of 0 to 30 lines, CONST,
 // CONS, RALF, SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole
-// and short banks), opened by the plotting program and read by the
-// refinement engine: the same points, and the sigma of each the square root
-// of the engine's variance.
+// and short banks, records beyond the points declared, a last field cut,
+// time-of-flight banks 2 and 4), opened by the plotting program and read by
+// the refinement engine: the same points, the sigma of each the square root
+// of the engine's variance, and the same words for a short bank.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,17 +42,29 @@ TEST_F(VantorGsasEngine, EveryFileTheEngineReadsOpensWithTheSamePoints) {
     const int npts = at1(eng::Measured_Patterns, 1).NPTS;
     ASSERT_GE(npts, f.written - 1);
 
-    // The one question of the file (none for ALT banks) answered as the
-    // engine's job says.
-    const bool alt = std::any_of(f.lines.begin(), f.lines.end(),
-                                 [](const std::string& l) { return l.starts_with("BANK") && l.ends_with(" ALT"); });
-    if (!alt) drv::answer("      Type of GSAS data       ", [&f](const drv::Prompt_Info& p) {
+    // The one question of the file answered as the engine's job says: none
+    // for ALT banks, nor for bins other than constant steps, which are those
+    // of time-of-flight banks.
+    const auto bank_line = std::find_if(f.lines.begin(), f.lines.end(),
+                                        [](const std::string& l) { return l.starts_with("BANK"); });
+    const bool asked = !bank_line->ends_with(" ALT") &&
+                       (bank_line->find(" CONST ") != std::string::npos || bank_line->find(" CONS ") != std::string::npos);
+    if (asked) drv::answer("      Type of GSAS data       ", [&f](const drv::Prompt_Info& p) {
       drv::click_check(p.dialog, f.tof ? 2 : 1);
       return drv::Prompt_Reply{tlvr::realwin::IDOK};
     });
     vp.Npat = vp.nb_pattern_to_plot = 0;
     vp.data_tof = false;
+    // A short bank opens with the points read and says so as the engine does.
+    if (!f.message.empty()) expect_box(file_title("a.dat"));
     ASSERT_TRUE(load("a.dat", "", 11)) << last_message();
+    if (!f.message.empty()) {
+      EXPECT_EQ(last_message(), f.message);
+    }
+    EXPECT_EQ(vp.data_tof, f.tof);
+    if (f.fxye) {
+      EXPECT_EQ(vp.data_file(1).name, "BANK_" + std::to_string(f.bank));
+    }
     ASSERT_EQ(n(), npts);
     for (int i = 1; i <= npts; ++i) {
       SCOPED_TRACE("point " + std::to_string(i));
