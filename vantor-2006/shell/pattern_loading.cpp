@@ -200,7 +200,8 @@ void Open_Pattern_Files(std::string_view names_in) {
   const int before = nperfiles;
   if (trimmed(text).empty()) {
     text.clear();
-    gk::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|",
+    gk::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;"
+                    "*.fxy;*.sim|",
                     gk::LoadDialog | gk::MultiFile, text, "Select data files to open");
     if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK || text.empty()) return;
   }

@@ -69,8 +69,9 @@ void open_command_line_file(const std::string& file) {
   const std::string ext = tlvr::string_utilities::l_case(file.substr(dot + 1, 6));
   // The pattern files of the open command's chooser; the format dialog asks
   // for the format of those whose extension does not give it.
-  static constexpr std::array<std::string_view, 13> pattern_extensions = {
-      "dat", "xys", "xy", "uxd", "xrdml", "csv", "xye", "udf", "sub", "bac", "gsa", "gss", "sim"};
+  static constexpr std::array<std::string_view, 15> pattern_extensions = {
+      "dat", "xys", "xy",  "uxd", "xrdml", "csv", "xye", "udf",
+      "sub", "bac", "gsa", "gss", "fxye",  "fxy", "sim"};
   if (ext == "prf") {
     Open_Prf_File(file);
     Plot_ReMake();

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gsas_test_files.h"
 #include "pattern_loading.h"
+#include "tlvr_powder_patterns.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gsas_files.h"
 #include "vantor2006_test_support.h"
@@ -167,10 +169,72 @@ TEST_F(GsasPatternFiles, OpenWithThePointsTheEnginesReaderGives) {
     if (bank.whole()) {
       EXPECT_EQ(note, "");
     } else {
-      EXPECT_EQ(note, "bank.gsa: Error in the GSAS-file data: only " + std::to_string(c.points) + " of " +
-                          std::to_string(bank.bank_line.NCHAN) + " points could be read");
+      EXPECT_EQ(note, "bank.gsa: " + gsas::Short_Bank_Message(bank));
+      EXPECT_TRUE(note.starts_with("bank.gsa: GSAS bank 1: the BANK line declares " +
+                                   std::to_string(bank.bank_line.NCHAN) + " points, only " +
+                                   std::to_string(c.points) + " were read ("))
+          << note;
     }
   }
+}
+
+// The files every program reads (the table the engine's and vantor's tests
+// read too: records beyond the points declared, a last field cut, banks 2
+// and 4 of time of flight alone in their file) open with the points the
+// library's pattern loader gives, and a short bank says so in the same words.
+TEST_F(GsasPatternFiles, TheTableOfGsasFilesOpensAsTheEngineReadsIt) {
+  gk::WindowStatusBarParts({4500, 1500, 1500, 1500, 1000});
+  for (const gsas_test_files::File& f : gsas_test_files::files()) {
+    SCOPED_TRACE(f.name);
+    const fs::path file = work / "bank.gsa";
+    std::string text;
+    for (const std::string& l : f.lines) text += l + "\n";
+    tool_tests::write_file(file, text);
+    const int radio = radio_format_first + (f.tof ? gsas_tof_format : gsas_cw_format) - 1;
+    drv::answer("Format of the data file", [radio](const drv::Prompt_Info&) {
+      gk::WDialogPutRadioButton(radio);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+    reset_program_state();
+    gk::WindowOutStatusBar(1, "");
+    Open_Pattern_Files(file.string());
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    const auto& p = Profile_Pattern(1);
+
+    tlvr::powder_patterns::Powder_Pattern_Type q;
+    tlvr::powder_patterns::Load_Powder_Pattern(file.string(), q, f.tof ? "GSASTOF" : "GSAS");
+    ASSERT_EQ(p.npoints, q.npoints);
+    ASSERT_GE(p.npoints, f.written - 1);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(p.npoints); ++i) {
+      ASSERT_EQ(p.x[i], q.x[i]) << "point " << i + 1;
+      ASSERT_EQ(p.y[i], q.y[i]) << "point " << i + 1;
+      ASSERT_EQ(p.sigma[i], q.sigma[i]) << "point " << i + 1;
+    }
+    EXPECT_EQ(drv::status_text(1), f.message.empty() ? "" : "bank.gsa: " + f.message);
+  }
+}
+
+// A file of one time-of-flight bank numbered 4 opens from the command line
+// by its .fxye extension, in the format the dialog names.
+TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
+  const fs::path file = work / "powgen.fxye";
+  tool_tests::write_file(file, heading(3) + "BANK 4 3 3 SLOG 10000 10010.005 0.0005 0 FXYE\n" +
+                                   fxye_records(3, [](int i) { return 10000.0f * (1.0f + 0.0005f * static_cast<float>(i - 1)); }));
+  // The program started as start_program starts it, with the format dialog
+  // answered.
+  drv::start();
+  for (const char* box : {"Error Message", "Information Message", "Loading preferences file", "Vantor-2006"})
+    drv::answer_button(box, 1, true);
+  drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+    gk::WDialogPutRadioButton(radio_format_first + gsas_tof_format - 1);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  reset_program_state();
+  vantor2006::Start_Up({"vantor-2006", file.filename().string()});
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_EQ(Profile_Pattern(1).npoints, 3);
+  EXPECT_FLOAT_EQ(Profile_Pattern(1).x[0], 10000.0f);
+  EXPECT_TRUE(box_messages("Vantor-2006").empty());
 }
 
 TEST_F(GsasPatternFiles, AFileWithoutPointsIsStillRefused) {
