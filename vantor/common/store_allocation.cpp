@@ -25,9 +25,9 @@ bool file_exists(const std::string& name) {
 void get_dimensions_arrays() {
   const std::string name = trimmed(vp.vantor_file_setup);
   if (!file_exists(name)) {
-    vp.MaxCourbes = 15;
-    vp.MaxPoints = 15000;
-    vp.MaxRefl = 6000;
+    vp.MaxCourbes = DEFAULT_MAX_PATTERNS;
+    vp.MaxPoints = DEFAULT_MAX_POINTS;
+    vp.MaxRefl = DEFAULT_MAX_REFL;
     return;
   }
   std::ifstream in(name);

@@ -9,10 +9,12 @@
 
 namespace vantor {
 
-// The limits a settings file without its section, or a limit of zero or
-// below, leaves: 15 patterns of 50000 points and 6000 reflection marks.
+// The limits without a settings file, or with a file without its section,
+// and those of a limit of zero or below: 15 patterns of 200000 points (the
+// patterns synchrotron instruments write hold 50000 to 100000 and more) and
+// 6000 reflection marks.
 inline constexpr int DEFAULT_MAX_PATTERNS = 15;
-inline constexpr int DEFAULT_MAX_POINTS = 50000;
+inline constexpr int DEFAULT_MAX_POINTS = 200000;
 inline constexpr int DEFAULT_MAX_REFL = 6000;
 
 // MaxCourbes, MaxPoints and MaxRefl from the settings file vp.vantor_file_setup.

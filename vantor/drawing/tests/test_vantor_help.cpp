@@ -65,7 +65,7 @@ TEST_F(VantorHelp, TheSettingsWindowOrTheDimensionsInUse) {
     if (!i.text.empty()) texts.push_back(i.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"!", "! dimensions of arrays",
                                              " Max_Patterns =     15! max. number of patterns",
-                                             " Max_Points   =  50000! max. number of data points",
+                                             " Max_Points   = 200000! max. number of data points",
                                              " Max_Refl     =   6000! max. number of Bragg reflexions", "!",
                                              "! Sigma arrays: N", "!"}));
 }

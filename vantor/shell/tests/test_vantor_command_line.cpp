@@ -128,7 +128,7 @@ TEST_F(VantorCommandLine, AnEmptyStartAndTheLimitsOfTheStore) {
                            "own folder when that is elsewhere), for example with the line \"export "
                            "PRADEX=/path/to/the/suite\" in your shell's start-up file, then start Vantor again."));
     EXPECT_EQ(store(r, "MaxCourbes"), "15");
-    EXPECT_EQ(store(r, "MaxPoints"), "15000");
+    EXPECT_EQ(store(r, "MaxPoints"), "200000");
     EXPECT_EQ(store(r, "MaxRefl"), "6000");
     ASSERT_EQ(r.windows.size(), 1u);
   }

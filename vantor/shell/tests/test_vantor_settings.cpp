@@ -27,7 +27,7 @@ TEST_F(VantorSettings, WithoutAFileEverySectionHasItsDefault) {
   Scratch_Directory dir("no settings");
   start_with(dir, "");
   EXPECT_EQ(vp.MaxCourbes, 15);
-  EXPECT_EQ(vp.MaxPoints, 15000);
+  EXPECT_EQ(vp.MaxPoints, 200000) << "the patterns synchrotron instruments write";
   EXPECT_EQ(vp.MaxRefl, 6000);
   EXPECT_TRUE(vp.set_scale_Y.linear);
   EXPECT_FLOAT_EQ(vp.screen_width, 1024.0f);
@@ -204,13 +204,13 @@ TEST_F(VantorSettings, DimensionLinesAreTakenByPosition) {
        {Case{"values", "[DIMENSIONS OF ARRAYS]\n Max_Patterns = 20\n Max_Points = 80000\n Max_Refl = 10000\n", 20,
              80000, 10000},
         Case{"no equals sign", "[DIMENSIONS OF ARRAYS]\n 12 ! patterns\n Max_Points =\n Max_Refl = 8000 ! marks\n", 12,
-             50000, 8000},
+             200000, 8000},
         Case{"another order", "[DIMENSIONS OF ARRAYS]\n Max_Refl = 7\n Max_Patterns = 30\n Max_Points = 100\n", 7, 30,
              100},
         Case{"a commented header", "! [DIMENSIONS OF ARRAYS]\n[DIMENSIONS OF ARRAYS]\n 20\n 80000\n 10000\n", 15,
-             50000, 6000},
-        Case{"no section", "[OPTIONS]\n", 15, 50000, 6000},
-        Case{"limits of zero and below", "[DIMENSIONS OF ARRAYS]\n 0\n -5\n 0\n", 15, 50000, 6000}}) {
+             200000, 6000},
+        Case{"no section", "[OPTIONS]\n", 15, 200000, 6000},
+        Case{"limits of zero and below", "[DIMENSIONS OF ARRAYS]\n 0\n -5\n 0\n", 15, 200000, 6000}}) {
     SCOPED_TRACE(c.what);
     Scratch_Directory dir("dimensions");
     vp = Vantor_Params{};

@@ -57,7 +57,7 @@ TEST_F(VantorWindow, AnEmptyStartOpensTheMainWindowWithItsStartStates) {
   });
   start_store();
   EXPECT_EQ(vp.MaxCourbes, 15);
-  EXPECT_EQ(vp.MaxPoints, 15000);
+  EXPECT_EQ(vp.MaxPoints, 200000) << "the patterns synchrotron instruments write";
   EXPECT_EQ(vp.MaxRefl, 6000);
   const int core = rw::kit_window(open_main_window());
   EXPECT_EQ(drv::window_title(core).rfind("Vantor [", 0), 0u) << drv::window_title(core);
