@@ -732,7 +732,7 @@ TEST_F(CurrentFormats, GsasBankLineListingKeepsItsNumbersApart) {
     Allocate_Data_Patterns(1, c.points);
     single_pattern();
     Pattern_Slot(1).Job = 0;
-    std::vector<std::string> lines = {"11-BM style, x in centidegrees", c.bank};
+    std::vector<std::string> lines = {"A synchrotron bank, x in centidegrees", c.bank};
     for (int i = 0; i < c.records; ++i)
       lines.push_back(fio::fmt("(f10.3,f12.3,f10.3)", 500.0f + static_cast<float>(i), 100.0f, 10.0f));
     ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);

@@ -217,7 +217,7 @@ TEST_F(GsasPatternFiles, TheTableOfGsasFilesOpensAsTheEngineReadsIt) {
 // A file of one time-of-flight bank numbered 4 opens from the command line
 // by its .fxye extension, in the format the dialog names.
 TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
-  const fs::path file = work / "powgen.fxye";
+  const fs::path file = work / "bank4.fxye";
   tool_tests::write_file(file, heading(3) + "BANK 4 3 3 SLOG 10000 10010.005 0.0005 0 FXYE\n" +
                                    fxye_records(3, [](int i) { return 10000.0f * (1.0f + 0.0005f * static_cast<float>(i - 1)); }));
   // The program started as start_program starts it, with the format dialog

@@ -148,7 +148,7 @@ TEST_F(VantorGsas, RecordsBeyondTheBankArePassedAndACutFieldIsNoPoint) {
 // its number in the file, whichever pattern it becomes.
 TEST_F(VantorGsas, TimeOfFlightBanksOpenInTheirUnitsUnderTheirNumber) {
   start();
-  std::string slog = "POWGEN bank\nBANK 2 5 5 SLOG 10000 10020.01 0.0005 0 FXYE\n";
+  std::string slog = "A time-of-flight bank\nBANK 2 5 5 SLOG 10000 10020.01 0.0005 0 FXYE\n";
   float t = 10000.0f;
   for (int i = 0; i < 5; ++i, t *= 1.0005f) slog += tlvr::fortran_io::fmt("(f12.3,2f10.3)", t, 20.0f + i, 2.0f) + "\n";
   std::string far = "t\nBANK 4 3 1 CONST 30000 10 0 0 FXYE\n30000 5 1\n30010 6 1\n30020 7 1\n";
