@@ -4,6 +4,7 @@
 // read, the question on unsaved changes at exit, the user tools, the About
 // box and a picture of the window.
 #include <ctime>
+#include <functional>
 #include <regex>
 
 #include "editor_test_support.h"
@@ -268,6 +269,41 @@ TEST_F(EditorProgram, TheWindowWithAFileRendersWithItsButtonsLabelsAndPicture) {
     exit_program();
   });
   run_program({"x"});
+}
+
+// The window opens whole on a screen of 1280 x 1024 on a control file of
+// two phases, and so do the dialogs its buttons and its templates open: each
+// frame within the screen, the main dialog inside the window, every control
+// and every value of their grids whole.
+TEST_F(EditorProgram, TheWindowAndItsDialogsOpenWholeOnAScreenOf1280By1024) {
+  control_file(two_phase_text);
+  struct Opened {
+    std::function<void()> open;  // none for the main window
+    int dialog;
+    int close_button;
+    std::vector<std::string> faults{"not shown"};
+  };
+  auto button = [](int b) { return [b] { drv::push_button(ed::main_dialog, b); }; };
+  auto command = [](int c) { return [c] { drv::select_menu(c); }; };
+  std::vector<Opened> opened = {{{}, ed::main_dialog, 0},
+                                {button(ed::button_phases), ed::phases_dialog, 2},
+                                {button(ed::button_refinement), ed::refinement_dialog, 2},
+                                {button(ed::button_patterns), ed::patterns_dialog, 2},
+                                {button(ed::button_output), ed::output_dialog, 2},
+                                {button(ed::button_restraints), 139, 2},
+                                {button(ed::button_constraints), 129, 2},
+                                {command(ed::cmd_template), 213, 2},
+                                {command(ed::cmd_irf_template), 305, 1486}};
+  for (Opened& o : opened) {
+    if (o.open) drv::user_step(o.open);
+    drv::user_step([&o] {
+      if (drv::dialog_shown(o.dialog)) o.faults = drv::screen_faults();
+      if (o.close_button != 0) drv::push_button(o.dialog, o.close_button);
+    });
+  }
+  drv::user_step(exit_program);
+  run_program({"x"});
+  for (const Opened& o : opened) EXPECT_EQ(o.faults, std::vector<std::string>{}) << "dialog " << o.dialog;
 }
 
 }  // namespace

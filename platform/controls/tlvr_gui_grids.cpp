@@ -4,6 +4,7 @@
 // whether a read cell held a value, cell states and colours.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -148,6 +149,30 @@ Cell typed_cell(int grid, int column, int row, std::initializer_list<int> kinds)
 
 void answer_held(bool held) { kit().last_cell_held_value = held; }
 
+// The widest a grid grows to show its columns whole: what a screen of 1280
+// pixels shows beside a window's frame; a wider grid scrolls.
+constexpr int widest_grid = 1200;
+
+// A value the program puts into a cell shows whole: its column widens to
+// it, and the grid to its columns (up to widest_grid), so that the dialog
+// and its window widen with them.
+void show_cell_whole(const Cell& cell) {
+  QTableWidget* t = cell.grid->table;
+  constexpr int cell_padding = 12;  // the frame and margins of a cell's text, and a little room
+  const int needed = t->fontMetrics().horizontalAdvance(cell.item->text()) + cell_padding;
+  const int column = cell.item->column();
+  if (needed <= t->columnWidth(column)) return;
+  t->setColumnWidth(column, needed);
+  int width = 2 * t->frameWidth() + t->verticalHeader()->sizeHint().width();
+  for (int c = 0; c < t->columnCount(); ++c) width += t->columnWidth(c);
+  if (t->rowCount() > GridRowsShown) width += t->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  t->setMinimumWidth(std::max(t->minimumWidth(), std::min(width, widest_grid)));
+  // The dialog and the window around it take the new width now, from the
+  // inside out.
+  for (QWidget* w = t->parentWidget(); w; w = w->parentWidget())
+    if (QLayout* layout = w->layout()) layout->activate();
+}
+
 template <class Number>
 void get_cell_number(int grid, int column, int row, int kind, Number& value) {
   answer_held(false);
@@ -181,6 +206,7 @@ void put_cell_real(int grid, int column, int row, Real value, const std::string&
   const std::string& f = text::stripped(format).empty() ? cell.column->format : format;
   Changing_Fields changing;
   cell.item->setText(to_qt(format_real(value, f, true, std::is_same_v<Real, float>)));
+  show_cell_whole(cell);
 }
 
 void show_entry(QTableWidgetItem* item, const Resource_Column& column, int entry) {
@@ -302,6 +328,7 @@ void WGridPutCellString(int grid, int column, int row, const std::string& text) 
   if (!cell) return;
   Changing_Fields changing;
   cell.item->setText(to_qt(text));
+  show_cell_whole(cell);
 }
 
 void WGridGetCellString(int grid, int column, int row, std::string& text) {
@@ -317,6 +344,7 @@ void WGridPutCellInteger(int grid, int column, int row, int value) {
   if (!cell) return;
   Changing_Fields changing;
   cell.item->setText(QString::number(value));
+  show_cell_whole(cell);
 }
 
 void WGridGetCellInteger(int grid, int column, int row, int& value) {

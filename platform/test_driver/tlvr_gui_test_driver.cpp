@@ -2,6 +2,7 @@
 // modal prompts, user steps and logs, messages injected through the widgets,
 // read-back of what the windows show, and pictures of windows and bitmaps.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -994,6 +995,37 @@ std::array<int, 4> window_frame(int window) {
   Window_Record* w = find_window(window);
   if (!w || !w->frame) return {};
   return {w->frame->x(), w->frame->y(), w->frame->width(), w->frame->height()};
+}
+
+std::vector<std::string> screen_faults() {
+  // The screen the windows are to open whole on.
+  constexpr int screen_width = 1280;
+  constexpr int screen_height = 1024;
+  QCoreApplication::processEvents();
+  std::vector<std::string> faults;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (QLayout* layout = top->layout()) layout->activate();
+    const QSize size = top->frameGeometry().size();
+    if (size.width() > screen_width || size.height() > screen_height)
+      faults.push_back("the window \"" + to_std(top->windowTitle()) + "\" is " + std::to_string(size.width()) + "x" +
+                       std::to_string(size.height()) + " pixels, larger than a screen of " +
+                       std::to_string(screen_width) + "x" + std::to_string(screen_height));
+  }
+  for (const auto& [id, d] : kit().dialogs) {
+    if (!d.dialog || !d.dialog->isVisible()) continue;
+    QWidget* dialog = d.dialog.get();
+    QWidget* top = dialog->window();
+    const std::string name = "dialog " + std::to_string(id);
+    if (top != dialog) {
+      const QRect rect(dialog->mapTo(top, QPoint(0, 0)), dialog->size());
+      if (!top->rect().contains(rect))
+        faults.push_back(name + " (" + rect_text(rect) + ") reaches outside its window \"" +
+                         to_std(top->windowTitle()) + "\" (" + rect_text(top->rect()) + ")");
+    }
+    for (const std::string& fault : layout_faults(id)) faults.push_back(name + ": " + fault);
+  }
+  return faults;
 }
 
 namespace {

@@ -213,6 +213,14 @@ bool window_open(int window);
 // Where a window's frame stands on the screen and its size: left, top,
 // width, height in pixels (all 0 when there is no such window).
 std::array<int, 4> window_frame(int window);
+// What of the windows and dialogs now shown does not show whole on a screen
+// of 1280 x 1024 pixels, one line each: a window (or a dialog shown as a
+// window of its own) larger than that screen, a dialog shown inside a window
+// (as its client area or in its dialog pane) that reaches outside it, and
+// the layout faults of every dialog shown (see layout_faults), each line
+// naming its dialog. Empty when everything shows whole. What waits to be
+// laid out is laid out first, as the kit's message loop lays it out.
+std::vector<std::string> screen_faults();
 int queued_messages();
 
 // ---- processes and help pages: recorded, run only when asked

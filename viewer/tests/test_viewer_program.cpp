@@ -300,4 +300,20 @@ TEST_F(ViewerProgram, PictureOfAMomentAlongAAtTheCentreOfACubicCell) {
   for (int y : {240 - 60, 240 + 60}) EXPECT_FALSE(arrow_blue(pixel(image, 300, y)));
 }
 
+// The window opens whole on a screen of 1280 x 1024 on a rock-salt scene:
+// its frame within the screen, the view panel inside the window, every
+// control of the panel whole.
+TEST_F(ViewerProgram, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  const std::string file = scene_file(
+      "TITLE Rock salt\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n",
+      "nacl.pxt");
+  std::vector<std::string> faults{"not looked at"};
+  drv::user_step([&] {
+    faults = drv::screen_faults();
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({file});
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 }  // namespace

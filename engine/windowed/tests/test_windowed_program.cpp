@@ -239,5 +239,18 @@ TEST_F(Program, TheRunRequestFileFinishesOrStopsTheRun) {
   EXPECT_EQ(box_messages("Stop/Warning Box"), (std::vector<std::string>{"PRADEX INTERRUPTED"}));
 }
 
+// The window opens whole on a screen of 1280 x 1024, as it stands after a
+// run of the silicon demo: its frame within the screen.
+TEST_F(Program, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  copy_demo("silicon", "silicon");
+  std::vector<std::string> faults{"not looked at"};
+  drv::user_step([&] {
+    faults = drv::screen_faults();
+    drv::select_menu(en::command_exit);
+  });
+  EXPECT_EQ(run({"silicon"}), 0);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace wpx2k_test

@@ -251,7 +251,9 @@ TEST_F(GuiGrids, TheLayoutCheckNamesWhatDoesNotShowWhole) {
   gk::WDialogSelect(250);
   gk::WDialogShow(-1, -1, 0, gk::Modeless);
   EXPECT_EQ(drv::layout_faults(250), std::vector<std::string>{}) << "six operator rows and three atom rows show whole";
-  gk::WGridPutCellString(1501, 1, 2, "La1 La 0.04820(17) 0.25 0.54870(9) 0.51(3) 1.0 0.0 3.0");
+  // A text the user types may be longer than its column (it scrolls while
+  // it is edited); the check names it.
+  drv::edit_cell(250, 1501, 1, 2, "La1 La 0.04820(17) 0.25 0.54870(9) 0.51(3) 1.0 0.0 3.0");
   gk::WGridRows(1502, 20);
   EXPECT_EQ(drv::layout_faults(250),
             std::vector<std::string>{"control 1501: the text of the cell of column 1, row 2 does not fit its 45 pixels"})
@@ -259,4 +261,19 @@ TEST_F(GuiGrids, TheLayoutCheckNamesWhatDoesNotShowWhole) {
   EXPECT_EQ(drv::layout_faults(999), std::vector<std::string>{"dialog 999 is not loaded"});
   gk::WDialogLoad(102);
   EXPECT_EQ(drv::layout_faults(102), std::vector<std::string>{}) << "a dialog not shown, laid out at its own size";
+}
+
+// A value the program puts into a cell shows whole, of every kind of text
+// column: the column widens to it, and the grid and its dialog to the
+// columns, up to the width a screen of 1280 pixels shows.
+TEST_F(GuiGrids, AValuePutByTheProgramShowsWholeInItsColumn) {
+  gk::WDialogLoad(250);
+  gk::WDialogSelect(250);
+  gk::WDialogShow(-1, -1, 0, gk::Modeless);
+  const int grid_width = drv::field_size(250, 1501)[0];
+  gk::WGridPutCellString(1501, 1, 2, "La1 La 0.04820(17) 0.25 0.54870(9) 0.51(3) 1.0 0.0 3.0");
+  EXPECT_EQ(drv::layout_faults(250), std::vector<std::string>{});
+  EXPECT_GT(drv::field_size(250, 1501)[0], grid_width) << "the grid widens with its column";
+  gk::WGridPutCellString(1501, 1, 3, std::string(400, 'W'));
+  EXPECT_LE(drv::field_size(250, 1501)[0], 1200) << "a wider grid scrolls";
 }

@@ -126,3 +126,45 @@ TEST_F(GuiWindowStyles, DrawingPaneCarriesItsOwnToolbarThatMovesWithTheDivider) 
   gk::WDialogUnload(Dialog);
   gk::WindowClose();
 }
+
+// What keeps the windows shown from opening whole on a screen of 1280 x
+// 1024 is named: a window whose frame is larger than that screen, and what
+// of a dialog shown in a window does not show whole, with the dialog's
+// number.
+TEST_F(GuiWindowStyles, TheScreenCheckNamesWhatDoesNotOpenWhole) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::string typed;  // into an atom cell of the layout dialog as the client area; no dialog when empty
+    std::string fault;  // the start of the one fault named, none when empty
+  };
+  const Case cases[] = {
+      {"a window that fits the screen", 1200, 900, "", ""},
+      {"a window wider than the screen", 1400, 400, "", "the window \"Screen\" is 14"},
+      {"a window taller than the screen", 600, 1100, "", "the window \"Screen\" is 6"},
+      {"a dialog whose texts show whole", 600, 400, "Fe1", ""},
+      {"a dialog with a cell text wider than its column", 600, 400,
+       "La1 La 0.04820(17) 0.25 0.54870(9) 0.51(3) 1.0 0.0 3.0",
+       "dialog 250: control 1501: the text of the cell of column 1, row 2 does not fit its 45 pixels"},
+  };
+  for (const auto& c : cases) {
+    gk::WindowOpen(0, 0, 0, c.width, c.height, 0, "Screen");
+    if (!c.typed.empty()) {
+      gk::WDialogLoad(250);
+      gk::WindowClientDialog(250);
+      drv::edit_cell(250, 1501, 1, 2, c.typed);
+    }
+    const std::vector<std::string> faults = drv::screen_faults();
+    if (c.fault.empty()) {
+      EXPECT_EQ(faults, std::vector<std::string>{}) << c.what;
+    } else {
+      ASSERT_EQ(faults.size(), 1u) << c.what;
+      EXPECT_TRUE(faults[0].starts_with(c.fault)) << c.what << ": " << faults[0];
+      if (c.typed.empty()) {
+        EXPECT_TRUE(faults[0].ends_with(" pixels, larger than a screen of 1280x1024")) << faults[0];
+      }
+    }
+    if (!c.typed.empty()) gk::WDialogUnload(250);
+    gk::WindowClose();
+  }
+}

@@ -172,6 +172,31 @@ TEST_F(Gkelvra_Window, TheDialogAndItsGridsShowWhole) {
   EXPECT_TRUE(drv::render_dialog_png(g::dialog_job, (dir / "gkelvra_dialog.png").string()));
 }
 
+// The window opens whole on a screen of 1280 x 1024, as it opens on a job
+// and after Import CIF: its frame within the screen, the dialog inside the
+// frame, and every atom row whole in its column, its charge included.
+TEST_F(Gkelvra_Window, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  write_file(dir / "srtio3.qzf", srtio3_job);
+  open({"srtio3.qzf"});
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as the window opens" : "after Import CIF");
+    if (pass == 1) {
+      write_file(dir / "lamno3.cif",
+                 {"data_lamno3", "_cell_length_a 5.7473(2)", "_cell_length_b 7.6929(3)", "_cell_length_c 5.5367(2)",
+                  "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
+                  "_symmetry_space_group_name_H-M 'P n m a'", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+                  "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_B_iso_or_equiv",
+                  "_atom_site_occupancy", "La1 La3+ 0.04820(17) 0.25000 0.99290(19) 0.51(3) 1.0",
+                  "Mn1 Mn3+ 0.00000 0.00000 0.50000 0.33(4) 1.0"});
+      drv::answer_file("Kelvra GU-Interface", (dir / "lamno3.cif").string());
+      drv::select_menu(g::command_import_cif);
+      ASSERT_TRUE(serve_queued());
+      ASSERT_EQ(g::job.natoms, 2);
+    }
+    EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
   open();
   type_srtio3_job();

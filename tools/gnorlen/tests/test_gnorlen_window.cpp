@@ -45,6 +45,23 @@ TEST_F(Window, AnArgumentGivesTheDirectoryTheFileAndTheCode) {
   EXPECT_GT(image.width, 200);
 }
 
+// The window opens whole on a screen of 1280 x 1024: its frame within it,
+// the form inside the frame, and every twin matrix whole in its column, its
+// ninth element included.
+TEST_F(Window, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  fs::copy_file(fs::path(GNORLEN_TEST_DATA_DIR) / "full.red", dir / "full.red");
+  std::vector<std::string> faults;
+  std::string second_matrix;
+  drv::user_step([&] {
+    faults = drv::screen_faults();
+    second_matrix = drv::grid_cell_text(form, f::domains, 1, 2);
+  });
+  then_exit();
+  EXPECT_EQ(run({(dir / "full.red").string()}), 0);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_TRUE(second_matrix.ends_with("-1.0000")) << second_matrix;
+}
+
 TEST_F(Window, AMissingFileEndsTheProgram) {
   bool stepped = false;
   drv::user_step([&] { stepped = true; });

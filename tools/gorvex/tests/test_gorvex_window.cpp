@@ -94,6 +94,18 @@ TEST_F(Window, TheGraphicsToolbarsAndTheAxisNumbersShowWhole) {
     EXPECT_GE((bottom[i] - bottom[i - 1]) * static_cast<float>(canvas.width), number_pixels) << i;
 }
 
+// The window opens whole on a screen of 1280 x 1024, without a job and in
+// graphics mode on a map: its frame within the screen.
+TEST_F(Window, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  std::vector<std::string> at_start{"not looked at"}, in_graphics{"not looked at"};
+  run_gorvex({}, {}, [&] { at_start = drv::screen_faults(); });
+  EXPECT_EQ(at_start, std::vector<std::string>{});
+  write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
+  write_map(dir / "xx.bin", small_map());
+  ASSERT_TRUE(run_gorvex({"xx"}, [&] { in_graphics = drv::screen_faults(); }).graphics);
+  EXPECT_EQ(in_graphics, std::vector<std::string>{});
+}
+
 TEST_F(Window, StartUpFromTheArgument) {
   write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
   write_map(dir / "xx.bin", small_map());

@@ -49,6 +49,17 @@ TEST_F(Window, AnArgumentGivesTheCodeTheStemAndTheForm) {
   EXPECT_EQ(errors(), (std::vector<std::string>{"File not exists"}));
 }
 
+// The window opens whole on a screen of 1280 x 1024: its frame within it,
+// the form inside the frame and every control of the form whole.
+TEST_F(Window, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  write_job(dir / "abc.smb");
+  std::vector<std::string> faults;
+  drv::user_step([&] { faults = drv::screen_faults(); });
+  then_exit();
+  EXPECT_EQ(run({"abc.smb"}), 0);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 TEST_F(Window, TheCheckShowsEveryMessageAndNothingIsWrittenOrStarted) {
   drv::user_step([&] {
     gk::WDialogSelect(form);

@@ -134,6 +134,14 @@ TEST_F(Window_Test, StartScreenAndDisabledItems) {
   EXPECT_EQ(date, "June - 2013");
 }
 
+// The window opens whole on a screen of 1280 x 1024, as it shows the rock
+// salt's reciprocal lattice after File > Open: its frame within the screen.
+TEST_F(Window_Test, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  write_file(dir / "nacl.qzf", nacl_lines);
+  open_session(dir / "nacl.qzf");
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+}
+
 TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   write_file("f.qzf", cubic_f);
   start_program({});

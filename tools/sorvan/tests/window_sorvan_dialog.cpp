@@ -135,6 +135,12 @@ TEST_F(Sorvan_Window, TheDialogIsLandscapeWithRunAndExitAtTheTopRight) {
     EXPECT_GE(drv::field_size(s::dialog_sorvan, field)[0], 40) << field;
 }
 
+// The dialog, sorvan's window, opens whole on a screen of 1280 x 1024.
+TEST_F(Sorvan_Window, TheDialogOpensWholeOnAScreenOf1280By1024) {
+  ASSERT_TRUE(s::Sorvan_Open({}));
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+}
+
 TEST_F(Sorvan_Window, StartedWithTheControlFile) {
   fs::create_directories(dir / "data" / "s");
   tool_tests::write_file(dir / "data" / "s" / "abc.qzf",

@@ -144,6 +144,15 @@ TEST_F(Calculator_Window, TheFormAndItsOperatorGridShowWhole) {
   }
 }
 
+// The form, the calculator's window, opens whole on a screen of 1280 x 1024,
+// empty and holding the 192 operators of F m -3 m.
+TEST_F(Calculator_Window, TheFormOpensWholeOnAScreenOf1280By1024) {
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{}) << "empty";
+  type(s::field_symbol, "F m -3 m");
+  press(s::button_go);
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{}) << "F m -3 m";
+}
+
 TEST_F(Calculator_Window, AGroupBySymbolFillsTheFormAndTheRadioButtonsChooseTheOperators) {
   type(s::field_symbol, "P 21/c");
   press(s::button_go);

@@ -43,6 +43,14 @@ TEST(Tpx_Display, LongDirectoriesShowTheirEnds) {
   EXPECT_EQ(tpx::Directory_Display_Form("/short/"), "/short/");
 }
 
+// The launcher opens whole on a screen of 1280 x 1024 on a control file:
+// its frame within the screen.
+TEST_F(Tpx_Test, TheToolbarOpensWholeOnAScreenOf1280By1024) {
+  write_file(dir / "silicon.pcr", {"COMM silicon"});
+  open_on_code("silicon.pcr");
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+}
+
 TEST_F(Tpx_Test, WindowMenusAndExternalPrograms) {
   open_toolbar();
   EXPECT_EQ(drv::window_title(0), "Pradex Suite ToolBar");

@@ -203,5 +203,14 @@ TEST_F(TrindleDialog, NewClearsTheFormWithXRaysSelectedAndBrowseFillsTheWorkDire
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_work_directory), fs::current_path().string());
 }
 
+// The window opens whole on a screen of 1280 x 1024: its frame within it,
+// the dialog inside the frame, every control whole and every value whole in
+// its column.
+TEST_F(TrindleDialog, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  load_template(dir);
+  t::Show_Pattern_Dialog();
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace trindle_test

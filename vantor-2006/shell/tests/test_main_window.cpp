@@ -29,6 +29,14 @@ class WinRoot : public Vantor2006_Test {
   }
 };
 
+// The main window opens whole on a screen of 1280 x 1024, empty and on a
+// profile file of two phases: its frame within the screen.
+TEST_F(WinRoot, TheWindowOpensWholeOnAScreenOf1280By1024) {
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{}) << "empty";
+  load_fixture();
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{}) << "on a profile file";
+}
+
 TEST_F(WinRoot, MessagesOutsideTheTableDoNothing) {
   load_fixture();
   const auto before = Plot_State.WinXmin;

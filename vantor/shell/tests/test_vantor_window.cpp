@@ -168,6 +168,17 @@ TEST_F(VantorWindow, TheStartScreenLinesStayCentredAtTheirHeights) {
   }
 }
 
+// The main window opens whole on a screen of 1280 x 1024: its frame within
+// the screen.
+TEST_F(VantorWindow, TheMainWindowOpensWholeOnAScreenOf1280By1024) {
+  Scratch_Directory dir("whole on the screen");
+  setenv("VANTOR", dir.path.string().c_str(), 1);
+  start_store();
+  open_main_window();
+  EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+  rw::destroy_window(menu_module().fenetre_principale);
+}
+
 TEST_F(VantorWindow, WindowPlaceAndSizeFollowTheSettings) {
   struct Case {
     const char* line;  // empty: no section
