@@ -1,8 +1,10 @@
 // The input-data dialog headless, each step of the user scripted: a new
 // job from empty pages to the input file it writes, the fields each page
 // enables as others change, the space-group page on the table of settings,
-// the atoms page, the message of each page's failing read, Cancel, and the
-// Edit commands on their pages.
+// the atoms page, the message of each page's failing read, Cancel, the
+// Edit commands on their pages, and every page whole on the screen.
+#include <map>
+
 #include "gorvex_test_support.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_symmetry_tables.h"
@@ -40,6 +42,23 @@ int first_row(int number) {
   for (std::size_t r = 0; r < st::spgr_info.size(); ++r)
     if (st::spgr_info[r].it_number == number) return static_cast<int>(r) + 1;
   return 0;
+}
+
+// The input-data dialog opens whole on a screen of 1280 x 1024 over the
+// window, on each of its pages.
+TEST_F(Input_Dialog, TheDialogOpensWholeOnAScreenOf1280By1024) {
+  std::map<int, std::vector<std::string>> faults;
+  drv::user_step([&] {
+    for (int page : {102, 103, 104, 105, 106, 109, 115}) {
+      on_page(page);
+      faults[page] = drv::screen_faults();
+    }
+    drv::push_button(116, gk::IdCancel);
+  });
+  g::Gorvex_Init();
+  g::New_Input_File();
+  ASSERT_EQ(faults.size(), 7u);
+  for (const auto& [page, found] : faults) EXPECT_EQ(found, std::vector<std::string>{}) << "page " << page;
 }
 
 TEST_F(Input_Dialog, ANewJobFromEmptyPagesWritesItsInputFile) {

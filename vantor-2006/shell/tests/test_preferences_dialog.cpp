@@ -1,8 +1,9 @@
 // The preferences dialog driven headless: the page it opens on in each plot
 // mode, Apply redrawing the open plot, the saves read back by the
 // preferences reader, Exit and the close box changing and writing nothing,
-// the choosers of the outside programs, and the load of the current
-// folder's file with its messages.
+// the choosers of the outside programs, the load of the current folder's
+// file with its messages, and every page whole on the screen.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,21 @@ TEST_F(Preferences_Dialog_Test, OpenedFromTheMainAndTheGenericGraphicsWindows) {
   EXPECT_TRUE(from_generic);
   EXPECT_GT(current_after, 0);
   EXPECT_TRUE(drv::failures().empty());
+}
+
+// The dialog opens whole on a screen of 1280 x 1024 over the main window,
+// on each of its pages.
+TEST_F(Preferences_Dialog_Test, TheDialogOpensWholeOnAScreenOf1280By1024) {
+  std::map<int, std::vector<std::string>> faults;
+  run_preferences({[&] {
+    for (int page : {118, 111, 112, 114, 116, 117, 113, 125}) {
+      drv::choose_tab(dialog, tab_preferences, page);
+      faults[page] = drv::screen_faults();
+    }
+    drv::push_button(dialog, button_pref_exit);
+  }});
+  ASSERT_EQ(faults.size(), 8u);
+  for (const auto& [page, found] : faults) EXPECT_EQ(found, std::vector<std::string>{}) << "page " << page;
 }
 
 TEST_F(Preferences_Dialog_Test, TheTabsInTheirOrder) {
