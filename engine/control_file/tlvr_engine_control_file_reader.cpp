@@ -27,6 +27,7 @@ constexpr std::string_view chi2_comment = "! Current global Chi2 (Bragg contrib.
 constexpr std::size_t chi2_column = 42;
 constexpr int integrated_irf = 4;
 constexpr int live_plot = 4;
+constexpr int listing_unit = 7;  // the run's listing, held while the control file is read
 
 // Closes the debug listing however the reading ends.
 struct Listing_Closer {
@@ -138,7 +139,14 @@ void apply_plot_closing_rules() {
   }
   if (Run_Flags.Plot_Pattern == 0) Run_Flags.Plot_Pattern = 1;
   int& ls2 = Pattern_Slot(Run_Flags.Plot_Pattern).Ls2;
-  if (ls2 == 0) ls2 = live_plot;
+  if (ls2 != 0) return;
+  ls2 = live_plot;
+  // The listing says what the rewritten control file will show.
+  if (fortran_io::is_unit_open(listing_unit))
+    fortran_io::write_record(listing_unit, " => Ls2 0 of the plotted pattern " +
+                                               std::to_string(Run_Flags.Plot_Pattern) +
+                                               " is taken as 4 (the plot follows every cycle): the control file is"
+                                               " rewritten with Ls2 4");
 }
 
 }  // namespace

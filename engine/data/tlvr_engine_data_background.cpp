@@ -187,10 +187,10 @@ void Read_Background_Profiles(int n) {
     codes.push_back(Global_Parameters.Global_Code(first_profile_slot + j, n));
   }
   to_listing("");
-  to_listing(fio::fmt("(a,i2)", " => Additional background profiles read : ", count));
+  to_listing(fio::fmt_apart("(a,i2)", " => Additional background profiles read : ", count));
   to_listing("    Coefficients of the linear combination and codes : ");
-  to_listing(fio::fmt("(10f12.4)", scales));
-  to_listing(fio::fmt("(10f12.4)", codes));
+  to_listing(fio::fmt_apart("(10f12.4)", scales));
+  to_listing(fio::fmt_apart("(10f12.4)", codes));
   to_listing("");
   for (int j = 1; j <= count; ++j)
     to_listing("    Background profile #" + std::to_string(j) + " read from file: " + names[static_cast<std::size_t>(j - 1)]);

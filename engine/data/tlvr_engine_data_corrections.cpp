@@ -182,8 +182,8 @@ void Normalize_By_Incident_Spectrum(int n) {
     Q.VAR(i, n) = v / (t * t) + (y != 0.0f ? s / y : 0.0f);
   }
   if (unnormalised > 0)
-    to_listing(fio::fmt("(a,i8,a,i3,a)", " => WARNING:", unnormalised, " points of pattern", n,
-                        " have no incident-spectrum value and keep their intensities"));
+    to_listing(fio::fmt_apart("(a,i8,a,i3,a)", " => WARNING:", unnormalised, " points of pattern", n,
+                              " have no incident-spectrum value and keep their intensities"));
 }
 
 void Read_Variance_Correction(int n, int npts) {
@@ -212,7 +212,7 @@ void Read_Variance_Correction(int n, int npts) {
   to_listing(" => Variances are modified according to Var= Var(statistics) - fact * corr ");
   to_listing("    Where corr is interpolated between the SQUARES of the given values ");
   to_listing(" => Header: " + std::string(text::trimmed(text::cut_to(header, variance_line_width))));
-  to_listing(fio::fmt("(a,f10.4)", "    Multiplier factor: ", factor));
+  to_listing(fio::fmt_apart("(a,f10.4)", "    Multiplier factor: ", factor));
   switch (code) {
     case 0:
       to_listing("    Scattering variable: 2Theta ");
@@ -304,8 +304,8 @@ void Read_Variance_Correction(int n, int npts) {
   }
   fio::close_unit(variance_table_unit);
   if (kept > 0)
-    to_listing(fio::fmt("(a,i8,a,i3,a)", " => WARNING:", kept, " points of pattern", n,
-                        " keep their statistical variance: the corrected one is not positive"));
+    to_listing(fio::fmt_apart("(a,i8,a,i3,a)", " => WARNING:", kept, " points of pattern", n,
+                              " keep their statistical variance: the corrected one is not positive"));
 }
 
 }  // namespace tlvr::engine

@@ -282,14 +282,17 @@ std::string Data_File_Of_Pattern(int n);
 std::string Tof_Irf_File_Name();
 // Every name under which Open_Run_File may write a file of this run, for the
 // patterns 0 to npatt and every phase and option, each once, and the
-// resolution table above.
-std::vector<std::string> Run_Output_Names(int npatt);
+// resolution table above when the run writes it (`resolution_table`: a
+// pattern of Exports_Tof_Resolution). A later run of the same code that
+// reads the completed table as its resolution file does not write it, so
+// that name is then free.
+std::vector<std::string> Run_Output_Names(int npatt, bool resolution_table = false);
 // Keeps the run's input files from being written for the rest of the run
 // (the control file open on unit 1, each pattern's data file and resolution
 // file as far as they exist), and checks that none of them has a name of
 // Run_Output_Names: when one has, sets the pending error naming both and
 // returns false, before any output is opened.
-bool Protect_Run_Inputs(int npatt);
+bool Protect_Run_Inputs(int npatt, bool resolution_table = false);
 
 // ------------------------------------------------------------- run timer
 // Mode 1 starts the run timer; mode 2 writes the time elapsed since then to

@@ -215,8 +215,12 @@ void Open_Run_File(int purpose, int n, int p) {
 
   switch (purpose) {
     case 2:
+      // The listing and the summary are read by people, number by number:
+      // a number that fills its field keeps a blank before it.
       open_or_report(7, {code + ".out"}, Access::write);
       if (!Error_Flag) open_or_report(8, {code + ".sum"}, Access::write);
+      fio::keep_numbers_apart(7, true);
+      fio::keep_numbers_apart(8, true);
       return;
     case 5:
       open_data_file(n, dcode);
@@ -271,7 +275,7 @@ std::string Data_File_Of_Pattern(int n) {
 
 std::string Tof_Irf_File_Name() { return std::string(text::trimmed(Control_Code)) + "_tof.irf"; }
 
-std::vector<std::string> Run_Output_Names(int npatt) {
+std::vector<std::string> Run_Output_Names(int npatt, bool resolution_table) {
   std::vector<std::string> names;
   auto add = [&names](const std::string& name) {
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
@@ -279,7 +283,7 @@ std::vector<std::string> Run_Output_Names(int npatt) {
   const std::string code(text::trimmed(Control_Code));
   add(code + ".out");
   add(code + ".sum");
-  add(Tof_Irf_File_Name());
+  if (resolution_table) add(Tof_Irf_File_Name());
   const bool alternate = Hkl_Alternate_Used;
   for (int n = 0; n <= std::min(npatt, Max_Patterns); ++n) {
     const std::string sfx = Pattern_Suffix_On ? "_" + (n > 0 ? std::to_string(n) : std::string()) : std::string();
@@ -297,7 +301,7 @@ std::vector<std::string> Run_Output_Names(int npatt) {
   return names;
 }
 
-bool Protect_Run_Inputs(int npatt) {
+bool Protect_Run_Inputs(int npatt, bool resolution_table) {
   struct Input {
     std::string file;
     std::string what;
@@ -314,7 +318,7 @@ bool Protect_Run_Inputs(int npatt) {
       inputs.push_back({irf, "the resolution file of pattern " + number});
   }
   for (const Input& input : inputs) fio::keep_from_writing(input.file);
-  const std::vector<std::string> outputs = Run_Output_Names(npatt);
+  const std::vector<std::string> outputs = Run_Output_Names(npatt, resolution_table);
   for (const Input& input : inputs) {
     for (const std::string& output : outputs) {
       std::error_code ec;

@@ -35,6 +35,10 @@ namespace tlvr::engine {
 // phase with atoms from it (an empty function leaves ATZ as it is).
 using Cell_Mass_Routine = std::function<void(int phase, float& cell_mass, float& atz, bool print)>;
 void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses);
+// Whether the final output of pattern n exports its peak widths to the
+// resolution table Tof_Irf_File_Name: a time-of-flight pattern (Uni 1)
+// without a resolution file (Res 0).
+bool Exports_Tof_Resolution(int n);
 // A test of the run driver may put this action in the final output's place.
 inline Test_Override<void(int max_phases)> Final_Output_Override;
 

@@ -84,7 +84,7 @@ void open_resolution_export() {
   Final_Output_Results_Type& r = Final_Output_Results;
   bool any = false;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
-    const bool marked = Pattern_Slot(p).Res == 0 && Pattern_Slot(p).Uni == 1;
+    const bool marked = Exports_Tof_Resolution(p);
     at1(r.Tof_Irf_Export, p) = marked;
     any = any || marked;
   }
@@ -124,6 +124,8 @@ void recompute_background() {
 }
 
 }  // namespace
+
+bool Exports_Tof_Resolution(int n) { return Pattern_Slot(n).Res == 0 && Pattern_Slot(n).Uni == 1; }
 
 void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
   if (Final_Output_Override) {

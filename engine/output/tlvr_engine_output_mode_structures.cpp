@@ -247,8 +247,8 @@ void single_modes(const Mode_Phase& m) {
                             " with amplitude " + std::string(text::trimmed(amplitude_name(m, k))) + " :", A));
     }
     listing("");
-    listing(fio::fmt("(A,I3,A,F10.5)", " => Structure corresponding to the single mode #", k,
-                     " with amplitude " + amplitude_name(m, k) + " :", A));
+    listing(fio::fmt_apart("(A,I3,A,F10.5)", " => Structure corresponding to the single mode #", k,
+                           " with amplitude " + amplitude_name(m, k) + " :", A));
     listing(structure_header);
     const std::vector<V3> x = structure_of(m, k, {}, [](const Mode_Vector_Type& r, int key, const std::string&) {
       return r.Nm == key;
@@ -387,13 +387,13 @@ void Write_Mode_Structures(int phase, int atoms) {
   const std::string rule = "   =======================================================================";
   listing("");
   listing(rule);
-  listing(fio::fmt("(A,I3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase));
+  listing(fio::fmt_apart("(A,I3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase));
   listing("   ===    Preceded by the structures corresponding to single modes     ===");
   listing(rule);
   listing("");
   summary("");
   summary(rule);
-  summary(fio::fmt("(A,I3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase));
+  summary(fio::fmt_apart("(A,I3)", "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", phase));
   summary(rule);
   summary("");
 

@@ -65,10 +65,10 @@ void list_reflections(int p, int count) {
     if ((j - 1) % 100 == 0)
       fio::write_record(listing_unit, vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                                               : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
-    std::string line = fio::fmt("(I5,I4,3I4)", j, d.wavelength, d.hkl[0], d.hkl[1], d.hkl[2]);
+    std::string line = fio::fmt_apart("(I5,I4,3I4)", j, d.wavelength, d.hkl[0], d.hkl[1], d.hkl[2]);
     if (vectors) line += fio::fmt("(I5)", R.IHKL(j, p));
-    line += fio::fmt("(I6,6F13.5)", d.phase, R.REFS(j, 1, p), R.REFS(j, 2, p), R.REFS(j, 3, p), R.REFS(j, 4, p),
-                     R.REFS(j, 5, p), R.REFS(j, 6, p));
+    line += fio::fmt_apart("(I6,6F13.5)", d.phase, R.REFS(j, 1, p), R.REFS(j, 2, p), R.REFS(j, 3, p), R.REFS(j, 4, p),
+                           R.REFS(j, 5, p), R.REFS(j, 6, p));
     fio::write_record(listing_unit, line);
   }
 }

@@ -44,7 +44,7 @@ void listing(const std::string& line) {
 }
 
 [[noreturn]] void too_many_reflections(int max_reflx, bool listed) {
-  if (listed) listing(fio::fmt("(I4,A)", max_reflx, "  Too many reflections"));
+  if (listed) listing(fio::fmt_apart("(I4,A)", max_reflx, "  Too many reflections"));
   Write_Message_Value(" Too many reflections", max_reflx, 0.0f, 1);
   Stop_Warning_Box(too_many_text, 1);
   Stop_Program(too_many_text);
@@ -215,12 +215,12 @@ cs::Group_Symmetry_Type working_group(int p, int ph) {
 void report_generation(int p, int ph, const Range& r, int count, float dlim, Range& window) {
   const Pattern_Flags_Type& f = Pattern_Slot(p);
   const auto inverse = [](float d) { return d > 0.0f ? 1.0f / d : 0.0f; };
-  listing(fio::fmt("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inverse(r.dmax),
-                   " A-1 and S(1/d)max:", inverse(r.dmin), " A-1"));
-  listing(fio::fmt("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", r.dmax,
-                   " A   and      dmin:", r.dmin, " A"));
-  listing(fio::fmt("(A,I6)", " => The number of reflections generated is: ", count));
-  listing(fio::fmt("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", r.xhigh));
+  listing(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inverse(r.dmax),
+                         " A-1 and S(1/d)max:", inverse(r.dmin), " A-1"));
+  listing(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", r.dmax,
+                         " A   and      dmin:", r.dmin, " A"));
+  listing(fio::fmt_apart("(A,I6)", " => The number of reflections generated is: ", count));
+  listing(fio::fmt_apart("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", r.xhigh));
   if (at1(Phase_Flags, ph).Isy != 0) {
     if (Phase_Pattern(ph, p).Irf == -1) {
       listing(" => (hkl) progenitors generated from space group symbol");
@@ -233,21 +233,22 @@ void report_generation(int p, int ph, const Range& r, int count, float dlim, Ran
     listing("");
   }
   if (dlim <= eps) return;
-  listing(fio::fmt("(A,F14.6,A)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms"));
+  listing(
+      fio::fmt_apart("(A,F14.6,A)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms"));
   const std::string lead = "                                         ";
   const float dtt1 = at1(Global_Parameters.Effective_Dtt1, p);
   switch (f.Uni) {
     case 0:
       window.xhigh = std::min(window.xhigh, 2.0f * math_general::asind_sp(std::min(f.Lambda[0] / (2.0f * dlim), 1.0f)));
-      listing(fio::fmt("(A,F14.6,A)", lead + "2Theta(max) = ", window.xhigh, " degrees "));
+      listing(fio::fmt_apart("(A,F14.6,A)", lead + "2Theta(max) = ", window.xhigh, " degrees "));
       break;
     case 1:
       window.xlow = std::max(window.xlow, dtt1 * dlim);
-      listing(fio::fmt("(A,F14.6,A)", lead + "T.O.F.(min) = ", window.xlow, " micro-seconds "));
+      listing(fio::fmt_apart("(A,F14.6,A)", lead + "T.O.F.(min) = ", window.xlow, " micro-seconds "));
       break;
     case 2:
       window.xhigh = std::min(window.xhigh, dtt1 / dlim);
-      listing(fio::fmt("(A,F14.6,A)", lead + "Energy(max) = ", window.xhigh, " KeV "));
+      listing(fio::fmt_apart("(A,F14.6,A)", lead + "Energy(max) = ", window.xhigh, " KeV "));
       break;
     default: break;
   }
@@ -363,7 +364,7 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
 
   // 6. End.
   Phase_Reflection_Count(ph, p) = nref - nref0;
-  if (pp.dlim > eps) listing(fio::fmt("(A,I8)", " => The effective number of generated reflections is: ", nref));
+  if (pp.dlim > eps) listing(fio::fmt_apart("(A,I8)", " => The effective number of generated reflections is: ", nref));
   Sort_Reflections(p, max_reflx, ph);
 }
 

@@ -64,13 +64,13 @@ void restraint_block(int unit, int count, const std::vector<Restraint>& restrain
 }
 
 std::string distance_line(const Distance_Restraint_Type& r) {
-  return fio::fmt("(A,A,A,A,A,2F10.5,F12.5)", "    (", label(r.Label[0]), " - ", label(r.Label[1]), "):       ",
-                  r.Distance, r.Calculated, ratio(r.Distance - r.Calculated, r.Sigma));
+  return fio::fmt_apart("(A,A,A,A,A,2F10.5,F12.5)", "    (", label(r.Label[0]), " - ", label(r.Label[1]),
+                        "):       ", r.Distance, r.Calculated, ratio(r.Distance - r.Calculated, r.Sigma));
 }
 
 std::string angle_line(const Angle_Restraint_Type& r) {
-  return fio::fmt("(3(A,A),A,2F10.2,F12.5)", "    (", label(r.Label[0]), " - ", label(r.Label[1]), " - ",
-                  label(r.Label[2]), "):", r.Angle, r.Calculated, ratio(r.Angle - r.Calculated, r.Sigma));
+  return fio::fmt_apart("(3(A,A),A,2F10.2,F12.5)", "    (", label(r.Label[0]), " - ", label(r.Label[1]), " - ",
+                        label(r.Label[2]), "):", r.Angle, r.Calculated, ratio(r.Angle - r.Calculated, r.Sigma));
 }
 
 // The value of parameter q before this cycle's shift.

@@ -106,8 +106,8 @@ void Phase_Headers(const Atom_Call& call, bool atoms_listed, bool rigid) {
     if (Pattern_Slot(k).Pattern_Refined != 1 || Phase_Pattern(p, k).Contribution != 1) continue;
     const auto& lambda = Pattern_Slot(k).Lambda;
     const char* mark = std::fabs(lambda[0] - lambda[1]) > 1.0e-6f ? "/2" : "  ";
-    call.summary(fio::fmt("(A,I3,A,I6,A)", " =>  No. of reflections for pattern#: ", k, ":",
-                          Phase_Reflection_Count(p, k), mark));
+    call.summary(fio::fmt_apart("(A,I3,A,I6,A)", " =>  No. of reflections for pattern#: ", k, ":",
+                                Phase_Reflection_Count(p, k), mark));
     call.summary("");
   }
   Write_Rpa_Phase_Records(p);
@@ -133,32 +133,32 @@ void Position_Lines(const Atom_Call& call, int a, bool rigid, bool atoms_listed)
       const float factor = k <= 3 ? f[static_cast<std::size_t>(k - 1)] : 1.0f;
       items.insert(items.end(), {value(a, k) * factor, shift(k) * factor, sigma(k) * factor});
     }
-    call.listing(fio::fmt("(1X,A,2X,5(3F8.5,1X))", label_of(a), items));
+    call.listing(fio::fmt_apart("(1X,A,2X,5(3F8.5,1X))", label_of(a), items));
     if (rigid) {
       const bool raw = Atom_Parameters.Vek[static_cast<std::size_t>(a - 1)] < 1;
       const float c = raw ? 1.0f : static_cast<float>(degrees);
       const std::vector<float> angles = {value(a, 7) * c, shift(7) * c, sigma(7) * c,
                                          value(a, 8) * c, shift(8) * c, sigma(8) * c};
-      call.listing(fio::fmt(raw ? "(1X,8X,2(3F8.5,1X))" : "(1X,8X,2(3F8.3,1X))", angles));
+      call.listing(fio::fmt_apart(raw ? "(1X,8X,2(3F8.5,1X))" : "(1X,8X,2(3F8.3,1X))", angles));
     }
   }
   if (call.list_summary && atoms_listed) {
-    call.summary(fio::fmt("(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label_of(a), value(a, 1) * f[0],
-                          sigma_digits(sigma(1) * f[0], 100000.0), value(a, 2) * f[1],
-                          sigma_digits(sigma(2) * f[1], 100000.0), value(a, 3) * f[2],
-                          sigma_digits(sigma(3) * f[2], 100000.0), value(a, 4), sigma_digits(sigma(4), 1000.0),
-                          value(a, 5), sigma_digits(sigma(5), 1000.0),
-                          Atom_Parameters.Mult[static_cast<std::size_t>(a - 1)]));
+    call.summary(fio::fmt_apart(
+        "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label_of(a), value(a, 1) * f[0],
+        sigma_digits(sigma(1) * f[0], 100000.0), value(a, 2) * f[1], sigma_digits(sigma(2) * f[1], 100000.0),
+        value(a, 3) * f[2], sigma_digits(sigma(3) * f[2], 100000.0), value(a, 4), sigma_digits(sigma(4), 1000.0),
+        value(a, 5), sigma_digits(sigma(5), 1000.0), Atom_Parameters.Mult[static_cast<std::size_t>(a - 1)]));
     if (rigid) {
       const bool raw = Atom_Parameters.Vek[static_cast<std::size_t>(a - 1)] < 1;
       if (raw)
-        call.summary(fio::fmt("(A,2(F8.5,A,I4,A))", "        ", value(a, 7), "(", sigma_digits(sigma(7), 100000.0),
-                              ") ", value(a, 8), "(", sigma_digits(sigma(8), 100000.0), ") "));
+        call.summary(fio::fmt_apart("(A,2(F8.5,A,I4,A))", "        ", value(a, 7), "(",
+                                    sigma_digits(sigma(7), 100000.0), ") ", value(a, 8), "(",
+                                    sigma_digits(sigma(8), 100000.0), ") "));
       else
-        call.summary(fio::fmt("(A,2(F8.3,A,I4,A))", "        ", static_cast<float>(value(a, 7) * degrees), "(",
-                              sigma_digits(sigma(7), 57295.77951308232), ") ",
-                              static_cast<float>(value(a, 8) * degrees), "(",
-                              sigma_digits(sigma(8), 57295.77951308232), ") "));
+        call.summary(fio::fmt_apart("(A,2(F8.3,A,I4,A))", "        ", static_cast<float>(value(a, 7) * degrees), "(",
+                                    sigma_digits(sigma(7), 57295.77951308232), ") ",
+                                    static_cast<float>(value(a, 8) * degrees), "(",
+                                    sigma_digits(sigma(8), 57295.77951308232), ") "));
     }
   }
 }
@@ -191,15 +191,15 @@ void Displacement_Waves(const Atom_Call& call, int first, int last, int& out_of_
         return text;
       };
       if (w == 1) {
-        call.listing(fio::fmt("(1X,A,2X,3(3F8.5,1X))", label_of(a), triples(k0, k0 + 2)));
-        call.listing(fio::fmt("(1X,A,2X,4(3F8.5,1X),A)", "    ", triples(k0 + 3, k0 + 6),
-                              "  <-- imaginary component+phase"));
+        call.listing(fio::fmt_apart("(1X,A,2X,3(3F8.5,1X))", label_of(a), triples(k0, k0 + 2)));
+        call.listing(fio::fmt_apart("(1X,A,2X,4(3F8.5,1X),A)", "    ", triples(k0 + 3, k0 + 6),
+                                    "  <-- imaginary component+phase"));
         call.summary(" " + label_of(a) + "  " + pairs(k0, k0 + 2));
         call.summary(" " + std::string(6, ' ') + "  " + pairs(k0 + 3, k0 + 6) + " <-- imaginary components");
       } else {
-        call.listing(fio::fmt("(A,3(3F8.5,1X))", std::string(9, ' '), triples(k0, k0 + 2)));
-        call.listing(fio::fmt("(A,4(3F8.5,1X),A)", std::string(9, ' '), triples(k0 + 3, k0 + 6),
-                              "  <-- imaginary component+phase"));
+        call.listing(fio::fmt_apart("(A,3(3F8.5,1X))", std::string(9, ' '), triples(k0, k0 + 2)));
+        call.listing(fio::fmt_apart("(A,4(3F8.5,1X),A)", std::string(9, ' '), triples(k0 + 3, k0 + 6),
+                                    "  <-- imaginary component+phase"));
         call.summary(" " + label_of(a) + "  " + pairs(k0, k0 + 2));
         call.summary(" " + std::string(4, ' ') + "  " + pairs(k0 + 3, k0 + 6) + " <-- imaginary components");
       }
@@ -236,8 +236,8 @@ void Anisotropic_Or_Rigid(const Atom_Call& call, int first, int last, bool rigid
         values.push_back(value(a, k) * 10000.0f);
         sigmas.push_back(sigma(k) * 10000.0f);
       }
-      call.listing(fio::fmt("(1X,A,9F10.6,/,7X,9F10.6)", label_of(a), triples));
-      call.summary(fio::fmt("(1X,A,1X,6F8.1,/,8X,6F8.1)", label_of(a), values, sigmas));
+      call.listing(fio::fmt_apart("(1X,A,9F10.6,/,7X,9F10.6)", label_of(a), triples));
+      call.summary(fio::fmt_apart("(1X,A,1X,6F8.1,/,8X,6F8.1)", label_of(a), values, sigmas));
       if (call.list_summary)
         U_Eigen_Analysis(call.phase, {values[0], values[1], values[2], values[3], values[4], values[5]});
       continue;
@@ -260,14 +260,15 @@ void Anisotropic_Or_Rigid(const Atom_Call& call, int first, int last, bool rigid
       sigmas.push_back(sigma(k) * ck);
     }
     if (raw) {
-      call.listing(fio::fmt("(1X,A,9F10.6,/,(7X,9F10.6))", label_of(a), triples));
+      call.listing(fio::fmt_apart("(1X,A,9F10.6,/,(7X,9F10.6))", label_of(a), triples));
       std::vector<float> both = values;
       both.insert(both.end(), sigmas.begin(), sigmas.end());
-      call.summary(fio::fmt("(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", label_of(a), both));
+      call.summary(fio::fmt_apart("(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", label_of(a), both));
     } else {
-      call.listing(fio::fmt("(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)", label_of(a),
-                            triples));
-      call.summary(fio::fmt("(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", label_of(a), values, sigmas));
+      call.listing(
+          fio::fmt_apart("(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)", label_of(a), triples));
+      call.summary(
+          fio::fmt_apart("(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", label_of(a), values, sigmas));
     }
   }
 }
@@ -323,13 +324,13 @@ void Form_Factors(const Atom_Call& call, int first, int last, bool rigid, bool b
     }
     std::vector<float> triples;
     for (int k = 13; k <= 32; ++k) triples.insert(triples.end(), {value(a, k), shift(k), sigma(k)});
-    call.listing(fio::fmt("(1X,A,6F12.6,/,6(7X,6F12.6,/))", label_of(a), triples));
+    call.listing(fio::fmt_apart("(1X,A,6F12.6,/,6(7X,6F12.6,/))", label_of(a), triples));
     std::vector<float> groups;
     for (int from : {19, 26}) {
       for (int k = from; k < from + 7; ++k) groups.push_back(value(a, k));
       for (int k = from; k < from + 7; ++k) groups.push_back(sigma(k));
     }
-    call.summary(fio::fmt("(1X,A,/,4(5X,7(1X,F9.5),/))", label_of(a), groups));
+    call.summary(fio::fmt_apart("(1X,A,/,4(5X,7(1X,F9.5),/))", label_of(a), groups));
     const std::string type(text::trimmed(A.Atom_Type[i]));
     const bool moment_type = type == "DIPO" || type == "DISP" || type == "HXAP" || type == "QUAD";
     float moment = 0.0f, moment_sigma = 0.0f;
@@ -341,22 +342,22 @@ void Form_Factors(const Atom_Call& call, int first, int last, bool rigid, bool b
       moment_sigma = sigma(19) + sigma(21);
       std::vector<float> more, more_summary;
       for (int k = 33; k <= 50; ++k) more.insert(more.end(), {value(a, k), shift(k), sigma(k)});
-      call.listing(fio::fmt("(9(5X,6F12.6,/))", more));
+      call.listing(fio::fmt_apart("(9(5X,6F12.6,/))", more));
       for (const auto& [from, to] : {std::pair{33, 39}, std::pair{40, 46}}) {
         for (int k = from; k <= to; ++k) more_summary.push_back(value(a, k));
         for (int k = from; k <= to; ++k) more_summary.push_back(sigma(k));
       }
       for (int k = 47; k <= 50; ++k) more_summary.push_back(value(a, k));
       for (int k = 47; k <= 50; ++k) more_summary.push_back(sigma(k));
-      call.summary(fio::fmt("(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", more_summary));
+      call.summary(fio::fmt_apart("(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", more_summary));
     }
     if (A.N_t[i] == 5) {
       std::vector<float> betas, values;
       for (int k = 13; k <= 18; ++k) betas.insert(betas.end(), {value(a, k), shift(k), sigma(k)});
       for (int k = 13; k <= 18; ++k) values.push_back(value(a, k));
       for (int k = 13; k <= 18; ++k) values.push_back(sigma(k));
-      call.listing(fio::fmt("(1X,A,9F10.6,/,7X,9F10.6)", label_of(a), betas));
-      call.summary(fio::fmt("(1X,A,6F10.5,/,7X,6F10.5)", label_of(a), values));
+      call.listing(fio::fmt_apart("(1X,A,9F10.6,/,7X,9F10.6)", label_of(a), betas));
+      call.summary(fio::fmt_apart("(1X,A,6F10.5,/,7X,6F10.5)", label_of(a), values));
     }
     if (moment_type || type == "MULT") {
       const std::string line =

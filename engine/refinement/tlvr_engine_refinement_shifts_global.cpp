@@ -81,7 +81,8 @@ void Microabsorption_Guards(Global_Call& call) {
   call.listing("");
   call.listing(" => Microabsorption parameters ==> ");
   call.listing("");
-  for (int s = P0; s <= P0 + 2; ++s) call.listing(fio::fmt("(1X,3F12.5)", call.value(s), call.shift(s), call.sigma(s)));
+  for (int s = P0; s <= P0 + 2; ++s)
+    call.listing(fio::fmt_apart("(1X,3F12.5)", call.value(s), call.shift(s), call.sigma(s)));
 }
 
 void Polynomial_Block(const Global_Call& call, int count) {
@@ -110,9 +111,9 @@ void Background_Blocks(Global_Call& call) {
     call.summary("      Bc        SBc            d       Sd");
     for (int j = 0; j < 6; ++j) {
       const int bc = 26 + j, d = 32 + j;
-      call.listing(fio::fmt("(3F10.4,2X,3F10.4)", call.value(bc), call.shift(bc), call.sigma(bc), call.value(d),
-                            call.shift(d), call.sigma(d)));
-      call.summary(fio::fmt("(2F10.4,2X,2F10.4)", call.value(bc), call.sigma(bc), call.value(d), call.sigma(d)));
+      call.listing(fio::fmt_apart("(3F10.4,2X,3F10.4)", call.value(bc), call.shift(bc), call.sigma(bc), call.value(d),
+                                  call.shift(d), call.sigma(d)));
+      call.summary(fio::fmt_apart("(2F10.4,2X,2F10.4)", call.value(bc), call.sigma(bc), call.value(d), call.sigma(d)));
     }
   } else if (nba == 3 && negative) {
     Polynomial_Block(call, 12);
@@ -141,11 +142,12 @@ void File_Background(Global_Call& call) {
   if (call.refined(16) && std::fabs(call.value(16)) > 0.1f) call.repair(16, 0.0f, 0.9999f);
   if (call.refined(17) && std::fabs(call.value(17)) > 3.0f) call.repair(17, 0.0f, 0.9999f);
   call.listing(" => Background transforming coefficients ==>");
-  for (int s = 14; s <= 17; ++s) call.listing(fio::fmt("(10X,3F16.6)", call.value(s), call.shift(s), call.sigma(s)));
+  for (int s = 14; s <= 17; ++s)
+    call.listing(fio::fmt_apart("(10X,3F16.6)", call.value(s), call.shift(s), call.sigma(s)));
   call.summary(" => Background transforming coefficients  ==>");
   call.summary("         a/Sa          b/Sb          c/Sc          d/Sd ");
-  call.summary(fio::fmt("(4F14.5)", call.value(14), call.value(15), call.value(16), call.value(17)));
-  call.summary(fio::fmt("(4F14.5)", call.sigma(14), call.sigma(15), call.sigma(16), call.sigma(17)));
+  call.summary(fio::fmt_apart("(4F14.5)", call.value(14), call.value(15), call.value(16), call.value(17)));
+  call.summary(fio::fmt_apart("(4F14.5)", call.sigma(14), call.sigma(15), call.sigma(16), call.sigma(17)));
 }
 
 void Instrument_Terms(const Global_Call& call) {
@@ -189,7 +191,7 @@ void Six_Slot_Lines(const Global_Call& call, int first) {
     sigmas[i] = call.sigma(first + i);
   }
   const auto row = [](const char* text, const std::array<float, 6>& x) {
-    return fio::fmt("(A,6F12.5)", text, x[0], x[1], x[2], x[3], x[4], x[5]);
+    return fio::fmt_apart("(A,6F12.5)", text, x[0], x[1], x[2], x[3], x[4], x[5]);
   };
   call.listing(row(" Values: ", values));
   call.listing(row(" Shifts: ", shifts));
@@ -229,14 +231,14 @@ void Laue_Blocks(const Global_Call& call, int job) {
       const int s = spectrum + i - 1;
       const float lambda =
           i <= Max_Background_Points ? Background_Points.Background_Position(i, call.pattern) : 0.0f;
-      call.listing(fio::fmt("(4F15.5)", lambda, call.value(s), call.shift(s), call.sigma(s)));
-      call.summary(fio::fmt("(3F15.5)", lambda, call.value(s), call.sigma(s)));
+      call.listing(fio::fmt_apart("(4F15.5)", lambda, call.value(s), call.shift(s), call.sigma(s)));
+      call.summary(fio::fmt_apart("(3F15.5)", lambda, call.value(s), call.sigma(s)));
     }
   }
   if (laue.Abs_Model == 1) {
     call.listing(" => Coefficients for modelling the absorption correction");
-    call.listing(fio::fmt("(A,4F12.5)", " ->  A, B, C, D coefficients (exponential) ", call.value(13),
-                          call.value(14), call.value(15), call.value(16)));
+    call.listing(fio::fmt_apart("(A,4F12.5)", " ->  A, B, C, D coefficients (exponential) ", call.value(13),
+                                call.value(14), call.value(15), call.value(16)));
     call.listing(" -> Absorption Chebychev coefficients for horizontal variable ");
     Six_Slot_Lines(call, 17);
     Six_Slot_Lines(call, 23);
@@ -286,24 +288,26 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
 
   if (list_output) {
     call.listing("");
-    call.listing(" => Zero-point: " + fio::fmt("(3F10.4)", call.value(1), call.shift(1), call.sigma(1)));
+    call.listing(" => Zero-point: " + fio::fmt_apart("(3F10.4)", call.value(1), call.shift(1), call.sigma(1)));
     if (call.refined(9))
-      call.listing(" => Refined wavelength: " + fio::fmt("(3F10.6)", call.value(9), call.shift(9), call.sigma(9)));
+      call.listing(" => Refined wavelength: " +
+                   fio::fmt_apart("(3F10.6)", call.value(9), call.shift(9), call.sigma(9)));
     if (call.refined(Ratio_Slot))
       call.listing(" => Refined ratio(Lamba2/Lambda1): " +
-                   fio::fmt("(3F10.6)", call.value(13), call.shift(13), call.sigma(13)));
+                   fio::fmt_apart("(3F10.6)", call.value(13), call.shift(13), call.sigma(13)));
   }
   const bool microabsorption = flags.MORE == 1 || flags.MORE == 3;
   if (microabsorption) Microabsorption_Guards(call);
   if (list_summary) {
     call.summary("");
-    call.summary(" => Zero-point: " + fio::fmt("(2F10.4)", call.value(1), call.sigma(1)));
-    if (call.refined(9)) call.summary(" => Refined wavelength: " + fio::fmt("(2F10.6)", call.value(9), call.sigma(9)));
+    call.summary(" => Zero-point: " + fio::fmt_apart("(2F10.4)", call.value(1), call.sigma(1)));
+    if (call.refined(9))
+      call.summary(" => Refined wavelength: " + fio::fmt_apart("(2F10.6)", call.value(9), call.sigma(9)));
     if (call.refined(Ratio_Slot))
-      call.summary(" => Refined ratio(Lamba2/Lambda1): " + fio::fmt("(2F10.6)", call.value(13), call.sigma(13)));
+      call.summary(" => Refined ratio(Lamba2/Lambda1): " + fio::fmt_apart("(2F10.6)", call.value(13), call.sigma(13)));
     if (microabsorption) {
       call.summary(" => Microabsorption parameters ==> ");
-      for (int s = 10; s <= 12; ++s) call.summary(fio::fmt("(29X,2F12.5)", call.value(s), call.sigma(s)));
+      for (int s = 10; s <= 12; ++s) call.summary(fio::fmt_apart("(29X,2F12.5)", call.value(s), call.sigma(s)));
     }
   }
   Background_Blocks(call);

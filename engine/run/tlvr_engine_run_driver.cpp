@@ -1,6 +1,7 @@
 // The run driver: one control file from its reading to the final output, with
 // the banners and the start and end lines of the listings.
-#include <cmath>  // abs
+#include <algorithm>  // min
+#include <cmath>      // abs
 #include <string>
 
 #include "tlvr_engine_codewords.h"
@@ -33,6 +34,14 @@ constexpr int phase_slots = 16;
 void write_to_listings(std::string_view line) {
   for (int unit : {listing_unit, summary_unit})
     if (fio::is_unit_open(unit)) fio::write_record(unit, line);
+}
+
+// Whether the end of the run writes the resolution table of its peak
+// widths, whose name is then one of the run's outputs.
+bool writes_resolution_table() {
+  for (int n = 1; n <= std::min(Dimension_Limits.NPATT, Max_Patterns); ++n)
+    if (Exports_Tof_Resolution(n)) return true;
+  return false;
 }
 
 // Ends the program when the pending error is set.
@@ -83,12 +92,15 @@ void write_listing_banner() {
 class Held_Listings {
  public:
   Held_Listings() {
-    for (int unit : {listing_unit, summary_unit}) fio::connect_unit_to_string(unit);
+    for (int unit : {listing_unit, summary_unit}) {
+      fio::connect_unit_to_string(unit);
+      fio::keep_numbers_apart(unit, true);
+    }
   }
   ~Held_Listings() {
     if (state_ != State::held) return;
     try {
-      Protect_Run_Inputs(Dimension_Limits.NPATT);
+      Protect_Run_Inputs(Dimension_Limits.NPATT, writes_resolution_table());
       release();
     } catch (...) {
       // A stop on the way out of a stop: the listings are lost, nothing else.
@@ -163,7 +175,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   stop_on_pending_error();
   if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
   if (Dimension_Limits.NPATT > 1) Open_Run_File(1000, 0, 0);
-  if (!Protect_Run_Inputs(Dimension_Limits.NPATT)) {
+  if (!Protect_Run_Inputs(Dimension_Limits.NPATT, writes_resolution_table())) {
     listings.discard();
     stop_on_pending_error();
   }

@@ -79,8 +79,8 @@ void coefficient_lines(int ph, int n, int first, int count) {
     v.push_back(value(ph, s, n));
     c.push_back(Profile_Codeword(ph, s, n));
   }
-  to_listing(fio::fmt("(" + std::to_string(count) + "f11.6)", v));
-  to_listing(fio::fmt("(" + std::to_string(count) + "f11.4)", c));
+  to_listing(fio::fmt_apart("(" + std::to_string(count) + "f11.6)", v));
+  to_listing(fio::fmt_apart("(" + std::to_string(count) + "f11.4)", c));
 }
 
 void harmonic_coefficients(int ph, int n, int model) {
@@ -101,9 +101,10 @@ void size_conditions(int ph, int n, int count) {
   to_listing(" => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
   for (int i = 1; i <= std::min(count, Max_Size_Conditions); ++i) {
     const Size_Condition_Type& c = at1(block.Size_Condition, i);
-    to_listing(fio::fmt("(3x,f6.2,a,f6.2,a,f6.2,a,f6.2,a,f6.2,a,a,f12.5,a,f10.3,a,3i3)", c.v[0], " H + ", c.v[1], " K + ",
-                        c.v[2], " L = ", c.v[3], " n +/- ", c.v[4], " ; ", "   Size-param:", value(ph, 50 + i, n),
-                        "  Code: ", Profile_Codeword(ph, 50 + i, n), "  Additional condition:", c.n));
+    to_listing(fio::fmt_apart("(3x,f6.2,a,f6.2,a,f6.2,a,f6.2,a,f6.2,a,a,f12.5,a,f10.3,a,3i3)", c.v[0], " H + ", c.v[1],
+                              " K + ", c.v[2], " L = ", c.v[3], " n +/- ", c.v[4], " ; ",
+                              "   Size-param:", value(ph, 50 + i, n), "  Code: ", Profile_Codeword(ph, 50 + i, n),
+                              "  Additional condition:", c.n));
   }
 }
 
@@ -275,13 +276,13 @@ void Echo_Size_Strain_Models(int ph, int n) {
   if (f.Str >= 2) return;
   int size_model = f.Size_Model;
   if (size_model != 0) {
-    to_listing(fio::fmt("(a,i2,a)", " => The ", size_model, "th model for size is used"));
+    to_listing(fio::fmt_apart("(a,i2,a)", " => The ", size_model, "th model for size is used"));
     to_listing(" ");
     Echo_Harmonic_Broadening(size_model);
     const int order = std::abs(size_model);
     if (size_model == 1 || size_model == -1) {
-      to_listing(fio::fmt("(a,3f8.4)", " => Platelet(1) or Needle(-1) axis: ", block.Size_Axis[0], block.Size_Axis[1],
-                          block.Size_Axis[2]));
+      to_listing(fio::fmt_apart("(a,3f8.4)", " => Platelet(1) or Needle(-1) axis: ", block.Size_Axis[0],
+                                block.Size_Axis[1], block.Size_Axis[2]));
       to_listing(" ");
     } else if (size_model <= -2 && size_model >= -9) {
       size_conditions(ph, n, order);
@@ -291,12 +292,12 @@ void Echo_Size_Strain_Models(int ph, int n) {
   }
   int strain_model = f.Strain_Model;
   if (f.Str == 0 && strain_model != 0) {
-    to_listing(fio::fmt("(a,i2,a)", " => The ", strain_model, "th model for strain is used"));
+    to_listing(fio::fmt_apart("(a,i2,a)", " => The ", strain_model, "th model for strain is used"));
     to_listing(" ");
     Echo_Strain_Model(strain_model);
     if (strain_model == 7) {
-      to_listing(fio::fmt("(a,3f8.4)", " => Microstrain axis: ", block.Strain_Axis[0], block.Strain_Axis[1],
-                          block.Strain_Axis[2]));
+      to_listing(fio::fmt_apart("(a,3f8.4)", " => Microstrain axis: ", block.Strain_Axis[0], block.Strain_Axis[1],
+                                block.Strain_Axis[2]));
       to_listing(" ");
     }
   }
@@ -308,7 +309,7 @@ void Echo_Shift_Model(int ph, int n) {
   const int mods = f.ModS;
   if (mods == 0) return;
   to_listing(" ");
-  to_listing(fio::fmt("(a,i2,a)", " => The ", mods, "th model for hkl-dependent Shift is used"));
+  to_listing(fio::fmt_apart("(a,i2,a)", " => The ", mods, "th model for hkl-dependent Shift is used"));
   to_listing(" ");
   if (mods == 2) {
     write({" =>  Shift of Bragg reflections of the form (Ishif= 2): ", "        Shv = coeff(hkl) * Shift1 * tan(theta)  ",
@@ -339,16 +340,17 @@ void Echo_Shift_Model(int ph, int n) {
            "     and quartic, D4_HKL, forms. A maximum of 21 (6+15) parameters are refinable "});
     to_listing(" ");
   } else {
-    to_listing(fio::fmt("(a,i3)", " ==> Sorry, no shift model available! ", mods));
+    to_listing(fio::fmt_apart("(a,i3)", " ==> Sorry, no shift model available! ", mods));
   }
   to_listing(" ");
-  to_listing(fio::fmt("(a,3f10.5)", " => Shift parameters: ", value(ph, 38, n), value(ph, 39, n), value(ph, 40, n)));
-  to_listing(fio::fmt("(a,3f10.5)", "              Codes : ", Profile_Codeword(ph, 38, n), Profile_Codeword(ph, 39, n),
-                      Profile_Codeword(ph, 40, n)));
+  to_listing(
+      fio::fmt_apart("(a,3f10.5)", " => Shift parameters: ", value(ph, 38, n), value(ph, 39, n), value(ph, 40, n)));
+  to_listing(fio::fmt_apart("(a,3f10.5)", "              Codes : ", Profile_Codeword(ph, 38, n),
+                            Profile_Codeword(ph, 39, n), Profile_Codeword(ph, 40, n)));
   to_listing(" ");
   if (mods == 1 || mods == -1) {
-    to_listing(fio::fmt("(a,3f8.4)", " => Shift-cos(1) or Shift-sin(-1) axis: ", block.Shift_Axis[0], block.Shift_Axis[1],
-                        block.Shift_Axis[2]));
+    to_listing(fio::fmt_apart("(a,3f8.4)", " => Shift-cos(1) or Shift-sin(-1) axis: ", block.Shift_Axis[0],
+                              block.Shift_Axis[1], block.Shift_Axis[2]));
     to_listing(" ");
   }
   if (mods <= -2 && mods >= -10) {
@@ -357,9 +359,9 @@ void Echo_Shift_Model(int ph, int n) {
     for (int i = 1; i <= std::min(-mods, Max_Shift_Conditions); ++i) {
       const std::array<int, 5>& c = at1(block.Shift_Condition, i);
       if (c[0] == 0 && c[1] == 0 && c[2] == 0) ++block.N_Zero_Shift_Conditions;
-      to_listing(fio::fmt("(3x,i3,a,i3,a,i3,a,i3,a,i3,a,a,f12.5,a,f10.3)", c[0], "H + ", c[1], "K + ", c[2], "L = ", c[3],
-                          "n +/- ", c[4], " ; ", "   Shift-param:", value(ph, 63 + i, n), "  Code: ",
-                          Profile_Codeword(ph, 63 + i, n)));
+      to_listing(fio::fmt_apart("(3x,i3,a,i3,a,i3,a,i3,a,i3,a,a,f12.5,a,f10.3)", c[0], "H + ", c[1], "K + ", c[2],
+                                "L = ", c[3], "n +/- ", c[4], " ; ", "   Shift-param:", value(ph, 63 + i, n),
+                                "  Code: ", Profile_Codeword(ph, 63 + i, n)));
     }
   }
 }

@@ -97,8 +97,8 @@ void List_Varied_Parameters() {
   for (int i = 1; i <= np; ++i) {
     const std::string name = i <= named ? P.NAMPAR(i) : std::string();
     const float value = P.VALX.contains({i}) ? P.VALX(i) : 0.0f;
-    to_listing(fio::fmt("(5x,a,i4,a,a,e18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ",
-                        right_adjusted(name, parameter_name_width), value));
+    to_listing(fio::fmt_apart("(5x,a,i4,a,a,e18.8)", " ->  Parameter number ", i,
+                              "   -> Symbolic Name: ", right_adjusted(name, parameter_name_width), value));
   }
 }
 
@@ -144,7 +144,7 @@ void Check_Normal_Matrix_Holes() {
   for (int n = 1; n <= np; ++n) {
     if (present[static_cast<std::size_t>(n)]) continue;
     Write_Message_Value(" => Hole in the matrix!, missing element:", n, 0.0f, 1);
-    to_listing(fio::fmt("(a,i3,a)", " => Hole in the matrix!, element ", n, "in the Normal matrix is missing"));
+    to_listing(fio::fmt_apart("(a,i3,a)", " => Hole in the matrix!, element ", n, "in the Normal matrix is missing"));
     hole = true;
   }
   if (hole) stop(" Hole(s) in the Normal Matrix ");
@@ -157,8 +157,8 @@ void Repair_Zero_Counts() {
     const int npts = std::min(at1(Measured_Patterns, p).NPTS, Q.VAR.allocated() ? Q.VAR.upper(0) : 0);
     for (int i = 1; i <= npts; ++i) {
       if (Q.VAR(i, p) > 1.0e-6f) continue;
-      to_listing(fio::fmt("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ", Q.TXV(i, p),
-                          "  Intensity fixed to 1.0 and variance to 1E6"));
+      to_listing(fio::fmt_apart("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ",
+                                Q.TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6"));
       Q.Y(i, p) = 1.0f;
       Q.VAR(i, p) = 1.0e6f;
     }

@@ -125,12 +125,12 @@ void write_weighting(int n) {
                     "    with P = f*max(0,Fo^2)+(1-f)*Fc^2", "    q=exp[c*(sin(theta)/lambda)^2] if c is positive",
                     "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative", "",
                     "    User=gigen weighting coefficients:   a        b        c        d        e        f"});
-        to_listing(fio::fmt("(a,6f9.4)", wght, w.a, w.b, w.c, w.d, w.e, w.f));
+        to_listing(fio::fmt_apart("(a,6f9.4)", wght, w.a, w.b, w.c, w.d, w.e, w.f));
       } else {
         to_listing_lines({" => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]",
                     "    with P = f*max(0,yobs)+(1-f)*ycal", "",
                     "    User=gigen weighting coefficients:   a        b        d        f"});
-        to_listing(fio::fmt("(a,4f9.4)", wght, w.a, w.b, w.d, w.f));
+        to_listing(fio::fmt_apart("(a,4f9.4)", wght, w.a, w.b, w.d, w.f));
       }
       return;
     default:
@@ -161,8 +161,8 @@ void write_background_model(int n) {
   } else if (p.Nba == 5) {
     to_listing(" => Background adjusted by 24-terms Chebychev polynomials ");
   } else {
-    to_listing(fio::fmt("(a,i4,a)", " => Background interpolated by cubic splines between the ", p.Nba,
-                        " points given"));
+    to_listing(fio::fmt_apart("(a,i4,a)", " => Background interpolated by cubic splines between the ", p.Nba,
+                              " points given"));
   }
 }
 
@@ -183,7 +183,7 @@ void fill_asymmetry_tables() {
 
 void write_peak_shape(int n) {
   const Pattern_Flags_Type& p = Pattern_Slot(n);
-  to_both(fio::fmt("(a,i4,a)", " => The ", p.Npr, "th default profile function was selected"));
+  to_both(fio::fmt_apart("(a,i4,a)", " => The ", p.Npr, "th default profile function was selected"));
   switch (p.Npr) {
     case 4:
       to_listing_lines({" => Tripled pseudo-Voigt function (ETA unique)",
@@ -266,7 +266,7 @@ void Write_Data_File_Lines() {
 void Echo_Run_Conditions(int n) {
   const Pattern_Flags_Type& p = Pattern_Slot(n);
   to_both("");
-  to_both(fio::fmt("(a,i3)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", n));
+  to_both(fio::fmt_apart("(a,i3)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", n));
   to_both("");
   write_job_text(n);
   if (p.Cor != 0) to_both(" => Intensities corrections in file *.cor");

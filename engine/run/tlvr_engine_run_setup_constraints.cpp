@@ -56,21 +56,21 @@ void echo_vectors(int ph) {
       if (b.Kvec_Equiv_Minus[k] == 1) used[k] = false;
   to_listing("");
   if (!completed) {
-    to_listing(fio::fmt("(A,I3)", " => Number of propagation vectors [K] = ", f.Nvk));
+    to_listing(fio::fmt_apart("(A,I3)", " => Number of propagation vectors [K] = ", f.Nvk));
   } else {
     to_listing(" => The list of [K] vectors has been augmented with [-K]");
     to_listing("");
     to_listing("");
-    to_listing(fio::fmt("(A,I3,A)", " => Number of propagation vectors [K]+[-K] = ", f.Nvk,
-                        " -> The effective number may be lower if some Ks are equivalent to -K"));
+    to_listing(fio::fmt_apart("(A,I3,A)", " => Number of propagation vectors [K]+[-K] = ", f.Nvk,
+                              " -> The effective number may be lower if some Ks are equivalent to -K"));
   }
   for (std::size_t k = 0; k < nvk; ++k) {
     const int number = static_cast<int>(k) + 1;
     const auto& v = b.K_Vector[k];
-    to_listing(fio::fmt("(A,I3,3F8.4)", " => Vector [K]: ", number, v[0], v[1], v[2]) +
+    to_listing(fio::fmt_apart("(A,I3,3F8.4)", " => Vector [K]: ", number, v[0], v[1], v[2]) +
                (used[k] ? "" : " -> Not used (eq. to a previous k-vector)"));
-    to_listing(fio::fmt("(A,I3,3F8.2)", "          Code: ", number, vector_codeword(b, k, 0), vector_codeword(b, k, 1),
-                        vector_codeword(b, k, 2)));
+    to_listing(fio::fmt_apart("(A,I3,3F8.2)", "          Code: ", number, vector_codeword(b, k, 0),
+                              vector_codeword(b, k, 1), vector_codeword(b, k, 2)));
   }
 }
 
@@ -88,7 +88,7 @@ void operation_line(int ph, std::string_view kind, int index, int code, const st
   const std::string_view op = hexagonal ? cs::xyz_hex[static_cast<std::size_t>(entry - 1)]
                                         : cs::xyz_cub[static_cast<std::size_t>(entry - 1)];
   to_listing("     (" + fio::fmt("(I2)", entry) + ") " + std::string(14 - std::min<std::size_t>(op.size(), 14), ' ') +
-             std::string(op) + " + {" + fio::fmt("(3F8.4)", t[0], t[1], t[2]) + "}");
+             std::string(op) + " + {" + fio::fmt_apart("(3F8.4)", t[0], t[1], t[2]) + "}");
 }
 
 std::string label4(std::string_view label) { return text::pad_to(label, restraint_label_width); }

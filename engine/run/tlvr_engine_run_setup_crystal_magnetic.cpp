@@ -27,7 +27,7 @@ constexpr std::string_view lead = "                 ";  // 17 blanks
 
 void value_line(std::string_view label, const std::vector<float>& v, std::string_view edit, std::string_view spaces = lead) {
   to_listing(std::string(spaces) + std::string(label) +
-             fio::fmt("(" + std::to_string(v.size()) + std::string(edit) + ")", v));
+             fio::fmt_apart("(" + std::to_string(v.size()) + std::string(edit) + ")", v));
 }
 
 // The fixed lines of a density model by its type, the last one without its
@@ -86,8 +86,8 @@ void density_model(int atom, std::string_view type) {
     to_listing("   -> V1 V2  Atoms 1->4 : " + std::string(text::trimmed(r.Frame_Text)));
   } else {
     to_listing("   Rotation to local cartesian axes: ");
-    to_listing(std::string(15, ' ') + fio::fmt("(A,F8.4,A,3F8.4)", " -> Angle: ", r.Frame_Angle, "    -> Axis: ",
-                                               r.Frame_Axis[0], r.Frame_Axis[1], r.Frame_Axis[2]));
+    to_listing(std::string(15, ' ') + fio::fmt_apart("(A,F8.4,A,3F8.4)", " -> Angle: ", r.Frame_Angle, "    -> Axis: ",
+                                                     r.Frame_Axis[0], r.Frame_Axis[1], r.Frame_Axis[2]));
   }
 }
 
@@ -99,8 +99,9 @@ void crystal_magnetic_atom(int phase, int atom, int index) {
     Echo_Site_Symmetry(phase, atom, A.Atom_Label[i], {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)},
                        A.Mult[i]);
   const int icod = A.N_t[i];
-  to_listing(detail::atom_row_start(atom) + fio::fmt("(3X,I4,2X,I2,1X,5F10.5,I8,2I5)", A.Mag[i], A.Vek[i],
-                                                     atom_parameters(atom, 1, 5, false), icod, A.Spc[i], A.Mult[i]));
+  to_listing(detail::atom_row_start(atom) + fio::fmt_apart("(3X,I4,2X,I2,1X,5F10.5,I8,2I5)", A.Mag[i], A.Vek[i],
+                                                           atom_parameters(atom, 1, 5, false), icod, A.Spc[i],
+                                                           A.Mult[i]));
   value_line("Codes: ", atom_parameters(atom, 1, 5, true), "F10.2");
   if (icod == 1 || icod == 3) {
     value_line("Mag Par ", atom_parameters(atom, 6, 7, false), "F10.5", lead.substr(1));

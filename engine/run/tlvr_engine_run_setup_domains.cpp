@@ -32,18 +32,19 @@ float population_codeword(const Magnetic_Domain_Set_Type& s, int d, int which) {
 std::string population_line(const Magnetic_Domain_Set_Type& s, int d) {
   const auto& pop = s.Population[static_cast<std::size_t>(d)];
   if (s.Chirality)
-    return fio::fmt("(A,I2,A,2F12.4,A,2F12.4)", "      Matrix of Magnetic Domain #:", d + 1, " -> Populations: ", pop[0],
-                    pop[1], "  Codes:", population_codeword(s, d, 0), population_codeword(s, d, 1));
-  return fio::fmt("(A,I2,A,F12.4,A,F12.4)", "      Matrix of Magnetic Domain #:", d + 1, " -> Population: ", pop[0],
-                  "  Code:", population_codeword(s, d, 0));
+    return fio::fmt_apart("(A,I2,A,2F12.4,A,2F12.4)", "      Matrix of Magnetic Domain #:", d + 1,
+                          " -> Populations: ", pop[0], pop[1], "  Codes:", population_codeword(s, d, 0),
+                          population_codeword(s, d, 1));
+  return fio::fmt_apart("(A,I2,A,F12.4,A,F12.4)", "      Matrix of Magnetic Domain #:", d + 1,
+                        " -> Population: ", pop[0], "  Code:", population_codeword(s, d, 0));
 }
 
 std::string matrix_row(const Magnetic_Domain_Set_Type& s, int d, int r, bool with_translation) {
   const auto& m = s.Domain_Rotation[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)];
-  std::string line = std::string(20, ' ') + fio::fmt("(3I4)", m[0], m[1], m[2]);
-  if (with_translation)
-    line += fio::fmt("(F8.4)", s.Domain_Translation[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)]);
-  return line;
+  if (!with_translation) return std::string(20, ' ') + fio::fmt_apart("(3I4)", m[0], m[1], m[2]);
+  return std::string(20, ' ') +
+         fio::fmt_apart("(3I4,F8.4)", m[0], m[1], m[2],
+                        s.Domain_Translation[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)]);
 }
 
 void write_contributions_header(int ph, const Magnetic_Domain_Set_Type& s, int domains) {
@@ -94,7 +95,7 @@ void Echo_Magnetic_Domains(int ph, int n) {
   if (set < 1 || set > Max_Domain_Sets) return;
   const Magnetic_Domain_Set_Type& s = at1(Magnetic_Domain_Sets, set);
   const int domains = std::clamp(s.Domain_Count, 0, Max_Domains);
-  to_both(fio::fmt("(A,I2)", " => Magnetic Domains read for phase:", ph));
+  to_both(fio::fmt_apart("(A,I2)", " => Magnetic Domains read for phase:", ph));
   if (s.Chirality) to_listing("    Chirality domains are included for this phase");
   for (int d = 0; d < domains; ++d) {
     to_listing(population_line(s, d));

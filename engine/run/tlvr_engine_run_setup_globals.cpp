@@ -40,13 +40,13 @@ void six_values_and_codes(int n, int first, std::string_view format) {
     v[static_cast<std::size_t>(k)] = b(first + k, n);
     c[static_cast<std::size_t>(k)] = b_code(first + k, n);
   }
-  to_listing(fio::fmt(format, v));
-  to_listing(fio::fmt("(6f12.2)", c));
+  to_listing(fio::fmt_apart(format, v));
+  to_listing(fio::fmt_apart("(6f12.2)", c));
 }
 
 // A text with a value and its codeword in 2F10.3.
 std::string coefficient_line(std::string_view text, int slot, int n) {
-  return fio::fmt("(a,2f10.3)", text, value(slot, n), code(slot, n));
+  return fio::fmt_apart("(a,2f10.3)", text, value(slot, n), code(slot, n));
 }
 
 void echo_microabsorption(int n) {
@@ -54,8 +54,8 @@ void echo_microabsorption(int n) {
   if (p.MORE != 1 && p.MORE != 3) return;
   if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
   to_unit(summary_unit, " => Microabsorption is refined");
-  to_listing(fio::fmt("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", value(10, n), code(10, n),
-                      value(11, n), code(11, n), value(12, n), code(12, n)));
+  to_listing(fio::fmt_apart("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", value(10, n), code(10, n),
+                            value(11, n), code(11, n), value(12, n), code(12, n)));
 }
 
 // The analytic background models other than the plain polynomial.
@@ -81,8 +81,8 @@ void echo_background_model(int n) {
       to_listing("");
       to_listing(" => Background coefficients a,b,c,d and codes ==>");
       to_listing("");
-      to_listing(fio::fmt("(10x,4f12.6)", b(1, n), b(2, n), b(3, n), b(4, n)));
-      to_listing(fio::fmt("(10x,4f12.2)", b_code(1, n), b_code(2, n), b_code(3, n), b_code(4, n)));
+      to_listing(fio::fmt_apart("(10x,4f12.6)", b(1, n), b(2, n), b(3, n), b(4, n)));
+      to_listing(fio::fmt_apart("(10x,4f12.2)", b_code(1, n), b_code(2, n), b_code(3, n), b_code(4, n)));
       break;
     case -2: {
       const std::string line =
@@ -110,13 +110,13 @@ void echo_conversion(int n) {
   if (p.Uni == 2) {
     to_listing(coefficient_line(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", 2, n));
     to_listing(coefficient_line(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", 3, n));
-    to_listing(fio::fmt("(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", angle));
+    to_listing(fio::fmt_apart("(a,f10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", angle));
     return;
   }
   if (p.Uni != 1) return;
   to_listing(coefficient_line(" => D-spacing to T.O.F. coefficient dtt1 and code: ", 2, n));
   to_listing(coefficient_line(" => D-spacing to T.O.F. coefficient dtt2 and code: ", 3, n));
-  to_listing(fio::fmt("(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", angle));
+  to_listing(fio::fmt_apart("(a,f10.3)", " => T.O.F. 2theta average detector angle      : ", angle));
   if (p.Npr != 10) return;
   to_listing(coefficient_line(" => T.O.F. Zero for Thermal spectrum and code : ", 4, n));
   to_listing(coefficient_line(" => D-spacing to T.O.F. coefficient 1 and code: ", 5, n));
@@ -129,7 +129,7 @@ void echo_conversion(int n) {
 void echo_polynomial(int n) {
   const Pattern_Flags_Type& p = Pattern_Slot(n);
   to_listing(" => Background parameters and codes ==>");
-  to_listing(fio::fmt("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
+  to_listing(fio::fmt_apart("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
   six_values_and_codes(n, 1, "(6e12.5)");
   if (p.Nba == 3) six_values_and_codes(n, 7, "(6e15.6)");
 }
@@ -140,16 +140,16 @@ void Echo_Global_Parameters(int n) {
   Pattern_Flags_Type& p = Pattern_Slot(n);
   to_listing("");
   to_listing(" =>--------------------------->");
-  to_listing(fio::fmt("(a,i3)", " =>------->  PATTERN number:", n));
+  to_listing(fio::fmt_apart("(a,i3)", " =>------->  PATTERN number:", n));
   to_listing(" =>--------------------------->");
   if (p.Uni == 10) return;
   to_listing(" => Global parameters and codes ==>");
-  to_listing(fio::fmt("(a,2f10.4)", " => Zero-point: ", value(1, n), code(1, n)));
+  to_listing(fio::fmt_apart("(a,2f10.4)", " => Zero-point: ", value(1, n), code(1, n)));
   if (code(wavelength_slot, n) > 0.5f && value(wavelength_slot, n) > 0.01f && p.Uni == 0) {
     p.Lambda = {value(wavelength_slot, n), value(wavelength_slot, n)};
     to_unit(summary_unit, " => Wavelength is refined");
-    to_listing(
-        fio::fmt("(a,f9.6,f8.2)", " => Refined Wavelength: ", value(wavelength_slot, n), code(wavelength_slot, n)));
+    to_listing(fio::fmt_apart("(a,f9.6,f8.2)", " => Refined Wavelength: ", value(wavelength_slot, n),
+                              code(wavelength_slot, n)));
   }
 }
 
@@ -167,11 +167,15 @@ void Echo_Pattern_Models(int n) {
   }
   const bool neutrons = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
   if (neutrons) {
-    to_listing(fio::fmt("(a,2f8.2)", " => Perpendicular Displacement parameter and code: ", value(2, n), code(2, n)));
-    to_listing(fio::fmt("(a,2f8.2)", " => Parallel      Displacement parameter and code: ", value(3, n), code(3, n)));
+    to_listing(
+        fio::fmt_apart("(a,2f8.2)", " => Perpendicular Displacement parameter and code: ", value(2, n), code(2, n)));
+    to_listing(
+        fio::fmt_apart("(a,2f8.2)", " => Parallel      Displacement parameter and code: ", value(3, n), code(3, n)));
   } else {
-    to_listing(fio::fmt("(a,2f8.2)", " => Displacement peak-shift parameter and code: ", value(2, n), code(2, n)));
-    to_listing(fio::fmt("(a,2f8.2)", " => Transparency peak-shift parameter and code: ", value(3, n), code(3, n)));
+    to_listing(
+        fio::fmt_apart("(a,2f8.2)", " => Displacement peak-shift parameter and code: ", value(2, n), code(2, n)));
+    to_listing(
+        fio::fmt_apart("(a,2f8.2)", " => Transparency peak-shift parameter and code: ", value(3, n), code(3, n)));
   }
 }
 

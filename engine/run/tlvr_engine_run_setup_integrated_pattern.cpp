@@ -43,8 +43,8 @@ void values_and_codes(int n, int first, int count) {
     c.push_back(global_codeword(k, n));
   }
   const std::string width = std::to_string(count);
-  to_listing(fio::fmt("(" + width + "F12.5)", v));
-  to_listing(fio::fmt("(" + width + "F12.2)", c));
+  to_listing(fio::fmt_apart("(" + width + "F12.5)", v));
+  to_listing(fio::fmt_apart("(" + width + "F12.2)", c));
 }
 
 // The histogram file of pattern n: wavelength and flux of each data line
@@ -109,7 +109,7 @@ void echo_spectrum(int n, Laue_Pattern_Type& laue) {
     to_listing("");
     to_listing(" => Modelling of incident spectrum with exponential of Chebychev polynomials");
     to_listing("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
-    to_listing(fio::fmt("(3F20.5)", laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm));
+    to_listing(fio::fmt_apart("(3F20.5)", laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm));
     to_listing(" -> Chebychev coefficients and refinement codes:  ");
     for (int r = 0; r < 10; ++r) values_and_codes(n, first_flux_slot + 6 * r, 6);
   } else if (model == 2) {
@@ -117,18 +117,18 @@ void echo_spectrum(int n, Laue_Pattern_Type& laue) {
     to_listing("");
     to_listing(" => Modelling of incident spectrum with FIXED Histogram");
     to_listing("    The histogram is stored in file: " + std::string(text::trimmed(laue.Histogram_File)));
-    to_listing(fio::fmt("(A,I5,A,F10.5,A,F10.5,A)", "    It contains ", laue.Histogram_Points,
-                        " points between Lambda_min =", laue.Lambda_min, " and lambda_max =", laue.Lambda_max,
-                        " angstroms"));
+    to_listing(fio::fmt_apart("(A,I5,A,F10.5,A,F10.5,A)", "    It contains ", laue.Histogram_Points,
+                              " points between Lambda_min =", laue.Lambda_min, " and lambda_max =", laue.Lambda_max,
+                              " angstroms"));
   } else if (model >= 3) {
     const int points = std::min(model, Max_Laue_Histogram_Points);
     to_listing("");
     to_listing("=> Histogram coefficients for interpolating the incident spectrum ");
     to_listing("    Wavelength       Flux             Code ");
     for (int j = 1; j <= points; ++j)
-      to_listing(fio::fmt("(2F15.5,F15.2)", Background_Points.Background_Position(j, n),
-                          Global_Parameters.Global_Value(first_flux_slot - 1 + j, n),
-                          global_codeword(first_flux_slot - 1 + j, n)));
+      to_listing(fio::fmt_apart("(2F15.5,F15.2)", Background_Points.Background_Position(j, n),
+                                Global_Parameters.Global_Value(first_flux_slot - 1 + j, n),
+                                global_codeword(first_flux_slot - 1 + j, n)));
     laue.Lambda_min = Background_Points.Background_Position(1, n);
     laue.Lambda_max = Background_Points.Background_Position(points, n);
     laue.Lambda_norm = (laue.Lambda_min + laue.Lambda_max) * 0.5f;
@@ -178,15 +178,15 @@ void Set_Up_Integrated_Intensity_Pattern(int n) {
   Laue_Pattern_Type& laue = at1(Laue_Patterns, n);
   const Pattern_Flags_Type& p = Pattern_Slot(n);
   to_listing("");
-  to_listing(fio::fmt("(A,I4)", " => Number of Integrated intensity files to be read: ", laue.Laue_Sets));
+  to_listing(fio::fmt_apart("(A,I4)", " => Number of Integrated intensity files to be read: ", laue.Laue_Sets));
   for (std::size_t f = 0; f < laue.File_Names.size(); ++f)
-    to_listing(fio::fmt("(A,I4)", "      -> File #", static_cast<int>(f) + 1) + ":" +
+    to_listing(fio::fmt_apart("(A,I4)", "      -> File #", static_cast<int>(f) + 1) + ":" +
                std::string(text::trimmed(laue.File_Names[f])));
   to_listing("");
-  to_listing(fio::fmt("(A,2F9.5,A)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ", p.Thmin,
-                      p.Thmax, " reciprocal angstroms"));
-  to_listing(fio::fmt("(A,F9.5,A)", " => The width for indexing is Delta(sinTheta/Lambda): ", laue.Delta,
-                      " reciprocal angstroms"));
+  to_listing(fio::fmt_apart("(A,2F9.5,A)", " => Calculated intensities to be generated in the sinTheta/Lambda range: ",
+                            p.Thmin, p.Thmax, " reciprocal angstroms"));
+  to_listing(fio::fmt_apart("(A,F9.5,A)", " => The width for indexing is Delta(sinTheta/Lambda): ", laue.Delta,
+                            " reciprocal angstroms"));
   echo_spectrum(n, laue);
   echo_absorption(n, laue);
   echo_efficiency(n, laue);

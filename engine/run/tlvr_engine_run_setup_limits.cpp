@@ -133,8 +133,8 @@ void Echo_Parameter_Limits() {
     const int n = limited_parameter(k);
     const float low = n != 0 ? pv.VLIM1(n) : 0.0f;
     const float high = n != 0 ? pv.VLIM2(n) : 0.0f;
-    to_listing(fio::fmt("(A,I4,A,2F10.4,A,F10.4,I5)", "  -> Parameter no.: ", pv.ILI(k), " Limits: ", low, high,
-                        " Step for SA & BoundaryCond: ", pv.DVX(k), pv.JPOUT(k)));
+    to_listing(fio::fmt_apart("(A,I4,A,2F10.4,A,F10.4,I5)", "  -> Parameter no.: ", pv.ILI(k), " Limits: ", low, high,
+                              " Step for SA & BoundaryCond: ", pv.DVX(k), pv.JPOUT(k)));
   }
   if (!Convert_Cell_Limits()) return;
   for (int p = 1; p <= patterns_with_cells(); ++p)
@@ -142,8 +142,8 @@ void Echo_Parameter_Limits() {
       for (int k = 1; k <= lines; ++k) {
         if (first_cell_match(k, ph, p) < 0) continue;
         const int n = limited_parameter(k);
-        to_listing(fio::fmt("(A,I4,A,2F12.5)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
-                            pv.VLIM1(n), pv.VLIM2(n)));
+        to_listing(fio::fmt_apart("(A,I4,A,2F12.5)", "  -> Modified internal limit for cell parameter no.: ", n,
+                                  " Limits: ", pv.VLIM1(n), pv.VLIM2(n)));
       }
 }
 
@@ -151,9 +151,9 @@ void Echo_Global_Search_Settings() {
   const Search_Control_Type& s = Search_Control;
   if (Run_Flags.Cry == 2) {
     to_listing("");
-    to_listing(fio::fmt("(A,I7,A,I4,A)", "  => A number of ", s.Nconfg, " random configurations will be tested on ",
-                        s.Num_Ref, " observations"));
-    to_listing(fio::fmt("(A,I3,A)", "     The best ", s.Nsolu, " solutions will be printed"));
+    to_listing(fio::fmt_apart("(A,I7,A,I4,A)", "  => A number of ", s.Nconfg,
+                              " random configurations will be tested on ", s.Num_Ref, " observations"));
+    to_listing(fio::fmt_apart("(A,I3,A)", "     The best ", s.Nsolu, " solutions will be printed"));
     if (s.Nscalef != 0) to_listing("     The scale factor will be calculated automatically");
     return;
   }
@@ -161,25 +161,26 @@ void Echo_Global_Search_Settings() {
   to_listing("");
   to_listing("  => SIMULATED ANNELING PARAMETERS    ");
   to_listing("");
-  to_listing(fio::fmt("(A,F9.5)", "  => The Initial temperature for SA is    :", s.T_ini));
-  to_listing(fio::fmt("(A,F9.3)", "  => The annealing parameter        is    :", s.Anneal));
-  to_listing(fio::fmt("(A,F9.5)", "  => The minimun accepted conf.(%)  is    :", s.Accept));
-  to_listing(fio::fmt("(A,I9)", "  => The maximum number of temperatures is:", s.NumTemps));
+  to_listing(fio::fmt_apart("(A,F9.5)", "  => The Initial temperature for SA is    :", s.T_ini));
+  to_listing(fio::fmt_apart("(A,F9.3)", "  => The annealing parameter        is    :", s.Anneal));
+  to_listing(fio::fmt_apart("(A,F9.5)", "  => The minimun accepted conf.(%)  is    :", s.Accept));
+  to_listing(fio::fmt_apart("(A,I9)", "  => The maximum number of temperatures is:", s.NumTemps));
   to_listing(s.InitConf == 0 ? "  => The initial configuration is selected at random"
                              : "  => The initial configuration is read from PCR file");
-  to_listing(fio::fmt("(A,I7,A,I4,A)", "  => A number of ", s.Nconfg, " cycles/temperature will be performed on ",
-                      s.Num_Ref, " observations"));
-  to_listing(fio::fmt("(A,I7,A)", "  => A number of ", s.NumThCyc,
-                      " thermalization cycles will be performed before taking averages"));
-  to_listing(fio::fmt("(A,I3,A)", "     The best ", s.Nsolu, " solutions will be printed"));
+  to_listing(fio::fmt_apart("(A,I7,A,I4,A)", "  => A number of ", s.Nconfg, " cycles/temperature will be performed on ",
+                            s.Num_Ref, " observations"));
+  to_listing(fio::fmt_apart("(A,I7,A)", "  => A number of ", s.NumThCyc,
+                            " thermalization cycles will be performed before taking averages"));
+  to_listing(fio::fmt_apart("(A,I3,A)", "     The best ", s.Nsolu, " solutions will be printed"));
   if (s.ISwap != 0) to_listing("  => Swaping of coordinates are allowed in this SAn run");
   const int switching = std::clamp(s.Var_Real_Imag, 0, static_cast<int>(s.Switch_Coefficients.size()));
   if (switching > 0) {
-    to_listing(fio::fmt("(A,I8)", " => Coefficients allowed to switch Real/Imaginary:", s.Switch_Coefficients[0]));
+    to_listing(
+        fio::fmt_apart("(A,I8)", " => Coefficients allowed to switch Real/Imaginary:", s.Switch_Coefficients[0]));
     for (int i = 1; i < switching; i += 2) {
       const int last = std::min(i + 2, switching);
       const std::vector<int> pair(s.Switch_Coefficients.begin() + i, s.Switch_Coefficients.begin() + last);
-      to_listing(fio::fmt("(2I8)", pair));
+      to_listing(fio::fmt_apart("(2I8)", pair));
     }
   }
   to_listing(s.Nscalef != 0 ? "     The scale factor will be calculated automatically"

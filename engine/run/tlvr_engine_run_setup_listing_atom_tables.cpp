@@ -92,8 +92,9 @@ std::vector<float> parameters(int atom, const std::vector<int>& slots, bool code
 
 void following_line(std::string_view label, const std::vector<float>& values, std::string_view edit) {
   const std::string_view spaces = label == "Mag Par " ? lead.substr(1) : lead;
-  fio::write_record(listing_unit, std::string(spaces) + std::string(label) +
-                                      fio::fmt("(" + std::to_string(values.size()) + std::string(edit) + ")", values));
+  fio::write_record(listing_unit,
+                    std::string(spaces) + std::string(label) +
+                        fio::fmt_apart("(" + std::to_string(values.size()) + std::string(edit) + ")", values));
 }
 
 std::string row_start(int atom) { return detail::atom_row_start(atom); }
@@ -105,8 +106,8 @@ void ordinary_row(int phase, int atom, int index) {
   if (Run_Flags.Sym == 1)
     Echo_Site_Symmetry(phase, atom, A.Atom_Label[i], {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)},
                        A.Mult[i]);
-  fio::write_record(listing_unit, row_start(atom) + std::string(12, ' ') + fio::fmt("(5F10.5)", parameters(atom, 1, 5, false)) +
-                                      std::string(7, ' ') +
+  fio::write_record(listing_unit, row_start(atom) + std::string(12, ' ') +
+                                      fio::fmt_apart("(5F10.5)", parameters(atom, 1, 5, false)) + std::string(7, ' ') +
                                       fio::fmt("(4I5)", A.In[i], A.Fin[i], A.Spc[i], A.Mult[i]));
   following_line("Codes: ", parameters(atom, 1, 5, true), "F10.5");
   const int icod = std::abs(A.N_t[i]);
@@ -127,9 +128,9 @@ void modulated_row(int phase, int atom, int index) {
   detail::store_multiplicity(phase, atom, index);
   const std::size_t i = zero_based(atom);
   const int waves = std::clamp(A.Wave_Count[i], 0, Max_Displacement_Waves);
-  fio::write_record(listing_unit, row_start(atom) + fio::fmt("(3X,I4,2X,I2,1X,5F10.5,2I4,I5)", A.Mag[i], A.Vek[i],
-                                                             parameters(atom, 1, 5, false), A.N_t[i], A.Wave_Count[i],
-                                                             A.Mult[i]));
+  fio::write_record(listing_unit, row_start(atom) + fio::fmt_apart("(3X,I4,2X,I2,1X,5F10.5,2I4,I5)", A.Mag[i], A.Vek[i],
+                                                                   parameters(atom, 1, 5, false), A.N_t[i],
+                                                                   A.Wave_Count[i], A.Mult[i]));
   following_line("Codes: ", parameters(atom, 1, 5, true), "F10.2");
   switch (A.N_t[i]) {
     case 4:
@@ -152,8 +153,9 @@ void modulated_row(int phase, int atom, int index) {
   for (int k = 1; k <= waves; ++k) {
     const int first = first_wave_parameter + wave_parameters * (k - 1);
     const auto& w = A.Wave_Integers[i][static_cast<std::size_t>(k - 1)];
-    fio::write_record(listing_unit, std::string(lead) + "depla: " +
-                                        fio::fmt("(7F10.5,2I4)", parameters(atom, first, wave_parameters, false), w[0], w[1]));
+    fio::write_record(listing_unit,
+                      std::string(lead) + "depla: " +
+                          fio::fmt_apart("(7F10.5,2I4)", parameters(atom, first, wave_parameters, false), w[0], w[1]));
     following_line("Codes: ", parameters(atom, first, wave_parameters, true), "F10.2");
   }
 }
@@ -162,8 +164,8 @@ void magnetic_row(int phase, int atom) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Atom_Parameters_Type& A = Atom_Parameters;
   const std::size_t i = zero_based(atom);
-  fio::write_record(listing_unit, row_start(atom) + fio::fmt("(3X,I4,2X,I2,1X,8F10.5)", A.Mag[i], A.Vek[i],
-                                                             parameters(atom, 1, 8, false)));
+  fio::write_record(listing_unit, row_start(atom) + fio::fmt_apart("(3X,I4,2X,I2,1X,8F10.5)", A.Mag[i], A.Vek[i],
+                                                                   parameters(atom, 1, 8, false)));
   following_line("Codes: ", parameters(atom, 1, 8, true), "F10.2");
   const std::string_view prefix = f.Isy == -2 || f.Hel == 2 ? "       " : std::abs(f.Jbt) == 5 ? "P9-15->" : " Imm-> ";
   const std::vector<int> slots = {9, 10, 11, 13, 14, 15, 12};

@@ -79,7 +79,7 @@ void echo_instrument(int n, Pattern_Flags_Type& p) {
   const std::string_view format_text = data_format_text(p.Ins);
   if (!format_text.empty()) {
     to_both("");
-    to_both(fio::fmt("(A,I3)", format_text, n));
+    to_both(fio::fmt_apart("(A,I3)", format_text, n));
   } else {
     fio::write_record(summary_unit, "");
     fio::write_formatted(summary_unit, "(A,I3)", " => Invalid instr parameter for pattern:", n);
@@ -92,22 +92,22 @@ void echo_instrument(int n, Pattern_Flags_Type& p) {
   if (std::abs(p.Ls2) == 4) fio::write_record(u, " => Plot pattern at each cycle");
   if (p.Ana == 1) fio::write_record(summary_unit, " => Analysis of refinement at the end");
   if (p.Uni <= 0) {
-    to_both(fio::fmt("(A,2F8.5)", " => Wavelengths: ", p.Lambda[0], p.Lambda[1]));
+    to_both(fio::fmt_apart("(A,2F8.5)", " => Wavelengths: ", p.Lambda[0], p.Lambda[1]));
     fio::write_formatted(u, "(A,F8.4)", " => Alpha2/Alpha1 ratio: ", p.Lambda_Weight[1]);
     if (p.Lambda2_Uvw) fio::write_record(u, " => Different U,V,W parameters for Lambda(2) will be read");
-    to_both(fio::fmt("(A,F8.4)", " => Cos(Monochromator angle)= ", p.Cthm));
-    if (p.Ins == 4) to_both(fio::fmt("(A,F8.4)", " => Polarization= ", p.Rpolarz));
+    to_both(fio::fmt_apart("(A,F8.4)", " => Cos(Monochromator angle)= ", p.Cthm));
+    if (p.Ins == 4) to_both(fio::fmt_apart("(A,F8.4)", " => Polarization= ", p.Rpolarz));
     fio::write_formatted(u, "(A,F8.3,A)", " => Asymmetry correction for angles lower than ", p.AsyLim, " degrees");
-    to_both(fio::fmt("(A,2F8.4)", " => Absorption correction (AC), muR-eff = ", p.MuR[0], p.MuR[1]));
+    to_both(fio::fmt_apart("(A,2F8.4)", " => Absorption correction (AC), muR-eff = ", p.MuR[0], p.MuR[1]));
     if (p.MuR[0] > 1.0e-6f) {
       if (p.Iabscor == 1) to_both(" => AC : Transmission geometry (STOE)");
       if (p.Iabscor == 2) to_both(" => AC : Cylinder Debye-Scherrer (Hewat formula)");
       if (p.Iabscor == 4) to_both(" => AC : Cylinder Debye-Scherrer (Lobanov & Alte da Veiga formula)");
     }
   } else {
-    to_both(fio::fmt("(A,I2)", " => Absorption correction type:", p.Iabscor));
+    to_both(fio::fmt_apart("(A,I2)", " => Absorption correction type:", p.Iabscor));
   }
-  to_both(fio::fmt("(A,F8.2)", " => Base of peaks: 2.0*HW*", p.Wdt));
+  to_both(fio::fmt_apart("(A,F8.2)", " => Base of peaks: 2.0*HW*", p.Wdt));
 }
 
 void settle_number_of_cycles() {

@@ -100,8 +100,9 @@ float cell_mass(int phase, float f, bool print) {
     mass *= factor;
     mass_sum += static_cast<float>(at1(Atom_Parameters.Mult, atom)) * n * mass;
     if (print)
-      to_listing(fio::fmt("(5A,F10.4)", "      -> Atom: ", text::pad_to(at1(Atom_Parameters.Atom_Type, atom), atom_type_width),
-                          ",  Chemical element: ", element, "  Atomic Mass: ", mass));
+      to_listing(fio::fmt_apart("(5A,F10.4)",
+                                "      -> Atom: ", text::pad_to(at1(Atom_Parameters.Atom_Type, atom), atom_type_width),
+                                ",  Chemical element: ", element, "  Atomic Mass: ", mass));
   }
   return mass_sum;
 }
@@ -122,8 +123,8 @@ void write_terms(const std::vector<std::string>& terms, std::string_view line_st
 // occupations are then left as they are.
 float usable_factor(int phase, float f) {
   if (f != 0.0f) return f;
-  to_listing(fio::fmt("(A,I2,A)", " => WARNING: the first site of phase", phase,
-                      " is empty; the occupation numbers are not normalised"));
+  to_listing(fio::fmt_apart("(A,I2,A)", " => WARNING: the first site of phase", phase,
+                            " is empty; the occupation numbers are not normalised"));
   return 1.0f;
 }
 
@@ -154,7 +155,8 @@ void cell_content(int phase) {
     if (mean < 0.9999999f)
       to_listing("    The phase contains sites partially occupied");
     else if (mean >= 1.0f)
-      to_listing(fio::fmt("(A,F8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", f));
+      to_listing(
+          fio::fmt_apart("(A,F8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", f));
   }
   layered_coordinates(phase);
   f = first_site_factor(phase);
@@ -165,12 +167,12 @@ void cell_content(int phase) {
 
   const float calculated = f * f * mass_sum;
   if (flags.ATZ >= 2.0f && Sequential_Mode == 0) {
-    to_listing(fio::fmt("(A,F14.2,A,F14.2)", " => The given value of ATZ is", flags.ATZ, " the program has calculated: ",
-                        calculated));
+    to_listing(fio::fmt_apart("(A,F14.2,A,F14.2)", " => The given value of ATZ is", flags.ATZ,
+                              " the program has calculated: ", calculated));
     to_listing("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
     flags.ATZ = calculated;
-    to_listing(fio::fmt("(A,F10.2)", " => The suggested value of ATZ is", calculated));
+    to_listing(fio::fmt_apart("(A,F10.2)", " => The suggested value of ATZ is", calculated));
     to_listing("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
 
@@ -191,7 +193,7 @@ void cell_content(int phase) {
   write_terms(occupations, "");
   const float volume = at1(Phase_Cell, phase).Dir_Vol;
   const float density = volume > 0.0f ? mass_sum * density_factor / volume : 0.0f;
-  to_listing(fio::fmt("(A,F8.3,A)", " => The density (volumic mass) of the compound is: ", density, " g/cm3"));
+  to_listing(fio::fmt_apart("(A,F8.3,A)", " => The density (volumic mass) of the compound is: ", density, " g/cm3"));
   fio::write_formatted(summary_unit, "(A,I2,A,F8.3,A)", " => The density (volumic mass) of phase", phase, " is: ",
                        density, " g/cm3");
 }
@@ -206,7 +208,7 @@ bool has_chemical_content(const Phase_Flags_Type& f) {
 void Echo_Phase_Header(int phase) {
   const std::string dashes = " " + std::string(80, '-');
   to_listing(dashes);
-  to_listing(fio::fmt("(A,I2)", " => Phase  No.", phase));
+  to_listing(fio::fmt_apart("(A,I2)", " => Phase  No.", phase));
   to_listing("      " + text::pad_to(at1(Phase_Commands, phase).Phase_Name, shown_name_width));
   to_listing(dashes);
   detail::Write_Structure_File_Note(phase);
@@ -215,7 +217,7 @@ void Echo_Phase_Header(int phase) {
 void Echo_Phase_Counts(int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   to_listing("");
-  to_listing(fio::fmt("(A,I2)", " =>-------> Data for PHASE:", phase));
+  to_listing(fio::fmt_apart("(A,I2)", " =>-------> Data for PHASE:", phase));
   const int jbt = std::abs(f.Jbt);
   if (jbt == 1 || jbt == 5) return;
   fio::write_formatted(listing_unit, "(A,I4)", " => Number of atoms: ", f.Nat);

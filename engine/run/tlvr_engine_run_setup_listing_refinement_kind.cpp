@@ -43,7 +43,7 @@ void rigid_body_banner(int phase) {
 }
 
 void conical_comments(int phase) {
-  to_listing(fio::fmt("(A,I3)", " ==> Comments on Magnetic Refinement of phase:", phase));
+  to_listing(fio::fmt_apart("(A,I3)", " ==> Comments on Magnetic Refinement of phase:", phase));
   to_listing("    Magnetic structure factor calculated for a conical");
   to_listing("    structure following the reference:");
   to_listing(" ");
@@ -160,7 +160,7 @@ void profile_matching_texts(int phase, int jbt, int irf) {
 void Echo_Refinement_Kind(int phase, int pattern) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
-  to_both(fio::fmt("(A,I3)", " =>-------> Pattern#", pattern));
+  to_both(fio::fmt_apart("(A,I3)", " =>-------> Pattern#", pattern));
   if (pp.Jtyp != Pattern_Slot(pattern).Job) {
     to_both(with_phase(" => Different job for phase: ", phase));
     data_kind_of_phase(pp.Jtyp);
@@ -204,10 +204,11 @@ void Echo_Phase_Shape_And_Orientation(int phase, int pattern) {
   if (p.Int) return;
   profile_matching_texts(phase, at1(Phase_Flags, phase).Jbt, pp.Irf);
   if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4) {
-    to_both(fio::fmt("(A,I4,A,I2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase));
+    to_both(
+        fio::fmt_apart("(A,I4,A,I2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase));
     if ((pp.Npr == 7 || pp.Npr == 12) && !powderprofiles_finger::prof_val_ready) powderprofiles_finger::init_prof_val();
   }
-  to_listing(fio::fmt("(A,3F8.4)", " => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3));
+  to_listing(fio::fmt_apart("(A,3F8.4)", " => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3));
 }
 
 void Write_Symmetry_File_Phase_Header(int phase) {

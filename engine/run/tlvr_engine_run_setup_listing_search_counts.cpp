@@ -125,8 +125,7 @@ std::string detail::Listed_Title() {
 
 void Echo_Search_Counts_And_Restraints() {
   const Run_Flags_Type& f = Run_Flags;
-  if (f.Cry == 2)
-    to_both(fio::fmt("(A,I3,A)", " => Montecarlo search for a number of ", f.Nre, " parameters"));
+  if (f.Cry == 2) to_both(fio::fmt_apart("(A,I3,A)", " => Montecarlo search for a number of ", f.Nre, " parameters"));
   if (std::abs(f.Cry) == 2 && f.Nre == 0) Stop_Warning_Box("Montecarlo search for 0 parameters???", 1);
   if (f.NLI > 0) echo_linear_restraints();
   if (f.Cry == 3)

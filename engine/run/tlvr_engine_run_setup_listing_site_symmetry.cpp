@@ -80,7 +80,7 @@ void Echo_Site_Symmetry(int phase, int atom, std::string_view label, const std::
   for (int j = 1; j <= orbit_size && j <= static_cast<int>(orbit.size()); ++j) {
     std::string line = text::pad_to("         " + trimmed_label + "(" + fio::fmt("(I3)", j) + ")", before_column_20);
     const cs::Vec3<float>& p = at1(orbit, j);
-    line += fio::fmt("(3F9.5)", p[0], p[1], p[2]) + "    ";
+    line += fio::fmt_apart("(3F9.5)", p[0], p[1], p[2]) + "    ";
     const int op = j <= static_cast<int>(orbit_operator.size()) ? at1(orbit_operator, j) : 0;
     if (op >= 1 && op <= static_cast<int>(group.SymopSymb.size()))
       line += std::string(text::trimmed(at1(group.SymopSymb, op)));

@@ -80,7 +80,7 @@ void write_basis_vectors(int unit, std::string_view lead, const Basis_Functions_
       fio::write_record(unit, line);
       line = std::string(26, ' ');
     }
-    line += "(" + fio::fmt("(3F8.4)", v) + ") ";
+    line += "(" + fio::fmt_apart("(3F8.4)", v) + ") ";
   }
   fio::write_record(unit, line);
 }

@@ -108,8 +108,8 @@ void Choose_Calculation_Modes() {
   }
   to_listing(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= npatt; ++p)
-    to_listing(fio::fmt("(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
-                        Calculation_Mode_Names.at(static_cast<std::size_t>(Pattern_Slot(p).Calculation_Mode))));
+    to_listing(fio::fmt_apart("(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
+                              Calculation_Mode_Names.at(static_cast<std::size_t>(Pattern_Slot(p).Calculation_Mode))));
   to_listing(" ");
 }
 

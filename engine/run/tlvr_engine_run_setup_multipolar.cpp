@@ -136,7 +136,7 @@ void Set_Local_Axes(int ph) {
     to_listing(" => Rotation matrix to local cartesian axis for atom: " + text::pad_to(at1(A.Atom_Label, atom), atom_label_width) +
                "  " + text::pad_to(type, atom_type_width));
     for (std::size_t c = 0; c < 3; ++c)
-      to_listing(fio::fmt("(3F12.4)", m.Local_Axes[0][c], m.Local_Axes[1][c], m.Local_Axes[2][c]));
+      to_listing(fio::fmt_apart("(3F12.4)", m.Local_Axes[0][c], m.Local_Axes[1][c], m.Local_Axes[2][c]));
     to_listing("");
   }
 }
@@ -168,7 +168,7 @@ void Set_Initial_Multipolar_Form_Factors(int ph, int n) {
         Multipole_Type_Dispatch(n, atom, s * s, {1.0f, 0.0f, 0.0f}, F1, F2);
       values.push_back(F1);
       if (values.size() == 10) {
-        to_listing(fio::fmt("(10F12.5)", values));
+        to_listing(fio::fmt_apart("(10F12.5)", values));
         values.clear();
       }
     }

@@ -60,18 +60,18 @@ void echo_range(int n) {
   switch (p.Uni) {
     case 1:
       to_both(" ==> T.O.F. range, and number of points:");
-      to_both(fio::fmt("(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax));
+      to_both(fio::fmt_apart("(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax));
       to_both(count);
       break;
     case 2:
       to_both(" ==> Energy range, and number of points:");
-      to_both(fio::fmt("(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax));
+      to_both(fio::fmt_apart("(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax));
       to_both(count);
       break;
     default:
       to_both(" ==> Angular range, step and number of points:");
-      to_both(fio::fmt("(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
-                                      "  Step: ", p.Step, "  No. of points: ", npts));
+      to_both(fio::fmt_apart("(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
+                             "  Step: ", p.Step, "  No. of points: ", npts));
       break;
   }
 }
@@ -82,12 +82,19 @@ void load_measured_points(int n) {
   Load_Powder_Pattern_Data(n);
   const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   if (p.Cor == 2 && at1(Correction_Tables, n).Cor_Mode == 2) Normalize_By_Incident_Spectrum(n);
-  if (m.Constant_Step == 0 && p.Prf == 1) p.Prf = -3;
+  if (m.Constant_Step == 0 && p.Prf == 1) {
+    // The block layout of Prf 1 needs a constant step.
+    p.Prf = -3;
+    to_listing(" => Prf 1 of pattern " + std::to_string(n) +
+               ": the x step of the data is not constant, so the profile file is written as Prf -3 and the"
+               " control file is rewritten with Prf -3");
+  }
   if (p.Iwg == 2)
     for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.VAR(i, n) = 1.0f;
   else if (p.Iwg == 3)
     Read_Variance_Correction(n, m.NPTS);
-  if (p.Ste > 1) to_listing(fio::fmt("(a,i2)", " => The number of data points has been reduced by a factor of ", p.Ste));
+  if (p.Ste > 1)
+    to_listing(fio::fmt_apart("(a,i2)", " => The number of data points has been reduced by a factor of ", p.Ste));
   echo_range(n);
 }
 
@@ -123,7 +130,7 @@ void read_sample_temperature(int n) {
   fio::close_unit(temperature_unit);
   if (found) {
     at1(Measured_Patterns, n).Tsamp = temperature;
-    to_listing(fio::fmt("(a,i3,a,f8.2)", " => The temperature of pattern ", n, " is ", temperature));
+    to_listing(fio::fmt_apart("(a,i3,a,f8.2)", " => The temperature of pattern ", n, " is ", temperature));
     return;
   }
   const std::string why = opened ? " (no line that names " + name + " gives a number after TSAMP)"
@@ -138,8 +145,8 @@ void check_point_count(int n) {
   const int npts = at1(Measured_Patterns, n).NPTS;
   const int max_point = Dimension_Limits.MaxPOINT;
   if (npts <= max_point) return;
-  to_listing(fio::fmt("(a,i5,a)", " => Program can handle only", max_point, " points"));
-  to_listing(fio::fmt("(5x,i5,a)", npts, " points were input"));
+  to_listing(fio::fmt_apart("(a,i5,a)", " => Program can handle only", max_point, " points"));
+  to_listing(fio::fmt_apart("(5x,i5,a)", npts, " points were input"));
   Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
   Stop_Warning_Box(" Too many data points ", 1);
   Stop_Program(" Too many data points ");

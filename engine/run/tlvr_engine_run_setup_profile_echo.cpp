@@ -48,7 +48,8 @@ std::vector<float> cell_of(int ph, int n) {
 
 // A label followed by its numbers in `count` fields of `edit`.
 void labelled(std::string_view label, const std::vector<float>& numbers, std::string_view edit) {
-  to_listing(std::string(label) + fio::fmt("(" + std::to_string(numbers.size()) + std::string(edit) + ")", numbers));
+  to_listing(std::string(label) +
+             fio::fmt_apart("(" + std::to_string(numbers.size()) + std::string(edit) + ")", numbers));
 }
 
 // 1.0e-5 and the rounding of a single-precision value read as 1.00001.
@@ -76,7 +77,8 @@ void domain_fraction_lines(int domains, const std::vector<float>& numbers) {
     for (int d = 1 + 6 * line; d <= std::min(6 * line + 6, domains - 1); ++d)
       v.push_back(numbers[static_cast<std::size_t>(d - 1)]);
     const std::string_view label = domains < 7 ? " => Domain Fractions ( 1: 5): " : labels[static_cast<std::size_t>(line)];
-    to_listing(std::string(label) + (v.empty() ? std::string() : fio::fmt("(" + std::to_string(v.size()) + "f8.3)", v)));
+    to_listing(std::string(label) +
+               (v.empty() ? std::string() : fio::fmt_apart("(" + std::to_string(v.size()) + "f8.3)", v)));
   }
 }
 
@@ -129,8 +131,8 @@ void values_over_codes(int ph, int n, int first, int count, std::string_view edi
     c.push_back(Profile_Codeword(ph, s, n));
   }
   const std::string format = "(" + std::to_string(count) + std::string(edit) + ")";
-  to_listing(fio::fmt(format, v));
-  to_listing(fio::fmt(format, c));
+  to_listing(fio::fmt_apart(format, v));
+  to_listing(fio::fmt_apart(format, c));
 }
 
 void time_of_flight_block(int ph, int n) {
@@ -188,7 +190,7 @@ void Echo_Profile_Parameters(int ph, int n) {
   Profile_Parameters_Type& P = Profile_Parameters;
   if (!integrated(ph, n)) {
     to_listing(" ");
-    to_listing(fio::fmt("(a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", n));
+    to_listing(fio::fmt_apart("(a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", n));
   }
   std::array<float, 6> cell{};
   for (int k = 1; k <= 6; ++k) cell[static_cast<std::size_t>(k - 1)] = P.Phase_Pattern_Cell(ph, k, n);
@@ -279,13 +281,13 @@ void Echo_Further_Profile_Parameters(int ph, int n) {
   }
   if (pattern.Nor == 2 || pattern.Nor == 3) {
     to_listing(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-    to_listing(fio::fmt("(2i6)", pp.N_Pref_Axes, pp.N_Int_steps));
+    to_listing(fio::fmt_apart("(2i6)", pp.N_Pref_Axes, pp.N_Int_steps));
     to_listing("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= std::clamp(pp.N_Pref_Axes, 0, Max_Pref_Axes); ++i) {
       const std::array<float, 4>& axis = at1(pp.Pref_Axis, i);
       const int r = 85 + 2 * (i - 1);
-      to_listing(fio::fmt("(3f6.2,f12.4,f9.3,f12.4,f9.3)", axis[0], axis[1], axis[2], value(ph, r, n),
-                          Profile_Codeword(ph, r, n), value(ph, r + 1, n), Profile_Codeword(ph, r + 1, n)));
+      to_listing(fio::fmt_apart("(3f6.2,f12.4,f9.3,f12.4,f9.3)", axis[0], axis[1], axis[2], value(ph, r, n),
+                                Profile_Codeword(ph, r, n), value(ph, r + 1, n), Profile_Codeword(ph, r + 1, n)));
     }
   }
   Echo_Profile_Codewords(ph, n);
@@ -294,7 +296,7 @@ void Echo_Further_Profile_Parameters(int ph, int n) {
 void Echo_Integrated_Phase_Parameters(int ph, int n) {
   const Phase_Flags_Type& f = at1(Phase_Flags, ph);
   to_listing(" ");
-  to_listing(fio::fmt("(a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", n));
+  to_listing(fio::fmt_apart("(a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", n));
   if (f.N_Domains != 0) {
     std::vector<float> fractions;
     for (std::size_t d = 1; d < scale_slots.size(); ++d) fractions.push_back(value(ph, scale_slots[d], n));
@@ -333,7 +335,7 @@ void Echo_Profile_Codewords(int ph, int n) {
   if (integrated(ph, n)) {
     if (f.N_Domains == 0) {
       to_listing(" ");
-      to_listing(fio::fmt("(a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", n));
+      to_listing(fio::fmt_apart("(a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", n));
       const std::array<std::string_view, 4> labels = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
                                                       " => Scale factors (13:18): ", " => Scale factors (19:24): "};
       for (int line = 0; line < 4; ++line) {
@@ -357,7 +359,7 @@ void Echo_Profile_Codewords(int ph, int n) {
     to_listing(" ");
   } else {
     to_listing(" ");
-    to_listing(fio::fmt("(a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", n));
+    to_listing(fio::fmt_apart("(a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", n));
     to_listing(" ");
     if (pattern.Uni == 1) {
       labelled(" => Codeword - Overall scale factor: ", codes(ph, {1}, n), "e13.6");
@@ -419,13 +421,14 @@ void Echo_Microstructure_Codewords(int ph, int n) {
     for (int i = 1; i <= std::min(f.Furth, Profile_Parameter_Slots - First_Free_Slot_Default); ++i) {
       const int slot = First_Free_Slot_Default + i;
       to_listing("  " + text::pad_to(Profile_Parameters.Profile_Parameter_Name(ph, slot), 14) +
-                 fio::fmt("(2f12.4)", value(ph, slot, n), Profile_Codeword(ph, slot, n)));
+                 fio::fmt_apart("(2f12.4)", value(ph, slot, n), Profile_Codeword(ph, slot, n)));
     }
   } else if (f.Furth != 0 && std::abs(f.Jbt) == 6) {
     const Phase_Modes_Type& modes = at1(Symmetry_Modes.Phase, ph);
     if (modes.Max_Amplitude_Given) {
       const float limit = modes.Max_Amplitude;
-      to_listing(fio::fmt("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -limit, limit, " )"));
+      to_listing(fio::fmt_apart("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -limit, limit,
+                                " )"));
       for (int i = 1; i <= std::min(f.Furth, Profile_Parameter_Slots - First_Free_Slot_Default); ++i) {
         float& a = Profile_Parameters.Profile_Value(ph, First_Free_Slot_Default + i, n);
         a = std::clamp(a, -std::abs(limit), std::abs(limit));
@@ -466,7 +469,7 @@ void Echo_Microstructure_Codewords(int ph, int n) {
   }
   if (f.Strain_Model != 0 && pp.Npr >= 7) {
     to_listing(" =>  Lorentzian strain coeff.+ code ");
-    to_listing(fio::fmt("(2f14.6)", value(ph, 33, n), Profile_Codeword(ph, 33, n)));
+    to_listing(fio::fmt_apart("(2f14.6)", value(ph, 33, n), Profile_Codeword(ph, 33, n)));
   }
 }
 

@@ -113,17 +113,17 @@ void List_Phase_Reflections(int ph, int n) {
     const auto refs = [&](int k) { return R.REFS(i, k, n); };
     std::string line;
     if (constant_wavelength && ivk)
-      line = fio::fmt(row, i, code.wavelength, code.hkl, R.IHKL(i, n), R.MLT(i, n), refs(1), refs(2), refs(3),
-                      R.HALFL(i, n), R.HALFG(i, n), R.GAM(i, n));
+      line = fio::fmt_apart(row, i, code.wavelength, code.hkl, R.IHKL(i, n), R.MLT(i, n), refs(1), refs(2), refs(3),
+                            R.HALFL(i, n), R.HALFG(i, n), R.GAM(i, n));
     else if (constant_wavelength)
-      line = fio::fmt(row, i, code.wavelength, code.hkl, R.MLT(i, n), refs(1), refs(2), refs(3), R.HALFL(i, n),
-                      R.HALFG(i, n), R.GAM(i, n));
+      line = fio::fmt_apart(row, i, code.wavelength, code.hkl, R.MLT(i, n), refs(1), refs(2), refs(3), R.HALFL(i, n),
+                            R.HALFG(i, n), R.GAM(i, n));
     else if (ivk)
-      line = fio::fmt(row, i, code.wavelength, code.hkl, R.IHKL(i, n), R.MLT(i, n), refs(1), refs(2), refs(3), refs(4),
-                      refs(5), refs(6));
+      line = fio::fmt_apart(row, i, code.wavelength, code.hkl, R.IHKL(i, n), R.MLT(i, n), refs(1), refs(2), refs(3),
+                            refs(4), refs(5), refs(6));
     else
-      line = fio::fmt(row, i, code.wavelength, code.hkl, R.MLT(i, n), refs(1), refs(2), refs(3), refs(4), refs(5),
-                      refs(6));
+      line = fio::fmt_apart(row, i, code.wavelength, code.hkl, R.MLT(i, n), refs(1), refs(2), refs(3), refs(4), refs(5),
+                            refs(6));
     to_listing(line);
   }
 }

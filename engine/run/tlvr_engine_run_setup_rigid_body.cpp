@@ -50,7 +50,7 @@ void convert_annealing_limits() {
     to_radians(pv.DVX(k));
     to_listing(std::string(warning_lead) + "WARNING! (Angular parameters changed internally to radians: ");
     to_listing(std::string(warning_lead) + "Limits and step for Simulated Annealing: " + name +
-               fio::fmt("(3F10.4)", pv.VLIM1(n), pv.VLIM2(n), pv.DVX(k)));
+               fio::fmt_apart("(3F10.4)", pv.VLIM1(n), pv.VLIM2(n), pv.DVX(k)));
   }
 }
 
@@ -76,19 +76,20 @@ void rigid_body_atom(int phase, int atom, int index) {
     return std::vector<float>(p.begin() + (first - 1), p.begin() + (first - 1 + count));
   };
   if (group != 0) {
-    to_listing(detail::atom_row_start(atom) + std::string(12, ' ') + fio::fmt("(6F10.5)", values(1, 6)) +
-               fio::fmt("(2F10.3,2I5)", p[6], p[7], A.Spc[i], A.Mult[i]));
+    to_listing(detail::atom_row_start(atom) + std::string(12, ' ') +
+               fio::fmt_apart("(6F10.5,2F10.3,2I5)", values(1, 6), p[6], p[7], A.Spc[i], A.Mult[i]));
   } else {
-    to_listing(detail::atom_row_start(atom) + std::string(12, ' ') + fio::fmt("(8F10.5,2I5)", values(1, 8), A.Spc[i], A.Mult[i]));
+    to_listing(detail::atom_row_start(atom) + std::string(12, ' ') +
+               fio::fmt_apart("(8F10.5,2I5)", values(1, 8), A.Spc[i], A.Mult[i]));
   }
-  to_listing(std::string(lead) + "Codes: " + fio::fmt("(8F10.2)", detail::atom_parameters(atom, 1, 8, true)));
+  to_listing(std::string(lead) + "Codes: " + fio::fmt_apart("(8F10.2)", detail::atom_parameters(atom, 1, 8, true)));
   if (group != 0) {
     to_listing(std::string(lead) + " P9--> " +
-               fio::fmt("(F10.5,2F10.3,3F10.5,2F10.3)", p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]));
+               fio::fmt_apart("(F10.5,2F10.3,3F10.5,2F10.3)", p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]));
   } else {
-    to_listing(std::string(lead) + " P9--> " + fio::fmt("(8F10.5)", values(9, 8)));
+    to_listing(std::string(lead) + " P9--> " + fio::fmt_apart("(8F10.5)", values(9, 8)));
   }
-  to_listing(std::string(lead) + "Codes: " + fio::fmt("(7F10.2)", detail::atom_parameters(atom, 9, 7, true)));
+  to_listing(std::string(lead) + "Codes: " + fio::fmt_apart("(7F10.2)", detail::atom_parameters(atom, 9, 7, true)));
   if (group < 1) return;
   if (Label_Number_Is_One(A.Atom_Label[i]))
     for (int slot : {7, 8, 15}) to_radians(A.Atom_Value(atom, slot));

@@ -27,7 +27,7 @@ constexpr std::size_t amplitude_name_width = 14;
 
 std::string vector_entry(const Mode_Vector_Type& v) {
   return fio::fmt("(I8)", v.Nm) + std::string(8, ' ') + text::pad_to(v.Atm, atom_label_width) + std::string(8, ' ') +
-         text::pad_to(v.Irrep, mode_label_width) + "  " + fio::fmt("(3F10.6)", v.Vx, v.Vy, v.Vz);
+         text::pad_to(v.Irrep, mode_label_width) + "  " + fio::fmt_apart("(3F10.6)", v.Vx, v.Vy, v.Vz);
 }
 
 bool phase_has_atom(int ph, const std::string& label) {
@@ -48,7 +48,7 @@ void Echo_Symmetry_Modes(int ph) {
   const int entries = std::clamp(modes.N_vector_modes, 0, static_cast<int>(vectors.size()));
   to_listing("");
   to_listing(" ==>  Polarisation Vectors of Symmetry Modes for each atom ");
-  to_listing(fio::fmt("(A,I4)", "      Number of vector modes: ", modes.N_vector_modes));
+  to_listing(fio::fmt_apart("(A,I4)", "      Number of vector modes: ", modes.N_vector_modes));
   to_listing("");
   to_listing(" NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff");
   for (int i = 1; i <= entries; ++i) {
@@ -70,7 +70,7 @@ void Echo_Symmetry_Modes(int ph) {
   const int amplitudes = std::clamp(modes.N_Amplitudes, 0, Profile_Parameter_Slots - first_amplitude_slot);
   to_listing("");
   to_listing(" ==>   Amplitudes of Symmetry Modes  ");
-  to_listing(fio::fmt("(A,I4)", "       Number of independent modes: ", modes.N_Amplitudes));
+  to_listing(fio::fmt_apart("(A,I4)", "       Number of independent modes: ", modes.N_Amplitudes));
   to_listing("");
   to_listing("   Amplitude_Name         Amplitude_value      Refinement_code     ");
   for (int k = 1; k <= amplitudes; ++k) {
@@ -93,7 +93,7 @@ void Echo_Multiple_Cell_Matrix(int ph) {
                       : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
   for (int i = 0; i < 3; ++i) {
     const auto& row = b.Cell_Transform[static_cast<std::size_t>(i)];
-    to_listing(fio::fmt("(3F6.1,F8.5)", row[0], row[1], row[2], b.Cell_Origin[static_cast<std::size_t>(i)]));
+    to_listing(fio::fmt_apart("(3F6.1,F8.5)", row[0], row[1], row[2], b.Cell_Origin[static_cast<std::size_t>(i)]));
   }
 }
 

@@ -69,12 +69,12 @@ std::vector<std::string> parameter_table(int np, bool names, const std::vector<c
       lines.push_back(line);
       std::vector<int> numbers;
       for (int i = from; i <= to; ++i) numbers.push_back(Parameter_Vector.ILI(i));
-      lines.push_back("  " + fio::fmt("(8I9)", numbers));
+      lines.push_back("  " + fio::fmt_apart("(8I9)", numbers));
     }
     for (const std::vector<float>* row : rows) {
       std::vector<float> values;
       for (int i = from; i <= to; ++i) values.push_back(at1(*row, i));
-      lines.push_back("  " + fio::fmt("(8F9.4)", values));
+      lines.push_back("  " + fio::fmt_apart("(8F9.4)", values));
     }
   }
   return lines;
@@ -153,7 +153,7 @@ void search_detail::Write_Initial_Report(float cost, const std::vector<float>& c
   Write_Screen_Line(search_header);
   Write_Screen_Line(" ");
   To_Listings("(/,A,/)", search_header);
-  to_all(fio::fmt("(A,F8.2)", " => Initial configuration cost: ", cost));
+  to_all(fio::fmt_apart("(A,F8.2)", " => Initial configuration cost: ", cost));
   to_all(" => Initial configuration state vector: ");
   for (const std::string& line : parameter_table(static_cast<int>(config.size()), true, {&config})) to_all(line);
 }
@@ -193,8 +193,8 @@ void search_detail::Write_Temperature_Report(const Annealing_Files& files, const
                                     "  <Step>:", t.mean_step, "  " + files.label + ":", t.mean_cost);
   Write_Screen_Line(line);
   To_Listings("(/,A)", line);
-  To_Listings("(A)", fio::fmt("(A,F10.4,A,E14.5,A,I10)", "   Abs|R-F|:", t.mean_abs_dc, "     Cp:", t.Cp,
-                              "     Num-RF-Evaluations: ", t.trial_moves));
+  To_Listings("(A)", fio::fmt_apart("(A,F10.4,A,E14.5,A,I10)", "   Abs|R-F|:", t.mean_abs_dc, "     Cp:", t.Cp,
+                                    "     Num-RF-Evaluations: ", t.trial_moves));
   To_Listings("(A)", " => Average value of parameters, sigmas and steps:");
   for (const std::string& l : parameter_table(static_cast<int>(step.size()), true, {&t.average, &t.sigma, &step}))
     To_Listings("(A)", l);

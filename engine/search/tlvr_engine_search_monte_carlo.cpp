@@ -45,13 +45,13 @@ int searched_count() {
 std::string number_line(int from, int np) {
   std::vector<int> numbers;
   for (int i = from; i <= std::min(np, from + parameters_per_line - 1); ++i) numbers.push_back(Parameter_Vector.ILI(i));
-  return fio::fmt("(8I9)", numbers);
+  return fio::fmt_apart("(8I9)", numbers);
 }
 std::string value_line(int from, int np, int k) {
   const Parameter_Vector_Type& V = Parameter_Vector;
   std::vector<float> values;
   for (int i = from; i <= std::min(np, from + parameters_per_line - 1); ++i) values.push_back(V.SOLUC(V.ILI(i), k));
-  return fio::fmt("(8F9.4)", values);
+  return fio::fmt_apart("(8F9.4)", values);
 }
 
 struct Evaluation {

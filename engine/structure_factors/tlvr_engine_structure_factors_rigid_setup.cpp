@@ -643,7 +643,8 @@ void second_pass(int iph, int nat, int iat0) {
                 "  Phi :" + fio::fmt("(F9.3)", G.Rb_Phi * deg) + "  Chi :" + fio::fmt("(F9.3)", G.Rb_Chi * deg));
       if (option == 5) {
         const V3 c = times(cell.Orth_Cr_cel, G.Rb_Cm);
-        const std::string centre = fio::fmt("(3F9.4)", c[0] + G.Rb_Origin[0], c[1] + G.Rb_Origin[1], c[2] + G.Rb_Origin[2]);
+        const std::string centre =
+            fio::fmt_apart("(3F9.4)", c[0] + G.Rb_Origin[0], c[1] + G.Rb_Origin[1], c[2] + G.Rb_Origin[2]);
         fio::write_record(7, " ==> TLS option: coord. of centre of mass:" + centre);
         Write_Screen_Line(" ==> TLS option: coord. of centre of mass:" + centre);
         List_Tls_Tensors(G.Rb_T, G.Rb_L, G.Rb_S);
@@ -653,8 +654,8 @@ void second_pass(int iph, int nat, int iat0) {
     }
     const V3& sph = at1(rb.Rb_Sph_Coor, a);
     if (option == 1 || option == 3 || option == 5) {
-      to_both(fio::fmt("(1X,I2,3F6.3,4F8.3)", number, value(a, 1), value(a, 2), value(a, 3), value(a, 4), sph[0],
-                       sph[1] * deg, sph[2] * deg));
+      to_both(fio::fmt_apart("(1X,I2,3F6.3,4F8.3)", number, value(a, 1), value(a, 2), value(a, 3), value(a, 4), sph[0],
+                             sph[1] * deg, sph[2] * deg));
     } else if (option == 2) {
       const V3 x = {value(a, 1), value(a, 2), value(a, 3)};
       const V3& r1 = G.Rb_Ref1;
@@ -671,11 +672,12 @@ void second_pass(int iph, int nat, int iat0) {
       if (d1 >= 1e-6f && d12 >= 1e-6f)
         alpha = math_general::acosd_sp(std::clamp((d1 * d1 + d12 * d12 - d2 * d2) / (2.0f * d12 * d1), -1.0f, 1.0f));
       if (std::fabs(alpha) > 1e-7f)
-        to_both(fio::fmt("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
-                         number, x[0], x[1], x[2], value(a, 4), number, n1, d1, number, n1, n2, alpha, sph[2] * deg));
+        to_both(fio::fmt_apart(
+            "(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)", number, x[0],
+            x[1], x[2], value(a, 4), number, n1, d1, number, n1, n2, alpha, sph[2] * deg));
       else
-        to_both(fio::fmt("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,'                      RZ:',f6.3)", number,
-                         x[0], x[1], x[2], value(a, 4), number, n1, d1, sph[2] * deg));
+        to_both(fio::fmt_apart("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,'                      RZ:',f6.3)",
+                               number, x[0], x[1], x[2], value(a, 4), number, n1, d1, sph[2] * deg));
     }
   }
 }

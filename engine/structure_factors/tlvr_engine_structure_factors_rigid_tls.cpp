@@ -156,8 +156,8 @@ void List_TL_Eigen(std::string_view label, const std::array<float, 6>& t, const 
       fio::write_record(unit2, "    Eigen Value ---->    Eigen vector(Orth. syst.)");
     }
     for (int k = 0; k < 3; ++k)
-      both(fio::fmt("(3X,F10.4,3X,'----',3(1X,F10.5))", values[static_cast<std::size_t>(k)], vectors[0][k],
-                    vectors[1][k], vectors[2][k]));
+      both(fio::fmt_apart("(3X,F10.4,3X,'----',3(1X,F10.5))", values[static_cast<std::size_t>(k)], vectors[0][k],
+                          vectors[1][k], vectors[2][k]));
   };
   tensor(t, 100.0f, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no.", true);
   tensor(l, square_degrees, " => Diagonalization of L-tensor(degrees**2) of RBG no. ", false);

@@ -101,13 +101,13 @@ std::string xray_echo(int j, int p, std::string_view symbol) {
   for (int i = 1; i <= 11; ++i) v[i - 1] = Species_Coeff(i, j, p);
   v[11] = Species_Dfp(j, p);
   v[12] = Species_Dfpp(j, p);
-  return fio::fmt("(1X,A4,1X,13F9.4)", su::u_case(padded(symbol, 4)), v);
+  return fio::fmt_apart("(1X,A4,1X,13F9.4)", su::u_case(padded(symbol, 4)), v);
 }
 
 std::string magnetic_echo(std::string_view lead, int j, int p, int first) {
   std::array<float, 7> v{};
   for (int i = 0; i < 7; ++i) v[i] = Species_Coeff(first + i, j, p);
-  return fio::fmt("(A,7F9.4)", lead, v);
+  return fio::fmt_apart("(A,7F9.4)", lead, v);
 }
 
 void clear_coefficients(int j, int p) {
@@ -214,7 +214,7 @@ void neutron_phase(int p, int i0, int nat, int n_user, bool magnetic_phase, int&
       Atom_Species(i, 1, p) = j;
       Species_Dfp(j, p) = row->fermi_length;
       Species_Symbol(j, p) = name;
-      to_listing(fio::fmt("(1X,A4,1X,F8.4)", padded(name, 4), row->fermi_length));
+      to_listing(fio::fmt_apart("(1X,A4,1X,F8.4)", padded(name, 4), row->fermi_length));
       continue;
     }
     const int code = Object_Code_Index(typ);
@@ -245,10 +245,10 @@ void neutron_phase(int p, int i0, int nat, int n_user, bool magnetic_phase, int&
       to_listing(" " + padded(label, 6) + "   " + padded(Object_Code[code - 1], 4) + " " +
                  (nuclear ? "  Form-factor of an user-supplied object" : "  User-supplied Refinable Magnetic Form-factor  "));
       if (chemical)
-        to_listing(fio::fmt("(A,A4,1X,F9.4)",
-                            nuclear ? " => Fermi length of the Chemical Species of the object: "
-                                    : " => Associated Fermi length: ",
-                            padded(key, 4), Species_Dfp(j, p)));
+        to_listing(fio::fmt_apart(
+            "(A,A4,1X,F9.4)",
+            nuclear ? " => Fermi length of the Chemical Species of the object: " : " => Associated Fermi length: ",
+            padded(key, 4), Species_Dfp(j, p)));
       continue;
     }
     to_listing_and_screen(" => scattering length NOT FOUND for *" + padded(name, 4) + "*");

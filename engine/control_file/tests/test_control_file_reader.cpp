@@ -276,6 +276,24 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
   }
 }
 
+// Ls2 0 of the plotted pattern is taken as 4, and the listing says so, as
+// the rewritten control file will show it; any other Ls2 is kept silently.
+TEST_F(ControlFileReader, LsTwoZeroOfThePlottedPatternIsFourAndTheListingSaysSo) {
+  write_file("a.dat");
+  const std::string said =
+      " => Ls2 0 of the plotted pattern 1 is taken as 4 (the plot follows every cycle): the"
+      " control file is rewritten with Ls2 4";
+  for (const int ls2 : {0, 1, 4}) {
+    SCOPED_TRACE("Ls2 " + std::to_string(ls2));
+    Multi_File file;
+    file.patterns = {Pattern_Lines{.Ls2 = ls2}};
+    tlvr::fortran_io::Unit_Redirect listing(7);
+    ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
+    EXPECT_EQ(Pattern_Slot(1).Ls2, ls2 == 0 ? 4 : ls2);
+    EXPECT_EQ(listing.output().find(said) != std::string::npos, ls2 == 0) << listing.output();
+  }
+}
+
 TEST_F(ControlFileReader, ClosingRulesOfASinglePattern) {
   // An integrated phase of a powder run has no live plot, which the plotted
   // pattern then gets back; a run of integrated data takes its reflections

@@ -187,11 +187,17 @@ TEST_F(FinalOutput, ResolutionTableOfEachRunIsNamedAfterItsCode) {
     Control_Code = code;
     Run_Flags.Cry = 2;
     Pattern_Slot(1).Uni = 1;
+    Pattern_Slot(1).Res = 0;
     Final_Output(16, List_Atom_Masses);
     fio::close_unit(7);
     fio::close_unit(8);
-    const std::vector<std::string> names = Run_Output_Names(1);
+    const std::vector<std::string> names = Run_Output_Names(1, Exports_Tof_Resolution(1));
     EXPECT_NE(std::find(names.begin(), names.end(), code + "_tof.irf"), names.end()) << code;
+    // A run with a resolution file (Res 5) writes no table, so it may read
+    // the completed table of an earlier run under that name.
+    Pattern_Slot(1).Res = 5;
+    const std::vector<std::string> without_table = Run_Output_Names(1, Exports_Tof_Resolution(1));
+    EXPECT_EQ(std::find(without_table.begin(), without_table.end(), code + "_tof.irf"), without_table.end()) << code;
   }
   for (const char* name : {"x_tof.irf", "y_tof.irf"}) {
     const std::vector<std::string> irf = file_lines(name);

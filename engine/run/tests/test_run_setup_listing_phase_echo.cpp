@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -361,6 +362,31 @@ TEST(RunSetupAtomTables, HeadingsColumnsAndThirdLinesByPhaseKind) {
         << c.jbt;
     EXPECT_EQ(at1(Phase_Atom_Summary, 1).Kvec_Used, (std::vector<int>{0, 1})) << c.jbt;
   }
+}
+
+// A moment and its angles that fill their fields (a phi of -123.4567 in
+// F10.5) keep a blank before them, as in the control file, so that every
+// number of the row reads apart.
+TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
+  Engine_Test_State state;
+  built_phase(1, "P 1", -1);
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Hel = 1;
+  f.Nat = 1;
+  f.Nvk = 1;
+  atom_at(1, "Er1", "MER3", {-0.125f, 0.25f, -0.5f}, 1.0f);
+  at1(Atom_Parameters.Mag, 1) = 1;
+  at1(Atom_Parameters.Vek, 1) = 1;
+  const std::array<float, 10> moment = {2.0f, -123.4567f, -99.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f};
+  for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = moment[static_cast<std::size_t>(k - 6)];
+  fio::Unit_Redirect out(7);
+  List_Initial_Atom_Parameters(1);
+  const std::vector<std::string> lines = text_lines(out.output());
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4],
+            " Er1    MER3      1   1   -0.12500   0.25000  -0.50000   0.00000   1.00000   2.00000 -123.45670"
+            " -99.50000");
+  EXPECT_EQ(lines[6], "                  Imm->   -1.00000  -2.00000  -3.00000  -4.00000  -5.00000  -6.00000  -0.50000");
 }
 
 TEST(RunSetupAtomTables, OrdinaryRowsCarryMultiplicityAndRelativeOccupancy) {

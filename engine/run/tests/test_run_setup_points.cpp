@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // find, count
+#include <array>
 #include <string>
 #include <vector>
 
+#include "setup_test_runs.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
-#include "setup_test_runs.h"
 
 namespace {
 
@@ -104,6 +105,29 @@ TEST(SetupMeasuredData, LoadedWithVariancesRangeAndReduction) {
   EXPECT_TRUE(contains(summary, " ==> Angular range, step and number of points:"));
 }
 
+// Prf 1 needs a constant step: data of x, y, sigma columns at any spacing
+// take Prf -3, which the listing says, as the rewritten control file shows.
+TEST(SetupMeasuredData, PrfOneOfDataWithoutAConstantStepBecomesMinusThreeAndTheListingSaysSo) {
+  const std::string said =
+      " => Prf 1 of pattern 1: the x step of the data is not constant, so the profile file is written as Prf -3"
+      " and the control file is rewritten with Prf -3";
+  for (const bool constant : {false, true}) {
+    SCOPED_TRACE(constant ? "a constant step the INTER line declares" : "x at any spacing");
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Pattern_Slot(1).Ins = 10;
+    Pattern_Slot(1).Prf = 1;
+    at1(Data_Extensions, 1) = ".dat";
+    write_file("p1.dat", {"XYDATA", constant ? "INTER 1 1 2 0.05" : "h", "h", "h", "h", "h", "10.00 100 10",
+                          "10.05 100 10", "10.10 100 10"});
+    Set_Pattern_Points(1);
+    const std::vector<std::string> listing = trimmed_listing();
+    EXPECT_EQ(Pattern_Slot(1).Prf, constant ? 1 : -3);
+    EXPECT_EQ(contains(listing, said), !constant);
+  }
+}
+
 TEST(SetupMeasuredData, SampleTemperatureFromTheSeriesFile) {
   struct Case {
     std::vector<std::string> file;
@@ -164,6 +188,38 @@ TEST(SetupGlobalParameters, BannerZeroPointAndRefinedWavelength) {
                                         " =>--------------------------->", " => Global parameters and codes ==>",
                                         " => Zero-point:    -0.0500    0.0000"}));
     EXPECT_EQ(contains(listing, " => Refined Wavelength:  1.540000   91.00"), c.refined);
+  }
+}
+
+// Numbers at the edge of their fields, negative or wide, stay apart in the
+// listing: the background coefficients in E12.5 and the zero and its code in
+// F10.4 that fill their fields.
+TEST(SetupGlobalParameters, ListingKeepsNumbersThatFillTheirFieldsApart) {
+  struct Case {
+    std::array<float, 6> background;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{49.425f, -6.969f, 0.0f, 0.0f, 0.0f, 0.0f},
+       " 0.49425E+02 -0.69690E+01 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00"},
+      {{-1.0f, -2.0f, -3.0f, -4.0f, -5.0f, -6.0f},
+       "-0.10000E+01 -0.20000E+01 -0.30000E+01 -0.40000E+01 -0.50000E+01 -0.60000E+01"},
+      {{1.0e30f, -1.0e-30f, 12345.678f, -0.5f, 1.0f, -99999.0f},
+       " 0.10000E+31 -0.10000E-29 0.12346E+05 -0.50000E+00 0.10000E+01 -0.99999E+05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Global_Parameters.Global_Value(1, 1) = -1234.5625f;  // exact in binary
+    Global_Parameters.Global_Code(1, 1) = -1001.0f;
+    for (int k = 1; k <= 6; ++k) Global_Parameters.Global_Value(Background_Slot_Offset + k, 1) = c.background[k - 1];
+    Echo_Global_Parameters(1);
+    Echo_Pattern_Models(1);
+    const std::vector<std::string> listing = trimmed_listing();
+    EXPECT_TRUE(contains(listing, " => Zero-point: -1234.5625 -1001.0000"));
+    EXPECT_TRUE(contains(listing, c.line));
   }
 }
 
