@@ -6,11 +6,21 @@
 # test runs under a virtual X server (xvfb-run) where there is one. Run from
 # the repository root after a build (`make docs-pictures` builds first):
 #     bash scripts/generate_docs_pictures.sh [build folder]
+# The pictures come out alike on every run, so that drawing them again leaves
+# the committed ones as they are where nothing changed: the windows that show
+# the clock show a fixed date and time, and the tests work in folders of
+# /tmp named without their process number (the name a picture shows). Those
+# names are the same for every run on the machine, so one run at a time goes
+# (a lock in /tmp); the others wait for it.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
 pictures=$(pwd)/docs/pictures
 mkdir -p "$pictures"
+
+exec 9>/tmp/tlvr_docs_pictures.lock
+flock 9
+export TMPDIR=/tmp
 
 # The test program of each windowed program, in the build folder.
 test_programs=(

@@ -3,7 +3,6 @@
 // submenu, the About box and the message loop that hands every command and
 // button to the routine that serves it.
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -134,13 +133,11 @@ void Show_Pcr_Summary() {
   gk::WindowOutStatusBar(1, stem.empty() ? std::string(" ") : stem);
   gk::WindowOutStatusBar(2, "Profiles: " + std::to_string(en::Dimension_Limits.NPATT));
   gk::WindowOutStatusBar(3, "Phases: " + std::to_string(en::Run_Flags.Nph));
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  gk::WindowOutStatusBar(4, std::to_string(local.tm_mday) + "/" + std::to_string(local.tm_mon + 1) + "/" +
-                                std::to_string(local.tm_year + 1900));
-  gk::WindowOutStatusBar(5, two_digits(local.tm_hour) + ":" + two_digits(local.tm_min) + ":" +
-                                two_digits(local.tm_sec));
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  gk::IOsDate(year, month, day);
+  gk::IOsTime(hour, minute, second);
+  gk::WindowOutStatusBar(4, std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year));
+  gk::WindowOutStatusBar(5, two_digits(hour) + ":" + two_digits(minute) + ":" + two_digits(second));
 }
 
 void Show_Resource_Picture() {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>    // fork, execv, dup2, chdir, getpid
 
+#include <cstdlib>  // getenv
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,12 +28,23 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh directory in the temporary directory, named by the process and the
-// test, removed with everything in it at the end.
+// What tells a test's scratch folder from those of other runs of the same
+// test: the process number, so that test runs on one machine never meet in
+// their files; "docs" while the tests draw the pictures of docs/
+// (TLVR_DOCS_PICTURES set), so that a folder a picture shows is named alike
+// on every run (scripts/generate_docs_pictures.sh lets one such run go at a
+// time).
+inline std::string scratch_tag() {
+  const char* pictures = std::getenv("TLVR_DOCS_PICTURES");
+  return pictures && *pictures ? std::string("docs") : std::to_string(getpid());
+}
+
+// A fresh directory in the temporary directory, named by scratch_tag() and
+// the test, removed with everything in it at the end.
 struct Scratch_Directory {
   std::filesystem::path path;
   explicit Scratch_Directory(const std::string& name)
-      : path(std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name)) {
+      : path(std::filesystem::temp_directory_path() / (scratch_tag() + "_" + name)) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }

@@ -811,6 +811,11 @@ long long IOsFileSize(const std::string& name);  // -1 when missing
 // Last-write time, local: year, month, day, hour, minute, second.
 void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& hour, int& minute,
                  int& second);
+// The local date and time now: year, month, day; hour, minute, second. A
+// session that drives the kit may fix them (the test driver does, for
+// pictures drawn alike on every run).
+void IOsDate(int& year, int& month, int& day);
+void IOsTime(int& hour, int& minute, int& second);
 // Opens an HTML page in the kit's help window, or with the viewer named by
 // WHelpBrowser (started with the page as its one argument). Compiled help
 // files (.chm, .hlp) are not shown here: a message box says so.

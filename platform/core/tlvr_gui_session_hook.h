@@ -6,6 +6,7 @@
 // what it is asked to start.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,13 @@ class Session_Hook {
   // and `outcome` then says what the start stands for.
   virtual bool start_program(const Process_Record& process, Start_Outcome& outcome) = 0;
   virtual bool open_help_page(const std::string& path) = 0;
+  // The date and time the programs see in place of the system clock's: true
+  // with year, month, day, hour, minute and second when the session fixes
+  // them (a hook that fixes nothing keeps this default).
+  virtual bool fixed_clock(std::array<int, 6>& date_time) {
+    (void)date_time;
+    return false;
+  }
 };
 
 // Installs the hook, or removes it with nullptr. The kit does not own it.

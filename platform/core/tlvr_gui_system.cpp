@@ -1,17 +1,34 @@
 // System services of the kit: the environment, the current directory, file copy and delete, file
-// size and last-write time.
+// size and last-write time, and the date and time now.
 #include <sys/stat.h>  // stat: last-write time
 
+#include <array>
 #include <cstdlib>  // getenv
-#include <ctime>    // localtime_r
+#include <ctime>    // localtime_r, time
 #include <filesystem>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit_state.h"
+#include "tlvr_gui_session_hook.h"
 
 namespace tlvr::gui_kit {
 
 using namespace detail;
+
+namespace {
+
+// Year, month, day, hour, minute and second now: those the session fixes,
+// else the system clock's, local.
+std::array<int, 6> date_time_now() {
+  std::array<int, 6> v{};
+  if (hook::Session_Hook* session = kit().session_hook; session && session->fixed_clock(v)) return v;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace
 
 void IOsVariable(const std::string& name, std::string& value) {
   const char* v = std::getenv(std::string(text::trimmed(name)).c_str());
@@ -79,6 +96,20 @@ void IOsFileTime(const std::string& name, int& year, int& month, int& day, int& 
   hour = local.tm_hour;
   minute = local.tm_min;
   second = local.tm_sec;
+}
+
+void IOsDate(int& year, int& month, int& day) {
+  const std::array<int, 6> v = date_time_now();
+  year = v[0];
+  month = v[1];
+  day = v[2];
+}
+
+void IOsTime(int& hour, int& minute, int& second) {
+  const std::array<int, 6> v = date_time_now();
+  hour = v[3];
+  minute = v[4];
+  second = v[5];
 }
 
 }  // namespace tlvr::gui_kit

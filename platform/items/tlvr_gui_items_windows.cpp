@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>  // floor
-#include <ctime>  // localtime_r
 #include <filesystem>
 
 #include "tlvr_fixed_text.h"
@@ -100,14 +99,15 @@ void forget_closed_windows() {
 
 // ---- status bars
 
+// The date and time are the kit's (the system clock's, or those a test
+// session fixes).
 std::string status_field_text(const Status_Item& item) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  gk::IOsDate(year, month, day);
+  gk::IOsTime(hour, minute, second);
   switch (item.kind) {
-    case STATUS_TIME: return fortran_io::fmt("(I2,A,I2.2)", local.tm_hour, ":", local.tm_min);
-    case STATUS_DATE:
-      return fortran_io::fmt("(I2.2,A,I2.2,A,I4)", local.tm_mon + 1, "-", local.tm_mday, "-", local.tm_year + 1900);
+    case STATUS_TIME: return fortran_io::fmt("(I2,A,I2.2)", hour, ":", minute);
+    case STATUS_DATE: return fortran_io::fmt("(I2.2,A,I2.2,A,I4)", month, "-", day, "-", year);
     case STATUS_TEXT: return std::string(tlvr::text::trimmed(item.text));
     default: return std::string();  // the lock keys' states are not known to the toolkit
   }

@@ -4,7 +4,10 @@
 // it. scripts/generate_docs_pictures.sh runs these tests with
 // TLVR_DOCS_PICTURES naming docs/pictures/, where the picture goes as
 // <name>.png; without the variable it goes to the test's scratch folder, so
-// that every run of the tests draws it and reads it back.
+// that every run of the tests draws it and reads it back. A picture is drawn
+// alike on every run: a window that shows the date or the time shows those of
+// fix_docs_clock, and a folder it shows is named without the process number
+// (tool_tests::scratch_tag).
 #pragma once
 
 #include <cstdlib>
@@ -15,6 +18,10 @@
 #include "tlvr_gui_test_driver.h"
 
 namespace tlvr::gui_kit::driver {
+
+// The date and time of the pictures, for the windows that show the clock;
+// set after driver::start(), before the program opens its window.
+inline void fix_docs_clock() { fix_clock(2026, 1, 15, 10, 30, 0); }
 
 // The file the picture <name> goes to: in the folder TLVR_DOCS_PICTURES
 // names, or else in the test's own scratch folder.

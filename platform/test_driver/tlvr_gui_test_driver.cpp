@@ -33,6 +33,7 @@
 #include <cstdlib>  // abs
 
 #include <deque>
+#include <optional>
 
 #include "tlvr_gui_kit_state.h"
 #include "tlvr_gui_test_driver.h"
@@ -65,6 +66,7 @@ class Session final : public hook::Session_Hook {
   std::deque<hook::Start_Outcome> scripted_starts;
   std::vector<std::string> help_pages;
   bool show_help = false;
+  std::optional<std::array<int, 6>> clock;  // the date and time fixed by the test
 
   // Every prompt is recorded and answered by the first responder for its
   // title; one nobody answers is a failure and gets the reply that commits
@@ -114,6 +116,12 @@ class Session final : public hook::Session_Hook {
   bool open_help_page(const std::string& path) override {
     help_pages.push_back(path);
     return show_help;
+  }
+
+  bool fixed_clock(std::array<int, 6>& date_time) override {
+    if (!clock) return false;
+    date_time = *clock;
+    return true;
   }
 };
 
@@ -166,6 +174,7 @@ void start() {
   s.scripted_starts.clear();
   s.help_pages.clear();
   s.show_help = false;
+  s.clock.reset();
   Kit_State& k = kit();
   k.last_error = ErrNone;
   k.exit_button_common = 0;
@@ -187,6 +196,10 @@ void stop() {
 }
 
 bool active() { return session().active; }
+
+void fix_clock(int year, int month, int day, int hour, int minute, int second) {
+  session().clock = std::array<int, 6>{year, month, day, hour, minute, second};
+}
 
 const std::vector<std::string>& failures() { return session().failures; }
 void clear_failures() { session().failures.clear(); }

@@ -22,12 +22,16 @@
 namespace tlvr::gui_kit::driver {
 
 // Starts test mode: closes every window, empties queues, logs and responders,
-// switches the message kinds back to their start values and installs the
-// driver as the kit's session hook.
+// switches the message kinds back to their start values, lets the clock run
+// and installs the driver as the kit's session hook.
 void start();
 // Leaves test mode (the windows are closed as by start()); the logs stay.
 void stop();
 bool active();
+// The date and time the kit gives the program (IOsDate, IOsTime, the date
+// and time of status bars) from now until the next start(), in place of the
+// system clock's.
+void fix_clock(int year, int month, int day, int hour, int minute, int second);
 
 // What went wrong during the test: unanswered prompts, waits on an empty
 // queue, injections aimed at something that does not exist.

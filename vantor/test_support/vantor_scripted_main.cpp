@@ -7,11 +7,14 @@
 //   prompt <kind>|<title>|<message>
 //   window <title>|<x> <y> <width> <height>|<screen width> <screen height>
 //   store <name> <value>
+// (status_1 and status_2 the first two fields of the main window's status
+// bar as the window was first shown).
 // With VANTOR_SCRIPT_CLOSE the user then closes the main window and answers
 // Yes to the question.
 // and, with VANTOR_SCRIPT_PNG, the main window's canvas (the whole window
 // with VANTOR_SCRIPT_GRAB) goes to that PNG file while the first window is
-// shown.
+// shown. With VANTOR_SCRIPT_DOCS_CLOCK the program sees the date and time of
+// the pictures of docs/ (its status bar shows them).
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "start_up.h"
 #include "menus_and_toolbars.h"
+#include "tlvr_gui_docs_pictures.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 #include "vantor_params.h"
@@ -28,6 +32,7 @@ namespace drv = tlvr::gui_kit::driver;
 namespace {
 
 std::vector<std::string> windows_seen;
+std::vector<std::string> status_seen;
 
 void write_report() {
   const char* path = std::getenv("VANTOR_SCRIPT_REPORT");
@@ -50,6 +55,8 @@ void write_report() {
   out << "store vantor_file_setup " << v.vantor_file_setup << "\n";
   for (int p = 1; p <= v.Npat && p <= v.nombre_de_points.size(); ++p)
     out << "store points " << p << " " << v.nombre_de_points(p) << "\n";
+  for (std::size_t k = 0; k < status_seen.size(); ++k)
+    out << "store status_" << k + 1 << " " << status_seen[k] << "\n";
 }
 
 // The main window as the user sees it, once.
@@ -62,6 +69,8 @@ void look_at_the_window() {
   line += "|" + std::to_string(tlvr::gui_kit::WInfoScreen(tlvr::gui_kit::ScreenWidth)) + " " +
           std::to_string(tlvr::gui_kit::WInfoScreen(tlvr::gui_kit::ScreenHeight));
   windows_seen.push_back(line);
+  if (status_seen.empty())
+    for (int part = 1; part <= 2; ++part) status_seen.push_back(drv::status_text(part, main));
   if (const char* png = std::getenv("VANTOR_SCRIPT_PNG")) {
     drv::resize_window(main, 800, 600);
     // The whole window as it is shown (VANTOR_SCRIPT_GRAB), or its drawing.
@@ -75,6 +84,7 @@ void look_at_the_window() {
 int main(int argc, char** argv) {
   tlvr::gui_kit::WInitialise(argc, argv);
   drv::start();
+  if (std::getenv("VANTOR_SCRIPT_DOCS_CLOCK")) drv::fix_docs_clock();
   drv::user_step(look_at_the_window);
   if (std::getenv("VANTOR_SCRIPT_CLOSE")) {
     drv::user_step([] {

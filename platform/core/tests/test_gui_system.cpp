@@ -1,8 +1,11 @@
 // System services: programs started with an argument vector (arguments arrive
 // exactly, shell characters and blanks included), the process log, command
-// lines split into words, environment, directories and files.
+// lines split into words, environment, directories and files, and the date
+// and time now.
 #include <stdlib.h>  // setenv, unsetenv
 
+#include <array>
+#include <ctime>  // localtime_r
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,6 +142,38 @@ TEST_F(GuiSystem, FilesAreCopiedMeasuredDatedAndDeleted) {
   gk::IOsDeleteFile("x.pcr");
   EXPECT_FALSE(gk::IOsExists("x.pcr"));
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
+}
+
+// The date and time now: the system clock's, local, read between two looks
+// at that clock; those the driver fixes while it does, whatever the clock
+// says; the system clock's again after the driver starts anew.
+TEST_F(GuiSystem, TheDateAndTimeAreTheClocksUnlessTheDriverFixesThem) {
+  auto local_now = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::array<int, 6>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                              local.tm_hour,        local.tm_min,     local.tm_sec};
+  };
+  auto kit_now = [] {
+    std::array<int, 6> v{};
+    gk::IOsDate(v[0], v[1], v[2]);
+    gk::IOsTime(v[3], v[4], v[5]);
+    return v;
+  };
+  auto between_two_looks = [&] {
+    const std::array<int, 6> before = local_now();
+    const std::array<int, 6> seen = kit_now();
+    const std::array<int, 6> after = local_now();
+    return before <= seen && seen <= after;
+  };
+  EXPECT_TRUE(between_two_looks());
+  drv::fix_clock(2026, 1, 15, 10, 30, 5);
+  EXPECT_EQ(kit_now(), (std::array<int, 6>{2026, 1, 15, 10, 30, 5}));
+  drv::fix_clock(1999, 12, 31, 23, 59, 59);
+  EXPECT_EQ(kit_now(), (std::array<int, 6>{1999, 12, 31, 23, 59, 59}));
+  drv::start();
+  EXPECT_TRUE(between_two_looks()) << "a new session lets the clock run";
 }
 
 TEST_F(GuiSystem, MissingFilesSetTheFileAccessError) {

@@ -812,6 +812,21 @@ TEST_F(GuiItems, PopUpMenuCommandReachesTheProgram) {
   EXPECT_EQ(commands_seen, std::vector<int>{202});
 }
 
+// The time and date fields show the kit's clock: the one the driver fixes
+// while it does, so that a picture of the window is drawn alike on every run.
+TEST_F(GuiItems, TimeAndDateFieldsShowTheClockTheDriverFixes) {
+  std::array<rw::Status_Item, 3> status;
+  rw::set_status_item(status[0], rw::STATUS_TIME, 0.2f);
+  rw::set_status_item(status[1], rw::STATUS_DATE, 0.2f);
+  rw::set_status_item(status[2], rw::STATUS_TEXT, 0.6f, "Ready");
+  drv::fix_clock(2026, 1, 5, 9, 7, 30);
+  int window = rw::create_main_window("Vantor", {}, status, {}, 0.0f, 0.0f, 0.5f, 0.5f);
+  int core = rw::kit_window(window);
+  EXPECT_EQ(drv::status_text(1, core), " 9:07");
+  EXPECT_EQ(drv::status_text(2, core), "01-05-2026");
+  EXPECT_EQ(drv::status_text(3, core), "Ready");
+}
+
 TEST_F(GuiItems, StatusBarLayoutsReplaceEachOther) {
   std::array<rw::Status_Item, 6> status;
   rw::set_status_item(status[0], rw::STATUS_DATE, 0.1f);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
-
 #include "gkelvra.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
@@ -61,7 +59,7 @@ class Gkelvra_Test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("gkelvra_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+          ("gkelvra_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + tool_tests::scratch_tag());
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     start = fs::current_path();

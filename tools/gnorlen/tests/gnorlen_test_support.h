@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // getpid
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -43,7 +41,7 @@ class Gnorlen_Test : public testing::Test {
   void SetUp() override {
     keep = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("gnorlen_test_" + std::to_string(getpid()) + "_" +
+          ("gnorlen_test_" + tool_tests::scratch_tag() + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
-
 #include "gorvex.h"
 #include "tlvr_binary_records.h"
 #include "tlvr_gui_kit.h"
@@ -139,7 +137,7 @@ class Gorvex_Test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("gorvex_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+          ("gorvex_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + tool_tests::scratch_tag());
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     start = fs::current_path();

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // getpid
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -111,7 +109,7 @@ class Gquellin_Test : public testing::Test {
   void SetUp() override {
     keep = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("gquellin_test_" + std::to_string(getpid()) + "_" +
+          ("gquellin_test_" + tool_tests::scratch_tag() + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
-
 #include "quorin.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace quorin_test {
 
@@ -56,7 +55,7 @@ class Quorin_Test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("quorin_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+          ("quorin_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + tool_tests::scratch_tag());
     fs::remove_all(dir);
     fs::create_directories(dir / "home");
     start = fs::current_path();

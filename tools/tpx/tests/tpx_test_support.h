@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
-
 #include "tpx.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
@@ -65,7 +63,7 @@ class Tpx_Test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = fs::temp_directory_path() /
-           ("tpx_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+           ("tpx_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + tool_tests::scratch_tag());
     fs::remove_all(root);
     home = root / "home";
     dir = root / "work";

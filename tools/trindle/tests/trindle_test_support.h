@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
-
 #include "trindle.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tool_tests.h"
 
 namespace trindle_test {
 
@@ -55,7 +54,7 @@ class Trindle_Test : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() / ("trindle_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                                       std::to_string(::getpid()));
+                                       tool_tests::scratch_tag());
     fs::remove_all(dir);
     fs::create_directories(dir);
     start = fs::current_path();

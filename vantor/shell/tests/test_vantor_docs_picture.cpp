@@ -1,6 +1,7 @@
 // The picture of vantor's page in docs/: the program started on a column
 // file of ours (three peaks over a sloping background), the whole main
-// window as the scripted program draws it.
+// window as the scripted program draws it, its status bar with the date and
+// time of the pictures.
 #include <cmath>
 #include <sstream>
 
@@ -32,7 +33,11 @@ TEST(VantorDocs, DocsPicture) {
   write_file(dir.file("silicon.xy"), three_peaks());
   const std::string picture = drv::docs_picture_path("vantor", dir.path).string();
   const vantor_test::Run run = run_vantor(dir.path, {"silicon.xy"},
-                                          {"VANTOR=" + dir.path.string(), "VANTOR_SCRIPT_GRAB=1"}, picture);
+                                          {"VANTOR=" + dir.path.string(), "VANTOR_SCRIPT_GRAB=1",
+                                           "VANTOR_SCRIPT_DOCS_CLOCK=1"},
+                                          picture);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(drv::docs_picture_reads_back("vantor", dir.path));
+  EXPECT_EQ(run.store.at("status_1"), "01-15-2026");
+  EXPECT_EQ(run.store.at("status_2"), "10:30");
 }
