@@ -133,7 +133,7 @@ void dialog_box_dravik() {
       label("Number of points (Na*Nb*Nc)", 90),
       edit(d.grid, 90, 200),
       label("Wavelength (CW) / dtt1 (TOF)", 106),
-      edit(d.wavelength_text, 106, 40),
+      edit(d.wavelength_text, 106, 55),
       radio("Short output", true, 10, 95),
       radio("Long output", false, 110, 95),
       radio("No ouput of intermediate calculations", false, 210, 180),

@@ -150,7 +150,7 @@ bool get_hkl_generation_parameters() {
                         {.kind = rw::DI_EDIT, .text = adjustl(text), .x = x, .y = y, .width = width, .font = font});
   };
   label(1, "TITLE :", 10, 10);
-  edit(2, trimmed(h.hkl_title), 35, 10, 100);
+  edit(2, trimmed(h.hkl_title), 45, 10, 100);
   static const std::array<const char*, 6> cell_labels{"a (A):",       "b (A):",       "c (A):",
                                                       "alpha (deg):", "beta (deg) :", "gamma (deg):"};
   for (int i = 0; i < 6; ++i) {
@@ -158,16 +158,16 @@ bool get_hkl_generation_parameters() {
     const int y = 32 + 11 * (i % 3);
     label(3 + 2 * i, cell_labels[static_cast<std::size_t>(i)], angle ? 100 : 10, y);
     edit(4 + 2 * i, fio::fmt(angle ? "(F10.3)" : "(F10.5)", h.hkl_cell[static_cast<std::size_t>(i)]),
-         angle ? 150 : 35, y, 50);
+         angle ? 155 : 45, y, 50);
   }
   label(15, "Enter wavelength (A):", 10, 76);
-  edit(16, fio::fmt("(F10.5)", h.hkl_wavelength), 85, 76, 50);
+  edit(16, fio::fmt("(F10.5)", h.hkl_wavelength), 95, 76, 50);
   label(17, "2Theta_min (deg):", 10, 87);
-  edit(18, transf_variable_text_formate(h.hkl_two_theta_min), 85, 87, 50);
+  edit(18, transf_variable_text_formate(h.hkl_two_theta_min), 95, 87, 50);
   label(19, "2Theta_max (deg):", 10, 98);
-  edit(20, transf_variable_text_formate(h.hkl_two_theta_max), 85, 98, 50);
+  edit(20, transf_variable_text_formate(h.hkl_two_theta_max), 95, 98, 50);
   label(21, "Space group:", 10, 109);
-  rw::set_dialog_item(items[21], {.kind = rw::DI_LIST, .value = h.hkl_spg_number, .x = 85, .y = 109, .width = 100,
+  rw::set_dialog_item(items[21], {.kind = rw::DI_LIST, .value = h.hkl_spg_number, .x = 95, .y = 109, .width = 100,
                                   .height = 100, .entries = entries, .font = font});
   rw::set_dialog_item(items[22], {.kind = rw::DI_OK, .label = "OK", .x = 66, .y = 214, .width = 30});
   rw::set_dialog_item(items[23], {.kind = rw::DI_CANCEL, .label = "Cancel", .x = 133, .y = 214, .width = 30});

@@ -33,22 +33,24 @@ std::string cut(std::string text, std::size_t length) {
   return text;
 }
 
-// A row of scroll bar: its label, the bar (positions 0 to `max`) and the
-// text of its value, at item `first` (from 0) of the array.
+// A row of scroll bar: its label, `label_width` units wide, the bar
+// (positions 0 to `max`) beside it and the text of its value, at item
+// `first` (from 0) of the array.
 template <std::size_t N>
 void scroll_row(std::array<rw::Dialog_t, N>& items, int first, const std::string& label, int value, int max, int y,
-                std::size_t value_length) {
+                std::size_t value_length, int label_width = 90) {
   const auto k = static_cast<std::size_t>(first);
-  rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = label, .x = 5, .y = y, .width = 90});
+  const int bar = 5 + label_width;
+  rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = label, .x = 5, .y = y, .width = label_width});
   rw::set_dialog_item(items[k + 1],
-                      {.kind = rw::DI_HSCROLL, .value = value, .x = 95, .y = y, .width = 50, .min = 0, .max = max,
+                      {.kind = rw::DI_HSCROLL, .value = value, .x = bar, .y = y, .width = 50, .min = 0, .max = max,
                        .step = 1, .change = [&items, bar = first + 2](int dialog, rw::Dialog_t&) {
                          horiz_scroll_proc(dialog, items, bar);
                        }});
   rw::set_dialog_item(items[k + 2],
                       {.kind = rw::DI_STATIC,
                        .label = cut(trimmed(transf_variable_text_formate(static_cast<float>(value))), value_length),
-                       .x = 150, .y = y, .width = 30});
+                       .x = bar + 55, .y = y, .width = 30});
 }
 
 const char* yes_no(bool flag) { return flag ? "yes" : "no "; }
@@ -141,14 +143,17 @@ void dialog_box_frame_features() {
 
 void dialog_box_graduations() {
   std::array<rw::Dialog_t, 14> items;
-  scroll_row(items, 0, "Number of major X intervals:", vp.grad_auto_X ? 0 : vp.grad_X.nb, 10, 10, 16);
-  scroll_row(items, 3, "Number of major Y intervals:", vp.grad_auto_Y ? 0 : vp.grad_Y.nb, 10, 21, 16);
-  scroll_row(items, 6, "Number of minor X intervals:", vp.X_tics_number, 10, 32, 16);
-  scroll_row(items, 9, "Number of minor Y intervals:", vp.Y_tics_number, 10, 43, 16);
-  rw::set_dialog_item(items[12], closing(rw::DI_OK, 25, 65));
-  rw::set_dialog_item(items[13], closing(rw::DI_CANCEL, 75, 65));
+  // The labels are wider than the frame features' ones: the bars stand
+  // further right, with room for a dialog font of wider letters.
+  constexpr int label_width = 115;
+  scroll_row(items, 0, "Number of major X intervals:", vp.grad_auto_X ? 0 : vp.grad_X.nb, 10, 10, 16, label_width);
+  scroll_row(items, 3, "Number of major Y intervals:", vp.grad_auto_Y ? 0 : vp.grad_Y.nb, 10, 21, 16, label_width);
+  scroll_row(items, 6, "Number of minor X intervals:", vp.X_tics_number, 10, 32, 16, label_width);
+  scroll_row(items, 9, "Number of minor Y intervals:", vp.Y_tics_number, 10, 43, 16, label_width);
+  rw::set_dialog_item(items[12], closing(rw::DI_OK, 40, 65));
+  rw::set_dialog_item(items[13], closing(rw::DI_CANCEL, 100, 65));
   const int code = show_dialog(items, "Select numbers of X and Y graduations:", menu_module().fenetre_principale,
-                               0.3f, 0.3f, 180);
+                               0.3f, 0.3f, 210);
   if (code == rw::IDOK) {
     vp.grad_X.nb = items[1].value;
     vp.grad_Y.nb = items[4].value;

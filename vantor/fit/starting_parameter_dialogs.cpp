@@ -34,6 +34,15 @@ using tlvr::at1;
 
 enum class Outcome { fit, cancel, load_irf, add_peaks };
 
+// The columns of the rows of labelled boxes, dialog units: where a label
+// stands, its box (wide enough for a number of thirteen figures) and the
+// box's check, from the label. The box stands clear of the widest label
+// by some letters, so that a dialog font of wider letters fits too.
+constexpr int column_x[3] = {10, 155, 300};
+constexpr int box_from_label = 72;
+constexpr int box_width = 60;
+constexpr int check_from_label = 134;
+
 // The items of a dialog as they are made, each placed at x, y in dialog
 // units; every maker returns the item's number.
 struct Items {
@@ -43,10 +52,10 @@ struct Items {
     rw::set_dialog_item(list.back(), std::move(item));
     return static_cast<int>(list.size()) - 1;
   }
-  int label(const std::string& text, int x, int y, int width = 60) {
+  int label(const std::string& text, int x, int y, int width = 70) {
     return add({.kind = rw::DI_STATIC, .label = text, .x = x, .y = y, .width = width, .height = 10});
   }
-  int box(float value, int x, int y, int width = 50) {
+  int box(float value, int x, int y, int width = box_width) {
     return add({.kind = rw::DI_EDIT, .text = field_value(value), .x = x, .y = y, .width = width});
   }
   int box(int value, int x, int y, int width) {
@@ -55,8 +64,8 @@ struct Items {
   int check(bool on, int x, int y) {
     return add({.kind = rw::DI_CHECK, .value = on ? 1 : 0, .x = x, .y = y, .width = 10});
   }
-  int radio(const std::string& text, bool on, int x, int y) {
-    return add({.kind = rw::DI_RADIO, .label = text, .value = on ? 1 : 0, .x = x, .y = y, .width = 90});
+  int radio(const std::string& text, bool on, int x, int y, int width) {
+    return add({.kind = rw::DI_RADIO, .label = text, .value = on ? 1 : 0, .x = x, .y = y, .width = width});
   }
   // OK, Cancel and the two push buttons that end the dialog with their
   // outcome (set by show()).
@@ -170,17 +179,17 @@ struct Common_Items {
 };
 
 void range_row(Items& it, Common_Items& c, float lo, float hi) {
-  it.label("Xmin:", 10, 5);
-  c.lo = it.box(lo, 70, 5);
-  it.label("Xmax:", 145, 5);
-  c.hi = it.box(hi, 205, 5);
+  it.label("Xmin:", column_x[0], 5);
+  c.lo = it.box(lo, column_x[0] + box_from_label, 5);
+  it.label("Xmax:", column_x[1], 5);
+  c.hi = it.box(hi, column_x[1] + box_from_label, 5);
 }
 
-// A parameter: its label at x, its box at x + 60, its check at x + 115.
+// A parameter: its label at x, its box and its check after it.
 std::pair<int, int> parameter_row(Items& it, const char* label, float value, bool ticked, int x, int y) {
   it.label(label, x, y);
-  const int box = it.box(value, x + 60, y);
-  return {box, it.check(ticked, x + 115, y)};
+  const int box = it.box(value, x + box_from_label, y);
+  return {box, it.check(ticked, x + check_from_label, y)};
 }
 
 // The background heights, parameters `first` and `first` + 1; both checks
@@ -188,9 +197,9 @@ std::pair<int, int> parameter_row(Items& it, const char* label, float value, boo
 void background_row(Items& it, Common_Items& c, const lsq::Fit_Parameters_Type& p, int first) {
   const bool again = vp.quendo_again;
   std::tie(c.bg1, c.bg1_check) =
-      parameter_row(it, "Left background:", at1(p.pv, first), !again || at1(p.code, first) != 0, 10, 27);
-  std::tie(c.bg2, c.bg2_check) =
-      parameter_row(it, "Right background:", at1(p.pv, first + 1), !again || at1(p.code, first + 1) != 0, 145, 27);
+      parameter_row(it, "Left background:", at1(p.pv, first), !again || at1(p.code, first) != 0, column_x[0], 27);
+  std::tie(c.bg2, c.bg2_check) = parameter_row(it, "Right background:", at1(p.pv, first + 1),
+                                               !again || at1(p.code, first + 1) != 0, column_x[1], 27);
 }
 
 // The headings at y and a row per peak below, `per` values from index
@@ -209,12 +218,12 @@ int peak_rows(Items& it, Common_Items& c, const lsq::Fit_Parameters_Type& p, int
     it.check(true, 25, y);
     for (int col = 0; col < per; ++col) {
       it.box(at1(p.pv, j + col), 50 + 80 * col, y);
-      it.check(ticked(k, col) || at1(p.code, j + col) != 0, 105 + 80 * col, y);
+      it.check(ticked(k, col) || at1(p.code, j + col) != 0, 50 + box_width + 2 + 80 * col, y);
     }
   }
   y += 22;
   it.label("Number of cycles:", 10, y);
-  c.cycles = it.box(ncyc, 70, y, 20);
+  c.cycles = it.box(ncyc, column_x[0] + box_from_label, y, 20);
   return y;
 }
 
@@ -260,13 +269,13 @@ Cwl_Items cwl_items() {
   Items& it = d.items;
   it.list.reserve(static_cast<std::size_t>(10 * npeak + 55));
   range_row(it, d.common, f.Ang_init, f.Ang_fin);
-  it.label("lambda1 (\xC5):", 10, 16);
-  d.lambda1 = it.box(vp.alpha1, 70, 16);
-  it.label("lambda2 (\xC5):", 145, 16);
-  d.lambda2 = it.box(vp.alpha2, 205, 16);
-  it.label("I(Ka2)/I(Ka1) ratio:", 280, 16);
-  d.ratio = it.box(f.value(1), 340, 16);
-  d.ratio_check = it.check(f.flag(1) != 0, 395, 16);
+  it.label("lambda1 (\xC5):", column_x[0], 16);
+  d.lambda1 = it.box(vp.alpha1, column_x[0] + box_from_label, 16);
+  it.label("lambda2 (\xC5):", column_x[1], 16);
+  d.lambda2 = it.box(vp.alpha2, column_x[1] + box_from_label, 16);
+  it.label("I(Ka2)/I(Ka1) ratio:", column_x[2], 16);
+  d.ratio = it.box(f.value(1), column_x[2] + box_from_label, 16);
+  d.ratio_check = it.check(f.flag(1) != 0, column_x[2] + check_from_label, 16);
   background_row(it, d.common, f.cwl_params, 10);
   // The global parameters in their rows: label, parameter, x of the label,
   // y, and whether the check starts ticked whatever the code.
@@ -276,13 +285,14 @@ Cwl_Items cwl_items() {
     bool ticked;
   };
   const Global globals[] = {
-      {"Asymmetry (S_L):", 2, 10, 38, false}, {"Asymmetry (D_L):", 3, 145, 38, false},
-      {"U:", 4, 10, 49, false},
-      {"V:", 5, 145, 49, false},
-      {"W:", 6, 280, 49, !again && npeak >= 2 && vp.IRESO == 0},
-      {"Z:", 7, 10, 60, false},
-      {"Eta0:", 8, 10, 71, !again && vp.IRESO != -1 && vp.IRESO != 1},
-      {"X:", 9, 145, 71, false}};
+      {"Asymmetry (S_L):", 2, column_x[0], 38, false},
+      {"Asymmetry (D_L):", 3, column_x[1], 38, false},
+      {"U:", 4, column_x[0], 49, false},
+      {"V:", 5, column_x[1], 49, false},
+      {"W:", 6, column_x[2], 49, !again && npeak >= 2 && vp.IRESO == 0},
+      {"Z:", 7, column_x[0], 60, false},
+      {"Eta0:", 8, column_x[0], 71, !again && vp.IRESO != -1 && vp.IRESO != 1},
+      {"X:", 9, column_x[1], 71, false}};
   for (const Global& g : globals)
     std::tie(d.global[g.i - 1], d.global_check[g.i - 1]) =
         parameter_row(it, g.label, f.value(g.i), g.ticked || f.flag(g.i) != 0, g.x, g.y);
@@ -291,9 +301,9 @@ Cwl_Items cwl_items() {
   const int y = peak_rows(it, d.common, f.cwl_params, f.peak_index(1), 4, npeak,
                           {" Peak", " Position", " Intensity", " Shift FWHM", " Shift eta"}, 93,
                           [&](int, int col) { return !again && (col < 2 || (col == 2 && npeak == 1)); }, f.Ncyc);
-  d.no_output = it.radio("no .IRF/.IPC output file", !vp.create_IRF_file && !vp.create_IPC_file, 150, y);
-  d.irf_output = it.radio("Create .IRF file", vp.create_IRF_file, 240, y);
-  d.ipc_output = it.radio("Create .IPC file", vp.create_IPC_file && !vp.create_IRF_file, 330, y);
+  d.no_output = it.radio("no .IRF/.IPC output file", !vp.create_IRF_file && !vp.create_IPC_file, 150, y, 105);
+  d.irf_output = it.radio("Create .IRF file", vp.create_IRF_file, 260, y, 80);
+  d.ipc_output = it.radio("Create .IPC file", vp.create_IPC_file && !vp.create_IRF_file, 345, y, 80);
   it.buttons(y + 22);
   return d;
 }
@@ -403,15 +413,16 @@ Tof_Items tof_items() {
   Items& it = d.items;
   it.list.reserve(static_cast<std::size_t>(14 * npeak + 43));
   range_row(it, d.common, f.TOF_init, f.TOF_fin);
-  it.label("d to TOF coeff.:", 10, 16);
-  d.coefficient = it.box(f.d_to_tof, 70, 16);
+  it.label("d to TOF coeff.:", column_x[0], 16);
+  d.coefficient = it.box(f.d_to_tof, column_x[0] + box_from_label, 16);
   background_row(it, d.common, f.tof_params, 7);
   struct Global {
     const char* label;
     int x, y;
   };
-  const Global globals[6] = {{"Global-Alpha:", 10, 38}, {"Global-Beta:", 145, 38}, {"Sig_2:", 10, 49},
-                             {"Sig_1:", 145, 49},      {"Sig_0:", 280, 49},       {"Global_eta:", 10, 60}};
+  const Global globals[6] = {{"Global-Alpha:", column_x[0], 38}, {"Global-Beta:", column_x[1], 38},
+                             {"Sig_2:", column_x[0], 49},        {"Sig_1:", column_x[1], 49},
+                             {"Sig_0:", column_x[2], 49},        {"Global_eta:", column_x[0], 60}};
   for (int i = 1; i <= 6; ++i)
     std::tie(d.global[i - 1], d.global_check[i - 1]) =
         parameter_row(it, globals[i - 1].label, f.value(i), f.flag(i) != 0, globals[i - 1].x, globals[i - 1].y);
@@ -473,7 +484,7 @@ void cwl_dialog_box_quendo_parameters() {
     return;
   }
   while (true) {
-    const Outcome outcome = show(d.items, "Starting parameters for CWL data profile fitting procedure", 450);
+    const Outcome outcome = show(d.items, "Starting parameters for CWL data profile fitting procedure", 460);
     if (outcome == Outcome::fit) {
       Cwl_Reading r{cwl_fit, 0, 0, {}};
       // A box that does not read: the dialog again, nothing taken.
