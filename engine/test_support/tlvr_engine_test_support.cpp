@@ -30,14 +30,18 @@ namespace {
 // The unit of the control-file reader's debug listing.
 constexpr int debug_listing_unit = 111;
 
-// The run's units that a test may leave open.
-constexpr std::array<int, 26> run_units = {1,  2,  3,  4,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                           16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 29, 31, 32};
+// The run's units that a test may leave open, the annealing's scene and logs
+// (30, 95 to 97) among them.
+constexpr std::array<int, 30> run_units = {1,  2,  3,  4,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                           18, 19, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 95, 96, 97};
 
 void reset_engine_state() {
   for (int unit : run_units) fortran_io::close_unit(unit);
   fortran_io::close_unit(debug_listing_unit);
   fortran_io::init_err_fortran_io();
+  // A write that failed in an earlier test (a full disk made on purpose) is
+  // not reported by the next one's stop.
+  (void)fortran_io::take_failed_writes();
   Control_Code.clear();
   Data_Codes = {};
   Data_Extensions = {};
