@@ -6,11 +6,11 @@
 #include <cmath>     // isfinite
 #include <filesystem>
 #include <fstream>
-#include <utility>
 
 #include "sorvan.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
 
 namespace tlvr::sorvan {
 
@@ -203,31 +203,6 @@ bool ends_cif_loop(const std::string& line) {
                         t.starts_with("save_") || t.starts_with("global_") || t.starts_with("stop_"));
 }
 
-// The values of a CIF data line, each with its line: blank-separated words,
-// a quoted value whole without its quotes; a "#" that begins a word begins
-// a comment.
-void add_cif_values(const std::string& line, std::size_t line_number,
-                    std::vector<std::pair<std::string, std::size_t>>& values) {
-  std::size_t p = 0;
-  const auto blank = [&line](std::size_t q) { return q >= line.size() || line[q] == ' ' || line[q] == '\t'; };
-  while (p < line.size()) {
-    while (p < line.size() && blank(p)) ++p;
-    if (p >= line.size() || line[p] == '#') return;
-    std::size_t e = p;
-    if (line[p] == '\'' || line[p] == '"') {
-      const char quote = line[p];
-      e = p + 1;
-      while (e < line.size() && !(line[e] == quote && blank(e + 1))) ++e;
-      values.emplace_back(line.substr(p + 1, e - p - 1), line_number);
-      p = e + 1;
-      continue;
-    }
-    while (!blank(e)) ++e;
-    values.emplace_back(line.substr(p, e - p), line_number);
-    p = e;
-  }
-}
-
 template <class Number>
 bool whole_number(const std::string& text, Number& value) {
   const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
@@ -241,51 +216,49 @@ std::string unreadable_reflection(std::size_t line_number, const std::string& fi
          " cannot be read: " + string_utilities::printable_excerpt(trim(line), 60);
 }
 
-// The records of a reflection loop whose tags name its columns: h, k, l,
-// F squared and its sigma from their columns, a record across as many lines
-// as it takes, up to the end of the loop or a record 0 0 0. A record whose
-// values are not numbers, or that the loop ends before it is whole, refuses
-// the file with its line.
-Box_Message read_tagged_cif_records(const std::vector<std::string>& lines, const Cif_Loop_Start& loop,
-                                    const std::array<std::size_t, 5>& column, const std::string& file,
+// The tags of h, k, l, F squared and its sigma in a reflection loop.
+constexpr std::array<std::string_view, 5> reflection_tags{"_refln_index_h", "_refln_index_k", "_refln_index_l",
+                                                          "_refln_f_squared_meas", "_refln_f_squared_sigma"};
+
+// The records of a reflection loop whose tags name its columns, as the
+// library's CIF syntax cuts the file into values: h, k, l, F squared and its
+// sigma from their columns, a record across as many lines as it takes, up to
+// the end of the loop or a record 0 0 0. A record whose values are not
+// numbers, or that the loop ends before it is whole, refuses the file with
+// its line.
+Box_Message read_tagged_cif_records(const std::vector<std::string>& lines, const std::string& file,
                                     Observed_Reflections& obs) {
-  std::vector<std::pair<std::string, std::size_t>> values;
-  std::size_t used = 0;  // values already taken into records
-  const std::size_t width = loop.tags.size();
-  std::size_t i = loop.skip;
-  for (; i < lines.size() && !ends_cif_loop(lines[i]); ++i) {
-    add_cif_values(lines[i], i + 1, values);
-    for (; values.size() - used >= width; used += width) {
-      const auto value = [&](std::size_t c) -> const std::string& { return values[used + column[c]].first; };
-      Observed_Reflection r;
-      const std::size_t at = values[used].second;
-      if (!whole_number(value(0), r.h) || !whole_number(value(1), r.k) || !whole_number(value(2), r.l) ||
-          !whole_number(value(3), r.intensity) || !whole_number(value(4), r.sigma) ||
-          !std::isfinite(r.intensity) || !std::isfinite(r.sigma))
-        return error(unreadable_reflection(at, file, lines[at - 1]));
-      if (r.h == 0 && r.k == 0 && r.l == 0) return {};
-      obs.refl.push_back(r);
-    }
+  structure_files::Cif_Text text;
+  structure_files::read_cif_text(lines, 1, static_cast<int>(lines.size()), text);
+  const structure_files::Cif_Table* loop = text.find(reflection_tags[4]);
+  std::array<int, 5> column{};
+  for (std::size_t c = 0; c < reflection_tags.size(); ++c) column[c] = loop ? loop->column(reflection_tags[c]) : 0;
+  if (!loop || std::ranges::find(column, 0) != column.end())
+    return error("The CIF file " + file + " has no loop of reflections with _refln_F_squared_sigma");
+  const std::size_t rows = loop->complete_rows();
+  for (std::size_t row = 1; row <= rows; ++row) {
+    const auto value = [&](std::size_t c) -> const std::string& { return loop->value(row, column[c]).text; };
+    Observed_Reflection r;
+    const int at = loop->value(row, 1).line;
+    if (!whole_number(value(0), r.h) || !whole_number(value(1), r.k) || !whole_number(value(2), r.l) ||
+        !whole_number(value(3), r.intensity) || !whole_number(value(4), r.sigma) || !std::isfinite(r.intensity) ||
+        !std::isfinite(r.sigma))
+      return error(unreadable_reflection(static_cast<std::size_t>(at), file, lines[static_cast<std::size_t>(at) - 1]));
+    if (r.h == 0 && r.k == 0 && r.l == 0) return {};
+    obs.refl.push_back(r);
   }
-  if (used < values.size()) {
-    const std::size_t at = values[used].second;
+  if (rows * loop->names.size() < loop->values.size()) {
+    const int at = loop->values[rows * loop->names.size()].line;
     return error("The reflection of line " + std::to_string(at) + " of the file " + file +
-                 " is cut short: the loop has " + std::to_string(width) + " items a reflection");
+                 " is cut short: the loop has " + std::to_string(loop->names.size()) + " items a reflection");
   }
   return {};
 }
 
-// The columns of h, k, l, F squared and its sigma among a loop's tags; false
-// when a tag is missing.
-bool named_columns(const std::vector<std::string>& tags, std::array<std::size_t, 5>& column) {
-  static const std::array<std::string_view, 5> wanted{"_refln_index_h", "_refln_index_k", "_refln_index_l",
-                                                      "_refln_f_squared_meas", "_refln_f_squared_sigma"};
-  for (std::size_t c = 0; c < wanted.size(); ++c) {
-    const auto found = std::find(tags.begin(), tags.end(), wanted[c]);
-    if (found == tags.end()) return false;
-    column[c] = static_cast<std::size_t>(found - tags.begin());
-  }
-  return true;
+// Whether a loop's tags name h, k, l, F squared and its sigma.
+bool names_its_columns(const std::vector<std::string>& tags) {
+  return std::ranges::all_of(reflection_tags,
+                             [&tags](std::string_view t) { return std::ranges::find(tags, t) != tags.end(); });
 }
 
 }  // namespace
@@ -334,9 +307,8 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
     // A loop whose tags name h, k, l, F squared and sigma is read by them,
     // as CIF readers do; a loop that does not name them keeps the fixed
     // columns.
-    std::array<std::size_t, 5> column{};
-    if (named_columns(s.tags, column)) {
-      Box_Message m = read_tagged_cif_records(lines, s, column, name, obs);
+    if (names_its_columns(s.tags)) {
+      Box_Message m = read_tagged_cif_records(lines, name, obs);
       for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
       return m;
     }
