@@ -36,14 +36,7 @@ const std::string two_phase_pcr = R"(Silicon with an aluminium phase whose peaks
 !   Background coefficients/codes  (Polynomial of 6th degree)
    120.000      0.000      0.000      0.000      0.000      0.000
       0.00       0.00       0.00       0.00       0.00       0.00
-Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+)" + silicon_atoms + R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale1}       0.40000   0.00000   0.00000   0.00000   0.00000       0
     {c_scale1}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
