@@ -33,7 +33,9 @@ using tlvr::text::trimmed;
 // ---------------------------------------------------------------------------
 // Kinds of scattering variable.
 
-enum class Kind { angle, time_of_flight, integrated, general, unknown };
+// A reciprocal kind is a profile read in d, Q or s, as the program's own
+// exports of converted profiles name it.
+enum class Kind { angle, time_of_flight, integrated, general, reciprocal, unknown };
 
 bool is_general(std::string_view name) {
   static const std::array<std::string_view, 6> general{"Lambda", "Energy", "Temperature",
@@ -46,6 +48,7 @@ Kind kind_of(std::string_view var) {
   if (var == "TOF") return Kind::time_of_flight;
   if (var == "mono") return Kind::integrated;
   if (is_general(var)) return Kind::general;
+  if (var == "d-space" || var == "q-space" || var == "s-space") return Kind::reciprocal;
   return Kind::unknown;
 }
 
@@ -249,12 +252,20 @@ bool ask_constants(Powder_Pattern_Type& p, std::string_view file, bool wavelengt
   return ok;
 }
 
-std::string refusal(std::string_view present, Kind present_kind, Kind kind) {
+std::string refusal(std::string_view present, Kind present_kind, Kind kind, std::string_view var) {
   const std::string p(present);
   auto two = [](std::string_view a, std::string_view b) { return std::string(a) + line_break + std::string(b); };
   const char* merge_vars = "It is not possible to merge different scattering variables";
   const char* merge_spaces = "It is not possible to merge different x-spaces";
   const char* not_permitted = "conversion of xspace is not permitted";
+  if (kind == Kind::reciprocal) {
+    // A profile read in d, Q or s has no angle or time of flight to go back
+    // to: it joins only the reciprocal spaces.
+    const std::string first = "Present space: " + std::string(p == "mono" ? "Integrated Intensity" : p) +
+                              ", file in " + std::string(var) + ",";
+    if (present_kind == Kind::general) return two(first, merge_spaces);
+    return two(first, p == "mono" ? not_permitted : merge_vars);
+  }
   if (present_kind == Kind::general) {
     switch (kind) {
       case Kind::angle: return two("Present space: " + p + ", file in 2Theta,", merge_spaces);
@@ -441,14 +452,30 @@ void Check_Xspace_NewProfile(Powder_Pattern_Type& pattern, Profile_Type& profile
   const Kind present_kind = is_general(present) ? Kind::general : kind_of(present);
   const bool accept = (present == "2theta" && kind == Kind::angle) ||
                       (present == "TOF" && kind == Kind::time_of_flight) ||
-                      (present_kind == Kind::general && var == present);
+                      (present_kind == Kind::general && var == present) ||
+                      (kind == Kind::reciprocal && var == present);
   if (accept) {
     error_flag = 0;
     message = "noerror";
     return;
   }
+  if (reciprocal_space && kind == Kind::reciprocal) {
+    // From one reciprocal space into another: no constant is needed.
+    if (var == "q-space" && present == "s-space") {
+      Conv_Q_to_S(pattern, profile);
+    } else if (var == "s-space" && present == "q-space") {
+      Conv_S_to_Q(pattern, profile);
+    } else {
+      if (var == "q-space") Conv_Q_to_D(pattern, profile);
+      if (var == "s-space") Conv_S_to_D(pattern, profile);
+      if (present == "q-space") Conv_D_to_Q(pattern, profile);
+      if (present == "s-space") Conv_D_to_S(pattern, profile);
+    }
+    error_flag = 0;
+    return;
+  }
   if (!reciprocal_space || (kind != Kind::angle && kind != Kind::time_of_flight)) {
-    message = refusal(present, present_kind, kind);
+    message = refusal(present, present_kind, kind, var);
     return;
   }
   // Into d, Q or s: the wavelength or dtt1/dtt2 must be usable first.

@@ -44,7 +44,9 @@ inline constexpr float dtt2_negligible = 1.0e-6f;
 // 0 with the message untouched when it was converted into the present d, Q
 // or s space (after asking for an unusable wavelength or dtt1/dtt2), -1 and
 // the reason when it is refused or the user cancelled. The caller drops a
-// refused profile and shows the message.
+// refused profile and shows the message. A profile read in d, Q or s (an
+// export of a converted profile names its space so) joins the reciprocal
+// spaces only, converted between them.
 void Check_Xspace_NewProfile(Powder_Pattern_Type& pattern, Profile_Type& profile, int& error_flag,
                              std::string& message);
 // The loaders' form: the records of slot `slot`; refused is true for -1.

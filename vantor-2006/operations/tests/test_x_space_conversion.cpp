@@ -82,8 +82,17 @@ TEST_F(XspaceNew, OneTableOverThePresentSpaceAndTheNewKind) {
       {"Temperature", "Time", -1, "Present Space: Temperature, file type General Abcisa \n" + merge_spaces},
       {"Temperature", "2theta", -1, "Present space: Temperature, file in 2Theta,\n" + merge_spaces},
       {"Temperature", "mono", -1, "Present Space: Temperature, file type Integrated Intensity \n" + merge_spaces},
-      {"2theta", "d-space", -1, "Unknown scattering variable: d-space"},
-      {"----", "d-space", -1, "Unknown scattering variable: d-space"},
+      // A profile read in d, Q or s (the program's own exports) has no angle
+      // or time of flight to go back to.
+      {"2theta", "d-space", -1, "Present space: 2theta, file in d-space,\n" + merge_vars},
+      {"TOF", "q-space", -1, "Present space: TOF, file in q-space,\n" + merge_vars},
+      {"mono", "s-space", -1,
+       "Present space: Integrated Intensity, file in s-space,\nconversion of xspace is not permitted"},
+      {"Energy", "d-space", -1, "Present space: Energy, file in d-space,\n" + merge_spaces},
+      {"d-space", "d-space", 0, "noerror"},
+      {"q-space", "q-space", 0, "noerror"},
+      {"2theta", "d-spacing", -1, "Unknown scattering variable: d-spacing"},
+      {"----", "Q", -1, "Unknown scattering variable: Q"},
       {"Strange", "2theta", -1, "Vantor in unknown X-space "},
   };
   for (const auto& c : cases) {
@@ -100,7 +109,7 @@ TEST_F(XspaceNew, OneTableOverThePresentSpaceAndTheNewKind) {
 }
 
 TEST_F(XspaceNew, TheFirstProfileSetsThePresentSpaceWithItsMenuMarks) {
-  for (const std::string var : {"2theta", "TOF", "mono", "Distance"}) {
+  for (const std::string var : {"2theta", "TOF", "mono", "Distance", "d-space", "q-space", "s-space"}) {
     SCOPED_TRACE(var);
     nperfiles = 0;
     Plot_State.PresentXspace = "----";
@@ -154,6 +163,41 @@ TEST_F(XspaceNew, AnAngleProfileIntoDSpaceAsksForAMissingWavelength) {
   Plot_State.PresentXspace = "q-space";
   ASSERT_EQ(load("q.dat", "2theta", {30.0f}, 1.54f), 0);
   EXPECT_NEAR(Profile_Pattern(2).x[0], 2.0 * pi / bragg_d(30.0, 1.54), 1e-5);
+}
+
+// A profile read in one reciprocal space joins another converted, without
+// asking for any constant: its points in the present space, ascending.
+TEST_F(XspaceNew, AReciprocalProfileIntoAnotherReciprocalSpace) {
+  struct Case {
+    std::string present, var;
+    std::vector<float> x;  // as read
+    std::vector<double> expected;
+  };
+  const double d1 = 1.25, d2 = 2.5;  // the d values of every case
+  const auto q = [](double d) { return static_cast<float>(2.0 * pi / d); };
+  const auto s = [](double d) { return static_cast<float>(1.0 / d); };
+  const std::vector<Case> cases{
+      {"d-space", "q-space", {q(d2), q(d1)}, {d1, d2}},
+      {"d-space", "s-space", {s(d2), s(d1)}, {d1, d2}},
+      {"q-space", "d-space", {1.25f, 2.5f}, {2.0 * pi / d2, 2.0 * pi / d1}},
+      {"q-space", "s-space", {s(d2), s(d1)}, {2.0 * pi / d2, 2.0 * pi / d1}},
+      {"s-space", "q-space", {q(d2), q(d1)}, {1.0 / d2, 1.0 / d1}},
+      {"s-space", "d-space", {1.25f, 2.5f}, {1.0 / d2, 1.0 / d1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.present + " <- " + c.var);
+    nperfiles = 0;
+    Plot_State.PresentXspace = c.present;
+    std::string message = "unset";
+    ASSERT_EQ(load("r.xys", c.var, c.x, 0.0f, 0.0f, &message), 0) << message;
+    EXPECT_TRUE(drv::prompts().empty()) << "no constant is asked for";
+    const auto& p = Profile_Pattern(1);
+    ASSERT_EQ(p.npoints, 2);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(p.x[i], c.expected[i], 2e-6 * c.expected[i]) << i;
+    EXPECT_FLOAT_EQ(p.x_min, p.x[0]);
+    EXPECT_FLOAT_EQ(p.x_max, p.x[1]);
+    EXPECT_EQ(Plot_State.PresentXspace, c.present);
+  }
 }
 
 TEST_F(XspaceNew, ATimeOfFlightProfileIntoDSpace) {

@@ -9,6 +9,7 @@
 
 #include "plot_state.h"
 #include "file_commands.h"
+#include "pattern_loading.h"
 #include "profile_list.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
@@ -241,6 +242,103 @@ TEST_F(Exports, AConvertedProfileReadsBackWithEveryPointAndNamesItsQuantity) {
       ASSERT_EQ(back.sigma[i], deviation * deviation) << lines[6 + i];
     }
   }
+}
+
+// An XY export in each x-space opened again by the program, as a new user
+// opens it: the profile comes back in the space its file names, with every
+// abscissa, intensity and deviation as they were.
+TEST_F(Exports, EveryExportReopensInItsOwnSpaceWithEveryPoint) {
+  struct Case {
+    std::string read_in, space;
+  };
+  for (const Case& c : {Case{"2theta", "2theta"}, Case{"TOF", "TOF"}, Case{"2theta", "d-space"},
+                        Case{"2theta", "q-space"}, Case{"2theta", "s-space"}, Case{"TOF", "d-space"},
+                        Case{"TOF", "q-space"}}) {
+    SCOPED_TRACE(c.read_in + " shown in " + c.space);
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    const bool tof = c.read_in == "TOF";
+    const int slot = tof ? add_profile("flight", 3001, 5000.0f, 10.3f, 4321.5f, true, 12.25f)
+                         : add_profile("angle", 3001, 5.0f, 0.02f, 1234.567f, true, 57.999f);
+    auto& p = Profile_Pattern(slot);
+    p.scattering_variable = c.read_in;
+    p.conversion[0] = tof ? 7012.5f : 1.5406f;
+    p.conversion[1] = tof ? -1.75f : 0.0f;
+    for (std::size_t i = 0; i < p.sigma.size(); ++i) p.sigma[i] = p.y[i] * 1.0123f;
+    Set_Xspace(c.read_in);
+    if (c.space != c.read_in) {
+      int flag = 1;
+      std::string message;
+      Change_Xspace(c.space, flag, message);
+      ASSERT_EQ(flag, 0) << message;
+    }
+    const Powder_Pattern_Type before = p;
+    answer_xys(p.x.front(), p.x.back(), 0.0f, 0.0f);
+    const fs::path file = work / (c.read_in + "_in_" + c.space + ".xys");
+    drv::answer_file("Export Pattern File", file.string());
+    Export_Xys_File();
+
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    Open_Pattern_Files(file.string());
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    EXPECT_EQ(Plot_State.PresentXspace, c.space);
+    const auto& back = Profile_Pattern(1);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(back.scattering_variable)), c.space);
+    ASSERT_EQ(back.npoints, before.npoints);
+    for (int i = 0; i < before.npoints; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      ASSERT_EQ(back.x[k], before.x[k]) << i;
+      ASSERT_EQ(back.y[k], before.y[k]) << i;
+      const float deviation = std::sqrt(before.sigma[k]);
+      ASSERT_EQ(back.sigma[k], deviation * deviation) << i;
+    }
+  }
+}
+
+// Reopened beside profiles already shown: into the same space taken as it
+// is, into another reciprocal space converted, into 2theta refused with the
+// reason and the profiles shown kept.
+TEST_F(Exports, AnExportJoinsTheReciprocalSpacesOnly) {
+  const auto exported = [&](const std::string& space) {
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    auto& p = Profile_Pattern(add_profile("angle", 201, 20.0f, 0.25f, 800.0f));
+    p.conversion[0] = 1.5406f;
+    Set_Xspace("2theta");
+    int flag = 1;
+    std::string message;
+    Change_Xspace(space, flag, message);
+    answer_xys(p.x.front(), p.x.back(), 0.0f, 0.0f);
+    const fs::path file = work / (space + ".xys");
+    drv::answer_file("Export Pattern File", file.string());
+    Export_Xys_File();
+    return file;
+  };
+  const fs::path d = exported("d-space"), q = exported("q-space");
+  Reset_All();
+  Plot_State.PresentXspace = "----";
+  Open_Pattern_Files(d.string());
+  Open_Pattern_Files(d.string());
+  Open_Pattern_Files(q.string());
+  ASSERT_EQ(nperfiles, 3);
+  EXPECT_EQ(Plot_State.PresentXspace, "d-space");
+  for (int i = 0; i < 201; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_EQ(Profile_Pattern(2).x[k], Profile_Pattern(1).x[k]) << i;
+    EXPECT_NEAR(Profile_Pattern(3).x[k], Profile_Pattern(1).x[k], 2e-6f * Profile_Pattern(1).x[k]) << i;
+    EXPECT_EQ(Profile_Pattern(3).y[k], Profile_Pattern(1).y[k]) << i;
+  }
+
+  Reset_All();
+  Plot_State.PresentXspace = "----";
+  add_profile("shown", 12, 10.0f, 1.0f, 50.0f);
+  Set_Xspace("2theta");
+  Open_Pattern_Files(d.string());
+  EXPECT_EQ(nperfiles, 1);
+  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+  EXPECT_EQ(box_messages("Error Message").back(),
+            "Present space: 2theta, file in d-space,\nIt is not possible to merge different scattering variables");
 }
 
 TEST_F(Exports, ARawProfileHasTheCountingStatisticsAsSigma) {
