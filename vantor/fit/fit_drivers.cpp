@@ -46,11 +46,11 @@ void open_cwl_result_files(const std::string& code) {
   Fit_Result_Files& r = quendo_files;
   r = Fit_Result_Files{};
   r.code = code;
-  r.ref_name = code + "_PF.REF";
+  r.ref_name = code + std::string(refined_parameters_suffix);
   r.irf_name = code + "_PF.IRF";
   r.ipc_name = code + "_PF.IPC";
   r.rst_name = code + "_PF.RST";
-  r.out_name = code + "_PF.OUT";
+  r.out_name = code + std::string(listing_suffix);
   r.ref_open = true;
   if (vp.create_IRF_file || cwl_fit.IRF == 1) {
     r.irf_open = true;
@@ -204,7 +204,7 @@ void name_data_file(const std::string& code, bool pending) {
   if (vp.file_type.XRF) {
     // The fit profile names its data file on line 2 and the format on line
     // 3, each after the first ":".
-    const std::string xrf = code + "_PF.XRF";
+    const std::string xrf = result_file_to_read(code, profile_table_suffix);
     std::ifstream in(xrf);
     std::string l1, l2, l3;
     int format = 0;

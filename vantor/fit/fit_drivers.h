@@ -44,7 +44,7 @@ void allocation_failure();
 // The pattern the fit works on: the current one, else the first.
 int fitted_pattern();
 // Names the data file of the fit (fit_file_name, fit_file_format): with a
-// fit profile on display from lines 2 and 3 of code + "_PF.XRF", else from
+// fit profile on display from lines 2 and 3 of code + "_PF.xrf", else from
 // the shown pattern's record unless (with `pending`) a file chosen in the
 // file dialog waits. `pending` marks the constant-wavelength fit, for which
 // a pattern converted from a raw file names that raw file and its format.

@@ -3,7 +3,9 @@
 #include "fit_results.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -248,6 +250,21 @@ std::string name_stem(const std::string& name) {
   return name.substr(0, dot);
 }
 
+std::string listed_stem() {
+  const std::string& code = quendo_files.code;
+  const std::size_t slash = code.find_last_of("/\\");
+  return slash == std::string::npos ? code : code.substr(slash + 1);
+}
+
+std::string result_file_to_read(const std::string& stem, std::string_view suffix) {
+  const std::string written = stem + std::string(suffix);
+  std::string older = stem;
+  for (const char ch : suffix) older += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::error_code ec;
+  if (!std::filesystem::exists(written, ec) && std::filesystem::exists(older, ec)) return older;
+  return written;
+}
+
 void add_record(std::string& block, const std::string& line) {
   block += line;
   block += '\n';
@@ -328,7 +345,7 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
       << "\n";
   }
   o << fio::fmt("(A,G14.6)", "!  Chi2 = ", chi2) << "\n";
-  write_replaced(code + "_PF.new", o.str());
+  write_replaced(code + std::string(refined_input_suffix), o.str());
 
   // The profile table.
   float ymin = 1.0e9f, ymax = -1.0e9f;
@@ -358,7 +375,7 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
       t << fio::fmt("(F10.4,4F10.2)", xi, yo, yc, yo - yc + off, cw::backa_cwl(xi)) << "\n";
     }
   }
-  write_replaced(code + "_PF.XRF", t.str());
+  write_replaced(code + std::string(profile_table_suffix), t.str());
 }
 
 void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
@@ -479,13 +496,16 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
     }
   }
 
-  const std::string stem = name_stem(trimmed(vp.fichier_reduit));
+  const std::string stem = listed_stem();
   show("");
   show(" Output files:");
-  show("    . " + stem + "_PF.new:  input file with refined parameters ");
-  show("    . " + stem + "_PF.out:  summary of the fitting procedure");
-  show("    . " + stem + "_PF.ref:  refined profile parameters (positions, intensities, H ... and sigmas)");
-  show("    . " + stem + "_PF.xrf:  calculated and observed profiles");
+  const auto listed = [&stem](std::string_view suffix, const std::string& what) {
+    show("    . " + stem + std::string(suffix) + ":  " + what);
+  };
+  listed(refined_input_suffix, "input file with refined parameters ");
+  listed(listing_suffix, "summary of the fitting procedure");
+  listed(refined_parameters_suffix, "refined profile parameters (positions, intensities, H ... and sigmas)");
+  listed(profile_table_suffix, "calculated and observed profiles");
   if (vp.create_IRF_file)
     show("    . " + stem + "_PF.IRF:  instrumental resolution file");
   else if (vp.create_IPC_file)

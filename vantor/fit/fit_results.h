@@ -4,15 +4,30 @@
 // job (REF, IRF, IPC, RST) and appends each whole at the end of the job:
 // nothing already in a file is removed, a repeated job adds a complete block
 // of its own, and a write that fails is told in a box naming the file. The
-// refined input (_PF.new) and the profile tables (_PF.XRF, _TOF.prf) are
+// refined input (_PF.new) and the profile tables (_PF.xrf, _TOF.prf) are
 // replaced, each written in one go.
 #pragma once
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
+
+// The suffixes of a job's result files after its stem, the names its result
+// window lists (a file system that tells case apart finds them so).
+inline constexpr std::string_view listing_suffix = "_PF.out";
+inline constexpr std::string_view refined_parameters_suffix = "_PF.ref";
+inline constexpr std::string_view profile_table_suffix = "_PF.xrf";
+inline constexpr std::string_view refined_input_suffix = "_PF.new";
+inline constexpr std::string_view tof_profile_suffix = "_TOF.prf";
+// The stem of the running job's files without its folder, as its result
+// window lists them.
+std::string listed_stem();
+// A result file of the stem to read: the name a job writes, or, when only
+// that one exists, the name of an older job's file (its suffix upper-cased).
+std::string result_file_to_read(const std::string& stem, std::string_view suffix);
 
 // The appended files of the running job and what it adds to them.
 struct Fit_Result_Files {

@@ -288,7 +288,7 @@ void cwl_quendo_procedure(const std::string& option) {
       return;
     }
     // The profile table the last fit wrote.
-    show_fit_profile(quendo_files.code + "_PF.XRF", 100);
+    show_fit_profile(quendo_files.code + std::string(profile_table_suffix), 100);
     return;
   }
 
@@ -357,7 +357,7 @@ void tof_quendo_procedure() {
       return;
     }
     // The profile file the last fit wrote, under the name it was written.
-    show_fit_profile(quendo_files.code + "_TOF.prf", 101);
+    show_fit_profile(quendo_files.code + std::string(tof_profile_suffix), 101);
     return;
   }
 

@@ -70,8 +70,8 @@ int tof_profile_fitting(int& outcome) {
   Fit_Result_Files& r = quendo_files;
   r = Fit_Result_Files{};
   r.code = code;
-  r.ref_name = code + "_PF.REF";
-  r.out_name = code + "_PF.OUT";
+  r.ref_name = code + std::string(refined_parameters_suffix);
+  r.out_name = code + std::string(listing_suffix);
   r.ref_open = true;
 
   fio::Unit_Redirect out(listing_unit);

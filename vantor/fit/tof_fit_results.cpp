@@ -67,7 +67,7 @@ void tof_output_files(int n, std::span<const float> x, std::span<const float> yo
     << "\n";
   o << fio::fmt("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";
   for (const std::string& l : parameter_blocks()) o << l << "\n";
-  write_output_file(stem + "_PF.NEW", o.str());
+  write_output_file(stem + std::string(refined_input_suffix), o.str());
 
   float ymin = 1.0e9f, ymax = -1.0e9f;
   for (int i = 1; i <= n; ++i) ymin = std::min(ymin, at1(yobs, i)), ymax = std::max(ymax, at1(yobs, i));
@@ -93,7 +93,7 @@ void tof_output_files(int n, std::span<const float> x, std::span<const float> yo
     else
       t << fio::fmt(second, xi, tab, yo, tab, yc, tab, yo - yc + off, tab, td::backa_tof(xi)) << "\n";
   }
-  write_output_file(stem + "_TOF.prf", t.str());
+  write_output_file(stem + std::string(tof_profile_suffix), t.str());
 }
 
 void tof_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
@@ -168,13 +168,16 @@ void tof_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
   show("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   show(fio::fmt("(2F10.1,2X,F10.4,2X,G14.6)", static_cast<float>(af.rp), static_cast<float>(af.rwp),
                 static_cast<float>(af.rexp), chi2));
-  const std::string stem = trimmed(vp.fichier_reduit);
+  const std::string stem = listed_stem();
+  const auto listed = [&stem](std::string_view suffix, const std::string& what) {
+    show("    . " + stem + std::string(suffix) + ":  " + what);
+  };
   show("");
   show(" Output files:");
-  show("    . " + stem + "_PF.new:  input file with refined parameters ");
-  show("    . " + stem + "_PF.out:  summary of the fitting procedure");
-  show("    . " + stem + "_PF.ref:  refined profile parameters (positions, intensities, H ... )");
-  show("    . " + stem + "_PF.prf:  calculated and observed profiles");
+  listed(refined_input_suffix, "input file with refined parameters ");
+  listed(listing_suffix, "summary of the fitting procedure");
+  listed(refined_parameters_suffix, "refined profile parameters (positions, intensities, H ... )");
+  listed(tof_profile_suffix, "calculated and observed profiles");
 }
 
 }  // namespace vantor

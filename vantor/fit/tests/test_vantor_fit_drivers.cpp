@@ -141,6 +141,25 @@ class VantorFitDrivers : public Started_Test {
     cwl_profile_fitting(outcome);
     return outcome;
   }
+  // The files the result window lists after " Output files:", each looked
+  // for by its name as listed, in the folder of the job's files (the file
+  // system of the tests tells case apart).
+  static std::vector<std::string> listed_files_missing(const fs::path& folder, std::size_t& listed) {
+    std::vector<std::string> missing;
+    listed = 0;
+    bool in_list = false;
+    for (const std::string& l : window_lines(vp.quendo_text_window)) {
+      if (l == " Output files:") {
+        in_list = true, listed = 0, missing.clear();  // the last job's list
+        continue;
+      }
+      if (!in_list || l.rfind("    . ", 0) != 0) continue;
+      const std::string name = l.substr(6, l.find(':') - 6);
+      ++listed;
+      if (!fs::exists(folder / name)) missing.push_back(name);
+    }
+    return missing;
+  }
 };
 
 }  // namespace
@@ -291,8 +310,11 @@ TEST_F(VantorFitDrivers, ATimeOfFlightPeakIsRecovered) {
   EXPECT_NEAR(f.value(9), 20000.0f, 4.0f) << "within 0.02 %";
   EXPECT_NEAR(f.value(10), 20000.0f, 200.0f) << "within 1 %";
   EXPECT_EQ(prompts_titled("Vantor message: Profile fitting "), 1);
-  for (const char* name : {"tof_PF.REF", "tof_PF.OUT", "tof_PF.NEW", "tof_TOF.prf"})
+  for (const char* name : {"tof_PF.ref", "tof_PF.out", "tof_PF.new", "tof_TOF.prf"})
     EXPECT_TRUE(fs::exists(dir->file(name))) << name;
+  std::size_t listed = 0;
+  EXPECT_EQ(listed_files_missing(dir->path, listed), std::vector<std::string>{}) << "the window names its files";
+  EXPECT_EQ(listed, 4u);
 }
 
 TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
@@ -307,22 +329,27 @@ TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
   drv::answer_button("Profile fitting", rw::IDYES, true);
   fit();
   for (const char* name :
-       {"jzx_PF.REF", "jzx_PF.OUT", "jzx_PF.new", "jzx_PF.XRF", "jzx_PF.IRF", "jzx_PF.RST", "jzx_PF.IPC"})
+       {"jzx_PF.ref", "jzx_PF.out", "jzx_PF.new", "jzx_PF.xrf", "jzx_PF.IRF", "jzx_PF.RST", "jzx_PF.IPC"})
     EXPECT_TRUE(fs::exists(name)) << name;
-  const auto out = lines_of_file("jzx_PF.OUT");
+  // The result window lists them as they are written (a data name without
+  // "." gives the files the stem "jzx").
+  std::size_t listed = 0;
+  EXPECT_EQ(listed_files_missing(fs::current_path(), listed), std::vector<std::string>{});
+  EXPECT_EQ(listed, 5u) << "new, out, ref, xrf and the IRF file";
+  const auto out = lines_of_file("jzx_PF.out");
   ASSERT_GT(out.size(), 12u);
   EXPECT_EQ(out[2], "            ------------------------------------ ");
   EXPECT_EQ(out[3], "                  --- PROGRAM: QUENDO ---");
   EXPECT_EQ(count_of(out, tlvr::fortran_io::fmt("(A,1X,F12.6)", " => 2Theta(init)    :", 39.0f)), 1);
   EXPECT_GT(count_of(out, " => Marquardt Least Squares Fitting for "), 0) << "the routine's own listing";
-  const auto ref1 = lines_of_file("jzx_PF.REF"), irf1 = lines_of_file("jzx_PF.IRF"),
+  const auto ref1 = lines_of_file("jzx_PF.ref"), irf1 = lines_of_file("jzx_PF.IRF"),
              rst1 = lines_of_file("jzx_PF.RST"), ipc1 = lines_of_file("jzx_PF.IPC");
   // The same job again: one more complete block in each appended file, the
   // earlier one intact; the listing replaced.
   one_peak_job(false);
   vp.quendo_again = true;
   fit();
-  const auto ref2 = lines_of_file("jzx_PF.REF"), irf2 = lines_of_file("jzx_PF.IRF"),
+  const auto ref2 = lines_of_file("jzx_PF.ref"), irf2 = lines_of_file("jzx_PF.IRF"),
              rst2 = lines_of_file("jzx_PF.RST"), ipc2 = lines_of_file("jzx_PF.IPC");
   EXPECT_EQ(count_of(ref1, " => TITLE: "), 1);
   EXPECT_EQ(count_of(ref2, " => TITLE: "), 2);
@@ -334,7 +361,7 @@ TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
   EXPECT_EQ(count_of(ipc2, "! => Data file name: "), 1) << "the head once, in the new file";
   EXPECT_EQ(ipc2.size(), ipc1.size() + 1) << "the second job's peak line";
   EXPECT_TRUE(std::equal(ipc1.begin(), ipc1.end(), ipc2.begin()));
-  EXPECT_EQ(count_of(lines_of_file("jzx_PF.OUT"), "--- PROGRAM: QUENDO ---"), 1) << "the listing is replaced";
+  EXPECT_EQ(count_of(lines_of_file("jzx_PF.out"), "--- PROGRAM: QUENDO ---"), 1) << "the listing is replaced";
 }
 
 TEST_F(VantorFitDrivers, ContinueAnsweredNoWritesTheResultsWithoutTheConvergenceBox) {
@@ -359,7 +386,7 @@ TEST_F(VantorFitDrivers, ContinueAnsweredNoWritesTheResultsWithoutTheConvergence
       EXPECT_EQ(p.message.find("Convergence Reached"), std::string::npos);
     }
   EXPECT_EQ(vp.nombre_de_regions_exclues, regions);
-  EXPECT_TRUE(fs::exists(dir->file("scan_PF.XRF")));
+  EXPECT_TRUE(fs::exists(dir->file("scan_PF.xrf")));
   const auto rst = lines_of_file("scan_PF.RST");
   int flagged = 0;
   for (const std::string& l : rst) flagged += l.ends_with("  ! not converged") ? 1 : 0;
@@ -390,7 +417,7 @@ TEST_F(VantorFitDrivers, AnExactPatternIsAFailedFitWithoutResults) {
   load("exact.xy", x, y);
   drv::answer_button("Profile fitting", rw::IDNO, true);
   EXPECT_EQ(fit(), 1);
-  EXPECT_FALSE(fs::exists(dir->file("exact_PF.XRF")));
+  EXPECT_FALSE(fs::exists(dir->file("exact_PF.xrf")));
   EXPECT_FALSE(fs::exists(dir->file("exact_PF.new")));
 }
 
@@ -432,12 +459,12 @@ TEST_F(VantorFitDrivers, ATimeOfFlightDataNameWithoutADotGivesEmptyStems) {
   drv::answer_button("Profile fitting", rw::IDNO, true);
   int outcome = 0;
   tof_profile_fitting(outcome);
-  for (const char* name : {"_PF.REF", "_PF.OUT", "_PF.NEW"}) EXPECT_TRUE(fs::exists(name)) << name;
+  for (const char* name : {"_PF.ref", "_PF.out", "_PF.new"}) EXPECT_TRUE(fs::exists(name)) << name;
   ASSERT_EQ(fit_points.n, 101);
   EXPECT_TRUE(std::is_sorted(fit_points.x.rbegin(), fit_points.x.rend())) << "the stored order";
   EXPECT_FLOAT_EQ(f.TOF_init, 19900.0f);
   EXPECT_FLOAT_EQ(f.TOF_fin, 20100.0f);
-  const auto out = lines_of_file("_PF.OUT");
+  const auto out = lines_of_file("_PF.out");
   ASSERT_GT(out.size(), 10u);
   EXPECT_EQ(out[4], "                (version 0.1 January 2003) ");
   EXPECT_EQ(count_of(out, tlvr::fortran_io::fmt("(A,F14.3)", " => TOF(init)       : ", 19900.0f)), 1);
@@ -447,14 +474,14 @@ TEST_F(VantorFitDrivers, AResultFileThatCannotBeWrittenIsNamedInABox) {
   start();
   one_peak_pattern(false);
   one_peak_job(false, 1);
-  fs::create_directories(dir->file("scan_PF.REF"));  // a folder where the file would be
+  fs::create_directories(dir->file("scan_PF.ref"));  // a folder where the file would be
   drv::answer_button("Profile fitting", rw::IDNO, true);
   fit();
   int boxes = 0;
   for (const auto& p : drv::prompts())
-    boxes += p.message == "! Error writing the " + dir->file("scan_PF.REF") + " file !" ? 1 : 0;
+    boxes += p.message == "! Error writing the " + dir->file("scan_PF.ref") + " file !" ? 1 : 0;
   EXPECT_EQ(boxes, 1);
-  EXPECT_TRUE(fs::exists(dir->file("scan_PF.XRF"))) << "the other results are written";
+  EXPECT_TRUE(fs::exists(dir->file("scan_PF.xrf"))) << "the other results are written";
 }
 
 TEST_F(VantorFitDrivers, ThePatternsOwnSigmasGiveTheWeights) {
@@ -485,7 +512,7 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   vp.file_type.XRF = true;
   vp.fit_file_name = dir->file("scan.xy");  // the code: "scan"
   vp.fit_file_format = 9;
-  write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
+  write_file(dir->file("scan_PF.xrf"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
                                            "   \n => Instrm        :    1\n");
   fit_kept();
   EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
@@ -495,19 +522,19 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
   EXPECT_EQ(vp.fichier_reduit, "real.xy");
   EXPECT_TRUE(cwl_fit.cwl_controls.reached);
   EXPECT_NEAR(cwl_fit.value(12), 40.0f, 0.002f);
-  EXPECT_TRUE(fs::exists(dir->file("scan_PF.REF"))) << "the results keep the code";
+  EXPECT_TRUE(fs::exists(dir->file("scan_PF.ref"))) << "the results keep the code";
 
   // Damaged profiles: the box, and the shown pattern's own file.
-  const std::string said = " Problem reading the data file name in " + dir->file("scan") + "_PF.XRF";
+  const std::string said = " Problem reading the data file name in " + dir->file("scan") + "_PF.xrf";
   for (const char* text : std::initializer_list<const char*>{"", " => TITLE: scan\n Data file name\n => Instrm        :    1\n",
                            " => TITLE: scan\n => Data file name:   \n => Instrm        :    1\n",
                            " => TITLE: scan\n => Data file name: x.xy\n => Instrm        :  one\n",
                            " => TITLE: scan\n => Data file name: x.xy\n", nullptr}) {
     SCOPED_TRACE(text ? text : "(no file)");
     if (text)
-      write_file(dir->file("scan_PF.XRF"), text);
+      write_file(dir->file("scan_PF.xrf"), text);
     else
-      fs::remove(dir->file("scan_PF.XRF"));
+      fs::remove(dir->file("scan_PF.xrf"));
     vp.fit_file_name = dir->file("scan.xy");
     const int before = count_said(said);
     fit_kept();
@@ -515,6 +542,19 @@ TEST_F(VantorFitDrivers, AFitProfileOnDisplayNamesTheDataFile) {
     EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
     EXPECT_TRUE(cwl_fit.cwl_controls.reached);
   }
+
+  // The profile table of a job of an older version, its name upper-cased,
+  // is read when it is the only one.
+  fs::remove(dir->file("scan_PF.xrf"));
+  write_file(dir->file("scan_PF.XRF"), " => TITLE: scan\n => Data file name: " + dir->file("real.xy") +
+                                           "\n => Instrm        :    1\n");
+  vp.fit_file_name = dir->file("scan.xy");
+  vp.fit_file_format = 9;
+  const int boxes = count_said(said);
+  fit_kept();
+  EXPECT_EQ(count_said(said), boxes) << "read without a problem";
+  EXPECT_EQ(vp.fit_file_name, dir->file("real.xy"));
+  EXPECT_EQ(vp.fit_file_format, 1);
 }
 
 // A pattern its reader marked as not to be read again is copied into

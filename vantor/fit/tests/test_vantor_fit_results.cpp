@@ -65,7 +65,7 @@ class VantorFitResults : public Started_Test {
     cw::sum_pv_peaks(1, 20.0f, y, a, std::nullopt);
     quendo_files = Fit_Result_Files{};
     quendo_files.code = dir->file("job");
-    quendo_files.ref_name = dir->file("job_PF.REF");
+    quendo_files.ref_name = dir->file("job_PF.ref");
     quendo_files.irf_name = dir->file("job_PF.IRF");
     quendo_files.ipc_name = dir->file("job_PF.IPC");
     quendo_files.rst_name = dir->file("job_PF.RST");
@@ -143,7 +143,7 @@ TEST_F(VantorFitResults, RefinedInputAndProfileTable) {
   EXPECT_EQ(l[5], fio::fmt("(F16.6,4X,I2,5X,A)", 0.0f, 0, " <= Kalph2/Kalph1 ratio      &  Flag "));
   EXPECT_EQ(l[6].substr(l[6].size() - 3), "\"  ");
   // The profile table: n = 3 points with Npeak = n - 1 = 2 peaks.
-  const auto t = lines_of_file(dir->file("job_PF.XRF"));
+  const auto t = lines_of_file(dir->file("job_PF.xrf"));
   ASSERT_EQ(t.size(), 7u + 3);
   EXPECT_EQ(t[7].size(), 97u) << "a peak record";
   EXPECT_EQ(t[8].size(), 97u);
@@ -152,7 +152,7 @@ TEST_F(VantorFitResults, RefinedInputAndProfileTable) {
   vp.fit_from_pik = true;
   f.title = " => TITLE: from the input";
   cwl_output_files(3, x, y, yc, 4, 1.25f);
-  EXPECT_EQ(lines_of_file(dir->file("job_PF.XRF"))[0], " => TITLE: from the input");
+  EXPECT_EQ(lines_of_file(dir->file("job_PF.xrf"))[0], " => TITLE: from the input");
   vp.fit_from_pik = false;
   // No background point: the two comment lines alone.
   peaks({{30.0f, 1000.0f, 0.1f, 0.4f}}, 0);
@@ -256,7 +256,7 @@ TEST_F(VantorFitResults, ResultWindowWithPlaceholdersAndARepeatedFit) {
   EXPECT_TRUE(has_line(w, "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 "));
   EXPECT_TRUE(has_line(w, "_PF.IRF:  instrumental resolution file"));
   EXPECT_TRUE(has_line(w, "   >> Average apparent size and standard deviation (anisotropy): "));
-  const auto ref = lines_of_file(dir->file("job_PF.REF"));
+  const auto ref = lines_of_file(dir->file("job_PF.ref"));
   ASSERT_EQ(ref.size(), 2u + 1 + 2);
   EXPECT_EQ(ref[1], " => TITLE: " + dir->file("job.dat"));
   // The Voigtian peak: its widths; the other: five placeholders.
@@ -285,7 +285,7 @@ TEST_F(VantorFitResults, AnUntrustedResultFlagsItsRefRecords) {
     quendo_files.flag = flag;
     window();
     const std::string end = flag.empty() ? std::string() : "  " + flag;
-    const auto ref = lines_of_file(dir->file("job_PF.REF"));
+    const auto ref = lines_of_file(dir->file("job_PF.ref"));
     ASSERT_EQ(ref.size(), 2u + 1 + 2);
     const auto rst = lines_of_file(dir->file("job_PF.RST"));
     ASSERT_GE(rst.size(), 2u);

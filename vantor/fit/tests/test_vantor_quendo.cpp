@@ -663,8 +663,8 @@ TEST_F(VantorQuendo, AKalphaDoubletPickedAndStartedFromPoorValuesIsRecovered) {
 
   // The profile table read back as a fit profile: five curves, and a fit
   // profile on display goes to the dialog too.
-  const std::string xrf = quendo_files.code + "_PF.XRF";
-  EXPECT_EQ(xrf, dir->file("doublet_PF.XRF"));
+  const std::string xrf = quendo_files.code + "_PF.xrf";
+  EXPECT_EQ(xrf, dir->file("doublet_PF.xrf"));
   vp.Npat = 0;
   vp.current_file_name = xrf;
   vp.Num_file_format = 100;
@@ -777,7 +777,7 @@ TEST_F(VantorQuendo, AFittingInputFileFromTheMenuIsFittedAndItsProfileShown) {
   EXPECT_FALSE(vp.fit_from_pik) << "the switches go off after the command";
   // The profile table of the job is on display, as a fit profile.
   EXPECT_EQ(vp.Num_file_format, 100);
-  EXPECT_EQ(vp.current_file_name, dir->file("doublet_PF.XRF"));
+  EXPECT_EQ(vp.current_file_name, dir->file("doublet_PF.xrf"));
   EXPECT_TRUE(vp.Lecture_ok);
   EXPECT_EQ(vp.Npat, 5);
   EXPECT_EQ(drv::menu_state(613, gk::ItemEnabled), 1);

@@ -180,8 +180,8 @@ TEST_F(VantorSingleFit, StartingValuesFromTheDisplayedRange) {
   cwl_fit.IRF = 1;  // left on by an input file: the single-peak job has no IRF output
   ASSERT_TRUE(run_command(616));
   EXPECT_FALSE(fs::exists(dir->file("slope_PF.IRF")));
-  EXPECT_TRUE(fs::exists(dir->file("slope_PF.REF")));
-  const Start s = starting_values(dir->file("slope_PF.OUT"));
+  EXPECT_TRUE(fs::exists(dir->file("slope_PF.ref")));
+  const Start s = starting_values(dir->file("slope_PF.out"));
   ASSERT_EQ(s.background.size(), 2u);
   // The ends: the first point beyond 29.205 and the last before 30.805.
   EXPECT_NEAR(s.background[0][0], 29.21f, 1e-4f);
@@ -247,7 +247,7 @@ TEST_F(VantorSingleFit, RangesThatStartNothing) {
     show(c.lo, c.hi);
     const int shown = static_cast<int>(drv::prompts().size());
     ASSERT_TRUE(run_command(616));
-    EXPECT_FALSE(fs::exists(dir->file("few_PF.OUT"))) << c.what << ": no job started";
+    EXPECT_FALSE(fs::exists(dir->file("few_PF.out"))) << c.what << ": no job started";
     EXPECT_EQ(vp.Npat, 1) << c.what;
     ASSERT_EQ(vp.nombre_de_points(1), 6) << c.what;
     for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(vp.Y(i, 1), c.y[static_cast<std::size_t>(i - 1)]) << c.what;
@@ -287,7 +287,7 @@ TEST_F(VantorSingleFit, ACopperDoubletFromTheMenuLandsOnItsValues) {
   // The whole pattern is back, and the fit's result is on the screen.
   EXPECT_EQ(vp.nombre_de_points(1), full);
   EXPECT_FLOAT_EQ(vp.X(full, 1), x.back());
-  EXPECT_TRUE(fs::exists(dir->file("cu_PF.XRF")));
+  EXPECT_TRUE(fs::exists(dir->file("cu_PF.xrf")));
   EXPECT_EQ(prompts_titled("Vantor message: profile fitting "), 1);
   EXPECT_EQ(vp.nombre_de_regions_exclues, 0) << "the fitting mode adds no excluded region";
   EXPECT_TRUE(vp.quendo_again);
@@ -314,7 +314,7 @@ TEST_F(VantorSingleFit, CommandFileKeywordsFitWithoutAQuestion) {
   EXPECT_NEAR(f.value(12), doublet.position, 0.003f);
   EXPECT_NEAR(f.value(13), doublet.intensity, 0.02f * doublet.intensity);
   EXPECT_NEAR(f.value(1), 0.5f, 0.03f);
-  EXPECT_TRUE(fs::exists(dir->file("CU_PF.XRF")));
+  EXPECT_TRUE(fs::exists(dir->file("CU_PF.xrf")));
   EXPECT_EQ(vp.nombre_de_points(vp.num_file_on_screen), static_cast<int>(x.size())) << "no fit plot in a batch";
 
   write_file(dir->file("ONE.CMD"), "FILE SINGLE.DAT 1\nFIT_SINGLE_PEAK 28.0 29.995\n");
@@ -410,7 +410,7 @@ TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
   EXPECT_NEAR(cwl_fit.value(12), truth.position, 0.003f);
   EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
   EXPECT_EQ(vp.fit_file_format, 52);
-  auto xrf = lines_of_file(dir->file("tri_PF.XRF"));
+  auto xrf = lines_of_file(dir->file("tri_PF.xrf"));
   ASSERT_GE(xrf.size(), 3u);
   EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
   EXPECT_EQ(xrf[2], " => Instrm        :   52");
@@ -426,7 +426,7 @@ TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
   ASSERT_TRUE(cwl_fit.cwl_controls.reached);
   EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
   EXPECT_EQ(vp.fit_file_format, 52);
-  xrf = lines_of_file(dir->file("jzx_fit_PF.XRF"));
+  xrf = lines_of_file(dir->file("jzx_fit_PF.xrf"));
   ASSERT_GE(xrf.size(), 3u);
   EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
 
