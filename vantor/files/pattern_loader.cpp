@@ -278,7 +278,14 @@ void dispatch_reader() {
       vp.PAN_file.XRDML = true;
       data_panalytical_xrdml("multi");
       break;
-    default: vp.Lecture_ok = false; break;  // no reader for that number
+    default:
+      // No reader for that number: said, so that a list (a session, a
+      // buffer list) that names it tells why its file is not shown.
+      vp.info_box = message_box("! No reader for the data format number " + std::to_string(f) + " of the " +
+                                    trimmed(vp.current_file_name) + " file !",
+                                "Vantor message:");
+      vp.Lecture_ok = false;
+      break;
   }
   if (const Format_Row* r = format_row(f); r && vp.Lecture_ok) {
     vp.file_type.QUENDO = r->quendo;

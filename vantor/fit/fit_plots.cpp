@@ -10,6 +10,7 @@
 #include "pattern_writers.h"
 #include "small_routines.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_fortran_io_exact_fields.h"
 #include "tof_peak_model.h"
 
 namespace vantor {
@@ -20,6 +21,8 @@ namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 
 constexpr int red = 255, black = 0, blue = 255 * 65536, green = 128 * 256;
+// The format number of the column files (X, Y) the curves are written as.
+constexpr int column_file_format = 1;
 
 // The title record of every curve file: the name of the fitted pattern,
 // taken before slot 1 is replaced.
@@ -37,7 +40,11 @@ void take_plot_title() {
 }
 const std::string& title_record() { return plot_title; }
 
-void point_record(std::ostringstream& out, float x, float y) { out << fio::fmt("(2(2X,F12.5))", x, y) << "\n"; }
+// One point of a curve file: 2(2X,F12.5), each value with the decimals (or
+// the wider field) it needs to read back as itself.
+void point_record(std::ostringstream& out, float x, float y) {
+  out << " " << fio::exact_fixed_field(x, 13, 5) << " " << fio::exact_fixed_field(y, 13, 5) << "\n";
+}
 
 // Slot j takes n points of x and y.
 void fill_slot(int j, std::span<const float> x, auto&& y, int n) {
@@ -71,13 +78,19 @@ std::string in_data_directory(const std::string& name) {
   return path;
 }
 
-// Slot j's name and file. The observed curve (slot 1) keeps the raw file
-// of the fitted pattern; a computed curve comes from no raw file.
+// Slot j's name and file: a curve file of two columns, read again as a
+// column file (so a session of the fit plot reopens it). The observed curve
+// (slot 1) keeps the raw file of the fitted pattern; a computed curve comes
+// from no raw file.
 void slot_name(int j, const std::string& name, const std::string& path) {
-  vp.data_file(j).name = name;
-  vp.data_file(j).path = path;
-  vp.data_file(j).raw_path = j == 1 ? fitted_raw_path : std::string();
-  vp.data_file(j).raw_format = j == 1 ? fitted_raw_format : 0;
+  Data_File_Features_Type& d = vp.data_file(j);
+  d.name = name;
+  d.path = path;
+  d.format = column_file_format;
+  d.number_in_file = 0;
+  d.read_once = false;
+  d.raw_path = j == 1 ? fitted_raw_path : std::string();
+  d.raw_format = j == 1 ? fitted_raw_format : 0;
 }
 
 // The observed curve in slot 1, its file "jzx_fit.dom" in the current

@@ -157,6 +157,9 @@ void fit_single_peak_procedure(const std::string& code) {
   if (saved.sigmas)
     for (int i = 1; i <= n; ++i) saved.sig.push_back(vp.sigY(i, c));
   const bool copied_to_first = c <= vp.data_file.size() && vp.data_file(c).read_once;
+  // The file the whole pattern comes from, which it names again once it is
+  // restored where the fit plot put the fitted points.
+  const Data_File_Features_Type fitted_file = c <= vp.data_file.size() ? vp.data_file(c) : Data_File_Features_Type{};
 
   // Reduced to the range for the fit.
   const int reduced = i2 - i1 + 1;
@@ -185,6 +188,14 @@ void fit_single_peak_procedure(const std::string& code) {
     vp.nombre_de_points(r) = m;
     if (saved.sigmas && r <= vp.sigY.columns())
       for (int i = 1; i <= m && i <= vp.sigY.rows(); ++i) vp.sigY(i, r) = at1(saved.sig, i);
+    // Slot 1 of the fit plot named the file of the fitted points: the whole
+    // pattern names its own file and format again (a session of the plot
+    // reads it whole), under the plot's legend.
+    if (fit_plots_drawn != plots && r == 1 && vp.data_file.size() >= 1) {
+      const std::string legend = vp.data_file(1).name;
+      vp.data_file(1) = fitted_file;
+      vp.data_file(1).name = legend;
+    }
     // A copied pattern has the counting sigmas of the copy, for every point.
     if (copied_to_first && r == 1 && vp.sigY.columns() >= 1)
       for (int i = 1; i <= m && i <= vp.sigY.rows(); ++i) {

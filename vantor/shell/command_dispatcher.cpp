@@ -266,13 +266,20 @@ void open_buffer_file() {
   vp.fichier_tampon = false;
 }
 
+// The pattern of a session, for a message: its place in the session's list,
+// its file and its format number.
+std::string session_pattern(int place, const std::string& path, int format) {
+  return "pattern " + std::to_string(place) + " (" + trimmed(path) + ", format " + std::to_string(format) + ")";
+}
+
 // The data patterns a session lists, read again: a file of several patterns
 // (banks, scans, counters) is read once and gives them all, each line taking
 // the pattern of its place in the file (in the order of the lines when the
 // session does not give the places); patterns of such a file that the
 // session did not show are loaded hidden. `listed` becomes the number of
-// patterns in the store; false at the first file that does not read.
-bool reload_session_patterns(int& listed) {
+// patterns in the store; false at the first file that does not read, with
+// `failed` naming that pattern of the session.
+bool reload_session_patterns(int& listed, std::string& failed) {
   struct Line : Session_Line {
     int place = 0;  // the pattern of the store it is shown as
   };
@@ -291,7 +298,10 @@ bool reload_session_patterns(int& listed) {
     vp.Num_file_format = format;
     vp.current_file_name = path;
     lecture_fichier();
-    if (!vp.Lecture_ok) return false;
+    if (!vp.Lecture_ok) {
+      failed = session_pattern(static_cast<int>(k) + 1, path, format);
+      return false;
+    }
     // The patterns this read gave: from the one read into (or from the first
     // for the readers that fill the store from there) to the last.
     const int last = std::clamp(vp.Npat, 1, vp.MaxCourbes);
@@ -353,18 +363,28 @@ void open_plot_file() {
   // line that names it.
   int listed = vp.nb_pattern_to_plot;
   bool ok = true;
+  std::string failed;
   if (vp.file_type.RIETVELD || vp.file_type.MIC) {
     const int reads = vp.file_type.RIETVELD ? std::min(listed, 1) : listed;
     for (int k = 1; ok && k <= reads && k <= vp.MaxCourbes; ++k) {
       vp.Npat = k;
       vp.Num_file_format = vp.data_file(k).format;
       vp.current_file_name = vp.data_file(k).path;
+      const std::string listed_path = vp.current_file_name;
+      const int listed_format = vp.Num_file_format;
       if (vp.file_type.RIETVELD) lecture_rietveld_file();
       else lecture_mic_file();
       ok = vp.Lecture_ok;
+      if (!ok) failed = session_pattern(k, listed_path, listed_format);
     }
   } else {
-    ok = reload_session_patterns(listed);
+    ok = reload_session_patterns(listed, failed);
+  }
+  if (!ok) {
+    // After the reader's own box: which pattern of the session it was.
+    const std::string text = "! Error reading the " + trimmed(plot_file) + " file: its " + failed + " could not be read !";
+    vp.info_box = message_box(text, "Vantor message:");
+    log(" => " + text);
   }
   if (ok) {
     vp.nb_pattern_to_plot = listed;

@@ -186,3 +186,47 @@ TEST_F(VantorSessionPatterns, LinesWithoutPlacesTakeThePatternsInOrder) {
   EXPECT_EQ(vp.set_pattern(2).color, rw::rgb(0, 0, 255));
   EXPECT_TRUE(vp.trace_pattern(1) && vp.trace_pattern(2));
 }
+
+// A session whose pattern cannot be read again is refused after the box of
+// its reader, with a box that names that pattern: its place in the list, its
+// file and the format it is listed with (a format no reader has included).
+TEST_F(VantorSessionPatterns, APatternThatCannotBeReadIsNamed) {
+  struct Case {
+    const char* what;
+    std::string second;  // the second pattern line: file and format
+    std::string file;    // the file it names, whole
+    int format;
+    std::string reader_says;
+  };
+  start();
+  drv::answer_button("Vantor message:", 1, true);
+  write_file(dir->file("one.xy"), "10 5\n10.5 7\n11 9\n");
+  write_file(dir->file("two.xy"), "! two columns\n12 5\n12.5 7\n13 9\n");
+  const std::vector<Case> cases = {
+      {"a format no reader has", "two.xy  0", dir->file("two.xy"), 0,
+       "! No reader for the data format number 0 of the " + dir->file("two.xy") + " file !"},
+      {"a file that is not there", "gone.xy  1", dir->file("gone.xy"), 1,
+       "! ERROR OPENING THE " + dir->file("gone.xy") + " FILE !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string t = "[X_space]:   1  0\n[Main legend]: t\n[X legend]: x\n[Y legend]: y\n";
+    t += "[Xmin Xmax]:  10.0  30.0\n[Ymin Ymax]:  0.0  100.0\n[X_shift Y_shift]:  0.0  0.0\n";
+    t += "[X and Y graduations]:   0  0  5  5\n[Write text](X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1\n";
+    t += "[Grid (X and Y)]:  0  0\n[Frame features]:  0.60\n[Hidden part / 3Dlines step]:  1  0\n";
+    t += "[Data directory]:  " + dir->path.string() + "/\n" + std::string(180, '-') + "\n";
+    t += "  File_name  format  title  coef_mult_X  coef_mult_Y  offset_X  offset_Y\n";
+    t += "  one.xy  1  RGB(255,  0,  0)  0  0.00  1  2  one  1.0  1.0  0.0  0.0\n";
+    t += "  " + c.second + "  RGB(0,  0,  255)  0  0.00  1  2  second  1.0  1.0  0.0  0.0\n";
+    write_file(dir->file("s.jzx"), t);
+    drv::answer_file("Select a template file:", dir->file("s.jzx"));
+    const std::size_t before = drv::prompts().size();
+    ASSERT_TRUE(command(111));
+    std::vector<std::string> said;
+    for (std::size_t k = before; k < drv::prompts().size(); ++k)
+      if (drv::prompts()[k].kind == drv::PromptMessageBox) said.push_back(drv::prompts()[k].message);
+    EXPECT_EQ(said, (std::vector<std::string>{c.reader_says, "! Error reading the " + dir->file("s.jzx") +
+                                                                 " file: its pattern 2 (" + c.file + ", format " +
+                                                                 std::to_string(c.format) + ") could not be read !"}));
+  }
+}

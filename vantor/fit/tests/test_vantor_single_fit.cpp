@@ -17,6 +17,7 @@
 #include "tlvr_powderprofiles_finger.h"
 #include "vantor_test_support.h"
 #include "fit_drivers.h"
+#include "fit_plots.h"
 #include "single_peak_fits.h"
 
 namespace vantor {
@@ -414,9 +415,13 @@ TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
   ASSERT_GE(xrf.size(), 3u);
   EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
   EXPECT_EQ(xrf[2], " => Instrm        :   52");
-  // The fit plot's observed curve, restored to the whole counter, keeps it.
+  // The fit plot's observed curve, restored to the whole counter, keeps it
+  // and names the counter's file and format again, not the file of the
+  // fitted points only (a session of the plot reads the whole counter).
   EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size()));
-  EXPECT_EQ(vp.data_file(1).path, "jzx_fit.dom");
+  EXPECT_EQ(vp.data_file(1).path, dir->file("tri.he3"));
+  EXPECT_EQ(vp.data_file(1).format, 52);
+  EXPECT_EQ(vp.data_file(1).name, "Yobs");
   EXPECT_EQ(vp.data_file(1).raw_path, dir->file("tri.he3"));
   EXPECT_EQ(vp.data_file(2).raw_path, "") << "a computed curve comes from no raw file";
 
@@ -426,7 +431,7 @@ TEST_F(VantorSingleFit, APatternConvertedFromARawFileNamesItsRawFile) {
   ASSERT_TRUE(cwl_fit.cwl_controls.reached);
   EXPECT_EQ(vp.fit_file_name, dir->file("tri.he3"));
   EXPECT_EQ(vp.fit_file_format, 52);
-  xrf = lines_of_file(dir->file("jzx_fit_PF.xrf"));
+  xrf = lines_of_file(dir->file("tri_PF.xrf"));
   ASSERT_GE(xrf.size(), 3u);
   EXPECT_EQ(xrf[1], " => Data file name: " + dir->file("tri.he3"));
 
@@ -471,5 +476,116 @@ TEST_F(VantorSingleFit, EachAnodeCommandTakesItsWavelengths) {
     EXPECT_FLOAT_EQ(vp.alpha1, c.waves[0]) << c.command;
     EXPECT_FLOAT_EQ(vp.alpha2, c.waves[1]) << c.command;
     EXPECT_EQ(vp.nombre_de_points(1), static_cast<int>(x.size())) << c.command;
+  }
+}
+
+namespace {
+
+// A curve of the store as the session must give it back.
+struct Curve {
+  std::string name;
+  std::vector<float> x, y;
+  bool operator==(const Curve&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Curve& c) {
+  out << "\"" << c.name << "\" of " << c.x.size() << " points";
+  if (!c.x.empty()) out << " from (" << c.x.front() << ", " << c.y.front() << ") to (" << c.x.back() << ", " << c.y.back() << ")";
+  return out;
+}
+std::vector<Curve> shown_curves() {
+  std::vector<Curve> curves;
+  for (int p = 1; p <= vp.Npat; ++p) {
+    if (!vp.trace_pattern(p)) continue;
+    Curve c;
+    c.name = trimmed(vp.data_file(p).name);
+    for (int i = 1; i <= vp.nombre_de_points(p); ++i) c.x.push_back(vp.X(i, p)), c.y.push_back(vp.Y(i, p));
+    curves.push_back(c);
+  }
+  return curves;
+}
+
+}  // namespace
+
+// The plot of a peak fit saved as a session and opened again, with the
+// program run from another folder: every curve comes back with its name and
+// every point as it was, whether the fit plot shows the whole pattern again
+// (the single-peak fit of a bank file or of a column file) or the fitted
+// points (the plot of a fit of several peaks, its intensities too wide for
+// the columns of its curve files).
+TEST_F(VantorSingleFit, ASessionOfAFitPlotReopensFromAnotherFolderWithEveryCurve) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int format;
+  };
+  const std::vector<float> x = grid(44.0f, 46.5f, 0.01f);
+  const std::vector<Case> cases = {
+      {"a single-peak fit of a bank file", "bank.gsa", 11},
+      {"a single-peak fit of a column file", "scan.xy", 1},
+      {"the plot of a fit of three peaks", "three.xy", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    drv::answer("      Type of GSAS data       ", [](const drv::Prompt_Info& p) {
+      drv::click_check(p.dialog, 1);
+      return drv::Prompt_Reply{rw::IDOK};
+    }, true);
+    const bool three = c.file == "three.xy";
+    const std::vector<float> y = counted(model(x, {{45.2f, three ? 9.0e6f : 30000.0f}}, false, 320.0f, 260.0f));
+    if (c.format == 11) {
+      // Constant steps in centidegrees, one x, y record a point.
+      std::string t = "a bank of one peak\n" + fio::fmt("(A,2I6,A)", "BANK 1", static_cast<int>(x.size()),
+                                                         static_cast<int>(x.size()), " CONST 4400 1 0 0 FXY") + "\n";
+      for (std::size_t i = 0; i < x.size(); ++i) t += fio::fmt("(F10.2,F12.1)", 4400.0f + static_cast<float>(i), y[i]) + "\n";
+      write_file(dir->file(c.file), t);
+      vp.current_file_name = dir->file(c.file);
+      vp.Num_file_format = 11;
+      lecture_fichier();
+      ASSERT_TRUE(vp.Lecture_ok) << (drv::prompts().empty() ? "" : drv::prompts().back().message);
+      vp.num_file_on_screen = 1;
+    } else {
+      load(c.file, x, y);
+    }
+    if (three) {
+      // The final plot of the fitting procedure over three peaks: the fitted
+      // points, one curve a peak, the calculated, difference and positions.
+      cwl_fit.Nbac = 2;
+      cwl_fit.Ang_init = 44.5f, cwl_fit.Ang_fin = 46.0f;
+      vp.npeak = 3;
+      for (int k = 1; k <= 3; ++k) at1(cwl_fit.cwl_params.pv, cwl_fit.peak_index(k)) = 44.8f + 0.3f * static_cast<float>(k);
+      std::vector<float> fx, fy, fc;
+      for (std::size_t i = 50; i <= 200; ++i) fx.push_back(x[i]), fy.push_back(y[i]), fc.push_back(0.999f * y[i] + 0.125f);
+      Array2<float> per_peak;
+      per_peak.allocate(static_cast<int>(fx.size()), 3, 0.0f);
+      for (int i = 1; i <= per_peak.rows(); ++i)
+        for (int k = 1; k <= 3; ++k) per_peak(i, k) = 260.0f + 1.0e6f * static_cast<float>(k) / static_cast<float>(i);
+      cwl_fit_final_plot(fx, fy, fc, per_peak, static_cast<int>(fx.size()), 0);
+    } else {
+      show(44.0f, 46.495f);
+      ASSERT_TRUE(run_command(616));
+      ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+    }
+    const std::vector<Curve> before = shown_curves();
+    ASSERT_EQ(before.size(), three ? 7u : 4u);
+    EXPECT_EQ(before.front().x.size(), three ? 151u : x.size());
+    // The session is saved beside the data, then opened by the program run
+    // from another folder.
+    vp.X_space = 1;
+    drv::answer_file("Select a file name to save the plot:", dir->file("fit.jzx"));
+    ASSERT_TRUE(run_command(125));
+    fs::create_directories(dir->file("elsewhere"));
+    fs::current_path(dir->file("elsewhere"));
+    drv::answer_file("Select a template file:", dir->file("fit.jzx"));
+    const std::size_t asked = drv::prompts().size();
+    ASSERT_TRUE(run_command(111));
+    for (std::size_t k = asked; k < drv::prompts().size(); ++k)
+      if (drv::prompts()[k].kind == drv::PromptMessageBox)
+        ADD_FAILURE() << "said \"" << drv::prompts()[k].title << "\": " << drv::prompts()[k].message;
+    ASSERT_TRUE(vp.Lecture_ok) << vp.message_line;
+    const std::vector<Curve> after = shown_curves();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(after[k], before[k]) << "curve " << k + 1;
+    fs::current_path(dir->path);
   }
 }
