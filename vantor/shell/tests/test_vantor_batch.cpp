@@ -212,11 +212,50 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
 }
 
+// What the page says of the moves: SHIFT_X staggers the patterns, pattern p
+// by p - 1 times its value, so that the first (and a pattern read alone)
+// stays; OFFSET_X moves the last pattern read by its value.
+TEST_F(VantorBatch, OffsetMovesTheLastPatternAndShiftStaggersTheOthers) {
+  struct Case {
+    std::string job;
+    std::vector<float> moved;  // of each pattern read, in x
+  };
+  const std::vector<Case> cases = {
+      {"FILE A.DAT 1\nOFFSET_X 0.5\n", {0.5f}},
+      {"FILE A.DAT 1\nSHIFT_X 0.5\n", {0.0f}},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.5\n", {0.0f, 0.5f, 1.0f}},
+      {"FILE A.DAT 1\nFILE b.dat 1\nOFFSET_X 0.5\n", {0.0f, 0.5f}},
+  };
+  const std::vector<std::pair<float, float>> file = [&] {
+    EXPECT_TRUE(run("FILE A.DAT 1\nSAVE_AS_XY\n"));
+    return xy_points("A_DAT.XY");
+  }();
+  ASSERT_EQ(file.size(), 30u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    ASSERT_TRUE(run("RESET\n" + c.job));
+    ASSERT_EQ(vp.Npat, static_cast<int>(c.moved.size()));
+    for (int p = 1; p <= vp.Npat; ++p)
+      for (int i = 1; i <= 30; ++i)
+        ASSERT_NEAR(vp.X(i, p), file[static_cast<std::size_t>(i - 1)].first + c.moved[static_cast<std::size_t>(p - 1)],
+                    1e-5f)
+            << "pattern " << p << ", point " << i;
+  }
+}
+
 TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
+  // The page's example: the pattern, read alone, written where it was.
+  const std::vector<std::pair<float, float>> file = [&] {
+    EXPECT_TRUE(run("FILE A.DAT 1\nSAVE_AS_XY\n"));
+    return xy_points("A_DAT.XY");
+  }();
+  ASSERT_EQ(file.size(), 30u);
+  fs::remove(dir->file("A_DAT.XY"));
   write_file(dir->file("job.cmd"), "FILE A.DAT 1\nSHIFT_X 0.5\nSAVE_AS_XY\nBMP\nEPS\n");
   vantor_test::Run r = run_vantor(dir->path, {"job.cmd"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+  EXPECT_EQ(xy_points("A_DAT.XY"), file) << "the first pattern never moves";
   EXPECT_TRUE(fs::exists(dir->file("A.BMP")));
   const std::string eps = read_file(dir->file("A.EPS"));
   EXPECT_EQ(eps.substr(0, 15), "%!PS-Adobe-1.0\n");
