@@ -82,6 +82,17 @@ std::string scan(float start, float step, int n, int base, bool with_step = true
          "\n_STEPTIME=1\n_COUNTS\n" + counts(n, base);
 }
 
+// The lines of a session written by hand before its pattern lines, its data
+// folder the one given.
+std::string session_head(const fs::path& folder) {
+  std::string t = "[X_space]:   1  0\n[Main legend]: t\n[X legend]: x\n[Y legend]: y\n";
+  t += "[Xmin Xmax]:  10.0  30.0\n[Ymin Ymax]:  0.0  100.0\n[X_shift Y_shift]:  0.0  0.0\n";
+  t += "[X and Y graduations]:   0  0  5  5\n[Write text](X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1\n";
+  t += "[Grid (X and Y)]:  0  0\n[Frame features]:  0.60\n[Hidden part / 3Dlines step]:  1  0\n";
+  t += "[Data directory]:  " + folder.string() + "/\n" + std::string(180, '-') + "\n";
+  return t + "  File_name  format  title  coef_mult_X  coef_mult_Y  offset_X  offset_Y\n";
+}
+
 }  // namespace
 
 TEST_F(VantorSessionPatterns, FilesOfSeveralPatternsComeBackPatternByPattern) {
@@ -166,12 +177,7 @@ TEST_F(VantorSessionPatterns, FilesOfSeveralPatternsComeBackPatternByPattern) {
 TEST_F(VantorSessionPatterns, LinesWithoutPlacesTakeThePatternsInOrder) {
   start();
   write_file(dir->file("two.uxd"), scan(10, 0.5f, 3, 1) + scan(20, 0.25f, 4, 50));
-  std::string t = "[X_space]:   1  0\n[Main legend]: t\n[X legend]: x\n[Y legend]: y\n";
-  t += "[Xmin Xmax]:  10.0  30.0\n[Ymin Ymax]:  0.0  100.0\n[X_shift Y_shift]:  0.0  0.0\n";
-  t += "[X and Y graduations]:   0  0  5  5\n[Write text](X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1\n";
-  t += "[Grid (X and Y)]:  0  0\n[Frame features]:  0.60\n[Hidden part / 3Dlines step]:  1  0\n";
-  t += "[Data directory]:  " + dir->path.string() + "/\n" + std::string(180, '-') + "\n";
-  t += "  File_name  format  title  coef_mult_X  coef_mult_Y  offset_X  offset_Y\n";
+  std::string t = session_head(dir->path);
   t += "  two.uxd  56  RGB(255,  0,  0)  0  0.00  1  2  scan_#1  1.0  1.0  0.0  0.0\n";
   t += "  two.uxd  56  RGB(0,  0,  255)  0  0.00  1  2  scan_#2  1.0  1.0  0.0  0.0  2147483647\n";
   write_file(dir->file("old.jzx"), t);
@@ -210,12 +216,7 @@ TEST_F(VantorSessionPatterns, APatternThatCannotBeReadIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string t = "[X_space]:   1  0\n[Main legend]: t\n[X legend]: x\n[Y legend]: y\n";
-    t += "[Xmin Xmax]:  10.0  30.0\n[Ymin Ymax]:  0.0  100.0\n[X_shift Y_shift]:  0.0  0.0\n";
-    t += "[X and Y graduations]:   0  0  5  5\n[Write text](X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1\n";
-    t += "[Grid (X and Y)]:  0  0\n[Frame features]:  0.60\n[Hidden part / 3Dlines step]:  1  0\n";
-    t += "[Data directory]:  " + dir->path.string() + "/\n" + std::string(180, '-') + "\n";
-    t += "  File_name  format  title  coef_mult_X  coef_mult_Y  offset_X  offset_Y\n";
+    std::string t = session_head(dir->path);
     t += "  one.xy  1  RGB(255,  0,  0)  0  0.00  1  2  one  1.0  1.0  0.0  0.0\n";
     t += "  " + c.second + "  RGB(0,  0,  255)  0  0.00  1  2  second  1.0  1.0  0.0  0.0\n";
     write_file(dir->file("s.jzx"), t);
