@@ -83,6 +83,16 @@ std::string keyword_of(const std::string& line) {
   return su::u_case(cut_to(line.substr(0, line.find(' ')), 13));
 }
 
+// The text of a keyword line after its keyword and the blanks that follow
+// it, however many: a symbol or list written after one blank or after
+// several is read alike.
+std::string after_keyword(const std::string& line) {
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) return {};
+  const std::size_t first = line.find_first_not_of(' ', blank);
+  return first == std::string::npos ? std::string() : line.substr(first);
+}
+
 // -------------------------------------------- LITTLE_GROUP, FULL_GROUP_IR
 void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, bool full) {
   const std::string& header = lines[zero_based(keyword_line)];
@@ -441,7 +451,9 @@ void Read_Irreps_Input(int n_lines) {
       title = cut_to(from_column(line, 6), 132);
       listing(" => Title:" + std::string(trimmed(title)));
     } else if (keyword == "SPGR") {
-      spgr_symbol = cut_to(column_range(line, 6, 25), 20);
+      // The symbol begins at its first character, so that its lattice letter
+      // leads the .px block's symbol line and the standard groups are found.
+      spgr_symbol = cut_to(after_keyword(line), 20);
       spgr_given = true;
       listing(" => Symbol of the space group: " + std::string(trimmed(spgr_symbol)));
       std::string generators(120, ' ');
@@ -454,9 +466,7 @@ void Read_Irreps_Input(int n_lines) {
         listing(" => List of space group generators: " + generators_text);
       }
     } else if (keyword == "GEN") {
-      // The list begins after the keyword and the blanks that follow it.
-      const std::size_t first = line.find_first_not_of(' ', 3);
-      generators_text = first == std::string::npos ? std::string() : cut_to(line.substr(first), 120);
+      generators_text = cut_to(after_keyword(line), 120);
       generators_known = true;
       listing(" => List of space group generators: " + generators_text);
     } else if (keyword == "LITTLE_GROUP" || keyword == "FULL_GROUP_IR") {

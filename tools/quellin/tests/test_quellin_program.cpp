@@ -213,4 +213,44 @@ TEST(QuellinProgram, EachSiteGetsTheGeneralInformationOnItsVector) {
                                 "frame with unit vectors along a,b,c"));
 }
 
+// The symbol of an SPGR line is read from its first character whatever the
+// blanks before it (files written with one blank or with several read alike):
+// the standard group is found and the block's symbol line begins with the
+// lattice letter.
+TEST(QuellinProgram, TheSpaceGroupSymbolIsReadWhateverTheBlanksBeforeIt) {
+  struct Case {
+    std::string symbol;
+    std::string generators;
+  };
+  for (const Case& c : {Case{"C 2/c", "x+1/2,y+1/2,z; -x,y,-z+1/2; -x,-y,-z"},
+                        Case{"P 21/c", "-x,y+1/2,-z+1/2; -x,-y,-z"},
+                        Case{"I 41/a m d", ""}}) {
+    std::vector<std::string> listings, blocks;
+    for (const int blanks : {1, 2, 5}) {
+      SCOPED_TRACE(c.symbol + " after " + std::to_string(blanks) + " blanks");
+      Scratch_Directory dir("quellin_spgr_blanks");
+      tool_tests::write_file(dir / "abc.smb", "TITLE blanks\nSPGR" + std::string(blanks, ' ') + c.symbol +
+                                                  "\nKVEC 0 0 0 GM\nBASIR AXI\nATOM Fe Fe 0.1 0.2 0.3\n");
+      const auto run = run_quellin(dir, {"abc"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      listings.push_back(file_text(dir / "abc.qln"));
+      blocks.push_back(file_text(dir / "abc.px"));
+      const std::string& listing = listings.back();
+      EXPECT_TRUE(has_line(listing, " => Symbol of the space group: " + c.symbol));
+      EXPECT_TRUE(has_line(listing, " => The given space group " + c.symbol + " is standard, IT generators will be used "))
+          << listing;
+      if (!c.generators.empty()) {
+        EXPECT_TRUE(has_line(listing, " => List of space group generators:  " + c.generators)) << listing;
+      }
+      const std::string symbol_line =
+          c.symbol.substr(0, 1) + " -1                           <--Space group symbol for hkl generation";
+      EXPECT_TRUE(has_line(blocks.back(), symbol_line)) << blocks.back();
+    }
+    EXPECT_EQ(listings[1], listings[0]) << c.symbol;
+    EXPECT_EQ(listings[2], listings[0]) << c.symbol;
+    EXPECT_EQ(blocks[1], blocks[0]) << c.symbol;
+    EXPECT_EQ(blocks[2], blocks[0]) << c.symbol;
+  }
+}
+
 }  // namespace
