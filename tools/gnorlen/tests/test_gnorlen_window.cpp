@@ -199,6 +199,25 @@ TEST_F(Window, RunStartsNorlenOnTheCodeAndShowsItsOutput) {
   EXPECT_TRUE(dropped);
 }
 
+// Run starts norlen on the file as last saved: edits of the form are not
+// written by it, only by Save.
+TEST_F(Window, RunLeavesTheFileAsLastSaved) {
+  const std::vector<std::string> saved = {"TITLE Case one", "OUTFIL case1", "CELL 5.4 5.4 5.4 90 90 90"};
+  write_file(dir / "case1.red", saved);
+  write_file(dir / "case1.out", {"norlen output"});
+  drv::user_step([&] {
+    drv::type_into(form, f::title, "Edited");
+    drv::select_menu(gn::cmd_run);
+  });
+  drv::user_step([&] { drv::request_close(1); });
+  then_exit();
+  EXPECT_EQ(run({"case1.red"}), 0);
+  ASSERT_EQ(drv::processes().size(), 1u);
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"norlen", "case1"}));
+  EXPECT_EQ(file_lines(dir / "case1.red"), saved);
+  EXPECT_TRUE(prompts_of(drv::PromptFileSave).empty());
+}
+
 TEST_F(Window, RunReportsABlankCodeAFailedStartAStatusAndAMissingOutput) {
   write_file(dir / "my case.red", {"TITLE t"});
   drv::user_step([&] { drv::type_into(form, f::title, "t"); });  // Run is enabled, the code still blank
