@@ -3,13 +3,17 @@
 // folder of the tree, taken from the page's own folder. Links with a scheme
 // (https:, mailto:) and links within a page (#...) are not looked at, nor is
 // anything inside code (fenced blocks and `code spans`). A broken link is
-// named by its page, line and target.
+// named by its page, line and target. The files a page's example copies
+// (its `cp` commands, with `<source>/` standing for the tree) are files of
+// the tree too, so that the example runs as written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,62 @@ std::vector<std::string> broken_links_of_the_tree(const fs::path& root) {
   return broken;
 }
 
+// The sources of every `cp` command of the page (the words after cp but the
+// last, with `<source>/` taken away) that name nothing in the tree, as
+// "<page>:<line>: <source>". A source with `*` needs one file of its folder
+// to match it; options and sources outside the tree (absolute, $VAR, other
+// <placeholders>) are not looked at.
+std::vector<std::string> missing_copied_files(const fs::path& root, const fs::path& page) {
+  static const std::regex command(R"((?:^|&&|;)\s*cp\s+([^&;]+))");
+  std::vector<std::string> missing;
+  std::ifstream in(root / page);
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), command); it != std::sregex_iterator(); ++it) {
+      std::istringstream words((*it)[1].str());
+      std::vector<std::string> sources;
+      for (std::string w; words >> w;) sources.push_back(w);
+      if (!sources.empty()) sources.pop_back();  // the destination
+      for (std::string source : sources) {
+        const std::string written = source;
+        if (source.rfind("<source>/", 0) == 0) source.erase(0, 9);
+        if (source.empty() || source[0] == '-' || source[0] == '/' || source.find_first_of("$<>`") != std::string::npos)
+          continue;
+        bool found = false;
+        const fs::path path = root / source;
+        if (source.find('*') == std::string::npos) {
+          found = fs::is_regular_file(path);
+        } else if (fs::is_directory(path.parent_path())) {
+          // The name as a pattern: * any text, every other character itself.
+          std::string pattern;
+          for (char c : path.filename().string()) {
+            if (c == '*')
+              pattern += ".*";
+            else if (std::string_view(".^$|()[]{}+?\\").find(c) != std::string_view::npos)
+              pattern += std::string("\\") + c;
+            else
+              pattern += c;
+          }
+          const std::regex name(pattern);
+          for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            found = found || (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), name));
+        }
+        if (!found) missing.push_back(page.generic_string() + ":" + std::to_string(number) + ": " + written);
+      }
+    }
+  }
+  return missing;
+}
+
+std::vector<std::string> missing_copied_files_of_the_tree(const fs::path& root) {
+  std::vector<std::string> missing;
+  for (const auto& page : documentation_pages(root)) {
+    const auto found = missing_copied_files(root, page);
+    missing.insert(missing.end(), found.begin(), found.end());
+  }
+  return missing;
+}
+
 using source_checks::joined;
 
 #ifdef TLVR_SOURCE_DIR
@@ -96,7 +156,33 @@ TEST(DocumentationLinks, EveryRelativeLinkOfTheReadmeAndTheDocsNamesAFileOfTheTr
   const auto broken = broken_links_of_the_tree(root);
   EXPECT_TRUE(broken.empty()) << broken.size() << " links name nothing in the tree:\n" << joined(broken);
 }
+
+TEST(DocumentationLinks, EveryFileAPagesExampleCopiesIsAFileOfTheTree) {
+  const fs::path root = TLVR_SOURCE_DIR;
+  const auto missing = missing_copied_files_of_the_tree(root);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " copied files are not in the tree:\n" << joined(missing);
+}
 #endif
+
+TEST(DocumentationLinks, AFileAnExampleCopiesThatIsMissingIsNamedByPageLineAndSource) {
+  const tool_tests::Scratch_Directory dir("documentation_copies");
+  fs::create_directories(dir / "docs" / "examples");
+  tool_tests::write_file(dir / "docs" / "examples" / "a.flts", "");
+  tool_tests::write_file(dir / "docs" / "examples" / "b_one.pcr", "");
+  tool_tests::write_file(dir / "README.md",
+                         "    cp docs/examples/a.flts .\n"
+                         "    mkdir -p run && cp docs/examples/a.flts docs/examples/gone.flts run/\n"
+                         "    cd /tmp/x && cp <source>/docs/examples/b_*.pcr <source>/docs/examples/c_*.pcr .\n"
+                         "    cp -r $HOME/x /abs/y <build>/z docs/examples/none.dat .\n"
+                         "    echo cp is a word here; cp docs/examples/missing.dat run/\n"
+                         "the cp docs/examples/prose.dat of a sentence is no command\n");
+  EXPECT_EQ(missing_copied_files_of_the_tree(dir.path), (std::vector<std::string>{
+                                                            "README.md:2: docs/examples/gone.flts",
+                                                            "README.md:3: <source>/docs/examples/c_*.pcr",
+                                                            "README.md:4: docs/examples/none.dat",
+                                                            "README.md:5: docs/examples/missing.dat",
+                                                        }));
+}
 
 TEST(DocumentationLinks, ABrokenLinkIsNamedByPageLineAndTarget) {
   const tool_tests::Scratch_Directory dir("documentation_links");

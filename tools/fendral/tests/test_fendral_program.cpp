@@ -106,6 +106,46 @@ TEST(FendralRun, ThePagesExampleRunsAsWritten) {
   }
 }
 
+// The input that fendral's page ships and runs: copied into a folder of the
+// user's and run by the build's program, with PRADEX unset or naming that
+// folder. The pattern has its peaks where graphite's layer distance and
+// sheet give them.
+TEST(FendralRun, TheShippedExampleOfThePageRunsAsWritten) {
+  for (const bool pradex : {false, true}) {
+    SCOPED_TRACE(pradex ? "PRADEX at the user's folder" : "PRADEX unset");
+    tool_tests::Scratch_Directory dir("fendral_shipped_example");
+    fs::copy_file(FENDRAL_EXAMPLE_FILE, dir / "graphite_faults.flts");
+    if (pradex)
+      setenv("PRADEX", dir.path.c_str(), 1);
+    else
+      unsetenv("PRADEX");
+    const auto run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"graphite_faults.flts"}, "\n", dir.path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "graphite_faults1.out"));
+    const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "graphite_faults1.dat"));
+    ASSERT_EQ(y.size(), 4501u);  // 10 to 100 degrees by 0.02
+    const auto two_theta = [](double d) { return 2.0 * std::asin(1.5406 / (2.0 * d)) * 180.0 / std::numbers::pi; };
+    const double a = 2.464, c = 3.355;
+    // The largest point of a window of 0.5 degrees about each reflection lies
+    // within 0.06 degrees of it: 002 and 004 from c, 100 and 110 from a.
+    struct Reflection {
+      std::string name;
+      double d;
+    };
+    for (const Reflection& r : {Reflection{"002", c}, {"004", c / 2}, {"100", a * std::sqrt(3.0) / 2}, {"110", a / 2}}) {
+      const double expected = two_theta(r.d);
+      const int centre = static_cast<int>(std::lround((expected - 10.0) / 0.02));
+      int top = centre - 12;
+      for (int i = centre - 12; i <= centre + 12; ++i)
+        if (y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(top)]) top = i;
+      EXPECT_NEAR(10.0 + 0.02 * top, expected, 0.06) << r.name;
+    }
+    const auto strongest = std::distance(y.begin(), std::ranges::max_element(y));
+    EXPECT_NEAR(10.0 + 0.02 * static_cast<double>(strongest), two_theta(c), 0.06) << "002 is the strongest";
+  }
+}
+
 TEST(FendralRun, NamesOfTheOutputs) {
   tool_tests::Scratch_Directory dir("fendral_names");
   const std::string text = Flts_Input().text();
