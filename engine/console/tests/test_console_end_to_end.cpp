@@ -33,6 +33,9 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen.back(), " =>  END");
   for (const char* name : {"silicon.sum", "silicon.prf"}) EXPECT_TRUE(fs::exists(dir.run() / name)) << name;
+  // The files the README and px2k's page say the demo leaves, and no other.
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"silicon.dat", "silicon.out", "silicon.pcr", "silicon.prf",
+                                                    "silicon.sum", "silicon1.pxt"}));
   expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
   expect_within_three_sigma(out.atom("Si", 3), 0.45, "B of Si");
   // The cell and the scale from the final list of the refined parameters,
