@@ -82,14 +82,18 @@ std::vector<std::string> broken_links(const fs::path& root, const fs::path& page
   return broken;
 }
 
-std::vector<std::string> broken_links_of_the_tree(const fs::path& root) {
-  std::vector<std::string> broken;
+// What the check finds on every page of the tree, page by page.
+std::vector<std::string> on_every_page(const fs::path& root,
+                                       std::vector<std::string> (*check)(const fs::path&, const fs::path&)) {
+  std::vector<std::string> found;
   for (const auto& page : documentation_pages(root)) {
-    const auto found = broken_links(root, page);
-    broken.insert(broken.end(), found.begin(), found.end());
+    const auto on_page = check(root, page);
+    found.insert(found.end(), on_page.begin(), on_page.end());
   }
-  return broken;
+  return found;
 }
+
+std::vector<std::string> broken_links_of_the_tree(const fs::path& root) { return on_every_page(root, broken_links); }
 
 // The sources of every `cp` command of the page (the words after cp but the
 // last, with `<source>/` taken away) that name nothing in the tree, as
@@ -139,12 +143,7 @@ std::vector<std::string> missing_copied_files(const fs::path& root, const fs::pa
 }
 
 std::vector<std::string> missing_copied_files_of_the_tree(const fs::path& root) {
-  std::vector<std::string> missing;
-  for (const auto& page : documentation_pages(root)) {
-    const auto found = missing_copied_files(root, page);
-    missing.insert(missing.end(), found.begin(), found.end());
-  }
-  return missing;
+  return on_every_page(root, missing_copied_files);
 }
 
 using source_checks::joined;

@@ -86,19 +86,24 @@ TEST(FendralNames, RootsAndScatteringPath) {
   EXPECT_EQ(fendral::Cpu_Time_Line(75.5), " => Total CPU-time:    1 minutes and  15.5000 seconds");
 }
 
-// The example of the program's page, as written: the build's program in a
-// folder of the user's, with PRADEX unset or naming the suite's folder
-// (which holds no data.sfc of its own).
+// The build's program run on the file in a folder of the user's, with PRADEX
+// unset or naming that folder (which holds no data.sfc of its own).
+tool_tests::Program_Run run_in_users_folder(const tool_tests::Scratch_Directory& dir, const std::string& file,
+                                            bool pradex) {
+  if (pradex)
+    setenv("PRADEX", dir.path.c_str(), 1);
+  else
+    unsetenv("PRADEX");
+  return tool_tests::run_program(FENDRAL_EXECUTABLE, {file}, "\n", dir.path);
+}
+
+// The page's command line "fendral model.flts" on an input of the user's.
 TEST(FendralRun, ThePagesExampleRunsAsWritten) {
   for (const bool pradex : {false, true}) {
     SCOPED_TRACE(pradex ? "PRADEX at the suite's folder" : "PRADEX unset");
     tool_tests::Scratch_Directory dir("fendral_example");
     tool_tests::write_file(dir / "model.flts", Flts_Input().text());
-    if (pradex)
-      setenv("PRADEX", dir.path.c_str(), 1);
-    else
-      unsetenv("PRADEX");
-    const auto run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"model.flts"}, "\n", dir.path);
+    const auto run = run_in_users_folder(dir, "model.flts", pradex);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
     EXPECT_TRUE(fs::exists(dir / "model1.out"));
@@ -106,20 +111,15 @@ TEST(FendralRun, ThePagesExampleRunsAsWritten) {
   }
 }
 
-// The input that fendral's page ships and runs: copied into a folder of the
-// user's and run by the build's program, with PRADEX unset or naming that
-// folder. The pattern has its peaks where graphite's layer distance and
-// sheet give them.
+// The input that fendral's page ships and runs in its example, copied into a
+// folder of the user's. The pattern has its peaks where graphite's layer
+// distance and sheet give them.
 TEST(FendralRun, TheShippedExampleOfThePageRunsAsWritten) {
   for (const bool pradex : {false, true}) {
     SCOPED_TRACE(pradex ? "PRADEX at the user's folder" : "PRADEX unset");
     tool_tests::Scratch_Directory dir("fendral_shipped_example");
     fs::copy_file(FENDRAL_EXAMPLE_FILE, dir / "graphite_faults.flts");
-    if (pradex)
-      setenv("PRADEX", dir.path.c_str(), 1);
-    else
-      unsetenv("PRADEX");
-    const auto run = tool_tests::run_program(FENDRAL_EXECUTABLE, {"graphite_faults.flts"}, "\n", dir.path);
+    const auto run = run_in_users_folder(dir, "graphite_faults.flts", pradex);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
     EXPECT_TRUE(fs::exists(dir / "graphite_faults1.out"));
