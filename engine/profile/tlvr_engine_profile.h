@@ -17,7 +17,8 @@
 // and the first and last reflection of the point in hand.
 //
 // A cycle over one pattern, as the refinement cycle runs it:
-//     Order_Reflections_Per_Point(p, npts);            // first cycle (or Ias 1, or outgrown)
+//     Place_Reflections(p, Calc_Reflection_Window_Cw);  // the windows of the cycle's model
+//     Order_Reflections_Per_Point(p, npts);
 //     int neg_g = 0, neg_l = 0;
 //     Calc_Profile_Dispatch(p, neg_g, neg_l);          // YC, DERIV, VX, RJAC
 // Calc_Profile_Dispatch computes every reflection once, lazily, in ascending
@@ -337,18 +338,14 @@ void Interpolate_Resolution_Table(int p, int r, float d);
 // The first and last reflection of the point in hand of each pattern
 // (decoded from KR by the pattern driver before each per-point call; both 0
 // when no reflection reaches the point) and the driver's two point counters.
-// Window_Reach: per pattern, the lower and upper reach of each reflection's
-// window (from its position) at the last ordering, reflection j in entry
-// j - 1. One record per thread: the first and last reflection are those of
-// the point the thread has in hand; the counters and the windows are those
-// of the program's thread, which orders the reflections and drives the
-// passes.
+// One record per thread: the first and last reflection are those of the
+// point the thread has in hand; the counters are those of the program's
+// thread, which orders the reflections and drives the passes.
 struct Point_Reflections_Type {
   std::array<int, Max_Patterns> FIRST{};
   std::array<int, Max_Patterns> LAST{};
   std::array<int, Max_Patterns> Points_Counted{};
   std::array<int, Max_Patterns> Points_With_Reflections{};
-  std::array<std::vector<std::array<float, 2>>, Max_Patterns> Window_Reach{};
 };
 inline thread_local Point_Reflections_Type Point_Reflections;
 
@@ -407,6 +404,31 @@ inline Profile_Services_Type Profile_Services;
 // derivative row.
 void Calc_Reflection_Profile_Cw(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
 
+// The position and widths of reflection j of pattern p from the current
+// parameters, as the per-reflection routine of its kind computes them (REFS
+// columns 1, 2 and 4, and for time of flight 5 and 6, HALFG, HALFL, GAM),
+// and nothing else: no intensity, no derivative row, no line or flag for a
+// width fixed at 1e-10. The window of the reflection on the points follows
+// from them (Order_Reflections_Per_Point).
+using Reflection_Window_Routine = void (*)(int reflection, int pattern);
+void Calc_Reflection_Window_Cw(int reflection, int pattern);
+void Calc_Reflection_Window_Pv(int reflection, int pattern);
+void Calc_Reflection_Window_Nuc(int reflection, int pattern);
+void Calc_Reflection_Window_Tof(int reflection, int pattern);
+void Calc_Reflection_Window_Edx(int reflection, int pattern);
+// Every reflection of pattern p placed by `window` from the current
+// parameters. The refinement cycle places them before it orders them per
+// point, so that the points each reflection reaches, and with them the
+// points with a Bragg contribution and the chi2, follow from the model of
+// the cycle alone, whatever the cycles before it were.
+void Place_Reflections(int pattern, Reflection_Window_Routine window);
+// Whether some reflection of pattern p, placed by `window` from the current
+// parameters, reaches a point of the pattern outside its excluded regions,
+// as the ordering per point would find; the reflection records are left as
+// they were. The refinement asks it of the model that the shifts of its
+// last cycle made, which no later cycle calculates.
+bool Reflections_Reach_Points(int pattern, Reflection_Window_Routine window);
+
 // KR of every point of pattern p: LAST x MaxREFLX + FIRST of the reflections
 // whose window reaches it, 0 for none, MaxREFLX inside an excluded region;
 // the listings of Ls3 and Ls2; the stops of excessive overlap, no reflection
@@ -426,13 +448,6 @@ int Last_Reflection_Reached(int pattern);
 // phase without a magnetic part); 0 for a reflection without a positive
 // 1/d^2. For a reflection that the walk over the points does not reach.
 float Magnetic_Reflection_Vector(int pattern, int r);
-// Whether some reflection of pattern p now reaches further than the window
-// the last ordering gave it: by more than a tenth of that window on either
-// side (a width that was fixed at 1e-10 then, or that has grown several
-// times since). The refinement cycle then orders the pattern again, so that
-// no peak stays cut to a window drawn for another width. False before the
-// first ordering of the pattern.
-bool Reflection_Windows_Outgrown(int pattern);
 // Whether no reflection of phase ph in pattern p has its peak (its position
 // with the zero and displacement shifts, as the ordering places its window)
 // on the points of the pattern outside its excluded regions: the pattern

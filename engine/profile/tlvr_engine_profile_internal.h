@@ -186,7 +186,11 @@ Metric_Upper Phase_Metric(int ph, int p);
 // reflection groups, propagation vectors, layer broadening or per-phase
 // shifts; the intensity by Structure_Factor_Nuc).
 enum class Cw_Variant { general, pseudo_voigt, fast };
-void Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian, Cw_Variant variant);
+// With `window_only` the position and widths alone (REFS columns 1, 2 and
+// 4, HALFG, HALFL, GAM), from which the ordering draws the reflection's
+// window: no intensity, no derivative row, no line on a negative width.
+void Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian, Cw_Variant variant,
+                           bool window_only = false);
 
 // The start of every per-reflection routine: DERIV cleared over its full
 // length, the ring made ready for the refined parameters and the row of

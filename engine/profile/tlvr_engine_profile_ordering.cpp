@@ -152,19 +152,70 @@ int reflection_count(int p) {
   return std::clamp(count, 0, Dimension_Limits.MaxREFLX);
 }
 
+// The points that the window of reflection j reaches, first and last (first
+// > last for a window wholly outside the points).
+std::array<int, 2> window_points_of(int p, int j, int npts) {
+  if (npts < 1) return {1, 0};
+  const Window w = reflection_window(p, j);
+  const float P = Reflection_Arrays.REFS(j, 2, p);
+  const float low = P - w.lower + w.shift, high = P + w.upper + w.shift;
+  if (!(high >= Pattern_Points.TXV(1, p)) || !(low <= Pattern_Points.TXV(npts, p))) return {1, 0};
+  int i1 = pi::Point_Index(p, low), i2 = pi::Point_Index(p, high);
+  if (i1 < 2) i1 = 1;
+  i2 = std::min(i2, npts);
+  i1 = std::min(i1, npts);
+  return {i1, i2};
+}
+
+// The points of pattern p in its excluded regions (entries 1 .. npts).
+std::vector<bool> excluded_points(int p, int npts) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  std::vector<bool> excluded(static_cast<std::size_t>(npts) + 2, false);
+  for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r) {
+    const float low = Background_Points.Excluded_Low(r, p), high = Background_Points.Excluded_High(r, p);
+    if (!(s.Thmin < high) || npts < 1) continue;
+    int i1 = pi::Point_Index(p, low), i2 = std::min(pi::Point_Index(p, high), npts);
+    if (i1 < 2) i1 = 1;
+    for (int i = i1; i <= i2; ++i) excluded[static_cast<std::size_t>(i)] = true;
+    if (i2 >= npts) break;
+  }
+  return excluded;
+}
+
 }  // namespace
 
-bool Reflection_Windows_Outgrown(int p) {
+void Place_Reflections(int p, Reflection_Window_Routine window) {
+  if (!window || p < 1 || p > Max_Patterns) return;
+  const int count = reflection_count(p);
+  for (int j = 1; j <= count; ++j) window(j, p);
+}
+
+bool Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
   if (p < 1 || p > Max_Patterns) return false;
-  const std::vector<std::array<float, 2>>& reach = at1(Point_Reflections.Window_Reach, p);
-  const int count = std::min(reflection_count(p), static_cast<int>(reach.size()));
-  constexpr float margin = 1.1f;
-  for (int j = 1; j <= count; ++j) {
-    const Window w = reflection_window(p, j);
-    const std::array<float, 2>& then = reach[static_cast<std::size_t>(j - 1)];
-    if (w.lower > margin * then[0] || w.upper > margin * then[1]) return true;
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int npts = std::clamp(at1(Measured_Patterns, p).NPTS, 0, Dimension_Limits.MaxPOINT);
+  const int count = reflection_count(p);
+  // The records the placing writes, put back as they were afterwards.
+  const auto saved = [p](auto& array) {
+    const auto part = array.slice(p);
+    return std::vector<float>(part.begin(), part.end());
+  };
+  const std::vector<float> refs = saved(R.REFS), halfg = saved(R.HALFG), halfl = saved(R.HALFL), gam = saved(R.GAM);
+  Place_Reflections(p, window);
+  const std::vector<bool> excluded = excluded_points(p, npts);
+  bool reached = false;
+  for (int j = 1; j <= count && !reached; ++j) {
+    const auto [i1, i2] = window_points_of(p, j, npts);
+    for (int i = i1; i <= i2 && !reached; ++i) reached = !excluded[static_cast<std::size_t>(i)];
   }
-  return false;
+  const auto restore = [p](auto& array, const std::vector<float>& values) {
+    std::copy(values.begin(), values.end(), array.slice(p).begin());
+  };
+  restore(R.REFS, refs);
+  restore(R.HALFG, halfg);
+  restore(R.HALFL, halfl);
+  restore(R.GAM, gam);
+  return reached;
 }
 
 bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflections) {
@@ -181,27 +232,11 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
 
   first_of.assign(static_cast<std::size_t>(npts) + 2, 0);
   last_of.assign(static_cast<std::size_t>(npts) + 2, 0);
-  const float x_first = npts > 0 ? Pattern_Points.TXV(1, p) : 0.0f;
-  const float x_last = npts > 0 ? Pattern_Points.TXV(npts, p) : 0.0f;
-  std::vector<std::array<float, 2>>& reach = at1(Point_Reflections.Window_Reach, p);
-  reach.assign(static_cast<std::size_t>(count), {0.0f, 0.0f});
   // The points of each window (first > last for a window that marks none);
   // a point's first reflection is the lowest whose window holds it, its
   // last the highest.
   std::vector<std::array<int, 2>> window_points(static_cast<std::size_t>(count) + 1, {1, 0});
-  for (int j = 1; j <= count; ++j) {
-    const Window w = reflection_window(p, j);
-    reach[static_cast<std::size_t>(j - 1)] = {w.lower, w.upper};
-    const float P = R.REFS(j, 2, p);
-    const float low = P - w.lower + w.shift, high = P + w.upper + w.shift;
-    // A window wholly outside the points marks nothing.
-    if (npts < 1 || !(high >= x_first) || !(low <= x_last)) continue;
-    int i1 = pi::Point_Index(p, low), i2 = pi::Point_Index(p, high);
-    if (i1 < 2) i1 = 1;
-    i2 = std::min(i2, npts);
-    i1 = std::min(i1, npts);
-    window_points[static_cast<std::size_t>(j)] = {i1, i2};
-  }
+  for (int j = 1; j <= count; ++j) window_points[static_cast<std::size_t>(j)] = window_points_of(p, j, npts);
   std::vector<int> skip(static_cast<std::size_t>(npts) + 2);
   for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
   for (int j = 1; j <= count; ++j) {
@@ -214,17 +249,12 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
     if (i1 <= i2) mark_unmarked(skip, last_of, i1, i2, j);
   }
   // Excluded regions.
-  for (int r = 1; r <= std::min(s.Nex, Max_Excluded_Regions); ++r) {
-    const float low = Background_Points.Excluded_Low(r, p), high = Background_Points.Excluded_High(r, p);
-    if (!(s.Thmin < high) || npts < 1) continue;
-    int i1 = pi::Point_Index(p, low), i2 = std::min(pi::Point_Index(p, high), npts);
-    if (i1 < 2) i1 = 1;
-    for (int i = i1; i <= i2; ++i) {
+  const std::vector<bool> excluded = excluded_points(p, npts);
+  for (int i = 1; i <= npts; ++i)
+    if (excluded[static_cast<std::size_t>(i)]) {
       first_of[i] = 0;
       last_of[i] = 1;
     }
-    if (i2 >= npts) break;
-  }
   // The overlap of the reflections that really reach each point. The peak
   // shapes keep the set-ups of as many reflections as reach a point.
   const int overlap = Dimension_Limits.MaxOVERL;

@@ -55,8 +55,23 @@ void Calc_Reflection_Profile_Nuc(int j, int p, int& negative_gaussian, int& nega
   pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::fast);
 }
 
+void Calc_Reflection_Window_Cw(int j, int p) {
+  int negative_gaussian = 0, negative_lorentzian = 0;
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::general, true);
+}
+
+void Calc_Reflection_Window_Pv(int j, int p) {
+  int negative_gaussian = 0, negative_lorentzian = 0;
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::pseudo_voigt, true);
+}
+
+void Calc_Reflection_Window_Nuc(int j, int p) {
+  int negative_gaussian = 0, negative_lorentzian = 0;
+  pi::Reflection_Profile_Cw(j, p, negative_gaussian, negative_lorentzian, pi::Cw_Variant::fast, true);
+}
+
 void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian,
-                                             Cw_Variant variant) {
+                                             Cw_Variant variant, bool window_only) {
   const bool general = variant == Cw_Variant::general, fast = variant == Cw_Variant::fast;
   Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
@@ -64,8 +79,9 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   const int npar = pi::Refined_Count();
   float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
-  const int c = pi::Start_Reflection(j, npar);
-  float* row = pi::Ring.row(c);
+  // The window alone touches neither DERIV nor the ring.
+  const int c = window_only ? 0 : pi::Start_Reflection(j, npar);
+  float* row = window_only ? nullptr : pi::Ring.row(c);
 
   const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
   const int ph = d.phase;
@@ -107,10 +123,12 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   const float tan2 = sin2 / cos2;
   const float t = std::sqrt(tan2);
   const float c1 = std::sqrt(cos2);
-  PV.TANN(c) = t;
   const float tth = 2.0f * std::atan(t);
   const float t2 = std::tan(tth);
-  PV.TANN2(c) = t2;
+  if (!window_only) {
+    PV.TANN(c) = t;
+    PV.TANN2(c) = t2;
+  }
 
   // Layer broadening of a layered phase.
   float layer = 0.0f;
@@ -130,7 +148,7 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   float xi = 0.0f, Lx = 0.0f, Ly = 0.0f, Up = U + g4 + S;
   if (code == 7) {
     xi = par(33);
-    PV.HSS(c) = std::sqrt(std::fabs(S));
+    if (!window_only) PV.HSS(c) = std::sqrt(std::fabs(S));
     Lx = xi * std::sqrt(std::fabs(S)) + par(15);
     Ly = g5 + Q + par(16);
     Up = U + g4 + S * (1.0f - xi) * (1.0f - xi);
@@ -149,14 +167,16 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   const float displaced = position + sycos * cos_term + sysin * std::sin(tth);
   float hg2 = W + R.GGI(j, p) + g1 + IG / cos2 + DL * DL + (V + Up * t) * t;
   if (code == 11 && displaced <= 90.0f) hg2 += par(41) / tan2;
-  if (pi::Store_Width(hg2, R.HALFG(j, p), negative_gaussian))
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", position, ph, " -> Fixing to HG=1.0e-10");
-  else
+  if (pi::Store_Width(hg2, R.HALFG(j, p), negative_gaussian)) {
+    if (!window_only)
+      negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", position, ph, " -> Fixing to HG=1.0e-10");
+  } else {
     R.HALFG(j, p) = std::sqrt(hg2);
+  }
   float H = R.HALFG(j, p);
   if (code == 7) {
     const float hl = g2 + R.CCI(j, p) + Lx * t + Ly / c1;
-    if (pi::Store_Width(hl, R.HALFL(j, p), negative_lorentzian))
+    if (pi::Store_Width(hl, R.HALFL(j, p), negative_lorentzian) && !window_only)
       negative_width_line(" => Lorentzian FWHM < 0 at 2theta: ", position, ph, " -> Fixing to HL=1.0e-10");
     float eta = 0.0f;
     Tch_Fwhm_Eta(R.HALFG(j, p), R.HALFL(j, p), H, eta);
@@ -168,6 +188,7 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
     R.HALFL(j, p) = hr2 < 0.0f ? pi::Fixed_Width : std::sqrt(hr2);
   }
   R.REFS(j, 1, p) = H;
+  if (window_only) return;
 
   // Intensity by the phase type.
   float I = 0.0f;

@@ -22,16 +22,17 @@ void negative_width_line(const char* lead, float energy, int phase, const char* 
                            fortran_io::fmt("(A,F8.3,A,I4,A)", lead, energy, " for phase no. ", phase, tail));
 }
 
-}  // namespace
-
-void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& negative_lorentzian) {
+// The reflection's quantities; with `window_only` its position and widths
+// alone (Calc_Reflection_Window_Edx).
+void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzian, bool window_only) {
   Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Global_Parameters_Type& GP = Global_Parameters;
   const int npar = pi::Refined_Count();
   float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
-  const int n = pi::Start_Reflection(r, npar);
+  // The window alone touches neither DERIV nor the ring.
+  const int n = window_only ? 0 : pi::Start_Reflection(r, npar);
 
   const Reflection_Code code_of = Unpack_Reflection_Code(R.IREFS(r, p));
   const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
@@ -53,7 +54,7 @@ void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& nega
   const float d = 1.0f / inv_d;
   const float dtt1 = at1(GP.Effective_Dtt1, p), dtt2 = at1(GP.Effective_Dtt2, p);
   const float En = dtt1 * inv_d;
-  PV.TANN(n) = En;
+  if (!window_only) PV.TANN(n) = En;
 
   Model_Derivative_Vector DS{}, DC{}, DA{};
   float S = 0.0f, Ch = 0.0f, Sa = 0.0f;
@@ -65,7 +66,7 @@ void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& nega
   const float xi = par(33);
   float Sg = S, L0 = 0.0f, L1 = 0.0f;
   if (tch) {
-    PV.HSS(n) = std::sqrt(std::fabs(S));
+    if (!window_only) PV.HSS(n) = std::sqrt(std::fabs(S));
     Sg = (1.0f - xi) * (1.0f - xi) * S;
     L0 = xi * std::sqrt(std::fabs(S)) + par(15);
     L1 = Ch + par(16);
@@ -74,20 +75,23 @@ void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& nega
   R.REFS(r, 4, p) = d;
 
   const float hg2 = R.GGI(r, p) + par(5) + par(34) + par(4) * En + (Sg + par(3)) * En * En;
-  if (pi::Store_Width(hg2, R.HALFG(r, p), negative_gaussian))
-    negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", R.REFS(r, 2, p), ph, " -> Fixing to HG=1.0e-10");
-  else
+  if (pi::Store_Width(hg2, R.HALFG(r, p), negative_gaussian)) {
+    if (!window_only)
+      negative_width_line(" => Square of FWHM(G) < 0 at 2theta: ", R.REFS(r, 2, p), ph, " -> Fixing to HG=1.0e-10");
+  } else {
     R.HALFG(r, p) = std::sqrt(hg2);
+  }
   float H = R.HALFG(r, p);
   if (tch) {
     const float gamma = L0 * En + R.CCI(r, p) + L1;
-    if (pi::Store_Width(gamma, R.HALFL(r, p), negative_lorentzian))
+    if (pi::Store_Width(gamma, R.HALFL(r, p), negative_lorentzian) && !window_only)
       negative_width_line(" => Lorentzian FWHM < 0 at Energy: ", R.REFS(r, 2, p), ph, " -> Fixing to HL=1.0e-10");
     float eta = 0.0f;
     Tch_Fwhm_Eta(R.HALFG(r, p), R.HALFL(r, p), H, eta);
     R.GAM(r, p) = eta;
   }
   R.REFS(r, 1, p) = H;
+  if (window_only) return;
 
   // Intensity by the phase type (the pattern's check admits 0, 2 and 3),
   // corrected for preferred orientation.
@@ -136,6 +140,17 @@ void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& nega
   std::copy(deriv, deriv + npar, pi::Ring.row(n));
   if (PV.DERSTO.allocated())
     for (int k = 1; k <= npar; ++k) PV.DERSTO(n, k) = deriv[k - 1];
+}
+
+}  // namespace
+
+void Calc_Reflection_Profile_Edx(int r, int p, int& negative_gaussian, int& negative_lorentzian) {
+  reflection_edx(r, p, negative_gaussian, negative_lorentzian, false);
+}
+
+void Calc_Reflection_Window_Edx(int r, int p) {
+  int negative_gaussian = 0, negative_lorentzian = 0;
+  reflection_edx(r, p, negative_gaussian, negative_lorentzian, true);
 }
 
 }  // namespace tlvr::engine

@@ -165,7 +165,11 @@ void Check_Phases_For_Unit(int p) {
 
 }  // namespace profile_internal
 
-void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& negative_lorentzian) {
+namespace {
+
+// The reflection's quantities; with `window_only` its position and widths
+// alone (Calc_Reflection_Window_Tof).
+void reflection_tof(int r, int p, int& negative_gaussian, int& negative_lorentzian, bool window_only) {
   Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
@@ -173,7 +177,8 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const Resolution_Table_Type& RT = Resolution_Table;
   const int npar = pi::Refined_Count();
   float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
-  const int n = pi::Start_Reflection(r, npar);
+  // The window alone touches neither DERIV nor the ring.
+  const int n = window_only ? 0 : pi::Start_Reflection(r, npar);
 
   const Reflection_Code code_of = Unpack_Reflection_Code(R.IREFS(r, p));
   const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
@@ -244,7 +249,7 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const bool shifts = pf.ModS != 0 && Profile_Services.Peak_Shift != nullptr;
   if (shifts) Profile_Services.Peak_Shift(p, r, 1, x1, x2, x3, ph, d, Sa, Q, M, &DA);
   const float hss = 2.35482f * std::sqrt(std::fabs(W));
-  PV.HSS(n) = hss;
+  if (!window_only) PV.HSS(n) = hss;
 
   // Position and exponential coefficients.
   float T = R.REFS(r, 2, p), alpha = 0.0f, beta = 0.0f;
@@ -288,15 +293,16 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   const float gamma = Sp1 + gam0 + R.CCI(r, p) + d * d * (Sp4 + Ch + gam2) + d * (gam1 + LStr + Xi * hss);
   const float sigma2 = Sp0 + R.GGI(r, p) + sig0 + e * e / 5.5451775f +
                        d * d * (Sp3 + sig1 + d * d * (sig2 + Z1) + (1.0f - Xi) * (1.0f - Xi) * W);
-  if (pi::Store_Width(sigma2, R.HALFG(r, p), negative_gaussian))
+  if (pi::Store_Width(sigma2, R.HALFG(r, p), negative_gaussian) && !window_only)
     negative_width_line(" => Square of Gaussian-FWHM <0 :", sigma2, ph, T, " Fixing to HG=1.0e-10");
-  if (pi::Store_Width(gamma, R.HALFL(r, p), negative_lorentzian))
+  if (pi::Store_Width(gamma, R.HALFL(r, p), negative_lorentzian) && !window_only)
     negative_width_line(" => Lorentzian-FWHM <0 :", gamma, ph, T, " Fixing to HL=1.0e-10");
   const float HG = 2.35482f * std::sqrt(R.HALFG(r, p));
   float H = HG, eta = 0.0f;
   if (gamma > 0.001f) Tch_Fwhm_Eta(HG, gamma, H, eta);
   R.GAM(r, p) = eta;
   R.REFS(r, 1, p) = H;
+  if (window_only) return;
 
   // Intensity by the phase type, corrected for preferred orientation.
   float I = pi::Tof_Edx_Intensity(p, r, ph, x, ss, satellite);
@@ -381,6 +387,17 @@ void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& nega
   std::copy(deriv, deriv + npar, pi::Ring.row(n));
   if (PV.DERSTO.allocated())
     for (int k = 1; k <= npar; ++k) PV.DERSTO(n, k) = deriv[k - 1];
+}
+
+}  // namespace
+
+void Calc_Reflection_Profile_Tof(int r, int p, int& negative_gaussian, int& negative_lorentzian) {
+  reflection_tof(r, p, negative_gaussian, negative_lorentzian, false);
+}
+
+void Calc_Reflection_Window_Tof(int r, int p) {
+  int negative_gaussian = 0, negative_lorentzian = 0;
+  reflection_tof(r, p, negative_gaussian, negative_lorentzian, true);
 }
 
 }  // namespace tlvr::engine

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>  // pair
 #include <vector>
 
@@ -42,9 +43,11 @@ constexpr float diverged_part = 0.2f;
 
 bool powder_pattern(int k) { return cycle_internal::Pattern_In_Use(k) && !Pattern_Slot(k).Int; }
 
-// The routines of a pattern's profile: the preparation of the pattern for a
-// walk over its points, the per-reflection and the per-point routine.
+// The routines of a pattern's profile: the position and widths of a
+// reflection from which its window is drawn, the preparation of the pattern
+// for a walk over its points, the per-reflection and the per-point routine.
 struct Profile_Routines {
+  Reflection_Window_Routine window = nullptr;
   void (*prepare)(int pattern) = nullptr;
   void (*reflection)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian) = nullptr;
   void (*point)(int point, int pattern, float x) = nullptr;
@@ -60,12 +63,19 @@ Profile_Routines profile_routines(int k) {
   switch (pattern.Uni) {
     case 0:
       if (pattern.Calculation_Mode >= 1 && pattern.Calculation_Mode <= 8)
-        return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Nuc, Calc_Profile_Points_Nuc};
+        return {Calc_Reflection_Window_Nuc, Prepare_Profile_Pattern, Calc_Reflection_Profile_Nuc,
+                Calc_Profile_Points_Nuc};
       if (pattern.Calculation_Mode >= 10 && pattern.Calculation_Mode <= 18)
-        return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Pv, Calc_Profile_Points_Pv};
-      return {Prepare_Profile_Pattern, Calc_Reflection_Profile_Cw, Calc_Profile_Points_Cw};
-    case 1: return {Prepare_Profile_Pattern_Tof, Calc_Reflection_Profile_Tof, Calc_Profile_Points_Tof};
-    case 2: return {Prepare_Profile_Pattern_Edx, Calc_Reflection_Profile_Edx, Calc_Profile_Points_Edx};
+        return {Calc_Reflection_Window_Pv, Prepare_Profile_Pattern, Calc_Reflection_Profile_Pv,
+                Calc_Profile_Points_Pv};
+      return {Calc_Reflection_Window_Cw, Prepare_Profile_Pattern, Calc_Reflection_Profile_Cw,
+              Calc_Profile_Points_Cw};
+    case 1:
+      return {Calc_Reflection_Window_Tof, Prepare_Profile_Pattern_Tof, Calc_Reflection_Profile_Tof,
+              Calc_Profile_Points_Tof};
+    case 2:
+      return {Calc_Reflection_Window_Edx, Prepare_Profile_Pattern_Edx, Calc_Reflection_Profile_Edx,
+              Calc_Profile_Points_Edx};
     default: return {};
   }
 }
@@ -140,17 +150,20 @@ enum class Ordering { first_cycle, later_cycle, again };
 Negative_Widths compute_powder_profiles(Ordering ordering) {
   const int npatt = Dimension_Limits.NPATT;
   Negative_Widths negative_widths;
-  // Besides the first cycle (and every cycle with Ias 1), a pattern whose
-  // peaks have outgrown the windows of their last ordering is ordered again.
-  // In a later cycle no reflection left on the points is the refinement's
-  // doing, not the input's: the cycle reports it.
-  for (int k = 1; k <= npatt; ++k)
-    if (powder_pattern(k) &&
-        (Run_Flags.Ias == 1 || ordering != Ordering::later_cycle || Reflection_Windows_Outgrown(k)))
-      if (!Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
-        negative_widths.pattern_without_reflections = k;
-        return negative_widths;
-      }
+  // Every cycle places the reflections of each pattern from its own model
+  // and orders them per point: the points each one reaches, the points with
+  // a Bragg contribution and so the chi2 follow from the parameters of the
+  // cycle alone, not from the widths or the zero of an earlier cycle. In a
+  // later cycle no reflection left on the points is the refinement's doing,
+  // not the input's: the cycle reports it.
+  for (int k = 1; k <= npatt; ++k) {
+    if (!powder_pattern(k)) continue;
+    Place_Reflections(k, profile_routines(k).window);
+    if (!Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
+      negative_widths.pattern_without_reflections = k;
+      return negative_widths;
+    }
+  }
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     at1(Pattern_Statistics, k).N = 0;
@@ -226,16 +239,22 @@ bool chi2_above(float later, float earlier, float part) { return later > earlier
 
 std::string chi2_text(float chi2) { return std::string(text::stripped(fio::fmt("(G13.6)", chi2))); }
 
-// The lowest chi2 of a run and its cycle, and the chi2 of the last cycle.
+// The name of the chi2 by which the cycles are judged (Cycle_Chi2::fit).
+constexpr std::string_view fit_chi2_name = "global Chi2 of all non-excluded points";
+
+// The lowest chi2 of the fit in a run and its cycle, and that of the last
+// cycle.
 struct Chi2_Course {
   float lowest = 0.0f, last = 0.0f;
   int lowest_cycle = 0, last_cycle = 0;
 
-  // Takes the chi2 of `cycle`; says on the screen and in the listing when
-  // it is above that of the cycle before, whose shifts made the fit worse.
+  // Takes the chi2 of the fit of `cycle`; says on the screen and in the
+  // listing when it is above that of the cycle before, whose shifts made
+  // the fit worse.
   void take(int cycle, float chi2) {
     if (last_cycle > 0 && chi2_above(chi2, last, raise_part))
-      cycle_internal::Listing_And_Screen(" => WARNING: the global Chi2 rose from " + chi2_text(last) + " in cycle " +
+      cycle_internal::Listing_And_Screen(" => WARNING: the " + std::string(fit_chi2_name) + " rose from " +
+                                         chi2_text(last) + " in cycle " +
                                          std::to_string(last_cycle) + " to " + chi2_text(chi2) + " in cycle " +
                                          std::to_string(cycle) + ": the shifts of cycle " + std::to_string(last_cycle) +
                                          " made the fit worse");
@@ -285,19 +304,52 @@ float integrated_chi2_term(int h, int cycle, bool agreement) {
   return chi2;
 }
 
+// The chi2 of a cycle: the global chi2 (over the points with a Bragg
+// contribution), and the chi2 of what the least squares minimise, by which
+// a cycle is judged worse and a run diverged: the weighted sum of squares of
+// the powder patterns over all their points outside the excluded regions,
+// divided by the number of those points (which no shift changes) less the
+// refined parameters, plus the chi2 of the integrated data. The points with
+// a Bragg contribution move with the widths and positions of the peaks, so
+// that the global chi2 may rise while the fit gets better.
+struct Cycle_Chi2 {
+  float global = 0.0f, fit = 0.0f;
+};
+
 // Step 7 (and its repetition at convergence without the agreement factors).
-float global_chi2(int cycle, int status, bool agreement) {
-  float chi2 = 0.0f;
+Cycle_Chi2 cycle_chi2(int cycle, int status, bool agreement) {
+  Cycle_Chi2 chi2;
+  float integrated = 0.0f;
+  int points = 0;
   Refinement_Control.S2 = 0.0f;
   for (int h = 1; h <= Dimension_Limits.NPATT; ++h) {
     if (!cycle_internal::Pattern_In_Use(h)) continue;
-    if (Run_Flags.Cry == 0) {
-      chi2 += Pattern_Slot(h).Int ? integrated_chi2_term(h, cycle, agreement) : pattern_chi2_term(h, cycle, status);
-    } else if (Pattern_Slot(h).Int || Old_Layout) {
-      chi2 += integrated_chi2_term(h, cycle, agreement);
+    if (Run_Flags.Cry == 0 && !Pattern_Slot(h).Int) {
+      chi2.global += pattern_chi2_term(h, cycle, status);
+      points += at1(Pattern_Statistics, h).N;
+    } else if (Run_Flags.Cry == 0 || Pattern_Slot(h).Int || Old_Layout) {
+      const float term = integrated_chi2_term(h, cycle, agreement);
+      chi2.global += term;
+      integrated += term;
     }
   }
+  const float freedom = static_cast<float>(std::max(points - Run_Flags.Refined_Parameter_Count, 1));
+  chi2.fit = (points > 0 ? Refinement_Control.S2 / freedom : 0.0f) + integrated;
   return chi2;
+}
+
+float global_chi2(int cycle, int status, bool agreement) { return cycle_chi2(cycle, status, agreement).global; }
+
+// The first powder pattern none of whose reflections reaches its points in
+// the model the last shifts made, 0 when each is reached.
+int pattern_left_without_reflections() {
+  if (Run_Flags.Cry != 0) return 0;
+  for (int k = 1; k <= Dimension_Limits.NPATT; ++k) {
+    if (!powder_pattern(k)) continue;
+    const Reflection_Window_Routine window = profile_routines(k).window;
+    if (window && !Reflections_Reach_Points(k, window)) return k;
+  }
+  return 0;
 }
 
 // The run-time format of a matrix row: P values and the vector entry.
@@ -426,6 +478,20 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   Chi2_Course course;
   cycle_internal::Parameter_Meaning_Warnings meaning;
   bool cycles_judged = false;  // the loop ended after the results of a cycle without converging
+  // The shifts of cycle `shifted` carried every peak of pattern k off its
+  // points: the refinement diverged. The run ends with the parameters that
+  // cycle calculated, calculated again.
+  const auto left_without_reflections = [&](int k, int shifted, int cycle) {
+    cycle_internal::Listing_And_Screen(" => The refinement diverged: after the shifts of cycle " +
+                                       std::to_string(shifted) + " no reflection reaches the points of pattern " +
+                                       std::to_string(k));
+    if (!before_shifts) return;
+    before_shifts->put_back();
+    cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
+                                       std::to_string(before_shifts->cycle) + ", before those shifts");
+    recalculate();
+    C.Chi2 = global_chi2(cycle, cycle_status, true);
+  };
 
   for (int cycle = 1; cycle <= ncy; ++cycle) {
     C.Current_Cycle = cycle;
@@ -446,20 +512,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
         Run_Flags.Cry == 0 ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle)
                            : Negative_Widths{};
     if (negative.pattern_without_reflections != 0) {
-      // The shifts of the cycle before carried every peak of the pattern
-      // off its points: the refinement diverged. The run ends with the
-      // parameters that cycle calculated.
-      const int k = negative.pattern_without_reflections;
-      cycle_internal::Listing_And_Screen(" => The refinement diverged: after the shifts of cycle " +
-                                         std::to_string(cycle - 1) + " no reflection reaches the points of pattern " +
-                                         std::to_string(k));
-      if (before_shifts) {
-        before_shifts->put_back();
-        cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
-                                           std::to_string(before_shifts->cycle) + ", before those shifts");
-        recalculate();
-        C.Chi2 = global_chi2(cycle, cycle_status, true);
-      }
+      left_without_reflections(negative.pattern_without_reflections, cycle - 1, cycle);
       end = Loop_End::diverged;
       break;
     }
@@ -470,7 +523,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     if (std::abs(first_pattern.Job) >= 2 && first_pattern.Job != 4) break;  // one-pass calculation
 
     if (P >= 1) Write_Screen_Line(" Solving L.S. equations...");
-    float chi2 = global_chi2(cycle, cycle_status, true);
+    const Cycle_Chi2 cycle_fit = cycle_chi2(cycle, cycle_status, true);
+    float chi2 = cycle_fit.global;
     C.Chi2 = chi2;
 
     if (!std::isfinite(chi2)) {
@@ -500,7 +554,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       break;
     }
 
-    course.take(cycle, chi2);
+    course.take(cycle, cycle_fit.fit);
 
     if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(chi2);
     if (Run_Flags.Mat == 3)
@@ -564,10 +618,22 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // Small shifts against standard deviations that a worse fit has made
     // large are no convergence.
     if (!(largest.magnitude > 1.0f) && course.above_lowest(raise_part)) {
-      Write_Screen_Line(" Conv. not yet reached -> global Chi2 " + chi2_text(course.last) + " is above " +
+      Write_Screen_Line(" Conv. not yet reached -> " + std::string(fit_chi2_name) + " " + chi2_text(course.last) +
+                        " is above " +
                         chi2_text(course.lowest) + ", the lowest of the run (cycle " +
                         std::to_string(course.lowest_cycle) + ")");
       continue;
+    }
+    // Shifts small against their standard deviations that carry every peak
+    // of a pattern off its points (deviations made huge by a fit that no
+    // longer depends on them) are no convergence either.
+    if (!(largest.magnitude > 1.0f)) {
+      if (const int k = pattern_left_without_reflections(); k != 0) {
+        left_without_reflections(k, cycle, cycle);
+        cycles_judged = false;
+        end = Loop_End::diverged;
+        break;
+      }
     }
     if (!(largest.magnitude > 1.0f)) {
       cycle_status = converged_status;
@@ -586,13 +652,21 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     status = lsq_singular_matrix;
     return;
   }
+  // The shifts of the last cycle, which no cycle calculates, carried every
+  // peak of a pattern off its points: the run diverged.
+  if (end == Loop_End::normal && cycles_judged) {
+    if (const int k = pattern_left_without_reflections(); k != 0) {
+      left_without_reflections(k, before_shifts ? before_shifts->cycle : ncy, C.Current_Cycle);
+      end = Loop_End::diverged;
+    }
+  }
   // A run that ends without converging on a fit well worse than its best
   // has diverged.
   if (end == Loop_End::normal && cycles_judged && course.above_lowest(diverged_part)) {
-    cycle_internal::Listing_And_Screen(" => The refinement diverged: the global Chi2 rose from " +
-                                       chi2_text(course.lowest) + " in cycle " + std::to_string(course.lowest_cycle) +
-                                       " to " + chi2_text(course.last) + " in cycle " +
-                                       std::to_string(course.last_cycle) + " and did not come back");
+    cycle_internal::Listing_And_Screen(" => The refinement diverged: the " + std::string(fit_chi2_name) +
+                                       " rose from " + chi2_text(course.lowest) + " in cycle " +
+                                       std::to_string(course.lowest_cycle) + " to " + chi2_text(course.last) +
+                                       " in cycle " + std::to_string(course.last_cycle) + " and did not come back");
     end = Loop_End::diverged;
   }
   if (end == Loop_End::normal && std::abs(first_pattern.Ls2) == 4 && std::abs(first_pattern.Job) >= 2 &&

@@ -127,8 +127,9 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   EXPECT_TRUE(out.has(unobserved));
   // A cycle makes the fit worse: said on the screen and in the listing,
   // from what to what, and no cycle is declared converged.
-  EXPECT_TRUE(screen_has_prefix(run, " => WARNING: the global Chi2 rose from ")) << run.output;
-  EXPECT_GE(out.last(" => WARNING: the global Chi2 rose from "), 0);
+  const std::string rose = " => WARNING: the global Chi2 of all non-excluded points rose from ";
+  EXPECT_TRUE(screen_has_prefix(run, rose)) << run.output;
+  EXPECT_GE(out.last(rose), 0);
   EXPECT_FALSE(screen_has_prefix(run, " => Convergence reached at this CYCLE")) << run.output;
   EXPECT_FALSE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
   // The mixing of aluminium, which nothing observed holds, goes outside its

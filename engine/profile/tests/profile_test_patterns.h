@@ -3,8 +3,12 @@
 // rows of every point by a per-point routine.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tlvr_engine_profile.h"
@@ -79,6 +83,46 @@ inline std::vector<double> differences(const Refined& r, int p, const std::funct
   const std::vector<double> up2 = shifted(0.5f * r.step), down2 = shifted(-0.5f * r.step);
   for (std::size_t i = 0; i < up.size(); ++i) d[i] = (4.0 * (up2[i] - down2[i]) / r.step - d[i]) / 3.0;
   return d;
+}
+
+// Reflections 1..count of pattern p placed by `window` against the full
+// per-reflection routine `full` from the same parameters: the same position
+// and widths to the last bit (REFS columns 1, 2, 4, 5 and 6, HALFG, HALFL,
+// GAM), though the records held those of another model before, and the
+// derivative store left as it was.
+inline void expect_window_as_full(int p, int count, Reflection_Routine full, Reflection_Window_Routine window,
+                                  const std::string& what) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const auto placed = [&](int j) {
+    std::vector<float> q;
+    for (int c : {1, 2, 4, 5, 6}) q.push_back(R.REFS(j, c, p));
+    for (float v : {R.HALFG(j, p), R.HALFL(j, p), R.GAM(j, p)}) q.push_back(v);
+    return q;
+  };
+  const auto full_pass = [&] {
+    int ng = 0, nl = 0;
+    for (int j = 1; j <= count; ++j) full(j, p, ng, nl);
+  };
+  full_pass();
+  std::vector<std::vector<float>> expected;
+  for (int j = 1; j <= count; ++j) expected.push_back(placed(j));
+  // Another model in the records: every profile slot of phase 1 from 3 on
+  // (widths, metric, shapes, exponentials) moved.
+  std::vector<float> kept;
+  for (int s = 3; s <= 60; ++s) {
+    float& v = Profile_Parameters.Profile_Value(1, s, p);
+    kept.push_back(v);
+    v = 1.05f * v + 0.001f;
+  }
+  full_pass();
+  for (int s = 3; s <= 60; ++s) Profile_Parameters.Profile_Value(1, s, p) = kept[static_cast<std::size_t>(s - 3)];
+  std::fill(Parameter_Vector.DERIV.elements().begin(), Parameter_Vector.DERIV.elements().end(), 7.0f);
+  Place_Reflections(p, window);
+  for (int j = 1; j <= count; ++j)
+    EXPECT_EQ(placed(j), expected[static_cast<std::size_t>(j - 1)]) << what << " reflection " << j;
+  EXPECT_TRUE(std::all_of(Parameter_Vector.DERIV.elements().begin(), Parameter_Vector.DERIV.elements().end(),
+                          [](float d) { return d == 7.0f; }))
+      << what << ": the window wrote the derivative store";
 }
 
 }  // namespace profile_test

@@ -238,6 +238,21 @@ TEST(ProfileEdx, FixedGaussianWidthHasNoDerivativeByItsParameters) {
     });
 }
 
+// Every reflection is placed where the full routine puts it, with the same
+// widths, for every code, a width that comes out negative among them.
+TEST(ProfileEdx, ReflectionsArePlacedAsTheFullRoutineComputesThem) {
+  for (int code : {0, 5, 7}) {
+    for (bool negative : {false, true}) {
+      Engine_Test_State state;
+      set_up_edx(code, false);
+      number(edx_refined(code, false));
+      if (negative) Profile_Parameters.Profile_Value(1, 3, p) = -8e-5f;
+      profile_test::expect_window_as_full(p, 3, Calc_Reflection_Profile_Edx, Calc_Reflection_Window_Edx,
+                                          "code " + std::to_string(code) + (negative ? ", a width fixed" : ""));
+    }
+  }
+}
+
 TEST(ProfileEdx, WindowAndReflectionQuantities) {
   Engine_Test_State state;
   set_up_edx(0, true);

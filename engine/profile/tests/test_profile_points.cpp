@@ -6,6 +6,8 @@
 // driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -522,19 +524,19 @@ TEST(ProfilePoints, OrderingFindsTheLowestAndHighestReflectionOfEveryPoint) {
 }
 
 // A reflection ordered while its width was fixed at 1e-10 has a window of
-// no points; once its width is back the pattern asks to be ordered again,
-// and then the peak is summed over its whole window. Small changes of the
-// widths do not ask for it.
-TEST(ProfilePoints, PeaksThatOutgrowTheirWindowsAskForANewOrdering) {
+// no points; once its width is back, the reflections placed from the model
+// and ordered again give the peak its whole window: the windows are those of
+// the widths of the parameters in hand, however the last ordering drew them.
+// Placing a reflection gives, for every profile code and calculation
+// variant, the position and widths of the full routine and nothing else.
+TEST(ProfilePoints, ReflectionsPlacedFromTheModelDrawTheWindowsOfItsWidths) {
   Engine_Test_State state;
   set_up_pattern(5);
   number(refined_for(5));
   auto& v = Profile_Parameters.Profile_Value;
-  EXPECT_FALSE(Reflection_Windows_Outgrown(p));  // never ordered
   v(1, 3, p) = -0.17f, v(1, 4, p) = 0.0f, v(1, 18, p) = 0.0f;
   compute_and_order();
   ASSERT_EQ(Reflection_Arrays.HALFG(3, p), 1.0e-10f);
-  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
   const auto points_of_220 = [] {
     const std::int64_t maxr = Dimension_Limits.MaxREFLX;
     int n = 0;
@@ -544,17 +546,86 @@ TEST(ProfilePoints, PeaksThatOutgrowTheirWindowsAskForANewOrdering) {
   };
   EXPECT_LE(points_of_220(), 1);
   v(1, 3, p) = 0.02f;  // the width of (220) back
-  int ng = 0, nl = 0;
-  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
-  EXPECT_TRUE(Reflection_Windows_Outgrown(p));
+  Place_Reflections(p, Calc_Reflection_Window_Cw);
+  EXPECT_GT(Reflection_Arrays.HALFG(3, p), 0.1f);
   Order_Reflections_Per_Point(p, npts);
-  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
   EXPECT_GT(points_of_220(), 50);
-  // Widths 5 % larger stay within the margin of the windows.
-  v(1, 5, p) *= 1.1f;
-  for (int j = 1; j <= 3; ++j) Calc_Reflection_Profile_Cw(j, p, ng, nl);
-  EXPECT_FALSE(Reflection_Windows_Outgrown(p));
+  // And narrower again: the window shrinks with the width.
+  const int wide = points_of_220();
+  v(1, 5, p) *= 0.25f;
+  Place_Reflections(p, Calc_Reflection_Window_Cw);
+  Order_Reflections_Per_Point(p, npts);
+  EXPECT_LT(points_of_220(), wide);
   Flush_Normal_Sums();
+
+  struct Case {
+    int code;
+    Reflection_Routine full;
+    Reflection_Window_Routine window;
+  };
+  for (const Case& c : {Case{4, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{5, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{6, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{7, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{11, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{12, Calc_Reflection_Profile_Cw, Calc_Reflection_Window_Cw},
+                        Case{7, Calc_Reflection_Profile_Pv, Calc_Reflection_Window_Pv},
+                        Case{5, Calc_Reflection_Profile_Nuc, Calc_Reflection_Window_Nuc},
+                        Case{12, Calc_Reflection_Profile_Nuc, Calc_Reflection_Window_Nuc}}) {
+    Engine_Test_State each;
+    set_up_pattern(c.code);
+    number(refined_for(c.code));
+    profile_test::expect_window_as_full(p, 3, c.full, c.window, "code " + std::to_string(c.code));
+    // A width that comes out negative is fixed as the full routine fixes it.
+    Profile_Parameters.Profile_Value(1, 5, p) = -1.0f;
+    profile_test::expect_window_as_full(p, 3, c.full, c.window, "negative width, code " + std::to_string(c.code));
+  }
+}
+
+// Whether the reflections of the model reach the points: a zero shift that
+// carries every window beyond the pattern, or excluded regions over every
+// point a window reaches, leave none; the records are left as they were.
+TEST(ProfilePoints, ReflectionsReachThePointsUnlessShiftedOffOrExcluded) {
+  Engine_Test_State state;
+  set_up_pattern(5);
+  number(refined_for(5, false));
+  compute_and_order();
+  struct Case {
+    float zero;
+    std::vector<std::array<float, 2>> excluded;
+    bool reached;
+  };
+  const std::vector<Case> cases = {
+      {0.01f, {}, true},
+      {-15.5f, {}, true},   // (220) at 17.4 degrees, its window reaching into the pattern
+      {20.0f, {}, false},   // every peak beyond 35 degrees
+      {-40.0f, {}, false},  // every peak below 18 degrees
+      {0.01f, {{18.0f, 35.0f}}, false},
+      {0.01f, {{18.0f, 26.0f}}, true},
+      {0.01f, {{18.0f, 24.5f}, {30.0f, 35.0f}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zero);
+    const std::vector<float> refs(Reflection_Arrays.REFS.slice(p).begin(), Reflection_Arrays.REFS.slice(p).end());
+    const std::vector<float> halfg(Reflection_Arrays.HALFG.slice(p).begin(), Reflection_Arrays.HALFG.slice(p).end());
+    Global_Parameters.Global_Value(1, p) = c.zero;
+    Pattern_Slot(p).Nex = static_cast<int>(c.excluded.size());
+    for (std::size_t r = 0; r < c.excluded.size(); ++r) {
+      Background_Points.Excluded_Low(static_cast<int>(r) + 1, p) = c.excluded[r][0];
+      Background_Points.Excluded_High(static_cast<int>(r) + 1, p) = c.excluded[r][1];
+    }
+    Profile_Parameters.Profile_Value(1, 6, p) = 1.0f / 25.01f;  // a cell the records do not hold yet
+    EXPECT_EQ(Reflections_Reach_Points(p, Calc_Reflection_Window_Cw), c.reached);
+    EXPECT_EQ(std::vector<float>(Reflection_Arrays.REFS.slice(p).begin(), Reflection_Arrays.REFS.slice(p).end()),
+              refs);
+    EXPECT_EQ(std::vector<float>(Reflection_Arrays.HALFG.slice(p).begin(), Reflection_Arrays.HALFG.slice(p).end()),
+              halfg);
+    // The ordering of the same model finds the same.
+    Place_Reflections(p, Calc_Reflection_Window_Cw);
+    EXPECT_EQ(Order_Reflections_Per_Point(p, npts, false), c.reached);
+    std::copy(refs.begin(), refs.end(), Reflection_Arrays.REFS.slice(p).begin());
+    std::copy(halfg.begin(), halfg.end(), Reflection_Arrays.HALFG.slice(p).begin());
+  }
 }
 
 TEST(ProfilePoints, DriverComputesEachReflectionOnceBeforeItsFirstPoint) {

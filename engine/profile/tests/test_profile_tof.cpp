@@ -271,6 +271,23 @@ TEST(ProfileTof, DerivativesOfEveryCodeAgreeWithCentralDifferences) {
   }
 }
 
+// The position, exponentials and widths that the ordering places every
+// reflection at are those of the full routine, for every code, with a
+// variance that comes out negative among them.
+TEST(ProfileTof, ReflectionsArePlacedAsTheFullRoutineComputesThem) {
+  for (int code : {7, 9, 10, 13}) {
+    for (bool negative : {false, true}) {
+      Engine_Test_State state;
+      set_up_pattern(code);
+      number(refined_for(code, false));
+      if (negative) Profile_Parameters.Profile_Value(1, 3, p) = -8.0f;
+      renew_constants();
+      profile_test::expect_window_as_full(p, 3, Calc_Reflection_Profile_Tof, Calc_Reflection_Window_Tof,
+                                          "code " + std::to_string(code) + (negative ? ", a variance fixed" : ""));
+    }
+  }
+}
+
 // Sig-2 negative enough that the Gaussian variance of (111) comes out
 // negative: fixed at 1e-10, it gives Sig-0, Sig-1 and Sig-2 nothing there
 // (1 / sqrt(1e-10) before), as the differences find.

@@ -147,8 +147,8 @@ TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
     EXPECT_EQ(has_line_starting(screen(), message_line(" Writing results for cycle", 2)), !c.strong);
     EXPECT_EQ(
         has_line_starting(screen(),
-                          " => The refinement diverged: the global Chi2 rose from 1.00000 in cycle 1 to 5000.00 in "
-                          "cycle 2 and did not come back"),
+                          " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
+                          "1.00000 in cycle 1 to 5000.00 in cycle 2 and did not come back"),
         !c.strong);
     EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
     // The first cycle's chi2 is the run's reference.
@@ -261,18 +261,18 @@ TEST_F(CycleDriver, ACycleThatRaisesChi2IsNoConvergence) {
       EXPECT_EQ(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle)),
                 cycle == c.converged_in)
           << cycle;
-    const std::string rose = " => WARNING: the global Chi2 rose from " + chi2_text(c.chi2s[0]) + " in cycle 1 to " +
-                             chi2_text(c.chi2s[1]) + " in cycle 2: the shifts of cycle 1 made the fit worse";
+    const std::string rose = " => WARNING: the global Chi2 of all non-excluded points rose from " +
+                             chi2_text(c.chi2s[0]) + " in cycle 1 to " + chi2_text(c.chi2s[1]) +
+                             " in cycle 2: the shifts of cycle 1 made the fit worse";
     EXPECT_EQ(has_line_starting(screen(), rose), c.raised) << rose;
     const std::vector<std::string> out = file_lines("x.out");
     EXPECT_EQ(has_line_starting(out, rose), c.raised);
     if (c.converged_in == 0) {
-      EXPECT_TRUE(has_line_starting(screen(), " => Conv. not yet reached -> global Chi2 "));
+      EXPECT_TRUE(has_line_starting(screen(), " => Conv. not yet reached -> global Chi2 of all non-excluded points "));
     }
-    EXPECT_EQ(has_line_starting(screen(), " => The refinement diverged: the global Chi2 rose from "),
-              c.status == lsq_diverged);
-    EXPECT_EQ(has_line_starting(out, " => The refinement diverged: the global Chi2 rose from "),
-              c.status == lsq_diverged);
+    const std::string diverged = " => The refinement diverged: the global Chi2 of all non-excluded points rose from ";
+    EXPECT_EQ(has_line_starting(screen(), diverged), c.status == lsq_diverged);
+    EXPECT_EQ(has_line_starting(out, diverged), c.status == lsq_diverged);
     EXPECT_EQ(screen().back(), c.last_line);
   }
   // The lines of the report's run, whole.
@@ -281,11 +281,11 @@ TEST_F(CycleDriver, ACycleThatRaisesChi2IsNoConvergence) {
   chi2s = {10.6f, 13600.0f};
   run();
   EXPECT_TRUE(has_line_starting(screen(),
-                                " => WARNING: the global Chi2 rose from 10.6000 in cycle 1 to 13600.0 in cycle 2: the "
-                                "shifts of cycle 1 made the fit worse"));
+                                " => WARNING: the global Chi2 of all non-excluded points rose from 10.6000 in cycle 1 "
+                                "to 13600.0 in cycle 2: the shifts of cycle 1 made the fit worse"));
   EXPECT_TRUE(has_line_starting(screen(),
-                                " => The refinement diverged: the global Chi2 rose from 10.6000 in cycle 1 to 13600.0 "
-                                "in cycle 4 and did not come back"));
+                                " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
+                                "10.6000 in cycle 1 to 13600.0 in cycle 4 and did not come back"));
 }
 
 TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {
