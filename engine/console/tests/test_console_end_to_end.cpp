@@ -60,10 +60,30 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   // A second run from the rewritten file refines the same parameters and
   // converges at once with the same chi2 (the values the file holds are
   // rounded to its fields, so the first cycle may still move them by about
-  // the convergence limit).
+  // the convergence limit). Its first cycle gives the global chi2 that the
+  // first run ended with and wrote in the file: the points with a Bragg
+  // contribution follow from the model alone. So the run ends no worse than
+  // it started and rewrites the control file.
+  const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  const std::vector<double> chi2_run1 = factor_values(screen, global_chi2);
+  ASSERT_FALSE(chi2_run1.empty()) << run.output;
+  const auto written_chi2 = [&dir] {
+    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
+      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) return numbers_in(line).at(0);
+    return -1.0;
+  };
+  EXPECT_NEAR(written_chi2(), chi2_run1.back(), 5.0e-4);
+  const fs::file_time_type rewritten = fs::last_write_time(dir.run() / "silicon.pcr");
   Program_Result again;
   const Listing second = converged_run(dir, {"silicon"}, "silicon", again);
   const Lines screen2 = again.lines();
+  const std::vector<double> chi2_run2 = factor_values(screen2, global_chi2);
+  ASSERT_FALSE(chi2_run2.empty()) << again.output;
+  EXPECT_NEAR(chi2_run2.front(), chi2_run1.back(), 1.0e-3 * chi2_run1.back()) << again.output;
+  EXPECT_FALSE(screen_has_prefix(again, " =>  Current parameters not saved to the current PCR file")) << again.output;
+  EXPECT_FALSE(fs::exists(dir.run() / "silicon.new"));
+  EXPECT_NE(fs::last_write_time(dir.run() / "silicon.pcr"), rewritten);
+  EXPECT_NEAR(written_chi2(), chi2_run2.back(), 5.0e-4);
   const auto converged = std::find_if(screen2.begin(), screen2.end(), [](const std::string& l) {
     return starts_with(l, " => Convergence reached at this CYCLE !!!!: CYCLE No.");
   });

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console_end_to_end.h"
 
@@ -130,6 +132,22 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   const std::string rose = " => WARNING: the global Chi2 of all non-excluded points rose from ";
   EXPECT_TRUE(screen_has_prefix(run, rose)) << run.output;
   EXPECT_GE(out.last(rose), 0);
+  // The chi2 it compares is that of the pattern's points, which each cycle's
+  // reliability factors give (to three digits): "from X in cycle a to Y in
+  // cycle b".
+  std::vector<double> fit;
+  for (const std::string& line : screen)
+    if (starts_with(line, " => R-Factors:")) fit.push_back(numbers_in(line.substr(line.find("Chi2:") + 5)).at(0));
+  for (const std::string& line : screen) {
+    if (!starts_with(line, rose)) continue;
+    const std::vector<double> v = numbers_in(line.substr(rose.size()));
+    ASSERT_GE(v.size(), 2u) << line;
+    const std::size_t from = line.find(" in cycle "), to = line.find(" in cycle ", from + 1);
+    const int a = std::stoi(line.substr(from + 10)), b = std::stoi(line.substr(to + 10));
+    ASSERT_TRUE(a >= 1 && b > a && static_cast<std::size_t>(b) <= fit.size()) << line;
+    EXPECT_NEAR(v[0], fit[static_cast<std::size_t>(a - 1)], 0.006 * v[0]) << line;
+    EXPECT_NEAR(v[1], fit[static_cast<std::size_t>(b - 1)], 0.006 * v[1]) << line;
+  }
   EXPECT_FALSE(screen_has_prefix(run, " => Convergence reached at this CYCLE")) << run.output;
   EXPECT_FALSE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
   // The mixing of aluminium, which nothing observed holds, goes outside its
@@ -141,6 +159,54 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   EXPECT_FALSE(has_text(screen, " Normal end, final calculations and writing..."));
   // The control file the user wrote is kept as it was.
   EXPECT_EQ(file_text(dir.run() / "al.pcr"), pcr);
+}
+
+// The demo from a zero or a cell so far off that the shifts carry every
+// peak beyond the pattern: the zero of 0.8 degrees in the cycle whose
+// shifts, small against the standard deviations that the lost peaks make
+// huge, would have been a convergence, the cell a = 5.38 A in a later
+// cycle, and in the last cycle of a run of as many. Each is a divergence,
+// said so: never "Convergence reached" or "Normal end", a status that is not
+// that of a normal end, the control file kept as it was.
+TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> changes;
+    const char* diverged;
+  };
+  const std::string cycles = " 20  0.10  1.00  1.00  1.00  1.00";
+  const std::vector<Case> cases = {
+      {"zero 0.8",
+       {{"  0.00000   21.0  0.00000", "  0.80000   21.0  0.00000"}},
+       " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1"},
+      {"a = 5.38",
+       {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"}},
+       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1"},
+      {"a = 5.38, six cycles",
+       {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"},
+        {cycles, "  6  0.10  1.00  1.00  1.00  1.00"}},
+       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    for (const auto& [from, to] : c.changes) pcr = replaced(pcr, from, to);
+    dir.write("silicon.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    const Lines screen = run.lines();
+    const Listing out = listing_of(dir.run() / "silicon.out");
+    EXPECT_TRUE(screen_has_prefix(run, c.diverged)) << run.output;
+    EXPECT_TRUE(out.has(c.diverged));
+    EXPECT_FALSE(has_text(screen, "Convergence reached")) << run.output;
+    EXPECT_FALSE(out.has(" =>  Convergence reached at this CYCLE !!!!"));
+    EXPECT_FALSE(has_text(screen, " Normal end")) << run.output;
+    EXPECT_TRUE(has_text(screen, "WARNING: Abnormal end, final calculations and writing...")) << run.output;
+    EXPECT_FALSE(has_text(screen, "have you really reflections?")) << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  }
 }
 
 }  // namespace

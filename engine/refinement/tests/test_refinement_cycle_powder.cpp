@@ -343,46 +343,55 @@ TEST(CyclePowder, AMixingRefinedOutsideZeroToOneIsWarnedOf) {
 
 // The shifts of cycle 1 (here a zero shift of 50 degrees, put in by the hook
 // that writes a cycle's scene files) carry every peak off the points of the
-// pattern, whose reflections are ordered again every cycle (Ias 1): cycle 2
-// finds none. The run neither stops on its input nor calls it so: it says
-// that the refinement diverged and ends with the parameters of cycle 1, as a
-// divergence.
+// pattern, whose reflections every cycle places and orders from its own
+// parameters (with Ias 1 or without): cycle 2 finds none, and so does the
+// end of a run whose last cycle is cycle 1. The run neither stops on its
+// input nor calls it so: it says that the refinement diverged and ends with
+// the parameters of cycle 1, as a divergence.
 TEST(CyclePowder, PeaksCarriedOffThePatternAreADivergence) {
-  Engine_Test_State state;
-  Scratch_Directory dir;
-  set_up_pattern();
-  observe_the_model();
-  Run_Flags.Ias = 1;
-  Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
-  refine_profile_slot(1, 1, 1);
-  Pattern_Slot(p).Ls2 = 5;
-  Cycle_Scene_Writer = [] {
-    if (Refinement_Control.Current_Cycle == 1) Global_Parameters.Global_Value(1, p) = 50.0f;
+  struct Case {
+    int ias, ncy;
   };
-  compute_reflections();
-  int status = 0;
-  const int exit_status = Run_Until_Stop([&] { status = run_loop(); });
-  Cycle_Scene_Writer = nullptr;
-  EXPECT_EQ(exit_status, 0);
-  EXPECT_EQ(status, lsq_diverged);
-  EXPECT_TRUE(Refinement_Control.Run_Diverged);
-  EXPECT_EQ(count_screen(" => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points "
-                         "of pattern 1"),
-            1);
-  EXPECT_EQ(count_screen(" => The run ends with the parameters of cycle 1, before those shifts"), 1);
-  EXPECT_TRUE(std::none_of(Recorded_Messages.boxes.begin(), Recorded_Messages.boxes.end(),
-                           [](const auto& box) { return box.text == no_reflections_text; }));
-  EXPECT_EQ(Global_Parameters.Global_Value(1, p), true_zero);
-  EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
-  // In the first cycle a pattern that no reflection reaches is the input's
-  // fault, and the run stops on it as before.
-  Recorded_Messages = {};
-  Global_Parameters.Global_Value(1, p) = 50.0f;
-  EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
-  ASSERT_FALSE(Recorded_Messages.boxes.empty());
-  EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
-  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+  for (const Case& c : {Case{1, 20}, Case{0, 20}, Case{0, 1}}) {
+    SCOPED_TRACE(std::to_string(c.ias) + " " + std::to_string(c.ncy));
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    set_up_pattern();
+    observe_the_model();
+    Run_Flags.Ias = c.ias;
+    Refinement_Control.NCY = c.ncy;
+    Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
+    refine_profile_slot(1, 1, 1);
+    Pattern_Slot(p).Ls2 = 5;
+    Cycle_Scene_Writer = [] {
+      if (Refinement_Control.Current_Cycle == 1) Global_Parameters.Global_Value(1, p) = 50.0f;
+    };
+    compute_reflections();
+    int status = 0;
+    const int exit_status = Run_Until_Stop([&] { status = run_loop(); });
+    Cycle_Scene_Writer = nullptr;
+    EXPECT_EQ(exit_status, 0);
+    EXPECT_EQ(status, lsq_diverged);
+    EXPECT_TRUE(Refinement_Control.Run_Diverged);
+    EXPECT_EQ(count_screen(" => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points "
+                           "of pattern 1"),
+              1);
+    EXPECT_EQ(count_screen(" => The run ends with the parameters of cycle 1, before those shifts"), 1);
+    EXPECT_EQ(count_screen(" => Convergence reached at this CYCLE !!!!: CYCLE No."), 0);
+    EXPECT_TRUE(std::none_of(Recorded_Messages.boxes.begin(), Recorded_Messages.boxes.end(),
+                             [](const auto& box) { return box.text == no_reflections_text; }));
+    EXPECT_EQ(Global_Parameters.Global_Value(1, p), true_zero);
+    EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
+    EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
+    // In the first cycle a pattern that no reflection reaches is the input's
+    // fault, and the run stops on it as before.
+    Recorded_Messages = {};
+    Global_Parameters.Global_Value(1, p) = 50.0f;
+    EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
+    ASSERT_FALSE(Recorded_Messages.boxes.empty());
+    EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
+    EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+  }
 }
 
 }  // namespace
