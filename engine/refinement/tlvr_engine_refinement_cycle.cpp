@@ -600,9 +600,11 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       break;
     }
 
+    // Dum 2 stops the run as soon as the fit does not get better: judged,
+    // as every cycle is, by the chi2 of all non-excluded points.
     if (Run_Flags.Dum == 2 && C.Divergence_Stop_Switch != 0) {
-      if (best - chi2 > 0.0f) {
-        best = chi2;
+      if (best - cycle_fit.fit > 0.0f) {
+        best = cycle_fit.fit;
       } else {
         Write_Message_Value(" STOP at cycle", cycle, 0.0f, 1);
         Write_Screen_Line(" because of divergence");

@@ -6,8 +6,9 @@
 // whose aluminium cell has grown, from the values of the first. The
 // narrower peaks leave fewer points with a Bragg contribution, so the
 // global chi2 over those points rises in a cycle whose shifts make the fit
-// better: no cycle is said to have made the fit worse, each pattern
-// converges, as the engine declares it, to the values it was made from.
+// better: no cycle is said to have made the fit worse, the runs (Dum 2)
+// are not stopped as diverging, and each pattern converges, as the engine
+// declares it, to the values it was made from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ using Values = std::map<std::string, std::string>;
 // with their codewords.
 const std::string series_pcr = R"(Silicon with a minor aluminium phase, Cu Ka1 and Ka2
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   {job}   5   2  -5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+   {job}   5   2  -5   1   0   0   2   0   0   0   0   0   0   0   0   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
    0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0
 ! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
@@ -206,7 +207,8 @@ TEST(ConsoleSeries, AMinorPhaseThatSharpensConvergesWithoutAFitSaidToGetWorse) {
       return std::any_of(screen.begin(), screen.end(), [&](const std::string& l) { return starts_with(l, prefix); });
     };
     EXPECT_FALSE(has(" => WARNING: the global Chi2 of all non-excluded points rose from "));
-    EXPECT_FALSE(has(" => Conv. not yet reached -> global Chi2 of all non-excluded points "));
+    EXPECT_FALSE(has(" =>  Conv. not yet reached -> global Chi2 of all non-excluded points "));
+    EXPECT_FALSE(has(" => STOP at cycle"));
     EXPECT_TRUE(has(" => Convergence reached at this CYCLE !!!!: CYCLE No."));
     EXPECT_TRUE(has(" =>  Normal end, final calculations and writing..."));
 
