@@ -229,6 +229,16 @@ Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
 )";
 
+// The aluminium phase up to its profile lines (profile function Npr 5).
+inline const std::string aluminium_atoms = R"(Al
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+F m -3 m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Al     AL     0.00000  0.00000  0.00000  0.60000  0.02083   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+)";
+
 // The silicon phase with another profile function.
 inline std::string silicon_atoms_with_profile(int npr) {
   std::string atoms = silicon_atoms;

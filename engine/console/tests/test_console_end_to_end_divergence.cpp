@@ -50,14 +50,7 @@ const std::string two_phase_pcr = R"(Silicon with an aluminium phase whose peaks
 !  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00
-Al
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F m -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Al     AL     0.00000  0.00000  0.00000  0.60000  0.02083   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+)" + aluminium_atoms + R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale2}       0.40000   0.00000   0.00000   0.00000   0.00000       0
     {c_scale2}     {c_shape2}     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model

@@ -27,7 +27,7 @@ using namespace tlvr::engine::console_test;
 
 using Values = std::map<std::string, std::string>;
 
-// Silicon (the shared phase text) and aluminium; {job}, {ncy}, {refined},
+// Silicon and aluminium (the shared phase texts); {job}, {ncy}, {refined},
 // the background, the zero, and the scale, widths and cell of each phase
 // with their codewords.
 const std::string series_pcr = R"(Silicon with a minor aluminium phase, Cu Ka1 and Ka2
@@ -65,14 +65,7 @@ const std::string series_pcr = R"(Silicon with a minor aluminium phase, Cu Ka1 a
   0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
      0.00     0.00     0.00     0.00     0.00     0.00
 !-------------------------------------------------------------------------------
-Al
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F m -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Al     AL     0.00000  0.00000  0.00000  0.60000  0.02083   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+)" + aluminium_atoms + R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
   {scale2}       0.40000   0.00000   0.00000   0.00000   0.00000       0
     {c_scale2}     0.000     0.000     0.000     0.000     0.000
 !       U         V          W           X          Y        GauSiz   LorSiz Size-Model
