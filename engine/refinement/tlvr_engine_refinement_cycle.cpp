@@ -254,10 +254,9 @@ struct Chi2_Course {
   void take(int cycle, float chi2) {
     if (last_cycle > 0 && chi2_above(chi2, last, raise_part))
       cycle_internal::Listing_And_Screen(" => WARNING: the " + std::string(fit_chi2_name) + " rose from " +
-                                         chi2_text(last) + " in cycle " +
-                                         std::to_string(last_cycle) + " to " + chi2_text(chi2) + " in cycle " +
-                                         std::to_string(cycle) + ": the shifts of cycle " + std::to_string(last_cycle) +
-                                         " made the fit worse");
+                                         chi2_text(last) + " in cycle " + std::to_string(last_cycle) + " to " +
+                                         chi2_text(chi2) + " in cycle " + std::to_string(cycle) +
+                                         ": the shifts of cycle " + std::to_string(last_cycle) + " made the fit worse");
     if (lowest_cycle == 0 || chi2 < lowest) {
       lowest = chi2;
       lowest_cycle = cycle;
@@ -621,8 +620,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // large are no convergence.
     if (!(largest.magnitude > 1.0f) && course.above_lowest(raise_part)) {
       Write_Screen_Line(" Conv. not yet reached -> " + std::string(fit_chi2_name) + " " + chi2_text(course.last) +
-                        " is above " +
-                        chi2_text(course.lowest) + ", the lowest of the run (cycle " +
+                        " is above " + chi2_text(course.lowest) + ", the lowest of the run (cycle " +
                         std::to_string(course.lowest_cycle) + ")");
       continue;
     }
@@ -636,8 +634,6 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
         end = Loop_End::diverged;
         break;
       }
-    }
-    if (!(largest.magnitude > 1.0f)) {
       cycle_status = converged_status;
       for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
       C.Current_Cycle = ncy;
