@@ -11,7 +11,10 @@
 # the clock show a fixed date and time, and the tests work in folders of
 # /tmp named without their process number (the name a picture shows). Those
 # names are the same for every run on the machine, so one run at a time goes
-# (a lock in /tmp); the others wait for it.
+# (a lock in /tmp); the others wait for it. The fonts are those of
+# scripts/docs_pictures_fonts.conf, which stands in for the machine's font
+# configuration, so that every machine the set-up script prepared draws the
+# same pictures.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -21,6 +24,8 @@ mkdir -p "$pictures"
 exec 9>/tmp/tlvr_docs_pictures.lock
 flock 9
 export TMPDIR=/tmp
+FONTCONFIG_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/docs_pictures_fonts.conf
+export FONTCONFIG_FILE
 
 # The test program of each windowed program, in the build folder.
 test_programs=(
