@@ -59,8 +59,8 @@ using Phase_Line_Range = std::array<int, 2>;
 void count_phases_in_file(std::string_view filename, int& nphases, std::span<std::string> names,
                           std::span<Phase_Line_Range> ranges);
 
-// Data blocks "data_<name>" of a CIF (lower case as written; data_global is
-// not a phase). Each block ends on the line before the next one, the last on
+// Data blocks "data_<name>" of a CIF (the header in any case; data_global
+// and global_ are not phases). Each block ends on the line before the next one, the last on
 // the last line of the file.
 void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges);
@@ -119,10 +119,16 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
-// The "cell" line of first..last: six values with their standard deviations.
+// The "cell" line of first..last: six values with their standard
+// deviations. A cell outside (0, 10000) angstrom and (0, 180) degrees, a
+// value no real holds, or a cell the metrics refuse is an error naming the
+// line.
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
+// A label or symbol opening with a double quote runs to the next one (so
+// "Na 1" is one label); the information text begins at the first "#"
+// outside such a word. A value no real holds is an error.
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
 // "b_ij" or "beta".
@@ -210,10 +216,14 @@ struct Cif_Text {
 
 void read_cif_text(Structure_Lines lines, int first, int last, Cif_Text& text);
 
-// Lines (numbered from 1) beginning with "data_" (lower case, as written,
-// leading blanks allowed) outside text fields: the headers of the data
-// blocks, data_global among them.
+// Lines (numbered from 1) whose first word, leading blanks allowed, begins
+// with "data_" or is "global_" (in any case: DATA_x and Data_x open blocks)
+// outside text fields: the headers of the data blocks, the global ones
+// among them.
 std::vector<int> cif_block_header_lines(Structure_Lines lines);
+// A header of global data ("data_global..." or "global_", any case), which
+// ends a block and opens none that is numbered.
+bool cif_global_header(std::string_view line);
 
 // ---- CIF items ---------------------------------------------------------------
 // Each reader reads the data names and values of first..last (read_cif_text)
@@ -249,7 +259,11 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // define the group, unless the group of its Hermann-Mauguin symbol, else of
 // its Hall symbol (read as a Hall symbol), holds each of them; then, and
 // when no operators are listed, the symbol's group is taken, else the
-// group number's. A rhombohedral symbol or number that leaves the axes open
+// group number's. Listed operators that build no group are an error,
+// whatever else the block gives. A number no real holds (1e39), a cell
+// value outside the cell a file may give (lengths in (0, 10000) angstrom,
+// angles in (0, 180) degrees) and a negative occupancy are errors naming
+// the item and its line. A rhombohedral symbol or number that leaves the axes open
 // takes the rhombohedral axes in a cell with a = b = c and alpha = beta =
 // gamma other than 90. An atom given B and no U has U = B / 8 pi^2. A text
 // field left open is an error naming its line.
@@ -258,15 +272,20 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         std::optional<int> block = std::nullopt);
 
 // ---- SHELX -----------------------------------------------------------------
-// The structure of a whole instruction or result file. No CELL line, a cell
-// the metrics refuse, a damaged atom line or no atoms at all is an error
-// naming the line; a file that fails leaves cell, group and atoms empty.
+// The structure of a whole instruction or result file, up to its HKLF or
+// END line (what follows them is no instruction and no atom). No CELL line,
+// a cell outside (0, 10000) angstrom and (0, 180) degrees or that the
+// metrics refuse, a damaged atom line, a value no real holds, an atom whose
+// type number no SFAC line gives, or no atoms at all is an error naming the
+// line; a file that fails leaves cell, group and atoms empty.
 void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt);
-// Atom lines of first..last (up to END), decoded with the free variables and
-// the scattering types. An atom line is one whose first word is not an
-// instruction: label, type, x, y, z [occupancy [U [peak]]], or the six U
-// values for U; "=" continues a line on the next. Occupancies and U values
+// Atom lines of first..last (up to HKLF or END), decoded with the free
+// variables and the scattering types. An atom line is one whose first word
+// is not an instruction, outside FRAG..FEND fragments: label, type, x, y, z
+// [occupancy [U [peak]]], or the six U values for U; "=" continues a line
+// on the next. A type number beyond the types given (1 to 15 without any)
+// is an error naming the line. Occupancies and U values
 // coded with free variables are decoded; an isotropic U of -0.5 to -5 rides
 // on the atom before that is not a hydrogen. A value that does not read, a
 // count of values that fits neither form or a continuation the file cuts is
@@ -275,6 +294,10 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
                    std::array<float, 6>* std_devs = nullptr, float* wavelength = nullptr, int* z = nullptr);
+// The types of every SFAC line of first..last, numbered on from one line to
+// the next (the short form names a type a word, the long form one type and
+// its coefficients), at most types.size(); first moves to the last SFAC
+// line. UNIT gives the counts.
 void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_types, std::span<std::string> types,
                         std::span<float> counts = {});
 void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values);
@@ -289,9 +312,13 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
 // ---- QZF writers ----------------------------------------------------------------
 // Write to a unit the caller has opened (6 when none is given): the head
-// (title, cell with standard deviations, group) and the atom table. An
-// anisotropic atom is followed by its values ("Beta", "U_ij" or "B_ij") and
-// a comment line with the same tensor in the other form.
+// (title, cell with standard deviations, group) and the atom table. The
+// group is written by its symbol when the reader builds the same operators
+// from it, else by its operators, one SYMM line each. An anisotropic atom
+// is followed by its values ("Beta", "U_ij" or "B_ij") and a comment line
+// with the same tensor in the other form. No two values run together and
+// none is cut; a label with a blank or a "#" is written between double
+// quotes, as the atom reader takes it.
 void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
 void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);

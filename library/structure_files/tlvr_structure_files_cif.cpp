@@ -6,8 +6,9 @@
 // are read as CIF writes them.
 #include <algorithm>  // min, max, find
 #include <array>
+#include <optional>
 #include <cctype>  // isalpha, toupper
-#include <cmath>   // isfinite, abs
+#include <cmath>   // isfinite, abs, fabs
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,32 @@ std::string text_item(const Cif_Text& text, int& first, const std::array<std::st
   return says_nothing(item.value) ? std::string() : one_line(*item.value);
 }
 
+// How a value reads as one number with its standard deviation.
+enum class Number_Reading { read, not_a_number, too_large };
+
+// The word as one number with an optional standard deviation: a word that
+// is no such number, or whose value or deviation no real holds (1e39, a
+// number of 47 digits), is not read.
+Number_Reading read_number(std::string_view word, float& value, float& sd) {
+  std::array<float, 2> v{}, s{};
+  int n = 0;
+  su::getnum_std(word, v, s, n);
+  const bool number = !su::string_error && n == 1;
+  su::init_err_string();
+  if (!number) return Number_Reading::not_a_number;
+  if (!std::isfinite(v[0]) || !std::isfinite(s[0])) return Number_Reading::too_large;
+  value = v[0];
+  sd = s[0];
+  return Number_Reading::read;
+}
+
+// The words of a refusal: "the value '1e39' is too large for a real
+// number".
+std::string refused_value(std::string_view word, Number_Reading reading) {
+  return "the value '" + su::printable_excerpt(word) + "'" +
+         (reading == Number_Reading::too_large ? " is too large for a real number" : " is not a number");
+}
+
 // The value and standard deviation of a one-number item. False when the
 // item is absent or unknown; a value that does not read as one finite
 // number is also false, with the module's error naming the item and its
@@ -125,19 +152,15 @@ bool number_item(const Cif_Text& text, int& first, std::string_view name, float&
   const Item item = find_item(text, name);
   if (!item || says_nothing(item.value)) return false;
   const std::string word = one_line(*item.value);
-  std::array<float, 2> v{}, s{};
-  int n = 0;
-  su::getnum_std(word, v, s, n);
-  const bool read = !su::string_error && n == 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
-  su::init_err_string();
-  if (!read) {
+  float v = 0.0f, s = 0.0f;
+  if (const Number_Reading reading = read_number(word, v, s); reading != Number_Reading::read) {
     set_error(" Error reading the item " + std::string(name) + " on line " + std::to_string(item.value->line) +
-              ": the value '" + su::printable_excerpt(word) + "' is not a number");
+              ": " + refused_value(word, reading));
     return false;
   }
   first = item.line;
-  value = v[0];
-  sd = s[0];
+  value = v;
+  sd = s;
   return true;
 }
 
@@ -189,36 +212,22 @@ int read_operators(const Cif_Text& text, int& first, std::span<std::string> ops)
 
 // ---- Atom-site loops ----------------------------------------------------------
 
-// A value with its standard deviation; unknown ("?", ".") gives the default.
-bool cif_number(const Cif_Value& v, float& value, float& sd, float unknown) {
-  if (v.is_placeholder()) {
-    value = unknown;
-    sd = 0.0f;
-    return true;
-  }
-  std::array<float, 2> values{}, sds{};
-  int n = 0;
-  su::getnum_std(one_line(v), values, sds, n);
-  value = values[0];
-  sd = sds[0];
-  const bool read = !su::string_error && n == 1;
-  su::init_err_string();
-  return read;
-}
-
-// The number of a row's column (numbered from 1); a loop without the column
-// gives the default.
+// The number of a row's column (numbered from 1) with its standard
+// deviation; a loop without the column, or an unknown value ("?", "."),
+// gives the default. False, with the module's error naming the line, the
+// item and the value, when the value is no number a real holds.
 bool read_row_number(const Cif_Table& table, std::size_t row, int column, std::string_view item, float& value,
                      float& sd, float unknown) {
-  if (column == 0) {
-    value = unknown;
-    sd = 0.0f;
-    return true;
-  }
+  value = unknown;
+  sd = 0.0f;
+  if (column == 0) return true;
   const Cif_Value& v = table.value(row, column);
-  if (cif_number(v, value, sd, unknown)) return true;
-  set_error(" Error reading atoms: line " + std::to_string(v.line) + ", item " + std::string(item) + ", value '" +
-            su::printable_excerpt(v.text) + "'");
+  if (v.is_placeholder()) return true;
+  const std::string word = one_line(v);
+  const Number_Reading reading = read_number(word, value, sd);
+  if (reading == Number_Reading::read) return true;
+  set_error(" Error reading atoms: line " + std::to_string(v.line) + ", item " + std::string(item) + ", " +
+            refused_value(word, reading));
   return false;
 }
 
@@ -269,7 +278,7 @@ bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& ato
 // to the line after its last value.
 void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms) {
   n = 0;
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   const Cif_Table* table = text.find("_atom_site_fract_x");
   if (!table) {
     set_error(" Error reading atoms");
@@ -310,6 +319,14 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
       if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
     }
     if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
+    // An occupancy is the part of the site the atom fills: a negative one
+    // is no occupancy, and is not taken as a full site.
+    if (atom.occ < 0.0f) {
+      const Cif_Value& v = table->value(row, occ_col);
+      set_error(" Error reading atoms: line " + std::to_string(v.line) + ", item _atom_site_occupancy, the value '" +
+                su::printable_excerpt(one_line(v)) + "' is negative, where an occupancy is 0 to 1");
+      return;
+    }
     if (b_col != 0) {
       float b = 0.0f, sb = 0.0f;
       if (!read_row_number(*table, row, b_col, "_atom_site_B_iso_or_equiv", b, sb, 0.0f)) return;
@@ -335,9 +352,13 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
 
 // ---- Cell and space group ---------------------------------------------------------
 
-void cell_of(const Cif_Text& text, int& first, std::array<float, 6>& values, std::array<float, 6>* std_devs) {
+// The six cell items (1, 1, 1, 90, 90, 90 where absent); item_lines, when
+// given, receives the line of each item's name (0 where absent).
+void cell_of(const Cif_Text& text, int& first, std::array<float, 6>& values, std::array<float, 6>* std_devs,
+             std::array<int, 6>* item_lines = nullptr) {
   values = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sd{};
+  std::array<int, 6> lines{};
   int where = first;
   for (std::size_t k = 0; k < 6; ++k) {
     int at = first;
@@ -346,12 +367,27 @@ void cell_of(const Cif_Text& text, int& first, std::array<float, 6>& values, std
       values[k] = v;
       sd[k] = s;
       where = at;
+      lines[k] = at;
     } else if (structure_error) {
       break;
     }
   }
   first = where;
   if (std_devs) *std_devs = sd;
+  if (item_lines) *item_lines = lines;
+}
+
+// False, with the module's error naming the item and its line, when a cell
+// value lies outside the cell a file may give (lengths above 0 and below
+// 10000 angstrom, angles above 0 and below 180 degrees).
+bool cell_in_range(const std::array<float, 6>& values, const std::array<int, 6>& item_lines) {
+  const std::optional<std::size_t> k = cm::cell_value_out_of_range({values[0], values[1], values[2]},
+                                                                  {values[3], values[4], values[5]});
+  if (!k) return true;
+  constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  set_error(" Error reading the item " + std::string(cell_items[*k]) + " on line " +
+            std::to_string(item_lines[*k]) + ": " + cm::cell_value_refusal(values[*k], *k, names[*k]));
+  return false;
 }
 
 // a = b = c and alpha = beta = gamma, not 90 degrees: the rhombohedral axes.
@@ -377,26 +413,12 @@ bool to_rhombohedral_axes(Group_Symmetry_Type& group, std::string& reason) {
   return true;
 }
 
-// Every operator of `part` is one of `group`, translations compared modulo
-// whole cells.
-bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
-  const auto m = static_cast<std::size_t>(std::max(group.Multiplicity, 0));
-  const auto n = static_cast<std::size_t>(std::max(part.Multiplicity, 0));
-  if (m == 0 || n == 0 || group.SymOp.size() < m || part.SymOp.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    bool found = false;
-    for (std::size_t j = 0; j < m && !found; ++j) found = cs::equiv_symop(part.SymOp[i], group.SymOp[j], "P");
-    if (!found) return false;
-  }
-  return true;
-}
-
 // The group of the block: the operators the file lists define it, unless
 // each of them is an operator of the group of the Hermann-Mauguin symbol,
 // else the Hall symbol (a list of some of its operators, the identity
 // alone among them, leaves that group whole); that group is also taken when
-// the file lists no operators, or none that build a group; the group number
-// comes last. A symbol or number that
+// the file lists no operators; the group number comes last. Listed
+// operators that build no group are an error, whatever else is given. A symbol or number that
 // leaves the axes of a rhombohedral group open takes the rhombohedral axes
 // in a rhombohedral cell. False, with the module's error naming the first
 // source that failed, when none builds a group.
@@ -442,16 +464,27 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
     }
   }
 
+  // Operators the block lists and the reader refuses are an error whatever
+  // else the block gives: a symbol or number would give another structure
+  // than the file holds.
   std::vector<std::string> ops(max_symmetry_texts);
   const int nops = read_operators(text, at, ops);
   if (nops > max_symmetry_texts) {
-    if (failed.empty())
-      failed = "the symmetry operators -> more than " + std::to_string(max_symmetry_texts) + " are given";
-  } else if (nops > 0) {
+    detail::reset_group(group);
+    set_error(" => Problems with the symmetry operators -> more than " + std::to_string(max_symmetry_texts) +
+              " are given");
+    return false;
+  }
+  if (nops > 0) {
     ops.resize(static_cast<std::size_t>(nops));
     Group_Symmetry_Type listed;
-    if (attempt({}, ops, "GEN", "the symmetry operators", false, listed) &&
-        !(have_named && holds_operators(named, listed))) {
+    std::string reason;
+    if (!detail::try_group({}, listed, ops, "GEN", reason, lines)) {
+      detail::reset_group(group);
+      set_error(" => Problems with the symmetry operators -> " + reason);
+      return false;
+    }
+    if (!(have_named && detail::holds_operators(named, listed))) {
       group = std::move(listed);
       return true;
     }
@@ -470,8 +503,9 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
       }
       continue;
     }
-    const int number = static_cast<int>(v);
-    if (static_cast<float>(number) == v && number >= 1 && number <= 230 &&
+    // Only a whole number of the tables is turned into an integer.
+    const int number = v >= 1.0f && v <= 230.0f ? static_cast<int>(v) : 0;
+    if (number != 0 && static_cast<float>(number) == v &&
         attempt(std::to_string(number), {}, {}, "the space group number " + std::to_string(number), true, group))
       return true;
     if (failed.empty()) failed = "the space group number " + su::printable_excerpt(one_line(*find_item(text, item).value));
@@ -593,7 +627,9 @@ void cif_read_phase_name(Structure_Lines lines, int& first, int last, std::strin
 void cif_read_z(Structure_Lines lines, int& first, int last, int& z) {
   z = 0;
   float v = 0.0f, s = 0.0f;
-  if (number_item(text_of(lines, first, last), first, "_cell_formula_units_Z", v, s)) z = static_cast<int>(v);
+  // Z counts formula units: a value no integer holds is no Z.
+  if (number_item(text_of(lines, first, last), first, "_cell_formula_units_Z", v, s) && std::fabs(v) < 1.0e6f)
+    z = static_cast<int>(v);
 }
 
 void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structure_Atom_List_Type& atoms) {
@@ -605,18 +641,18 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> block) {
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   nlines = std::clamp<long long>(nlines, 0, static_cast<long long>(lines.size()));
 
-  // Data blocks: lines beginning "data_" as written, outside text fields;
-  // data_global lines end a block but are not numbered. The phase listing
-  // numbers them the same way.
+  // Data blocks: lines beginning "data_" in any case, outside text fields;
+  // data_global and global_ lines end a block but are not numbered. The
+  // phase listing numbers them the same way.
   std::vector<int> starts;
   std::vector<int> ends;
   for (const int i : cif_block_header_lines(lines.first(static_cast<std::size_t>(nlines)))) {
     if (!ends.empty() && ends.back() == 0) ends.back() = i - 1;
-    if (detail::line_at(lines, i).find("data_global") != std::string_view::npos) continue;
+    if (cif_global_header(detail::line_at(lines, i))) continue;
     if (static_cast<int>(starts.size()) == max_phase_blocks) {
       set_error(" => Too many phases in this file ");
       return;
@@ -646,9 +682,10 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
   // Cell.
   std::array<float, 6> par{}, sd{};
+  std::array<int, 6> cell_lines{};
   int at = first;
-  cell_of(text, at, par, &sd);
-  if (structure_error) return;
+  cell_of(text, at, par, &sd, &cell_lines);
+  if (structure_error || !cell_in_range(par, cell_lines)) return;
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   if (cm::crys_error) {

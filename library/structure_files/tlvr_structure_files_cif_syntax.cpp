@@ -220,6 +220,24 @@ void read_cif_text(Structure_Lines lines, int first, int last, Cif_Text& text) {
   }
 }
 
+namespace {
+
+// The first word of the line, leading blanks and tabs passed over.
+std::string_view first_word(std::string_view line) {
+  std::size_t begin = 0;
+  while (begin < line.size() && is_blank(line[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < line.size() && !is_blank(line[end])) ++end;
+  return line.substr(begin, end - begin);
+}
+
+}  // namespace
+
+bool cif_global_header(std::string_view line) {
+  const std::string_view word = first_word(line);
+  return text::starts_with_nocase(word, "data_global") || text::equal_nocase(word, "global_");
+}
+
 std::vector<int> cif_block_header_lines(Structure_Lines lines) {
   std::vector<int> headers;
   bool in_text_field = false;
@@ -229,7 +247,11 @@ std::vector<int> cif_block_header_lines(Structure_Lines lines) {
       in_text_field = !in_text_field;
       continue;
     }
-    if (!in_text_field && text::stripped(line).starts_with("data_")) headers.push_back(one_based(k));
+    if (in_text_field) continue;
+    const std::string_view word = first_word(line);
+    // Reserved words are written in any case: DATA_x and Data_x open blocks.
+    if (text::starts_with_nocase(word, "data_") || text::equal_nocase(word, "global_"))
+      headers.push_back(one_based(k));
   }
   return headers;
 }

@@ -1,5 +1,5 @@
 // The shared helpers of the structure-file readers, the group step among them.
-#include <algorithm>  // min
+#include <algorithm>  // min, max
 #include <cctype>     // toupper, tolower
 
 #include "tlvr_error_state.h"
@@ -53,10 +53,24 @@ void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail
 
 namespace {
 
-// The first operator text that is no crystallographic operator, as
-// "operator 'X, Y+Y, Z' in line 5: ", or "" when each one passes. It comes
-// before the reason: the module's messages are cut to 150 characters.
-std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines) {
+// The operator text as "operator 'X, Y+Y, Z' in line 5: ", naming the
+// first of the lines that holds it.
+std::string operator_and_line(std::string_view op, Structure_Lines lines) {
+  const std::string text(text::trimmed(op));
+  std::string where;
+  for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
+    if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
+      where = " in line " + std::to_string(i + 1);
+      break;
+    }
+  return "operator '" + su::printable_excerpt(text) + "'" + where + ": ";
+}
+
+// The first operator text that is no crystallographic operator, else the
+// one the reason names (a translation no cell holds, say), as
+// operator_and_line gives it; "" when neither. It comes before the reason:
+// the module's messages are cut to 150 characters.
+std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines, std::string_view reason) {
   const bool error = cs::symm_error;
   const std::string message = cs::symm_error_text;
   for (const std::string& op : ops) {
@@ -64,17 +78,16 @@ std::string refused_operator(std::span<const std::string> ops, Structure_Lines l
     cs::check_generator(op, ok);
     cs::symm_error = error;
     cs::symm_error_text = message;
-    if (ok) continue;
-    const std::string text(text::trimmed(op));
-    std::string where;
-    for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
-      if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
-        where = " in line " + std::to_string(i + 1);
-        break;
-      }
-    return "operator '" + su::printable_excerpt(text) + "'" + where + ": ";
+    if (!ok) return operator_and_line(op, lines);
   }
-  return {};
+  // The longest text the reason holds: "x,y,z" is part of "-x,y,z".
+  const std::string upper_reason = su::u_case(reason);
+  std::string_view named;
+  for (const std::string& op : ops) {
+    const std::string_view text = text::stripped(op);
+    if (text.size() > named.size() && upper_reason.find(su::u_case(text)) != std::string::npos) named = text;
+  }
+  return named.empty() ? std::string() : operator_and_line(named, lines);
 }
 
 }  // namespace
@@ -88,7 +101,7 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
     cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;
   reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
-  reason = refused_operator(ops, lines) + reason;
+  reason = refused_operator(ops, lines, reason) + reason;
   reset_group(group);
   return false;
 }
@@ -99,6 +112,18 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
   if (try_group(symbol, group, ops, mode, reason, lines)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
+}
+
+bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part) {
+  const auto m = static_cast<std::size_t>(std::max(group.Multiplicity, 0));
+  const auto n = static_cast<std::size_t>(std::max(part.Multiplicity, 0));
+  if (m == 0 || n == 0 || group.SymOp.size() < m || part.SymOp.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    bool found = false;
+    for (std::size_t j = 0; j < m && !found; ++j) found = cs::equiv_symop(part.SymOp[i], group.SymOp[j], "P");
+    if (!found) return false;
+  }
+  return true;
 }
 
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {

@@ -62,6 +62,10 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
                  std::string_view mode, std::string_view context, Structure_Lines lines = {});
 
+// Every operator of `part` is one of `group`, translations compared modulo
+// whole cells; false when either has no operators.
+bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part);
+
 // Site multiplicity of x in the group, at least 1.
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);
 

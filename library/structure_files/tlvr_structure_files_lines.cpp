@@ -157,17 +157,22 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
   const std::vector<std::string> lines = listing_lines(filename);
   if (lines.empty()) return;
   const int n = static_cast<int>(lines.size());
-  // Header lines inside a text field are its text, not blocks.
+  // Header lines inside a text field are its text, not blocks; a global
+  // block ends the block before it, as in the structure reader.
+  bool open = false;  // the last phase listed runs on to the next header
   for (const int i : cif_block_header_lines(lines)) {
-    const std::string_view s = stripped(at1(lines, i));
-    if (s.find("data_global") != std::string_view::npos) continue;
-    if (nphases > 0) at1(ranges, nphases)[1] = i - 1;
+    std::string_view s = stripped(at1(lines, i));
+    if (open) at1(ranges, nphases)[1] = i - 1;
+    open = false;
+    if (cif_global_header(s)) continue;
+    s.remove_prefix(std::min(s.size(), s.find_first_not_of(" \t")));  // the header opens after tabs too
     if (static_cast<std::size_t>(nphases) == capacity) break;  // no room for more
     ++nphases;
     at1(names, nphases) = std::string(s.substr(5));
     at1(ranges, nphases)[0] = i;
+    open = true;
   }
-  if (nphases > 0 && at1(ranges, nphases)[1] == 0) at1(ranges, nphases)[1] = n;
+  if (open) at1(ranges, nphases)[1] = n;
 }
 
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,

@@ -55,7 +55,7 @@ int next_data_line(Structure_Lines lines, int from, int to) {
 void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> phase) {
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
   std::array<float, numbers_per_line> v{};

@@ -79,7 +79,7 @@ void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symme
                          std::optional<int> phase, Job_Header_Type* job, File_Lines_Type* lines,
                          std::optional<std::string_view> frame) {
   if (job) *job = Job_Header_Type{};
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   cell = Cell_Type{};  // a failed read leaves no cell of an earlier call
   init_err_structure_files();

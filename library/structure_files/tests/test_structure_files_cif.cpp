@@ -3,6 +3,8 @@
 // factors.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,10 +239,10 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
       "data_global\n_cell_length_a 9.0\n"
       "data_phase1\n_cell_length_a 4.0\n"
       "  data_phase2\n_cell_length_a 5.0\n"
-      "DATA_not_a_block_header\n"
-      "data_phase3\n_cell_length_a 6.0\n";
+      "DATA_phase3\n_cell_length_a 6.0\n"
+      "Data_phase4\n_cell_length_a 7.0\n";
   const auto lines = split_lines(text);
-  for (int block = 1; block <= 3; ++block) {
+  for (int block = 1; block <= 4; ++block) {
     Cell_Type cell;
     Group_Symmetry_Type group;
     Structure_Atom_List_Type atoms;
@@ -249,14 +251,14 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
     EXPECT_FLOAT_EQ(cell.Lengths[0], 3.0f + static_cast<float>(block)) << block;
     EXPECT_NE(structure_error_message.find("Error reading atoms"), std::string::npos);  // no atoms given
   }
-  for (int block : {0, 4, 21}) {
+  for (int block : {0, 5, 21}) {
     Cell_Type cell;
     Group_Symmetry_Type group;
     Structure_Atom_List_Type atoms;
     init_err_structure_files();
     read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt, block);
     EXPECT_TRUE(structure_error);
-    EXPECT_NE(structure_error_message.find("is not in this file (it holds 3)"), std::string::npos)
+    EXPECT_NE(structure_error_message.find("is not in this file (it holds 4)"), std::string::npos)
         << structure_error_message;
   }
   std::string many;
@@ -268,6 +270,74 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
   init_err_structure_files();
   read_structure_cif(many_lines, 21, cell, group, atoms);
   EXPECT_EQ(structure_error_message, " => Too many phases in this file");
+}
+
+// Block headers are reserved words of any case: DATA_first and Data_second
+// are two blocks, the first without symmetry, the second rock salt; the
+// phase listing counts the same two. A global block in any case opens none.
+TEST(CifBlocks, HeadersInAnyCaseAreBlocks) {
+  const std::string atoms = "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const std::string text =
+      "GLOBAL_\n_journal_name_full 'x'\n"
+      "DATA_first\n_cell_length_a 4.12\n_cell_length_b 4.12\n_cell_length_c 4.12\n" + atoms +
+      "Cs1 0 0 0\nCl1 0.5 0.5 0.5\n"
+      "Data_Global\n_journal_year 2001\n"
+      "Data_second\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\n" + atoms + "Na1 0 0 0\nCl1 0.5 0.5 0.5\n";
+  const auto lines = split_lines(text);
+  EXPECT_EQ(cif_block_header_lines(lines), (std::vector<int>{1, 3, 17, 19}));
+
+  const std::string file = ::testing::TempDir() + "sf_block_headers.cif";
+  {
+    std::ofstream out(file);
+    out << text;
+  }
+  std::array<std::string, 4> names;
+  std::array<Phase_Line_Range, 4> ranges{};
+  int n = 0;
+  init_err_structure_files();
+  count_phases_in_file(file, n, names, ranges);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(names[0], "first");
+  EXPECT_EQ(names[1], "second");
+
+  struct Case {
+    int block;
+    std::string error;  // the start of the message; empty: read
+    float a;
+    int multiplicity;
+    std::vector<std::string> labels;
+    std::vector<int> mult;
+  };
+  const std::vector<Case> cases = {
+      {1, " => No Space Group/No Symmetry information in this file", 4.12f, 0, {"Cs1", "Cl1"}, {}},
+      {2, "", 5.64f, 192, {"Na1", "Cl1"}, {4, 4}},
+      {3, " => Data block number 3 is not in this file (it holds 2)", 0.0f, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type read;
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, read, std::nullopt, c.block);
+    EXPECT_EQ(structure_error, !c.error.empty()) << c.block << ": " << structure_error_message;
+    if (!c.error.empty()) {
+      EXPECT_EQ(structure_error_message.rfind(c.error, 0), 0u) << structure_error_message;
+      EXPECT_EQ(group.Multiplicity, 0) << c.block;
+    }
+    if (c.a > 0.0f) {
+      EXPECT_FLOAT_EQ(cell.Lengths[0], c.a) << c.block;
+    }
+    EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.block;
+    ASSERT_EQ(read.natoms, static_cast<int>(c.labels.size())) << c.block;
+    for (std::size_t k = 0; k < c.labels.size(); ++k) {
+      EXPECT_EQ(read.atom[k].label, c.labels[k]) << c.block;
+      if (!c.mult.empty()) {
+        EXPECT_EQ(read.atom[k].mult, c.mult[k]) << c.block;
+      }
+    }
+  }
 }
 
 TEST(CifBlocks, EveryTruncationFailsCleanlyOrReads) {
@@ -450,6 +520,79 @@ TEST(CifItems, AValueThatDoesNotReadNamesItsItemAndLine) {
       "x.cif", "cif");
   EXPECT_FALSE(structure_error) << structure_error_message;
   EXPECT_FLOAT_EQ(unknown.cell.Angles[1], 90.0f);
+}
+
+// Values that do not fit their kind are refused, naming the item and the
+// line: numbers no real holds (never stored as infinity), a cell no file
+// may give, a negative occupancy (not taken as a full site). Nothing is
+// read of such a block.
+TEST(CifItems, ValuesThatDoNotFitTheirKindAreRefusedNamingItemAndLine) {
+  struct Case {
+    std::string a, alpha;  // the values of _cell_length_a and _cell_angle_alpha
+    std::string row;       // the atom row: label x y z occupancy U
+    std::string message;   // a part of the error
+  };
+  const std::string digits47 = "12345678901234567890123456789012345678901234567";
+  const std::vector<Case> cases = {
+      {"5.0", "90", "C1 1e39 0.2 0.3 1.0 0.01",
+       "line 14, item _atom_site_fract_x, the value '1e39' is too large for a real number"},
+      {"5.0", "90", "C1 0.1 " + digits47 + " 0.3 1.0 0.01",
+       "line 14, item _atom_site_fract_y, the value '" + digits47.substr(0, 40)},
+      {"5.0", "90", "C1 0.1 0.2 0.3 1e40 0.01",
+       "line 14, item _atom_site_occupancy, the value '1e40' is too large for a real number"},
+      {"5.0", "90", "C1 0.1 0.2 0.3 1.0 0.01(1e39)",
+       "line 14, item _atom_site_U_iso_or_equiv, the value '0.01(1e39)' is too large for a real number"},
+      {"5.0", "90", "C1 0.1 0.2 inf 1.0 0.01", "line 14, item _atom_site_fract_z, the value 'inf' is not a number"},
+      {"5.0", "90", "C1 0.1 0.2 0.3 -0.5 0.01",
+       "line 14, item _atom_site_occupancy, the value '-0.5' is negative, where an occupancy is 0 to 1"},
+      {"1e39", "90", "C1 0.1 0.2 0.3 1.0 0.01",
+       "the item _cell_length_a on line 2: the value '1e39' is too large for a real number"},
+      {"-5.0", "90", "C1 0.1 0.2 0.3 1.0 0.01",
+       "the item _cell_length_a on line 2: the cell value -5 of a is not a cell length (above 0 and below 10000 "
+       "angstrom)"},
+      {"0", "90", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_length_a on line 2: the cell value 0 of a"},
+      {"20000", "90", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_length_a on line 2: the cell value 20000 of a"},
+      {"5.0", "-60", "C1 0.1 0.2 0.3 1.0 0.01",
+       "the item _cell_angle_alpha on line 5: the cell value -60 of alpha is not a cell angle (above 0 and below "
+       "180 degrees)"},
+      {"5.0", "180", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_angle_alpha on line 5: the cell value 180 of alpha"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "data_x\n_cell_length_a " + c.a + "\n_cell_length_b 6\n_cell_length_c 7\n"
+                             "_cell_angle_alpha " + c.alpha + "\n_symmetry_space_group_name_H-M 'P -1'\n"
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n" + c.row + "\n";
+    const auto s = structure_files_test::read_lines(split_lines(text), "x.cif", "cif");
+    EXPECT_TRUE(structure_error) << c.row;
+    EXPECT_NE(structure_error_message.find(c.message), std::string::npos) << c.message << "\n" << structure_error_message;
+    EXPECT_NE(structure_error_message.find("x.cif"), std::string::npos) << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, 0) << c.row;
+    EXPECT_EQ(s.group.Multiplicity, 0) << c.row;
+  }
+  // The same block with values that fit reads, its occupancy of zero taken
+  // as the full site as before.
+  const auto good = structure_files_test::read_lines(
+      split_lines("data_x\n_cell_length_a 9999\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 179\n"
+                  "_symmetry_space_group_name_H-M 'P -1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                  "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\nC1 0.1 0.2 0.3 0\n"),
+      "x.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(good.atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].occ, 1.0f);
+
+  // Z and the group number beyond any integer are no Z and no number.
+  const auto lines = split_lines("_cell_formula_units_Z 1e30\n");
+  int z = 5, first = 1;
+  init_err_structure_files();
+  cif_read_z(lines, first, 1, z);
+  EXPECT_EQ(z, 0);
+  const auto numbered = structure_files_test::read_lines(
+      split_lines("data_x\n_cell_length_a 5\n_symmetry_Int_Tables_number 1e30\nloop_\n_atom_site_label\n"
+                  "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"),
+      "x.cif", "cif");
+  EXPECT_TRUE(structure_error);
+  EXPECT_NE(structure_error_message.find("Problems with the space group number 1e30"), std::string::npos)
+      << structure_error_message;
 }
 
 // A space-group item with nothing after it, before a blank line or at the

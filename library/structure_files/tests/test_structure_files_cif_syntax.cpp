@@ -60,6 +60,8 @@ TEST(CifSyntax, NamesAndValuesByTheCifRules) {
       {"loop_\n_x\n_y\n'a b' \"c d\" 'e'f' g\nloop_\n_z\n?\n.", {"_x _y: a b | c d | e'f | g", "_z: ? | ."}},
       // A block header or "loop_" inside a quoted value is a value.
       {"_a 'data_x'\n_b 'loop_'", {"_a: data_x", "_b: loop_"}},
+      // Reserved words in any case.
+      {"LOOP_\n_x\n_y\n1 2\nLoop_\n_z\n3\nSTOP_\nSAVE_f\n_w 4\nSave_", {"_x _y: 1 | 2", "_z: 3", "_w: 4"}},
   };
   for (const Case& c : cases) {
     std::string fault;
@@ -90,8 +92,12 @@ TEST(CifSyntax, DamagedTextSaysWhereAndKeepsWhatItRead) {
 }
 
 TEST(CifSyntax, BlockHeadersOutsideTextFieldsOnly) {
-  const auto lines = split_lines("data_a\n_t\n;\ndata_other\n;\n  data_b\n_u 'data_c'\nDATA_d\n");
-  EXPECT_EQ(cif_block_header_lines(lines), (std::vector<int>{1, 6}));
+  const auto lines =
+      split_lines("data_a\n_t\n;\ndata_other\n;\n  data_b\n_u 'data_c'\nDATA_d\n\tData_e\nGlobal_\n_v\n;\nGLOBAL_\n;\n");
+  EXPECT_EQ(cif_block_header_lines(lines), (std::vector<int>{1, 6, 8, 9, 10}));
+  for (const char* global : {"data_global", "DATA_GLOBAL", "  Data_Global_x", "global_", "GLOBAL_"})
+    EXPECT_TRUE(cif_global_header(global)) << global;
+  for (const char* block : {"data_globe", "global_x", "data_a"}) EXPECT_FALSE(cif_global_header(block)) << block;
 }
 
 // The structures of the syntax fixtures, as read from the files (the same
@@ -247,13 +253,44 @@ TEST(CifSyntax, TheOperatorsOfTheFileDefineTheGroup) {
       {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
        "x,y,z\n-x,y+1/2,-z\n-x,-y,-z\nx,-y+1/2,z\n",
        "P 1 21/m 1"},
-      // Operators that build no group leave the symbol's group.
-      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,q\n", "P 1 21/c 1"},
   };
   for (const Case& c : cases) {
     const auto s = read_lines(split_lines(head + c.items + atoms), "o.cif", "cif");
     ASSERT_FALSE(structure_error) << c.items << ": " << structure_error_message;
     EXPECT_TRUE(cs::spgr_equal(s.group, tlvr::test_support::group_of(c.same_group_as))) << c.items;
+  }
+}
+
+// Operators the file lists that build no group are an error naming the
+// operator and its line, whatever symbol or number the block also gives:
+// neither may stand in for them.
+TEST(CifSyntax, ListedOperatorsThatBuildNoGroupAreRefusedWhateverElseIsGiven) {
+  const std::string head =
+      "data_o\n_cell_length_a 5.1\n_cell_length_b 6.1\n_cell_length_c 7.1\n_cell_angle_beta 100\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const std::string fifth = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/5,-y,-z\n";
+  const std::string unreadable = "loop_\n_space_group_symop_operation_xyz\n'x,y,z'\n'x,y,q'\n";
+  struct Case {
+    std::string items;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {fifth, " => Problems with the symmetry operators -> operator '-x+1/5,-y,-z' in line 9: "},
+      {"_space_group_IT_number 14\n" + fifth,
+       " => Problems with the symmetry operators -> operator '-x+1/5,-y,-z' in line 10: "},
+      {"_symmetry_Int_Tables_number 2\n" + fifth, " => Problems with the symmetry operators -> operator '-x+1/5"},
+      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + fifth,
+       " => Problems with the symmetry operators -> operator '-x+1/5"},
+      {"_space_group_name_Hall '-P 2ybc'\n" + fifth, " => Problems with the symmetry operators -> operator '-x+1/5"},
+      {"_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + unreadable,
+       " => Problems with the symmetry operators -> operator 'x,y,q' in line 10: "},
+  };
+  for (const Case& c : cases) {
+    const auto s = read_lines(split_lines(head + c.items + atoms), "o.cif", "cif");
+    EXPECT_TRUE(structure_error) << c.items;
+    EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << c.items << "\n" << structure_error_message;
+    EXPECT_EQ(s.group.Multiplicity, 0) << c.items;
   }
 }
 

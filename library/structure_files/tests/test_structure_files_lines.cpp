@@ -97,7 +97,8 @@ TEST(PhaseListings, PhasesOfCifAndControlFiles) {
   const Scratch_File mixed_case("mixture.Cif", "data_a\n_cell_length_a 5\n");
   const Scratch_File global("global.cif",
                             "data_global\n_journal x\ndata_a\n_cell_length_a 5\n"
-                            "data_b   \n_cell_length_a 6\nDATA_c\n_cell_length_a 7\n");
+                            "data_b   \n_cell_length_a 6\nDATA_c\n_cell_length_a 7\nGlobal_\n_journal y\n"
+                            "Data_Global\n_journal z\n\tData_d\n_cell_length_a 8\n");
   const Scratch_File one_block("one_block.pcr",
                                "COMM\n 0 5 2 0 0 0\n!  Data for PHASE number: 1\n!\nNaCl\n"
                                "F m -3 m\n");
@@ -113,7 +114,8 @@ TEST(PhaseListings, PhasesOfCifAndControlFiles) {
   const std::vector<Case> cases = {
       {data_dir + "/three_phases.cif", {{"quartz", 5, 9}, {"corundum", 10, 15}, {"rutile", 16, 18}}, ""},
       {mixed_case.name(), {{"a", 1, 2}}, ""},
-      {global.name(), {{"a", 3, 4}, {"b", 5, 8}}, ""},
+      // Headers in any case, global ones not counted.
+      {global.name(), {{"a", 3, 4}, {"b", 5, 6}, {"c", 7, 8}, {"d", 13, 14}}, ""},
       {no_data.name(), {}, ""},
       {text_field.name(), {{"a", 1, 6}, {"b", 7, 7}}, ""},
       {data_dir + "/two_phases.pcr", {{"Silicon standard", 15, 26}, {"Corundum", 27, 34}}, ""},

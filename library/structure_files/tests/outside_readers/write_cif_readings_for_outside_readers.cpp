@@ -1,12 +1,18 @@
-// Writes our reading of each CIF named on the command line, for an outside
-// reader to compare with its own reading of the same file:
-//     write_cif_readings_for_outside_readers a.cif b.cif > readings.txt
-// For each file, tab-separated lines: "file" and its name; "cell" and the
-// six values; "atom", the label, x, y and z of each atom; "ops" and the
-// group's operators separated by ";". A file our reader refuses gives
-// "error" and the message, and the program ends with 1.
+// Writes our reading of each CIF or SHELX file (.res, .ins) named on the
+// command line, for an outside reader to compare with its own reading of
+// the same file:
+//     write_cif_readings_for_outside_readers a.cif b.res > readings.txt
+// For each data block of a CIF (each file of SHELX), tab-separated lines:
+// "file", its name and the block number; "cell" and the six values;
+// "general" and the general multiplicity of the group; "atom", the label,
+// x, y, z, the occupancy factor, Ueq and the site multiplicity of each
+// atom; "ops" and the group's operators separated by ";". A block our
+// reader refuses gives "error" and the message, and the program ends
+// with 1.
+#include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tlvr_one_based.h"
 #include "tlvr_structure_files.h"
@@ -15,32 +21,49 @@ namespace {
 
 namespace sf = tlvr::structure_files;
 
+bool is_shelx(std::string_view name) { return name.ends_with(".res") || name.ends_with(".ins"); }
+
+// The number of data blocks of the CIF (1 when it holds no header).
+int blocks_of(const char* name) {
+  std::array<std::string, 20> names;
+  std::array<sf::Phase_Line_Range, 20> ranges{};
+  int n = 0;
+  sf::count_phases_in_cif(name, n, names, ranges);
+  return n > 0 ? n : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int failures = 0;
   for (int a = 1; a < argc; ++a) {
-    sf::Cell_Type cell;
-    sf::Group_Symmetry_Type group;
-    sf::Structure_Atom_List_Type atoms;
-    sf::init_err_structure_files();
-    sf::read_structure_file(argv[a], cell, group, atoms, "cif");
-    std::printf("file\t%s\n", argv[a]);
-    if (sf::structure_error) {
-      std::printf("error\t%s\n", sf::structure_error_message.c_str());
-      ++failures;
-      continue;
+    const bool shelx = is_shelx(argv[a]);
+    const int blocks = shelx ? 1 : blocks_of(argv[a]);
+    for (int b = 1; b <= blocks; ++b) {
+      sf::Cell_Type cell;
+      sf::Group_Symmetry_Type group;
+      sf::Structure_Atom_List_Type atoms;
+      sf::init_err_structure_files();
+      sf::read_structure_file(argv[a], cell, group, atoms, shelx ? "shx" : "cif", b);
+      std::printf("file\t%s\t%d\n", argv[a], b);
+      if (sf::structure_error) {
+        std::printf("error\t%s\n", sf::structure_error_message.c_str());
+        ++failures;
+        continue;
+      }
+      std::printf("cell\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\n", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                  cell.Angles[0], cell.Angles[1], cell.Angles[2]);
+      std::printf("general\t%d\n", group.Multiplicity);
+      for (int k = 1; k <= atoms.natoms; ++k) {
+        const sf::Structure_Atom_Type& atom = tlvr::at1(atoms.atom, k);
+        std::printf("atom\t%s\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%d\n", atom.label.c_str(), atom.x[0], atom.x[1],
+                    atom.x[2], atom.occ, atom.ueq, atom.mult);
+      }
+      std::string ops;
+      for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
+        ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
+      std::printf("ops\t%s\n", ops.c_str());
     }
-    std::printf("cell\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\n", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
-                cell.Angles[0], cell.Angles[1], cell.Angles[2]);
-    for (int k = 1; k <= atoms.natoms; ++k) {
-      const sf::Structure_Atom_Type& atom = tlvr::at1(atoms.atom, k);
-      std::printf("atom\t%s\t%.6f\t%.6f\t%.6f\n", atom.label.c_str(), atom.x[0], atom.x[1], atom.x[2]);
-    }
-    std::string ops;
-    for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
-      ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
-    std::printf("ops\t%s\n", ops.c_str());
   }
   return failures == 0 ? 0 : 1;
 }
