@@ -5,6 +5,7 @@
 #include <cctype>  // toupper, tolower
 #include <cmath>   // fabs, floor, isfinite, trunc
 #include <cstdio>  // snprintf
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ constexpr auto aniso_fields = std::to_array<std::string_view>(
     {"type", "x", "y", "z", "occupancy", "U11", "U22", "U33", "U23", "U13", "U12"});
 // Words an atom line is split into at most; more are reported as that many.
 constexpr int max_atom_words = 32;
+// Words of one SFAC line at most: a long line of types, or a type with the
+// fourteen numbers of its long form.
+constexpr int max_sfac_words = 128;
 
 std::string first_word_upper(std::string_view line) {
   const std::string_view s = adjusted(line);
@@ -79,6 +83,53 @@ int find_instruction(Structure_Lines lines, int start, int end, std::string_view
   for (int i = std::max(start, 1); i <= end; ++i)
     if (first_word_upper(lines[zero_based(i)]) == key) return i;
   return 0;
+}
+
+// The last line of the structure: the line before the first HKLF or END
+// line (nothing after them is an instruction or an atom), else `end`.
+int structure_end(Structure_Lines lines, int start, int end) {
+  end = std::min<long long>(end, static_cast<long long>(lines.size()));
+  for (int i = std::max(start, 1); i <= end; ++i) {
+    const std::string key = first_word_upper(without_comment(lines[zero_based(i)]));
+    if (key == "HKLF" || key == "END") return i - 1;
+  }
+  return end;
+}
+
+// The scattering types of every SFAC line of start..end, numbered on from
+// one line to the next: the short form names one type a word ("SFAC C H
+// O"), the long form one type and its coefficients ("SFAC Fe 11.77 4.76 ...",
+// over "=" continuation lines). Each type is cut to its first 2
+// characters. The lines of the first and last SFAC line go to
+// first_line and last_line (0 when there is none).
+std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
+  std::vector<std::string> types;
+  first_line = last_line = 0;
+  end = std::min<long long>(end, static_cast<long long>(lines.size()));
+  for (int i = std::max(start, 1); i <= end; ++i) {
+    std::string text = without_comment(lines[zero_based(i)]);
+    if (first_word_upper(text) != "SFAC") continue;
+    if (first_line == 0) first_line = i;
+    last_line = i;
+    while (continues(text) && i < end) {
+      text.pop_back();
+      text += ' ' + without_comment(lines[zero_based(++i)]);
+    }
+    if (continues(text)) text.pop_back();
+    std::vector<std::string> words(max_sfac_words);
+    int nw = 0;
+    su::getword(std::string_view(text).substr(4), words, nw);
+    nw = std::clamp(nw, 0, max_sfac_words);
+    std::array<float, 2> v{};
+    std::array<int, 2> ints{};
+    int n = 0;
+    if (nw >= 2) su::getnum(words[1], v, ints, n);
+    const bool long_form = nw >= 2 && n == 1 && !su::string_error;
+    su::init_err_string();
+    for (int k = 0; k < (long_form ? 1 : nw); ++k)
+      types.push_back(text::cut_to(words[static_cast<std::size_t>(k)], 2));
+  }
+  return types;
 }
 
 // The numbers after the instruction on its line; start moves to the line.
@@ -164,10 +215,10 @@ bool atom_values(const std::vector<std::string>& words, int line, std::array<flo
     std::array<int, 2> ints{};
     int n = 0;
     su::getnum(words[k], values, ints, n);
-    if (n != 1 || su::string_error) {
+    if (n != 1 || su::string_error || !std::isfinite(values[0])) {
       detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": the " +
                         std::string(fields[k - 1]) + " value '" + su::printable_excerpt(words[k]) +
-                        "' is not a number");
+                        (n == 1 && !su::string_error ? "' is too large for a real number" : "' is not a number"));
       return false;
     }
     v[k] = values[0];
@@ -182,24 +233,27 @@ float ueq_of(const Structure_Atom_Type& a) { return a.ueq; }
 
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   last = std::min<long long>(last, static_cast<long long>(lines.size()));
   int n_types = 0;
   for (const auto& t : types)
     if (trimmed_length(t) != 0) ++n_types;
-  const int type_limit = n_types > 0 ? std::min(n_types, max_types) : max_types;
   std::vector<Structure_Atom_Type> read;
   std::vector<int> source_line;
   bool continued = false;  // the line before ended with "=": this one goes on with it
+  bool in_fragment = false;  // between FRAG and FEND: a fragment's geometry, not atoms
   for (int i = std::max(first, 1); i <= last; ++i) {
     const std::string text = without_comment(line_at(lines, i));
     const bool was_continued = continued;
     continued = continues(text);
     if (text.empty() || was_continued) continue;
     const std::string key = first_word_upper(text);
-    if (key == "END") break;  // what follows END is not part of the structure
+    // What follows HKLF or END is not part of the structure.
+    if (key == "HKLF" || key == "END") break;
+    if (key.starts_with("FRAG")) in_fragment = true;
+    if (key.starts_with("FEND")) in_fragment = false;
     // Only a line opening with a name can be an atom; instructions are not.
-    if (!std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
+    if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
 
     // The atom's text with its continuation lines.
     const int atom_line = i;
@@ -229,7 +283,15 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     std::array<float, 12> v{};
     int type = 0;
     if (!atom_values(words, atom_line, v, type)) return;
-    if (type < 1 || type > type_limit) continue;  // a type SFAC does not give: not an atom of the structure
+    // The type numbers the SFAC types; a file without SFAC leaves the
+    // chemical symbols blank.
+    if (type < 1 || (n_types > 0 && type > n_types) || (n_types == 0 && type > max_types)) {
+      detail::set_error(" => Atom " + su::printable_excerpt(words[0]) + " on line " + std::to_string(atom_line) +
+                        ": the type number " + su::printable_excerpt(words[1]) + " names no SFAC type (" +
+                        (n_types > 0 ? "the SFAC lines give " + std::to_string(n_types)
+                                     : "there is no SFAC line") + ")");
+      return;
+    }
 
     Structure_Atom_Type a;
     a.label = std::string(trimmed(words[0])).substr(0, 4);
@@ -311,13 +373,13 @@ void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_type
   n_types = 0;
   for (auto& t : types) t.clear();
   for (auto& c : counts) c = 0.0f;
-  const std::string sfac = instruction_text(lines, first, last, "SFAC");
-  if (trimmed_length(sfac) != 0) {
-    su::getword(sfac, types, n_types);
-    for (int k = 1; k <= n_types; ++k) at1(types, k) = text::cut_to(at1(types, k), 2);
-  }
+  int first_sfac = 0, last_sfac = 0;
+  const std::vector<std::string> all = sfac_types(lines, first, last, first_sfac, last_sfac);
+  n_types = static_cast<int>(std::min(all.size(), types.size()));
+  std::copy_n(all.begin(), n_types, types.begin());
+  if (last_sfac != 0) first = last_sfac;
   if (counts.empty()) return;
-  std::array<float, max_types> v{};
+  std::vector<float> v(std::max<std::size_t>(counts.size(), max_types));
   const int n = instruction_numbers(lines, first, last, "UNIT", v);
   for (std::size_t k = 0; k < counts.size() && k < static_cast<std::size_t>(n); ++k) counts[k] = v[k];
 }
@@ -369,10 +431,13 @@ namespace {
 // The structure of the whole file; the module's error raised on failure.
 void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame) {
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
   int start = 1;
+
+  // Nothing after HKLF or END is an instruction or an atom.
+  nlines = structure_end(lines, 1, nlines);
 
   // The cell: a CELL line of the wavelength and six parameters, which the
   // metrics accept.
@@ -390,6 +455,19 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   std::array<float, 6> par{}, sd{};
   shx_read_cell(lines, start, nlines, par, &sd);
+  constexpr std::array<std::string_view, 6> cell_names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range({par[0], par[1], par[2]},
+                                                                       {par[3], par[4], par[5]})) {
+    detail::set_error(" => The cell of the CELL line " + std::to_string(cell_line) +
+                      " is no cell: " + cm::cell_value_refusal(par[*k], *k, cell_names[*k]));
+    return;
+  }
+  if (const int zerr = find_instruction(lines, 1, nlines, "ZERR");
+      zerr != 0 && std::find_if(sd.begin(), sd.end(), [](float v) { return !std::isfinite(v); }) != sd.end()) {
+    detail::set_error(" => The ZERR line " + std::to_string(zerr) +
+                      " gives a standard deviation too large for a real number");
+    return;
+  }
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   if (cm::crys_error || !(par[0] > 0.0f && par[1] > 0.0f && par[2] > 0.0f)) {
@@ -431,16 +509,21 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
     return;
 
-  std::vector<std::string> types(max_types);
-  int ntypes = 0;
-  int at = start;
-  shx_read_sfac_unit(lines, at, nlines, ntypes, types);
-  if (ntypes > 0) start = at;
+  // Every SFAC line of the file, the types numbered on from one to the next.
+  int first_sfac = 0, last_sfac = 0;
+  const std::vector<std::string> types = sfac_types(lines, 1, nlines, first_sfac, last_sfac);
+  if (last_sfac > start) start = last_sfac;
   std::array<float, max_fvar> fv{};
   int nfv = 1;
-  at = start;
+  int at = start;
   shx_read_fvar(lines, at, nlines, nfv, fv);
-  if (find_instruction(lines, start, nlines, "FVAR") != 0) start = at;
+  if (find_instruction(lines, start, nlines, "FVAR") != 0) {
+    start = at;
+    if (std::find_if(fv.begin(), fv.end(), [](float v) { return !std::isfinite(v); }) != fv.end()) {
+      detail::set_error(" => The FVAR line " + std::to_string(at) + " gives a value too large for a real number");
+      return;
+    }
+  }
 
   shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
   if (structure_error) return;
@@ -471,7 +554,7 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   // A file that fails leaves no part of a structure behind.
   cell = Cell_Type{};
   detail::reset_group(group);
-  atom_lists::Free_Atom_List(atoms);
+  atoms = Structure_Atom_List_Type{};  // no records and no count
 }
 
 }  // namespace tlvr::structure_files

@@ -2,6 +2,7 @@
 // instructions of a result file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -24,7 +25,6 @@ TEST(ShelxAtoms, OccupancyCodesEndAndTypeRange) {
       "C4  1 9.9 0.2 0.3 20.0 0.04\n"
       "H4  2 0.1 0.2 0.3 11.0 -1.2\n"
       "H5  2 0.1 0.2 0.3 11.0 -1.5\n"
-      "X7  7 0.1 0.2 0.3 11.0 0.04\n"
       "C123456 1 0.1 0.2 0.3 11.0 0.02 0.5\n"
       "END\n"
       "Q1  1 0.1 0.2 0.3 11.0 0.05 1.2\n");
@@ -36,7 +36,7 @@ TEST(ShelxAtoms, OccupancyCodesEndAndTypeRange) {
   init_err_structure_files();
   shx_read_atoms(lines, 1, static_cast<int>(lines.size()), 2, fvar, types, cell, atoms);
   ASSERT_FALSE(structure_error) << structure_error_message;
-  ASSERT_EQ(atoms.natoms, 7);  // X7 has no type, Q1 stands after END
+  ASSERT_EQ(atoms.natoms, 7);  // Q1 stands after END
   struct Case {
     float occ;
     float ueq;
@@ -60,6 +60,20 @@ TEST(ShelxAtoms, OccupancyCodesEndAndTypeRange) {
   shx_read_atoms(undefined, 1, 1, 2, fvar, types, cell, atoms);
   EXPECT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, " Free variable 3 of the atom on line 1 is not defined by FVAR");
+
+  // A type number the SFAC types do not give is an error naming the line,
+  // not a line passed over.
+  for (const char* line : {"X7  7 0.1 0.2 0.3 11.0 0.04\n", "X0  0 0.1 0.2 0.3 11.0 0.04\n"}) {
+    const auto typed = split_lines(std::string("C1 1 0.1 0.2 0.3\n") + line);
+    init_err_structure_files();
+    shx_read_atoms(typed, 1, 2, 2, fvar, types, cell, atoms);
+    EXPECT_TRUE(structure_error) << line;
+    EXPECT_EQ(structure_error_message.rfind(" => Atom X", 0), 0u) << structure_error_message;
+    EXPECT_NE(structure_error_message.find("on line 2: the type number"), std::string::npos) << structure_error_message;
+    EXPECT_NE(structure_error_message.find("names no SFAC type (the SFAC lines give 2)"), std::string::npos)
+        << structure_error_message;
+    EXPECT_EQ(atoms.natoms, 0);
+  }
 }
 
 TEST(ShelxItems, CellLatticeOperatorsTypesAndFreeVariables) {
@@ -200,6 +214,28 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
        " => LATT 1e38 on line 2: the lattice code is an integer from 1 to 7 or -1 to -7"},
       {"CELL 0.71073 5.0 5.0 5.0 90.0 90.0 90.0\nLATT 8\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => LATT 8 on line 2: the lattice code is an integer from 1 to 7 or -1 to -7"},
+      // Numbers no real holds, never stored as infinity; cells no file may give.
+      {head + "C1 1 1e39 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the x value '1e39' is too large for a real number"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 1e39\n", " => Atom C1 on line 5: the U value '1e39' is too large for a real number"},
+      {"CELL 0.71073 1e39 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The cell of the CELL line 1 is no cell: the cell value inf of a is not a cell length"},
+      {"CELL 0.71073 -5.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The cell of the CELL line 1 is no cell: the cell value -5 of a is not a cell length (above 0 and below "
+       "10000 angstrom)"},
+      {"CELL 0.71073 5.0 20000 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The cell of the CELL line 1 is no cell: the cell value 20000 of b is not a cell length"},
+      {"CELL 0.71073 5.0 5.0 10.0 -60.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The cell of the CELL line 1 is no cell: the cell value -60 of alpha is not a cell angle (above 0 and "
+       "below 180 degrees)"},
+      {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 180.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The cell of the CELL line 1 is no cell: the cell value 180 of gamma is not a cell angle"},
+      {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 90.0\nZERR 2 1e39 0 0 0 0 0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The ZERR line 2 gives a standard deviation too large for a real number"},
+      {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 90.0\nSFAC C\nFVAR 1e39\nC1 1 0.1 0.2 0.3\n",
+       " => The FVAR line 3 gives a value too large for a real number"},
+      // A type number beyond the SFAC types.
+      {head + "C1 3 0.1 0.2 0.3 11.0 0.02\n",
+       " => Atom C1 on line 5: the type number 3 names no SFAC type (the SFAC lines give 2)"},
   };
   for (const auto& c : cases) {
     const auto atoms = structure_files_test::read_lines(split_lines(c.text), "damaged.res", "shx").atoms;
@@ -208,6 +244,118 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
     EXPECT_NE(structure_error_message.find("(file damaged.res)"), std::string::npos) << structure_error_message;
     EXPECT_EQ(atoms.natoms, 0) << c.text;
   }
+}
+
+// Nothing after HKLF (nor END) is an instruction or an atom: lines that
+// would be atoms, lines that are no atoms, a second CELL or SFAC line. The
+// atoms are those cctbx reads from the fixture (the outside-reader check
+// compares them): occupancies and U coded with free variables, a riding
+// hydrogen, an anisotropic atom.
+TEST(ShelxAtoms, NothingAfterHklfIsAnInstructionOrAnAtom) {
+  const auto fixture = structure_files_test::fixture_lines("sf_shelx_after_hklf.res");
+  struct Expected {
+    std::string label, symbol;
+    float occ, ueq;
+  };
+  const std::vector<Expected> expected = {{"O1", "O", 1.0f, 0.0238749f}, {"N1", "N", 1.0f, 0.022f},
+                                          {"C1", "C", 0.65f, 0.03f},     {"C2", "C", 0.35f, 0.031f},
+                                          {"H1", "H", 0.35f, 0.0372f}};
+  const auto hklf = std::find(fixture.begin(), fixture.end(), "HKLF 4");
+  ASSERT_NE(hklf, fixture.end());
+  const std::vector<std::string> after = {
+      "L1    2    0.700000    0.700000    0.700000   ! a line after HKLF",
+      "x12 A 0.1 0.2 0.3",
+      "FE2   5    0.100000    0.200000    0.300000    11.00000    0.02000",
+      "CELL 0.71073 9.0 9.0 9.0 90.0 90.0 90.0",
+      "SFAC FE",
+      "C9 1 0.1 0.2 0.3 11.0 0.02 0.03 =",
+  };
+  for (std::size_t k = 0; k <= after.size(); ++k) {
+    std::vector<std::string> text = fixture;
+    if (k < after.size()) text.insert(text.begin() + (hklf - fixture.begin()) + 1, after[k]);
+    const auto s = structure_files_test::read_lines(text, "after.res", "shx");
+    ASSERT_FALSE(structure_error) << (k < after.size() ? after[k] : "fixture") << ": " << structure_error_message;
+    EXPECT_FLOAT_EQ(s.cell.Lengths[0], 7.1234f);
+    EXPECT_EQ(s.group.Multiplicity, 4);
+    ASSERT_EQ(s.atoms.natoms, static_cast<int>(expected.size())) << (k < after.size() ? after[k] : "fixture");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const auto& a = s.atoms.atom[i];
+      EXPECT_EQ(a.label, expected[i].label);
+      EXPECT_EQ(a.chem_symbol, expected[i].symbol) << a.label;
+      EXPECT_NEAR(a.occ, expected[i].occ, 1e-6f) << a.label;
+      EXPECT_NEAR(a.ueq, expected[i].ueq, 1e-6f) << a.label;
+    }
+  }
+}
+
+// Several SFAC lines, in the short form (a type a word) and the long form
+// (a type and its coefficients, over continuation lines), number the types
+// on from one line to the next: the atoms read as with one SFAC line of all
+// the types.
+TEST(ShelxAtoms, SeveralSfacLinesNumberTheTypesOn) {
+  struct Case {
+    std::string sfac;                  // the SFAC lines
+    std::vector<std::string> symbols;  // the chemical symbols of types 1, 2, ...
+  };
+  const std::string fe_long =
+      "SFAC FE 11.7695 4.7611 7.3573 0.3072 3.5222 15.3535 2.3045 76.8805 1.0369 =\n"
+      "     0.3463 0.8444 0.5 0.0 55.85\n";
+  const std::vector<Case> cases = {
+      {"SFAC C H\nSFAC Fe\n", {"C", "H", "Fe"}},
+      {"SFAC C H\n" + fe_long, {"C", "H", "Fe"}},
+      {fe_long + "SFAC C H\n", {"Fe", "C", "H"}},
+      {"SFAC C H N =\n   O S\nSFAC CL\n", {"C", "H", "N", "O", "S", "Cl"}},
+      {"SFAC H HE LI BE B C N O F NE NA MG AL SI P\nSFAC S\n",
+       {"H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg", "Al", "Si", "P", "S"}},
+  };
+  const std::string head = "TITL s\nCELL 0.71073 10.0 11.0 12.0 90.0 100.0 90.0\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n";
+  for (const Case& c : cases) {
+    std::string atoms, one_line = "SFAC";
+    for (std::size_t k = 0; k < c.symbols.size(); ++k) {
+      atoms += "A" + std::to_string(k + 1) + " " + std::to_string(k + 1) + " 0.1 0.2 " +
+               std::to_string(0.01 * static_cast<double>(k + 1)) + " 11.0 0.02\n";
+      one_line += " " + c.symbols[k];
+    }
+    const auto s = structure_files_test::read_lines(split_lines(head + c.sfac + "FVAR 1.0\n" + atoms + "HKLF 4\nEND\n"),
+                                                    "sfac.res", "shx");
+    ASSERT_FALSE(structure_error) << c.sfac << ": " << structure_error_message;
+    ASSERT_EQ(s.atoms.natoms, static_cast<int>(c.symbols.size())) << c.sfac;
+    const auto one = structure_files_test::read_lines(
+        split_lines(head + one_line + "\nFVAR 1.0\n" + atoms + "HKLF 4\nEND\n"), "one.res", "shx");
+    ASSERT_FALSE(structure_error) << one_line << ": " << structure_error_message;
+    ASSERT_EQ(one.atoms.natoms, s.atoms.natoms);
+    for (std::size_t k = 0; k < c.symbols.size(); ++k) {
+      EXPECT_EQ(s.atoms.atom[k].chem_symbol, c.symbols[k]) << c.sfac << " type " << k + 1;
+      EXPECT_EQ(s.atoms.atom[k], one.atoms.atom[k]) << c.sfac << " type " << k + 1;
+    }
+    // One type more than the lines give is an error naming the atom's line.
+    const std::string beyond = "Z9 " + std::to_string(c.symbols.size() + 1) + " 0.1 0.2 0.3 11.0 0.02\n";
+    const auto refused = structure_files_test::read_lines(
+        split_lines(head + c.sfac + "FVAR 1.0\n" + atoms + beyond + "HKLF 4\n"), "beyond.res", "shx");
+    EXPECT_TRUE(structure_error) << c.sfac;
+    EXPECT_NE(structure_error_message.find("the type number " + std::to_string(c.symbols.size() + 1) +
+                                           " names no SFAC type (the SFAC lines give " +
+                                           std::to_string(c.symbols.size()) + ")"),
+              std::string::npos)
+        << structure_error_message;
+    EXPECT_EQ(refused.atoms.natoms, 0);
+  }
+
+  // The item reader takes every SFAC line and the UNIT counts of all types.
+  const auto lines = split_lines(head + "SFAC C H\n" + fe_long + "UNIT 8 16 1\nFVAR 1.0\n");
+  std::vector<std::string> types(15);
+  std::vector<float> counts(15);
+  int n = 0, first = 1;
+  shx_read_sfac_unit(lines, first, static_cast<int>(lines.size()), n, types, counts);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(types[2], "FE");
+  EXPECT_EQ(first, 8);  // the UNIT line
+  first = 1;
+  shx_read_sfac_unit(lines, first, static_cast<int>(lines.size()), n, types);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(first, 6);  // the last SFAC line
+  EXPECT_FLOAT_EQ(counts[1], 16.0f);
+  EXPECT_FLOAT_EQ(counts[2], 1.0f);
 }
 
 // Every truncation of a result file, also inside a line, fails with a
