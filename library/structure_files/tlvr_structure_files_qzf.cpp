@@ -3,8 +3,9 @@
 #include <algorithm>  // min, max
 #include <array>
 #include <cctype>  // isdigit
-#include <cmath>   // sqrt, fabs
+#include <cmath>   // sqrt, fabs, isfinite
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,53 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
 }
 
 std::string padded_label(const Structure_Atom_Type& atom) { return pad_to(atom.label, atom_lists::atom_label_width); }
+
+// Where the next word of the text at pos begins and ends, as getword reads
+// words: one opening with a double quote runs to the next double quote
+// (its text is between them). False for a quote that is not closed.
+bool next_word(std::string_view s, std::size_t& pos, std::size_t& begin, std::size_t& end, bool& quoted) {
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  quoted = pos < s.size() && s[pos] == '"';
+  if (quoted) {
+    const std::size_t close = s.find('"', pos + 1);
+    if (close == std::string_view::npos) return false;
+    begin = pos + 1;
+    end = close;
+    pos = close + 1;
+    return true;
+  }
+  begin = pos;
+  while (pos < s.size() && s[pos] != ' ') ++pos;
+  end = pos;
+  return true;
+}
+
+// Cuts the next word off the text (see next_word); false, with the text
+// unchanged, for a quote that is not closed.
+bool cut_word(std::string& rest, std::string& word) {
+  std::size_t pos = 0, begin = 0, end = 0;
+  bool quoted = false;
+  if (!next_word(rest, pos, begin, end, quoted)) return false;
+  word = rest.substr(begin, end - begin);
+  rest.erase(0, pos);
+  return true;
+}
+
+// The position of the "#" that opens an atom line's information text: the
+// first one outside a quoted word; npos when there is none.
+std::size_t information_start(std::string_view s) {
+  std::size_t pos = 0, begin = 0, end = 0;
+  bool quoted = false;
+  while (pos < s.size()) {
+    if (!next_word(s, pos, begin, end, quoted)) return s.find('#', begin);
+    if (quoted) continue;
+    if (const std::size_t h = s.substr(begin, end - begin).find('#'); h != std::string_view::npos) return begin + h;
+  }
+  return std::string_view::npos;
+}
+
+// The name of number k (from 0) of an atom line, for its messages.
+constexpr std::array<std::string_view, 7> atom_numbers = {"x", "y", "z", "Biso", "occupancy", "moment", "charge"};
 
 bool is_aniso_keyword(std::string_view s, std::string& kind) {
   if (starts_with_nocase(s, "U_IJ")) kind = "u_ij";
@@ -214,20 +262,39 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
   std::string rest;
   std::array<float, 6> v{}, s{};
   int n = 0;
-  if (detail::keyword_line(lines, first, last, "cell", &rest) != 0) su::getnum_std(rest, v, s, n);
+  const int at = detail::keyword_line(lines, first, last, "cell", &rest);
+  if (at != 0) su::getnum_std(rest, v, s, n);
   if (n != 6) {
     set_error(" Bad Cell Parameters...");
     return;
   }
+  // A cell no file may give (lengths in (0, 10000) angstrom, angles in
+  // (0, 180) degrees) is refused before any arithmetic on it; a length of
+  // zero is kept: it marks a file of molecules placed in no crystal.
+  constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const auto or_one = [](float length) { return length == 0.0f ? 1.0f : length; };
+  if (const std::optional<std::size_t> k =
+          cm::cell_value_out_of_range({or_one(v[0]), or_one(v[1]), or_one(v[2])}, {v[3], v[4], v[5]})) {
+    set_error(" => The cell of line " + std::to_string(at) + " is no cell: " +
+              cm::cell_value_refusal(v[*k], *k, names[*k]));
+    return;
+  }
+  if (!std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); })) {
+    set_error(" => The cell of line " + std::to_string(at) + " gives a standard deviation too large for a real number");
+    return;
+  }
   cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{s[0], s[1], s[2]}, cm::Vec3<float>{s[3], s[4], s[5]});
+  if (cm::crys_error && v[0] != 0.0f && v[1] != 0.0f && v[2] != 0.0f)
+    set_error(" => The cell of line " + std::to_string(at) + " is no cell: " +
+              std::string(adjusted(cm::crys_error_text)));
 }
 
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   init_err_structure_files();
   atom_lists::Clear_Structure_Atom(atom);
   std::string rest(adjusted(line));
-  if (const std::size_t h = rest.find('#'); h != std::string::npos) {
+  if (const std::size_t h = information_start(rest); h != std::string::npos) {
     atom.info = cut_to(trimmed(adjusted(rest.substr(h + 1))), atom_lists::atom_info_width);
     rest.resize(h);
   }
@@ -237,8 +304,12 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
     set_error(" Error reading the ATOM keyword");
     return;
   }
-  su::cutst(rest, nullptr, &label);
-  su::cutst(rest, nullptr, &word);
+  // A label or symbol with blanks is written between double quotes.
+  if (!cut_word(rest, label) || !cut_word(rest, word)) {
+    set_error("Error reading the label or symbol of atom:" + pad_to(label, atom_lists::atom_label_width) +
+              ": a double quote is not closed");
+    return;
+  }
   atom.label = cut_to(label, 5);
   word = cut_to(word, 5);
   atom.scatterer_symbol = cut_to(word, atom_lists::scatterer_symbol_width);
@@ -254,6 +325,12 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
     set_error("Error reading Coordinates of atom:" + padded_label(atom));
     return;
   }
+  for (std::size_t k = 0; k < std::min<std::size_t>(static_cast<std::size_t>(n), atom_numbers.size()); ++k)
+    if (!std::isfinite(v[k]) || !std::isfinite(s[k])) {
+      set_error("Error reading parameters of atom:" + std::string(trimmed(atom.label)) + ": the " +
+                std::string(atom_numbers[k]) + " value is too large for a real number");
+      return;
+    }
   atom.x = {v[0], v[1], v[2]};
   atom.x_std = {s[0], s[1], s[2]};
   if (n >= 4) {
@@ -277,7 +354,9 @@ void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::
   std::array<float, 6> v{}, s{};
   int n = 0;
   if (trimmed_length(rest) != 0) su::getnum_std(rest, v, s, n);
-  if (n != 6 || su::string_error) {
+  const auto finite = [](float x) { return std::isfinite(x); };
+  if (n != 6 || su::string_error || !std::all_of(v.begin(), v.end(), finite) ||
+      !std::all_of(s.begin(), s.end(), finite)) {
     set_error("  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom));
     return;
   }

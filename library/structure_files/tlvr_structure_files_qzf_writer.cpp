@@ -11,6 +11,8 @@
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
 
+#include "tlvr_crystallographic_symmetry.h"  // hm_symbol_with_setting
+
 namespace tlvr::structure_files {
 
 namespace su = tlvr::string_utilities;
@@ -22,16 +24,61 @@ namespace {
 
 constexpr std::size_t value_text_width = 30;
 
-// The leading characters of the value's text with its standard deviation,
-// value(digits), as a field of its own width: the number stands at the left
-// of the field, as it does in the 30-character text.
+// The value's text with its standard deviation, value(digits), as a field
+// of its own width: the number stands at the left of the field, as it does
+// in the 30-character text. A text as wide as the field, or wider, is
+// written whole and followed by a blank, so that no two values run together
+// and none is cut; a value whose digits with those of its deviation do not
+// fit a text is written without the deviation.
 std::string value_text(float value, float sd, std::size_t field) {
   std::string t;
   su::setnum_std(value, sd, t, value_text_width);
-  return text::pad_to(t, field);
+  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, value_text_width);
+  t = std::string(trimmed(t));
+  return t.size() < field ? text::pad_to(t, field) : t + ' ';
+}
+
+// A real in F8.2, or, where it does not fit, whole in the plain form of the
+// value texts; always after a blank.
+std::string fixed_text(float value) {
+  std::string t = fio::fmt("(f8.2)", value);
+  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, value_text_width);
+  t = std::string(trimmed(t));
+  return t.front() == ' ' ? t : ' ' + t;
 }
 
 std::string field_width(int w) { return std::to_string(w); }
+
+// The label as the atom reader takes it back: between double quotes when it
+// holds a blank or a "#" (which would open the information text), or is
+// empty.
+std::string written_label(std::string_view label) {
+  const std::string_view l = trimmed(label);
+  if (l.empty() || l.find_first_of(" \t#") != std::string_view::npos) return '"' + std::string(l) + '"';
+  return std::string(l);
+}
+
+// The symbol of the group as the QZF reader builds it: its Hermann-Mauguin
+// symbol with the suffix of its setting, when that symbol builds the group's
+// own operators; empty when it does not (a group given by operators in a
+// setting of no symbol). A record without operators keeps the symbol it
+// holds. The symmetry module's error state is left as it was.
+std::string symbol_that_builds(const Group_Symmetry_Type& group) {
+  // A record without operators can only be named.
+  if (group.Multiplicity <= 0 || group.SymOp.empty()) return group.HM_Symbol;
+  const bool error = crystallographic_symmetry::symm_error;
+  const std::string message = crystallographic_symmetry::symm_error_text;
+  std::string symbol = crystallographic_symmetry::hm_symbol_with_setting(group);
+  Group_Symmetry_Type built;
+  std::string reason;
+  if (text::trimmed_length(symbol) == 0 || symbol.size() > crystallographic_symmetry::hm_symbol_width ||
+      !detail::try_group(symbol, built, {}, {}, reason) || built.Multiplicity != group.Multiplicity ||
+      !detail::holds_operators(built, group))
+    symbol.clear();
+  crystallographic_symmetry::symm_error = error;
+  crystallographic_symmetry::symm_error_text = message;
+  return symbol;
+}
 
 void write_aniso_lines(int unit, const Structure_Atom_Type& a, const Cell_Type& cell) {
   // The tensor as stored, then the other form as a comment.
@@ -57,7 +104,7 @@ void write_aniso_lines(int unit, const Structure_Atom_Type& a, const Cell_Type& 
   }
   auto line = [&](const std::string& head, const atom_lists::Tensor6& v, const atom_lists::Tensor6& s) {
     std::string out = head;
-    for (std::size_t k = 0; k < 6; ++k) out += fio::fmt("(a14)", value_text(v[k], s[k], 14));
+    for (std::size_t k = 0; k < 6; ++k) out += value_text(v[k], s[k], 14);
     fio::write_record(unit, out);
   };
   line(key, a.u, a.u_std);
@@ -74,11 +121,19 @@ void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& 
   fio::write_record(unit, "!  Automatically generated QZF file (Write_QZF)");
   fio::write_record(unit, "!         a               b               c            alpha           beta            gamma");
   std::string cell_line = "Cell ";
-  for (std::size_t k = 0; k < 3; ++k) cell_line += fio::fmt("(a16)", value_text(cell.Lengths[k], cell.Lengths_Sig[k], 16));
-  for (std::size_t k = 0; k < 3; ++k) cell_line += fio::fmt("(a16)", value_text(cell.Angles[k], cell.Angles_Sig[k], 16));
+  for (std::size_t k = 0; k < 3; ++k) cell_line += value_text(cell.Lengths[k], cell.Lengths_Sig[k], 16);
+  for (std::size_t k = 0; k < 3; ++k) cell_line += value_text(cell.Angles[k], cell.Angles_Sig[k], 16);
   fio::write_record(unit, cell_line);
   fio::write_formatted(unit, "(a,i3)", std::string("!     Space Group # "), group.Spg_Number);
-  fio::write_record(unit, "Spgr  " + text::pad_to(group.HM_Symbol, crystallographic_symmetry::hm_symbol_width));
+  // A group the reader cannot build from a symbol is given by its operators,
+  // the complete list, one SYMM line each.
+  if (const std::string symbol = symbol_that_builds(group); !symbol.empty()) {
+    fio::write_record(unit, "Spgr  " + text::pad_to(symbol, crystallographic_symmetry::hm_symbol_width));
+    return;
+  }
+  fio::write_record(unit, "!     The operators of the space group");
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), group.SymopSymb.size());
+  for (std::size_t k = 0; k < n; ++k) fio::write_record(unit, "SYMM  " + std::string(trimmed(group.SymopSymb[k])));
 }
 
 void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell) {
@@ -87,19 +142,20 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
     return;
   }
   int w1 = 4;
-  for (const Structure_Atom_Type& a : atoms) w1 = std::max<int>(w1, static_cast<int>(text::trimmed_length(a.label)));
+  for (const Structure_Atom_Type& a : atoms) w1 = std::max<int>(w1, static_cast<int>(written_label(a.label).size()));
   const int w2 = w1 + 1;
   const std::string head_format = "(a,tr" + field_width(w1 - 3) + ",a)";
-  const std::string atom_format = "(a,a" + field_width(w2) + ",tr2,a,tr3,5a14,2f8.2,tr3,a)";
+  const std::string label_format = "(a" + field_width(w2) + ")";
   fio::write_formatted(unit, head_format, std::string("!     "),
                        std::string("Atom  Type     x/a           y/b           z/c           Biso          Occ"
                                    "           Spin    Charge    Info"));
   for (const Structure_Atom_Type& a : atoms) {
-    fio::write_formatted(unit, atom_format, std::string("Atom   "), std::string(trimmed(a.label)),
-                         text::pad_to(a.chem_symbol, 2), value_text(a.x[0], a.x_std[0], 14),
-                         value_text(a.x[1], a.x_std[1], 14), value_text(a.x[2], a.x_std[2], 14),
-                         value_text(a.biso, a.biso_std, 14), value_text(a.occ, a.occ_std, 14), a.moment, a.charge,
-                         "# " + text::pad_to(a.info, atom_lists::atom_info_width));
+    std::string line = "Atom   " + fio::fmt(label_format, written_label(a.label)) + "  " +
+                       text::pad_to(a.chem_symbol, 2) + "   ";
+    for (std::size_t k = 0; k < 3; ++k) line += value_text(a.x[k], a.x_std[k], 14);
+    line += value_text(a.biso, a.biso_std, 14) + value_text(a.occ, a.occ_std, 14);
+    line += fixed_text(a.moment) + fixed_text(a.charge);
+    fio::write_record(unit, line + "   # " + text::pad_to(a.info, atom_lists::atom_info_width));
     if (a.thermal_kind == "aniso") write_aniso_lines(unit, a, cell);
   }
 }

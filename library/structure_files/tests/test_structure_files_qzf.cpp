@@ -32,6 +32,10 @@ TEST(QzfAtoms, AtomLineLabelsSymbolsChargesAndOccupancies) {
       {"Atom Cl1 Cl- 0.1 0.2 0.3", "Cl1", "Cl", "Cl-", -1.0f, 0.0f},
       {"Atom Mn1 Mn3+ 0.1 0.2 0.3 0.5 1.0 4.0 2.0", "Mn1", "Mn", "Mn3+", 2.0f, 1.0f},
       {"Atom Label77 C 0.1 0.2 0.3 # note", "Label", "C", "C", 0.0f, 0.0f},
+      // A label with a blank or a "#" between double quotes, as written.
+      {"Atom \"Na 1\" Na+ 0.1 0.2 0.3", "Na 1", "Na", "Na+", 1.0f, 0.0f},
+      {"Atom \"O#2\" O2- 0.1 0.2 0.3 0.5 0.25 # note", "O#2", "O", "O2-", -2.0f, 0.25f},
+      {"Atom \"\" C 0.1 0.2 0.3", "", "C", "C", 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     Structure_Atom_Type atom;
@@ -49,6 +53,22 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
   Structure_Atom_Type atom;
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3 # on the mirror", atom);
   EXPECT_EQ(atom.info, "on the mirror");
+  qzf_read_atom_line("Atom \"O #5\" O 0.1 0.2 0.3 # on #2", atom);
+  EXPECT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(atom.label, "O #5");
+  EXPECT_EQ(atom.info, "on #2");
+  qzf_read_atom_line("Atom \"Na 1 Na 0.1 0.2 0.3", atom);
+  EXPECT_TRUE(structure_error);
+  EXPECT_NE(structure_error_message.find("a double quote is not closed"), std::string::npos) << structure_error_message;
+  // Numbers no real holds are refused, never stored as infinity.
+  qzf_read_atom_line("Atom C1 C 1e39 0.2 0.3", atom);
+  EXPECT_EQ(structure_error_message, "Error reading parameters of atom:C1: the x value is too large for a real number");
+  qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3 0.5 1e40", atom);
+  EXPECT_EQ(structure_error_message,
+            "Error reading parameters of atom:C1: the occupancy value is too large for a real number");
+  qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3", atom);
+  qzf_read_aniso_line("Beta 0.01 0.02 1e39 0.001 0.002 0.0", atom, "beta");
+  EXPECT_EQ(structure_error_message, "  Error reading the anisotropic thermal parameters of atom:C1");
   qzf_read_atom_line("Atom C1 C 0.1 0.2", atom);
   EXPECT_EQ(structure_error_message, "Error reading Coordinates of atom:C1");
   qzf_read_atom_line("Atom C1 C x", atom);
@@ -78,6 +98,36 @@ TEST(QzfAtoms, AtomListReadsIndentedLinesAndKeepsAFailureReported) {
   EXPECT_EQ(list.atom[2].label, "C4");
   EXPECT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, "Error reading Coordinates of atom:C3 (line 4)");
+}
+
+// A cell no file may give, or given by numbers no real holds, is an error
+// naming the line; nothing of the block is read.
+TEST(QzfCell, CellsOutsideTheirRangeAreRefusedNamingTheLine) {
+  struct Case {
+    std::string cell;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Cell -5.0 5 5 90 90 90", " => The cell of line 2 is no cell: the cell value -5 of a is not a cell length"},
+      {"Cell 5 20000 5 90 90 90", " => The cell of line 2 is no cell: the cell value 20000 of b is not a cell length"},
+      {"Cell 5 5 1e39 90 90 90", " => The cell of line 2 is no cell: the cell value inf of c is not a cell length"},
+      {"Cell 5 5 5 -60 90 90", " => The cell of line 2 is no cell: the cell value -60 of alpha is not a cell angle"},
+      {"Cell 5 5 5 90 90 180", " => The cell of line 2 is no cell: the cell value 180 of gamma is not a cell angle"},
+      {"Cell 5 5 5(1e39) 90 90 90", " => The cell of line 2 gives a standard deviation too large for a real number"},
+      {"Cell 5 5 5 90 90", " Bad Cell Parameters..."},
+  };
+  for (const Case& c : cases) {
+    const auto s = structure_files_test::read_lines(
+        split_lines("TITLE t\n" + c.cell + "\nSpgr P 1\nAtom C1 C 0.1 0.2 0.3\n"), "cell.qzf", std::nullopt);
+    EXPECT_TRUE(structure_error) << c.cell;
+    EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << c.cell << "\n" << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, 0) << c.cell;
+  }
+  // Lengths of zero mark molecules placed in no crystal, and are kept.
+  const auto good = structure_files_test::read_lines(
+      split_lines("TITLE t\nCell 9999 0.5 5 179 90 90\nSpgr P 1\nAtom C1 C 0.1 0.2 0.3\n"), "cell.qzf", std::nullopt);
+  EXPECT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(good.atoms.natoms, 1);
 }
 
 TEST(QzfJob, WithoutLinesOneDefaultPattern) {
