@@ -120,9 +120,9 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
 // The "cell" line of first..last: six values with their standard
-// deviations. A cell outside (0, 10000) angstrom and (0, 180) degrees, a
-// value no real holds, or a cell the metrics refuse is an error naming the
-// line.
+// deviations. A length outside [0, 10000) angstrom (zero marks molecules
+// placed in no crystal), an angle outside (0, 180) degrees or a deviation
+// no real holds is an error naming the line.
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.

@@ -285,9 +285,6 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
   }
   cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{s[0], s[1], s[2]}, cm::Vec3<float>{s[3], s[4], s[5]});
-  if (cm::crys_error && v[0] != 0.0f && v[1] != 0.0f && v[2] != 0.0f)
-    set_error(" => The cell of line " + std::to_string(at) + " is no cell: " +
-              std::string(adjusted(cm::crys_error_text)));
 }
 
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {

@@ -270,6 +270,15 @@ TEST(ShelxAtoms, NothingAfterHklfIsAnInstructionOrAnAtom) {
       "SFAC FE",
       "C9 1 0.1 0.2 0.3 11.0 0.02 0.03 =",
   };
+  // The lines of a fragment (FRAG to FEND) are its geometry, not atoms.
+  {
+    std::vector<std::string> text = fixture;
+    text.insert(text.begin() + (hklf - fixture.begin()),
+                {"FRAG 17 1.0 1.0 1.0 90 90 90", "C11 1 1.2 0.0 0.0", "C12 1 -0.6 1.03 0.0", "FEND"});
+    const auto s = structure_files_test::read_lines(text, "frag.res", "shx");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, static_cast<int>(expected.size()));
+  }
   for (std::size_t k = 0; k <= after.size(); ++k) {
     std::vector<std::string> text = fixture;
     if (k < after.size()) text.insert(text.begin() + (hklf - fixture.begin()) + 1, after[k]);

@@ -208,6 +208,39 @@ TEST(KelvraProgram, ACifInputIsConvertedAndReadsNoKeyword) {
   EXPECT_TRUE(contains(both, "Distortion for Coordination Polyhedra"));
 }
 
+// Palladium oxide whose CIF gives the group by its operators alone, with
+// the origin moved off that of its symbol: the QZF file written of it gives
+// the operators, and kelvra reads it back to the same sums.
+TEST(KelvraProgram, TheQzfFileOfACifOfOperatorsReadsBack) {
+  Scratch_Directory dir("kelvra_operators");
+  std::string ops;
+  for (const char* op : {"x,y,z", "-y+1/2,x,z+1/2", "y,-x+1/2,z+1/2", "x,-y+1/2,-z+1/2", "-x+1/2,y,-z+1/2",
+                         "-x+1/2,-y+1/2,z", "y,x,-z", "-y+1/2,-x+1/2,-z", "-x+1/2,-y+1/2,-z+1/2", "y,-x+1/2,-z",
+                         "-y+1/2,x,-z", "-x+1/2,y,z", "x,-y+1/2,z", "x,y,-z+1/2", "-y+1/2,-x+1/2,z+1/2", "y,x,z+1/2"})
+    ops += std::string("'") + op + "'\n";
+  write_file(dir / "pdo.cif",
+             "data_pdo\n_cell_length_a 3.0434\n_cell_length_b 3.0434\n_cell_length_c 5.3363\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "loop_\n_space_group_symop_operation_xyz\n" + ops +
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nPd1 Pd2+ 0.75 0.25 0.75 0.005\nO1 O2- 0.75 0.75 0 0.007\n");
+  const Program_Run from_cif = kelvra(dir, {"pdo.cif"});
+  ASSERT_EQ(from_cif.status, 0) << from_cif.output;
+  const std::string qzf = file_text(dir / "QZF_file.qzf");
+  EXPECT_FALSE(contains(qzf, "Spgr")) << qzf;
+  EXPECT_TRUE(has_line(qzf, "SYMM  -y+1/2,x,z+1/2")) << qzf;
+  const Program_Run from_qzf = kelvra(dir, {"QZF_file"});
+  ASSERT_EQ(from_qzf.status, 0) << from_qzf.output;
+  // The same sums, under the other file's name.
+  std::vector<std::string> cif_sums = lines_of(file_text(dir / "pdo_sum.bvs"));
+  std::vector<std::string> qzf_sums = lines_of(file_text(dir / "QZF_file_sum.bvs"));
+  ASSERT_GE(cif_sums.size(), 5u);
+  ASSERT_EQ(qzf_sums.size(), cif_sums.size());
+  EXPECT_TRUE(has_line(file_text(dir / "pdo_sum.bvs"), "    Pd1       4.00  2.0237(   0)         0.000       2.000       2.138(  0)"));
+  EXPECT_EQ(std::vector<std::string>(qzf_sums.begin() + 2, qzf_sums.end()),
+            std::vector<std::string>(cif_sums.begin() + 2, cif_sums.end()));
+}
+
 TEST(KelvraProgram, AnAtomWithoutChargeGivesNoSums) {
   Scratch_Directory dir("kelvra_nocharge");
   write_file(dir / "sto.qzf",
@@ -267,8 +300,10 @@ TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
            {"", " File: sto.qzf (or .cif) does'nt exist!"},
            {"Cell 0 3.905 3.905 90 90 90\nSpgr P m -3 m\n" + atoms,
             " => The cell of sto.qzf is no cell:     0.0000    3.9050    3.9050   90.000   90.000   90.000"},
+           // An angle no cell has is refused by the structure reader.
            {"Cell 3.905 3.905 3.905 90 90 200\nSpgr P m -3 m\n" + atoms,
-            " => The cell of sto.qzf is no cell:     3.9050    3.9050    3.9050   90.000   90.000  200.000"},
+            " => The cell of line 1 is no cell: the cell value 200 of gamma is not a cell angle (above 0 and below 180 "
+            "degrees) (file sto.qzf)"},
            {"Cell 3.905 3.905 3.905 10 10 100\nSpgr P m -3 m\n" + atoms,
             " => The cell of sto.qzf is no cell:     3.9050    3.9050    3.9050   10.000   10.000  100.000"},
            {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, " => PROGRAM KELVRA finished in error!"},
