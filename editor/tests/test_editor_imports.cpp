@@ -279,11 +279,9 @@ TEST_F(EditorImports, DamagedFilesAreRefusedNamingTheFileAndChangeNothing) {
       // Cells that are no cells: the line and the item named, by the
       // library's structure reader.
       {"m.cif", minus_cif, "cif",
-       "the item _cell_angle_beta on line 7: the cell value -1e+38 of beta is not a cell angle (above 0 and below "
-       "180 degrees)"},
+       "Line 7: the cell value -1e+38 of _cell_angle_beta is not a cell angle (above 0 and below 180 degrees)"},
       {"m.ins", minus_shelx, "shelx",
-       "The cell of the CELL line 2 is no cell: the cell value 200 of beta is not a cell angle (above 0 and below "
-       "180 degrees)"},
+       "CELL line 2: the cell value 200 of beta is not a cell angle (above 0 and below 180 degrees)"},
       {"m.dat", "title t\ncell 4 4 -1e38 90 90 90\natom Cu1 Cu 0 0 0\n", "qzf",
        "line 2: the cell value -1e+38 of c on the cell line is not a cell length"},
       {"z.dat", "title t\ncell 0.0(1) 4 4 90 90 90\natom Cu1 Cu 0 0 0\n", "qzf",

@@ -141,7 +141,7 @@ Number_Reading read_number(std::string_view word, float& value, float& sd) {
 // number".
 std::string refused_value(std::string_view word, Number_Reading reading) {
   return "the value '" + su::printable_excerpt(word) + "'" +
-         (reading == Number_Reading::too_large ? " is too large for a real number" : " is not a number");
+         (reading == Number_Reading::too_large ? " is too large a number" : " is not a number");
 }
 
 // The value and standard deviation of a one-number item. False when the
@@ -324,7 +324,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     if (atom.occ < 0.0f) {
       const Cif_Value& v = table->value(row, occ_col);
       set_error(" Error reading atoms: line " + std::to_string(v.line) + ", item _atom_site_occupancy, the value '" +
-                su::printable_excerpt(one_line(v)) + "' is negative, where an occupancy is 0 to 1");
+                su::printable_excerpt(one_line(v)) + "' is a negative occupancy");
       return;
     }
     if (b_col != 0) {
@@ -384,9 +384,8 @@ bool cell_in_range(const std::array<float, 6>& values, const std::array<int, 6>&
   const std::optional<std::size_t> k = cm::cell_value_out_of_range({values[0], values[1], values[2]},
                                                                   {values[3], values[4], values[5]});
   if (!k) return true;
-  constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
-  set_error(" Error reading the item " + std::string(cell_items[*k]) + " on line " +
-            std::to_string(item_lines[*k]) + ": " + cm::cell_value_refusal(values[*k], *k, names[*k]));
+  set_error(" Line " + std::to_string(item_lines[*k]) + ": " +
+            cm::cell_value_refusal(values[*k], *k, cell_items[*k]));
   return false;
 }
 

@@ -275,12 +275,11 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
   const auto or_one = [](float length) { return length == 0.0f ? 1.0f : length; };
   if (const std::optional<std::size_t> k =
           cm::cell_value_out_of_range({or_one(v[0]), or_one(v[1]), or_one(v[2])}, {v[3], v[4], v[5]})) {
-    set_error(" => The cell of line " + std::to_string(at) + " is no cell: " +
-              cm::cell_value_refusal(v[*k], *k, names[*k]));
+    set_error(" => Cell line " + std::to_string(at) + ": " + cm::cell_value_refusal(v[*k], *k, names[*k]));
     return;
   }
   if (!std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); })) {
-    set_error(" => The cell of line " + std::to_string(at) + " gives a standard deviation too large for a real number");
+    set_error(" => Cell line " + std::to_string(at) + ": a standard deviation is too large a number");
     return;
   }
   cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, detail::frame_or_default(frame),
@@ -325,7 +324,7 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   for (std::size_t k = 0; k < std::min<std::size_t>(static_cast<std::size_t>(n), atom_numbers.size()); ++k)
     if (!std::isfinite(v[k]) || !std::isfinite(s[k])) {
       set_error("Error reading parameters of atom:" + std::string(trimmed(atom.label)) + ": the " +
-                std::string(atom_numbers[k]) + " value is too large for a real number");
+                std::string(atom_numbers[k]) + " value is too large a number");
       return;
     }
   atom.x = {v[0], v[1], v[2]};

@@ -218,7 +218,7 @@ bool atom_values(const std::vector<std::string>& words, int line, std::array<flo
     if (n != 1 || su::string_error || !std::isfinite(values[0])) {
       detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": the " +
                         std::string(fields[k - 1]) + " value '" + su::printable_excerpt(words[k]) +
-                        (n == 1 && !su::string_error ? "' is too large for a real number" : "' is not a number"));
+                        (n == 1 && !su::string_error ? "' is too large a number" : "' is not a number"));
       return false;
     }
     v[k] = values[0];
@@ -458,14 +458,13 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   constexpr std::array<std::string_view, 6> cell_names = {"a", "b", "c", "alpha", "beta", "gamma"};
   if (const std::optional<std::size_t> k = cm::cell_value_out_of_range({par[0], par[1], par[2]},
                                                                        {par[3], par[4], par[5]})) {
-    detail::set_error(" => The cell of the CELL line " + std::to_string(cell_line) +
-                      " is no cell: " + cm::cell_value_refusal(par[*k], *k, cell_names[*k]));
+    detail::set_error(" => CELL line " + std::to_string(cell_line) + ": " +
+                      cm::cell_value_refusal(par[*k], *k, cell_names[*k]));
     return;
   }
   if (const int zerr = find_instruction(lines, 1, nlines, "ZERR");
       zerr != 0 && std::find_if(sd.begin(), sd.end(), [](float v) { return !std::isfinite(v); }) != sd.end()) {
-    detail::set_error(" => The ZERR line " + std::to_string(zerr) +
-                      " gives a standard deviation too large for a real number");
+    detail::set_error(" => ZERR line " + std::to_string(zerr) + ": a standard deviation is too large a number");
     return;
   }
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
@@ -520,7 +519,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (find_instruction(lines, start, nlines, "FVAR") != 0) {
     start = at;
     if (std::find_if(fv.begin(), fv.end(), [](float v) { return !std::isfinite(v); }) != fv.end()) {
-      detail::set_error(" => The FVAR line " + std::to_string(at) + " gives a value too large for a real number");
+      detail::set_error(" => FVAR line " + std::to_string(at) + ": a value is too large a number");
       return;
     }
   }

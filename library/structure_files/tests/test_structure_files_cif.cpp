@@ -535,27 +535,25 @@ TEST(CifItems, ValuesThatDoNotFitTheirKindAreRefusedNamingItemAndLine) {
   const std::string digits47 = "12345678901234567890123456789012345678901234567";
   const std::vector<Case> cases = {
       {"5.0", "90", "C1 1e39 0.2 0.3 1.0 0.01",
-       "line 14, item _atom_site_fract_x, the value '1e39' is too large for a real number"},
+       "line 14, item _atom_site_fract_x, the value '1e39' is too large a number"},
       {"5.0", "90", "C1 0.1 " + digits47 + " 0.3 1.0 0.01",
        "line 14, item _atom_site_fract_y, the value '" + digits47.substr(0, 40)},
       {"5.0", "90", "C1 0.1 0.2 0.3 1e40 0.01",
-       "line 14, item _atom_site_occupancy, the value '1e40' is too large for a real number"},
+       "line 14, item _atom_site_occupancy, the value '1e40' is too large a number"},
       {"5.0", "90", "C1 0.1 0.2 0.3 1.0 0.01(1e39)",
-       "line 14, item _atom_site_U_iso_or_equiv, the value '0.01(1e39)' is too large for a real number"},
+       "line 14, item _atom_site_U_iso_or_equiv, the value '0.01(1e39)' is too large a number"},
       {"5.0", "90", "C1 0.1 0.2 inf 1.0 0.01", "line 14, item _atom_site_fract_z, the value 'inf' is not a number"},
       {"5.0", "90", "C1 0.1 0.2 0.3 -0.5 0.01",
-       "line 14, item _atom_site_occupancy, the value '-0.5' is negative, where an occupancy is 0 to 1"},
+       "line 14, item _atom_site_occupancy, the value '-0.5' is a negative occupancy"},
       {"1e39", "90", "C1 0.1 0.2 0.3 1.0 0.01",
-       "the item _cell_length_a on line 2: the value '1e39' is too large for a real number"},
+       "the item _cell_length_a on line 2: the value '1e39' is too large a number"},
       {"-5.0", "90", "C1 0.1 0.2 0.3 1.0 0.01",
-       "the item _cell_length_a on line 2: the cell value -5 of a is not a cell length (above 0 and below 10000 "
-       "angstrom)"},
-      {"0", "90", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_length_a on line 2: the cell value 0 of a"},
-      {"20000", "90", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_length_a on line 2: the cell value 20000 of a"},
+       " Line 2: the cell value -5 of _cell_length_a is not a cell length (above 0 and below 10000 angstrom)"},
+      {"0", "90", "C1 0.1 0.2 0.3 1.0 0.01", " Line 2: the cell value 0 of _cell_length_a"},
+      {"20000", "90", "C1 0.1 0.2 0.3 1.0 0.01", " Line 2: the cell value 20000 of _cell_length_a"},
       {"5.0", "-60", "C1 0.1 0.2 0.3 1.0 0.01",
-       "the item _cell_angle_alpha on line 5: the cell value -60 of alpha is not a cell angle (above 0 and below "
-       "180 degrees)"},
-      {"5.0", "180", "C1 0.1 0.2 0.3 1.0 0.01", "the item _cell_angle_alpha on line 5: the cell value 180 of alpha"},
+       " Line 5: the cell value -60 of _cell_angle_alpha is not a cell angle (above 0 and below 180 degrees)"},
+      {"5.0", "180", "C1 0.1 0.2 0.3 1.0 0.01", " Line 5: the cell value 180 of _cell_angle_alpha"},
   };
   for (const Case& c : cases) {
     const std::string text = "data_x\n_cell_length_a " + c.a + "\n_cell_length_b 6\n_cell_length_c 7\n"

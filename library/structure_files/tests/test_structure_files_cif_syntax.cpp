@@ -370,7 +370,7 @@ TEST(CifSyntax, ItemReadersTakeValuesInEveryForm) {
 // more atoms than the file holds.
 TEST(CifSyntax, EveryTruncationOfTheFixturesFailsCleanlyOrReads) {
   for (const char* name : {"sf_syntax_text_fields.cif", "sf_syntax_quoted_values.cif",
-                           "sf_syntax_rhombohedral_operators.cif"}) {
+                           "sf_syntax_rhombohedral_operators.cif", "sf_syntax_block_headers.cif"}) {
     const auto lines = structure_files_test::fixture_lines(name);
     for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
       std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));

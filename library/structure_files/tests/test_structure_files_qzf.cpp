@@ -62,10 +62,10 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
   EXPECT_NE(structure_error_message.find("a double quote is not closed"), std::string::npos) << structure_error_message;
   // Numbers no real holds are refused, never stored as infinity.
   qzf_read_atom_line("Atom C1 C 1e39 0.2 0.3", atom);
-  EXPECT_EQ(structure_error_message, "Error reading parameters of atom:C1: the x value is too large for a real number");
+  EXPECT_EQ(structure_error_message, "Error reading parameters of atom:C1: the x value is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3 0.5 1e40", atom);
   EXPECT_EQ(structure_error_message,
-            "Error reading parameters of atom:C1: the occupancy value is too large for a real number");
+            "Error reading parameters of atom:C1: the occupancy value is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3", atom);
   qzf_read_aniso_line("Beta 0.01 0.02 1e39 0.001 0.002 0.0", atom, "beta");
   EXPECT_EQ(structure_error_message, "  Error reading the anisotropic thermal parameters of atom:C1");
@@ -108,12 +108,12 @@ TEST(QzfCell, CellsOutsideTheirRangeAreRefusedNamingTheLine) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Cell -5.0 5 5 90 90 90", " => The cell of line 2 is no cell: the cell value -5 of a is not a cell length"},
-      {"Cell 5 20000 5 90 90 90", " => The cell of line 2 is no cell: the cell value 20000 of b is not a cell length"},
-      {"Cell 5 5 1e39 90 90 90", " => The cell of line 2 is no cell: the cell value inf of c is not a cell length"},
-      {"Cell 5 5 5 -60 90 90", " => The cell of line 2 is no cell: the cell value -60 of alpha is not a cell angle"},
-      {"Cell 5 5 5 90 90 180", " => The cell of line 2 is no cell: the cell value 180 of gamma is not a cell angle"},
-      {"Cell 5 5 5(1e39) 90 90 90", " => The cell of line 2 gives a standard deviation too large for a real number"},
+      {"Cell -5.0 5 5 90 90 90", " => Cell line 2: the cell value -5 of a is not a cell length"},
+      {"Cell 5 20000 5 90 90 90", " => Cell line 2: the cell value 20000 of b is not a cell length"},
+      {"Cell 5 5 1e39 90 90 90", " => Cell line 2: the cell value inf of c is not a cell length"},
+      {"Cell 5 5 5 -60 90 90", " => Cell line 2: the cell value -60 of alpha is not a cell angle"},
+      {"Cell 5 5 5 90 90 180", " => Cell line 2: the cell value 180 of gamma is not a cell angle"},
+      {"Cell 5 5 5(1e39) 90 90 90", " => Cell line 2: a standard deviation is too large a number"},
       {"Cell 5 5 5 90 90", " Bad Cell Parameters..."},
   };
   for (const Case& c : cases) {

@@ -277,6 +277,23 @@ TEST(QzfWriter, GroupsByOperatorsWideValuesAndLabelsWithBlanksReadBack) {
   ASSERT_NE(w1 + 1, lines.end());
   EXPECT_EQ((w1 + 1)->rfind("Beta    0.0003110(17) -0.0000300(20)  0.0004567(13)", 0), 0u) << *(w1 + 1);
 
+  // Every cut of the written file, also inside a quoted label, reads or
+  // fails with a message, never more atoms than were written.
+  for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+    std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
+    if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
+    Cell_Type c;
+    Group_Symmetry_Type g;
+    Structure_Atom_List_Type a;
+    init_err_structure_files();
+    read_structure_qzf(part, static_cast<int>(part.size()), c, g, a);
+    if (structure_error) {
+      EXPECT_FALSE(structure_error_message.empty());
+    }
+    EXPECT_LE(a.natoms, atoms.natoms) << cut;
+    EXPECT_EQ(static_cast<std::size_t>(a.natoms), a.atom.size()) << cut;
+  }
+
   // Groups of operators moved off the origins of their symbols, so that no
   // symbol names them; they are written by their operators.
   for (const char* symbol : {"P 42/m m c", "P 1 21/c 1", "F m -3 m", "R -3 m"}) {

@@ -199,7 +199,7 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {"TITL d\nSFAC C\nC1 1 0.1 0.2 0.3\n", " => No CELL line in this file"},
       {"TITL d\nCELL 0.71073 10.0 10.0 90.0 90.0 90.0\nC1 1 0.1 0.2 0.3\n",
        " => The CELL line 2 gives 6 numbers where the wavelength and six cell parameters are read"},
-      {"CELL 0.71073 0.0 10.0 10.0 90.0 90.0 90.0\nC1 1 0.1 0.2 0.3\n", " => The cell of the CELL line 1 is no cell"},
+      {"CELL 0.71073 0.0 10.0 10.0 90.0 90.0 90.0\nC1 1 0.1 0.2 0.3\n", " => CELL line 1: the cell value 0 of a"},
       {"CELL 0.71073 5.0 5.0 5.0 60.0 60.0 150.0\nC1 1 0.1 0.2 0.3\n", " => The cell of the CELL line 1 is no cell"},
       {"garbage\n\x01\x02 more garbage\n", " => No CELL line in this file"},
       {head + "HKLF 4\nEND\n", " => No atom lines in this file"},
@@ -215,24 +215,24 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {"CELL 0.71073 5.0 5.0 5.0 90.0 90.0 90.0\nLATT 8\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => LATT 8 on line 2: the lattice code is an integer from 1 to 7 or -1 to -7"},
       // Numbers no real holds, never stored as infinity; cells no file may give.
-      {head + "C1 1 1e39 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the x value '1e39' is too large for a real number"},
-      {head + "C1 1 0.1 0.2 0.3 11.0 1e39\n", " => Atom C1 on line 5: the U value '1e39' is too large for a real number"},
+      {head + "C1 1 1e39 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the x value '1e39' is too large a number"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 1e39\n", " => Atom C1 on line 5: the U value '1e39' is too large a number"},
       {"CELL 0.71073 1e39 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The cell of the CELL line 1 is no cell: the cell value inf of a is not a cell length"},
+       " => CELL line 1: the cell value inf of a is not a cell length"},
       {"CELL 0.71073 -5.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The cell of the CELL line 1 is no cell: the cell value -5 of a is not a cell length (above 0 and below "
+       " => CELL line 1: the cell value -5 of a is not a cell length (above 0 and below "
        "10000 angstrom)"},
       {"CELL 0.71073 5.0 20000 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The cell of the CELL line 1 is no cell: the cell value 20000 of b is not a cell length"},
+       " => CELL line 1: the cell value 20000 of b is not a cell length"},
       {"CELL 0.71073 5.0 5.0 10.0 -60.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The cell of the CELL line 1 is no cell: the cell value -60 of alpha is not a cell angle (above 0 and "
+       " => CELL line 1: the cell value -60 of alpha is not a cell angle (above 0 and "
        "below 180 degrees)"},
       {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 180.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The cell of the CELL line 1 is no cell: the cell value 180 of gamma is not a cell angle"},
+       " => CELL line 1: the cell value 180 of gamma is not a cell angle"},
       {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 90.0\nZERR 2 1e39 0 0 0 0 0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => The ZERR line 2 gives a standard deviation too large for a real number"},
+       " => ZERR line 2: a standard deviation is too large a number"},
       {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 90.0\nSFAC C\nFVAR 1e39\nC1 1 0.1 0.2 0.3\n",
-       " => The FVAR line 3 gives a value too large for a real number"},
+       " => FVAR line 3: a value is too large a number"},
       // A type number beyond the SFAC types.
       {head + "C1 3 0.1 0.2 0.3 11.0 0.02\n",
        " => Atom C1 on line 5: the type number 3 names no SFAC type (the SFAC lines give 2)"},
@@ -370,21 +370,24 @@ TEST(ShelxAtoms, SeveralSfacLinesNumberTheTypesOn) {
 // Every truncation of a result file, also inside a line, fails with a
 // message and no structure, or reads at most the atoms of the whole file.
 TEST(ShelxDamage, EveryTruncationFailsCleanlyOrReads) {
-  const auto lines = structure_files_test::fixture_lines("sf_p21c.res");
-  for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
-    std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
-    if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
-    const auto [cell, group, atoms] = structure_files_test::read_lines(part, "cut.res", "shx");
-    if (structure_error) {
-      EXPECT_NE(structure_error_message.find("cut.res"), std::string::npos) << cut;
-      EXPECT_EQ(atoms.natoms, 0) << cut;
-      EXPECT_EQ(group.Multiplicity, 0) << cut;
-    } else {
-      EXPECT_GT(cell.Lengths[0], 0.0f) << cut;
-      EXPECT_GE(atoms.natoms, 1) << cut;
+  for (const auto& [name, most] : std::vector<std::pair<std::string, int>>{{"sf_p21c.res", 3},
+                                                                         {"sf_shelx_after_hklf.res", 5}}) {
+    const auto lines = structure_files_test::fixture_lines(name);
+    for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+      std::vector<std::string> part(lines.begin(), lines.begin() + static_cast<long>(cut));
+      if (cut > 0) part.back() = part.back().substr(0, part.back().size() / 2);
+      const auto [cell, group, atoms] = structure_files_test::read_lines(part, "cut.res", "shx");
+      if (structure_error) {
+        EXPECT_NE(structure_error_message.find("cut.res"), std::string::npos) << cut;
+        EXPECT_EQ(atoms.natoms, 0) << cut;
+        EXPECT_EQ(group.Multiplicity, 0) << cut;
+      } else {
+        EXPECT_GT(cell.Lengths[0], 0.0f) << cut;
+        EXPECT_GE(atoms.natoms, 1) << cut;
+      }
+      EXPECT_LE(atoms.natoms, most) << name << " " << cut;
+      EXPECT_EQ(static_cast<std::size_t>(atoms.natoms), atoms.atom.size()) << cut;
     }
-    EXPECT_LE(atoms.natoms, 3) << cut;
-    EXPECT_EQ(static_cast<std::size_t>(atoms.natoms), atoms.atom.size()) << cut;
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "crystal_calculator_testing.h"
 #include "tlvr_fixed_text.h"
@@ -325,6 +327,31 @@ TEST(LoadStructure, ACifValueThatDoesNotReadIsAnErrorNamingItsItemAndLine) {
   EXPECT_EQ(out.find("successfully read"), std::string::npos) << out;
   EXPECT_NE(out.find("_cell_length_a on line 2"), std::string::npos) << out;
   EXPECT_FALSE(cc::Structure_Loaded);
+
+  // Values no real holds and cells no file may give are refused, never
+  // listed as infinite or as a negative volume.
+  Scratch_Directory dir("crystal_calculator_overflow");
+  const std::string text = tool_tests::file_text(fixture("damaged_cell.cif"));
+  struct Case {
+    std::string from, to, words;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Na1 Na+ 0 0 0", "Na1 Na+ 1e39 0 0", "_atom_site_fract_x, the value '1e39' is too large a number"},
+           {"Na1 Na+ 0 0 0", "Na1 Na+ 0 0 123456789012345678901234567890123456789012345",
+            "_atom_site_fract_z, the value '1234567890"},
+           {"abc", "-5.0", "Line 2: the cell value -5 of _cell_length_a is not a cell length"},
+           {"_cell_angle_alpha                      90", "_cell_angle_alpha -60", "Line 5: the cell value -60 of _cell_angle_alpha"}}) {
+    std::string cif = text;
+    if (c.from != "abc") cif.replace(cif.find("abc"), 3, "5.0");
+    cif.replace(cif.find(c.from), c.from.size(), c.to);
+    const std::string file = (dir / "v.cif").string();
+    tool_tests::write_file(file, cif);
+    forget_structure();
+    const std::string shown = load(file);
+    EXPECT_EQ(shown.find("successfully read"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.words), std::string::npos) << c.words << "\n" << shown;
+    EXPECT_FALSE(cc::Structure_Loaded) << c.to;
+  }
 }
 
 }  // namespace

@@ -302,8 +302,8 @@ TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
             " => The cell of sto.qzf is no cell:     0.0000    3.9050    3.9050   90.000   90.000   90.000"},
            // An angle no cell has is refused by the structure reader.
            {"Cell 3.905 3.905 3.905 90 90 200\nSpgr P m -3 m\n" + atoms,
-            " => The cell of line 1 is no cell: the cell value 200 of gamma is not a cell angle (above 0 and below 180 "
-            "degrees) (file sto.qzf)"},
+            " => Cell line 1: the cell value 200 of gamma is not a cell angle (above 0 and below 180 degrees) (file "
+            "sto.qzf)"},
            {"Cell 3.905 3.905 3.905 10 10 100\nSpgr P m -3 m\n" + atoms,
             " => The cell of sto.qzf is no cell:     3.9050    3.9050    3.9050   10.000   10.000  100.000"},
            {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, " => PROGRAM KELVRA finished in error!"},
