@@ -140,8 +140,8 @@ void range_of_last(float& lo, float& hi) {
 }
 
 // The range of the pattern on screen as the limits of the saves and the
-// zoom: after a FILE line and after a conversion, whose new x values the
-// saves must find inside the limits.
+// zoom: after a FILE line, after a conversion and after a move of the x
+// values, whose new x values the saves must find inside the limits.
 void take_range_of_shown() {
   const int p = vp.num_file_on_screen;
   vp.Theta_ini = std::numeric_limits<float>::max();
@@ -175,7 +175,21 @@ struct Batch_State {
   int line_number = 0;
   bool file_read = false;
   float limit_min = 0.0f, limit_max = 0.0f;
+  bool zoom_fixed = false;  // a PLOT or FIT line set the zoom range
 };
+
+// After SHIFT_X, OFFSET_X or MULTIPLY_X: the limits of the saves follow the
+// pattern on screen to where its x values now lie, so that a save writes
+// every point of it (a batch run has no line that fixes them); the zoom
+// follows too, unless a PLOT or FIT line has fixed it.
+void follow_moved_pattern(const Batch_State& s) {
+  const float zoom_min = vp.zoom_Xmin, zoom_max = vp.zoom_Xmax;
+  take_range_of_shown();
+  if (s.zoom_fixed) {
+    vp.zoom_Xmin = zoom_min;
+    vp.zoom_Xmax = zoom_max;
+  }
+}
 
 // The two limits of PLOT and the FIT keywords: each that reads replaces the
 // kept one; both go into the zoom range in ascending order.
@@ -185,6 +199,7 @@ void take_limits(Batch_State& s, const std::vector<std::string>& args) {
   if (auto b = number_of(args[1])) s.limit_max = *b;
   vp.zoom_Xmin = s.limit_min;
   vp.zoom_Xmax = s.limit_max;
+  s.zoom_fixed = true;
 }
 
 // Reads a data file through the loader; false when the run must stop: the
@@ -221,6 +236,7 @@ bool file_line(Batch_State& s, const std::string& raw) {
   if (vp.Npat >= 1) {
     vp.num_file_on_screen = profile_file_format(*format) ? 1 : vp.Npat;
     take_range_of_shown();
+    s.zoom_fixed = false;
     vp.first_file = 1;
     vp.last_file = vp.Npat;
     vp.step_file = 1;
@@ -293,6 +309,7 @@ bool run_command_file(const std::string& name) {
       if (have_file && !save_as_instrm_0_file("CMD")) return false;
     } else if (keyword == "RESET") {
       reinitialisation();
+      s.zoom_fixed = false;
     } else if (keyword == "PLOT") {
       if (!have_file) continue;
       if (args.size() == 2) {
@@ -328,18 +345,23 @@ bool run_command_file(const std::string& name) {
       if (vp.Npat < 1) continue;
       float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
       shift = value().value_or(0.0f);
-      if (std::abs(shift) > 1.0e-6f) shift_calc(keyword == "SHIFT_X" ? "X" : "Y", shift);
+      if (std::abs(shift) <= 1.0e-6f) continue;
+      shift_calc(keyword == "SHIFT_X" ? "X" : "Y", shift);
+      if (keyword == "SHIFT_X") follow_moved_pattern(s);
     } else if (keyword == "OFFSET_X" || keyword == "OFFSET_Y") {
       if (vp.Npat < 1) continue;
       float& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
       offset = value().value_or(0.0f);
-      if (std::abs(offset) > 1.0e-6f) offset_calc(keyword == "OFFSET_X" ? "X" : "Y", offset, vp.Npat);
+      if (std::abs(offset) <= 1.0e-6f) continue;
+      offset_calc(keyword == "OFFSET_X" ? "X" : "Y", offset, vp.Npat);
+      if (keyword == "OFFSET_X") follow_moved_pattern(s);
     } else if (keyword == "MULTIPLY_X" || keyword == "MULTIPLY_Y") {
       // A missing or unreadable factor leaves the pattern as it is.
       const std::optional<float> factor = value();
       if (vp.Npat < 1 || !factor || std::abs(*factor) <= 1.0e-6f) continue;
       Array2<float>& values = keyword == "MULTIPLY_X" ? vp.X : vp.Y;
       for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) values(i, vp.Npat) *= *factor;
+      if (keyword == "MULTIPLY_X") follow_moved_pattern(s);
     } else if (one_of(keyword, {"FIT_SINGLE_PEAK", "FIT_SINGLE_DOUBLET_CU", "FIT_SINGLE_DOUBLET_MO",
                                 "FIT_SINGLE_DOUBLET_CO", "FIT_SINGLE_DOUBLET_FE"})) {
       if (!have_file) continue;
@@ -364,7 +386,10 @@ bool run_command_file(const std::string& name) {
         return stop_with(" ! " + keyword +
                              ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
                          "Vantor message:");
-      if (vp.Npat >= 1) take_range_of_shown();
+      if (vp.Npat >= 1) {
+        take_range_of_shown();
+        s.zoom_fixed = false;
+      }
     }
   }
   return true;

@@ -243,6 +243,59 @@ TEST_F(VantorBatch, OffsetMovesTheLastPatternAndShiftStaggersTheOthers) {
   }
 }
 
+// A save after a move of the x values writes every point of the pattern on
+// screen (the last one read) where it now lies: the limits of the saves
+// follow it. Each x and y, read back by the column reader, is the moved
+// value to the last bit. A zoom range fixed by a FIT line stays as it was.
+TEST_F(VantorBatch, ASaveAfterAMoveWritesEveryPointWhereItNowLies) {
+  struct Case {
+    std::string job;
+    int shown;                     // the pattern written
+    float (*moved)(float);         // its x after the moves, from the x read
+  };
+  const Case cases[] = {
+      {"FILE A.DAT 1\nOFFSET_X 0.5\n", 1, [](float x) { return x + 0.5f; }},
+      {"FILE A.DAT 1\nOFFSET_X -3.75\n", 1, [](float x) { return x - 3.75f; }},
+      {"FILE A.DAT 1\nSHIFT_X 0.5\n", 1, [](float x) { return x; }},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nOFFSET_X 0.5\n", 3, [](float x) { return x + 0.5f; }},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.5\n", 3, [](float x) { return x + 2.0f * 0.5f; }},
+      {"FILE A.DAT 1\nFILE b.dat 1\nFILE A.DAT 1\nSHIFT_X 0.25\nOFFSET_X -2.5\n", 3,
+       [](float x) { return (x + 2.0f * 0.25f) - 2.5f; }},
+      {"FILE A.DAT 1\nMULTIPLY_X 2\n", 1, [](float x) { return x * 2.0f; }},
+      {"FILE A.DAT 1\nMULTIPLY_X -1\nOFFSET_X 0.5\n", 1, [](float x) { return -x + 0.5f; }},
+  };
+  ASSERT_TRUE(run("FILE A.DAT 1\n"));
+  std::vector<float> read_x, read_y;
+  for (int i = 1; i <= 30; ++i) read_x.push_back(x(i)), read_y.push_back(y(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    fs::remove(dir->file("A_DAT.XY"));
+    ASSERT_TRUE(run("RESET\n" + c.job + "SAVE_AS_XY\n"));
+    ASSERT_EQ(vp.num_file_on_screen, c.shown);
+    for (int i = 1; i <= 30; ++i)
+      ASSERT_EQ(x(i, c.shown), c.moved(read_x[static_cast<std::size_t>(i - 1)])) << "point " << i;
+    const int back = vp.Npat + 1;
+    ASSERT_TRUE(load("A_DAT.XY", "", 1));
+    ASSERT_EQ(n(back), 30) << "every point written";
+    for (int i = 1; i <= 30; ++i) {
+      EXPECT_EQ(x(i, back), x(i, c.shown)) << "point " << i;
+      EXPECT_EQ(y(i, back), read_y[static_cast<std::size_t>(i - 1)]) << "point " << i;
+    }
+  }
+  // A zoom range fixed by a FIT line (beyond the data: nothing is fitted)
+  // stays; the save still holds every point.
+  drv::answer_button("Vantor message: Profile fitting procedure", 1);
+  fs::remove(dir->file("A_DAT.XY"));
+  ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nFIT_SINGLE_PEAK 80 60\nOFFSET_X 0.5\nSAVE_AS_XY\n"));
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 60.0f);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 80.0f);
+  EXPECT_EQ(xy_points("A_DAT.XY").size(), 30u);
+  // Without a FIT line the zoom follows the moved pattern.
+  ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nOFFSET_X 0.5\n"));
+  EXPECT_EQ(vp.zoom_Xmin, read_x.front() + 0.5f);
+  EXPECT_EQ(vp.zoom_Xmax, read_x.back() + 0.5f);
+}
+
 TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
   // The page's example: the pattern, read alone, written where it was.
   const std::vector<std::pair<float, float>> file = [&] {
