@@ -26,9 +26,11 @@ using tlvr::text::trimmed;
 
 namespace {
 
-// A size argument read as one integer; false when it does not read.
+// A size argument read as one integer; false when it does not read. The
+// text cut to its 30 characters is kept while its stripped view is read.
 bool read_size(std::string_view text, int& value) {
-  const std::string_view t = tlvr::text::stripped(tlvr::text::cut_to(text, 30));
+  const std::string cut = tlvr::text::cut_to(text, 30);
+  const std::string_view t = tlvr::text::stripped(cut);
   int v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return false;

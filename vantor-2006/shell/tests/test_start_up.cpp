@@ -144,6 +144,8 @@ TEST_F(StartUp, CommandLines) {
       {{"run.xy", "1000", "700"}, false, 1000, 700, 0, "run.xy", false},
       {{"run.xy", "1000", "700"}, true, 900, 640, 0, "run.xy", false},
       {{"run.xy", "abc", "700"}, false, 800, 700, 0, "run.xy", false},
+      {{"run.xy", "  1000 ", " 700"}, false, 1000, 700, 0, "run.xy", false},
+      {{"run.xy", "1000 x", std::string(30, ' ') + "7"}, false, 800, 500, 0, "run.xy", false},
       {{"run.XRDML"}, false, 800, 500, 0, "run.XRDML", false},
       {{"run"}, false, 800, 500, 0, "", true},
       {{"run.txt"}, false, 800, 500, 0, "", true},
