@@ -369,9 +369,45 @@ void store_alt_points(Records& in, const Fixed_Points& read, Point_Lines& lines,
 
 // ----------------------------------------------------------- FXYE records
 
+// x, y and e (x and y for FXY) of a free-format record; the status of the
+// read (< 0: too few values).
+int read_free_record(std::string_view line, bool with_e, float& x, float& y, float& e) {
+  return with_e ? fio::read_list(line, x, y, e) : fio::read_list(line, x, y);
+}
+
+// Whether a free-format record that does not read whole may be a record cut
+// short: it holds too few values, or its last word is the beginning of a
+// number ("9.", "1.5E", "-") after too few values.
+bool cut_short(std::string_view line, int status, bool with_e) {
+  if (status < 0) return true;
+  const std::string_view shown = line.substr(0, text::trimmed_length(line));
+  const std::size_t blank = shown.find_last_of(" \t,");
+  const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+  const std::string_view last = shown.substr(start);
+  if (last.empty() || last.find_first_not_of("0123456789+-.eEdD") != std::string_view::npos) return false;
+  float x = 0.0f, y = 0.0f, e = 0.0f;
+  const fio::Runtime_Error_Kept kept;
+  return read_free_record(shown.substr(0, start), with_e, x, y, e) < 0;
+}
+
+// Whether the record read last is the last of its bank: only blank lines
+// stand between it and the end of the file, the next BANK line or a "#"
+// line (which is stepped back over, for the next reading).
+bool last_record(Records& in) {
+  std::string line;
+  for (;;) {
+    if (!in.next(line, "the line after a record cut short")) return true;
+    if (text::trimmed_length(line) == 0) continue;
+    if (!is_bank_line(line) && !line.starts_with('#')) return false;
+    in.step_back();
+    return true;
+  }
+}
+
 // The points of an FXYE bank: a record of x, y and e in free format per
 // point, up to NCHAN records; a BANK line or a "#" line ends the bank early
-// and is stepped back over, blank lines pass. x is divided by the divisor
+// and is stepped back over, blank lines pass, and a last record cut short
+// ends it after the points before. x is divided by the divisor
 // of the coefficients. When the heading says so, y and e are divided by the
 // width of their bin and x moves from the bin's start to its middle. A
 // point of zero count and zero e (a detector that gave nothing) has no
@@ -402,9 +438,6 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
   std::vector<int> read_lines;
   std::string line;
   const std::string what = with_e ? "an x, y, e record of the FXYE bank" : "an x, y record of the FXY bank";
-  const auto fail = [&](const std::string& why) {
-    refuse(Gsas_Failure::data, in.location() + ", " + what + ": " + why);
-  };
   while (static_cast<int>(x.size()) < b.NCHAN) {
     if (!in.next(line, what)) {
       bank.ended = in.end_text();
@@ -417,6 +450,10 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
       break;
     }
     if (text::trimmed_length(line) == 0) continue;
+    const int here = in.line();
+    const auto fail = [&](const std::string& why) {
+      refuse(Gsas_Failure::data, in.location(here) + ", " + what + ": " + why);
+    };
     // A null value (",,") or a "/" leaves its target as it is: not a number.
     constexpr float unread = std::numeric_limits<float>::quiet_NaN();
     float xv = unread, yv = unread, ev = unread;
@@ -424,12 +461,20 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
     std::string detail;
     {
       const fio::Runtime_Error_Kept kept;
-      status = with_e ? fio::read_list(line, xv, yv, ev) : fio::read_list(line, xv, yv);
+      status = read_free_record(line, with_e, xv, yv, ev);
       detail = fio::fortran_io_error_message;
     }
-    if (!with_e && status == 0) ev = std::sqrt(std::fabs(yv));
-    if (status > 0) fail(detail);
-    if (status < 0) fail("the line holds too few values");
+    if (status != 0) {
+      // The last record of the bank cut short (inside a field too) ends the
+      // bank after the points written whole, as in fixed-column banks; a
+      // damaged record among the records is refused.
+      if (cut_short(line, status, with_e) && last_record(in)) {
+        bank.ended = "line " + std::to_string(here) + " is cut short";
+        break;
+      }
+      fail(status > 0 ? detail : "the line holds too few values");
+    }
+    if (!with_e) ev = std::sqrt(std::fabs(yv));
     if (!std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(ev))
       fail(with_e ? "x, y and e must be finite numbers" : "x and y must be finite numbers");
     if (ev < 0.0f) fail("the deviation e " + number_text(ev) + " is negative");
@@ -439,7 +484,7 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
     if (!x.empty() && !(xv > x.back()))
       fail("x " + number_text(xv) + " does not follow the x before it, " + number_text(x.back()));
     x.push_back(xv), y.push_back(yv), e.push_back(ev);
-    read_lines.push_back(in.line());
+    read_lines.push_back(here);
   }
   const int read = static_cast<int>(x.size());
   bank.read = read;
@@ -544,10 +589,10 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
     store_alt_points(in, read, lines, bank);
-  } else if (b.DATTYP == "FXYE" || (request.fxy && b.DATTYP == "FXY")) {
+  } else if (b.DATTYP == "FXYE" || b.DATTYP == "FXY") {
     read_fxye_bank(in, divisor, at.times_bin_width, b.DATTYP == "FXYE", where, lines, bank);
   } else {
-    refuse(Gsas_Failure::data_type, where + ": the data type \"" + b.DATTYP + "\" is none of STD, ESD, ALT and FXYE");
+    refuse(Gsas_Failure::data_type, where + ": the data type \"" + b.DATTYP + "\" is none of STD, ESD, ALT, FXY and FXYE");
   }
   check_points(in, lines, bank);
   bank.last = bank.x.back();

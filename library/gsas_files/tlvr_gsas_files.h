@@ -13,11 +13,13 @@
 //   ESD   five pairs of an intensity and its deviation (f8.0 each);
 //   ALT   four triplets of a position in 1/32 of a unit, an intensity and a
 //         deviation (f8.0, f7.4, f5.2);
-//   FXYE  one point a record, x, y and e in free format (FXY, x and y, when
-//         the request asks for it).
+//   FXYE  one point a record, x, y and e in free format;
+//   FXY   one point a record, x and y in free format.
 // STD, ESD and ALT records are fixed-column: a record holds the points
 // whose fields it holds whole, so that a last record cut short (inside a
-// field too), or a blank line, gives no point that is not in the file. Lines
+// field too), or a blank line, gives no point that is not in the file; so
+// does the last record of an FXYE or FXY bank cut short (too few values, or
+// a last value cut to what is no number). Lines
 // that stand between the points a bank declares and the next BANK line
 // ("#" lines, blank lines, a record written once more) belong to no bank and
 // are passed.
@@ -49,7 +51,7 @@ enum class Gsas_Failure {
   bank_line,          // a BANK line whose items do not read or do not make a bank
   no_channels,        // NCHAN zero or negative
   binning,            // a binning type the data type cannot have
-  data_type,          // a data type other than STD, ESD, ALT and FXYE
+  data_type,          // a data type other than STD, ESD, ALT, FXY and FXYE
   data,               // records that hold no usable point, or a damaged FXYE record
 };
 inline bool Err_Gsas = false;
@@ -98,10 +100,6 @@ struct Bank_Request {
   // the next one after a bank read). n > 0: the first bank from there whose
   // number is n; the BANK lines of other banks and their data are passed.
   int number = 0;
-  // FXY banks too (x and y in free format, one point a record, the variance
-  // |y|), as FXYE banks without their e. Refused as an unknown data type
-  // otherwise.
-  bool fxy = false;
 };
 
 // How the widths of the bins of an FXYE bank follow from its BANK line.
@@ -122,8 +120,8 @@ struct Bank {
   Bank_Line bank_line;
 
   // The points kept: x, y and the variance of y. STD points get the variance
-  // |y| / counter number, ESD, ALT and FXYE points the square of their
-  // deviation. RALF and FXYE banks "multiplied by the bin widths" hold counts
+  // |y| / counter number, FXY points |y|, ESD, ALT and FXYE points the
+  // square of their deviation. RALF and FXYE banks "multiplied by the bin widths" hold counts
   // per unit of x (RALF: per 1000 units), x then being the start (RALF) or
   // the middle (FXYE) of each bin.
   std::vector<float> x, y, variance;

@@ -39,7 +39,7 @@ std::string message_of(gsas::Gsas_Failure kind, const gsas::Bank& bank, int want
       if (b.DATTYP == "ESD") return " => Only BINTYP=CONST is allowed for ESD data";
       return " =>  Only BINTYP=RALF or CONST is allowed for ALT data";
     case gsas::Gsas_Failure::data_type:
-      return " => DATTYP " + b.DATTYP + " of the GSAS-file is not STD, ESD, ALT or FXYE";
+      return " => DATTYP " + b.DATTYP + " of the GSAS-file is not STD, ESD, ALT, FXY or FXYE";
     default: return gsas::Err_Gsas_Message;
   }
 }

@@ -4,7 +4,8 @@
 // SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole banks, banks
 // shorter than their BANK line, banks followed by records beyond their
 // points (the last record written twice, one record more), banks whose last
-// record is cut inside a field, and time-of-flight banks numbered 2 and 4.
+// record is cut inside a field, banks ending in a blank line, and
+// time-of-flight banks numbered 2 and 4.
 // Each program reads the same files and must give the same points and say
 // the same of a short bank.
 #pragma once
@@ -85,10 +86,14 @@ inline std::vector<Kind> kinds() {
   };
 }
 
-// What comes after the records of the points written.
-enum class After { nothing, last_record_again, one_record_more, last_field_cut };
+// What comes after the records of the points written: nothing, the last
+// record again, a record of points beyond those declared, or the last record
+// cut: its last field loses its last two columns (a fixed-column point is
+// then not whole; an FXYE e still reads as a number and stays a point), or,
+// in an FXYE record, the record ends inside its y.
+enum class After { nothing, last_record_again, one_record_more, last_field_cut, second_field_cut };
 
-inline File file_of(const Kind& k, int heading, int written, int bank, After after) {
+inline File file_of(const Kind& k, int heading, int written, int bank, After after, bool blank_line = false) {
   File f{k.name, k.tof, bank, k.fxye(), written, {}, {}};
   for (int l = 0; l < heading; ++l)
     f.lines.push_back(l == 0   ? "A GSAS file of " + k.name
@@ -101,6 +106,7 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
     record += k.point(i);
     if ((i + 1) % k.per_record == 0 || i + 1 == written) f.lines.push_back(record), record.clear();
   }
+  bool cut = false;
   switch (after) {
     case After::nothing: break;
     case After::last_record_again: f.lines.push_back(f.lines.back()); break;
@@ -109,18 +115,28 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
       f.lines.push_back(record);
       break;
     case After::last_field_cut:
-      // The last field loses its last two columns: its point is not whole.
       f.lines.back().resize(f.lines.back().size() - 2);
-      --f.written;
+      if (!k.fxye()) --f.written, cut = true;
       break;
+    case After::second_field_cut: {
+      // x, then y up to its decimal point ("   213." of "   213.000").
+      std::string& last = f.lines.back();
+      const std::size_t e_start = last.find_last_of(' ') + 1;
+      last.resize(last.find_last_not_of(' ', e_start - 1) + 1 - 3);
+      --f.written, cut = true;
+      break;
+    }
   }
+  const int cut_line = static_cast<int>(f.lines.size());
+  if (blank_line) f.lines.emplace_back();
   const int last_line = static_cast<int>(f.lines.size());
   if (f.written < declared) {
+    // A blank line ends a fixed-column bank; FXYE banks pass it.
+    const std::string ended = cut                           ? "line " + std::to_string(cut_line) + " is cut short"
+                              : blank_line && !k.fxye() ? "line " + std::to_string(last_line) + " is blank"
+                                                        : "the file ends after line " + std::to_string(last_line);
     f.message = "GSAS bank " + std::to_string(bank) + ": the BANK line declares " + std::to_string(declared) +
-                " points, only " + std::to_string(f.written) + " were read (" +
-                (after == After::last_field_cut ? "line " + std::to_string(last_line) + " is cut short"
-                                                : "the file ends after line " + std::to_string(last_line)) +
-                ")";
+                " points, only " + std::to_string(f.written) + " were read (" + ended + ")";
   }
   return f;
 }
@@ -130,15 +146,16 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
 // Every kind of bank after headings of 0, 1, 8 and 30 lines, whole and short
 // (the title first, then "# with Y multiplied by the bin widths." and "#"
 // lines); after 8 heading lines, each kind followed by its last record once
-// more and by a record of points beyond those declared, each fixed-column
-// kind with its last field cut, and the time-of-flight kinds as banks 2
-// and 4.
+// more and by a record of points beyond those declared, with its last field
+// cut, short and ending in a blank line, each FXYE kind with its last record
+// cut inside its y (before the end of the file and before a blank line),
+// and the time-of-flight kinds as banks 2 and 4.
 inline std::vector<File> files() {
   using detail::After;
   std::vector<File> all;
   const auto add = [&all](const detail::Kind& k, int heading, int written, int bank, After after,
-                          const std::string& what) {
-    File f = detail::file_of(k, heading, written, bank, after);
+                          const std::string& what, bool blank_line = false) {
+    File f = detail::file_of(k, heading, written, bank, after, blank_line);
     f.name += ", " + what;
     all.push_back(std::move(f));
   };
@@ -149,7 +166,13 @@ inline std::vector<File> files() {
             "a heading of " + std::to_string(heading) + " lines, " + std::to_string(written) + " points written");
     add(k, 8, declared, 1, After::last_record_again, "its last record written twice");
     add(k, 8, declared, 1, After::one_record_more, "a record of points beyond those declared");
-    if (!k.fxye()) add(k, 8, declared, 1, After::last_field_cut, "its last field cut short");
+    add(k, 8, declared, 1, After::last_field_cut, "its last field cut short");
+    add(k, 8, short_bank, 1, After::nothing, "a blank last line after " + std::to_string(short_bank) + " points",
+        true);
+    if (k.fxye()) {
+      add(k, 8, declared, 1, After::second_field_cut, "its last record cut inside its y");
+      add(k, 8, declared, 1, After::second_field_cut, "its last record cut inside its y, then a blank line", true);
+    }
     if (k.tof)
       for (int bank : {2, 4}) add(k, 8, declared, bank, After::nothing, "bank " + std::to_string(bank));
   }

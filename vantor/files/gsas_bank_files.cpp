@@ -115,7 +115,7 @@ bool read_banks(std::vector<gsas::Bank>& banks) {
         break;
       }
       gsas::Bank bank;
-      const bool read = gsas::Read_Gsas_Bank(gsas_unit, {.time_of_flight = tof, .fxy = true}, at, bank);
+      const bool read = gsas::Read_Gsas_Bank(gsas_unit, {.time_of_flight = tof}, at, bank);
       // Records that do not read may be those of the other kind.
       const bool kind_matters = (read || gsas::Err_Gsas_Kind == gsas::Gsas_Failure::data) &&
                                 bank.bank_line.DATTYP != "ALT";

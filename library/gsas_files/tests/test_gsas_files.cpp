@@ -239,7 +239,7 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
       {"LOG bins of ALT data", "t\nBANK 1 3 1 LOG 1000 5 0 0 ALT\n", Gsas_Failure::binning,
        "line 2, the BANK line: ALT data need RALF or CONST binning, not LOG"},
       {"a data type in lower case", "t\n" + bank + "std\n" + std_cw(1, 3), Gsas_Failure::data_type,
-       "line 2, the BANK line: the data type \"std\" is none of STD, ESD, ALT and FXYE"},
+       "line 2, the BANK line: the data type \"std\" is none of STD, ESD, ALT, FXY and FXYE"},
       {"no record before the next BANK line", "t\n" + bank + "STD\nBANK 2\n", Gsas_Failure::data,
        "line 3: the bank holds no data record that reads"},
       {"a first record that does not read", "t\n" + bank + "STD\n 1   1x0\n", Gsas_Failure::data,
@@ -250,8 +250,12 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        Gsas_Failure::data, "line 3, point 2: the abscissa 999.000 does not follow the one before, 1000.00"},
       {"a RALF bank of one point", "t\nBANK 1 1 1 RALF 32000 320 0 0 ALT\n   32000  100.0  1.0\n",
        Gsas_Failure::data, "line 3: a RALF bank needs two points at least"},
-      {"an FXYE record of two values", "t\n" + bank + "FXYE\n1000 10\n", Gsas_Failure::data,
+      {"an FXYE record of two values among the records", "t\n" + bank + "FXYE\n1000 10\n1010 10 1\n", Gsas_Failure::data,
        "line 3, an x, y, e record of the FXYE bank: the line holds too few values"},
+      {"an FXYE bank of one record cut short", "t\n" + bank + "FXYE\n1000 10\n", Gsas_Failure::data,
+       "line 3: the bank holds no data record that reads"},
+      {"a letter in the last FXYE record", "t\n" + bank + "FXYE\n1000 10 1\n1010 ten\n", Gsas_Failure::data,
+       "line 4, an x, y, e record of the FXYE bank: Bad real number 'ten' for item 2 at column 6 of list input"},
       {"an FXYE x that goes back", "t\n" + bank + "FXYE\n1000 10 1\n990 10 1\n", Gsas_Failure::data,
        "line 4, an x, y, e record of the FXYE bank: x 990.000 does not follow the x before it, 1000.00"},
   };
@@ -274,19 +278,20 @@ TEST(GsasBanks, ABankLineDeclaringMorePointsThanTheFileCouldHoldReadsWhatItHolds
   EXPECT_FALSE(bank.whole());
 }
 
-TEST(GsasBanks, FxyBanksWhenAskedFor) {
+TEST(GsasBanks, FxyBanks) {
   // x and y only: the variance is |y|, and a zero count stays a point.
   const std::string text = "t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000 25\n1010 0\n1020 16\n";
   Bank bank;
-  ASSERT_TRUE(read_bank(text, bank, {.fxy = true})) << Err_Gsas_Message;
+  ASSERT_TRUE(read_bank(text, bank)) << Err_Gsas_Message;
   EXPECT_EQ(bank.x, (std::vector<float>{10.0f, 10.1f, 10.2f}));
   EXPECT_EQ(bank.y, (std::vector<float>{25.0f, 0.0f, 16.0f}));
   EXPECT_EQ(bank.variance, (std::vector<float>{25.0f, 0.0f, 16.0f}));
   EXPECT_EQ(bank.without_weight, 0);
-  EXPECT_FALSE(read_bank(text, bank, {}));
-  EXPECT_EQ(Err_Gsas_Kind, Gsas_Failure::data_type);
-  EXPECT_FALSE(read_bank("t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000\n", bank, {.fxy = true}));
+  EXPECT_FALSE(read_bank("t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000\n1010 5\n", bank));
   EXPECT_EQ(Err_Gsas_Message, "line 3, an x, y record of the FXY bank: the line holds too few values");
+  // Its last record cut short ends it, as it ends an FXYE bank.
+  ASSERT_TRUE(read_bank("t\nBANK 1 3 3 CONST 1000 10 0 0 FXY\n1000 25\n1010 1\n102", bank)) << Err_Gsas_Message;
+  EXPECT_EQ(Short_Bank_Message(bank), "GSAS bank 1: the BANK line declares 3 points, only 2 were read (line 5 is cut short)");
 }
 
 TEST(GsasBanks, WhetherAnotherBankFollows) {
@@ -322,6 +327,22 @@ TEST(GsasBanks, WhetherAnotherBankFollows) {
       EXPECT_EQ(bank.bank_line_number, c.line + 1);
     }
   }
+}
+
+TEST(GsasBanks, AnFxyeBankCutShortBeforeTheNextBankLeavesItsBankLineToIt) {
+  const std::string text = "t\nBANK 1 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 11\n\n" +
+                           "BANK 2 2 2 CONST 2000 10 0 0 FXYE\n" + fxye(1, 2);
+  fio::Unit_Redirect in(unit, text);
+  File_Position at;
+  Bank bank;
+  ASSERT_TRUE(Read_Gsas_Bank(unit, {.time_of_flight = true}, at, bank)) << Err_Gsas_Message;
+  EXPECT_EQ(bank.read, 2);
+  EXPECT_EQ(bank.ended, "line 5 is cut short");
+  ASSERT_TRUE(Another_Bank_Follows(unit, at));
+  ASSERT_TRUE(Read_Gsas_Bank(unit, {.time_of_flight = true}, at, bank)) << Err_Gsas_Message;
+  EXPECT_EQ(bank.bank_line.IBANK, 2);
+  EXPECT_EQ(bank.bank_line_number, 7);
+  EXPECT_TRUE(bank.whole());
 }
 
 TEST(GsasBanks, RecordsBeyondTheDeclaredPointsBelongToNoBank) {
@@ -376,6 +397,20 @@ TEST(GsasBanks, AShortBankSaysWhereItsReadingEnded) {
       {"an FXYE bank before a \"#\" line", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "# end\n", true,
        "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is a \"#\" line)"},
       {"a whole bank", "BANK 2 3 1 CONST 1000 5 0 0 STD\n" + std_cw(1, 3) + std_cw(1, 3), false, ""},
+      // The last record of an FXYE bank cut short: inside its second or its
+      // third field, before blank lines, the next BANK line or a "#" line.
+      {"an FXYE record cut inside its y", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "     1030.00     12", true,
+       "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
+      {"an FXYE record cut after its x, then blank lines", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030\n\n  \n",
+       true, "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
+      {"an FXYE e cut to what is no number", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 1.5E\n", true,
+       "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
+      {"an FXYE e cut to its sign", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 -\n", true,
+       "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
+      {"an FXYE e cut that still reads stays a point", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 121 9.\n",
+       true, "GSAS bank 2: the BANK line declares 6 points, only 3 were read (the file ends after line 4)"},
+      {"an FXYE record cut short before a \"#\" line", "BANK 2 6 6 CONST 1000 10 0 0 FXYE\n" + fxye(1, 2) + "1030 1\n# end\n",
+       true, "GSAS bank 2: the BANK line declares 6 points, only 2 were read (line 4 is cut short)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -424,8 +459,12 @@ def read(path, tof):
         if len(rows) >= nchan or line.startswith('BANK') or line.startswith('#'):
             break
         if dattyp == 'FXYE':
-            if line.strip():
-                rows.append([float(v) for v in line.split()[:3]])
+            values = line.split()
+            if not values:
+                continue
+            if len(values) < 3:
+                break
+            rows.append([float(v) for v in values[:3]])
             continue
         key = dattyp if dattyp != 'STD' else ('STD_TOF' if tof else 'STD_CW')
         widths, per = LAYOUTS[key]

@@ -160,7 +160,7 @@ TEST_F(GsasFiles, FailuresNameWhatIsWrong) {
       {"unreadable channels", "t\nBANK 1 2x5 3 CONST 1000.0 5.0\n",
        " Error in the input GSAS-file, unreadable BANK record: BANK 1 2x5 3 CONST 1000.0 5.0", 0},
       {"lower-case data type", "t\nBANK 1 25 3 CONST 1000.0 5.0 0 0 std\n" + std_cw(25),
-       " => DATTYP std of the GSAS-file is not STD, ESD, ALT or FXYE", 25},
+       " => DATTYP std of the GSAS-file is not STD, ESD, ALT, FXY or FXYE", 25},
       {"STD with RALF bins", "t\nBANK 1 25 3 RALF 1000.0 5.0 0 0 STD\n" + std_cw(25),
        " => Only BINTYP=CONST is allowed for STD data", 25},
       {"ESD with RALF bins", "t\nBANK 1 25 3 RALF 1000.0 5.0 0 0 ESD\n" + std_cw(25),

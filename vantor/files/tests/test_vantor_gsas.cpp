@@ -187,7 +187,7 @@ TEST_F(VantorGsas, RecordTypesAndTheirAbscissae) {
   expect_box("Vantor message: GSAS data");
   EXPECT_FALSE(load("odd.gsa", "t\nBANK 1 5 1 CONST 1000 2 0 0 WHAT\n", 11));
   EXPECT_EQ(last_message(), " !! WHAT keyword not recognized by Vantor !!\ndata file " + dir->file("odd.gsa") +
-                                ", line 2, the BANK line: the data type \"WHAT\" is none of STD, ESD, ALT and FXYE");
+                                ", line 2, the BANK line: the data type \"WHAT\" is none of STD, ESD, ALT, FXY and FXYE");
   EXPECT_EQ(vp.Npat, 0);
 
   gsas_kind(2);
