@@ -18,6 +18,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 
 namespace tlvr::engine {
 
@@ -310,15 +311,18 @@ void Read_Xrdml_Data(int n) {
   const std::string error = " Error reading a profile XRDML-DATA file: ";
   // The next line holding the text; the end of the file stops with the
   // message of what was looked for.
-  const auto line_with = [&](std::string_view wanted, std::string_view missing) {
+  const auto line_where = [&](const auto& wanted, std::string_view missing) {
     std::string line;
     for (;;) {
       if (!in.next_or_end(line, "a line", true))
         detail::Stop_On_Profile_Data(error + std::string(missing),
                                      "data file " + in.file() + ": the file ends after line " +
                                          std::to_string(Data_Reader_State.Line_Count));
-      if (line.find(wanted) != std::string::npos) return line;
+      if (wanted(line)) return line;
     }
+  };
+  const auto line_with = [&](std::string_view text, std::string_view missing) {
+    return line_where([text](const std::string& line) { return line.find(text) != std::string::npos; }, missing);
   };
   // The text between the opening tag and its closing tag on the same line.
   const auto element_text = [&](const std::string& line, std::string_view open, std::string_view close) {
@@ -339,9 +343,15 @@ void Read_Xrdml_Data(int n) {
     const std::string line = line_with("<endPosition>", "<endPosition> string not found!");
     grid_value(in, element_text(line, "<endPosition>", "</endPosition>"), "<endPosition>", thmax);
   }
-  const std::string line =
-      line_with("<intensities unit=\"counts\">", "<intensities unit=\"counts\"> string not found!");
-  const std::string_view values = element_text(line, "<intensities unit=\"counts\">", "</intensities>");
+  // The counts in either element the format's schemas give them.
+  const auto& elements = tlvr::powder_patterns::Xrdml_Counts_Elements;
+  std::string counts_missing;
+  for (const auto& element : elements) counts_missing += (counts_missing.empty() ? "" : " or ") + std::string(element.open);
+  const std::string line = line_where(
+      [](const std::string& l) { return tlvr::powder_patterns::Xrdml_Counts_On(l).has_value(); },
+      counts_missing + " string not found!");
+  const tlvr::powder_patterns::Xrdml_Counts_Element counts = *tlvr::powder_patterns::Xrdml_Counts_On(line);
+  const std::string_view values = element_text(line, counts.open, counts.close);
   const std::vector<std::string_view> words = detail::Blank_Separated_Words(values);
   const int npts = static_cast<int>(words.size());
   if (npts < 2)

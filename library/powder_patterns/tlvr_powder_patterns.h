@@ -242,6 +242,21 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern);
 // long; the step spreads the counts evenly from start to end.
 void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern);
 
+// The elements of an XRDML scan that hold its counts, each with its closing
+// tag: <intensities unit="counts"> in files of schema 1.x, <counts
+// unit="counts"> in those of schema 2.x. Every reader of XRDML files takes
+// either.
+struct Xrdml_Counts_Element {
+  std::string_view open, close;
+};
+inline constexpr std::array<Xrdml_Counts_Element, 2> Xrdml_Counts_Elements{{
+    {R"(<intensities unit="counts">)", "</intensities>"},
+    {R"(<counts unit="counts">)", "</counts>"},
+}};
+// The counts element that opens on the line (the one that opens first), or
+// nothing.
+std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

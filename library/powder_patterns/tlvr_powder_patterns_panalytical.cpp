@@ -330,6 +330,16 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   }
 }
 
+std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line) {
+  std::optional<Xrdml_Counts_Element> first;
+  std::size_t at = std::string_view::npos;
+  for (const Xrdml_Counts_Element& element : Xrdml_Counts_Elements) {
+    const std::size_t here = line.find(element.open);
+    if (here < at) at = here, first = element;
+  }
+  return first;
+}
+
 void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   const detail::Runtime_Error_Kept runtime_error_kept;
   start_reading(pattern);
@@ -384,7 +394,8 @@ void Parse_Xrdml_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   std::optional<std::string_view> counts;
   do {
     if (!next_line()) return fail();
-    counts = tagged_text(line, R"(<intensities unit="counts">)", "</intensities>");
+    if (const std::optional<Xrdml_Counts_Element> element = Xrdml_Counts_On(line))
+      counts = tagged_text(line, element->open, element->close);
   } while (!counts);
   const std::vector<std::string_view> words = detail::blank_words(*counts);
   const int n = detail::truncated_count(static_cast<double>(words.size()));

@@ -3,9 +3,11 @@
 // scan of an .xrdml file as a pattern of its own.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "pattern_loader.h"
 #include "small_routines.h"
+#include "tlvr_powder_patterns.h"
 #include "reader_support.h"
 #include "raw_data_readers.h"
 #include "vantor_kit.h"
@@ -14,6 +16,7 @@
 namespace vantor {
 
 using namespace reading;
+namespace pp = tlvr::powder_patterns;
 
 namespace {
 
@@ -249,6 +252,18 @@ bool find_line(std::string& line, std::string_view text, const std::string& mess
   return report(1, message);
 }
 
+// Lines until one opens an element of the counts, which it gives; nothing
+// (with the message naming every such element) when the file ends first.
+std::optional<pp::Xrdml_Counts_Element> find_counts_line(std::string& line) {
+  while (next_line(line) == 0)
+    if (const std::optional<pp::Xrdml_Counts_Element> element = pp::Xrdml_Counts_On(line)) return element;
+  std::string names;
+  for (const pp::Xrdml_Counts_Element& element : pp::Xrdml_Counts_Elements)
+    names += (names.empty() ? "\"" : " or \"") + std::string(element.open) + "\"";
+  report(1, " " + names + " string has not been found");
+  return std::nullopt;
+}
+
 struct Xrdml_Scan {
   Scan scan;
   float thmin = 0, thmax = 0, step = 0, time = 0;
@@ -306,13 +321,14 @@ void data_panalytical_xrdml(const std::string& mode) {
     if (!number(between(line, ">", "</commonCountingTime>"), sc.time,
                 " \"<commonCountingTime\" string has not been found"))
       return;
-    const std::string tag = "<intensities unit=\"counts\">";
-    if (!find_line(line, tag, " \"<intensities unit=\"counts\">\" string has not been found")) return;
-    // The intensities, on one line or over lines each ending in "!".
+    // The counts, in either element the format's schemas give them, on one
+    // line or over lines each ending in "!".
+    const std::optional<pp::Xrdml_Counts_Element> element = find_counts_line(line);
+    if (!element) return;
     std::string values;
-    std::size_t from = line.find(tag) + tag.size();
+    std::size_t from = line.find(element->open) + element->open.size();
     while (true) {
-      const std::size_t close = line.find("</intensities>", from);
+      const std::size_t close = line.find(element->close, from);
       if (close != std::string::npos) {
         values += " " + line.substr(from, close - from);
         break;

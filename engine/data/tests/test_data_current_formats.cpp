@@ -885,18 +885,26 @@ std::vector<std::string> udf_file(const std::vector<float>& y, float thmin, floa
   return lines;
 }
 
-std::vector<std::string> xrdml_file(const std::vector<float>& y, float thmin, float thmax) {
+// An XRDML scan whose counts stand in the element of schema 1.x files, or of
+// schema 2.x files (after their beam attenuation factors).
+std::vector<std::string> xrdml_file(const std::vector<float>& y, float thmin, float thmax, bool schema_2 = false) {
   std::string values;
   for (float v : y) values += (values.empty() ? "" : " ") + fio::fmt("(i0)", static_cast<int>(v));
-  return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-          "<xrdMeasurements>",
-          "<dataPoints>",
-          "<positions axis=\"2Theta\" unit=\"deg\">",
-          "<startPosition>" + fio::fmt("(f0.4)", thmin) + "</startPosition>",
-          "<endPosition>" + fio::fmt("(f0.4)", thmax) + "</endPosition>",
-          "</positions>",
-          "<intensities unit=\"counts\">" + values + "</intensities>",
-          "</dataPoints>"};
+  std::vector<std::string> lines = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                    "<xrdMeasurements>",
+                                    "<dataPoints>",
+                                    "<positions axis=\"2Theta\" unit=\"deg\">",
+                                    "<startPosition>" + fio::fmt("(f0.4)", thmin) + "</startPosition>",
+                                    "<endPosition>" + fio::fmt("(f0.4)", thmax) + "</endPosition>",
+                                    "</positions>"};
+  if (schema_2) {
+    lines.push_back("<beamAttenuationFactors>1 1</beamAttenuationFactors>");
+    lines.push_back("<counts unit=\"counts\">" + values + "</counts>");
+  } else {
+    lines.push_back("<intensities unit=\"counts\">" + values + "</intensities>");
+  }
+  lines.push_back("</dataPoints>");
+  return lines;
 }
 
 std::vector<std::string> csv_file(const std::vector<float>& y, float thmin, float step, int announced) {
@@ -929,8 +937,13 @@ TEST_F(CurrentFormats, PanalyticalFilesReadBack) {
   load(13, udf_file(y501, 10.0f, 0.02f), ".udf");
   expect_pattern(y501, 10.0f, 0.02f);
   EXPECT_EQ(measured().Constant_Step, 1);
-  load(13, xrdml_file(y501, 10.0f, 20.0f), ".xrdml");
-  expect_pattern(y501, 10.0f, 0.02f);
+  // XRDML of both schemas: the same points.
+  for (bool schema_2 : {false, true}) {
+    SCOPED_TRACE(schema_2 ? "XRDML 2.x" : "XRDML 1.x");
+    at1(Measured_Patterns, 1).NPTS = 0;
+    load(13, xrdml_file(y501, 10.0f, 20.0f, schema_2), ".xrdml");
+    expect_pattern(y501, 10.0f, 0.02f);
+  }
   // csv: 100 points announced, 98 lines given.
   const std::vector<float> y98 = ramp(98);
   load(13, csv_file(y98, 5.0f, 0.05f, 100), ".csv");
@@ -1005,6 +1018,14 @@ TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
        {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1</startPosition>", "<endPosition>2</endPosition>",
         "<intensities unit=\"counts\">1 x 3</intensities>"},
        ".xrdml", xr + "error reading the intensities", ""},
+      {"xrdml without counts",
+       {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1</startPosition>", "<endPosition>2</endPosition>",
+        "<counts unit=\"cps\">1 2 3</counts>"},
+       ".xrdml", xr + "<intensities unit=\"counts\"> or <counts unit=\"counts\"> string not found!", ""},
+      {"xrdml 2.x counts without their closing tag",
+       {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1</startPosition>", "<endPosition>2</endPosition>",
+        "<counts unit=\"counts\">1 2 3"},
+       ".xrdml", "", "</counts> is not on the line of <counts unit=\"counts\">"},
       {"xrdml end tag on another line",
        {"<positions axis=\"2Theta\" unit=\"deg\">", "<startPosition>1", "</startPosition>"}, ".xrdml", "",
        "</startPosition> is not on the line of <startPosition>"},

@@ -281,6 +281,38 @@ TEST_F(PanalyticalFiles, XrdmlTagsInTheirOrder) {
   }
 }
 
+// The counts of a scan in either element of the format's schemas: the
+// intensities of schema 1.x files, the counts of schema 2.x files (after the
+// beam attenuation factors those give), the same points from both.
+TEST_F(PanalyticalFiles, XrdmlCountsOfEitherSchema) {
+  struct Case {
+    std::string name, counts_line;
+    bool read;
+  };
+  const Case cases[] = {
+      {"schema 1.x", R"(    <intensities unit="counts">100 250 4000 90</intensities>)", true},
+      {"schema 2.x", "    <beamAttenuationFactors>1 1 1 1</beamAttenuationFactors>\n"
+                     R"(    <counts unit="counts">100 250 4000 90</counts>)", true},
+      {"schema 2.x counts in another unit", R"(    <counts unit="cps">100 250 4000 90</counts>)", false},
+      {"schema 2.x counts without their closing tag", R"(    <counts unit="counts">100 250 4000 90)", false},
+      {"closing tags crossed", R"(    <counts unit="counts">100 250 4000 90</intensities>)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    read_text(Parse_Xrdml_Scan_File, xrdml_file(c.counts_line), p);
+    EXPECT_EQ(Err_Patterns, !c.read) << Err_Patterns_Message;
+    if (!c.read) {
+      EXPECT_EQ(Err_Patterns_Message, xrdml_end);
+      continue;
+    }
+    ASSERT_EQ(p.npoints, 4);
+    EXPECT_EQ(std::vector<float>(p.y.begin(), p.y.begin() + 4), (std::vector<float>{100, 250, 4000, 90}));
+    EXPECT_FLOAT_EQ(p.x[3], 80.0f);
+    EXPECT_FLOAT_EQ(p.step, 70.0f / 3.0f);
+  }
+}
+
 // The loader picks the reader by the extension, in any case.
 TEST_F(PanalyticalFiles, LoaderChoosesByExtension) {
   struct Case {

@@ -102,7 +102,9 @@ TEST_F(PatternFiles, AFileWithoutHeadingKeepsItsFirstPoint) {
 
 // A diffractometer scan of our own in the XML form: 2theta from 20 to 21
 // degrees in six points under Cu K-alpha 1 and 2.
-std::string xrdml_text() {
+// A scan whose counts stand in the element of schema 1.x files, or of
+// schema 2.x files (after their beam attenuation factors).
+std::string xrdml_text(bool schema_2 = false) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<xrdMeasurements>\n"
          " <xrdMeasurement measurementType=\"Scan\">\n"
@@ -119,33 +121,40 @@ std::string xrdml_text() {
          "     <endPosition>21.00</endPosition>\n"
          "    </positions>\n"
          "    <commonCountingTime unit=\"seconds\">2.0</commonCountingTime>\n"
-         "    <intensities unit=\"counts\">120 135 410 980 390 140</intensities>\n"
+         + std::string(schema_2 ? "    <beamAttenuationFactors>1 1 1 1 1 1</beamAttenuationFactors>\n"
+                                  "    <counts unit=\"counts\">120 135 410 980 390 140</counts>\n"
+                                : "    <intensities unit=\"counts\">120 135 410 980 390 140</intensities>\n") +
          "   </dataPoints>\n"
          "  </scan>\n"
          " </xrdMeasurement>\n"
          "</xrdMeasurements>\n";
 }
 
+// Both schemas of the format: the counts of schema 2.x files too.
 TEST_F(PatternFiles, AnXmlScanIsReadInTheDiffractometersFormat) {
-  const fs::path scan = file("quartz scan.xrdml", xrdml_text());
-  drv::answer_files("Select data files to open", work.string(), {"quartz scan.xrdml"});
-  Open_Pattern_Files("");
-  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
-  EXPECT_TRUE(box_messages("Format of the data file").empty()) << "the extension tells the format";
-  EXPECT_EQ(Data_Format_Index, 12);
-  EXPECT_EQ(Profile_Record(1).data_format, "PANALYTICAL");
-  EXPECT_EQ(Profile_Record(1).file_name, "quartz scan.xrdml");
-  EXPECT_EQ(Profile_Record(1).kind, "DATA");
-  const auto& p = Profile_Pattern(1);
-  ASSERT_EQ(p.npoints, 6);
-  EXPECT_FLOAT_EQ(p.x[0], 20.0f);
-  EXPECT_FLOAT_EQ(p.x[5], 21.0f);
-  EXPECT_NEAR(p.x[1] - p.x[0], 0.2f, 1e-5f);
-  EXPECT_FLOAT_EQ(p.y[3], 980.0f);
-  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
-  EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
-  EXPECT_EQ(Plot_State.PresentXspace, "2theta");
-  EXPECT_EQ(recent_file(1), scan.string());
+  for (bool schema_2 : {false, true}) {
+    SCOPED_TRACE(schema_2 ? "schema 2.x" : "schema 1.x");
+    reset_program_state();
+    const fs::path scan = file("quartz scan.xrdml", xrdml_text(schema_2));
+    drv::answer_files("Select data files to open", work.string(), {"quartz scan.xrdml"});
+    Open_Pattern_Files("");
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    EXPECT_TRUE(box_messages("Format of the data file").empty()) << "the extension tells the format";
+    EXPECT_EQ(Data_Format_Index, 12);
+    EXPECT_EQ(Profile_Record(1).data_format, "PANALYTICAL");
+    EXPECT_EQ(Profile_Record(1).file_name, "quartz scan.xrdml");
+    EXPECT_EQ(Profile_Record(1).kind, "DATA");
+    const auto& p = Profile_Pattern(1);
+    ASSERT_EQ(p.npoints, 6);
+    EXPECT_FLOAT_EQ(p.x[0], 20.0f);
+    EXPECT_FLOAT_EQ(p.x[5], 21.0f);
+    EXPECT_NEAR(p.x[1] - p.x[0], 0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(p.y[3], 980.0f);
+    EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+    EXPECT_FLOAT_EQ(p.conversion[1], 1.544426f);
+    EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+    EXPECT_EQ(recent_file(1), scan.string());
+  }
 }
 
 // Dialog 104 opens on the format of the last call, whether chosen in it or

@@ -20,11 +20,17 @@ std::string udf(const std::string& range, int points) {
   return t;
 }
 
-std::string xrdml_scan(float start, float end, float time, const std::string& counts) {
+// A scan whose counts stand in the element of schema 1.x files, or of
+// schema 2.x files (after their beam attenuation factors).
+std::string xrdml_scan(float start, float end, float time, const std::string& counts, bool schema_2 = false) {
   return "<scan>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" + std::to_string(start) +
          "</startPosition>\n<endPosition>" + std::to_string(end) +
          "</endPosition>\n</positions>\n<commonCountingTime unit=\"seconds\">" + std::to_string(time) +
-         "</commonCountingTime>\n<intensities unit=\"counts\">" + counts + "</intensities>\n</scan>\n";
+         "</commonCountingTime>\n" +
+         (schema_2 ? "<beamAttenuationFactors>1 1</beamAttenuationFactors>\n<counts unit=\"counts\">" + counts +
+                         "</counts>\n"
+                   : "<intensities unit=\"counts\">" + counts + "</intensities>\n") +
+         "</scan>\n";
 }
 const std::string xrdml_head =
     "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n";
@@ -125,6 +131,36 @@ TEST_F(VantorPan, XrdmlScans) {
   ASSERT_TRUE(load("split.xrdml", xrdml_head + split, 13));
   EXPECT_EQ(n(), 4);
   EXPECT_FLOAT_EQ(y(3), 3.0f);
+}
+
+// The counts in either element of the format's schemas: one scan (format
+// 13) and every scan (format 58) of schema 1.x and 2.x files give the same
+// points, the counts over lines ending in "!" too.
+TEST_F(VantorPan, XrdmlCountsOfEitherSchema) {
+  start();
+  for (bool schema_2 : {false, true}) {
+    SCOPED_TRACE(schema_2 ? "schema 2.x" : "schema 1.x");
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(load("one.xrdml", xrdml_head + xrdml_scan(10, 13, 2, "5 6 70 8", schema_2), 13)) << last_message();
+    EXPECT_EQ(n(), 4);
+    EXPECT_FLOAT_EQ(y(3), 70.0f);
+    EXPECT_FLOAT_EQ(x(4), 13.0f);
+    EXPECT_FLOAT_EQ(vp.Moniteur(1), 2.0f);
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    const std::string two = xrdml_head + xrdml_scan(10, 12, 1, "1 2 3", schema_2) +
+                            xrdml_scan(12, 14, 2, "4 5!\n6 7", schema_2) + "</xrdMeasurements>\n";
+    ASSERT_TRUE(load("two.xrdml", two, 58)) << last_message();
+    EXPECT_EQ(vp.Npat, 2);
+    EXPECT_EQ(n(2), 4);
+    EXPECT_FLOAT_EQ(y(3, 2), 6.0f);
+  }
+  // Counts in neither element: the message names both.
+  expect_box(error_title("cps.xrdml"));
+  EXPECT_FALSE(load("cps.xrdml",
+                    xrdml_head + "<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
+                                 "<commonCountingTime>1</commonCountingTime>\n<counts unit=\"cps\">1 2</counts>\n",
+                    13));
+  EXPECT_EQ(last_message(), " \"<intensities unit=\"counts\">\" or \"<counts unit=\"counts\">\" string has not been found");
 }
 
 TEST_F(VantorPan, OldLayoutBlocks) {
