@@ -177,7 +177,7 @@ void scan_folder() {
   gk::WDialogUnload(dialog_quick_view_scan);
   show_bitmap();
   if (s.valid_count() != n) {
-    const std::string text = "Unkown format files:" + std::string(1, message_line_break) + s.bad_files;
+    const std::string text = "Unknown format files:" + std::string(1, message_line_break) + s.bad_files;
     gk::WMessageBox(gk::OKOnly, gk::InformationIcon, 1, tlvr::text::cut_to(text, 250), "Attention");
   }
   s.count_text = i2(s.valid_count());

@@ -200,9 +200,10 @@ void Open_Pattern_Files(std::string_view names_in) {
   const int before = nperfiles;
   if (trimmed(text).empty()) {
     text.clear();
-    gk::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;"
-                    "*.fxy;*.sim|",
-                    gk::LoadDialog | gk::MultiFile, text, "Select data files to open");
+    std::string filter = "Input Data File |";
+    for (std::string_view extension : pattern_file_extensions)
+      filter += (extension == pattern_file_extensions.front() ? "*." : ";*.") + std::string(extension);
+    gk::WSelectFile(filter + "|", gk::LoadDialog | gk::MultiFile, text, "Select data files to open");
     if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK || text.empty()) return;
   }
   while (!text.empty() && text.back() == '\0') text.pop_back();

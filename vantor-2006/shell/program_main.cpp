@@ -65,23 +65,21 @@ void open_command_line_file(const std::string& file) {
   gk::IOsDirChange(Startup_Config.start_dir);
   const auto dot = file.rfind('.');
   if (dot == std::string::npos) {
-    information_box("ERROR: Unkown Data File format", "Vantor-2006");
+    information_box("ERROR: Unknown Data File format", "Vantor-2006");
     return;
   }
   const std::string ext = tlvr::string_utilities::l_case(file.substr(dot + 1, 6));
   // The pattern files of the open command's chooser; the format dialog asks
   // for the format of those whose extension does not give it.
-  static constexpr std::array<std::string_view, 15> pattern_extensions = {
-      "dat", "xys", "xy",  "uxd", "xrdml", "csv", "xye", "udf",
-      "sub", "bac", "gsa", "gss", "fxye",  "fxy", "sim"};
   if (ext == "prf") {
     Open_Prf_File(file);
     Plot_ReMake();
-  } else if (std::find(pattern_extensions.begin(), pattern_extensions.end(), ext) != pattern_extensions.end()) {
+  } else if (std::find(pattern_file_extensions.begin(), pattern_file_extensions.end(), ext) !=
+             pattern_file_extensions.end()) {
     Open_Pattern_Files(file);
     Plot_ReMake();
   } else {
-    information_box(lines({"ERROR: Unkown Data File format", file}), "Vantor-2006");
+    information_box(lines({"ERROR: Unknown Data File format", file}), "Vantor-2006");
   }
 }
 

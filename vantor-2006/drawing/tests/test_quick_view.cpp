@@ -106,7 +106,7 @@ TEST_F(Quick_View, ScansAFolderAndPagesThroughItsFiles) {
   three_and_a_damaged_one();
   open();
   scan(lab);
-  EXPECT_EQ(box_messages("Attention"), (std::vector<std::string>{"Unkown format files:\n\nbad.prf"}));
+  EXPECT_EQ(box_messages("Attention"), (std::vector<std::string>{"Unknown format files:\n\nbad.prf"}));
   EXPECT_EQ(QuickView_State.valid, (std::vector<std::string>{"a.prf", "b.prf", "c.prf"}));
   EXPECT_EQ(part(qv_part_index), "( 1 /  3 )");
   EXPECT_EQ(part(qv_part_file), (lab / "a.prf").string());
@@ -153,7 +153,7 @@ TEST_F(Quick_View, FoldersOfOneManyNoneAndOnlyDamagedFiles) {
   EXPECT_EQ(buttons(), (std::array<bool, 3>{false, false, false}));
   scan(one);
   scan(damaged);
-  EXPECT_EQ(box_messages("Attention").back(), "Unkown format files:\n\nx.prf\ny.prf");
+  EXPECT_EQ(box_messages("Attention").back(), "Unknown format files:\n\nx.prf\ny.prf");
   EXPECT_EQ(box_messages("Error Message").back(), "No valid PRF file in the selected directory");
   EXPECT_EQ(buttons(), (std::array<bool, 3>{false, false, false}));
   // The chooser left: nothing changes.

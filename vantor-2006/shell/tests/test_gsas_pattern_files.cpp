@@ -3,6 +3,8 @@
 // CONST, CONS and SLOG binning, STD, ESD, ALT and FXYE banks, and banks
 // shorter than their BANK line. Each opens with the points the file holds,
 // the same points the engine's GSAS reader gives for it.
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,12 @@ std::string alt_records(int n) {
 template <class X>
 std::string fxye_records(int n, X x) {
   return records(n, 1, [&x](int i) { return fio::fmt("(f14.4,2f12.3)", x(i), y_of(i), e_of(i)); });
+}
+
+// FXY points at x(i), one a record: x and y.
+template <class X>
+std::string fxy_records(int n, X x) {
+  return records(n, 1, [&x](int i) { return fio::fmt("(f14.4,f12.3)", x(i), y_of(i)); });
 }
 
 // The heading: no line (the BANK line first), or a title and `hashes`
@@ -118,6 +126,13 @@ std::vector<Gsas_Case> gsas_cases() {
            gsas_cw_format, 40, 10.0f, y_of(1), 10.0f + 39 * 0.05f, y_of(40)},
           {"STD, a last record cut short", heading(3) + "BANK 1 30 3 CONST 1000.0 5.0 0 0 STD\n" + std_records(25),
            gsas_cw_format, 25, 10.0f, y_of(1), 10.0f + 24 * 0.05f, y_of(25)},
+          {"FXY of time of flight", heading(2) + "BANK 1 5 5 CONST 1000 10 0 0 FXY\n" +
+                                        fxy_records(5, [](int i) { return 1000.0f + 10.0f * static_cast<float>(i - 1); }),
+           gsas_tof_format, 5, 1000.0f, y_of(1), 1040.0f, y_of(5)},
+          {"FXY cut inside its last record", heading(2) + "BANK 1 5 5 CONST 1000 10 0 0 FXY\n" +
+                                                 fxy_records(3, [](int i) { return 1000.0f + 10.0f * static_cast<float>(i - 1); }) +
+                                                 "     1030.0000",
+           gsas_tof_format, 3, 1000.0f, y_of(1), 1020.0f, y_of(3)},
           {"FXYE of 4 of 6 points and a trailing blank line",
            heading(2) + "BANK 1 6 6 CONST 1000 10 0 0 FXYE\n" +
                fxye_records(4, [](int i) { return 1000.0f + 10.0f * static_cast<float>(i - 1); }) + "\n",
@@ -235,6 +250,39 @@ TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
   EXPECT_EQ(Profile_Pattern(1).npoints, 3);
   EXPECT_FLOAT_EQ(Profile_Pattern(1).x[0], 10000.0f);
   EXPECT_TRUE(box_messages("Vantor-2006").empty());
+}
+
+// A GSAS file opens from the command line under every extension GSAS files
+// are written with, in the format the dialog names, as from the chooser
+// (whose list holds them all); an FXY bank among them.
+TEST_F(GsasPatternFiles, EveryGsasExtensionOpensFromTheCommandLine) {
+  const std::vector<std::string> extensions = {"gsa", "gss", "gsas", "GSAS", "gda", "XRA", "xra", "CWN", "raw", "fxye", "fxy"};
+  for (const std::string& extension : extensions) {
+    SCOPED_TRACE(extension);
+    std::string lower = extension;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(std::find(pattern_file_extensions.begin(), pattern_file_extensions.end(), lower),
+              pattern_file_extensions.end());
+    const fs::path file = work / ("bank." + extension);
+    tool_tests::write_file(file, heading(3) + "BANK 1 3 3 CONST 1000 10 0 0 FXY\n" +
+                                     fxy_records(3, [](int i) { return 1000.0f + 10.0f * static_cast<float>(i - 1); }));
+    drv::start();
+    for (const char* box : {"Error Message", "Information Message", "Loading preferences file", "Vantor-2006"})
+      drv::answer_button(box, 1, true);
+    drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+      gk::WDialogPutRadioButton(radio_format_first + gsas_tof_format - 1);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+    reset_program_state();
+    vantor2006::Start_Up({"vantor-2006", file.filename().string()});
+    EXPECT_TRUE(box_messages("Vantor-2006").empty());
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    EXPECT_EQ(Profile_Pattern(1).npoints, 3);
+    EXPECT_FLOAT_EQ(Profile_Pattern(1).x[2], 1020.0f);
+    EXPECT_FLOAT_EQ(Profile_Pattern(1).y[2], y_of(3));
+    EXPECT_FLOAT_EQ(Profile_Pattern(1).sigma[2], y_of(3));
+    EXPECT_EQ(Profile_Record(1).file_name, "bank." + extension);
+  }
 }
 
 TEST_F(GsasPatternFiles, AFileWithoutPointsIsStillRefused) {

@@ -179,8 +179,8 @@ TEST_F(StartUp, CommandLines) {
     if (c.format_box && !boxes.empty()) {
       // Without an extension the text alone; an extension no reader takes
       // is named with its file.
-      EXPECT_EQ(boxes[0], c.args.front() == "run" ? std::string("ERROR: Unkown Data File format")
-                                                  : "ERROR: Unkown Data File format\n" + c.args.front());
+      EXPECT_EQ(boxes[0], c.args.front() == "run" ? std::string("ERROR: Unknown Data File format")
+                                                  : "ERROR: Unknown Data File format\n" + c.args.front());
     }
   }
 }
