@@ -3,7 +3,7 @@
 // of keywords; the INTER line scales the values and may ask for the points
 // to be brought onto a constant step by cubic splines. Read and written.
 #include <algorithm>  // max
-#include <cmath>      // sqrt, fabs
+#include <cmath>      // sqrt, fabs, isfinite
 #include <string>
 #include <vector>
 
@@ -250,6 +250,17 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     float x = 0.0f, y = 0.0f, deviation = 0.0f, calc = 0.0f;
     if (fio::read_formatted(line, format, x, y, deviation, calc) != 0) {
       data_line_error(" Error in Intensity file, check your instr parameter!", line);
+      return;
+    }
+    // A value beyond the reals (1e39 reads as infinite) is no point.
+    const float scaled_deviation = inter.y_factor * deviation;
+    if (!std::isfinite(inter.x_factor * x) || !std::isfinite(inter.y_factor * y) ||
+        !std::isfinite(inter.y_factor * calc) || !std::isfinite(scaled_deviation)) {
+      data_line_error(" Error in Intensity file, a value is not a finite number", line);
+      return;
+    }
+    if (!std::isfinite(scaled_deviation * scaled_deviation)) {
+      data_line_error(" Error in Intensity file, the deviation is too large for its square to be a number", line);
       return;
     }
     // After the tenth point a line of zeros ends the data.

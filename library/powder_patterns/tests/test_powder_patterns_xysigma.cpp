@@ -325,6 +325,24 @@ TEST_F(XYSigma, DamagedFilesEndWithTheirMessage) {
        " Error reading X,Y, Sigma Ycalc in profile DATA file at line 7: \"3 abc 5\""},
       {"malformed number in a file without heading", "1 2 3\n2 3 4\n3 4 5\n 4 5 " + std::string(80, '6') + "x\n",
        " Error reading X,Y, Sigma Ycalc in profile DATA file at line 4: \"4 5 " + std::string(56, '6') + " ...\""},
+      // Values beyond the reals (1e39 reads as infinite), as read or once
+      // multiplied; words for what is no number are malformed numbers.
+      {"an intensity of 1e39", "A title\n1 2 3\n2 1e39 4\n3 4 5\n",
+       " Error in Intensity file, a value is not a finite number at line 3: \"2 1e39 4\""},
+      {"a deviation of 1e39", "A title\n1 2 3\n2 3 1e39\n",
+       " Error in Intensity file, a value is not a finite number at line 3: \"2 3 1e39\""},
+      {"a deviation whose square is beyond the reals", "A title\n1 2 3\n2 3 1e20\n",
+       " Error in Intensity file, the deviation is too large for its square to be a number at line 3: \"2 3 1e20\""},
+      {"an x of 1e39", "A title\n1 2 3\n1e39 3 4\n",
+       " Error in Intensity file, a value is not a finite number at line 3: \"1e39 3 4\""},
+      {"a calculated intensity of -1e39", "A title\n1 2 3 2\n2 3 4 -1e39\n",
+       " Error in Intensity file, a value is not a finite number at line 3: \"2 3 4 -1e39\""},
+      {"an x beyond the reals once multiplied", header + "INTER 1.0e30 1.0 0 0.0\n1 2 3\n1.0e9 3 4\n",
+       " Error in Intensity file, a value is not a finite number at line 8: \"1.0e9 3 4\""},
+      {"an intensity that is no number", "A title\n1 2 3\n2 nan 4\n",
+       " Error reading X,Y, Sigma Ycalc in profile DATA file at line 3: \"2 nan 4\""},
+      {"an infinite intensity", "A title\n1 2 3\n2 inf 4\n",
+       " Error reading X,Y, Sigma Ycalc in profile DATA file at line 3: \"2 inf 4\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -259,6 +259,32 @@ TEST_F(PatternFiles, RefusalsNameTheFileAndLeaveTheList) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// A column file holding a value beyond the reals (1e39 reads as infinite)
+// is refused naming its line, as vantor and the engine refuse it; the
+// profiles loaded before stay as they were.
+TEST_F(PatternFiles, ValuesBeyondTheRealsAreRefusedNamingTheLine) {
+  file("ok.xy", xys_text());
+  Open_Pattern_Files((work / "ok.xy").string());
+  ASSERT_EQ(nperfiles, 1);
+  struct Case {
+    std::string name, line;
+  };
+  const std::vector<Case> cases{
+      {"intensity.xy", "11 1e39 1"}, {"sigma.xy", "11 2 1e39"}, {"x.xy", "1e39 2 1"}, {"negative.xy", "11 -1e39 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    file(c.name, "title of the scan\n10 1 1\n" + c.line + "\n12 3 1\n13 4 1\n");
+    Open_Pattern_Files((work / c.name).string());
+    EXPECT_EQ(nperfiles, 1);
+    ASSERT_FALSE(box_messages("Error Message").empty());
+    EXPECT_EQ(box_messages("Error Message").back(), "ERROR in file: " + c.name +
+                                                        "\n Error in Intensity file, a value is not a finite number at "
+                                                        "line 3: \"" + c.line + "\"");
+    EXPECT_EQ(Profile_Record(1).file_name, "ok.xy");
+    EXPECT_EQ(Profile_Pattern(1).npoints, 12);
+  }
+}
+
 TEST_F(PatternFiles, CalculatedIntensitiesMakeRietvUpToSlot20AndTheListHasItsEnd) {
   const fs::path calc = file("calc.xys", xys_text(10.0f, true));
   Open_Pattern_Files(calc.string());

@@ -160,6 +160,10 @@ TEST_F(VantorLoader, DamagedColumnFilesNameTheLine) {
        "Error reading X and Y data at line 3: \"12 9 10 11 1.2.3\""},
       {"long.xy", "10 1\n11 " + std::string(80, '7') + "e9999\n", error,
        "Error reading X and Y data at line 2: \"11 " + std::string(57, '7') + " ...\""},
+      // Values beyond the reals: 1e39 reads as infinite.
+      {"intensity.xy", "10 1 1\n11 1e39 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 1e39 1\""},
+      {"sigma.xy", "10 1 1\n11 2 1e39\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 2 1e39\""},
+      {"x.xy", "10 1 1\n1e39 2 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"1e39 2 1\""},
       {"image.xy", binary, "Vantor message: " + dir->file("image.xy"),
        "! " + dir->file("image.xy") + " is not a text file: it cannot be read as columns of numbers (format 1) !"},
   };
