@@ -106,12 +106,13 @@ void Load_Powder_Pattern_Data(int n) {
 void Check_Point_Limit(int m) {
   const int max_point = Dimension_Limits.MaxPOINT;
   if (m <= max_point) return;
-  if (fio::is_unit_open(listing_unit))
-    fio::write_formatted(listing_unit, "(a,i5,a,/,22x,i5,a)", " => Program can handle", max_point, " points, ", m,
-                         " points were input");
-  Write_Screen_Line(
-      text::cut_to(fio::fmt("(a,i5,a,i5,a)", " => Program can handle", max_point, " points, ", m, " points were input"),
-                   screen_line_width));
+  // The counts whole, whatever their digits.
+  const std::string can_handle = Text_And_Count(" => Program can handle", max_point, 5) + " points, ";
+  if (fio::is_unit_open(listing_unit)) {
+    fio::write_record(listing_unit, can_handle);
+    fio::write_record(listing_unit, Text_And_Count(std::string(22, ' '), m, 5) + " points were input");
+  }
+  Write_Screen_Line(text::cut_to(Text_And_Count(can_handle, m, 5) + " points were input", screen_line_width));
   Stop_Warning_Box(" Too many points ", 1);
   Stop_Program(" Too many points ");
 }

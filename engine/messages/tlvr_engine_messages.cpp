@@ -2,6 +2,7 @@
 // text of a message with a number, the stop that ends the program, the
 // pending error, the date and time, the seed of the random generator and
 // integer formats.
+#include <algorithm>  // max
 #include <chrono>
 #include <cstdint>
 
@@ -130,6 +131,15 @@ void Int_Format(int n, std::string& format, int& digits) {
     for (int limit = 10; digits < 9 && n >= limit; limit *= 10) ++digits;
   }
   format = "(a,i" + std::to_string(digits) + ")";
+}
+
+std::string Text_And_Count(std::string_view text, long long n, int width) {
+  std::string out(text);
+  const std::string digits = std::to_string(n);
+  const auto w = static_cast<std::size_t>(std::max(width, 0));
+  if (digits.size() < w) return out + std::string(w - digits.size(), ' ') + digits;
+  if (!out.empty() && out.back() != ' ') out += ' ';
+  return out + digits;
 }
 
 void Empty_Plot_Refresh() {}

@@ -228,6 +228,14 @@ void Set_Random_Seed(std::span<const int> seed);
 void Int_Format(int n, std::string& format);
 void Int_Format(int n, std::string& format, int& digits);
 
+// The text followed by the count n as the edit iW writes it when n fits in
+// W columns with a blank before it; a wider count follows whole, after a
+// blank unless the text ends in one (never a field of stars, never a count
+// run into the word before it): ("handle", 20, 5) gives "handle   20",
+// ("handle", 70000, 5) "handle 70000", ("points, ", 123456, 5)
+// "points, 123456".
+std::string Text_And_Count(std::string_view text, long long n, int width);
+
 // Stands where the windowed build refreshes its live plot; does nothing.
 void Empty_Plot_Refresh();
 

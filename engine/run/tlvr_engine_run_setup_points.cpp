@@ -145,8 +145,8 @@ void check_point_count(int n) {
   const int npts = at1(Measured_Patterns, n).NPTS;
   const int max_point = Dimension_Limits.MaxPOINT;
   if (npts <= max_point) return;
-  to_listing(fio::fmt_apart("(a,i5,a)", " => Program can handle only", max_point, " points"));
-  to_listing(fio::fmt_apart("(5x,i5,a)", npts, " points were input"));
+  to_listing(Text_And_Count(" => Program can handle only", max_point, 5) + " points");
+  to_listing(Text_And_Count("     ", npts, 5) + " points were input");
   Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
   Stop_Warning_Box(" Too many data points ", 1);
   Stop_Program(" Too many data points ");

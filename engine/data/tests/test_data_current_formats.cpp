@@ -748,6 +748,44 @@ TEST_F(CurrentFormats, GsasBankLineListingKeepsItsNumbersApart) {
   }
 }
 
+// A BANK line declaring more points than the program holds stops it before
+// any record is read: the listing and the screen give both counts whole,
+// apart from the words before them, however many digits they have.
+TEST_F(CurrentFormats, GsasBankOfMorePointsThanTheProgramHoldsGivesBothCounts) {
+  struct Case {
+    std::string name;
+    int max_point;
+    std::string nchan, first, second, screen;
+  };
+  const std::vector<Case> cases = {
+      {"counts of up to four digits", 20, "30", " => Program can handle   20 points, ",
+       "                         30 points were input",
+       " => Program can handle   20 points,    30 points were input"},
+      {"five digits", 70000, "70001", " => Program can handle 70000 points, ",
+       "                      70001 points were input",
+       " => Program can handle 70000 points, 70001 points were input"},
+      {"more digits than the field", 70000, "2000000000", " => Program can handle 70000 points, ",
+       "                      2000000000 points were input",
+       " => Program can handle 70000 points, 2000000000 points were input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Allocate_Data_Patterns(1, c.max_point);
+    single_pattern();
+    Pattern_Slot(1).Job = -1;
+    Recorded_Messages.screen.clear();
+    ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+    EXPECT_THROW(load(12, {"t", "BANK 1 " + c.nchan + " 1 CONST 1000 5 0 0 ESD", "   100.0     2.0"}), Program_Stop);
+    fio::close_unit(7);
+    const std::vector<std::string> out = file_lines("x.out");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 2, out.end()), (std::vector<std::string>{c.first, c.second}));
+    ASSERT_FALSE(Recorded_Messages.screen.empty());
+    EXPECT_EQ(Recorded_Messages.screen.back(), c.screen);
+    EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
+  }
+}
+
 // The GSAS files of a table (headings of 0 to 30 lines with "#" lines,
 // CONST, CONS, RALF and SLOG binning, STD, ESD, ALT and FXYE data, whole and
 // short banks, records beyond the points, a last field cut, banks 2 and 4)

@@ -61,24 +61,32 @@ TEST(SetupGrid, CalculatedPatternsGetTheirPoints) {
   }
 }
 
+// The listing gives both counts whole, apart from the words before them.
 TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
-  Engine_Test_State state;
-  Scratch_Directory dir;
-  Dimension_Limits.MaxPOINT = 70000;
-  Setup_Test_Run run(1, 1, 2);
-  Pattern_Slot(1).Thmin = 0.0f;
-  Pattern_Slot(1).Step = 1.0f;
-  Pattern_Slot(1).Thmax = 70000.0f;  // 70001 points
-  Pattern_Points.TXV(1, 1) = -7.0f;
-  EXPECT_NE(Run_Until_Stop([] { Set_Pattern_Points(1); }), 0);
-  EXPECT_FLOAT_EQ(Pattern_Points.TXV(1, 1), -7.0f);
-  const std::vector<std::string> listing = trimmed_listing();
-  EXPECT_TRUE(contains(listing, " => Program can handle only70000 points"));
-  EXPECT_TRUE(contains(listing, "     70001 points were input"));
-  ASSERT_FALSE(Recorded_Messages.screen.empty());
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Too many data points NPTS>MaxPOINT!");
-  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
-  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Too many data points");
+  struct Case {
+    float thmax;
+    std::string input;
+  };
+  for (const Case& c : {Case{70000.0f, "     70001 points were input"}, Case{999999.0f, "     1000000 points were input"}}) {
+    SCOPED_TRACE(c.input);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Dimension_Limits.MaxPOINT = 70000;
+    Setup_Test_Run run(1, 1, 2);
+    Pattern_Slot(1).Thmin = 0.0f;
+    Pattern_Slot(1).Step = 1.0f;
+    Pattern_Slot(1).Thmax = c.thmax;
+    Pattern_Points.TXV(1, 1) = -7.0f;
+    EXPECT_NE(Run_Until_Stop([] { Set_Pattern_Points(1); }), 0);
+    EXPECT_FLOAT_EQ(Pattern_Points.TXV(1, 1), -7.0f);
+    const std::vector<std::string> listing = trimmed_listing();
+    EXPECT_TRUE(contains(listing, " => Program can handle only 70000 points"));
+    EXPECT_TRUE(contains(listing, c.input));
+    ASSERT_FALSE(Recorded_Messages.screen.empty());
+    EXPECT_EQ(Recorded_Messages.screen.back(), " => Too many data points NPTS>MaxPOINT!");
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, " Too many data points");
+  }
 }
 
 TEST(SetupMeasuredData, LoadedWithVariancesRangeAndReduction) {
