@@ -1,7 +1,9 @@
 // Loading one powder pattern from a file by the mode keyword of its format:
 // the file is checked, opened, handed to the reader of the mode and closed,
 // and the pattern receives its file name, kind, axis texts and label.
+#include <algorithm>  // min, max
 #include <array>
+#include <cmath>       // isfinite
 #include <filesystem>  // exists, path::preferred_separator
 #include <span>
 #include <string>
@@ -186,6 +188,27 @@ void complete_free_format(Powder_Pattern_Type& pattern) {
   }
 }
 
+// A pattern read whole whose x, intensity or variance is no finite number
+// at a point (a value beyond the reals, which reads as infinite) is refused,
+// naming the point (after `which`, the pattern of a file of several),
+// whatever its format.
+void refuse_values_beyond_the_reals(const Powder_Pattern_Type& pattern, const std::string& which = {}) {
+  if (Err_Patterns) return;
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(pattern.npoints, 0)), pattern.x.size(),
+                                  pattern.y.size(), pattern.sigma.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* what = !std::isfinite(pattern.x[i])       ? "x"
+                       : !std::isfinite(pattern.y[i])     ? "the intensity"
+                       : !std::isfinite(pattern.sigma[i]) ? "the variance"
+                                                          : nullptr;
+    if (what) {
+      set_error(" Error in Intensity file, " + which + "point " + std::to_string(i + 1) + ": " + what +
+                " is not a finite number");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern,
@@ -210,6 +233,7 @@ void Load_Powder_Pattern(std::string_view filename, Powder_Pattern_Type& pattern
     Parse_Free_Format_File(file.unit(), pattern);
     if (!Err_Patterns) complete_free_format(pattern);
   }
+  refuse_values_beyond_the_reals(pattern);
 
   if (file.close() != 0) set_error(" Problems closing the data file: " + name);
 }
@@ -247,6 +271,9 @@ void Load_Powder_Patterns_Multi(std::string_view filename, std::span<Powder_Patt
       set_error("Invalid Mode");
     }
   }
+  if (!Err_Patterns)
+    for (int k = 0; k < std::min(count, static_cast<int>(patterns.size())) && !Err_Patterns; ++k)
+      refuse_values_beyond_the_reals(patterns[static_cast<std::size_t>(k)], "pattern " + std::to_string(k + 1) + ", ");
   if (fortran_io::close_unit(unit) != 0 && !Err_Patterns) set_error(" Problems closing data file");
 }
 

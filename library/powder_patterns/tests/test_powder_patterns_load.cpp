@@ -204,6 +204,44 @@ TEST_F(LoadPattern, FreeFormatAxisAndFailure) {
   EXPECT_EQ(q.file_name, "bad.dat");
 }
 
+// A value beyond the reals (1e39 reads as infinite) makes no point, in any
+// format: a column file names its line, the others the point; the file is
+// closed and nothing is kept as read.
+TEST_F(LoadPattern, ValuesBeyondTheRealsAreRefusedInEveryFormat) {
+  std::string free_format = "10.0 1.0 24.0\n1";
+  for (int i = 2; i <= 15; ++i) free_format += i == 4 ? " 1e39" : " " + std::to_string(i);
+  struct Case {
+    std::string name, text, mode, message;
+  };
+  const std::vector<Case> cases = {
+      {"free.dat", free_format + "\n", "", " Error in Intensity file, point 4: the intensity is not a finite number"},
+      {"free_x.dat", "10.0 1e39 24.0\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", "",
+       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+      {"columns.xy", "title\n10 1 1\n11 2 1e39\n12 3 1\n", "XYSIGMA",
+       " Error in Intensity file, a value is not a finite number at line 3: \"11 2 1e39\""},
+      {"scan.csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,-1e39\n10.2,7\n", "PANALYTICAL",
+       " Error in Intensity file, point 2: the intensity is not a finite number"},
+      {"scan_x.csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.0,5\n1e39,6\n10.2,7\n", "PANALYTICAL",
+       " Error in Intensity file, point 2: x is not a finite number"},
+      {"bank.gsa", "t\nBANK 1 3 3 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6 1e39\n1020 7 1\n", "GSASTOF",
+       "data file " + path("bank.gsa") +
+           ", line 4, an x, y, e record of the FXYE bank: x, y and e must be finite numbers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    const std::string file = write_file(c.name, c.text);
+    if (c.mode.empty()) {
+      Load_Powder_Pattern(file, p);
+    } else {
+      Load_Powder_Pattern(file, p, c.mode);
+    }
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Message, c.message.substr(0, 150));  // the module's messages hold 150 characters
+    EXPECT_EQ(tlvr::fortran_io::unit_of_file(file), -1);
+  }
+}
+
 TEST_F(LoadPattern, FileNamesAndMissingFiles) {
   Powder_Pattern_Type p;
   const std::string missing = path("missing.dat");
