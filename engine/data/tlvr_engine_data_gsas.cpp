@@ -71,6 +71,7 @@ void list_reading(const gsas::Bank& bank) {
                   "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
   }
   if (b.DATTYP == "FXYE") write_listing("(a)", " => FXYE data: x, y and e of each point read in free format");
+  if (b.DATTYP == "FXY") write_listing("(a)", " => FXY data: x and y of each point read in free format, e = sqrt(|y|)");
   // A short bank says where its reading ended.
   const std::string ended = bank.whole() || bank.ended.empty() ? std::string() : " (" + bank.ended + ")";
   write_listing("(a,i0,a,i0,a,a)", " => The BANK line declares ", b.NCHAN, " points; ", bank.read, " were read",

@@ -1,7 +1,7 @@
 // GSAS files as instruments and reduction software write them, for the tests
 // of every program that reads them: headings of 0 to 30 lines with "#"
 // lines (one saying Y was multiplied by the bin widths), CONST, CONS, RALF,
-// SLOG and TIME_MAP binning, STD, ESD, ALT and FXYE data, whole banks, banks
+// SLOG and TIME_MAP binning, STD, ESD, ALT, FXYE and FXY data, whole banks, banks
 // shorter than their BANK line, banks followed by records beyond their
 // points (the last record written twice, one record more), banks whose last
 // record is cut inside a field, banks ending in a blank line, and
@@ -19,7 +19,7 @@
 namespace gsas_test_files {
 
 // One file: its name for a trace, whether its data are time of flight, the
-// number of its bank, whether the bank is FXYE, the points the file holds
+// number of its bank, whether the bank is FXYE or FXY, the points the file holds
 // whole, its lines, and what every program says of a short bank (empty when
 // the bank is whole).
 struct File {
@@ -53,7 +53,8 @@ struct Kind {
   std::string bank_tail;
   int per_record;
   std::function<std::string(int)> point;
-  bool fxye() const { return bank_tail.ends_with("FXYE"); }
+  // FXYE and FXY banks: points in free format, one a record.
+  bool fxye() const { return bank_tail.ends_with("FXYE") || bank_tail.ends_with("FXY"); }
 };
 
 inline double y(int i) { return 100.0 + 13.0 * (i % 7) + i; }
@@ -83,14 +84,17 @@ inline std::vector<Kind> kinds() {
        }},
       {"FXYE, TIME_MAP, widths to the next point", true, "TIME_MAP 1 0 0 0 FXYE", 1,
        [](int i) { return text("%12.3f %12.3f %10.3f", 3000.0 + 6 * i + (i % 2), 6 * y(i), 6 * e(i)); }},
+      {"FXY, CONST, time of flight", true, "CONST 2000 8 0 0 FXY", 1,
+       [](int i) { return text("%12.3f %12.3f", 2000.0 + 8 * i, y(i)); }},
   };
 }
 
 // What comes after the records of the points written: nothing, the last
 // record again, a record of points beyond those declared, or the last record
 // cut: its last field loses its last two columns (a fixed-column point is
-// then not whole; an FXYE e still reads as a number and stays a point), or,
-// in an FXYE record, the record ends inside its y.
+// then not whole; the last value of an FXYE or FXY record still reads as a
+// number and stays a point), or, in an FXYE or FXY record, the record ends
+// inside the field before its last.
 enum class After { nothing, last_record_again, one_record_more, last_field_cut, second_field_cut };
 
 inline File file_of(const Kind& k, int heading, int written, int bank, After after, bool blank_line = false) {
@@ -119,7 +123,8 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
       if (!k.fxye()) --f.written, cut = true;
       break;
     case After::second_field_cut: {
-      // x, then y up to its decimal point ("   213." of "   213.000").
+      // Up to the decimal point of the field before the last ("   213." of
+      // "   213.000").
       std::string& last = f.lines.back();
       const std::size_t e_start = last.find_last_of(' ') + 1;
       last.resize(last.find_last_not_of(' ', e_start - 1) + 1 - 3);
@@ -147,8 +152,9 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
 // (the title first, then "# with Y multiplied by the bin widths." and "#"
 // lines); after 8 heading lines, each kind followed by its last record once
 // more and by a record of points beyond those declared, with its last field
-// cut, short and ending in a blank line, each FXYE kind with its last record
-// cut inside its y (before the end of the file and before a blank line),
+// cut, short and ending in a blank line, each FXYE and FXY kind with its
+// last record cut inside the field before its last (before the end of the
+// file and before a blank line),
 // and the time-of-flight kinds as banks 2 and 4.
 inline std::vector<File> files() {
   using detail::After;
@@ -170,8 +176,9 @@ inline std::vector<File> files() {
     add(k, 8, short_bank, 1, After::nothing, "a blank last line after " + std::to_string(short_bank) + " points",
         true);
     if (k.fxye()) {
-      add(k, 8, declared, 1, After::second_field_cut, "its last record cut inside its y");
-      add(k, 8, declared, 1, After::second_field_cut, "its last record cut inside its y, then a blank line", true);
+      add(k, 8, declared, 1, After::second_field_cut, "its last record cut inside the field before its last");
+      add(k, 8, declared, 1, After::second_field_cut,
+          "its last record cut inside the field before its last, then a blank line", true);
     }
     if (k.tof)
       for (int bank : {2, 4}) add(k, 8, declared, bank, After::nothing, "bank " + std::to_string(bank));

@@ -458,13 +458,15 @@ def read(path, tof):
     for line in lines[k + 1:]:
         if len(rows) >= nchan or line.startswith('BANK') or line.startswith('#'):
             break
-        if dattyp == 'FXYE':
+        if dattyp in ('FXYE', 'FXY'):
+            fields = 3 if dattyp == 'FXYE' else 2
             values = line.split()
             if not values:
                 continue
-            if len(values) < 3:
+            if len(values) < fields:
                 break
-            rows.append([float(v) for v in values[:3]])
+            row = [float(v) for v in values[:fields]]
+            rows.append(row if dattyp == 'FXYE' else row + [abs(row[1]) ** 0.5])
             continue
         key = dattyp if dattyp != 'STD' else ('STD_TOF' if tof else 'STD_CW')
         widths, per = LAYOUTS[key]
@@ -489,7 +491,7 @@ def read(path, tof):
         var = e ** 2
     else:
         x, y, e = a[:, 0] / divisor, a[:, 1], a[:, 2]
-        keep = ~((y == 0) & (e == 0))
+        keep = ~((y == 0) & (e == 0)) if dattyp == 'FXYE' else np.ones(len(x), dtype=bool)
         if per_bin:
             if bintyp in ('CONST', 'CONS'):
                 w = np.full(len(x), c[1] / divisor)
