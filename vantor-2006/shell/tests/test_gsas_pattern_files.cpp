@@ -229,14 +229,9 @@ TEST_F(GsasPatternFiles, TheTableOfGsasFilesOpensAsTheEngineReadsIt) {
   }
 }
 
-// A file of one time-of-flight bank numbered 4 opens from the command line
-// by its .fxye extension, in the format the dialog names.
-TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
-  const fs::path file = work / "bank4.fxye";
-  tool_tests::write_file(file, heading(3) + "BANK 4 3 3 SLOG 10000 10010.005 0.0005 0 FXYE\n" +
-                                   fxye_records(3, [](int i) { return 10000.0f * (1.0f + 0.0005f * static_cast<float>(i - 1)); }));
-  // The program started as start_program starts it, with the format dialog
-  // answered.
+// The program started on the file's name as start_program starts it, the
+// format dialog answered "GSAS (TOF)".
+void start_with_file(const fs::path& file) {
   drv::start();
   for (const char* box : {"Error Message", "Information Message", "Loading preferences file", "Vantor-2006"})
     drv::answer_button(box, 1, true);
@@ -246,6 +241,15 @@ TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
   });
   reset_program_state();
   vantor2006::Start_Up({"vantor-2006", file.filename().string()});
+}
+
+// A file of one time-of-flight bank numbered 4 opens from the command line
+// by its .fxye extension, in the format the dialog names.
+TEST_F(GsasPatternFiles, AnFxyeFileOpensFromTheCommandLine) {
+  const fs::path file = work / "bank4.fxye";
+  tool_tests::write_file(file, heading(3) + "BANK 4 3 3 SLOG 10000 10010.005 0.0005 0 FXYE\n" +
+                                   fxye_records(3, [](int i) { return 10000.0f * (1.0f + 0.0005f * static_cast<float>(i - 1)); }));
+  start_with_file(file);
   ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
   EXPECT_EQ(Profile_Pattern(1).npoints, 3);
   EXPECT_FLOAT_EQ(Profile_Pattern(1).x[0], 10000.0f);
@@ -266,15 +270,7 @@ TEST_F(GsasPatternFiles, EveryGsasExtensionOpensFromTheCommandLine) {
     const fs::path file = work / ("bank." + extension);
     tool_tests::write_file(file, heading(3) + "BANK 1 3 3 CONST 1000 10 0 0 FXY\n" +
                                      fxy_records(3, [](int i) { return 1000.0f + 10.0f * static_cast<float>(i - 1); }));
-    drv::start();
-    for (const char* box : {"Error Message", "Information Message", "Loading preferences file", "Vantor-2006"})
-      drv::answer_button(box, 1, true);
-    drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
-      gk::WDialogPutRadioButton(radio_format_first + gsas_tof_format - 1);
-      return drv::Prompt_Reply(gk::IdOk);
-    });
-    reset_program_state();
-    vantor2006::Start_Up({"vantor-2006", file.filename().string()});
+    start_with_file(file);
     EXPECT_TRUE(box_messages("Vantor-2006").empty());
     ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
     EXPECT_EQ(Profile_Pattern(1).npoints, 3);

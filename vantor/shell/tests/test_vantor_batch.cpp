@@ -618,7 +618,9 @@ TEST_F(VantorBatch, AFileThatCannotBeReadStopsTheRunAndWritesNothing) {
       {"empty.dat", "", 1},
       {"abc.dat", "abc\n", 1},
       {"binary.dat", binary, 1},
-      {"cut.gsa", "t\nBANK 1 5 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6", 11},
+      // A record of too few values among the records (the last one cut short
+      // ends the bank after the points before it, which open).
+      {"damaged.gsa", "t\nBANK 1 5 1 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6\n1020 7 1\n", 11},
       {"refused.gsa", "t\nBANK 1 5 1 CONST 1000 2 0 0 WHAT\n", 11},
   };
   for (const Case& c : cases) {
