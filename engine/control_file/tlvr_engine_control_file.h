@@ -92,6 +92,9 @@ void Echo_Resolution(int p);
 // The instrument and background lines of every pattern, the phase blocks and
 // the closing sections of limits, searches and restraints.
 void Load_Powder_Pattern_Blocks();
+// The line of the control file read last that gave the number of refined
+// parameters (0 when none was read).
+int Refined_Parameter_Count_Line();
 // The phase blocks, each with its name, commands, flag lines, space group,
 // atoms, parameters and restraints. Tests that need no phase block set
 // Read_Phase_Blocks_Override: its action then takes the place of the blocks.

@@ -143,6 +143,18 @@ bool Read_Sash_Record(int atom) {
   return true;
 }
 
+bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers) {
+  // The words before a remark: the label, the type and the numbers.
+  const std::string_view fields = line.substr(0, std::min(line.find('#'), line.size()));
+  const int given = std::max(0, static_cast<int>(Data_Words(fields).size()) - 2);
+  if (given >= numbers) return true;
+  Set_Reader_Error(100, {Atom_Error_Text(atom) + " of phase" + fio::fmt("(I3)", phase) + ": its line gives " +
+                             std::to_string(given) + " of the " + std::to_string(numbers) +
+                             " numbers x, y, z, Biso and Occ after the label and the type",
+                         " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) + " !"});
+  return false;
+}
+
 bool Atom_Line_Ahead(int phase, int read, int nat) {
   std::string line;
   if (!Peek_Data_Line(line)) return true;  // the end of the file is the atom reader's to report
@@ -164,6 +176,8 @@ bool Atom_Line_Ahead(int phase, int read, int nat) {
 bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
   auto& A = Atom_Parameters;
   for (int n = first_atom; n < first_atom + atoms; ++n) {
+    Reading_Context context("atom " + std::to_string(n - first_atom + 1) + " of the " + std::to_string(atoms) +
+                            " of phase " + std::to_string(phase));
     if (!Atom_Line_Ahead(phase, n - first_atom, atoms)) return false;
     const std::size_t i = zero_based(n);
     std::string line, label, type;
@@ -172,6 +186,9 @@ bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
       return false;
     A.Atom_Label[i] = text::cut_to(label, atom_label_width);
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
+    if (!Atom_Line_Complete(phase, n, line, 5)) return false;
+    context.rename("the lines of atom " + std::string(text::trimmed(A.Atom_Label[i])) + " of phase " +
+                   std::to_string(phase));
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[k];
     Keep_Atom_Remark(n, line);
     Coordinate_And_Thermal_Warnings(phase, n, false);

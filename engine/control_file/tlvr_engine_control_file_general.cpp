@@ -33,16 +33,11 @@ bool file_exists(const std::string& name) {
   return !name.empty() && std::filesystem::exists(name, ec);
 }
 
-// A count as the limit errors write it: in four columns, or in full when it
-// is wider.
-std::string count_text(int n) {
-  const std::string field = fio::fmt("(I4)", n);
-  return field.find('*') == std::string::npos ? field : " " + std::to_string(n);
-}
-
 // The control-file line that holds each pattern's flags (Nba, Nex, Nsc), for
-// the errors of their limits, which are checked once every flag line is read.
+// the errors of their limits, which are checked once every flag line is read;
+// and the line that holds Nph.
 std::array<int, Max_Patterns> flag_line_of_pattern{};
+int phase_count_line = 0;
 
 std::string check_line(int p) {
   return " => Please check your input file at line: " + fio::fmt("(I6)", at1(flag_line_of_pattern, p)) + " !";
@@ -179,6 +174,8 @@ bool after_output_line(int p) {
 
 std::string pattern_number_text(int pattern) { return fio::fmt("(I3)", pattern); }
 
+int Phase_Count_Line() { return phase_count_line; }
+
 void split_data_file_name(std::string_view text, std::string& name, std::string& extension) {
   const std::string_view t = text::stripped(text);
   const std::size_t file_part = t.find_last_of("/\\");
@@ -201,8 +198,8 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   }
   if (npatt < 1 || npatt > Max_Patterns) {
     Set_Reader_Error(100,
-                     {"         Number of patterns (NPATT):" + count_text(npatt),
-                      " Maximum Number of patterns (NPATT):" + count_text(Max_Patterns), " Wrong number of patterns "});
+                     {"         Number of patterns (NPATT):" + Count_Text(npatt),
+                      " Maximum Number of patterns (NPATT):" + Count_Text(Max_Patterns), " Wrong number of patterns "});
     return false;
   }
   Dimension_Limits.NPATT = npatt;
@@ -261,6 +258,7 @@ bool Read_Flag_Lines() {
                           p1.Iwg, p1.Ilo, run.Ias, p1.Res, p1.Ste, run.Nre, run.Cry, p1.Uni, p1.Cor, opt, aut))
       return false;
     flag_line_of_pattern.fill(Control_Line_Count());
+    phase_count_line = Control_Line_Count();
     run.Opt = opt == 1;
     run.Aut = aut == 1;
     if (p1.Uni == 10 && run.Cry == 0) run.Cry = 1;
@@ -268,6 +266,7 @@ bool Read_Flag_Lines() {
     if (p1.Iwg == 3 && !read_weighting_lines(1)) return false;
   } else {
     if (!Read_Data_Record("iiiiiii", run.Nph, run.Dum, run.Ias, run.Nre, run.Cry, opt, aut)) return false;
+    phase_count_line = Control_Line_Count();
     run.Opt = opt == 1;
     run.Aut = aut == 1;
     const int npatt = Dimension_Limits.NPATT;
@@ -330,20 +329,20 @@ bool Check_Limits_And_Read_Resolution_Files() {
     s.Nba_Sign = s.Nba < 0 ? -1 : 1;
     s.Nba = magnitude(s.Nba);
     if (s.Nba > max_background_points) {
-      Set_Reader_Error(100, {"         Number of backg. points/pattern:" + count_text(s.Nba),
-                             " Maximum Number of backg. points/pattern:" + count_text(max_background_points),
+      Set_Reader_Error(100, {"         Number of backg. points/pattern:" + Count_Text(s.Nba),
+                             " Maximum Number of backg. points/pattern:" + Count_Text(max_background_points),
                              " Too many background points ", check_line(p)});
       return false;
     }
     if (s.Nex > max_excluded_regions) {
-      Set_Reader_Error(100, {"          Number of excl. regions/pattern: " + count_text(s.Nex),
-                             "  Maximum number of excl. regions/pattern: " + count_text(max_excluded_regions),
+      Set_Reader_Error(100, {"          Number of excl. regions/pattern: " + Count_Text(s.Nex),
+                             "  Maximum number of excl. regions/pattern: " + Count_Text(max_excluded_regions),
                              " Too many excluded regions ", check_line(p)});
       return false;
     }
     if (s.Nsc_Count > Max_Scattering_Entries) {
-      Set_Reader_Error(100, {"         Number of scatt. factors/pattern:" + count_text(s.Nsc_Count),
-                             " Maximum Number of scatt. factors/pattern:" + count_text(Max_Scattering_Entries),
+      Set_Reader_Error(100, {"         Number of scatt. factors/pattern:" + Count_Text(s.Nsc_Count),
+                             " Maximum Number of scatt. factors/pattern:" + Count_Text(Max_Scattering_Entries),
                              " Too many additional scattering factors ", check_line(p)});
       return false;
     }

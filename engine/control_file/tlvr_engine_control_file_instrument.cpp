@@ -273,9 +273,20 @@ bool read_pattern_instrument(int p) {
 
 bool detail::Usable_Bank_Value(float value) { return (value > 0.0f && value < 2.0f) || (value > 2.0f && value < 180.0f); }
 
+namespace {
+int refined_count_line = 0;
+}  // namespace
+
+int Refined_Parameter_Count_Line() { return refined_count_line; }
+
 bool detail::Read_Pattern_Instrument_Lines() {
   Run_Flags_Type& run = Run_Flags;
-  if (!Read_Data_Record("i", run.Refined_Parameter_Count)) return false;
+  refined_count_line = 0;
+  {
+    const Reading_Context context("the number of refined parameters");
+    if (!Read_Data_Record("i", run.Refined_Parameter_Count)) return false;
+  }
+  refined_count_line = Control_Line_Count();
   if (!Count_Within(run.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM, "Number of refined parameters",
                     "MaxPARAM"))
     return false;
@@ -289,8 +300,10 @@ bool detail::Read_Pattern_Instrument_Lines() {
     return true;
   }
   if (run.Cry != 0) return true;
-  for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
+    const Reading_Context context("the instrument and background lines of pattern " + std::to_string(p));
     if (!Pattern_Slot(p).Int && !read_pattern_instrument(p)) return false;
+  }
   return true;
 }
 

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <climits>  // INT_MIN, INT_MAX
+#include <cmath>    // isfinite
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"
@@ -68,6 +71,26 @@ bool Peek_Data_Line(std::string& line);
 // The number of lines consumed so far (the title is line 1).
 int Control_Line_Count();
 
+// What the reader is reading, for the message of a file that ends before the
+// record it expects: the innermost context is named ("the codewords of atom
+// Si of phase 1"); the contexts live as long as the object.
+class Reading_Context {
+ public:
+  explicit Reading_Context(std::string what);
+  ~Reading_Context();
+  Reading_Context(const Reading_Context&) = delete;
+  Reading_Context& operator=(const Reading_Context&) = delete;
+  // The text named from now on.
+  void rename(std::string what);
+};
+
+// The words of a data line as findfmt separates them (blanks, commas, tabs).
+std::vector<std::string> Data_Words(std::string_view line);
+
+// A count as the reader's limit errors write it: in `width` columns, or whole
+// after a blank when it is wider.
+std::string Count_Text(long long n, int width = 4);
+
 // The reader's own error: the code and its lines, written from line 1.
 void Set_Reader_Error(int code, std::initializer_list<std::string_view> lines);
 // A count of the line read last checked against its range before it is
@@ -92,6 +115,23 @@ void Report_Line_Read_Error(bool end_of_file);
 // A data line that findfmt passed but whose fields cannot be stored (an
 // integer beyond 32 bits): the runtime's status as a read error of the line.
 void Report_Field_Read_Error(const std::string& line, int status);
+// A real field of the line read last that is no finite number once stored
+// (1e400 overflows a real): the reader's error names the field, its text and
+// the line.
+void Report_Overflowing_Field(const std::string& line, std::size_t field);
+
+// The place (from 0, a range counting as its elements) of the first real
+// target that holds no finite number, or nothing.
+template <class... T>
+std::optional<std::size_t> First_Unbounded_Real(T&... targets) {
+  std::vector<fortran_io::detail::In_Target> all;
+  (fortran_io::detail::push_target(all, targets), ...);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (const float* const* f = std::get_if<float*>(&all[k]); f && !std::isfinite(**f)) return k;
+    if (const double* const* d = std::get_if<double*>(&all[k]); d && !std::isfinite(**d)) return k;
+  }
+  return std::nullopt;
+}
 
 // The same, giving the line read as well (for texts behind the fields).
 template <class... T>
@@ -112,9 +152,15 @@ bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&..
     fortran_io::Runtime_Error_Kept kept;
     status = fortran_io::read_formatted(line, format, targets...);
   }
-  if (status == 0) return true;
-  Report_Field_Read_Error(line, status);
-  return false;
+  if (status != 0) {
+    Report_Field_Read_Error(line, status);
+    return false;
+  }
+  if (const std::optional<std::size_t> field = First_Unbounded_Real(targets...)) {
+    Report_Overflowing_Field(line, *field);
+    return false;
+  }
+  return true;
 }
 
 // A bank value of a time-of-flight or energy-dispersive pattern that gives a
@@ -131,6 +177,11 @@ inline int magnitude(int n) { return n == INT_MIN ? INT_MAX : (n < 0 ? -n : n); 
 // block: the reading ends with the reader's error that the phase has fewer
 // atom lines than Nat, naming the file and the line.
 bool Atom_Line_Ahead(int phase, int read, int nat);
+// The atom line read last gives at least `numbers` numbers after the label
+// and the type (before a "#" remark); otherwise the reading ends with the
+// reader's error naming the atom, the phase and the line. A line cut short
+// would read its missing coordinates, Biso and Occ as 0.
+bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers);
 
 // ------------------------------------------------ atom layouts
 // The atom lines of phase n in the atom slots first_atom .. first_atom +
@@ -218,5 +269,7 @@ int Count_Line_Items(std::string_view text, char separator = ' ');
 void split_data_file_name(std::string_view text, std::string& name, std::string& extension);
 // The pattern number as the reader's messages end with it (three columns).
 std::string pattern_number_text(int pattern);
+// The line of the control file that gave Nph (0 before it is read).
+int Phase_Count_Line();
 
 }  // namespace tlvr::engine::detail

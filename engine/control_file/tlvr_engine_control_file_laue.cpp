@@ -38,8 +38,6 @@ bool present(const std::string& name) {
   return !name.empty() && std::filesystem::exists(name, ec);
 }
 
-std::string count_text(int n) { return fio::fmt("(I4)", n); }
-
 // The next line that is no comment ("!" or "#" first after its leading
 // blanks), left-adjusted; false at the end of the file or on a read error.
 bool read_plain_line(std::string& text) {
@@ -58,20 +56,20 @@ bool read_plain_line(std::string& text) {
 
 bool check_options(int g, const Laue_Pattern_Type& laue) {
   if (laue.Laue_Sets < 1) {
-    Set_Reader_Error(100, {"         Number of reflection files/pattern:" + count_text(laue.Laue_Sets),
-                           " Minimum Number of reflection files/pattern:" + count_text(1),
+    Set_Reader_Error(100, {"         Number of reflection files/pattern:" + Count_Text(laue.Laue_Sets),
+                           " Minimum Number of reflection files/pattern:" + Count_Text(1),
                            " Too few reflection files for pattern# " + pattern_number_text(g)});
     return false;
   }
   if (laue.Inc_Spect < 0) {
-    Set_Reader_Error(100, {"         Incident spectrum model/pattern:" + count_text(laue.Inc_Spect),
+    Set_Reader_Error(100, {"         Incident spectrum model/pattern:" + Count_Text(laue.Inc_Spect),
                            " Models: 0, 1, 2, or N >= 3 histogram points",
                            " Wrong incident spectrum model of pattern# " + pattern_number_text(g)});
     return false;
   }
   if (laue.Inc_Spect > Max_Laue_Histogram_Points) {
-    Set_Reader_Error(100, {"         Number of histogram points/pattern:" + count_text(laue.Inc_Spect),
-                           " Maximum Number of histogram points/pattern:" + count_text(Max_Laue_Histogram_Points),
+    Set_Reader_Error(100, {"         Number of histogram points/pattern:" + Count_Text(laue.Inc_Spect),
+                           " Maximum Number of histogram points/pattern:" + Count_Text(Max_Laue_Histogram_Points),
                            " Too many histogram points "});
     return false;
   }

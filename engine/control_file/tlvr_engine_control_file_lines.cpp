@@ -2,7 +2,9 @@
 // line of look-ahead that can be given back, the count of the lines consumed,
 // the debug listing, and the reader's error state, which is the free-format
 // reader's (findfmt_status and findfmt_messages).
+#include <algorithm>  // max, min
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
@@ -33,6 +35,9 @@ struct Line_Reader_State {
 };
 Line_Reader_State reader;
 
+// What is being read, innermost last (Reading_Context).
+std::vector<std::string> reading_contexts;
+
 bool is_comment_or_blank(std::string_view line) {
   return text::trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#';
 }
@@ -45,9 +50,60 @@ void report_end_of_file_by_findfmt(std::string_view fields) {
   su::findfmt(control_unit, line, fields.empty() ? "i" : fields, format, 0);
 }
 
+// What a template of fields asks for: "a line of 2 words, 5 reals and 4
+// integers".
+std::string expected_line(std::string_view fields) {
+  int words = 0, reals = 0, integers = 0;
+  for (char c : fields) {
+    if (c == 'f' || c == 'F') ++reals;
+    else if (c == 'i' || c == 'I') ++integers;
+    else if (c >= '1' && c <= '9') ++words;
+  }
+  std::vector<std::string> parts;
+  const auto part = [&](int n, std::string_view one) {
+    if (n > 0) parts.push_back(std::to_string(n) + " " + std::string(one) + (n > 1 ? "s" : ""));
+  };
+  part(words, "word");
+  part(reals, "real");
+  part(integers, "integer");
+  std::string text = "a line of ";
+  for (std::size_t k = 0; k < parts.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
+  return parts.empty() ? "a data line" : text;
+}
+
+std::string check_line_text(int line) {
+  return " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !";
+}
+
 }  // namespace
 
 namespace detail {
+
+Reading_Context::Reading_Context(std::string what) { reading_contexts.push_back(std::move(what)); }
+Reading_Context::~Reading_Context() {
+  if (!reading_contexts.empty()) reading_contexts.pop_back();
+}
+void Reading_Context::rename(std::string what) {
+  if (!reading_contexts.empty()) reading_contexts.back() = std::move(what);
+}
+
+std::vector<std::string> Data_Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" ,\t", at)) != std::string_view::npos) {
+    const std::size_t end = std::min(line.find_first_of(" ,\t", at), line.size());
+    words.emplace_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string Count_Text(long long n, int width) {
+  const std::string whole = std::to_string(n);
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  return whole.size() < w ? std::string(w - whole.size(), ' ') + whole : " " + whole;
+}
 
 bool Read_Text_Line(std::string& line) {
   if (reader.given_back) {
@@ -82,6 +138,12 @@ bool Read_Data_Line(std::string_view fields, std::string& line, std::string& for
   for (;;) {
     if (!Read_Text_Line(line)) {
       report_end_of_file_by_findfmt(fields);
+      // The line the file ends with, and the record that was to follow it.
+      const int last = reader.line_count;
+      const std::string within = reading_contexts.empty() ? std::string() : " (" + reading_contexts.back() + ")";
+      su::add_message_line(su::findfmt_messages, " => The control file ends at line " + std::to_string(last) + ": " +
+                                                     expected_line(fields) + within + " was expected after it");
+      su::add_message_line(su::findfmt_messages, check_line_text(last + 1));
       return false;
     }
     if (!is_comment_or_blank(line)) break;
@@ -116,7 +178,7 @@ bool Count_Within(long long count, long long lo, long long hi, std::string_view 
   if (count >= lo && count <= hi) return true;
   Set_Reader_Error(100, {" " + std::string(what) + " " + std::to_string(count) + " outside " + std::to_string(lo) +
                              ".." + std::to_string(hi) + (limit.empty() ? std::string() : " (" + std::string(limit) + ")"),
-                         " => Please check your input file at line: " + fio::fmt("(I6)", reader.line_count) + " !"});
+                         check_line_text(reader.line_count)});
   return false;
 }
 
@@ -130,15 +192,21 @@ void Report_Line_Read_Error(bool end_of_file) {
   } else {
     Set_Reader_Error(100, {});
   }
-  su::add_message_line(su::findfmt_messages,
-                       " => Please check your input file at line: " + fio::fmt("(I6)", line_number) + " !");
+  su::add_message_line(su::findfmt_messages, check_line_text(line_number));
+}
+
+void Report_Overflowing_Field(const std::string& line, std::size_t field) {
+  const std::vector<std::string> words = Data_Words(line);
+  const std::string shown = field < words.size() ? " (" + words[field] + ")" : std::string();
+  Set_Reader_Error(100, {" Field " + std::to_string(field + 1) + " of the line" + shown +
+                             " is beyond the range of a real number (about 3.4E+38 in magnitude)",
+                         check_line_text(reader.line_count)});
 }
 
 void Report_Field_Read_Error(const std::string& line, int status) {
   su::findfmt_status = -100 - status;
   su::findfmt_err(line, 0);
-  su::add_message_line(su::findfmt_messages,
-                       " => Please check your input file at line: " + fio::fmt("(I6)", reader.line_count) + " !");
+  su::add_message_line(su::findfmt_messages, check_line_text(reader.line_count));
 }
 
 void Start_Line_Reader() {

@@ -120,6 +120,27 @@ void store_range(int p, const Range_Values& r) {
   }
 }
 
+// The range of a pattern the run calculates (|Job| 2 or 3) gives its points:
+// a step that is not above 0, or a Thmax below Thmin, gives none, and the
+// reading ends with the reader's error naming the range line read last.
+bool calculated_range_usable(int p) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  const int job = std::abs(s.Job);
+  if ((job != 2 && job != 3) || s.Int) return true;
+  std::string fault;
+  if (!(s.Step > 0.0f))
+    fault = "Step is not above 0";
+  else if (!(s.Thmax >= s.Thmin))
+    fault = "Thmax is below Thmin";
+  if (fault.empty()) return true;
+  const auto shown = [](float x) { return fio::detail::shortest_text(fio::detail::Out_Item(x)); };
+  Set_Reader_Error(100, {" The range of pattern" + pattern_number_text(p) + " (calculated, Job " + std::to_string(s.Job) +
+                             ") gives no point: Thmin " + shown(s.Thmin) + ", Step " + shown(s.Step) + ", Thmax " +
+                             shown(s.Thmax) + ": " + fault,
+                         " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) + " !"});
+  return false;
+}
+
 bool in_excluded_region(int p, float x) {
   const Background_Points_Type& b = Background_Points;
   for (int j = 1; j <= Pattern_Slot(p).Nex; ++j)
@@ -269,7 +290,10 @@ void Read_Wavelength_Lines() {
 
 void Read_Range_Lines(const Range_Values& cycle_line_range) {
   if (Old_Layout) {
-    if (Pattern_Slot(1).Uni != laue_unit) store_range(1, cycle_line_range);
+    if (Pattern_Slot(1).Uni != laue_unit) {
+      store_range(1, cycle_line_range);
+      calculated_range_usable(1);
+    }
     return;
   }
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
@@ -277,6 +301,7 @@ void Read_Range_Lines(const Range_Values& cycle_line_range) {
     Range_Values r{};
     if (!Read_Data_Record("fffff", r[0], r[1], r[2], r[3], r[4])) return;
     store_range(p, r);
+    if (!calculated_range_usable(p)) return;
   }
 }
 

@@ -33,6 +33,19 @@ void phase_error(std::string_view text, int phase) {
   detail::Set_Reader_Error(100, {std::string(text) + phase_number_text(phase)});
 }
 
+// The end of the file inside the block of phase n: the message of the reader
+// with the line the file ends at and what it held, the phases asked for and
+// the line to check.
+void phase_ends_error(std::string_view text, int phase, std::string_view what, int check) {
+  const int line = detail::Phase_Count_Line();
+  detail::Set_Reader_Error(
+      100, {std::string(text) + phase_number_text(phase),
+            " => The control file ends at line " + std::to_string(detail::Control_Line_Count()) + std::string(what),
+            " => Nph =" + detail::Count_Text(Run_Flags.Nph, 0) + (line > 0 ? " (line " + std::to_string(line) + ")" : "") +
+                " asks for " + std::to_string(Run_Flags.Nph) + " phase blocks",
+            " => Please check your input file at line: " + fio::fmt("(I6)", check) + " !"});
+}
+
 // The upper-cased copy with its leading blanks removed, in which keywords are
 // sought.
 std::string keyword_copy(std::string_view line) { return su::u_case(text::trimmed(su::left_adjusted(line))); }
@@ -174,7 +187,8 @@ bool read_phase_name(int phase) {
   std::string line;
   do {
     if (!detail::Read_Text_Line(line)) {
-      phase_error(" Error reading the phase name in PCR file. Phase: ", phase);
+      phase_ends_error(" Error reading the phase name in PCR file. Phase: ", phase,
+                       ", before the block of phase " + std::to_string(phase), detail::Control_Line_Count() + 1);
       return false;
     }
   } while (!line.empty() && line[0] == '!');
@@ -186,7 +200,12 @@ bool read_commands_block(int phase) {
   std::string line, copy;
   do {
     if (!detail::Read_Text_Line(line)) {
-      phase_error(" Error reading the command lines of Phase: ", phase);
+      // The last line was taken as the phase's name.
+      const std::string name(text::stripped(at1(Phase_Commands, phase).Phase_Name));
+      phase_ends_error(" Error reading the command lines of Phase: ", phase,
+                       ", the line taken as the name of phase " + std::to_string(phase) + ": \"" +
+                           text::cut_to(name, 40) + "\"",
+                       detail::Control_Line_Count());
       return false;
     }
     line = text::cut_to(line, command_line_width);
@@ -201,7 +220,12 @@ bool read_commands_block(int phase) {
   Domain_Reading domains = domain_reading_of(phase);
   for (;;) {
     if (!detail::Read_Text_Line(line)) {
-      phase_error(" Error reading the command lines of Phase: ", phase);
+      const int last = detail::Control_Line_Count();
+      detail::Set_Reader_Error(100, {" Error reading the command lines of Phase: " + phase_number_text(phase),
+                                     " => The control file ends at line " + std::to_string(last) +
+                                         " inside the COMMANDS block of phase " + std::to_string(phase) +
+                                         ", before its END line",
+                                     " => Please check your input file at line: " + fio::fmt("(I6)", last) + " !"});
       return false;
     }
     line = text::cut_to(line, command_line_width);
@@ -243,6 +267,8 @@ void Read_Phase_Blocks() {
     Phase_Flags_Type& flags = at1(Phase_Flags, n);
     flags.Special_Form_Factor_Atoms = 0;
     int atoms = 0;
+    const detail::Reading_Context context("the block of phase " + std::to_string(n) + " of " +
+                                          std::to_string(Run_Flags.Nph));
     Read_Phase_Commands(n, atoms);
     if (detail::Reader_Failed()) return;
     const int jbt = detail::magnitude(flags.Jbt);

@@ -98,9 +98,10 @@ void apply_plot_request(std::optional<int> plot_request) {
 bool check_phase_count() {
   const int nph = Run_Flags.Nph;
   if (nph >= 1 && nph <= Max_Phases) return true;
-  Set_Reader_Error(100,
-                   {"         Number of phases:" + fortran_io::fmt("(I4)", nph),
-                    " Maximum Number of phases:" + fortran_io::fmt("(I4)", Max_Phases), " Wrong number of phases "});
+  Set_Reader_Error(100, {"         Number of phases:" + Count_Text(nph),
+                         " Maximum Number of phases:" + Count_Text(Max_Phases), " Wrong number of phases ",
+                         " => Please check your input file at line: " + fortran_io::fmt("(I6)", Phase_Count_Line()) +
+                             " !"});
   return false;
 }
 
@@ -115,8 +116,8 @@ bool read_pattern_to_plot() {
     int pattern = 0;
     if (!Read_Text_Line(record) || !read_list_quietly(record, x1, x2, pattern)) return true;
     if (pattern < 0 || pattern > Dimension_Limits.NPATT) {
-      Set_Reader_Error(100, {"         Pattern to plot:" + fortran_io::fmt("(I4)", pattern),
-                             "      Number of patterns:" + fortran_io::fmt("(I4)", Dimension_Limits.NPATT),
+      Set_Reader_Error(100, {"         Pattern to plot:" + Count_Text(pattern),
+                             "      Number of patterns:" + Count_Text(Dimension_Limits.NPATT),
                              " Wrong pattern to plot "});
       return false;
     }

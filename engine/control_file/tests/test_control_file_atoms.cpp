@@ -51,7 +51,7 @@ TEST_F(AtomLines, EachKindOfAtomReadsItsLines) {
       seven_codes,
       "  0.01 0.02 0.03 0.004 0.005 0.006",
       "  0 0 0 0 0 0",
-      "Cu1  CU  0.25 0.25 0.25",
+      "Cu1  CU  0.25 0.25 0.25 0.4 1.0",
       "  1 2 3 4 5",
   };
   ASSERT_EQ(read(lines, 2, 4), 0) << error_lines()[0];
@@ -75,11 +75,12 @@ TEST_F(AtomLines, EachKindOfAtomReadsItsLines) {
   // N_t 5: the form factor and the betas.
   EXPECT_FLOAT_EQ(value(5, 32), 0.7f);
   EXPECT_FLOAT_EQ(value(5, 18), 0.006f);
-  // Only x, y, z given: the rest of the line reads as 0.
+  // In, Fin, N_t and Spc not given: they read as 0.
   EXPECT_EQ(at1(A.Atom_Label, 6), "Cu1");
-  EXPECT_EQ(value(6, 4), 0.0f);
-  EXPECT_EQ(value(6, 5), 0.0f);
+  EXPECT_FLOAT_EQ(value(6, 4), 0.4f);
+  EXPECT_FLOAT_EQ(value(6, 5), 1.0f);
   EXPECT_EQ(at1(A.N_t, 6), 0);
+  EXPECT_EQ(at1(A.Spc, 6), 0);
   EXPECT_FLOAT_EQ(code(6, 4), 4.0f);
   // The transformation of a phase without Jdi 2 is the identity.
   EXPECT_EQ(at1(Phase_Blocks, 2).Cell_Transform, Phase_Block_Type{}.Cell_Transform);
@@ -192,6 +193,20 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
        4,
        {"Fe1  FE  0 0 0 0.5 1.0  1 -1  0 0", " 0 0 0 0 0"},
        {" Atom Fe1: the symmetry operator Fin =    -1 is outside 0 ..   4"}},
+      // A line cut short would give the atom no occupancy (and y, z, Biso 0)
+      // without a word.
+      {"an atom line cut after x and y",
+       0,
+       0,
+       {"Si   SI  0.12500 0.12", " 0 0 0 0 0"},
+       {" Atom Si of phase  1: its line gives 2 of the 5 numbers x, y, z, Biso and Occ after the label and the type",
+        " => Please check your input file at line:      1 !"}},
+      {"an atom line without its occupancy",
+       0,
+       0,
+       {"Si   SI  0.125 0.125 0.125 0.3", " 0 0 0 0 0"},
+       {" Atom Si of phase  1: its line gives 4 of the 5 numbers x, y, z, Biso and Occ after the label and the type",
+        " => Please check your input file at line:      1 !"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
