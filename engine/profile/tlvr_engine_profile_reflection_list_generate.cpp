@@ -16,6 +16,7 @@
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
@@ -48,6 +49,35 @@ void listing(const std::string& line) {
   Write_Message_Value(" Too many reflections", max_reflx, 0.0f, 1);
   Stop_Warning_Box(too_many_text, 1);
   Stop_Program(too_many_text);
+}
+
+// The number of reflections one general reflection stands for, Friedel
+// pairs as one: the rotations of the group with their opposites (the Laue
+// group), at least 2.
+int laue_order(const cs::Group_Symmetry_Type& group) {
+  std::vector<cs::Mat3<int>> rotations;
+  for (const cs::Seitz_Operator_Type& op : group.SymOp)
+    for (int sign : {1, -1}) {
+      cs::Mat3<int> r = op.Rotation;
+      for (auto& row : r)
+        for (int& x : row) x *= sign;
+      if (std::find(rotations.begin(), rotations.end(), r) == rotations.end()) rotations.push_back(r);
+    }
+  return std::max(2, static_cast<int>(rotations.size()));
+}
+
+// About how many unique reflections lie between the two limits of
+// sin(theta)/lambda: the reciprocal-lattice points of the shell (its volume
+// times the cell's) over the equivalents of a general reflection and the
+// centring translations. Reflection conditions of zones and rows thin
+// planes and lines of points, not the volume, so the count holds for a
+// large shell to a few per cent.
+double estimated_reflections(const crystal_metrics::Cell_Type& cell, const cs::Group_Symmetry_Type& group, float smin,
+                             float smax) {
+  const double high = 2.0 * static_cast<double>(std::max(smax, 0.0f));
+  const double low = 2.0 * static_cast<double>(std::clamp(smin, 0.0f, std::max(smax, 0.0f)));
+  const double points = 4.0 / 3.0 * pi * (high * high * high - low * low * low) * static_cast<double>(cell.Dir_Vol);
+  return points / (static_cast<double>(laue_order(group)) * std::max(1, group.Num_Latt));
 }
 
 // The limits of the generation and the window of positions.
@@ -287,8 +317,24 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
   }
   const cs::Group_Symmetry_Type group = working_group(p, ph);
 
-  // 4. Generation.
+  // 4. Generation. A cell that would give far more reflections than the
+  // list holds stops here, before the generator runs through them all.
   const float smin = f.Uni == 1 ? 0.0f : range.smin;
+  const bool one_wavelength =
+      std::abs(f.Lambda[1]) < 0.001f || std::abs(f.Lambda[0] - f.Lambda[1]) < 1.0e-6f;
+  const int wavelengths = one_wavelength ? 1 : 2;
+  const double expected = estimated_reflections(cell, group, smin, range.smax);
+  if (!(expected * wavelengths <= 2.0 * static_cast<double>(limit) + 64.0)) {
+    const std::string line =
+        " => Phase" + fio::fmt("(I3)", ph) + " in pattern" + fio::fmt("(I3)", p) + ": its cell (volume " +
+        std::string(text::stripped(fio::fmt("(ES10.3)", cell.Dir_Vol))) + " A**3) would give about " +
+        std::string(text::stripped(fio::fmt("(ES10.3)", expected * wavelengths))) +
+        " reflections up to S(1/d) = " + std::string(text::stripped(fio::fmt("(F10.4)", 2.0f * range.smax))) +
+        " A-1, more than MaxREFLX =" + fio::fmt("(I8)", limit);
+    listing(line);
+    Write_Screen_Line(line);
+    too_many_reflections(limit, true);
+  }
   std::vector<ru::Hkl_Short_Type> generated(static_cast<std::size_t>(std::max(limit, 0)));
   int count = 0;
   ru::init_err_refl();
@@ -320,9 +366,6 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
   rules.layer_order = at1(Phase_Commands, ph).Supercell_Order;
   const int with_vectors = static_cast<int>(rules.k.size());
 
-  const bool one_wavelength =
-      std::abs(f.Lambda[1]) < 0.001f || std::abs(f.Lambda[0] - f.Lambda[1]) < 1.0e-6f;
-  const int wavelengths = one_wavelength ? 1 : 2;
   const Reflection_List_Constants constants = Prepare_Reflection_List_Constants(p, ph, nu, range.rho0);
   const int nsp = pp.Nsp_Ref;
   const int first_slot = at1(Profile_Parameters.First_Free_Slot, ph);
