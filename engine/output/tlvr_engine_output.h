@@ -19,15 +19,19 @@
 namespace tlvr::engine {
 
 // Writes every end-of-run result of the run, in a fixed order: the
-// background files, the updated control file (or code.new), the
+// background files, the text of the updated control file (or code.new), the
 // correlations, the calculated profiles with their background, then pattern
 // by pattern the weight fractions, scene and structure files, the reflection
 // analysis of every phase, the profile files, and at the end the analysis of
 // the refinement, the final parameters, the .rpa closing line and the limits
-// report. The argument is the size of the per-phase weight-fraction vectors
-// (16). Errors of an Open_Run_File end the program through the stop box; an
-// updated control file that cannot be written is reported on the screen and
-// in the listing and makes the run fail (Run_Failed), the rest goes on.
+// report; last, once all of them are written, the updated control file
+// itself (Write_Saved_Parameters), so that a run whose outputs failed keeps
+// its control file. The argument is the size of the per-phase
+// weight-fraction vectors (16). Errors of an Open_Run_File end the program
+// through the stop box, the refined parameters going to code.new and the
+// control file kept; an updated control file that cannot be written is
+// reported on the screen and in the listing and makes the run fail
+// (Run_Failed).
 // `cell_masses` gives the mass of the cell content of a phase and its ATZ
 // from the current occupancies, as the run's set-up lists them: the set-up's
 // List_Atom_Masses (tlvr_engine_run_setup.h), which the caller passes because
@@ -78,6 +82,21 @@ struct Control_File_Save {
   std::string unreadable;         // why the text would not read back ("a value does not fit its field at line 12, ..."), or empty
 };
 Control_File_Save Write_New_Pcr();
+// Write_New_Pcr in its two halves, for a run that writes the control file
+// after its other outputs: Prepare_New_Pcr composes the text and chooses the
+// file (the changes to the engine's data and the files read are those of
+// that moment), Commit_New_Pcr writes it (false with the pending error set,
+// as Write_New_Pcr sets it). Keep_Control_File sends a text meant to replace
+// the control file to code.new instead (nothing when it goes elsewhere or
+// the file is already kept).
+struct Pending_Control_File {
+  Control_File_Save save;
+  std::string text;
+  bool replaces_control_file = false;  // the text was meant for the control file that was read
+};
+Pending_Control_File Prepare_New_Pcr();
+void Keep_Control_File(Pending_Control_File& pending);
+bool Commit_New_Pcr(const Pending_Control_File& pending);
 // The text Write_New_Pcr writes (with the same changes to the engine's
 // data), and why it would not read back (empty when it would): the first
 // number that does not fit its field, or a refined S_L or D_L outside the
@@ -296,14 +315,22 @@ void Write_Simulated_Pattern(int pattern);
 // (Current_Global_Chi2: the previous run's chi2 from the control file's
 // comment, or the chi2 of cycle 1), and always after an unrecoverable
 // divergence; Pcr then stays 2. Otherwise Pcr 1 rewrites the control file
-// and 2 writes code.new. A file that cannot be written is reported with its
-// name on the screen and in the listing, the run is marked failed
-// (Run_Failed) and the pending error is cleared so that the final output can
-// go on. A control file kept by the writer is said on the screen and in the
-// listing: read-only, or with the value that does not fit its field, which
-// also marks the run failed. `calculated_pattern` says whether a refined
-// pattern is a pattern-calculation pattern (|Job| > 1 and Job not 4).
+// and 2 writes code.new. The text is composed here, with the values of this
+// moment, and written by Write_Saved_Parameters once every other output is
+// written. A control file kept by the writer is said on the screen and in
+// the listing: read-only, or with the value that does not fit its field,
+// which also marks the run failed. `calculated_pattern` says whether a
+// refined pattern is a pattern-calculation pattern (|Job| > 1 and Job not 4).
 void Save_Refined_Parameters(bool calculated_pattern);
+// Writes the text Save_Refined_Parameters chose (nothing when it chose none),
+// after the listing and the summary are flushed. A run that stopped before
+// its outputs were written (`stopped`), or an output whose write failed
+// (fortran_io's failed writes), keeps the control file as it was: the text
+// meant for it goes to code.new, which the screen and the listing say. A
+// file that cannot be written is reported with its name on the screen and in
+// the listing, the run is marked failed (Run_Failed) and the pending error
+// is cleared.
+void Write_Saved_Parameters(bool stopped = false);
 
 // The array-size and limits report at the end of the listing on `unit`: the
 // four dimensions of the run, the memory of the arrays (Allocated_Array_Bytes,

@@ -469,28 +469,48 @@ void Remove_Partial_Control_Files() {
     std::filesystem::remove(partial_of(file_behind(target)), ec);
 }
 
-Control_File_Save Write_New_Pcr() {
-  const Updated_Control_File composed = Compose_Updated_Control_File();
-  Control_File_Save save;
+Pending_Control_File Prepare_New_Pcr() {
+  Updated_Control_File composed = Compose_Updated_Control_File();
+  Pending_Control_File pending;
+  Control_File_Save& save = pending.save;
   save.written = target_file();
   save.unreadable = composed.unreadable;
+  pending.text = std::move(composed.text);
   // The control file that was read is never replaced by a text its reader
   // would refuse, nor when it is read-only: it is kept, and the text goes
   // beside it.
   const std::filesystem::path control = control_file_read();
-  const bool replaces_control_file = Run_Flags.Pcr == 1 || same_file(save.written, control);
-  if (replaces_control_file && (!composed.unreadable.empty() || Is_Read_Only_File(save.written))) {
-    save.kept = save.written;
-    save.kept_read_only = composed.unreadable.empty();
-    save.written = trimmed(Control_Code) + ".new";
-    if (same_file(save.written, save.kept) || save.written == save.kept) save.written += ".new";
+  pending.replaces_control_file = Run_Flags.Pcr == 1 || same_file(save.written, control);
+  if (pending.replaces_control_file && !save.unreadable.empty()) Keep_Control_File(pending);
+  if (pending.replaces_control_file && save.kept.empty() && Is_Read_Only_File(save.written)) {
+    Keep_Control_File(pending);
+    save.kept_read_only = true;
   }
-  if (Replace_File_Safely(save.written, composed.text)) return save;
+  return pending;
+}
+
+void Keep_Control_File(Pending_Control_File& pending) {
+  Control_File_Save& save = pending.save;
+  if (!pending.replaces_control_file || !save.kept.empty()) return;
+  save.kept = save.written;
+  save.written = trimmed(Control_Code) + ".new";
+  if (same_file(save.written, save.kept) || save.written == save.kept) save.written += ".new";
+}
+
+bool Commit_New_Pcr(const Pending_Control_File& pending) {
+  const Control_File_Save& save = pending.save;
+  if (Replace_File_Safely(save.written, pending.text)) return true;
   if (Is_Read_Only_File(file_behind(save.written)))
     Set_Pending_Error("Error writing file: " + save.written.string() + " (it is read-only)");
   else
     Set_Pending_Error("Error opening file: " + save.written.string());
-  return save;
+  return false;
+}
+
+Control_File_Save Write_New_Pcr() {
+  const Pending_Control_File pending = Prepare_New_Pcr();
+  Commit_New_Pcr(pending);
+  return pending.save;
 }
 
 }  // namespace tlvr::engine

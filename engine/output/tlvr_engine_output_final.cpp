@@ -123,27 +123,10 @@ void recompute_background() {
   }
 }
 
-}  // namespace
-
-bool Exports_Tof_Resolution(int n) { return Pattern_Slot(n).Res == 0 && Pattern_Slot(n).Uni == 1; }
-
-void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
-  if (Final_Output_Override) {
-    Final_Output_Override(max_phases);
-    return;
-  }
+// Steps 7 to 22, between the choice of the updated control file and its
+// write.
+void final_outputs(int max_phases) {
   Final_Output_Results_Type& r = Final_Output_Results;
-  r = Final_Output_Results_Type{};  // step 1
-  r.Weight_Fraction.assign(static_cast<std::size_t>(std::max(max_phases, 0)), 0.0f);
-  r.Weight_Fraction_Sd.assign(r.Weight_Fraction.size(), 0.0f);
-
-  int reference = 0;
-  const bool calculated = background_files(reference);  // step 2
-  anomalous_differences(reference);                     // step 3
-  phase_masses(cell_masses);                            // step 4
-  Save_Refined_Parameters(calculated);                  // step 5
-  fio::close_unit(control_unit);                        // step 6
-
   for (int ph = 1; ph <= phase_count(); ++ph)  // step 7
     if (std::abs(at1(Phase_Flags, ph).Jbt) == 6) Write_Mode_Structures(ph, at1(Phase_Flags, ph).Nat);
   for (int ph = 1; ph <= phase_count(); ++ph)  // step 8
@@ -183,6 +166,35 @@ void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
       if (Phase_Pattern(ph, p).Contribution != 0) Write_Sub_File(p, ph);
   }
   Write_Memory_Report(listing_file_unit);  // step 22
+}
+
+}  // namespace
+
+bool Exports_Tof_Resolution(int n) { return Pattern_Slot(n).Res == 0 && Pattern_Slot(n).Uni == 1; }
+
+void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
+  if (Final_Output_Override) {
+    Final_Output_Override(max_phases);
+    return;
+  }
+  Final_Output_Results_Type& r = Final_Output_Results;
+  r = Final_Output_Results_Type{};  // step 1
+  r.Weight_Fraction.assign(static_cast<std::size_t>(std::max(max_phases, 0)), 0.0f);
+  r.Weight_Fraction_Sd.assign(r.Weight_Fraction.size(), 0.0f);
+
+  int reference = 0;
+  const bool calculated = background_files(reference);  // step 2
+  anomalous_differences(reference);                     // step 3
+  phase_masses(cell_masses);                            // step 4
+  Save_Refined_Parameters(calculated);                  // step 5: the text, written last
+  fio::close_unit(control_unit);                        // step 6
+  try {
+    final_outputs(max_phases);
+  } catch (const Program_Stop&) {
+    Write_Saved_Parameters(true);
+    throw;
+  }
+  Write_Saved_Parameters();
 }
 
 }  // namespace tlvr::engine

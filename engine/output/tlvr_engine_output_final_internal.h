@@ -11,9 +11,10 @@
 
 namespace tlvr::engine::detail {
 
-// Beside the units of the public header: the control file and the
-// microstructure file.
+// Beside the units of the public header: the control file, the run's
+// summary and the microstructure file.
 inline constexpr int control_unit = 1;
+inline constexpr int summary_file_unit = 8;
 inline constexpr int mic_unit = 29;
 // The scene file of phase n is open on scene_unit_base + n while the phases
 // of the first pattern pass are written.

@@ -1,7 +1,10 @@
 // Where the refined parameters of a run are saved: the control file itself,
-// or code.new when the run ended worse than it started.
+// or code.new when the run ended worse than it started, and the write of
+// that file once every other output of the run is written.
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
@@ -15,15 +18,35 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
+using detail::summary_file_unit;
+
 // Final chi2 not below 1.2 times the reference, as 5 final >= 6 reference:
 // exact for single-precision values, so that equality diverts.
 bool not_improved(float final_chi2, float reference) {
   return 5.0 * static_cast<double>(final_chi2) >= 6.0 * static_cast<double>(reference);
 }
 
+// The text chosen at step 5, written by Write_Saved_Parameters.
+std::optional<Pending_Control_File> pending_save;
+
+void report(const std::string& line) {
+  Write_Screen_Line(line);
+  if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
+}
+
+// The text kept from the control file, said with the reason.
+void keep_control_file(std::string_view reason) {
+  Pending_Control_File& pending = *pending_save;
+  if (!pending.replaces_control_file || !pending.save.kept.empty()) return;
+  Keep_Control_File(pending);
+  report(" => " + std::string(reason) + ": the control file " + pending.save.kept.string() +
+         " is kept as it was; the refined parameters are in " + pending.save.written.string());
+}
+
 }  // namespace
 
 void Save_Refined_Parameters(bool calculated_pattern) {
+  pending_save.reset();
   Run_Flags_Type& run = Run_Flags;
   if (run.Pcr == 0) return;
   const Refinement_Control_Type& c = Refinement_Control;
@@ -36,21 +59,9 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   // numbering turned off); the correlations, the analysis and the final
   // parameters after it need the run's count.
   const int refined = run.Refined_Parameter_Count;
-  const Control_File_Save save = Write_New_Pcr();
+  pending_save = Prepare_New_Pcr();
   run.Refined_Parameter_Count = refined;
-  auto report = [](const std::string& line) {
-    Write_Screen_Line(line);
-    if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
-  };
-  if (Error_Flag) {
-    // The refined parameters are lost: the run fails, the other results are
-    // still written.
-    report(" => " + Error_Message + " (the refined parameters were not saved)");
-    Error_Flag = false;
-    Error_Message.clear();
-    Run_Failed = true;
-    return;
-  }
+  const Control_File_Save& save = pending_save->save;
   if (!save.unreadable.empty()) {
     // A value outgrew its field: the next run could not read it back. The
     // run fails; the control file stays as it was.
@@ -70,6 +81,28 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   Write_Screen_Line(" W A R N I N G! ");
   Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
   Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
+}
+
+void Write_Saved_Parameters(bool stopped) {
+  if (!pending_save) return;
+  // Whatever the run's listings still hold reaches their files first, so
+  // that a write that fails there is known.
+  for (int unit : {listing_file_unit, summary_file_unit})
+    if (fio::is_unit_open(unit)) fio::flush_unit(unit);
+  if (stopped) {
+    keep_control_file("The run stopped before its outputs were written");
+  } else if (const std::vector<std::string> lost = fio::failed_writes_so_far(); !lost.empty()) {
+    keep_control_file("The output " + lost.front() + " could not be written whole");
+  }
+  const Pending_Control_File pending = std::move(*pending_save);
+  pending_save.reset();
+  if (Commit_New_Pcr(pending)) return;
+  // The refined parameters are lost: the run fails, the other results are
+  // written.
+  report(" => " + Error_Message + " (the refined parameters were not saved)");
+  Error_Flag = false;
+  Error_Message.clear();
+  Run_Failed = true;
 }
 
 }  // namespace tlvr::engine

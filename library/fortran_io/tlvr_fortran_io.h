@@ -162,6 +162,9 @@ bool is_kept_from_writing(std::string_view file);
 // once in the order met, since the program started or the previous call; the
 // list is emptied. Only units connected to files are noted.
 std::vector<std::string> take_failed_writes();
+// The same files, the list left as it is (for a writer that must know whether
+// an output was lost before it replaces a file of its own).
+std::vector<std::string> failed_writes_so_far();
 
 // Connects `unit` to in-memory text: reads take the records of `input`,
 // writes are collected and returned by unit_output. A previous connection of

@@ -262,6 +262,8 @@ bool is_kept_from_writing(std::string_view file) {
 
 std::vector<std::string> take_failed_writes() { return std::exchange(failed_writes(), {}); }
 
+std::vector<std::string> failed_writes_so_far() { return failed_writes(); }
+
 void connect_unit_to_string(int unit, std::string input) {
   close_unit(unit);
   Unit_Connection c;

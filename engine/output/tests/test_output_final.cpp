@@ -208,10 +208,13 @@ TEST_F(FinalOutput, ResolutionTableOfEachRunIsNamedAfterItsCode) {
   EXPECT_FALSE(fs::exists("TOF_irf_file.irf"));
 }
 
-TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved) {
+// The control file is written last: a stop on the way keeps it as it was,
+// and the refined parameters go to x.new.
+TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAndKeepsTheControlFile) {
   small_run(1);
   Run_Flags.Pcr = 1;
   Pattern_Slot(1).Prf = 3;
+  write_file("x.pcr", {"the control file as it was read"});
   fs::create_directories("x.prf/inside");
   EXPECT_NE(Run_Until_Stop([] { Final_Output(16, List_Atom_Masses); }), 0);
   // The phases of the small run have no reflections: their warnings come
@@ -221,7 +224,46 @@ TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAfterTheControlFileIsSaved)
     EXPECT_EQ(Recorded_Messages.boxes[i].stop, 0) << Recorded_Messages.boxes[i].text;
   EXPECT_NE(Recorded_Messages.boxes.back().text.find("x.prf"), std::string::npos);
   EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
-  EXPECT_TRUE(fs::exists("x.pcr"));
+  EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"the control file as it was read"});
+  EXPECT_FALSE(file_lines("x.new").empty());
+  EXPECT_TRUE(has_line(Recorded_Messages.screen,
+                       message_boxes::scroll_line_text(" => The run stopped before its outputs were written: the "
+                                                       "control file x.pcr is kept as it was; the refined parameters "
+                                                       "are in x.new")));
+}
+
+// An output whose write fails (the full device behind its name) fails the
+// run; the control file, written last, is then kept as it was and the
+// refined parameters go to x.new. Without the fault the control file is
+// rewritten.
+TEST_F(FinalOutput, AnOutputThatCannotBeWrittenKeepsTheControlFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const std::vector<std::string> read = {"the control file as it was read"};
+  for (const std::string full : {"x.prf", "x.out", "x.sum", ""}) {
+    SCOPED_TRACE(full.empty() ? "every output written" : full + " on a full disk");
+    Engine_Test_State fresh;
+    Scratch_Directory here;
+    write_file("x.pcr", read);
+    if (!full.empty()) fs::create_symlink("/dev/full", full);
+    small_run(1);
+    Run_Flags.Pcr = 1;
+    Pattern_Slot(1).Prf = 3;
+    Final_Output(16, List_Atom_Masses);
+    const std::string kept = " => The output " + full + " could not be written whole: the control file x.pcr is kept "
+                             "as it was; the refined parameters are in x.new";
+    EXPECT_EQ(has_line(Recorded_Messages.screen, message_boxes::scroll_line_text(kept)), !full.empty());
+    if (full.empty()) {
+      EXPECT_NE(file_lines("x.pcr"), read);
+      EXPECT_FALSE(fs::exists("x.new"));
+      continue;
+    }
+    EXPECT_EQ(file_lines("x.pcr"), read);
+    EXPECT_FALSE(file_lines("x.new").empty());
+    fio::close_unit(7);
+    fio::close_unit(8);
+    EXPECT_TRUE(Report_Failed_Writes());
+    EXPECT_TRUE(Run_Failed);
+  }
 }
 
 // ---------------------------------------------------------- the save rule
@@ -260,6 +302,10 @@ TEST_F(FinalOutput, SaveRuleChoosesBetweenTheControlFileAndNew) {
     Refinement_Control.Chi2 = c.final_chi2;
     Refinement_Control.Run_Diverged = c.diverged;
     Save_Refined_Parameters(c.calculated);
+    // The text is written last, after the run's other outputs.
+    EXPECT_FALSE(fs::exists("x.pcr"));
+    EXPECT_FALSE(fs::exists("x.new"));
+    Write_Saved_Parameters();
     EXPECT_EQ(fs::exists("x.pcr"), c.written == "pcr");
     EXPECT_EQ(fs::exists("x.new"), c.written == "new");
     const auto shown = [](std::string_view text) {
@@ -285,9 +331,13 @@ TEST_F(FinalOutput, NewFileThatCannotBeCreatedFailsTheRunAndTheOutputGoesOn) {
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "x.new"));
   // No box but the warnings of phases without reflections in the range.
   for (const Recorded_Box& box : Recorded_Messages.boxes) EXPECT_EQ(box.text, no_observed_intensity_text);
+  // The control file is written after the limits report, which ends the
+  // listing before the error.
   fio::close_unit(7);
-  EXPECT_TRUE(has_text(file_lines("x.out"), "Error opening file: x.new"));
-  EXPECT_EQ(file_lines("x.out").back().substr(0, 14), "    NSOL    = ");
+  const std::vector<std::string> listing = file_lines("x.out");
+  ASSERT_GE(listing.size(), 2u);
+  EXPECT_EQ(listing.back(), " => Error opening file: x.new (the refined parameters were not saved)");
+  EXPECT_EQ(listing[listing.size() - 2].substr(0, 14), "    NSOL    = ");
 }
 
 // ------------------------------------------------------ counting weights

@@ -149,6 +149,8 @@ TEST_F(FortranUnits, FailedWritesAreNotedWithTheirFileOnce) {
   fio::write_record(11, "kept");
   fio::close_unit(10);
   EXPECT_EQ(fio::close_unit(11), 0);
+  // Asked without taking them, they stay for the one who takes them.
+  EXPECT_EQ(fio::failed_writes_so_far(), std::vector<std::string>{full});
   EXPECT_EQ(fio::take_failed_writes(), std::vector<std::string>{full});
   EXPECT_TRUE(fio::take_failed_writes().empty());
   // In-memory units are never noted.
