@@ -267,7 +267,10 @@ void Setup_Run() {
   if (Run_Has_Calculated_Pattern()) return;
 
   enter_step(29);
-  if (std::abs(Run_Flags.Cry) < 2) Check_Normal_Matrix_Holes();
+  if (std::abs(Run_Flags.Cry) < 2) {
+    Check_Normal_Matrix_Holes();
+    Check_Codes_Above_Count();
+  }
   if (Run_Flags.Cry == 0) Repair_Zero_Counts();
   bool flipping_rescaled = false;
   for (int n = 1; n <= pattern_count(); ++n) {

@@ -235,6 +235,11 @@ void List_Varied_Parameters();
 // is raised by the first pattern with a phase whose Irf is 4 outside a Cry 4
 // run and stays raised for the later patterns; the rescaling needs it.
 void Check_Normal_Matrix_Holes();
+// Beside the hole check: an item coded with a parameter number above the
+// declared number of refined parameters would not be refined. Each is said
+// on the screen and in the listing with its name, its codeword, its number
+// and the count declared (with its line), then the stop box ends the run.
+void Check_Codes_Above_Count();
 void Repair_Zero_Counts();
 void Check_Points_And_Reflections(int n);
 void Rescale_Flipping_Ratios(int n, bool& raised);

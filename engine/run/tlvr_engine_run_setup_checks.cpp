@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"  // Refined_Parameter_Count_Line
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
@@ -102,38 +103,73 @@ void List_Varied_Parameters() {
   }
 }
 
-void Mark_Parameter_Presence(std::vector<char>& present) {
-  const int np = static_cast<int>(present.size()) - 1;
-  auto mark = [&](int number) {
-    if (number < 1 || number > np || present[static_cast<std::size_t>(number)]) return false;
-    present[static_cast<std::size_t>(number)] = 1;
-    return true;
+namespace {
+
+// Every numbered item of the refinement, in the order of the hole check: per
+// pattern its global slots and then the profile slots of each phase, the
+// atom parameters of each phase, the components of the propagation vectors,
+// the populations of the magnetic domains. `f` gets the parameter number,
+// the multiplier (the decoded codeword cell), a function that names the item
+// and, for an atom parameter, its phase (0 otherwise).
+template <class F>
+void visit_numbered_items(F&& f) {
+  const auto named = [](auto&& name_it) {
+    return [name_it]() {
+      std::string name;
+      name_it(name);
+      return name;
+    };
   };
-  for (int ph = 1; ph <= phase_count(); ++ph) at1(Phase_Atom_Summary, ph).Refined_Atom_Parameters = 0;
   for (int p = 1; p <= pattern_count(); ++p) {
-    for (int i = 1; i <= Global_Parameter_Slots; ++i) mark(Global_Parameters.Global_Number(i, p));
+    for (int i = 1; i <= Global_Parameter_Slots; ++i)
+      f(Global_Parameters.Global_Number(i, p), Global_Parameters.Global_Code(i, p),
+        named([=](std::string& n) { Global_Parameter_Name(i, p, n, parameter_name_width); }), 0);
     if (p > profile_pattern_count()) continue;
     for (int ph = 1; ph <= phase_count(); ++ph)
-      for (int i = 1; i <= Profile_Parameter_Slots; ++i) mark(Profile_Parameters.Profile_Number(ph, i, p));
+      for (int i = 1; i <= Profile_Parameter_Slots; ++i)
+        f(Profile_Parameters.Profile_Number(ph, i, p), Profile_Parameters.Profile_Code(ph, i, p),
+          named([=](std::string& n) { Pattern_Parameter_Name(ph, i, p, n, parameter_name_width); }), 0);
   }
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const Atom_Range atoms = atoms_of(ph);
     for (int a = atoms.first; a < atoms.first + atoms.count; ++a)
       for (int k = 1; k <= Atom_Parameter_Slots; ++k)
-        if (mark(Atom_Parameters.Atom_Number(a, k))) ++at1(Phase_Atom_Summary, ph).Refined_Atom_Parameters;
+        f(Atom_Parameters.Atom_Number(a, k), Atom_Parameters.Atom_Code(a, k),
+          named([=](std::string& n) { Phase_Parameter_Name(a, k, ph, n, parameter_name_width); }), ph);
   }
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const Phase_Block_Type& block = at1(Phase_Blocks, ph);
     const int vectors = std::clamp(at1(Phase_Flags, ph).Nvk, 0, static_cast<int>(block.K_Vector_Number.size()));
-    for (int v = 0; v < vectors; ++v)
-      for (int number : block.K_Vector_Number[static_cast<std::size_t>(v)]) mark(number);
+    for (int v = 0; v < vectors; ++v) {
+      const std::size_t vs = static_cast<std::size_t>(v);
+      for (int c = 0; c < 3; ++c) {
+        const std::size_t cs = static_cast<std::size_t>(c);
+        f(block.K_Vector_Number[vs][cs], vs < block.K_Vector_Code.size() ? block.K_Vector_Code[vs][cs] : 0.0f,
+          named([=](std::string& n) { Pvk_Parameter_Name(ph, v + 1, c + 1, n, parameter_name_width); }), 0);
+      }
+    }
   }
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const Magnetic_Domain_Set_Type* set = domain_set_of(ph);
     if (set == nullptr) continue;
     for (int d = 0; d < std::clamp(set->Domain_Count, 0, Max_Domains); ++d)
-      for (int number : set->Population_Number[static_cast<std::size_t>(d)]) mark(number);
+      for (int w = 0; w < 2; ++w)
+        f(set->Population_Number[static_cast<std::size_t>(d)][static_cast<std::size_t>(w)],
+          set->Population_Code[static_cast<std::size_t>(d)][static_cast<std::size_t>(w)],
+          named([=](std::string& n) { Domain_Parameter_Name(ph, w + 1, d + 1, n, parameter_name_width); }), 0);
   }
+}
+
+}  // namespace
+
+void Mark_Parameter_Presence(std::vector<char>& present) {
+  const int np = static_cast<int>(present.size()) - 1;
+  for (int ph = 1; ph <= phase_count(); ++ph) at1(Phase_Atom_Summary, ph).Refined_Atom_Parameters = 0;
+  visit_numbered_items([&](int number, float, const auto&, int atom_phase) {
+    if (number < 1 || number > np || present[static_cast<std::size_t>(number)]) return;
+    present[static_cast<std::size_t>(number)] = 1;
+    if (atom_phase > 0) ++at1(Phase_Atom_Summary, atom_phase).Refined_Atom_Parameters;
+  });
 }
 
 void Check_Normal_Matrix_Holes() {
@@ -148,6 +184,27 @@ void Check_Normal_Matrix_Holes() {
     hole = true;
   }
   if (hole) stop(" Hole(s) in the Normal Matrix ");
+}
+
+void Check_Codes_Above_Count() {
+  const int np = std::max(0, Run_Flags.Refined_Parameter_Count);
+  const int line = Refined_Parameter_Count_Line();
+  const std::string declared = "the control file declares " + std::to_string(np) + " refined parameters" +
+                               (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+  bool above = false;
+  visit_numbered_items([&](int number, float multiplier, const auto& name, int) {
+    if (number <= np) return;
+    // Decoded, the cell holds the multiplier; encoded, the codeword itself.
+    const float codeword = Codeword_State.Codes_Decoded ? Encode_Codeword(number, multiplier) : multiplier;
+    const std::string code(text::stripped(fio::fmt("(F12.2)", codeword)));
+    const std::string text = " => Code above the number of refined parameters!, " +
+                             std::string(text::trimmed(name())) + " coded " + code + " (parameter " +
+                             std::to_string(number) + "): " + declared;
+    Write_Screen_Line(text);
+    to_listing(text);
+    above = true;
+  });
+  if (above) stop(" Code(s) above the Number of refined parameters ");
 }
 
 void Repair_Zero_Counts() {

@@ -2,7 +2,10 @@
 // measured data loaded, normalised, with the variances of the weighting
 // scheme, the range echo and the sample temperature of a series; and the
 // check that the points fit the arrays.
-#include <cmath>  // isfinite
+#include <algorithm>  // min, max
+#include <array>
+#include <cmath>      // fabs, isfinite
+#include <cstdio>     // snprintf
 #include <limits>
 #include <string>
 
@@ -76,6 +79,37 @@ void echo_range(int n) {
   }
 }
 
+// Why the points of pattern n are taken as of a variable step: the steps of
+// the data differ (the smallest and the largest said), or the data file's
+// format gives the x of each point, which the reader does not take as a
+// constant step even when the steps are equal.
+std::string variable_step_reason(int n) {
+  const Pattern_Flags_Type& p = Pattern_Slot(n);
+  const int npts = std::min(at1(Measured_Patterns, n).NPTS, Pattern_Points.TXV.allocated() ? Pattern_Points.TXV.extent(0) : 0);
+  float smallest = std::numeric_limits<float>::max(), largest = std::numeric_limits<float>::lowest(), reach = 0.0f;
+  for (int i = 2; i <= npts; ++i) {
+    const float step = Pattern_Points.TXV(i, n) - Pattern_Points.TXV(i - 1, n);
+    smallest = std::min(smallest, step);
+    largest = std::max(largest, step);
+    reach = std::max({reach, std::fabs(Pattern_Points.TXV(i, n)), std::fabs(Pattern_Points.TXV(i - 1, n))});
+  }
+  // The rounding of the x values as reals, and a thousandth of the step.
+  const float tolerance = std::max(0.001f * std::fabs(largest), 4.0f * std::numeric_limits<float>::epsilon() * reach);
+  // Four digits: the steps as the data file gives them, without the
+  // rounding of their differences.
+  const auto shown = [](float x) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.4g", static_cast<double>(x));
+    return std::string(text.data());
+  };
+  if (npts >= 2 && largest - smallest > tolerance)
+    return "the x step of the data is not constant (from " + shown(smallest) + " to " + shown(largest) + ")";
+  std::string reason = "the data file (Ins " + std::to_string(p.Ins) + ") gives the x of each point, and such points " +
+                       "are not taken as of a constant step, equal though their steps are here";
+  if (p.Ins == 10) reason += " (an XYDATA heading with an INTER line of code 2 declares the step)";
+  return reason;
+}
+
 void load_measured_points(int n) {
   Pattern_Flags_Type& p = Pattern_Slot(n);
   Write_Screen_Line(fio::fmt("(a,i2)", " => Reading intensity file of pattern ", n) + "  " + data_file_name(n));
@@ -85,9 +119,8 @@ void load_measured_points(int n) {
   if (m.Constant_Step == 0 && p.Prf == 1) {
     // The block layout of Prf 1 needs a constant step.
     p.Prf = -3;
-    to_listing(" => Prf 1 of pattern " + std::to_string(n) +
-               ": the x step of the data is not constant, so the profile file is written as Prf -3 and the"
-               " control file is rewritten with Prf -3");
+    to_listing(" => Prf 1 of pattern " + std::to_string(n) + ": " + variable_step_reason(n) +
+               ", so the profile file is written as Prf -3 and the control file is rewritten with Prf -3");
   }
   if (p.Iwg == 2)
     for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.VAR(i, n) = 1.0f;

@@ -132,6 +132,7 @@ TEST(SetupOrder, EveryDecodingKeepsTheNumbersOfTheCodewords) {
   Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;  // scale: parameter 1
   Global_Parameters.Global_Code(1, 1) = -20.5f;      // zero: parameter 2, multiplier -0.5
   Atom_Parameters.Atom_Code(1, 4) = 31.0f;           // B of the atom: parameter 3
+  Run_Flags.Refined_Parameter_Count = 3;             // as the control file declares them
   for (int run_number = 1; run_number <= 2; ++run_number) {
     Setup_Run();
     ASSERT_EQ(Engine_Error_State.Code, 0) << (Engine_Error_State.Lines.empty() ? "" : Engine_Error_State.Lines[0]);
@@ -214,6 +215,7 @@ TEST(SetupOrder, ZeroCountsAreRepairedOnlyInALeastSquaresRun) {
     Setup_Test_Run run(1, 1);
     Run_Flags.Cry = cry;
     Profile_Parameters.Profile_Code(1, 1, 1) = 11.0f;  // a search needs a parameter
+    Run_Flags.Refined_Parameter_Count = cry == 0 ? 1 : 0;  // declared with the code (a search numbers its own)
     Run_Flags.Nre = cry == 0 ? 0 : 1;                   // with its limits
     std::vector<std::string> data = {"  10.0  0.05  20.0", "  0"};
     data.insert(data.end(), 20, "  100  100  100  100  100  100  100  100  100  100");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run.h"
@@ -15,6 +16,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_message_boxes.h"
 #include "tlvr_one_based.h"
 #include "setup_test_runs.h"
 
@@ -77,6 +79,61 @@ TEST(NormalMatrixHoles, EveryFamilyFillsTheMatrixAndAtomsCountPerPhase) {
   EXPECT_EQ(Recorded_Messages.screen,
             (std::vector<std::string>{Message_Value_Text(" => Hole in the matrix!, missing element:", 6, 0.0f, 1),
                                       Message_Value_Text(" => Hole in the matrix!, missing element:", 7, 0.0f, 1)}));
+}
+
+// An item numbered above the declared count is said with its name, its
+// codeword and its number, in every family, on the screen and in the
+// listing, and the run stops; numbers within the count pass.
+TEST(CodesAboveTheCount, EachIsSaidWithItsNameAndCodewordAndTheRunStops) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Setup_Test_Run run(1, 2);
+  Run_Flags.Refined_Parameter_Count = 2;
+  number_globals(2, 0);
+  Codeword_State.Codes_Decoded = true;
+  Global_Parameters.Global_Code(1, 1) = 1.0f;
+  Check_Codes_Above_Count();  // every number within the count
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
+  EXPECT_TRUE(Recorded_Messages.screen.empty());
+
+  Global_Parameters.Global_Number(15, 1) = 3;  // the first background coefficient
+  Global_Parameters.Global_Code(15, 1) = 1.0f;
+  Profile_Parameters.Profile_Number(1, 8, 1) = 7;  // c of phase 1, multiplier -0.5
+  Profile_Parameters.Profile_Code(1, 8, 1) = -0.5f;
+  Atom_Parameters.Atom_Number(1, 4) = 4;
+  Atom_Parameters.Atom_Code(1, 4) = 1.0f;
+  at1(Phase_Flags, 2).Nvk = 1;
+  at1(Phase_Blocks, 2).K_Vector = {{0.0f, 0.0f, 0.5f}};
+  at1(Phase_Blocks, 2).K_Vector_Number = {{0, 0, 5}};
+  at1(Phase_Blocks, 2).K_Vector_Code = {{0.0f, 0.0f, 1.0f}};
+  at1(Phase_Commands, 2).Domain_Set = 1;
+  at1(Magnetic_Domain_Sets, 1).Domain_Count = 1;
+  at1(Magnetic_Domain_Sets, 1).Population_Number[0] = {6, 0};
+  at1(Magnetic_Domain_Sets, 1).Population_Code[0] = {1.0f, 0.0f};
+  EXPECT_THROW(Check_Codes_Above_Count(), Program_Stop);
+  const std::string lead = " => Code above the number of refined parameters!, ";
+  // The line of the count is that of the control file read last (none here
+  // unless an earlier reading gave one).
+  const int line = Refined_Parameter_Count_Line();
+  const std::string declared =
+      ": the control file declares 2 refined parameters" + (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+  std::vector<std::string> names(5);
+  Global_Parameter_Name(15, 1, names[0]);
+  Pattern_Parameter_Name(1, 8, 1, names[1]);
+  Phase_Parameter_Name(1, 4, 1, names[2]);
+  Pvk_Parameter_Name(2, 1, 3, names[3]);
+  Domain_Parameter_Name(2, 1, 1, names[4]);
+  const std::vector<std::string> said = {
+      lead + names[0] + " coded 31.00 (parameter 3)" + declared, lead + names[1] + " coded -70.50 (parameter 7)" + declared,
+      lead + names[2] + " coded 41.00 (parameter 4)" + declared, lead + names[3] + " coded 51.00 (parameter 5)" + declared,
+      lead + names[4] + " coded 61.00 (parameter 6)" + declared};
+  std::vector<std::string> shown;
+  for (const std::string& line : said) shown.push_back(tlvr::message_boxes::scroll_line_text(line));
+  EXPECT_EQ(Recorded_Messages.screen, shown);
+  for (const std::string& line : said) EXPECT_TRUE(has_line(listing_of(dir), line)) << line;
+  ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Code(s) above the Number of refined parameters");
+  EXPECT_EQ(Recorded_Messages.boxes[0].stop, 1);
 }
 
 TEST(FinalChecks, SearchRunsSkipTheHoleAndZeroCountChecks) {

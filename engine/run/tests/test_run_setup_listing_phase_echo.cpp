@@ -389,6 +389,32 @@ TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
   EXPECT_EQ(lines[6], "                  Imm->   -1.00000  -2.00000  -3.00000  -4.00000  -5.00000  -6.00000  -0.50000");
 }
 
+// Values too wide for their fields are listed whole, the rest of the row
+// moving right: the echo shows what the control file gave, never asterisks.
+TEST(RunSetupAtomTables, ValuesTooWideForTheirFieldsAreListedWhole) {
+  Engine_Test_State state;
+  built_phase(1, "P 1", -1);
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Hel = 1;
+  f.Nat = 1;
+  f.Nvk = 1;
+  atom_at(1, "Er1", "MER3", {-0.125f, 0.25f, -0.5f}, 1.0f);
+  at1(Atom_Parameters.Mag, 1) = 1;
+  at1(Atom_Parameters.Vek, 1) = 1;
+  const std::array<float, 10> moment = {2.0f, -1234.567f, 99999.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f};
+  for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = moment[static_cast<std::size_t>(k - 6)];
+  Atom_Parameters.Atom_Code(1, 7) = -12345678.0f;
+  fio::Unit_Redirect out(7);
+  List_Initial_Atom_Parameters(1);
+  const std::vector<std::string> lines = text_lines(out.output());
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4],
+            " Er1    MER3      1   1   -0.12500   0.25000  -0.50000   0.00000   1.00000   2.00000 -1234.567   99999.5");
+  EXPECT_EQ(lines[5].find('*'), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find(" -12345678"), std::string::npos) << lines[5];
+  for (const std::string& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
+}
+
 TEST(RunSetupAtomTables, OrdinaryRowsCarryMultiplicityAndRelativeOccupancy) {
   Engine_Test_State state;
   built_phase(1, "P -1");

@@ -113,26 +113,46 @@ TEST(SetupMeasuredData, LoadedWithVariancesRangeAndReduction) {
   EXPECT_TRUE(contains(summary, " ==> Angular range, step and number of points:"));
 }
 
-// Prf 1 needs a constant step: data of x, y, sigma columns at any spacing
-// take Prf -3, which the listing says, as the rewritten control file shows.
-TEST(SetupMeasuredData, PrfOneOfDataWithoutAConstantStepBecomesMinusThreeAndTheListingSaysSo) {
-  const std::string said =
-      " => Prf 1 of pattern 1: the x step of the data is not constant, so the profile file is written as Prf -3"
-      " and the control file is rewritten with Prf -3";
-  for (const bool constant : {false, true}) {
-    SCOPED_TRACE(constant ? "a constant step the INTER line declares" : "x at any spacing");
+// Prf 1 needs a constant step: data of x, y, sigma columns take Prf -3,
+// which the listing says with the reason, as the rewritten control file
+// shows: steps that differ, or x given point by point whose steps are equal
+// (the reader takes no constant step without an INTER line declaring it).
+TEST(SetupMeasuredData, PrfOneOfDataWithoutAConstantStepBecomesMinusThreeAndTheListingSaysWhy) {
+  const std::string lead = " => Prf 1 of pattern 1: ";
+  const std::string rest = ", so the profile file is written as Prf -3 and the control file is rewritten with Prf -3";
+  struct Case {
+    std::string name;
+    std::string inter;             // the second heading line
+    std::vector<std::string> points;
+    std::string reason;            // empty: Prf 1 kept
+  };
+  const std::vector<std::string> equal = {"10.00 100 10", "10.05 100 10", "10.10 100 10"};
+  const std::vector<Case> cases = {
+      {"x given point by point, equal steps", "h", equal,
+       "the data file (Ins 10) gives the x of each point, and such points are not taken as of a constant step, "
+       "equal though their steps are here (an XYDATA heading with an INTER line of code 2 declares the step)"},
+      {"steps that differ", "h", {"10.00 100 10", "10.05 100 10", "10.15 100 10"},
+       "the x step of the data is not constant (from 0.05 to 0.1)"},
+      {"a constant step the INTER line declares", "INTER 1 1 2 0.05", equal, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Engine_Test_State state;
     Scratch_Directory dir;
     Setup_Test_Run run(1, 1);
     Pattern_Slot(1).Ins = 10;
     Pattern_Slot(1).Prf = 1;
     at1(Data_Extensions, 1) = ".dat";
-    write_file("p1.dat", {"XYDATA", constant ? "INTER 1 1 2 0.05" : "h", "h", "h", "h", "h", "10.00 100 10",
-                          "10.05 100 10", "10.10 100 10"});
+    std::vector<std::string> file = {"XYDATA", c.inter, "h", "h", "h", "h"};
+    file.insert(file.end(), c.points.begin(), c.points.end());
+    write_file("p1.dat", file);
     Set_Pattern_Points(1);
     const std::vector<std::string> listing = trimmed_listing();
-    EXPECT_EQ(Pattern_Slot(1).Prf, constant ? 1 : -3);
-    EXPECT_EQ(contains(listing, said), !constant);
+    EXPECT_EQ(Pattern_Slot(1).Prf, c.reason.empty() ? 1 : -3);
+    if (c.reason.empty())
+      EXPECT_FALSE(std::any_of(listing.begin(), listing.end(), [&](const std::string& l) { return l.starts_with(lead); }));
+    else
+      EXPECT_TRUE(contains(listing, lead + c.reason + rest));
   }
 }
 
