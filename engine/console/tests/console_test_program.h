@@ -3,10 +3,11 @@
 // left.
 #pragma once
 
-#include <fcntl.h>     // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC
-#include <spawn.h>     // posix_spawn
-#include <sys/wait.h>  // waitpid
-#include <unistd.h>    // getpid
+#include <fcntl.h>         // O_RDONLY, O_WRONLY, O_CREAT, O_TRUNC
+#include <spawn.h>         // posix_spawn
+#include <sys/resource.h>  // setrlimit
+#include <sys/wait.h>      // waitpid
+#include <unistd.h>        // getpid, fork, execve
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -117,6 +119,66 @@ class Program_Directory {
     if (std::getenv("TLVR_COMPARE_THREAD_COUNTS") != nullptr && runs_the_engine(program))
       return start_at_thread_counts(program, arguments, input);
     return spawn(program, arguments, input, {});
+  }
+
+  // The same on one thread (the engine's and the linear-algebra library's,
+  // whose every thread would reserve buffers of its own), within
+  // `cpu_seconds` of processor time and `memory_bytes` of address space (not
+  // set under the address sanitizer, whose shadow memory needs more): a
+  // program that would run on or grow past them is ended by the system, its
+  // status -1.
+  Program_Result start_within(const std::string& program, const std::vector<std::string>& arguments,
+                              rlim_t cpu_seconds, rlim_t memory_bytes) const {
+#if defined(__SANITIZE_ADDRESS__)
+    memory_bytes = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    memory_bytes = RLIM_INFINITY;
+#endif
+#endif
+    const fs::path in = root_ / "io" / "stdin";
+    const fs::path out = root_ / "io" / "stdout";
+    std::ofstream(in, std::ios::binary).flush();
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = {"PRADEX_THREADS=1", "OPENBLAS_NUM_THREADS=1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view variable(*e);
+      if (variable.rfind("PRADEX_THREADS=", 0) != 0 && variable.rfind("OPENBLAS_NUM_THREADS=", 0) != 0)
+        variables.push_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string run_dir = run().string(), in_name = in.string(), out_name = out.string();
+
+    Program_Result result;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return result;
+    }
+    if (pid == 0) {
+      // Only calls that are safe between fork and exec.
+      const int input = ::open(in_name.c_str(), O_RDONLY);
+      const int output = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0 ||
+          ::chdir(run_dir.c_str()) != 0)
+        ::_exit(127);
+      const rlimit cpu{cpu_seconds, cpu_seconds};
+      const rlimit memory{memory_bytes, memory_bytes};
+      if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    int wait_status = 0;
+    ::waitpid(pid, &wait_status, 0);
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    result.output = file_text(out);
+    return result;
   }
 
  private:

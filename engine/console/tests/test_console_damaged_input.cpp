@@ -1,8 +1,10 @@
 // The console engine on damaged and hostile input, as a user meets it: the
 // bundled silicon demo with values that outgrow their fields, counts beyond
-// every limit, asymmetry ratios out of range and damaged data; outputs that
-// share a name with an input, control files behind links or read-only, a
-// partial file left by a killed run, and outputs on a full disk.
+// every limit, files cut short or damaged where a line was expected, cells
+// without volume or too large for the reflection list, codewords above the
+// declared count, asymmetry ratios out of range and damaged data; outputs
+// that share a name with an input, control files behind links or
+// read-only, a partial file left by a killed run, and outputs on a full disk.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // chmod
@@ -24,6 +26,24 @@ const fs::path demo_dir = PX2K_DEMO_DIR;
 
 const std::string demo_pcr = file_text(demo_dir / "silicon.pcr");
 const std::string demo_dat = file_text(demo_dir / "silicon.dat");
+const std::string demo_job2_pcr = file_text(demo_dir / "silicon_job2.pcr");
+
+// The first `count` lines of a text.
+std::string first_lines(const std::string& text, std::size_t count) {
+  std::string out;
+  const Lines lines = lines_of(text);
+  for (std::size_t k = 0; k < count && k < lines.size(); ++k) out += lines[k] + "\n";
+  return out;
+}
+
+// The text with line `line` (from 1) replaced.
+std::string with_line(const std::string& text, int line, const std::string& value) {
+  Lines lines = lines_of(text);
+  lines.at(static_cast<std::size_t>(line - 1)) = value;
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
 
 // The demo's control file with token `token` (from 1) of line `line` (from
 // 1) replaced; the line is written again with blanks between its tokens.
@@ -182,6 +202,100 @@ TEST(ConsoleDamagedInput, AxialDivergenceRatiosOutsideTheirRangeAreRefusedNaming
   EXPECT_EQ(sound.run().status, 0);
 }
 
+// Damaged control files that once stopped without their line, ran for
+// minutes or grew past a gigabyte: each is refused naming its line and what
+// was expected there, on one thread within seconds of processor time and a
+// bounded address space, and the control file stays as it was.
+TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds) {
+  struct Case {
+    const char* what;
+    std::string code;  // silicon (the refinement) or silicon_job2 (the calculation)
+    std::string pcr;
+    std::vector<std::string> said;
+  };
+  const std::string si = "silicon", calc = "silicon_job2";
+  const auto at_line = [](int line) {
+    std::string field = "      " + std::to_string(line);
+    return "Please check your input file at line: " + field.substr(field.size() - 6) + " !";
+  };
+  const std::vector<Case> cases = {
+      {"Nph 2 with one phase block", si, with_field(demo_pcr, 3, 3, "2"),
+       {"Error reading the command lines of Phase:   2",
+        "The control file ends at line 47, the line taken as the name of phase 2: \"20.000     120.000       1\"",
+        "Nph = 2 (line 3) asks for 2 phase blocks",
+        at_line(47)}},
+      {"a file cut after the atom line", si, first_lines(demo_pcr, 31),
+       {"The control file ends at line 31: a line of 5 reals (the lines of atom Si of phase 1) was expected after it",
+        at_line(32)}},
+      {"an atom line cut after y", si, with_line(demo_pcr, 31, "Si     SI     0.12500  0.12"),
+       {"Atom Si of phase  1: its line gives 2 of the 5 numbers x, y, z, Biso and Occ after the label and the type",
+        at_line(31)}},
+      {"a negative step in a calculation", calc, with_field(demo_job2_pcr, 14, 8, "-0.05"),
+       {"The range of pattern  1 (calculated, Job 2) gives no point: Thmin 20, Step -0.05, Thmax 119.95: Step is not "
+        "above 0",
+        at_line(14)}},
+      {"Thmax below Thmin in a calculation", calc, with_field(demo_job2_pcr, 14, 9, "10.0"),
+       {"The range of pattern  1 (calculated, Job 2) gives no point: Thmin 20, Step 0.05, Thmax 10: Thmax is below "
+        "Thmin",
+        at_line(14)}},
+      {"a cell edge of -2147483649", si, with_field(demo_pcr, 41, 1, "-2147483649"),
+       {"The cell of phase 1 (Si) in pattern 1: the cell value -2.14748e+09 of a is not a cell length (above 0 and "
+        "below 10000 angstrom)",
+        at_line(41)}},
+      {"a negative cell edge", si, with_field(demo_pcr, 41, 1, "-5.431"),
+       {"the cell value -5.431 of a is not a cell length", at_line(41)}},
+      {"a cell edge of 1e5", si, with_field(demo_pcr, 41, 1, "1e5"),
+       {"the cell value 100000 of a is not a cell length", at_line(41)}},
+      {"a cell of 1000 A: far more reflections than the list holds", si,
+       with_field(with_field(with_field(demo_pcr, 41, 1, "1000"), 41, 2, "1000"), 41, 3, "1000"),
+       {"Phase  1 in pattern  1: its cell (volume 1.000E+09 A**3) would give about", "more than MaxREFLX =   20000",
+        "Too many reflections"}},
+      {"a background coefficient of 1e400 in a calculation", calc, with_field(demo_job2_pcr, 21, 1, "1e400"),
+       {"Field 1 of the line (1e400) is beyond the range of a real number", at_line(21)}},
+      {"a background coefficient of 1e400 in a refinement", si, with_field(demo_pcr, 19, 1, "1e400"),
+       {"Field 1 of the line (1e400) is beyond the range of a real number", at_line(19)}},
+      {"a million phases", si, with_field(demo_pcr, 3, 3, "1000000"),
+       {"Number of phases: 1000000", "Wrong number of phases", at_line(3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program_Directory dir;
+    dir.write(c.code + ".pcr", c.pcr);
+    if (c.code == si) dir.write("silicon.dat", demo_dat);
+    const Program_Result r = dir.start_within(px2k, {c.code}, 20, rlim_t{1} << 30);
+    EXPECT_GT(r.status, 0) << r.output;  // -1: ended by the system at a bound
+    for (const std::string& text : c.said) EXPECT_TRUE(has_text(r, text)) << text << "\n" << r.output;
+    EXPECT_FALSE(has_text(r, "NO REFLECTIONS FOUND")) << r.output;
+    EXPECT_FALSE(has_text(r, "Singular")) << r.output;
+    EXPECT_EQ(file_text(dir.run() / (c.code + ".pcr")), c.pcr);
+  }
+}
+
+// A codeword above the declared number of refined parameters would leave
+// its parameter where it is: each is said with its name, codeword, number
+// and the count declared, on the screen and in the listing, and the run
+// stops as for a hole in the matrix.
+TEST(ConsoleDamagedInput, CodesAboveTheDeclaredCountAreSaidAndStopTheRun) {
+  const std::string pcr = with_field(demo_pcr, 14, 1, "6");
+  const Demo_Run demo(pcr);
+  const Program_Result r = demo.run();
+  EXPECT_NE(r.status, 0);
+  const std::string declared = ": the control file declares 6 refined parameters (line 14)";
+  const Lines said = {"V-Cagl_ph1_pat1 coded 71.00 (parameter 7)" + declared,
+                      "W-Cagl_ph1_pat1 coded 81.00 (parameter 8)" + declared,
+                      "Biso_Si_ph1 coded 91.00 (parameter 9)" + declared};
+  const std::string listing = file_text(demo.at("silicon.out"));
+  for (const std::string& text : said) {
+    EXPECT_TRUE(has_text(r, " => Code above the number of refined parameters!, " + text)) << r.output;
+    EXPECT_NE(listing.find(" => Code above the number of refined parameters!, " + text), std::string::npos);
+  }
+  EXPECT_TRUE(has_text(r, "Code(s) above the Number of refined parameters")) << r.output;
+  EXPECT_EQ(file_text(demo.at("silicon.pcr")), pcr);
+  // The count that covers every code refines them all.
+  const Demo_Run sound;
+  EXPECT_EQ(sound.run().status, 0);
+}
+
 // A data file under the name of an output of the run: nothing is opened for
 // writing, the data stays as it was, and the message names both.
 TEST(ConsoleDamagedInput, OutputNamedLikeAnInputIsRefusedBeforeAnythingIsWritten) {
@@ -258,6 +372,13 @@ TEST(ConsoleDamagedInput, OutputsThatCannotBeWrittenFailTheRunNamingTheFile) {
     const Program_Result r = demo.run();
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(has_text(r, "Error writing file: " + name)) << r.output;
+    // The control file is written last: it stays as it was, the refined
+    // parameters go to silicon.new.
+    EXPECT_EQ(file_text(demo.at("silicon.pcr")), demo_pcr);
+    EXPECT_TRUE(has_text(r, "The output " + name + " could not be written whole: the control file silicon.pcr is "
+                            "kept as it was; the refined parameters are in silicon.new"))
+        << r.output;
+    EXPECT_NE(file_text(demo.at("silicon.new")).find("! Current global Chi2"), std::string::npos);
   }
 }
 
