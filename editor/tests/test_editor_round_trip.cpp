@@ -323,7 +323,8 @@ TEST_F(EditorRoundTrip, AnImportSavedAtOnceReadsBackAndItsCodesStayAcrossSaves) 
 
 // Values too wide or negative for the fields the writer gives them are
 // written in a form the reader takes back as the same value; a value that is
-// no number cannot be written, and the save says where it stands.
+// no number, or a cell that is no cell, cannot be written, and the save says
+// where it stands or what it is.
 TEST_F(EditorRoundTrip, ValuesTooWideForTheirFieldsReadBackOrAreRefused) {
   struct Case {
     const char* what;
@@ -331,7 +332,8 @@ TEST_F(EditorRoundTrip, ValuesTooWideForTheirFieldsReadBackOrAreRefused) {
     std::function<float()> value;
   };
   const Case cases[] = {
-      {"a cell length of 99999999", [] { en::Profile_Parameters.Phase_Pattern_Cell(1, 3, 1) = 99999999.0f; },
+      {"a cell length of 9999.1234 that fills its field",
+       [] { en::Profile_Parameters.Phase_Pattern_Cell(1, 3, 1) = 9999.1234f; },
        [] { return en::Profile_Parameters.Phase_Pattern_Cell(1, 3, 1); }},
       {"a B of -99999.5", [] { en::Atom_Parameters.Atom_Value(1, 4) = -99999.5f; },
        [] { return en::Atom_Parameters.Atom_Value(1, 4); }},
@@ -357,18 +359,33 @@ TEST_F(EditorRoundTrip, ValuesTooWideForTheirFieldsReadBackOrAreRefused) {
     EXPECT_EQ(rendered_model(), text);
   }
 
-  control_file(pcr_text(two_phases()));
-  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-  const std::string before = read("x.pcr");
-  en::Atom_Parameters.Atom_Value(1, 2) = std::nanf("");
-  std::string why_not;
-  rendered_model();
-  ed::Render_Pcr_Model(why_not);
-  EXPECT_NE(why_not.find("a value does not fit its field at line"), std::string::npos) << why_not;
-  EXPECT_NE(why_not.find("columns"), std::string::npos) << why_not;
-  drv::answer_button("Error Message", 1);
-  EXPECT_FALSE(ed::Write_Pcr_Model("x.pcr"));
-  EXPECT_EQ(read("x.pcr"), before) << "nothing is written";
+  // A value that is no number, and a cell its reader refuses (an edge of
+  // 99999999 angstrom), cannot be written: the save says why and writes
+  // nothing.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> said;
+  } refusals[] = {
+      {"a coordinate that is no number", [] { en::Atom_Parameters.Atom_Value(1, 2) = std::nanf(""); },
+       {"a value does not fit its field at line", "columns"}},
+      {"a cell length of 99999999", [] { en::Profile_Parameters.Phase_Pattern_Cell(1, 3, 1) = 99999999.0f; },
+       {"The cell of phase 1 (Iron oxide) in pattern 1: the cell value 1e+08 of c is not a cell length"}},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    control_file(pcr_text(two_phases()));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    const std::string before = read("x.pcr");
+    r.change();
+    std::string why_not;
+    rendered_model();
+    ed::Render_Pcr_Model(why_not);
+    for (const std::string& text : r.said) EXPECT_NE(why_not.find(text), std::string::npos) << why_not;
+    drv::answer_button("Error Message", 1);
+    EXPECT_FALSE(ed::Write_Pcr_Model("x.pcr"));
+    EXPECT_EQ(read("x.pcr"), before) << "nothing is written";
+  }
 }
 
 }  // namespace

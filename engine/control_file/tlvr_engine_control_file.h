@@ -128,6 +128,17 @@ void Read_Phase_Parameters(int phase);
 // reader refuses such a value; the writer of the updated control file does
 // not put one into the control file.
 std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
+// The cell of the phase in the pattern as its Laue class ties it
+// (Phase_Pattern_Cell) when it is no cell: an edge not above 0 or of 10000
+// angstrom or more, an angle not inside 0..180 degrees (0 standing for 90),
+// a value that is no number, or angles that give no volume. The fault, as
+// "The cell of phase 1 (name) in pattern 1: the cell value -5.431 of a is
+// not a cell length (above 0 and below 10000 angstrom)", or nothing. The
+// reader refuses such a cell, which no reflection list, metric or distance
+// can start from (a negative edge sends the generation of reflections
+// through an endless range of indices); the writer of the updated control
+// file does not put one into the control file.
+std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern);
 // The distance, angle and moment restraints of phase n.
 void Read_Soft_Constraints(int phase);
 // Ties the cell of phase n in pattern p by the phase's Laue class: the

@@ -1,9 +1,15 @@
 // The cell of a phase in one pattern tied by the phase's Laue class: the
-// values and codewords that the symmetry fixes, and the reciprocal-metric
-// coefficients of the cell.
+// values and codewords that the symmetry fixes, the reciprocal-metric
+// coefficients of the cell, and the test of a cell that is no cell.
+#include <array>
+#include <cmath>  // fabs, isfinite
+#include <string>
+
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {
 
@@ -87,6 +93,34 @@ void Apply_Cell_Constraints(int phase, int pattern) {
     at1(Phase_Cell, phase) = work;
     at1(Phase_Cell_Stored, phase) = true;
   }
+}
+
+std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern) {
+  namespace cm = crystal_metrics;
+  cm::Vec3<float> lengths{}, angles{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    lengths[k] = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 1, pattern);
+    const float angle = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 4, pattern);
+    // As the cell routine takes it, an angle of 0 stands for 90.
+    angles[k] = std::fabs(angle) < 1.0e-5f ? 90.0f : angle;
+  }
+  std::string fault;
+  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range(lengths, angles)) {
+    fault = cm::cell_value_refusal(*k < 3 ? lengths[*k] : angles[*k - 3], *k, names[*k]);
+  } else {
+    cm::Cell_Type work;
+    cm::set_crystal_cell(lengths, angles, work, "A");
+    const bool built = !cm::crys_error && std::isfinite(work.Dir_Vol) && work.Dir_Vol > 0.0f;
+    cm::init_err_crys();
+    if (built) return std::nullopt;
+    const auto shown = [](float x) { return fortran_io::detail::shortest_text(fortran_io::detail::Out_Item(x)); };
+    fault = "the angles " + shown(angles[0]) + ", " + shown(angles[1]) + " and " + shown(angles[2]) +
+            " give the cell no volume";
+  }
+  const std::string name(text::trimmed(at1(Phase_Commands, phase).Phase_Name));
+  return "The cell of phase " + std::to_string(phase) + (name.empty() ? "" : " (" + text::cut_to(name, 20) + ")") +
+         " in pattern " + std::to_string(pattern) + ": " + fault;
 }
 
 }  // namespace tlvr::engine

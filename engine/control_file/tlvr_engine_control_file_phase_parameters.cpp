@@ -5,15 +5,13 @@
 // coefficients; after the patterns the propagation vectors and the chiral
 // fractions.
 #include <algorithm>  // max, min
-#include <array>
-#include <cmath>      // fabs, isfinite
+#include <cmath>      // fabs
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>  // pair
 #include <vector>
 
-#include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_messages.h"
@@ -537,36 +535,13 @@ void finish_cell(const Block& b) {
     for (int k = 1; k <= std::min(pp.N_Pref_Axes, Max_Pref_Axes); ++k) squared_length(at1(pp.Pref_Axis, k));
 }
 
-// The cell of the phase in the pattern, as its Laue class ties it: edges
-// above 0 and below the largest cell length, angles above 0 and below 180
-// degrees (0 standing for 90), and a volume. Any other cell ends the reading
-// with the reader's error naming the value and the line of the cell: no
-// reflection list, metric or distance can start from it (a negative edge
-// sends the generation of reflections through an endless range of indices).
+// The cell of the phase in the pattern that is no cell ends the reading
+// with the reader's error naming the value and the line of the cell.
 bool cell_usable(const Block& b) {
-  std::array<float, 6> cell{};
-  for (int k = 0; k < 6; ++k) cell[static_cast<std::size_t>(k)] = Profile_Parameters.Phase_Pattern_Cell(b.phase, k + 1, b.pattern);
-  crystal_metrics::Vec3<float> lengths{cell[0], cell[1], cell[2]}, angles{cell[3], cell[4], cell[5]};
-  for (float& angle : angles)
-    if (std::fabs(angle) < 1.0e-5f) angle = 90.0f;
-  std::string fault;
-  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
-  if (const std::optional<std::size_t> k = crystal_metrics::cell_value_out_of_range(lengths, angles)) {
-    fault = crystal_metrics::cell_value_refusal(*k < 3 ? lengths[*k] : angles[*k - 3], *k, names[*k]);
-  } else {
-    crystal_metrics::Cell_Type work;
-    crystal_metrics::set_crystal_cell(lengths, angles, work, "A");
-    const bool built = !crystal_metrics::crys_error && std::isfinite(work.Dir_Vol) && work.Dir_Vol > 0.0f;
-    crystal_metrics::init_err_crys();
-    if (built) return true;
-    fault = "the angles " + std::string(text::stripped(fio::list_record(angles[0], angles[1], angles[2]))) +
-            " give the cell no volume";
-  }
-  const std::string phase_name(text::trimmed(at1(Phase_Commands, b.phase).Phase_Name));
+  const std::optional<std::string> fault = Cell_Out_Of_Range(b.phase, b.pattern);
+  if (!fault) return true;
   detail::Set_Reader_Error(
-      100, {" The cell of phase " + std::to_string(b.phase) + (phase_name.empty() ? "" : " (" + text::cut_to(phase_name, 20) + ")") +
-                " in pattern " + std::to_string(b.pattern) + ": " + fault,
-            " => Please check your input file at line: " + fio::fmt("(I6)", cell_values_line) + " !"});
+      100, {" " + *fault, " => Please check your input file at line: " + fio::fmt("(I6)", cell_values_line) + " !"});
   return false;
 }
 

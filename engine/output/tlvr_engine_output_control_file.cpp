@@ -407,11 +407,16 @@ Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   Updated_Control_File composed;
   composed.unreadable = out.unreadable();
   composed.text = out.take();
-  // A refined ratio the reader refuses would stop the next run as well.
+  // A refined ratio or cell the reader refuses would stop the next run as
+  // well.
   for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases) && composed.unreadable.empty(); ++ph)
     for (int p = 1; p <= npatt && composed.unreadable.empty(); ++p)
-      if (Phase_Pattern(ph, p).Contribution != 0)
-        if (const std::optional<std::string> fault = Asymmetry_Ratio_Out_Of_Range(ph, p)) composed.unreadable = *fault;
+      if (Phase_Pattern(ph, p).Contribution != 0) {
+        if (const std::optional<std::string> fault = Asymmetry_Ratio_Out_Of_Range(ph, p))
+          composed.unreadable = *fault;
+        else if (const std::optional<std::string> cell = Cell_Out_Of_Range(ph, p))
+          composed.unreadable = *cell;
+      }
   return composed;
 }
 

@@ -28,21 +28,25 @@ const std::string demo_pcr = file_text(demo_dir / "silicon.pcr");
 const std::string demo_dat = file_text(demo_dir / "silicon.dat");
 const std::string demo_job2_pcr = file_text(demo_dir / "silicon_job2.pcr");
 
+// Lines as a text, each ended.
+std::string joined(const Lines& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
 // The first `count` lines of a text.
 std::string first_lines(const std::string& text, std::size_t count) {
-  std::string out;
-  const Lines lines = lines_of(text);
-  for (std::size_t k = 0; k < count && k < lines.size(); ++k) out += lines[k] + "\n";
-  return out;
+  Lines lines = lines_of(text);
+  lines.resize(std::min(count, lines.size()));
+  return joined(lines);
 }
 
 // The text with line `line` (from 1) replaced.
 std::string with_line(const std::string& text, int line, const std::string& value) {
   Lines lines = lines_of(text);
   lines.at(static_cast<std::size_t>(line - 1)) = value;
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
+  return joined(lines);
 }
 
 // The demo's control file with token `token` (from 1) of line `line` (from
@@ -56,9 +60,7 @@ std::string with_field(std::string text, int line, int token, const std::string&
   std::string rebuilt = " ";
   for (const std::string& t : tokens) rebuilt += " " + t;
   lines[static_cast<std::size_t>(line - 1)] = rebuilt;
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
+  return joined(lines);
 }
 
 bool has_text(const Program_Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }

@@ -403,6 +403,44 @@ TEST_F(PhaseParameters, TheCellBecomesTheMetricOfItsLaueClass) {
   }
 }
 
+// A cell as its Laue class ties it that is no cell ends the reading with
+// the value, the phase and the line of the cell; a cell given by the edges
+// its class needs, or with angles 0 (taken as 90), reads.
+TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
+  struct Case {
+    int laue;
+    std::string cell_line;
+    std::string error;  // empty: the cell reads
+  };
+  const std::string lead = " The cell of phase 1 in pattern 1: ";
+  const std::vector<Case> cases = {
+      {1, " -5.431 6.0 7.0 90 90 90", lead + "the cell value -5.431 of a is not a cell length (above 0 and below 10000 angstrom)"},
+      {1, " 5.0 6.0 -2147483649 90 90 90",
+       lead + "the cell value -2.14748e+09 of c is not a cell length (above 0 and below 10000 angstrom)"},
+      {13, " 1e5 1e5 1e5 90 90 90", lead + "the cell value 100000 of a is not a cell length (above 0 and below 10000 angstrom)"},
+      {1, " 5.0 6.0 7.0 90 90 180", lead + "the cell value 180 of gamma is not a cell angle (above 0 and below 180 degrees)"},
+      {1, " 5.0 6.0 7.0 60 60 120", lead + "the angles 60, 60 and 120 give the cell no volume"},
+      {14, " 4.0 0 0 0 0 0", ""},
+      {1, " 5.0 6.0 7.0 0 0 0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell_line);
+    Engine_Test_State fresh;
+    set_patterns(1, 1);
+    at1(Phase_Symmetry, 1).Laue = c.laue;
+    const int code = read(concat({{"  1.0 0 0 0 0 0  0", " 0 0 0 0 0 0", "  0.01 0 0 0 0 0 0  0", " 0 0 0 0 0 0 0",
+                                   c.cell_line, " 0 0 0 0 0 0"},
+                                  zero_asymmetry}));
+    if (c.error.empty()) {
+      EXPECT_EQ(code, 0) << error_lines()[0];
+    } else {
+      EXPECT_EQ(code, 100);
+      EXPECT_EQ(error_lines(), (std::vector<std::string>{c.error, " => Please check your input file at line:      5 !"}));
+    }
+    fio::close_unit(1);
+  }
+}
+
 TEST_F(PhaseParameters, AReflectionFileReplacesACellFarFromItsOwn) {
   struct Case {
     std::string name;

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 namespace fio = tlvr::fortran_io;
 using namespace test_support;
 
-// A run of `npatt` measured patterns of five points and two phases, every
-// phase in every pattern with 3 and 2 reflections; YC = i, background 10,
-// Y = 20 + i. The listing and the summary are open; nothing asks for a file.
+// A run of `npatt` measured patterns of five points and two phases of a
+// cubic cell, every phase in every pattern with 3 and 2 reflections; YC = i,
+// background 10, Y = 20 + i. The listing and the summary are open; nothing
+// asks for a file.
 void small_run(int npatt) {
   Control_Code = "x";
   Allocate_Data_Patterns(npatt, 8);
@@ -52,6 +53,9 @@ void small_run(int npatt) {
     for (int ph = 1; ph <= 2; ++ph) {
       Phase_Pattern(ph, p).Contribution = 1;
       Phase_Reflection_Count(ph, p) = 4 - ph;
+      // A cubic cell of 5 A: the updated control file holds no cell its
+      // reader would refuse.
+      for (int k = 1; k <= 6; ++k) Profile_Parameters.Phase_Pattern_Cell(ph, k, p) = k <= 3 ? 5.0f : 90.0f;
     }
   }
   at1(Phase_Flags, 2).Jbt = 1;

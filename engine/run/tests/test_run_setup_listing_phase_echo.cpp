@@ -364,11 +364,9 @@ TEST(RunSetupAtomTables, HeadingsColumnsAndThirdLinesByPhaseKind) {
   }
 }
 
-// A moment and its angles that fill their fields (a phi of -123.4567 in
-// F10.5) keep a blank before them, as in the control file, so that every
-// number of the row reads apart.
-TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
-  Engine_Test_State state;
+// The table of a spherical magnetic moment (Jbt -1, Hel 1) of the atom Er1
+// whose slots 6 to 15 hold the values given, and phi (slot 7) the codeword.
+std::vector<std::string> spherical_moment_table(const std::array<float, 10>& moment, float phi_code = 0.0f) {
   built_phase(1, "P 1", -1);
   Phase_Flags_Type& f = at1(Phase_Flags, 1);
   f.Hel = 1;
@@ -377,11 +375,20 @@ TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
   atom_at(1, "Er1", "MER3", {-0.125f, 0.25f, -0.5f}, 1.0f);
   at1(Atom_Parameters.Mag, 1) = 1;
   at1(Atom_Parameters.Vek, 1) = 1;
-  const std::array<float, 10> moment = {2.0f, -123.4567f, -99.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f};
   for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = moment[static_cast<std::size_t>(k - 6)];
+  Atom_Parameters.Atom_Code(1, 7) = phi_code;
   fio::Unit_Redirect out(7);
   List_Initial_Atom_Parameters(1);
-  const std::vector<std::string> lines = text_lines(out.output());
+  return text_lines(out.output());
+}
+
+// A moment and its angles that fill their fields (a phi of -123.4567 in
+// F10.5) keep a blank before them, as in the control file, so that every
+// number of the row reads apart.
+TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
+  Engine_Test_State state;
+  const std::vector<std::string> lines =
+      spherical_moment_table({2.0f, -123.4567f, -99.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f});
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4],
             " Er1    MER3      1   1   -0.12500   0.25000  -0.50000   0.00000   1.00000   2.00000 -123.45670"
@@ -393,24 +400,11 @@ TEST(RunSetupAtomTables, SphericalMomentsThatFillTheirFieldsStayApart) {
 // moving right: the echo shows what the control file gave, never asterisks.
 TEST(RunSetupAtomTables, ValuesTooWideForTheirFieldsAreListedWhole) {
   Engine_Test_State state;
-  built_phase(1, "P 1", -1);
-  Phase_Flags_Type& f = at1(Phase_Flags, 1);
-  f.Hel = 1;
-  f.Nat = 1;
-  f.Nvk = 1;
-  atom_at(1, "Er1", "MER3", {-0.125f, 0.25f, -0.5f}, 1.0f);
-  at1(Atom_Parameters.Mag, 1) = 1;
-  at1(Atom_Parameters.Vek, 1) = 1;
-  const std::array<float, 10> moment = {2.0f, -1234.567f, 99999.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f};
-  for (int k = 6; k <= 15; ++k) Atom_Parameters.Atom_Value(1, k) = moment[static_cast<std::size_t>(k - 6)];
-  Atom_Parameters.Atom_Code(1, 7) = -12345678.0f;
-  fio::Unit_Redirect out(7);
-  List_Initial_Atom_Parameters(1);
-  const std::vector<std::string> lines = text_lines(out.output());
+  const std::vector<std::string> lines = spherical_moment_table(
+      {2.0f, -1234.567f, 99999.5f, -1.0f, -2.0f, -3.0f, -0.5f, -4.0f, -5.0f, -6.0f}, -12345678.0f);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4],
             " Er1    MER3      1   1   -0.12500   0.25000  -0.50000   0.00000   1.00000   2.00000 -1234.567   99999.5");
-  EXPECT_EQ(lines[5].find('*'), std::string::npos) << lines[5];
   EXPECT_NE(lines[5].find(" -12345678"), std::string::npos) << lines[5];
   for (const std::string& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
 }
