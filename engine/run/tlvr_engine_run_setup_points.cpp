@@ -104,9 +104,9 @@ std::string variable_step_reason(int n) {
   };
   if (npts >= 2 && largest - smallest > tolerance)
     return "the x step of the data is not constant (from " + shown(smallest) + " to " + shown(largest) + ")";
-  std::string reason = "the data file (Ins " + std::to_string(p.Ins) + ") gives the x of each point, and such points " +
-                       "are not taken as of a constant step, equal though their steps are here";
-  if (p.Ins == 10) reason += " (an XYDATA heading with an INTER line of code 2 declares the step)";
+  std::string reason = "the data file (Ins " + std::to_string(p.Ins) +
+                       ") gives the x of each point without declaring a constant step, though its steps are equal";
+  if (p.Ins == 10) reason += " (an XYDATA heading with an INTER line of code 2 declares it)";
   return reason;
 }
 

@@ -129,8 +129,8 @@ TEST(SetupMeasuredData, PrfOneOfDataWithoutAConstantStepBecomesMinusThreeAndTheL
   const std::vector<std::string> equal = {"10.00 100 10", "10.05 100 10", "10.10 100 10"};
   const std::vector<Case> cases = {
       {"x given point by point, equal steps", "h", equal,
-       "the data file (Ins 10) gives the x of each point, and such points are not taken as of a constant step, "
-       "equal though their steps are here (an XYDATA heading with an INTER line of code 2 declares the step)"},
+       "the data file (Ins 10) gives the x of each point without declaring a constant step, though its steps are "
+       "equal (an XYDATA heading with an INTER line of code 2 declares it)"},
       {"steps that differ", "h", {"10.00 100 10", "10.05 100 10", "10.15 100 10"},
        "the x step of the data is not constant (from 0.05 to 0.1)"},
       {"a constant step the INTER line declares", "INTER 1 1 2 0.05", equal, ""},
