@@ -50,10 +50,13 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   Run_Flags_Type& run = Run_Flags;
   if (run.Pcr == 0) return;
   const Refinement_Control_Type& c = Refinement_Control;
-  const bool divert =
-      run.Pcr != 2 &&
-      (c.Run_Diverged || (std::abs(run.Cry) <= 1 && !calculated_pattern && Sequential_Mode != 1 &&
-                          not_improved(c.Chi2, c.Current_Global_Chi2)));
+  // Two rules keep the control file and send the values to code.new: a run
+  // that ended at least 1.2 times worse than it started, and a run that
+  // diverged; the warning says which of them holds.
+  const bool worse = run.Pcr != 2 && std::abs(run.Cry) <= 1 && !calculated_pattern && Sequential_Mode != 1 &&
+                     not_improved(c.Chi2, c.Current_Global_Chi2);
+  const bool diverged = run.Pcr != 2 && c.Run_Diverged;
+  const bool divert = worse || diverged;
   if (divert) run.Pcr = 2;
   // The writer may leave the count of refined parameters at 0 (automatic
   // numbering turned off); the correlations, the analysis and the final
@@ -62,6 +65,13 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   pending_save = Prepare_New_Pcr();
   run.Refined_Parameter_Count = refined;
   const Control_File_Save& save = pending_save->save;
+  if (divert) {
+    Write_Screen_Line(" W A R N I N G! ");
+    if (diverged) Write_Screen_Line(" Current parameters not saved to the current PCR file: the refinement diverged ");
+    if (worse)
+      Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+    Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
+  }
   if (!save.unreadable.empty()) {
     // A value outgrew its field: the next run could not read it back. The
     // run fails; the control file stays as it was.
@@ -77,10 +87,6 @@ void Save_Refined_Parameters(bool calculated_pattern) {
            "parameters are in " + save.written.string());
     return;
   }
-  if (!divert) return;
-  Write_Screen_Line(" W A R N I N G! ");
-  Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-  Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
 }
 
 void Write_Saved_Parameters(bool stopped) {

@@ -5,7 +5,8 @@
 // and cell. Its parameters act on the data only through peak tails; the fit
 // is carried off within a few cycles. The run warns of the phase, says that
 // a cycle raised chi2, never declares convergence on a worse fit, ends as
-// the failure it is, and keeps the control file as it was.
+// the failure it is, and keeps the control file as it was, saying that it
+// does so because the run diverged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +74,9 @@ const std::string aluminium_excluded = R"(! Excluded regions (LowT  HighT) for P
     64.800    65.400
     77.900    78.560
 )";
+
+// The warning of a run whose values go to code.new, before its reason.
+const std::string not_saved = " =>  Current parameters not saved to the current PCR file: ";
 
 bool has_text(const Lines& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(),
@@ -150,8 +154,34 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   EXPECT_NE(run.status, 0);
   EXPECT_TRUE(has_text(screen, "WARNING: Abnormal end, final calculations and writing...")) << run.output;
   EXPECT_FALSE(has_text(screen, " Normal end, final calculations and writing..."));
-  // The control file the user wrote is kept as it was.
+  // The control file the user wrote is kept as it was, for the reason that
+  // holds: the divergence.
   EXPECT_EQ(file_text(dir.run() / "al.pcr"), pcr);
+  EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+}
+
+// The demo started from a file whose chi2 comment, left by an earlier run,
+// says 1.0: the run ends with a chi2 more than 1.2 times that, without
+// diverging. The screen gives the 1.2 rule as the reason the control file
+// is kept, not a divergence; the control file stays as it was and the
+// refined values go to silicon.new.
+TEST(ConsoleDivergence, ARunEndingAboveItsFilesChi2IsSaidToBeWorseNotDiverged) {
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  Lines lines = lines_of(file_text(demo_dir / "silicon.pcr"));
+  ASSERT_FALSE(lines.empty());
+  lines.insert(lines.begin() + 1, "! Current global Chi2 (Bragg contrib.) =      1.0000");
+  std::string pcr;
+  for (const std::string& line : lines) pcr += line + "\n";
+  dir.write("silicon.pcr", pcr);
+  const Program_Result run = dir.start(px2k, {"silicon"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!")) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " =>  W A R N I N G!")) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, not_saved + "final(Chi2) > 1.2*initial(Chi2)")) << run.output;
+  EXPECT_FALSE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  EXPECT_NE(file_text(dir.run() / "silicon.new").find("! Current global Chi2"), std::string::npos);
 }
 
 // The demo from a zero or a cell so far off that the shifts carry every
@@ -160,7 +190,7 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
 // huge, would have been a convergence, the cell a = 5.38 A in a later
 // cycle, and in the last cycle of a run of as many. Each is a divergence,
 // said so: never "Convergence reached" or "Normal end", a status that is not
-// that of a normal end, the control file kept as it was.
+// that of a normal end, the control file kept as it was for that reason.
 TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
   struct Case {
     const char* what;
@@ -199,6 +229,11 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
     EXPECT_FALSE(has_text(screen, "have you really reflections?")) << run.output;
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+    // The file is kept because the run diverged, which the screen says; the
+    // chi2 fell over the cycles the run ends with, so the rule of a final
+    // chi2 of 1.2 times the first is no reason given.
+    EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, not_saved + "final(Chi2) > 1.2*initial(Chi2)")) << run.output;
   }
 }
 

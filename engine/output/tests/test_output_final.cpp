@@ -291,8 +291,12 @@ TEST_F(FinalOutput, SaveRuleChoosesBetweenTheControlFileAndNew) {
       {"annealing rewrites", 1, -3, 0, false, false, 10.0f, 50.0f, "pcr", false},
       {"a calculated pattern rewrites", 1, 0, 0, true, false, 10.0f, 50.0f, "pcr", false},
       {"Pcr 2 writes new without warning", 2, 0, 0, false, false, 10.0f, 50.0f, "new", false},
-      // Without a chi2 comment the reference is the chi2 of cycle 1.
+      // Without a chi2 comment the reference is the chi2 of cycle 1. A
+      // diverged run is said to be one, whether or not it also ended 1.2
+      // times worse; Pcr 2 writes new whatever the run did.
       {"a diverged run goes to new", 1, 0, 0, false, true, 10.0f, 11.0f, "new", true},
+      {"a diverged run that ended worse goes to new", 1, 0, 0, false, true, 10.0f, 50.0f, "new", true},
+      {"a diverged run of Pcr 2 writes new without warning", 2, 0, 0, false, true, 10.0f, 50.0f, "new", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,9 +320,15 @@ TEST_F(FinalOutput, SaveRuleChoosesBetweenTheControlFileAndNew) {
       return has_line(Recorded_Messages.screen, message_boxes::scroll_line_text(text));
     };
     EXPECT_EQ(shown(" W A R N I N G! "), c.warning);
+    // The reason given is the rule that held: the divergence, the final
+    // chi2 of 1.2 times the reference or more, or both.
+    const bool worse = 5.0 * c.final_chi2 >= 6.0 * c.reference;
+    EXPECT_EQ(shown(" Current parameters not saved to the current PCR file: the refinement diverged "),
+              c.warning && c.diverged);
+    EXPECT_EQ(shown(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) "),
+              c.warning && worse);
+    EXPECT_EQ(shown(" Current parameters are saved in a file of extension NEW "), c.warning);
     if (c.warning) {
-      EXPECT_TRUE(shown(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) "));
-      EXPECT_TRUE(shown(" Current parameters are saved in a file of extension NEW "));
       EXPECT_EQ(Run_Flags.Pcr, 2);
     }
     EXPECT_FALSE(Run_Failed);
