@@ -71,12 +71,38 @@ std::optional<std::size_t> cell_value_out_of_range(const Vec3<float>& lengths, c
 // -1e+38 of a is not a cell length (above 0 and below 10000 angstrom)".
 std::string cell_value_refusal(float value, std::size_t k, std::string_view item);
 
+// The square of the volume of the cell of unit edges with these angles:
+// 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma,
+// in double precision. At most smallest_volume_factor, the angles close no
+// cell (90 90 180, 170 170 170, 10 10 100).
+inline constexpr double smallest_volume_factor = 1.0e-6;
+double cell_volume_factor(const Vec3<float>& angles);
+// Why lengths and angles make no cell, as set_crystal_cell says it
+// ("Bad cell parameters: the angles 170 170 170 enclose no volume"); empty
+// when they make one: every value a finite number, the lengths above 0, the
+// angles (one below 1e-5 taken as 90) below 180 degrees and closing a cell.
+std::string no_cell_reason(const Vec3<float>& lengths, const Vec3<float>& angles);
+// True when the record was built from a cell: its parameters make one and
+// its volume is a positive number.
+bool is_a_cell(const Cell_Type& cell);
+
+// The whole cells of the lattice that a sphere of the radius (angstrom) about
+// a point of the cell reaches: the product over the axes of 2 r / d + 3, d
+// the spacing of the lattice planes across the axis (1/a*, 1/b*, 1/c*).
+// Searches over the cells within a distance are bounded by it before they
+// allocate anything: above most_cells_within_reach a search would take hours
+// or more memory than a machine has. Infinity when the radius or the record
+// (one that is no cell) gives no finite count; 1 for a radius below 0.
+inline constexpr double most_cells_within_reach = 1.0e6;
+double cells_within_reach(const Cell_Type& cell, double radius);
+
 // Builds the whole record from lengths and angles (an angle below 1e-5 is
 // taken as 90). The frame code's first character chooses the Cartesian frame
 // (absent: z along c, frame 'C'). The sigmas are kept only when both are given.
-// Angles that cannot form a cell, or a singular orthogonalisation or
-// Busing-Levy matrix, set " Bad cell parameters "; the fields that could not
-// be formed are then zero.
+// Parameters that make no cell (no_cell_reason) set the error with that
+// reason and leave every derived field zero, the volumes included; a singular
+// orthogonalisation or Busing-Levy matrix sets " Bad cell parameters "; the
+// fields that could not be formed are then zero.
 void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame = std::nullopt,
                       const std::optional<Vec3<float>>& lengths_sig = std::nullopt,

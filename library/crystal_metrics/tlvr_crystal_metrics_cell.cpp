@@ -3,12 +3,14 @@
 #include <array>
 #include <cmath>  // sqrt, abs, isfinite
 #include <cstdio>  // snprintf
+#include <limits>
 #include <string>
 
 #include "tlvr_binary_records.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_error_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 
@@ -45,6 +47,12 @@ Mat3<float> metric_of(const Vec3<float>& l, float ca, float cb, float cg) {
   g[0][2] = g[2][0] = l[0] * l[2] * cb;
   g[1][2] = g[2][1] = l[1] * l[2] * ca;
   return g;
+}
+
+std::string shown(float value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(value));
+  return text.data();
 }
 
 // 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma.
@@ -121,12 +129,49 @@ std::optional<std::size_t> cell_value_out_of_range(const Vec3<float>& lengths, c
 }
 
 std::string cell_value_refusal(float value, std::size_t k, std::string_view item) {
-  std::array<char, 32> shown{};
-  std::snprintf(shown.data(), shown.size(), "%g", static_cast<double>(value));
-  return "the cell value " + std::string(shown.data()) + " of " + std::string(item) + " is not " +
+  return "the cell value " + shown(value) + " of " + std::string(item) + " is not " +
          (k < 3 ? "a cell length (above 0 and below " + std::to_string(static_cast<int>(largest_cell_length)) +
                       " angstrom)"
                 : std::string("a cell angle (above 0 and below 180 degrees)"));
+}
+
+double cell_volume_factor(const Vec3<float>& angles) {
+  std::array<double, 3> c{};
+  for (std::size_t i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(angles[i]) * 0.017453292519943295);
+  return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
+}
+
+std::string no_cell_reason(const Vec3<float>& lengths, const Vec3<float>& angles) {
+  const std::string head = std::string(text::trimmed(bad_cell)) + ": ";
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!std::isfinite(lengths[k])) return head + "the length " + shown(lengths[k]) + " is not a finite number";
+    if (!std::isfinite(angles[k])) return head + "the angle " + shown(angles[k]) + " is not a finite number";
+  }
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(lengths[k] > 0.0f)) return head + "the length " + shown(lengths[k]) + " is not above 0";
+  Vec3<float> used = angles;
+  for (float& a : used)
+    if (a < 1.0e-5f) a = 90.0f;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!(used[k] < 180.0f)) return head + "the angle " + shown(used[k]) + " is not below 180 degrees";
+  if (!(cell_volume_factor(used) > smallest_volume_factor))
+    return head + "the angles " + shown(used[0]) + " " + shown(used[1]) + " " + shown(used[2]) +
+           " enclose no volume";
+  return {};
+}
+
+double cells_within_reach(const Cell_Type& cell, double radius) {
+  constexpr double none = std::numeric_limits<double>::infinity();
+  for (int m = 0; m < 3; ++m)
+    if (!(std::isfinite(cell.Rec_Lengths[m]) && cell.Rec_Lengths[m] > 0.0f)) return none;
+  if (!(radius >= 0.0)) return radius < 0.0 ? 1.0 : none;
+  double cells = 1.0;
+  for (int m = 0; m < 3; ++m) cells *= 2.0 * static_cast<double>(static_cast<float>(radius) * cell.Rec_Lengths[m]) + 3.0;
+  return std::isfinite(cells) ? cells : none;
+}
+
+bool is_a_cell(const Cell_Type& cell) {
+  return no_cell_reason(cell.Lengths, cell.Angles).empty() && std::isfinite(cell.Dir_Vol) && cell.Dir_Vol > 0.0f;
 }
 
 void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
@@ -141,7 +186,21 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
     cell.Angles_Sig = {};
   }
   cell.Lengths = lengths;
-  for (int i = 0; i < 3; ++i) cell.Angles[i] = angles[i] < 1.0e-5f ? 90.0f : angles[i];
+  // An angle below 1e-5 stands for 90; one that is no number stays as given.
+  for (int i = 0; i < 3; ++i) cell.Angles[i] = std::isfinite(angles[i]) && angles[i] < 1.0e-5f ? 90.0f : angles[i];
+  // A cell without a volume (a length not above 0, angles that close no
+  // cell, a value that is no number) gives no metric at all: nothing derived
+  // from it may stand in the record, the volumes included.
+  if (const std::string why = no_cell_reason(lengths, angles); !why.empty()) {
+    cell.Rec_Lengths = {};
+    cell.Rec_Angles = {};
+    cell.Dir_Vol = 0.0f;
+    cell.Rec_Vol = 0.0f;
+    cell.GD = cell.GR = cell.Cr_Orth_cel = cell.Orth_Cr_cel = cell.BL_M = cell.BL_Minv = {};
+    cell.Cart_Frame = frame && !frame->empty() ? (*frame)[0] : 'C';
+    raise_error(crys_error, crys_error_text, why);
+    return;
+  }
 
   recip(cell.Lengths, cell.Angles, cell.Rec_Lengths, cell.Rec_Angles, cell.Dir_Vol, cell.Rec_Vol);
 

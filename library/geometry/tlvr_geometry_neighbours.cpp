@@ -22,10 +22,10 @@ namespace {
 // Coordinates beyond this size (in cell units) are refused: single precision
 // no longer tells images 0.001 apart there.
 constexpr float coordinate_limit = 1.0e4f;
-// Most whole cells a centre's search may span, and most images within its
-// reach: beyond them a search would take hours or more memory than a machine
-// has (no crystal comes near: a 2,000-atom cell at 20 A has about 10^5).
-constexpr double most_cells = 1.0e6;
+// Most images within a centre's reach (the cells it spans are bounded by
+// crystal_metrics::most_cells_within_reach): beyond them a search would take
+// hours or more memory than a machine has (no crystal comes near: a
+// 2,000-atom cell at 20 A has about 10^5).
 constexpr double most_images_in_reach = 4.0e6;
 // Shortest distance of an accepted neighbour.
 constexpr float nearest = 0.001f;
@@ -79,14 +79,9 @@ bool Cell_Search::prepare(const crystal_metrics::Cell_Type& cell, std::optional<
 
   // The window of a centre along each axis: the plane-filter bound with a
   // margin for the rounding of the reduced positions.
-  double cells = 1.0;
   double margin = 0.0;
-  for (int m = 0; m < 3; ++m) {
-    const double reach = static_cast<double>(dmax * cell.Rec_Lengths[m]);
-    cells *= 2.0 * reach + 3.0;
-    margin = std::max(margin, reach);
-  }
-  if (!(cells <= most_cells)) {
+  for (int m = 0; m < 3; ++m) margin = std::max(margin, static_cast<double>(dmax * cell.Rec_Lengths[m]));
+  if (!(crystal_metrics::cells_within_reach(cell, dmax) <= crystal_metrics::most_cells_within_reach)) {
     raise_error(err_geometry, err_geometry_text,
                 " => The distance limit" + fortran_io::fmt("(F12.4)", dmax) +
                     " spans more than a million cells: no neighbour search");

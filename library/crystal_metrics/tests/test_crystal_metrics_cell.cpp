@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,20 +191,34 @@ TEST(CrystalCell, CubicCellOfEdgeFour) {
 }
 
 TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     Vec3<float> lengths, angles;
     const char* frame;
     bool orth_valid;  // the orthogonalisation survives, only BL_Minv is lost
+    const char* message;
   };
   const Case cases[] = {
-      {{0, 4, 5}, {90, 90, 90}, nullptr, false},   // zero length
-      {{3, 4, 5}, {30, 30, 70}, nullptr, false},   // angles that cannot close a cell
-      {{3, 4, 5}, {30, 30, 70}, "A", false},
-      {{3, 4, 5}, {60, 60, 120}, nullptr, false},  // flat cell
-      {{1e7f, 1e7f, 1e7f}, {90, 90, 90}, "A", true},  // Busing-Levy determinant below 1e-20
+      {{0, 4, 5}, {90, 90, 90}, nullptr, false, " Bad cell parameters: the length 0 is not above 0"},
+      {{3, -4, 5}, {90, 90, 90}, nullptr, false, " Bad cell parameters: the length -4 is not above 0"},
+      // Angles that cannot close a cell, in both frames: the volume factor
+      // 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g is below 0 or 0.
+      {{3, 4, 5}, {30, 30, 70}, nullptr, false, " Bad cell parameters: the angles 30 30 70 enclose no volume"},
+      {{3, 4, 5}, {30, 30, 70}, "A", false, " Bad cell parameters: the angles 30 30 70 enclose no volume"},
+      {{3, 4, 5}, {60, 60, 120}, nullptr, false, " Bad cell parameters: the angles 60 60 120 enclose no volume"},
+      {{3, 4, 5}, {170, 170, 170}, nullptr, false, " Bad cell parameters: the angles 170 170 170 enclose no volume"},
+      {{3, 4, 5}, {170, 170, 170}, "A", false, " Bad cell parameters: the angles 170 170 170 enclose no volume"},
+      {{3, 4, 5}, {90, 90, 180}, nullptr, false, " Bad cell parameters: the angle 180 is not below 180 degrees"},
+      {{3, 4, 5}, {90, 200, 90}, "A", false, " Bad cell parameters: the angle 200 is not below 180 degrees"},
+      {{3, 4, 5}, {90, inf, 90}, nullptr, false, " Bad cell parameters: the angle inf is not a finite number"},
+      {{3, 4, 5}, {-inf, 90, 90}, nullptr, false, " Bad cell parameters: the angle -inf is not a finite number"},
+      {{nan, 4, 5}, {90, 90, 90}, nullptr, false, " Bad cell parameters: the length nan is not a finite number"},
+      {{3, 4, inf}, {90, 90, 90}, "A", false, " Bad cell parameters: the length inf is not a finite number"},
+      {{1e7f, 1e7f, 1e7f}, {90, 90, 90}, "A", true, " Bad cell parameters"},  // Busing-Levy determinant below 1e-20
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.lengths[0] << " " << k.angles[0] << " " << k.angles[2]);
+    SCOPED_TRACE(k.message);
     Cell_Type cell;
     set_crystal_cell({4, 5, 6}, {90, 90, 90}, cell);  // a valid record to be replaced
     ASSERT_FALSE(crys_error);
@@ -212,8 +227,14 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
     else
       set_crystal_cell(k.lengths, k.angles, cell);
     EXPECT_TRUE(crys_error);
-    EXPECT_EQ(crys_error_text, " Bad cell parameters");
-    EXPECT_EQ(cell.Lengths, k.lengths);
+    EXPECT_EQ(crys_error_text, k.message);
+    EXPECT_EQ(no_cell_reason(k.lengths, k.angles), k.orth_valid ? "" : k.message);
+    for (int i = 0; i < 3; ++i) {
+      if (std::isnan(k.lengths[i]))
+        EXPECT_TRUE(std::isnan(cell.Lengths[i]));
+      else
+        EXPECT_EQ(cell.Lengths[i], k.lengths[i]);
+    }
     for (const Mat3<float>* m : {&cell.GD, &cell.GR, &cell.Cr_Orth_cel, &cell.Orth_Cr_cel, &cell.BL_M, &cell.BL_Minv})
       for (const auto& row : *m)
         for (float x : row) EXPECT_TRUE(std::isfinite(x));
@@ -223,6 +244,11 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
       EXPECT_FLOAT_EQ(cell.BL_M[0][0], 1e-7f);
     } else {
       EXPECT_EQ(cell.GD, Mat3<float>{});  // not the 4, 5, 6 cell's
+      // No volume a caller could take for the cell's, nor a reciprocal cell.
+      EXPECT_EQ(cell.Dir_Vol, 0.0f);
+      EXPECT_EQ(cell.Rec_Vol, 0.0f);
+      EXPECT_EQ(cell.Rec_Lengths, Vec3<float>{});
+      EXPECT_FALSE(is_a_cell(cell));
     }
   }
   // A later good call clears the state.
@@ -230,6 +256,42 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
   set_crystal_cell({4, 5, 6}, {90, 90, 90}, cell);
   EXPECT_FALSE(crys_error);
   EXPECT_EQ(crys_error_text, "");
+  EXPECT_TRUE(is_a_cell(cell));
+}
+
+TEST(CrystalCell, TheVolumeFactorDecidesWhetherAnglesCloseACell) {
+  // The factor against the volume of the unit-edge cell built from its edge
+  // vectors (the triple product), and the edge of the rule: a rhombohedral
+  // cell closes up to 120 degrees, a flat one (alpha = beta + gamma) at none.
+  struct Case {
+    Vec3<float> angles;
+    bool cell;
+  };
+  const Case cases[] = {
+      {{90, 90, 90}, true},    {{60, 60, 60}, true},     {{119.9f, 119.9f, 119.9f}, true},
+      {{120, 120, 120}, false}, {{121, 121, 121}, false}, {{100, 40, 60}, false},
+      {{100, 40, 61}, true},   {{10, 10, 100}, false},   {{0, 0, 0}, true},  // 0 stands for 90
+      {{89, 91, 179.5f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angles[0] << " " << c.angles[1] << " " << c.angles[2]);
+    Vec3<float> used = c.angles;
+    for (float& a : used)
+      if (a < 1e-5f) a = 90;
+    const Reference ref = reference({1, 1, 1}, used);
+    const double factor = cell_volume_factor(used);
+    if (c.cell) {
+      EXPECT_NEAR(factor, ref.volume * ref.volume, 1e-5);
+    }
+    EXPECT_EQ(no_cell_reason({2, 3, 4}, c.angles).empty(), c.cell);
+    Cell_Type cell;
+    set_crystal_cell({2, 3, 4}, c.angles, cell);
+    EXPECT_EQ(crys_error, !c.cell) << crys_error_text;
+    EXPECT_EQ(is_a_cell(cell), c.cell);
+    if (c.cell) {
+      EXPECT_NEAR(cell.Dir_Vol, 24.0 * std::sqrt(factor), 1e-3);
+    }
+  }
 }
 
 TEST(CrystalCell, RecipAndMetricsUseTheGivenAngles) {
@@ -480,4 +542,24 @@ TEST(CrystalCell, BinaryRecordCutShortKeepsTheFieldsRead) {
   ok = true;
   read_bin_crystal_cell(partial, empty, ok);
   EXPECT_FALSE(ok);
+}
+
+TEST(CrystalCell, CellsWithinReachCountThePlanesASphereCrosses) {
+  // 2 r / d + 3 along each axis, d the spacing of the planes across it: for a
+  // cube of edge 4 and r = 10, 8 cells along each axis; a monoclinic cell's
+  // planes across a lie closer than a (d = a sin beta).
+  Cell_Type cube, monoclinic, none;
+  set_crystal_cell({4, 4, 4}, {90, 90, 90}, cube);
+  set_crystal_cell({4, 5, 6}, {90, 120, 90}, monoclinic);
+  set_crystal_cell({4, 5, 6}, {90, 90, 180}, none);
+  EXPECT_DOUBLE_EQ(cells_within_reach(cube, 10.0), 512.0);
+  const double across_a = 2.0 * 10.0 / (4.0 * std::sin(120.0 * to_rad)) + 3.0;
+  const double across_c = 2.0 * 10.0 / (6.0 * std::sin(120.0 * to_rad)) + 3.0;
+  EXPECT_NEAR(cells_within_reach(monoclinic, 10.0), across_a * (2.0 * 10.0 / 5.0 + 3.0) * across_c, 1e-3);
+  EXPECT_DOUBLE_EQ(cells_within_reach(cube, 0.0), 27.0);
+  EXPECT_DOUBLE_EQ(cells_within_reach(cube, -1.0), 1.0);
+  EXPECT_TRUE(std::isinf(cells_within_reach(cube, std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_TRUE(std::isinf(cells_within_reach(cube, 1.0e300)));
+  EXPECT_TRUE(std::isinf(cells_within_reach(none, 10.0)));  // no reciprocal cell: no count
+  EXPECT_GT(cells_within_reach(cube, 250.0), most_cells_within_reach);
 }
