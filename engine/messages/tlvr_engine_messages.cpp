@@ -82,7 +82,7 @@ int Run_Until_Stop(const std::function<void()>& work) {
 bool Report_Failed_Writes() {
   const std::vector<std::string> files = fio::take_failed_writes();
   for (const std::string& file : files)
-    Write_Screen_Line(" => Error writing file: " + file + " (the disk is full or cannot be written): the file is incomplete");
+    Write_Screen_Line(fio::failed_write_report(file));
   if (!files.empty()) Run_Failed = true;
   return !files.empty();
 }

@@ -68,6 +68,10 @@
 
 namespace tlvr::fortran_io {
 
+// The most characters of a record that the runtime's formats describe: a
+// width or repeat count beyond it is no record's.
+inline constexpr int longest_record = 1000000;
+
 // ---------------------------------------------------------------- error state
 inline bool fortran_io_error = false;
 inline std::string fortran_io_error_message;
@@ -165,6 +169,17 @@ std::vector<std::string> take_failed_writes();
 // The same files, the list left as it is (for a writer that must know whether
 // an output was lost before it replaces a file of its own).
 std::vector<std::string> failed_writes_so_far();
+// Notes a file that a writer outside the units (a binary stream) could not
+// write or close whole, for the same list.
+void note_failed_write(const std::string& file);
+// The line that says a file was not written whole: " => Error writing file: "
+// + the name + " (the disk is full or cannot be written): the file is
+// incomplete".
+std::string failed_write_report(std::string_view file);
+// The end of a program's writing: every file of take_failed_writes said on
+// the unit (the console) by its failed_write_report, the list emptied. True
+// when a file was not written whole, which no run may report as a success.
+bool report_failed_writes(int unit);
 
 // Connects `unit` to in-memory text: reads take the records of `input`,
 // writes are collected and returned by unit_output. A previous connection of

@@ -1,5 +1,6 @@
 // Compiling Fortran format strings into edit programs, with a small cache.
 #include "tlvr_fortran_io_internal.h"
+#include "tlvr_fortran_io.h"  // longest_record
 
 #include <cctype>  // toupper, isdigit
 #include <map>
@@ -139,7 +140,7 @@ class Format_Parser {
     long long v = 0;
     while (at_digit()) {
       v = v * 10 + (s_[pos_] - '0');
-      if (v > 1000000) v = 1000000;  // far beyond any record; keeps the arithmetic safe
+      if (v > longest_record) v = longest_record;  // far beyond any record; keeps the arithmetic safe
       ++pos_;
     }
     return static_cast<int>(v);

@@ -60,12 +60,6 @@ std::vector<std::string>& files_kept_from_writing() {
   return files;
 }
 
-void note_failed_write(const std::string& file) {
-  if (file.empty()) return;
-  auto& files = failed_writes();
-  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
-}
-
 int unit_failure(std::string_view text) {
   raise_error(fortran_io_error, fortran_io_error_message, text);
   return 1;
@@ -260,9 +254,25 @@ bool is_kept_from_writing(std::string_view file) {
   return false;
 }
 
+void note_failed_write(const std::string& file) {
+  if (file.empty()) return;
+  auto& files = failed_writes();
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+}
+
 std::vector<std::string> take_failed_writes() { return std::exchange(failed_writes(), {}); }
 
 std::vector<std::string> failed_writes_so_far() { return failed_writes(); }
+std::string failed_write_report(std::string_view file) {
+  return " => Error writing file: " + std::string(file) + " (the disk is full or cannot be written): the file is incomplete";
+}
+
+bool report_failed_writes(int unit) {
+  const std::vector<std::string> files = take_failed_writes();
+  for (const std::string& file : files) write_record(unit, failed_write_report(file));
+  if (!files.empty()) flush_unit(unit);
+  return !files.empty();
+}
 
 void connect_unit_to_string(int unit, std::string input) {
   close_unit(unit);

@@ -32,6 +32,16 @@ void fail_opening(const std::string& name) {
               viewer_export_message_width);
 }
 
+// The end of a binary file: closed whole, or noted with the files the
+// runtime could not write (a full disk), for the program's report.
+void close_whole(std::ofstream& out, const std::string& name) {
+  out.close();
+  if (out) return;
+  fio::note_failed_write(name);
+  raise_error(viewer_export_error, viewer_export_error_message, "Error writing the file: " + name,
+              viewer_export_message_width);
+}
+
 // Little-endian 4-byte numbers.
 void put_bytes(std::ofstream& out, std::uint32_t bits) {
   const char b[4] = {static_cast<char>(bits & 0xffu), static_cast<char>((bits >> 8) & 0xffu),
@@ -115,7 +125,7 @@ void export_grid_vts(const Grid_View& grid, const cm::Cell_Type& cell, float x_s
   put_int(out, static_cast<std::int32_t>(4 * npts));
   for (long long p = 0; p < npts; ++p) put_real(out, grid.values[static_cast<std::size_t>(p)]);
   out << "\n</AppendedData>\n</VTKFile>\n";
-  if (!out) fail_opening(name);
+  close_whole(out, name);
 }
 
 void export_pdb(const cm::Cell_Type& cell, const cs::Group_Symmetry_Type& group,
@@ -194,7 +204,7 @@ void export_grid_stream(const Grid_View& grid, const cm::Cell_Type& cell, std::s
   for (float v : cell.Lengths) put_real(out, v);
   for (float v : cell.Angles) put_real(out, v);
   for (long long p = 0; p < npts; ++p) put_real(out, grid.values[static_cast<std::size_t>(p)]);
-  if (!out) fail_opening(name);
+  close_whole(out, name);
 }
 
 }  // namespace tlvr::viewer_export
