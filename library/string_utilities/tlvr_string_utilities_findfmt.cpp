@@ -414,12 +414,14 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
 namespace {
 
 // An unsigned number written with digits only; anything else counts as 0.
-int digits_value(std::string_view s) {
-  if (s.empty() || s.size() > 9) return 0;
-  int v = 0;
+// A number above the longest record (a width or count no record has) is
+// kept as one more than it, so that the caller refuses it.
+long long digits_value(std::string_view s) {
+  if (s.empty()) return 0;
+  long long v = 0;
   for (char c : s) {
     if (!is_digit(c)) return 0;
-    v = 10 * v + (c - '0');
+    v = std::min<long long>(10 * v + (c - '0'), fortran_io::longest_record + 1LL);
   }
   return v;
 }
@@ -434,6 +436,7 @@ void numcol_from_numfmt(std::string_view format, int& columns) {
   work = work.size() >= 2 ? work.substr(1, work.size() - 2) : std::string();
 
   bool illegal = false;
+  long long total = 0;
   std::size_t from = 0;
   while (from <= work.size() && !illegal) {
     const std::size_t comma = std::min(work.find(',', from), work.size());
@@ -445,8 +448,8 @@ void numcol_from_numfmt(std::string_view format, int& columns) {
       columns = 0;
       break;
     }
-    int repeat = 1;
-    int width = 0;
+    long long repeat = 1;
+    long long width = 0;
     if (letter == 0) {
       width = digits_value(d.substr(1));
     } else if (d[letter] == 'X') {
@@ -455,9 +458,16 @@ void numcol_from_numfmt(std::string_view format, int& columns) {
       repeat = digits_value(d.substr(0, letter));
       width = digits_value(d.substr(letter + 1));
     }
-    columns += repeat * width;
+    // Columns beyond the longest record are no record's: the format is
+    // refused, and the sum never leaves the integers.
+    total += repeat * width;
+    if (total > fortran_io::longest_record) {
+      illegal = true;
+      break;
+    }
     from = comma + 1;
   }
+  columns = illegal ? 0 : static_cast<int>(total);
   if (illegal || columns == 0)
     detail::set_string_error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
 }

@@ -239,6 +239,15 @@ TEST(NumcolFromNumfmt, ColumnsOfSimpleFormats) {
       {"(3F10.4,2X,I5)", 37, false}, {"(f8.3, 1x, 2i4)", 17, false}, {"(I5)", 5, false},
       {"(2G12.5,E15.7)", 39, false}, {"(A10)", 0, true},             {"()", 0, true},
       {"(X)", 0, true},
+      // Widths and counts no record has (above a million columns) are
+      // refused, also where their product or sum would leave the integers.
+      {"(I999999999,I999999999,I999999999)", 0, true},
+      {"(1000000X)", 1000000, false},
+      {"(999999X,I1)", 1000000, false},
+      {"(1000001X)", 0, true},
+      {"(999999X,I2)", 0, true},
+      {"(99999F99999)", 0, true},
+      {"(I5,99999999999999999999X)", 0, true},
   };
   for (const Case& c : cases) {
     init_err_string();
