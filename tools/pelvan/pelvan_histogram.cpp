@@ -295,6 +295,17 @@ void compute(float unit_per_angstrom) {
   const float lo_limit = std::max(pattern.xmin - 0.5f, 0.1f);
   const float r2_lo = lo_limit * lo_limit;
   const float r2_hi = (pattern.xmax + 0.5f) * (pattern.xmax + 0.5f);
+  // The pairs are counted before any is kept: each central atom pairs with
+  // about (shell volume / cell volume) copies of each cell atom.
+  const double hi = static_cast<double>(pattern.xmax) + 0.5, lo = lo_limit;
+  const double expected = static_cast<double>(job.atoms.natoms) * static_cast<double>(job.cell_atoms.natoms) *
+                          (4.0 * std::numbers::pi / 3.0) * (hi * hi * hi - lo * lo * lo) /
+                          static_cast<double>(job.cell.Dir_Vol);
+  if (!(expected <= most_pairs))
+    fatal_error("=> The r range up to " + fio::fmt("(F0.2)", pattern.xmax) + " angstrom holds about " +
+                std::string(tlvr::text::stripped(fio::fmt("(ES10.2)", expected))) + " atom pairs, more than the " +
+                std::to_string(static_cast<long long>(most_pairs)) +
+                " the program keeps: give a shorter r range (PDF_R) or a smaller super-cell");
   const std::vector<Central_Atom> central = central_atoms();
   const std::vector<int> parents = parents_of_cell_atoms();
   const int n_t = std::min(shell.n_cells, static_cast<int>(shell.translations.size()));

@@ -3,8 +3,11 @@
 // the formula checked against the atoms, the mean scattering length and the
 // number density.
 #include <algorithm>  // find
+#include <array>
 #include <cmath>      // isfinite, trunc
+#include <cstdio>     // snprintf
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "pelvan.h"
@@ -55,22 +58,30 @@ struct Keyword_Line {
   }
 };
 
-// Reads the numbers after the keyword; the replacement values stand in for
-// all of them when the read fails.
+// The line as written, for the messages that name it.
+std::string written_line(const Keyword_Line& line) { return std::string(tlvr::text::trimmed(line.written)); }
+
+// Reads the numbers after the keyword; nothing when the read fails.
 template <std::size_t N>
-std::array<float, N> reals_or(const Keyword_Line& line, const std::array<float, N>& replacement) {
+std::optional<std::array<float, N>> reals_of(const Keyword_Line& line) {
   std::array<float, N> values{};
   {
     fio::Runtime_Error_Kept kept;
-    if (fio::read_list(line.numbers(), values) != 0) return replacement;
+    if (fio::read_list(line.numbers(), values) != 0) return std::nullopt;
   }
   // A value that reads as infinite or not-a-number would end in a G(r) of
   // NaN: it is refused where it stands.
   for (const float v : values)
     if (!std::isfinite(v))
       fatal_error("=> The value " + fio::list_record(v) + " of " + line.keyword + line.place +
-                  " is not a finite number: " + std::string(tlvr::text::trimmed(line.written)));
+                  " is not a finite number: " + written_line(line));
   return values;
+}
+
+// The replacement values stand in for all of them when the read fails.
+template <std::size_t N>
+std::array<float, N> reals_or(const Keyword_Line& line, const std::array<float, N>& replacement) {
+  return reals_of<N>(line).value_or(replacement);
 }
 
 float real_or(const Keyword_Line& line, float replacement) { return reals_or<1>(line, {replacement})[0]; }
@@ -105,6 +116,9 @@ void supcel(const Keyword_Line& line) {
                       static_cast<float>(n[2]) * job.cell.Lengths[2]};
   const Vec3f angles = job.cell.Angles;
   cm::set_crystal_cell(lengths, angles, job.cell, std::string(1, job.cell.Cart_Frame));
+  if (cm::crys_error)
+    fatal_error("=> The super-cell of SUPCEL" + line.place + " is no cell: " +
+                adjusted(cm::crys_error_text) + ": " + written_line(line));
   cm::write_crystal_cell(job.cell, job.out_unit);
   if (answer[0] == 'Y' || answer[0] == 'y') {
     job.write_cell_atoms = true;
@@ -135,10 +149,35 @@ void observed_file(const Keyword_Line& line, bool pdfget) {
   listing_line(" => Observed PDF pattern is in '" + job.observed_file + "' file");
 }
 
+// A value of a message: "0.5", "1e+06".
+std::string value_text(float v) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(v));
+  return text.data();
+}
+
+[[noreturn]] void refuse_grid(const Keyword_Line& line, const std::string& why) {
+  fatal_error("=> PDF_R" + line.place + ": " + why + ": " + written_line(line));
+}
+
+// The r grid asked for: three numbers, a step above 0, a first r from 0 to
+// the last r and no more points than a pattern holds. A grid that cannot be
+// had ends the run naming its line: the default grid would be another job.
 void pdf_r(const Keyword_Line& line) {
   auto& job = Pdf_Job_Settings;
   auto& pattern = PDF_Pattern;
-  const auto [first, step, last] = reals_or<3>(line, {0.1f, 0.01f, 20.0f});
+  const auto values = reals_of<3>(line);
+  const auto refuse = [&](const std::string& why) { refuse_grid(line, why); };
+  if (!values) refuse_grid(line, "the first r, the r step and the last r cannot be read");
+  const auto [first, step, last] = *values;
+  if (!(step > 0.0f)) refuse("the r step " + value_text(step) + " is not above 0");
+  if (first < 0.0f) refuse("the first r " + value_text(first) + " is below 0");
+  if (first > last) refuse("the first r " + value_text(first) + " is above the last r " + value_text(last));
+  const double points = (static_cast<double>(last) - first) / step + 1.02;
+  if (!(points < static_cast<double>(most_pattern_points) + 1.0))
+    refuse("the grid would have " + std::to_string(static_cast<long long>(std::min(points, 1.0e18))) +
+           " points, more than the " + std::to_string(most_pattern_points) +
+           " a pattern holds (give a larger step or a shorter range)");
   pattern.xmin = first;
   pattern.step = step;
   pattern.xmax = last;
@@ -392,6 +431,12 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   sf::read_structure_file(file, job.cell, job.space_group, job.atoms, qzf ? "QZF" : "CIF", std::nullopt, nullptr,
                           qzf ? &job.input_lines : nullptr);
   if (sf::structure_error) fatal_error(std::string(trimmed(sf::structure_error_message)));
+  // Every distance, width and density is computed in the cell: one without
+  // a volume gives none.
+  if (!cm::is_a_cell(job.cell)) {
+    const std::string why = cm::no_cell_reason(job.cell.Lengths, job.cell.Angles);
+    fatal_error("=> The cell of " + file + " is no cell: " + adjusted(why.empty() ? cm::crys_error_text : why));
+  }
 
   listing_line("    Initial information taken from '" + std::string(trimmed(code)) + "." +
                Lower_Case_Unquoted(mode) + "' file");

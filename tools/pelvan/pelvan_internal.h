@@ -18,6 +18,12 @@ std::string formula_of_atoms(const Structure_Atom_List_Type& atoms, int n);
 // unit of Cpu_Time_Units and the eight-character unit word.
 void write_cpu_line(std::string_view text, float seconds);
 
+// The most points of the r grid: the profile file counts them in six digits.
+inline constexpr int most_pattern_points = 999999;
+// The most pairs the search of G(r) keeps (each is listed by distance for
+// the pairs file): a job beyond it would need gigabytes.
+inline constexpr double most_pairs = 1.0e7;
+
 // The limits of the labels of the super-cell atoms, which Build_Super_Cell_Atoms
 // builds from the label, the orbit position and the cell repetitions: refused
 // with a message that names the limit.

@@ -112,6 +112,10 @@ void run(const std::vector<std::string>& args) {
   job.observed_file = input_file;
   Write_Pdf_Prf(code);
   Write_Pdf_Xys(code + ".xys");
+  // The listing is complete: every file of the run is closed before the run
+  // is said to end, and one that was not written whole ends it in error.
+  fio::close_unit(job.out_unit);
+  if (fio::report_failed_writes(console_unit)) fatal_error("=> Pelvan ends in error: the files above are incomplete");
 
   write_cpu_line(" => CPU-time used for everything: ", cpu_seconds() - start);
   fio::write_record(console_unit, " => End of Pelvan ");
@@ -147,6 +151,7 @@ void fatal_error(const std::string& line) { fatal_error(std::span<const std::str
 
 int Pdf_Main(const std::vector<std::string>& args) {
   reset_module_data();
+  fio::take_failed_writes();
   int status = 0;
   try {
     run(args);
@@ -160,6 +165,8 @@ int Pdf_Main(const std::vector<std::string>& args) {
     }
   }
   fio::close_unit(Pdf_Job_Settings.out_unit);
+  // A write that failed on the way to a refusal is said as well.
+  if (fio::report_failed_writes(console_unit) && status == 0) status = 1;
   return status;
 }
 

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "pelvan.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 
 namespace pelvan {
 
 namespace {
-
-// Candidates of the search box beyond which the shell is refused: the box of
-// a sound cell and r range holds a few million at most.
-constexpr double most_candidates = 2.0e8;
 
 Vec3f cartesian(const Cell_Type& cell, const Vec3f& v) {
   Vec3f t{};
@@ -42,11 +39,15 @@ void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shel
   const float r_out = r0 + d;
   const float r_in = std::max(rmin - d, 0.1f);
 
+  // The cells the shell reaches are counted before its lists are made: a
+  // shell of more than a million cells is refused, as every search over the
+  // cells within a distance is.
   const auto& l = cell.Lengths;
-  double box = 1.0;
-  for (int k = 0; k < 3; ++k) box *= 2.0 * (static_cast<double>(r_out) / static_cast<double>(l[k]) + 3.0);
-  if (!(l[0] > 0.0f && l[1] > 0.0f && l[2] > 0.0f) || !std::isfinite(box) || box > most_candidates)
-    fatal_error("=> The spherical shell of the cell is too large to be searched: check the cell and the r range");
+  if (!(l[0] > 0.0f && l[1] > 0.0f && l[2] > 0.0f) ||
+      !(tlvr::crystal_metrics::cells_within_reach(cell, r_out) <= tlvr::crystal_metrics::most_cells_within_reach))
+    fatal_error("=> The spherical shell of radius " + tlvr::fortran_io::fmt("(F0.2)", r_out) +
+                " angstrom around the cell reaches more than a million cells: give a shorter r range (PDF_R) "
+                "or a smaller super-cell");
   const int ma = half_box(r_out, l[0]), mb = half_box(r_out, l[1]), mc = half_box(r_out, l[2]);
 
   std::vector<Vec3f> candidates{Vec3f{0.0f, 0.0f, 0.0f}};

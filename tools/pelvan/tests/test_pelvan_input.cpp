@@ -70,10 +70,8 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
             [&] { return PDF_Pattern.npts == 1001 && PDF_Pattern.x.size() == 1001 && PDF_Pattern.x[1000] == 10.0f &&
                          job.r_range == std::array<float, 2>{0.0f, 10.0f}; },
             "1001 points"},
-           {"PDF_R 0.1 0.01 twenty\n",
-            [&] { return PDF_Pattern.npts == 1991 && PDF_Pattern.xmin == 0.1f && PDF_Pattern.xmax == 20.0f; },
-            "replacement grid"},
-           {"PDF_R 5 0 10\n", [&] { return PDF_Pattern.x.empty(); }, "a zero step sizes nothing"},
+           {"PDF_R 2.5 0.5 2.5\n", [&] { return PDF_Pattern.npts == 1 && PDF_Pattern.x[0] == 2.5f; },
+            "one point"},
            {"DNS 0\n", [&] { return job.mass_density == 0.0f && job.number_density == 0.0f; }, "DNS 0"},
            {"DNS heavy\n", [&] { return job.mass_density == -1.0f; }, "DNS replacement"},
            {"SCALE_FACTOR x\nSRATIO 0.5\nDAMP 0.02\n",
@@ -97,6 +95,42 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
     ASSERT_FALSE(run.ended) << c.what << run.console;
     EXPECT_TRUE(c.holds()) << c.what;
   }
+}
+
+// A grid that cannot be had ends the run naming its line and what is wrong
+// with it, before anything is allocated for it: an unreadable value, a step
+// that is not above 0, a start below 0 or above the end, or more points than
+// the profile file counts (the default grid would be another job).
+TEST(PelvanInput, GridsThatCannotBeHadAreRefusedNamingTheLine) {
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  for (const Case& c : {
+           Case{"PDF_R 0.5 abc 10", "the first r, the r step and the last r cannot be read"},
+           Case{"PDF_R 0.1 0.01 twenty", "the first r, the r step and the last r cannot be read"},
+           Case{"PDF_R 0.5 0.01", "the first r, the r step and the last r cannot be read"},
+           Case{"PDF_R 10 0.01 1", ": the first r 10 is above the last r 1: "},
+           Case{"PDF_R 5 0 10", ": the r step 0 is not above 0: "},
+           Case{"PDF_R 5 -0.1 1", ": the r step -0.1 is not above 0: "},
+           Case{"PDF_R -1 0.01 5", ": the first r -1 is below 0: "},
+           Case{"PDF_R 0.5 0.00001 1000", " points, more than the 999999 a pattern holds"},
+           Case{"PDF_R 0.5 1e-8 10", " points, more than the 999999 a pattern holds"},
+           Case{"PDF_R 0.5 0.01 1e6", " points, more than the 999999 a pattern holds"},
+           Case{"PDF_R 0 0.01 1e30", " points, more than the 999999 a pattern holds"},
+       }) {
+    SCOPED_TRACE(c.line);
+    const auto run = read_job(cubic_job(two_atoms, std::string(c.line) + "\n"));
+    EXPECT_TRUE(run.ended);
+    EXPECT_NE(run.console.find("=> PDF_R in line 6 of "), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find(c.why), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find(std::string(": ") + c.line + "\n"), std::string::npos) << run.console;
+    EXPECT_TRUE(PDF_Pattern.x.empty());
+  }
+  // The largest grid a pattern holds is taken.
+  const auto run = read_job(cubic_job(two_atoms, "PDF_R 0 0.01 9999.98\n"));
+  ASSERT_FALSE(run.ended) << run.console;
+  EXPECT_EQ(PDF_Pattern.npts, 999999);
 }
 
 TEST(PelvanInput, EchoAndMessages) {

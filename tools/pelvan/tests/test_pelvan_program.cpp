@@ -219,6 +219,83 @@ TEST(PelvanProgram, NonFiniteValuesOfAKeywordAreRefused) {
   }
 }
 
+// A cell without a volume gives no G(r): the run says so and ends in error,
+// whatever the angles (flat, beyond a closed cell, 180 degrees) or a value
+// that is no number, and writes no profile.
+TEST(PelvanProgram, CellsWithoutAVolumeAreRefused) {
+  struct Case {
+    const char* cell;
+    const char* said;
+  };
+  for (const Case& c : {Case{"Cell 3.0 3.0 3.0 170 170 170", "the angles 170 170 170 enclose no volume"},
+                        Case{"Cell 3.0 3.0 3.0 90 90 180", "180"},
+                        Case{"Cell 3.0 3.0 3.0 10 10 100", "the angles 10 10 100 enclose no volume"},
+                        Case{"Cell 3.0 3.0 3.0 90 90 1e400", "small.qzf"}}) {
+    SCOPED_TRACE(c.cell);
+    Scratch_Directory dir("pelvan_no_cell");
+    std::string text = tool_tests::file_text(fixture("small.qzf"));
+    text.replace(text.find("Cell   3.0  3.0  3.0  90.0  90.0  90.0"), 38, c.cell);
+    tool_tests::write_file(dir / "small.qzf", text);
+    const auto run = run_program(PELVAN_EXECUTABLE, {"small"}, "", dir.path);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("End of Pelvan"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "small.prf"));
+    EXPECT_FALSE(fs::exists(dir / "small.xys"));
+  }
+}
+
+// The searches of a run are bounded before they hold anything: a shell that
+// reaches more than a million cells, and an r range that holds more atom
+// pairs than the program keeps, end the run saying what to change.
+TEST(PelvanProgram, SearchesBeyondWhatARunHoldsAreRefused) {
+  Scratch_Directory dir("pelvan_bounds");
+  std::string text = tool_tests::file_text(fixture("small.qzf"));
+  text.replace(text.find("PDF_R  1.0 0.25 4.0"), 19, "PDF_R 0.5 0.5 5000");
+  tool_tests::write_file(dir / "wide.qzf", text);
+  auto run = run_program(PELVAN_EXECUTABLE, {"wide"}, "", dir.path);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find(" angstrom around the cell reaches more than a million cells: give a shorter r range "
+                            "(PDF_R) or a smaller super-cell"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "wide.prf"));
+  // 120 atoms in a P 1 cell of 10 A hold about 2e7 pairs up to 70 A.
+  std::string many = "Title many atoms\nCell 10 10 10 90 90 90\nSpgr P 1\n";
+  for (int i = 0; i < 120; ++i)
+    many += "Atom C" + std::to_string(i + 1) + " C " + std::to_string((i % 5) / 5.0) + " " +
+            std::to_string(((i / 5) % 5) / 5.0) + " " + std::to_string((i / 25) / 5.0) + " 0.5 1.0\n";
+  tool_tests::write_file(dir / "many.qzf", many + "JOBTYPE X\nPDF_R 0.5 0.01 70\n");
+  run = run_program(PELVAN_EXECUTABLE, {"many"}, "", dir.path);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("=> The r range up to 70.00 angstrom holds about "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" atom pairs, more than the 10000000 the program keeps: give a shorter r range (PDF_R) "
+                            "or a smaller super-cell"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "many.prf"));
+}
+
+// A file of the run that cannot be written whole (here behind a link to a
+// full device) is said by name and ends the run in error, never in its
+// normal end.
+TEST(PelvanProgram, AFileNotWrittenWholeEndsTheRunInError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const char* full : {"small.prf", "small_pdf.out", "small.xys", "small_pairs.lst"}) {
+    SCOPED_TRACE(full);
+    Scratch_Directory dir("pelvan_full");
+    fs::copy_file(fixture("small.qzf"), dir / "small.qzf");
+    fs::create_symlink("/dev/full", dir / full);
+    const auto run = run_program(PELVAN_EXECUTABLE, {"small"}, "", dir.path);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(" => Error writing file: " + std::string(full) +
+                              " (the disk is full or cannot be written): the file is incomplete"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("End of Pelvan"), std::string::npos) << run.output;
+  }
+}
+
 TEST(PelvanProgram, RunsThatEndBeforeTheListing) {
   struct Case {
     std::vector<std::string> args;
