@@ -65,6 +65,10 @@ struct Kelvra_Run_Flags {
   float delta = 0.0f;                // valence units (sum map) or eV (energy map)
 
   double cpu_start = 0.0;            // processor time at the start, seconds
+
+  bool input_found = false;     // the code's .qzf or .cif exists
+  bool listing_opened = false;  // this run opened code + ".bvs"
+  bool switches_known = false;  // the keywords are read (or the input is a CIF)
 };
 
 inline Kelvra_Run_Flags Run;

@@ -115,6 +115,12 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
                             std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
                             "\": the distance and angle limits of DMAX cannot be read";
       }
+      // A distance limit of 0 or below lists nothing: the run would end with
+      // an empty table that reads as a perfect structure.
+      if (!(Run.dmax > 0.0f) && Run.keyword_error.empty())
+        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
+                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
+                            "\": the distance limit of DMAX must be above 0 (it lists the distances up to it)";
     } else if (begins(key, "SOFTBVS")) {
       Run.softbvs = true;
     } else if (begins(key, "TOL")) {

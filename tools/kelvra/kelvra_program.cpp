@@ -87,20 +87,6 @@ int stop_on_bond_valence_error(std::string_view heading) {
   return 1;
 }
 
-bool is_a_cell(const tlvr::crystal_metrics::Cell_Type& cell) {
-  for (int i = 0; i < 3; ++i) {
-    const float a = cell.Lengths[static_cast<std::size_t>(i)], angle = cell.Angles[static_cast<std::size_t>(i)];
-    if (!std::isfinite(a) || !(a > 0.0f) || !std::isfinite(angle) || !(angle > 0.0f && angle < 180.0f)) return false;
-  }
-  // Angles such as 10, 10 and 100 degrees enclose no volume: the square of
-  // the volume factor is not positive.
-  double c[3];
-  for (int i = 0; i < 3; ++i)
-    c[i] = std::cos(static_cast<double>(cell.Angles[static_cast<std::size_t>(i)]) * 0.017453292519943295);
-  const double volume_squared = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
-  return volume_squared > 1.0e-6 && std::isfinite(cell.Dir_Vol) && cell.Dir_Vol > 0.0f;
-}
-
 bool file_exists(const std::string& name) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(name, ignored);
@@ -108,6 +94,9 @@ bool file_exists(const std::string& name) {
 
 // The summary file on the console, byte for byte.
 void show_summary(const std::string& name) {
+  // Only the file as written: a name that leads to a device is not read.
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(name, ignored)) return;
   std::ifstream in(name, std::ios::binary);
   if (!in) return;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -230,9 +219,38 @@ std::string code_of_argument(std::string_view argument) {
   return code;
 }
 
-int Kelvra_Main(const std::vector<std::string>& args) {
-  Run = Kelvra_Run_Flags{};
-  Listing_Unit = 0;
+namespace {
+
+// The result files a run of the code writes beside its listing, as its
+// switches ask; all of them while the switches are not known. The listing
+// too when this run did not open it.
+std::vector<std::string> result_files(const std::string& code) {
+  const bool all = !Run.switches_known;
+  const bool any_map = Run.sum_map || Run.energy_map;
+  const bool sums = all || (Run.bond_valence_possible && !any_map);
+  std::vector<std::string> files;
+  if (!Run.listing_opened) files.push_back(code + ".bvs");
+  if (sums) files.push_back(code + "_sum.bvs");
+  if (all || Run.sum_map || (Run.energy_map && Run.map_output)) files.push_back(code + ".map");
+  if (all || Run.sum_map) files.push_back(code + "_bvs.pgrid");
+  if (all || (Run.energy_map && !Run.sum_map)) files.push_back(code + "_bvel.pgrid");
+  if (all || any_map) files.push_back(code + "_str.vesta");
+  if (Run.switches_known && Run.restraints) files.push_back("TLVR_Restraints.tpcr");
+  return files;
+}
+
+// After a refused run no result of an earlier run of the code stays beside
+// the new listing as if it were this run's, nor a result this run left
+// unfinished: the listing (when the run opened it) says why there is none.
+void remove_results_of_refused_run(const std::string& code) {
+  for (const std::string& file : result_files(code)) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ignored)))
+      std::filesystem::remove(file, ignored);
+  }
+}
+
+int run_kelvra(const std::vector<std::string>& args) {
   write_banner(console_unit);
   fio::write_record(console_unit, " ");
   tlvr::math_general::set_epsg(0.001f);
@@ -247,6 +265,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
   tlvr::atom_lists::Structure_Atom_List_Type atoms;
   sf::File_Lines_Type lines;
   const std::string code = Run.code;
+  Run.input_found = file_exists(code + ".qzf") || file_exists(code + ".cif");
   if (file_exists(code + ".qzf")) {
     sf::read_structure_file(code + ".qzf", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
     Run.from_cif = false;
@@ -267,7 +286,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
   }
   // Every distance and sum is computed in the cell: one with a zero or
   // negative edge, or angles that enclose no volume, gives none.
-  if (!is_a_cell(cell)) {
+  if (!tlvr::crystal_metrics::is_a_cell(cell)) {
     fio::write_formatted(console_unit, "(A,3F10.4,3F9.3)",
                          " => The cell of " + code + (Run.from_cif ? ".cif" : ".qzf") + " is no cell: ", cell.Lengths,
                          cell.Angles);
@@ -286,6 +305,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     Listing_Unit = 0;
     return 1;
   }
+  Run.listing_opened = true;
   write_banner(Listing_Unit);
   fio::write_record(Listing_Unit, " ");
   fio::write_record(Listing_Unit, "");
@@ -318,6 +338,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     Run.distances = true;
   else
     Scan_Kelvra_Keywords(lines);
+  Run.switches_known = true;
   if (!Run.keyword_error.empty()) {
     both(Run.keyword_error);
     both(finished_in_error);
@@ -426,6 +447,18 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     return 1;
   }
 
+  // Every file of the run is written before the run is said to end
+  // normally; one that was not written whole makes no normal end.
+  if (any_map) Write_Kelvra_Vesta(static_cast<int>(Run.pxt_cmd.size()));
+  fio::flush_unit(Listing_Unit);
+  if (fio::report_failed_writes(console_unit)) {
+    both(finished_in_error);
+    fio::close_unit(Listing_Unit);
+    Listing_Unit = 0;
+    bv::Free_Bond_Valence_Config(config);
+    return 2;
+  }
+
   if (!Run.from_cif && Run.bond_valence_possible && !any_map) show_summary(code + "_sum.bvs");
 
   fio::write_record(console_unit, "");
@@ -441,10 +474,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
       both(" => Summary of BVS in File: " + code + "_sum.bvs");
     }
   }
-  if (any_map) {
-    Write_Kelvra_Vesta(static_cast<int>(Run.pxt_cmd.size()));
-    both(" => VESTA File: " + code + "_str.vesta");
-  }
+  if (any_map) both(" => VESTA File: " + code + "_str.vesta");
 
   const float elapsed = static_cast<float>(cpu_seconds() - Run.cpu_start);
   fio::write_record(Listing_Unit, "");
@@ -454,6 +484,24 @@ int Kelvra_Main(const std::vector<std::string>& args) {
   Listing_Unit = 0;
   bv::Free_Bond_Valence_Config(config);
   return 0;
+}
+
+}  // namespace
+
+int Kelvra_Main(const std::vector<std::string>& args) {
+  Run = Kelvra_Run_Flags{};
+  Listing_Unit = 0;
+  fio::take_failed_writes();
+  int status = run_kelvra(args);
+  if (Listing_Unit != 0) fio::close_unit(Listing_Unit);
+  Listing_Unit = 0;
+  // Status 2: a write failed and was said; the results stay as written.
+  if (fio::report_failed_writes(console_unit)) {
+    fio::write_record(console_unit, finished_in_error);
+    status = 2;
+  }
+  if (status == 1 && Run.input_found) remove_results_of_refused_run(Run.code);
+  return status == 0 ? 0 : 1;
 }
 
 }  // namespace kelvra

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,19 @@ TEST(KelvraProgram, TheDistanceLimitIsTheOneTheDmaxLineGives) {
       {"DMAX 3.0", 0, "    Distances less than  3.0000  to atom:  Sr    0.5000  0.5000  0.5000", false},
       {"DMAX three", 1,
        " => Line 8 of the input file, \"DMAX three\": the distance and angle limits of DMAX cannot be read", false},
+      // A limit that can list nothing would end as a perfect structure.
+      {"DMAX 0", 1,
+       " => Line 8 of the input file, \"DMAX 0\": the distance limit of DMAX must be above 0 (it lists the "
+       "distances up to it)",
+       false},
+      {"DMAX -1 2.5", 1,
+       " => Line 8 of the input file, \"DMAX -1 2.5\": the distance limit of DMAX must be above 0 (it lists the "
+       "distances up to it)",
+       false},
+      {"DMAX nan", 1,
+       " => Line 8 of the input file, \"DMAX nan\": the distance limit of DMAX must be above 0 (it lists the "
+       "distances up to it)",
+       false},
       // Angles among some 2,800 neighbours of each atom: millions of lines.
       {"DMAX 20 20", 1, " => The angle limit     20.0000 would list ", false},
   };
@@ -318,6 +332,77 @@ TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
       EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
     }
     EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+    EXPECT_FALSE(contains(run.output, "Normal End"));
+  }
+}
+
+// A refused run leaves no result of an earlier run of its code beside its
+// listing as if it were its own: what the run would have written (by its
+// keywords; every kind of result when it stops before they are read, the
+// earlier listing too when it writes none) is removed; the rest stays.
+TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
+  const std::string atoms = "Atom Sr Sr2+ 0.5 0.5 0.5 0.5\nAtom Ti Ti4+ 0 0 0 0.3\nAtom O O2- 0.5 0 0 0.6\n";
+  const std::vector<std::string> results = {"sto.bvs",        "sto_sum.bvs",   "sto.map",
+                                            "sto_bvs.pgrid",  "sto_bvel.pgrid", "sto_str.vesta"};
+  struct Case {
+    std::string qzf;
+    std::set<std::string> removed;
+    bool listing_of_the_run;  // the refused run writes its own listing
+  };
+  const std::set<std::string> all(results.begin(), results.end());
+  for (const Case& c : std::vector<Case>{
+           {srtio3_qzf("DMAX 0\n"), {"sto_sum.bvs"}, true},
+           {srtio3_qzf("DMAX -1\n"), {"sto_sum.bvs"}, true},
+           {srtio3_qzf("BVPAR XX+9 O-2 1.0\n"), {"sto_sum.bvs"}, true},
+           {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), {"sto.map", "sto_bvs.pgrid", "sto_str.vesta"}, true},
+           {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, all, false},
+           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, all, false}}) {
+    SCOPED_TRACE(c.qzf);
+    Scratch_Directory dir("kelvra_stale");
+    write_file(dir / "sto.qzf", srtio3_qzf(""));
+    ASSERT_EQ(kelvra(dir, {"sto"}).status, 0);
+    ASSERT_TRUE(fs::exists(dir / "sto_sum.bvs"));
+    for (const char* earlier : {"sto.map", "sto_bvs.pgrid", "sto_bvel.pgrid", "sto_str.vesta"})
+      write_file(dir / earlier, "of an earlier run\n");
+    write_file(dir / "other_sum.bvs", "of another code\n");
+    write_file(dir / "sto.qzf", c.qzf);
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const std::string& result : results) {
+      if (result == "sto.bvs") continue;
+      EXPECT_EQ(fs::exists(dir / result), c.removed.count(result) == 0) << result;
+    }
+    EXPECT_EQ(fs::exists(dir / "sto.bvs"), c.listing_of_the_run);
+    if (c.listing_of_the_run) {
+      EXPECT_TRUE(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"));
+    }
+    EXPECT_EQ(file_text(dir / "other_sum.bvs"), "of another code\n");
+    EXPECT_TRUE(fs::exists(dir / "sto.qzf"));
+    EXPECT_TRUE(fs::exists(dir / "sto_gen.cif"));  // written by the first run, an input of the viewer
+  }
+}
+
+// A file of the run that cannot be written whole (behind a link to a full
+// device) is named on the console, and the run ends in error, not normally.
+TEST(KelvraProgram, AFileNotWrittenWholeIsSaidAndEndsTheRunInError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  struct Case {
+    const char* keywords;
+    const char* full;
+  };
+  for (const Case& c : {Case{"", "sto.bvs"}, Case{"", "sto_sum.bvs"}, Case{"MAP 8 8 8 Li+1 4.0\n", "sto_bvs.pgrid"},
+                        Case{"MAP 8 8 8 Li+1 4.0\n", "sto_str.vesta"}}) {
+    const std::string full = c.full;
+    SCOPED_TRACE(full);
+    Scratch_Directory dir("kelvra_full");
+    write_file(dir / "sto.qzf", srtio3_qzf(c.keywords));
+    fs::create_symlink("/dev/full", dir / full);
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Error writing file: " + full +
+                                         " (the disk is full or cannot be written): the file is incomplete"))
+        << run.output;
+    EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
     EXPECT_FALSE(contains(run.output, "Normal End"));
   }
 }
