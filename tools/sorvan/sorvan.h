@@ -72,8 +72,9 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
 
 // Reads the reflection file of the conditions (".hkl" appended to a name
 // without "." unless it is a CIF) and creates the listing `listing` (replacing
-// an older one) once the file is found. For powder data the title becomes the
-// file's first line.
+// an older one) once every reflection is read: a file that is missing or
+// refused leaves an earlier listing as it was. For powder data the title
+// becomes the file's first line.
 Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
                                       std::ofstream& listing);
 

@@ -263,8 +263,11 @@ bool names_its_columns(const std::vector<std::string>& tags) {
 
 }  // namespace
 
-Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
-                                      std::ofstream& listing) {
+namespace {
+
+// The reflections of the file, before anything is written: an error leaves
+// the listing of an earlier run as it was.
+Box_Message read_reflections(Selection_Conditions& cond, Observed_Reflections& obs) {
   obs = {};
   if (!cond.cif_file && trim(cond.hkl_file).find('.') == std::string::npos)
     cond.hkl_file = trim(cond.hkl_file) + ".hkl";
@@ -274,9 +277,6 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
 
   // Room for every line of the file and one more, at least 100.
   const std::size_t capacity = std::max<std::size_t>(lines.size() + 1, 100);
-  listing.close();
-  listing.open(trim(cond.code) + ".spg", std::ios::trunc);
-  if (!listing) return error("Error opening the listing file " + trim(cond.code) + ".spg");
 
   auto add = [&](const Observed_Reflection& r) { obs.refl.push_back(r); };
 
@@ -335,6 +335,17 @@ Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Refle
     add(r);
   }
   for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
+  return {};
+}
+
+}  // namespace
+
+Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
+                                      std::ofstream& listing) {
+  if (Box_Message m = read_reflections(cond, obs)) return m;
+  listing.close();
+  listing.open(trim(cond.code) + ".spg", std::ios::trunc);
+  if (!listing) return error("Error opening the listing file " + trim(cond.code) + ".spg");
   return {};
 }
 

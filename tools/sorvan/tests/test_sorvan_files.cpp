@@ -194,6 +194,7 @@ TEST(SorvanReflectionFiles, CifLoopsReadByTheirTags) {
     SCOPED_TRACE(c.name);
     In_Scratch s("refl_cif_tags");
     s.write("r.cif", c.text);
+    s.write("abc.spg", "the listing of an earlier run\n");
     Selection_Conditions cond;
     cond.code = "abc";
     cond.hkl_file = "r.cif";
@@ -205,9 +206,15 @@ TEST(SorvanReflectionFiles, CifLoopsReadByTheirTags) {
     if (!c.message.empty()) {
       EXPECT_EQ(m.kind, Box_Message::Kind::error);
       EXPECT_EQ(m.text, c.message);
+      // A refused file replaces no listing.
+      EXPECT_FALSE(listing.is_open());
+      EXPECT_EQ(s.read("abc.spg"), "the listing of an earlier run\n");
       continue;
     }
     ASSERT_FALSE(m) << m.text;
+    EXPECT_TRUE(listing.is_open());
+    listing.close();
+    EXPECT_EQ(s.read("abc.spg"), "");  // replaced for the run
     ASSERT_EQ(obs.refl.size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
       const auto& r = obs.refl[i];
@@ -265,16 +272,19 @@ TEST(SorvanReflectionFiles, PowderCountAndAngleLimit) {
   Observed_Reflections obs;
   std::ofstream listing;
 
+  // A refused file leaves the listing of an earlier run as it was.
+  s.write("pw.spg", "the listing of an earlier run\n");
   s.write("few.int", powder_file({10, 20, 30, 35}));
   cond.hkl_file = "few.int";
   const Box_Message m = tlvr::sorvan::read_observed_reflections(cond, obs, listing);
   EXPECT_EQ(m.text, "The number of reflections read  4 is too low!");
-  EXPECT_EQ(s.read("pw.spg"), "");  // created, stays empty
+  EXPECT_EQ(s.read("pw.spg"), "the listing of an earlier run\n");
 
   s.write("bad.int", "Pattern\nnot a number\n");
   cond.hkl_file = "bad.int";
   EXPECT_EQ(tlvr::sorvan::read_observed_reflections(cond, obs, listing).text,
             "Error reading the number of reflections in file bad.int");
+  EXPECT_EQ(s.read("pw.spg"), "the listing of an earlier run\n");
 
   // Max angle 40, 1.5 FWHMs: 40.5 (FWHM 0.4) is read, 41.0 ends the reading
   // uncounted but its intensity enters the maximum.
