@@ -4,7 +4,8 @@
 // a sin(theta)/lambda interval.
 #include <algorithm>  // max
 #include <array>
-#include <cmath>  // llround
+#include <cmath>  // llround, isfinite
+#include <cstdio>  // snprintf
 #include <string>
 
 #include "crystal_calculator_internal.h"
@@ -119,6 +120,17 @@ void run_reflection_tool(int tool, bool with_phase,
 
 // About how many reciprocal lattice points lie within sin(theta)/lambda of
 // the origin: the sphere of radius 2 s over the reciprocal cell's volume.
+// An estimated count in words: "about 123456789", or "about 4.2e+39" from
+// 10^15 on (no whole number of 64 bits holds the largest), "too many to
+// count" when the estimate is no number.
+std::string count_estimate(double count) {
+  if (!std::isfinite(count)) return "too many to count";
+  if (count < 1.0e15) return "about " + std::to_string(std::llround(count));
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1e", count);
+  return "about " + std::string(text.data());
+}
+
 double sphere_points(const cm::Cell_Type& cell, float s) {
   const double radius = 2.0 * static_cast<double>(s);
   return 4.0 / 3.0 * 3.14159265358979 * radius * radius * radius * static_cast<double>(cell.Dir_Vol);
@@ -288,8 +300,8 @@ void Unique_Reflections_File() {
     // sphere could not be searched and held is refused before anything is
     // made for it.
     if (const double points = sphere_points(cell, std::max(s1, s2)); !(points <= max_sphere_points)) {
-      show_message_and_pause(" The interval reaches about " + std::to_string(std::llround(points)) +
-                             " reflections, more than the " + std::to_string(std::llround(max_sphere_points)) +
+      show_message_and_pause(" The interval reaches " + count_estimate(points) + " reflections, more than the " +
+                             std::to_string(std::llround(max_sphere_points)) +
                              " that can be searched: give a smaller sin(theta)/lambda");
       continue;
     }

@@ -163,16 +163,28 @@ TEST(UniqueReflectionsFile, EveryUniqueReflectionIsWritten) {
 }
 
 TEST(UniqueReflectionsFile, AnIntervalTooWideToHoldIsRefusedBeforeItIsSearched) {
-  Scratch_Directory dir("cc_unique_wide");
-  const std::string file = (dir / "wide.hkl").string();
-  const std::string out =
-      run_dialogue(cc::Unique_Reflections_File, {"P 1", "5 5 5 90 90 90", "0 100", "", "0 0.2", file, "0 0"});
-  EXPECT_NE(out.find(" The interval reaches about 4188790205 reflections, more than the 20000000 that can be "
-                     "searched: give a smaller sin(theta)/lambda"),
-            std::string::npos)
-      << out;
-  // The tool goes on with the next interval.
-  EXPECT_FALSE(tool_tests::file_text(file).empty());
+  // The estimate is the volume of the sphere of radius 2 s times the cell
+  // volume (125 A^3): 4188790205 for s = 100, and in powers of ten where no
+  // 64-bit whole number holds it.
+  struct Case {
+    const char* interval;
+    const char* estimate;
+  };
+  for (const Case& c : {Case{"0 100", "about 4188790205"}, Case{"0 1e12", "about 4.2e+39"},
+                        Case{"1e30 0", "about 4.2e+93"}, Case{"0 3e38", "about 1.1e+119"}}) {
+    SCOPED_TRACE(c.interval);
+    Scratch_Directory dir("cc_unique_wide");
+    const std::string file = (dir / "wide.hkl").string();
+    const std::string out =
+        run_dialogue(cc::Unique_Reflections_File, {"P 1", "5 5 5 90 90 90", c.interval, "", "0 0.2", file, "0 0"});
+    EXPECT_NE(out.find(" The interval reaches " + std::string(c.estimate) +
+                       " reflections, more than the 20000000 that can be searched: give a smaller sin(theta)/lambda"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("-9223372036854775808"), std::string::npos);
+    // The tool goes on with the next interval.
+    EXPECT_FALSE(tool_tests::file_text(file).empty());
+  }
 }
 
 TEST(UniqueReflectionsFile, FileNamesThatCannotBeUsedAreAskedAgain) {
