@@ -91,6 +91,10 @@ inline std::string sat_error_message;
 // and 1 when the file could not be used; its message is then on the console
 // and the listing has received nothing.
 void Read_Sat_File(int& error);
+// Read_Sat_File without the header: the listing is opened only for an input
+// that was read, so a refused one leaves no listing (and an earlier one of
+// the same name as it was).
+void Read_Sat_Input(int& error);
 
 // The work of Read_Sat_File on lines already read (each cut to 132
 // characters): keywords, conversions and checks. False with sat_error and

@@ -74,6 +74,16 @@ int Dravik_Main(const std::vector<std::string>& args) {
   }
   Input_File_Name = names.input;
   const std::clock_t start = std::clock();
+  fio::take_failed_writes();
+
+  // The input is read before the listing is created: a refused input
+  // writes nothing.
+  int error = 0;
+  Read_Sat_Input(error);
+  if (error != 0) {
+    fio::write_record(console_unit, " => Some errors have been found ");
+    return wait_for_enter(1);
+  }
 
   int unit = -1;
   tlvr::string_utilities::get_logunit(unit);
@@ -84,20 +94,15 @@ int Dravik_Main(const std::vector<std::string>& args) {
     return wait_for_enter(1);
   }
   Listing_Unit = unit;
-
-  int error = 0;
-  Read_Sat_File(error);
-  if (error != 0) {
-    fio::write_record(console_unit, " => Some errors have been found ");
-    fio::close_unit(unit);
-    return wait_for_enter(1);
-  }
+  write_listing_header(unit);
   Search_Propagation_Vectors();
 
   const float seconds = static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
   write_processor_time(console_unit, seconds);
   write_processor_time(unit, seconds);
   fio::close_unit(unit);
+  // A listing that was not written whole is no result.
+  if (fio::report_failed_writes(console_unit)) return wait_for_enter(1);
   return wait_for_enter(0);
 }
 

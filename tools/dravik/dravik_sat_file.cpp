@@ -354,6 +354,11 @@ bool read_sat_lines(const std::vector<std::string>& lines, std::string_view file
 }
 
 void Read_Sat_File(int& error) {
+  Read_Sat_Input(error);
+  if (error == 0) write_listing_header(Listing_Unit);
+}
+
+void Read_Sat_Input(int& error) {
   error = 0;
   const std::string name(trimmed(Input_File_Name));
   // The file must be there and readable.
@@ -386,9 +391,7 @@ void Read_Sat_File(int& error) {
   if (!read_sat_lines(lines, name)) {
     fio::write_record(console_unit, sat_error_message);
     error = 1;
-    return;
   }
-  write_listing_header(Listing_Unit);
 }
 
 void write_listing_header(int u) {

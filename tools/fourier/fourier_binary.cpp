@@ -9,6 +9,7 @@
 #include "tlvr_atom_lists.h"
 #include "tlvr_density_maps.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
 
 namespace fourier {
 
@@ -58,6 +59,7 @@ void Write_Map_Binary() {
     // A file cut short would be taken for a map: it does not stay.
     std::error_code ignored;
     std::filesystem::remove(job.binary_file, ignored);
+    tlvr::fortran_io::note_failed_write(job.binary_file);
     fourier_error("Writing the Binary File: " + std::string(trimmed(job.binary_file)));
   }
 }

@@ -302,6 +302,7 @@ void Set_Short_Title() {
 }
 
 int Fourier_Main(const std::vector<std::string>& args) {
+  fio::take_failed_writes();
   Init_Fourier_Data();
   Get_Fourier_Command_Line(args);
   cpu_start = processor_seconds();
@@ -324,6 +325,12 @@ int Fourier_Main(const std::vector<std::string>& args) {
   cpu_end = processor_seconds();
   Fourier_End_Message(message_unit());
   Close_Fourier_Files();
+  // A file of the run that was not written whole is no result: said on the
+  // console, and the run ends in error.
+  if (fio::report_failed_writes(console_unit)) {
+    fio::write_formatted(console_unit, "(7X,A)", "Fourier Program finished in Error");
+    return 1;
+  }
   return Fourier_Error ? 1 : 0;
 }
 

@@ -208,6 +208,11 @@ int run(const std::vector<std::string>& args) {
     console(text);
     fio::write_record(listing_unit, text);
   }
+  // The listing and the block file are closed before the run is said to
+  // end: one that was not written whole is no result.
+  for (int unit : {listing_unit, block_unit}) fio::close_unit(unit);
+  fio::init_err_fortran_io();
+  if (fio::report_failed_writes(console_unit)) stop_program(1);
   console(" => Normal End ... Results in file: " + listing_name);
   return 0;
 }
@@ -232,6 +237,7 @@ Input_Choice choose_input_file(std::string_view code_text) {
 
 int Quellin_Main(const std::vector<std::string>& args) {
   int status = 0;
+  fio::take_failed_writes();
   try {
     status = run(args);
   } catch (const Program_Stop& stop) {
@@ -241,6 +247,8 @@ int Quellin_Main(const std::vector<std::string>& args) {
     status = 2;
   }
   close_all_units();
+  // A write that failed on the way to a stop is said as well.
+  if (fio::report_failed_writes(console_unit) && status == 0) status = 1;
   return status;
 }
 

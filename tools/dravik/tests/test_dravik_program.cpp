@@ -100,34 +100,62 @@ TEST(DravikProgram, PromptsGiveTheNamesOrTheirDefaults) {
   EXPECT_TRUE(fs::exists(dir / "dravik.kup"));
 }
 
-TEST(DravikProgram, InputErrorsLeaveAnEmptyListingAndFailAfterEnter) {
+// A refused input writes nothing: no listing is created, and an older one of
+// the same name stays as it was.
+TEST(DravikProgram, InputErrorsWriteNoListingAndFailAfterEnter) {
   Scratch_Directory dir("dravik_input_errors");
   tool_tests::write_file(dir / "bad.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 3\n10.0\n12.0\n");
   tool_tests::write_file(dir / "old.kup", "an older listing\n");
   fs::copy_file(dir / "bad.sat", dir / "old.sat");
+  tool_tests::write_file(dir / "empty.sat", "");
   struct Case {
     const char* argument;
     const char* listing;
     std::string message;
+    bool older;  // an older listing of that name exists
   };
   for (const Case& c :
        std::vector<Case>{{"bad", "bad.kup",
-                          " => 2THETA_LIST in line 3 of bad.sat announces 3 observations but only 2 lines follow it"},
+                          " => 2THETA_LIST in line 3 of bad.sat announces 3 observations but only 2 lines follow it",
+                          false},
                          {"old", "old.kup",
-                          " => 2THETA_LIST in line 3 of old.sat announces 3 observations but only 2 lines follow it"},
-                         {"none", "none.kup", " => Warning! ... File: none.sat, not found! "}}) {
+                          " => 2THETA_LIST in line 3 of old.sat announces 3 observations but only 2 lines follow it",
+                          true},
+                         {"none", "none.kup", " => Warning! ... File: none.sat, not found! ", false},
+                         {"empty", "empty.kup", " => The file empty.sat contains nothing", false}}) {
+    SCOPED_TRACE(c.argument);
     const auto run = run_program(DRAVIK_EXECUTABLE, {c.argument}, "\n", dir.path);
-    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
-    EXPECT_TRUE(has_line(run.output, " => Some errors have been found ")) << c.argument;
-    EXPECT_TRUE(ends_with(run.output, enter_prompt)) << c.argument;
-    EXPECT_TRUE(fs::exists(dir / c.listing)) << c.argument;
-    EXPECT_EQ(file_text(dir / c.listing), "") << c.argument;
+    EXPECT_TRUE(has_line(run.output, " => Some errors have been found "));
+    EXPECT_TRUE(ends_with(run.output, enter_prompt));
+    EXPECT_EQ(fs::exists(dir / c.listing), c.older);
+    if (c.older) {
+      EXPECT_EQ(file_text(dir / c.listing), "an older listing\n");
+    }
   }
-  const auto no_listing = run_program(DRAVIK_EXECUTABLE, {"missing/abc"}, "", dir.path);
+  // A listing that cannot be created, for an input that is read.
+  fs::copy_file(fixture("c_centred_100.sat"), dir / "blocked.sat");
+  fs::create_directory(dir / "blocked.kup");
+  const auto no_listing = run_program(DRAVIK_EXECUTABLE, {"blocked"}, "", dir.path);
   EXPECT_EQ(no_listing.status, 1);
-  EXPECT_TRUE(has_line(no_listing.output, " => The listing file missing/abc.kup cannot be created"));
+  EXPECT_TRUE(has_line(no_listing.output, " => The listing file blocked.kup cannot be created")) << no_listing.output;
   EXPECT_TRUE(ends_with(no_listing.output, enter_prompt));
+}
+
+// A listing that cannot be written whole (behind a link to a full device) is
+// named on the console and the run ends in error.
+TEST(DravikProgram, AListingNotWrittenWholeIsSaidAndFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  Scratch_Directory dir("dravik_full");
+  fs::copy_file(fixture("half_zero_half.sat"), dir / "abc.sat");
+  fs::create_symlink("/dev/full", dir / "abc.kup");
+  const auto run = run_program(DRAVIK_EXECUTABLE, {"abc"}, "\n", dir.path);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(has_line(run.output,
+                       " => Error writing file: abc.kup (the disk is full or cannot be written): the file is incomplete"))
+      << run.output;
+  EXPECT_TRUE(ends_with(run.output, enter_prompt));
 }
 
 TEST(DravikProgram, CommensurateSearchWithoutMatchEndsWithTheTimeLines) {

@@ -84,6 +84,25 @@ const std::string job_lines =
     "file fou\nfile bin\n";
 const std::string reflections = "h k l fo fc ph\n1 0 0 10 9 30\n0 1 1 6 7 120\n1 1 -1 5 4 210\n";
 
+// A file of the run that cannot be written whole (behind a link to a full
+// device) is named on the console and ends the run in error.
+TEST(FourierOutputFiles, AFileNotWrittenWholeIsSaidAndEndsTheRunInError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const char* full : {"job.fout", "job.bin"}) {
+    SCOPED_TRACE(full);
+    Scratch_Directory dir("fourier_full");
+    write_file(dir / "job.inp", job_lines);
+    write_file(dir / "job.fou", reflections);
+    std::filesystem::create_symlink("/dev/full", dir / full);
+    const auto run = run_program(FOURIER_EXECUTABLE, {"job"}, "", dir.path);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Error writing file: " + std::string(full) +
+                                         " (the disk is full or cannot be written): the file is incomplete"))
+        << run.output;
+    EXPECT_TRUE(has_line(run.output, "       Fourier Program finished in Error")) << run.output;
+  }
+}
+
 TEST(FourierBinaryFile, EveryItemReadBack) {
   Scratch_Directory dir("fourier_binary");
   write_file(dir / "job.inp", job_lines);

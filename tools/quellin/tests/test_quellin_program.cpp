@@ -36,6 +36,24 @@ const std::vector<std::string> block_file_head = {
     "   finishing with the last keyword BASI, may be pasted into the PCR file",
     "  "};
 
+// A listing or block file that cannot be written whole (behind a link to a
+// full device) is named on the console, and the run has no normal end.
+TEST(QuellinProgram, AnOutputNotWrittenWholeIsSaidAndFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const char* full : {"abc.qln", "abc.px"}) {
+    SCOPED_TRACE(full);
+    Scratch_Directory dir("quellin_full");
+    tool_tests::write_file(dir / "abc.smb", fixture("pm1_k_half_zero_zero.smb"));
+    fs::create_symlink("/dev/full", dir / full);
+    const auto run = run_quellin(dir, {"abc"});
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Error writing file: " + std::string(full) +
+                                         " (the disk is full or cannot be written): the file is incomplete"))
+        << run.output;
+    EXPECT_EQ(run.output.find("Normal End"), std::string::npos) << run.output;
+  }
+}
+
 TEST(QuellinProgram, TheCodeNamesTheInputAndTheOutputs) {
   struct Case {
     std::vector<std::string> files;  // written in the directory, each titled by its name
