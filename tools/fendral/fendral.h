@@ -49,6 +49,9 @@ inline constexpr int max_refined_slots = tlvr::fendral::max_refined_slot_entries
 inline constexpr int max_param_number = 32767;  // parameter numbers are held in 16 bits
 inline constexpr int max_pxt_commands = 40;
 inline constexpr int max_aver_vectors = 31;
+// The finite layer widths of LWIDTH, angstrom.
+inline constexpr float smallest_layer_width = 1.0f;
+inline constexpr float largest_layer_width = 1.0e7f;
 inline constexpr std::size_t flts_line_width = 132;
 inline constexpr std::size_t keyword_width = 25;
 inline constexpr std::size_t error_message_width = 200;

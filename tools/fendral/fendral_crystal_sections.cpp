@@ -1,5 +1,7 @@
 // The INSTRUMENTAL and STRUCTURAL sections of the ".flts" input.
+#include <array>
 #include <cmath>
+#include <cstdio>  // snprintf
 
 #include "fendral_internal.h"
 #include "tlvr_string_utilities.h"
@@ -15,6 +17,12 @@ float& global_value(int slot) { return tlvr::at1(Model.global_values, slot); }
 float& global_code(int slot) { return tlvr::at1(Model.global_codes, slot); }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+std::string number_text(float value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(value));
+  return text.data();
+}
 
 // The codes line k, read into the global slots listed.
 bool read_global_codes(int k, std::initializer_list<int> slots) {
@@ -158,6 +166,14 @@ void Read_Structural_Section(bool& ok) {
         if (m.diameter_a == 0.0f || m.diameter_b == 0.0f)
           return fail(ok, "ERROR reading layer width parameters: width along a or b cannot be zero");
         if (!read) return fail(ok, "ERROR reading layer width parameters");
+        // The spreading of the intensities by the layer width holds widths
+        // from an angstrom to a millimetre: wider layers broaden nothing a
+        // pattern shows (INFINITE), narrower ones are no layers.
+        for (const float width : {m.diameter_a, m.diameter_b})
+          if (!(width >= smallest_layer_width && width <= largest_layer_width))
+            return fail(ok, "ERROR: the layer width " + number_text(width) + " is outside " +
+                                number_text(smallest_layer_width) + " to " + number_text(largest_layer_width) +
+                                " angstroms (INFINITE for wider layers)");
         ++k;
         if (!read_global_codes(k, {15, 16}))
           return fail(ok, "ERROR reading the refinement codes of layer width parameters");

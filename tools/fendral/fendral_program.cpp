@@ -43,7 +43,7 @@ void simulate(const std::string& input_file, const std::string& root, bool& run_
     fe::GOSPEC(Engine, run_ok);
     if (!run_ok) return;
     bool named = true;
-    const std::string name = fe::Unique_Output_Name(root, ".dat", named, Model.replace_files);
+    const std::string name = fe::Unique_Output_Name(Engine, root, ".dat", named, Model.replace_files);
     run_ok = named && Write_Powder_Pattern(name);
   } else if (Model.pattern_kind == pattern_sadp) {
     std::string name;
@@ -58,7 +58,7 @@ void simulate(const std::string& input_file, const std::string& root, bool& run_
 void scene_file(const std::string& root) {
   constexpr int scene_unit = 28;
   bool named = true;
-  const std::string name = fe::Unique_Output_Name(root, ".pxt", named, Model.replace_files);
+  const std::string name = fe::Unique_Output_Name(Engine, root, ".pxt", named, Model.replace_files);
   if (!named) return;
   if (fio::open_unit(scene_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     console(" => ERROR: the scene file " + name + " cannot be opened");
@@ -208,7 +208,7 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     }
     const std::string root = Root_Name(input_file);
     bool named = true;
-    const std::string listing = fe::Unique_Output_Name(root, ".out", named);
+    const std::string listing = fe::Unique_Output_Name(Engine, root, ".out", named);
     if (!named || fio::open_unit(listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
       if (named) console(" => ERROR: the listing " + listing + " cannot be opened");
       fio::close_unit(Engine.scattering_unit);

@@ -329,7 +329,7 @@ void Run_Refinement(const std::string& input_file, const std::string& root, bool
     if (ok) Calc_Pattern_And_Residuals(Observed_Pattern, r.last_chi2, residuals, r.last_rfactor);
   }
   bool named = true;
-  const std::string profile = fe::Unique_Output_Name(root, ".prf", named, m.replace_files);
+  const std::string profile = fe::Unique_Output_Name(Engine, root, ".prf", named, m.replace_files);
   if (named && fio::open_unit(profile_unit, profile, fio::Open_Mode::write, fio::File_Status::replace) == 0) {
     Calc_Average_Cell(Observed_Pattern, profile_unit);
     fio::close_unit(profile_unit);

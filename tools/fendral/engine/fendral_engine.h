@@ -167,6 +167,10 @@ struct Engine_Data {
   bool finite_lateral_size = false;
   double lateral_width_a = 0.0, lateral_width_b = 0.0;
   bool replace_files = false;
+  // The number the run's numbered outputs share (model2.out, model2.dat),
+  // 0 until the first is named; and the stem it was chosen for.
+  int output_number = 0;
+  std::string output_stem;
   int input_unit = 5;
   bool echo_input = false;
   int sadp_plane = 1;
@@ -562,10 +566,14 @@ void PV(Engine_Data& e, double& cut_off);
 // ---- Output names and selected-area images ---------------------------------------------
 
 // The output name: the input name up to the last "." of its file part (the
-// whole name when there is none) plus the extension with replace, else the
-// first stem + i + extension, i = 1 .. 999, that does not exist. ok false
-// with a message when all of them exist.
-std::string Unique_Output_Name(std::string_view input_name, std::string_view extension, bool& ok,
+// whole name when there is none) plus the extension with replace, else
+// stem + i + extension with the run's number i: the first of 1 .. 999 for
+// which no output of any kind of the run (.out, .dat, .prf, .pxt, .sadp,
+// .str) exists, chosen when the run names its first output, so that all of
+// them carry the same number. A name of the run's number that exists already
+// (a second file of one kind) takes the first free number. ok false with a
+// message when all of them exist.
+std::string Unique_Output_Name(Engine_Data& e, std::string_view input_name, std::string_view extension, bool& ok,
                                bool replace = false);
 
 // Names, opens and writes the selected-area image of sadp_plane up to

@@ -23,6 +23,8 @@ namespace {
 
 // Numbered names run from stem1 to stem999.
 constexpr int last_name_number = 999;
+// The kinds of numbered outputs a run writes.
+constexpr std::array<std::string_view, 6> run_output_kinds = {".out", ".dat", ".prf", ".pxt", ".sadp", ".str"};
 
 // The pixel of m = 0 (from 1) and the half width of an image row.
 constexpr int centre_pixel = 129;
@@ -76,7 +78,8 @@ double drawn_sample(const Engine_Data& e, int m, int j) {
 
 }  // namespace
 
-std::string Unique_Output_Name(std::string_view input_name, std::string_view extension, bool& ok, bool replace) {
+std::string Unique_Output_Name(Engine_Data& e, std::string_view input_name, std::string_view extension, bool& ok,
+                               bool replace) {
   ok = true;
   const std::string input = without_trailing_blanks(input_name);
   const std::string ext = without_trailing_blanks(extension);
@@ -85,6 +88,22 @@ std::string Unique_Output_Name(std::string_view input_name, std::string_view ext
   const bool has_extension = dot != std::string::npos && (directory_end == std::string::npos || dot > directory_end);
   const std::string stem = has_extension ? input.substr(0, dot) : input;
   if (replace) return stem + ext;
+  if (e.output_number == 0 || e.output_stem != stem) {
+    // The first number free for every kind of output of the run.
+    for (int i = 1; i <= last_name_number && e.output_number == 0; ++i) {
+      bool free = !name_taken(stem + std::to_string(i) + ext);
+      for (const std::string_view kind : run_output_kinds)
+        free = free && !name_taken(stem + std::to_string(i) + std::string(kind));
+      if (free) {
+        e.output_number = i;
+        e.output_stem = stem;
+      }
+    }
+  }
+  if (e.output_number != 0 && e.output_stem == stem) {
+    std::string name = stem + std::to_string(e.output_number) + ext;
+    if (!name_taken(name)) return name;
+  }
   for (int i = 1; i <= last_name_number; ++i) {
     std::string name = stem + std::to_string(i) + ext;
     if (!name_taken(name)) return name;
@@ -96,7 +115,7 @@ std::string Unique_Output_Name(std::string_view input_name, std::string_view ext
 }
 
 void Open_Sadp(Engine_Data& e, std::string_view input_name, std::string& file_name, bool& ok) {
-  file_name = Unique_Output_Name(input_name, ".sadp", ok, e.replace_files);
+  file_name = Unique_Output_Name(e, input_name, ".sadp", ok, e.replace_files);
   if (!ok) return;
   std::ofstream sadp(file_name, std::ios::binary | std::ios::trunc);
   if (!sadp) {

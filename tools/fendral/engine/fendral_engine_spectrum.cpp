@@ -163,8 +163,12 @@ void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, dou
   if (h != 0 || k != 0 || intensity <= 10.0 * e.intensity_threshold) {
     // Symmetric spreading by the profile table, the centre weight 1.
     const double w = e.lateral_width_constant / std::sqrt(detail::q_squared(e, h, k, lm));
-    const double x = w > 0.0 && e.lateral_profile_width > 0.0 ? step / (w * e.lateral_profile_width) : 201.0;
-    auto spreads = [&](long n) { return static_cast<int>(n * x) < lateral_profile_half_width; };
+    double x = w > 0.0 && e.lateral_profile_width > 0.0 ? step / (w * e.lateral_profile_width) : 201.0;
+    // A width that gives no finite step of the table (a refined width gone
+    // to 0) spreads nothing rather than without end.
+    if (!(x > 0.0) || !std::isfinite(x)) x = 201.0;
+    // Compared as reals: n x of a very wide layer is beyond every integer.
+    auto spreads = [&](long n) { return static_cast<double>(n) * x < lateral_profile_half_width; };
     double sum = 1.0;
     for (long n = 1; spreads(n); ++n) sum += 2.0 * lateral_profile_at(e, n * x);
     const double share = intensity / sum;

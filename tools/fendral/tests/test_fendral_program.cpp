@@ -185,6 +185,46 @@ TEST(FendralRun, NamesOfTheOutputs) {
   EXPECT_TRUE(fs::exists(dir / (std::string(55, 'm') + "1.out")));
 }
 
+// The outputs of one run carry one number: the first for which no output of
+// any kind exists, so that a stale pattern without its listing, or a
+// listing without its pattern, is never taken for this run's.
+TEST(FendralRun, TheOutputsOfARunShareOneNumber) {
+  tool_tests::Scratch_Directory dir("fendral_one_number");
+  tool_tests::write_file(dir / "model.flts", Flts_Input().text());
+  tool_tests::write_file(dir / "model1.dat", "stale pattern\n");
+  auto run = fendral_run(dir.path, {"model.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "model1.out"));
+  EXPECT_EQ(tool_tests::file_text(dir / "model1.dat"), "stale pattern\n");
+  EXPECT_TRUE(fs::exists(dir / "model2.out"));
+  EXPECT_TRUE(fs::exists(dir / "model2.dat"));
+  tool_tests::write_file(dir / "model3.out", "stale listing\n");
+  run = fendral_run(dir.path, {"model.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "model3.dat"));
+  EXPECT_TRUE(fs::exists(dir / "model4.out"));
+  EXPECT_TRUE(fs::exists(dir / "model4.dat"));
+}
+
+// Layer widths the computation cannot hold end the run naming the line,
+// with nothing computed: the crash of a very wide layer included.
+TEST(FendralRun, LayerWidthsBeyondTheComputationAreRefused) {
+  for (const char* width : {"LWIDTH 999999999999 300", "LWIDTH 1e12 1e12", "LWIDTH -5 300"}) {
+    SCOPED_TRACE(width);
+    tool_tests::Scratch_Directory dir("fendral_wide");
+    Flts_Input input;
+    input.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", width, "0 0"});
+    tool_tests::write_file(dir / "wide.flts", input.text());
+    const auto run = fendral_run(dir.path, {"wide.flts"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(" is outside 1 to 1e+07 angstroms (INFINITE for wider layers) at line "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(std::string(": ") + width), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "wide1.dat"));
+  }
+}
+
 TEST(FendralRun, ScatteringFileAndInputErrors) {
   tool_tests::Scratch_Directory dir("fendral_errors");
   tool_tests::write_file(dir / "model.flts", Flts_Input().text());

@@ -249,6 +249,22 @@ TEST(FltsSections, Structural) {
        "ERROR reading layer width parameters: width along a or b cannot be zero"},
       {"LWIDTH 500", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 500"}), false,
        "ERROR reading layer width parameters: width along a or b cannot be zero"},
+      // Widths the spreading by the layer width cannot hold: beyond every
+      // integer step of its table, below 0, narrower than an angstrom.
+      {"LWIDTH 999999999999 300", "STRUCTURAL",
+       with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 999999999999 300", "0 0"}), false,
+       "ERROR: the layer width 1e+12 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
+      {"LWIDTH 1e12", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 300 1e12", "0 0"}), false,
+       "ERROR: the layer width 1e+12 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
+      {"LWIDTH -5 300", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH -5 300", "0 0"}), false,
+       "ERROR: the layer width -5 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
+      {"LWIDTH 500 0.5", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 500 0.5", "0 0"}), false,
+       "ERROR: the layer width 0.5 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
+      {"LWIDTH at the limits", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 1e7 1", "0 0"}), true, "",
+       [] {
+         EXPECT_EQ(Model.diameter_a, 1.0e7f);
+         EXPECT_EQ(Model.diameter_b, 1.0f);
+       }},
       {"LWIDTH widths", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 500 600", "0 0"}), true, "",
        [] {
          EXPECT_TRUE(Model.finite_width);
