@@ -4,6 +4,7 @@
 #include <cstdio>  // snprintf
 
 #include "fendral_internal.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 
 namespace fendral {
@@ -196,6 +197,10 @@ void Read_Structural_Section(bool& ok) {
       tlvr::crystal_metrics::set_crystal_cell({m.aver_cell_lengths[0], m.aver_cell_lengths[1], m.aver_cell_lengths[2]},
                                               {m.aver_cell_angles[0], m.aver_cell_angles[1], m.aver_cell_angles[2]},
                                               m.aver_cell);
+      // The Bragg positions are computed in it: one without a volume gives none.
+      if (tlvr::crystal_metrics::crys_error)
+        return fail(ok, "ERROR: the average cell is no cell (" +
+                            std::string(tlvr::text::stripped(tlvr::crystal_metrics::crys_error_text)) + ")");
     } else if (l.keyword == "CALCAVERCELL") {
       console(" => An average cell will be calculated at the end of the refinement.");
       if (!read_values(l.args, m.n_aver_vectors))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fendral_internal.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_math_general.h"
 #include "tlvr_reflections_utilities.h"
 
@@ -60,6 +61,11 @@ bool average_cell(Stacking_Model& m) {
   tlvr::crystal_metrics::set_crystal_cell({m.aver_cell_lengths[0], m.aver_cell_lengths[1], m.aver_cell_lengths[2]},
                                           {m.aver_cell_angles[0], m.aver_cell_angles[1], m.aver_cell_angles[2]},
                                           m.aver_cell);
+  if (tlvr::crystal_metrics::crys_error) {
+    console(" => The average cell cannot be calculated: " +
+            std::string(tlvr::text::stripped(tlvr::crystal_metrics::crys_error_text)));
+    return false;
+  }
   const auto& l = m.aver_cell.Lengths;
   const auto& g = m.aver_cell.Angles;
   console(" => The average cell is:");

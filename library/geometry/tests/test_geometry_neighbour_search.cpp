@@ -118,8 +118,9 @@ const std::vector<Search_Case>& cases() {
          {4.0f, 9.0f}},
         {"triclinic, radius larger than the cell", {"P 1", {3.0f, 3.2f, 3.4f}, {30, 32, 34}, {{"X", {0.9f, 0.95f, 0.05f}}}},
          {5.0f, 11.0f}},
+        // Large angles that still close a cell (their sum below 360 degrees).
         {"triclinic, large angles",
-         {"P 1", {3.0f, 3.2f, 3.4f}, {150, 148, 146}, {{"X", {0.9f, 0.95f, 0.05f}}, {"Y", {0.1f, 0.5f, 0.3f}}}},
+         {"P 1", {3.0f, 3.2f, 3.4f}, {120, 118, 116}, {{"X", {0.9f, 0.95f, 0.05f}}, {"Y", {0.1f, 0.5f, 0.3f}}}},
          {5.0f}},
         {"large cell, few atoms",
          {"P 1 21 1", {40.0f, 35.0f, 50.0f}, {90, 93, 90},

@@ -260,6 +260,11 @@ TEST(FltsSections, Structural) {
        "ERROR: the layer width -5 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
       {"LWIDTH 500 0.5", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 500 0.5", "0 0"}), false,
        "ERROR: the layer width 0.5 is outside 1 to 1e+07 angstroms (INFINITE for wider layers)"},
+      {"AVERCELL without volume", "STRUCTURAL",
+       body(with_cell({"SYMM -1", "AVERCELL 2.5 2.5 6 90 90 180"})), false,
+       "ERROR: the average cell is no cell (Bad cell parameters: the angle 180 is not below 180 degrees)"},
+      {"AVERCELL flat", "STRUCTURAL", body(with_cell({"SYMM -1", "AVERCELL 2.5 2.5 6 170 170 170"})), false,
+       "ERROR: the average cell is no cell (Bad cell parameters: the angles 170 170 170 enclose no volume)"},
       {"LWIDTH at the limits", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 1e7 1", "0 0"}), true, "",
        [] {
          EXPECT_EQ(Model.diameter_a, 1.0e7f);
