@@ -77,14 +77,18 @@ std::string cell_value_refusal(float value, std::size_t k, std::string_view item
 // cell (90 90 180, 170 170 170, 10 10 100).
 inline constexpr double smallest_volume_factor = 1.0e-6;
 double cell_volume_factor(const Vec3<float>& angles);
-// Why lengths and angles make no cell, as set_crystal_cell says it
-// ("Bad cell parameters: the angles 170 170 170 enclose no volume"); empty
+// Why lengths and angles make no cell, for a program's message
+// (" Bad cell parameters: the angles 170 170 170 enclose no volume"); empty
 // when they make one: every value a finite number, the lengths above 0, the
 // angles (one below 1e-5 taken as 90) below 180 degrees and closing a cell.
 std::string no_cell_reason(const Vec3<float>& lengths, const Vec3<float>& angles);
 // True when the record was built from a cell: its parameters make one and
 // its volume is a positive number.
 bool is_a_cell(const Cell_Type& cell);
+// Why set_crystal_cell refused the record's parameters, for a program's
+// message: no_cell_reason of its lengths and angles, else the error text
+// (a singular matrix); empty when it is a cell.
+std::string cell_refusal(const Cell_Type& cell);
 
 // The whole cells of the lattice that a sphere of the radius (angstrom) about
 // a point of the cell reaches: the product over the axes of 2 r / d + 3, d
@@ -99,10 +103,10 @@ double cells_within_reach(const Cell_Type& cell, double radius);
 // Builds the whole record from lengths and angles (an angle below 1e-5 is
 // taken as 90). The frame code's first character chooses the Cartesian frame
 // (absent: z along c, frame 'C'). The sigmas are kept only when both are given.
-// Parameters that make no cell (no_cell_reason) set the error with that
-// reason and leave every derived field zero, the volumes included; a singular
-// orthogonalisation or Busing-Levy matrix sets " Bad cell parameters "; the
-// fields that could not be formed are then zero.
+// Parameters that make no cell (no_cell_reason) set " Bad cell parameters "
+// and leave every derived field zero, the volumes included; a singular
+// orthogonalisation or Busing-Levy matrix sets it too and leaves the fields
+// that could not be formed zero.
 void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame = std::nullopt,
                       const std::optional<Vec3<float>>& lengths_sig = std::nullopt,

@@ -174,6 +174,12 @@ bool is_a_cell(const Cell_Type& cell) {
   return no_cell_reason(cell.Lengths, cell.Angles).empty() && std::isfinite(cell.Dir_Vol) && cell.Dir_Vol > 0.0f;
 }
 
+std::string cell_refusal(const Cell_Type& cell) {
+  if (std::string why = no_cell_reason(cell.Lengths, cell.Angles); !why.empty()) return why;
+  if (crys_error) return std::string(text::trimmed(crys_error_text));
+  return is_a_cell(cell) ? std::string() : std::string(text::trimmed(bad_cell));
+}
+
 void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
                       std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
                       const std::optional<Vec3<float>>& angles_sig) {
@@ -190,15 +196,16 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
   for (int i = 0; i < 3; ++i) cell.Angles[i] = std::isfinite(angles[i]) && angles[i] < 1.0e-5f ? 90.0f : angles[i];
   // A cell without a volume (a length not above 0, angles that close no
   // cell, a value that is no number) gives no metric at all: nothing derived
-  // from it may stand in the record, the volumes included.
-  if (const std::string why = no_cell_reason(lengths, angles); !why.empty()) {
+  // from it may stand in the record, the volumes included. The programs say
+  // why by no_cell_reason.
+  if (!no_cell_reason(lengths, angles).empty()) {
     cell.Rec_Lengths = {};
     cell.Rec_Angles = {};
     cell.Dir_Vol = 0.0f;
     cell.Rec_Vol = 0.0f;
     cell.GD = cell.GR = cell.Cr_Orth_cel = cell.Orth_Cr_cel = cell.BL_M = cell.BL_Minv = {};
     cell.Cart_Frame = frame && !frame->empty() ? (*frame)[0] : 'C';
-    raise_error(crys_error, crys_error_text, why);
+    raise_error(crys_error, crys_error_text, bad_cell);
     return;
   }
 

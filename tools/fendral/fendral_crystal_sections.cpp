@@ -200,7 +200,8 @@ void Read_Structural_Section(bool& ok) {
       // The Bragg positions are computed in it: one without a volume gives none.
       if (tlvr::crystal_metrics::crys_error)
         return fail(ok, "ERROR: the average cell is no cell (" +
-                            std::string(tlvr::text::stripped(tlvr::crystal_metrics::crys_error_text)) + ")");
+                            std::string(tlvr::text::stripped(tlvr::crystal_metrics::cell_refusal(m.aver_cell))) +
+                            ")");
     } else if (l.keyword == "CALCAVERCELL") {
       console(" => An average cell will be calculated at the end of the refinement.");
       if (!read_values(l.args, m.n_aver_vectors))

@@ -63,7 +63,7 @@ bool average_cell(Stacking_Model& m) {
                                           m.aver_cell);
   if (tlvr::crystal_metrics::crys_error) {
     console(" => The average cell cannot be calculated: " +
-            std::string(tlvr::text::stripped(tlvr::crystal_metrics::crys_error_text)));
+            std::string(tlvr::text::stripped(tlvr::crystal_metrics::cell_refusal(m.aver_cell))));
     return false;
   }
   const auto& l = m.aver_cell.Lengths;

@@ -118,7 +118,7 @@ void supcel(const Keyword_Line& line) {
   cm::set_crystal_cell(lengths, angles, job.cell, std::string(1, job.cell.Cart_Frame));
   if (cm::crys_error)
     fatal_error("=> The super-cell of SUPCEL" + line.place + " is no cell: " +
-                adjusted(cm::crys_error_text) + ": " + written_line(line));
+                adjusted(cm::cell_refusal(job.cell)) + ": " + written_line(line));
   cm::write_crystal_cell(job.cell, job.out_unit);
   if (answer[0] == 'Y' || answer[0] == 'y') {
     job.write_cell_atoms = true;
@@ -433,10 +433,8 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   if (sf::structure_error) fatal_error(std::string(trimmed(sf::structure_error_message)));
   // Every distance, width and density is computed in the cell: one without
   // a volume gives none.
-  if (!cm::is_a_cell(job.cell)) {
-    const std::string why = cm::no_cell_reason(job.cell.Lengths, job.cell.Angles);
-    fatal_error("=> The cell of " + file + " is no cell: " + adjusted(why.empty() ? cm::crys_error_text : why));
-  }
+  if (!cm::is_a_cell(job.cell))
+    fatal_error("=> The cell of " + file + " is no cell: " + adjusted(cm::cell_refusal(job.cell)));
 
   listing_line("    Initial information taken from '" + std::string(trimmed(code)) + "." +
                Lower_Case_Unquoted(mode) + "' file");

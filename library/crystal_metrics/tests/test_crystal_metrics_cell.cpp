@@ -197,7 +197,7 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
     Vec3<float> lengths, angles;
     const char* frame;
     bool orth_valid;  // the orthogonalisation survives, only BL_Minv is lost
-    const char* message;
+    const char* reason;  // no_cell_reason's
   };
   const Case cases[] = {
       {{0, 4, 5}, {90, 90, 90}, nullptr, false, " Bad cell parameters: the length 0 is not above 0"},
@@ -218,7 +218,7 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
       {{1e7f, 1e7f, 1e7f}, {90, 90, 90}, "A", true, " Bad cell parameters"},  // Busing-Levy determinant below 1e-20
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.message);
+    SCOPED_TRACE(k.reason);
     Cell_Type cell;
     set_crystal_cell({4, 5, 6}, {90, 90, 90}, cell);  // a valid record to be replaced
     ASSERT_FALSE(crys_error);
@@ -227,8 +227,9 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
     else
       set_crystal_cell(k.lengths, k.angles, cell);
     EXPECT_TRUE(crys_error);
-    EXPECT_EQ(crys_error_text, k.message);
-    EXPECT_EQ(no_cell_reason(k.lengths, k.angles), k.orth_valid ? "" : k.message);
+    EXPECT_EQ(crys_error_text, " Bad cell parameters");
+    EXPECT_EQ(no_cell_reason(k.lengths, k.angles), k.orth_valid ? "" : k.reason);
+    EXPECT_EQ(cell_refusal(cell), k.reason);
     for (int i = 0; i < 3; ++i) {
       if (std::isnan(k.lengths[i]))
         EXPECT_TRUE(std::isnan(cell.Lengths[i]));
@@ -257,6 +258,7 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
   EXPECT_FALSE(crys_error);
   EXPECT_EQ(crys_error_text, "");
   EXPECT_TRUE(is_a_cell(cell));
+  EXPECT_EQ(cell_refusal(cell), "");
 }
 
 TEST(CrystalCell, TheVolumeFactorDecidesWhetherAnglesCloseACell) {

@@ -94,8 +94,8 @@ TEST(GeometryCell, EntriesStoreTheFrameAndTheCellOrKeepThePreviousOne) {
       {"x", "5,6,7,90,90,90", 'C', 5.0f, ""},
       {"", "7 7 7 90 90 120", 'C', 7.0f, ""},
       {"C", "5 5 5 90 90", 'C', 3.0f, " -> Error in the unit cell parameters ... retry!"},
-      {"a", "5 5 5 200 200 200", 'a', 3.0f, " Bad cell parameters: the angle 200 is not below 180 degrees"},
-      {"a", "5 5 5 170 170 170", 'a', 3.0f, " Bad cell parameters: the angles 170 170 170 enclose no volume"},
+      {"a", "5 5 5 200 200 200", 'a', 3.0f, " Bad cell parameters"},
+      {"a", "5 5 5 170 170 170", 'a', 3.0f, " Bad cell parameters"},  // angles that enclose no volume
   };
   for (const Case& c : cases) {
     set_cell({3, 3, 3, 90, 90, 90});
