@@ -66,7 +66,6 @@ struct Kelvra_Run_Flags {
 
   double cpu_start = 0.0;            // processor time at the start, seconds
 
-  bool input_found = false;     // the code's .qzf or .cif exists
   bool listing_opened = false;  // this run opened code + ".bvs"
   bool switches_known = false;  // the keywords are read (or the input is a CIF)
 };

@@ -222,14 +222,12 @@ std::string code_of_argument(std::string_view argument) {
 namespace {
 
 // The result files a run of the code writes beside its listing, as its
-// switches ask; all of them while the switches are not known. The listing
-// too when this run did not open it.
+// switches ask; all of them while the switches are not known.
 std::vector<std::string> result_files(const std::string& code) {
   const bool all = !Run.switches_known;
   const bool any_map = Run.sum_map || Run.energy_map;
   const bool sums = all || (Run.bond_valence_possible && !any_map);
   std::vector<std::string> files;
-  if (!Run.listing_opened) files.push_back(code + ".bvs");
   if (sums) files.push_back(code + "_sum.bvs");
   if (all || Run.sum_map || (Run.energy_map && Run.map_output)) files.push_back(code + ".map");
   if (all || Run.sum_map) files.push_back(code + "_bvs.pgrid");
@@ -241,7 +239,9 @@ std::vector<std::string> result_files(const std::string& code) {
 
 // After a refused run no result of an earlier run of the code stays beside
 // the new listing as if it were this run's, nor a result this run left
-// unfinished: the listing (when the run opened it) says why there is none.
+// unfinished: the listing says why there is none. A run refused before it
+// replaced the listing leaves every earlier file as it was (they belong
+// together).
 void remove_results_of_refused_run(const std::string& code) {
   for (const std::string& file : result_files(code)) {
     std::error_code ignored;
@@ -265,7 +265,6 @@ int run_kelvra(const std::vector<std::string>& args) {
   tlvr::atom_lists::Structure_Atom_List_Type atoms;
   sf::File_Lines_Type lines;
   const std::string code = Run.code;
-  Run.input_found = file_exists(code + ".qzf") || file_exists(code + ".cif");
   if (file_exists(code + ".qzf")) {
     sf::read_structure_file(code + ".qzf", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
     Run.from_cif = false;
@@ -500,7 +499,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     fio::write_record(console_unit, finished_in_error);
     status = 2;
   }
-  if (status == 1 && Run.input_found) remove_results_of_refused_run(Run.code);
+  if (status == 1 && Run.listing_opened) remove_results_of_refused_run(Run.code);
   return status == 0 ? 0 : 1;
 }
 

@@ -338,8 +338,8 @@ TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
 
 // A refused run leaves no result of an earlier run of its code beside its
 // listing as if it were its own: what the run would have written (by its
-// keywords; every kind of result when it stops before they are read, the
-// earlier listing too when it writes none) is removed; the rest stays.
+// keywords) is removed, the rest stays. A run refused before it writes its
+// listing leaves every file of the earlier run as it was.
 TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
   const std::string atoms = "Atom Sr Sr2+ 0.5 0.5 0.5 0.5\nAtom Ti Ti4+ 0 0 0 0.3\nAtom O O2- 0.5 0 0 0.6\n";
   const std::vector<std::string> results = {"sto.bvs",        "sto_sum.bvs",   "sto.map",
@@ -349,14 +349,13 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
     std::set<std::string> removed;
     bool listing_of_the_run;  // the refused run writes its own listing
   };
-  const std::set<std::string> all(results.begin(), results.end());
   for (const Case& c : std::vector<Case>{
            {srtio3_qzf("DMAX 0\n"), {"sto_sum.bvs"}, true},
            {srtio3_qzf("DMAX -1\n"), {"sto_sum.bvs"}, true},
            {srtio3_qzf("BVPAR XX+9 O-2 1.0\n"), {"sto_sum.bvs"}, true},
            {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), {"sto.map", "sto_bvs.pgrid", "sto_str.vesta"}, true},
-           {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, all, false},
-           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, all, false}}) {
+           {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, {}, false},
+           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, {}, false}}) {
     SCOPED_TRACE(c.qzf);
     Scratch_Directory dir("kelvra_stale");
     write_file(dir / "sto.qzf", srtio3_qzf(""));
@@ -372,10 +371,9 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
       if (result == "sto.bvs") continue;
       EXPECT_EQ(fs::exists(dir / result), c.removed.count(result) == 0) << result;
     }
-    EXPECT_EQ(fs::exists(dir / "sto.bvs"), c.listing_of_the_run);
-    if (c.listing_of_the_run) {
-      EXPECT_TRUE(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"));
-    }
+    ASSERT_TRUE(fs::exists(dir / "sto.bvs"));
+    // The listing of the refused run, or the earlier run's.
+    EXPECT_EQ(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"), c.listing_of_the_run);
     EXPECT_EQ(file_text(dir / "other_sum.bvs"), "of another code\n");
     EXPECT_TRUE(fs::exists(dir / "sto.qzf"));
     EXPECT_TRUE(fs::exists(dir / "sto_gen.cif"));  // written by the first run, an input of the viewer
