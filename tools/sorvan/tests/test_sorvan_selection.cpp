@@ -141,6 +141,33 @@ TEST(SorvanSelection, ACifReflectionFileGivesTheAnswerOfItsShelxList) {
   for (std::size_t i = 0; i < from_cif.ranked.size(); ++i) EXPECT_EQ(from_cif.ranked[i].row, from_shelx.ranked[i].row);
 }
 
+// A reflection file that is refused (a value that cannot be read at its
+// line 40) ends the run with its message, and the listing of the earlier
+// good run stays as it was, byte for byte.
+TEST(SorvanSelection, ARefusedReflectionFileKeepsTheEarlierListing) {
+  In_Scratch s("sel_refused_keeps");
+  const auto p21c = [](int h, int k, int l) { return (k == 0 && odd(l)) || (h == 0 && l == 0 && odd(k)); };
+  write_single_crystal(s, "mono.fcf", 4, p21c, true);
+  Selection_Conditions c = single_crystal("mono.fcf", 'M');
+  c.hkl_format = 2;
+  c.cif_file = true;
+  ASSERT_FALSE(tlvr::sorvan::check_space_groups(c).box);
+  const std::string earlier = s.read("run.spg");
+  ASSERT_GT(earlier.size(), 1000u);
+
+  std::vector<std::string> lines = tool_tests::lines_of(s.read("mono.fcf"));
+  ASSERT_GT(lines.size(), 40u);
+  const std::string bad_line = "   1   0   2     12.5  abc      3.0 o";
+  lines[39] = bad_line;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  s.write("mono.fcf", text);
+  const Selection_Report refused = tlvr::sorvan::check_space_groups(c);
+  EXPECT_EQ(refused.box.kind, Box_Message::Kind::error);
+  EXPECT_EQ(refused.box.text, "The reflection of line 40 of the file mono.fcf cannot be read: " + bad_line.substr(3));
+  EXPECT_EQ(s.read("run.spg"), earlier);
+}
+
 struct Group_Case {
   const char* name;
   char system;
