@@ -130,7 +130,7 @@ void Read_Phase_Parameters(int phase);
 std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
 // The cell of the phase in the pattern as its Laue class ties it
 // (Phase_Pattern_Cell) when it is no cell: an edge not above 0 or of 10000
-// angstrom or more, an angle not inside 0..180 degrees (0 standing for 90),
+// angstrom or more, an angle not inside 0..180 degrees (an angle given as 0 is read as 90),
 // a value that is no number, or angles that give no volume. The fault, as
 // "The cell of phase 1 (name) in pattern 1: the cell value -5.431 of a is
 // not a cell length (above 0 and below 10000 angstrom)", or nothing. The
