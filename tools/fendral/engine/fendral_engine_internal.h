@@ -81,6 +81,19 @@ inline double polarisation_factor(double sin_th) {
 // value that is not a number, the nearest limit beyond the range).
 long long nearest_integer(double x);
 
+// The weights of the one-sided spreading of the origin row by the lateral
+// size, g(n) = u (r + (1 - r) u sqrt n) with u = 1 / (a n + 1), a the spread
+// per point and r the ratio of the two widths (at most 1), as a function of
+// a real n, with its slope and a primitive; the sums over many weights are
+// taken from the primitive.
+struct Origin_Spread_Weights {
+  double a = 0.0;
+  double r = 1.0;
+  double at(double n) const;
+  double slope(double n) const;
+  double primitive(double n) const;
+};
+
 // What one read of an interactive answer gave: values, a line that does not
 // read as them (the question is asked again), or the end of the answers.
 enum class Answer { read, bad, ended };

@@ -6,7 +6,8 @@
 // by a finite lateral size of the layers.
 #include <algorithm>  // fill, max, min
 #include <array>
-#include <cmath>      // sqrt, sin, asin, atan2, abs, cos, isfinite
+#include <chrono>     // steady_clock: progress of a long spectrum
+#include <cmath>      // sqrt, sin, asin, atan2, abs, cos, isfinite, log1p, atan
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ std::vector<std::vector<int>> loops_of_length(int n, int length) {
 }
 
 // ---- Lateral size
+//
+// The spreading's weights are summed in closed form wherever they are many,
+// so that its cost is set by the points of the spectrum it reaches and not
+// by the layer width: a narrow layer spreads a contribution over more
+// points than the spectrum holds, and the sums that normalise the weights
+// run over all of them.
 
 // The profile table of the lateral size interpolated linearly at x in 0 .. 100.
 double lateral_profile_at(const Engine_Data& e, double x) {
@@ -117,6 +124,117 @@ double lateral_profile_at(const Engine_Data& e, double x) {
   if (i >= lateral_profile_half_width) return entry(lateral_profile_half_width);
   return entry(i) + (x - i) * (entry(i + 1) - entry(i));
 }
+
+// The smallest step along the profile table that a spread is given.
+constexpr double smallest_profile_step = 1.0e-290;
+
+// The largest n with n x below the end of the profile table (0 when x
+// reaches it at once), counted in double: a very narrow spread has more
+// terms than an integer holds.
+double lateral_profile_reach(double x) {
+  constexpr double end = lateral_profile_half_width;
+  double last = std::max(0.0, std::ceil(end / x) - 1.0);
+  if ((last + 1.0) * x < end) last += 1.0;
+  while (last > 0.0 && !(last * x < end)) last -= 1.0;
+  return last;
+}
+
+// Sum of the interpolated profile at n x for n = 1 .. last. Between two
+// entries of the table the interpolated values are linear in n, so the
+// terms of one table step sum in closed form: the cost is that of the 100
+// steps of the table, however many terms they hold.
+double lateral_profile_sum(const Engine_Data& e, double x, double last) {
+  constexpr double few_terms = 2.0 * lateral_profile_half_width;
+  if (last <= few_terms) {
+    double sum = 0.0;
+    for (double n = 1.0; n <= last; n += 1.0) sum += lateral_profile_at(e, n * x);
+    return sum;
+  }
+  auto entry = [&](int n) { return e.lateral_profile_table[static_cast<std::size_t>(n + lateral_profile_half_width)]; };
+  // The first n of table step i: the smallest n with n x >= i.
+  auto first_of_step = [&](int i) { return std::clamp(std::ceil(i / x), 1.0, last + 1.0); };
+  double sum = 0.0;
+  double low = 1.0;
+  for (int i = 0; i < lateral_profile_half_width && low <= last; ++i) {
+    const double high = i + 1 < lateral_profile_half_width ? first_of_step(i + 1) - 1.0 : last;
+    if (high >= low) {
+      const double count = high - low + 1.0;
+      const double n_sum = (low + high) * count / 2.0;
+      sum += count * entry(i) + (entry(i + 1) - entry(i)) * (x * n_sum - i * count);
+    }
+    low = std::max(low, high + 1.0);
+  }
+  return sum;
+}
+
+// Beyond this count the origin row's weights are not followed further.
+constexpr double largest_spread_count = 1.0e300;
+
+// The last weight of the origin row's spreading: the first n whose weight
+// falls below origin_spread_floor. Up to n = 1/(3a) every weight is above
+// 9/16, and from there on the weights fall, so the first one below the floor
+// is found by halving an interval that holds it.
+double origin_spread_last(const detail::Origin_Spread_Weights& g) {
+  if (g.at(1.0) < origin_spread_floor) return 1.0;
+  double low = std::max(1.0, std::floor(1.0 / (3.0 * g.a)));  // weight above the floor
+  double high = 2.0 * low;
+  while (!(g.at(high) < origin_spread_floor) && high < largest_spread_count) {
+    low = high;
+    high *= 2.0;
+  }
+  while (high - low > 1.0) {
+    const double middle = std::floor((low + high) / 2.0);
+    (g.at(middle) < origin_spread_floor ? high : low) = middle;
+  }
+  return high;
+}
+
+// Sum of g(n) for n = 1 .. last: term by term up to `exact`, beyond it by
+// the Euler-Maclaurin formula, whose first correction leaves a relative
+// error of the order of exact^-3 on these weights that change over a scale
+// of n itself.
+double origin_spread_sum(const detail::Origin_Spread_Weights& g, double last, double exact) {
+  const double head_end = std::min(last, exact);
+  double sum = 0.0;
+  for (double n = 1.0; n <= head_end; n += 1.0) sum += g.at(n);
+  if (last <= head_end) return sum;
+  const double from = head_end + 1.0;
+  return sum + (g.primitive(last) - g.primitive(from)) + (g.at(from) + g.at(last)) / 2.0 +
+         (g.slope(last) - g.slope(from)) / 12.0;
+}
+
+// Weights summed one by one at least this far before the rest is summed in
+// closed form.
+constexpr double origin_spread_exact_terms = 1000.0;
+
+// ---- Progress of a long spectrum
+
+// Counts the rows of a spectrum and, once the spectrum has taken longer than
+// its delay, prints at each further tenth of the rows how far it has come.
+class Spectrum_Progress {
+ public:
+  Spectrum_Progress(double delay_seconds, long long rows)
+      : delay_(delay_seconds), rows_(rows), start_(std::chrono::steady_clock::now()) {}
+
+  void row_done() {
+    ++done_;
+    if (rows_ <= 0) return;
+    const long long tenth = done_ * 10 / rows_;
+    if (tenth <= reported_tenth_) return;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    if (elapsed.count() < delay_) return;
+    reported_tenth_ = tenth;
+    print_formatted("(A,I3,A,I0,A,I0,A)", " => Powder pattern:", tenth * 10, " % of the reciprocal rows done (", done_,
+                    " of ", rows_, ")");
+  }
+
+ private:
+  double delay_;
+  long long rows_;
+  long long done_ = 0;
+  long long reported_tenth_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
 
 void add_to_point(Engine_Data& e, int p, int point_count, double value) {
   if (p >= 1 && p <= point_count && p <= max_spectrum_points) e.raw_spectrum[static_cast<std::size_t>(p - 1)] += value;
@@ -167,43 +285,38 @@ void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, dou
     // A width that gives no finite step of the table (a refined width gone
     // to 0) spreads nothing rather than without end.
     if (!(x > 0.0) || !std::isfinite(x)) x = 201.0;
-    // Compared as reals: n x of a very wide layer is beyond every integer.
-    auto spreads = [&](long n) { return static_cast<double>(n) * x < lateral_profile_half_width; };
-    double sum = 1.0;
-    for (long n = 1; spreads(n); ++n) sum += 2.0 * lateral_profile_at(e, n * x);
-    const double share = intensity / sum;
+    // Narrower still, the spread is as good as endless; its term count stays
+    // a finite number.
+    x = std::max(x, smallest_profile_step);
+    const double last = lateral_profile_reach(x);
+    const double share = intensity / (1.0 + 2.0 * lateral_profile_sum(e, x, last));
     add_to_point(e, p, point_count, share);
-    for (long n = 1; spreads(n) && (p + n <= point_count || p - n >= 1); ++n) {
+    // Only the weights that fall on the spectrum are placed.
+    const double placed = std::min(last, static_cast<double>(std::max(point_count - p, p - 1)));
+    for (int n = 1; n <= placed; ++n) {
       const double weight = share * lateral_profile_at(e, n * x);
-      if (p + n <= point_count) add_to_point(e, static_cast<int>(p + n), point_count, weight);
-      if (p - n >= 1) add_to_point(e, static_cast<int>(p - n), point_count, weight);
+      if (p + n <= point_count) add_to_point(e, p + n, point_count, weight);
+      if (p - n >= 1) add_to_point(e, p - n, point_count, weight);
     }
     return;
   }
   // The origin row: one-sided spreading toward higher angles.
-  double r = e.lateral_width_a / e.lateral_width_b;
-  if (r > 1.0) r = 1.0 / r;
+  detail::Origin_Spread_Weights g;
+  g.r = e.lateral_width_a / e.lateral_width_b;
+  if (g.r > 1.0) g.r = 1.0 / g.r;
   const double t = 2.0 * lm * step;
   const double q = e.wavelength * e.cell_c * e.lateral_origin_term * e.lateral_origin_term;
-  auto weight = [&](long n) {
-    double g = 1.0 / ((t / q) * static_cast<double>(n) + 1.0);
-    return g * ((1.0 - r) * g * std::sqrt(static_cast<double>(n)) + r);
-  };
-  if (!(t / q > 0.0) || !std::isfinite(t / q)) {
+  g.a = t / q;
+  if (!(g.a > 0.0) || !std::isfinite(g.a) || !(g.r >= 0.0)) {
     // Without a finite spread the weights would never fall off.
     add_to_point(e, p, point_count, intensity);
     return;
   }
-  double sum = 0.0;
-  long last = 0;
-  for (long n = 1;; ++n) {
-    const double g = weight(n);
-    sum += g;
-    last = n;
-    if (!(g >= origin_spread_floor)) break;
-  }
-  for (long n = 1; n <= last && p + n - 1 <= point_count; ++n)
-    add_to_point(e, static_cast<int>(p + n - 1), point_count, intensity * weight(n) / sum);
+  const double last = origin_spread_last(g);
+  // Weights n = 1 .. placed land on points p .. p + placed - 1.
+  const double placed = std::min(last, static_cast<double>(std::max(0, point_count - p + 1)));
+  const double sum = origin_spread_sum(g, last, std::max(placed, origin_spread_exact_terms));
+  for (int n = 1; n <= placed; ++n) add_to_point(e, p + n - 1, point_count, intensity * g.at(n) / sum);
 }
 
 bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
@@ -262,17 +375,34 @@ bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
     return std::sqrt(std::max(0.0, (two_over_lambda_sq * s * s - q2hk) / c0));
   };
 
+  // Whether row (h, k) is computed, and whether it lies on a wedge edge.
+  struct Row_Choice {
+    bool computed = false, on_edge = false;
+  };
+  auto choose_row = [&](int h, int k) {
+    Row_Choice choice;
+    const double q2hk = h * h * a0 + k * k * b0 + h * k * d0;
+    if (q2hk > q_max_sq) return choice;
+    const bool origin = h == 0 && k == 0;
+    const double phi = origin ? e.wedge_phi_min : std::atan2(k * azimuth_scale, h * a0 + k * d0 / 2.0);
+    const double d1 = e.wedge_phi_min - phi, d2 = e.wedge_phi_max - phi;
+    const bool outside = d1 * d2 > wedge_margin || (e.wedge_exclude_upper && d2 <= wedge_margin);
+    choice.computed = outside ? e.point_group_code == 1 : (e.point_group_code != 11 || origin);
+    choice.on_edge = std::abs(d1) <= wedge_margin || std::abs(d2) <= wedge_margin;
+    return choice;
+  };
+  long long rows_to_compute = 0;
+  for (int h = e.h_min; h <= e.h_max; ++h)
+    for (int k = e.k_min; k <= e.k_max; ++k) rows_to_compute += choose_row(h, k).computed ? 1 : 0;
+  Spectrum_Progress progress(e.spectrum_progress_after_seconds, rows_to_compute);
+
   for (int h = e.h_min; h <= e.h_max; ++h)
     for (int k = e.k_min; k <= e.k_max; ++k) {
+      const Row_Choice choice = choose_row(h, k);
+      if (!choice.computed) continue;
       const double q2hk = h * h * a0 + k * k * b0 + h * k * d0;
-      if (q2hk > q_max_sq) continue;
       const bool origin = h == 0 && k == 0;
-      const double phi = origin ? e.wedge_phi_min : std::atan2(k * azimuth_scale, h * a0 + k * d0 / 2.0);
-      const double d1 = e.wedge_phi_min - phi, d2 = e.wedge_phi_max - phi;
-      const bool outside = d1 * d2 > wedge_margin || (e.wedge_exclude_upper && d2 <= wedge_margin);
-      const bool computed = outside ? e.point_group_code == 1 : (e.point_group_code != 11 || origin);
-      if (!computed) continue;
-      const bool on_edge = std::abs(d1) <= wedge_margin || std::abs(d2) <= wedge_margin;
+      const bool on_edge = choice.on_edge;
 
       Row_Setup(e, h, k);
       if (e.finite_lateral_size) {
@@ -331,8 +461,40 @@ bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
           add_to_point(e, p, point_count, intensity);
         l0 = l1;
       }
+      progress.row_done();
     }
   return true;
 }
+
+namespace detail {
+
+double Origin_Spread_Weights::at(double n) const {
+  const double u = 1.0 / (a * n + 1.0);
+  return u * ((1.0 - r) * u * std::sqrt(n) + r);
+}
+
+double Origin_Spread_Weights::slope(double n) const {
+  const double u = 1.0 / (a * n + 1.0), root = std::sqrt(n);
+  return -r * a * u * u + (1.0 - r) * (u * u / (2.0 * root) - 2.0 * a * root * u * u * u);
+}
+
+// (r / a) ln(1 + a n) + ((1 - r) / a) (atan(s) / sqrt a - sqrt n / (a n + 1))
+// with s = sqrt(a n); the second bracket by its series in s^2 where its two
+// terms would cancel.
+double Origin_Spread_Weights::primitive(double n) const {
+  const double s2 = a * n, root = std::sqrt(n);
+  double bracket_over_a = 0.0;  // (atan(s) / sqrt a - sqrt n / (a n + 1)) / a
+  if (s2 < 0.01) {
+    // n^(3/2) times the sum over k >= 1 of (-1)^(k+1) 2k / (2k + 1) s^(2k - 2)
+    double term = 1.0, series = 0.0;
+    for (int k = 1; k <= 8; ++k, term *= -s2) series += term * (2.0 * k) / (2.0 * k + 1.0);
+    bracket_over_a = n * root * series;
+  } else {
+    bracket_over_a = (std::atan(std::sqrt(s2)) / std::sqrt(a) - root / (s2 + 1.0)) / a;
+  }
+  return r / a * std::log1p(s2) + (1.0 - r) * bracket_over_a;
+}
+
+}  // namespace detail
 
 }  // namespace tlvr::fendral

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>  // sscanf
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -16,6 +18,7 @@
 
 #include "engine_test_models.h"
 #include "fendral_engine.h"
+#include "fendral_engine_internal.h"
 
 using namespace engine_test;
 
@@ -74,6 +77,54 @@ double window_sum(const Engine_Data& e, double centre, double half_width) {
   for (int i = 1; i <= e.spectrum_point_count; ++i)
     if (std::abs(two_theta_of_point(e, i) - centre) < half_width) sum += e.raw_spectrum[static_cast<std::size_t>(i - 1)];
   return sum;
+}
+
+// The profile table of the lateral size at y, interpolated between its
+// entries.
+double lateral_profile(const Engine_Data& e, double y) {
+  auto entry = [&](int i) { return e.lateral_profile_table[static_cast<std::size_t>(i + 100)]; };
+  const int i = static_cast<int>(y);
+  return i >= 100 ? entry(100) : entry(i) + (y - i) * (entry(i + 1) - entry(i));
+}
+
+// The spreading of one contribution as its definition reads: every weight
+// one by one, the normalising sums included, however many there are.
+std::vector<double> spread_term_by_term(const Engine_Data& e, int h, int k, double l0, double l1, double intensity,
+                                        int p, int count) {
+  std::vector<double> out(static_cast<std::size_t>(count), 0.0);
+  auto put = [&](long i, double v) {
+    if (i >= 1 && i <= count) out[static_cast<std::size_t>(i - 1)] += v;
+  };
+  const double step = e.theta_step, lm = (l0 + l1) / 2.0;
+  if (h != 0 || k != 0 || intensity <= 10.0 * e.intensity_threshold) {
+    const double q2 = e.recip_hh * h * h + e.recip_kk * k * k + e.recip_hk * h * k + e.recip_ll * lm * lm;
+    const double w = e.lateral_width_constant / std::sqrt(q2);
+    const double x = w > 0.0 ? step / (w * e.lateral_profile_width) : 201.0;
+    double sum = 1.0;
+    for (long n = 1; n * x < 100.0; ++n) sum += 2.0 * lateral_profile(e, n * x);
+    put(p, intensity / sum);
+    for (long n = 1; n * x < 100.0; ++n) {
+      put(p + n, intensity / sum * lateral_profile(e, n * x));
+      put(p - n, intensity / sum * lateral_profile(e, n * x));
+    }
+    return out;
+  }
+  const double r = std::min(e.lateral_width_a / e.lateral_width_b, e.lateral_width_b / e.lateral_width_a);
+  const double t = 2.0 * lm * step;
+  const double q = e.wavelength * e.cell_c * e.lateral_origin_term * e.lateral_origin_term;
+  auto weight = [&](long n) {
+    const double g = 1.0 / ((t / q) * n + 1.0);
+    return g * ((1.0 - r) * g * std::sqrt(static_cast<double>(n)) + r);
+  };
+  double sum = 0.0;
+  long last = 0;
+  for (long n = 1;; ++n) {
+    sum += weight(n);
+    last = n;
+    if (weight(n) < 1.0e-5) break;
+  }
+  for (long n = 1; n <= last; ++n) put(p + n - 1, intensity * weight(n) / sum);
+  return out;
 }
 
 }  // namespace
@@ -314,4 +365,106 @@ TEST(PowderSpectrum, FiniteLateralSizeSpreadsAPeakAndKeepsItsIntegral) {
   EXPECT_NEAR(total, strong, 1e-9 * strong);
   EXPECT_GT(spread->raw_spectrum[p - 1], spread->raw_spectrum[p]);
   EXPECT_GT(spread->raw_spectrum[p], 0.0);
+}
+
+// The spreading by a finite lateral size sums its weights in closed form
+// where they are many; it places on every point what the weights summed one
+// by one give, for layers from 1000 to 1 angstrom wide (up to ten million
+// weights a contribution), weights that run past either end of the
+// spectrum, and both spreadings: the symmetric one of the rows and the
+// one-sided one of a strong contribution of the origin row.
+TEST(PowderSpectrum, LateralSpreadPlacesWhatItsWeightsSummedOneByOneGive) {
+  struct Case {
+    const char* name;
+    double width_a, width_b;
+    int h, k;
+    double l0;
+    bool strong;
+    int p;
+  };
+  const Case cases[] = {
+      {"1000 A: a few weights", 1000, 1000, 1, 0, 0.5, false, 1500},
+      {"50 A: weights past the low end", 50, 50, 1, 1, 1.0, false, 40},
+      {"1 A: twenty thousand weights past both ends", 1, 1, 2, 1, 0.2, false, 2000},
+      {"1 A by 30 A", 1, 30, 0, 1, 0.7, false, 1200},
+      {"weak origin row: no spread", 1, 1, 0, 0, 0.3, false, 700},
+      {"origin row, 50 A: nine million weights", 50, 50, 0, 0, 0.3, true, 50},
+      {"origin row, 50 by 100 A: past the high end", 50, 100, 0, 0, 1.0, true, 2900},
+      {"origin row, 1000 by 300 A", 1000, 300, 0, 0, 2.0, true, 10},
+      {"origin row, 20 A: thirty-five million weights", 20, 20, 0, 0, 0.5, true, 3000},
+  };
+  const int count = 3001;
+  for (const Case& c : cases) {
+    auto e = ordered_model(3.0, 3.0, 4.0, 90);
+    e->point_group_code = 1;
+    e->finite_lateral_size = true;
+    e->lateral_width_a = c.width_a;
+    e->lateral_width_b = c.width_b;
+    ASSERT_EQ(ready_for_calculation(*e), Preparation_Status::done) << c.name;
+    set_range(*e, 20.0, 50.0, 0.01);
+    e->lateral_width_constant =
+        e->wavelength / 4.0 *
+        std::sqrt(e->recip_kk * std::pow(c.k / c.width_b, 2) + e->recip_hh * std::pow(c.h / c.width_a, 2));
+    const double intensity = c.strong ? 1.0e6 * (1.0 + e->intensity_threshold) : 5.0 * e->intensity_threshold;
+    const double l1 = c.l0 + 0.01;
+    const std::vector<double> expected = spread_term_by_term(*e, c.h, c.k, c.l0, l1, intensity, c.p, count);
+    std::fill(e->raw_spectrum.begin(), e->raw_spectrum.end(), 0.0);
+    Lateral_Size_Spread(*e, c.h, c.k, c.l0, l1, intensity, c.p, count);
+    const double top = *std::max_element(expected.begin(), expected.end());
+    ASSERT_GT(top, 0.0) << c.name;
+    for (int i = 1; i <= count; ++i)
+      ASSERT_NEAR(e->raw_spectrum[static_cast<std::size_t>(i - 1)], expected[static_cast<std::size_t>(i - 1)],
+                  1e-10 * top)
+          << c.name << ", point " << i;
+    EXPECT_EQ(e->raw_spectrum[count], 0.0) << c.name;
+  }
+}
+
+// The weights of the origin row's spreading as functions of a real count:
+// their slope and their primitive (which sums them in closed form) against
+// central differences, over spreads per point from 1e-9 to 7, width ratios
+// 0 to 1 and counts from 1.5 to 1e11, both sides of the point where the
+// primitive turns to its series.
+TEST(PowderSpectrum, OriginSpreadWeightsSlopeAndPrimitiveAgreeWithCentralDifferences) {
+  for (const double a : {1.0e-9, 1.0e-5, 3.0e-3, 0.4, 7.0})
+    for (const double r : {0.0, 0.37, 1.0})
+      for (const double n : {1.5, 30.0, 1.0e3, 1.0e6, 1.0e11, 0.01 / a}) {
+        if (n < 1.5) continue;
+        tlvr::fendral::detail::Origin_Spread_Weights g;
+        g.a = a;
+        g.r = r;
+        const double h = 1.0e-4 * n;
+        const double scale = g.at(n);
+        // The difference of two primitives also carries their rounding.
+        const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * std::abs(g.primitive(n)) / h;
+        EXPECT_NEAR((g.primitive(n + h) - g.primitive(n - h)) / (2.0 * h), g.at(n), 1e-7 * scale + rounding)
+            << "a " << a << " r " << r << " n " << n;
+        EXPECT_NEAR((g.at(n + h) - g.at(n - h)) / (2.0 * h), g.slope(n), 1e-6 * scale / n)
+            << "a " << a << " r " << r << " n " << n;
+      }
+}
+
+// A spectrum that takes longer than its delay reports its progress at each
+// tenth of its rows; with the program's delay a short one reports nothing.
+TEST(PowderSpectrum, ALongSpectrumReportsItsProgressByTenthsOfItsRows) {
+  auto e = ordered_crystal(3.0, 3.0, 4.0, 90, 1);
+  set_range(*e, 20.0, 90.0, 0.05);
+  std::string text;
+  ASSERT_TRUE(spectrum(*e, &text));
+  EXPECT_EQ(text.find("Powder pattern"), std::string::npos) << text;
+  e->spectrum_progress_after_seconds = 0.0;
+  ASSERT_TRUE(spectrum(*e, &text));
+  std::vector<std::string> progress;
+  for (const std::string& line : lines_of(text))
+    if (line.find("Powder pattern") != std::string::npos) progress.push_back(line);
+  ASSERT_EQ(progress.size(), 10u) << text;
+  // Tenth j is reported at the first row that completes it.
+  int rows = 0;
+  ASSERT_EQ(std::sscanf(progress.back().c_str(), " => Powder pattern:100 %% of the reciprocal rows done (%d", &rows), 1);
+  for (int j = 1; j <= 10; ++j) {
+    const int done = (rows * j + 9) / 10;
+    EXPECT_EQ(progress[static_cast<std::size_t>(j - 1)],
+              tlvr::fortran_io::fmt("(A,I3,A,I0,A,I0,A)", " => Powder pattern:", 10 * j,
+                                    " % of the reciprocal rows done (", done, " of ", rows, ")"));
+  }
 }
