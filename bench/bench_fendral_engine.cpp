@@ -2,8 +2,8 @@
 // set-up, stacking matrix, wavefunction solve, form factors) for 2, 6 and 20
 // layer types, and of the form factors of layers of 200 atoms: every
 // spectrum and image point is made of these; and of a whole powder pattern
-// of a two-layer random model with its broadening alone, and of its 0kl
-// image.
+// of a two-layer random model with its broadening alone, of the same pattern
+// of layers 200, 50 and 1 angstrom wide, and of its 0kl image.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,8 +89,13 @@ BENCHMARK(BM_layer_form_factors_200_atoms);
 // A two-layer random model prepared for a whole calculation (symmetry wedge,
 // threshold), X-rays over 2 theta 5 to 90 degrees in steps of 0.02 degree
 // with the instrument's pseudo-Voigt.
-std::unique_ptr<fe::Engine_Data> spectrum_model() {
+// Layers of a finite width when `width` is given.
+std::unique_ptr<fe::Engine_Data> spectrum_model(double width = 0.0) {
   auto e = bench_model(2, 4);
+  if (width > 0.0) {
+    e->finite_lateral_size = true;
+    e->lateral_width_a = e->lateral_width_b = width;
+  }
   e->point_group_code = 1;
   e->two_theta_min = 5.0 * std::numbers::pi / 180.0;
   e->two_theta_max = 90.0 * std::numbers::pi / 180.0;
@@ -122,6 +127,21 @@ void BM_powder_pattern(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * e->spectrum_point_count);
 }
 BENCHMARK(BM_powder_pattern)->Unit(benchmark::kMillisecond);
+
+// The whole powder pattern of layers of a finite width (in angstroms): the
+// spreading of every contribution over the points the width reaches.
+void BM_powder_pattern_finite_layers(benchmark::State& state) {
+  auto e = spectrum_model(static_cast<double>(state.range(0)));
+  for (auto _ : state) {
+    e->cost_evaluation_count = 0;
+    bool ok = true;
+    fe::GOSPEC(*e, ok);
+    if (!ok) state.SkipWithError("the pattern failed");
+    benchmark::DoNotOptimize(e->broadened_spectrum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * e->spectrum_point_count);
+}
+BENCHMARK(BM_powder_pattern_finite_layers)->Arg(200)->Arg(50)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The broadening alone, on the raw spectrum of the previous evaluation.
 void BM_powder_broadening(benchmark::State& state) {
