@@ -364,8 +364,9 @@ struct Program_Stop {
 // program with the status (end of input ends it at once).
 [[noreturn]] void Wait_And_Stop(int status);
 
-// The root of the output names: the last path component cut at its first
-// "." (the whole component when it has none) and before a "_new" that ends it.
+// The root of the output names: the whole input name without the extension
+// of its file part (the text from its last "."), cut before a "_new" that
+// ends it.
 std::string Root_Name(std::string_view input_file);
 // Whether the powder pattern of the model, over its known 2theta range, can
 // be calculated (max_reciprocal_rows, max_c_extent); when not, input_error

@@ -106,16 +106,12 @@ void Load_Observed_Pattern() {
 }
 
 std::string Root_Name(std::string_view input_file) {
-  const std::string name = without_trailing_blanks(input_file);
-  const std::size_t slash = name.find_last_of('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::string directory = name.substr(0, start);
-  std::string base = name.substr(start);
-  // A name without an extension is its own root.
-  const std::size_t dot = base.find('.');
-  if (dot != std::string::npos) base = base.substr(0, dot);
-  if (base.ends_with("_new")) base.resize(base.size() - 4);
-  return directory + base;
+  // The whole name without its extension, so that inputs that differ before
+  // it never share their outputs; a refined input names the outputs of the
+  // input it was refined from.
+  std::string root = fe::Output_Root(input_file);
+  if (root.ends_with("_new")) root.resize(root.size() - 4);
+  return root;
 }
 
 bool Is_Input_File(std::string_view name) {

@@ -568,15 +568,19 @@ void PV(Engine_Data& e, double& cut_off);
 
 // ---- Output names and selected-area images ---------------------------------------------
 
-// The output name: the input name up to the last "." of its file part (the
-// whole name when there is none) plus the extension with replace, else
-// stem + i + extension with the run's number i: the first of 1 .. 999 for
+// The root of the outputs of an input: the whole name without the extension
+// of its file part (the text from its last "."; none when the file part has
+// no "."), so that "run.v2.flts" and "run.flts" give "run.v2" and "run".
+std::string Output_Root(std::string_view input_name);
+
+// The output name: root + extension with replace, else root + i + extension
+// with the run's number i: the first of 1 .. 999 for
 // which no output of any kind of the run (.out, .dat, .prf, .pxt, .sadp,
 // .str) exists, chosen when the run names its first output, so that all of
 // them carry the same number. A name of the run's number that exists already
 // (a second file of one kind) takes the first free number. ok false with a
 // message when all of them exist.
-std::string Unique_Output_Name(Engine_Data& e, std::string_view input_name, std::string_view extension, bool& ok,
+std::string Unique_Output_Name(Engine_Data& e, std::string_view root, std::string_view extension, bool& ok,
                                bool replace = false);
 
 // Names, opens and writes the selected-area image of sadp_plane up to

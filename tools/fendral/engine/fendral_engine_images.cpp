@@ -78,15 +78,19 @@ double drawn_sample(const Engine_Data& e, int m, int j) {
 
 }  // namespace
 
-std::string Unique_Output_Name(Engine_Data& e, std::string_view input_name, std::string_view extension, bool& ok,
-                               bool replace) {
-  ok = true;
+std::string Output_Root(std::string_view input_name) {
   const std::string input = without_trailing_blanks(input_name);
-  const std::string ext = without_trailing_blanks(extension);
   const std::size_t directory_end = input.find_last_of('/');
   const std::size_t dot = input.find_last_of('.');
   const bool has_extension = dot != std::string::npos && (directory_end == std::string::npos || dot > directory_end);
-  const std::string stem = has_extension ? input.substr(0, dot) : input;
+  return has_extension ? input.substr(0, dot) : input;
+}
+
+std::string Unique_Output_Name(Engine_Data& e, std::string_view root, std::string_view extension, bool& ok,
+                               bool replace) {
+  ok = true;
+  const std::string stem = without_trailing_blanks(root);
+  const std::string ext = without_trailing_blanks(extension);
   if (replace) return stem + ext;
   if (e.output_number == 0 || e.output_stem != stem) {
     // The first number free for every kind of output of the run.
@@ -115,7 +119,7 @@ std::string Unique_Output_Name(Engine_Data& e, std::string_view input_name, std:
 }
 
 void Open_Sadp(Engine_Data& e, std::string_view input_name, std::string& file_name, bool& ok) {
-  file_name = Unique_Output_Name(e, input_name, ".sadp", ok, e.replace_files);
+  file_name = Unique_Output_Name(e, Output_Root(input_name), ".sadp", ok, e.replace_files);
   if (!ok) return;
   std::ofstream sadp(file_name, std::ios::binary | std::ios::trunc);
   if (!sadp) {

@@ -85,7 +85,7 @@ double integrate_piece(Engine_Data& e, Streak_Integrator integrate, const Row_Pi
 
 void Open_Streak_File(Engine_Data& e, std::string_view input_name, std::string& file_name,
                       std::string_view extension, bool& ok) {
-  file_name = Unique_Output_Name(e, input_name, extension, ok, e.replace_files);
+  file_name = Unique_Output_Name(e, Output_Root(input_name), extension, ok, e.replace_files);
   if (!ok) return;
   const int status = fortran_io::open_unit(streak_unit, file_name, fortran_io::Open_Mode::write,
                                            fortran_io::File_Status::new_file);

@@ -62,7 +62,8 @@ TEST(FendralCopy, TransitionsCellAndSymmetryReachTheEngine) {
 TEST(FendralNames, RootsAndScatteringPath) {
   const std::vector<std::pair<std::string, std::string>> roots = {
       {"model.flts", "model"}, {"model_new.flts", "model"}, {"my_news.flts", "my_news"},
-      {"run.2/model.flts", "run.2/model"}, {"model", "model"}, {"a.b.flts", "a"}};
+      {"run.2/model.flts", "run.2/model"}, {"model", "model"}, {"a.b.flts", "a.b"},
+      {"run.v2.flts", "run.v2"}, {"g_0.05.flts", "g_0.05"}, {"run.v2_new.flts", "run.v2"}, {"run.2/a.b", "run.2/a"}};
   for (const auto& [input, root] : roots) EXPECT_EQ(fendral::Root_Name(input), root) << input;
   EXPECT_EQ(fendral::Scattering_File_Path(std::nullopt), "data.sfc");
   EXPECT_EQ(fendral::Scattering_File_Path("  "), "data.sfc");
@@ -283,6 +284,62 @@ TEST(FendralRun, ScatteringFileAndInputErrors) {
 
 // A name without an extension stands for its .flts file: the outputs are
 // named from it, and no stray "1.out" is left.
+// Inputs whose names differ only after a dot keep their outputs apart: a run
+// names its outputs after the whole input name without its extension, and
+// every pattern left in the folder is its own model's, the same as a run of
+// that model alone gives.
+TEST(FendralRun, OutputsAreNamedAfterTheWholeInputNameWithoutItsExtension) {
+  struct Case {
+    std::string input;
+    double c;  // the layer distance: each model its own pattern
+    std::string calculation;
+    std::vector<std::string> outputs;
+  };
+  const Case cases[] = {
+      {"run.flts", 2.0, "REPLACE_FILES", {"run1.out", "run.dat"}},
+      {"run.v2.flts", 2.3, "REPLACE_FILES", {"run.v21.out", "run.v2.dat"}},
+      {"run.v2.flts", 2.3, "", {"run.v22.out", "run.v22.dat"}},
+      {"g_0.05.flts", 2.05, "", {"g_0.051.out", "g_0.051.dat"}},
+      {"g_0.1.flts", 2.1, "", {"g_0.11.out", "g_0.11.dat"}},
+      {"g_0.2.flts", 2.2, "", {"g_0.21.out", "g_0.21.dat"}},
+      {"g_0.3.flts", 2.3, "", {"g_0.31.out", "g_0.31.dat"}},
+      {"plane.v2.flts", 2.0, "SADP 1 2.0 0 1.0", {"plane.v21.out", "plane.v21.sadp"}},
+      {"scene.v2.flts", 2.0, "PXT", {"scene.v21.out", "scene.v21.dat", "scene.v21.pxt"}},
+  };
+  auto model = [](const Case& c) {
+    Flts_Input input;
+    Lines structural = {"CELL 2.5 2.5 " + std::to_string(c.c) + " 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1",
+                        "LWIDTH INFINITE"};
+    Lines calculation = {"SIMULATION", "POWDER 10 60 0.05"};
+    if (c.calculation == "PXT") structural.push_back("PXT_CMD SEQ 2 1 1");
+    else if (c.calculation.starts_with("SADP")) calculation = {"SIMULATION", c.calculation};
+    else if (!c.calculation.empty()) calculation.insert(calculation.begin(), c.calculation);
+    input.with("STRUCTURAL", structural);
+    input.with("CALCULATION", calculation);
+    return input;
+  };
+  tool_tests::Scratch_Directory dir("fendral_whole_names");
+  for (const Case& c : cases) {
+    tool_tests::write_file(dir / c.input, model(c).text());
+    const auto run = fendral_run(dir.path, {c.input});
+    ASSERT_EQ(run.status, 0) << c.input << "\n" << run.output;
+    for (const std::string& output : c.outputs) EXPECT_TRUE(fs::exists(dir / output)) << c.input << ": " << output;
+  }
+  EXPECT_FALSE(fs::exists(dir / "run1.dat"));
+  EXPECT_FALSE(fs::exists(dir / "g_01.dat"));
+  for (const Case& c : cases) {
+    const std::string& pattern = c.outputs[1];
+    if (!pattern.ends_with(".dat")) continue;
+    tool_tests::Scratch_Directory alone("fendral_whole_names_alone");
+    tool_tests::write_file(alone / "alone.flts", model(c).text());
+    ASSERT_EQ(fendral_run(alone.path, {"alone.flts"}).status, 0);
+    const std::string expected = tool_tests::file_text(alone / (c.calculation == "REPLACE_FILES" ? "alone.dat" : "alone1.dat"));
+    const std::string got = tool_tests::file_text(dir / pattern);
+    // The first record names the file itself.
+    EXPECT_EQ(got.substr(got.find('\n')), expected.substr(expected.find('\n'))) << pattern;
+  }
+}
+
 TEST(FendralRun, ANameWithoutExtensionIsItsFltsFile) {
   tool_tests::Scratch_Directory dir("fendral_no_extension");
   tool_tests::write_file(dir / "hcp0.flts", Flts_Input().text());

@@ -279,6 +279,26 @@ TEST(FendralFit, ScaleAgainstTwiceASimulatedPattern) {
   EXPECT_TRUE(tool_tests::has_line(run.console, " => FENDRAL ended normally...."));
 }
 
+// Two fits whose input names differ only after a dot keep their profile
+// files and refined inputs apart, each named after the whole input name; a
+// fit of the refined input names its outputs after the input it came from.
+TEST(FendralFit, FitsOfNamesThatDifferAfterADotKeepTheirOwnFiles) {
+  tool_tests::Scratch_Directory dir("fendral_dotted_fits");
+  ASSERT_EQ(observed_from_simulation(dir.path, Flts_Input(), 2.0).size(), 801u);
+  const std::string fit = fit_input({"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER bgr.txt"}).text();
+  tool_tests::write_file(dir / "fit.flts", fit);
+  tool_tests::write_file(dir / "fit.v2.flts", fit);
+  for (const std::string input : {"fit.flts", "fit.v2.flts", "fit.v2_new.flts"}) {
+    const In_Process_Run run = run_here(dir.path, input);
+    ASSERT_EQ(run.status, 0) << input << "\n" << run.console;
+  }
+  for (const char* output : {"fit1.out", "fit1.prf", "fit_new.flts", "fit.v21.out", "fit.v21.prf", "fit.v2_new.flts",
+                             "fit.v22.out", "fit.v22.prf"})
+    EXPECT_TRUE(fs::exists(dir / output)) << output;
+  EXPECT_FALSE(fs::exists(dir / "fit2.prf"));
+  EXPECT_FALSE(fs::exists(dir / "fit.v2_new_new.flts"));
+}
+
 // A calculation grid that starts before the observed one and ends after it
 // is interpolated onto the observed points, never taken point for point.
 TEST(FendralFit, ACalculationGridOtherThanThePatternsIsInterpolated) {
