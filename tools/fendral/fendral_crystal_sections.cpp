@@ -1,4 +1,5 @@
 // The INSTRUMENTAL and STRUCTURAL sections of the ".flts" input.
+#include <algorithm>  // replace, min
 #include <array>
 #include <cmath>
 #include <cstdio>  // snprintf
@@ -19,10 +20,23 @@ float& global_code(int slot) { return tlvr::at1(Model.global_codes, slot); }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
 
+// A value with the digits that tell it apart from its neighbours (10000001
+// stays 10000001).
 std::string number_text(float value) {
   std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(value));
+  std::snprintf(text.data(), text.size(), "%.9g", static_cast<double>(value));
   return text.data();
+}
+
+// The first two fields after the keyword of an LWIDTH line, case kept, ""
+// for a field the line does not give.
+std::array<std::string, 2> width_fields(std::string_view line) {
+  std::string rest(line.substr(std::min(line.size(), std::string_view("LWIDTH").size())));
+  std::replace(rest.begin(), rest.end(), ',', ' ');
+  std::array<std::string, 3> words;
+  int count = 0;
+  su::getword(rest, words, count);
+  return {count > 0 ? words[0] : std::string(), count > 1 ? words[1] : std::string()};
 }
 
 // The codes line k, read into the global slots listed.
@@ -164,15 +178,31 @@ void Read_Structural_Section(bool& ok) {
         const bool read = read_values(l.args, m.diameter_a, m.diameter_b);
         global_value(15) = m.diameter_a, global_value(16) = m.diameter_b;
         m.finite_width = true;
+        // The two widths as the line gives them, to name the one at fault.
+        const std::array<std::string, 2> given = width_fields(l.kept);
+        if (!read) {
+          if (given[0].empty()) return fail(ok, "ERROR reading layer width parameters: the widths along a and b are missing");
+          for (std::size_t w = 0; w < 2; ++w) {
+            const std::string along = w == 0 ? "a" : "b";
+            float value = 0.0f;
+            if (given[w].empty())
+              return fail(ok, "ERROR reading layer width parameters: the width along " + along + " is missing");
+            if (!read_values(given[w], value))
+              return fail(ok, "ERROR reading layer width parameters: the width along " + along + ", " + given[w] +
+                                  ", is not a number");
+          }
+          return fail(ok, "ERROR reading layer width parameters");
+        }
         if (m.diameter_a == 0.0f || m.diameter_b == 0.0f)
           return fail(ok, "ERROR reading layer width parameters: width along a or b cannot be zero");
-        if (!read) return fail(ok, "ERROR reading layer width parameters");
         // The spreading of the intensities by the layer width holds widths
         // from an angstrom to a millimetre: wider layers broaden nothing a
         // pattern shows (INFINITE), narrower ones are no layers.
-        for (const float width : {m.diameter_a, m.diameter_b})
-          if (!(width >= smallest_layer_width && width <= largest_layer_width))
-            return fail(ok, "ERROR: the layer width " + number_text(width) + " is outside " +
+        const std::array<float, 2> widths = {m.diameter_a, m.diameter_b};
+        for (std::size_t w = 0; w < 2; ++w)
+          if (!(widths[w] >= smallest_layer_width && widths[w] <= largest_layer_width))
+            return fail(ok, std::string("ERROR: the layer width along ") + (w == 0 ? "a" : "b") + ", " +
+                                (given[w].empty() ? number_text(widths[w]) : given[w]) + ", is outside " +
                                 number_text(smallest_layer_width) + " to " + number_text(largest_layer_width) +
                                 " angstroms (INFINITE for wider layers)");
         ++k;

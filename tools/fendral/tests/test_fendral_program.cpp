@@ -218,7 +218,7 @@ TEST(FendralRun, LayerWidthsBeyondTheComputationAreRefused) {
     tool_tests::write_file(dir / "wide.flts", input.text());
     const auto run = fendral_run(dir.path, {"wide.flts"});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(" is outside 1 to 1e+07 angstroms (INFINITE for wider layers) at line "),
+    EXPECT_NE(run.output.find(" is outside 1 to 10000000 angstroms (INFINITE for wider layers) at line "),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(std::string(": ") + width), std::string::npos) << run.output;
