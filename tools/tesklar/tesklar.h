@@ -54,6 +54,11 @@ inline int Output_Unit = 0;
 // record empty.
 inline Molecule Mol_Spherical, Mol_Fractional, Mol_Cartesian, Mol_Zmatrix;
 inline Mat3f Local_Axes{};
+// For each atom of the spherical, Cartesian and Z-matrix records, the atom of
+// Mol_Fractional it stands for (element i for atom i + 1, an index from 0),
+// found where its block places it; empty when not matched (the atoms then
+// stand in the same order).
+inline std::vector<int> Spherical_Input_Atoms, Cartesian_Input_Atoms, Zmatrix_Input_Atoms;
 // Codes of the forms: the last conversion of a molecule found failed.
 enum Form_Code : int { no_failure = 0, fractional_form = 1, spherical_form = 2, cartesian_form = 3,
                        zmatrix_form = 4 };

@@ -22,6 +22,7 @@ namespace {
 struct Block_Kind {
   int form;
   const Molecule& record;
+  const std::vector<int>& input_atoms;  // the atom of Mol_Fractional of each atom
   std::string_view title;
   std::string_view columns;  // the second comment line
   float p6;                  // P6 of the first atom
@@ -65,6 +66,11 @@ void write_block(int u, const Block_Kind& b) {
   const Molecule& m = b.record;
   const Molecule& f = Mol_Fractional;
   const std::vector<std::string> labels = body_labels(m).labels;
+  // The input atom that atom i of the block stands for: its position in the
+  // crystal is that atom's.
+  const auto source = [&](std::size_t i) {
+    return b.input_atoms.size() == static_cast<std::size_t>(m.n_atoms) ? static_cast<std::size_t>(b.input_atoms[i]) : i;
+  };
   fio::write_record(u, "");
   fio::write_record(u, b.title);
   fio::write_record(u, "");
@@ -72,8 +78,8 @@ void write_block(int u, const Block_Kind& b) {
   fio::write_record(u, b.columns);
 
   // The first atom carries the place and orientation of the whole body.
-  fio::write_formatted(u, "(A,6F9.5,2F9.3,I3)", name_fields(labels[0], m, 0), f.atom_coord[0], f.atom_biso[0],
-                       f.atom_occ[0],
+  fio::write_formatted(u, "(A,6F9.5,2F9.3,I3)", name_fields(labels[0], m, 0), f.atom_coord[source(0)],
+                       f.atom_biso[source(0)], f.atom_occ[source(0)],
                        b.p6, m.angles[1], m.angles[0], 0);
   fio::write_formatted(u, "(11X,8F9.2)", std::array<float, 8>{});
   fio::write_formatted(u, "(2X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", m.atom_coord[0][0], m.atom_coord[0][1],
@@ -83,10 +89,10 @@ void write_block(int u, const Block_Kind& b) {
   for (std::size_t i = 1; i < static_cast<std::size_t>(m.n_atoms); ++i) {
     const std::string atom = name_fields(labels[i], m, i);
     if (b.form == zmatrix_form)
-      fio::write_formatted(u, "(A,5F9.5,8X,3I4,7X,I3)", atom, f.atom_coord[i], m.atom_biso[i], m.atom_occ[i],
+      fio::write_formatted(u, "(A,5F9.5,8X,3I4,7X,I3)", atom, f.atom_coord[source(i)], m.atom_biso[i], m.atom_occ[i],
                            m.atom_conn[i], 0);
     else
-      fio::write_formatted(u, "(A,5F9.5,20X,A,I3)", atom, f.atom_coord[i], m.atom_biso[i], m.atom_occ[i],
+      fio::write_formatted(u, "(A,5F9.5,20X,A,I3)", atom, f.atom_coord[source(i)], m.atom_biso[i], m.atom_occ[i],
                            " 0 0 0 ", 0);
     fio::write_formatted(u, "(11X,5F9.2)", std::array<float, 5>{});
     fio::write_formatted(u, "(2X,F9.5,2F9.3)", m.atom_coord[i][0], m.atom_coord[i][1], m.atom_coord[i][2]);
@@ -134,11 +140,11 @@ void Write_Tpcr_Molecule(const int& failed_form) {
   constexpr std::string_view sphere_cartesian_columns =
       "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND";
   const std::array<Block_Kind, 3> blocks{{
-      {spherical_form, Mol_Spherical, " => Spherical internal coordinates r,the,phi", sphere_cartesian_columns, 1.0f,
-       0},
-      {cartesian_form, Mol_Cartesian, " => Cartesian internal coordinates xc,yc,zc", sphere_cartesian_columns, 1.0f,
-       1},
-      {zmatrix_form, Mol_Zmatrix, " => Z-matrix type: distance - bond angle - torsion angle",
+      {spherical_form, Mol_Spherical, Spherical_Input_Atoms, " => Spherical internal coordinates r,the,phi",
+       sphere_cartesian_columns, 1.0f, 0},
+      {cartesian_form, Mol_Cartesian, Cartesian_Input_Atoms, " => Cartesian internal coordinates xc,yc,zc",
+       sphere_cartesian_columns, 1.0f, 1},
+      {zmatrix_form, Mol_Zmatrix, Zmatrix_Input_Atoms, " => Z-matrix type: distance - bond angle - torsion angle",
        "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND", 4.0f, 3},
   }};
   for (const Block_Kind& b : blocks)

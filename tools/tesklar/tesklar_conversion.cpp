@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>      // isfinite
 #include <string>
+#include <vector>
 
 #include "tesklar.h"
 #include "tesklar_internal.h"
@@ -84,12 +85,14 @@ std::string make_forms(Molecule& mol) {
     Mol_Cartesian = mol;
     convert(spherical_form, [&] { mc::Cartesian_to_Spherical(mol, &Mol_Spherical); });
     fractional([&] { mc::Cartesian_to_Fractional(mol, Cell, &Mol_Fractional); });
-    convert(zmatrix_form, [&] { mc::Cartesian_to_Zmatrix(mol, &Mol_Zmatrix); });
+    // With the cell the Z-matrix frame's origin (the first atom) can lie
+    // anywhere in the molecule's frame: the conversion moves the centre to it.
+    convert(zmatrix_form, [&] { mc::Cartesian_to_Zmatrix(mol, &Mol_Zmatrix, Cell_Given ? &Cell : nullptr); });
   } else if (kind == "S") {
     Mol_Spherical = mol;
     fractional([&] { mc::Spherical_to_Fractional(mol, Cell, &Mol_Fractional); });
     convert(cartesian_form, [&] { mc::Spherical_to_Cartesian(mol, &Mol_Cartesian); });
-    convert(zmatrix_form, [&] { mc::Spherical_to_ZMatrix(mol, &Mol_Zmatrix); });
+    convert(zmatrix_form, [&] { mc::Spherical_to_ZMatrix(mol, &Mol_Zmatrix, Cell_Given ? &Cell : nullptr); });
   } else {
     Mol_Zmatrix = mol;
     convert(spherical_form, [&] { mc::Zmatrix_to_Spherical(mol, &Mol_Spherical); });
@@ -168,6 +171,54 @@ void report_missing_blocks(int n, int failed_form) {
     if (f.empty_message && f.form != failed_form && !has_block_values(f.record)) write_error_lines(n, f.empty_message);
 }
 
+// Farthest a block may put an atom from where the input has it (angstrom):
+// the conversions run in single precision.
+constexpr float placement_tolerance = 0.01f;
+
+// Where the block of a work record puts its atoms, as the engine places a
+// rigid body: the record's internal coordinates turned into fractional ones
+// by its centre and orientation. False when the record cannot be placed.
+bool block_positions(const Molecule& record, std::vector<Vec3f>& placed) {
+  Molecule copy = record;
+  Molecule fractional;
+  mc::Init_Err_Molec();
+  if (record.coord_type == "S") mc::Spherical_to_Fractional(copy, Cell, &fractional);
+  else if (record.coord_type == "C") mc::Cartesian_to_Fractional(copy, Cell, &fractional);
+  else if (record.coord_type == "Z") mc::Zmatrix_to_Fractional(copy, Cell, &fractional);
+  else return false;
+  const bool placed_ok = !mc::mol_error && fractional.coord_type == "F" && fractional.n_atoms == record.n_atoms;
+  mc::Init_Err_Molec();
+  if (placed_ok) placed.assign(fractional.atom_coord.begin(), fractional.atom_coord.begin() + record.n_atoms);
+  return placed_ok;
+}
+
+// For each atom of a block's record, the atom of the input (of
+// Mol_Fractional, from 0) that the block puts in its place: the one of the
+// same species nearest to it, each taken once. The Z-matrix form may list
+// the atoms in another order than the input. Empty when every atom lands
+// within placement_tolerance of its input atom; else what is wrong.
+std::string match_input_atoms(const Molecule& record, std::vector<int>& input_atom) {
+  std::vector<Vec3f> placed;
+  if (!block_positions(record, placed)) return "its atoms cannot be placed in the crystal";
+  const Molecule& f = Mol_Fractional;
+  const auto n = static_cast<std::size_t>(record.n_atoms);
+  input_atom.assign(n, -1);
+  std::vector<bool> taken(f.atom_coord.size(), false);
+  for (std::size_t i = 0; i < n; ++i) {
+    float nearest = 0.0f;
+    for (std::size_t j = 0; j < f.atom_coord.size(); ++j) {
+      if (taken[j] || f.atom_species[j] != record.atom_species[i]) continue;
+      const float d = m3::euclidean_length(m3::times(Cell.Cr_Orth_cel, m3::difference(placed[i], f.atom_coord[j])));
+      if (input_atom[i] < 0 || d < nearest) input_atom[i] = static_cast<int>(j), nearest = d;
+    }
+    if (input_atom[i] < 0 || !(nearest <= placement_tolerance))
+      return "it puts atom " + std::to_string(i + 1) + " (" + std::string(trimmed(record.atom_label[i])) +
+             ") where the input has no atom of its species";
+    taken[static_cast<std::size_t>(input_atom[i])] = true;
+  }
+  return {};
+}
+
 // The labels of the molecule that would break its rigid body in the control
 // file, and the names its blocks give the atoms instead, on the console and
 // in the ".tpcr" file before the blocks.
@@ -194,7 +245,9 @@ void tell_renamed_labels(int n, const Molecule& mol) {
 bool convert_framed_molecule(int n) {
   Molecule& mol = at1(Molecules, n);
   const Mat3f& m = Cell.Cr_Orth_cel;
-  const std::string fault = frame_fault(at1(Xyz_P1, n), at1(Xyz_P2, n), at1(Xyz_P3, n), m);
+  const std::string fault =
+      Cell_Given ? frame_fault(at1(Xyz_P1, n), at1(Xyz_P2, n), at1(Xyz_P3, n), m)
+                 : "No cell is given: the fractional frame points place nothing, no frame for this molecule";
   if (!fault.empty()) {
     write_error_lines(n, fault);
     return true;
@@ -211,6 +264,10 @@ bool convert_framed_molecule(int n) {
   }
   write_frame_listing(n, m);
 
+  // The frame places the molecule in the crystal, whatever its block said:
+  // its coordinates are taken in the frame (Cartesian, spherical, Z-matrix)
+  // or give the frame's coordinates of each atom (fractional).
+  mol.in_crystal = true;
   mol.angles = {phi, theta, chi};
   mol.centre = at1(Xyz_P3, n);
   mc::Euler_Rotation_Matrix(mol.rotation_kind, phi, theta, chi, Local_Axes);
@@ -248,6 +305,7 @@ bool convert_framed_molecule(int n) {
     write_error_lines(n, "Molecule " + std::string(trimmed(mol.mol_name)) + ": " + fault);
     return false;
   }
+  leave_out_misplacing_blocks(n, Failed_Form);
   tell_renamed_labels(n, mol);
   Write_Tpcr_Molecule(Failed_Form);
   return true;
@@ -258,6 +316,15 @@ bool convert_framed_molecule(int n) {
 void convert_frameless_molecule(int n) {
   Molecule& mol = at1(Molecules, n);
   fio::write_list(console_unit, " => No XYZ_Frame instruction has been given for molecule #", n);
+  // A block needs the molecule's place and orientation in the crystal, which
+  // the frame line gives.
+  const std::string why = "    Molecule " + std::string(trimmed(mol.mol_name)) +
+                          " has no rigid-body block: an XYZ_FRAME line (P1 P2 P3, fractional) after its block "
+                          "places it in the crystal";
+  fio::write_record(console_unit, why);
+  fio::write_record(Output_Unit, "");
+  fio::write_record(Output_Unit, fio::fmt("(A,I2)", " => No rigid-body block for molecule #", n));
+  fio::write_record(Output_Unit, why);
   if (Cell_Given) {
     fio::write_list(console_unit, " => Transformation to Z-matrix of molecule #", n);
     mc::Init_Err_Molec();
@@ -288,6 +355,27 @@ void write_error_lines(int n, std::string_view message) {
     fio::write_record(unit, heading);
     fio::write_record(unit, (unit == console_unit ? "    " : "   ") + text);
     fio::write_record(unit, "");
+  }
+}
+
+void leave_out_misplacing_blocks(int n, int failed_form) {
+  struct Checked {
+    int form;
+    Molecule& record;
+    std::vector<int>& input_atoms;
+    const char* name;
+  };
+  for (const Checked& c : {Checked{spherical_form, Mol_Spherical, Spherical_Input_Atoms, "SPHERICAL"},
+                           Checked{cartesian_form, Mol_Cartesian, Cartesian_Input_Atoms, "CARTESIAN"},
+                           Checked{zmatrix_form, Mol_Zmatrix, Zmatrix_Input_Atoms, "Z-MATRIX"}}) {
+    c.input_atoms.clear();
+    if (c.form == failed_form || !has_block_values(c.record)) continue;
+    if (const std::string fault = match_input_atoms(c.record, c.input_atoms); !fault.empty()) {
+      write_error_lines(n, std::string("The ") + c.name + " form does not place the molecule as the input does: " +
+                               fault + "; no block of this form");
+      c.input_atoms.clear();
+      mc::Clear_Molecule(c.record);
+    }
   }
 }
 

@@ -44,6 +44,14 @@ struct Body_Labels {
 };
 Body_Labels body_labels(const Molecule& record);
 
+// Every block written puts each atom where the input has it: the atoms of
+// the spherical, Cartesian and Z-matrix records (but the form of
+// failed_form) are matched to Mol_Fractional's where the record places them
+// (Spherical_Input_Atoms ... Zmatrix_Input_Atoms), and a record that puts an
+// atom elsewhere is emptied, so that its block is left out, with the error
+// lines of molecule n.
+void leave_out_misplacing_blocks(int n, int failed_form);
+
 // The error lines of molecule n: into the ".tpcr" file with three blanks
 // before the message, on the console with four.
 void write_error_lines(int n, std::string_view message);

@@ -23,6 +23,10 @@ Molecule record(const char* kind, int n) {
 }
 
 std::string write_blocks(int failed_form) {
+  // The records are the test's own: their atoms stand in the input's order.
+  tesklar::Spherical_Input_Atoms.clear();
+  tesklar::Cartesian_Input_Atoms.clear();
+  tesklar::Zmatrix_Input_Atoms.clear();
   tlvr::fortran_io::Unit_Redirect output(tesklar_testing::output_unit);
   tesklar::Output_Unit = tesklar_testing::output_unit;
   tesklar::Write_Tpcr_Molecule(failed_form);

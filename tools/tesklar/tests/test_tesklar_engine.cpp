@@ -2,7 +2,9 @@
 // labels restart per element (C1, C2, N1, C3, C4, N2) turned into rigid
 // bodies, each block put into a control file and its pattern calculated by
 // px2k; the same atoms given plainly (their fractional positions) give the
-// same pattern.
+// same pattern. Every block of benzene and of anisole, given in fractional
+// and in Cartesian coordinates, placed by px2k puts each atom where the
+// input has it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include "tesklar_testing.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_math_3d.h"
 
 namespace {
 
@@ -152,6 +157,98 @@ TEST(TesklarEngine, ARingLabelledPerElementReadsBackAsOneBodyOfTheSamePattern) {
     double worst = 0.0;
     for (std::size_t k = 0; k < body.size(); ++k) worst = std::max(worst, std::fabs(body[k] - truth[k]));
     EXPECT_LE(worst, 1.0e-4 * top) << "largest difference " << worst << " of a pattern whose top is " << top;
+  }
+}
+
+// An atom as the engine placed it: its species and fractional position.
+struct Placed_Atom {
+  std::string label, species;
+  tesklar::Vec3f position;
+};
+
+// The atoms of the scene file px2k writes beside its run: the positions its
+// rigid-body placement gave them.
+std::vector<Placed_Atom> placed_atoms(const fs::path& scene) {
+  std::vector<Placed_Atom> atoms;
+  for (const std::string& line : lines_of(file_text(scene))) {
+    std::istringstream in(line);
+    std::string word;
+    Placed_Atom a;
+    if (in >> word && word == "ATOM" && in >> a.label >> a.species >> a.position[0] >> a.position[1] >> a.position[2])
+      atoms.push_back(a);
+  }
+  return atoms;
+}
+
+// Each block of a molecule, read by px2k into a phase of rigid bodies, puts
+// each atom where the input has it (one input atom for each placed atom, of
+// its species, within 0.002 angstrom: the blocks' fields hold 0.001
+// angstrom), and each atom line of the block lists that atom's own
+// position. The inputs: benzene and a 16-atom anisole, each given in
+// fractional coordinates and in Cartesian ones in the frame of three points
+// (benzene with its first atom at the frame's origin, anisole with its ring
+// centred there and its atoms listed so that the Z-matrix numbers them
+// anew); the truth is the fractional file's positions.
+TEST(TesklarEngine, EveryBlockPlacesEachAtomWhereTheInputHasIt) {
+  struct Case {
+    std::string input;
+    std::string truth;  // the file whose fractional atoms are the positions
+    int atoms;
+  };
+  const Case cases[] = {
+      {"benzene_frame", "benzene_fractional", 6},
+      {"benzene_fractional", "benzene_fractional", 6},
+      {"anisole_cartesian", "anisole_fractional", 16},
+      {"anisole_fractional", "anisole_fractional", 16},
+  };
+  const auto cell = tesklar_testing::cell_of({7, 8, 9}, {90, 100, 90});
+  const auto distance = [&](const tesklar::Vec3f& a, const tesklar::Vec3f& b) {
+    return tlvr::math_3d::euclidean_length(tlvr::math_3d::times(cell.Cr_Orth_cel, tlvr::math_3d::difference(a, b)));
+  };
+  constexpr float tolerance = 0.002f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string truth_text = file_text(tesklar_testing::fixture(c.truth + ".qzf"));
+    const tesklar::Molecule truth = tesklar_testing::molecule_from(truth_text.substr(truth_text.find("MOLE ")));
+    ASSERT_EQ(truth.n_atoms, c.atoms);
+    const Scratch_Directory dir("tesklar_engine_places");
+    fs::copy_file(tesklar_testing::fixture(c.input + ".qzf"), dir / "m.qzf");
+    const auto made = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::vector<std::string> tpcr = lines_of(file_text(dir / "m.tpcr"));
+    int code = 0;
+    for (const std::string title : {" => Spherical internal coordinates r,the,phi",
+                                    " => Cartesian internal coordinates xc,yc,zc",
+                                    " => Z-matrix type: distance - bond angle - torsion angle"}) {
+      SCOPED_TRACE(title);
+      const std::vector<std::string> block = block_lines(tpcr, title, c.atoms);
+      ASSERT_EQ(block.size(), 4u * static_cast<std::size_t>(c.atoms));
+      std::string lines;
+      for (const std::string& l : block) lines += l + "\n";
+      const std::string name = "body" + std::to_string(++code);
+      tool_tests::write_file(dir / (name + ".pcr"), control_file(c.atoms, 4, lines));
+      const auto run = run_program(PX2K_PROGRAM, {name}, "", dir.path);
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::vector<Placed_Atom> placed = placed_atoms(dir / (name + "1.pxt"));
+      ASSERT_EQ(placed.size(), static_cast<std::size_t>(c.atoms));
+      std::vector<bool> taken(static_cast<std::size_t>(c.atoms), false);
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        std::size_t nearest = 0;
+        float best = 1.0e9f;
+        for (std::size_t j = 0; j < taken.size(); ++j) {
+          if (taken[j] || truth.atom_species[j] != placed[i].species) continue;
+          const float d = distance(placed[i].position, truth.atom_coord[j]);
+          if (d < best) best = d, nearest = j;
+        }
+        EXPECT_LT(best, tolerance) << "atom " << i + 1 << " (" << placed[i].label << ")";
+        if (best < tolerance) taken[nearest] = true;
+        const std::string& line1 = block[4 * i];
+        const tesklar::Vec3f listed{tesklar_testing::field(line1, 12, 20), tesklar_testing::field(line1, 21, 29),
+                                    tesklar_testing::field(line1, 30, 38)};
+        EXPECT_LT(distance(listed, placed[i].position), tolerance) << "x y z listed for atom " << i + 1;
+        EXPECT_EQ(line1.substr(5, 4), tlvr::text::pad_to(placed[i].species, 4)) << "species of atom " << i + 1;
+      }
+    }
   }
 }
 

@@ -120,10 +120,10 @@ TEST(TesklarProgram, AFailedMoleculeWritesNothing) {
     std::string line;  // on the console
   };
   for (const Case& c : std::vector<Case>{
-           {"CELL 10 10 10 90 90 90\nMOLE 3 W Z\nO1 O 0 0 0\nH1 H 0.96 0 0 1 0 0\nH2 H 0.96 104.5 0 1 2 0\n"
-            "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0\n",
-            "    Molecule W: its fractional coordinates cannot be made (Error in Cartesian_to_Fractional: the input "
-            "molecule haven't crystal information), so it has no rigid-body block"},
+           {"CELL 10 10 10 90 90 90\nMOLEX 3 LIN C\n0.5 0.5 0.5 0 0 0 P ---\n0 0 0 0 0 0\nN1 N 0 0 0\nN2 N 1.1 0 0\n"
+            "N3 N 2.2 0 0\nXYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n",
+            "    Molecule LIN: the Z-matrix form has a value that is not a finite number at the orientation matrix (two "
+            "atoms at one place?)"},
            {"CELL 10 10 10 90 90 90\nMOLEX 3 TRI C\n0.5 0.5 0.5 0 0 0 P NNN\n0 0 0 0 0 0\nN1 N 0 0 0\nN1 N 0 0 0\n"
             "N2 N 1.1 0 0\nN3 N 0 1.1 0\nXYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n",
             "    Molecule TRI: its atoms 1 (N1) and 2 (N1) lie at one place (is an atom line doubled?)"}}) {
