@@ -186,9 +186,10 @@ std::vector<Placed_Atom> placed_atoms(const fs::path& scene) {
 // angstrom), and each atom line of the block lists that atom's own
 // position. The inputs: benzene and a 16-atom anisole, each given in
 // fractional coordinates and in Cartesian ones in the frame of three points
-// (benzene with its first atom at the frame's origin, anisole with its ring
-// centred there and its atoms listed so that the Z-matrix numbers them
-// anew); the truth is the fractional file's positions.
+// (benzene also in spherical ones; benzene with its first atom at the
+// frame's origin, anisole with its ring centred there and its atoms listed
+// so that the Z-matrix numbers them anew); the truth is the fractional
+// file's positions.
 TEST(TesklarEngine, EveryBlockPlacesEachAtomWhereTheInputHasIt) {
   struct Case {
     std::string input;
@@ -198,6 +199,7 @@ TEST(TesklarEngine, EveryBlockPlacesEachAtomWhereTheInputHasIt) {
   const Case cases[] = {
       {"benzene_frame", "benzene_fractional", 6},
       {"benzene_fractional", "benzene_fractional", 6},
+      {"benzene_spherical", "benzene_fractional", 6},
       {"anisole_cartesian", "anisole_fractional", 16},
       {"anisole_fractional", "anisole_fractional", 16},
   };
