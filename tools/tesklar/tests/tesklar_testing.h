@@ -9,6 +9,7 @@
 #include "tool_tests.h"
 #include "tesklar.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_3d.h"
 #include "tlvr_molecular_crystals.h"
 
 namespace tesklar_testing {
@@ -37,6 +38,11 @@ inline tlvr::crystal_metrics::Cell_Type cell_of(const tesklar::Vec3f& lengths, c
   tlvr::crystal_metrics::Cell_Type cell;
   tlvr::crystal_metrics::set_crystal_cell(lengths, angles, cell, "A");
   return cell;
+}
+
+// Distance in angstrom between two fractional positions of the cell.
+inline float distance_in(const tlvr::crystal_metrics::Cell_Type& cell, const tesklar::Vec3f& a, const tesklar::Vec3f& b) {
+  return tlvr::math_3d::euclidean_length(tlvr::math_3d::times(cell.Cr_Orth_cel, tlvr::math_3d::difference(a, b)));
 }
 
 struct Frame {

@@ -204,9 +204,7 @@ TEST(TesklarEngine, EveryBlockPlacesEachAtomWhereTheInputHasIt) {
       {"anisole_fractional", "anisole_fractional", 16},
   };
   const auto cell = tesklar_testing::cell_of({7, 8, 9}, {90, 100, 90});
-  const auto distance = [&](const tesklar::Vec3f& a, const tesklar::Vec3f& b) {
-    return tlvr::math_3d::euclidean_length(tlvr::math_3d::times(cell.Cr_Orth_cel, tlvr::math_3d::difference(a, b)));
-  };
+  const auto distance = [&](const tesklar::Vec3f& a, const tesklar::Vec3f& b) { return tesklar_testing::distance_in(cell, a, b); };
   constexpr float tolerance = 0.002f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

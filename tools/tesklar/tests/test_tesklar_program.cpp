@@ -189,10 +189,7 @@ TEST(TesklarProgram, BenzeneBlocksGiveBackThePositionsInTheCrystal) {
   const auto blocks = tesklar_testing::blocks_of(file_text(dir / "benz.tpcr"));
   ASSERT_EQ(blocks.size(), 3u);
   const auto cell = tesklar_testing::cell_of({7, 8, 9}, {90, 100, 90});
-  // Distance in angstrom between two fractional positions.
-  const auto distance = [&](const Vec3f& a, const Vec3f& b) {
-    return tlvr::math_3d::euclidean_length(tlvr::math_3d::times(cell.Cr_Orth_cel, tlvr::math_3d::difference(a, b)));
-  };
+  const auto distance = [&](const Vec3f& a, const Vec3f& b) { return tesklar_testing::distance_in(cell, a, b); };
   struct Form {
     const char* kind;
     void (*to_fractional)(tesklar::Molecule&, const tlvr::crystal_metrics::Cell_Type&, tesklar::Molecule*);
