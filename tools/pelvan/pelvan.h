@@ -89,7 +89,7 @@ struct Pdf_Job_Settings_Type {
   Cell_Type cell;                   // the super-cell once SUPCEL is read
   Group_Symmetry_Type space_group;
   Group_Symmetry_Type p1_group;     // "P 1", the group of the super-cell
-  Structure_Atom_List_Type atoms;   // asymmetric unit: U values, occupancies normalised
+  Structure_Atom_List_Type atoms;   // asymmetric unit: U values, occupancies as given
   Structure_Atom_List_Type cell_atoms;  // every atom of the super-cell
   File_Lines_Type input_lines;
 };
@@ -207,7 +207,9 @@ void apply_keyword_line(std::string_view line, std::string_view place = {});
 void Build_Super_Cell_Atoms();
 
 // Numbers the pair kinds of the asymmetric-unit atoms and gives each its
-// label, scattering factors, amplitude and displacement tensor.
+// label, scattering factors, amplitude and displacement tensor (that of the
+// two atoms as given; the pairs of G(r) take the neighbour's U as rotated
+// into its copy).
 void Set_Radiation_Factors();
 
 // Scattering factor of a label or symbol: the atomic number for X-rays
@@ -227,7 +229,10 @@ void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shel
 // ---- G(r) ---------------------------------------------------------------------
 // G(r) of the job on the grid of PDF_Pattern: one normalised Gaussian of its
 // own width per pair of a central atom and a cell atom shifted by a lattice
-// translation, normalised with the number density, scaled, damped and
+// translation, weighted by the kind's amplitude and the chemical occupancies
+// of its two atoms, its width from the U of the central atom and of the cell
+// atom (rotated into that copy), normalised per atom of the cell content and
+// with the number density, scaled, damped and
 // terminated at Qmax; the pair keys by distance and, when write_pairs is set,
 // the histogram of each kind (distances in units of 1e-4 angstrom, of 1e-6
 // in Compute_Pdf_Fine). Adds to ycalc, which holds zeros after allocation.

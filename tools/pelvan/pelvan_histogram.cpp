@@ -111,6 +111,15 @@ std::vector<Central_Atom> central_atoms() {
   return central;
 }
 
+// The displacement tensor of the pair of central atom i and cell atom j:
+// the central atom's U as given (it stands at its own position) and the U of
+// the copy j, rotated into place by the operator that made it, so that
+// equivalent pairs have one width.
+Tensor6 tensor_of_pair(int i, int j) {
+  const auto& job = Pdf_Job_Settings;
+  return pair_tensor(at1(job.atoms.atom, i).u, at1(job.cell_atoms.atom, j).u, job.cell);
+}
+
 // The asymmetric-unit atom each cell atom was made from.
 std::vector<int> parents_of_cell_atoms() {
   const auto& job = Pdf_Job_Settings;
@@ -318,7 +327,7 @@ void compute(float unit_per_angstrom) {
       const int kind = kinds.kind_of(at1(parents, j), i);
       const float w = static_cast<float>(c.mult) * at1(kinds.amp, kind) * c.occupancy *
                       at1(job.cell_atoms.atom, j).occ;
-      const Tensor6& u6 = at1(kinds.tensor, kind);
+      const Tensor6 u6 = tensor_of_pair(i, j);
       for (int t = 1; t <= n_t; ++t) {
         const Vec3f d = pair_vector(shell.translations[static_cast<std::size_t>(t - 1)], c.x, xj);
         const Vec3f v = cartesian(job.cell, d);
@@ -397,7 +406,7 @@ void Recalculate_Pdf() {
         static_cast<float>(c.mult) * at1(kinds.amp, kind) * c.occupancy * at1(job.cell_atoms.atom, j).occ;
     const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), c.x,
                                                 at1(job.cell_atoms.atom, j).x),
-                                    at1(kinds.tensor, kind));
+                                    tensor_of_pair(i, j));
     rows.push_back({m.r, m.h, kind, c.mult, j, i, t});
     add_pair_peak(m.r, m.h, w, skipped);
   }
@@ -439,7 +448,7 @@ void Update_Pdf() {
                       at1(job.cell_atoms.atom, j).occ;
       const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), at1(central, i).x,
                                                   at1(job.cell_atoms.atom, j).x),
-                                      at1(kinds.tensor, k));
+                                      tensor_of_pair(i, j));
       add_pair_peak(m.r, m.h, w, skipped);
     }
   }

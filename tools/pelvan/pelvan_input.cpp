@@ -261,18 +261,11 @@ void thermal_parameters_as_u() {
   }
 }
 
-// Occupancies relative to the first atom, which gets Mult/Multip, the
-// occupancy of a full site.
-void normalise_occupancies(const std::string& file) {
-  auto& job = Pdf_Job_Settings;
-  if (job.atoms.natoms < 1) fatal_error("=> No atom in the file " + file);
-  const auto& first = at1(job.atoms.atom, 1);
-  if (first.occ == 0.0f)
-    fatal_error("=> The first atom, " + std::string(trimmed(first.label)) +
-                ", has occupancy 0: the occupancies cannot be scaled");
-  const float f =
-      (static_cast<float>(first.mult) / static_cast<float>(job.space_group.Multiplicity)) / first.occ;
-  for (int i = 1; i <= job.atoms.natoms; ++i) at1(job.atoms.atom, i).occ *= f;
+// The occupancies stay as the file gives them (after the check of their
+// convention): each site weighs its pairs, the formula and the number density
+// with its own chemical occupancy, whatever the order of the atoms.
+void require_atoms(const std::string& file) {
+  if (Pdf_Job_Settings.atoms.natoms < 1) fatal_error("=> No atom in the file " + file);
 }
 
 void warn(const std::string& text) {
@@ -317,7 +310,7 @@ bool check_occupancy_convention() {
 }
 
 // What the run takes for every site after the warnings on occupancies: its
-// chemical occupancy, relative to the first atom.
+// chemical occupancy.
 void list_occupancies_used() {
   const auto& job = Pdf_Job_Settings;
   std::string used;
@@ -443,7 +436,7 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
 
   thermal_parameters_as_u();
   const bool occupancies_warned = check_occupancy_convention();
-  normalise_occupancies(file);
+  require_atoms(file);
   if (occupancies_warned) list_occupancies_used();
   tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
   job.cell_repeats = {1, 1, 1};

@@ -32,9 +32,8 @@ inline constexpr int most_repetitions = 99;
 inline constexpr int longest_orbit = 999;
 void check_cell_repeats(const std::array<int, 3>& repeats);
 
-// The one use of an atom's occupancy: its factor (m/M for a full site, after
-// the reader's scaling to the first atom) over m/M of its site, so 1 for a
-// full site. The super-cell atoms carry it, the pairs are weighted by the
+// The one use of an atom's occupancy: its factor (m/M for a full site) over
+// m/M of its site, so 1 for a full site and 0.5 for a half-occupied one. The super-cell atoms carry it, the pairs are weighted by the
 // product of their two atoms', and the cell content is the sum over the
 // super-cell atoms.
 float chemical_occupancy(const tlvr::atom_lists::Structure_Atom_Type& atom, int general_multiplicity);
@@ -59,5 +58,11 @@ inline Mat3f matrix_product(const Mat3f& a, const Mat3f& b, bool b_transposed = 
       for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * (b_transposed ? b[j][k] : b[k][j]);
   return c;
 }
+
+// The displacement tensor R = G P G, P = A U A with A = diag(a*, b*, c*), of
+// two atoms moving independently (U the sum of their U values): for a pair
+// vector d in fractions of the cell, of length r, d^t R d / r^2 is the
+// mean-square displacement of the pair along it.
+Tensor6 pair_tensor(const Tensor6& ui, const Tensor6& uj, const Cell_Type& cell);
 
 }  // namespace pelvan

@@ -18,22 +18,6 @@ namespace sc = tlvr::scattering_chemistry;
 using tlvr::at1;
 using tlvr::text::trimmed;
 
-namespace {
-
-// R = G P G with P = A U A, A = diag(a*, b*, c*), of the summed U of the two
-// atoms.
-Tensor6 pair_tensor(const Tensor6& ui, const Tensor6& uj, const Cell_Type& cell) {
-  Tensor6 s{};
-  for (std::size_t k = 0; k < 6; ++k) s[k] = ui[k] + uj[k];
-  const Mat3f u = symmetric_matrix(s);
-  Mat3f p{};
-  for (int m = 0; m < 3; ++m)
-    for (int n = 0; n < 3; ++n) p[m][n] = u[m][n] * cell.Rec_Lengths[m] * cell.Rec_Lengths[n];
-  return six_of(matrix_product(matrix_product(cell.GD, p), cell.GD));
-}
-
-}  // namespace
-
 float Radiation_Factor(int radiation, std::string_view label) {
   std::string symbol(2, ' ');
   int z = 0;
@@ -125,6 +109,16 @@ std::string formula_of_atoms(const Structure_Atom_List_Type& atoms, int n) {
     text += std::string(trimmed(species[s])) + std::string(tlvr::text::stripped(amount));
   }
   return text;
+}
+
+Tensor6 pair_tensor(const Tensor6& ui, const Tensor6& uj, const Cell_Type& cell) {
+  Tensor6 s{};
+  for (std::size_t k = 0; k < 6; ++k) s[k] = ui[k] + uj[k];
+  const Mat3f u = symmetric_matrix(s);
+  Mat3f p{};
+  for (int m = 0; m < 3; ++m)
+    for (int n = 0; n < 3; ++n) p[m][n] = u[m][n] * cell.Rec_Lengths[m] * cell.Rec_Lengths[n];
+  return six_of(matrix_product(matrix_product(cell.GD, p), cell.GD));
 }
 
 void Formula_From_Atom_List(int n, std::string& text) { text = formula_of_atoms(Pdf_Job_Settings.atoms, n); }

@@ -139,6 +139,253 @@ TEST(PelvanGr, SuperCellGivesTheSameCurve) {
     EXPECT_NEAR(PDF_Pattern.ycalc[k], single[k], 1e-4f * largest) << PDF_Pattern.x[k];
 }
 
+// ---- an independent pair sum over every atom of the cell ---------------------
+// A site of the asymmetric unit as the test gives it: position, scattering
+// factor (the atomic number), chemical occupancy and U (U11 U22 U33 U12 U13
+// U23, in A^2 along the axes of an orthogonal cell).
+struct Test_Site {
+  std::array<double, 3> x;
+  double b, occupancy;
+  std::array<double, 6> u;
+};
+// An operator x' = R x + t of the group, written out by the test.
+struct Test_Operator {
+  std::array<std::array<int, 3>, 3> r;
+  std::array<double, 3> t;
+};
+
+// Every atom of the cell: the orbit of each site under the operators (each
+// position once, reduced into the cell) with its U rotated as R U R^t by the
+// operator that made it.
+std::vector<Test_Site> cell_content(const std::vector<Test_Site>& sites, const std::vector<Test_Operator>& group) {
+  std::vector<Test_Site> cell;
+  for (const Test_Site& s : sites) {
+    const std::size_t first = cell.size();
+    for (const Test_Operator& op : group) {
+      Test_Site copy = s;
+      for (int m = 0; m < 3; ++m) {
+        double v = op.t[m];
+        for (int n = 0; n < 3; ++n) v += op.r[m][n] * s.x[n];
+        copy.x[m] = v - std::floor(v);
+      }
+      bool known = false;
+      for (std::size_t k = first; k < cell.size(); ++k) {
+        double far = 0.0;
+        for (int m = 0; m < 3; ++m) {
+          const double d = cell[k].x[m] - copy.x[m];
+          far = std::max(far, std::fabs(d - std::round(d)));
+        }
+        known = known || far < 1e-6;
+      }
+      if (known) continue;
+      const double u[3][3] = {{s.u[0], s.u[3], s.u[4]}, {s.u[3], s.u[1], s.u[5]}, {s.u[4], s.u[5], s.u[2]}};
+      double rotated[3][3] = {};
+      for (int m = 0; m < 3; ++m)
+        for (int n = 0; n < 3; ++n)
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) rotated[m][n] += op.r[m][p] * u[p][q] * op.r[n][q];
+      copy.u = {rotated[0][0], rotated[1][1], rotated[2][2], rotated[0][1], rotated[0][2], rotated[1][2]};
+      cell.push_back(copy);
+    }
+  }
+  return cell;
+}
+
+// G(r) = (1/N) sum over every atom i of the cell and every atom j of the
+// crystal of c_i c_j b_i b_j / <b>^2 g(r - r_ij; H_ij) / r - 4 pi rho0 r, with
+// N = sum c_i, rho0 = N / V, <b> = sum c_i b_i / N, and H_ij = 2.35482 times
+// the root of n^t (U_i + U_j) n along the pair.
+std::vector<double> weighted_pair_sum(const std::vector<Test_Site>& cell, std::array<double, 3> a,
+                                      const std::vector<float>& r_grid) {
+  double n_atoms = 0.0, mean_b = 0.0;
+  for (const Test_Site& s : cell) {
+    n_atoms += s.occupancy;
+    mean_b += s.occupancy * s.b;
+  }
+  mean_b /= n_atoms;
+  const double rho0 = n_atoms / (a[0] * a[1] * a[2]);
+  const double r_max = r_grid.back() + 0.5, step = r_grid[1] - r_grid[0];
+  std::vector<double> g(r_grid.size(), 0.0);
+  const std::array<int, 3> reach{static_cast<int>(r_max / a[0]) + 1, static_cast<int>(r_max / a[1]) + 1,
+                                 static_cast<int>(r_max / a[2]) + 1};
+  for (const Test_Site& si : cell)
+    for (const Test_Site& sj : cell) {
+      double u[6];
+      for (int k = 0; k < 6; ++k) u[k] = si.u[k] + sj.u[k];
+      for (int n1 = -reach[0]; n1 <= reach[0]; ++n1)
+        for (int n2 = -reach[1]; n2 <= reach[1]; ++n2)
+          for (int n3 = -reach[2]; n3 <= reach[2]; ++n3) {
+            const double v[3] = {(sj.x[0] + n1 - si.x[0]) * a[0], (sj.x[1] + n2 - si.x[1]) * a[1],
+                                 (sj.x[2] + n3 - si.x[2]) * a[2]};
+            const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (r < 0.1 || r > r_max) continue;
+            const double e[3] = {v[0] / r, v[1] / r, v[2] / r};
+            const double msd = u[0] * e[0] * e[0] + u[1] * e[1] * e[1] + u[2] * e[2] * e[2] +
+                               2.0 * (u[3] * e[0] * e[1] + u[4] * e[0] * e[2] + u[5] * e[1] * e[2]);
+            const double h = 2.35482 * std::sqrt(msd);
+            const double w = si.occupancy * sj.occupancy * si.b * sj.b / (mean_b * mean_b);
+            for (std::size_t k = 0; k < r_grid.size(); ++k) {
+              const double d = r_grid[k] - r;
+              if (std::fabs(d) > 6.0 * h + step) continue;
+              g[k] += w * (0.93943727 / h) * std::exp(-2.7725887 * d * d / (h * h));
+            }
+          }
+    }
+  for (std::size_t k = 0; k < r_grid.size(); ++k)
+    g[k] = g[k] / n_atoms / r_grid[k] - four_pi * rho0 * r_grid[k];
+  return g;
+}
+
+// The operators of P n m a and of I 21 3 as the tables of space groups give
+// them (I 21 3 with its centring written out).
+std::vector<Test_Operator> pnma() {
+  const std::array<std::array<int, 3>, 3> one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  auto signs = [&](int sx, int sy, int sz) {
+    auto r = one;
+    r[0][0] = sx, r[1][1] = sy, r[2][2] = sz;
+    return r;
+  };
+  std::vector<Test_Operator> ops = {{one, {0, 0, 0}},
+                                    {signs(-1, -1, 1), {0.5, 0, 0.5}},
+                                    {signs(-1, 1, -1), {0, 0.5, 0}},
+                                    {signs(1, -1, -1), {0.5, 0.5, 0.5}}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    Test_Operator inverted = ops[k];
+    for (auto& row : inverted.r)
+      for (int& v : row) v = -v;
+    for (double& t : inverted.t) t = -t;
+    ops.push_back(inverted);
+  }
+  return ops;
+}
+
+std::vector<Test_Operator> i213() {
+  using R = std::array<std::array<int, 3>, 3>;
+  const R e{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const R c{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};  // x,y,z -> z,x,y
+  const std::vector<Test_Operator> twofold = {{e, {0, 0, 0}},
+                                              {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.5, 0, 0.5}},
+                                              {{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5, 0.5}},
+                                              {{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0.5, 0.5, 0}}};
+  std::vector<Test_Operator> ops;
+  R power = e;
+  for (int p = 0; p < 3; ++p) {
+    // The operators of the 2-fold set followed by the p-th power of the
+    // threefold axis along [111]: x' = R2 (C^p x) + t2.
+    for (const Test_Operator& op : twofold) {
+      Test_Operator product{{}, op.t};
+      for (int m = 0; m < 3; ++m)
+        for (int n = 0; n < 3; ++n)
+          for (int k = 0; k < 3; ++k) product.r[m][n] += op.r[m][k] * power[k][n];
+      ops.push_back(product);
+    }
+    R next{};
+    for (int m = 0; m < 3; ++m)
+      for (int n = 0; n < 3; ++n)
+        for (int k = 0; k < 3; ++k) next[m][n] += c[m][k] * power[k][n];
+    power = next;
+  }
+  const std::size_t primitive = ops.size();
+  for (std::size_t k = 0; k < primitive; ++k) {
+    Test_Operator centred = ops[k];
+    for (double& t : centred.t) t += 0.5;
+    ops.push_back(centred);
+  }
+  return ops;
+}
+
+std::string atom_lines(const std::vector<std::string>& labels, const std::vector<Test_Site>& sites,
+                       const std::vector<std::string>& symbols) {
+  std::string text;
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    const Test_Site& s = sites[k];
+    text += "Atom " + labels[k] + " " + symbols[k] + " " + std::to_string(s.x[0]) + " " + std::to_string(s.x[1]) +
+            " " + std::to_string(s.x[2]) + " 0.5 " + std::to_string(s.occupancy) + "\n";
+    text += "U_ij";
+    for (const double u : s.u) text += " " + std::to_string(u);
+    text += "\n";
+  }
+  return text;
+}
+
+// A Na2Ca3Al2F14-like crystal in I 21 3: Ca on 12b (2-fold axis along a),
+// Na on 8a and F on 24c, all anisotropic.
+std::vector<Test_Site> nac_like_sites() {
+  return {{{0.4696, 0.0, 0.25}, 20, 1.0, {0.0090, 0.0140, 0.0110, 0, 0, 0.0040}},
+          {{0.083, 0.083, 0.083}, 11, 1.0, {0.0150, 0.0150, 0.0150, 0.0030, 0.0030, 0.0030}},
+          {{0.13, 0.30, 0.41}, 9, 1.0, {0.0120, 0.0180, 0.0100, 0.0040, -0.0030, 0.0020}}};
+}
+const std::vector<std::string> nac_like_labels = {"Ca1", "Na1", "F1"};
+std::string nac_like_job(const std::string& grid) {
+  return "Title NAC-like\nCell 10.25 10.25 10.25 90 90 90\nSpgr I 21 3\n" +
+         atom_lines(nac_like_labels, nac_like_sites(), {"Ca", "Na", "F"}) + "JOBTYPE X-rays\n" + grid + "\n";
+}
+
+// Mixed, partly occupied and anisotropic sites: G(r) is the occupancy-
+// weighted pair sum over every atom of the cell with U rotated into each
+// copy, whatever the order of the atoms; the formula and the number density
+// are those of the chemical occupancies as given.
+TEST(PelvanGr, OccupancyWeightedRotatedPairSums) {
+  struct Case {
+    std::string name, cell, group;
+    std::array<double, 3> a;
+    std::vector<Test_Operator> operators;
+    std::vector<std::string> labels, symbols;
+    std::vector<Test_Site> sites;
+    std::string formula;
+    double density;  // atoms per cubic angstrom
+  };
+  // La0.785Ca0.215MnO3: La and Ca share the A site, La given first.
+  const Test_Site la{{0.02, 0.25, 0.995}, 57, 0.785, {0.0060, 0.0045, 0.0075, 0, 0.0010, 0}};
+  const Test_Site ca{{0.02, 0.25, 0.995}, 20, 0.215, {0.0060, 0.0045, 0.0075, 0, 0.0010, 0}};
+  const Test_Site mn{{0.0, 0.0, 0.5}, 25, 1.0, {0.0030, 0.0030, 0.0030, 0.0002, -0.0001, 0.0003}};
+  const Test_Site o1{{0.49, 0.25, 0.07}, 8, 1.0, {0.0110, 0.0070, 0.0090, 0, -0.0020, 0}};
+  const Test_Site o2{{0.27, 0.04, 0.73}, 8, 1.0, {0.0080, 0.0100, 0.0070, 0.0020, -0.0015, 0.0010}};
+  const std::string lcmo_formula = "La3.140Ca0.860Mn4.000O12.000";
+  const double lcmo_density = 20.0 / (5.47 * 7.72 * 5.53);
+  // Nickel with its site half occupied.
+  const Test_Site ni{{0, 0, 0}, 28, 0.5, {0.0050, 0.0050, 0.0050, 0, 0, 0}};
+  std::vector<Test_Operator> fcc;
+  for (const std::array<double, 3>& t : std::vector<std::array<double, 3>>{{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5},
+                                                                           {0.5, 0.5, 0}})
+    fcc.push_back({{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, t});
+
+  const std::vector<Case> cases = {
+      {"La first", "5.47 7.72 5.53", "P n m a", {5.47, 7.72, 5.53}, pnma(),
+       {"La1", "Ca1", "Mn1", "O1", "O2"}, {"La", "Ca", "Mn", "O", "O"}, {la, ca, mn, o1, o2}, lcmo_formula,
+       lcmo_density},
+      {"Mn first", "5.47 7.72 5.53", "P n m a", {5.47, 7.72, 5.53}, pnma(),
+       {"Mn1", "O1", "O2", "Ca1", "La1"}, {"Mn", "O", "O", "Ca", "La"}, {mn, o1, o2, ca, la},
+       "Mn4.000O12.000Ca0.860La3.140", lcmo_density},
+      {"NAC-like", "10.25 10.25 10.25", "I 21 3", {10.25, 10.25, 10.25}, i213(), nac_like_labels,
+       {"Ca", "Na", "F"}, nac_like_sites(), "Ca12.000Na8.000F24.000", 44.0 / std::pow(10.25, 3)},
+      {"half nickel", "3.524 3.524 3.524", "F m -3 m", {3.524, 3.524, 3.524}, fcc, {"Ni1"}, {"Ni"}, {ni},
+       "Ni2.000", 2.0 / std::pow(3.524, 3)},
+  };
+  std::vector<std::vector<float>> lcmo;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string console = compute_job("Title " + c.name + "\nCell " + c.cell + " 90 90 90\nSpgr " + c.group +
+                                            "\n" + atom_lines(c.labels, c.sites, c.symbols) +
+                                            "JOBTYPE X-rays\nPDF_R 1.5 0.01 7.0\n");
+    EXPECT_EQ(Pdf_Job_Settings.formula, c.formula) << console;
+    EXPECT_NEAR(Pdf_Job_Settings.number_density, c.density, 1e-6 * c.density);
+    const std::vector<Test_Site> cell = cell_content(c.sites, c.operators);
+    const std::vector<double> expected = weighted_pair_sum(cell, c.a, PDF_Pattern.x);
+    double largest = 0.0;
+    for (const double e : expected) largest = std::max(largest, std::fabs(e));
+    ASSERT_EQ(PDF_Pattern.ycalc.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_NEAR(PDF_Pattern.ycalc[k], expected[k], 2e-4 * largest) << PDF_Pattern.x[k];
+    if (c.group == "P n m a") lcmo.push_back(PDF_Pattern.ycalc);
+  }
+  // The order of the atoms does not change G(r).
+  ASSERT_EQ(lcmo.size(), 2u);
+  double largest = 0.0;
+  for (const float g : lcmo[0]) largest = std::max(largest, std::fabs(static_cast<double>(g)));
+  for (std::size_t k = 0; k < lcmo[0].size(); ++k) EXPECT_NEAR(lcmo[1][k], lcmo[0][k], 1e-5 * largest) << k;
+}
+
 std::string one_atom(float a, const std::string& keywords) {
   const std::string s = std::to_string(a);
   return "Cell " + s + " " + s + " " + s + " 90 90 90\nSpgr P 1\nAtom Fe1 Fe 0 0 0 0.5 1.0\n" + keywords;
@@ -274,6 +521,63 @@ TEST(PelvanGr, GaussianValues) {
   EXPECT_FLOAT_EQ(g[1], g[2]);
   EXPECT_NEAR(g[1], g[0] / 2.0f, 1e-5f);  // half height at half the full width
   EXPECT_NEAR(g[3], g[0] / 16.0f, 1e-5f);
+}
+
+// The pairs that the symmetry makes equivalent have one width: that of the
+// shortest Ca-Ca distance with U rotated into each copy, which the pairs list
+// gives, and the curve from one pair per distance of the histogram, weighted
+// by its multiplicity, is the curve of every pair.
+TEST(PelvanGr, EquivalentPairsHaveOneWidth) {
+  // A fine grid: the histogram merges distances within half a step, and
+  // pairs that are not equivalent lie further apart than that.
+  compute_job(nac_like_job("PDF_R 1.5 0.001 7.0"));
+  const std::vector<float> every_pair = PDF_Pattern.ycalc;
+  // The widths of the Ca-Ca pairs at the shortest distance, over every Ca of
+  // the cell and its neighbours.
+  std::vector<Test_Site> calcium = cell_content({nac_like_sites()[0]}, i213());
+  ASSERT_EQ(calcium.size(), 12u);
+  const double a = 10.25;
+  double shortest = 1e9;
+  std::vector<std::pair<double, double>> pairs;  // distance, FWHM
+  for (const Test_Site& si : calcium)
+    for (const Test_Site& sj : calcium)
+      for (int n1 = -1; n1 <= 1; ++n1)
+        for (int n2 = -1; n2 <= 1; ++n2)
+          for (int n3 = -1; n3 <= 1; ++n3) {
+            const double v[3] = {(sj.x[0] + n1 - si.x[0]) * a, (sj.x[1] + n2 - si.x[1]) * a,
+                                 (sj.x[2] + n3 - si.x[2]) * a};
+            const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (r < 0.1) continue;
+            double u[6];
+            for (int k = 0; k < 6; ++k) u[k] = si.u[k] + sj.u[k];
+            const double e[3] = {v[0] / r, v[1] / r, v[2] / r};
+            const double msd = u[0] * e[0] * e[0] + u[1] * e[1] * e[1] + u[2] * e[2] * e[2] +
+                               2.0 * (u[3] * e[0] * e[1] + u[4] * e[0] * e[2] + u[5] * e[1] * e[2]);
+            pairs.emplace_back(r, 2.35482 * std::sqrt(msd));
+            shortest = std::min(shortest, r);
+          }
+  double low = 1e9, high = 0.0;
+  int count = 0;
+  for (const auto& [r, h] : pairs)
+    if (r < shortest + 1e-6) {
+      low = std::min(low, h);
+      high = std::max(high, h);
+      ++count;
+    }
+  EXPECT_EQ(count, 12 * 4);  // four nearest Ca around each Ca
+  EXPECT_NEAR(high, low, 1e-9);
+  const auto& ca_ca = pelvan::Pairs_PDF.kinds.at(0);
+  ASSERT_EQ(pelvan::Pair_Kind_Table.labels.at(0), "Ca1-Ca1");
+  EXPECT_NEAR(ca_ca.distance.at(0), shortest, 1e-4);
+  EXPECT_EQ(ca_ca.mult.at(0), 48);
+  EXPECT_NEAR(ca_ca.fwhm.at(0), low, 1e-5);
+
+  tlvr::fortran_io::Unit_Redirect console(6);
+  pelvan::Update_Pdf();
+  float largest = 0.0f;
+  for (const float g : every_pair) largest = std::max(largest, std::fabs(g));
+  for (std::size_t k = 0; k < every_pair.size(); ++k)
+    EXPECT_NEAR(PDF_Pattern.ycalc[k], every_pair[k], 1e-4f * largest) << PDF_Pattern.x[k];
 }
 
 }  // namespace
