@@ -64,7 +64,7 @@ struct Pdf_Job_Settings_Type {
   float mass_density = -1.0f;       // DNS, g/cm3; negative: not given
   float number_density = 0.0f;      // atoms per cubic angstrom
   float mean_scattering_length = 0.0f;
-  int pair_count = 0;               // n(n+1)/2 for the n atoms of `atoms`
+  std::int64_t pair_count = 0;      // n(n+1)/2 for the n atoms of `atoms`
   std::array<int, 3> cell_repeats{1, 1, 1};  // SUPCEL na nb nc
   bool write_cell_atoms = false;    // SUPCEL ... Y
   std::array<float, 2> r_range{0.0f, 0.0f};  // PDF_RANGE, PDF_R

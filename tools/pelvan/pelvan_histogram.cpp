@@ -345,12 +345,17 @@ void compute(float unit_per_angstrom) {
 
   if (!job.write_pairs) return;
   auto& pairs = Pairs_PDF;
-  pairs.num_kinds = job.pair_count;
+  pairs.num_kinds = static_cast<int>(std::min(job.pair_count, most_pair_kinds));
   pairs.kinds.assign(static_cast<std::size_t>(std::max(pairs.num_kinds, 0)), Pair_Kind_Distances{});
   const auto by_kind = rows_by_kind(sorted, pairs.kinds.size());
   for (int k = 1; k <= pairs.num_kinds; ++k)
     at1(pairs.kinds, k) = grouped(at1(by_kind, k), k, unit_per_angstrom);
   write_cpu_line(" => CPU-time used to construct Pairs_PDF histogram: ", cpu_seconds() - t0);
+}
+
+// The pair kinds of the job, which the reader and the kind table bound.
+int kind_count() {
+  return static_cast<int>(std::clamp<std::int64_t>(Pdf_Job_Settings.pair_count, 0, most_pair_kinds));
 }
 
 // Whether a stored key names a pair of the present lists; the message of
@@ -371,7 +376,7 @@ bool refused(std::string_view what) {
 bool keys_usable(bool needs_histogram) {
   const auto& pairs = Pairs_PDF;
   if (pairs.keys_truncated) return refused("The pair keys hold indices beyond their fields");
-  if (needs_histogram && pairs.kinds.size() < static_cast<std::size_t>(std::max(Pdf_Job_Settings.pair_count, 0)))
+  if (needs_histogram && pairs.kinds.size() < static_cast<std::size_t>(kind_count()))
     return refused("There is no histogram of the pairs for every pair kind");
   for (const Pair_Key key : pairs.pair_keys)
     if (!key_names_a_pair(Unpack_Pair_Key(key), true)) return refused("A pair key names no pair of the lists");
@@ -414,8 +419,8 @@ void Recalculate_Pdf() {
   const std::vector<Pair_Row> sorted = sorted_with_keys(rows);
 
   if (!job.write_pairs) return;
-  const auto by_kind = rows_by_kind(sorted, static_cast<std::size_t>(std::max(job.pair_count, 0)));
-  for (int k = 1; k <= job.pair_count; ++k) {
+  const auto by_kind = rows_by_kind(sorted, static_cast<std::size_t>(kind_count()));
+  for (int k = 1; k <= kind_count(); ++k) {
     Pair_Kind_Distances fresh = grouped(at1(by_kind, k), k, 1000000.0f);
     const auto& old = at1(pairs.kinds, k);
     long long old_total = 0, new_total = 0;
@@ -436,7 +441,7 @@ void Update_Pdf() {
   std::fill(PDF_Pattern.ycalc.begin(), PDF_Pattern.ycalc.end(), 0.0f);
   const std::vector<Central_Atom> central = central_atoms();
   Peak_Count skipped;
-  for (int k = 1; k <= job.pair_count; ++k) {
+  for (int k = 1; k <= kind_count(); ++k) {
     const Pair_Kind_Distances& kind = at1(Pairs_PDF.kinds, k);
     const int n = std::min({kind.num_distances, static_cast<int>(kind.keys.size()), static_cast<int>(kind.mult.size())});
     for (int g = 1; g <= n; ++g) {

@@ -88,6 +88,11 @@ float real_or(const Keyword_Line& line, float replacement) { return reals_or<1>(
 
 void listing_line(const std::string& text) { fio::write_record(Pdf_Job_Settings.out_unit, text); }
 
+void warn(const std::string& text) {
+  fio::write_record(console_unit, " => Warning! " + text);
+  listing_line(" => Warning! " + text);
+}
+
 // A file name after a keyword, or the default for a blank one.
 std::string file_name(const Keyword_Line& line, std::string_view default_name) {
   const std::string name = line.text(text_width);
@@ -102,13 +107,29 @@ int points_of(float first, float step, float last) {
   return static_cast<int>(std::trunc(n));
 }
 
+// The repetitions na nb nc and the character that asks for the list of the
+// super-cell atoms. Repetitions that cannot be read end the run naming the
+// line (the run would be another job); a line without its character is
+// ignored as a whole, with a warning that says so.
 void supcel(const Keyword_Line& line) {
   auto& job = Pdf_Job_Settings;
   std::array<int, 3> n{};
   std::string answer;
+  int status = 0;
   {
     fio::Runtime_Error_Kept kept;
-    if (fio::read_list(line.numbers(), n[0], n[1], n[2], answer) != 0 || answer.empty()) return;
+    status = fio::read_list(line.numbers(), n[0], n[1], n[2]);
+  }
+  if (status != 0)
+    fatal_error("=> SUPCEL" + line.place + ": the three repetitions of the cell (whole numbers) cannot be read: " +
+                written_line(line));
+  {
+    fio::Runtime_Error_Kept kept;
+    status = fio::read_list(line.numbers(), n[0], n[1], n[2], answer);
+  }
+  if (status != 0 || answer.empty()) {
+    warn("SUPCEL" + line.place + " gives no fourth item (Y or N): the line is ignored: " + written_line(line));
+    return;
   }
   check_cell_repeats(n);
   job.cell_repeats = n;
@@ -266,11 +287,6 @@ void thermal_parameters_as_u() {
 // with its own chemical occupancy, whatever the order of the atoms.
 void require_atoms(const std::string& file) {
   if (Pdf_Job_Settings.atoms.natoms < 1) fatal_error("=> No atom in the file " + file);
-}
-
-void warn(const std::string& text) {
-  fio::write_record(console_unit, " => Warning! " + text);
-  listing_line(" => Warning! " + text);
 }
 
 std::string occupancy_text(float x) { return std::string(tlvr::text::stripped(fio::fmt("(F10.5)", x))); }
@@ -437,6 +453,8 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   thermal_parameters_as_u();
   const bool occupancies_warned = check_occupancy_convention();
   require_atoms(file);
+  // The pair kinds are bounded before anything is built for the atoms.
+  check_pair_kinds(job.atoms.natoms, file);
   if (occupancies_warned) list_occupancies_used();
   tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
   job.cell_repeats = {1, 1, 1};
@@ -457,7 +475,7 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   }
 
   composition();
-  job.pair_count = job.atoms.natoms * (job.atoms.natoms + 1) / 2;
+  job.pair_count = pair_kinds_of(job.atoms.natoms);
 
   if (job.debug) {
     write_cpu_line(" => CPU-time used to read and execute statements in QZF-file: ", cpu_seconds() - start);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,16 @@ inline constexpr int most_pattern_points = 999999;
 // The most pairs the search of G(r) keeps (each is listed by distance for
 // the pairs file): a job beyond it would need gigabytes.
 inline constexpr double most_pairs = 1.0e7;
+
+// The most pair kinds a job holds, those of 1413 atoms in the asymmetric
+// unit: the kind table of a larger unit would take gigabytes before its
+// first pair.
+inline constexpr std::int64_t most_pair_kinds = 1000000;
+// n(n+1)/2, the pair kinds of n atoms, in a type that holds it for every n.
+std::int64_t pair_kinds_of(int natoms);
+// Ends the run, naming the input, when the atoms of the asymmetric unit have
+// more pair kinds than a job holds.
+void check_pair_kinds(int natoms, std::string_view input);
 
 // The limits of the labels of the super-cell atoms, which Build_Super_Cell_Atoms
 // builds from the label, the orbit position and the cell repetitions: refused

@@ -31,11 +31,29 @@ float Radiation_Factor(int radiation, std::string_view label) {
   fatal_error("Don't understand the radiation type");
 }
 
+std::int64_t pair_kinds_of(int natoms) {
+  const auto n = static_cast<std::int64_t>(std::max(natoms, 0));
+  return n * (n + 1) / 2;
+}
+
+void check_pair_kinds(int natoms, std::string_view input) {
+  const std::int64_t kinds = pair_kinds_of(natoms);
+  if (kinds <= most_pair_kinds) return;
+  fatal_error("=> The asymmetric unit" + (input.empty() ? std::string() : " of " + std::string(input)) + " holds " +
+              std::to_string(natoms) + " atoms, whose " + std::to_string(kinds) + " pair kinds are more than the " +
+              std::to_string(most_pair_kinds) + " a job holds (at most 1413 atoms)");
+}
+
 void Set_Radiation_Factors() {
   const auto& job = Pdf_Job_Settings;
   auto& table = Pair_Kind_Table;
   const int m = std::max(job.atoms.natoms, 0);
-  const auto n = static_cast<std::size_t>(std::max(job.pair_count, 0));
+  // Bounded before the table is held: its M x M kind numbers and its kinds.
+  check_pair_kinds(m, {});
+  if (job.pair_count != pair_kinds_of(m))
+    fatal_error("=> The pair count of the job, " + std::to_string(job.pair_count) + ", is not that of its " +
+                std::to_string(m) + " atoms");
+  const auto n = static_cast<std::size_t>(job.pair_count);
   table = Pair_Kind_Table_Type{};
   table.n_atoms = m;
   table.kind_index.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(m), 0);
@@ -56,7 +74,6 @@ void Set_Radiation_Factors() {
       if (kind_at(i, j) >= 1) continue;
       const auto& b = at1(job.atoms.atom, j);
       ++k;
-      if (static_cast<std::size_t>(k) > n) fatal_error("=> More pair kinds than the pair count of the job");
       kind_at(i, j) = k;
       if (j != i) kind_at(j, i) = k;
       const float fj = Radiation_Factor(job.radiation, b.chem_symbol);

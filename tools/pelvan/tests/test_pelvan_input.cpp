@@ -205,6 +205,72 @@ TEST(PelvanInput, FatalInputErrors) {
   }
 }
 
+// A SUPCEL line whose repetitions cannot be read ends the run naming its line:
+// the run would be another job. One whose repetitions are read but that
+// lacks its character item is ignored as a whole, with a warning.
+TEST(PelvanInput, SuperCellLinesThatCannotBeReadAreRefusedNamingTheLine) {
+  for (const char* line : {"SUPCEL nan 2 2 N", "SUPCEL 2 2 N", "SUPCEL 2.5 2 2 N", "SUPCEL", "SUPCEL two 2 2 N",
+                           "SUPCEL 99999999999 1 1 N"}) {
+    SCOPED_TRACE(line);
+    const auto run = read_job(cubic_job(two_atoms, std::string(line) + "\n"));
+    EXPECT_TRUE(run.ended);
+    EXPECT_NE(run.console.find("\n => SUPCEL in line 6 of "), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("job.qzf: the three repetitions of the cell (whole numbers) cannot be read: " +
+                               std::string(line) + "\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(Pdf_Job_Settings.cell_atoms.natoms, 0);
+  }
+  const auto run = read_job(cubic_job(two_atoms, "SUPCEL 2 2 2\n"));
+  ASSERT_FALSE(run.ended) << run.console;
+  EXPECT_NE(run.console.find(" => Warning! SUPCEL in line 6 of "), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("job.qzf gives no fourth item (Y or N): the line is ignored: SUPCEL 2 2 2\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(Pdf_Job_Settings.cell_repeats, (std::array<int, 3>{1, 1, 1}));
+}
+
+// The pair kinds of the asymmetric unit, n(n+1)/2, are counted in a type that
+// holds them for every n and bounded before anything is built for them:
+// 46,341 atoms (whose count overflows 32 bits) and 1414 atoms are refused,
+// naming the file, with nothing held; 1413 atoms are read.
+TEST(PelvanInput, PairKindsAreBoundedBeforeAnythingIsHeld) {
+  const auto atoms = [](int n) {
+    std::string text;
+    for (int k = 1; k <= n; ++k)
+      text += "Atom A" + std::to_string(k) + " Fe " + std::to_string((k % 97) / 97.0) + " " +
+              std::to_string((k / 97 % 89) / 89.0) + " " + std::to_string((k / 8633) / 7.0) + " 0.5 1.0\n";
+    return text;
+  };
+  struct Case {
+    int atoms;
+    std::string said;
+  };
+  for (const Case& c : {Case{46341, "holds 46341 atoms, whose 1073767311 pair kinds are more than the 1000000"},
+                        Case{1414, "holds 1414 atoms, whose 1000405 pair kinds are more than the 1000000"}}) {
+    SCOPED_TRACE(c.atoms);
+    const auto run = read_job(cubic_job(atoms(c.atoms), "", 40.0f));
+    EXPECT_TRUE(run.ended);
+    EXPECT_NE(run.console.find("\n => The asymmetric unit of "), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("job.qzf " + c.said + " a job holds (at most 1413 atoms)\n"), std::string::npos)
+        << run.console;
+    EXPECT_EQ(Pdf_Job_Settings.cell_atoms.natoms, 0);
+    EXPECT_EQ(Pdf_Job_Settings.pair_count, 0);
+  }
+  const auto run = read_job(cubic_job(atoms(1413), "", 40.0f));
+  ASSERT_FALSE(run.ended) << run.console;
+  EXPECT_EQ(Pdf_Job_Settings.pair_count, 998991);
+  // The kind table bounds the count on its own, before it holds anything.
+  Pdf_Job_Settings.atoms.natoms = 46341;
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tlvr::fortran_io::Unit_Redirect keyboard(5);
+  EXPECT_THROW(pelvan::Set_Radiation_Factors(), pelvan::Run_Ended);
+  EXPECT_NE(console.output().find(" => The asymmetric unit holds 46341 atoms, whose 1073767311 pair kinds"),
+            std::string::npos)
+      << console.output();
+  EXPECT_TRUE(pelvan::Pair_Kind_Table.kind_index.empty());
+}
+
 // ---- the atoms of the super-cell ------------------------------------------------
 
 TEST(PelvanSuperCell, RockSaltFromItsAsymmetricUnit) {
