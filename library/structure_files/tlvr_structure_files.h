@@ -37,8 +37,10 @@ struct File_Lines_Type {
 };
 
 // Reads the whole file into the record, which is emptied first. An empty or
-// missing file leaves it empty with "The file <name> contains nothing" (the
-// flag is raised, never cleared here).
+// missing file leaves it empty with "The file <name> contains nothing", one
+// that is there but cannot be read (a directory, no read permission) with
+// "The file <name> cannot be read: " and the reason (the flag is raised,
+// never cleared here).
 void file_to_lines(std::string_view filename, File_Lines_Type& lines);
 
 // ---------------------------------------------------------------------------

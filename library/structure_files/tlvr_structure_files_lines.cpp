@@ -10,6 +10,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 #include "tlvr_structure_files_internal.h"  // set_error
 
 namespace tlvr::structure_files {
@@ -102,6 +103,11 @@ void init_err_structure_files() { clear_error(structure_error, structure_error_m
 void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
   lines = File_Lines_Type{};
   const std::string name(trimmed(filename));
+  // A file that is there but cannot be read is said to be so, not empty.
+  if (const std::string refusal = system_helpers::unreadable_input_message(name); !refusal.empty()) {
+    set_error(refusal);
+    return;
+  }
   // The file is read whole in one pass and cut at its line ends; a carriage
   // return before a line end is dropped, a last line without its end is kept
   // and every line loses its trailing blanks.

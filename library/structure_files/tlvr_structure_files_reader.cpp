@@ -9,6 +9,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace tlvr::structure_files {
 
@@ -28,8 +29,10 @@ bool working_lines(std::string_view filename, File_Lines_Type* lines, std::vecto
   File_Lines_Type read;
   file_to_lines(filename, read);
   if (structure_error || read.nlines == 0) {
+    const std::string name(text::trimmed(filename));
+    const std::string refusal = system_helpers::unreadable_input_message(name);
     init_err_structure_files();
-    detail::set_error("The file " + std::string(text::trimmed(filename)) + " contains nothing");
+    detail::set_error(refusal.empty() ? "The file " + name + " contains nothing" : refusal);
     return false;
   }
   work = read.line;

@@ -1,5 +1,6 @@
-// Operating-system services: whether a directory exists, the date and time
-// stamp written at the head of output files, programs found beside the
+// Operating-system services: whether a directory exists, whether an input
+// file can be read, the date and time stamp written at the head of output
+// files, programs found beside the
 // running one or on the PATH and started by argument vector, and a text file
 // replaced whole or not at all.
 #pragma once
@@ -52,6 +53,22 @@ std::string find_on_path(std::string_view name);
 // running program's executable, else the one on the PATH; a name that holds
 // a directory is taken as it is. Empty when a bare name is found in neither.
 std::string suite_program(std::string_view name);
+
+// What stands behind the name of an input file: a file that can be opened
+// for reading, nothing of that name, or something of that name that cannot
+// be read (a directory, a file without read permission, a name in a folder
+// that cannot be entered). A device or a pipe counts as readable: it is not
+// opened to find out.
+enum class Input_File_State { readable, missing, unreadable };
+// The state of the input of that name; for one that cannot be read, `reason`
+// receives why: "it is a directory", "no read permission" or the system's
+// own words.
+Input_File_State input_file_state(std::string_view name, std::string* reason = nullptr);
+// The refusal of an input that exists but cannot be read, naming it: "The
+// file x.qzf cannot be read: no read permission". Empty for an input that can
+// be read and for one that does not exist (each program says that in its own
+// words).
+std::string unreadable_input_message(std::string_view name);
 
 // Writes the lines (each ended by '\n') into a new file beside `path` and
 // renames it over `path`: the file is replaced whole, and when anything fails

@@ -1,13 +1,58 @@
-// A text file replaced whole: written beside its target, then renamed over it.
-#include <cstdio>  // rename, remove
+// Input files that can or cannot be read, and a text file replaced whole:
+// written beside its target, then renamed over it.
+#include <cerrno>
+#include <cstdio>  // fopen, rename, remove
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>  // getpid
 
 #include "tlvr_system_helpers.h"
 
 namespace tlvr::system_helpers {
+
+namespace {
+
+// The reason of a refused opening, in the words of the messages.
+std::string reason_of(int error) {
+  if (error == EACCES || error == EPERM) return "no read permission";
+  if (error == EISDIR) return "it is a directory";
+  return std::generic_category().message(error);
+}
+
+}  // namespace
+
+Input_File_State input_file_state(std::string_view name, std::string* reason) {
+  namespace fs = std::filesystem;
+  const std::string path(name);
+  const auto unreadable = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return Input_File_State::unreadable;
+  };
+  if (path.empty()) return Input_File_State::missing;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) {
+    // A folder on the way that cannot be entered hides what is in it.
+    if (error == std::errc::permission_denied) return unreadable("no permission to enter its folder");
+    return Input_File_State::missing;
+  }
+  if (!fs::exists(status)) return Input_File_State::missing;
+  if (fs::is_directory(status)) return unreadable("it is a directory");
+  if (!fs::is_regular_file(status)) return Input_File_State::readable;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return unreadable(reason_of(errno));
+  std::fclose(file);
+  return Input_File_State::readable;
+}
+
+std::string unreadable_input_message(std::string_view name) {
+  std::string reason;
+  if (input_file_state(name, &reason) != Input_File_State::unreadable) return {};
+  return "The file " + std::string(name) + " cannot be read: " + reason;
+}
 
 bool write_lines_whole(const std::string& path, const std::vector<std::string>& lines) {
   // A name of this process's own, so that no other file is written over.

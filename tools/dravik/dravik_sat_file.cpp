@@ -15,6 +15,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace dravik {
 
@@ -361,7 +362,13 @@ void Read_Sat_File(int& error) {
 void Read_Sat_Input(int& error) {
   error = 0;
   const std::string name(trimmed(Input_File_Name));
-  // The file must be there and readable.
+  // The file must be there and readable: one that is there but cannot be
+  // read is said to be so.
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(name); !refusal.empty()) {
+    fio::write_record(console_unit, " => " + refusal);
+    error = 1;
+    return;
+  }
   int lun = -1;
   su::get_logunit(lun);
   const bool had_io_error = fio::fortran_io_error;

@@ -10,6 +10,7 @@
 #include "fendral_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace fendral {
 
@@ -324,8 +325,9 @@ bool Read_Flts_File(std::string_view file_name) {
   clear_codes();
   const std::string name = without_trailing_blanks(file_name);
   if (!Load_Flts_Lines(name)) {
+    const std::string refusal = tlvr::system_helpers::unreadable_input_message(name);
     Model.input_error = true;
-    Model.input_error_message = "ERROR :  The file " + name + " doesn't exist";
+    Model.input_error_message = "ERROR :  " + (refusal.empty() ? "The file " + name + " doesn't exist" : refusal);
     return false;
   }
   if (Model.flts_line_count == 0) {

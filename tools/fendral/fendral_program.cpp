@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "fendral_internal.h"
-#include "tlvr_system_helpers.h"  // executable_directory
+#include "tlvr_system_helpers.h"  // executable_directory, unreadable_input_message
 
 namespace fendral {
 
@@ -192,6 +192,11 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     // looked for before anything is written: a name that names nothing
     // leaves no listing behind.
     input_file = Input_File_Name(input_file);
+    if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(without_trailing_blanks(input_file));
+        !refusal.empty()) {
+      console(" => ERROR: " + refusal);
+      return 1;
+    }
     if (!Is_Input_File(input_file)) {
       console(" => ERROR: the input file " + without_trailing_blanks(input_file) + " does not exist");
       return 1;

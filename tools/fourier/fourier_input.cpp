@@ -248,7 +248,7 @@ void read_files(const Directive& d) {
     if (!name.empty()) job.reflection_file = name;
     close_and_forget(reflection_unit);
     reflection_unit = open_for_reading(job.reflection_file);
-    if (reflection_unit == 0) return fourier_error("Opening the HKL - F's Data File: " + job.reflection_file);
+    if (reflection_unit == 0) return fourier_error(opening_refusal("Opening the HKL - F's Data File: ", job.reflection_file));
     job.file_kind = (job.file_kind == 2 || job.file_kind == 3) ? 3 : 1;
   } else if (kind.starts_with("atom")) {
     if (job.has_atoms != 0) return fourier_error("Atom command incompatible with atoms file");
@@ -256,7 +256,7 @@ void read_files(const Directive& d) {
     job.atoms_file = name;
     close_and_forget(atoms_unit);
     atoms_unit = open_for_reading(job.atoms_file);
-    if (atoms_unit == 0) return fourier_error("Opening the ATM Data File: " + job.atoms_file);
+    if (atoms_unit == 0) return fourier_error(opening_refusal("Opening the ATM Data File: ", job.atoms_file));
     job.file_kind = (job.file_kind == 1 || job.file_kind == 3) ? 3 : 2;
   } else {
     fourier_error("In File command...");

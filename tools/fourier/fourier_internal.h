@@ -76,6 +76,11 @@ bool replaces_a_file_of_the_run(const std::string& name);
 // Opens an existing file for reading on a free unit: the unit, or 0 when the
 // file cannot be opened (the runtime's error state is left clear).
 int open_for_reading(const std::string& name);
+// The message of a file that open_for_reading refused: the caller's words
+// and the name ("Opening the ATM Data File: x.atm"), or for a file that is
+// there but cannot be read the reason ("The file x.atm cannot be read: it is
+// a directory").
+std::string opening_refusal(std::string_view what, const std::string& name);
 // Closes the unit when it is open and sets it to 0.
 void close_and_forget(int& unit);
 

@@ -54,7 +54,7 @@ void Read_Mem_Density() {
   Fourier_Job_Type& job = Fourier_Job;
   Fourier_Map_Type& map = Fourier_Map;
   const int unit = open_for_reading(job.mem_file);
-  if (unit == 0) return fourier_error("Opening the Maximum Entropy Density File: " + job.mem_file);
+  if (unit == 0) return fourier_error(opening_refusal("Opening the Maximum Entropy Density File: ", job.mem_file));
   Mem_Reader file{Numbered_Lines(unit), job.mem_file};
   int file_unit = unit;
   const auto close = [&file_unit] { close_and_forget(file_unit); };

@@ -160,6 +160,11 @@ int open_for_reading(const std::string& name) {
   return unit;
 }
 
+std::string opening_refusal(std::string_view what, const std::string& name) {
+  const std::string refusal = tlvr::system_helpers::unreadable_input_message(name);
+  return refusal.empty() ? std::string(what) + name : refusal;
+}
+
 int Numbered_Lines::next() {
   const int status = fio::read_record(unit, record);
   if (status >= 0) ++line_number;
@@ -244,7 +249,7 @@ void Open_Fourier_Files() {
   }
   input_unit = open_for_reading(job.input_file);
   if (input_unit == 0) {
-    fourier_console_error("Opening the Input Control File: " + job.input_file);
+    fourier_console_error(opening_refusal("Opening the Input Control File: ", job.input_file));
     return;
   }
   int unit = 0;

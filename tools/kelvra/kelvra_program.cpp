@@ -22,6 +22,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace kelvra {
 
@@ -274,6 +275,14 @@ int run_kelvra(const std::vector<std::string>& args) {
     Run.from_cif = true;
     Run.write_generated_cif = false;
   } else {
+    // A name that is there but cannot be read (a directory) is said to be so.
+    for (const std::string& name : {code + ".qzf", code + ".cif"})
+      if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(name); !refusal.empty()) {
+        fio::write_record(console_unit, " " + refusal);
+        fio::write_record(console_unit, "");
+        fio::write_record(console_unit, finished_in_error);
+        return 1;
+      }
     fio::write_record(console_unit, " File: " + code + ".qzf (or .cif) does'nt exist!");
     return 1;
   }

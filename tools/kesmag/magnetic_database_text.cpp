@@ -16,6 +16,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"  // get_logunit
+#include "tlvr_system_helpers.h"    // unreadable_input_message
 
 namespace magnetic_database {
 
@@ -340,6 +341,10 @@ void read_magnetic_database_file(const std::string& path, bool& ok, std::string&
   ok = false;
   message.clear();
   std::vector<std::string> lines;
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(path); !refusal.empty()) {
+    message = "     Error opening the data base: " + refusal;
+    return;
+  }
   if (!file_lines(path, lines)) {
     message = "     Error opening the data base: " + path +
               " (the file magnetic_data.txt of the tables of the magnetic space groups belongs in " +

@@ -541,6 +541,11 @@ int Odrin_Main(const std::vector<std::string>& args) {
       return Press_Enter_To_Finish(1);
     }
     std::error_code ec;
+    if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(directive_file);
+        !refusal.empty()) {
+      show_error(" " + refusal);
+      return Press_Enter_To_Finish(1);
+    }
     if (!fs::is_regular_file(directive_file, ec)) {
       show_error(" File with instructions to run the program not found!");
       return Press_Enter_To_Finish(1);

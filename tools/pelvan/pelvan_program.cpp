@@ -9,6 +9,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace pelvan {
 
@@ -71,6 +72,10 @@ void run(const std::vector<std::string>& args) {
   const std::string input_file = code + ".qzf";
   std::error_code ignored;
   if (!std::filesystem::exists(input_file, ignored)) abort_run(" File: " + input_file + " does'nt exist!");
+  // One that is there but cannot be read is said to be so before anything
+  // is written.
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(input_file); !refusal.empty())
+    abort_run(refusal);
 
   const std::string listing = code + "_pdf.out";
   if (fio::open_unit(job.out_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {

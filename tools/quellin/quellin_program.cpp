@@ -12,6 +12,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace quellin {
 
@@ -153,6 +154,12 @@ int run(const std::vector<std::string>& args) {
   if (!choice.exists) {
     console("  => Error opening the input file of code: " + choice.code);
     console("    the input file " + choice.input_name + " does not exist");
+    stop_program(1);
+  }
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(choice.input_name);
+      !refusal.empty()) {
+    console("  => Error opening the input file of code: " + choice.code);
+    console("    " + refusal);
     stop_program(1);
   }
   {

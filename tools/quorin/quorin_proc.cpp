@@ -20,6 +20,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_factors.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace quorin {
 
@@ -460,6 +461,8 @@ void read_input(Quorin_Input& q, ED_Settings& eds, tlvr::diffractometer_geometry
   // The file's lines for the keyword searches; the cell lines are checked
   // before the structure part is read, so that their count is reported first.
   std::vector<std::string> lines;
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(file); !refusal.empty())
+    fail(refusal, file, 0);
   if (!is_file(file) || !file_lines(file, 256, lines)) fail("The file " + file + " does not exist", file, 0);
   std::vector<float> v;
   std::vector<int> iv;

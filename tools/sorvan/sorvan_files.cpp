@@ -11,6 +11,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace tlvr::sorvan {
 
@@ -80,6 +81,8 @@ bool read_text_lines(const std::string& filename, std::vector<std::string>& line
 Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& cond) {
   if (trim(filename).empty()) return {};
   std::vector<std::string> lines;
+  if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(filename); !refusal.empty())
+    return stop("Error opening the file: " + refusal);
   if (!read_text_lines(filename, lines)) return stop("Error opening the file: " + filename);
 
   for (std::size_t n = 0; n < lines.size(); ++n) {

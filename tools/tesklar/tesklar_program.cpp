@@ -10,6 +10,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace tesklar {
 
@@ -249,7 +250,10 @@ std::string partial_output_name() { return Output_File + ".partial"; }
 bool Read_Molecule_Frame() {
   forget_what_was_read();
   if (!open_file(Input_File, fio::Open_Mode::read, fio::File_Status::old, Input_Unit)) {
-    fio::write_record(console_unit, " => The input file " + Input_File + " cannot be opened");
+    // One that is there but cannot be read is said to be so, with the reason.
+    const std::string refusal = tlvr::system_helpers::unreadable_input_message(Input_File);
+    fio::write_record(console_unit,
+                      refusal.empty() ? " => The input file " + Input_File + " cannot be opened" : " => " + refusal);
     return false;
   }
   // The blocks are written beside the output and take its name only when the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,34 @@ TEST(StructureFile, MissingFileIsReportedByItsName) {
   EXPECT_TRUE(structure_error);
   EXPECT_EQ(structure_error_message, "The file " + data_dir + "/no_such_file.qzf contains nothing");
   EXPECT_EQ(cell.Lengths[0], 0.0f);  // no cell of an earlier call survives
+}
+
+// An input that is there but cannot be read (here a directory of that name,
+// which no one can read) is said to be so, naming it, in every format; the
+// structure of an earlier call does not survive.
+TEST(StructureFile, AnInputThatCannotBeReadIsSaidToBe) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "unreadable_structures";
+  std::filesystem::remove_all(dir);
+  for (const char* name : {"x.qzf", "x.cif", "x.res", "x.pcr"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directories(dir / name);
+    Cell_Type cell;
+    tlvr::crystal_metrics::set_crystal_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, cell);
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type atoms;
+    init_err_structure_files();
+    read_structure_file((dir / name).string(), cell, group, atoms);
+    EXPECT_TRUE(structure_error);
+    EXPECT_EQ(structure_error_message, "The file " + (dir / name).string() + " cannot be read: it is a directory");
+    EXPECT_EQ(cell.Lengths[0], 0.0f);
+    EXPECT_EQ(atoms.natoms, 0);
+    File_Lines_Type lines;
+    init_err_structure_files();
+    file_to_lines((dir / name).string(), lines);
+    EXPECT_EQ(structure_error_message, "The file " + (dir / name).string() + " cannot be read: it is a directory");
+    EXPECT_EQ(lines.nlines, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Lines of any length are read whole: long comments, a comment after an

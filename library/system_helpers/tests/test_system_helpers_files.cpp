@@ -1,10 +1,14 @@
-// A text file replaced whole or not at all.
+// Input files that can or cannot be read; a text file replaced whole or not
+// at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>  // geteuid
 
 #include "tlvr_system_helpers.h"
 
@@ -43,6 +47,67 @@ TEST(SystemHelpersFiles, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   // A folder that does not exist: nothing is written anywhere.
   EXPECT_FALSE(write_lines_whole((dir / "missing" / "f.txt").string(), {"x"}));
+  fs::remove_all(dir);
+}
+
+using tlvr::system_helpers::input_file_state;
+using tlvr::system_helpers::Input_File_State;
+using tlvr::system_helpers::unreadable_input_message;
+
+struct Input_Case {
+  fs::path name;
+  Input_File_State state;
+  std::string reason;  // of an input that cannot be read
+};
+
+void expect_input_states(const std::vector<Input_Case>& cases) {
+  for (const Input_Case& c : cases) {
+    SCOPED_TRACE(c.name.string());
+    std::string reason = "untouched";
+    EXPECT_EQ(input_file_state(c.name.string(), &reason), c.state);
+    const std::string message = unreadable_input_message(c.name.string());
+    if (c.state == Input_File_State::unreadable) {
+      EXPECT_EQ(reason, c.reason);
+      EXPECT_EQ(message, "The file " + c.name.string() + " cannot be read: " + c.reason);
+    } else {
+      EXPECT_EQ(reason, "untouched");
+      EXPECT_EQ(message, "");
+    }
+  }
+}
+
+// What stands behind an input's name: a file that can be read, nothing (also
+// below a folder that is not there or below a file), or a directory, which
+// cannot be read whoever runs the program.
+TEST(SystemHelpersFiles, InputsThatCanBeReadAndOneThatIsADirectory) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "input_files";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.qzf");
+  std::ofstream(dir / "good.qzf") << "Title t\n";
+  expect_input_states({{dir / "good.qzf", Input_File_State::readable, ""},
+                       {dir / "absent.qzf", Input_File_State::missing, ""},
+                       {dir / "absent" / "x.qzf", Input_File_State::missing, ""},
+                       {dir / "good.qzf" / "x.qzf", Input_File_State::missing, ""},
+                       {"", Input_File_State::missing, ""},
+                       {dir / "folder.qzf", Input_File_State::unreadable, "it is a directory"}});
+  fs::remove_all(dir);
+}
+
+// A file without read permission (mode 000) and a file in a folder that
+// cannot be entered. Root reads them all the same: the test is skipped there.
+TEST(SystemHelpersFiles, InputsWithoutReadPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as root: permissions do not stop reading";
+  const fs::path dir = fs::path(::testing::TempDir()) / "input_permissions";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "closed");
+  std::ofstream(dir / "locked.qzf") << "Title t\n";
+  std::ofstream(dir / "closed" / "inside.qzf") << "Title t\n";
+  fs::permissions(dir / "locked.qzf", fs::perms::none);
+  fs::permissions(dir / "closed", fs::perms::none);
+  expect_input_states({{dir / "locked.qzf", Input_File_State::unreadable, "no read permission"},
+                       {dir / "closed" / "inside.qzf", Input_File_State::unreadable,
+                        "no permission to enter its folder"}});
+  fs::permissions(dir / "closed", fs::perms::owner_all);
   fs::remove_all(dir);
 }
 

@@ -87,6 +87,16 @@ TEST_F(Reader_Test, FixturesGiveTheirBoxTexts) {
   }
 }
 
+// An input that is there but cannot be read (a directory of that name) is
+// said to be so, naming it, not to be missing.
+TEST_F(Reader_Test, AnInputThatCannotBeReadIsSaidToBe) {
+  fs::create_directory("folder.qzf");
+  EXPECT_EQ(read("folder.qzf"), -1);
+  const auto boxes = error_messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The file folder.qzf cannot be read: it is a directory");
+}
+
 TEST_F(Reader_Test, KeywordValuesAndDefaults) {
   write_file("k.qzf", {"TITLE  A test title", "CELL 4 5 6 90 95 90", "SPGR P 1 21/c 1", "CELL 7 7 7 90 90 90",
                        "CELL 8 8 8 90 90 120", "CELL 9 9 9 90 90 90", "RADIATION Neutrons", "LAMBDA 1.5 2.0"});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -83,6 +84,12 @@ TEST(SorvanControlFile, ValuesAndFileNames) {
 
   Selection_Conditions c3;
   EXPECT_EQ(tlvr::sorvan::read_sorvan_qzf("missing.qzf", c3).text, "Error opening the file: missing.qzf");
+  // One that is there but cannot be read (a directory of that name) is said
+  // to be so.
+  std::filesystem::create_directory("folder.qzf");
+  EXPECT_EQ(tlvr::sorvan::read_sorvan_qzf("folder.qzf", c3).text,
+            "Error opening the file: The file folder.qzf cannot be read: it is a directory");
+  std::filesystem::remove("folder.qzf");
   EXPECT_FALSE(tlvr::sorvan::read_sorvan_qzf("", c3));
 }
 
