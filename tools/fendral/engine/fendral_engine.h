@@ -261,9 +261,10 @@ struct Engine_Data {
   std::vector<std::array<int, 3>> bragg_hkl;
   std::vector<float> bragg_two_theta;
   std::set<std::array<int, 3>> bragg_listed;  // the same positions, for the test "already listed"
-  // A powder spectrum that has taken this long reports on the console, at
-  // each further tenth of its reciprocal rows, how far it has come.
-  double spectrum_progress_after_seconds = 5.0;
+  // A powder spectrum or its broadening that has taken this long reports on
+  // the console, at each further tenth of its reciprocal rows or points, how
+  // far it has come.
+  double progress_after_seconds = 5.0;
 
   // ---- Marks of the refinement (set by the program's cost routine and main
   // program): the raw spectrum is rebuilt while no evaluation has been

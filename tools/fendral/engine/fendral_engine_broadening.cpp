@@ -164,7 +164,8 @@ void PV(Engine_Data& e, double& cut_off) {
   const bool second_line = e.wavelength_2 != 0.0;
   const float ratio = static_cast<float>(e.wavelength_ratio);
   const float line_split = static_cast<float>(2.0 * std::abs(e.wavelength_2 - e.wavelength) * e.rad_to_deg / e.wavelength);
-  for (int i = first; i <= n; ++i) {
+  detail::Progress_Report progress("Powder pattern broadening", "points", e.progress_after_seconds, n - first + 1);
+  for (int i = first; i <= n; ++i, progress.step_done()) {
     const float theta = static_cast<float>(e.two_theta_min / 2.0 + i * e.theta_step);
     const float t = std::tan(theta), c = std::cos(theta);
     // A zero crystallite size leaves its term out (an infinite crystallite).

@@ -1,11 +1,14 @@
 // Machinery shared by the units of the stacking-fault engine: formatted
-// message lines, the reciprocal metric of a point and small complex helpers.
+// message lines, the progress of a long computation, the reciprocal metric
+// of a point and small complex helpers.
 #pragma once
 
 #include <array>
-#include <cmath>  // abs, sqrt
+#include <chrono>  // steady_clock: the progress of a long computation
+#include <cmath>   // abs, sqrt
 #include <string>
 #include <string_view>
+#include <utility>  // move
 
 #include "fendral_engine.h"
 #include "tlvr_fortran_io.h"
@@ -92,6 +95,36 @@ struct Origin_Spread_Weights {
   double at(double n) const;
   double slope(double n) const;
   double primitive(double n) const;
+};
+
+// Counts the steps of a long computation and, once it has taken longer than
+// its delay, prints at each further tenth of its steps how far it has come:
+// " => Powder pattern: 30 % of the reciprocal rows done (3 of 10)".
+class Progress_Report {
+ public:
+  Progress_Report(std::string what, std::string steps, double delay_seconds, long long total)
+      : what_(std::move(what)), steps_(std::move(steps)), delay_(delay_seconds), total_(total),
+        start_(std::chrono::steady_clock::now()) {}
+
+  void step_done() {
+    ++done_;
+    if (total_ <= 0) return;
+    const long long tenth = done_ * 10 / total_;
+    if (tenth <= reported_tenth_) return;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    if (elapsed.count() < delay_) return;
+    reported_tenth_ = tenth;
+    print_formatted("(A,I3,A,I0,A,I0,A)", " => " + what_ + ":", tenth * 10, " % of the " + steps_ + " done (", done_,
+                    " of ", total_, ")");
+  }
+
+ private:
+  std::string what_, steps_;
+  double delay_;
+  long long total_;
+  long long done_ = 0;
+  long long reported_tenth_ = 0;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // What one read of an interactive answer gave: values, a line that does not

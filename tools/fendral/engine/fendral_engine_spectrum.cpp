@@ -6,7 +6,6 @@
 // by a finite lateral size of the layers.
 #include <algorithm>  // fill, max, min
 #include <array>
-#include <chrono>     // steady_clock: progress of a long spectrum
 #include <cmath>      // sqrt, sin, asin, atan2, abs, cos, isfinite, log1p, atan
 #include <string>
 #include <vector>
@@ -207,35 +206,6 @@ double origin_spread_sum(const detail::Origin_Spread_Weights& g, double last, do
 // closed form.
 constexpr double origin_spread_exact_terms = 1000.0;
 
-// ---- Progress of a long spectrum
-
-// Counts the rows of a spectrum and, once the spectrum has taken longer than
-// its delay, prints at each further tenth of the rows how far it has come.
-class Spectrum_Progress {
- public:
-  Spectrum_Progress(double delay_seconds, long long rows)
-      : delay_(delay_seconds), rows_(rows), start_(std::chrono::steady_clock::now()) {}
-
-  void row_done() {
-    ++done_;
-    if (rows_ <= 0) return;
-    const long long tenth = done_ * 10 / rows_;
-    if (tenth <= reported_tenth_) return;
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    if (elapsed.count() < delay_) return;
-    reported_tenth_ = tenth;
-    print_formatted("(A,I3,A,I0,A,I0,A)", " => Powder pattern:", tenth * 10, " % of the reciprocal rows done (", done_,
-                    " of ", rows_, ")");
-  }
-
- private:
-  double delay_;
-  long long rows_;
-  long long done_ = 0;
-  long long reported_tenth_ = 0;
-  std::chrono::steady_clock::time_point start_;
-};
-
 void add_to_point(Engine_Data& e, int p, int point_count, double value) {
   if (p >= 1 && p <= point_count && p <= max_spectrum_points) e.raw_spectrum[static_cast<std::size_t>(p - 1)] += value;
 }
@@ -394,7 +364,7 @@ bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
   long long rows_to_compute = 0;
   for (int h = e.h_min; h <= e.h_max; ++h)
     for (int k = e.k_min; k <= e.k_max; ++k) rows_to_compute += choose_row(h, k).computed ? 1 : 0;
-  Spectrum_Progress progress(e.spectrum_progress_after_seconds, rows_to_compute);
+  detail::Progress_Report progress("Powder pattern", "reciprocal rows", e.progress_after_seconds, rows_to_compute);
 
   for (int h = e.h_min; h <= e.h_max; ++h)
     for (int k = e.k_min; k <= e.k_max; ++k) {
@@ -461,7 +431,7 @@ bool GETSPC(Engine_Data& e, Streak_Integrator integrate) {
           add_to_point(e, p, point_count, intensity);
         l0 = l1;
       }
-      progress.row_done();
+      progress.step_done();
     }
   return true;
 }

@@ -197,6 +197,30 @@ TEST(Broadening, PseudoVoigtOfADeltaIsItsClosedForm) {
   EXPECT_NEAR(broadened_sum(*e), 1.0, 0.02);
 }
 
+// A broadening that takes longer than its delay reports its progress at each
+// tenth of its points, with the same pattern; with the program's delay the
+// short one above reports nothing.
+TEST(Broadening, ALongBroadeningReportsItsProgressByTenthsOfItsPoints) {
+  const int n = 3001, at = 1501;
+  auto quiet = delta_spectrum(20.0, 0.02, n, at);
+  auto told = delta_spectrum(20.0, 0.02, n, at);
+  bool ok = false;
+  for (Engine_Data* e : {quiet.get(), told.get()}) {
+    set_instrument(*e);
+    e->wavelength = 1.5406;
+  }
+  ASSERT_EQ(run_gospec(*quiet, ok), "");
+  told->progress_after_seconds = 0.0;
+  const std::vector<std::string> lines = lines_of(run_gospec(*told, ok));
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(lines.size(), 10u);
+  for (int j = 1; j <= 10; ++j)
+    EXPECT_EQ(lines[static_cast<std::size_t>(j - 1)],
+              tlvr::fortran_io::fmt("(A,I3,A,I0,A,I0,A)", " => Powder pattern broadening:", 10 * j,
+                                    " % of the points done (", (n * j + 9) / 10, " of ", n, ")"));
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(broadened(*told, i), broadened(*quiet, i)) << i;
+}
+
 TEST(Broadening, SecondWavelengthAddsTheProfileAtItsAngle) {
   const int n = 3001, at = 1201;
   const double step = 0.02;

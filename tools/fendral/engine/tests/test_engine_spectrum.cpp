@@ -452,7 +452,7 @@ TEST(PowderSpectrum, ALongSpectrumReportsItsProgressByTenthsOfItsRows) {
   std::string text;
   ASSERT_TRUE(spectrum(*e, &text));
   EXPECT_EQ(text.find("Powder pattern"), std::string::npos) << text;
-  e->spectrum_progress_after_seconds = 0.0;
+  e->progress_after_seconds = 0.0;
   ASSERT_TRUE(spectrum(*e, &text));
   std::vector<std::string> progress;
   for (const std::string& line : lines_of(text))
