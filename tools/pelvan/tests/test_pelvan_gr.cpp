@@ -191,6 +191,17 @@ std::vector<Test_Site> cell_content(const std::vector<Test_Site>& sites, const s
   return cell;
 }
 
+// 2.35482 times the root of n^t (U_i + U_j) n, n = v / r the direction of
+// the pair vector v (angstrom) in an orthogonal cell: the FWHM of its peak.
+double pair_fwhm(const Test_Site& si, const Test_Site& sj, const double v[3], double r) {
+  double u[6];
+  for (int k = 0; k < 6; ++k) u[k] = si.u[k] + sj.u[k];
+  const double e[3] = {v[0] / r, v[1] / r, v[2] / r};
+  const double msd = u[0] * e[0] * e[0] + u[1] * e[1] * e[1] + u[2] * e[2] * e[2] +
+                     2.0 * (u[3] * e[0] * e[1] + u[4] * e[0] * e[2] + u[5] * e[1] * e[2]);
+  return 2.35482 * std::sqrt(msd);
+}
+
 // G(r) = (1/N) sum over every atom i of the cell and every atom j of the
 // crystal of c_i c_j b_i b_j / <b>^2 g(r - r_ij; H_ij) / r - 4 pi rho0 r, with
 // N = sum c_i, rho0 = N / V, <b> = sum c_i b_i / N, and H_ij = 2.35482 times
@@ -210,8 +221,6 @@ std::vector<double> weighted_pair_sum(const std::vector<Test_Site>& cell, std::a
                                  static_cast<int>(r_max / a[2]) + 1};
   for (const Test_Site& si : cell)
     for (const Test_Site& sj : cell) {
-      double u[6];
-      for (int k = 0; k < 6; ++k) u[k] = si.u[k] + sj.u[k];
       for (int n1 = -reach[0]; n1 <= reach[0]; ++n1)
         for (int n2 = -reach[1]; n2 <= reach[1]; ++n2)
           for (int n3 = -reach[2]; n3 <= reach[2]; ++n3) {
@@ -219,10 +228,7 @@ std::vector<double> weighted_pair_sum(const std::vector<Test_Site>& cell, std::a
                                  (sj.x[2] + n3 - si.x[2]) * a[2]};
             const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
             if (r < 0.1 || r > r_max) continue;
-            const double e[3] = {v[0] / r, v[1] / r, v[2] / r};
-            const double msd = u[0] * e[0] * e[0] + u[1] * e[1] * e[1] + u[2] * e[2] * e[2] +
-                               2.0 * (u[3] * e[0] * e[1] + u[4] * e[0] * e[2] + u[5] * e[1] * e[2]);
-            const double h = 2.35482 * std::sqrt(msd);
+            const double h = pair_fwhm(si, sj, v, r);
             const double w = si.occupancy * sj.occupancy * si.b * sj.b / (mean_b * mean_b);
             for (std::size_t k = 0; k < r_grid.size(); ++k) {
               const double d = r_grid[k] - r;
@@ -548,12 +554,7 @@ TEST(PelvanGr, EquivalentPairsHaveOneWidth) {
                                  (sj.x[2] + n3 - si.x[2]) * a};
             const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
             if (r < 0.1) continue;
-            double u[6];
-            for (int k = 0; k < 6; ++k) u[k] = si.u[k] + sj.u[k];
-            const double e[3] = {v[0] / r, v[1] / r, v[2] / r};
-            const double msd = u[0] * e[0] * e[0] + u[1] * e[1] * e[1] + u[2] * e[2] * e[2] +
-                               2.0 * (u[3] * e[0] * e[1] + u[4] * e[0] * e[2] + u[5] * e[1] * e[2]);
-            pairs.emplace_back(r, 2.35482 * std::sqrt(msd));
+            pairs.emplace_back(r, pair_fwhm(si, sj, v, r));
             shortest = std::min(shortest, r);
           }
   double low = 1e9, high = 0.0;
