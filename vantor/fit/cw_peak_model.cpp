@@ -310,6 +310,12 @@ float backa_cwl(float x) {
   return background_at(x, iv, [](int k) { return cwl_fit.value(9 + k); });
 }
 
+float instrument_fwhm(float two_theta) {
+  const Cwl_Fit_Data& f = cwl_fit;
+  const float theta = 0.5f * two_theta * deg_to_rad;
+  return caglioti_root(std::tan(theta), f.value(4), f.value(5), f.value(6)) + f.value(7) / std::cos(theta);
+}
+
 float fwhm1(int j) { return j >= 1 && j <= cwl_max_peaks ? at1(cwl_work.peak, j).fwhm1 : 0.0f; }
 float eta1(int j) { return j >= 1 && j <= cwl_max_peaks ? at1(cwl_work.peak, j).eta1 : 0.0f; }
 

@@ -130,5 +130,11 @@ float backa_cwl(float x);
 float fwhm1(int j);
 float eta1(int j);
 
+// The FWHM the model gives a peak at 2theta (degrees) from the U, V, W and
+// Z of the fit data, without a width shift of its own:
+// sqrt(U tan^2(theta) + V tan(theta) + W) + Z / cos(theta), the root 0
+// where its argument is negative.
+float instrument_fwhm(float two_theta);
+
 }  // namespace cw_diffraction_pv
 }  // namespace vantor

@@ -425,7 +425,7 @@ int cwl_profile_fitting(int& outcome) {
   }
 
   auto finish = [&] {
-    write_output_file(quendo_files.out_name, out.output());
+    if (!write_output_file(quendo_files.out_name, out.output())) quendo_files.written = false;
     close_result_files();
   };
   if (f.Jobt == 3 || f.Jobt == 4) {
@@ -487,6 +487,7 @@ int cwl_profile_fitting(int& outcome) {
     finish();
     return 0;
   }
+  quendo_files.fitted = true;
   cwl_output_files(pts.n, pts.x, pts.y, pts.yc, f.Inst, chi2);
   cwl_xrf_output_window(chi2, pts.n, pts.y, pts.yc, pts.w);
   finish();

@@ -196,7 +196,9 @@ bool irf_corrections() {
   return true;
 }
 
-void write_replaced(const std::string& name, const std::string& text) { write_output_file(name, text); }
+void write_replaced(const std::string& name, const std::string& text) {
+  if (!write_output_file(name, text)) quendo_files.written = false;
+}
 
 // The widths and mixings of the peaks (the model's work quantities) at the
 // refined values of a constant-wavelength job; the free values.
@@ -294,10 +296,10 @@ bool append_block(const std::string& name, const std::string& block) {
 
 void close_result_files() {
   Fit_Result_Files& r = quendo_files;
-  if (r.ref_open) append_block(r.ref_name, r.ref);
-  if (r.irf_open) append_block(r.irf_name, r.irf);
-  if (r.rst_open) append_block(r.rst_name, r.rst);
-  if (r.ipc_open && !r.ipc.empty()) append_block(r.ipc_name, r.ipc);
+  if (r.ref_open && !append_block(r.ref_name, r.ref)) r.written = false;
+  if (r.irf_open && !append_block(r.irf_name, r.irf)) r.written = false;
+  if (r.rst_open && !append_block(r.rst_name, r.rst)) r.written = false;
+  if (r.ipc_open && !r.ipc.empty() && !append_block(r.ipc_name, r.ipc)) r.written = false;
   r.ref.clear(), r.irf.clear(), r.rst.clear(), r.ipc.clear();
   r.ref_open = r.irf_open = r.rst_open = r.ipc_open = false;
 }

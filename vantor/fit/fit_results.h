@@ -39,6 +39,11 @@ struct Fit_Result_Files {
   // each of its per-peak records in the refined-parameters file and the
   // results table; blank for a trusted one.
   std::string flag;
+  // The job fitted its points and wrote its results (a fit whose Chi2
+  // vanishes writes none), and every file of the job written so far was
+  // written whole (a write that fails clears it).
+  bool fitted = false;
+  bool written = true;
 };
 inline Fit_Result_Files quendo_files;
 
@@ -53,7 +58,8 @@ void add_record(std::string& block, const std::string& line);
 // Appends a block to its file (created when missing); false with the box
 // "! Error writing the <name> file !" when it cannot be written.
 bool append_block(const std::string& name, const std::string& block);
-// Appends the open blocks of the job to their files and closes them.
+// Appends the open blocks of the job to their files and closes them; a
+// block that cannot be appended clears the job's `written`.
 void close_result_files();
 
 // Refined input and profile table of a constant-wavelength fit.

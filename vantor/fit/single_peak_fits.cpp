@@ -13,6 +13,7 @@
 #include "vantor_params.h"
 #include "fit_drivers.h"
 #include "fit_plots.h"
+#include "fit_results.h"
 #include "peak_selection.h"
 
 namespace vantor {
@@ -28,10 +29,11 @@ void set_code(int i, int c) { at1(cwl_fit.cwl_params.code, i) = static_cast<std:
 // A range the fit cannot start from, with the reason: said in the box (on
 // the standard error stream in a batch nobody attends) and the log; nothing
 // is fitted, nothing written.
-void nothing_to_fit(const std::string& reason) {
+bool nothing_to_fit(const std::string& reason) {
   const std::string text = " ! No single peak to fit in the displayed range: " + reason + " !";
   detail::log_line(text);
   message_box(text, "Vantor message: Profile fitting procedure");
+  return false;
 }
 
 std::string number(float v) { return adjustl(fio::fmt("(F12.4)", v)); }
@@ -57,22 +59,29 @@ struct Saved_Pattern {
 
 }  // namespace
 
-void fit_single_peak_procedure(const std::string& code) {
+bool fit_single_peak_procedure(const std::string& code) {
   const int c = vp.num_file_on_screen;
   if (vp.Npat < 1 || c < 1 || c > vp.Npat || c > vp.X.columns()) return nothing_to_fit("no pattern is shown");
   const int n = std::clamp(vp.nombre_de_points(c), 0, vp.X.rows());
 
-  // The ends of the range: the first point beyond zoom_Xmin, and the last
-  // one before the first point beyond zoom_Xmax.
-  int i1 = 0, i2 = 0;
+  // The ends of the range: the first point inside it, ends included, and
+  // the last of the points that follow it inside (the last point of the
+  // pattern when the range reaches it).
+  const auto inside = [&](int i) { return vp.X(i, c) >= vp.zoom_Xmin && vp.X(i, c) <= vp.zoom_Xmax; };
+  int i1 = 0;
   for (int i = 1; i <= n && i1 == 0; ++i)
-    if (vp.X(i, c) > vp.zoom_Xmin) i1 = i;
-  if (i1 == 0) return nothing_to_fit("it lies beyond the data, " + range_and_extent(c, n));
-  for (int i = i1 + 1; i <= n && i2 == 0; ++i)
-    if (vp.X(i, c) > vp.zoom_Xmax) i2 = i - 1;
-  if (i2 == 0)
-    return nothing_to_fit("it ends beyond the last point, " + range_and_extent(c, n) +
-                          ": the peak needs points of the background on both sides");
+    if (inside(i)) i1 = i;
+  if (i1 == 0) {
+    bool all_below = true, all_above = true;
+    for (int i = 1; i <= n; ++i) {
+      all_below = all_below && vp.X(i, c) < vp.zoom_Xmin;
+      all_above = all_above && vp.X(i, c) > vp.zoom_Xmax;
+    }
+    return nothing_to_fit(std::string(all_below || all_above ? "it lies beyond the data, " : "it holds no point, ") +
+                          range_and_extent(c, n));
+  }
+  int i2 = i1;
+  while (i2 < n && inside(i2 + 1)) ++i2;
   if (i2 - i1 + 1 < 2 || vp.X(i1, c) == vp.X(i2, c))
     return nothing_to_fit("it holds fewer than two points, " + range_and_extent(c, n));
   const float x1 = vp.X(i1, c), x2 = vp.X(i2, c);
@@ -96,14 +105,28 @@ void fit_single_peak_procedure(const std::string& code) {
     return nothing_to_fit("no peak stands out of the background: the highest point is " +
                           adjustl(fio::fmt("(F10.1)", sigma_top > 0.0f ? net_top / sigma_top : 0.0f)) +
                           " sigma above the line through the ends, 5 are needed");
+  // The moments are taken over the peak itself: the points within three
+  // of its half-height widths of the top (the half-height width from the
+  // first point on each side whose net count falls to half the top's).
+  // Over a wide range the background's noise and the far tails of a
+  // Lorentzian part, weighted by the squared distance, would make the
+  // moment many times the peak's width.
+  const auto net_at = [&](int i) { return vp.Y(i, c) - (p + s * vp.X(i, c)); };
+  int left = top, right = top;
+  while (left > i1 && net_at(left) > 0.5f * net_top) --left;
+  while (right < i2 && net_at(right) > 0.5f * net_top) ++right;
+  const float reach = 3.0f * std::fabs(vp.X(right, c) - vp.X(left, c));
   float s0 = 0.0f, s2 = 0.0f;
   for (int i = i1; i <= i2; ++i) {
-    const float net = vp.Y(i, c) - (p + s * vp.X(i, c));
+    const float d = vp.X(i, c) - x_max;
+    if (std::fabs(d) > reach) continue;
+    const float net = net_at(i);
     s0 += net;
-    s2 += (vp.X(i, c) - x_max) * (vp.X(i, c) - x_max) * net;
+    s2 += d * d * net;
   }
   if (s0 == 0.0f) return nothing_to_fit("the counts above the background line sum to zero");
-  const float fwhm0 = std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
+  // The full width at half maximum of the Gaussian of that second moment.
+  const float fwhm0 = std::sqrt(8.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
 
   Cwl_Fit_Data& f = cwl_fit;
   vp.fit_file_name = vp.data_file(c).path;
@@ -172,7 +195,13 @@ void fit_single_peak_procedure(const std::string& code) {
 
   vp.tmp_integer = c;
   const int plots = fit_plots_drawn;
+  // The record of the job starts blank: what it holds afterwards is this
+  // job's outcome only.
+  quendo_files = Fit_Result_Files{};
+  cwl_fit.cwl_controls.reached = false;
   cwl_quendo_procedure("fit_auto_single_peak");
+  const bool trusted =
+      quendo_files.fitted && quendo_files.written && cwl_fit.cwl_controls.reached && quendo_files.flag.empty();
 
   // Restored to its full length where the fitted points now are: slot 1
   // when the fit plot replaced the display or the pattern was copied there,
@@ -205,6 +234,7 @@ void fit_single_peak_procedure(const std::string& code) {
   }
   vp.tempo_X.release();
   vp.tempo_Y.release();
+  return trusted;
 }
 
 }  // namespace vantor

@@ -127,7 +127,7 @@ int tof_profile_fitting(int& outcome) {
     log_line(fio::fmt("(A,I4)", " => Total number of refined parameters: ", c.npvar));
   }
   auto finish = [&] {
-    write_output_file(r.out_name, out.output());
+    if (!write_output_file(r.out_name, out.output())) r.written = false;
     close_result_files();
   };
 
@@ -177,6 +177,7 @@ int tof_profile_fitting(int& outcome) {
     finish();
     return 0;
   }
+  r.fitted = true;
   tof_output_files(pts.n, pts.x, pts.y, pts.yc);
   tof_xrf_output_window(chi2, pts.n, pts.y, pts.yc, pts.w);
   finish();

@@ -18,6 +18,7 @@
 #include "vantor_test_support.h"
 #include "fit_drivers.h"
 #include "fit_plots.h"
+#include "fit_results.h"
 #include "single_peak_fits.h"
 
 namespace vantor {
@@ -190,17 +191,26 @@ TEST_F(VantorSingleFit, StartingValuesFromTheDisplayedRange) {
   EXPECT_NEAR(s.background[1][0], 30.80f, 1e-4f);
   EXPECT_NEAR(s.background[1][1], y[180], 1e-3f);
   EXPECT_NEAR(s.peak[0], 30.02f, 1e-5f) << "the first of two equal highest points";
-  // The width from the second moment of the net counts, in single precision
-  // like the program; the intensity that width times the net height.
+  // The width: the full width at half maximum of the Gaussian of the second
+  // moment of the net counts over the peak (within three half-height widths
+  // of the top), in single precision like the program; the intensity that
+  // width times the net height.
   const float slope = (y[180] - y[21]) / (x[180] - x[21]), intercept = y[21] - x[21] * slope;
+  const auto net = [&](int i) { return y[i] - (intercept + slope * x[i]); };
+  int left = top - 1, right = top - 1;
+  while (left > 21 && net(left) > 0.5f * net(top - 1)) --left;
+  while (right < 180 && net(right) > 0.5f * net(top - 1)) ++right;
   float s0 = 0, s2 = 0;
   for (int i = 21; i <= 180; ++i) {
-    const float net = y[i] - (intercept + slope * x[i]);
-    s0 += net;
-    s2 += (x[i] - 30.02f) * (x[i] - 30.02f) * net;
+    if (std::fabs(x[i] - 30.02f) > 3.0f * std::fabs(x[right] - x[left])) continue;
+    s0 += net(i);
+    s2 += (x[i] - 30.02f) * (x[i] - 30.02f) * net(i);
   }
-  const float fwhm0 = std::sqrt(2.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
+  const float fwhm0 = std::sqrt(8.0f * std::log(2.0f)) * std::sqrt(std::fabs(s2 / s0));
   EXPECT_NEAR(s.peak[2], fwhm0, 1e-5f);
+  // Which is the full width of the Gaussian, sqrt(8 ln 2) of its sigma
+  // 0.06, within the plateau the two equal tops make.
+  EXPECT_NEAR(s.peak[2], 2.35482f * 0.06f, 0.01f);
   EXPECT_NEAR(s.peak[1], fwhm0 * (5000.0f - (intercept + slope * 30.02f)), 0.01f);
   EXPECT_FLOAT_EQ(cwl_fit.value(6), 0.0f) << "W starts at 0: the width shift carries the width";
   EXPECT_EQ(cwl_fit.Jobt, 2);
@@ -227,9 +237,8 @@ TEST_F(VantorSingleFit, RangesThatStartNothing) {
   const std::vector<Case> cases = {
       {"one point in the range", {5, 9, 40, 9, 5, 4}, 11.5f, 12.5f,
        "it holds fewer than two points, the range 11.5000 - 12.5000" + extent},
-      {"no point beyond the range's end", {5, 9, 40, 9, 5, 4}, 10.5f, 16.0f,
-       "it ends beyond the last point, the range 10.5000 - 16.0000" + extent +
-           ": the peak needs points of the background on both sides"},
+      {"a range between two points", {5, 9, 40, 9, 5, 4}, 11.2f, 11.8f,
+       "it holds no point, the range 11.2000 - 11.8000" + extent},
       {"a window beyond the data", {5, 9, 40, 9, 5, 4}, 16.0f, 20.0f,
        "it lies beyond the data, the range 16.0000 - 20.0000" + extent},
       {"background alone", {5, 5, 5, 5, 5, 5}, 10.5f, 14.5f,
@@ -329,6 +338,75 @@ TEST_F(VantorSingleFit, CommandFileKeywordsFitWithoutAQuestion) {
   EXPECT_NEAR(cw::fwhm1(1), caglioti(single.position), 0.01f * caglioti(single.position));
   EXPECT_EQ(vp.nombre_de_points(vp.num_file_on_screen), static_cast<int>(x.size()));
   EXPECT_EQ(static_cast<int>(drv::prompts().size()), asked) << "nothing asked, nothing shown";
+}
+
+// Ideal pseudo-Voigt peaks of 0.15 degrees (the textbook normalised
+// Gaussian and Lorentzian of one full width at half maximum, not the
+// program's model) on sloping backgrounds, counted with Poisson noise of a
+// fixed seed and fitted by command files: from the width of the moments the
+// fit comes back to the peak's position, width and mixing within a few of
+// its standard deviations, declares its convergence and the run ends well.
+// The ranges are narrow ones, one ending on the last point, and the whole
+// of a freshly opened pattern.
+TEST_F(VantorSingleFit, NoisyPseudoVoigtPeaksComeBackFromTheirMomentWidth) {
+  constexpr double H = 0.15;
+  struct Case {
+    float position, eta, area, b1, b2;
+    float from, to;       // the pattern's points, 0.01 apart
+    const char* limits;   // the arguments of FIT_SINGLE_PEAK
+    unsigned seed;
+  };
+  const std::vector<Case> cases = {
+      {20.0f, 0.10f, 600.0f, 300.0f, 280.0f, 19.0f, 21.0f, "19.2 20.8", 101u},
+      {31.5f, 0.25f, 500.0f, 150.0f, 170.0f, 30.0f, 33.0f, "30.5 32.5", 102u},
+      {45.0f, 0.40f, 800.0f, 400.0f, 350.0f, 44.0f, 46.0f, "44.3 45.7", 103u},
+      {58.2f, 0.55f, 400.0f, 120.0f, 120.0f, 57.0f, 59.5f, "57.4 59.0", 104u},
+      {72.7f, 0.70f, 1200.0f, 500.0f, 450.0f, 71.5f, 74.0f, "72.0 73.4", 105u},
+      {96.0f, 0.85f, 640.0f, 200.0f, 240.0f, 95.0f, 97.0f, "95.2 96.8", 106u},
+      {31.0f, 0.45f, 720.0f, 250.0f, 230.0f, 28.0f, 32.0f, "28.0 32.0", 107u},  // to the last point
+      {25.0f, 0.40f, 1000.0f, 100.0f, 140.0f, 10.0f, 40.0f, "", 108u},  // the whole pattern
+      // A weak, nearly Gaussian peak that a start from half its width
+      // took to a width of 0.042 and a mixing of 2.04.
+      {20.0f, 0.05f, 100.0f, 100.0f, 100.0f, 19.0f, 21.0f, "", 7u},
+  };
+  start();
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const double g = std::sqrt(4.0 * std::log(2.0) / pi) / H;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE("peak at " + std::to_string(c.position) + ", eta " + std::to_string(c.eta));
+    const std::vector<float> x = grid(c.from, c.to, 0.01f);
+    std::vector<double> mean;
+    for (float xi : x) {
+      const double d = (xi - c.position) / H;
+      const double pv = c.eta * 2.0 / (pi * H) / (1.0 + 4.0 * d * d) +
+                        (1.0 - c.eta) * g * std::exp(-4.0 * std::log(2.0) * d * d);
+      const double b = c.b1 + (c.b2 - c.b1) * (xi - x.front()) / (x.back() - x.front());
+      mean.push_back(b + c.area * pv);
+    }
+    const std::string name = "PV" + std::to_string(k + 1);
+    write_xy(name + ".DAT", x, counted(mean, c.seed));
+    cwl_fit = Cwl_Fit_Data{};  // no earlier fit's widths: the moments start it
+    write_file(dir->file(name + ".CMD"),
+               "FILE " + name + ".DAT 1\nFIT_SINGLE_PEAK " + std::string(c.limits) + "\n");
+    ASSERT_TRUE(run_command_file(dir->file(name + ".CMD")));
+    const Cwl_Fit_Data& f = cwl_fit;
+    ASSERT_TRUE(f.cwl_controls.reached);
+    EXPECT_TRUE(quendo_files.flag.empty()) << quendo_files.flag;
+    const float position = f.value(12), fwhm = f.value(14), eta = f.value(8);
+    const float s_position = at1(f.cwl_params.spv, 12), s_fwhm = at1(f.cwl_params.spv, 14),
+                s_eta = at1(f.cwl_params.spv, 8);
+    EXPECT_NEAR(cw::fwhm1(1), fwhm, 1e-6f) << "no Caglioti term: the width shift is the width";
+    EXPECT_NEAR(position, c.position, 4.0f * s_position);
+    EXPECT_NEAR(fwhm, H, 4.0f * s_fwhm);
+    EXPECT_NEAR(eta, c.eta, 4.0f * s_eta);
+    // And the deviations are those of counts of this size, not of a fit
+    // that lost the peak.
+    EXPECT_LT(s_position, 0.003f);
+    EXPECT_LT(s_fwhm, 0.01f);
+    EXPECT_LT(s_eta, 0.15f);
+  }
 }
 
 TEST_F(VantorSingleFit, APatternOfAnotherSlotKeepsItsOwnSigmasWithItsPoints) {
