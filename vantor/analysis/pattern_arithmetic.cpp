@@ -228,12 +228,8 @@ void multiply_plotted_patterns() {
   if (!vp.click_on_ok) return;
   for (const int j : took) {
     const float cx = vp.coef_mult_X(j), cy = vp.coef_mult_Y(j);
-    const bool sig = carries_sigmas(j);
-    for (int i = 1; i <= count_of(j); ++i) {
-      vp.X(i, j) *= cx;
-      vp.Y(i, j) *= cy;
-      if (sig) vp.sigY(i, j) *= cy;
-    }
+    for (int i = 1; i <= count_of(j); ++i) vp.X(i, j) *= cx;
+    scale_y_values(j, cy);
     vp.total_coef_mult_X(j) *= cx;
     vp.total_coef_mult_Y(j) *= cy;
     log(std::string(10, ' ') + fio::fmt("(I3,2F8.4)", j, cx, cy));

@@ -123,12 +123,7 @@ void data_normalization() {
     for (int i = 2; i <= n; ++i) top = std::max(top, vp.Y(i, j));
     // A largest intensity at or below zero would turn the pattern over.
     if (!(top > 0.0f)) continue;
-    const double f = static_cast<double>(rate) / top;
-    const bool sig = vp.sigma_arrays && j <= vp.sigma.size() && vp.sigma(j) && j <= vp.sigY.columns();
-    for (int i = 1; i <= n; ++i) {
-      vp.Y(i, j) = static_cast<float>(vp.Y(i, j) * f);
-      if (sig) vp.sigY(i, j) = static_cast<float>(vp.sigY(i, j) * f);
-    }
+    scale_y_values(j, static_cast<double>(rate) / top);
     // The highest point takes the rate exactly.
     for (int i = 1; i <= n; ++i)
       if (vp.Y(i, j) > rate) vp.Y(i, j) = rate;

@@ -1,6 +1,8 @@
 #include "vantor_params.h"
 
+#include <algorithm>  // clamp
 #include <array>
+#include <cmath>  // fabs
 
 namespace vantor {
 
@@ -35,6 +37,23 @@ int file_format_at(const File_Format_Record& r, int position) {
       &File_Format_Record::first_mic, &File_Format_Record::last_raw,   &File_Format_Record::last_multi,
       &File_Format_Record::last_prof, &File_Format_Record::last_mic};
   return r.*tlvr::at1(table, position);
+}
+
+int own_sigma_column(int p) {
+  if (p < 1 || p > vp.sigma.size() || !vp.sigma(p)) return 0;
+  const int column = vp.sigma_arrays ? p : (p == 1 ? 1 : 0);
+  return column >= 1 && column <= vp.sigY.columns() ? column : 0;
+}
+
+void scale_y_values(int p, double factor) {
+  if (p < 1 || p > vp.Y.columns() || p > vp.nombre_de_points.size()) return;
+  const int n = std::clamp(vp.nombre_de_points(p), 0, vp.Y.rows());
+  const int column = own_sigma_column(p);
+  const double magnitude = std::fabs(factor);
+  for (int i = 1; i <= n; ++i) {
+    vp.Y(i, p) = static_cast<float>(vp.Y(i, p) * factor);
+    if (column != 0 && i <= vp.sigY.rows()) vp.sigY(i, column) = static_cast<float>(vp.sigY(i, column) * magnitude);
+  }
 }
 
 }  // namespace vantor

@@ -602,6 +602,15 @@ struct Vantor_Params {
 
 // The store itself, and the texts of the second module.
 extern Vantor_Params vp;
+
+// The column of sigY that holds pattern p's own sigmas, the ones its saves
+// write: column p when the store keeps a column per pattern, column 1 for
+// pattern 1 when it keeps one; 0 when the store holds no sigma of p.
+int own_sigma_column(int p);
+// Multiplies the Y values of pattern p (its points 1 to its count) by the
+// factor and its own sigmas by the factor's magnitude: a scaled value keeps
+// its sigma in proportion.
+void scale_y_values(int p, double factor);
 struct General_Parameters {
   std::string date;  // ccyymmdd
   std::string time;  // hhmmss.sss

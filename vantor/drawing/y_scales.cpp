@@ -38,6 +38,22 @@ void for_each_point(const std::function<void(float, float&)>& f) {
     for (int i = 1; i <= points_of(p) && i <= vp.Y.rows(); ++i) f(vp.X(i, p), vp.Y(i, p));
 }
 
+// Y times Q^2 (forward) or back: each point scaled by its own factor, and
+// its sigma with it. A point at X = 0 has no linear value left: going back
+// it keeps the stored values.
+void q2_scaling(bool forward) {
+  for (int p = 1; p <= last_pattern(); ++p) {
+    const int column = own_sigma_column(p);
+    for (int i = 1; i <= points_of(p) && i <= vp.Y.rows(); ++i) {
+      const float x = vp.X(i, p), q2 = x * x;
+      if (!forward && x == 0.0f) continue;
+      const auto scale = [&](float& v) { v = forward ? v * q2 : v / q2; };
+      scale(vp.Y(i, p));
+      if (column != 0 && i <= vp.sigY.rows()) scale(vp.sigY(i, column));
+    }
+  }
+}
+
 void to_linear_from(Scale s) {
   switch (s) {
     case Scale::sqrt:
@@ -47,10 +63,7 @@ void to_linear_from(Scale s) {
       for_each_point([](float, float& y) { y = std::exp(y); });
       break;
     case Scale::yq2:
-      // A point at X = 0 has no linear value left: it keeps the stored one.
-      for_each_point([](float x, float& y) {
-        if (x != 0.0f) y /= x * x;
-      });
+      q2_scaling(false);
       break;
     case Scale::linear:
       break;
@@ -66,7 +79,7 @@ void apply(Scale s) {
       for_each_point([](float, float& y) { y = y > LOG_FLOOR ? std::log(y) : 0.0f; });
       break;
     case Scale::yq2:
-      for_each_point([](float x, float& y) { y *= x * x; });
+      q2_scaling(true);
       break;
     case Scale::linear:
       break;

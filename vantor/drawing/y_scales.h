@@ -1,6 +1,7 @@
 // The Y scales: linear, square root, natural logarithm and Y x Q². A scale
 // rewrites the stored Y values of every pattern in place (after undoing the
-// scale in force) and sets the Y legend; sigmas are left as they are.
+// scale in force) and sets the Y legend; Y x Q² scales each sigma with its
+// value, the square root and the logarithm leave the sigmas as they are.
 #pragma once
 
 #include <string>

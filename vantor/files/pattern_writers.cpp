@@ -46,7 +46,7 @@ bool xy_sigma_option = false;
 
 // Pattern p has sigmas that the store kept: with one sigma column only
 // pattern 1's are there.
-bool has_sigmas(int p) { return vp.sigma(p) && (vp.sigma_arrays || p == 1); }
+bool has_sigmas(int p) { return own_sigma_column(p) != 0; }
 float sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
 
 std::string padded(std::string text, std::size_t width) {

@@ -394,11 +394,8 @@ void open_plot_file() {
     if (std::fabs(vp.total_shift_y) > 1.0e-6f) shift_calc("Y", vp.total_shift_y);
     for (int p = 1; p <= vp.Npat; ++p) {
       const int n = std::min(vp.nombre_de_points(p), vp.X.rows());
-      for (int i = 1; i <= n; ++i) {
-        vp.X(i, p) *= vp.total_coef_mult_X(p);
-        vp.Y(i, p) *= vp.total_coef_mult_Y(p);
-        if (vp.sigma_arrays && p <= vp.sigY.columns()) vp.sigY(i, p) *= vp.total_coef_mult_Y(p);
-      }
+      for (int i = 1; i <= n; ++i) vp.X(i, p) *= vp.total_coef_mult_X(p);
+      scale_y_values(p, vp.total_coef_mult_Y(p));
       if (std::fabs(vp.total_offset_X(p)) > 1.0e-6f) offset_calc("X", vp.total_offset_X(p), p);
       if (std::fabs(vp.total_offset_Y(p)) > 1.0e-6f) offset_calc("Y", vp.total_offset_Y(p), p);
     }
