@@ -256,15 +256,16 @@ void info_line(const std::string& text) {
 
 void caglioti_formula(float two_theta, float& fwhm) {
   const double t = theta_of(two_theta);
-  const float u = cwl_fit.value(4), v = cwl_fit.value(5), w = cwl_fit.value(6), z = cwl_fit.value(7);
+  const float u = cwl_fit.value(4), v = cwl_fit.value(5), w = cwl_fit.value(6);
   const double tn = std::tan(t);
-  const float f2 = static_cast<float>(u * tn * tn + v * tn + w + z / std::cos(t));
-  if (f2 < 0.0f) {
+  const float h2 = static_cast<float>(u * tn * tn + v * tn + w);
+  if (h2 < 0.0f) {
     message_box("! Square of FWHM negative: check your U,V,W,Z parameters !", caption);
     fwhm = -0.1f;
     return;
   }
-  fwhm = std::sqrt(f2);
+  // The width the fit gives a peak there: Z adds to the root.
+  fwhm = cw_diffraction_pv::instrument_fwhm(two_theta);
 }
 
 void calcul_hg_hl(float two_theta, float& hg, float& hl) {
@@ -328,7 +329,7 @@ void fwhm_calculation() {
   out << fio::fmt("(4(A,F7.4))", "! Instrumental resolution fonction: U = ", vp.my_U, " V = ", vp.my_V, " W = ",
                   vp.my_W, " Z = ", vp.my_Z)
       << "\n";
-  out << "! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)\n";
+  out << "! Modified Caglioti formula: FWHM = SQRT(U*TAN2(theta) + V.TAN(theta) + W) + Z/cos(theta)\n";
   out << limits_line(lo, hi) << "\n";
   const int i0 = static_cast<int>(std::trunc(lo)), i1 = static_cast<int>(std::trunc(hi));
   for (int k = 0; k <= i1 - i0; ++k) {

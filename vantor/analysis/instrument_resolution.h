@@ -10,9 +10,10 @@
 
 namespace vantor {
 
-// FWHM at 2theta (degrees) from the fitting procedure's U, V, W, Z; -0.1 with
-// the box "! Square of FWHM negative: check your U,V,W,Z parameters !" when
-// its square is negative.
+// FWHM at 2theta (degrees) from the fitting procedure's U, V, W, Z, the
+// width the fit gives a peak there: sqrt(U tan^2 + V tan + W) + Z/cos; -0.1
+// with the box "! Square of FWHM negative: check your U,V,W,Z parameters !"
+// when the square under the root is negative.
 void caglioti_formula(float two_theta, float& fwhm);
 // HG and HL (degrees) at 2theta for the kind IRESO of the loaded function
 // (-2, 1, -1); other kinds leave them unchanged. hg = -0.1 on a problem.

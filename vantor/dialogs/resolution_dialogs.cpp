@@ -103,7 +103,7 @@ void dialog_box_caglioti_params(float& tth_min, float& tth_max) {
     rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = "Enter U,V,W,Z  instrumental parameters:",
                                    .width = 250, .font = vp.bold_font});
     rw::set_dialog_item(items[1], {.kind = rw::DI_STATIC,
-                                   .label = "[Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W +Z/cos(q)]",
+                                   .label = "[Modified Caglioti formula: FWHM = SQRT(U.tg2(q) + V.tg(q) + W) + Z/cos(q)]",
                                    .width = 250});
     const char* names[4] = {"U:", "V:", "W:", "Z:"};
     for (int i = 0; i < 4; ++i) {
@@ -212,7 +212,7 @@ void dialog_box_u_v_w() {
     rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = "Enter U,V,W,Z instrumental parameters:",
                                    .width = 200, .font = vp.bold_font});
     rw::set_dialog_item(items[1], {.kind = rw::DI_STATIC,
-                                   .label = "(Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W  + Z/cos(q))",
+                                   .label = "(Modified Caglioti formula: FWHM = SQRT(U.tg2(q) + V.tg(q) + W) + Z/cos(q))",
                                    .width = 200});
     const char* names[4] = {"U:", "V:", "W:", "Z:"};
     const float values[4] = {vp.my_U, vp.my_V, vp.my_W, vp.my_Z};

@@ -63,6 +63,9 @@ TEST_F(VantorResolution, FwhmCurves) {
     std::vector<std::string> expected;  // the data lines
   };
   const std::vector<Case> cases = {
+      // Z adds to the root, as in the fit: sqrt(U tan^2 + W) + Z/cos, not
+      // the root of the sum (0.0713 at 10 degrees).
+      {{"0.01", "0", "0.003", "0.002", "10", "12"}, {"  10.00   0.0575", "  11.00   0.0576", "  12.00   0.0578"}},
       {{"0", "0", "0.0025", "0", "10.7", "12.9"},
        {"  10.00   0.0500", "  11.00   0.0500", "  12.00   0.0500"}},
       {{"0", "0", "0.0025", "0", "-5.5", "-2.2"},
@@ -220,6 +223,38 @@ TEST_F(VantorResolution, DiffractometerPresets) {
   answer_choice(DIFFRACTOMETER, 0, 2);
   dialog_box_diffractometer();
   EXPECT_EQ(vp.my_diffracto(1), 0);
+}
+
+// The FWHM curve is the width the fit gives its peaks: at every angle the
+// curve's value is the Kalpha1 width of a peak placed there, computed by a
+// pass of the fit's model with the same U, V, W, Z.
+TEST_F(VantorResolution, TheFwhmCurveIsTheWidthOfTheFittedPeaks) {
+  start();
+  struct Case {
+    float u, v, w, z;
+  };
+  const Case cases[] = {{0.01f, 0.0f, 0.003f, 0.002f}, {0.004f, -0.003f, 0.0025f, 0.0f}, {0.0f, 0.0f, 0.0004f, 0.01f},
+                        {0.02f, -0.015f, 0.006f, 0.004f}};
+  for (const Case& c : cases) {
+    for (float angle = 10.0f; angle <= 150.0f; angle += 20.0f) {
+      Cwl_Fit_Data& f = cwl_fit;
+      f = Cwl_Fit_Data{};
+      f.Nbac = 2;
+      f.Jobt = 2;
+      f.lambda_ratio = 1.0f;
+      const float v[7] = {0, 0, 0, c.u, c.v, c.w, c.z};
+      for (int j = 1; j <= 7; ++j) at1(f.cwl_params.pv, j) = v[j - 1];
+      at1(f.cwl_params.pv, f.peak_index(1)) = angle;
+      at1(f.cwl_params.pv, f.peak_index(1) + 1) = 100.0f;
+      f.cwl_params.np = f.peak_index(1) + 3;
+      float y = 0.0f;
+      cw_diffraction_pv::sum_pv_peaks(1, angle, y, {}, std::nullopt);
+      float curve = 0.0f;
+      caglioti_formula(angle, curve);
+      EXPECT_NEAR(curve, cw_diffraction_pv::fwhm1(1), 1e-6f * cw_diffraction_pv::fwhm1(1))
+          << "U " << c.u << " V " << c.v << " W " << c.w << " Z " << c.z << " at " << angle;
+    }
+  }
 }
 
 TEST_F(VantorResolution, ResolutionFiles) {
