@@ -219,6 +219,17 @@ bool read_data(Batch_State& s, int format) {
   return true;
 }
 
+// The x space of the store as a conversion keyword names it: "2theta" for
+// the measured variable (2theta, time of flight or energy), "q", "d",
+// "stl", "1sd"; empty when the plot is in no space a conversion starts from
+// (a microstructure or single-crystal plot).
+std::string present_space() { return vp.X_space >= 1 && vp.X_space <= 5 ? x_space_code(vp.X_space) : ""; }
+int space_index(const std::string& code) {
+  for (int k = 1; k <= 5; ++k)
+    if (code == x_space_code(k)) return k;
+  return 0;
+}
+
 bool file_line(Batch_State& s, const std::string& raw) {
   const std::vector<std::string> w = words_of(raw.size() > 4 ? raw.substr(4) : std::string());
   std::string name;
@@ -232,7 +243,31 @@ bool file_line(Batch_State& s, const std::string& raw) {
   if (!exists(name))
     return stop_with(" ==> " + name + " does not exist in the current directory", "Vantor WARNING:");
   vp.current_file_name = name;
+  // Patterns converted by earlier lines: the new one joins them in their
+  // space (they go back to the measured variable for the reading and come
+  // to the space again with it), so that every pattern is in the space a
+  // later conversion starts from.
+  const int space = vp.X_space;
+  const bool in_other_space = vp.Npat >= 1 && space >= 2 && space <= 5;
+  const auto not_joined = [&] {
+    return stop_with(" ! " + name + " could not be brought to the x space of the patterns read before (" +
+                         x_space_code(space) + "): the command file " + s.command_file + " stops at line " +
+                         std::to_string(s.line_number) + " !",
+                     "Vantor message:");
+  };
+  if (in_other_space) {
+    bool back = false;
+    transf_x_space(x_space_code(space), "2theta", &back);
+    if (!back) return not_joined();
+    vp.X_space = 1;
+  }
   if (!read_data(s, *format)) return false;
+  if (in_other_space && vp.X_space == 1) {
+    bool again = false;
+    transf_x_space("2theta", x_space_code(space), &again);
+    if (!again) return not_joined();
+    vp.X_space = space;
+  }
   if (vp.Npat >= 1) {
     vp.num_file_on_screen = profile_file_format(*format) ? 1 : vp.Npat;
     take_range_of_shown();
@@ -272,6 +307,7 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   vp.num_file_on_screen = vp.Npat + 1;
   const bool written = save_as_xy_file("CMD", "SUBSTRACT", *factor);
   vp.Npat = 0;
+  vp.X_space = 1;  // no pattern left: the next one read is in its measured variable
   return written;
 }
 
@@ -359,9 +395,12 @@ bool run_command_file(const std::string& name) {
       // A missing or unreadable factor leaves the pattern as it is.
       const std::optional<float> factor = value();
       if (vp.Npat < 1 || !factor || std::abs(*factor) <= 1.0e-6f) continue;
-      Array2<float>& values = keyword == "MULTIPLY_X" ? vp.X : vp.Y;
-      for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) values(i, vp.Npat) *= *factor;
-      if (keyword == "MULTIPLY_X") follow_moved_pattern(s);
+      if (keyword == "MULTIPLY_Y") {
+        scale_y_values(vp.Npat, *factor);  // the sigmas with them
+      } else {
+        for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) vp.X(i, vp.Npat) *= *factor;
+        follow_moved_pattern(s);
+      }
     } else if (one_of(keyword, {"FIT_SINGLE_PEAK", "FIT_SINGLE_DOUBLET_CU", "FIT_SINGLE_DOUBLET_MO",
                                 "FIT_SINGLE_DOUBLET_CO", "FIT_SINGLE_DOUBLET_FE"})) {
       if (!have_file) continue;
@@ -370,13 +409,28 @@ bool run_command_file(const std::string& name) {
         permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
       }
       const std::string mode = keyword == "FIT_SINGLE_PEAK" ? "CMD" : "CMD_" + keyword.substr(keyword.size() - 2);
-      fit_single_peak_procedure(mode);
+      // Nothing fitted, a fit that did not converge or ended with values no
+      // peak can have, or a result file not written: the line failed.
+      if (!fit_single_peak_procedure(mode))
+        return stop_with(" ! " + keyword + ": no fit of the peak that can be trusted (see the log and the " +
+                             "listing): the command file " + s.command_file + " stops at line " +
+                             std::to_string(s.line_number) + " !",
+                         "Vantor message:");
     } else if (keyword == "WAVE") {
       if (vp.Npat < 1) continue;
       const std::optional<float> w = value();
       vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
       if (!have_file) continue;
+      // A conversion from a space the data are not in is refused: it would
+      // take d values for angles, or angles for d values.
+      const std::string present = present_space(), from = c->second.first;
+      if (present != from)
+        return stop_with(" ! " + keyword + ": the x values are " +
+                             (present.empty() ? std::string("in no x space that converts") : "in " + present) +
+                             ", not in " + from + ": nothing converted, the command file " + s.command_file +
+                             " stops at line " + std::to_string(s.line_number) + " !",
+                         "Vantor message:");
       // A conversion that could not run (no wavelength or p1 coefficient for
       // it, or data of no known space) stops the run: the lines after it
       // would save and plot unconverted values as if converted.
@@ -386,6 +440,7 @@ bool run_command_file(const std::string& name) {
         return stop_with(" ! " + keyword +
                              ": the x values could not be converted (wavelength, p1 coefficient or data space unknown) !",
                          "Vantor message:");
+      vp.X_space = space_index(c->second.second);
       if (vp.Npat >= 1) {
         take_range_of_shown();
         s.zoom_fixed = false;

@@ -473,7 +473,7 @@ TEST_F(VantorXSpace, AFileOpenedInDIsShownInD) {
   EXPECT_EQ(vp.legend_X.text, vp.legend_d);
 }
 
-TEST_F(VantorXSpace, BatchKeywordsConvertWithoutTheIndex) {
+TEST_F(VantorXSpace, BatchKeywordsConvertAndSetTheSpaceReached) {
   start();
   write_file(dir->file("a.xy"), gaussian_pattern(false, 20));
   write_file(dir->file("job.cmd"), "FILE a.xy 1\nWAVE 1.5406\nTRANSF_2THETA_D\nTRANSF_D_TO_Q\n");
@@ -481,7 +481,7 @@ TEST_F(VantorXSpace, BatchKeywordsConvertWithoutTheIndex) {
   ASSERT_TRUE(run_command_file(dir->file("job.cmd")));
   ASSERT_EQ(vp.Npat, 1);
   expect_close(vp.X(1, 1), 4.0 * PI * std::sin(5.0 * PI / 180.0) / 1.5406, 1e-5);
-  EXPECT_EQ(vp.X_space, 1);
+  EXPECT_EQ(vp.X_space, 2) << "the data are in Q: a later line converts from Q only";
   // Without a current file a keyword converts nothing.
   vp.current_file_name.clear();
   const std::vector<float> before = xs(1);

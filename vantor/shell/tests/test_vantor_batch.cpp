@@ -10,6 +10,7 @@
 
 #include "bitmap_export.h"
 #include "start_up.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
 
@@ -17,6 +18,21 @@ using namespace vantor;
 using namespace vantor_test;
 
 namespace {
+
+// 201 points from 10 to 14 of a pseudo-Voigt peak at 12 (FWHM 0.3, eta
+// 0.5, area 300) on a background of 200, the counts rounded.
+std::string pseudo_voigt_pattern() {
+  constexpr double pi = 3.141592653589793, H = 0.3, eta = 0.5;
+  std::ostringstream out;
+  for (int i = 0; i <= 200; ++i) {
+    const double x = 10.0 + 0.02 * i, d = (x - 12.0) / H;
+    const double pv = eta * 2.0 / (pi * H) / (1.0 + 4.0 * d * d) +
+                      (1.0 - eta) * std::sqrt(4.0 * std::log(2.0) / pi) / H * std::exp(-4.0 * std::log(2.0) * d * d);
+    out << tlvr::fortran_io::fmt("(F9.3,F11.1)", static_cast<float>(x), static_cast<float>(std::round(200.0 + 300.0 * pv)))
+        << "\n";
+  }
+  return out.str();
+}
 
 class VantorBatch : public Reader_Test {
  protected:
@@ -57,7 +73,7 @@ TEST_F(VantorBatch, ReadConvertAndWriteWithoutAWindow) {
   EXPECT_EQ(vp.nombre_de_points(1), 30);
   const float d = vp.longueur_d_onde(1) / (2.0f * std::sin(10.0f * 3.14159265f / 360.0f));
   EXPECT_NEAR(vp.X(1, 1), d, 1e-5f * d) << "10 degrees in d";
-  EXPECT_EQ(vp.X_space, 1) << "a batch conversion leaves the space index";
+  EXPECT_EQ(vp.X_space, 3) << "the data are in d: a later line converts from d only";
   EXPECT_EQ(vp.fichier_reduit, "A.DAT");
   // The limits of the saves follow the converted values: the file holds
   // every point, in d.
@@ -183,6 +199,47 @@ TEST_F(VantorBatch, AConversionThatCannotRunStopsTheFile) {
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
 }
 
+// A conversion from a space the data are not in is refused with its box and
+// ends the run: d values are not taken for angles, nor angles for d values.
+// The space a conversion reaches is the one the next converts from, and a
+// pattern read after a conversion joins the others in their space.
+TEST_F(VantorBatch, AConversionFromASpaceTheDataAreNotInIsRefused) {
+  struct Case {
+    std::string lines;   // after FILE A.DAT 1
+    bool runs;           // to its end
+    int line;            // of the refusal
+    std::string refused;  // its keyword and the spaces
+    int space;           // the space of the data afterwards
+  };
+  const std::string job = dir->file("job.cmd");
+  const std::vector<Case> cases = {
+      {"TRANSF_D_TO_Q\n", false, 2, "TRANSF_D_TO_Q: the x values are in 2theta, not in d", 1},
+      {"TRANSF_2THETA_TO_D\nTRANSF_2THETA_TO_D\n", false, 3, "TRANSF_2THETA_TO_D: the x values are in d, not in 2theta",
+       3},
+      {"TRANSF_2THETA_TO_Q\nTRANSF_D_TO_STL\n", false, 3, "TRANSF_D_TO_STL: the x values are in q, not in d", 2},
+      {"TRANSF_2THETA_TO_D\nTRANSF_D_TO_Q\nTRANSF_Q_TO_STL\nTRANSF_STL_TO_S\nTRANSF_S_2THETA\n", true, 0, "", 1},
+      {"TRANSF_2THETA_TO_D\nFILE b.dat 1\nTRANSF_D_2THETA\n", true, 0, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove(dir->file("A_DAT.XY"));
+    fs::remove(dir->file("b_dat.XY"));
+    const bool ran = run("RESET\nFILE A.DAT 1\n" + c.lines + "SAVE_AS_XY\n");
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(vp.X_space, c.space);
+    if (!c.runs) {
+      EXPECT_EQ(last_message(), " ! " + c.refused + ": nothing converted, the command file " + job +
+                                    " stops at line " + std::to_string(c.line + 1) + " !");
+      EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "nothing after the refused line";
+      continue;
+    }
+    // Back in 2theta, every pattern read is at its angles again.
+    for (int p = 1; p <= vp.Npat; ++p)
+      for (int i = 1; i <= 30; ++i)
+        EXPECT_NEAR(vp.X(i, p), 10.0f + 0.05f * static_cast<float>(i - 1), 2e-4f) << "pattern " << p << ", point " << i;
+  }
+}
+
 TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   ASSERT_TRUE(run("FILE A.DAT 1\nWAVE\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
@@ -201,12 +258,14 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
   drv::answer_button("Vantor message: Profile fitting procedure", 1);
-  ASSERT_TRUE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n"));
+  EXPECT_FALSE(run("FIT_SINGLE_DOUBLET_CU 50 10\nNORM_UXD\n")) << "a fit line that fits nothing fails the run";
   std::string said;
   for (const drv::Prompt_Info& p : drv::prompts())
     if (p.title == "Vantor message: Profile fitting procedure") said = p.message;
   EXPECT_EQ(said, " ! No single peak to fit in the displayed range: it lies beyond the data, the range 10.0000 - 50.0000 "
                   "and the pattern's points 5.0000 - 5.7250 !");
+  EXPECT_EQ(last_message(), " ! FIT_SINGLE_DOUBLET_CU: no fit of the peak that can be trusted (see the log and the "
+                            "listing): the command file " + dir->file("job.cmd") + " stops at line 1 !");
   EXPECT_EQ(vp.nombre_de_points(1), 30) << "a range beyond the data: nothing fitted, the pattern kept";
   EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
   EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
@@ -282,14 +341,15 @@ TEST_F(VantorBatch, ASaveAfterAMoveWritesEveryPointWhereItNowLies) {
       EXPECT_EQ(y(i, back), read_y[static_cast<std::size_t>(i - 1)]) << "point " << i;
     }
   }
-  // A zoom range fixed by a FIT line (beyond the data: nothing is fitted)
+  // A zoom range fixed by a FIT line (the fit of a peak of the pattern)
   // stays; the save still holds every point.
-  drv::answer_button("Vantor message: Profile fitting procedure", 1);
-  fs::remove(dir->file("A_DAT.XY"));
-  ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nFIT_SINGLE_PEAK 80 60\nOFFSET_X 0.5\nSAVE_AS_XY\n"));
-  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 60.0f);
-  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 80.0f);
-  EXPECT_EQ(xy_points("A_DAT.XY").size(), 30u);
+  write_file(dir->file("PEAK.DAT"), pseudo_voigt_pattern());
+  fs::remove(dir->file("PEAK_DAT.XY"));
+  drv::answer_button("Vantor message: profile fitting ", 1, true);
+  ASSERT_TRUE(run("RESET\nFILE PEAK.DAT 1\nFIT_SINGLE_PEAK 13.5 10.5\nOFFSET_X 0.5\nSAVE_AS_XY\n"));
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.5f);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 13.5f);
+  EXPECT_EQ(xy_points("PEAK_DAT.XY").size(), 201u);
   // Without a FIT line the zoom follows the moved pattern.
   ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nOFFSET_X 0.5\n"));
   EXPECT_EQ(vp.zoom_Xmin, read_x.front() + 0.5f);
@@ -318,6 +378,22 @@ TEST_F(VantorBatch, TheProgramRunsAFileAndTellsAFailureByItsStatus) {
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(r.prompted("Vantor message:",
                          " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"));
+  // The single-peak fit of a freshly read pattern fits its peak, and the
+  // run goes on; one that fits nothing (a pattern of background only) ends
+  // the run with a non-zero status and writes nothing after it.
+  write_file(dir->file("PEAK.DAT"), pseudo_voigt_pattern());
+  write_file(dir->file("fit.cmd"), "FILE PEAK.DAT 1\nFIT_SINGLE_PEAK\nSAVE_AS_XY\n");
+  r = run_vantor(dir->path, {"fit.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dir->file("PEAK_PF.out")));
+  EXPECT_TRUE(fs::exists(dir->file("PEAK_DAT.XY")));
+  fs::remove(dir->file("A_DAT.XY"));
+  write_file(dir->file("nofit.cmd"), "FILE A.DAT 1\nFIT_SINGLE_PEAK\nSAVE_AS_XY\n");
+  r = run_vantor(dir->path, {"nofit.cmd"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.prompted("Vantor message:", " ! FIT_SINGLE_PEAK: no fit of the peak that can be trusted (see the log "
+                                            "and the listing): the command file nofit.cmd stops at line 2 !"));
+  EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY")));
 }
 
 namespace {
