@@ -147,6 +147,26 @@ TEST(FendralRun, TheShippedExampleOfThePageRunsAsWritten) {
   }
 }
 
+// The page's example with layers one angstrom wide, the narrowest LWIDTH
+// allows: the run ends normally with a whole pattern of finite intensities.
+// (What each spreading places is held to the weights summed one by one in
+// the engine's tests.)
+TEST(FendralRun, TheShippedExampleWithLayersOneAngstromWideEnds) {
+  tool_tests::Scratch_Directory dir("fendral_narrow_example");
+  std::string text = tool_tests::file_text(FENDRAL_EXAMPLE_FILE);
+  const std::string infinite = "LWIDTH INFINITE";
+  ASSERT_NE(text.find(infinite), std::string::npos);
+  text.replace(text.find(infinite), infinite.size(), "LWIDTH 1 1\n    0 0");
+  tool_tests::write_file(dir / "narrow.flts", text);
+  const auto run = fendral_run(dir.path, {"narrow.flts"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
+  const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "narrow1.dat"));
+  ASSERT_EQ(y.size(), 4501u);
+  for (const float v : y) ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << v;
+  EXPECT_GT(*std::ranges::max_element(y), 0.0f);
+}
+
 TEST(FendralRun, NamesOfTheOutputs) {
   tool_tests::Scratch_Directory dir("fendral_names");
   const std::string text = Flts_Input().text();
