@@ -5,7 +5,9 @@
 // patterns switched between the four Y scales, and the labels of 5,000
 // reflections placed over a 100,000-point pattern; and the raw-data readers:
 // an .xrdml scan of 100,000 intensities on one line, a free-format file of
-// 100,000 points and a 50-scan .uxd multiscan; and the PostScript, HP-GL and
+// 100,000 points and a 50-scan .uxd multiscan; the line handling of every
+// reader (tabs turned into blanks on a line of many tabs, and a column file
+// whose leading comment line is such a line); and the PostScript, HP-GL and
 // XY exports of a plot of ten patterns of 100,000 points.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 #include "postscript_export.h"
 #include "y_scales.h"
 #include "settings_reader.h"
+#include "small_routines.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
 #include "vantor_params.h"
@@ -236,6 +239,31 @@ void BM_UxdMultiscan(benchmark::State& state) {
   load_repeatedly(state, "multi.uxd", text, 56, 100000);
 }
 BENCHMARK(BM_UxdMultiscan)->Unit(benchmark::kMillisecond);
+
+// Tabs turned into blanks on one line of `range(0)` tabs between numbers:
+// the time grows as the line, not as its square.
+void BM_TabsOfALineTurnedIntoBlanks(benchmark::State& state) {
+  const auto tabs = static_cast<std::size_t>(state.range(0));
+  std::string line;
+  for (std::size_t k = 0; k < tabs; ++k) line += k % 4 == 0 ? "1.5\t" : "\t";
+  for (auto _ : state) {
+    std::string text = line;
+    replace_car(text, "\t", " ");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(tabs));
+}
+BENCHMARK(BM_TabsOfALineTurnedIntoBlanks)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// A column file whose first line, a comment line for the loader, is
+// `range(0)` tabs, before 1,000 points.
+void BM_ColumnFileAfterALineOfTabs(benchmark::State& state) {
+  std::string text(static_cast<std::size_t>(state.range(0)), '\t');
+  text += "\n";
+  for (int i = 0; i < 1000; ++i) text += std::to_string(10.0 + 0.01 * i) + " " + std::to_string(100 + i % 97) + "\n";
+  load_repeatedly(state, "tabs.xy", text, 1, 1000);
+}
+BENCHMARK(BM_ColumnFileAfterALineOfTabs)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // The exports of a plot of ten patterns of 100,000 points, each written to
 // the disk: the PostScript file (landscape; a line and a circle at every

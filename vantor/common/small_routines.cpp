@@ -58,15 +58,28 @@ std::string remove_car(std::string_view text, std::string_view substring) {
 }
 
 void replace_car(std::string& text, std::string_view old_text, std::string_view new_text) {
-  const std::string old_trimmed = trimmed(old_text);
-  if (old_trimmed.empty() || std::string_view(new_text).find(old_text) != std::string_view::npos) return;
-  const std::size_t width = text.size();
-  while (true) {
-    const std::size_t i = text.find(old_text);
-    if (i == std::string::npos || i >= trimmed(text).size()) return;
-    text = text.substr(0, i) + std::string(new_text) + text.substr(std::min(text.size(), i + old_trimmed.size()));
-    if (text.size() > width) text.resize(width);
+  // The occurrences before the trailing blanks, left to right; the text
+  // put in is not searched again, so one pass over the line does it.
+  const std::size_t cut = tlvr::text::trimmed_length(old_text);
+  if (cut == 0) return;
+  const std::size_t end = tlvr::text::trimmed_length(text);
+  if (cut == new_text.size()) {
+    for (std::size_t i = text.find(old_text); i != std::string::npos && i < end; i = text.find(old_text, i + cut))
+      text.replace(i, cut, new_text);
+    return;
   }
+  const std::size_t width = text.size();
+  std::string out;
+  out.reserve(width);
+  std::size_t from = 0;
+  for (std::size_t i = text.find(old_text); i != std::string::npos && i < end; i = text.find(old_text, from)) {
+    out.append(text, from, i - from);
+    out.append(new_text);
+    from = i + cut;
+  }
+  out.append(text, from);
+  if (out.size() > width) out.resize(width);  // the text keeps its length at most
+  text = std::move(out);
 }
 
 bool test_alpha_character(std::string_view text) {

@@ -36,7 +36,9 @@ void without_car(std::string& text, std::string_view what);
 // A copy with every occurrence of the substring removed (a blank substring
 // removes the blanks inside the text).
 std::string remove_car(std::string_view text, std::string_view substring);
-// Replaces every occurrence of `old_text` by `new_text`, in place.
+// Replaces every occurrence of `old_text` (before the text's trailing
+// blanks) by `new_text`, in place, left to right in one pass: the text put
+// in is not searched again. The text grows no longer than it was.
 void replace_car(std::string& text, std::string_view old_text, std::string_view new_text);
 // The first character is a letter.
 bool test_alpha_character(std::string_view text);

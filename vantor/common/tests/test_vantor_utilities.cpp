@@ -82,6 +82,23 @@ TEST_F(VantorUtilities, CharacterEditsPathsAndExtensions) {
   t = "abc";
   replace_car(t, "z", "y");
   EXPECT_EQ(t, "abc");
+  // Every occurrence before the trailing blanks, in one pass left to right;
+  // the text grows no longer than it was.
+  struct Replacement {
+    std::string text, old_text, new_text, expected;
+  };
+  const std::vector<Replacement> replacements = {
+      {"a\t\tb\t\t", "\t", " ", "a  b  "},
+      {"x_stop_y_stop", "_stop", "", "x_y"},
+      {"ab,cd,ef", ",", ", ", "ab, cd, "},
+      {"a,,b", ",", ",,", "a,,,"},
+      {"   ", " ", "x", "   "},
+  };
+  for (const Replacement& r : replacements) {
+    std::string text = r.text;
+    replace_car(text, r.old_text, r.new_text);
+    EXPECT_EQ(text, r.expected) << r.text;
+  }
   EXPECT_FALSE(test_alpha_character(" abc"));
   EXPECT_TRUE(test_alpha_character("abc"));
   std::string name = "/data2.old/scan";
