@@ -257,19 +257,41 @@ std::string ending_record(int number, std::string_view line) {
   return at + " does not read as a data record";
 }
 
-// Reads records until `nchan` points are read. A record that does not read
-// (the next BANK line of a short bank, a "#" line) is stepped back over and
-// ends the bank; a record that holds fewer points than it should (the last
-// record cut short, a blank line) ends it after its points.
+// Whether the record read last is the last of its bank: only blank lines
+// stand between it and the end of the file, the next BANK line or a "#"
+// line (which is stepped back over, for the next reading).
+bool last_record(Records& in) {
+  std::string line;
+  for (;;) {
+    if (!in.next(line, "a line after the last record of the bank")) return true;
+    if (text::trimmed_length(line) == 0) continue;
+    if (!is_bank_line(line) && !line.starts_with('#')) return false;
+    in.step_back();
+    return true;
+  }
+}
+
+// Reads records until `nchan` points are read. The next BANK line of a
+// short bank, or a "#" line, ends the bank and is stepped back over. A
+// record that holds fewer points than it should (cut short, or blank) or
+// that does not read ends the bank only as its last record, after which
+// nothing but blank lines stands before the end of the file, the next BANK
+// line or a "#" line; a record like that among the records is refused,
+// naming its line, for the records after it would be dropped or shifted.
 Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nchan) {
   Fixed_Points points;
   std::string line;
   const bool with_counters = &layout == &std_counters;
+  const auto among_records = [&](int here, const std::string& what) {
+    refuse(Gsas_Failure::data, in.location(here) + ", a data record: " + what +
+                                   ", and data records follow it; only the last record of a bank may be short");
+  };
   while (points.size() < nchan) {
     if (!in.next(line, "a data record")) {
       points.ended = in.end_text();
       break;
     }
+    const int here = in.line();
     std::array<float, 12> v{};
     std::array<int, 10> c{};
     int status = 0;
@@ -285,8 +307,12 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
       }
     }
     if (status > 0) {
-      points.ended = ending_record(in.line(), line);
-      in.step_back();
+      points.ended = ending_record(here, line);
+      if (is_bank_line(line) || line.starts_with('#')) {
+        in.step_back();
+      } else if (!last_record(in)) {
+        among_records(here, "it does not read");
+      }
       break;
     }
     const int wanted = std::min(layout.per_record, nchan - points.size());
@@ -302,11 +328,15 @@ Fixed_Points read_fixed_records(Records& in, const Point_Layout& layout, int nch
           values[static_cast<std::size_t>(f)] = v[ku * static_cast<std::size_t>(layout.fields) + static_cast<std::size_t>(f)];
       }
       points.values.push_back(values);
-      points.lines.push_back(in.line());
+      points.lines.push_back(here);
     }
     if (present < wanted) {
-      points.ended =
-          "line " + std::to_string(in.line()) + (text::trimmed_length(line) == 0 ? " is blank" : " is cut short");
+      const bool blank = text::trimmed_length(line) == 0;
+      if (!last_record(in))
+        among_records(here, blank ? std::string("it is blank")
+                                  : "it holds " + std::to_string(present) + " of its " + std::to_string(wanted) +
+                                        " points whole");
+      points.ended = "line " + std::to_string(here) + (blank ? " is blank" : " is cut short");
       break;
     }
   }
@@ -388,20 +418,6 @@ bool cut_short(std::string_view line, int status, bool with_e) {
   float x = 0.0f, y = 0.0f, e = 0.0f;
   const fio::Runtime_Error_Kept kept;
   return read_free_record(shown.substr(0, start), with_e, x, y, e) < 0;
-}
-
-// Whether the record read last is the last of its bank: only blank lines
-// stand between it and the end of the file, the next BANK line or a "#"
-// line (which is stepped back over, for the next reading).
-bool last_record(Records& in) {
-  std::string line;
-  for (;;) {
-    if (!in.next(line, "the line after a record cut short")) return true;
-    if (text::trimmed_length(line) == 0) continue;
-    if (!is_bank_line(line) && !line.starts_with('#')) return false;
-    in.step_back();
-    return true;
-  }
 }
 
 // The points of an FXYE bank: a record of x, y and e in free format per

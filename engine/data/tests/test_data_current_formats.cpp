@@ -712,6 +712,31 @@ TEST_F(CurrentFormats, GsasShortBanksAreThePointsReadAndSaySo) {
   }
 }
 
+// A record short, blank or damaged among the records of a bank: the records
+// after it would be lost, so the run stops at its line (only the last record
+// of a bank may be short), and the pattern stays as it was.
+TEST_F(CurrentFormats, GsasAShortRecordAmongTheRecordsStopsTheRun) {
+  single_pattern();
+  Pattern_Slot(1).Job = 0;
+  struct Case {
+    std::string name, replaced;
+    std::string location;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", " 1  10.0 2  20.0", "a.dat, line 4, a data record: it holds 2 of its 10 points whole, and data records follow it"},
+      {"blank", "", "a.dat, line 4, a data record: it is blank, and data records follow it"},
+      {"damaged", " 1   1x0", "a.dat, line 4, a data record: it does not read, and data records follow it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"title"};
+    std::vector<std::string> bank = gsas_std_bank(30, " CONST 1000 5 0 0 STD");
+    lines.insert(lines.end(), bank.begin(), bank.end());
+    lines[3] = c.replaced;
+    expect_stop(12, lines, intensity_box, c.location);
+  }
+}
+
 // The listing of the BANK line: the bank number, the channels and the
 // records stand apart however many digits they have (a synchrotron bank of
 // 59497 points in 59498 records, one more than its points).

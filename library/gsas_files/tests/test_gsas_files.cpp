@@ -1,7 +1,7 @@
 // The GSAS reader: banks shorter than their BANK line (a last record
 // missing, a last record cut short, inside a field too, a trailing blank
 // line) read as the points the file holds and say where their reading
-// ended; records beyond the points a bank declares passed; banks read one
+// ended, while a record short among the records is refused; records beyond the points a bank declares passed; banks read one
 // after another and by number; the files every program reads, read as an
 // outside reader (numpy) reads them; and damaged files refused with the
 // kind of failure, the line and the field.
@@ -258,6 +258,31 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        "line 4, an x, y, e record of the FXYE bank: Bad real number 'ten' for item 2 at column 6 of list input"},
       {"an FXYE x that goes back", "t\n" + bank + "FXYE\n1000 10 1\n990 10 1\n", Gsas_Failure::data,
        "line 4, an x, y, e record of the FXYE bank: x 990.000 does not follow the x before it, 1000.00"},
+      // A fixed-column record short, blank or damaged among the records of
+      // its bank: the records after it would be dropped (or their points
+      // shifted), so the bank is refused at its line.
+      {"an STD record cut short among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) +
+       std_cw(11, 14) + std_cw(15, 24), Gsas_Failure::data,
+       "line 4, a data record: it holds 4 of its 10 points whole, and data records follow it; only the last record "
+       "of a bank may be short"},
+      {"an ESD record cut inside a field among the records", "t\nBANK 1 15 3 CONST 1000 5 0 0 ESD\n" + esd(1, 5) +
+       esd(6, 8).substr(0, 40) + "\n" + esd(11, 15), Gsas_Failure::data,
+       "line 4, a data record: it holds 2 of its 5 points whole, and data records follow it; only the last record "
+       "of a bank may be short"},
+      {"an ALT record cut short among the records", "t\nBANK 1 12 3 CONST 32000 320 0 0 ALT\n" + alt(1, 4) +
+       alt(5, 7) + alt(9, 12), Gsas_Failure::data,
+       "line 4, a data record: it holds 3 of its 4 points whole, and data records follow it; only the last record "
+       "of a bank may be short"},
+      {"a blank line among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) + "\n" +
+       std_cw(11, 20), Gsas_Failure::data,
+       "line 4, a data record: it is blank, and data records follow it; only the last record of a bank may be "
+       "short"},
+      {"a record that does not read among the records", "t\nBANK 1 30 3 CONST 1000 5 0 0 STD\n" + std_cw(1, 10) +
+       " 1   1x0\n\n" + std_cw(11, 20), Gsas_Failure::data,
+       "line 4, a data record: it does not read, and data records follow it; only the last record of a bank may "
+       "be short"},
+      {"a NaN in an FXYE record", "t\n" + bank + "FXYE\n1000 10 1\n1010 nan 1\n1020 10 1\n", Gsas_Failure::data,
+       "line 4, an x, y, e record of the FXYE bank: x, y and e must be finite numbers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,10 +409,14 @@ TEST(GsasBanks, AShortBankSaysWhereItsReadingEnded) {
        "GSAS bank 2: the BANK line declares 30 points, only 25 were read (line 4 is cut short)"},
       {"a field cut inside", "BANK 2 20 2 CONST 1000 5 0 0 STD\n" + std_tof(1, 10) + "     100     1\n", true,
        "GSAS bank 2: the BANK line declares 20 points, only 11 were read (line 3 is cut short)"},
-      {"a blank line", std_line + std_cw(1, 10) + "\n" + std_cw(11, 20), false,
+      {"a blank line at the end", std_line + std_cw(1, 10) + "\n\n", false,
        "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is blank)"},
-      {"a record that does not read", std_line + std_cw(1, 10) + " 1   1x0\n" + std_cw(11, 20), false,
+      {"a last record that does not read", std_line + std_cw(1, 10) + " 1   1x0\n\n", false,
        "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 does not read as a data record)"},
+      {"a last record cut short before the next bank", std_line + std_cw(1, 25) + "\nBANK 3 1 1 CONST 1000 5 0 0 STD\n" +
+       std_cw(1, 1), false, "GSAS bank 2: the BANK line declares 30 points, only 25 were read (line 4 is cut short)"},
+      {"a last ESD record cut short", "BANK 2 10 2 CONST 1000 5 0 0 ESD\n" + esd(1, 5) + esd(6, 8), false,
+       "GSAS bank 2: the BANK line declares 10 points, only 8 were read (line 3 is cut short)"},
       {"a \"#\" line", std_line + std_cw(1, 10) + "# more to come\n", false,
        "GSAS bank 2: the BANK line declares 30 points, only 10 were read (line 3 is a \"#\" line)"},
       {"the next BANK line", std_line + std_cw(1, 10) + "BANK 3 1 1 CONST 1000 5 0 0 STD\n" + std_cw(1, 1), false,
