@@ -1,8 +1,10 @@
 // The buffer list of data files and the reflection-position file.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "pattern_loader.h"
+#include "reader_support.h"
 #include "small_routines.h"
 #include "menus_and_toolbars.h"
 #include "screen_drawing.h"
@@ -109,7 +111,9 @@ void read_reflections_file() {
   std::vector<float> positions;
   std::vector<std::string> texts;
   std::string line;
+  int line_number = reading::lines_before();
   while (channel.next(line) == 0) {
+    ++line_number;
     line = adjustl(line.substr(0, std::min(line.size(), REFLECTION_LINE)));
     if (line.empty()) continue;
     if (static_cast<int>(positions.size()) >= std::min({vp.MaxPoints, vp.X.rows(), vp.MaxRefl, vp.H_ref.size()})) {
@@ -124,8 +128,15 @@ void read_reflections_file() {
       replace_car(line, "\t", " ");
       status = fio::read_list(line, x);
     }
-    vp.ier = status != 0 ? 1 : 0;
-    gestion_des_erreurs(name);
+    // A position that is no finite number is no tick.
+    if (status == 0 && !std::isfinite(x)) {
+      vp.ier = 1;
+      gestion_des_erreurs(name, "Error reading the position at line " + std::to_string(line_number) +
+                                    ": it is not a finite number");
+    } else {
+      vp.ier = status != 0 ? 1 : 0;
+      gestion_des_erreurs(name);
+    }
     if (!vp.Lecture_ok) {
       channel.close();
       return;

@@ -160,10 +160,16 @@ void read_gsas() {
   std::vector<gsas::Bank> banks;
   if (!read_banks(banks)) return;
   const int first = vp.Npat;
+  std::vector<Scan> scans;
+  for (const gsas::Bank& b : banks) {
+    scans.push_back(scan_of(b));
+    if (!finite_points(scans.back(), banks.size() > 1 ? " of bank " + std::to_string(b.bank_line.IBANK) : ""))
+      return;
+  }
   for (std::size_t q = 0; q < banks.size(); ++q) {
     const int p = first + static_cast<int>(q);
     const gsas::Bank& b = banks[q];
-    commit(p, scan_of(b));
+    if (!commit(p, scans[q])) return;
     vp.raw_sigma(p) = true;
     vp.data_file(p).format = vp.Num_file_format;
     vp.data_file(p).path = vp.current_file_name;
@@ -192,7 +198,8 @@ void data_cpi() {
   std::vector<float> v;
   int read = 0;
   const auto value = [&](const char* message, float& target) {
-    if (!report(read_free(v, 1, read) != 0 ? 1 : 0, message)) return false;
+    const int status = read_free(v, 1, read);
+    if (!report(status != 0 ? 1 : 0, message + not_finite_part(status))) return false;
     target = v[0];
     return true;
   };
@@ -214,25 +221,34 @@ void data_cpi() {
   Scan scan;
   scan.resize(n);
   for (int i = 0; i < n; ++i) {
-    if (read_free(v, 1, read) != 0) return void(data_error(i + 1));
+    const int status = read_free(v, 1, read);
+    if (status != 0) return void(data_error(i + 1, status));
     scan.y[static_cast<std::size_t>(i)] = v[0];
     scan.s[static_cast<std::size_t>(i)] = count_sigma(v[0]);
   }
   fill_grid(scan, vp.THmin, vp.step);
+  if (!commit(vp.Npat, scan)) return;
   vp.longueur_d_onde(vp.Npat) = wave;
-  commit(vp.Npat, scan);
   vp.Lecture_ok = true;
 }
 
 void data_rigaku_txt() {
   std::string line, title;
   bool has_title = false;
+  int line_number = lines_before();
+  const auto next = [&](std::string& l) {
+    const int status = next_line(l);
+    if (status == 0) ++line_number;
+    return status;
+  };
   // The header: tab-separated keys up to "Step"; a file without one is read
   // from its first line.
   bool header_end = false;
+  const int first_line = line_number;
   while (!header_end) {
-    if (next_line(line) != 0) {
+    if (next(line) != 0) {
       rewind_file();
+      line_number = 0;
       break;
     }
     const std::string a = adjustl(line);
@@ -245,15 +261,43 @@ void data_rigaku_txt() {
       has_title = true;
     } else if (key == "Start" || key == "Stop" || key == "Step") {
       const int status = list_values(value, f);
-      if (!report(status > 0 ? 1 : 0, "Error readind the \"" + key + "\" field")) return;
+      if (!report(status > 0 ? 1 : 0, "Error readind the \"" + key + "\" field at line " +
+                                           std::to_string(line_number) + not_finite_part(status)))
+        return;
       if (status == 0) (key == "Start" ? vp.THmin : key == "Stop" ? vp.THmax : vp.step) = f;
       header_end = key == "Step";
     }
   }
-  Scan scan;
-  while (next_line(line) == 0) {
+  if (line_number == 0) {
+    // No header: the loader's comment lines are passed again.
+    for (int k = 0; k < first_line; ++k) next(line);
+  }
+  // The blocks of the file: the points up to a text line (the header of the
+  // next block, a letter in the first column) make a pattern, the points
+  // after it the next one, as the scans of a multiscan file do.
+  std::vector<Scan> blocks(1);
+  bool text_after_points = false;
+  while (next(line) == 0) {
     const std::string a = adjustl(line);
-    if (a.empty() || a.front() == '!' || a.front() == '#' || test_alpha_character(a)) continue;
+    if (a.empty() || a.front() == '!' || a.front() == '#') continue;
+    // A text line is one that begins with a letter and whose first field
+    // is no number ("nan" or "inf" begin a point, to be refused there).
+    float first_value = 0;
+    const int first_status =
+        test_alpha_character(a) ? list_values(a.substr(0, a.find_first_of("\t, ")), first_value) : 0;
+    if (first_status > 0 && first_status != NOT_FINITE) {
+      text_after_points = blocks.back().size() > 0;
+      continue;
+    }
+    if (text_after_points) {
+      if (vp.Npat + static_cast<int>(blocks.size()) > vp.MaxCourbes) {
+        max_patterns_warning();
+        break;
+      }
+      blocks.emplace_back();
+      text_after_points = false;
+    }
+    const std::string at = " at line " + std::to_string(line_number);
     std::size_t sep = a.find('\t');
     if (sep == std::string::npos) sep = a.find(',');
     float x = 0, y = 0;
@@ -262,27 +306,39 @@ void data_rigaku_txt() {
       replace_car(after, "\t", " ");
       int status = list_values(before, x);
       if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading X data")) return;
+      if (!report(status > 0 ? 1 : 0, "Error reading X data" + at + not_finite_part(status))) return;
       status = list_values(after, y);
       if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading Y data")) return;
+      if (!report(status > 0 ? 1 : 0, "Error reading Y data" + at + not_finite_part(status))) return;
     } else {
       const int status = list_values(a, x, y);
       if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading X and Y data")) return;
+      if (!report(status > 0 ? 1 : 0, "Error reading X and Y data" + at + not_finite_part(status))) return;
     }
+    Scan& scan = blocks.back();
     scan.x.push_back(x);
     scan.y.push_back(y);
     scan.s.push_back(count_sigma(y));
     if (scan.size() >= vp.MaxPoints) return increase_maxpoints(vp.MaxPoints + 1);
   }
-  const int n = scan.size();
-  if (n < 1) return void(erroneous_format());
+  if (blocks.front().size() < 1) return void(erroneous_format());
+  const int first = vp.Npat;
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    if (!finite_points(blocks[b], blocks.size() > 1 ? " of block " + std::to_string(b + 1) : "")) return;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const int p = first + static_cast<int>(b);
+    const Scan& scan = blocks[b];
+    if (!commit(p, scan)) return;
+    vp.data_file(p).format = vp.Num_file_format;
+    vp.data_file(p).path = vp.current_file_name;
+    vp.THmin = scan.x.front();
+    vp.THmax = scan.x.back();
+    vp.step = scan.size() > 1 ? (vp.THmax - vp.THmin) / static_cast<float>(scan.size() - 1) : 0.0f;
+  }
   if (has_title) vp.legend_main.text = title;
-  vp.THmin = scan.x.front();
-  vp.THmax = scan.x.back();
-  vp.step = n > 1 ? (vp.THmax - vp.THmin) / static_cast<float>(n - 1) : 0.0f;
-  commit(vp.Npat, scan);
+  const int added = static_cast<int>(blocks.size()) - 1;
+  vp.Npat = first + added;
+  if (!vp.fichier_tampon) vp.nb_pattern_to_plot += added;
   vp.Lecture_ok = true;
 }
 
@@ -312,7 +368,7 @@ void data_rigaku_asc() {
     } else if (key == "*WAVE_LENGTH1" || key == "*WAVE_LENGTH2" || key == "*START" || key == "*STOP" ||
                key == "*STEP") {
       status = list_values(value, f);
-      if (!report(status > 0 ? 1 : 0, message)) return;
+      if (!report(status > 0 ? 1 : 0, message + not_finite_part(status))) return;
       if (status != 0) continue;
       if (key == "*WAVE_LENGTH1") wave1 = f;
       else if (key == "*WAVE_LENGTH2") wave2 = f;
@@ -338,7 +394,8 @@ void data_rigaku_asc() {
     if (list_values(a, v) != 0) {
       for (int k = 0; k < fields; ++k) {
         float one = 0;
-        if (list_values(w[static_cast<std::size_t>(k)], one) != 0) return void(data_error(found + k + 1));
+        const int status = list_values(w[static_cast<std::size_t>(k)], one);
+        if (status != 0) return void(data_error(found + k + 1, status));
       }
     }
     for (int k = 0; k < fields && found < npts; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
@@ -346,11 +403,11 @@ void data_rigaku_asc() {
   if (found < npts) return void(data_error(found + 1));
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < npts; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
+  if (!commit(vp.Npat, scan)) return;
   if (has_title) vp.legend_main.text = title;
   if (wave1 >= 0) vp.alpha1 = wave1, vp.longueur_d_onde(vp.Npat) = wave1;
   if (wave2 >= 0) vp.alpha2 = wave2;
   vp.npts = npts;
-  commit(vp.Npat, scan);
   vp.Lecture_ok = true;
 }
 

@@ -62,7 +62,9 @@ bool read_hf5_scan(Hf5_Scan& sc, int count) {
       if (next_line(line) != 0) break;
       Vec3 q{};
       float y = 0, monitor = 0;
-      if (formatted_values(line, "(3F7.3,F6.0,F7.0)", q, y, monitor) != 0) return hf5_problem();
+      const int status = formatted_values(line, "(3F7.3,F6.0,F7.0)", q, y, monitor);
+      if (status == NOT_FINITE) return data_error(i, status);
+      if (status != 0) return hf5_problem();
       if (monitor < 0.01f)
         return own_message("! Problem with monitor value !", file_caption(), " => ! Problem with monitor value!");
       if (i == 1) {
@@ -82,6 +84,7 @@ bool read_hf5_scan(Hf5_Scan& sc, int count) {
       int read = 0;
       const int status = read_free(v, 5, read);
       if (status < 0) break;
+      if (status == NOT_FINITE) return data_error(i, status);
       if (status > 0) return hf5_problem();
       s.x.push_back(0.01f * v[sc.mode == 1 ? 0 : 1]);
       s.y.push_back(v[4]);
@@ -158,12 +161,18 @@ void read_hf5() {
     if (list_values(f[3].substr(colon + 1), mode) != 0) mode = 0;  // nothing, or no number: a Q scan
     sc.mode = mode;
     std::vector<float> v(7);
-    if (list_values(f[6], v) != 0) return void(hf5_format_error());
+    const int status = list_values(f[6], v);
+    if (status == NOT_FINITE)
+      return void(report(1, "Error reading the reflection of scan " + std::to_string(scans.size() + 1) +
+                                not_finite_part(status)));
+    if (status != 0) return void(hf5_format_error());
     sc.hkl = {v[4], v[5], v[6]};
     if (!read_hf5_scan(sc, count)) return;
     scans.push_back(std::move(sc));
   }
   if (scans.empty()) return void(hf5_format_error());
+  for (std::size_t q = 0; q < scans.size(); ++q)
+    if (!finite_points(scans[q].scan, scans.size() > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
   const int S = static_cast<int>(scans.size());
   int n_max = 0;
   for (const Hf5_Scan& sc : scans) n_max = std::max(n_max, sc.scan.size());
@@ -190,7 +199,7 @@ void read_hf5() {
   for (int q = 0; q < S; ++q) {
     const int p = first + q;
     const Hf5_Scan& sc = scans[static_cast<std::size_t>(q)];
-    commit(p, sc.scan, p);
+    if (!commit(p, sc.scan, p)) return;
     Data_File_Features_Type& d = vp.data_file(p);
     d.format = vp.Num_file_format;
     d.path = vp.current_file_name;

@@ -27,7 +27,7 @@ bool range_header(const char* message) {
   std::vector<float> v;
   int read = 0;
   const int status = read_free(v, 3, read);
-  if (!report(status != 0 ? 1 : 0, message)) return false;
+  if (!report(status != 0 ? 1 : 0, message + not_finite_part(status))) return false;
   vp.THmin = v[0];
   vp.step = v[1];
   vp.THmax = v[2];
@@ -88,7 +88,9 @@ void lecture_fichier_instrm0() {
       vp.Lecture_ok = false;
       return;
     }
-    if (list_values(line, a, b, c) != 0) continue;  // a comment line
+    const int status = list_values(line, a, b, c);
+    if (status == NOT_FINITE) return void(report(1, RANGE_LINE + not_finite_part(status)));
+    if (status != 0) continue;  // a comment line
     found = true;
     if (fields > 3) {
       with_title = true;
@@ -108,8 +110,8 @@ void lecture_fichier_instrm0() {
   if (!read_free_points(scan.y, n)) return;
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < n; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
+  if (!commit(vp.Npat, scan)) return;
   if (with_title) vp.legend_main.text = title;
-  commit(vp.Npat, scan);
   vp.Lecture_ok = true;
 }
 
@@ -124,7 +126,7 @@ void lecture_fichier_instrm1() {
   scan.resize(n);
   fill_grid(scan, vp.THmin, vp.step);
   cells_and_counts(scan, pairs, false);
-  commit(vp.Npat, scan);
+  if (!commit(vp.Npat, scan)) return;
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -137,7 +139,8 @@ void lecture_fichier_instrm3() {
   if (!header_line(line, "Error reading line 3")) return;
   std::vector<float> v;
   int read = 0;
-  if (!report(read_free(v, 9, read) != 0 ? 1 : 0, "Error reading line 4")) return;
+  const int status = read_free(v, 9, read);
+  if (!report(status != 0 ? 1 : 0, "Error reading line 4" + not_finite_part(status))) return;
   vp.THmin = v[2];
   vp.step = v[8];
   if (vp.THmin > 180.0f)
@@ -156,8 +159,8 @@ void lecture_fichier_instrm3() {
   if (scan.x.back() > 180.0f)
     return void(own_message("! Erroneous format: THmax > 180.00 !", file_caption(),
                             " => ! Erroneous format: THmax > 180.00 !"));
+  if (!commit(vp.Npat, scan)) return;
   vp.legend_main.text = title;
-  commit(vp.Npat, scan);
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -177,8 +180,10 @@ void lecture_fichier_instrm4() {
     const int g = std::min(10, n - first);
     std::vector<float> y(static_cast<std::size_t>(g)), s(static_cast<std::size_t>(g));
     const std::string fy = "(" + std::to_string(g) + "F8.0)", fs = "(" + std::to_string(g) + "F8.1)";
-    if (next_line(line) != 0 || formatted_values(line, fy, y) != 0) return void(data_error(first + 1));
-    if (next_line(line) != 0 || formatted_values(line, fs, s) != 0) return void(data_error(first + 1));
+    int status = next_line(line) != 0 ? 1 : formatted_values(line, fy, y);
+    if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
+    status = next_line(line) != 0 ? 1 : formatted_values(line, fs, s);
+    if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(s) : 0), status));
     for (int k = 0; k < g; ++k) {
       const auto i = static_cast<std::size_t>(first + k);
       float yi = y[static_cast<std::size_t>(k)];
@@ -191,7 +196,7 @@ void lecture_fichier_instrm4() {
     }
   }
   fill_grid(scan, vp.THmin, vp.step);
-  commit(vp.Npat, scan);
+  if (!commit(vp.Npat, scan)) return;
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -204,9 +209,8 @@ void lecture_fichier_instrm5() {
   if (!header_line(line, "Error reading line 4")) return;
   int count = 0, k = 0;
   float u1 = 0, u2 = 0, a = 0, b = 0;
-  if (!report(formatted_values(line, "(I6,1X,2F10.3,I5,2F10.1)", count, u1, u2, k, a, b) != 0 ? 1 : 0,
-              "Error reading line 4"))
-    return;
+  const int status = formatted_values(line, "(I6,1X,2F10.3,I5,2F10.1)", count, u1, u2, k, a, b);
+  if (!report(status != 0 ? 1 : 0, "Error reading line 4" + not_finite_part(status))) return;
   if (!range_header("Error reading the \"2Theta_min step 2Theta_max\" line")) return;
   if (!range_in_order(vp.THmin, vp.THmax, " => ! THmin <= THmax !")) return;
   int n = 0;
@@ -227,8 +231,8 @@ void lecture_fichier_instrm5() {
     }
   }
   fill_grid(scan, vp.THmin, vp.step);
+  if (!commit(vp.Npat, scan)) return;
   vp.legend_main.text = title;
-  commit(vp.Npat, scan);
   if (k != 0) vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -238,14 +242,15 @@ void lecture_fichier_instrm6() {
   if (!header_line(line, "Error reading line 1")) return;
   const std::string title = trimmed(line);
   float step = 0, thmin = 0, m1 = 0, m2 = 0;
-  if (!header_line(line, "Error reading the \"Step\" parameter")) return;
-  if (!report(formatted_values(line, "(16X,F8.3)", step) != 0 ? 1 : 0, "Error reading the \"Step\" parameter"))
-    return;
-  if (!header_line(line, "Error reading the \"2Theta_min\" parameter")) return;
-  if (!report(formatted_values(line, "(F8.3)", thmin) != 0 ? 1 : 0, "Error reading the \"2Theta_min\" parameter"))
-    return;
-  if (!header_line(line, "Error reading the \"Monitor\" parameter")) return;
-  if (!report(formatted_values(line, "(2F8.3)", m1, m2) != 0 ? 1 : 0, "Error reading the \"Monitor\" parameter"))
+  // A header value on its line, or the message naming it.
+  const auto parameter = [&line](const char* message, std::string_view format, auto&... values) {
+    if (!header_line(line, message)) return false;
+    const int status = formatted_values(line, format, values...);
+    return report(status != 0 ? 1 : 0, message + not_finite_part(status));
+  };
+  if (!parameter("Error reading the \"Step\" parameter", "(16X,F8.3)", step) ||
+      !parameter("Error reading the \"2Theta_min\" parameter", "(F8.3)", thmin) ||
+      !parameter("Error reading the \"Monitor\" parameter", "(2F8.3)", m1, m2))
     return;
   const float f = m2 >= 1.0f ? m1 / m2 : 1.0f;
   // Lines of ten pairs up to the line whose first intensity is -1000; the
@@ -260,8 +265,8 @@ void lecture_fichier_instrm6() {
       for (int k = 0; k < 10; ++k) {
         std::vector<float> one(2);
         const std::size_t at = static_cast<std::size_t>(8 * k);
-        if (formatted_values(at < line.size() ? line.substr(at, 8) : "", "(F2.0,F6.0)", one) > 0)
-          return void(data_error(10 * lines + k + 1));
+        const int status = formatted_values(at < line.size() ? line.substr(at, 8) : "", "(F2.0,F6.0)", one);
+        if (status > 0) return void(data_error(10 * lines + k + 1, status));
       }
       return void(data_error(10 * lines + 1));
     }
@@ -289,11 +294,11 @@ void lecture_fichier_instrm6() {
     scan.s[k] = std::sqrt(std::fabs(y) * f / cells);
     cells_sum += cells;
   }
+  if (!commit(vp.Npat, scan)) return;
   vp.nb_det_moy = static_cast<float>(cells_sum / n);
   vp.step = step;
   vp.THmin = thmin;
   vp.legend_main.text = title;
-  commit(vp.Npat, scan);
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -311,11 +316,12 @@ void lecture_fichier_instrm8() {
   if (!read_free_points(scan.y, n)) return;
   std::vector<float> s;
   int read = 0;
-  if (read_free(s, n, read) != 0) return void(data_error(read + 1));
+  const int status = read_free(s, n, read);
+  if (status != 0) return void(data_error(read + 1, status));
   for (int i = 0; i < n; ++i) scan.s[static_cast<std::size_t>(i)] = floored(s[static_cast<std::size_t>(i)]);
   fill_grid(scan, vp.THmin, vp.step);
+  if (!commit(vp.Npat, scan)) return;
   vp.legend_main.text = title;
-  commit(vp.Npat, scan);
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -365,7 +371,7 @@ void lecture_fichier_instrm11() {
       scan.s[k] = std::sqrt(std::fabs(scan.y[k]));
     }
   }
-  commit(vp.Npat, scan);
+  if (!commit(vp.Npat, scan)) return;
   vp.raw_sigma(vp.Npat) = true;
   vp.Lecture_ok = true;
 }
@@ -376,7 +382,9 @@ void lecture_fichier_instrm14() {
   std::vector<Scan> banks;
   bool ralf = false;
   const int first = vp.Npat;
+  int line_number = lines_before();
   while (next_line(line) == 0) {
+    ++line_number;
     const std::string a = adjustl(line);
     if (!a.empty() && (a.front() == '!' || a.front() == '#')) continue;
     if (line.rfind("BANK", 0) == 0) {
@@ -392,7 +400,10 @@ void lecture_fichier_instrm14() {
     float x = 0, y = 0, s = 0;
     std::string text = line;
     replace_car(text, "\t", " ");
-    if (list_values(text, x, y, s) != 0) break;  // a line that does not read ends the file
+    const int status = list_values(text, x, y, s);
+    if (status == NOT_FINITE)
+      return void(report(1, "Error reading the data at line " + std::to_string(line_number) + not_finite_part(status)));
+    if (status != 0) break;  // a line that does not read ends the file
     Scan& b = banks.back();
     if (b.size() >= vp.MaxPoints) return increase_maxpoints(b.size() + 1);
     b.x.push_back(x);
@@ -414,9 +425,20 @@ void lecture_fichier_instrm14() {
       if (n > 0) b.resize(n - 1);
     }
   }
+  for (std::size_t q = 0; q < banks.size(); ++q)
+    if (!finite_points(banks[q], " of bank " + std::to_string(q + 1))) return;
+  if (!vp.sigma_arrays) {
+    // Each bank keeps its sigmas in its own column: the sigmas of the
+    // patterns already loaded are lost (only once the file has read, so
+    // that a refused file leaves them).
+    vp.sigma_arrays = true;
+    vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
+    vp.sigma.allocate(vp.MaxCourbes, false);
+    vp.raw_sigma.allocate(vp.MaxCourbes, false);
+  }
   for (std::size_t q = 0; q < banks.size(); ++q) {
     const int p = first + static_cast<int>(q);
-    commit(p, banks[q], p);
+    if (!commit(p, banks[q], p)) return;
     vp.PX_format(p) = 14;
     vp.raw_sigma(p) = true;
     vp.sigma(p) = true;

@@ -32,7 +32,7 @@ bool number(const std::string& text, float& value, const std::string& message) {
   if (adjustl(text).empty()) return true;
   float v = value;
   const int status = list_values(text, v);
-  if (!report(status > 0 ? 1 : 0, message)) return false;
+  if (!report(status > 0 ? 1 : 0, message + not_finite_part(status))) return false;
   if (status == 0) value = v;
   return true;
 }
@@ -41,6 +41,20 @@ bool integer(const std::string& text, int& value, const std::string& message) {
   int v = value;
   const int status = list_values(text, v);
   if (!report(status > 0 ? 1 : 0, message)) return false;
+  if (status == 0) value = v;
+  return true;
+}
+
+// The number an element of the line read last holds: a blank text leaves
+// the value; a text that does not read is reported naming the element and
+// the line of the file it stands on (false).
+bool element_number(const std::string& text, float& value, std::string_view element) {
+  if (adjustl(text).empty()) return true;
+  float v = value;
+  const int status = list_values(text, v);
+  if (status > 0)
+    return report(1, "Error reading the value of " + std::string(element) + " at line " +
+                         std::to_string(lines_before()) + not_finite_part(status));
   if (status == 0) value = v;
   return true;
 }
@@ -72,12 +86,12 @@ void sigmas(Scan& scan) {
 
 bool starts(const std::string& line, std::string_view key) { return line.rfind(key, 0) == 0; }
 
-// The end of a keyed reader: the sigmas, the file's scalars and the pattern
-// into the store.
+// The end of a keyed reader: the sigmas, the pattern into the store and the
+// file's scalars.
 void finish(const Keyed& k, Scan& scan) {
   sigmas(scan);
+  if (!commit(vp.Npat, scan)) return;
   k.store(vp.Npat);
-  commit(vp.Npat, scan);
   vp.Lecture_ok = true;
 }
 
@@ -173,8 +187,11 @@ void data_panalytical_jcp() {
       for (int i = 1; i <= n; i += 5) {
         float x = 0;
         std::vector<float> y(5);
-        if (next_line(line) != 0 || formatted_values(line, "(F9.3,1X,5F11.3)", x, y) != 0)
-          return void(data_error(i));
+        const int status = next_line(line) != 0 ? 1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
+        // A value that is no finite number is named by its point (the
+        // line's X by the line's first point).
+        const int at = status == NOT_FINITE && std::isfinite(x) ? first_not_finite(y) : 0;
+        if (status != 0) return void(data_error(i + at, status));
         for (int j = 0; j < 5 && i + j <= n; ++j) {
           const auto at = static_cast<std::size_t>(i - 1 + j);
           scan.x[at] = x + static_cast<float>(j) * k.step;
@@ -208,7 +225,8 @@ void data_panalytical_csv() {
       const std::string text = columns(line, 18, lt);
       float a = k.thmin, b = k.thmax;
       const int status = adjustl(text).empty() ? 0 : list_values(text, a, b);
-      if (!report(status > 0 ? 1 : 0, "Error reading the \"Data angle range\" line")) return;
+      if (!report(status > 0 ? 1 : 0, "Error reading the \"Data angle range\" line" + not_finite_part(status)))
+        return;
       k.thmin = a, k.thmax = b;
     } else if (starts(line, "Scan step size")) {
       if (!number(columns(line, 16, lt), k.step, "Error reading the \"Scan step size\" line")) return;
@@ -225,7 +243,8 @@ void data_panalytical_csv() {
   scan.resize(k.points);
   for (int i = 0; i < k.points; ++i) {
     float x = 0, y = 0;
-    if (next_line(line) != 0 || list_values(line, x, y) != 0) return void(data_error(i + 1));
+    const int status = next_line(line) != 0 ? 1 : list_values(line, x, y);
+    if (status != 0) return void(data_error(i + 1, status));
     scan.x[static_cast<std::size_t>(i)] = x;
     scan.y[static_cast<std::size_t>(i)] = y;
   }
@@ -281,7 +300,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     const std::size_t end = line.find("</kAlpha1>");
     const std::string text =
         gt == std::string::npos ? "" : line.substr(gt + 1, end == std::string::npos || end < gt ? std::string::npos : end - gt - 1);
-    if (!number(text, wave, " \"<kAlpha1\" string has not been found")) return;
+    if (!element_number(text, wave, "<kAlpha1>")) return;
   }
   const int first = multi ? 1 : vp.Npat;
   std::vector<Xrdml_Scan> scans;
@@ -310,17 +329,11 @@ void data_panalytical_xrdml(const std::string& mode) {
     }
     if (closed || (!found && multi && !scans.empty())) break;
     if (!found) return void(report(1, " \"<startPosition>\" string has not been found"));
-    if (!number(between(line, "<startPosition>", "</startPosition>"), sc.thmin,
-                " \"<startPosition>\" string has not been found"))
-      return;
+    if (!element_number(between(line, "<startPosition>", "</startPosition>"), sc.thmin, "<startPosition>")) return;
     if (!find_line(line, "<endPosition>", " \"<endPosition>\" string has not been found")) return;
-    if (!number(between(line, "<endPosition>", "</endPosition>"), sc.thmax,
-                " \"<endPosition>\" string has not been found"))
-      return;
+    if (!element_number(between(line, "<endPosition>", "</endPosition>"), sc.thmax, "<endPosition>")) return;
     if (!find_line(line, "<commonCountingTime", " \"<commonCountingTime\" string has not been found")) return;
-    if (!number(between(line, ">", "</commonCountingTime>"), sc.time,
-                " \"<commonCountingTime\" string has not been found"))
-      return;
+    if (!element_number(between(line, ">", "</commonCountingTime>"), sc.time, "<commonCountingTime>")) return;
     // The counts, in either element the format's schemas give them, on one
     // line or over lines each ending in "!".
     const std::optional<pp::Xrdml_Counts_Element> element = find_counts_line(line);
@@ -352,10 +365,12 @@ void data_panalytical_xrdml(const std::string& mode) {
     if (!multi) break;
   }
   if (scans.empty()) return void(erroneous_format());
+  for (std::size_t q = 0; q < scans.size(); ++q)
+    if (!finite_points(scans[q].scan, scans.size() > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
   for (std::size_t q = 0; q < scans.size(); ++q) {
     const int p = first + static_cast<int>(q);
     const Xrdml_Scan& sc = scans[q];
-    commit(p, sc.scan);
+    if (!commit(p, sc.scan)) return;
     vp.Moniteur(p) = sc.time;
     vp.step_size(p) = sc.step;
     vp.Xmin(p) = sc.thmin;
@@ -383,8 +398,17 @@ void data_old_philips() {
   std::vector<Block> blocks;
   std::vector<float> v;
   int read = 0, p = vp.Npat, last_k = 1;
-  const auto value = [&](float& target) {
-    if (read_free(v, 1, read) != 0) return false;
+  // A header value of the block; one that is no finite number is named
+  // with its block (the scan number is checked below).
+  int bad_value = 0;
+  const auto value = [&](float& target, const char* name) {
+    const int status = read_free(v, 1, read);
+    if (status == NOT_FINITE && bad_value == 0) {
+      report(1, "Error reading the " + std::string(name) + " of block " + std::to_string(blocks.size() + 1) +
+                    not_finite_part(status));
+      bad_value = 1;
+    }
+    if (status != 0) return false;
     target = v[0];
     return true;
   };
@@ -392,15 +416,22 @@ void data_old_philips() {
     float count = 0;
     const int status = read_free(v, 1, read);
     if (status < 0) break;  // the end of the file ends the blocks
+    if (status == NOT_FINITE)
+      return void(report(1, "Error reading the number of points of block " + std::to_string(blocks.size() + 1) +
+                                not_finite_part(status)));
     if (status > 0 || !(v[0] >= 0.0f) || v[0] > 1.0e9f) return void(erroneous_format());
     count = v[0];
     float field = 0;
     Block b;
-    if (!value(field) || !value(b.monitor) || !value(b.thmin) || !value(b.thmax)) return void(erroneous_format());
     // The scan number places the block among the patterns: a number that is
     // not a whole count of the store's patterns is refused, by its block.
-    if (!(std::fabs(field) <= static_cast<float>(vp.MaxCourbes)))
+    const int field_status = read_free(v, 1, read);
+    if (field_status == NOT_FINITE || (field_status == 0 && !(std::fabs(v[0]) <= static_cast<float>(vp.MaxCourbes))))
       return void(report(1, "Error reading the scan number of block " + std::to_string(blocks.size() + 1)));
+    if (field_status != 0) return void(erroneous_format());
+    field = v[0];
+    if (!value(b.monitor, "monitor") || !value(b.thmin, "start angle") || !value(b.thmax, "end angle"))
+      return bad_value != 0 ? void() : void(erroneous_format());
     const int k = static_cast<int>(field);
     p += k - 1;
     last_k = k;
@@ -418,7 +449,8 @@ void data_old_philips() {
     const float step = n > 1 ? (b.thmax - b.thmin) / static_cast<float>(n - 1) : 0.0f;
     b.scan.resize(n);
     for (int i = 0; i < n; ++i) {
-      if (read_free(v, 1, read) != 0) return void(data_error(i + 1));
+      const int value_status = read_free(v, 1, read);
+      if (value_status != 0) return void(data_error(i + 1, value_status));
       b.scan.y[static_cast<std::size_t>(i)] = v[0];
     }
     fill_grid(b.scan, b.thmin, step);
@@ -426,8 +458,10 @@ void data_old_philips() {
     blocks.push_back(std::move(b));
   }
   if (blocks.empty()) return void(erroneous_format());
+  for (std::size_t q = 0; q < blocks.size(); ++q)
+    if (!finite_points(blocks[q].scan, blocks.size() > 1 ? " of block " + std::to_string(q + 1) : "")) return;
   for (const Block& b : blocks) {
-    commit(b.pattern, b.scan);
+    if (!commit(b.pattern, b.scan)) return;
     vp.Moniteur(b.pattern) = b.monitor;
     vp.data_file(b.pattern).format = vp.Num_file_format;
     vp.data_file(b.pattern).path = vp.current_file_name;

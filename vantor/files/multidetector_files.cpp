@@ -47,6 +47,13 @@ void converted_from_raw(int p) {
 // touched: pattern k is columns[k].
 struct Detectors {
   std::vector<Scan> patterns;
+  // Whether every value is a finite number, else the first that is not is
+  // reported with its detector.
+  bool finite(const char* detector) const {
+    for (std::size_t k = 0; k < patterns.size(); ++k)
+      if (!finite_points(patterns[k], " of " + std::string(detector) + " " + std::to_string(k + 1))) return false;
+    return true;
+  }
   void store() const {
     for (std::size_t k = 0; k < patterns.size(); ++k) {
       const int p = static_cast<int>(k) + 1;
@@ -99,14 +106,18 @@ void data_esrf_multi_analysers() {
   Detectors d;
   d.patterns.resize(static_cast<std::size_t>(analysers));
   const int count = 6 + analysers;
+  int line_number = lines_before();
   while (next_line(line) == 0) {
+    ++line_number;
     replace_car(line, "\t", " ");
     const std::string a = adjustl(line);
     if (a.empty() || a.front() == '#') continue;
     std::vector<float> v(static_cast<std::size_t>(count));
     const int status = list_values(a, v);
     if (status < 0) break;  // a line too short for its fields ends the data
-    if (!report(status > 0 ? 1 : 0, message)) return;
+    if (!report(status > 0 ? 1 : 0,
+                status > 0 ? message + (" at line " + std::to_string(line_number)) + not_finite_part(status) : message))
+      return;
     if (d.patterns[0].size() >= max_points) return increase_maxpoints(d.patterns[0].size() + 1);
     for (int k = 0; k < analysers; ++k) {
       Scan& s = d.patterns[static_cast<std::size_t>(k)];
@@ -116,6 +127,7 @@ void data_esrf_multi_analysers() {
     }
   }
   if (d.patterns[0].size() < 1) return void(erroneous_format());
+  if (!d.finite("analyser")) return;
   const std::string name = vp.current_file_name;
   const int format = vp.Num_file_format;
   const bool command_line = vp.run_Vantor_by_command_line;
@@ -144,17 +156,20 @@ void read_he3(int& counters) {
       const std::size_t at = line.find("lambda ::");
       if (at != std::string::npos) {
         // The number after "lambda ::".
-        if (list_values(line.substr(at + 9), wave) != 0) return void(report(1, messages[1]));
+        const int status = list_values(line.substr(at + 9), wave);
+        if (status != 0) return void(report(1, messages[1] + not_finite_part(status)));
         has_wave = true;
       }
     } else if (k == 4) {
       std::string t = line;
       replace_car(t, "\t", " ");
-      if (list_values(t, shift) != 0) {
+      int status = list_values(t, shift);
+      if (status != 0 && status != NOT_FINITE) {
         m = 20;
         shift.resize(20);
-        if (list_values(t, shift) != 0) return void(report(1, messages[4]));
+        status = list_values(t, shift);
       }
+      if (status != 0) return void(report(1, messages[4] + not_finite_part(status)));
     }
   }
   int max_patterns = 0, max_points = 0;
@@ -167,7 +182,7 @@ void read_he3(int& counters) {
     int read = 0;
     const int status = read_free(v, m + 2, read);
     if (status < 0) break;
-    if (status > 0) return void(data_error(records + 1));
+    if (status > 0) return void(data_error(records + 1, status));
     ++records;
     if (records - 1 > max_points) return increase_maxpoints(records - 1);
     for (int k = 0; k < m; ++k) {
@@ -183,6 +198,7 @@ void read_he3(int& counters) {
     s.y.pop_back();
     s.s.assign(s.y.size(), 0.0f);
   }
+  if (!d.finite("counter")) return;
   if (vp.MaxCourbes != max_patterns || vp.MaxPoints != max_points) resize_store(max_patterns, max_points);
   d.store();
   if (has_wave) vp.alpha1 = wave;
@@ -206,6 +222,7 @@ void read_mpd() {
     int read = 0;
     int status = read_free(v, 9, read);
     if (status < 0) break;
+    if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
     std::vector<float> t(v.begin() + 2, v.end());
     if (t[0] > 360.0f)
@@ -214,6 +231,7 @@ void read_mpd() {
     std::vector<float> counts;
     status = read_free(counts, 70, read);
     if (status < 0) break;
+    if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
     if (++records > max_points) return increase_maxpoints(records);
     for (int g = 0; g < 7; ++g)
@@ -225,6 +243,7 @@ void read_mpd() {
       }
   }
   if (records < 1) return void(erroneous_format());
+  if (!d.finite("detector")) return;
   if (vp.MaxCourbes != max_patterns || vp.MaxPoints != max_points) resize_store(max_patterns, max_points);
   d.store();
   vp.legend_filename.write = false;
@@ -244,7 +263,8 @@ void data_hb4_hd8() {
     if (adjustl(line).empty()) continue;
     int unused = 0;
     std::vector<float> y(8);
-    if (formatted_values(line, "(I3,8F9.0)", unused, y) != 0) return void(data_error(8 * records + 1));
+    const int status = formatted_values(line, "(I3,8F9.0)", unused, y);
+    if (status != 0) return void(data_error(8 * records + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
     if (8 * (records + 1) > vp.MaxPoints) return increase_maxpoints(8 * (records + 1));
     scan.y.insert(scan.y.end(), y.begin(), y.end());
     ++records;
@@ -257,26 +277,29 @@ void data_hb4_hd8() {
     step = 0.2f;
     for (int k = 0; k < 7; ++k)
       if (!report_plain(next_line(line) != 0 ? 1 : 0)) return;
-    if (list_values(line.size() > 18 ? line.substr(18, 7) : "", start) != 0) return void(erroneous_format());
+    const int status = list_values(line.size() > 18 ? line.substr(18, 7) : "", start);
+    if (status == NOT_FINITE) return void(report(1, "Error reading the start angle of line 7" + not_finite_part(status)));
+    if (status != 0) return void(erroneous_format());
     start = start + 343.0f - 22300.0f;
   } else if (n == 800) {
     step = 0.1f;
     for (int k = 0; k < 6; ++k)
       if (!report_plain(next_line(line) != 0 ? 1 : 0)) return;
     const std::size_t at = line.find("DETEC. MOVE");
-    if (at == std::string::npos || list_values(line.size() > at + 12 ? line.substr(at + 12, 8) : "", start) != 0)
-      return void(erroneous_format());
+    const int status = at == std::string::npos ? 1 : list_values(line.size() > at + 12 ? line.substr(at + 12, 8) : "", start);
+    if (status == NOT_FINITE) return void(report(1, "Error reading the start angle of line 6" + not_finite_part(status)));
+    if (status != 0) return void(erroneous_format());
   } else {
     return void(erroneous_format());  // neither instrument: no start angle or step
   }
+  scan.resize(n);
+  fill_grid(scan, 0.01f * start, step);
+  for (int i = 0; i < n; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
+  if (!commit(vp.Npat, scan)) return;
   vp.THmin = 0.01f * start;
   vp.step = step;
-  scan.resize(n);
-  fill_grid(scan, vp.THmin, vp.step);
-  for (int i = 0; i < n; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
   vp.legend_main.text = title;
   vp.THmax = scan.x.back();
-  commit(vp.Npat, scan);
   converted_from_raw(vp.Npat);
   vp.Lecture_ok = true;
 }
@@ -298,6 +321,7 @@ void read_hg7() {
     int read = 0;
     const int status = read_free(v, 5, read);
     if (status < 0) break;
+    if (status == NOT_FINITE) return void(data_error(scan.size() + 1, status));
     if (status > 0) return void(problem(" => ! Problem !"));
     if (scan.size() >= vp.MaxPoints) return increase_maxpoints(scan.size() + 1);
     scan.x.push_back(0.01f * v[0]);
@@ -306,10 +330,10 @@ void read_hg7() {
   }
   const int n = scan.size();
   if (n < 2) return void(erroneous_format());  // a step needs two records
+  if (!commit(vp.Npat, scan)) return;
   vp.THmin = scan.x.front();
   vp.THmax = scan.x.back();
   vp.step = (vp.THmax - vp.THmin) / static_cast<float>(n - 1);
-  commit(vp.Npat, scan);
   converted_from_raw(vp.Npat);
   vp.Lecture_ok = true;
 }

@@ -215,14 +215,6 @@ void dispatch_reader() {
       else data_old_philips();
       break;
     case 14:
-      if (!vp.sigma_arrays) {
-        // Each bank keeps its sigmas in its own column: the sigmas of the
-        // patterns already loaded are lost.
-        vp.sigma_arrays = true;
-        vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
-        vp.sigma.allocate(vp.MaxCourbes, false);
-        vp.raw_sigma.allocate(vp.MaxCourbes, false);
-      }
       lecture_fichier_instrm14();
       if (vp.Lecture_ok) vp.file_type.INSTRM14 = true;
       break;
@@ -321,6 +313,10 @@ void pattern_names() {
     name_all("scan_#", vp.Npat);
   } else if (f == 14) {
     name_all("BANK_", vp.Npat);
+  } else if (f == 15 && vp.data_file(vp.Npat).number_in_file > 0) {
+    // The blocks of a text export, each a scan of its own.
+    const int first = vp.Npat - vp.data_file(vp.Npat).number_in_file + 1;
+    for (int p = std::max(1, first); p <= vp.Npat; ++p) vp.data_file(p).name = "scan_#" + std::to_string(p - first + 1);
   } else if (vp.file_type.multicolonnes) {
     for (int i = 1; i <= vp.Npat; ++i) vp.data_file(i).name = column_name(i + 1);
     if (vp.Npat <= 80) {
@@ -557,12 +553,30 @@ float count_sigma(float y) {
   return s <= 1.0e-5f ? 1.0f : s;
 }
 
+// Whether a line holds an empty value (two commas with only blanks between
+// them, or a comma first) or a slash: a list-directed read would leave its
+// value as it was, so that the value of another point would be taken.
+bool empty_value(std::string_view line) {
+  bool after_comma = true;  // the line's start counts as a comma
+  for (char c : line) {
+    if (c == '/') return true;
+    if (c == ',') {
+      if (after_comma) return true;
+      after_comma = true;
+    } else if (c != ' ' && c != '\t') {
+      after_comma = false;
+    }
+  }
+  return false;
+}
+
 // Reads list-directed values from one line; the status (0, < 0 too few, > 0
-// a bad value, one beyond the range of a float among them). Tabs read as
-// blanks.
+// a bad value, one beyond the range of a float among them, an empty value).
+// Tabs read as blanks.
 template <class... Args>
 int read_line_values(std::string line, Args&... values) {
   replace_car(line, "\t", " ");
+  if (empty_value(line)) return 1;
   fio::Runtime_Error_Kept kept;
   const int status = fio::read_list(line, values...);
   if (status == 0 && !(std::isfinite(static_cast<double>(values)) && ...)) return 1;
@@ -660,7 +674,11 @@ void lecture_fichier_format1() {
   }
   std::string data = line;
   replace_car(data, "\t", " ");
-  const int ncol = nombre_de_colonnes(data);
+  // Commas separate the values as blanks do (the values are read so), so
+  // that a comma-separated file gives its columns.
+  std::string fields = data;
+  replace_car(fields, ",", " ");
+  const int ncol = nombre_de_colonnes(fields);
   if (!vp.Lecture_ok) return;
 
   if (ext == ".chi") {
@@ -745,6 +763,7 @@ void lecture_fichier_format1() {
     auto read_row = [&](const std::string& text) {
       std::string t = text;
       replace_car(t, "\t", " ");
+      if (empty_value(t)) return 1;
       fio::Runtime_Error_Kept kept;
       const int status = fio::read_list(t, values);
       if (status == 0 && !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) return 1;
@@ -888,7 +907,17 @@ void lecture_fichier_xrf() {
         status = fio::read_formatted(line, XRF_POINT_LINE, p[0], p[1], p[2], p[3], p[4]);
       }
     }
-    if (!reported(status != 0 ? 1 : 0, message.c_str())) return;
+    // A value that is no finite number is no point of the profile.
+    const auto is_finite = [](float v) { return std::isfinite(v); };
+    bool finite = std::all_of(p.begin(), p.end(), is_finite);
+    if (j <= peaks) {
+      const auto& r = reflections[tlvr::zero_based(j)];
+      const float* peak = peak_list.data() + 3 * tlvr::zero_based(j);
+      finite = finite && std::all_of(r.begin(), r.end(), is_finite) && std::all_of(peak, peak + 3, is_finite);
+    }
+    if (!reported(status != 0 || !finite ? 1 : 0,
+                  finite ? message : message + ": a value is not a finite number"))
+      return;
   }
   for (int j = 1; j <= npts; ++j) {
     const auto& p = points[tlvr::zero_based(j)];

@@ -82,10 +82,14 @@ void lecture_fichier_tampon();
 // The XYY table vp.current_file_name (tab-separated; line 1 the labels, X
 // first, a "sig(" label the sigmas of the column before it): each block of
 // lines whose first Y value stands in one column a pattern named after that
-// column, in a store sized again to 1000 patterns of 1000 points. A damaged
-// line or a table beyond that store fails with its message and leaves the
-// patterns shown as they were.
-void lecture_fichier_xyy();
+// column. The table is read whole first; patterns of as many rows as the
+// store holds (the larger of its points and those of the settings) are
+// taken, and the store is then sized again to hold the table, with room for
+// 1000 patterns of 1000 points at least. With `reset_plot` the plot is reset
+// (reinitialisation) only then. A damaged line (a value that does not read
+// or is no finite number) or a table beyond the store fails with its
+// message and leaves the patterns shown as they were.
+void lecture_fichier_xyy(bool reset_plot = false);
 // The number of tab characters of a line (its columns less one).
 int get_tab_nb(const std::string& line);
 

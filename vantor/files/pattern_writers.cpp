@@ -549,11 +549,13 @@ bool save_as_xyy_file() {
     for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
       const float x = vp.X(i, p);
       if (!(x >= vp.first_X && x <= vp.last_X)) continue;
-      std::string row = fio::fmt("(1X,F15.5)", x);
+      // Each value with the digits it needs to read back as it is, its field
+      // widened where it would overflow.
+      std::string row = fio::exact_fixed_field(x, 16, 5);
       for (int q : index_pat) {
         if (q == p) {
-          row += tab + fio::fmt("(F15.5)", vp.Y(i, p));
-          if (vp.trace_sigma) row += tab + fio::fmt("(F15.5)", sigma_of(i, p));
+          row += tab + fio::exact_fixed_field(vp.Y(i, p), 15, 5);
+          if (vp.trace_sigma) row += tab + fio::exact_fixed_field(sigma_of(i, p), 15, 5);
         } else {
           row += empty_cell;
           if (vp.trace_sigma) row += empty_cell;

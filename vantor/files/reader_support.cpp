@@ -58,8 +58,19 @@ bool header_line(std::string& line, std::string_view message) {
   return report(next_line(line) != 0 ? 1 : 0, message);
 }
 
-bool data_error(int point) {
-  report(1, "Error reading the data: point " + std::to_string(point));
+std::string not_finite_part(int status) {
+  return status == NOT_FINITE ? ": a value is not a finite number" : std::string();
+}
+
+int first_not_finite(const std::vector<float>& values) {
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (!std::isfinite(values[k])) return static_cast<int>(k);
+  return 0;
+}
+
+bool data_error(int point, int status) {
+  report(1, "Error reading the data: point " + std::to_string(point) +
+                (status == NOT_FINITE ? ", a value that is not a finite number" : ""));
   return false;
 }
 
@@ -132,7 +143,8 @@ int read_free(std::vector<float>& values, int count, int& read) {
     // Word by word: the first that does not read stops the read.
     for (int k = 0; k < take; ++k) {
       float v = 0.0f;
-      if (list_values(w[static_cast<std::size_t>(k)], v) != 0) return 1;
+      const int status = list_values(w[static_cast<std::size_t>(k)], v);
+      if (status != 0) return status == NOT_FINITE ? NOT_FINITE : 1;
       values[static_cast<std::size_t>(read)] = v;
       ++read;
     }
@@ -142,7 +154,8 @@ int read_free(std::vector<float>& values, int count, int& read) {
 
 bool read_free_points(std::vector<float>& values, int points, int per_point) {
   int read = 0;
-  if (read_free(values, points * per_point, read) != 0) return data_error(read / per_point + 1);
+  const int status = read_free(values, points * per_point, read);
+  if (status != 0) return data_error(read / per_point + 1, status);
   return true;
 }
 
@@ -152,7 +165,8 @@ bool parse_points(std::string_view text, int count, std::vector<float>& values) 
   const std::vector<std::string_view> w = value_words(text);
   if (list_values(text, values) == 0 && w.size() >= values.size()) return true;
   for (std::size_t k = 0; k < values.size(); ++k) {
-    if (k >= w.size() || list_values(w[k], values[k]) != 0) return data_error(static_cast<int>(k) + 1);
+    const int status = k < w.size() ? list_values(w[k], values[k]) : 1;
+    if (status != 0) return data_error(static_cast<int>(k) + 1, status);
   }
   return true;
 }
@@ -171,7 +185,8 @@ bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std
         const std::size_t at = static_cast<std::size_t>(k * group_width);
         const std::string field = at < line.size() ? line.substr(at, static_cast<std::size_t>(group_width)) : "";
         std::vector<float> one(static_cast<std::size_t>(fields));
-        if (formatted_values(field, group_format, one) > 0) return data_error(first + k + 1);
+        const int status = formatted_values(field, group_format, one);
+        if (status > 0) return data_error(first + k + 1, status);
       }
       return data_error(first + 1);
     }
@@ -213,7 +228,23 @@ bool range_in_order(float min, float max, const std::string& log_text) {
   return own_message("! THmin <= THmax !", file_caption(), log_text);
 }
 
-void commit(int p, const Scan& scan, int sigma_column) {
+bool finite_points(const Scan& scan, const std::string& of) {
+  for (int i = 0; i < scan.size(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const char* what = !std::isfinite(scan.x[k])   ? "X"
+                       : !std::isfinite(scan.y[k]) ? "Y"
+                       : k < scan.s.size() && !std::isfinite(scan.s[k]) ? "sigma"
+                                                                         : nullptr;
+    if (what == nullptr) continue;
+    report(1, "Error reading the data: point " + std::to_string(i + 1) + of + ", its " + what +
+                  " is not a finite number");
+    return false;
+  }
+  return true;
+}
+
+bool commit(int p, const Scan& scan, int sigma_column) {
+  if (!finite_points(scan)) return false;
   const int n = scan.size();
   vp.nombre_de_points(p) = n;
   for (int i = 1; i <= n; ++i) {
@@ -222,6 +253,7 @@ void commit(int p, const Scan& scan, int sigma_column) {
     vp.Y(i, p) = scan.y[k];
     vp.sigY(i, sigma_column) = scan.s[k];
   }
+  return true;
 }
 
 std::string after_first(std::string_view text, char c) {

@@ -7,8 +7,11 @@
 // has read, so that a failed load leaves the store as it was.
 #pragma once
 
+#include <cmath>  // isfinite
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tlvr_fortran_io.h"
@@ -48,9 +51,14 @@ bool report_plain(int status);
 // The next header line: the end of the file there is reported with the
 // message like a read error (a header cut short is a damaged file).
 bool header_line(std::string& line, std::string_view message);
+// The position (from 0) of the first value of the list that is no finite
+// number, 0 when every one is.
+int first_not_finite(const std::vector<float>& values);
 // A data block that ends or does not read at a point: "Error reading the
-// data: point " + the number of the first point not read. Always false.
-bool data_error(int point);
+// data: point " + the number of the first point not read, and for a value
+// that reads as no finite number (the status NOT_FINITE) ", a value that is
+// not a finite number". Always false.
+bool data_error(int point, int status = 1);
 // A message box of the reader: the text with the caption, the log text (when
 // the log is on) and a blank log line; Lecture_ok false. Always false.
 bool own_message(const std::string& text, const std::string& caption, const std::string& log_text);
@@ -71,24 +79,54 @@ bool text_file(const std::string& name);
 // sqrt(|y|), 1.0 when not above 1.0e-5.
 float count_sigma(float y);
 
+// The status of a read that gave a real that is no finite number ("nan",
+// "inf", or a value beyond the reals, such as 1e39 or 1e400 for a real of
+// single precision): a value that does not read, told apart from the others
+// so that a reader can say so.
+constexpr int NOT_FINITE = 9001;
+
+// Whether every real of the read targets (reals, or ranges of them) is a
+// finite number; other targets (integers, texts) are.
+template <class T>
+bool finite_values(const T& target) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::isfinite(target);
+  } else if constexpr (std::ranges::range<T> && !std::is_convertible_v<const T&, std::string_view>) {
+    for (const auto& value : target)
+      if (!finite_values(value)) return false;
+    return true;
+  } else {
+    return true;
+  }
+}
+
 // List-directed values of a text; the runtime's status (0, < 0 the text
-// ended first, > 0 a value that does not read), its error state kept.
+// ended first, > 0 a value that does not read, NOT_FINITE a real read that
+// is no finite number), its error state kept.
 template <class... Args>
 int list_values(std::string_view text, Args&&... values) {
   fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, values...);
+  const int status = fio::read_list(text, values...);
+  if (status <= 0 && !(finite_values(values) && ...)) return NOT_FINITE;
+  return status;
 }
-// Fixed fields of a text by the format.
+// Fixed fields of a text by the format, with the same status.
 template <class... Args>
 int formatted_values(std::string_view text, std::string_view format, Args&&... values) {
   fio::Runtime_Error_Kept kept;
-  return fio::read_formatted(text, format, values...);
+  const int status = fio::read_formatted(text, format, values...);
+  if (status <= 0 && !(finite_values(values) && ...)) return NOT_FINITE;
+  return status;
 }
+// What a message adds for the status of a read: ": a value is not a finite
+// number" for NOT_FINITE, nothing otherwise.
+std::string not_finite_part(int status);
 
 // A list-directed read from the file of `count` values: it starts on a new
 // line and takes as many lines as it needs (tabs read as blanks); the rest
 // of its last line is skipped. The status: 0, < 0 the file ended first, > 0
-// a value that does not read; `read` is how many values were read.
+// a value that does not read (NOT_FINITE one that is no finite number);
+// `read` is how many values were read before it.
 int read_free(std::vector<float>& values, int count, int& read);
 // The same for the point values of a data block: a value that does not read
 // or the end of the file before the last fails through data_error with the
@@ -121,9 +159,16 @@ bool enough_points(int count);
 // "! THmin <= THmax !" when the range is reversed, with its log text.
 bool range_in_order(float min, float max, const std::string& log_text);
 
+// Whether every X, Y and sigma of the scan is a finite number (a header
+// value of the file, or a product of the file's values, may give one that
+// is not); otherwise the first that is not is reported ("Error reading the
+// data: point " + its number + `of` (" of bank 2" among several) + ", its
+// X (Y, sigma) is not a finite number") and false.
+bool finite_points(const Scan& scan, const std::string& of = {});
 // Writes the scan into pattern p: its point count, X, Y and the sigmas in
-// column `sigma_column` of sigY.
-void commit(int p, const Scan& scan, int sigma_column = 1);
+// column `sigma_column` of sigY; a scan of values that are no finite
+// numbers is refused by finite_points first (false, the store untouched).
+[[nodiscard]] bool commit(int p, const Scan& scan, int sigma_column = 1);
 
 // The text after the first occurrence of c (empty without one).
 std::string after_first(std::string_view text, char c);

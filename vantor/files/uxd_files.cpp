@@ -40,14 +40,21 @@ struct Uxd_Scan {
 std::string key_value(const std::string& line) { return adjustl(after_first(line, '=')); }
 
 // A header number read when its value is not blank; a value that is not a
-// number fails with "! Erroneous format !".
+// number fails with "! Erroneous format !", one that is no finite number
+// naming its key and line.
 template <class T>
-bool header_number(const std::string& line, T& value, bool& present) {
+bool header_number(const std::string& line, T& value, bool& present, int line_number) {
   const std::string v = key_value(line);
   present = false;
   if (adjustl(v).empty()) return true;
   T t{};
-  if (list_values(v, t) != 0) return erroneous_format();
+  const int status = list_values(v, t);
+  if (status == NOT_FINITE) {
+    const std::string key = trimmed(line.substr(0, line.find('=')));
+    return report(1, "Error reading the " + key + " value at line " + std::to_string(line_number) +
+                         not_finite_part(status));
+  }
+  if (status != 0) return erroneous_format();
   value = t;
   present = true;
   return true;
@@ -143,20 +150,20 @@ void data_socabim(const std::string& mode) {
       } else if (line.rfind("_SAMPLE=", 0) == 0) {
         title = key_value(line);
       } else if (line.rfind("_START", 0) == 0) {
-        if (!header_number(line, thmin, present)) return;
+        if (!header_number(line, thmin, present, line_number)) return;
       } else if (line.rfind("_STEPSIZE", 0) == 0) {
-        if (!header_number(line, step, present)) return;
+        if (!header_number(line, step, present, line_number)) return;
         if (present) sc.step_size = step;
       } else if (line.rfind("_STEPTIME", 0) == 0) {
-        if (!header_number(line, step_time, present)) return;
+        if (!header_number(line, step_time, present, line_number)) return;
       } else if (line.rfind("_STEPCOUNT", 0) == 0) {
         int count = 0;
-        if (!header_number(line, count, present)) return;
+        if (!header_number(line, count, present, line_number)) return;
         if (present && count > vp.MaxPoints) return increase_maxpoints(count);
       } else if (line.rfind("_WL1", 0) == 0) {
-        if (!header_number(line, sc.wave, sc.has_wave)) return;
+        if (!header_number(line, sc.wave, sc.has_wave, line_number)) return;
       } else if (line.rfind("_TEMPERATURE", 0) == 0) {
-        if (!header_number(line, sc.temperature, sc.has_temperature)) return;
+        if (!header_number(line, sc.temperature, sc.has_temperature, line_number)) return;
       }
     }
     sc.time = step_time;
@@ -221,7 +228,8 @@ void data_socabim(const std::string& mode) {
       if (s.size() + static_cast<int>(values.size()) >= vp.MaxPoints) return increase_maxpoints(vp.MaxPoints);
       for (const std::string& v : values) {
         float y = 0;
-        if (list_values(v, y) != 0) return void(report(1, error));
+        const int status = list_values(v, y);
+        if (status != 0) return void(report(1, error + not_finite_part(status)));
         s.y.push_back(y);
       }
     }
@@ -261,10 +269,12 @@ void data_socabim(const std::string& mode) {
     if (!multi) break;
   }
   if (scans.empty()) return void(erroneous_format());
+  for (std::size_t q = 0; q < scans.size(); ++q)
+    if (!finite_points(scans[q].scan, scans.size() > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
   for (std::size_t q = 0; q < scans.size(); ++q) {
     const int p = first + static_cast<int>(q);
     const Uxd_Scan& sc = scans[q];
-    commit(p, sc.scan);
+    if (!commit(p, sc.scan)) return;
     vp.step_size(p) = sc.step_size;
     vp.Moniteur(p) = sc.time;
     // A scan without its wavelength gets the default one, as the loader
@@ -303,7 +313,9 @@ void data_baxs_dql() {
     line = adjustl(line);
     if (line.rfind("Alpha1=", 0) == 0) {
       float w = 0;
-      if (list_values(after_first(line, '='), w) != 0) return void(erroneous_format());
+      const int status = list_values(after_first(line, '='), w);
+      if (status == NOT_FINITE) return void(report(1, "Error reading the Alpha1 value" + not_finite_part(status)));
+      if (status != 0) return void(erroneous_format());
       wave = w;
       has_wave = true;
     } else if (line.rfind("[Data]", 0) == 0) {
@@ -322,15 +334,17 @@ void data_baxs_dql() {
     // Y between the first and the last comma, or after the only one.
     const std::string ytext = first == last ? line.substr(first + 1) : line.substr(first + 1, last - first - 1);
     float x = 0, y = 0;
-    if (list_values(line.substr(0, first), x) != 0 || list_values(ytext, y) != 0) return void(data_error(point));
+    int status = list_values(line.substr(0, first), x);
+    if (status == 0) status = list_values(ytext, y);
+    if (status != 0) return void(data_error(point, status));
     if (scan.size() >= vp.MaxPoints) return increase_maxpoints(scan.size() + 1);
     scan.x.push_back(x);
     scan.y.push_back(y);
     scan.s.push_back(std::sqrt(std::fabs(y)));
   }
   if (scan.size() < 1) return void(erroneous_format());
+  if (!commit(vp.Npat, scan)) return;
   if (has_wave) vp.longueur_d_onde(vp.Npat) = wave;
-  commit(vp.Npat, scan);
   vp.Lecture_ok = true;
 }
 

@@ -1,5 +1,7 @@
 // The XYY table: tab-separated columns sharing one X column, each Y column
 // (with the sigma column after it, when it has one) a pattern of its own.
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -20,8 +22,12 @@ namespace {
 
 namespace fio = tlvr::fortran_io;
 
-constexpr std::size_t XYY_LINE = 256, XYY_FIELD = 16;
-// The store an XYY table is read into, whatever the settings say.
+// The labels are read from their first 16 characters; the lines and the
+// values whole, so that a table of many columns or of wide values reads.
+constexpr std::size_t XYY_LABEL = 16;
+// The room an XYY table always gets: 1000 patterns of 1000 points, or the
+// table's size when it is larger (its points times patterns kept near
+// those 1000 x 1000 values when the points are more).
 constexpr int XYY_PATTERNS = 1000, XYY_POINTS = 1000;
 
 // The fields of a line between its tabs: n of them, the last the rest of the
@@ -41,12 +47,12 @@ std::vector<std::string> tab_fields(const std::string& line, int n) {
   return fields;
 }
 
-// A field of at most 16 characters read as one number (free format).
+// A field read as one finite number (free format).
 bool read_number(const std::string& field, float& value) {
-  const std::string text = adjustl(field.substr(0, std::min(field.size(), XYY_FIELD)));
+  const std::string text = adjustl(field);
   if (text.empty()) return false;
   fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, value) == 0;
+  return fio::read_list(text, value) == 0 && std::isfinite(value);
 }
 
 struct Xyy_Pattern {
@@ -57,13 +63,9 @@ struct Xyy_Pattern {
 
 }  // namespace
 
-int get_tab_nb(const std::string& line) {
-  int n = 0;
-  for (char c : line.substr(0, std::min(line.size(), XYY_LINE))) n += c == '\t' ? 1 : 0;
-  return n;
-}
+int get_tab_nb(const std::string& line) { return static_cast<int>(std::count(line.begin(), line.end(), '\t')); }
 
-void lecture_fichier_xyy() {
+void lecture_fichier_xyy(bool reset_plot) {
   const std::string name = adjustl(vp.current_file_name);
   std::ifstream in(name, std::ios::binary);
   if (!in) {
@@ -74,7 +76,7 @@ void lecture_fichier_xyy() {
   // Read whole first: a damaged table, or one beyond the store, leaves the
   // patterns shown as they were.
   std::string line;
-  if (read_line(in, line, XYY_LINE) != 0) {
+  if (read_line(in, line) != 0) {
     vp.ier = 1;
     gestion_des_erreurs(name, "Error reading line 1");
     return;
@@ -85,7 +87,7 @@ void lecture_fichier_xyy() {
   int line_number = 1;
   while (!line.empty() && line[0] == '!' && get_tab_nb(line) == 0) {
     std::string next;
-    if (read_line(in, next, XYY_LINE) != 0) break;
+    if (read_line(in, next) != 0) break;
     ++line_number;
     line = adjustl(next);
   }
@@ -96,19 +98,26 @@ void lecture_fichier_xyy() {
   bool any_sigma = false;
   for (int c = 1; c <= n; ++c) {
     std::string& label = labels[tlvr::zero_based(c)];
-    label = adjustl(c < n ? label.substr(0, std::min(label.size(), XYY_FIELD)) : label);
+    label = adjustl(c < n ? label.substr(0, std::min(label.size(), XYY_LABEL)) : label);
     if (c > 1 && l_case(label.substr(0, 4)) == "sig(") {
       sigma_column[tlvr::zero_based(c)] = true;
       any_sigma = true;
     }
   }
+  // The points a pattern may hold: what the store holds now or with the
+  // settings' limits, 1000 at least.
+  const int keep_patterns = vp.MaxCourbes, keep_points = vp.MaxPoints, keep_reflections = vp.MaxRefl;
+  get_dimensions_arrays();
+  const int max_points = std::max({keep_points, vp.MaxPoints, XYY_POINTS});
+  const int settings_patterns = vp.MaxCourbes;
+  vp.MaxCourbes = keep_patterns, vp.MaxPoints = keep_points, vp.MaxRefl = keep_reflections;
   std::vector<Xyy_Pattern> patterns;
   int current = 0;  // the column of the pattern being read, 0 none
   auto fail = [&](const std::string& message) {
     vp.ier = 1;
     gestion_des_erreurs(name, message);
   };
-  while (read_line(in, line, XYY_LINE) == 0) {
+  while (read_line(in, line) == 0) {
     ++line_number;
     const std::vector<std::string> fields = tab_fields(line, n);
     bool blank_line = true;
@@ -123,19 +132,19 @@ void lecture_fichier_xyy() {
     const std::string error = "Error reading line " + std::to_string(line_number);
     if (column != current) {
       if (static_cast<int>(patterns.size()) >= XYY_PATTERNS) {
-        vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I3)", XYY_PATTERNS) + " in Vantor.set !!",
+        vp.info_box = message_box("!! Max_Patterns = " + fio::fmt("(I4)", XYY_PATTERNS) + " in Vantor.set !!",
                                   "Vantor Warning!");
         vp.Lecture_ok = false;
         return;
       }
       Xyy_Pattern p;
       const std::string& label = labels[tlvr::zero_based(column)];
-      p.name = trimmed(label.substr(0, std::min(label.size(), XYY_FIELD)));
+      p.name = trimmed(label.substr(0, std::min(label.size(), XYY_LABEL)));
       patterns.push_back(std::move(p));
       current = column;
     }
     Xyy_Pattern& p = patterns.back();
-    if (static_cast<int>(p.x.size()) >= XYY_POINTS) {
+    if (static_cast<int>(p.x.size()) >= max_points) {
       increase_maxpoints(static_cast<int>(p.x.size()) + 1);
       return;
     }
@@ -155,12 +164,25 @@ void lecture_fichier_xyy() {
     return;
   }
 
-  // The store for a table: 1000 patterns of 1000 points, the settings read
-  // again, the table's own values kept.
+  // The store for the table, the settings read again, the table's own
+  // values kept; the plot is reset only now that the table has read.
+  std::size_t longest = 0;
+  for (const Xyy_Pattern& p : patterns) longest = std::max(longest, p.x.size());
+  const int points = std::max(XYY_POINTS, static_cast<int>(longest));
+  const int room = std::max(settings_patterns, XYY_PATTERNS * XYY_POINTS / points);
+  const int store_patterns = std::max(std::min(XYY_PATTERNS, room), static_cast<int>(patterns.size()) + 2);
   const std::string xyy_name = vp.file_name(FILE_NAME_XYY), data_directory = vp.data_directory;
+  const std::string chosen = vp.scroll_name(SCROLL_XYY);
   const bool xyy = vp.file_type.XYY;
-  resize_store(XYY_PATTERNS, XYY_POINTS);
+  const int format = vp.Num_file_format;
+  if (reset_plot) {
+    reinitialisation();
+    vp.Num_file_format = format;
+    vp.current_file_name = name;
+  }
+  resize_store(store_patterns, points);
   vp.file_name(FILE_NAME_XYY) = xyy_name;
+  vp.scroll_name(SCROLL_XYY) = chosen;
   vp.file_type.XYY = xyy;
   vp.data_directory = data_directory;
   vp.current_file_name = name;
@@ -194,7 +216,7 @@ void lecture_fichier_xyy() {
   vp.nb_pattern_to_plot = vp.Npat;
   vp.sup_file = vp.Npat < vp.MaxCourbes;
   if (vp.Npat == 1) vp.num_file_on_screen = 1;
-  vp.legend_X.text = labels[0].substr(0, std::min(labels[0].size(), XYY_FIELD));
+  vp.legend_X.text = labels[0].substr(0, std::min(labels[0].size(), XYY_LABEL));
   vp.change_legende = true;
   vp.Lecture_ok = true;
 }

@@ -477,19 +477,28 @@ bool file_command(int command) {
     case 102: open_data_file(true); return true;
     case 103: open_profile_file(); return true;
     case 105: case 106: case 107: case 108: open_microstructure_file(command); return true;
-    case 109:
+    case 109: {
       log("> Open a XYY file:");
-      reinitialisation();
+      // The plot is reset once the table has read: a table that does not
+      // read (or a cancelled choice) leaves it, and the format and file it
+      // was read from, as they were.
+      const int format = vp.Num_file_format;
+      const std::string file = vp.current_file_name, table = vp.file_name(FILE_NAME_XYY);
       if (!choose_file(SCROLL_XYY, "Select a XYY multicolumns  file:", "XYY file|*.XYY|")) return true;
       vp.Num_file_format = vp.file_format.XYY;
       vp.file_name(FILE_NAME_XYY) = vp.current_file_name;
       log("Multicolumns XYY file name: " + vp.current_file_name);
-      lecture_fichier_xyy();
+      lecture_fichier_xyy(true);
       if (vp.Lecture_ok) {
         vp.file_type.XYY = true;
         after_load();
+      } else {
+        vp.Num_file_format = format;
+        vp.current_file_name = file;
+        vp.file_name(FILE_NAME_XYY) = table;
       }
       return true;
+    }
     case 110: open_buffer_file(); return true;
     case 111: open_plot_file(); return true;
     case 112: open_graphics_file(); return true;

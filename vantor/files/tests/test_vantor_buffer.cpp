@@ -85,6 +85,17 @@ TEST_F(VantorBuffer, AReflectionFileFillsTheSlotAfterThePatterns) {
   EXPECT_EQ(drv::prompts().back().message, "! Problem !");
   EXPECT_EQ(vp.nombre_de_points(4), 2);
   EXPECT_EQ(vp.H_ref(1).hkl, "(1 1 0)");
+  // A position that is no finite number, named by its line.
+  for (const std::string bad : {"nan", "1e39", "-inf"}) {
+    SCOPED_TRACE(bad);
+    write_file(dir->file("bad.txt"), "30.0 (3 0 0)\n" + bad + " (1 1 1)\n");
+    drv::answer_button("Vantor message: ERROR in file " + dir->file("bad.txt"), 1);
+    read_reflections_file();
+    EXPECT_FALSE(vp.Lecture_ok);
+    EXPECT_EQ(drv::prompts().back().message, "Error reading the position at line 2: it is not a finite number");
+    EXPECT_EQ(vp.nombre_de_points(4), 2);
+    EXPECT_FLOAT_EQ(vp.X(2, 4), 20.5f);
+  }
   // Beyond the store's points, and with a full store.
   vp.MaxPoints = 1;
   drv::answer_button("Vantor message:", 1);

@@ -291,6 +291,37 @@ TEST_F(VantorGsas, TextExports) {
   EXPECT_EQ(vp.Npat, 4);
 }
 
+// A text export of several blocks, each with its header and its points
+// from the same start, gives a pattern a block, named by its place.
+TEST_F(VantorGsas, TextExportsOfSeveralBlocksGiveAPatternABlock) {
+  start();
+  ASSERT_TRUE(load("one.txt", "10 5\n11 6\n", 15));
+  std::string text;
+  for (int b = 1; b <= 3; ++b) {
+    text += "Sample\tblock " + std::to_string(b) + "\nStart\t0\nStop\t3\nStep\t1\n";
+    for (int i = 0; i <= 3; ++i) text += std::to_string(i) + ".0\t" + std::to_string(100 * b + i) + "\n";
+  }
+  ASSERT_TRUE(load("blocks.txt", text, 15)) << last_message();
+  EXPECT_EQ(vp.Npat, 4);
+  EXPECT_EQ(vp.nb_pattern_to_plot, 4);
+  for (int b = 1; b <= 3; ++b) {
+    SCOPED_TRACE(b);
+    const int p = 1 + b;
+    EXPECT_EQ(vp.data_file(p).name, "scan_#" + std::to_string(b));
+    EXPECT_EQ(vp.data_file(p).path, dir->file("blocks.txt"));
+    EXPECT_EQ(vp.data_file(p).number_in_file, b);
+    ASSERT_EQ(n(p), 4);
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_FLOAT_EQ(x(i, p), static_cast<float>(i - 1));
+      EXPECT_FLOAT_EQ(y(i, p), static_cast<float>(100 * b + i - 1));
+    }
+  }
+  EXPECT_EQ(vp.data_file(1).name, "one.txt") << "the pattern shown before stays";
+  ASSERT_TRUE(load("two.txt", "20 5\n21 6\n", 15));
+  EXPECT_EQ(vp.Npat, 5);
+  EXPECT_EQ(vp.data_file(5).name, "two.txt");
+}
+
 TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
   start("[DIMENSIONS OF ARRAYS]\n 5\n 2000\n 100\n");
   ASSERT_TRUE(load("good.txt", "10 5\n11 6\n", 15));
@@ -310,7 +341,7 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
            ", line 3: the bank holds no data record that reads"},
       {"big.gsa", 11, "t\nBANK 1 2001 2001 CONST 1000 10 0 0 FXY\n" + free_values(2 * 2001, 2), "Vantor message:",
        "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
-      {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data"},
+      {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data at line 2"},
       {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
       {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
   };

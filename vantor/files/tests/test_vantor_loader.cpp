@@ -84,6 +84,39 @@ TEST_F(VantorLoader, LayoutsOfTheColumnFiles) {
   EXPECT_EQ(vp.nombre_de_points(8), 2);
 }
 
+// Commas separate the columns as blanks do: a comma-separated file gives
+// its x, y (and sigma) columns, never one column of its first values; an
+// empty value between two commas is refused at its line.
+TEST_F(VantorLoader, CommaSeparatedColumnsAreColumns) {
+  start("[OPTIONS]\nsigma_arrays         = Y\n");
+  struct Case {
+    std::string name, text;
+    std::vector<float> x, y, s;  // s empty: counting sigmas
+  };
+  const std::vector<Case> cases = {
+      {"a.csv", "10.0,100\n10.5,110\n11.0,120\n11.5,90\n", {10.0f, 10.5f, 11.0f, 11.5f}, {100, 110, 120, 90}, {}},
+      {"b.csv", "10.0, 100, 5\n10.5, 110, 6\n", {10.0f, 10.5f}, {100, 110}, {5, 6}},
+      {"c.csv", "! x, y\n20,\t4\n21,\t9\n22,\t16,\n", {20, 21, 22}, {4, 9, 16}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(load(c.name, c.text)) << last_message();
+    const int p = vp.Npat;
+    ASSERT_EQ(vp.nombre_de_points(p), static_cast<int>(c.x.size()));
+    for (std::size_t k = 0; k < c.x.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      EXPECT_FLOAT_EQ(vp.X(i, p), c.x[k]);
+      EXPECT_FLOAT_EQ(vp.Y(i, p), c.y[k]);
+      EXPECT_FLOAT_EQ(vp.sigY(i, p), c.s.empty() ? std::sqrt(c.y[k]) : c.s[k]);
+    }
+  }
+  const int shown = vp.Npat;
+  drv::answer_button("Vantor message: ERROR in file " + dir->file("gap.csv"), 1);
+  EXPECT_FALSE(load("gap.csv", "10.0,100\n10.5,,110\n11.0,120\n"));
+  EXPECT_EQ(last_message(), "Error reading X and Y data at line 2: \"10.5,,110\"");
+  EXPECT_EQ(vp.Npat, shown);
+}
+
 TEST_F(VantorLoader, MultiColumnFilesGiveOnePatternPerColumn) {
   start("[DIMENSIONS OF ARRAYS]\n 3\n 1000\n 100\n");
   drv::answer_button("Select columns to plot -", 1);

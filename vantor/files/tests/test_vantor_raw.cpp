@@ -136,7 +136,8 @@ TEST_F(VantorRaw, DamagedFilesLeaveTheStore) {
     std::string title, message;
   };
   const std::vector<Case> cases = {
-      {"bad51.dat", 51, "10.0 1 2.0 3 1 2 0 0\n10.5 1 2.0 3 x 2 0 0\n", "E", "Error reading \"ESRF multi analysers\" format"},
+      {"bad51.dat", 51, "10.0 1 2.0 3 1 2 0 0\n10.5 1 2.0 3 x 2 0 0\n", "E",
+       "Error reading \"ESRF multi analysers\" format at line 2"},
       {"few51.dat", 51, "10.0 1 2.0 3 0\n", "F", "! Erroneous format !"},
       {"bad52.he3", 52, he3_file(20, 3, false) + "10 x\n", "E", "Error reading the data: point 4"},
       {"head52.he3", 52, "l1\nl2\nl3\n", "E", " line #4: detectors efficiency"},

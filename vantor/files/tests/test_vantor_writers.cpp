@@ -3,6 +3,7 @@
 // list, the exact lines of their layouts, and writes that fail.
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -526,6 +527,56 @@ TEST_F(VantorTableWriters, XyyRowsAndReadBackThroughTheXyyReader) {
       EXPECT_NEAR(vp.Y(i, p), before[k][1], 1e-3);
       EXPECT_NEAR(vp.sigY(i, p), before[k][2], 1e-4);
     }
+  }
+}
+
+// A table of more rows than a thousand, with values too wide for their
+// fields, opens again through the menu with every point; a damaged table
+// opened so leaves the plot as it was.
+TEST_F(VantorTableWriters, XyyOfManyRowsOpensAgainAndADamagedOneLeavesThePlot) {
+  start_answered(true);
+  open_main_window();
+  ASSERT_TRUE(load("long.dat", line_pattern(1500, 5.0f, 0.01f, 100.0f, 3.0f, true), 1));
+  vp.Y(7, 1) = 2.5e9f;   // wider than the 15 columns of a Y field
+  vp.sigY(7, 1) = 5.0e4f;
+  vp.Y(8, 1) = -123456.789f;
+  std::vector<std::array<float, 3>> before;
+  for (int i = 1; i <= vp.nombre_de_points(1); ++i) before.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
+  const int format = vp.Num_file_format;
+
+  write_file(dir->file("bad.XYY"), "X\tY1\n10.0\t100\n10.5\tnan\n");
+  drv::answer_file("Select a XYY multicolumns  file:", dir->file("bad.XYY"));
+  drv::answer_button("Vantor message: ERROR in file " + dir->file("bad.XYY"), 1);
+  EXPECT_TRUE(command(109));
+  EXPECT_EQ(drv::prompts().back().message, "Error reading line 3");
+  ASSERT_EQ(vp.Npat, 1);
+  ASSERT_EQ(vp.nombre_de_points(1), 1500);
+  EXPECT_EQ(vp.Y(7, 1), 2.5e9f);
+  EXPECT_EQ(vp.Num_file_format, format);
+  EXPECT_FALSE(vp.file_type.XYY);
+  EXPECT_EQ(vp.data_file(1).name, "long.dat");
+
+  vp.sup = 0;
+  vp.nb_pattern_to_plot = 1;
+  vp.trace_sigma = true;
+  frame(0.0f, 100.0f);
+  answer_y_columns("y");
+  save_as("long.XYY");
+  ASSERT_TRUE(save_as_xyy_file());
+  drv::answer_file("Select a XYY multicolumns  file:", dir->file("long.XYY"));
+  EXPECT_TRUE(command(109));
+  ASSERT_TRUE(vp.Lecture_ok) << drv::prompts().back().message;
+  EXPECT_TRUE(vp.file_type.XYY);
+  ASSERT_EQ(vp.Npat, 1);
+  ASSERT_EQ(vp.nombre_de_points(1), 1500);
+  EXPECT_EQ(vp.data_file(1).name, "long.dat");
+  EXPECT_TRUE(vp.sigma(1));
+  for (int i = 1; i <= 1500; ++i) {
+    SCOPED_TRACE(i);
+    const auto& b = before[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(vp.X(i, 1), b[0]);
+    EXPECT_EQ(vp.Y(i, 1), b[1]);
+    EXPECT_EQ(vp.sigY(i, 1), b[2]);
   }
 }
 

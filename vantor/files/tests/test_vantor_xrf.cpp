@@ -94,8 +94,16 @@ TEST_F(VantorXrf, DamagedFilesFailWithTheirLineAndChangeNoPattern) {
   no_colon.replace(no_colon.find(" => Numb.of.points:"), 19, " => Numb.of.points ");
   std::string bad_count = xrf_file(20, 2);
   bad_count.replace(bad_count.find(" => Numb.of.peaks : "), 29, " => Numb.of.peaks : many    ");
+  // Values that are no finite number: an observed count, a reflection's
+  // intensity.
+  std::string nan_count = xrf_file(20, 2);
+  nan_count.replace(nan_count.find("    103.00"), 10, "       nan");
+  std::string inf_intensity = xrf_file(20, 2);
+  inf_intensity.replace(inf_intensity.find("   1000.00"), 10, "       inf");
   const std::vector<Case> cases = {
       {xrf_file(500, 12, 2.0f, 300), "ERROR in file", "Error reading line 308"},
+      {nan_count, "ERROR in file", "Error reading line 10: a value is not a finite number"},
+      {inf_intensity, "ERROR in file", "Error reading line 8: a value is not a finite number"},
       {bad_field, "ERROR in file", "Error reading line 10"},
       {no_colon, "Vantor message:", "! Erroneous format !"},
       {bad_count, "ERROR in file", "Error reading line 6: number of peaks"},

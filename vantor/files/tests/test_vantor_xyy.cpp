@@ -68,10 +68,12 @@ TEST_F(VantorXyy, ColumnBlocksBecomePatternsWithTheirSigmas) {
 }
 
 TEST_F(VantorXyy, DamagedOrOversizedTablesFailAndLeaveTheStore) {
-  start();
+  // A store of 1200 points a pattern: a table of more rows than that is
+  // refused (one of 1001 rows reads, see the round trip of the writer).
+  start_in("xyy", "[DIMENSIONS OF ARRAYS]\n 5\n 1200\n 100\n");
   ASSERT_TRUE(read("two.xyy", two_patterns()));
   std::string rows = "X\tY\n";
-  for (int i = 0; i < 1001; ++i) rows += fio::fmt("(F8.2,A,F8.1)", 10.0f + 0.01f * static_cast<float>(i), "\t", 5.0f) + "\n";
+  for (int i = 0; i < 1201; ++i) rows += fio::fmt("(F8.2,A,F8.1)", 10.0f + 0.01f * static_cast<float>(i), "\t", 5.0f) + "\n";
   struct Case {
     std::string text, title, message;
   };
@@ -79,7 +81,11 @@ TEST_F(VantorXyy, DamagedOrOversizedTablesFailAndLeaveTheStore) {
   const std::vector<Case> cases = {
       {"X\tY1\n10.0\t100\n10.5\tmany\n", error_box, "Error reading line 3"},
       {"X\tY1\tsig(Y1)\n10.0\t100\tx\n", error_box, "Error reading line 2"},
-      {rows, "Vantor message:", "! NPTS = 1001. Please increase MaxPoints in \"vantor.set !"},
+      {rows, "Vantor message:", "! NPTS = 1201. Please increase MaxPoints in \"vantor.set !"},
+      // Values that are no finite numbers.
+      {"X\tY1\n10.0\t100\n10.5\tnan\n", error_box, "Error reading line 3"},
+      {"X\tY1\tsig(Y1)\n10.0\t100\t1e39\n", error_box, "Error reading line 2"},
+      {"X\tY1\n1e400\t100\n", error_box, "Error reading line 2"},
       {"X\tY1\n", "Vantor message:", dir->file("bad.xyy") + " file contains no data !!"},
   };
   for (const Case& c : cases) {
