@@ -26,6 +26,12 @@ inline std::string structure_error_message;  // at most 150 characters
 
 void init_err_structure_files();
 
+// What the last structure read passed over without failing, one sentence
+// each ("Atom Du1 (line 25) has no position: it is not read"). Every
+// structure reader empties it when it starts; programs show it with their
+// listing.
+inline std::vector<std::string> structure_notes;
+
 // ---------------------------------------------------------------------------
 // A text file in memory: nlines lines, numbered 1..nlines, each whole (of
 // any length), trailing blanks dropped. line[zero_based(i)] (or
@@ -88,7 +94,6 @@ using atom_lists::Structure_Atom_Type;
 inline constexpr std::size_t structure_line_width = 132;
 
 // Capacities of the readers' tables.
-inline constexpr int max_phase_blocks = 20;
 inline constexpr int max_symmetry_texts = 192;
 inline constexpr int max_formula_words = 15;
 

@@ -118,31 +118,9 @@ std::string text_item(const Cif_Text& text, int& first, const std::array<std::st
   return says_nothing(item.value) ? std::string() : one_line(*item.value);
 }
 
-// How a value reads as one number with its standard deviation.
-enum class Number_Reading { read, not_a_number, too_large };
-
-// The word as one number with an optional standard deviation: a word that
-// is no such number, or whose value or deviation no real holds (1e39, a
-// number of 47 digits), is not read.
-Number_Reading read_number(std::string_view word, float& value, float& sd) {
-  std::array<float, 2> v{}, s{};
-  int n = 0;
-  su::getnum_std(word, v, s, n);
-  const bool number = !su::string_error && n == 1;
-  su::init_err_string();
-  if (!number) return Number_Reading::not_a_number;
-  if (!std::isfinite(v[0]) || !std::isfinite(s[0])) return Number_Reading::too_large;
-  value = v[0];
-  sd = s[0];
-  return Number_Reading::read;
-}
-
-// The words of a refusal: "the value '1e39' is too large for a real
-// number".
-std::string refused_value(std::string_view word, Number_Reading reading) {
-  return "the value '" + su::printable_excerpt(word) + "'" +
-         (reading == Number_Reading::too_large ? " is too large a number" : " is not a number");
-}
+using detail::Number_Reading;
+using detail::read_number;
+using detail::refused_value;
 
 // The value and standard deviation of a one-number item. False when the
 // item is absent or unknown; a value that does not read as one finite
@@ -242,18 +220,38 @@ bool rows_complete(const Cif_Table& table) {
 }
 
 // The anisotropic loop: its rows go to the first atom of the same whole
-// label. A loop without its label or one of the six U items is passed over;
-// false, with the module's error, when a row does not read.
+// label. The tensor is read as U_ij, else B_ij, else beta_ij, whichever the
+// loop gives all six of; a loop without its label or any complete tensor is
+// passed over. False, with the module's error, when a row does not read.
 bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& atoms) {
   int label_col = 0;
   const Cif_Table* table = text.find("_atom_site_aniso_label", &label_col);
   if (!table) return true;
-  constexpr std::array<std::string_view, 6> u_items = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
-                                                       "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
-                                                       "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+  struct Tensor_Items {
+    std::string_view kind;  // the aniso_kind of the values
+    std::array<std::string_view, 6> items;
+  };
+  static constexpr std::array<Tensor_Items, 3> forms = {{
+      {"u_ij",
+       {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
+        "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"}},
+      {"b_ij",
+       {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22", "_atom_site_aniso_B_33", "_atom_site_aniso_B_12",
+        "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"}},
+      {"beta",
+       {"_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
+        "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"}},
+  }};
+  const Tensor_Items* form = nullptr;
   std::array<int, 6> u_col{};
-  for (std::size_t k = 0; k < 6; ++k) u_col[k] = table->column(u_items[k]);
-  if (std::find(u_col.begin(), u_col.end(), 0) != u_col.end()) return true;
+  for (const Tensor_Items& f : forms) {
+    for (std::size_t k = 0; k < 6; ++k) u_col[k] = table->column(f.items[k]);
+    if (std::find(u_col.begin(), u_col.end(), 0) == u_col.end()) {
+      form = &f;
+      break;
+    }
+  }
+  if (!form) return true;
   if (!rows_complete(*table)) return false;
   std::unordered_map<std::string, std::size_t> by_label;
   for (std::size_t k = atoms.size(); k-- > 0;) by_label[atoms[k].label] = k;
@@ -263,9 +261,10 @@ bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& ato
     Structure_Atom_Type& atom = atoms[found->second];
     atom_lists::Tensor6 u{}, s{};
     for (std::size_t k = 0; k < 6; ++k)
-      if (!read_row_number(*table, row, u_col[k], u_items[k], u[k], s[k], 0.0f)) return false;
+      if (!read_row_number(*table, row, u_col[k], form->items[k], u[k], s[k], 0.0f)) return false;
     atom.u = u;
     atom.u_std = s;
+    atom.aniso_kind = std::string(form->kind);
     atom.thermal_kind = "aniso";
     atom.biso = 0.0f;
     atom.biso_std = 0.0f;
@@ -309,15 +308,20 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.chem_symbol = detail::chemical_symbol_of(type);
     if (typed) atom.charge = detail::charge_of_symbol(type);
     atom.scatterer_symbol = typed ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const Cif_Value& x = table->value(row, x_col[k]);
-      if (x.is_placeholder()) {
-        set_error(" Error reading atoms: line " + std::to_string(x.line) + ", item " + std::string(x_items[k]) +
-                  " has no value");
-        return;
-      }
-      if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
+    // An atom whose position the file leaves unknown ("?" or ".", as dummy
+    // atoms are written) is passed over, and the notes say so.
+    const auto unknown = std::find_if(x_col.begin(), x_col.end(),
+                                      [&](int c) { return table->value(row, c).is_placeholder(); });
+    if (unknown != x_col.end()) {
+      const Cif_Value& x = table->value(row, *unknown);
+      const std::size_t k = static_cast<std::size_t>(unknown - x_col.begin());
+      detail::add_note("Atom " + su::printable_excerpt(atom.label) + " (line " + std::to_string(x.line) +
+                       ") has no position (" + std::string(x_items[k]) + " is '" + x.text +
+                       "'): it is not read");
+      continue;
     }
+    for (std::size_t k = 0; k < 3; ++k)
+      if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
     if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
     // An occupancy is the part of the site the atom fills: a negative one
     // is no occupancy, and is not taken as a full site.
@@ -642,36 +646,21 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         std::optional<int> block) {
   atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
+  structure_notes.clear();
   nlines = std::clamp<long long>(nlines, 0, static_cast<long long>(lines.size()));
 
-  // Data blocks: lines beginning "data_" in any case, outside text fields;
-  // data_global and global_ lines end a block but are not numbered. The
-  // phase listing numbers them the same way.
-  std::vector<int> starts;
-  std::vector<int> ends;
-  for (const int i : cif_block_header_lines(lines.first(static_cast<std::size_t>(nlines)))) {
-    if (!ends.empty() && ends.back() == 0) ends.back() = i - 1;
-    if (cif_global_header(detail::line_at(lines, i))) continue;
-    if (static_cast<int>(starts.size()) == max_phase_blocks) {
-      set_error(" => Too many phases in this file ");
-      return;
-    }
-    starts.push_back(i);
-    ends.push_back(0);
-  }
-  if (starts.empty()) {
-    starts.push_back(1);
-    ends.push_back(nlines);
-  }
-  if (ends.back() == 0) ends.back() = nlines;
+  // The phases, as the phase listing numbers them; a file without any
+  // block header is one block.
+  std::vector<detail::Cif_Block> blocks = detail::cif_phase_blocks(lines.first(static_cast<std::size_t>(nlines)));
+  if (blocks.empty()) blocks.push_back({std::string(), 1, nlines});
   const int k = block.value_or(1);
-  if (k < 1 || k > static_cast<int>(starts.size())) {
+  if (k < 1 || k > static_cast<int>(blocks.size())) {
     set_error(" => Data block number " + std::to_string(k) + " is not in this file (it holds " +
-              std::to_string(starts.size()) + ")");
+              std::to_string(blocks.size()) + ")");
     return;
   }
-  const int first = at1(starts, k);
-  const int last = at1(ends, k);
+  const int first = at1(blocks, k).first;
+  const int last = at1(blocks, k).last;
   const Cif_Text text = text_of(lines, first, last);
   if (const Cif_Value* open = open_text_field(text)) {
     set_error(" => The text field opened on line " + std::to_string(open->line) +
@@ -679,12 +668,30 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     return;
   }
 
-  // Cell.
-  std::array<float, 6> par{}, sd{};
+  // Cell: its lengths must be given, as numbers; an angle not given is the
+  // 90 degrees of the dictionary, one given unknown ("?", ".") is no cell.
+  std::array<float, 6> par = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
+  std::array<float, 6> sd{};
   std::array<int, 6> cell_lines{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const std::string name(cell_items[k]);
+    const Item item = find_item(text, name);
+    if (!item && k >= 3) continue;
+    if (!item) {
+      set_error(" => The cell item " + name + " is not given in this data block");
+      return;
+    }
+    if (says_nothing(item.value)) {
+      set_error(" => The cell item " + name + " on line " + std::to_string(item.line) + " has no value" +
+                (item.value ? " ('" + su::printable_excerpt(one_line(*item.value)) + "')" : std::string()));
+      return;
+    }
+    int at = first;
+    if (!number_item(text, at, name, par[k], sd[k])) return;
+    cell_lines[k] = at;
+  }
+  if (!cell_in_range(par, cell_lines)) return;
   int at = first;
-  cell_of(text, at, par, &sd, &cell_lines);
-  if (structure_error || !cell_in_range(par, cell_lines)) return;
   cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
                        cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   if (cm::crys_error) {
@@ -704,9 +711,12 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const float m_general = static_cast<float>(group.Multiplicity);
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
+    // The chemical occupancy (1 where the file gives none) becomes the
+    // factor of the refinement, and its deviation with it.
     a.mult = detail::site_multiplicity(a.x, group);
-    const float q = a.occ * static_cast<float>(a.mult) / m_general;
-    a.occ = q < 1.0e-5f ? static_cast<float>(a.mult) / m_general : q;
+    const float factor = static_cast<float>(a.mult) / m_general;
+    a.occ *= factor;
+    a.occ_std *= factor;
     if (a.thermal_kind == "aniso") {
       // The standard deviations are converted with their values (the
       // conversions are linear), so that they stay in the same units.

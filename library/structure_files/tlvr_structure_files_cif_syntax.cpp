@@ -9,6 +9,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_string_utilities.h"  // printable_excerpt
 #include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
 
 namespace tlvr::structure_files {
 
@@ -254,6 +255,27 @@ std::vector<int> cif_block_header_lines(Structure_Lines lines) {
       headers.push_back(one_based(k));
   }
   return headers;
+}
+
+std::vector<detail::Cif_Block> detail::cif_phase_blocks(Structure_Lines lines) {
+  std::vector<Cif_Block> blocks;
+  const std::vector<int> headers = cif_block_header_lines(lines);
+  for (std::size_t k = 0; k < headers.size(); ++k) {
+    const int first = headers[k];
+    const int last = k + 1 < headers.size() ? headers[k + 1] - 1 : static_cast<int>(lines.size());
+    const std::string_view header = lines[zero_based(first)];
+    const std::string_view word = first_word(header);
+    if (cif_global_header(header)) {
+      // A global block is a phase only when it holds atom sites.
+      if (!text::starts_with_nocase(word, "data_")) continue;
+      Cif_Text text;
+      read_cif_text(lines, first, last, text);
+      if (!text.find("_atom_site_fract_x")) continue;
+    }
+    const std::size_t at = header.find(word);
+    blocks.push_back({std::string(text::trimmed(header.substr(at + 5))), first, last});
+  }
+  return blocks;
 }
 
 }  // namespace tlvr::structure_files

@@ -377,11 +377,36 @@ void write_form_tail(const Form& f) {
   write_character_set_lines(f.lun);
 }
 
-std::string with_sd(float value, float sd) {
-  std::string t;
-  su::setnum_std(value, sd, t, 30);
-  return std::string(trimmed(text::stripped(t)));
-}
+std::string with_sd(float value, float sd) { return std::string(text::stripped(detail::value_with_sd(value, sd))); }
+
+// The lines of one loop row: its values after a blank each, a line taking
+// values up to the width CIF files are written in (a longer value stands
+// alone on its line, whole), a value no quote can hold as a text field on
+// lines of its own.
+class Row_Lines {
+ public:
+  explicit Row_Lines(int lun) : lun_(lun) {}
+  // A value as written (a number, "?", ".").
+  void add_written(const std::string& value) {
+    if (!line_.empty() && line_.size() + 1 + value.size() > structure_line_width) flush();
+    line_ += ' ' + value;
+  }
+  // A text value, quoted as CIF requires.
+  void add_text(std::string_view value) {
+    const std::string written = detail::cif_value(value);
+    if (!written.empty()) return add_written(written);
+    flush();
+    for (const std::string& l : detail::cif_text_field(value)) fio::write_record(lun_, l);
+  }
+  void flush() {
+    if (!line_.empty()) fio::write_record(lun_, line_);
+    line_.clear();
+  }
+
+ private:
+  int lun_;
+  std::string line_;
+};
 
 // U values and their standard deviations of an anisotropic atom.
 void u_of(const Structure_Atom_Type& a, const Cell_Type& cell, atom_lists::Tensor6& u, atom_lists::Tensor6& s) {
@@ -397,10 +422,20 @@ void u_of(const Structure_Atom_Type& a, const Cell_Type& cell, atom_lists::Tenso
   }
 }
 
-// The type symbol of the atom, its chemical symbol when none was read.
+// The type symbol of the atom, its chemical symbol when none was read;
+// empty when it has neither.
 std::string type_symbol(const Structure_Atom_Type& a) {
   const std::string& s = text::trimmed_length(a.scatterer_symbol) != 0 ? a.scatterer_symbol : a.chem_symbol;
-  return text::pad_to(text::trimmed_length(s) != 0 ? s : std::string("?"), 4);
+  return std::string(text::stripped(s));
+}
+
+// The type symbol as the row writes it: "?" for none.
+void add_type_symbol(Row_Lines& row, const Structure_Atom_Type& a) {
+  const std::string symbol = type_symbol(a);
+  if (symbol.empty())
+    row.add_written("?");
+  else
+    row.add_text(symbol);
 }
 
 // The code of a data block, which CIF readers take up to the first white
@@ -447,8 +482,13 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
   if (kind == 1) line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
   line(" ");
   line("_symmetry_cell_setting               ?");
-  line("_symmetry_space_group_name_H-M       '" + cs::hm_symbol_with_setting(group) + "'");
-  line("_symmetry_space_group_name_Hall      '" + std::string(trimmed(group.Hall_Symbol)) + "'");
+  // The symbols are quoted as CIF requires: a Hall symbol may hold quotes.
+  auto symbol_text = [](std::string_view symbol) {
+    const std::string written = detail::cif_value(text::stripped(symbol));
+    return written.empty() ? std::string("?") : written;
+  };
+  line("_symmetry_space_group_name_H-M       " + symbol_text(cs::hm_symbol_with_setting(group)));
+  line("_symmetry_space_group_name_Hall      " + symbol_text(group.Hall_Symbol));
   line(" ");
   line("loop_");
   line("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -480,11 +520,13 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
     const Structure_Atom_Type& a = at1(atoms.atom, i);
     // The chemical occupancy: the stored factor times M/m of the atom alone.
     const float scale = a.mult > 0 ? m_general / static_cast<float>(a.mult) : 1.0f;
-    std::string row = " " + std::string(trimmed(a.label));
-    for (std::size_t k = 0; k < 3; ++k) row += " " + with_sd(a.x[k], a.x_std[k]);
+    Row_Lines row(lun);
+    row.add_text(text::stripped(a.label));
+    for (std::size_t k = 0; k < 3; ++k) row.add_written(with_sd(a.x[k], a.x_std[k]));
     std::string adp = ".";
     if (a.thermal_kind == "isotr") {
-      row += " " + with_sd(static_cast<float>(a.biso / mg::eight_pi2), static_cast<float>(a.biso_std / mg::eight_pi2));
+      row.add_written(
+          with_sd(static_cast<float>(a.biso / mg::eight_pi2), static_cast<float>(a.biso_std / mg::eight_pi2)));
       adp = "Uiso";
     } else if (a.thermal_kind == "aniso") {
       atom_lists::Tensor6 u{}, s{};
@@ -494,14 +536,16 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
       // that mean.
       const float ueq = cm::u_equiv(cell, u);
       const float sd = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / 3.0f;
-      row += " " + with_sd(ueq, sd);
+      row.add_written(with_sd(ueq, sd));
       adp = "Uani";
       any_aniso = true;
     } else {
-      row += " ?";
+      row.add_written("?");
     }
-    row += " " + with_sd(a.occ * scale, a.occ_std * scale);
-    line(text::cut_to(row, structure_line_width) + " " + adp + " " + type_symbol(a));
+    row.add_written(with_sd(a.occ * scale, a.occ_std * scale));
+    row.add_written(adp);
+    add_type_symbol(row, a);
+    row.flush();
   }
   if (any_aniso) {
     line(" ");
@@ -515,9 +559,11 @@ void write_cif_submission_form(std::string_view filename, int kind, std::string_
       if (a.thermal_kind != "aniso") continue;
       atom_lists::Tensor6 u{}, s{};
       u_of(a, cell, u, s);
-      std::string row = " " + std::string(trimmed(a.label));
-      for (std::size_t k = 0; k < 6; ++k) row += " " + with_sd(u[k], s[k]);
-      line(row + "  " + type_symbol(a));
+      Row_Lines row(lun);
+      row.add_text(text::stripped(a.label));
+      for (std::size_t k = 0; k < 6; ++k) row.add_written(with_sd(u[k], s[k]));
+      add_type_symbol(row, a);
+      row.flush();
     }
   }
   if (kind <= 1) write_form_tail(form);

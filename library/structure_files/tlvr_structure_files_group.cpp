@@ -1,5 +1,8 @@
 // The shared helpers of the structure-file readers, the group step among them.
 #include <algorithm>  // min, max
+#include <array>
+#include <charconv>  // to_chars: the shortest text of a value
+#include <cmath>     // fabs, isfinite
 #include <cctype>     // toupper, tolower
 
 #include "tlvr_error_state.h"
@@ -48,6 +51,116 @@ int open_for_writing(std::string_view filename) {
   }
   return lun;
 }
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the number that opens the word ([sign] digits [. digits]
+// [e [sign] digits], at least one digit before the exponent); 0 when the
+// word opens with none.
+std::size_t number_length(std::string_view w) {
+  std::size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < w.size() && is_digit(w[i])) ++i, ++digits;
+  if (i < w.size() && w[i] == '.') {
+    ++i;
+    while (i < w.size() && is_digit(w[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < w.size() && (w[j] == '+' || w[j] == '-')) ++j;
+    const std::size_t exponent_start = j;
+    while (j < w.size() && is_digit(w[j])) ++j;
+    if (j == exponent_start) return 0;  // "1e": an exponent without digits
+    i = j;
+  }
+  return i;
+}
+
+// A character CIF does not allow to open a bare value.
+bool opens_no_bare_value(char c) {
+  return c == '_' || c == '#' || c == '$' || c == '\'' || c == '"' || c == ';' || c == '[' || c == ']';
+}
+
+// A quote that, followed by a blank, would end a value between such quotes.
+bool quote_ends_inside(std::string_view value, char quote) {
+  for (std::size_t i = 0; i + 1 < value.size(); ++i)
+    if (value[i] == quote && (value[i + 1] == ' ' || value[i + 1] == '\t')) return true;
+  return false;
+}
+
+}  // namespace
+
+Number_Reading read_number(std::string_view word, float& value, float& sd) {
+  const std::size_t n = number_length(word);
+  if (n == 0) return Number_Reading::not_a_number;
+  // What follows the number: nothing, or its deviation in parentheses, a
+  // number without sign.
+  const std::string_view rest = word.substr(n);
+  if (!rest.empty()) {
+    if (rest.size() < 3 || rest.front() != '(' || rest.back() != ')') return Number_Reading::not_a_number;
+    const std::string_view deviation = rest.substr(1, rest.size() - 2);
+    if (!is_digit(deviation.front()) && deviation.front() != '.') return Number_Reading::not_a_number;
+    if (number_length(deviation) != deviation.size()) return Number_Reading::not_a_number;
+  }
+  // The reading of the digits is the one of every number of the library;
+  // a leading "+" is not part of it.
+  const std::string_view text = word.front() == '+' ? word.substr(1) : word;
+  std::array<float, 2> v{}, s{};
+  int count = 0;
+  su::getnum_std(text, v, s, count);
+  const bool read = !su::string_error && count == 1;
+  su::init_err_string();
+  if (!read) return Number_Reading::not_a_number;
+  value = v[0];
+  sd = s[0];
+  return std::isfinite(v[0]) && std::isfinite(s[0]) ? Number_Reading::read : Number_Reading::too_large;
+}
+
+std::string refused_value(std::string_view word, Number_Reading reading) {
+  return "the value '" + su::printable_excerpt(word) + "'" +
+         (reading == Number_Reading::too_large ? " is too large a number" : " is not a number");
+}
+
+std::string value_with_sd(float value, float sd) {
+  constexpr std::size_t width = 30;
+  std::string t;
+  su::setnum_std(value, sd, t, width);
+  // A deviation whose digits do not fit: the value alone.
+  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, width);
+  t = std::string(text::trimmed(t));
+  if (t.find('(') != std::string::npos || value == 0.0f || !std::isfinite(value)) return t;
+  // Digits that lose more than the fourth significant digit are replaced by
+  // the shortest text that gives the value back.
+  float back = 0.0f, ignored = 0.0f;
+  if (read_number(text::stripped(t), back, ignored) == Number_Reading::read &&
+      std::fabs(back - value) <= 5.0e-4f * std::fabs(value))
+    return t;
+  std::array<char, 32> buffer{};
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return (value < 0.0f ? "" : " ") + std::string(buffer.data(), written.ptr);
+}
+
+std::string cif_value(std::string_view value) {
+  const bool blank_inside = value.find_first_of(" \t") != std::string_view::npos;
+  const bool reserved = text::starts_with_nocase(value, "data_") || text::starts_with_nocase(value, "save_") ||
+                        text::equal_nocase(value, "loop_") || text::equal_nocase(value, "stop_") ||
+                        text::equal_nocase(value, "global_");
+  if (!value.empty() && !blank_inside && !opens_no_bare_value(value.front()) && !reserved && value != "?" &&
+      value != ".")
+    return std::string(value);
+  if (value.find_first_of("\n\r") != std::string_view::npos) return {};
+  if (!quote_ends_inside(value, '\'') && !value.ends_with('\'')) return "'" + std::string(value) + "'";
+  if (!quote_ends_inside(value, '"') && !value.ends_with('"')) return '"' + std::string(value) + '"';
+  return {};
+}
+
+std::array<std::string, 2> cif_text_field(std::string_view value) { return {";" + std::string(value), ";"}; }
+
+void add_note(std::string note) { structure_notes.push_back(std::move(note)); }
 
 void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail::clear_group(group); }
 

@@ -2,10 +2,12 @@
 // and the one place where a reader's symbol or operators become a group.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_structure_files.h"
 
@@ -41,6 +43,49 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
 // block. False, with the module's error raised, for more blocks than the
 // table holds or a phase the file does not have.
 bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase, int& first, int& last);
+
+// How a word reads as one number with an optional standard deviation in
+// parentheses ("0.071(2)"). A number is written [sign] digits [. digits]
+// [e [sign] digits] (".5" and "5." are numbers; "3..5", "0.5.5", "1e", "."
+// and "0.5abc" are none); one no real holds (1e39) is too large, and its
+// value or deviation is then infinite.
+enum class Number_Reading { read, not_a_number, too_large };
+Number_Reading read_number(std::string_view word, float& value, float& sd);
+// The words of a refusal: "the value '1e39' is too large a number".
+std::string refused_value(std::string_view word, Number_Reading reading);
+
+// A value with its standard deviation as the writers put it, value(digits)
+// rounded to the deviation, after a sign column (a blank before a value
+// that is not negative); without a deviation (or with one too small for
+// its digits) the value keeps at least four significant digits, so that a
+// small occupancy is not written as 0.00000.
+std::string value_with_sd(float value, float sd);
+
+// A CIF value as CIF requires it to be written: bare when it can be, else
+// between single quotes, else between double quotes (a quote followed by a
+// blank would end it); empty when neither quote can hold it (it then needs
+// a text field, see cif_text_field).
+std::string cif_value(std::string_view value);
+// The lines of a text field holding the value: ";value" and ";".
+std::array<std::string, 2> cif_text_field(std::string_view value);
+
+// What the last structure read passed over, one sentence each (an atom
+// without a position, for example); emptied when a read starts.
+void add_note(std::string note);
+
+// A data block of a CIF that holds a phase: its name (the header's text
+// after "data_") and its lines first..last, numbered from 1.
+struct Cif_Block {
+  std::string name;
+  int first = 0;
+  int last = 0;
+};
+// The phases of a CIF, in order: every data block, but for a global one
+// ("data_global...", "global_") that holds no atom sites: a block that
+// holds a structure is a phase whatever its name. Each block ends on the
+// line before the next header, the last on the last line. Empty when the
+// lines hold no header.
+std::vector<Cif_Block> cif_phase_blocks(Structure_Lines lines);
 
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);

@@ -162,23 +162,15 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
   const std::size_t capacity = clear_listing(nphases, names, ranges);
   const std::vector<std::string> lines = listing_lines(filename);
   if (lines.empty()) return;
-  const int n = static_cast<int>(lines.size());
   // Header lines inside a text field are its text, not blocks; a global
-  // block ends the block before it, as in the structure reader.
-  bool open = false;  // the last phase listed runs on to the next header
-  for (const int i : cif_block_header_lines(lines)) {
-    std::string_view s = stripped(at1(lines, i));
-    if (open) at1(ranges, nphases)[1] = i - 1;
-    open = false;
-    if (cif_global_header(s)) continue;
-    s.remove_prefix(std::min(s.size(), s.find_first_not_of(" \t")));  // the header opens after tabs too
+  // block without atom sites ends the block before it and is no phase, as
+  // in the structure reader.
+  for (const detail::Cif_Block& block : detail::cif_phase_blocks(lines)) {
     if (static_cast<std::size_t>(nphases) == capacity) break;  // no room for more
     ++nphases;
-    at1(names, nphases) = std::string(s.substr(5));
-    at1(ranges, nphases)[0] = i;
-    open = true;
+    at1(names, nphases) = block.name;
+    at1(ranges, nphases) = Phase_Line_Range{block.first, block.last};
   }
-  if (open) at1(ranges, nphases)[1] = n;
 }
 
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,

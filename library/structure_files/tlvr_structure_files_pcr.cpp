@@ -55,6 +55,7 @@ int next_data_line(Structure_Lines lines, int from, int to) {
 void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> phase) {
+  structure_notes.clear();
   atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
@@ -82,7 +83,7 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     set_error(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }
-  const int listed = std::min(nphases, max_phase_blocks);
+  const int listed = nphases;
 
   // Phase start lines: the first line not beginning with "!" after each
   // "Data for PHASE" line.

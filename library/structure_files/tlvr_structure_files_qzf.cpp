@@ -145,6 +145,37 @@ std::size_t information_start(std::string_view s) {
 // The name of number k (from 0) of an atom line, for its messages.
 constexpr std::array<std::string_view, 7> atom_numbers = {"x", "y", "z", "Biso", "occupancy", "moment", "charge"};
 
+// The words of the text, each one number with an optional standard
+// deviation, into values and deviations; a number no real holds is kept as
+// infinity, for the caller to refuse. False at the first word that is no
+// number: `bad` is its index.
+struct Number_Words {
+  std::vector<float> values, sds;
+  std::size_t bad = 0;
+  std::string bad_word;
+};
+bool read_number_words(std::string_view text, Number_Words& out) {
+  out = Number_Words{};
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (pos >= text.size()) return true;
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    const std::string_view word = text.substr(pos, end - pos);
+    pos = end;
+    float v = 0.0f, sd = 0.0f;
+    const detail::Number_Reading reading = detail::read_number(word, v, sd);
+    if (reading == detail::Number_Reading::not_a_number) {
+      out.bad = out.values.size();
+      out.bad_word = std::string(word);
+      return false;
+    }
+    out.values.push_back(v);
+    out.sds.push_back(sd);
+  }
+}
+
 bool is_aniso_keyword(std::string_view s, std::string& kind) {
   if (starts_with_nocase(s, "U_IJ")) kind = "u_ij";
   else if (starts_with_nocase(s, "B_IJ")) kind = "b_ij";
@@ -261,13 +292,23 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
   init_err_structure_files();
   std::string rest;
   std::array<float, 6> v{}, s{};
-  int n = 0;
   const int at = detail::keyword_line(lines, first, last, "cell", &rest);
-  if (at != 0) su::getnum_std(rest, v, s, n);
-  if (n != 6) {
+  if (at == 0) {
     set_error(" Bad Cell Parameters...");
     return;
   }
+  Number_Words numbers;
+  const bool all_numbers = read_number_words(rest, numbers);
+  if (!all_numbers || numbers.values.size() != 6) {
+    set_error(" Bad Cell Parameters... (line " + std::to_string(at) + ": " +
+              (all_numbers ? std::to_string(numbers.values.size()) + " values where six are read"
+                           : "value " + std::to_string(numbers.bad + 1) + " '" +
+                                 su::printable_excerpt(numbers.bad_word) + "' is not a number") +
+              ")");
+    return;
+  }
+  std::copy_n(numbers.values.begin(), 6, v.begin());
+  std::copy_n(numbers.sds.begin(), 6, s.begin());
   // A cell no file may give (lengths in (0, 10000) angstrom, angles in
   // (0, 180) degrees) is refused before any arithmetic on it; a length of
   // zero is kept: it marks a file of molecules placed in no crystal.
@@ -306,13 +347,26 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
               ": a double quote is not closed");
     return;
   }
-  atom.label = cut_to(label, 5);
+  // The label is read whole, as the writers write it.
+  atom.label = cut_to(label, atom_lists::atom_label_width);
   word = cut_to(word, 5);
   atom.scatterer_symbol = cut_to(word, atom_lists::scatterer_symbol_width);
   atom.chem_symbol = detail::chemical_symbol_of(word);
-  std::array<float, 10> v{}, s{};
-  int n = 0;
-  if (trimmed_length(rest) != 0) su::getnum_std(rest, v, s, n);
+  // Every word after the symbol is a number: one that is not ("3..5",
+  // "1e", ".") is an error naming its field.
+  Number_Words numbers;
+  if (!read_number_words(rest, numbers)) {
+    const std::string field =
+        numbers.bad < atom_numbers.size() ? std::string(atom_numbers[numbers.bad]) : "number " + std::to_string(numbers.bad + 1);
+    set_error("Error reading parameters of atom:" + std::string(trimmed(atom.label)) + ": the " + field +
+              " value '" + su::printable_excerpt(numbers.bad_word) + "' is not a number");
+    return;
+  }
+  constexpr std::size_t max_numbers = 10;
+  const int n = static_cast<int>(std::min(numbers.values.size(), max_numbers));
+  std::array<float, max_numbers> v{}, s{};
+  std::copy_n(numbers.values.begin(), n, v.begin());
+  std::copy_n(numbers.sds.begin(), n, s.begin());
   if (n < 1) {
     set_error("Error reading parameters of atom:" + padded_label(atom));
     return;
@@ -347,17 +401,19 @@ void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::
   atom.aniso_kind = std::string(kind);
   std::string rest(adjusted(line));
   su::cutst(rest);
-  std::array<float, 6> v{}, s{};
-  int n = 0;
-  if (trimmed_length(rest) != 0) su::getnum_std(rest, v, s, n);
+  Number_Words numbers;
+  const bool all_numbers = read_number_words(rest, numbers);
   const auto finite = [](float x) { return std::isfinite(x); };
-  if (n != 6 || su::string_error || !std::all_of(v.begin(), v.end(), finite) ||
-      !std::all_of(s.begin(), s.end(), finite)) {
-    set_error("  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom));
+  if (!all_numbers || numbers.values.size() != 6 || !std::all_of(numbers.values.begin(), numbers.values.end(), finite) ||
+      !std::all_of(numbers.sds.begin(), numbers.sds.end(), finite)) {
+    set_error("  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom) +
+              (all_numbers ? std::string()
+                           : ": value " + std::to_string(numbers.bad + 1) + " '" +
+                                 su::printable_excerpt(numbers.bad_word) + "' is not a number"));
     return;
   }
-  atom.u = v;
-  atom.u_std = s;
+  std::copy_n(numbers.values.begin(), 6, atom.u.begin());
+  std::copy_n(numbers.sds.begin(), 6, atom.u_std.begin());
   atom.thermal_kind = "aniso";
 }
 
@@ -394,13 +450,7 @@ bool detail::qzf_phase_block(Structure_Lines lines, int nlines, std::optional<in
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
   std::vector<int> starts;
   for (int i = 1; i <= nlines; ++i)
-    if (starts_with_nocase(adjusted(line_at(lines, i)), "phase_")) {
-      if (static_cast<int>(starts.size()) == max_phase_blocks) {
-        set_error(" => Too many phase blocks in this file ");
-        return false;
-      }
-      starts.push_back(i);
-    }
+    if (starts_with_nocase(adjusted(line_at(lines, i)), "phase_")) starts.push_back(i);
   const int nblocks = std::max<int>(1, static_cast<int>(starts.size()));
   if (starts.empty()) starts.push_back(1);
   const int p = phase.value_or(1);
@@ -417,6 +467,7 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> phase, Job_Header_Type* job) {
   if (job) *job = Job_Header_Type{};
+  structure_notes.clear();
   atom_lists::Free_Atom_List(atoms);
   atoms.natoms = 0;
   detail::reset_group(group);
@@ -477,7 +528,9 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
     a.mult = detail::site_multiplicity(a.x, group);
-    if (a.occ < 1.0e-5f) a.occ = static_cast<float>(a.mult) / m_general;
+    // An occupancy not given (or given as 0) is the full site's; a small
+    // one is kept.
+    if (a.occ <= 0.0f) a.occ = static_cast<float>(a.mult) / m_general;
     if (a.thermal_kind == "aniso") {
       // Standard deviations are converted with their values, staying in the
       // units of the values.

@@ -25,16 +25,13 @@ namespace {
 constexpr std::size_t value_text_width = 30;
 
 // The value's text with its standard deviation, value(digits), as a field
-// of its own width: the number stands at the left of the field, as it does
-// in the 30-character text. A text as wide as the field, or wider, is
-// written whole and followed by a blank, so that no two values run together
-// and none is cut; a value whose digits with those of its deviation do not
-// fit a text is written without the deviation.
+// of its own width: the number stands at the left of the field. A text as
+// wide as the field, or wider, is written whole and followed by a blank, so
+// that no two values run together and none is cut; a value whose digits
+// with those of its deviation do not fit a text is written without the
+// deviation, and a small value without one keeps its significant digits.
 std::string value_text(float value, float sd, std::size_t field) {
-  std::string t;
-  su::setnum_std(value, sd, t, value_text_width);
-  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, value_text_width);
-  t = std::string(trimmed(t));
+  const std::string t = detail::value_with_sd(value, sd);
   return t.size() < field ? text::pad_to(t, field) : t + ' ';
 }
 

@@ -86,6 +86,7 @@ void read_structure_file(std::string_view filename, Cell_Type& cell, Group_Symme
   detail::reset_group(group);
   cell = Cell_Type{};  // a failed read leaves no cell of an earlier call
   init_err_structure_files();
+  structure_notes.clear();
 
   std::vector<std::string> work;
   if (!working_lines(filename, lines, work)) return;
@@ -99,6 +100,7 @@ void read_structure_file_mol(std::string_view filename, Molecular_Structure_Type
   if (job) *job = Job_Header_Type{};
   crystal = Molecular_Structure_Type{};
   init_err_structure_files();
+  structure_notes.clear();
   Structure_Atom_List_Type atoms;
 
   std::vector<std::string> work;

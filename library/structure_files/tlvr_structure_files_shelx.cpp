@@ -29,7 +29,9 @@ using text::trimmed_length;
 namespace {
 
 constexpr int max_types = 15;
-constexpr int max_fvar = 10;
+// Free-variable codes 10m + p are decoded for m below this; a larger value
+// is no code (1e38 would name no variable a file gives).
+constexpr float max_coded_value = 1.0e6f;
 
 // Instructions of SHELX files, compared on their first four characters (a
 // restraint may carry a residue suffix, as DFIX_CCF3 does). A line whose
@@ -132,6 +134,48 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
   return types;
 }
 
+// The free variables of every FVAR line of start..end, in order (SHELXL
+// writes seven to a line and repeats the line), over "=" continuation
+// lines. The first and last FVAR line go to first_line and last_line (0
+// when there is none). A value that does not read, or that no real holds,
+// raises the module's error naming its line; the values read before it
+// are returned.
+std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
+  std::vector<float> values;
+  first_line = last_line = 0;
+  end = std::min<long long>(end, static_cast<long long>(lines.size()));
+  for (int i = std::max(start, 1); i <= end; ++i) {
+    std::string text = without_comment(lines[zero_based(i)]);
+    if (first_word_upper(text) != "FVAR") continue;
+    if (first_line == 0) first_line = i;
+    last_line = i;
+    const int at = i;
+    while (continues(text) && i < end) {
+      text.pop_back();
+      text += ' ' + without_comment(lines[zero_based(++i)]);
+    }
+    if (continues(text)) text.pop_back();
+    std::string_view rest = std::string_view(text).substr(4);
+    for (;;) {
+      const std::size_t b = rest.find_first_not_of(' ');
+      if (b == std::string_view::npos) break;
+      rest.remove_prefix(b);
+      const std::string_view word = rest.substr(0, rest.find(' '));
+      rest.remove_prefix(word.size());
+      float v = 0.0f, sd = 0.0f;
+      const detail::Number_Reading r = detail::read_number(word, v, sd);
+      if (r != detail::Number_Reading::read) {
+        detail::set_error(" => FVAR line " + std::to_string(at) + ": " +
+                          (r == detail::Number_Reading::too_large ? std::string("a value is too large a number")
+                                                                 : detail::refused_value(word, r)));
+        return values;
+      }
+      values.push_back(v);
+    }
+  }
+  return values;
+}
+
 // The numbers after the instruction on its line; start moves to the line.
 int instruction_numbers(Structure_Lines lines, int& start, int end, std::string_view key, std::span<float> values) {
   std::fill(values.begin(), values.end(), 0.0f);
@@ -174,7 +218,7 @@ bool decode_coded(float q, float plain_limit, int n_fvar, std::span<const float>
     value = q;
     return true;
   }
-  if (!std::isfinite(q) || aq >= 10.0f * static_cast<float>(max_fvar + 1)) {
+  if (!std::isfinite(q) || aq >= max_coded_value) {
     m_out = -1;
     return false;
   }
@@ -214,11 +258,18 @@ bool atom_values(const std::vector<std::string>& words, int line, std::array<flo
     std::array<float, 2> values{};
     std::array<int, 2> ints{};
     int n = 0;
-    su::getnum(words[k], values, ints, n);
+    // A word that is no number as a whole ("3..5", "1e") is refused.
+    float whole = 0.0f, ignored = 0.0f;
+    if (detail::read_number(words[k], whole, ignored) == detail::Number_Reading::not_a_number)
+      n = 0;
+    else
+      su::getnum(words[k], values, ints, n);
     if (n != 1 || su::string_error || !std::isfinite(values[0])) {
+      const bool too_large = n == 1 && !su::string_error;
+      su::init_err_string();
       detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": the " +
                         std::string(fields[k - 1]) + " value '" + su::printable_excerpt(words[k]) +
-                        (n == 1 && !su::string_error ? "' is too large a number" : "' is not a number"));
+                        (too_large ? "' is too large a number" : "' is not a number"));
       return false;
     }
     v[k] = values[0];
@@ -228,6 +279,30 @@ bool atom_values(const std::vector<std::string>& words, int line, std::array<flo
 }
 
 float ueq_of(const Structure_Atom_Type& a) { return a.ueq; }
+
+// A "PART n [sof]" line: the part number and, when given, the site
+// occupation factor of the atoms after it (as coded), else none. False,
+// with the module's error naming the line, for a value that does not read.
+bool part_values(std::string_view text, int line, std::optional<float>& sof) {
+  std::vector<std::string> words(4);
+  int nw = 0;
+  su::getword(text, words, nw);
+  nw = std::clamp(nw, 0, 4);
+  constexpr std::array<std::string_view, 2> names = {"part number", "sof"};
+  std::array<float, 2> v{};
+  for (int k = 1; k < nw && k <= 2; ++k) {
+    float sd = 0.0f;
+    const std::string& word = words[static_cast<std::size_t>(k)];
+    if (const detail::Number_Reading r = detail::read_number(word, v[static_cast<std::size_t>(k - 1)], sd);
+        r != detail::Number_Reading::read) {
+      detail::set_error(" => PART line " + std::to_string(line) + ": the " +
+                        std::string(names[static_cast<std::size_t>(k - 1)]) + " " + detail::refused_value(word, r));
+      return false;
+    }
+  }
+  sof = nw >= 3 ? std::optional<float>(v[1]) : std::nullopt;
+  return true;
+}
 
 }  // namespace
 
@@ -240,6 +315,11 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     if (trimmed_length(t) != 0) ++n_types;
   std::vector<Structure_Atom_Type> read;
   std::vector<int> source_line;
+  // The site occupation factor of the PART the atom stands in, as coded,
+  // when its PART line gives one: it replaces the atom's own, as SHELXL
+  // takes it, up to the next PART line.
+  std::vector<std::optional<float>> part_sof;
+  std::optional<float> current_part_sof;
   bool continued = false;  // the line before ended with "=": this one goes on with it
   bool in_fragment = false;  // between FRAG and FEND: a fragment's geometry, not atoms
   for (int i = std::max(first, 1); i <= last; ++i) {
@@ -252,6 +332,10 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     if (key == "HKLF" || key == "END") break;
     if (key.starts_with("FRAG")) in_fragment = true;
     if (key.starts_with("FEND")) in_fragment = false;
+    if (key == "PART" && !in_fragment) {
+      if (!part_values(text, i, current_part_sof)) return;
+      continue;
+    }
     // Only a line opening with a name can be an atom; instructions are not.
     if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
 
@@ -309,6 +393,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     }
     read.push_back(std::move(a));
     source_line.push_back(atom_line);
+    part_sof.push_back(current_part_sof);
   }
 
   for (std::size_t k = 0; k < read.size(); ++k) {
@@ -321,11 +406,12 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
       if (m < 0)
         detail::set_error(" => The " + std::string(field) + " " + value_text(coded) +
                           " of the atom on line " + std::to_string(source_line[k]) +
-                          " lies beyond the codes of the free variables 2 to " + std::to_string(max_fvar));
+                          " lies beyond the codes of every free variable");
       else
         detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
                           std::to_string(source_line[k]) + " is not defined by FVAR");
     };
+    if (part_sof[k]) a.occ = *part_sof[k];
     coded = a.occ;
     if (!decode_coded(a.occ, occupancy_plain_limit, n_fvar, fvar, a.occ, m)) return undefined("occupancy");
     if (a.thermal_kind == "aniso") {
@@ -385,13 +471,14 @@ void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_type
 }
 
 void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values) {
-  n_fvar = 1;
   std::fill(values.begin(), values.end(), 1.0f);
-  std::array<float, 64> v{};
-  const int n = instruction_numbers(lines, first, last, "FVAR", v);
-  if (n < 1) return;
-  n_fvar = n;
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = k < v.size() ? v[k] : 0.0f;
+  int first_line = 0, last_line = 0;
+  const std::vector<float> all = fvar_values(lines, first, last, first_line, last_line);
+  n_fvar = 1;
+  if (all.empty()) return;
+  n_fvar = static_cast<int>(all.size());
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = k < all.size() ? all[k] : 0.0f;
+  first = last_line;
 }
 
 void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
@@ -431,6 +518,7 @@ namespace {
 // The structure of the whole file; the module's error raised on failure.
 void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame) {
+  structure_notes.clear();
   atoms = Structure_Atom_List_Type{};  // no records and no count
   detail::reset_group(group);
   nlines = std::min<long long>(nlines, static_cast<long long>(lines.size()));
@@ -512,17 +600,14 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   int first_sfac = 0, last_sfac = 0;
   const std::vector<std::string> types = sfac_types(lines, 1, nlines, first_sfac, last_sfac);
   if (last_sfac > start) start = last_sfac;
-  std::array<float, max_fvar> fv{};
-  int nfv = 1;
-  int at = start;
-  shx_read_fvar(lines, at, nlines, nfv, fv);
-  if (find_instruction(lines, start, nlines, "FVAR") != 0) {
-    start = at;
-    if (std::find_if(fv.begin(), fv.end(), [](float v) { return !std::isfinite(v); }) != fv.end()) {
-      detail::set_error(" => FVAR line " + std::to_string(at) + ": a value is too large a number");
-      return;
-    }
-  }
+  // Every FVAR line of the file, its values numbered on from one line to
+  // the next; the atoms are read from the last of them.
+  int first_fvar = 0, last_fvar = 0;
+  std::vector<float> fv = fvar_values(lines, start, nlines, first_fvar, last_fvar);
+  if (structure_error) return;
+  if (last_fvar != 0) start = last_fvar;
+  const int nfv = fv.empty() ? 1 : static_cast<int>(fv.size());
+  if (fv.empty()) fv.push_back(1.0f);
 
   shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
   if (structure_error) return;

@@ -25,11 +25,13 @@ struct Structure {
   tlvr::structure_files::Structure_Atom_List_Type atoms;
 };
 
-// The structure of the file read in the mode (as read_structure_file takes
-// it); the module's error state says whether it was read.
-inline Structure read_structure(const std::string& path, std::optional<std::string_view> mode = std::nullopt) {
+// The structure of the file (its phase, 1 when none is given) read in the
+// mode (as read_structure_file takes it); the module's error state says
+// whether it was read.
+inline Structure read_structure(const std::string& path, std::optional<std::string_view> mode = std::nullopt,
+                                std::optional<int> phase = std::nullopt) {
   Structure s;
-  tlvr::structure_files::read_structure_file(path, s.cell, s.group, s.atoms, mode);
+  tlvr::structure_files::read_structure_file(path, s.cell, s.group, s.atoms, mode, phase);
   return s;
 }
 

@@ -218,7 +218,6 @@ TEST(CifAtoms, DamagedLoopsNameTheirLine) {
   const std::vector<Case> cases = {
       {head + "O1 0.1 0.2 0.3\nO2 0.1 abc 0.3\n", "line 7, item _atom_site_fract_y"},
       {head + "O1 0.1 0.2 0.3\nO2 0.1", "row starting on line 7"},
-      {head + "O1 0.1 ? 0.3\n", "line 6, item _atom_site_fract_y has no value"},
       {"loop_\n_atom_site_label\n_atom_site_fract_x\nO1 0.1\n", " Error reading atoms"},
       {"data_empty\n", " Error reading atoms"},
   };
@@ -235,12 +234,13 @@ TEST(CifAtoms, DamagedLoopsNameTheirLine) {
 }
 
 TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
+  const std::string bc = "_cell_length_b 8\n_cell_length_c 8\n";
   const std::string text =
-      "data_global\n_cell_length_a 9.0\n"
-      "data_phase1\n_cell_length_a 4.0\n"
-      "  data_phase2\n_cell_length_a 5.0\n"
-      "DATA_phase3\n_cell_length_a 6.0\n"
-      "Data_phase4\n_cell_length_a 7.0\n";
+      "data_global\n_cell_length_a 9.0\n" + bc +
+      "data_phase1\n_cell_length_a 4.0\n" + bc +
+      "  data_phase2\n_cell_length_a 5.0\n" + bc +
+      "DATA_phase3\n_cell_length_a 6.0\n" + bc +
+      "Data_phase4\n_cell_length_a 7.0\n" + bc;
   const auto lines = split_lines(text);
   for (int block = 1; block <= 4; ++block) {
     Cell_Type cell;
@@ -261,15 +261,37 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
     EXPECT_NE(structure_error_message.find("is not in this file (it holds 4)"), std::string::npos)
         << structure_error_message;
   }
+  // Every block of a file of many is read, as the phase listing names it:
+  // block k holds one atom at x = k / 100 in a cell of a = k + 3.
   std::string many;
-  for (int k = 1; k <= 21; ++k) many += "data_b" + std::to_string(k) + "\n";
-  const auto many_lines = split_lines(many);
-  Cell_Type cell;
-  Group_Symmetry_Type group;
-  Structure_Atom_List_Type atoms;
-  init_err_structure_files();
-  read_structure_cif(many_lines, 21, cell, group, atoms);
-  EXPECT_EQ(structure_error_message, " => Too many phases in this file");
+  for (int k = 1; k <= 25; ++k)
+    many += "data_b" + std::to_string(k) + "\n_cell_length_a " + std::to_string(k + 3) + "\n" + bc +
+            "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+            "_atom_site_fract_y\n_atom_site_fract_z\nC" + std::to_string(k) + " " + std::to_string(k / 100.0) +
+            " 0 0\n";
+  const std::string file = ::testing::TempDir() + "sf_25_blocks.cif";
+  {
+    std::ofstream out(file);
+    out << many;
+  }
+  std::array<std::string, 30> names;
+  std::array<Phase_Line_Range, 30> ranges{};
+  int n = 0;
+  count_phases_in_file(file, n, names, ranges);
+  ASSERT_EQ(n, 25);
+  for (const int k : {1, 20, 21, 25}) {
+    EXPECT_EQ(names[static_cast<std::size_t>(k - 1)], "b" + std::to_string(k));
+    const auto s = structure_files_test::read_structure(file, "cif", k);
+    ASSERT_FALSE(structure_error) << k << ": " << structure_error_message;
+    EXPECT_FLOAT_EQ(s.cell.Lengths[0], static_cast<float>(k + 3)) << k;
+    ASSERT_EQ(s.atoms.natoms, 1) << k;
+    EXPECT_EQ(s.atoms.atom[0].label, "C" + std::to_string(k));
+    EXPECT_NEAR(s.atoms.atom[0].x[0], k / 100.0f, 1e-6f) << k;
+  }
+  structure_files_test::read_structure(file, "cif", 26);
+  EXPECT_NE(structure_error_message.find("Data block number 26 is not in this file (it holds 25)"),
+            std::string::npos)
+      << structure_error_message;
 }
 
 // Block headers are reserved words of any case: DATA_first and Data_second
@@ -398,6 +420,8 @@ TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
   const std::vector<std::string> lines = {
       "data_bad",
       "_cell_length_a 5",
+      "_cell_length_b 5",
+      "_cell_length_c 5",
       "_symmetry_space_group_name_H-M 'Q 9 9'",
       "loop_",
       "_atom_site_label",
@@ -453,7 +477,7 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
   };
   for (const auto& c : cases) {
     const auto group = structure_files_test::read_lines(
-        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n" + c.items + atoms), "g.cif",
+        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + c.items + atoms), "g.cif",
         "cif").group;
     EXPECT_EQ(group.Spg_Number, c.number) << c.items;
     EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.items;
@@ -467,7 +491,7 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
 // An atom given B (and no U) has U = B / 8 pi^2, through the writer and back.
 TEST(CifAtoms, BWithoutUGivesU) {
   auto [cell, group, atoms] = structure_files_test::read_lines(
-      split_lines("data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      split_lines("data_b\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                   "_symmetry_space_group_name_H-M 'P -1'\n"
                   "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                   "_atom_site_B_iso_or_equiv\nC1 0.1 0.2 0.3 1.5(1)\nO1 0.3 0.2 0.1 3.0\n"),
@@ -503,23 +527,54 @@ TEST(CifItems, AValueThatDoesNotReadNamesItsItemAndLine) {
     std::string item;
     int line;
   };
-  const std::vector<Case> cases = {{"_cell_length_a abc\n_cell_length_b 6\n_cell_length_c 7\n", "_cell_length_a", 2},
-                                   {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 9o\n",
-                                    "_cell_angle_beta", 5},
-                                   {"_cell_length_a 5\n_cell_length_b nan\n_cell_length_c 7\n", "_cell_length_b", 3}};
+  const std::string angles = "_cell_angle_alpha 90\n_cell_angle_gamma 90\n";
+  const std::vector<Case> cases = {
+      {"_cell_length_a abc\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 90\n", "_cell_length_a", 2},
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 9o\n", "_cell_angle_beta", 5},
+      {"_cell_length_a 5\n_cell_length_b nan\n_cell_length_c 7\n_cell_angle_beta 90\n", "_cell_length_b", 3}};
   for (const Case& c : cases) {
-    const auto s = structure_files_test::read_lines(split_lines("data_x\n" + c.cell + atoms), "x.cif", "cif");
+    const auto s =
+        structure_files_test::read_lines(split_lines("data_x\n" + c.cell + angles + atoms), "x.cif", "cif");
     EXPECT_TRUE(structure_error) << c.cell;
     EXPECT_NE(structure_error_message.find(c.item), std::string::npos) << structure_error_message;
     EXPECT_NE(structure_error_message.find("line " + std::to_string(c.line)), std::string::npos)
         << structure_error_message;
     EXPECT_EQ(s.atoms.natoms, 0);
   }
-  const auto unknown = structure_files_test::read_lines(
-      split_lines("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n" + atoms),
+  // A cell item given as unknown, or a length not given, is no cell: it is
+  // refused, naming the item (never read as 1 angstrom or 90 degrees). An
+  // angle not given is the 90 degrees of the dictionary.
+  struct Missing {
+    std::string cell;
+    std::string message;
+  };
+  const std::vector<Missing> missing = {
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n" + angles,
+       " => The cell item _cell_angle_beta on line 5 has no value ('?')"},
+      {"_cell_length_a 5\n_cell_length_b .\n_cell_length_c 7\n_cell_angle_beta 90\n" + angles,
+       " => The cell item _cell_length_b on line 3 has no value ('.')"},
+      {"_cell_length_a 5\n_cell_length_c 7\n_cell_angle_beta 90\n" + angles,
+       " => The cell item _cell_length_b is not given in this data block"},
+      {"", " => The cell item _cell_length_a is not given in this data block"},
+  };
+  for (const Missing& m : missing) {
+    Cell_Type cell;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type list;
+    const auto lines = split_lines("data_x\n" + m.cell + atoms);
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, list);
+    EXPECT_EQ(structure_error_message, m.message) << m.cell;
+    EXPECT_EQ(list.natoms, 0) << m.cell;
+    EXPECT_EQ(group.Multiplicity, 0) << m.cell;
+  }
+  const auto right_angles = structure_files_test::read_lines(
+      split_lines("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n" + atoms),
       "x.cif", "cif");
-  EXPECT_FALSE(structure_error) << structure_error_message;
-  EXPECT_FLOAT_EQ(unknown.cell.Angles[1], 90.0f);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_FLOAT_EQ(right_angles.cell.Angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(right_angles.cell.Angles[1], 100.0f);
+  EXPECT_FLOAT_EQ(right_angles.cell.Angles[2], 90.0f);
 }
 
 // Values that do not fit their kind are refused, naming the item and the
@@ -567,16 +622,18 @@ TEST(CifItems, ValuesThatDoNotFitTheirKindAreRefusedNamingItemAndLine) {
     EXPECT_EQ(s.atoms.natoms, 0) << c.row;
     EXPECT_EQ(s.group.Multiplicity, 0) << c.row;
   }
-  // The same block with values that fit reads, its occupancy of zero taken
-  // as the full site as before.
+  // The same block with values that fit reads; an occupancy given as zero
+  // is the empty site the file says (only an occupancy not given is the
+  // full site).
   const auto good = structure_files_test::read_lines(
       split_lines("data_x\n_cell_length_a 9999\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 179\n"
+                  "_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                   "_symmetry_space_group_name_H-M 'P -1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
                   "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\nC1 0.1 0.2 0.3 0\n"),
       "x.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   ASSERT_EQ(good.atoms.natoms, 1);
-  EXPECT_FLOAT_EQ(good.atoms.atom[0].occ, 1.0f);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].occ, 0.0f);
 
   // Z and the group number beyond any integer are no Z and no number.
   const auto lines = split_lines("_cell_formula_units_Z 1e30\n");
@@ -585,7 +642,9 @@ TEST(CifItems, ValuesThatDoNotFitTheirKindAreRefusedNamingItemAndLine) {
   cif_read_z(lines, first, 1, z);
   EXPECT_EQ(z, 0);
   const auto numbered = structure_files_test::read_lines(
-      split_lines("data_x\n_cell_length_a 5\n_symmetry_Int_Tables_number 1e30\nloop_\n_atom_site_label\n"
+      split_lines("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n" + std::string(
+                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n") +
+                  "_symmetry_Int_Tables_number 1e30\nloop_\n_atom_site_label\n"
                   "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"),
       "x.cif", "cif");
   EXPECT_TRUE(structure_error);
@@ -612,7 +671,7 @@ TEST(CifItems, ASymbolItemWithoutValueAtABlankLineOrTheEnd) {
 // Charges written in the type symbols become the atoms' charges.
 TEST(CifAtoms, ChargesOfTheTypeSymbols) {
   const auto s = structure_files_test::read_lines(
-      split_lines("data_c\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+      split_lines("data_c\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                   "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
                   "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                   "Cr1 Cr3+ 0 0 0\nO1 O2- 0.5 0 0\nNa1 Na+ 0 0.5 0\nC1 C 0 0 0.5\n"),

@@ -31,7 +31,10 @@ TEST(QzfAtoms, AtomLineLabelsSymbolsChargesAndOccupancies) {
       {"Atom Na1 Na+ 0.1 0.2 0.3", "Na1", "Na", "Na+", 1.0f, 0.0f},
       {"Atom Cl1 Cl- 0.1 0.2 0.3", "Cl1", "Cl", "Cl-", -1.0f, 0.0f},
       {"Atom Mn1 Mn3+ 0.1 0.2 0.3 0.5 1.0 4.0 2.0", "Mn1", "Mn", "Mn3+", 2.0f, 1.0f},
-      {"Atom Label77 C 0.1 0.2 0.3 # note", "Label", "C", "C", 0.0f, 0.0f},
+      // A label is read whole, as the writers write it.
+      {"Atom Label77 C 0.1 0.2 0.3 # note", "Label77", "C", "C", 0.0f, 0.0f},
+      {"Atom Te2_1_445 Te 0.1 0.2 0.3", "Te2_1_445", "Te", "Te", 0.0f, 0.0f},
+      {"Atom Se(1A) Se 0.1 0.2 0.3", "Se(1A)", "Se", "Se", 0.0f, 0.0f},
       // A label with a blank or a "#" between double quotes, as written.
       {"Atom \"Na 1\" Na+ 0.1 0.2 0.3", "Na 1", "Na", "Na+", 1.0f, 0.0f},
       {"Atom \"O#2\" O2- 0.1 0.2 0.3 0.5 0.25 # note", "O#2", "O", "O2-", -2.0f, 0.25f},
@@ -72,7 +75,7 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
   qzf_read_atom_line("Atom C1 C 0.1 0.2", atom);
   EXPECT_EQ(structure_error_message, "Error reading Coordinates of atom:C1");
   qzf_read_atom_line("Atom C1 C x", atom);
-  EXPECT_EQ(structure_error_message, "Error reading parameters of atom:C1");
+  EXPECT_EQ(structure_error_message, "Error reading parameters of atom:C1: the x value 'x' is not a number");
   qzf_read_atom_line("Site C1 C 0.1 0.2 0.3", atom);
   EXPECT_EQ(structure_error_message, " Error reading the ATOM keyword");
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3", atom);

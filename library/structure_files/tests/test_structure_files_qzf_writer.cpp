@@ -128,8 +128,8 @@ Structure_Atom_List_Type written_and_read(const Cell_Type& cell, const Group_Sym
   return atoms2;
 }
 
-// Read back gives the same cell, group and atoms: labels cut to five
-// characters, anisotropic values as betas, values to the digits written.
+// Read back gives the same cell, group and atoms: labels whole,
+// anisotropic values as betas, values to the digits written.
 void expect_same_structure(const std::string& what, const Cell_Type& cell, const Group_Symmetry_Type& group,
                            const Structure_Atom_List_Type& atoms) {
   Cell_Type cell2;
@@ -152,7 +152,7 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
     const Structure_Atom_Type& a = atoms.atom[static_cast<std::size_t>(i)];
     const Structure_Atom_Type& b = atoms2.atom[static_cast<std::size_t>(i)];
     const std::string at = what + " " + a.label;
-    EXPECT_EQ(b.label, a.label.substr(0, 5)) << at;
+    EXPECT_EQ(b.label, a.label) << at;
     EXPECT_EQ(b.chem_symbol, a.chem_symbol) << at;
     EXPECT_EQ(b.mult, a.mult) << at;
     for (std::size_t j = 0; j < 3; ++j) {

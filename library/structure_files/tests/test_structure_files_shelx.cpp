@@ -203,11 +203,11 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {"CELL 0.71073 5.0 5.0 5.0 60.0 60.0 150.0\nC1 1 0.1 0.2 0.3\n", " => The cell of the CELL line 1 is no cell"},
       {"garbage\n\x01\x02 more garbage\n", " => No CELL line in this file"},
       {head + "HKLF 4\nEND\n", " => No atom lines in this file"},
-      // Values beyond every code: no free variable of the table is named.
+      // Values beyond every code: no free variable is named.
       {"TITL d\nCELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC O\nO1 1 0.25 0.12 0.34 11.0 1e38\n",
-       " => The U value 1e+38 of the atom on line 4 lies beyond the codes of the free variables 2 to 10"},
+       " => The U value 1e+38 of the atom on line 4 lies beyond the codes of every free variable"},
       {head + "O1 2 0.25 0.12 0.34 -1e38 0.02\n",
-       " => The occupancy -1e+38 of the atom on line 5 lies beyond the codes of the free variables 2 to 10"},
+       " => The occupancy -1e+38 of the atom on line 5 lies beyond the codes of every free variable"},
       {"CELL 0.71073 5.0 5.0 5.0 90.0 90.0 90.0\nLATT -2147483648\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => LATT -2147483648 on line 2: the lattice code is an integer from 1 to 7 or -1 to -7"},
       {"CELL 0.71073 5.0 5.0 5.0 90.0 90.0 90.0\nLATT 1e38\nSFAC C\nC1 1 0.1 0.2 0.3\n",
