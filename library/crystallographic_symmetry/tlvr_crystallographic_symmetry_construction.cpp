@@ -642,6 +642,19 @@ bool is_one_of_reference_rotations(const Mat3<int>& w) {
   return k < rotations_of_unit_entries && marked[k];
 }
 
+// Why one rotation stands twice among the operators, with translations t1
+// and t2: the same operator given twice when they differ by a translation
+// of the lattice, else the operators generate a pure translation that no
+// centring of a lattice is (-x,y,z+1/3 twice is x,y,z+2/3).
+std::string twice_reason(const Group_Symmetry_Type& g, const Vec3<float>& t1, const Vec3<float>& t2) {
+  Vec3<float> d = difference(t1, t2);
+  for (float& x : d) x -= std::floor(x);
+  for (float& x : d)
+    if (x > 1.0f - 1.0e-4f) x = 0.0f;
+  if (detail::is_group_lattice_vector(g, d, true)) return "an operator is given twice";
+  return "they generate the translation " + string_utilities::frac_trans_1dig(d) + ", which is no centring of a lattice";
+}
+
 // The reduced operators; a problem when a rotation is no crystallographic
 // one, or stands twice (also as the inverse image of another one in a
 // centric group), so that the list would hold an operator twice.
@@ -655,17 +668,22 @@ std::optional<std::string> read_reduced_operators(const Group_Symmetry_Type& g, 
     const int kind = axes_rotation(w);
     if (kind == 0 || !(is_one_of_reference_rotations(w) || has_order_of_kind(w, kind)))
       return "an operator is no crystallographic rotation";
-    if (r.index_of(w) >= 0) return "an operator is given twice";
+    if (const int k = r.index_of(w); k >= 0)
+      return twice_reason(g, g.SymOp[static_cast<std::size_t>(n)].Translation, r.translations[static_cast<std::size_t>(k)]);
     r.rotations.push_back(w);
     r.keys.push_back(Reduced_Operators::key_of(w));
     r.translations.push_back(g.SymOp[static_cast<std::size_t>(n)].Translation);
   }
   if (is_centric(g))
-    for (const auto& w : r.rotations) {
+    for (std::size_t n = 0; n < r.rotations.size(); ++n) {
+      const Mat3<int>& w = r.rotations[n];
       Mat3<int> minus_w{};
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) minus_w[i][j] = -w[i][j];
-      if (r.index_of(minus_w) >= 0) return "an operator is given twice";
+      // (-W, t) times the inversion (-1, 2c) is (W, 2c - t).
+      if (const int k = r.index_of(minus_w); k >= 0)
+        return twice_reason(g, r.translations[n],
+                            difference(math_3d::scaled(g.Centre_Position, 2.0f), r.translations[static_cast<std::size_t>(k)]));
     }
   return std::nullopt;
 }

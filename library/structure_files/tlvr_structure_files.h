@@ -22,7 +22,7 @@ namespace tlvr::structure_files {
 // Module error state: set by every reader and writer of the module that
 // fails; the caller tests the flag after the call.
 inline bool structure_error = false;
-inline std::string structure_error_message;  // at most 150 characters
+inline std::string structure_error_message;  // whole, however long
 
 void init_err_structure_files();
 

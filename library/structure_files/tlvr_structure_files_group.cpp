@@ -19,7 +19,10 @@ namespace tlvr::structure_files::detail {
 namespace cs = tlvr::crystallographic_symmetry;
 namespace su = tlvr::string_utilities;
 
-void set_error(std::string_view message) { raise_error(structure_error, structure_error_message, message); }
+// The message is kept whole: a refusal cut short would not say why.
+void set_error(std::string_view message) {
+  raise_error(structure_error, structure_error_message, message, std::string::npos);
+}
 
 std::string_view line_at(Structure_Lines lines, int i) {
   if (i < 1 || static_cast<std::size_t>(i) > lines.size()) return {};
@@ -181,8 +184,7 @@ std::string operator_and_line(std::string_view op, Structure_Lines lines) {
 
 // The first operator text that is no crystallographic operator, else the
 // one the reason names (a translation no cell holds, say), as
-// operator_and_line gives it; "" when neither. It comes before the reason:
-// the module's messages are cut to 150 characters.
+// operator_and_line gives it; "" when neither. It comes before the reason.
 std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines, std::string_view reason) {
   const bool error = cs::symm_error;
   const std::string message = cs::symm_error_text;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tlvr_error_state.h"  // error_message_width
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
@@ -41,7 +40,7 @@ bool working_lines(std::string_view filename, File_Lines_Type* lines, std::vecto
 }
 
 // A format reader's error names the file it was reading: the name is added
-// unless the message holds it, room kept for it within the message width.
+// unless the message holds it.
 void name_the_file(std::string_view filename) {
   if (!structure_error) return;
   const std::string full = su::printable_excerpt(text::trimmed(filename), std::string::npos);
@@ -49,9 +48,7 @@ void name_the_file(std::string_view filename) {
   // A long path keeps its end, where the file's own name stands.
   constexpr std::size_t longest = 100;
   const std::string name = full.size() > longest ? "..." + full.substr(full.size() - longest) : full;
-  const std::string where = " (file " + name + ")";
-  const std::size_t room = error_message_width > where.size() ? error_message_width - where.size() : 0;
-  detail::set_error(text::cut_to(structure_error_message, room) + where);
+  detail::set_error(std::string(text::trimmed(structure_error_message)) + " (file " + name + ")");
 }
 
 // The reader a mode names: its first three characters in lower case.

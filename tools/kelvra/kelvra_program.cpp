@@ -332,6 +332,8 @@ int run_kelvra(const std::vector<std::string>& args) {
   tlvr::crystal_metrics::write_crystal_cell(cell, Listing_Unit);
   tlvr::crystallographic_symmetry::write_spacegroup(group, Listing_Unit, true);
   tlvr::atom_lists::Print_Atom_List(atoms, 0, Listing_Unit);
+  // What the reader passed over (an atom without position) is said.
+  for (const std::string& note : sf::structure_notes) both(" => " + note);
   // Occupancies are read as factors m/M: one given as the chemical occupancy
   // of a special position counts the site more than once.
   for (const std::string& warning : tlvr::atom_lists::Overfull_Site_Warnings(atoms, group.Multiplicity))

@@ -5,8 +5,9 @@
 // For each data block of a CIF (each file of SHELX), tab-separated lines:
 // "file", its name and the block number; "cell" and the six values;
 // "general" and the general multiplicity of the group; "atom", the label,
-// x, y, z, the occupancy factor, Ueq and the site multiplicity of each
-// atom; "ops" and the group's operators separated by ";". A block our
+// x, y, z, the occupancy factor, Ueq, the site multiplicity, then "aniso"
+// and the six U_ij (11, 22, 33, 12, 13, 23, angstrom squared) or "iso" of
+// each atom; "ops" and the group's operators separated by ";". A block our
 // reader refuses gives "error" and the message, and the program ends
 // with 1.
 #include <array>
@@ -25,8 +26,8 @@ bool is_shelx(std::string_view name) { return name.ends_with(".res") || name.end
 
 // The number of data blocks of the CIF (1 when it holds no header).
 int blocks_of(const char* name) {
-  std::array<std::string, 20> names;
-  std::array<sf::Phase_Line_Range, 20> ranges{};
+  std::array<std::string, 64> names;
+  std::array<sf::Phase_Line_Range, 64> ranges{};
   int n = 0;
   sf::count_phases_in_cif(name, n, names, ranges);
   return n > 0 ? n : 1;
@@ -56,8 +57,16 @@ int main(int argc, char** argv) {
       std::printf("general\t%d\n", group.Multiplicity);
       for (int k = 1; k <= atoms.natoms; ++k) {
         const sf::Structure_Atom_Type& atom = tlvr::at1(atoms.atom, k);
-        std::printf("atom\t%s\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%d\n", atom.label.c_str(), atom.x[0], atom.x[1],
+        std::printf("atom\t%s\t%.6f\t%.6f\t%.6f\t%.8g\t%.6f\t%d", atom.label.c_str(), atom.x[0], atom.x[1],
                     atom.x[2], atom.occ, atom.ueq, atom.mult);
+        if (atom.thermal_kind == "aniso") {
+          const tlvr::crystal_metrics::Tensor6 u = atom.aniso_kind == "beta"
+                                                       ? tlvr::crystal_metrics::convert_betas_u(atom.u, cell)
+                                                       : atom.u;
+          std::printf("\taniso\t%.8g\t%.8g\t%.8g\t%.8g\t%.8g\t%.8g\n", u[0], u[1], u[2], u[3], u[4], u[5]);
+        } else {
+          std::printf("\tiso\n");
+        }
       }
       std::string ops;
       for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
