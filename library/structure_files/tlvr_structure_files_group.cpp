@@ -136,11 +136,11 @@ std::string value_with_sd(float value, float sd) {
   if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, width);
   t = std::string(text::trimmed(t));
   if (t.find('(') != std::string::npos || value == 0.0f || !std::isfinite(value)) return t;
-  // Digits that lose more than the fourth significant digit are replaced by
-  // the shortest text that gives the value back.
+  // Digits that do not give the value back (1/12 written 0.08333, 8.3e-6
+  // written 0.00001) are replaced by the shortest text that does.
   float back = 0.0f, ignored = 0.0f;
   if (read_number(text::stripped(t), back, ignored) == Number_Reading::read &&
-      std::fabs(back - value) <= 5.0e-4f * std::fabs(value))
+      std::fabs(back - value) <= 1.0e-6f * std::fabs(value))
     return t;
   std::array<char, 32> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);

@@ -57,8 +57,9 @@ std::string refused_value(std::string_view word, Number_Reading reading);
 // A value with its standard deviation as the writers put it, value(digits)
 // rounded to the deviation, after a sign column (a blank before a value
 // that is not negative); without a deviation (or with one too small for
-// its digits) the value keeps at least four significant digits, so that a
-// small occupancy is not written as 0.00000.
+// its digits) the value is written with the digits that give it back, so
+// that an occupancy of 1/12 is not written 0.08333 nor a small one
+// 0.00000.
 std::string value_with_sd(float value, float sd);
 
 // A CIF value as CIF requires it to be written: bare when it can be, else

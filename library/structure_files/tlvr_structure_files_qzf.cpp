@@ -406,10 +406,10 @@ void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::
   const auto finite = [](float x) { return std::isfinite(x); };
   if (!all_numbers || numbers.values.size() != 6 || !std::all_of(numbers.values.begin(), numbers.values.end(), finite) ||
       !std::all_of(numbers.sds.begin(), numbers.sds.end(), finite)) {
-    set_error("  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom) +
-              (all_numbers ? std::string()
-                           : ": value " + std::to_string(numbers.bad + 1) + " '" +
-                                 su::printable_excerpt(numbers.bad_word) + "' is not a number"));
+    set_error(all_numbers ? "  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom)
+                          : "  Error reading the anisotropic thermal parameters of atom:" +
+                                std::string(trimmed(atom.label)) + ": value " + std::to_string(numbers.bad + 1) +
+                                " '" + su::printable_excerpt(numbers.bad_word) + "' is not a number");
     return;
   }
   std::copy_n(numbers.values.begin(), 6, atom.u.begin());

@@ -296,7 +296,9 @@ bool part_values(std::string_view text, int line, std::optional<float>& sof) {
     if (const detail::Number_Reading r = detail::read_number(word, v[static_cast<std::size_t>(k - 1)], sd);
         r != detail::Number_Reading::read) {
       detail::set_error(" => PART line " + std::to_string(line) + ": the " +
-                        std::string(names[static_cast<std::size_t>(k - 1)]) + " " + detail::refused_value(word, r));
+                        std::string(names[static_cast<std::size_t>(k - 1)]) + " value '" +
+                        su::printable_excerpt(word) + "'" +
+                        (r == detail::Number_Reading::too_large ? " is too large a number" : " is not a number"));
       return false;
     }
   }

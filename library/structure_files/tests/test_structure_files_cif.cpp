@@ -682,3 +682,121 @@ TEST(CifAtoms, ChargesOfTheTypeSymbols) {
   for (std::size_t k = 0; k < charges.size(); ++k) EXPECT_FLOAT_EQ(s.atoms.atom[k].charge, charges[k]) << k;
   EXPECT_EQ(s.atoms.atom[0].chem_symbol, "Cr");
 }
+
+namespace {
+
+using structure_files_test::read_structure;
+
+// A block that holds a structure is a phase whatever its name: the blocks
+// of a mineral database named data_global_00001, data_global_00002, or
+// every one data_global; a global block without atoms is none. The phase
+// listing and the reader number them alike.
+TEST(CifBlocks, BlocksNamedGlobalThatHoldAStructureArePhases) {
+  struct Case {
+    std::string file;
+    int block;
+    std::string name;
+    float a;
+    int multiplicity;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"sf_syntax_amcsd_blocks.cif", 1, "global_00001", 4.5937f, 16, {"Ti", "O"}},
+      {"sf_syntax_amcsd_blocks.cif", 2, "global_00002", 5.936f, 192, {"Pb", "S"}},
+      {"sf_blocks_named_global.cif", 1, "global", 5.6402f, 192, {"Na", "Cl"}},
+      {"sf_blocks_named_global.cif", 2, "global", 6.2931f, 192, {"K", "Cl"}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = data_dir + "/" + c.file;
+    std::array<std::string, 4> names;
+    std::array<Phase_Line_Range, 4> ranges{};
+    int n = 0;
+    count_phases_in_file(path, n, names, ranges);
+    ASSERT_EQ(n, 2) << c.file;
+    EXPECT_EQ(names[static_cast<std::size_t>(c.block - 1)], c.name) << c.file;
+    const auto s = read_structure(path, "cif", c.block);
+    ASSERT_FALSE(structure_error) << c.file << " " << c.block << ": " << structure_error_message;
+    EXPECT_FLOAT_EQ(s.cell.Lengths[0], c.a) << c.file << " " << c.block;
+    EXPECT_EQ(s.group.Multiplicity, c.multiplicity) << c.file << " " << c.block;
+    std::vector<std::string> labels;
+    for (const auto& atom : s.atoms.atom) labels.push_back(atom.label);
+    EXPECT_EQ(labels, c.labels) << c.file << " " << c.block;
+  }
+}
+
+// Displacements given as B_ij or as beta_ij are read as U_ij are: block 1
+// gives B = 8 pi^2 U, block 2 the betas of the same U, of a monoclinic
+// cell; both give every atom the same tensor, the U of the file.
+TEST(CifAtoms, AnisotropicLoopsOfBAndOfBetaGiveTheTensor) {
+  const std::string path = data_dir + "/sf_syntax_aniso_b_and_beta.cif";
+  const std::vector<tlvr::atom_lists::Tensor6> u = {{0.0121f, 0.0153f, 0.0187f, 0.0012f, 0.0031f, -0.0008f},
+                                              {0.0210f, 0.0180f, 0.0250f, -0.0020f, 0.0040f, 0.0015f},
+                                              {0.0150f, 0.0150f, 0.0150f, 0.0f, 0.0030f, 0.0f}};
+  for (const int block : {1, 2}) {
+    const auto s = read_structure(path, "cif", block);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    ASSERT_EQ(s.atoms.natoms, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Structure_Atom_Type& a = s.atoms.atom[i];
+      ASSERT_EQ(a.thermal_kind, "aniso") << block << " " << a.label;
+      EXPECT_EQ(a.aniso_kind, "beta") << block << " " << a.label;
+      const tlvr::atom_lists::Tensor6 back = tlvr::crystal_metrics::convert_betas_u(a.u, s.cell);
+      // B is written with five decimals: U to 1e-7.
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(back[k], u[i][k], 2e-7f) << block << " " << a.label << " " << k;
+    }
+  }
+}
+
+// Atoms whose position the file does not give ("." or "?", as dummy atoms
+// are written) are passed over, each with a note; the others are read.
+TEST(CifAtoms, AtomsWithoutPositionArePassedOverSayingSo) {
+  const auto s = read_structure(data_dir + "/sf_syntax_dummy_atoms.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  std::vector<std::string> labels;
+  for (const auto& atom : s.atoms.atom) labels.push_back(atom.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Cu1", "N1", "O1"}));
+  EXPECT_EQ(structure_notes, (std::vector<std::string>{
+                                 "Atom Du1 (line 24) has no position (_atom_site_fract_x is '.'): it is not read",
+                                 "Atom Du2 (line 25) has no position (_atom_site_fract_x is '.'): it is not read",
+                                 "Atom H9 (line 26) has no position (_atom_site_fract_x is '?'): it is not read"}));
+  // The next read starts without them.
+  read_structure(data_dir + "/sf_p21c.cif", "cif");
+  EXPECT_TRUE(structure_notes.empty());
+}
+
+// Operators that build no group are refused with the whole reason, never
+// cut; x,y,z with -x,y,z+1/3 generate the translation (0,0,2/3), which no
+// lattice centres, and no operator is given twice.
+TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
+  struct Case {
+    std::string operators;
+    std::string message;
+  };
+  const std::string head = "data_ops\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\nloop_\n"
+                           "_symmetry_equiv_pos_as_xyz\nx,y,z\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 0.1 0.2 0.3\n";
+  const std::vector<Case> cases = {
+      {"-x,y,z+1/3\n",
+       " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
+       "they generate the translation (0,0,2/3), which is no centring of a lattice (file ops.cif)"},
+      {"-x+1/2,2*y,-z+1/2\n",
+       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8: The matrix "
+       "corresponding to a generator has a determinant with absolute value different of 1.0 (file ops.cif)"},
+      {"-x+1/2,y+1/2,-z+1/2+x\n",
+       " => Problems with the symmetry operators -> operator '-x+1/2,y+1/2,-z+1/2+x' in line 8: The matrix "
+       "corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6 (file ops.cif)"},
+  };
+  for (const Case& c : cases) {
+    const auto s = structure_files_test::read_lines(split_lines(head + c.operators + atoms), "ops.cif", "cif");
+    EXPECT_EQ(structure_error_message, c.message) << c.operators;
+    EXPECT_EQ(s.group.Multiplicity, 0) << c.operators;
+  }
+  // The same operators with the twofold screw's translation of a half build
+  // the group: x,y,z with -x,y,z+1/2 is P m c 21 in another setting.
+  const auto good = structure_files_test::read_lines(split_lines(head + "-x,y,z+1/2\n" + atoms), "ops.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(good.group.Multiplicity, 2);
+}
+
+}  // namespace

@@ -202,4 +202,42 @@ TEST(QzfMolecules, StructureReadersTakeTheFreeAtomsBesideMoleculeBlocks) {
   EXPECT_EQ(atoms.natoms, 1);
 }
 
+// A field of an atom, anisotropic or cell line that is no number ("3..5",
+// "0.5.5", "1e", ".") is an error naming the line and the field, never
+// read as another number.
+TEST(QzfAtoms, FieldsThatAreNoNumbersAreErrorsNamingTheLine) {
+  struct Case {
+    std::string line;  // line 3 of the file
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Atom O1 O 3..5 0.2 0.3", "Error reading parameters of atom:O1: the x value '3..5' is not a number (line 3)"},
+      {"Atom O1 O 0.1 0.5.5 0.3", "Error reading parameters of atom:O1: the y value '0.5.5' is not a number (line 3)"},
+      {"Atom O1 O 0.1 0.2 1e", "Error reading parameters of atom:O1: the z value '1e' is not a number (line 3)"},
+      {"Atom O1 O 0.1 0.2 0.3 . 1.0", "Error reading parameters of atom:O1: the Biso value '.' is not a number (line 3)"},
+      {"Atom O1 O 0.1 0.2 0.3 0.5 1.0 abc",
+       "Error reading parameters of atom:O1: the moment value 'abc' is not a number (line 3)"},
+      {"Atom O1 O 0.1 0.2 0.3\nU_ij 0.01 0.0.1 0.01 0 0 0",
+       "  Error reading the anisotropic thermal parameters of atom:O1: value 2 '0.0.1' is not a number (line 3)"},
+  };
+  for (const Case& c : cases) {
+    const auto s = structure_files_test::read_lines(
+        split_lines("Cell 5 5 5 90 90 90\nSpgr P 1\n" + c.line + "\nAtom O2 O 0.5 0.5 0.5\n"), "n.qzf", std::nullopt);
+    EXPECT_TRUE(structure_error) << c.line;
+    EXPECT_EQ(structure_error_message, c.message + " (file n.qzf)") << c.line;
+  }
+  const auto cell = structure_files_test::read_lines(split_lines("Cell 5 5..1 5 90 90 90\nSpgr P 1\n"), "n.qzf",
+                                                     std::nullopt);
+  EXPECT_EQ(structure_error_message, " Bad Cell Parameters... (line 1: value 2 '5..1' is not a number) (file n.qzf)");
+  // The same numbers written as numbers read.
+  const auto good = structure_files_test::read_lines(
+      split_lines("Cell 5 5 5 90 90 90\nSpgr P 1\nAtom O1 O .35 0.55 1e-1 +0.5 1.\n"), "n.qzf", std::nullopt);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(good.atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].x[0], 0.35f);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].x[2], 0.1f);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].biso, 0.5f);
+  EXPECT_FLOAT_EQ(good.atoms.atom[0].occ, 1.0f);
+}
+
 }  // namespace

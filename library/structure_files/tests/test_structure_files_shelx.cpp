@@ -391,4 +391,63 @@ TEST(ShelxDamage, EveryTruncationFailsCleanlyOrReads) {
   }
 }
 
+// Free variables come from every FVAR line, in order, as many as they
+// give (twelve here, over two lines), and the sof of a PART line replaces
+// the occupancy of the atoms after it up to the next PART line, coded as
+// occupancies are: the values cctbx reads of the same file.
+TEST(ShelxFreeVariables, EveryFvarLineAndThePartOccupancy) {
+  const auto s = structure_files_test::read_structure(data_dir + "/sf_shelx_fvar_part.res", "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  struct Expected {
+    std::string label;
+    float occ;
+  };
+  // FVAR 0.5231 0.70 0.556 0.45 0.60 0.35 0.80 / 0.25 0.65 0.40 0.30 0.20.
+  const std::vector<Expected> expected = {
+      {"CU1", 1.0f},         {"N1", 0.7f},          {"O1", 0.3f},  {"C1", 0.45f},
+      {"C2", 0.2f},          {"C3", 1.0f - 0.3f},   {"C5", 0.556f}, {"H5", 0.556f},
+      {"C6", 0.556f},        {"C7", 1.0f - 0.556f}, {"O2", 1.0f}};
+  ASSERT_EQ(s.atoms.natoms, static_cast<int>(expected.size()));
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(s.atoms.atom[k].label, expected[k].label);
+    EXPECT_NEAR(s.atoms.atom[k].occ, expected[k].occ, 1e-6f) << expected[k].label;
+  }
+  // The hydrogen rides on C5 (U 1.2 times 0.03).
+  EXPECT_NEAR(s.atoms.atom[7].ueq, 0.036f, 1e-7f);
+
+  // Damaged FVAR and PART lines are errors naming the line; a code beyond
+  // the free variables given names the one missing.
+  struct Damaged {
+    std::string lines;
+    std::string message;
+  };
+  const std::string head = "CELL 0.71 5 5 5 90 90 90\nSFAC C\n";
+  const std::vector<Damaged> damaged = {
+      {head + "FVAR 1.0 0.5\nFVAR 0.2 0.3x\nC1 1 0.1 0.2 0.3 21.0 0.02\n",
+       " => FVAR line 4: the value '0.3x' is not a number"},
+      {head + "FVAR 1.0 0.5\nPART 1 2x1\nC1 1 0.1 0.2 0.3 11.0 0.02\n",
+       " => PART line 4: the sof value '2x1' is not a number"},
+      {head + "FVAR 1.0 0.5\nFVAR 0.25\nC1 1 0.1 0.2 0.3 41.0 0.02\n",
+       " Free variable 4 of the atom on line 5 is not defined by FVAR"},
+      {head + "FVAR 1.0 0.5\nPART 1 -501\nC1 1 0.1 0.2 0.3 11.0 0.02\n",
+       " Free variable 50 of the atom on line 5 is not defined by FVAR"},
+  };
+  for (const Damaged& d : damaged) {
+    const auto bad = structure_files_test::read_lines(split_lines(d.lines), "d.res", "shx");
+    EXPECT_EQ(structure_error_message, d.message + " (file d.res)") << d.lines;
+    EXPECT_EQ(bad.atoms.natoms, 0) << d.lines;
+  }
+  // Fifty free variables over eight lines decode -501.0 as (1 - fv 50).
+  std::string fifty = head;
+  for (int line = 0; line < 8; ++line) {
+    fifty += "FVAR";
+    for (int k = 1; k <= 7 && 7 * line + k <= 50; ++k) fifty += " " + std::to_string(0.01 * (7 * line + k));
+    fifty += "\n";
+  }
+  fifty += "C1 1 0.1 0.2 0.3 -501.0 0.02\n";
+  const auto many = structure_files_test::read_lines(split_lines(fifty), "fifty.res", "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_NEAR(many.atoms.atom[0].occ, 0.5f, 1e-6f);
+}
+
 }  // namespace

@@ -40,9 +40,9 @@ TEST(PelvanPairKinds, KindsNumberedOverTheUpperTriangle) {
   ASSERT_FALSE(run.ended) << run.console;
   pelvan::Set_Radiation_Factors();
   const auto& t = Pair_Kind_Table;
-  // The structure reader keeps five characters of a label.
-  EXPECT_EQ(t.labels,
-            (std::vector<std::string>{"LongL-LongL", "LongL-Oxyg", "LongL-Na1", "Oxyg-Oxyg", "Oxyg-Na1", "Na1-Na1"}));
+  // The structure reader keeps the whole label.
+  EXPECT_EQ(t.labels, (std::vector<std::string>{"LongLab-LongLab", "LongLab-Oxyg", "LongLab-Na1", "Oxyg-Oxyg",
+                                                "Oxyg-Na1", "Na1-Na1"}));
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(t.kind_of(i, j), t.kind_of(j, i));
   EXPECT_EQ(t.kind_of(2, 3), 5);

@@ -1,0 +1,181 @@
+// Every writer of the structure files read back by the readers: labels,
+// occupancies and their standard deviations come back as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>  // find_if
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "structure_files_tests.h"
+#include "tlvr_structure_files.h"
+
+namespace {
+
+using namespace tlvr::structure_files;
+using structure_files_test::data_dir;
+using structure_files_test::read_structure;
+using structure_files_test::Structure;
+using structure_files_test::written_lines;
+
+constexpr int unit = 78;
+
+// The lines as the file `name` holds them, read back by read_structure_file
+// in the mode.
+Structure read_back(const std::vector<std::string>& lines, std::string_view mode) {
+  return structure_files_test::read_lines(lines, "written." + std::string(mode), mode);
+}
+
+// The atom table alone read back into a list of the same size (no
+// multiplicities, occupancies as written).
+Structure table_read_back(const Structure& s, const std::vector<std::string>& lines) {
+  Structure back = s;
+  back.atoms.atom.assign(s.atoms.atom.size(), Structure_Atom_Type{});
+  qzf_read_atom_list(lines, 1, static_cast<int>(lines.size()), back.atoms);
+  return back;
+}
+
+Structure through_cif(const Structure& s, int kind) {
+  const std::string file = ::testing::TempDir() + "sf_round_trip_kind" + std::to_string(kind) + ".cif";
+  write_cif_submission_form(file, kind, "round trip", s.cell, s.group, s.atoms);
+  EXPECT_FALSE(structure_error) << structure_error_message;
+  return read_structure(file, "cif");
+}
+
+Molecular_Structure_Type crystal_of(const Structure& s) {
+  Molecular_Structure_Type crystal;
+  crystal.cell = s.cell;
+  crystal.space_group = s.group;
+  crystal.n_free_atoms = s.atoms.natoms;
+  crystal.free_atoms = s.atoms.atom;
+  return crystal;
+}
+
+struct Writer {
+  std::string name;
+  std::function<Structure(const Structure&)> write_and_read;
+};
+
+// Every writer of a structure, each with the reader that takes its output.
+const std::vector<Writer>& writers() {
+  static const std::vector<Writer> all = {
+      {"Write_QZF",
+       [](const Structure& s) {
+         return read_back(written_lines(unit, [&] { Write_QZF(unit, s.cell, s.group, s.atoms, "round trip"); }), "qzf");
+       }},
+      {"write_qzf_mol_crystal",
+       [](const Structure& s) {
+         const Molecular_Structure_Type crystal = crystal_of(s);
+         return read_back(written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal, "round trip"); }), "qzf");
+       }},
+      {"write_qzf_atom_lines",
+       [](const Structure& s) {
+         return table_read_back(s, written_lines(unit, [&] { write_qzf_atom_lines(s.atoms, unit, s.cell); }));
+       }},
+      {"write_qzf_atom_arrays",
+       [](const Structure& s) {
+         const Molecular_Structure_Type crystal = crystal_of(s);
+         return table_read_back(s, written_lines(unit, [&] { write_qzf_atom_arrays(crystal, unit); }));
+       }},
+      {"CIF kind 0", [](const Structure& s) { return through_cif(s, 0); }},
+      {"CIF kind 1", [](const Structure& s) { return through_cif(s, 1); }},
+      {"CIF kind 2", [](const Structure& s) { return through_cif(s, 2); }},
+      {"CIF kind 3", [](const Structure& s) { return through_cif(s, 3); }},
+  };
+  return all;
+}
+
+// The value as written: to its standard deviation's digits (the values
+// of the fixtures are exact at those digits), else whole.
+void expect_as_written(float back, float value, const std::string& what) {
+  EXPECT_NEAR(back, value, 1.0e-6f * std::fabs(value)) << what;
+}
+
+// A standard deviation comes back no further from itself than its
+// rounding to the digits a writer gives it (2 to 19 units of the last
+// decimal of its value, in the units the writer writes).
+void expect_deviation_as_written(float back, float sd, const std::string& what) {
+  double rounded = sd;
+  if (sd >= 1.0e-7f) {
+    double scale = 1.0;
+    while (sd * scale < 2.0) scale *= 10.0;
+    rounded = std::round(sd * scale) / scale;
+  }
+  EXPECT_NEAR(back, sd, std::fabs(rounded - sd) * (1.0 + 1.0e-5) + 1.0e-6 * sd) << what;
+}
+
+void expect_same_atoms(const Structure& back, const Structure& s, const std::string& what) {
+  ASSERT_EQ(back.atoms.natoms, s.atoms.natoms) << what;
+  for (int i = 0; i < s.atoms.natoms; ++i) {
+    const Structure_Atom_Type& a = s.atoms.atom[static_cast<std::size_t>(i)];
+    const Structure_Atom_Type& b = back.atoms.atom[static_cast<std::size_t>(i)];
+    const std::string at = what + ", atom " + std::to_string(i + 1) + " '" + a.label + "'";
+    EXPECT_EQ(b.label, a.label) << at;
+    for (std::size_t k = 0; k < 3; ++k) expect_as_written(b.x[k], a.x[k], at + " x");
+    expect_as_written(b.occ, a.occ, at + " occupancy");
+    expect_deviation_as_written(b.occ_std, a.occ_std, at + " occupancy deviation");
+  }
+}
+
+// A CIF occupancy becomes the factor m/M times it, its standard deviation
+// with it; an occupancy not given is the full site, a small one stays
+// small: Na 0.071(2) and K 0.929(2) on 4a of F m -3 m (m/M = 4/192), Fe
+// 0.103(5) on 8c (8/192), and Mn 0.00020 on 8a of F d -3 m beside Fe
+// 0.99980(3).
+TEST(CifOccupancies, FactorsAndDeviationsScaledTogetherAndSmallOnesKept) {
+  struct Case {
+    int block;
+    std::string label;
+    float occ, sd;  // the chemical occupancy and its deviation as the file gives them
+    float m_over_m;
+  };
+  const std::vector<Case> cases = {
+      {1, "Na1", 0.071f, 0.002f, 4.0f / 192}, {1, "K1", 0.929f, 0.002f, 4.0f / 192},
+      {1, "Cl1", 1.0f, 0.0f, 4.0f / 192},     {1, "Fe1", 0.103f, 0.005f, 8.0f / 192},
+      {2, "FeT", 0.9998f, 0.00003f, 8.0f / 192}, {2, "MnT", 0.0002f, 0.0f, 8.0f / 192},
+      {2, "Cr1", 1.0f, 0.0f, 16.0f / 192},
+  };
+  for (const Case& c : cases) {
+    const Structure s = read_structure(data_dir + "/sf_syntax_occupancies.cif", "cif", c.block);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    const auto atom = std::find_if(s.atoms.atom.begin(), s.atoms.atom.end(),
+                                   [&](const Structure_Atom_Type& a) { return a.label == c.label; });
+    ASSERT_NE(atom, s.atoms.atom.end()) << c.label;
+    EXPECT_NEAR(atom->occ, c.occ * c.m_over_m, 1e-6f * c.occ * c.m_over_m) << c.label;
+    EXPECT_NEAR(atom->occ_std, c.sd * c.m_over_m, 1e-6f * c.m_over_m) << c.label;
+  }
+}
+
+// Each writer's file read back gives the same labels, positions,
+// occupancies and deviations: whole labels (longer than five characters,
+// alike in their first five, with blanks, quotes and what CIF quotes), a
+// mixed site with deviations, a very small occupancy.
+TEST(StructureWriters, EveryWriterReadsBackLabelsOccupanciesAndDeviations) {
+  Structure labelled = read_structure(data_dir + "/sf_labels_occupancies.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  // More labels on copies of the first atoms: the writers' quoting and
+  // widths, and the readers' whole labels.
+  const std::vector<std::string> more = {"Te2_1_445", "Te2_1_455", "Se(1A)", "DWH1*", "DWH1**", "Mo (1)",
+                                         "O#2",       "?",         ".",      "A",     "ABCDEFGHIJKLMNOPQRST"};
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    Structure_Atom_Type a = labelled.atoms.atom[k % 3];
+    a.label = more[k];
+    a.x = {0.05f * static_cast<float>(k + 1), 0.3f, 0.7f};
+    a.mult = 2;
+    labelled.atoms.atom.push_back(a);
+  }
+  labelled.atoms.natoms = static_cast<int>(labelled.atoms.atom.size());
+  const Structure spinel = read_structure(data_dir + "/sf_syntax_occupancies.cif", "cif", 2);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  for (const Writer& w : writers()) {
+    for (const Structure* s : {static_cast<const Structure*>(&labelled), &spinel}) {
+      init_err_structure_files();
+      const Structure back = w.write_and_read(*s);
+      ASSERT_FALSE(structure_error) << w.name << ": " << structure_error_message;
+      expect_same_atoms(back, *s, w.name);
+    }
+  }
+}
+
+}  // namespace
