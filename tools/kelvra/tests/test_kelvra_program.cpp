@@ -13,6 +13,7 @@
 
 #include "kelvra_testing.h"
 #include "tlvr_bond_valence_tables.h"
+#include "tlvr_structure_files.h"
 #include "tool_tests.h"
 
 namespace kelvra {
@@ -458,6 +459,105 @@ TEST(KelvraProgram, AnOccupancyAboveItsSiteIsWarnedAbout) {
                                        "times m/M)"));
     }
   }
+}
+
+// The files kelvra writes of a structure read back as it was: the QZF
+// file made of a CIF keeps a mixed site's occupancies with their
+// deviations (Na 0.071(2), K 0.929(2) on 4a of F m -3 m, factors 1/48 of
+// them), and the CIF made of a QZF file keeps labels with blanks and labels
+// longer than five characters, which its loop quotes; kelvra reads both
+// back to the same sums.
+TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
+  Scratch_Directory dir("kelvra_round_trip");
+  write_file(dir / "mixed.cif",
+             "data_mixed\n_cell_length_a 6.0\n_cell_length_b 6.0\n_cell_length_c 6.0\n"
+             "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+             "Na1 Na+ 0 0 0 0.071(2)\nK1 K+ 0 0 0 0.929(2)\nCl1 Cl- 0.5 0.5 0.5 1\n");
+  const Program_Run from_cif = kelvra(dir, {"mixed.cif"});
+  ASSERT_EQ(from_cif.status, 0) << from_cif.output;
+  const std::string qzf = file_text(dir / "QZF_file.qzf");
+  EXPECT_TRUE(contains(qzf, " 0.00148(4) ")) << qzf;
+  EXPECT_TRUE(contains(qzf, " 0.01935(4) ")) << qzf;
+  const Program_Run from_qzf = kelvra(dir, {"QZF_file"});
+  ASSERT_EQ(from_qzf.status, 0) << from_qzf.output;
+  // The same sums, under the other file's name.
+  const std::vector<std::string> cif_sums = lines_of(file_text(dir / "mixed_sum.bvs"));
+  const std::vector<std::string> qzf_sums = lines_of(file_text(dir / "QZF_file_sum.bvs"));
+  ASSERT_GE(cif_sums.size(), 6u);
+  ASSERT_EQ(qzf_sums.size(), cif_sums.size());
+  // The sums of the atoms (the indices below them differ in their last
+  // digit: the occupancies are written to their deviations' digits).
+  EXPECT_EQ(std::vector<std::string>(qzf_sums.begin() + 2, qzf_sums.begin() + 6),
+            std::vector<std::string>(cif_sums.begin() + 2, cif_sums.begin() + 6));
+
+  write_file(dir / "labels.qzf",
+             "Title labels\nCell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\n"
+             "Atom \"Sr (1)\" Sr2+ 0.5 0.5 0.5 0.5\nAtom Ti_long_1 Ti4+ 0 0 0 0.3\n"
+             "Atom O1_445 O2- 0.5 0 0 0.6\n");
+  const Program_Run labels = kelvra(dir, {"labels"});
+  ASSERT_EQ(labels.status, 0) << labels.output;
+  const std::string generated = file_text(dir / "labels_gen.cif");
+  EXPECT_TRUE(contains(generated, "\n 'Sr (1)' ")) << generated;
+  tlvr::structure_files::Cell_Type cell;
+  tlvr::structure_files::Group_Symmetry_Type group;
+  tlvr::structure_files::Structure_Atom_List_Type atoms;
+  tlvr::structure_files::read_structure_file((dir / "labels_gen.cif").string(), cell, group, atoms, "cif");
+  ASSERT_FALSE(tlvr::structure_files::structure_error) << tlvr::structure_files::structure_error_message;
+  ASSERT_EQ(atoms.natoms, 3);
+  EXPECT_EQ(atoms.atom[0].label, "Sr (1)");
+  EXPECT_EQ(atoms.atom[1].label, "Ti_long_1");
+  EXPECT_EQ(atoms.atom[2].label, "O1_445");
+}
+
+// A structure file that does not give a structure is refused with the
+// whole reason, naming its line or item, and the run ends in error: fields
+// of a QZF atom line that are no numbers, a CIF without a cell length, and
+// operators that generate a translation no lattice centres. Atoms a CIF
+// gives no position are passed over, which the run says.
+TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
+  const std::string cif_atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                "_atom_site_fract_y\n_atom_site_fract_z\nSr Sr2+ 0.5 0.5 0.5\nTi Ti4+ 0 0 0\n"
+                                "O O2- 0.5 0 0\n";
+  const std::string cell = "_cell_length_a 3.905\n_cell_length_b 3.905\n_cell_length_c 3.905\n";
+  struct Case {
+    std::string file;
+    std::string text;
+    std::string line;  // on the console
+  };
+  const std::vector<Case> cases = {
+      {"sto.qzf", "Cell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\nAtom Sr Sr2+ 0.5 0.5 0.5\nAtom Ti Ti4+ 3..5 0 0\n",
+       "Error reading parameters of atom:Ti: the x value '3..5' is not a number (line 4) (file sto.qzf)"},
+      {"sto.qzf", "Cell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\nAtom Sr Sr2+ 0.5 0.5 0.5 1e 1\n",
+       "Error reading parameters of atom:Sr: the Biso value '1e' is not a number (line 3) (file sto.qzf)"},
+      {"sto.cif", "data_sto\n_cell_length_a 3.905\n_cell_length_c 3.905\n_symmetry_space_group_name_H-M 'P m -3 m'\n" +
+                      cif_atoms,
+       " => The cell item _cell_length_b is not given in this data block (file sto.cif)"},
+      {"sto.cif", "data_sto\n" + cell + "_cell_angle_gamma ?\n_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms,
+       " => The cell item _cell_angle_gamma on line 5 has no value ('?') (file sto.cif)"},
+      {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/3\n" + cif_atoms,
+       " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
+       "they generate the translation (0,0,2/3), which is no centring of a lattice (file sto.cif)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scratch_Directory dir("kelvra_refused_structure");
+    write_file(dir / c.file, c.text);
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
+    EXPECT_TRUE(has_line(run.output, " => PROGRAM KELVRA finished in error!"));
+    EXPECT_FALSE(fs::exists(dir / "sto.bvs"));
+  }
+
+  Scratch_Directory dir("kelvra_dummy_atoms");
+  write_file(dir / "sto.cif", "data_sto\n" + cell + "_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms +
+                                  "Du1 . . . .\n");
+  const Program_Run run = kelvra(dir, {"sto"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string note = " => Atom Du1 (line 15) has no position (_atom_site_fract_x is '.'): it is not read";
+  EXPECT_TRUE(has_line(run.output, note)) << run.output;
+  EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), note));
 }
 
 TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
