@@ -110,6 +110,8 @@ void Load_Structure() {
     Structure_Atoms = std::move(atoms);
     Structure_Loaded = true;
     set_charge_totals();
+    // What the reader passed over (atoms without position) is said.
+    for (const std::string& note : sf::structure_notes) write_line(" => " + note);
     write_line(" => File: " + name + " successfully read!");
     pause();
     return;

@@ -281,6 +281,12 @@ void Import_Cif_To_Qzf() {
     mb::show_error_box(sf::structure_error && !message.empty() ? message : no_atoms_message);
     return;  // the code stays the CIF's
   }
+  // What the reader passed over (atoms without position) is said.
+  if (!sf::structure_notes.empty()) {
+    std::string notes;
+    for (const std::string& note : sf::structure_notes) notes += (notes.empty() ? "" : "\n") + note;
+    mb::show_warning_box(notes);
+  }
   job.natoms = atoms.natoms;
 
   const std::string name = code + "_qzf.qzf";

@@ -298,6 +298,8 @@ void Load_Powder_Pattern_Qzf() {
     command_state = 1;
     return;
   }
+  // What the reader passed over (atoms without position) is said.
+  for (const std::string& note : sf::structure_notes) tlvr::message_boxes::show_warning_box(note);
   job_cell = std::move(cell);
   job_group = std::move(group);
   job_atoms = std::move(atoms);

@@ -279,6 +279,21 @@ TEST_F(Gkelvra_File, ImportOfACifWritesAndLoadsTheNewJob) {
   EXPECT_TRUE(error_messages().empty());
 }
 
+// A dummy atom of the CIF, whose position the file does not give, is not
+// imported, and a warning box says so.
+TEST_F(Gkelvra_File, ImportPassesOverAnAtomWithoutPositionSayingSo) {
+  auto lines = quartz_cif;
+  lines.push_back("Du1 . . . . .");
+  write_file(dir / "dummy.cif", lines);
+  drv::answer_file("Kelvra GU-Interface", (dir / "dummy.cif").string());
+  drv::select_menu(g::command_import_cif);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(error_messages().empty());
+  EXPECT_EQ(box_messages("Warning Message"),
+            std::vector<std::string>{"Atom Du1 (line 18) has no position (_atom_site_fract_x is '.'): it is not read"});
+  EXPECT_EQ(g::job.natoms, 2);
+}
+
 TEST_F(Gkelvra_File, ImportFailuresAndNames) {
   // Several dots: the code keeps all but the last.
   write_file(dir / "a.b.cif", quartz_cif);
