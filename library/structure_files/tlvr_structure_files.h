@@ -67,9 +67,11 @@ using Phase_Line_Range = std::array<int, 2>;
 void count_phases_in_file(std::string_view filename, int& nphases, std::span<std::string> names,
                           std::span<Phase_Line_Range> ranges);
 
-// Data blocks "data_<name>" of a CIF (the header in any case; data_global
-// and global_ are not phases). Each block ends on the line before the next one, the last on
-// the last line of the file.
+// Data blocks "data_<name>" of a CIF (the header in any case): every block
+// is a phase but for a global one (data_global..., global_) that holds no
+// atom sites, so that blocks named data_global_00001 or data_global holding
+// structures are phases. Each block ends on the line before the next one,
+// the last on the last line of the file.
 void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges);
 
@@ -122,7 +124,9 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 // ---- QZF phase blocks --------------------------------------------------------
 // Reads phase block `phase` (1 when absent) into cell, group and atoms (and
 // job). A block runs from its "phase_" line to the next one; a file without
-// such a line is one block.
+// such a line is one block, and a file may hold any number of them. An
+// occupancy not given (or given as 0) becomes the full site's factor m/M;
+// a positive one, however small, is kept.
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
@@ -133,9 +137,11 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
-// A label or symbol opening with a double quote runs to the next one (so
-// "Na 1" is one label); the information text begins at the first "#"
-// outside such a word. A value no real holds is an error.
+// The label is read whole (up to the record's width). A label or symbol
+// opening with a double quote runs to the next one (so "Na 1" is one
+// label); the information text begins at the first "#" outside such a
+// word. Every word after the symbol is a number: one that is not ("3..5",
+// "1e", ".") or that no real holds is an error naming the field.
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
 // "b_ij" or "beta".
@@ -270,10 +276,18 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // whatever else the block gives. A number no real holds (1e39), a cell
 // value outside the cell a file may give (lengths in (0, 10000) angstrom,
 // angles in (0, 180) degrees) and a negative occupancy are errors naming
-// the item and its line. A rhombohedral symbol or number that leaves the axes open
-// takes the rhombohedral axes in a cell with a = b = c and alpha = beta =
-// gamma other than 90. An atom given B and no U has U = B / 8 pi^2. A text
-// field left open is an error naming its line.
+// the item and its line; so are a cell length not given and a cell item
+// given as unknown ("?", "."), while an angle not given is 90 degrees. A
+// rhombohedral symbol or number that leaves the axes open takes the
+// rhombohedral axes in a cell with a = b = c and alpha = beta = gamma other
+// than 90. An atom given B and no U has U = B / 8 pi^2; anisotropic loops
+// of U_ij, B_ij or beta_ij are read (the tensor ends as betas). An atom
+// whose position is not given ("?", ".") is passed over, with a note in
+// structure_notes. The chemical occupancy (1 where none is given) and its
+// standard deviation both become factors: times site over general
+// multiplicity. The blocks are numbered as the phase listing numbers
+// them, however many there are. A text field left open is an error naming
+// its line.
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
@@ -292,11 +306,13 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // is not an instruction, outside FRAG..FEND fragments: label, type, x, y, z
 // [occupancy [U [peak]]], or the six U values for U; "=" continues a line
 // on the next. A type number beyond the types given (1 to 15 without any)
-// is an error naming the line. Occupancies and U values
-// coded with free variables are decoded; an isotropic U of -0.5 to -5 rides
-// on the atom before that is not a hydrogen. A value that does not read, a
-// count of values that fits neither form or a continuation the file cuts is
-// an error naming the line and the field.
+// is an error naming the line. Occupancies and U values coded with free
+// variables (10m + p, m up to the number of free variables given) are
+// decoded; the sof of a "PART n sof" line replaces the occupancy of the
+// atoms after it up to the next PART line, as SHELXL takes it. An isotropic
+// U of -0.5 to -5 rides on the atom before that is not a hydrogen. A value
+// that does not read, a count of values that fits neither form or a
+// continuation the file cuts is an error naming the line and the field.
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
@@ -307,6 +323,10 @@ void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float
 // line. UNIT gives the counts.
 void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_types, std::span<std::string> types,
                         std::span<float> counts = {});
+// The free variables of every FVAR line of first..last, in order (SHELXL
+// writes seven to a line and repeats the line): n_fvar is their number (1
+// with the value 1.0 when there is none), values holds as many as fit.
+// first moves to the last FVAR line.
 void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values);
 void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt);
 void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
@@ -324,8 +344,9 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // from it, else by its operators, one SYMM line each. An anisotropic atom
 // is followed by its values ("Beta", "U_ij" or "B_ij") and a comment line
 // with the same tensor in the other form. No two values run together and
-// none is cut; a label with a blank or a "#" is written between double
-// quotes, as the atom reader takes it.
+// none is cut; a value without a standard deviation keeps the digits that
+// give it back. A label is written whole, between double quotes when it
+// holds a blank or a "#", as the atom reader takes it.
 void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
 void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);
@@ -346,8 +367,11 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
 // heading). Every kind writes the block name, group symbols and every
 // operator, the cell with standard deviations and volume, the atoms with
 // Uiso or Ueq, occupancy (the chemical occupancy, site multiplicity over
-// general multiplicity undone) and type symbol, and the anisotropic loop. A
-// file that cannot be opened raises the module's error.
+// general multiplicity undone, with its standard deviation) and type
+// symbol, and the anisotropic loop. Labels and type symbols are quoted as
+// CIF requires (a blank, a leading quote, "_" or "#", a reserved word);
+// rows run over lines rather than past the line width. A file that cannot
+// be opened raises the module's error.
 void write_cif_submission_form(std::string_view filename, int kind, std::string_view block_name,
                                const Cell_Type& cell, const Group_Symmetry_Type& group,
                                const Structure_Atom_List_Type& atoms);

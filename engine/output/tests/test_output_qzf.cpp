@@ -168,9 +168,9 @@ TEST_F(QzfFile, LongLabelsStayApartFromTheSpecies) {
   crystal_metrics::Cell_Type cell;
   crystallographic_symmetry::Group_Symmetry_Type group;
   structure_files::read_structure_file("abc_3.qzf", cell, group, atoms, "QZF");
-  // The reader keeps five characters of a label; the species and the
-  // coordinates are read whole.
+  // The label, the species and the coordinates are read back whole.
   ASSERT_EQ(atoms.natoms, 1);
+  EXPECT_EQ(at1(atoms.atom, 1).label, "Mg1234");
   EXPECT_EQ(std::string(text::trimmed(at1(atoms.atom, 1).scatterer_symbol)), "MG");
   EXPECT_FLOAT_EQ(at1(atoms.atom, 1).biso, 0.52f);
 }
