@@ -415,7 +415,13 @@ bool Import_Cif_File() {
   if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
     return finish_import(std::string(missing_file_text), {}, true);
   Imported_Structure s;
-  return finish_import(Read_Cif_Structure(file, s), s, false);
+  const std::string fault = Read_Cif_Structure(file, s);
+  // What the reader passed over (atoms without position) is said once the
+  // structure is in the model.
+  const std::string notes = sf::structure_notes_text();
+  const bool imported = finish_import(fault, s, false);
+  if (imported && !notes.empty()) mb::show_warning_box(notes);
+  return imported;
 }
 
 bool Import_Qzf_File(const std::string& file) {

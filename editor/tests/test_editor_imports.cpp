@@ -191,6 +191,23 @@ TEST_F(EditorImports, CifGivesOccupancyBySiteMultiplicityAndSpeciesWithoutCharge
   EXPECT_FLOAT_EQ(atom_in_model(3).occ, 0.125f) << "multiplicity 1 of 8";
 }
 
+// An atom whose position the CIF does not give (a dummy atom) is not
+// imported, and a warning says so once the structure is in.
+TEST_F(EditorImports, CifAtomWithoutPositionIsPassedOverSayingSo) {
+  std::string text = cif_text;
+  const std::string after = "O2 O2- 0.5 0.5 0.5 0.0150 1.0\n";
+  text.insert(text.find(after) + after.size(), "Du1 . . . . . .\n");
+  tool_tests::write_file(dir / "c.cif", text);
+  ed::Editor.Pcr_File_Stem = "c";
+  drv::answer_button("Warning Message", 1);
+  ASSERT_TRUE(ed::Import_Cif_File());
+  EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3);
+  ASSERT_FALSE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().back().title, "Warning Message");
+  EXPECT_EQ(drv::prompts().back().message,
+            "Atom Du1 (line 21) has no position (_atom_site_fract_x is '.'): it is not read");
+}
+
 TEST_F(EditorImports, QzfAtomLinesTakeDefaultsAndAFileWithoutCellHoldsItsTitle) {
   tool_tests::write_file(dir / "q.dat", "title  Our keyword file  \ncell 4 4 4 90 90 90\nspgr P m -3 m\n"
                                         "atom Cu1 Cu 0 0 0\natom O1 O 0.5 0.5 0.5 0.7\natom X1 X 0.1 0.2\n"

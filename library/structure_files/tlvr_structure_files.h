@@ -31,6 +31,8 @@ void init_err_structure_files();
 // structure reader empties it when it starts; programs show it with their
 // listing.
 inline std::vector<std::string> structure_notes;
+// The notes as one text, a line each (for one message box).
+std::string structure_notes_text();
 
 // ---------------------------------------------------------------------------
 // A text file in memory: nlines lines, numbered 1..nlines, each whole (of

@@ -165,6 +165,16 @@ std::array<std::string, 2> cif_text_field(std::string_view value) { return {";" 
 
 void add_note(std::string note) { structure_notes.push_back(std::move(note)); }
 
+}  // namespace tlvr::structure_files::detail
+
+std::string tlvr::structure_files::structure_notes_text() {
+  std::string text;
+  for (const std::string& note : structure_notes) text += (text.empty() ? "" : "\n") + note;
+  return text;
+}
+
+namespace tlvr::structure_files::detail {
+
 void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail::clear_group(group); }
 
 namespace {

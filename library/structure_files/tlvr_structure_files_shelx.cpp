@@ -98,6 +98,35 @@ int structure_end(Structure_Lines lines, int start, int end) {
   return end;
 }
 
+// Every line of start..end holding the instruction `key`, with its "="
+// continuation lines joined to it (the "=" dropped): its line number and
+// its text. The first and last such line go to first_line and last_line (0
+// when there is none).
+struct Instruction_Text {
+  int line = 0;
+  std::string text;
+};
+std::vector<Instruction_Text> instruction_texts(Structure_Lines lines, int start, int end, std::string_view key,
+                                                int& first_line, int& last_line) {
+  std::vector<Instruction_Text> found;
+  first_line = last_line = 0;
+  end = std::min<long long>(end, static_cast<long long>(lines.size()));
+  for (int i = std::max(start, 1); i <= end; ++i) {
+    std::string text = without_comment(lines[zero_based(i)]);
+    if (first_word_upper(text) != key) continue;
+    if (first_line == 0) first_line = i;
+    last_line = i;
+    const int at = i;
+    while (continues(text) && i < end) {
+      text.pop_back();
+      text += ' ' + without_comment(lines[zero_based(++i)]);
+    }
+    if (continues(text)) text.pop_back();
+    found.push_back({at, std::move(text)});
+  }
+  return found;
+}
+
 // The scattering types of every SFAC line of start..end, numbered on from
 // one line to the next: the short form names one type a word ("SFAC C H
 // O"), the long form one type and its coefficients ("SFAC Fe 11.77 4.76 ...",
@@ -106,18 +135,8 @@ int structure_end(Structure_Lines lines, int start, int end) {
 // first_line and last_line (0 when there is none).
 std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<std::string> types;
-  first_line = last_line = 0;
-  end = std::min<long long>(end, static_cast<long long>(lines.size()));
-  for (int i = std::max(start, 1); i <= end; ++i) {
-    std::string text = without_comment(lines[zero_based(i)]);
-    if (first_word_upper(text) != "SFAC") continue;
-    if (first_line == 0) first_line = i;
-    last_line = i;
-    while (continues(text) && i < end) {
-      text.pop_back();
-      text += ' ' + without_comment(lines[zero_based(++i)]);
-    }
-    if (continues(text)) text.pop_back();
+  for (const Instruction_Text& sfac : instruction_texts(lines, start, end, "SFAC", first_line, last_line)) {
+    const std::string& text = sfac.text;
     std::vector<std::string> words(max_sfac_words);
     int nw = 0;
     su::getword(std::string_view(text).substr(4), words, nw);
@@ -142,20 +161,9 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
 // are returned.
 std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<float> values;
-  first_line = last_line = 0;
-  end = std::min<long long>(end, static_cast<long long>(lines.size()));
-  for (int i = std::max(start, 1); i <= end; ++i) {
-    std::string text = without_comment(lines[zero_based(i)]);
-    if (first_word_upper(text) != "FVAR") continue;
-    if (first_line == 0) first_line = i;
-    last_line = i;
-    const int at = i;
-    while (continues(text) && i < end) {
-      text.pop_back();
-      text += ' ' + without_comment(lines[zero_based(++i)]);
-    }
-    if (continues(text)) text.pop_back();
-    std::string_view rest = std::string_view(text).substr(4);
+  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line)) {
+    const int at = fvar.line;
+    std::string_view rest = std::string_view(fvar.text).substr(4);
     for (;;) {
       const std::size_t b = rest.find_first_not_of(' ');
       if (b == std::string_view::npos) break;

@@ -282,11 +282,7 @@ void Import_Cif_To_Qzf() {
     return;  // the code stays the CIF's
   }
   // What the reader passed over (atoms without position) is said.
-  if (!sf::structure_notes.empty()) {
-    std::string notes;
-    for (const std::string& note : sf::structure_notes) notes += (notes.empty() ? "" : "\n") + note;
-    mb::show_warning_box(notes);
-  }
+  if (!sf::structure_notes.empty()) mb::show_warning_box(sf::structure_notes_text());
   job.natoms = atoms.natoms;
 
   const std::string name = code + "_qzf.qzf";

@@ -457,6 +457,8 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   check_pair_kinds(job.atoms.natoms, file);
   if (occupancies_warned) list_occupancies_used();
   tlvr::atom_lists::Print_Atom_List(job.atoms, 0, job.out_unit);
+  // What the reader passed over (an atom without position) is said.
+  for (const std::string& note : sf::structure_notes) warn(note);
   job.cell_repeats = {1, 1, 1};
 
   if (qzf) {

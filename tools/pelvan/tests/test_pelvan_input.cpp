@@ -379,7 +379,7 @@ TEST(PelvanInput, CifModeAndUnknownModes) {
                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
                          "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
                          "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
-                         "Fe1 Fe 0 0 0 0.5\nO1 O 0.5 0.5 0.5 0.5\n");
+                         "Fe1 Fe 0 0 0 0.5\nO1 O 0.5 0.5 0.5 0.5\nDu1 . . . . .\n");
   tlvr::fortran_io::Unit_Redirect console(6);
   tlvr::fortran_io::Unit_Redirect keyboard(5);
   tlvr::fortran_io::Unit_Redirect listing(Pdf_Job_Settings.out_unit);
@@ -388,6 +388,12 @@ TEST(PelvanInput, CifModeAndUnknownModes) {
   EXPECT_EQ(Pdf_Job_Settings.cell_atoms, Pdf_Job_Settings.atoms);
   EXPECT_EQ(Pdf_Job_Settings.atoms.natoms, 2);
   EXPECT_NE(listing.output().find("job.cif' file"), std::string::npos);
+  // The dummy atom, whose position the file does not give, is passed over
+  // saying so.
+  const std::string note =
+      " => Warning! Atom Du1 (line 18) has no position (_atom_site_fract_x is '.'): it is not read\n";
+  EXPECT_NE(console.output().find(note), std::string::npos) << console.output();
+  EXPECT_NE(listing.output().find(note), std::string::npos) << listing.output();
   EXPECT_THROW(pelvan::Read_Pdf_Input((dir / "job").string(), "SHX"), pelvan::Run_Ended);
   EXPECT_NE(console.output().find("\n Don't understand the mode you want\n"), std::string::npos);
 }
