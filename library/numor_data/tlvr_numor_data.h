@@ -41,8 +41,12 @@
 //
 // Errors: every routine that fails sets err_numor and err_numor_message and
 // returns; nothing prints or stops. Damaged input (a missing or cut block, a
-// count the numor cannot hold, a field that is not a number) is such a
-// failure, never a crash or a read outside the lines. Every block reader
+// count the numor cannot hold, a field that is not a number, a value of a
+// counter -- count, monitor, counting time -- that is not a finite number
+// from 0 to 2147483647, an angle that is not finite) is such a failure,
+// never a crash or a read outside the lines; its message names the line and
+// the field where there is one, and an instrument reader's message names
+// the file. Every block reader
 // clears the flag (not the message) when it starts; an instrument reader
 // keeps the first failure of a block it needs to its end, except a text line
 // missing from an R, A or S block, whose message stays while the next block
@@ -295,8 +299,11 @@ void Parse_Block_A(std::span<const std::string> lines, int start, int end, int& 
 // S: header values 1, 2, 3, 4 and 6 (value 5 is M).
 void Parse_Block_S(std::span<const std::string> lines, int start, int end, int& value1, int& value2,
                    int& value3, int& value4, int& value6);
-// F: block_reals(1..N); I and J: block_ints(1..N). Values that no data line
-// supplies stay 0; values beyond N are never stored.
+// F: block_reals(1..N); I and J: block_ints(1..N); values beyond N are
+// never stored. A block without its header line (a marker alone), or whose
+// lines after the header hold fewer than its M text lines and the data
+// lines of its N values, is a bad block naming its marker line: nothing is
+// read from it (N is 0), never values padded with zeros.
 void Parse_Block_F(std::span<const std::string> lines, int start, int end);
 void Parse_Block_I(std::span<const std::string> lines, int start, int end);
 void Parse_Block_J(std::span<const std::string> lines, int start, int end);

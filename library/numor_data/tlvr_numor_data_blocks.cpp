@@ -3,6 +3,7 @@
 // reading machinery every instrument reader shares.
 #include <algorithm>  // max, min
 #include <array>
+#include <cmath>  // isfinite
 #include <string>
 #include <type_traits>  // is_same_v
 
@@ -39,7 +40,7 @@ bool is_marker_at(std::span<const std::string> lines, int start, Block_Kind kind
 
 std::string block_name(Block_Kind kind) { return std::string("Block ") + letter_of(kind) + "-Type"; }
 
-void bad_block(Block_Kind kind) { detail::block_failure(" A bad " + block_name(kind) + " has been found"); }
+void bad_block(Block_Kind kind) { detail::block_failure(" A bad " + block_name(kind) + " has been found", false); }
 
 // How a kind's values stand on a data line.
 struct Value_Layout {
@@ -86,7 +87,8 @@ void read_fields(std::string_view line, const Value_Layout& layout, std::span<T>
     if (block_sound) {
       block_sound = false;
       const char* what = std::is_same_v<T, float> ? "not a number" : "not an integer of 32 bits";
-      detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(line_number) + ", field " +
+      detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(line_number + detail::line_offset) +
+                            ", field " +
                             std::to_string(f + 1) + ": " + what + ": '" + std::string(text::stripped(field)) +
                             "'");
     }
@@ -110,9 +112,30 @@ std::array<int, count> header_values(std::span<const std::string> lines, int sta
 // is a damaged header: the block is refused before anything is allocated.
 bool count_fits(long long count, long long capacity, int start, Block_Kind kind, const char* what) {
   if (count <= capacity) return true;
-  detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(start) + " announces " +
-                        std::to_string(count) + " " + what + ", more than the numor holds");
+  detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(start + detail::line_offset) +
+                        " announces " + std::to_string(count) + " " + what + ", more than the numor holds");
   return false;
+}
+
+// A value block must hold its header line, its M text lines and the data
+// lines of its N values before its last line: a block cut short (a marker
+// alone, a header declaring more than its lines hold) is refused, never
+// read as fewer values or padded with zeros.
+bool block_holds(long long start, long long end, long long m, long long n, int per_line, Block_Kind kind) {
+  const long long at = start + detail::line_offset;
+  if (end < start + 1) {
+    detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(at) + " has no header line");
+    return false;
+  }
+  const long long data_lines = n > 0 ? (n + per_line - 1) / per_line : 0;
+  const long long after_header = end - start - 1;
+  if (after_header < m + data_lines) {
+    detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(at) + " is short: " +
+                          std::to_string(n) + " values, " + std::to_string(m) + " text lines in " +
+                          std::to_string(after_header) + " lines");
+    return false;
+  }
+  return true;
 }
 
 long long numor_size(std::span<const std::string> lines) { return static_cast<long long>(lines.size()); }
@@ -170,7 +193,6 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
                        std::vector<T>& values, int& n_values) {
   err_numor = false;
   n_values = 0;
-  detail::block_values_in_file = 0;
   n_block_text = 0;
   block_text.clear();
   values.clear();
@@ -185,6 +207,10 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
   if (!count_fits(m, numor_size(lines), start, kind, "text lines") ||
       !count_fits(n, numor_size(lines) * layout.per_line, start, kind, "values"))
     return;
+  if (!block_holds(start, std::min<long long>(end, numor_size(lines)), std::max(m, 0), n, layout.per_line, kind))
+    return;
+  detail::Value_Block_Place& place = kind == Block_Kind::F ? detail::real_block_place : detail::int_block_place;
+  place = {kind, static_cast<long long>(start) + std::max(m, 0) + 2, layout.per_line, layout.width};
   n_values = n;
   n_block_text = m;
   if (m > 0) store_text_lines(lines, static_cast<long long>(start) + 2, m);
@@ -202,12 +228,6 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
                 kind, L, sound);
     next += layout.per_line;
   }
-  // The values a data line of the file holds: those a block cut short by the
-  // end of the file lost are not among them.
-  const long long first_data_line = static_cast<long long>(start) + std::max(m, 0) + 2;
-  const long long lines_in_file = std::max(0LL, numor_size(lines) - first_data_line + 1);
-  detail::block_values_in_file =
-      static_cast<int>(std::min<long long>(n, full_lines >= lines_in_file ? lines_in_file * layout.per_line : n));
 }
 
 }  // namespace
@@ -346,21 +366,36 @@ void Parse_Block_V(std::span<const std::string> lines, int start, int end) {
 
 namespace detail {
 
-void block_failure(std::string_view message) {
+void block_failure(std::string_view message, bool placed) {
   raise_error(err_numor, err_numor_message, message);
-  if (keeping_block_failures && !kept_block_failure) kept_block_failure = std::string(message);
+  if (keeping_block_failures && !kept_block_failure) {
+    kept_block_failure = std::string(message);
+    kept_block_failure_placed = placed;
+  }
 }
 
 Reader_Run::Reader_Run() : saved_keeping_(keeping_block_failures), saved_kept_(kept_block_failure) {
+  saved_placed_ = kept_block_failure_placed;
   keeping_block_failures = true;
   kept_block_failure.reset();
+  kept_block_failure_placed = false;
+  line_offset = 0;
 }
 
 Reader_Run::~Reader_Run() {
-  if (kept_block_failure && !failed_) raise_error(err_numor, err_numor_message, *kept_block_failure);
+  if (kept_block_failure && (!failed_ || kept_block_failure_placed))
+    raise_error(err_numor, err_numor_message, *kept_block_failure);
+  // A failure names the file it was found in (the width of the message
+  // cuts the name, never the line and field before it).
+  if (err_numor && !file_.empty() && err_numor_message.find(file_) == std::string::npos)
+    raise_error(err_numor, err_numor_message, std::string(text::trimmed(err_numor_message)) + ", file " + file_);
   keeping_block_failures = saved_keeping_;
   kept_block_failure = saved_kept_;
+  kept_block_failure_placed = saved_placed_;
+  line_offset = 0;
 }
+
+void Reader_Run::set_file(std::string_view file_name) { file_ = std::string(text::stripped(file_name)); }
 
 void Reader_Run::fail(std::string_view message) {
   failed_ = true;
@@ -393,6 +428,7 @@ void reset_for_reading(Crystal_Scan_Type& scan) {
 int Reader_Run::open(std::string_view file_name, std::span<const Layout> layouts, std::string_view unreadable,
                      std::string_view wrong_layout) {
   lines.clear();
+  set_file(file_name);
   int n = 0;
   string_utilities::number_lines(file_name, n);
   if (n < 1) {
@@ -497,6 +533,53 @@ void store_counts(Frame_Array& counts, int column, int first) {
 bool sizes_fit(long long rows, long long columns, long long file_values) {
   const long long r = std::max(rows, 0LL), c = std::max(columns, 0LL);
   return r == 0 || c == 0 || r <= file_values / c;
+}
+
+namespace {
+
+// The field of value k of a block placed at `place`, as its line writes it.
+std::string field_text(std::span<const std::string> lines, const Value_Block_Place& place, int k, long long& line,
+                       int& field) {
+  line = place.first_data_line + (k - 1) / place.per_line;
+  field = (k - 1) % place.per_line + 1;
+  return std::string(
+      text::stripped(columns(line_at(lines, line), (field - 1) * place.width + 1, field * place.width)));
+}
+
+template <class T, class Sound>
+bool values_sound(Reader_Run& run, std::span<const std::string> lines, const std::vector<T>& values, int n,
+                  const Value_Block_Place& place, int first, int last, Sound sound, const char* what) {
+  const int to = std::min({last, n, static_cast<int>(values.size())});
+  for (int k = std::max(first, 1); k <= to; ++k) {
+    if (sound(static_cast<double>(values[static_cast<std::size_t>(k - 1)]))) continue;
+    long long line = 0;
+    int field = 0;
+    const std::string shown = field_text(lines, place, k, line, field);
+    run.fail(" " + block_name(place.kind) + ", line " + std::to_string(line + line_offset) + ", field " +
+             std::to_string(field) + ": '" + shown + "' is not " + what);
+    return false;
+  }
+  return true;
+}
+
+bool is_count(double v) { return std::isfinite(v) && v >= 0.0 && v <= largest_count; }
+bool is_finite(double v) { return std::isfinite(v); }
+
+constexpr const char* count_text = "a count (0 to 2147483647)";
+
+}  // namespace
+
+bool reals_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last) {
+  return values_sound(run, lines, block_reals, n_block_reals, real_block_place, first, last, is_count, count_text);
+}
+
+bool reals_are_finite(Reader_Run& run, std::span<const std::string> lines, int first, int last) {
+  return values_sound(run, lines, block_reals, n_block_reals, real_block_place, first, last, is_finite,
+                      "a finite number");
+}
+
+bool ints_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last) {
+  return values_sound(run, lines, block_ints, n_block_ints, int_block_place, first, last, is_count, count_text);
 }
 
 std::string oversized_message(std::string_view file_name) {

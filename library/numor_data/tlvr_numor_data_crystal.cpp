@@ -51,6 +51,7 @@ void load_crystal_numor(std::string_view file_name, Crystal_Scan_Type& scan, con
       run.fail(detail::crystal_frame_message(j, scan.numor));
       return;
     }
+    if (!detail::frame_values_sound(run, lines)) return;
     detail::store_frame_values(scan.frame_values, j);
     if (reader.q_scan_from_frames && m >= q_scan_frame_values) q_scan = true;
     detail::read_I(lines, j + 1);
@@ -58,6 +59,7 @@ void load_crystal_numor(std::string_view file_name, Crystal_Scan_Type& scan, con
       run.fail(detail::crystal_counts_message(j));
       return;
     }
+    if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, j);
   }
   if (q_scan) scan.scan_type = "q-scan";
@@ -119,6 +121,10 @@ bool read_crystal_header(std::span<const std::string> lines, Crystal_Scan_Type& 
 std::string crystal_frame_message(int frame, int numor) {
   return "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " + frame_number_text(frame) +
          ", Numor:" + six_digit_numor(numor);
+}
+
+bool frame_values_sound(Reader_Run& run, std::span<const std::string> lines) {
+  return reals_are_counts(run, lines, 1, 3) && reals_are_finite(run, lines, 4, n_block_reals);
 }
 
 std::string crystal_counts_message(int frame) { return "Problem reading Counts in the Frame: " + frame_number_text(frame); }

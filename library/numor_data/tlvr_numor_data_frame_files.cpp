@@ -222,6 +222,7 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
   Init_Err_Numor();
   detail::Reader_Run run;
   const std::string name(text::trimmed(file_name));
+  run.set_file(name);
   if (const std::string reason = unreadable_reason(name); !reason.empty()) {
     run.fail(reason);
     return;
@@ -272,17 +273,21 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
       }
     if (frame_file.frame_starts.size() == static_cast<std::size_t>(t)) frame_file.frame_starts.push_back(position());
     detail::locate_numor_blocks(lines);
+    // Messages name the lines of the file, not of the frame.
+    detail::line_offset = static_cast<long long>(scan.header_lines) + static_cast<long long>(t - 1) * scan.frame_lines;
     detail::read_F(lines, 1);
     if (n_block_reals < 1 || n_block_reals != rows) {
       run.fail(detail::crystal_frame_message(t, scan.numor));
       return;
     }
+    if (!detail::frame_values_sound(run, lines)) return;
     detail::store_frame_values(scan.frame_values, k);
     detail::read_I(lines, 1);
     if (n_block_ints != scan.n_pixels) {
       run.fail(detail::crystal_counts_message(t));
       return;
     }
+    if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, k);
   }
 }

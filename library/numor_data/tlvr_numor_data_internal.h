@@ -25,10 +25,25 @@ inline constexpr long long most_values_per_line = 10;
 // Time and angles stand in thousandths in the files.
 inline constexpr float thousandth = 0.001f;
 
-// Of the values the last F, I or J block read announces, those that data
-// lines of the file hold: fewer when the file ends inside the block (a numor
-// cut short), whose other values are the format's zeros.
-inline int block_values_in_file = 0;
+// Where the values of the last F block (reals) and of the last I or J block
+// (integers) stand: value k (from 1) is field (k-1) % per_line + 1 of line
+// first_data_line + (k-1) / per_line of the lines read.
+struct Value_Block_Place {
+  Block_Kind kind = Block_Kind::F;
+  long long first_data_line = 0;
+  int per_line = 1;
+  int width = 1;
+};
+inline Value_Block_Place real_block_place;
+inline Value_Block_Place int_block_place;
+
+// Lines before the lines the block readers are given, added to every line
+// number a message names: the frame-file reader hands them one frame at a
+// time. A reader's run sets it to 0 at its start and end.
+inline long long line_offset = 0;
+
+// The largest count a counter gives: that of a 32-bit counter.
+inline constexpr double largest_count = 2147483647.0;
 
 // ---- Failures of blocks a reader needs ------------------------------------------
 // The block readers clear err_numor on entry, so a failed block would be
@@ -38,13 +53,17 @@ inline int block_values_in_file = 0;
 // block is not a failure of the data and is not kept.
 inline bool keeping_block_failures = false;
 inline std::optional<std::string> kept_block_failure;
+// The kept failure names the line where the damage is (every failure but a
+// block that is not there): that failure stands over the reader's own
+// failure that followed from it.
+inline bool kept_block_failure_placed = false;
 
 // Raises a block's failure and keeps it when a reader runs.
-void block_failure(std::string_view message);
+void block_failure(std::string_view message, bool placed = true);
 
 // One instrument reader's run: it starts keeping block failures, and on
 // every return raises the first kept one again unless the reader failed by
-// itself (fail), whose message then stands.
+// itself (fail) and the kept one names no line, whose message then stands.
 class Reader_Run {
  public:
   Reader_Run();
@@ -53,6 +72,9 @@ class Reader_Run {
   Reader_Run& operator=(const Reader_Run&) = delete;
   // The reader's own failure.
   void fail(std::string_view message);
+  // The file the run reads: a failure that does not name it is given its
+  // name when the run ends (open sets it).
+  void set_file(std::string_view file_name);
 
   // Opening steps of a reader that holds the whole numor: its lines are
   // read (each cut to 80 characters), counted and, when `layouts` is not
@@ -69,8 +91,21 @@ class Reader_Run {
  private:
   bool saved_keeping_;
   std::optional<std::string> saved_kept_;
+  bool saved_placed_ = false;
   bool failed_ = false;
+  std::string file_;
 };
+
+// ---- Values a counter gives ----------------------------------------------------------
+// Values first..last (from 1) of the last F block (reals_*) or of the last I
+// or J block (ints_*), of the lines the block was read from. A counter's
+// value (a count, a monitor, a counting time) is a finite number from 0 to
+// largest_count; any other value of the block must at least be finite. The
+// first value that is not ends the run with a failure naming the line, the
+// field and the value as the line writes it; false then.
+bool reals_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last);
+bool reals_are_finite(Reader_Run& run, std::span<const std::string> lines, int first, int last);
+bool ints_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last);
 
 // ---- Lines and texts ------------------------------------------------------------
 // Block counts of a numor, in kind order.
@@ -180,6 +215,10 @@ bool a_block_holds_code(std::span<const std::string> lines, std::string_view cod
 // only the numor and the texts are set.
 bool read_crystal_header(std::span<const std::string> lines, Crystal_Scan_Type& scan,
                          const Crystal_Header_Rules& rules, Reader_Run& run);
+
+// The values of a frame's F block just read (time, monitor, total counts,
+// then the angles), as reals_are_counts and reals_are_finite check them.
+bool frame_values_sound(Reader_Run& run, std::span<const std::string> lines);
 
 // The frame messages of the single-crystal readers.
 std::string crystal_frame_message(int frame, int numor);

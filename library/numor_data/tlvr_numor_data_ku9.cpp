@@ -132,6 +132,7 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
   if (n_block_reals >= 1) detail::take_real(4, scan.wavelength);
   detail::read_F(lines, 5);
   if (n_block_reals >= 1) {
+    if (!detail::reals_are_counts(run, lines, 51, 52)) return;
     detail::take_real(51, scan.monitor);
     detail::take_real(52, scan.time);
   }
@@ -144,6 +145,7 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::read_J(lines, 1);
   scan.n_pixels = n_block_ints;
   if (scan.n_pixels < 1) return;  // no cells: no step
+  if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
   scan.scan[1] = ku9_detector_range / static_cast<float>(scan.n_pixels);
   scan.counts.allocate(scan.n_pixels, 1);
   detail::store_counts(scan.counts, 1);

@@ -78,6 +78,8 @@ void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan) {
                " Numor:" + detail::six_digit_numor(scan.numor));
       return;
     }
+    // Time, monitor and total counts are counters; the angles numbers.
+    if (!detail::reals_are_counts(run, lines, 1, 3) || !detail::reals_are_finite(run, lines, 4, n_block_reals)) return;
     detail::store_frame_values(scan.frame_values, j);
     time += scan.frame_values(1, j);
     monitor += scan.frame_values(2, j);
@@ -89,6 +91,7 @@ void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan) {
       run.fail("Problem reading Counts in Frame: " + detail::frame_number_text(j));
       return;
     }
+    if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, j);
   }
   scan.monitor = monitor / static_cast<float>(scan.n_frames);
@@ -122,6 +125,7 @@ void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan) {
   }
   detail::read_F(lines, 1);
   if (n_block_reals >= 1) {
+    if (!detail::reals_are_counts(run, lines, 1, 2)) return;
     detail::take_real(1, scan.monitor);
     detail::take_real(2, scan.time);
     detail::take_real(5, scan.wavelength);
@@ -145,6 +149,7 @@ void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan) {
       run.fail("Problem reading Counts for Detector " + detail::frame_number_text(bank) + " for KT2 Instrument");
       return;
     }
+    if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, bank);
   }
 }

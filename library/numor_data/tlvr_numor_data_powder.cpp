@@ -82,20 +82,19 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
 
   detail::read_I(lines, 2);
   if (n_block_ints < 1) return;
-  // Counts the file does not hold would be taken for frames without monitor
-  // and time, and every summed value would be NaN.
-  if (detail::block_values_in_file < n_block_ints) {
-    run.fail("The counts of the Numor " + std::string(text::trimmed(file_name)) + " end after " +
-             std::to_string(detail::block_values_in_file) + " of their " + std::to_string(n_block_ints) +
-             " values: the file is cut short");
-    return;
-  }
   // Any other frame layout would put values into the wrong cells.
   const long long per_frame = static_cast<long long>(scan.n_pixels) + rows;
   if (per_frame != kx7_frame_width || scan.n_pixels < 0 || scan.n_pixels > kx7_frame_cells ||
       n_block_ints != static_cast<long long>(scan.n_frames) * per_frame) {
     run.fail("Counts problems in Numor format for KX7 Instrument");
     return;
+  }
+  for (int j = 1; j <= scan.n_frames; ++j) {
+    const int base = kx7_frame_width * (j - 1);
+    // Monitor, time and the cells are counters; the angles are not.
+    if (!detail::ints_are_counts(run, lines, base + 1, base + 2) ||
+        !detail::ints_are_counts(run, lines, base + 5, base + 4 + scan.n_pixels))
+      return;
   }
   for (int j = 1; j <= scan.n_frames; ++j) {
     const int base = kx7_frame_width * (j - 1);
@@ -155,6 +154,8 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
         detail::take_reals(46, std::span<float>(scan.conditions).first(3));
         break;
       default:
+        // Monitor and time are counters, the start angle a number.
+        if (!detail::reals_are_counts(run, lines, 1, 2) || !detail::reals_are_finite(run, lines, 3, 3)) return;
         detail::take_real(1, scan.monitor);
         detail::take_real(2, scan.time);
         detail::take_real(3, scan.scan[0]);
@@ -175,6 +176,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
                detail::six_digit_numor(scan.numor));
       return;
     }
+    if (!detail::reals_are_counts(run, lines, 1, 3) || !detail::reals_are_finite(run, lines, 4, n_block_reals)) return;
     detail::store_frame_values(scan.frame_values, 1);
     if (scan.frame_values.rows >= 1) scan.time = scan.frame_values(1, 1);
     if (scan.frame_values.rows >= 2) scan.monitor = scan.frame_values(2, 1);
@@ -184,10 +186,13 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
       run.fail("Problem reading Counts in Numor:" + detail::six_digit_numor(scan.numor));
       return;
     }
+    if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, 1);
   } else if (layout == 2) {
     detail::read_I(lines, 2);
     if (n_block_ints < 1) return;
+    // Monitor, time and the counts are counters; the start angle is not.
+    if (!detail::ints_are_counts(run, lines, 1, 2) || !detail::ints_are_counts(run, lines, 4, n_block_ints)) return;
     scan.n_pixels = n_block_ints - 3;
     if (n_block_ints >= 1) scan.monitor = int_value(1);
     if (n_block_ints >= 2) scan.time = detail::thousandth * int_value(2);
@@ -198,6 +203,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
   } else {
     detail::read_F(lines, 2);
     if (n_block_reals < 1) return;
+    if (!detail::reals_are_counts(run, lines, 1, n_block_reals)) return;
     scan.n_pixels = n_block_reals;
     if (header_only) return;
     scan.counts.allocate(scan.n_pixels, 1);

@@ -137,6 +137,12 @@ inline std::string write_numor(const std::vector<std::string>& lines, const std:
   return path.string();
 }
 
+// A reader's failure as it names the file it read, within the width of the
+// module's messages.
+inline std::string in_file(const std::string& message, const std::string& file) {
+  return (message + ", file " + file).substr(0, 150);
+}
+
 // Line numbers (from 1) of the marker lines of a letter.
 inline std::vector<int> marker_lines(const std::vector<std::string>& lines, char letter) {
   std::vector<int> at;

@@ -93,10 +93,6 @@ TEST_F(NumorBlocks, ValuesOfFIandJBlocks) {
   f10.F(std::vector<float>(twelve.begin(), twelve.begin() + 10));
   i25.I(twenty_five);
   j9.J({1, 2, 3, 4, 5, 6, 7, 8, 9});
-  // An F block of 12 values whose block ends after two data lines: five
-  // from the first line and the remaining two from the end line.
-  std::vector<std::string> f12_cut = f12.lines;
-  f12_cut.pop_back();
   // More data lines than N: nothing beyond N is stored.
   std::vector<std::string> f2_long{"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5", "3.5"}, 16),
                                    fields({"9", "9"}, 16)};
@@ -104,7 +100,6 @@ TEST_F(NumorBlocks, ValuesOfFIandJBlocks) {
       {"F, N = 12 on three lines", f12.lines, Block_Kind::F, twelve_d},
       {"F, N = 10 on two lines", f10.lines, Block_Kind::F,
        std::vector<double>(twelve_d.begin(), twelve_d.begin() + 10)},
-      {"F, N = 12 cut after two lines", f12_cut, Block_Kind::F, {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0}},
       {"F, N = 2 with extra lines", f2_long, Block_Kind::F, {1.5, 2.5}},
       {"I, N = 25 on three lines", i25.lines, Block_Kind::I, twenty_five_d},
       {"J, N = 9 on two lines", j9.lines, Block_Kind::J, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -226,6 +221,14 @@ TEST_F(NumorBlocks, DamagedBlocks) {
        " Block I-Type at line 1 announces 99999999 values, more than the numor holds"},
       {"huge text count", {"FFFFFFFFFF", "       199999999"}, Block_Kind::F, 1, 2,
        " Block F-Type at line 1 announces 99999999 text lines, more than the numor holds"},
+      // A block cut short is refused, never padded with zeros.
+      {"values cut short", {"FFFFFFFFFF", "      12       0", fields({"1", "2", "3", "4", "5"}, 16),
+                            fields({"6", "7"}, 16)},
+       Block_Kind::F, 1, 4,
+       " Block F-Type at line 1 is short: 12 values, 0 text lines in 2 lines"},
+      {"text lines cut short", {"JJJJJJJJJJ", "       2       3", "text", "JJJJJJJJJJ"}, Block_Kind::J, 1, 3,
+       " Block J-Type at line 1 is short: 2 values, 3 text lines in 1 lines"},
+      {"marker alone", {"IIIIIIIIII", "FFFFFFFFFF"}, Block_Kind::I, 1, 1, " Block I-Type at line 1 has no header line"},
   };
   for (const Case& c : cases) {
     Init_Err_Numor();

@@ -121,9 +121,10 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
   for (const Case& c : cases) {
     Init_Err_Numor();
     Crystal_Scan_Type s;
-    c.read(write_numor(c.lines, "crystal.num"), s);
+    const std::string file = write_numor(c.lines, "crystal.num");
+    c.read(file, s);
     EXPECT_EQ(err_numor, !c.message.empty()) << c.what;
-    EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_EQ(err_numor_message, c.message.empty() ? c.message : numor_test::in_file(c.message, file)) << c.what;
     EXPECT_EQ(s.scan_type, c.scan_type) << c.what;
   }
   // Six values on one angle: the values beyond the rows are dropped; an
@@ -146,8 +147,9 @@ TEST_F(CrystalReaders, PointDetectorNumors) {
     std::vector<std::string> lines = point;
     if (message.find("KQ6") != std::string::npos) *(line_of(lines, 'A', 1) + 2) = "KQ6 EXP-12345601-Jan-24 12:00:00";
     Crystal_Scan_Type s;
-    read(write_numor(lines, "crystal.num"), s);
-    EXPECT_EQ(err_numor_message, message);
+    const std::string file = write_numor(lines, "crystal.num");
+    read(file, s);
+    EXPECT_EQ(err_numor_message, numor_test::in_file(message, file));
     EXPECT_EQ(s.numor, 124);
     EXPECT_EQ(s.title, "Crystal scan of KR4");
     EXPECT_EQ(s.scan_type, "omega");
@@ -198,9 +200,10 @@ TEST_F(CrystalReaders, AMissingHeaderBlockIsReported) {
   const auto f1 = line_of(lines, 'F', 1);
   *f1 = "XXXXXXXXXX";
   Crystal_Scan_Type s;
-  Load_Scan_KS8(write_numor(lines, "crystal.num"), s);
+  const std::string file = write_numor(lines, "crystal.num");
+  Load_Scan_KS8(file, s);
   EXPECT_TRUE(err_numor);
-  EXPECT_EQ(err_numor_message, " A bad Block F-Type has been found");
+  EXPECT_EQ(err_numor_message, numor_test::in_file(" A bad Block F-Type has been found", file));
 }
 
 }  // namespace

@@ -128,3 +128,146 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+void read_kp1(std::string_view file, Powder_Scan_Type&) {
+  Crystal_Scan_Type c;
+  Load_Scan_KP1(file, c);
+}
+
+// Value k of occurrence j of a block kind in a fixture: a value that a
+// counter gives (a count, a monitor, a counting time).
+struct Counter_Value {
+  const char* fixture;
+  Powder_Reader read;
+  char letter;
+  int occurrence;
+  int k;
+};
+
+// The line (from 1) and the field of value k of the block: the data lines
+// follow the marker, the header line (N, M) and the M text lines.
+struct Field_Place {
+  int line;
+  int field;
+  int width;
+};
+Field_Place place_of(const std::vector<std::string>& lines, char letter, int occurrence, int k) {
+  const int marker = numor_test::marker_lines(lines, letter)[static_cast<std::size_t>(occurrence - 1)];
+  const int m = std::stoi(lines[static_cast<std::size_t>(marker)].substr(8, 8));
+  const int per_line = letter == 'F' ? 5 : (letter == 'J' ? 8 : 10);
+  const int width = letter == 'F' ? 16 : (letter == 'J' ? 10 : 8);
+  return {marker + 2 + m + (k - 1) / per_line, (k - 1) % per_line + 1, width};
+}
+
+const Counter_Value counter_values[] = {
+    {"kx7_004711.num", Load_Scan_KX7, 'I', 2, 1},           // monitor of frame 1
+    {"kx7_004711.num", Load_Scan_KX7, 'I', 2, 5},           // its first cell
+    {"kw3_102576_layout1.num", Load_Scan_KW3, 'F', 2, 2},   // monitor
+    {"kw3_102576_layout1.num", Load_Scan_KW3, 'I', 2, 7},   // a cell
+    {"kw3_102577_layout2.num", Load_Scan_KW3, 'I', 2, 1},   // monitor
+    {"kw3_102577_layout2.num", Load_Scan_KW3, 'I', 2, 4},   // the first cell
+    {"kw3_099000_layout3.num", Load_Scan_KW3, 'F', 1, 2},   // time
+    {"kw3_099000_layout3.num", Load_Scan_KW3, 'F', 2, 3},   // a real count
+    {"kv5_012345.num", Load_Scan_KV5, 'F', 3, 2},           // monitor of frame 2
+    {"kv5_012345.num", Load_Scan_KV5, 'I', 2, 1},           // a cell of frame 1
+    {"kt2_054321.num", Load_Scan_KT2, 'F', 1, 1},           // monitor
+    {"kt2_054321.num", Load_Scan_KT2, 'I', 4, 11},          // a cell of bank 4
+    {"ku9_077777.num", Load_Scan_KU9, 'F', 5, 51},          // monitor
+    {"ku9_077777.num", Load_Scan_KU9, 'J', 1, 9},           // a cell
+    {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'F', 2, 2},
+    {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'I', 3, 1},
+    {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'F', 2, 3},
+    {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'I', 2, 2},
+    {"kq6_000125.num", read_crystal<Load_Scan_KQ6>, 'F', 2, 1},
+    {"kq6_000125.num", read_crystal<Load_Scan_KQ6>, 'I', 2, 1},
+    {"kp1_000777.num", read_kp1, 'F', 3, 2},                // monitor of frame 2
+    {"kp1_000777.num", read_kp1, 'I', 2, 1},
+};
+
+// A value no counter gives is refused by every reader, naming the file, the
+// line and the field; the fixture itself reads.
+TEST(CounterValues, WhatNoCounterGivesIsRefusedWithItsPlace) {
+  for (const Counter_Value& c : counter_values) {
+    const std::vector<std::string> good = numor_test::fixture_lines(c.fixture);
+    Powder_Scan_Type s;
+    Init_Err_Numor();
+    c.read(numor_test::write_numor(good, "sound.num"), s);
+    ASSERT_FALSE(err_numor) << c.fixture << ": " << err_numor_message;
+    const Field_Place at = place_of(good, c.letter, c.occurrence, c.k);
+    for (const char* bad : {"nan", "-inf", "1e40", "-12345", "-1.5", "3.0e9"}) {
+      std::vector<std::string> lines = good;
+      numor_test::set_field(lines[static_cast<std::size_t>(at.line - 1)], at.field, at.width, bad);
+      const std::string file = numor_test::write_numor(lines, "bad_count.num");
+      c.read(file, s);
+      const std::string where = std::string(c.fixture) + " " + c.letter + std::to_string(c.occurrence) + " value " +
+                                std::to_string(c.k) + " '" + bad + "': " + err_numor_message;
+      EXPECT_TRUE(err_numor) << where;
+      EXPECT_NE(err_numor_message.find("line " + std::to_string(at.line) + ", field " + std::to_string(at.field)),
+                std::string::npos)
+          << where;
+      EXPECT_NE(err_numor_message.find(file), std::string::npos) << where;
+    }
+  }
+}
+
+// A value block that declares more values or text lines than its lines
+// hold, or that is a marker alone, is refused naming the file and the
+// block's line, never read as fewer values or as zeros.
+TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
+  struct Case {
+    const char* fixture;
+    Powder_Reader read;
+    char letter;
+    int occurrence;
+  };
+  const Case cases[] = {
+      {"kx7_004711.num", Load_Scan_KX7, 'I', 2},
+      {"kw3_102576_layout1.num", Load_Scan_KW3, 'I', 2},
+      {"kw3_102577_layout2.num", Load_Scan_KW3, 'I', 2},
+      {"kw3_099000_layout3.num", Load_Scan_KW3, 'F', 2},
+      {"kv5_012345.num", Load_Scan_KV5, 'I', 2},
+      {"kt2_054321.num", Load_Scan_KT2, 'I', 5},
+      {"ku9_077777.num", Load_Scan_KU9, 'J', 1},
+      {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'I', 1},
+      {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'I', 2},
+      {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'F', 2},
+      {"kq6_000125.num", read_crystal<Load_Scan_KQ6>, 'I', 2},
+      {"kp1_000777.num", read_kp1, 'I', 3},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> good = numor_test::fixture_lines(c.fixture);
+    const int marker = numor_test::marker_lines(good, c.letter)[static_cast<std::size_t>(c.occurrence - 1)];
+    const int per_line = c.letter == 'F' ? 5 : (c.letter == 'J' ? 8 : 10);
+    // N raised by one line of values; the header line gone (a marker alone).
+    std::vector<std::string> more = good;
+    std::string& header = more[static_cast<std::size_t>(marker)];
+    numor_test::set_field(header, 1, 8, std::to_string(std::stoi(header.substr(0, 8)) + per_line));
+    const auto is_marker = [](const std::string& l) {
+      return l.size() >= 10 && std::string_view("RASFIJV").find(l[0]) != std::string_view::npos &&
+             l.find_first_not_of(l[0]) >= 10;
+    };
+    std::vector<std::string> alone(good.begin(), good.begin() + marker);
+    std::size_t next = static_cast<std::size_t>(marker);
+    while (next < good.size() && !is_marker(good[next])) ++next;
+    alone.insert(alone.end(), good.begin() + static_cast<std::ptrdiff_t>(next), good.end());
+    // The frames of a frame file are of one length: only the declaration.
+    std::vector<std::vector<std::string>> variants{more};
+    if (std::string_view(c.fixture) != "kp1_000777.num") variants.push_back(alone);
+    for (const auto& lines : variants) {
+      const std::string file = numor_test::write_numor(lines, "short_block.num");
+      Powder_Scan_Type s;
+      c.read(file, s);
+      const std::string where = std::string(c.fixture) + " " + c.letter + std::to_string(c.occurrence) + ": " +
+                                err_numor_message;
+      EXPECT_TRUE(err_numor) << where;
+      EXPECT_NE(err_numor_message.find("Block " + std::string(1, c.letter) + "-Type at line " + std::to_string(marker)),
+                std::string::npos)
+          << where;
+      EXPECT_NE(err_numor_message.find(file), std::string::npos) << where;
+    }
+  }
+}
+
+}  // namespace

@@ -115,7 +115,7 @@ TEST_F(FrameFiles, Selections) {
   for (const std::vector<int>& none : {std::vector<int>{7}, std::vector<int>{}}) {
     Load_Scan_KP1(file, s, none);
     EXPECT_TRUE(err_numor);
-    EXPECT_EQ(err_numor_message, " Invalid frames selection.");
+    EXPECT_EQ(err_numor_message, numor_test::in_file(" Invalid frames selection.", file));
     EXPECT_TRUE(s.selected_frames.empty());
   }
 }
@@ -200,7 +200,7 @@ TEST_F(FrameFiles, DamagedFiles) {
     Crystal_Scan_Type s;
     Load_Scan_KP1(file, s);
     EXPECT_TRUE(err_numor) << c.what;
-    const std::string message = c.message.ends_with("file ") ? c.message + file : c.message;
+    const std::string message = c.message.ends_with("file ") ? c.message + file : numor_test::in_file(c.message, file);
     EXPECT_EQ(err_numor_message, message) << c.what;
     EXPECT_EQ(s.file_name, c.header_kept ? file : "") << c.what;
   }

@@ -95,9 +95,10 @@ TEST_F(FrameReaders, Kv5Failures) {
       {"other instrument", other, "This numor does not correspond to KV5 Format", 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    Load_Scan_KV5(write_numor(c.lines, "kv5.num"), s);
+    const std::string file = write_numor(c.lines, "kv5.num");
+    Load_Scan_KV5(file, s);
     EXPECT_TRUE(err_numor) << c.what;
-    EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_EQ(err_numor_message, numor_test::in_file(c.message, file)) << c.what;
     EXPECT_FLOAT_EQ(s.time, c.time) << c.what;
     EXPECT_FLOAT_EQ(s.monitor, c.monitor) << c.what;
   }
@@ -184,9 +185,10 @@ TEST_F(FrameReaders, Kt2TitlesBanksAndBlocks) {
   for (const Case& c : cases) {
     Init_Err_Numor();
     Powder_Scan_Type s;
-    Load_Scan_KT2(write_numor(c.lines, "kt2.num"), s);
+    const std::string file = write_numor(c.lines, "kt2.num");
+    Load_Scan_KT2(file, s);
     EXPECT_EQ(err_numor, c.err) << c.what;
-    EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_EQ(err_numor_message, c.err ? numor_test::in_file(c.message, file) : c.message) << c.what;
     EXPECT_EQ(s.title, c.title) << c.what;
     EXPECT_EQ(s.scan_type, "2Theta") << c.what;
     EXPECT_EQ(s.counts(1, 9), c.bank9_cell1) << c.what;

@@ -77,8 +77,7 @@ TEST_F(PowderReaders, Kx7Refusals) {
   std::vector<std::string> cut(good.begin(), good.begin() + header_line(good, 'I', 2) + 10);
   const Case cases[] = {
       {"cut inside the counts", cut,
-       "The counts of the Numor " + numor_test::scratch_folder().string() +
-           "/kx7.num end after 100 of their 290 values: the file is cut short",
+       " Block I-Type at line 30 is short: 290 values, 0 text lines in 10 lines",
        true},
       {"289 values", short_block, "Counts problems in Numor format for KX7 Instrument", true},
       {"26 cells and 1 angle", layout, "Counts problems in Numor format for KX7 Instrument", true},
@@ -87,9 +86,10 @@ TEST_F(PowderReaders, Kx7Refusals) {
   };
   for (const Case& c : cases) {
     Powder_Scan_Type s;
-    Load_Scan_KX7(write_numor(c.lines, "kx7.num"), s);
+    const std::string file = write_numor(c.lines, "kx7.num");
+    Load_Scan_KX7(file, s);
     EXPECT_TRUE(err_numor) << c.what;
-    EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_EQ(err_numor_message, numor_test::in_file(c.message, file)) << c.what;
     EXPECT_EQ(s.numor, c.numor_set ? 4711 : 0) << c.what;
     for (float v : s.counts.data) EXPECT_EQ(v, 0.0f) << c.what;
     for (float v : s.frame_values.data) EXPECT_EQ(v, 0.0f) << c.what;
@@ -215,9 +215,10 @@ TEST_F(PowderReaders, Kw3Failures) {
   };
   for (const Case& c : cases) {
     Powder_Scan_Type s;
-    Load_Scan_KW3(write_numor(c.lines, "kw3.num"), s);
+    const std::string file = write_numor(c.lines, "kw3.num");
+    Load_Scan_KW3(file, s);
     EXPECT_TRUE(err_numor) << c.what;
-    EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_EQ(err_numor_message, numor_test::in_file(c.message, file)) << c.what;
   }
   // Short counts: header and frame values are set, the counts stay 0.
   Powder_Scan_Type s;
@@ -248,10 +249,12 @@ TEST_F(PowderReaders, AFailedBlockIsNotForgottenByTheNextOne) {
   const int i1 = header_line(lines, 'I', 1);
   numor_test::set_field(lines[static_cast<std::size_t>(i1)], 2, 8, "1O");
   Powder_Scan_Type s;
-  Load_Scan_KX7(write_numor(lines, "kx7.num"), s);
+  const std::string file = write_numor(lines, "kx7.num");
+  Load_Scan_KX7(file, s);
   EXPECT_TRUE(err_numor);
   EXPECT_EQ(err_numor_message,
-            " Block I-Type, line " + std::to_string(i1 + 1) + ", field 2: not an integer of 32 bits: '1O'");
+            numor_test::in_file(" Block I-Type, line " + std::to_string(i1 + 1) + ", field 2: not an integer of 32 bits: '1O'",
+                                file));
   // The R block's missing text line keeps its message, not its flag.
   lines = fixture_lines("kx7_004711.num");
   numor_test::set_field(lines[1], 2, 8, "2");
