@@ -178,9 +178,10 @@ bool in_blocks(const Run_Settings& s, int m) {
   return false;
 }
 
-// Loads the numors of the range into the tables; false when the program
-// must end (status in `status`).
-void load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
+// Loads the numors of the range into the tables; the number of numors that
+// were there but were refused (damaged, or not extracted).
+int load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
+  int refused = 0;
   const int slots = (nmax - nmin) / s.step + 1;
   if (s.powder)
     nd::Free_Powder_Scans(slots, 0, 0, 0, t.powder);
@@ -213,6 +214,7 @@ void load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
     if (s.information && !(nd::err_numor && path.empty())) write_information_line(s, t, slot, nd::err_numor);
     if (nd::err_numor) {
       run_error(nd::err_numor_message);
+      ++refused;
       if (s.powder)
         nd::Init_Powder_Scan(t.powder[static_cast<std::size_t>(slot)]);
       else
@@ -221,6 +223,7 @@ void load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
     }
     ++t.n;
   }
+  return refused;
 }
 
 // Groups the loaded numors; the number of output files, or -1 when some
@@ -339,7 +342,8 @@ bool read_calibration(const Run_Settings& s, std::string_view instrument, nd::Ca
   return true;
 }
 
-void construct_grid(const Run_Settings& s, const Run_Tables& t) {
+// Builds and writes the grid; false when no grid was written.
+bool construct_grid(const Run_Settings& s, const Run_Tables& t) {
   console(" => Now we have to construct I(qh,qk,ql)");
   const nd::Crystal_Scan_Type& first = t.crystal.front();
   if (s.ub_given && s.ub_wavelength_given)
@@ -353,16 +357,27 @@ void construct_grid(const Run_Settings& s, const Run_Tables& t) {
     tlvr::diffractometer_geometry::Detector_Geometry_Setup(760.0f, 2.5f, 1.56f, 640, 256, 3);
   else
     tlvr::diffractometer_geometry::Detector_Geometry_Setup(488.0f, 2.0f, 2.0f, 32, 32, 2);
-  Write_Zhkl_Grid(t.crystal, t.n);
+  if (Write_Zhkl_Grid(t.crystal, t.n)) return true;
+  run_error("The input ended before the box and the divisions of the grid were accepted: no grid is written");
+  return false;
 }
 
-// Writes output file k; false when the run ends here.
-bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Pattern_Type& pattern,
-                  std::string& previous_label) {
+// What writing one output file came to.
+enum class Output { written, refused, last_written, last_refused };
+
+// Writes output file k; a refusal has been said on the console and in the
+// log, and no file is left for it.
+Output write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Pattern_Type& pattern,
+                    std::string& previous_label) {
   const std::string name = output_name(s, t, k, previous_label);
   std::vector<bool> active(static_cast<std::size_t>(t.n));
   for (int i = 0; i < t.n; ++i) active[static_cast<std::size_t>(i)] = t.group[static_cast<std::size_t>(i)] == k;
   const std::string upper = su::u_case(trimmed(s.instrument));
+  // A pattern is written in one of three formats; no other is written.
+  if (s.powder && s.format_given && s.format != 0 && s.format != 1 && s.format != 2) {
+    run_error("The output format " + std::to_string(s.format) + " is none of 0, 1 and 2: no pattern is written");
+    return Output::last_refused;
+  }
   nd::Calibration_Detector_Type cal;
   const std::optional<float> positive_norm =
       s.normalisation > 0.01f ? std::optional<float>(s.normalisation) : std::nullopt;
@@ -388,17 +403,17 @@ bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patter
     Write_Detector_Image(t.powder, t.n, active, s.excluded_detectors, pattern, positive_norm, s.cell_percent,
                          calibrated ? &cal : nullptr);
   } else if (upper == "KS8" || upper == "KP1" || upper == "KR4") {
-    construct_grid(s, t);
-    return false;
+    return construct_grid(s, t) ? Output::last_written : Output::last_refused;
   } else {
-    tlvr::message_boxes::show_info_box("Not yet implemented");
-    return false;
+    run_error("No pattern of the numors of " + upper + " is made: not yet implemented");
+    return Output::last_refused;
   }
   // A summation or image that failed leaves no file for this group.
   if (nd::err_numor) {
     run_error(nd::err_numor_message);
-    return true;
+    return Output::refused;
   }
+
   both(" => Writing file: " + name);
   if (fio::is_unit_open(list_unit)) fio::write_record(list_unit, name);
   for (float& x : pattern.x) x += s.zero_shift;
@@ -410,13 +425,19 @@ bool write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patter
   } else if (s.format == 0) {
     pp::Save_Pattern_Free(name, pattern);
   }
-  if (pp::Err_Patterns) run_error(pp::Err_Patterns_Message);
-  return true;
+  if (pp::Err_Patterns) {
+    run_error(pp::Err_Patterns_Message);
+    return Output::refused;
+  }
+  return Output::written;
 }
 
-// One run of the settings; 0 when it ended normally, 1 when the program ends
-// with a failure, 2 when it ends normally here (an information run).
-int retrieval_run(const Run_Settings& s, float t1) {
+// What one run came to: it ended normally; it failed before anything was
+// written; it went on but refused some numor or output, which it said; an
+// information run ended, normally or with refusals.
+enum class Run_Outcome { normal, failed, refusals, information, information_refusals };
+
+Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
   int nmin = std::numeric_limits<int>::max();
   int nmax = 0;
   for (const Numor_Block& b : s.blocks) {
@@ -427,27 +448,32 @@ int retrieval_run(const Run_Settings& s, float t1) {
   if (s.information) {
     if (fio::open_unit(info_unit, info_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
       show_error("The information file " + info_name + " cannot be written");
-      return 1;
+      return Run_Outcome::failed;
     }
     log(" => Information file: " + info_name);
     write_information_header(s, nmin, nmax);
   }
   Run_Tables t;
-  load_numors(s, t, nmin, nmax);
+  const int refused = load_numors(s, t, nmin, nmax);
   // A run that loaded nothing has nothing to give: it fails.
   if (t.n == 0) {
     both(" => No Numor of the range " + six_digits(nmin) + " to " + six_digits(nmax) + " could be loaded from " +
          (s.directory.empty() ? std::string("the working directory") : s.directory) + ": nothing is written");
     if (s.information) fio::close_unit(info_unit, true);  // an information file of no numor is none
-    return 1;
+    return Run_Outcome::failed;
   }
   if (s.information) {
     fio::close_unit(info_unit);
     console(" => The information about read Numors are in file: " + info_name);
-    return 2;
+    return refused > 0 ? Run_Outcome::information_refusals : Run_Outcome::information;
+  }
+  // A sum without a numor of its range would pass for the sum of them all.
+  if (s.add && refused > 0) {
+    both(fio::fmt("(A,I6,A)", " => ", refused, " Numor(s) of the range could not be read: no sum is written"));
+    return Run_Outcome::refusals;
   }
   const int nfiles = group_numors(s, t);
-  if (nfiles < 0) return 1;
+  if (nfiles < 0) return Run_Outcome::failed;
   const float t2 = cpu_seconds();
   const std::string reading = fio::fmt("(A,F8.2,A)", " => CPU-time for copying-reading data: ", t2 - t1, " seconds");
   console(reading);
@@ -464,9 +490,13 @@ int retrieval_run(const Run_Settings& s, float t1) {
   }
   pp::Powder_Pattern_Type pattern;
   std::string previous_label;
-  for (int k = 1; k <= nfiles; ++k)
-    if (!write_output(s, t, k, pattern, previous_label)) break;
-  return 0;
+  bool refusals = refused > 0;
+  for (int k = 1; k <= nfiles; ++k) {
+    const Output o = write_output(s, t, k, pattern, previous_label);
+    if (o == Output::refused || o == Output::last_refused) refusals = true;
+    if (o == Output::last_written || o == Output::last_refused) break;
+  }
+  return refusals ? Run_Outcome::refusals : Run_Outcome::normal;
 }
 
 void write_banner() {
@@ -568,6 +598,7 @@ int Odrin_Main(const std::vector<std::string>& args) {
   log("   " + command_line);
 
   Run_Settings settings;
+  bool refusals = false;  // some command of the directive file refused something
   for (;;) {
     if (directive_mode) {
       const Directive_Result r = Next_Directive(reader, command_line);
@@ -580,7 +611,7 @@ int Odrin_Main(const std::vector<std::string>& args) {
         fio::close_unit(directive_unit);
         console(fio::fmt("(A,I2)", " => Number of processed lines: ", reader.processed));
         console(" => No more lines in " + directive_file + " to process");
-        return finish_normally(t0);
+        return refusals ? end_with_failure() : finish_normally(t0);
       }
     }
     command_line = std::string(stripped(command_line));
@@ -592,10 +623,11 @@ int Odrin_Main(const std::vector<std::string>& args) {
       console(" => The input cmdline was: " + command_line);
       return end_with_failure();
     }
-    const int outcome = retrieval_run(settings, t1);
-    if (outcome == 1) return end_with_failure();
-    if (outcome == 2) return Press_Enter_To_Finish(0);
-    if (!directive_mode) return finish_normally(t0);
+    const Run_Outcome outcome = retrieval_run(settings, t1);
+    if (outcome == Run_Outcome::failed || outcome == Run_Outcome::information_refusals) return end_with_failure();
+    if (outcome == Run_Outcome::information) return Press_Enter_To_Finish(0);
+    if (outcome == Run_Outcome::refusals) refusals = true;
+    if (!directive_mode) return refusals ? end_with_failure() : finish_normally(t0);
   }
 }
 

@@ -84,7 +84,8 @@ TEST_F(OdrinProgram, FailingArchiverSkipsItsNumor) {
   write_file(data / "000102.Z", kw3_numor(102, 300.0f, 250000.0f, 30));
   write_file(archiver.folder / "fail", "");
   const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-num", "100", "102", "-dir", data.string()});
-  EXPECT_EQ(run.status, 0) << run.output;
+  // The other numors are written; the numor not extracted makes the run fail.
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(has_line(run.output, " => Message Error: The archiver could not extract the Numor " +
                                        (data / "000102.Z").string() + " (exit status 3)"))
       << run.output;
@@ -104,7 +105,7 @@ TEST_F(OdrinProgram, GroupsOfTheAdditionForms) {
       {{"-num", "1", "3", "-add", "t", "1.0"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
       {{"-num", "1", "2", "-add", "t", "0.5"}, {"odrin.log"}, 1},
       {{"-num", "3", "4", "-lab", "T", "-cod", "ab"}, {"ab_12p0K.xys", "ab_12p0Kp.xys", "odrin.log"}, 0},
-      {{"-num", "1", "2", "-fmt", "3"}, {"odrin.log"}, 0},
+      {{"-num", "1", "2", "-fmt", "3"}, {"odrin.log"}, 1},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
@@ -201,10 +202,10 @@ TEST_F(OdrinProgram, AFolderOrACutNumorIsRefused) {
   write_file(data / "004711", cut);
   run = odrin({"-ins", "KX7", "-dir", data.string(), "-num", "4711", "4711"});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the file is cut short"), std::string::npos) << run.output;
-  EXPECT_TRUE(has_line(file_text(work / "odrin.log"), " => ERROR: The counts of the Numor " + data.string() +
-                                                          "/004711 end after 90 of their 290 values: the file is cut "
-                                                          "short"));
+  EXPECT_NE(run.output.find("is short"), std::string::npos) << run.output;
+  EXPECT_TRUE(has_line(file_text(work / "odrin.log"), " => ERROR: Block I-Type at line 30 is short: 290 values, 0 text "
+                                                          "lines in 9 lines, file " + data.string() + "/004711"))
+      << file_text(work / "odrin.log");
   EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
 }
 
@@ -216,7 +217,7 @@ TEST_F(OdrinProgram, AMissingUnpackProgramIsNamed) {
   fs::create_directories(empty);
   setenv("PATH", empty.string().c_str(), 1);
   const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-num", "100", "101", "-dir", data.string()});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
   const std::string message = "The unpack program 7z could not be started (is it installed and on the PATH?): the "
                               "Numor " + (data / "000101.Z").string() + " is not extracted";
   EXPECT_TRUE(has_line(run.output, " => Message Error: " + message)) << run.output;
@@ -300,6 +301,7 @@ TEST_F(OdrinProgram, SingleCrystalGridAndDetectorImageRuns) {
   EXPECT_NE(run.output.find(" => Message Error:  The frames of the Numor 012345 do not hold 128 x 128 cells"),
             std::string::npos)
       << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
 
   // A KP1 numor gives its grid too, with the UB matrix of a file (the
@@ -321,8 +323,9 @@ TEST_F(OdrinProgram, SingleCrystalGridAndDetectorImageRuns) {
 
 // The library's KV5 numor with its frames widened to the detector's 128 x 128
 // cells: cell r of detector d counts d + r in every frame, and the frames
-// stand 0.05 degrees apart.
-std::string kv5_full_frames(const fs::path& source) {
+// stand 0.05 degrees apart; with zero_first_monitor the first frame's
+// monitor is 0.
+std::string kv5_full_frames(const fs::path& source, bool zero_first_monitor = false) {
   std::vector<std::string> lines;
   {
     std::istringstream in(file_text(source));
@@ -337,6 +340,7 @@ std::string kv5_full_frames(const fs::path& source) {
       std::istringstream values(lines[i + 2]);
       std::vector<double> v(5);
       for (double& x : v) values >> x;
+      if (zero_first_monitor && frame == 0) v[1] = 0.0;
       v[3] = 46000.0 + 50.0 * frame++;
       out += lines[i] + "\n" + lines[i + 1] + "\n";
       char buffer[128];
@@ -391,6 +395,88 @@ TEST_F(OdrinProgram, DetectorImageOfAFullKv5Numor) {
   const auto counted = std::count_if(pattern.y.begin(), pattern.y.end(), [](float y) { return y > 0.0f; });
   EXPECT_GE(counted, 128) << "each of the 128 detectors gives at least one point";
   EXPECT_LE(counted, 3 * 128) << "at most one point per detector and frame";
+
+  // A frame whose monitor is 0 is refused: no image, no pattern, status 1.
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  write_file(data / "012345", kv5_full_frames(numors / "kv5_012345.num", true));
+  const tool_tests::Program_Run zero = odrin({"-ins", "KV5", "-dir", data.string(), "-num", "12345", "12345"});
+  EXPECT_EQ(zero.status, 1) << zero.output;
+  EXPECT_NE(zero.output.find("The monitor of frame 1 of the Numor 012345 is zero"), std::string::npos) << zero.output;
+  EXPECT_TRUE(has_line(zero.output, " => Program Odrin finished with errors, look at the file: odrin.log for details"));
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The KW3 numor of kw3_numor with a text replaced (once, where it first stands).
+std::string changed(std::string numor, const std::string& from, const std::string& to) {
+  const std::size_t at = numor.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) numor.replace(at, from.size(), to);
+  return numor;
+}
+
+// Every refusal of a run ends the program with status 1 and "finished with
+// errors", whatever else the run could write: numors that cannot be summed,
+// a damaged numor (a count no counter gives, a block shorter than it says, an
+// A block of 99,999,999 text lines), a format that is none, an information
+// run over a damaged numor, and a directive file one of whose commands
+// refuses.
+TEST_F(OdrinProgram, EveryRefusalEndsWithStatusOne) {
+  const std::string sound = kw3_numor(1, 300.0f, 1000.0f, 10);
+  const std::string other_wavelength = changed(kw3_numor(2, 300.0f, 1000.0f, 20), "         2.52000", "         1.54000");
+  // The first count of the second I block.
+  const std::string negative_count = changed(kw3_numor(2, 300.0f, 1000.0f, 20), "      23      26", "  -12345      26");
+  // The 40 counts declared as 50: the block's four lines hold 40.
+  const std::string short_block = changed(kw3_numor(2, 300.0f, 1000.0f, 20), "      40       0\n      23",
+                                          "      50       0\n      23");
+  const std::string huge_text = changed(kw3_numor(2, 300.0f, 1000.0f, 20), "      43       0", "      4399999999");
+  const std::string numor_2 = (data / "000002").string();
+  struct Case {
+    const char* what;
+    std::string second;  // numor 000002
+    std::vector<std::string> options;
+    std::set<std::string> files;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"wavelengths", other_wavelength, {"-add"}, {"odrin.log"}, "Not all Numors have the same Wavelength!"},
+      {"negative count", negative_count, {}, {"KW3_000001.xys", "odrin.log"}, "line 35, field 1: '-12345' is not a count"},
+      {"negative count in a sum", negative_count, {"-add"}, {"odrin.log"}, "no sum is written"},
+      {"short block", short_block, {}, {"KW3_000001.xys", "odrin.log"},
+       "Block I-Type at line 33 is short: 50 values, 0 text lines in 4 lines, file " + numor_2},
+      {"text lines", huge_text, {}, {"KW3_000001.xys", "odrin.log"}, "99999999 text lines"},
+      {"format", sound, {"-fmt", "3"}, {"odrin.log"}, "The output format 3 is none of 0, 1 and 2"},
+      // An information run reads the headers alone.
+      {"information", huge_text, {"-inf"}, {"info_data_KW3.inf", "odrin.log"}, "99999999 text lines"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    write_file(data / "000001", sound);
+    write_file(data / "000002", c.second);
+    std::vector<std::string> args{"-ins", "KW3", "-dir", data.string(), "-num", "1", "2"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const tool_tests::Program_Run run = odrin(args);
+    EXPECT_EQ(run.status, 1) << c.what << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.what << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Program Odrin finished with errors, look at the file: odrin.log for details"))
+        << c.what;
+    EXPECT_EQ(run.output.find("finished normally"), std::string::npos) << c.what;
+    EXPECT_EQ(names_in(work), c.files) << c.what;
+  }
+
+  // A directive file goes on after a refusing command, and ends with status 1.
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  write_file(data / "000002", negative_count);
+  write_file(work / "directives", "-ins KW3 -dir " + data.string() + " -num 1 2\n-ins KW3 -dir " + data.string() +
+                                      " -num 1 1 -cod again\n");
+  const tool_tests::Program_Run run = odrin({"-fil", "directives"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Number of processed lines:  2")) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Program Odrin finished with errors, look at the file: odrin.log for details"));
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KW3_000001.xys", "again_000001.xys", "directives", "odrin.log"}));
 }
 
 }  // namespace
