@@ -4,6 +4,7 @@
 #include <algorithm>  // max, min
 #include <array>
 #include <cmath>  // isfinite
+#include <filesystem>
 #include <string>
 #include <type_traits>  // is_same_v
 
@@ -385,10 +386,15 @@ Reader_Run::Reader_Run() : saved_keeping_(keeping_block_failures), saved_kept_(k
 Reader_Run::~Reader_Run() {
   if (kept_block_failure && (!failed_ || kept_block_failure_placed))
     raise_error(err_numor, err_numor_message, *kept_block_failure);
-  // A failure names the file it was found in (the width of the message
-  // cuts the name, never the line and field before it).
-  if (err_numor && !file_.empty() && err_numor_message.find(file_) == std::string::npos)
-    raise_error(err_numor, err_numor_message, std::string(text::trimmed(err_numor_message)) + ", file " + file_);
+  // A failure names the file it was found in: its path, or its name when the
+  // path would not fit in the message.
+  if (err_numor && !file_.empty() && err_numor_message.find(file_) == std::string::npos) {
+    const std::string said(text::trimmed(err_numor_message));
+    const std::string name = said.size() + file_.size() + 7 <= error_message_width
+                                 ? file_
+                                 : std::filesystem::path(file_).filename().string();
+    raise_error(err_numor, err_numor_message, said + ", file " + name);
+  }
   keeping_block_failures = saved_keeping_;
   kept_block_failure = saved_kept_;
   kept_block_failure_placed = saved_placed_;

@@ -137,10 +137,12 @@ inline std::string write_numor(const std::vector<std::string>& lines, const std:
   return path.string();
 }
 
-// A reader's failure as it names the file it read, within the width of the
-// module's messages.
+// A reader's failure as it names the file it read: its path, or its name
+// when the path does not fit in the 150 characters of a message.
 inline std::string in_file(const std::string& message, const std::string& file) {
-  return (message + ", file " + file).substr(0, 150);
+  const std::string name =
+      message.size() + file.size() + 7 <= 150 ? file : std::filesystem::path(file).filename().string();
+  return (message + ", file " + name).substr(0, 150);
 }
 
 // Line numbers (from 1) of the marker lines of a letter.
