@@ -324,7 +324,9 @@ void Detector_Toolbar_Command(int command) {
 void Detector2D_Main() {
   auto& d = Detector2D;
   int handle = 0;
-  gk::WindowOpenChild(handle, gk::StatusBar, gk::KitDefault, gk::KitDefault, 1000, 650, "Graphics in 2D");
+  // The panel (about 700 x 850 pixels) beside a drawing pane of some 550
+  // pixels: the whole window within a screen of 1280 x 1024.
+  gk::WindowOpenChild(handle, gk::StatusBar, gk::KitDefault, gk::KitDefault, 1250, 850, "Graphics in 2D");
   d.win_mode2d = handle;
   gk::WDialogLoad(dialog_detector_panel);
   gk::WindowSplit(dialog_detector_panel);

@@ -139,10 +139,11 @@ std::optional<Numor_Listing> List_Numor_Directory(const std::string& directory) 
     }
     out.largest = std::max(out.largest, value);
   }
-  if (!out.files.empty()) {
+  // The range proposed is that of the numors present: files of other names
+  // have no number to propose.
+  if (out.any_numor) {
     out.proposed_first = out.smallest;
-    const std::size_t middle = std::max<std::size_t>(out.files.size() / 2, 1);
-    out.proposed_last = out.numbers[middle - 1];
+    out.proposed_last = out.largest;
   }
   return out;
 }

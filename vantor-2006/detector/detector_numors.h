@@ -72,7 +72,8 @@ bool Read_UB_Text(std::string_view text, std::array<std::array<float, 3>, 3>& ub
 
 // A data directory's files and their numbers (-1 for a name that is not an
 // integer), in name order, with the smallest positive and largest number
-// and the proposed read range.
+// and the proposed read range: from the smallest to the largest numor
+// present (0 to 0 when no name is a numor).
 struct Numor_Listing {
   std::vector<std::string> files;
   std::vector<int> numbers;

@@ -67,6 +67,21 @@ TEST_F(DetectorMode, EnteringShowsThePanelAndTheTitleScreenLeavingGoesBack) {
   }});
 }
 
+// The window of the mode, its panel beside its drawing pane, shows whole on a
+// screen of 1280 x 1024 pixels, with a drawing pane of 500 pixels or more.
+TEST_F(DetectorMode, TheWindowFitsTheScreenWithItsDrawingPane) {
+  in_mode({[] {
+    const int w = Detector2D.win_mode2d;
+    EXPECT_EQ(drv::screen_faults(), std::vector<std::string>{});
+    const std::array<int, 4> frame = drv::window_frame(w);
+    EXPECT_LE(frame[2], 1280);
+    EXPECT_LE(frame[3], 1024);
+    const int panel = drv::divider_position(w);
+    EXPECT_GT(panel, 0);
+    EXPECT_GE(frame[2] - panel, 500) << "window " << frame[2] << " x " << frame[3] << ", panel " << panel;
+  }});
+}
+
 TEST_F(DetectorMode, EveryButtonOfThePanelShowsItsText) {
   std::vector<int> buttons;
   for (const auto& d : gk::program_resources().dialogs)
@@ -115,7 +130,8 @@ TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
              EXPECT_EQ(drv::field_text(dialog_detector_panel, field_numor_final), "1502");
              EXPECT_EQ(drv::field_state(dialog_detector_panel, button_read), gk::FieldEnabled);
              EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_from), "1500");
-             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1501");  // position 4 / 2
+             // The range of the numors present; "notes" has no number.
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1502");
              drv::choose_entry(dialog_detector_panel, combo_instrument, 7);  // "Tundra"
            },
            [&] {
@@ -148,7 +164,7 @@ TEST_F(DetectorMode, ReadingARangeShowsTheFrameOfTheLargestCount) {
   std::vector<std::string> texts;
   in_mode({[&] { drv::choose_entry(dialog_detector_panel, combo_instrument, 3); },  // "KS8"
            [&] {
-             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1500");
+             EXPECT_EQ(drv::field_text(dialog_detector_panel, spin_read_to), "1502");
              drv::type_into(dialog_detector_panel, spin_read_to, "1502");
            },
            [&] { drv::push_button(dialog_detector_panel, button_read); },
@@ -362,20 +378,46 @@ TEST_F(DetectorNumors, ToolbarViewsToolsAndCheckMarks) {
   in_mode(steps);
 }
 
+// A damaged numor of the range gives its message, naming its file (and the
+// line of the damage where there is one), and the others stay: a numor
+// whose first I block is a marker alone is not read as a numor of no frames.
 TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersStay) {
-  numors({1500});
-  write_lines(root / "archive" / "data" / "KS8" / "001501", {"RRRRRRRRRR", "    1501", "AAAAAAAAAA", "  garbage"});
-  auto steps = read_range(1500, 1501);
-  steps.push_back([] {
-    const auto boxes = box_messages("Information Message");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(boxes[0].empty());
-    EXPECT_EQ(Detector2D.n_numors, 1);
-    EXPECT_EQ(Detector2D.Detector_Scans.size(), 1u);
-    EXPECT_FALSE(Detector2D.numors_loaded);
-    EXPECT_FALSE(nd::err_numor);
-  });
-  in_mode(steps);
+  std::vector<std::string> marker_alone = ks8_numor(1501);
+  const auto first_i = std::find(marker_alone.begin(), marker_alone.end(), "IIIIIIIIII");
+  ASSERT_NE(first_i, marker_alone.end());
+  const int marker_line = static_cast<int>(first_i - marker_alone.begin()) + 1;
+  const auto next_marker = std::find(first_i + 1, marker_alone.end(), "FFFFFFFFFF");
+  marker_alone.erase(first_i + 1, next_marker);
+  struct Case {
+    std::vector<std::string> lines;
+    std::string said;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"RRRRRRRRRR", "    1501", "AAAAAAAAAA", "  garbage"}, ""},
+      {marker_alone, "Block I-Type at line " + std::to_string(marker_line) + " has no header line"},
+  };
+  for (const Case& c : cases) {
+    Detector2D = Detector2D_State_Type{};
+    fs::remove_all(root / "archive");
+    numors({1500});
+    const fs::path file = root / "archive" / "data" / "KS8" / "001501";
+    write_lines(file, c.lines);
+    const std::size_t before = box_messages("Information Message").size();
+    auto steps = read_range(1500, 1501);
+    steps.push_back([&] {
+      const auto boxes = box_messages("Information Message");
+      ASSERT_EQ(boxes.size(), before + 1);
+      EXPECT_NE(boxes.back().find(c.said), std::string::npos) << boxes.back();
+      // The file's path, or its name where the path is too long for the message.
+      EXPECT_NE(boxes.back().find(", file "), std::string::npos) << boxes.back();
+      EXPECT_NE(boxes.back().find(file.filename().string()), std::string::npos) << boxes.back();
+      EXPECT_EQ(Detector2D.n_numors, 1);
+      EXPECT_EQ(Detector2D.Detector_Scans.size(), 1u);
+      EXPECT_FALSE(Detector2D.numors_loaded);
+      EXPECT_FALSE(nd::err_numor);
+    });
+    in_mode(steps);
+  }
 }
 
 }  // namespace

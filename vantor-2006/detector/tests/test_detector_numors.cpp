@@ -117,7 +117,10 @@ TEST(DetectorNumor, DataDirectoryListing) {
   EXPECT_EQ(numbered->largest, 1207);
   EXPECT_TRUE(numbered->any_numor);
   EXPECT_EQ(numbered->proposed_first, 1201);
-  EXPECT_EQ(numbered->proposed_last, 1203);  // list position 6 / 2
+  // The range of the numors present, whatever else the folder holds.
+  EXPECT_EQ(numbered->proposed_last, 1207);
+  EXPECT_EQ(none->proposed_first, 0);
+  EXPECT_EQ(none->proposed_last, 0);
   EXPECT_FALSE(det::List_Numor_Directory((dir / "missing").string()));
   fs::remove_all(dir);
 }
