@@ -1,7 +1,9 @@
 // The nine analytic peak shapes with their derivatives.
 #include "tlvr_peak_shapes.h"
 
+#include <array>
 #include <cmath>  // abs, exp, isfinite, pow
+#include <cstddef>
 
 namespace tlvr::peak_shapes {
 
@@ -37,6 +39,32 @@ void pseudo_voigt(float x, float h, float eta, float& value, float* d_x, float* 
   *d_x = -eta * 2.0f * b * x * l * l / a - (1.0f - eta) * 2.0f * e * x * g;
   *d_h = d * ((1.0f - eta) * (2.0f * e * x * x - 1.0f) * g + eta * (2.0f * b * x * x * l / a - 1.0f) * l);
   *d_eta = l - g;
+}
+
+// g(u) = (e^u - 1 - u - u^2/2)/u^3 = sum u^k/(k+3)! and its derivative
+// g'(u) = sum (k+1) u^k/(k+4)!, for |u| < 1: 18 terms leave a remainder
+// below 1e-17 of g(0) = 1/6.
+struct Ic_Series {
+  double g;
+  double dg;
+};
+
+// 1/(k+3)! for k = 0..18.
+constexpr std::array<double, 19> ic_series_coefficients = [] {
+  std::array<double, 19> c{};
+  c[0] = 1.0 / 6.0;
+  for (std::size_t k = 1; k < c.size(); ++k) c[k] = c[k - 1] / static_cast<double>(k + 3);
+  return c;
+}();
+
+Ic_Series ic_series(double u) {
+  const auto& c = ic_series_coefficients;
+  double g = 0.0, dg = 0.0;
+  for (std::size_t k = c.size() - 1; k-- > 0;) {
+    g = g * u + c[k];
+    dg = dg * u + static_cast<double>(k + 1) * c[k + 1];
+  }
+  return {g, dg};
 }
 
 // The value form of a shape: its derivative form without dpar.
@@ -158,23 +186,40 @@ float Hat_Shape(float x, Par_View par) { return value_form<Hat_Shape_Der>(x, par
 // ---- Ikeda-Carpenter -------------------------------------------------------------
 
 void Ikeda_Carpenter_Shape_Der(float x, Par_View par, float& value, std::optional<Dpar_View> dpar) {
-  const float alpha = par(1), beta = par(2), r = par(3);
-  if (!(alpha > 0.0f) || !(beta > 0.0f) || alpha == beta || x < 0.0f) return zero_out(value, dpar, 4);
-  const float delta = alpha - beta;
-  const float delta3 = delta * delta * delta;
-  const float ga = std::exp(-alpha * x);
-  const float gb = std::exp(-beta * x);
-  const float m = 1.0f + delta * x + 0.5f * delta * delta * x * x;
-  const float o = gb - m * ga;
-  const float t = 2.0f * r * beta / delta3;
-  const float p = 0.5f * alpha * alpha * alpha;
-  value = p * ((1.0f - r) * x * x * ga + t * o);
+  const float alpha_f = par(1), beta_f = par(2);
+  if (!(alpha_f > 0.0f) || !(beta_f > 0.0f) || x < 0.0f) return zero_out(value, dpar, 4);
+  // In double: with e^(-beta x) = e^(-alpha x) e^(u), u = delta x, the second
+  // term is 2 R beta x^3 e^(-alpha x) g(u), g(u) = (e^u - 1 - u - u^2/2)/u^3,
+  // whose closed form cancels as delta -> 0; below |u| = 1 g and g' come from
+  // their power series, which hold down to (and at) alpha = beta.
+  const double xd = x, alpha = alpha_f, beta = beta_f, r = par(3);
+  const double delta = alpha - beta;
+  const double u = delta * xd;
+  const double ga = std::exp(-alpha * xd);
+  double a3 = 0.0;     // e^(-alpha x) x^3 g(u)
+  double b4 = 0.0;     // e^(-alpha x) x^4 g'(u)
+  double da3dx = 0.0;  // d a3 / dx
+  if (std::abs(u) < 1.0) {
+    const Ic_Series s = ic_series(u);
+    a3 = ga * xd * xd * xd * s.g;
+    b4 = ga * xd * xd * xd * xd * s.dg;
+    da3dx = ga * xd * xd * (3.0 * s.g + u * s.dg) - alpha * a3;
+  } else {
+    const double gb = std::exp(-beta * xd);
+    const double a2 = (gb - ga * (1.0 + u)) / (delta * delta);
+    a3 = (gb - ga * (1.0 + u + 0.5 * u * u)) / (delta * delta * delta);
+    b4 = (xd * a2 - 3.0 * a3) / delta;
+    da3dx = (alpha * ga * (1.0 + u + 0.5 * u * u) - beta * gb - ga * delta * (1.0 + u)) / (delta * delta * delta);
+  }
+  const double p = 0.5 * alpha * alpha * alpha;
+  const double x2ga = xd * xd * ga;
+  const double v = p * ((1.0 - r) * x2ga + 2.0 * r * beta * a3);
+  value = static_cast<float>(v);
   if (dpar) {
-    const float a = 1.0f + delta * x;
-    dpar->set(1, p * ((2.0f * x - alpha * x * x) * ga * (1.0f - r) + ((alpha * m - delta * a) * ga - beta * gb) * t));
-    dpar->set(2, 3.0f * value / alpha + p * (t * (ga * x * (m - a) - 3.0f * o / delta) - (1.0f - r) * x * x * x * ga));
-    dpar->set(3, r * alpha * alpha * alpha * (beta * (x * a * ga - x * gb) + (3.0f * beta / delta + 1.0f) * o) / delta3);
-    dpar->set(4, p * (2.0f * beta * o / delta3 - x * x * ga));
+    dpar->set(1, static_cast<float>(p * ((1.0 - r) * ga * xd * (2.0 - alpha * xd) + 2.0 * r * beta * da3dx)));
+    dpar->set(2, static_cast<float>(3.0 * v / alpha - xd * v + 2.0 * p * r * beta * b4));
+    dpar->set(3, static_cast<float>(2.0 * p * r * (a3 - beta * b4)));
+    dpar->set(4, static_cast<float>(p * (2.0 * beta * a3 - x2ga)));
   }
   if (!all_finite(value, dpar, 4)) zero_out(value, dpar, 4);
 }

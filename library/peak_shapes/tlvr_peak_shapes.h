@@ -4,7 +4,7 @@
 // Ikeda-Carpenter, Lorentzian, pseudo-Voigt, split pseudo-Voigt and the
 // Thompson-Cox-Hastings pseudo-Voigt.
 //
-// Single precision throughout. `x` is the offset of the point from the peak
+// Arguments and results in single precision. `x` is the offset of the point from the peak
 // centre, in the unit of the widths. The parameters are read through a view
 // that may have any stride and are numbered from 1 in the order of each
 // shape's comment; dpar(1) is the derivative by x and dpar(1 + k) the
@@ -18,8 +18,8 @@
 //
 // The module keeps no state and has no error flag. Outside a shape's domain
 // (a width H <= 0; alpha <= 0, beta <= 0 or alpha + beta <= 0 for the
-// exponential shapes; alpha = beta for Ikeda-Carpenter) the value and every
-// derivative are 0, and no shape returns a number that is not finite.
+// exponential shapes) the value and every derivative are 0, and no shape
+// returns a number that is not finite.
 // Every shape has unit area except the back-to-back exponentials (area 1/2).
 #pragma once
 
@@ -108,7 +108,10 @@ void Hat_Shape_Der(float x, Par_View par, float& value, std::optional<Dpar_View>
 
 // Ikeda-Carpenter, par = (alpha, beta, R): 0 for x < 0, otherwise
 // (alpha^3/2) [(1-R) x^2 exp(-alpha x) + (2 R beta/delta^3)(exp(-beta x) -
-// exp(-alpha x)(1 + delta x + delta^2 x^2/2))], delta = alpha - beta. dpar: 4.
+// exp(-alpha x)(1 + delta x + delta^2 x^2/2))], delta = alpha - beta,
+// evaluated in double so that it holds as beta approaches alpha; at
+// alpha = beta it is the limit (alpha^3/2) x^2 exp(-alpha x) [(1-R) + R alpha x/3].
+// dpar: 4.
 float Ikeda_Carpenter_Shape(float x, Par_View par);
 void Ikeda_Carpenter_Shape_Der(float x, Par_View par, float& value, std::optional<Dpar_View> dpar = std::nullopt);
 

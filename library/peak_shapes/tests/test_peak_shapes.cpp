@@ -1,6 +1,7 @@
 // The nine analytic peak shapes: unit area (one half for the back-to-back
 // exponentials) by numerical integration, the values at their switch points,
-// the limits where one shape becomes another, every derivative against a
+// the limits where one shape becomes another, the Ikeda-Carpenter shape as
+// beta approaches alpha against high-precision values, every derivative against a
 // central difference of the value form, views of stride 2, and zeros outside
 // the domain.
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ const std::vector<Param_Case>& param_cases() {
       {"Hat", {3.0f}, 3.0},
       {"Ikeda_Carpenter", {2.0f, 0.5f, 0.3f}, 2.0},
       {"Ikeda_Carpenter", {0.8f, 1.6f, 0.7f}, 2.0},
+      {"Ikeda_Carpenter", {3.0f, 2.997f, 0.5f}, 1.0},
+      {"Ikeda_Carpenter", {1.5f, 1.5f, 0.4f}, 2.0},
       {"Lorentzian", {0.1f}, 0.1},
       {"Lorentzian", {1.7f}, 1.7},
       {"Pseudo_Voigt", {0.15f, 0.3f}, 0.15},
@@ -135,6 +138,48 @@ TEST(PeakShapes, SwitchPointsAndKnownValues) {
 
   const std::array<float, 2> b2b{1.0f, 2.0f};
   EXPECT_FLOAT_EQ(Back_To_Back_Exp_Shape(0.0f, b2b), 1.0f / 3.0f);
+}
+
+// The Ikeda-Carpenter shape from beta far from alpha to beta = alpha, and
+// from x = 1e-30 to the far tail. Expected values: the formula of the header
+// (at alpha = beta its limit) in 300-digit decimal arithmetic at the
+// single-precision inputs, by scripts/generate_numerics_reference_values.py.
+TEST(PeakShapes, IkedaCarpenterHoldsAsBetaApproachesAlphaAndAtTheirLimit) {
+  struct Case {
+    float x, alpha, beta, r;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {0.0001f, 3.0f, 2.997f, 0.5f, 6.74864908556198003e-08},
+      {0.1f, 3.0f, 2.997f, 0.5f, 5.50011284846775306e-02},
+      {3.0f, 3.0f, 2.997f, 0.5f, 3.00167374164147724e-02},
+      {0.7f, 3.0f, 2.97f, 0.5f, 6.87186498795064660e-01},
+      {0.001f, 3.0f, 2.88f, 0.5f, 6.73624176711310048e-06},
+      {0.01f, 3.0f, 2.9f, 0.5f, 6.61384446550058644e-04},
+      {0.5f, 3.0f, 3.003f, 0.5f, 5.64915835589361981e-01},
+      {1e-15f, 3.0f, 2.9999f, 0.5f, 6.75000004897115137e-30},
+      {0.4f, 3.0f, 3.0f, 0.5f, 4.55405655778985896e-01},
+      {2.0f, 1.5f, 1.5f, 0.4f, 3.36062711483081589e-01},
+      {10.0f, 2.0f, 0.5f, 0.3f, 2.39619753494273603e-03},
+      {40.0f, 2.0f, 0.5f, 0.3f, 7.32854650432513449e-10},
+      {0.3f, 0.01f, 50.0f, 0.7f, 4.09617197851137465e-08},
+      {5.0f, 3.0f, 1e-06f, 0.9f, 1.12241667746961374e-05},
+      {1e-18f, 3.0f, 2.0f, 0.5f, 6.75000061848503121e-36},
+      {1e-30f, 3.0f, 2.0f, 0.5f, 6.75000004280953756e-60},  // below the single range: 0
+  };
+  for (const Case& c : cases) {
+    const std::array<float, 3> par{c.alpha, c.beta, c.r};
+    EXPECT_FLOAT_EQ(Ikeda_Carpenter_Shape(c.x, par), static_cast<float>(c.value))
+        << "x=" << c.x << " alpha=" << c.alpha << " beta=" << c.beta;
+  }
+  // Never negative on a dense grid for beta about alpha.
+  for (const float beta : {2.88f, 2.9f, 2.97f, 2.997f, 2.9997f, 3.0f, 3.0003f, 3.03f}) {
+    const std::array<float, 3> par{3.0f, beta, 0.5f};
+    for (int i = 0; i <= 20000; ++i) {
+      const float x = 1e-6f * static_cast<float>(i) * static_cast<float>(i);
+      EXPECT_GE(Ikeda_Carpenter_Shape(x, par), 0.0f) << "beta=" << beta << " x=" << x;
+    }
+  }
 }
 
 TEST(PeakShapes, TheSplitPseudoVoigtOfEqualSidesIsTheGaussianOrTheLorentzian) {
@@ -246,7 +291,7 @@ TEST(PeakShapes, OutsideTheDomainValueAndDerivativesAreZero) {
       {"Back_To_Back_Exp", {-3.0f, 2.0f}, 1}, {"Exponential", {0.0f}, 1},
       {"Exponential", {-2.0f}, 1},            {"Gaussian", {0.0f}, 1},
       {"Gaussian", {-0.1f}, 1},               {"Hat", {0.0f}, 1},
-      {"Ikeda_Carpenter", {1.0f, 1.0f, 0.5f}, 1}, {"Ikeda_Carpenter", {-1.0f, 1.0f, 0.5f}, 1},
+      {"Ikeda_Carpenter", {-1.0f, 1.0f, 0.5f}, 1},
       {"Ikeda_Carpenter", {1.0f, 0.0f, 0.5f}, 1}, {"Lorentzian", {-1.0f}, 1},
       {"Pseudo_Voigt", {0.0f, 0.5f}, 1},      {"Split_Pseudo_Voigt", {0.0f, 0.3f, 0.5f, 0.5f}, 1},
       {"Split_Pseudo_Voigt", {0.3f, -0.2f, 0.5f, 0.5f}, 1}, {"TCH_Pseudo_Voigt", {0.0f, 0.0f}, 1},
