@@ -19,6 +19,20 @@ int first_trial_order(double ax) { return static_cast<int>(std::min(1.1 * ax, 1.
 
 int envelope_secant_search(double ax, int na, double target);
 
+// j_1(x) = (sin x / x - cos x)/x; below |x| = 1, where that difference
+// cancels, its series x sum_k (-x^2/2)^k / (k! (2k+3)!!), whose twelfth term
+// is below 1e-24 of the first.
+double spherical_bessel_j1(double x) {
+  if (std::abs(x) >= 1.0) return (std::sin(x) / x - std::cos(x)) / x;
+  const double h = -0.5 * x * x;
+  double term = 1.0 / 3.0, sum = term;
+  for (int k = 0; k < 12; ++k) {
+    term *= h / ((k + 1.0) * (2.0 * k + 5.0));
+    sum += term;
+  }
+  return x * sum;
+}
+
 }  // namespace
 
 double bessel_envelope(int n, double x) {
@@ -53,7 +67,9 @@ void spherical_bessel_jn(int n, double x, int& nm, std::vector<double>& sj, std:
     return;
   }
   sj[0] = std::sin(x) / x;
-  if (n >= 1) sj[1] = (sj[0] - std::cos(x)) / x;
+  // j_1 also gives the derivative of j_0, j_0' = -j_1.
+  const double j1 = spherical_bessel_j1(x);
+  if (n >= 1) sj[1] = j1;
   if (n >= 2) {
     const double sa = sj[0];
     const double sb = sj[1];
@@ -84,7 +100,7 @@ void spherical_bessel_jn(int n, double x, int& nm, std::vector<double>& sj, std:
     const double cs = std::abs(sa) > std::abs(sb) ? sa / f : sb / f0;
     for (int k = 0; k <= nm; ++k) sj[static_cast<std::size_t>(k)] *= cs;
   }
-  dj[0] = (std::cos(x) - std::sin(x) / x) / x;
+  dj[0] = -j1;
   for (int k = 1; k <= nm; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     dj[kk] = sj[kk - 1] - (k + 1.0) * sj[kk] / x;

@@ -3,6 +3,7 @@
 // numerical integration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -84,12 +85,70 @@ TEST(SphericalBessel, TinyArgumentsFollowTheLeadingTerm) {
       if (l > 0) lead *= x / (2 * l + 1);
       if (lead < 1e-300) break;
       EXPECT_NEAR(sj[l], lead, 1e-9 * lead) << "l=" << l << " x=" << x;
-      // j_0' = (cos x - sin x / x) / x cancels: only its absolute error is small.
       if (l == 0)
-        EXPECT_NEAR(dj[0], -x / 3, 1e-9) << "x=" << x;
+        EXPECT_NEAR(dj[0], -x / 3, 1e-9 * x / 3) << "x=" << x;
       else
         EXPECT_NEAR(dj[l], l * lead / x, 1e-6 * l * lead / x) << "l=" << l << " x=" << x;
     }
+  }
+}
+
+// Orders 0 and 1 and their derivatives, for n = 0, 1 and 2, from just
+// above the cut at 1e-30 to 1e5, against the closed forms in 120-digit
+// decimal arithmetic (scripts/generate_numerics_reference_values.py);
+// j_0' = -j_1. Then the derivatives against central differences.
+TEST(SphericalBessel, LowOrdersAndDerivativesOverTheWholeRange) {
+  struct Case {
+    double x, j0, j1, dj1;
+  };
+  const std::vector<Case> cases = {
+      {-2.5, 2.39388857641582603e-01, -4.16212989275406509e-01, -9.35815337787426205e-02},
+      {1.000000000000001e-30, 1.00000000000000000e+00, 3.33333333333333638e-31, 3.33333333333333315e-01},
+      {1e-20, 1.00000000000000000e+00, 3.33333333333333328e-21, 3.33333333333333315e-01},
+      {1e-10, 1.00000000000000000e+00, 3.33333333333333345e-11, 3.33333333333333315e-01},
+      {1e-8, 1.00000000000000000e+00, 3.33333333333333340e-09, 3.33333333333333315e-01},
+      {1e-6, 9.99999999999833356e-01, 3.33333333333300002e-07, 3.33333333333233339e-01},
+      {1e-3, 9.99999833333341637e-01, 3.33333300000001188e-04, 3.33333233333339307e-01},
+      {0.5, 9.58851077208406011e-01, 1.62537030636066560e-01, 3.08702954664139717e-01},
+      {0.999, 8.41772033890511917e-01, 3.00929456785725580e-01, 2.39310658944114296e-01},
+      {1, 8.41470984807896505e-01, 3.01168678939756795e-01, 2.39133626928382942e-01},
+      {1.001, 8.41169696591665295e-01, 3.01407723995223475e-01, 2.38956461835974021e-01},
+      {3, 4.70400026866224091e-02, 3.45677499762355955e-01, -1.83411663821614890e-01},
+      {4.4934094579090642, -2.17233628211221663e-01, -7.21830072942819814e-18, -2.17233628211221663e-01},
+      {100, -5.06365641109758798e-03, -8.67382528698781505e-03, -4.89017990535783181e-03},
+      {1e5, 3.57487979720165075e-07, 9.99361164926192178e-06, 3.57288107487179848e-07},
+  };
+  // Relative to the value, or beyond x = 1 to the envelope 1/x of the
+  // oscillation, which bounds the rounding of the closed forms; a few
+  // rounding errors, times x beyond x = 1 for the downward recurrence
+  // (n = 2), which runs over about 1.1 x orders.
+  auto near = [](double got, double expected, double x) {
+    const double ax = std::abs(x);
+    const double scale = std::max(std::abs(expected), ax >= 1.0 ? 1.0 / ax : 0.0);
+    return std::abs(got - expected) <= 1e-15 * std::max(1.0, ax) * scale + 1e-300;
+  };
+  for (const Case& c : cases) {
+    for (const int n : {0, 1, 2}) {
+      std::vector<double> sj, dj;
+      int nm = -1;
+      sh::spherical_bessel_jn(n, c.x, nm, sj, dj);
+      ASSERT_EQ(nm, n);
+      EXPECT_TRUE(near(sj[0], c.j0, c.x)) << "j0 x=" << c.x << " n=" << n << " got " << sj[0];
+      EXPECT_TRUE(near(dj[0], -c.j1, c.x)) << "j0' x=" << c.x << " n=" << n << " got " << dj[0];
+      if (n == 0) continue;
+      EXPECT_TRUE(near(sj[1], c.j1, c.x)) << "j1 x=" << c.x << " n=" << n << " got " << sj[1];
+      EXPECT_TRUE(near(dj[1], c.dj1, c.x)) << "j1' x=" << c.x << " n=" << n << " got " << dj[1];
+    }
+    // Central differences of step h: truncation h^2/6 times the third
+    // derivative and rounding 1e-16/h, both below 1e-9 here.
+    const double h = 1e-4;
+    std::vector<double> sp, dp, sm, dm, s0, d0;
+    int nm = 0;
+    sh::spherical_bessel_jn(2, c.x + h, nm, sp, dp);
+    sh::spherical_bessel_jn(2, c.x - h, nm, sm, dm);
+    sh::spherical_bessel_jn(2, c.x, nm, s0, d0);
+    for (int l = 0; l <= 2; ++l)
+      EXPECT_NEAR(d0[l], (sp[l] - sm[l]) / (2.0 * h), 1e-9) << "l=" << l << " x=" << c.x;
   }
 }
 
