@@ -84,9 +84,9 @@ Mat3f Rotation_Matrix_Z(float angle, std::string_view unit = {});
 // Rx(a1) Ry(a2) Rz(a3), the three angles always in degrees.
 void Rotation_Matrix_XYZ(const Vec3f& angles, Mat3f& r);
 
-// The phi, theta, chi of an orthogonal matrix in the form of
-// PhiTheChi_Matrix. A matrix that is not orthogonal sets the error state and
-// leaves the outputs as they were.
+// The phi, theta, chi of an orthogonal matrix in the form of PhiTheChi_Matrix, theta in [0, 180], phi and chi in
+// (-180, 180]; at theta 0 or 180 (sin theta within single rounding of 0) only phi + chi or phi - chi is defined and
+// phi is 0. A matrix that is not orthogonal sets the error state and leaves the outputs as they were.
 void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::string_view unit = {});
 
 // The omega, chi, phi of M = Omega(omega) Chi(chi) Phi(phi), where Omega and
@@ -108,7 +108,7 @@ void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Ma
 void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Vec3f* axis = nullptr,
                                   float* angle = nullptr);
 
-// Angle in degrees and (not normalised) axis of a rotation matrix.
+// Angle (degrees, 0 to 180) and unit axis of a rotation, in the sense of rot_matrix, which rebuilds m from them.
 void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle);
 
 // ---- Reductions -------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Geometry kernels: distances, angles, torsion angles, rotations, Euler
 // angles, local frames, reductions and named point lists.
-#include <cmath>  // sqrt, cos, sin, acos, atan2, fmod
+#include <algorithm>  // max
+#include <array>
+#include <cmath>  // sqrt, cos, sin, atan2, hypot, fmod
 #include <new>    // bad_alloc
 
 #include "tlvr_error_state.h"
@@ -48,25 +50,38 @@ bool is_orthogonal(const Mat3f& m) {
   return e <= 5.0e-5f;
 }
 
+// The angle as 2 atan2(|a - b|, |a + b|) of the unit vectors a = u/|u|,
+// b = v/|v| (lengths and sums in the metric g when given), in double: it
+// equals atan2(|u x v|, u.v) and keeps full precision near 0 and 180 degrees,
+// where the arc cosine of the normalised product loses it.
 float angle_between(std::span<const float> u, std::span<const float> v, std::span<const float> g) {
   const std::size_t n = u.size() < v.size() ? u.size() : v.size();
-  auto metric_dot = [&](std::span<const float> a, std::span<const float> b) {
-    float s = 0.0f;
-    if (g.size() < n * n) {
-      for (std::size_t i = 0; i < n; ++i) s += a[i] * b[i];
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        float gb = 0.0f;
-        for (std::size_t j = 0; j < n; ++j) gb += g[i * n + j] * b[j];
-        s += a[i] * gb;
+  const bool with_metric = g.size() >= n * n;
+  auto metric_dot = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      double gb = b[i];
+      if (with_metric) {
+        gb = 0.0;
+        for (std::size_t j = 0; j < n; ++j) gb += static_cast<double>(g[i * n + j]) * b[j];
       }
+      s += a[i] * gb;
     }
     return s;
   };
-  const float nu = std::sqrt(metric_dot(u, u));
-  const float nv = std::sqrt(metric_dot(v, v));
-  if (nu < 1.0e-5f || nv < 1.0e-5f) return 0.0f;
-  return math_general::acosd_sp(metric_dot(u, v) / nu / nv);
+  const std::vector<double> du(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<double> dv(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  const double nu = std::sqrt(std::max(metric_dot(du, du), 0.0));
+  const double nv = std::sqrt(std::max(metric_dot(dv, dv), 0.0));
+  if (nu < 1.0e-5 || nv < 1.0e-5) return 0.0f;
+  std::vector<double> difference(n), sum(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    difference[i] = du[i] / nu - dv[i] / nv;
+    sum[i] = du[i] / nu + dv[i] / nv;
+  }
+  const double half_chord = std::sqrt(std::max(metric_dot(difference, difference), 0.0));
+  const double half_sum = std::sqrt(std::max(metric_dot(sum, sum), 0.0));
+  return static_cast<float>(2.0 * std::atan2(half_chord, half_sum) * math_general::to_deg);
 }
 
 std::vector<float> as_reals(std::span<const int> v) { return std::vector<float>(v.begin(), v.end()); }
@@ -158,23 +173,27 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
     raise_error(err_geometry, err_geometry_text, " Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
     return;
   }
-  float p, t, c;
-  if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {
-    p = 0.0f;
-    t = 0.0f;
-    c = std::acos(m[0][0]);
-  } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
-    p = 0.0f;
-    t = math_general::pi_v<float>;
-    c = std::acos(-m[0][0]);
-  } else {
-    t = std::acos(m[2][2]);
-    p = std::atan2(m[1][2], m[0][2]);
-    c = std::atan2(m[2][1], -m[2][0]);
-  }
-  phi = angle_out(p, unit);
-  theta = angle_out(t, unit);
-  chi = angle_out(c, unit);
+  // In double. theta from both its sine and cosine; phi from the third
+  // column. chi from the upper 2x2 block, which gives phi + chi as
+  // atan2(m21 - m12, m11 + m22) (factor 1 + cos theta) and phi - chi as
+  // atan2(-(m21 + m12), m22 - m11) (factor 1 - cos theta): the better
+  // conditioned of the two, so that the angles rebuild the matrix also near
+  // theta = 0 and 180 degrees. With sin theta within single rounding of 0
+  // (2.5e-7), theta is 0 or 180 and phi, undetermined there, is 0.
+  auto e = [&](int i, int j) {
+    return static_cast<double>(m[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
+  };
+  const double st = std::hypot(e(1, 3), e(2, 3));
+  const bool on_z = st <= 2.5e-7;
+  const double t = on_z ? (e(3, 3) >= 0.0 ? 0.0 : math_general::pi) : std::atan2(st, e(3, 3));
+  const double p = on_z ? 0.0 : std::atan2(e(2, 3), e(1, 3));
+  double c = e(3, 3) >= 0.0 ? std::atan2(e(2, 1) - e(1, 2), e(1, 1) + e(2, 2)) - p
+                            : p - std::atan2(-(e(2, 1) + e(1, 2)), e(2, 2) - e(1, 1));
+  if (c > math_general::pi) c -= 2.0 * math_general::pi;
+  if (c <= -math_general::pi) c += 2.0 * math_general::pi;
+  phi = angle_out(static_cast<float>(p), unit);
+  theta = angle_out(static_cast<float>(t), unit);
+  chi = angle_out(static_cast<float>(c), unit);
 }
 
 void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::string_view unit) {
@@ -252,17 +271,32 @@ void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Ve
 }
 
 void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle) {
-  float c = (m[0][0] - 1.0f + m[1][1] + m[2][2]) / 2.0f;
-  if (c > 1.0f) c = 1.0f;
-  if (c < -1.0f) c = -1.0f;
-  angle = math_general::acosd_sp(c);
-  if (std::fabs(std::fabs(angle) - 180.0f) < 0.001f) {
-    const float s12 = m[0][1] < 0.0f ? -1.0f : 1.0f;
-    const float s13 = m[0][2] < 0.0f ? -1.0f : 1.0f;
-    axis = {std::sqrt(m[0][0] + 1.0f), s12 * std::sqrt(m[1][1] + 1.0f), s13 * std::sqrt(m[2][2] + 1.0f)};
+  // In double. The antisymmetric part of a rotation by t about the unit n
+  // is sin t [n]x, the symmetric part cos t I + (1 - cos t) n n^T: the angle
+  // is atan2(|a|, trace - 1) with a = 2 sin t n, and the axis is a/|a| up to
+  // 90 degrees; beyond, where a shrinks to 0 at a half turn, it is the
+  // largest column of the symmetric part less cos t I, given the sense of a.
+  auto e = [&](int i, int j) {
+    return static_cast<double>(m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+  };
+  const std::array<double, 3> a{e(2, 1) - e(1, 2), e(0, 2) - e(2, 0), e(1, 0) - e(0, 1)};
+  const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double trace_less_1 = e(0, 0) + e(1, 1) + e(2, 2) - 1.0;
+  angle = static_cast<float>(std::atan2(na, trace_less_1) * math_general::to_deg);
+  std::array<double, 3> n{0.0, 0.0, 0.0};
+  if (trace_less_1 >= 0.0) {
+    if (na > 0.0) n = {a[0] / na, a[1] / na, a[2] / na};
   } else {
-    axis = {m[1][2] - m[2][1], m[2][0] - m[0][2], m[0][1] - m[1][0]};
+    const double c = 0.5 * trace_less_1;
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+      if (e(i, i) > e(k, k)) k = i;
+    for (int i = 0; i < 3; ++i) n[static_cast<std::size_t>(i)] = i == k ? e(k, k) - c : 0.5 * (e(i, k) + e(k, i));
+    const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double sense = n[0] * a[0] + n[1] * a[1] + n[2] * a[2] < 0.0 ? -1.0 : 1.0;
+    for (double& x : n) x *= sense / nn;
   }
+  axis = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
 }
 
 float Reduce_Angle_Pi(float a) {

@@ -2,6 +2,7 @@
 // reductions and named points.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,50 @@ TEST(GeometryKernels, VectorAnglesWithAndWithoutMetric) {
   EXPECT_NEAR(geo::Vector_Angle(tlvr::math_3d::Vec3<int>{1, 0, 0}, tlvr::math_3d::Vec3<int>{0, 1, 0}, hex.GD), 120.0f,
               1e-3f);
   EXPECT_NEAR(geo::Vector_Angle(Vec3f{1, 1, 0}, Vec3f{1, 0, 0}, hex.GD), 60.0f, 1e-3f);
+}
+
+// Angles from 0 to 180 degrees with and without a metric, up to the nearly
+// parallel and antiparallel pairs where an arc cosine loses them. Expected:
+// 2 atan(|a - b|/|a + b|) of the unit vectors in 50-digit decimal arithmetic
+// at the single-precision inputs (scripts/generate_numerics_reference_values.py);
+// the metric is that of a = b = 2, c = 3, gamma = 120.
+TEST(GeometryKernels, VectorAngleFromParallelToAntiparallel) {
+  const std::vector<float> hexagonal = {4, -2, 0, -2, 4, 0, 0, 0, 9};
+  struct Case {
+    std::vector<float> u, v, g;
+    double angle;
+  };
+  const std::vector<Case> cases = {
+      {{1.0f, 2.0f, 3.0f}, {-2.0f, -4.0f, -6.0f}, {}, 180.0},
+      {{1.0f, 1e-4f, 0.0f}, {1.0f, 0.0f, 0.0f}, {}, 0.0057295777874683271},
+      {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 90.0},
+      {{1.0f, 0.0f, 0.0f}, {-1.0f, 1e-4f, 0.0f}, {}, 179.99427042221254},
+      {{1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}, {}, 0.0},
+      {{1.0f, 1e-7f, 0.0f}, {1.0f, 0.0f, 0.0f}, {}, 5.7295780182646189e-06},
+      {{0.3f, -1.2f, 0.8f}, {-0.5f, 0.4f, 2.0f}, {}, 71.726013100413326},
+      {{1.0f, 1.0f}, {-1.0f, -1.0f}, {}, 180.0},
+      {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, hexagonal, 120.0},
+      {{1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, hexagonal, 60.0},
+      {{1.0f, 1e-4f, 0.0f}, {1.0f, 0.0f, 0.0f}, hexagonal, 0.004962208031435638},
+      {{1.0f, 0.0f, 0.0f}, {-1.0f, -1e-4f, 0.0f}, hexagonal, 179.99503779196857},
+      {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 0.0},   // a zero vector
+      {{9e-6f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 0.0},  // shorter than 1e-5
+  };
+  for (const Case& c : cases) {
+    const float angle = geo::Vector_Angle(c.u, c.v, c.g);
+    EXPECT_FLOAT_EQ(angle, static_cast<float>(c.angle)) << c.u[0] << "," << c.u[1] << " / " << c.v[0] << "," << c.v[1];
+    if (c.u.size() == 3 && c.g.size() == 9) {
+      const Mat3f g{{{c.g[0], c.g[1], c.g[2]}, {c.g[3], c.g[4], c.g[5]}, {c.g[6], c.g[7], c.g[8]}}};
+      EXPECT_EQ(geo::Vector_Angle(Vec3f{c.u[0], c.u[1], c.u[2]}, Vec3f{c.v[0], c.v[1], c.v[2]}, g), angle);
+    }
+    bool integral = true;
+    for (const float x : c.u) integral = integral && x == std::round(x);
+    for (const float x : c.v) integral = integral && x == std::round(x);
+    if (integral) {
+      const std::vector<int> iu(c.u.begin(), c.u.end()), iv(c.v.begin(), c.v.end());
+      EXPECT_EQ(geo::Vector_Angle(iu, iv, c.g), angle);
+    }
+  }
 }
 
 TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
@@ -155,6 +200,91 @@ Mat3f chi_matrix(float deg) {
   return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
 }
 
+// Euler angles of PhiTheChi_Matrix over theta from 0 to 180 degrees, at and
+// near the two ends where only phi + chi (theta = 0) or phi - chi
+// (theta = 180) is determined and phi is 0. The angles must rebuild the
+// matrix to single-precision rounding.
+TEST(GeometryKernels, EulerAnglesUpToThetaZeroAndHalfATurn) {
+  struct Case {
+    float phi, theta, chi;           // the matrix
+    float e_phi, e_theta, e_chi;     // the angles expected back
+  };
+  const std::vector<Case> cases = {
+      {30, 40, 50, 30, 40, 50},
+      {10, 90, -170, 10, 90, -170},
+      {170, 135, -95, 170, 135, -95},
+      {-60, 0.001f, 20, -60, 0.001f, 20},
+      {40, 179.999f, 25, 40, 179.999f, 25},
+      {40, 180, 25, 0, 180, -15},
+      {-120, 180, 100, 0, 180, -140},
+      {40, 0, 25, 0, 0, 65},
+      {-30, 0, -20, 0, 0, -50},
+      {100, 0, 100, 0, 0, -160},
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Mat3f m = geo::PhiTheChi_Matrix(c.phi, c.theta, c.chi, "D");
+    float phi = -999, theta = -999, chi = -999;
+    geo::init_err_geometry();
+    geo::Get_PhiTheChi(m, phi, theta, chi, "D");
+    EXPECT_FALSE(geo::err_geometry);
+    EXPECT_NEAR(phi, c.e_phi, 2e-3f) << c.phi << " " << c.theta << " " << c.chi;
+    EXPECT_NEAR(theta, c.e_theta, 1e-4f) << c.phi << " " << c.theta << " " << c.chi;
+    EXPECT_NEAR(chi, c.e_chi, 2e-3f) << c.phi << " " << c.theta << " " << c.chi;
+    expect_matrix_near(geo::PhiTheChi_Matrix(phi, theta, chi, "D"), m, 5e-7f);
+  }
+}
+
+// Axis and angle of rotations built by the Rodrigues formula in double from
+// a unit axis and an angle from 0 to 180 degrees: they come back, the axis
+// in the sense of rot_matrix, which rebuilds the matrix from them. At a
+// half turn the axis has no sense: its largest component is positive.
+TEST(GeometryKernels, AxisAndAngleUpToAHalfTurn) {
+  struct Case {
+    std::array<double, 3> axis;
+    double angle;
+    std::array<double, 3> e_axis;  // expected back (unit)
+  };
+  const double r3 = 1.0 / std::sqrt(3.0);
+  const std::vector<Case> cases = {
+      {{0.6, 0.8, 0}, 180, {0.6, 0.8, 0}},
+      {{-0.6, -0.8, 0}, 180, {0.6, 0.8, 0}},
+      {{0, 0, 1}, 180, {0, 0, 1}},
+      {{0.6, 0.8, 0}, 179.99, {0.6, 0.8, 0}},
+      {{0.6, 0.8, 0}, 179.9999, {0.6, 0.8, 0}},
+      {{r3, r3, r3}, 120, {r3, r3, r3}},
+      {{1, 0, 0}, 40, {1, 0, 0}},
+      {{-0.48, 0.6, 0.64}, 170, {-0.48, 0.6, 0.64}},
+      {{-0.48, 0.6, 0.64}, 100, {-0.48, 0.6, 0.64}},
+      {{-0.48, 0.6, 0.64}, 90, {-0.48, 0.6, 0.64}},
+      {{-0.48, 0.6, 0.64}, 10, {-0.48, 0.6, 0.64}},
+      {{0, -1, 0}, 0.01, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    // An exact half turn has no antisymmetric part.
+    const double t = c.angle * std::acos(-1.0) / 180.0, co = std::cos(t), si = c.angle == 180 ? 0.0 : std::sin(t);
+    Mat3f m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double e = (1.0 - co) * c.axis[i] * c.axis[j] + (i == j ? co : 0.0);
+        const int k = 3 - i - j;  // the third index when i != j
+        if (i != j) e += ((j - i + 3) % 3 == 1 ? -1.0 : 1.0) * si * c.axis[k];
+        m[i][j] = static_cast<float>(e);
+      }
+    Vec3f axis{};
+    float angle = -1;
+    geo::Rotation_Axis_Angle(m, axis, angle);
+    EXPECT_NEAR(angle, c.angle, 2e-5) << c.angle;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(axis[i], c.e_axis[i], 2e-6) << c.angle << " component " << i;
+    expect_matrix_near(cm::rot_matrix(axis, angle), m, 1e-6f);
+  }
+  Vec3f axis{9, 9, 9};
+  float angle = -1;
+  geo::Rotation_Axis_Angle({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, axis, angle);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(axis, (Vec3f{0, 0, 0}));
+}
+
 TEST(GeometryKernels, OmegaChiPhiOfPassiveRotations) {
   struct Case {
     float omega, chi, phi;
@@ -219,10 +349,10 @@ TEST(GeometryKernels, AxisAndAngleOfRotations) {
   EXPECT_NEAR(angle, 180.0f, 1e-4f);
   EXPECT_NEAR(axis[0], 0.0f, 1e-6f);
   EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
-  EXPECT_NEAR(axis[2], std::sqrt(2.0f), 1e-6f);
+  EXPECT_NEAR(axis[2], 1.0f, 1e-6f);
   geo::Rotation_Axis_Angle(geo::Rotation_Matrix_X(40, "D"), axis, angle);
   EXPECT_NEAR(angle, 40.0f, 1e-3f);
-  EXPECT_NEAR(axis[0], -2.0f * std::sin(40.0f * pi_v<float> / 180), 1e-5f);
+  EXPECT_NEAR(axis[0], 1.0f, 1e-6f);
   EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
   EXPECT_NEAR(axis[2], 0.0f, 1e-6f);
 }
