@@ -2,8 +2,11 @@
 // lengths and coordinate conversions.
 #include "tlvr_math_3d.h"
 
-#include <algorithm>  // clamp
-#include <cmath>
+#include <algorithm>  // clamp, max
+#include <array>
+#include <cmath>      // ilogb, scalbn, isfinite
+#include <limits>
+#include <string_view>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
@@ -15,6 +18,8 @@ namespace {
 
 using math_general::to_deg;
 using math_general::to_rad;
+
+constexpr std::string_view singular_matrix_message = "Singular Matrix: inversion imposible";
 
 // "D" or "d" selects degrees.
 bool in_degrees(std::string_view mode) {
@@ -44,19 +49,43 @@ T adjugate_determinant(const Mat3<T>& a, const Mat3<T>& b) {
   return a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
 }
 
+// The inverse of a through the adjugate of its rows scaled by powers of two
+// (exact) to a largest element in [1, 2), so that no scale of the matrix
+// under- or overflows on the way. The matrix counts as singular when the
+// volume of the scaled rows is at most 16 epsilon of the product of their
+// lengths (the relative pivots of an orthogonal reduction of the rows), or
+// when the inverse leaves the range of T; inverse is then not written.
 template <class T>
-Mat3<T> divided(Mat3<T> b, T det) {
-  for (auto& row : b)
-    for (auto& e : row) e /= det;
-  return b;
+bool invert_by_scaled_rows(const Mat3<T>& a, Mat3<T>& inverse) {
+  Mat3<T> s{};
+  std::array<int, 3> exponent{};
+  T lengths = T(1);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const T big = std::max({std::abs(a[i][0]), std::abs(a[i][1]), std::abs(a[i][2])});
+    if (!(big > T(0)) || !std::isfinite(big)) return false;
+    exponent[i] = std::ilogb(big);
+    for (std::size_t j = 0; j < 3; ++j) s[i][j] = std::scalbn(a[i][j], -exponent[i]);
+    lengths *= std::sqrt(s[i][0] * s[i][0] + s[i][1] * s[i][1] + s[i][2] * s[i][2]);
+  }
+  const Mat3<T> b = adjugate(s);
+  const T det = adjugate_determinant(s, b);
+  if (!(std::abs(det) > T(16) * std::numeric_limits<T>::epsilon() * lengths)) return false;
+  Mat3<T> r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      r[i][j] = std::scalbn(b[i][j] / det, -exponent[j]);
+      if (!std::isfinite(r[i][j])) return false;
+    }
+  inverse = r;
+  return true;
 }
 
 template <class T>
 Mat3<T> invert(const Mat3<T>& a) {
-  const Mat3<T> b = adjugate(a);
-  const T det = adjugate_determinant(a, b);
-  if (std::abs(det) > std::numeric_limits<T>::min()) return divided(b, det);
-  return Mat3<T>{};
+  init_err_math3d();
+  Mat3<T> r{};
+  if (!invert_by_scaled_rows(a, r)) raise_error(math3d_error, math3d_error_message, singular_matrix_message);
+  return r;
 }
 
 // An angle scaled by a factor held in double, rounded back to the member's type.
@@ -129,14 +158,10 @@ Mat3<float> invert_sp(const Mat3<float>& a) { return invert(a); }
 void matrix_inverse(const Mat3<float>& a, Mat3<float>& b, int& ifail) {
   init_err_math3d();
   ifail = 0;
+  if (invert_by_scaled_rows(a, b)) return;
   b = adjugate(a);
-  const float det = adjugate_determinant(a, b);
-  if (std::abs(det) < 1.0e-20f) {
-    ifail = 1;
-    raise_error(math3d_error, math3d_error_message, "Singular Matrix: inversion imposible");
-    return;
-  }
-  b = divided(b, det);
+  ifail = 1;
+  raise_error(math3d_error, math3d_error_message, singular_matrix_message);
 }
 
 // ---- Rotations and lengths ----------------------------------------------------

@@ -180,15 +180,15 @@ inline float determ_v_r(const Vec3<float>& a, const Vec3<float>& b, const Vec3<f
   return determ_v(a, b, c);
 }
 
-// Inverse of a 3x3 matrix, or the zero matrix when |det| is not above the
-// smallest positive normal number of the precision. The error state is not
-// touched: callers that need to know test the determinant themselves.
+// Inverse of a 3x3 matrix of any scale; when singular relative to its scale (rows scaled to a largest element of 1
+// spanning a volume of at most 16 epsilon of the product of their lengths, a zero row, or an inverse out of range) the
+// zero matrix and the error state "Singular Matrix: inversion imposible". Clears the error state on entry.
 Mat3<double> invert_dp(const Mat3<double>& a);
 Mat3<float> invert_sp(const Mat3<float>& a);
 
-// b := inverse of a, ifail := 0. When |det| < 1.0e-20: ifail := 1, b holds
-// the undivided adjugate and the error state says "Singular Matrix: inversion
-// imposible". Clears the error state on entry.
+// b := inverse of a, ifail := 0. When a is singular as for invert_sp: ifail := 1, b holds the undivided adjugate and
+// the error state says "Singular Matrix: inversion imposible". Clears the error
+// state on entry.
 void matrix_inverse(const Mat3<float>& a, Mat3<float>& b, int& ifail);
 
 // ---- Rotations and lengths (angles in degrees) --------------------------------

@@ -566,9 +566,9 @@ int blank_padded_compare(std::string_view a, std::string_view b);
 // LU decomposition with partial pivoting, forward and back substitution,
 // determinants of real and complex matrices, and matrix inversion, in single
 // precision; the decomposition and the substitution also in double precision,
-// with the same steps and the same threshold. The routines work on the leading n x n block of a matrix
-// that may be larger. Pivots and row scales of magnitude at most 1.0e-20
-// count as zero.
+// with the same steps and the same threshold. The routines work on the leading n x n block of a matrix that may be
+// larger. lu_decomp counts pivots and row scales of magnitude at most 1.0e-20 as zero; the determinants and inversions
+// judge a matrix by its scale: rows scaled to a largest element of about 1, a pivot of at most 16 epsilon is singular.
 
 // LU factors of a, in place (n = rows of a; a needs at least n columns): the
 // strict lower triangle holds the multipliers of L (unit diagonal not stored),
@@ -591,12 +591,12 @@ void lu_decomp(Matrix<double>& a, double& d, bool& singular, std::vector<int>& i
 void lu_backsub(const Matrix<float>& a, std::span<const int> indx, std::span<float> b);
 void lu_backsub(const Matrix<double>& a, std::span<const int> indx, std::span<double> b);
 
-// det := the determinant of a(1:n, 1:n), 0 when it is singular; a unchanged.
+// det := the determinant of a(1:n, 1:n) (formed in double), 0 when singular; a unchanged; out of range: error state.
 void determinant_r(const Matrix<float>& a, int n, float& det);
 
-// det := the determinant of the 2n x 2n real form [Re a, -Im a; Im a, Re a]
-// of a(1:n, 1:n), which is the squared modulus of the complex determinant;
-// 0 when singular.
+// det := the determinant of the 2n x 2n real form [Re a, -Im a; Im a, Re a] of a(1:n, 1:n), which is the squared
+// modulus of the complex determinant; 0 when singular. A determinant outside the normal single range (infinite, or
+// below the smallest normal number) sets the module error state, here and in determinant_r.
 void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det);
 
 inline void determinant(const Matrix<float>& a, int n, float& det) { determinant_r(a, n, det); }
@@ -604,15 +604,15 @@ inline void determinant(const Matrix<float>& a, int n, float& det) { determinant
 inline void determinant(const Matrix<std::complex<float>>& a, int n, float& det) { determinant_c(a, n, det); }
 
 // b := the n x n inverse of a (n = rows of a) through its LU factors. When a
-// is singular (negligible row, negligible pivot, or determinant of magnitude
-// at most 1.0e-36) singular is set and b is the n x n zero matrix. perm
-// receives the row exchanges of the decomposition, also when singular.
+// is singular (a zero row, or a pivot negligible against the scale of its
+// row), or its inverse leaves the single range, singular is set and b is the
+// n x n zero matrix. perm: the row exchanges, also when singular.
 void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular);
 void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular, std::vector<int>& perm);
 
-// a(1:n, 1:n) := its inverse, by Gauss-Jordan elimination with full pivoting.
-// When no pivot larger than 1.0e-20 in magnitude is left the matrix is
-// singular: the module error state is set and a is left unchanged.
+// a(1:n, 1:n) := its inverse, by Gauss-Jordan elimination with full pivoting. When no pivot is left that is more than
+// negligible against the scale of the matrix, or the inverse leaves the single range, the module error state is set
+// and a is left unchanged.
 void matinv(Matrix<float>& a, int n);
 
 // ---- Symmetric and Hermitian eigenproblems ----------------------------------

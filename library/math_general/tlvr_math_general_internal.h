@@ -3,18 +3,21 @@
 #pragma once
 
 #include <complex>
+#include <limits>
 
 #include "tlvr_math_general.h"
 
 namespace tlvr::math_general::detail {
 
 // Pivots and row scales of magnitude at most 1.0e-20 (in the precision of
-// the decomposition) count as zero; a determinant of magnitude at most
-// singular_determinant makes invert_matrix report a singular matrix.
+// the decomposition) count as zero in lu_decomp. The inversions and the
+// determinants judge a matrix by its scale: with each row scaled to a
+// largest element in [1, 2), a pivot of at most relative_pivot_tolerance
+// (16 single-precision epsilons) makes it singular.
 template <class T>
 inline constexpr T lu_tiny_in = static_cast<T>(1.0e-20);
 inline constexpr float lu_tiny = lu_tiny_in<float>;
-inline constexpr float singular_determinant = 1.0e-36f;
+inline constexpr float relative_pivot_tolerance = 16.0f * std::numeric_limits<float>::epsilon();
 
 // Threshold of a negligible Householder scale, transformed diagonal,
 // off-diagonal element or rotation radius; iteration limit per eigenvalue.

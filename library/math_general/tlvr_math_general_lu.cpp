@@ -2,19 +2,20 @@
 // determinants and inversion in single precision.
 #include "tlvr_math_general.h"
 
-#include <cmath>  // abs, log, exp
+#include <algorithm>  // clamp, fill, max
+#include <cmath>      // abs, frexp, ldexp, ilogb, scalbn, isfinite
+#include <limits>
 #include <string>
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
-#include "tlvr_math_general_internal.h"  // lu_tiny, singular_determinant, complex_real_form
+#include "tlvr_math_general_internal.h"  // lu_tiny_in, relative_pivot_tolerance, complex_real_form
 
 namespace tlvr::math_general {
 
 using detail::complex_real_form;
-using detail::lu_tiny;
 using detail::lu_tiny_in;
-using detail::singular_determinant;
+using detail::relative_pivot_tolerance;
 
 namespace {
 
@@ -100,16 +101,68 @@ void substitute(const Matrix<T>& a, std::span<const int> indx, std::span<T> b) {
   }
 }
 
-// Determinant of the factors: the parity, the signs of the diagonal and the
-// exponential of the summed logarithms of its magnitudes.
-float factor_determinant(const Matrix<float>& lu, float d) {
-  float s = d;
-  float log_sum = 0.0f;
-  for (int i = 1; i <= lu.rows; ++i) {
-    if (lu(i, i) < 0.0f) s = -s;
-    log_sum += std::log(std::abs(lu(i, i)));
+// The factors of the leading n x n block of a with its rows first scaled by
+// powers of two (exact) to a largest element in [1, 2): exponent(i) is the
+// power taken out of row i. Singular as lu_decomp finds it, or when a pivot
+// is at most relative_pivot_tolerance, i.e. negligible against the elements
+// of its row, whatever the scale of the matrix.
+struct Scaled_Factors {
+  Matrix<float> lu;
+  std::vector<int> exponent;
+  std::vector<int> indx;
+  float d = 1.0f;
+  bool singular = false;
+};
+
+// Scales each row of w by a power of two (exact) to a largest element in
+// [1, 2) and returns the powers taken out, numbered from 1; a row without a
+// finite non-zero element is left as it is (power 0): the eliminations
+// refuse it.
+std::vector<int> scale_rows_by_powers_of_two(Matrix<float>& w) {
+  std::vector<int> exponent(static_cast<std::size_t>(w.rows), 0);
+  for (int i = 1; i <= w.rows; ++i) {
+    float big = 0.0f;
+    for (int j = 1; j <= w.cols; ++j) big = std::max(big, std::abs(w(i, j)));
+    if (!(big > 0.0f) || !std::isfinite(big)) continue;
+    at1(exponent, i) = std::ilogb(big);
+    for (int j = 1; j <= w.cols; ++j) w(i, j) = std::scalbn(w(i, j), -at1(exponent, i));
   }
-  return s * std::exp(log_sum);
+  return exponent;
+}
+
+Scaled_Factors scaled_factors(Matrix<float> w) {
+  Scaled_Factors f;
+  const int n = w.rows;
+  f.exponent = scale_rows_by_powers_of_two(w);
+  decompose(w, f.d, f.singular, &f.indx);
+  for (int j = 1; j <= n && !f.singular; ++j)
+    if (!(std::abs(w(j, j)) > relative_pivot_tolerance)) f.singular = true;
+  f.lu = std::move(w);
+  return f;
+}
+
+// Determinant of non-singular scaled factors in double: the parity, the
+// pivots and the powers of two taken out of the rows, kept apart as a
+// fraction and an exponent so that no partial product leaves the range.
+// Outside the normal single range the module error state says so.
+float scaled_determinant(const char* routine, const Scaled_Factors& f) {
+  double fraction = f.d;
+  long exponent = 0;
+  for (const int e : f.exponent) exponent += e;
+  for (int i = 1; i <= f.lu.rows; ++i) {
+    int e = 0;
+    fraction = std::frexp(fraction * static_cast<double>(f.lu(i, i)), &e);
+    exponent += e;
+  }
+  const int e = static_cast<int>(std::clamp<long>(exponent, -2000, 2000));
+  const float det = static_cast<float>(std::ldexp(fraction, e));
+  if (!std::isfinite(det) || std::abs(det) < std::numeric_limits<float>::min()) {
+    const double decimal = std::floor(std::log10(std::abs(fraction)) + static_cast<double>(exponent) * std::log10(2.0));
+    raise_error(mathgen_error, mathgen_error_message,
+                std::string(" ") + routine + ": the determinant, about 1e" + std::to_string(static_cast<long>(decimal)) +
+                    ", is outside the single-precision range");
+  }
+  return det;
 }
 
 bool block_fits(const char* routine, int rows, int cols, int n) {
@@ -151,20 +204,27 @@ void invert_checked(const Matrix<float>& a, Matrix<float>& b, bool& singular, st
     b = Matrix<float>(n, n);
     return;
   }
-  Matrix<float> lu = leading_block(a, n);
-  std::vector<int> indx;
-  float d = 1.0f;
-  decompose(lu, d, singular, &indx);
-  if (perm != nullptr) *perm = indx;
-  if (!singular && std::abs(factor_determinant(lu, d)) <= singular_determinant) singular = true;
+  const Scaled_Factors f = scaled_factors(leading_block(a, n));
+  if (perm != nullptr) *perm = f.indx;
+  singular = f.singular;
   b = Matrix<float>(n, n);
   if (singular) return;  // b stays zero: no factors pass for an inverse
+  // A = D S with D the powers of two of the rows: column i of the inverse
+  // of S is scaled by the power of row i.
   std::vector<float> column(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     std::fill(column.begin(), column.end(), 0.0f);
     column[zero_based(i)] = 1.0f;
-    substitute<float>(lu, indx, column);
-    for (int k = 1; k <= n; ++k) b(k, i) = column[zero_based(k)];
+    substitute<float>(f.lu, f.indx, column);
+    for (int k = 1; k <= n; ++k) {
+      const float value = std::scalbn(column[zero_based(k)], -at1(f.exponent, i));
+      if (!std::isfinite(value)) {
+        singular = true;  // the inverse leaves the single range
+        b = Matrix<float>(n, n);
+        return;
+      }
+      b(k, i) = value;
+    }
   }
 }
 
@@ -217,22 +277,16 @@ void determinant_r(const Matrix<float>& a, int n, float& det) {
   init_err_mathgen();
   det = 0.0f;
   if (!block_fits("determinant_r", a.rows, a.cols, n)) return;
-  Matrix<float> lu = leading_block(a, n);
-  float d = 1.0f;
-  bool singular = false;
-  decompose(lu, d, singular, nullptr);
-  if (!singular) det = factor_determinant(lu, d);
+  const Scaled_Factors f = scaled_factors(leading_block(a, n));
+  if (!f.singular) det = scaled_determinant("determinant_r", f);
 }
 
 void determinant_c(const Matrix<std::complex<float>>& a, int n, float& det) {
   init_err_mathgen();
   det = 0.0f;
   if (!block_fits("determinant_c", a.rows, a.cols, n)) return;
-  Matrix<float> lu = complex_real_form(a, n);
-  float d = 1.0f;
-  bool singular = false;
-  decompose(lu, d, singular, nullptr);
-  if (!singular) det = factor_determinant(lu, d);
+  const Scaled_Factors f = scaled_factors(complex_real_form(a, n));
+  if (!f.singular) det = scaled_determinant("determinant_c", f);
 }
 
 Matrix<float> detail::complex_real_form(const Matrix<std::complex<float>>& a, int n) {
@@ -260,8 +314,11 @@ void invert_matrix(const Matrix<float>& a, Matrix<float>& b, bool& singular, std
 void matinv(Matrix<float>& a, int n) {
   init_err_mathgen();
   if (!block_fits("matinv", a.rows, a.cols, n)) return;
-  // Work on a copy so that a singular matrix leaves a as it was.
+  // Work on a copy so that a singular matrix leaves a as it was, its rows
+  // scaled by powers of two (exact) to a largest element in [1, 2): the
+  // pivots are then judged against the scale of the matrix.
   Matrix<float> w = leading_block(a, n);
+  const std::vector<int> exponent = scale_rows_by_powers_of_two(w);
   std::vector<int> ik(static_cast<std::size_t>(n)), jk(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
     float amax = 0.0f;
@@ -277,7 +334,7 @@ void matinv(Matrix<float>& a, int n) {
         }
       }
     }
-    if (!(std::abs(amax) > lu_tiny)) {
+    if (!(std::abs(amax) > relative_pivot_tolerance)) {
       raise_error(mathgen_error, mathgen_error_message,
                   " matinv: singular matrix, no pivot left at step " + std::to_string(k));
       return;
@@ -329,6 +386,15 @@ void matinv(Matrix<float>& a, int n) {
       }
     }
   }
+  // A = D S: column j of the inverse of S scaled by the power of row j.
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      w(i, j) = std::scalbn(w(i, j), -at1(exponent, j));
+      if (!std::isfinite(w(i, j))) {
+        raise_error(mathgen_error, mathgen_error_message, " matinv: the inverse is outside the single-precision range");
+        return;
+      }
+    }
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) a(i, j) = w(i, j);
 }

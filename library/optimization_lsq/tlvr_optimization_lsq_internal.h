@@ -24,9 +24,10 @@ std::vector<int> flagged_parameters(const Fit_Parameters_Type& vs);
 // parameters that stand for them (0: no name).
 void set_free_names(const Fit_Parameters_Type& vs, const std::vector<int>& model_of_free);
 
-// a := its inverse in place. When it is singular, a holds the LU factors of
-// the decomposition as far as it went (the factors of the whole matrix when
-// only the determinant was too small) and the result is true.
+// a := its inverse in place. When it is singular, or its determinant is at
+// most 1e-36 (a is a normalised matrix), a holds the LU factors of the
+// decomposition as far as it went (the factors of the whole matrix when only
+// the determinant was too small) and the result is true.
 bool invert_keeping_factors(math_general::Matrix<float>& a);
 
 // The name cut or blank-padded to the parameter-name width, and that name

@@ -1,7 +1,7 @@
 // The records of a fit: the walk over its free parameters, their names, the
 // box constraint, and the helpers the drivers and reports share.
 #include <algorithm>  // min
-#include <cmath>      // abs, lround
+#include <cmath>      // abs, log, lround
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -31,11 +31,30 @@ void set_free_names(const Fit_Parameters_Type& vs, const std::vector<int>& model
     if (model_of_free[k] > 0) free_names[k] = padded_name(at1(vs.nampar, model_of_free[k]));
 }
 
+namespace {
+
+// The matrices the fits invert are normalised (unit diagonal plus the
+// damping), so that their determinant is the product of their relative
+// pivots: at most 1e-36 the fit counts the matrix singular, although an
+// inversion exists. The product is taken as a sum of logarithms in double.
+bool negligible_determinant(const math_general::Matrix<float>& a) {
+  math_general::Matrix<float> lu = a;
+  float parity = 1.0f;
+  bool stopped = false;
+  math_general::lu_decomp(lu, parity, stopped);
+  if (stopped) return true;
+  double log_det = 0.0;
+  for (int i = 1; i <= lu.rows; ++i) log_det += std::log(std::abs(static_cast<double>(lu(i, i))));
+  return log_det <= std::log(1.0e-36);
+}
+
+}  // namespace
+
 bool invert_keeping_factors(math_general::Matrix<float>& a) {
   const math_general::Matrix<float> kept = a;
   bool singular = false;
   math_general::invert_matrix(kept, a, singular);
-  if (!singular) return false;
+  if (!singular && !negligible_determinant(kept)) return false;
   // The inversion gives no result for a singular matrix; the fits read the
   // diagonal of its factors to name the parameter at fault.
   a = kept;

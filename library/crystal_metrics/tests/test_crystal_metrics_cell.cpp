@@ -215,7 +215,6 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
       {{3, 4, 5}, {-inf, 90, 90}, nullptr, false, " Bad cell parameters: the angle -inf is not a finite number"},
       {{nan, 4, 5}, {90, 90, 90}, nullptr, false, " Bad cell parameters: the length nan is not a finite number"},
       {{3, 4, inf}, {90, 90, 90}, "A", false, " Bad cell parameters: the length inf is not a finite number"},
-      {{1e7f, 1e7f, 1e7f}, {90, 90, 90}, "A", true, " Bad cell parameters"},  // Busing-Levy determinant below 1e-20
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.reason);
@@ -252,8 +251,17 @@ TEST(CrystalCell, ImpossibleInputsAreReportedAndLeaveNoStaleOrNonFiniteMatrices)
       EXPECT_FALSE(is_a_cell(cell));
     }
   }
-  // A later good call clears the state.
+  // A cell of edges 1e7 is no impossible input: its Busing-Levy matrix of
+  // determinant 1e-21 is regular, and inverted in both frames.
   Cell_Type cell;
+  set_crystal_cell({1e7f, 1e7f, 1e7f}, {90, 90, 90}, cell, "A");
+  EXPECT_FALSE(crys_error);
+  EXPECT_FLOAT_EQ(cell.BL_M[0][0], 1e-7f);
+  EXPECT_FLOAT_EQ(cell.BL_Minv[0][0], 1e7f);
+  EXPECT_TRUE(is_a_cell(cell));
+  // A later good call clears the state.
+  set_crystal_cell({3, 4, 5}, {90, 200, 90}, cell);
+  ASSERT_TRUE(crys_error);
   set_crystal_cell({4, 5, 6}, {90, 90, 90}, cell);
   EXPECT_FALSE(crys_error);
   EXPECT_EQ(crys_error_text, "");

@@ -2,9 +2,11 @@
 // lengths and coordinate conversions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_math_3d.h"
@@ -147,35 +149,124 @@ TEST(Math3dInverses, InverseUndoes) {
   expect_identity(product(b, af), 1e-6);
 }
 
-TEST(Math3dInverses, SingularGivesZeroMatrixWithoutError) {
+TEST(Math3dInverses, SingularGivesZeroMatrixAndTheErrorState) {
   init_err_math3d();
   const Mat3<float> zero{};
   EXPECT_EQ(invert_sp(zero), zero);
+  EXPECT_TRUE(math3d_error);
+  EXPECT_EQ(message(), "Singular Matrix: inversion imposible");
   EXPECT_EQ(invert_dp(Mat3<double>{{{1, 2, 3}, {2, 4, 6}, {0, 0, 1}}}), Mat3<double>{});
-  EXPECT_FALSE(math3d_error);
-  // A tiny but normal determinant is still inverted.
+  EXPECT_TRUE(math3d_error);
+  // A tiny but normal determinant is still inverted, and the state cleared.
   const Mat3<double> tiny{{{1e-110, 0, 0}, {0, 1e-110, 0}, {0, 0, 1e-80}}};
   EXPECT_NEAR(invert_dp(tiny)[2][2], 1e80, 1e66);
+  EXPECT_FALSE(math3d_error);
 }
 
 TEST(Math3dInverses, MatrixInverseSingularThreshold) {
-  // det 1.0e-21: singular, the adjugate comes back undivided.
-  const Mat3<float> tiny{{{1e-7f, 0, 0}, {0, 1e-7f, 0}, {0, 0, 1e-7f}}};
+  // Rank 2: singular, the adjugate comes back undivided.
+  const Mat3<float> dependent{{{1, 2, 3}, {2, 4, 6}, {0, 0, 1}}};
   Mat3<float> b{};
   int ifail = 0;
-  matrix_inverse(tiny, b, ifail);
+  matrix_inverse(dependent, b, ifail);
   EXPECT_EQ(ifail, 1);
   EXPECT_TRUE(math3d_error);
   EXPECT_EQ(message(), "Singular Matrix: inversion imposible");
-  EXPECT_FLOAT_EQ(b[0][0], 1e-14f);
-  EXPECT_EQ(b[0][1], 0.0f);
-  // det 1.0e-19: inverted, and the error state is cleared on entry.
-  const Mat3<float> small{{{1e-7f, 0, 0}, {0, 1e-6f, 0}, {0, 0, 1e-6f}}};
+  EXPECT_FLOAT_EQ(b[0][0], 4.0f);
+  EXPECT_FLOAT_EQ(b[0][1], -2.0f);
+  // det 1.0e-21 of a well-conditioned matrix: inverted, and the error state
+  // is cleared on entry.
+  const Mat3<float> small{{{1e-7f, 0, 0}, {0, 1e-7f, 0}, {0, 0, 1e-7f}}};
   matrix_inverse(small, b, ifail);
   EXPECT_EQ(ifail, 0);
   EXPECT_FALSE(math3d_error);
   EXPECT_FLOAT_EQ(b[0][0], 1e7f);
-  EXPECT_FLOAT_EQ(b[2][2], 1e6f);
+  EXPECT_FLOAT_EQ(b[2][2], 1e7f);
+}
+
+// The three inversions over scales up to the edges of each precision, rows
+// of very different scales, matrices singular within rounding and one whose
+// conditioning is regular in double but not in single. Expected inverses:
+// the exact inverse of the integer matrix M3 (det 18) by
+// scripts/generate_numerics_reference_values.py, divided by the scales.
+TEST(Math3dInverses, SingularityJudgedRelativeToTheScaleOfEachRow) {
+  const Mat3<double> m3{{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}};
+  const Mat3<double> m3_inverse{{{0.61111111111111116, -0.22222222222222221, 0.055555555555555552},
+                                 {-0.22222222222222221, 0.44444444444444442, -0.1111111111111111},
+                                 {0.055555555555555552, -0.1111111111111111, 0.27777777777777779}}};
+  struct Case {
+    const char* what;
+    Mat3<double> m;            // exact integer (or binary) matrix
+    std::array<double, 3> row_scale;  // a = diag(row_scale) m
+    bool singular_dp, singular_sp;
+  };
+  const double tiny = std::ldexp(1.0, -20);
+  const std::vector<Case> cases = {
+      {"unit scale", m3, {1, 1, 1}, false, false},
+      {"scale 1e-160", m3, {1e-160, 1e-160, 1e-160}, false, true},
+      {"scale 1e160", m3, {1e160, 1e160, 1e160}, false, true},
+      {"scale 1e-300", m3, {1e-300, 1e-300, 1e-300}, false, true},
+      {"scale 1e-36", m3, {1e-36, 1e-36, 1e-36}, false, false},
+      {"scale 1e36", m3, {1e36, 1e36, 1e36}, false, false},
+      {"scale 1e-39, inverse beyond single", m3, {1e-39, 1e-39, 1e-39}, false, true},
+      {"scale 1e-310, inverse beyond double", m3, {1e-310, 1e-310, 1e-310}, true, true},
+      {"rows 1e-150, 1, 1e150", m3, {1e-150, 1, 1e150}, false, true},
+      {"rows 1e-18, 1, 1e18", m3, {1e-18, 1, 1e18}, false, false},
+      {"row 3 = row 1", {{{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}}, {1, 1, 1}, true, true},
+      {"row 3 = row 1 at 1e-160", {{{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}}, {1e-160, 1e-160, 1e-160}, true, true},
+      {"tenths, singular within rounding", {{{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}}}, {1, 1, 1}, true,
+       true},
+      {"rank 1", {{{1, 2, 3}, {2, 4, 6}, {3, 6, 9}}}, {1, 1, 1}, true, true},
+      {"pivot 2^-20: regular in double only", {{{1, 1, 0}, {1, 1 + tiny, 0}, {0, 0, 1}}}, {1, 1, 1}, false, true},
+  };
+  auto scaled = [](const Case& c) {
+    Mat3<double> a{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = c.row_scale[i] * c.m[i][j];
+    return a;
+  };
+  for (const Case& c : cases) {
+    const Mat3<double> a = scaled(c);
+    const Mat3<double> b = invert_dp(a);
+    EXPECT_EQ(math3d_error, c.singular_dp) << c.what;
+    if (c.singular_dp) {
+      EXPECT_EQ(b, Mat3<double>{}) << c.what;
+    } else if (c.m == m3) {
+      // inverse(D M) = inverse(M) inverse(D): column j carries 1/row_scale(j).
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          EXPECT_NEAR(b[i][j] * c.row_scale[j], m3_inverse[i][j], 4e-15) << c.what << " " << i << "," << j;
+    } else {
+      expect_identity(product(c.m, [&] {
+        Mat3<double> r = b;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) r[i][j] *= c.row_scale[j];
+        return r;
+      }()), 1e-9);
+    }
+
+    Mat3<float> af{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) af[i][j] = static_cast<float>(a[i][j]);
+    // Scales beyond single precision come in as 0 or infinity: singular.
+    const Mat3<float> bf = invert_sp(af);
+    EXPECT_EQ(math3d_error, c.singular_sp) << c.what << " single";
+    Mat3<float> bm{};
+    int ifail = -1;
+    matrix_inverse(af, bm, ifail);
+    EXPECT_EQ(ifail, c.singular_sp ? 1 : 0) << c.what;
+    EXPECT_EQ(math3d_error, c.singular_sp) << c.what;
+    if (c.singular_sp) {
+      EXPECT_EQ(bf, Mat3<float>{}) << c.what;
+    } else if (c.m == m3) {
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          const double want = m3_inverse[i][j];
+          EXPECT_NEAR(bf[i][j] * c.row_scale[j], want, 1e-6) << c.what << " single " << i << "," << j;
+          EXPECT_NEAR(bm[i][j] * c.row_scale[j], want, 1e-6) << c.what << " matrix_inverse " << i << "," << j;
+        }
+    }
+  }
 }
 
 TEST(Math3dRotations, QuarterTurnsAboutEachAxis) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -288,7 +289,6 @@ TEST(InvertMatrix, SingularMatricesGiveNoFactorsInTheResult) {
     Matrix<float> a;
   };
   const std::vector<SingularCase> cases = {
-      {"tiny determinant although each pivot passes", from_rows<float>({{1e-19f, 0}, {0, 1e-19f}})},
       {"dependent rows", from_rows<float>({{1, 2}, {2, 4}})},
       {"zero row", from_rows<float>({{0, 0}, {1, 2}})},
       {"more rows than columns", Matrix<float>(3, 2, 1.0f)},
@@ -301,6 +301,92 @@ TEST(InvertMatrix, SingularMatricesGiveNoFactorsInTheResult) {
     EXPECT_TRUE(singular) << c.what;
     EXPECT_EQ(b.rows, c.a.rows) << c.what;
     EXPECT_EQ(matrix_checks::max_element(b), 0.0) << c.what;
+  }
+}
+
+// The inversions and the determinant over scales up to the edges of single
+// precision, against the exact inverses and determinants of the integer
+// matrices M3 (det 18) and M4 (det 209) by
+// scripts/generate_numerics_reference_values.py: singular only when a pivot
+// is negligible against the scale of its row, whatever the scale; a
+// determinant outside the single range is flagged.
+TEST(InvertMatrix, SingularityJudgedRelativeToTheScale) {
+  const Matrix<double> m3 = from_rows<double>({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+  const Matrix<double> m3_inverse =
+      from_rows<double>({{0.61111111111111116, -0.22222222222222221, 0.055555555555555552},
+                         {-0.22222222222222221, 0.44444444444444442, -0.1111111111111111},
+                         {0.055555555555555552, -0.1111111111111111, 0.27777777777777779}});
+  const Matrix<double> m4 = from_rows<double>({{4, 1, 0, 0}, {1, 4, 1, 0}, {0, 1, 4, 1}, {0, 0, 1, 4}});
+  const Matrix<double> m4_inverse = from_rows<double>(
+      {{0.26794258373205743, -0.071770334928229665, 0.019138755980861243, -0.0047846889952153108},
+       {-0.071770334928229665, 0.28708133971291866, -0.076555023923444973, 0.019138755980861243},
+       {0.019138755980861243, -0.076555023923444973, 0.28708133971291866, -0.071770334928229665},
+       {-0.0047846889952153108, 0.019138755980861243, -0.071770334928229665, 0.26794258373205743}});
+  const Matrix<double> diagonal2 = from_rows<double>({{1, 0}, {0, 1}});
+  struct Case {
+    const char* what;
+    Matrix<double> m, m_inverse;  // m_inverse empty: singular
+    double det;                   // of m
+    double scale;                 // a = scale m
+    bool det_out_of_range;
+  };
+  const double step = std::ldexp(1.0, -17);
+  const Matrix<double> none;
+  const std::vector<Case> cases = {
+      {"M3", m3, m3_inverse, 18, 1, false},
+      {"M3 at 1e-12", m3, m3_inverse, 18, 1e-12, false},
+      {"M3 at 1e12", m3, m3_inverse, 18, 1e12, false},
+      {"M4 at 1e15, determinant beyond single", m4, m4_inverse, 209, 1e15, true},
+      {"M4 at 1e-15, determinant below single", m4, m4_inverse, 209, 1e-15, true},
+      {"M4 at 1e-30", m4, m4_inverse, 209, 1e-30, true},
+      {"diag(1e-19, 1e-19)", diagonal2, diagonal2, 1, 1e-19, true},
+      {"diag(1e-18, 1e-18)", diagonal2, diagonal2, 1, 1e-18, false},
+      {"pivot 2^-17, regular", from_rows<double>({{1, 1}, {1, 1 + step}}),
+       from_rows<double>({{1 + 1 / step, -1 / step}, {-1 / step, 1 / step}}), step, 1, false},
+      {"pivot 2^-20, singular", from_rows<double>({{1, 1}, {1, 1 + step / 8}}), none, 0, 1, false},
+      {"row 3 = row 1", from_rows<double>({{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}), none, 0, 1, false},
+      {"row 3 = row 1 at 1e-30", from_rows<double>({{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}), none, 0, 1e-30, false},
+      {"tenths, singular within rounding", from_rows<double>({{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}}),
+       none, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    const int n = c.m.rows;
+    Matrix<float> a(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) a(i, j) = static_cast<float>(c.scale * c.m(i, j));
+    const bool singular_expected = c.m_inverse.rows == 0;
+
+    Matrix<float> b;
+    bool singular = !singular_expected;
+    invert_matrix(a, b, singular);
+    EXPECT_EQ(singular, singular_expected) << c.what;
+    Matrix<float> g = a;
+    matinv(g, n);
+    EXPECT_EQ(mathgen_error, singular_expected) << c.what << " matinv";
+    if (singular_expected) {
+      EXPECT_EQ(matrix_checks::max_element(b), 0.0) << c.what;
+      EXPECT_EQ(g.data, a.data) << c.what;
+    } else {
+      // A few single roundings times the condition number.
+      const double kappa = n * matrix_checks::max_element(c.m) * matrix_checks::max_element(c.m_inverse);
+      const double tol = 4.0 * std::numeric_limits<float>::epsilon() * kappa * matrix_checks::max_element(c.m_inverse);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          EXPECT_NEAR(b(i, j) * c.scale, c.m_inverse(i, j), tol) << c.what << " " << i << "," << j;
+          EXPECT_NEAR(g(i, j) * c.scale, c.m_inverse(i, j), tol) << c.what << " matinv " << i << "," << j;
+        }
+    }
+
+    float det = -1.0f;
+    determinant_r(a, n, det);
+    EXPECT_EQ(mathgen_error, c.det_out_of_range) << c.what << " determinant";
+    const double want = c.det * std::pow(c.scale, n);
+    if (singular_expected)
+      EXPECT_EQ(det, 0.0f) << c.what;
+    else if (c.det_out_of_range)
+      EXPECT_TRUE(!std::isfinite(det) || std::abs(det) < std::numeric_limits<float>::min()) << c.what;
+    else
+      EXPECT_NEAR(det, want, 1e-6 * std::abs(want)) << c.what;
   }
 }
 
