@@ -84,6 +84,35 @@ float angle_between(std::span<const float> u, std::span<const float> v, std::spa
   return static_cast<float>(2.0 * std::atan2(half_chord, half_sum) * math_general::to_deg);
 }
 
+// phi, theta, chi (radians) of an orthogonal matrix whose third axis lies
+// within about 0.26 degrees of +-z, in double. theta from both its sine and
+// cosine, phi from the third column, chi from the upper 2x2 block, which
+// gives phi + chi as atan2(m21 - m12, m11 + m22) (factor 1 + cos theta) and
+// phi - chi as atan2(-(m21 + m12), m22 - m11) (factor 1 - cos theta), the
+// better conditioned of the two: the angles rebuild the matrix up to theta
+// = 0 and 180, where only that sum or difference is defined. With sin theta
+// within single rounding of 0 (2.5e-7) theta is 0 or 180 and phi is 0, and
+// an angle within that rounding of 0 is 0.
+void near_z_axis_angles(const Mat3f& m, float& phi, float& theta, float& chi) {
+  using math_general::pi;
+  auto e = [&](int i, int j) {
+    return static_cast<double>(m[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
+  };
+  constexpr double single_rounding = 2.5e-7;
+  const double st = std::hypot(e(1, 3), e(2, 3));
+  const bool on_z = st <= single_rounding;
+  const double t = on_z ? (e(3, 3) >= 0.0 ? 0.0 : pi) : std::atan2(st, e(3, 3));
+  const double p = on_z ? 0.0 : std::atan2(e(2, 3), e(1, 3));
+  double c = e(3, 3) >= 0.0 ? std::atan2(e(2, 1) - e(1, 2), e(1, 1) + e(2, 2)) - p
+                            : p - std::atan2(-(e(2, 1) + e(1, 2)), e(2, 2) - e(1, 1));
+  if (c > pi) c -= 2.0 * pi;
+  if (c <= -pi) c += 2.0 * pi;
+  if (std::abs(c) <= single_rounding) c = 0.0;
+  phi = static_cast<float>(p);
+  theta = static_cast<float>(t);
+  chi = static_cast<float>(c);
+}
+
 std::vector<float> as_reals(std::span<const int> v) { return std::vector<float>(v.begin(), v.end()); }
 
 std::vector<float> by_rows(const Mat3f& g) {
@@ -173,27 +202,17 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
     raise_error(err_geometry, err_geometry_text, " Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
     return;
   }
-  // In double. theta from both its sine and cosine; phi from the third
-  // column. chi from the upper 2x2 block, which gives phi + chi as
-  // atan2(m21 - m12, m11 + m22) (factor 1 + cos theta) and phi - chi as
-  // atan2(-(m21 + m12), m22 - m11) (factor 1 - cos theta): the better
-  // conditioned of the two, so that the angles rebuild the matrix also near
-  // theta = 0 and 180 degrees. With sin theta within single rounding of 0
-  // (2.5e-7), theta is 0 or 180 and phi, undetermined there, is 0.
-  auto e = [&](int i, int j) {
-    return static_cast<double>(m[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
-  };
-  const double st = std::hypot(e(1, 3), e(2, 3));
-  const bool on_z = st <= 2.5e-7;
-  const double t = on_z ? (e(3, 3) >= 0.0 ? 0.0 : math_general::pi) : std::atan2(st, e(3, 3));
-  const double p = on_z ? 0.0 : std::atan2(e(2, 3), e(1, 3));
-  double c = e(3, 3) >= 0.0 ? std::atan2(e(2, 1) - e(1, 2), e(1, 1) + e(2, 2)) - p
-                            : p - std::atan2(-(e(2, 1) + e(1, 2)), e(2, 2) - e(1, 1));
-  if (c > math_general::pi) c -= 2.0 * math_general::pi;
-  if (c <= -math_general::pi) c += 2.0 * math_general::pi;
-  phi = angle_out(static_cast<float>(p), unit);
-  theta = angle_out(static_cast<float>(t), unit);
-  chi = angle_out(static_cast<float>(c), unit);
+  float p, t, c;
+  if (std::fabs(m[2][2] - 1.0f) >= 1.0e-5f && std::fabs(m[2][2] + 1.0f) >= 1.0e-5f) {
+    t = std::acos(m[2][2]);
+    p = std::atan2(m[1][2], m[0][2]);
+    c = std::atan2(m[2][1], -m[2][0]);
+  } else {
+    near_z_axis_angles(m, p, t, c);
+  }
+  phi = angle_out(p, unit);
+  theta = angle_out(t, unit);
+  chi = angle_out(c, unit);
 }
 
 void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::string_view unit) {
