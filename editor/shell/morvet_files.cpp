@@ -108,6 +108,18 @@ void Open_Pcr() {
   Load_Pcr_File();
 }
 
+namespace {
+
+// A read's failure as its box says it: with the file's name when the
+// reader's lines do not give it.
+std::string failure_naming_file(const std::string& failure) {
+  const std::string file = pcr_file();
+  if (failure.find(file) != std::string::npos) return failure;
+  return "The control file " + file + " could not be read:\n" + failure;
+}
+
+}  // namespace
+
 bool Load_Pcr_File() {
   Editor.Pcr_Saved = false;
   Editor.Save_Chooser_Pending = false;
@@ -115,7 +127,7 @@ bool Load_Pcr_File() {
   Editor.Pcr_File_Stamp = {};
   if (Editor.Pcr_File_Stem.empty()) return false;
   if (!gk::IOsExists(pcr_file())) {
-    mb::show_error_box(missing_file_text);
+    mb::show_error_box(std::string(missing_file_text) + ": " + pcr_file());
     Editor.Pcr_File_Stem.clear();
     Show_Pcr_Summary();
     return false;
@@ -123,7 +135,7 @@ bool Load_Pcr_File() {
   Editor.Pcr_File_Stamp = File_Stamp(pcr_file());
   const std::string failure = Read_Pcr_Model(Editor.Pcr_File_Stem);
   if (!failure.empty()) {
-    mb::show_error_box(failure);
+    mb::show_error_box(failure_naming_file(failure));
     enter_failed_read_state();
     Show_Pcr_Summary();
     return false;
@@ -163,7 +175,7 @@ void Reload_Pcr() {
   const std::string data_extension = tlvr::at1(en::Data_Extensions, 1);
   const std::string failure = Read_Pcr_Model(Editor.Pcr_File_Stem);
   if (!failure.empty()) {
-    mb::show_error_box(failure);
+    mb::show_error_box(failure_naming_file(failure));
     enter_failed_read_state();
     Show_Pcr_Summary();
     return;

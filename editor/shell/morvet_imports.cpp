@@ -405,7 +405,7 @@ bool Import_Shelx_File() {
   std::string file = Editor.Pcr_File_Stem + ".ins";
   if (!gk::IOsExists(file)) file = Editor.Pcr_File_Stem + ".res";
   if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
-    return finish_import(std::string(missing_file_text), {}, true);
+    return finish_import(std::string(missing_file_text) + ": " + Editor.Pcr_File_Stem + ".ins (or .res)", {}, true);
   Imported_Structure s;
   return finish_import(Read_Shelx_Structure(file, s), s, false);
 }
@@ -413,7 +413,7 @@ bool Import_Shelx_File() {
 bool Import_Cif_File() {
   const std::string file = Editor.Pcr_File_Stem + ".cif";
   if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
-    return finish_import(std::string(missing_file_text), {}, true);
+    return finish_import(std::string(missing_file_text) + ": " + file, {}, true);
   Imported_Structure s;
   const std::string fault = Read_Cif_Structure(file, s);
   // What the reader passed over (atoms without position) is said once the

@@ -28,7 +28,6 @@ namespace mb = tlvr::message_boxes;
 namespace {
 
 // An argument this long is taken as it is.
-constexpr std::size_t whole_argument_length = 250;
 // A picture file beside the control file larger than this is not decoded.
 constexpr long long picture_byte_limit = 16LL * 1024 * 1024;
 constexpr std::string_view notice_text = "Choose a button to edit the control file";
@@ -107,8 +106,6 @@ std::string Stem_Of_Chosen_File(std::string_view name) {
 }
 
 std::string Stem_From_Argument(std::string_view argument) {
-  argument = text::stripped(argument);
-  if (argument.size() >= whole_argument_length) return std::string(argument);
   return Stem_Of_Chosen_File(argument);
 }
 

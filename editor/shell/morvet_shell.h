@@ -177,8 +177,8 @@ void Reset_Editor_State();
 // optional control file.
 int morvet_main(int argc, char** argv);
 // The stem of a command-line argument: the extension of its last path
-// component cut ("../d/x.y.pcr" gives "../d/x.y"); 250 characters or more
-// are taken whole.
+// component cut ("../d/x.y.pcr" gives "../d/x.y"), whatever the length of
+// the path.
 std::string Stem_From_Argument(std::string_view argument);
 // The stem of a chosen file: the name cut before its last "." (of the last
 // path component), the whole name when it has none.

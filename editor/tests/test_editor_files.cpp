@@ -205,6 +205,7 @@ TEST_F(EditorFiles, AStopOfTheReaderIsShownAndNothingIsWritten) {
   const std::string ending = " when checking space group";
   ASSERT_GE(message.size(), ending.size());
   EXPECT_EQ(message.substr(message.size() - ending.size()), ending) << message;
+  EXPECT_NE(message.find("x.pcr"), std::string::npos) << "the box names its file: " << message;
   EXPECT_EQ(read("x.pcr"), original) << "Close and Exit write nothing after a failed read";
 }
 

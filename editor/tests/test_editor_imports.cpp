@@ -328,7 +328,7 @@ TEST_F(EditorImports, DamagedFilesAreRefusedNamingTheFileAndChangeNothing) {
   // A missing file: the Part's message, no stem.
   ed::Editor.Pcr_File_Stem = "none";
   EXPECT_FALSE(ed::Import_Cif_File());
-  EXPECT_EQ(drv::prompts().back().message, "The required input file wasn't found");
+  EXPECT_EQ(drv::prompts().back().message, "The required input file wasn't found: none.cif");
   EXPECT_EQ(ed::Editor.Pcr_File_Stem, "");
   EXPECT_EQ(model_text(), before);
 }

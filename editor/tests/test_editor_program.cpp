@@ -30,8 +30,12 @@ TEST(EditorCommandLine, TheStemKeepsTheFolderAndCutsOnlyTheExtension) {
   for (const Case& c : {Case{"x.pcr", "x"}, Case{"x", "x"}, Case{"sub/x.y.pcr", "sub/x.y"},
                         Case{"../d/x.y.pcr", "../d/x.y"}, Case{"./d.e/x", "./d.e/x"}, Case{"  abc.pcr ", "abc"}})
     EXPECT_EQ(ed::Stem_From_Argument(c.argument), c.stem) << c.argument;
-  const std::string long_argument = std::string(246, 'a') + ".pcr";
-  EXPECT_EQ(ed::Stem_From_Argument(long_argument), long_argument) << "250 characters are taken whole";
+  // No length is cut or taken whole: paths of 250 to 400 characters lose
+  // only their extension.
+  for (std::size_t length : {246u, 252u, 258u, 396u}) {
+    const std::string stem = "d/" + std::string(length - 2, 'a');
+    EXPECT_EQ(ed::Stem_From_Argument(stem + ".pcr"), stem) << length;
+  }
 }
 
 TEST_F(EditorProgram, StartUpTable) {
@@ -42,7 +46,15 @@ TEST_F(EditorProgram, StartUpTable) {
     std::vector<std::string> arguments;
     std::string stem;
   };
-  for (const Case& c : {Case{{}, ""}, Case{{"x.pcr"}, "x"}, Case{{"x"}, "x"}, Case{{"sub/x.y.pcr"}, "sub/x.y"}}) {
+  // A file whose path has more than 256 characters opens as a short one.
+  const std::string long_folder = "sub/" + std::string(200, 'f');
+  const std::string long_stem = long_folder + "/" + std::string(60, 'x');
+  fs::create_directories(dir / long_folder);
+  fs::copy_file(dir / "x.pcr", dir / (long_stem + ".pcr"));
+  ASSERT_GT((dir / (long_stem + ".pcr")).string().size(), 256u);
+  for (const Case& c : {Case{{}, ""}, Case{{"x.pcr"}, "x"}, Case{{"x"}, "x"}, Case{{"sub/x.y.pcr"}, "sub/x.y"},
+                        Case{{long_stem + ".pcr"}, long_stem}, Case{{(dir / long_stem).string() + ".pcr"},
+                                                                    (dir / long_stem).string()}}) {
     drv::start();
     ed::Reset_Editor_State();
     const bool loaded = !c.stem.empty();
@@ -77,7 +89,7 @@ TEST_F(EditorProgram, AMissingFileIsSaidAndLeavesNoStem) {
   });
   run_program({"absent.pcr"});
   ASSERT_EQ(drv::prompts().size(), 1u);
-  EXPECT_EQ(drv::prompts()[0].message, "The required input file wasn't found");
+  EXPECT_EQ(drv::prompts()[0].message, "The required input file wasn't found: absent.pcr");
 }
 
 TEST_F(EditorProgram, AFileShowsItsSummaryEnablesItsFilesAndSavesBackByteForByte) {
