@@ -289,14 +289,6 @@ void data_rigaku_txt() {
       text_after_points = blocks.back().size() > 0;
       continue;
     }
-    if (text_after_points) {
-      if (vp.Npat + static_cast<int>(blocks.size()) > vp.MaxCourbes) {
-        max_patterns_warning();
-        break;
-      }
-      blocks.emplace_back();
-      text_after_points = false;
-    }
     const std::string at = " at line " + std::to_string(line_number);
     std::size_t sep = a.find('\t');
     if (sep == std::string::npos) sep = a.find(',');
@@ -314,6 +306,16 @@ void data_rigaku_txt() {
       const int status = list_values(a, x, y);
       if (status < 0) break;
       if (!report(status > 0 ? 1 : 0, "Error reading X and Y data" + at + not_finite_part(status))) return;
+    }
+    // A point after a text line begins the next block (only once it has
+    // read, so that no block is empty).
+    if (text_after_points) {
+      if (vp.Npat + static_cast<int>(blocks.size()) > vp.MaxCourbes) {
+        max_patterns_warning();
+        break;
+      }
+      blocks.emplace_back();
+      text_after_points = false;
     }
     Scan& scan = blocks.back();
     scan.x.push_back(x);
