@@ -39,7 +39,9 @@ bool exists(const std::string& name) {
 }
 
 void report_start_failure(const std::string& program) {
-  mb::show_error_box("The program " + program + " could not be started: is it installed and on the PATH?");
+  const std::string where = gk::command_not_found_text();
+  mb::show_error_box("The program " + program + " could not be started: " +
+                     (where.empty() ? "is it installed and on the PATH?" : where));
 }
 
 // Starts and waits; false (with the error box, the text given or the
@@ -99,9 +101,15 @@ std::string Engine_Program() { return system_helpers::suite_program(configured_e
 std::string Engine_Not_Found_Text() {
   const std::string engine = configured_engine();
   const std::string beside = system_helpers::executable_directory();
+  // The engine's own folder of the build tree that holds the editor's.
+  const std::string root = system_helpers::build_tree_root(beside);
+  const std::string_view folder = system_helpers::suite_program_folder(engine);
+  const std::string in_tree = root.empty() || folder.empty()
+                                  ? std::string()
+                                  : ", nor in its folder of the build tree (" + root + "/" + std::string(folder) + ")";
   return "The engine " + engine + " was found neither beside the editor" +
-         (beside.empty() ? std::string() : " (" + beside + ")") +
-         " nor on the PATH. Name it, with its folder, on the line \"  Pradex = \" of the settings file " +
+         (beside.empty() ? std::string() : " (" + beside + ")") + in_tree +
+         ", nor on the PATH. Name it, with its folder, on the line \"  Pradex = \" of the settings file " +
          Settings_File_Name() + ", for instance \"  Pradex = /usr/local/bin/px2k\".";
 }
 

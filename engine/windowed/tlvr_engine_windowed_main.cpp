@@ -283,8 +283,9 @@ void start_editor() {
   const std::string file = std::string(text::trimmed(Control_Code)) + ".pcr";
   gk::IOsCommand({std::string(editor_program), file}, 0);
   if (gk::InfoOsCommand(gk::CommandStarted) == 1) return;
+  const std::string where = gk::command_not_found_text();
   Error_Message_Box("The control-file editor " + std::string(editor_program) + " could not be started on " + file +
-                        ": is " + std::string(editor_program) + " installed and on the PATH?",
+                        ": " + (where.empty() ? "is " + std::string(editor_program) + " installed and on the PATH?" : where),
                     "Edit PCR");
 }
 

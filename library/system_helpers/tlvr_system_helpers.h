@@ -1,7 +1,7 @@
 // Operating-system services: whether a directory exists, whether an input
 // file can be read, the date and time stamp written at the head of output
-// files, programs found beside the
-// running one or on the PATH and started by argument vector, and a text file
+// files, programs found beside the running one, in their folders of its
+// build tree or on the PATH and started by argument vector, and a text file
 // replaced whole or not at all.
 #pragma once
 
@@ -49,10 +49,32 @@ std::string executable_directory();
 // holds one; empty when none does (or the name is blank or holds a
 // directory).
 std::string find_on_path(std::string_view name);
-// A program of the suite by its name: the file of that name beside the
-// running program's executable, else the one on the PATH; a name that holds
-// a directory is taken as it is. Empty when a bare name is found in neither.
+// The folder of a program of the suite in the tree, where the build puts it
+// (build/<its folder>/<name>): "tools/fourier" for fourier, "engine/console"
+// for px2k, "editor" for morvet. Empty for a name that is no program of the
+// suite.
+std::string_view suite_program_folder(std::string_view name);
+// The root of the build tree that holds the folder `directory` as the
+// folder of a program of the suite (".../build" for ".../build/tools/gorvex");
+// empty when the directory is no program's folder of a tree.
+std::string build_tree_root(std::string_view directory);
+// A program by its name, as a program whose executable stands in
+// `caller_directory` finds it: the executable file of that name beside it,
+// else the one in the program's own folder of the build tree that holds the
+// caller's folder (a program of the suite only), else the one on the PATH;
+// a name that holds a directory is taken as it is. Empty when a bare name is
+// found nowhere.
+std::string suite_program_from(std::string_view name, std::string_view caller_directory);
+// The same for the running program.
 std::string suite_program(std::string_view name);
+// Where suite_program_from looks for a bare name, in its order, as words of
+// a sentence: "beside the running program (/b/tools/gorvex), in its folder
+// of the build tree (/b/tools/fourier) or on the PATH".
+std::string suite_program_places(std::string_view name, std::string_view caller_directory);
+// What a bare name found nowhere is told with, for the running program: "it
+// was found neither beside the running program (...), nor in its folder of
+// the build tree (...), nor on the PATH".
+std::string suite_program_not_found(std::string_view name);
 
 // What stands behind the name of an input file: a file that can be opened
 // for reading, nothing of that name, or something of that name that cannot

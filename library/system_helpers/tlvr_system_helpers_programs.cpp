@@ -1,5 +1,6 @@
 // Outside programs: a command text cut into words, programs found beside the
-// running one or on the PATH, and a program started with an argument vector
+// running one, in their folders of its build tree or on the PATH, and a
+// program started with an argument vector
 // (never through a command interpreter), its standard output written to a
 // file.
 #include <fcntl.h>     // O_WRONLY, O_CREAT, O_TRUNC
@@ -69,15 +70,124 @@ std::string find_on_path(std::string_view name) {
   return {};
 }
 
-std::string suite_program(std::string_view name) {
+namespace {
+
+// The folder of each program of the suite in the tree; the build puts the
+// program's executable in the same folder of the build tree.
+struct Program_Folder {
+  std::string_view program, folder;
+};
+constexpr Program_Folder program_folders[] = {
+    {"px2k", "engine/console"},
+    {"wpx2k", "engine/windowed"},
+    {"vantor", "vantor"},
+    {"vantor-2006", "vantor-2006"},
+    {"morvet", "editor"},
+    {"px_studio", "viewer"},
+    {"crystal_calculator", "tools/crystal_calculator"},
+    {"dravik", "tools/dravik"},
+    {"fendral", "tools/fendral"},
+    {"fourier", "tools/fourier"},
+    {"gkelvra", "tools/gkelvra"},
+    {"gnorlen", "tools/gnorlen"},
+    {"gorvex", "tools/gorvex"},
+    {"gquellin", "tools/gquellin"},
+    {"kelvra", "tools/kelvra"},
+    {"kesmag", "tools/kesmag"},
+    {"odrin", "tools/odrin"},
+    {"pelvan", "tools/pelvan"},
+    {"quellin", "tools/quellin"},
+    {"quorin", "tools/quorin"},
+    {"sorvan", "tools/sorvan"},
+    {"symmetry_calculator", "tools/symmetry_calculator"},
+    {"tesklar", "tools/tesklar"},
+    {"tpx", "tools/tpx"},
+    {"trindle", "tools/trindle"},
+};
+
+bool executable_file(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
+
+bool bare_name(std::string_view name) { return !name.empty() && name.find('/') == std::string_view::npos; }
+
+// The file the build tree holds for the program, or empty when the caller's
+// folder is in no build tree or the name is no program of the suite.
+std::filesystem::path in_build_tree(std::string_view name, std::string_view caller_directory) {
+  const std::string_view folder = suite_program_folder(name);
+  const std::string root = build_tree_root(caller_directory);
+  if (folder.empty() || root.empty()) return {};
+  return std::filesystem::path(root) / folder / name;
+}
+
+}  // namespace
+
+std::string_view suite_program_folder(std::string_view name) {
+  for (const Program_Folder& p : program_folders)
+    if (p.program == name) return p.folder;
+  return {};
+}
+
+std::string build_tree_root(std::string_view directory) {
+  std::filesystem::path d = std::filesystem::path(directory).lexically_normal();
+  if (!d.empty() && d.filename().empty()) d = d.parent_path();  // a final separator
+  const std::string text = d.string();
+  // The longest folder that ends the directory wins ("engine/console"
+  // before a folder of one word).
+  std::size_t best = 0;
+  for (const Program_Folder& p : program_folders) {
+    const std::string_view f = p.folder;
+    if (f.size() <= best || text.size() <= f.size() + 1) continue;
+    if (text.compare(text.size() - f.size(), f.size(), f) != 0 || text[text.size() - f.size() - 1] != '/') continue;
+    best = f.size();
+  }
+  return best == 0 ? std::string() : text.substr(0, text.size() - best - 1);
+}
+
+std::string suite_program_from(std::string_view name, std::string_view caller_directory) {
   if (name.find('/') != std::string_view::npos) return std::string(name);
   if (name.empty()) return {};
-  if (const std::string beside = executable_directory(); !beside.empty()) {
-    const std::filesystem::path candidate = std::filesystem::path(beside) / name;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+  if (!caller_directory.empty()) {
+    const std::filesystem::path beside = std::filesystem::path(caller_directory) / name;
+    if (executable_file(beside)) return beside.string();
   }
+  if (const std::filesystem::path built = in_build_tree(name, caller_directory); !built.empty() && executable_file(built))
+    return built.string();
   return find_on_path(name);
+}
+
+std::string suite_program(std::string_view name) { return suite_program_from(name, executable_directory()); }
+
+namespace {
+
+// The places suite_program_from looks in for a bare name, in its order.
+std::vector<std::string> search_places(std::string_view name, std::string_view caller_directory) {
+  std::vector<std::string> places;
+  if (!caller_directory.empty()) places.push_back("beside the running program (" + std::string(caller_directory) + ")");
+  if (const std::filesystem::path built = in_build_tree(name, caller_directory); !built.empty())
+    places.push_back("in its folder of the build tree (" + built.parent_path().string() + ")");
+  places.push_back("on the PATH");
+  return places;
+}
+
+}  // namespace
+
+std::string suite_program_places(std::string_view name, std::string_view caller_directory) {
+  const std::vector<std::string> places = search_places(name, caller_directory);
+  std::string text;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == places.size() ? " or " : ", ") + places[i];
+  return text;
+}
+
+std::string suite_program_not_found(std::string_view name) {
+  if (!bare_name(name)) return {};
+  const std::vector<std::string> places = search_places(name, executable_directory());
+  if (places.size() == 1) return "it was not found " + places.front();
+  std::string text = "it was found neither " + places.front();
+  for (std::size_t i = 1; i < places.size(); ++i) text += ", nor " + places[i];
+  return text;
 }
 
 namespace {

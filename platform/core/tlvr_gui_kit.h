@@ -771,8 +771,11 @@ inline constexpr int ProcHide = 1;     // no window for the started program
 inline constexpr int ProcBlocked = 2;  // wait for its end, repainting meanwhile
 
 // Starts a program with an argument vector (argv[0] the program); no shell
-// ever sees it. ErrCommand when it cannot be started. A waiting start gives
-// the program an empty standard input.
+// ever sees it. A bare name is found as a program of the suite
+// (system_helpers::suite_program: beside this program, in its own folder of
+// the build tree, then on the PATH); a name found nowhere is not started.
+// ErrCommand when it cannot be started. A waiting start gives the program an
+// empty standard input.
 void IOsCommand(const std::vector<std::string>& argv, int flags);
 // A command line as the programs build it: words separated by blanks, a word
 // in double quotes kept whole. Split here and started as an argument vector.
@@ -795,10 +798,16 @@ int InfoOsCommand(int item);
 // lines as it writes them; a hidden one's are kept for this alone.
 std::string InfoOsCommandOutput(int lines = 12);
 // What a front end says when the program of its last start failed, so that
-// the user sees why: "The program <name> could not be started", or "The
+// the user sees why: "The program <name> could not be started" (with, for a
+// bare name found nowhere, ": it was found neither beside …, nor on the
+// PATH", where it was looked for), or "The
 // program <name> ended with the status <n>" and, after a colon, the program's
 // last lines; blank when it started and (waited for) ended with the status 0.
 std::string command_failure_text(const std::string& program);
+// Where the bare name of the last start was looked for when it was found
+// nowhere ("it was found neither beside …, nor on the PATH"); blank when the
+// last start had a program to start.
+std::string command_not_found_text();
 
 void IOsVariable(const std::string& name, std::string& value);
 void IOsDirName(std::string& directory);

@@ -260,6 +260,9 @@ struct Kit_State {
   // The end of what the last waiting start wrote on its standard output and
   // error, in the order written (its last few thousand bytes).
   std::string last_start_output;
+  // Why the last start found no program to start: where its bare name was
+  // looked for ("it was found neither beside …, nor on the PATH").
+  std::string last_start_not_found;
   std::array<bool, 14> enabled{};
   std::map<int, std::unique_ptr<QTimer>> timers;
   std::map<int, long> timer_ticks;  // timer messages sent, by timer

@@ -1,4 +1,5 @@
-// Starting programs with an argument vector (no shell ever sees it), waiting
+// Starting programs with an argument vector (no shell ever sees it), a
+// program of the suite found where a build puts it, waiting
 // for their end with the windows repainted and the user's input held, the
 // bound on a wait, and what the last start came to: whether the program
 // started, the status it ended with, whether the bound ended it, and the end
@@ -10,7 +11,7 @@
 #include <filesystem>
 
 #include "tlvr_gui_kit_state.h"
-#include "tlvr_system_helpers.h"  // command_words
+#include "tlvr_system_helpers.h"  // command_words, suite_program
 
 namespace tlvr::gui_kit {
 
@@ -98,17 +99,23 @@ std::vector<std::string> command_line_words(std::string_view line) { return syst
 void IOsCommand(const std::vector<std::string>& argv, int flags) {
   Kit_State& k = kit();
   k.last_start_output.clear();
+  k.last_start_not_found.clear();
   k.last_start_waited = (flags & ProcBlocked) != 0;
   if (argv.empty() || argv[0].empty()) {
     record_outcome(false, StatusAbnormalEnd, false);
     return;
   }
+  // A program of the suite started by its name is found as the user of a
+  // build runs it: beside this program, in its own folder of the build tree,
+  // then on the PATH.
+  const std::string found = system_helpers::suite_program(argv[0]);
   if (k.session_hook) {
     std::error_code ec;
     hook::Process_Record record;
     record.argv = argv;
     record.flags = flags;
     record.directory = std::filesystem::current_path(ec).string();
+    record.program = found;
     hook::Start_Outcome outcome;
     if (!k.session_hook->start_program(record, outcome)) {
       bool waits = (flags & ProcBlocked) != 0;
@@ -118,8 +125,13 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
     }
   }
 
+  if (found.empty()) {
+    k.last_start_not_found = system_helpers::suite_program_not_found(argv[0]);
+    record_outcome(false, StatusAbnormalEnd, false);
+    return;
+  }
   ensure_application();
-  QString program = to_qt(argv[0]);
+  QString program = to_qt(found);
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << to_qt(argv[i]);
   if (!(flags & ProcBlocked)) {
@@ -173,7 +185,9 @@ std::string InfoOsCommandOutput(int lines) {
 
 std::string command_failure_text(const std::string& program) {
   const Kit_State& k = kit();
-  if (!k.last_start_started) return "The program " + program + " could not be started";
+  if (!k.last_start_started)
+    return "The program " + program + " could not be started" +
+           (k.last_start_not_found.empty() ? std::string() : ": " + k.last_start_not_found);
   // A start that was not waited for has no end of its own to tell.
   if (!k.last_start_waited || k.last_start_status == 0) return {};
   std::string text = "The program " + program;
@@ -184,6 +198,8 @@ std::string command_failure_text(const std::string& program) {
   if (!lines.empty()) text += ":\n" + lines;
   return text;
 }
+
+std::string command_not_found_text() { return kit().last_start_not_found; }
 
 int InfoOsCommand(int item) {
   const Kit_State& k = kit();

@@ -62,6 +62,10 @@ struct Process_Record {
   std::vector<std::string> argv;
   int flags = 0;
   std::string directory;  // current directory at the start
+  // The file the kit starts for argv[0]: a bare name as found beside the
+  // program, in its folder of the build tree or on the PATH; a path as it is;
+  // empty when a bare name is found nowhere.
+  std::string program;
 };
 
 // What a start the hook kept from running stands for: whether the program

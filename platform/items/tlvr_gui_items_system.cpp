@@ -18,7 +18,10 @@ bool spawn(const std::vector<std::string>& argv, bool wait, int* status) {
   if (status) {
     *status = started ? gk::InfoOsCommand(gk::CommandExitStatus) : gk::StatusAbnormalEnd;
   } else if (!started) {
-    message_box("Unable to spawn process: " + (argv.empty() ? std::string() : argv.front()), "Error", MB_ICONSTOP);
+    const std::string where = gk::command_not_found_text();
+    message_box("Unable to spawn process: " + (argv.empty() ? std::string() : argv.front()) +
+                    (where.empty() ? std::string() : ": " + where),
+                "Error", MB_ICONSTOP);
   }
   return started;
 }

@@ -209,7 +209,7 @@ void Run_Kelvra(const std::string& program) {
   gk::WDialogColour(1001, gk::IRGB(255, 0, 0), -1);  // the text in bold red
   gk::WDialogShow(-1, -1, 0, gk::Modeless);
   // An argument vector: the code reaches kelvra as one argument whatever it
-  // holds; the system's search finds the program.
+  // holds; the kit finds the program where a build or an installation puts it.
   const std::string name(trimmed(program));
   gk::IOsCommand({name, code}, gk::ProcHide | gk::ProcBlocked);
   // kelvra's window is hidden: a failure is told with its own last lines.

@@ -203,7 +203,8 @@ void Run_Fourier_Program() {
   // for file systems that keep coarse times.
   const auto run_start = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
   // An argument vector: the file name reaches fourier as one argument
-  // whatever it holds; the search path finds the program.
+  // whatever it holds; the kit finds the program where a build or an
+  // installation puts it.
   gk::IOsCommand({"fourier", std::string(trimmed(Input_File))}, gk::ProcHide | gk::ProcBlocked);
   const bool started = gk::InfoOsCommand(gk::CommandStarted) == 1;
   const int status = gk::InfoOsCommand(gk::CommandExitStatus);
@@ -213,7 +214,10 @@ void Run_Fourier_Program() {
   gk::WindowOutStatusBar(1, " ");
   gk::WCursorShape(gk::CursorArrow);
   if (!started) {
-    mb::show_error_box("Error executing Fourier Calculations");
+    // Where the program was looked for when it was found nowhere.
+    const std::string where = gk::command_not_found_text();
+    mb::show_error_box("Error executing Fourier Calculations" +
+                       (where.empty() ? std::string() : ":\nThe program fourier could not be started: " + where));
     Gorvex_Error = true;
   } else {
     // The listing tells why a run failed: it can be seen after every run.

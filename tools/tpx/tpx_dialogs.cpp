@@ -358,7 +358,7 @@ void Run_Script() {
       if (!argv.empty()) {
         gk::IOsCommand(argv, wait_none);
         if (gk::InfoOsCommand(gk::CommandStarted) == 0)
-          tlvr::message_boxes::show_error_box("The program " + argv[0] + " could not be started");
+          tlvr::message_boxes::show_error_box(gk::command_failure_text(argv[0]));
       }
       break;
     }

@@ -74,8 +74,12 @@ void Plot_Pattern_File() {
   const std::string name(trimmed(output_data_name));
   if (file_exists(name)) {
     // An argument vector: the name reaches the plotting program as one
-    // argument whatever it holds; the system's search finds the program.
+    // argument whatever it holds; the kit finds the program where a build or
+    // an installation puts it. A plotting program that cannot be started is
+    // said, with where it was looked for.
     gk::IOsCommand({"vantor-2006", name}, 0);
+    if (const std::string failure = gk::command_failure_text("vantor-2006"); !failure.empty())
+      tlvr::message_boxes::show_error_box(failure);
   } else {
     tlvr::message_boxes::show_error_box("Sorry, the file " + name + " was not found");
     command_state = 1;

@@ -45,8 +45,10 @@ void Start_Program(const std::vector<std::string>& argv, int flags) {
   }
   gk::InfoError(1);
   gk::IOsCommand(argv, flags);
-  if (gk::InfoError(1) == gk::ErrCommand || gk::InfoOsCommand(gk::CommandStarted) == 0)
-    tlvr::message_boxes::show_error_box("The program " + argv.front() + " could not be started.");
+  if (gk::InfoError(1) != gk::ErrCommand && gk::InfoOsCommand(gk::CommandStarted) != 0) return;
+  const std::string where = gk::command_not_found_text();
+  tlvr::message_boxes::show_error_box("The program " + argv.front() + " could not be started" +
+                                      (where.empty() ? std::string() : ": " + where) + ".");
 }
 
 std::vector<std::string> with_console_prefix(std::vector<std::string> argv) {

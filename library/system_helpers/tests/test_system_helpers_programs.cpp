@@ -96,3 +96,68 @@ TEST(SystemPrograms, ProgramsAreFoundBesideTheRunningOneOrOnThePath) {
   const std::string name = fs::read_symlink("/proc/self/exe").filename().string();
   EXPECT_EQ(suite_program(name), (fs::path(self) / name).string());
 }
+
+// A partner of the suite is found as a program of a build tree finds it:
+// beside the caller first, then in the partner's own folder of the tree that
+// holds the caller's folder, then on the PATH; what is looked at is told.
+TEST(SystemPrograms, PartnersAreFoundInTheirFoldersOfTheBuildTree) {
+  namespace fs = std::filesystem;
+  const tool_tests::Scratch_Directory scratch("system_programs_build_tree");
+  const fs::path root = scratch.path / "build";
+  const auto program = [&](const std::string& relative, bool executable = true) {
+    const fs::path file = root / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\n";
+    fs::permissions(file, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  program("tools/fourier/fourier");
+  program("engine/console/px2k");
+  program("vantor-2006/vantor-2006");
+  program("editor/morvet");
+  program("tools/kelvra/kelvra", false);  // not executable
+  program("tools/gquellin/quellin");      // beside gquellin
+  program("tools/quellin/quellin");
+  for (const char* caller : {"tools/gorvex", "tools/trindle", "editor", "engine/windowed", "tools/gquellin", "elsewhere"})
+    fs::create_directories(root / caller);
+  const char* old = std::getenv("PATH");
+  const std::string kept = old ? old : "";
+  ::setenv("PATH", (scratch / "empty").c_str(), 1);
+
+  struct Case {
+    const char* caller;  // under the build tree
+    const char* name;
+    const char* found;   // under the build tree; "" found nowhere
+  };
+  const Case cases[] = {
+      {"tools/gorvex", "fourier", "tools/fourier/fourier"},
+      {"tools/gorvex/", "fourier", "tools/fourier/fourier"},  // a final separator
+      {"tools/trindle", "vantor-2006", "vantor-2006/vantor-2006"},
+      {"editor", "px2k", "engine/console/px2k"},
+      {"engine/windowed", "morvet", "editor/morvet"},
+      {"tools/gquellin", "quellin", "tools/gquellin/quellin"},  // beside comes first
+      {"tools/gorvex", "kelvra", ""},                           // not executable
+      {"tools/gorvex", "norlen", ""},                           // no program of the suite
+      {"elsewhere", "fourier", ""},                             // the caller's folder is no program's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caller) + " " + c.name);
+    const std::string expected = *c.found ? (root / c.found).string() : std::string();
+    EXPECT_EQ(suite_program_from(c.name, (root / c.caller).string()), expected);
+  }
+  EXPECT_EQ(build_tree_root((root / "engine/console").string()), root.string());
+  EXPECT_EQ(build_tree_root((root / "console").string()), "");
+  EXPECT_EQ(suite_program_folder("vantor-2006"), "vantor-2006");
+  EXPECT_EQ(suite_program_folder("norlen"), "");
+  EXPECT_EQ(suite_program_places("fourier", (root / "tools/gorvex").string()),
+            "beside the running program (" + (root / "tools/gorvex").string() + "), in its folder of the build tree (" +
+                (root / "tools/fourier").string() + ") or on the PATH");
+  EXPECT_EQ(suite_program_places("norlen", (root / "tools/gnorlen").string()),
+            "beside the running program (" + (root / "tools/gnorlen").string() + ") or on the PATH");
+  // The running test program stands in the build tree beside the programs
+  // of its folder: what it is told names its folders.
+  const std::string self = executable_directory();
+  EXPECT_EQ(suite_program_not_found("no_such_tlvr_program"),
+            "it was found neither beside the running program (" + self + "), nor on the PATH");
+  EXPECT_EQ(suite_program_not_found("/opt/px/fourier"), "") << "a path is no name to look for";
+  ::setenv("PATH", kept.c_str(), 1);
+}

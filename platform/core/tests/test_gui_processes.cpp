@@ -4,6 +4,7 @@
 #include <algorithm>  // count
 
 #include "gui_test_support.h"
+#include "tlvr_system_helpers.h"  // executable_directory, find_on_path
 
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
@@ -122,4 +123,37 @@ TEST_F(GuiProcesses, TheLastLinesOfAFailedProgramAreTold) {
   gk::IOsCommand({"quellin", "job"}, gk::ProcBlocked + gk::ProcHide);
   EXPECT_EQ(gk::command_failure_text("quellin"),
             "The program quellin ended with the status 1:\n => Generators of the Space group: Q 9 z not determined!");
+}
+
+// A bare name is started as the program the suite's search finds for it; a
+// name found nowhere is not started, and the failure says where it was
+// looked for. The record of a start tells the file the kit would start.
+TEST_F(GuiProcesses, ABareNameIsFoundOrToldWhereItWasLookedFor) {
+  const std::string self_folder = tlvr::system_helpers::executable_directory();
+  const std::string sh = tlvr::system_helpers::find_on_path("sh");
+  ASSERT_FALSE(sh.empty());
+  struct Case {
+    std::vector<std::string> argv;
+    std::string program;
+  };
+  const Case cases[] = {
+      {{"sh", "-c", "exit 0"}, sh},
+      {{"/bin/true"}, "/bin/true"},
+      {{"no_such_tlvr_program"}, ""},
+  };
+  for (const Case& c : cases) gk::IOsCommand(c.argv, gk::ProcBlocked);
+  ASSERT_EQ(drv::processes().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(drv::processes()[i].program, cases[i].program) << cases[i].argv[0];
+
+  drv::run_processes(true);
+  gk::IOsCommand({"sh", "-c", "exit 4"}, gk::ProcBlocked + gk::ProcHide);
+  expect_outcome(last_outcome(), {1, 4, 0, gk::ErrNone}, "sh found on the PATH");
+  for (int flags : {gk::ProcBlocked + gk::ProcHide, 0}) {
+    gk::IOsCommand({"no_such_tlvr_program", "x"}, flags);
+    expect_outcome(last_outcome(), {0, gk::StatusAbnormalEnd, 0, gk::ErrCommand}, "found nowhere");
+    EXPECT_EQ(gk::command_failure_text("no_such_tlvr_program"),
+              "The program no_such_tlvr_program could not be started: it was found neither beside the running "
+              "program (" + self_folder + "), nor on the PATH");
+  }
 }
