@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
@@ -289,8 +290,34 @@ void merge_last_row(QFormLayout* form) {
   place_beside(form, widgets);
 }
 
+// A dialog of the kit. Escape closes a dialog of its own window as its
+// Cancel button does. A dialog shown inside something else (the client area
+// or dialog pane of a window, a page of a tab control) is no dialog to close:
+// Escape goes on to what holds it, which closes the dialog around a page and
+// leaves a main window's content as it is. Nor is a modeless dialog that
+// stands for the program's main window (no window of the program is open)
+// closed by Escape: only its close box ends it.
+class Kit_Dialog : public QDialog {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && !closes_on_escape()) {
+      event->ignore();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+
+ private:
+  bool closes_on_escape() const {
+    if (!isWindow()) return false;
+    const Kit_State& k = kit();
+    const auto it = k.dialogs.find(property("tlvr_dialog").toInt());
+    return it == k.dialogs.end() || it->second.mode != Modeless || !k.windows.empty();
+  }
+};
+
 void build_dialog(Dialog_Record& d, const Resource_Dialog& res) {
-  auto* dialog = new QDialog();
+  auto* dialog = new Kit_Dialog();
   d.dialog.reset(dialog);
   dialog->setProperty("tlvr_dialog", res.id);
   dialog->setWindowTitle(to_qt(res.title));

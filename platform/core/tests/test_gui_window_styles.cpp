@@ -168,3 +168,62 @@ TEST_F(GuiWindowStyles, TheScreenCheckNamesWhatDoesNotOpenWhole) {
     gk::WindowClose();
   }
 }
+
+// Escape closes a dialog as its Cancel button does, and never the content of
+// a main window: a dialog shown as a window's client area or in its dialog
+// pane stays shown with no Cancel sent, and so does a modeless dialog that
+// stands for the program's window (none is open); Escape on a page of a tab
+// control closes the dialog that holds the page.
+TEST_F(GuiWindowStyles, EscapeClosesADialogAndNeverAMainWindowsContent) {
+  enum Where { client_area, dialog_pane, modeless_without_window, modeless_over_window, modal_page };
+  struct Case {
+    const char* what;
+    Where where;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"the client area of the main window", client_area, false},
+      {"the dialog pane of a split window", dialog_pane, false},
+      {"a modeless dialog standing for the program's window", modeless_without_window, false},
+      {"a modeless dialog over the main window", modeless_over_window, true},
+      {"a page of a modal dialog's tabs", modal_page, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.where != modeless_without_window) gk::WindowOpen(gk::StatusBar, -1, -1, 600, 400, 30001, c.what, 30101);
+    if (c.where == modal_page) {
+      gk::WDialogLoad(210);
+      drv::answer("Input Data", [](const drv::Prompt_Info& info) {
+        drv::dialog_key(211, drv::KeyEscape);
+        return drv::Prompt_Reply{info.dialog == 210 && drv::dialog_shown(210) ? 1 : 2, ""};
+      });
+      gk::WDialogShow(-1, -1, gk::IdOk, gk::Modal);
+      EXPECT_EQ(gk::WInfoDialog(gk::ExitButton), gk::IdCancel);
+      EXPECT_FALSE(drv::dialog_shown(210));
+      gk::WDialogUnload(210);
+    } else {
+      gk::WDialogLoad(Dialog);
+      if (c.where == client_area) gk::WindowClientDialog(Dialog);
+      if (c.where == dialog_pane) gk::WindowSplit(Dialog);
+      if (c.where == modeless_without_window || c.where == modeless_over_window)
+        gk::WDialogShow(-1, -1, gk::IdOk, gk::Modeless);
+      drain_messages();
+      drv::dialog_key(Dialog, drv::KeyEscape);
+      EXPECT_EQ(drv::dialog_shown(Dialog), !c.closed);
+      gk::Win_Message m;
+      int kind = next_message(m);
+      while (kind == gk::KeyDown) kind = next_message(m);  // the key as the window saw it
+      if (c.closed) {
+        ASSERT_EQ(kind, gk::PushButton);
+        EXPECT_EQ(m.value1, gk::IdCancel);
+      } else {
+        EXPECT_EQ(kind, 0) << "no Cancel";
+        if (c.where == client_area || c.where == dialog_pane) {
+          EXPECT_EQ(drv::client_dialog(gk::MainWindow), Dialog);
+        }
+      }
+      gk::WDialogUnload(Dialog);
+    }
+    if (c.where != modeless_without_window) gk::WindowClose();
+  }
+}

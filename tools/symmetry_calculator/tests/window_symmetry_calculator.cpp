@@ -130,6 +130,21 @@ TEST_F(Calculator_Window, StartsWithAnEmptyGroupAndTheResourcesTexts) {
   EXPECT_FALSE(s::Calculator_Dispatch(gk::CloseRequest, {})) << "the close request ends the program";
 }
 
+// The form is the program's window: Escape neither closes it nor ends the
+// program, and what the user typed stays; its close box still ends it.
+TEST_F(Calculator_Window, EscapeNeitherClosesTheFormNorEndsTheProgram) {
+  type(s::field_setting, "b,c,a ;  0,0,0");
+  drv::dialog_key(D, drv::KeyEscape);
+  EXPECT_TRUE(serve()) << "the program goes on";
+  EXPECT_TRUE(drv::dialog_shown(D));
+  EXPECT_EQ(text(s::field_setting), "b,c,a ;  0,0,0");
+  EXPECT_FALSE(s::Calculator_Dispatch(gk::PushButton, [] {
+    gk::Win_Message m;
+    m.value1 = gk::IdCancel;
+    return m;
+  }())) << "the close box ends it";
+}
+
 // The form at the window's default size shows every control whole and clear
 // of the others; the operator grid shows its six rows, also after a group of
 // 48 operators fills it.
