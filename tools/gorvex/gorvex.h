@@ -127,6 +127,12 @@ inline std::array<std::array<float, 2>, 3> Plot_Limits{};
 inline Vec3 Plot_Steps{};
 inline float Map_Mean = 0.0f, Map_Sigma = 0.0f;
 inline int Map_Peaks = 0;
+// What the loaded map's file says of the job it was computed from: its title
+// and its atoms, merged with the peaks the search found (what the drawing
+// shows). The job itself changes only by an input file, the dialogs, or a
+// map file opened as the current file.
+inline std::string Map_Title;
+inline Atom_List Map_Atoms;
 inline std::vector<float> Density_Map;  // Nx*Ny*Nz
 inline std::vector<float> Plot_Grid;    // (Nx+1)(Ny+1)(Nz+1)
 inline std::array<int, 3> Density_Extents{}, Plot_Grid_Extents{};
@@ -229,6 +235,8 @@ void Draw_Main_Title();
 void Run_Fourier_Program();
 void Load_Fourier_Output();
 void Open_Command_Line_File();
+// The input file named on the command line read into the job.
+void Read_Command_Line_Input();
 void New_Input_File();
 void Load_Fourier_Input();
 void Save_Input_File();

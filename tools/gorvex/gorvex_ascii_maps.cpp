@@ -202,7 +202,7 @@ void Write_Map_Ascii() {
   const std::string name(trimmed(Ascii_Map_File));
   std::ofstream out(name, std::ios::trunc);
   if (!out) return failure("Opening the Ascii File");
-  std::string title = Fourier_Job.title;
+  std::string title = Map_Title;
   title.resize(title_width, ' ');
   out << title << '\n';
   out << "CELL " << fmt("(6F12.5)", Map_Cell.Lengths[0], Map_Cell.Lengths[1], Map_Cell.Lengths[2],

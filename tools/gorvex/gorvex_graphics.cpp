@@ -125,7 +125,7 @@ void Enter_Graphics_Mode() {
   for (const int c : other_items) other_states.emplace_back(c, gk::WMenuGetState(c, gk::ItemEnabled));
   gk::WMenuToolbar(0, gk::ToolbarMain);
   gk::WindowMenu(0);
-  gk::WindowTitle("Gorvex Program: " + pad_to(Fourier_Job.title, 80));
+  gk::WindowTitle("Gorvex Program: " + pad_to(Map_Title, 80));
   gk::WMenuToolbar(toolbar_views, 1);
   gk::WMenuToolbar(toolbar_outputs, 2);
   gk::WMenuSetState(g_perspective_def, gk::ItemEnabled, 0);
@@ -362,7 +362,7 @@ void Mask_Oblique_Corners(const std::array<std::array<float, 2>, 4>& c, int orie
 
 void Draw_Atoms_On_Section() {
   if (!Cell_Atoms_Built) {
-    tlvr::atom_lists::Fill_Cell_From_List(Map_Group, Fourier_Job.atoms, Cell_Atom_List, true);
+    tlvr::atom_lists::Fill_Cell_From_List(Map_Group, Map_Atoms, Cell_Atom_List, true);
     Cell_Atoms_Built = true;
   }
   if (Plane_Mode) {
@@ -633,7 +633,7 @@ void Draw_Contour_Map() {
   if (Legends_On && !empty) {
     std::vector<std::string> texts;
     for (const float l : Level_Values) texts.push_back(pad_to(fmt("(F10.3)", l), 15));
-    gk::IPgTitle(std::string(trimmed(Fourier_Job.title)), 'L');
+    gk::IPgTitle(std::string(trimmed(Map_Title)), 'L');
     gk::IPgKeyAll(texts, 0.85f, 0.1f, 0.98f, 0.9f);
   }
   gk::IGrSelect(gk::DrawWin);

@@ -473,10 +473,11 @@ void Gorvex_Reflections_Dialog(const std::string& action, int) {
       return;
     }
     case 'w':
+      // The four decimals the input file writes: OK on the dialog keeps them.
       gk::WDialogPutString(field_reflections, std::string(trimmed(Reflection_File)));
-      gk::WDialogPutReal(field_s_min, Fourier_Job.s_min, "(f8.3)");
-      gk::WDialogPutReal(field_s_max, Fourier_Job.s_max, "(f8.3)");
-      gk::WDialogPutReal(field_sigma, Fourier_Job.sigma_cut, "(f8.3)");
+      gk::WDialogPutReal(field_s_min, Fourier_Job.s_min, "(f8.4)");
+      gk::WDialogPutReal(field_s_max, Fourier_Job.s_max, "(f8.4)");
+      gk::WDialogPutReal(field_sigma, Fourier_Job.sigma_cut, "(f8.4)");
       for (std::size_t c = 0; c < 9; ++c) gk::WDialogPutInteger(field_columns[c], Fourier_Job.columns[c]);
       return;
     case 'b': {

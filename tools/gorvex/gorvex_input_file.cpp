@@ -182,7 +182,8 @@ void Read_Inp_Directives(std::istream& in) {
   std::string raw;
   while (!Gorvex_Error && std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    // Names of files keep their case; every other word is read lower case.
+    // The texts the user wrote (the title, atom labels, names of files) keep
+    // their case; the directives and their words are read lower case.
     std::string kept = std::string(tlvr::text::stripped(cut_to(raw, 120)));
     if (kept.empty() || kept[0] == '!') continue;
     std::string line = kept;
@@ -193,7 +194,7 @@ void Read_Inp_Directives(std::istream& in) {
     std::string kept_rest = kept;
     first_word(kept_rest);
     if (directive == "titl") {
-      const std::string t(tlvr::text::stripped(rest));
+      const std::string t(tlvr::text::stripped(kept_rest));
       job.title = t.empty() ? " !****  Fourier Maps Calculations Program ****!" : cut_to(t, 80);
     } else if (directive == "cell") {
       const Line_Numbers n = numbers_of(rest);
@@ -208,7 +209,8 @@ void Read_Inp_Directives(std::istream& in) {
       su::ucase(s);
       job.group_symbol = std::string(trimmed(s));
     } else if (directive == "atom") {
-      std::string label = cut_to(first_word(rest), 4);
+      first_word(rest);
+      std::string label = cut_to(first_word(kept_rest), 4);
       if (numbers_of(label).n > 0 && !label.empty()) { fail(); break; }
       const Line_Numbers n = numbers_of(rest);
       if (n.n < 3) { fail(); break; }

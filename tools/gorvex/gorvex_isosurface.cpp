@@ -98,7 +98,7 @@ bool Read_Fragment_File() {
   const std::size_t room = lines.size() - 1;
   std::vector<Fragment_Entry> entries;
   std::vector<int> entry_lines;
-  const int natoms = Fourier_Job.atoms.natoms;
+  const int natoms = Map_Atoms.natoms;
   const int nops = static_cast<int>(Map_Group.SymOp.size());
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const std::string text(tlvr::text::stripped(lines[l]));
@@ -134,7 +134,7 @@ bool Read_Fragment_File() {
   Fragment_Fractional.assign(Fragment_Entries.size(), Vec3{});
   for (std::size_t k = 0; k < Fragment_Entries.size(); ++k) {
     const auto& e = Fragment_Entries[k];
-    const auto& atom = Fourier_Job.atoms.atom[static_cast<std::size_t>(e.atom - 1)];
+    const auto& atom = Map_Atoms.atom[static_cast<std::size_t>(e.atom - 1)];
     Fragment_Fractional[k] =
         tlvr::crystallographic_symmetry::applyso(Map_Group.SymOp[static_cast<std::size_t>(e.op - 1)], atom.x);
   }

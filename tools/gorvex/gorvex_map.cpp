@@ -3,7 +3,7 @@
 // atoms; and the command that runs fourier on an input file first.
 #include <algorithm>  // max
 #include <array>
-#include <cmath>  // fabs, isfinite
+#include <cmath>  // ceil, fabs, floor, isfinite
 #include <fstream>
 #include <optional>
 #include <string>
@@ -104,12 +104,17 @@ std::string stem_with(const std::string& name, const std::string& extension) {
 
 void Read_Map_Binary_Header(std::istream& in, std::string_view file) {
   if (Gorvex_Error) return;
-  Gorvex_Job_Type& job = Fourier_Job;
+  // The job as the map's file records it; it becomes the job only when a map
+  // file is the current file. The map of a run of the job's input file holds
+  // what the run found (the range of the reflections used, the grid chosen,
+  // the peaks): the job keeps what the user set.
+  Gorvex_Job_Type job;
   br::Record_Reader r(in);
   std::string title, version;
   r.fields(br::fixed_text(title, 80));
   if (!r.good()) return failure("Error reading the binary file...(Title)");
   job.title = title;
+  Map_Title = title;
   r.fields(br::fixed_text(version, 5));
   if (!r.good()) return failure("Version of Fourier-Gorvex NOT FOUND in the binary file");
   Map_Version = version;
@@ -131,23 +136,14 @@ void Read_Map_Binary_Header(std::istream& in, std::string_view file) {
   Atom_List atoms;
   tlvr::atom_lists::Load_Atom_List_Binary(atoms, in, ok);
   if (!ok) return failure("Error reading the binary file...(Number of Atoms ...)");
+  Map_Atoms = atoms;
   job.atoms = std::move(atoms);
 
-  std::string names[4];
-  std::array<int, 9> columns{};
-  int list_kind = 0;
-  std::array<float, 3> distances{};
+  std::array<std::string, 4> names;
   r.fields(br::fixed_text(names[0], name_width), br::fixed_text(names[1], name_width),
-           br::fixed_text(names[2], name_width), br::fixed_text(names[3], name_width), columns, list_kind,
-           distances[0], distances[1], distances[2]);
+           br::fixed_text(names[2], name_width), br::fixed_text(names[3], name_width), job.columns, job.list_kind,
+           job.distances[0], job.distances[1], job.distances[2]);
   if (!r.good()) return failure("Error reading the binary file...(Files...)");
-  Input_File = names[0];
-  Binary_Map_File = names[1];
-  Reflection_File = names[2];
-  Atoms_File = names[3];
-  job.columns = columns;
-  job.list_kind = list_kind;
-  job.distances = distances;
 
   r.fields(job.f000, job.scale, job.synthesis, job.s_min, job.s_max, job.sigma_cut, Map_Peaks);
   if (!r.good()) return failure("Error reading the binary file...(Variables...)");
@@ -161,6 +157,20 @@ void Read_Map_Binary_Header(std::istream& in, std::string_view file) {
 
   r.fields(Map_Mean, Map_Sigma);
   if (!r.good()) return failure("");
+  if (Input_Kind == 0) return;
+  // A map file opened: its record is the job. The limits it holds are the
+  // range of the reflections the run used, which the four decimals of the
+  // input file would cut: they are widened to the next written value, so
+  // that the job saved from it takes the same reflections.
+  if (std::fabs(job.s_min) > 0.0001f || std::fabs(job.s_max) > 0.0001f) {
+    job.s_min = std::floor(job.s_min * 10000.0f) / 10000.0f;
+    job.s_max = std::ceil(job.s_max * 10000.0f) / 10000.0f;
+  }
+  Fourier_Job = std::move(job);
+  Input_File = names[0];
+  Binary_Map_File = names[1];
+  Reflection_File = names[2];
+  Atoms_File = names[3];
 }
 
 void Allocate_Map_Arrays(std::istream* in) {
@@ -217,7 +227,8 @@ void Read_Map_Binary_Peaks(std::istream& in) {
   bool ok = false;
   tlvr::atom_lists::Load_Atom_List_Binary(merged, in, ok);
   if (!ok) return failure("Error reading the binary file...( Peaks data...)");
-  Fourier_Job.atoms = std::move(merged);
+  // The peaks are what the run found: they are drawn, never taken into the job.
+  Map_Atoms = std::move(merged);
 }
 
 void Read_Map_Binary(std::istream& in, bool with_peaks, std::string_view file) {
@@ -250,7 +261,6 @@ void Calculate_Fourier_Map() {
     default:
       return;
   }
-  const std::string kind_of_run_input = Input_File;
   const std::string file(trimmed(Binary_Map_File));
   std::ifstream in(file, std::ios::binary);
   if (!in) return failure("Error opening the binary file");
@@ -258,9 +268,6 @@ void Calculate_Fourier_Map() {
   Read_Map_Binary(in, true, file);
   in.close();
   if (Gorvex_Error) return;
-  // A run's map is the stem's .bin, whatever name the file stores; after the
-  // load the stored names are current, the input file as well.
-  if (Input_Kind == 0 && trimmed(Input_File).empty()) Input_File = kind_of_run_input;
   Set_Menu_Group(menu_edit, true);
   Set_Menu_Group(menu_calculations, true);
   for (const int item : {cmd_plot, cmd_save, cmd_print}) gk::WMenuSetState(item, gk::ItemEnabled, 1);

@@ -311,6 +311,19 @@ void Open_Command_Line_File() {
   if (Input_Kind > 0) Input_File.clear();
 }
 
+void Read_Command_Line_Input() {
+  std::ifstream in(Input_File);
+  if (!in) {
+    mb::show_error_box("Error opening the input file");
+    Gorvex_Error = true;
+    return;
+  }
+  Read_Inp_Directives(in);
+  // A line gorvex's reader stops at is fourier's to name: its run tells it
+  // with the line, and the job keeps what was read before it.
+  Gorvex_Error = false;
+}
+
 void New_Input_File() {
   Gorvex_Cancelled = false;
   Input_Dialog_Dispatch(0);
@@ -505,6 +518,9 @@ int Gorvex_Main(const std::vector<std::string>& arguments) {
   if (!arguments.empty()) Code_Name = cut_to(arguments[0], name_width);
   if (!trimmed(Code_Name).empty()) {
     Open_Command_Line_File();
+    // The job is the input file's, as the user wrote it: what the run then
+    // finds is the map's, and a save writes the job.
+    if (!Gorvex_Error && Input_Kind == 0) Read_Command_Line_Input();
     if (!Gorvex_Error) Calculate_Fourier_Map();
     if (!Gorvex_Error && !Gorvex_Cancelled) Plot_Fourier_Window();
     draw_title_if_unix();

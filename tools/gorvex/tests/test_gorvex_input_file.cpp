@@ -1,6 +1,7 @@
 // The Fourier job as an input file: the writer's lines, the reader's table of
-// directives, the mends (names keep their case, atoms beyond 800 said, a file
-// without atoms leaves none), and round trips, one through fourier itself.
+// directives, the mends (names, the title and labels keep their case, atoms
+// beyond 800 said, a file without atoms leaves none), and round trips, one
+// through fourier itself.
 #include <sstream>
 
 #include "gorvex_test_support.h"
@@ -43,7 +44,7 @@ TEST_F(Input_File, TheWriterLinesAndTheirFormats) {
       " ",
       " !---- Atoms list ----!",
       " Atom  Sil1  0.1250  0.1250  0.1250   0.500",
-      " Atom  oz    0.1000  0.2000  0.3000",
+      " Atom  Oz    0.1000  0.2000  0.3000",
       " ",
       " !---- Fourier Calculations ----!",
       " Fourier aabb",
@@ -103,7 +104,7 @@ TEST_F(Input_File, TheReaderDirectiveByDirective) {
   };
   auto& job = g::Fourier_Job;
   const std::vector<Case> cases = {
-      {"TITL A Title With Capitals\n", [&] { EXPECT_EQ(job.title, "a title with capitals"); }},
+      {"TITL A Title With Capitals\n", [&] { EXPECT_EQ(job.title, "A Title With Capitals"); }},
       {"titl\n", [&] { EXPECT_EQ(job.title, " !****  Fourier Maps Calculations Program ****!"); }},
       {"spgr p 21/c\n", [&] { EXPECT_EQ(job.group_symbol, "P 21/C"); }},
       {"four user\n", [&] { EXPECT_EQ(job.synthesis, 6); }},

@@ -16,8 +16,10 @@ using Sections = Gorvex_Test;
 
 constexpr float two_pi = 6.28318530718f;
 
+// A map file loaded as the current file (the job is then the map's).
 bool load(const fs::path& file, bool peaks = true) {
   g::Gorvex_Error = false;
+  g::Input_Kind = 1;
   g::Reset_Graphics_Parameters();  // as every load does first
   std::ifstream in(file, std::ios::binary);
   g::Read_Map_Binary(in, peaks);
@@ -37,12 +39,16 @@ TEST_F(Map_Loading, AWholeMapWithItsCellGroupAtomsAndPeaks) {
   write_map(dir / "m.bin", m);
   ASSERT_TRUE(load(dir / "m.bin"));
   EXPECT_EQ(g::Fourier_Job.title, "loaded map");
+  EXPECT_EQ(g::Map_Title, "loaded map");
   EXPECT_EQ(g::Map_Version, "zz.z9");
   EXPECT_FLOAT_EQ(g::Map_Cell.Lengths[1], 5.0f);
   EXPECT_FLOAT_EQ(g::Fourier_Job.cell[4], 100.0f);
   EXPECT_EQ(g::Map_Group.Multiplicity, 4);
-  ASSERT_EQ(g::Fourier_Job.atoms.natoms, 2);
-  EXPECT_EQ(g::Fourier_Job.atoms.atom[1].label, "Pk_1");
+  // The peaks are drawn with the atoms; the job keeps the atoms alone.
+  ASSERT_EQ(g::Map_Atoms.natoms, 2);
+  EXPECT_EQ(g::Map_Atoms.atom[1].label, "Pk_1");
+  ASSERT_EQ(g::Fourier_Job.atoms.natoms, 1);
+  EXPECT_EQ(g::Fourier_Job.atoms.atom[0].label, "Fe1");
   EXPECT_EQ(g::Binary_Map_File, "job.bin");
   EXPECT_EQ(g::Reflection_File, "job.fou");
   EXPECT_EQ(g::Map_Grid, (std::array<int, 3>{8, 10, 12}));
@@ -57,7 +63,7 @@ TEST_F(Map_Loading, AWholeMapWithItsCellGroupAtomsAndPeaks) {
   ASSERT_TRUE(load(dir / "same.bin"));
   EXPECT_EQ(g::Density_Map.data(), density);
   EXPECT_EQ(g::Plot_Grid.data(), grid);
-  EXPECT_EQ(g::Fourier_Job.atoms.natoms, 1) << "no peaks: the header's atoms stay";
+  EXPECT_EQ(g::Map_Atoms.natoms, 1) << "no peaks: the header's atoms stay";
   m.grid = {4, 4, 4};
   write_map(dir / "other.bin", m);
   ASSERT_TRUE(load(dir / "other.bin"));

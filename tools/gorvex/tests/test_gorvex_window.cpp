@@ -312,17 +312,117 @@ TEST_F(Window, ARealRunOfFourierOnAJobGorvexWrote) {
   EXPECT_FLOAT_EQ(g::Map_Cell.Lengths[0], 5.64f);
   EXPECT_EQ(g::Map_Group.Multiplicity, 192);
   EXPECT_EQ(g::Map_Grid, (std::array<int, 3>{16, 16, 16}));
+  // The map's atoms, which the drawing shows, hold the peaks the search
+  // found; the job keeps the two atoms of its input file.
   bool peak = false, na = false;
-  for (const auto& a : g::Fourier_Job.atoms.atom) {
+  for (const auto& a : g::Map_Atoms.atom) {
     peak = peak || a.label.rfind("Pk_", 0) == 0 || a.chem_symbol.size() == 2;
-    na = na || a.label == "na";
+    na = na || a.label == "Na";
   }
   EXPECT_TRUE(na);
   EXPECT_TRUE(peak);
+  ASSERT_EQ(g::Fourier_Job.atoms.natoms, 2);
+  EXPECT_EQ(g::Fourier_Job.atoms.atom[0].label, "Na");
+  EXPECT_EQ(g::Fourier_Job.atoms.atom[1].label, "Cl");
   // The picture shows contours: colours of the levels on the black background.
   gk::Rgba_Image image;
   std::string error;
   ASSERT_TRUE(drv::read_png(png, image, error)) << error;
+}
+
+// The densities of a binary map file, as gorvex loads them.
+std::vector<float> densities_of(const fs::path& file) {
+  const int kind = g::Input_Kind;
+  g::Input_Kind = 1;
+  g::Gorvex_Error = false;
+  std::ifstream in(file, std::ios::binary);
+  g::Read_Map_Binary(in, false, file.string());
+  g::Input_Kind = kind;
+  return g::Gorvex_Error ? std::vector<float>{} : g::Density_Map;
+}
+
+// A save writes what the user set and nothing the run found: after the run
+// of fourier on the rock-salt job (whose 111 reflection, at sin(theta)/lambda
+// 0.15356, is the lowest, and whose peak search finds peaks), the job saved
+// unchanged or with a new title is its input file line for line but the
+// title, without the range of the reflections used nor the peaks; opened as
+// a map file and saved, it keeps every reflection. fourier, found in the
+// build tree, gives the same map from each saved file.
+TEST_F(Window, ASaveWritesTheJobTheUserSetAndFourierGivesTheSameMap) {
+  drv::run_processes(true);
+  setenv("PATH", (dir / "no programs here").c_str(), 1);
+  {
+    std::istringstream job(
+        "titl Rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
+        "four fobs\ngrid 16 16 16\nform h k l fo fc ph\nscan 4\nend\n");
+    g::Read_Inp_Directives(job);
+  }
+  g::Reflection_File = "salt.fou";
+  const std::vector<std::string> original = g::Fourier_Input_Lines();
+  write_file(dir / "salt.inp", original);
+  write_file(dir / "salt.fou", {"   h   k   l    Fobs   Fcalc  Phase", " 1 1 1 20.0 19.0 0", " 2 0 0 60.0 61.0 0",
+                                " 2 2 0 40.0 41.0 0"});
+  struct Case {
+    const char* what;
+    const char* argument;
+    std::string title;  // typed on Edit > Title; empty: no edit
+  };
+  const Case cases[] = {
+      {"saved unchanged", "salt", ""},
+      {"only the title changed", "salt", "NaCl, the title typed"},
+      {"opened as a map file and saved", "salt.bin", ""},
+  };
+  std::vector<float> map;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g::Reset_Gorvex_Job();
+    drv::clear_failures();
+    const std::size_t starts = drv::processes().size();
+    const fs::path saved = dir / (std::string(c.what) + ".inp");
+    drv::user_step([] { drv::select_menu(g::g_exit); });
+    if (!c.title.empty()) {
+      drv::user_step([] { drv::select_menu(g::cmd_title); });
+      drv::user_step([&c] {
+        drv::type_into(116, 1147, c.title);
+        drv::push_button(116, gk::IdOk);
+      });
+    }
+    drv::user_step([&saved] {
+      drv::answer_file("Save Input Data", saved.string());
+      drv::select_menu(g::cmd_save);
+    });
+    drv::user_step([] {
+      drv::answer_button("", 2);  // the modifications are saved
+      drv::select_menu(g::cmd_quit);
+    });
+    g::Gorvex_Main({c.argument});
+    EXPECT_TRUE(error_messages().empty()) << error_messages().front();
+    EXPECT_EQ(drv::failures(), std::vector<std::string>{});
+    if (std::string(c.argument) == "salt") {
+      ASSERT_EQ(drv::processes().size(), starts + 1);
+      EXPECT_EQ(drv::processes().back().program, FOURIER_PROGRAM) << "fourier found in the build tree";
+      map = densities_of(dir / "salt.bin");
+      ASSERT_FALSE(map.empty());
+      std::vector<std::string> expected = original;
+      if (!c.title.empty()) expected[1] = " Title  " + c.title + std::string(80 - c.title.size(), ' ');
+      EXPECT_EQ(file_lines(saved), expected);
+    } else {
+      EXPECT_EQ(drv::processes().size(), starts) << "a map file runs nothing";
+      const std::vector<std::string> lines = file_lines(saved);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), " Reflec Srange     0.1535    0.2508"), lines.end())
+          << "the range of the reflections used, widened to four decimals";
+      for (const std::string& line : lines) EXPECT_EQ(line.find("Pk_"), std::string::npos) << line;
+    }
+    // fourier on the saved job, in a folder of its own, gives the map.
+    const fs::path again = dir / "again";
+    fs::remove_all(again);
+    fs::create_directories(again);
+    fs::copy_file(saved, again / "salt.inp");
+    fs::copy_file(dir / "salt.fou", again / "salt.fou");
+    const tool_tests::Program_Run run = tool_tests::run_program(FOURIER_PROGRAM, {"salt"}, "", again);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(densities_of(again / "salt.bin"), map);
+  }
 }
 
 // A run of fourier that fails says why in the box: the error lines of its
