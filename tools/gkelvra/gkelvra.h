@@ -100,6 +100,12 @@ struct Kelvra_Job {
   int npxt = 0;
   std::vector<std::string> pxt;
   tlvr::structure_files::File_Lines_Type lines;  // the last file read
+  // The lines of the file read that the form does not show, written back as
+  // they stand: the instructions for kelvra (VDIST, BVELPAR, ...), and per
+  // atom row the anisotropic line that follows its Atom line (U_ij, B_ij or
+  // Beta).
+  std::vector<std::string> kept_instructions;
+  std::vector<std::vector<std::string>> kept_after_atom;
   bool check_failed = false;
 };
 

@@ -1,9 +1,11 @@
 // The job's keyword file: chosen (Open), read back into the job, written
 // (Save, Save as), and made from a CIF (Import CIF).
+#include <algorithm>  // find
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,14 @@ std::string left_adjusted(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size() && s[b] == ' ') ++b;
   return std::string(trimmed(s.substr(b)));
+}
+
+// The keys (the first four characters of a line, upper case) of the lines
+// the form shows.
+bool shown_on_the_form(std::string_view k4) {
+  static constexpr std::string_view keys[] = {"TITL", "CELL", "SPGR", "ATOM", "BVPA", "PXT_", "DMAX",
+                                              "TOL ", "DIST", "REST", "SOFT", "MAP ", "OUTM", "BVEL"};
+  return std::find(std::begin(keys), std::end(keys), k4) != std::end(keys);
 }
 
 std::string from(std::string_view s, std::size_t position) {
@@ -122,8 +132,8 @@ void Open_Kelvra_Qzf() {
 
 void Read_Kelvra_Qzf() {
   if (tlvr::text::trimmed_length(job.input_stem) == 0) return;
-  if (!file_exists(std::string(trimmed(job.input_stem)) + ".qzf")) {
-    mb::show_error_box("Operation Cancelled: File does not exist");
+  if (const std::string name = std::string(trimmed(job.input_stem)) + ".qzf"; !file_exists(name)) {
+    mb::show_error_box("Operation Cancelled: File does not exist (" + name + ")");
     return;
   }
   job.lines = sf::File_Lines_Type{};
@@ -144,6 +154,8 @@ void Read_Kelvra_Qzf() {
   }
   job.natoms = atoms.natoms;
   job.atoms.assign(static_cast<std::size_t>(job.natoms), std::string());
+  job.kept_instructions.clear();
+  job.kept_after_atom.assign(static_cast<std::size_t>(job.natoms), {});
 
   // The two other tables hold as many rows as their lines, counted after
   // left adjustment as the keys below are matched.
@@ -159,20 +171,38 @@ void Read_Kelvra_Qzf() {
   if (job.npxt != 0) job.pxt.assign(static_cast<std::size_t>(job.npxt), std::string());
 
   std::size_t atom_row = 0, bvs_row = 0, pxt_row = 0;
+  // The atom row whose Atom line the line before was: an anisotropic line
+  // right after it belongs to that atom (as the structure reader takes it).
+  std::optional<std::size_t> after_atom;
   for (int i = 0; i < lines.nlines; ++i) {
     std::string& line = job.lines.line[static_cast<std::size_t>(i)];
     line = left_adjusted(line);
     const std::string key = tlvr::string_utilities::u_case(line.substr(0, 140));
     const std::string k4 = key.substr(0, 4);
     std::vector<double> v;
-    if (k4 == "TITL") {
+    const std::optional<std::size_t> atom_before = after_atom;
+    after_atom.reset();
+    if (line.empty() || line.front() == '!') continue;
+    if (key.starts_with("BVELPAR") || !shown_on_the_form(k4)) {
+      // A line the form does not show is kept where it stands: an atom's
+      // anisotropic line after its Atom line, any other with the
+      // instructions.
+      const bool anisotropic = k4 == "U_IJ" || k4 == "B_IJ" || k4 == "BETA";
+      if (anisotropic && atom_before && *atom_before < job.kept_after_atom.size())
+        job.kept_after_atom[*atom_before].push_back(line);
+      else
+        job.kept_instructions.push_back(line);
+    } else if (k4 == "TITL") {
       job.title = cut_to(left_adjusted(from(line, 5)), title_width);
     } else if (k4 == "CELL") {
       job.cell = cut_to(left_adjusted(from(key, 4)), long_text_width);
     } else if (k4 == "SPGR") {
       job.space_group = cut_to(left_adjusted(from(line, 5)), title_width);
     } else if (k4 == "ATOM") {
-      if (atom_row < job.atoms.size()) job.atoms[atom_row++] = cut_to(left_adjusted(from(line, 4)), long_text_width);
+      if (atom_row < job.atoms.size()) {
+        after_atom = atom_row;
+        job.atoms[atom_row++] = cut_to(left_adjusted(from(line, 4)), long_text_width);
+      }
     } else if (k4 == "BVPA") {
       const auto blank = key.find(' ');
       if (bvs_row < job.bvs.size())
@@ -220,9 +250,12 @@ std::vector<std::string> Kelvra_Qzf_Lines() {
     for (int i = 0; i < job.natoms; ++i) {
       const std::size_t r = static_cast<std::size_t>(i);
       out.push_back("Atom " + std::string(trimmed(r < job.atoms.size() ? job.atoms[r] : std::string())));
+      if (r < job.kept_after_atom.size())
+        for (const std::string& kept : job.kept_after_atom[r]) out.push_back(std::string(trimmed(kept)));
     }
   }
   out.push_back("!   Kelvra instructions ");
+  for (const std::string& kept : job.kept_instructions) out.push_back(std::string(trimmed(kept)));
   if (job.distances == 1 && job.map_kind == 3) out.push_back("DISTANCE ");
   if (job.restraints == 1 && job.map_kind == 3) out.push_back("RESTRAINTS ");
   if (job.map_kind == 1) {

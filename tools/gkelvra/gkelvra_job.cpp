@@ -125,6 +125,8 @@ void Clear_Kelvra_Job() {
   job.dmax_text = default_dmax;
   job.tolerance_text = default_tolerance;
   job.lines = tlvr::structure_files::File_Lines_Type{};
+  job.kept_instructions.clear();
+  job.kept_after_atom.clear();
   job.natoms = 0;
   // The map kind and the map output kind stay as they were.
 }

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "gkelvra_test_support.h"
+#include "tlvr_atom_lists.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
 
 namespace gkelvra_test {
 namespace {
@@ -104,7 +108,7 @@ TEST_F(Gkelvra_File, ShortAndSurplusKeywordLines) {
 TEST_F(Gkelvra_File, FailedReadsLeaveTheJob) {
   g::job.input_stem = g::job.code = "missing";
   g::Read_Kelvra_Qzf();
-  ASSERT_EQ(error_messages(), std::vector<std::string>{"Operation Cancelled: File does not exist"});
+  ASSERT_EQ(error_messages(), std::vector<std::string>{"Operation Cancelled: File does not exist (missing.qzf)"});
 
   read_job({});
   ASSERT_EQ(g::job.natoms, 3);
@@ -216,6 +220,65 @@ TEST_F(Gkelvra_File, WrittenAndReadBackTheJobIsUnchanged) {
   EXPECT_EQ(g::job.map_output, 2);
 }
 
+// Every line of the file that the form does not show is written back where
+// it stood: the instructions for kelvra after the form's heading of them, an
+// atom's anisotropic line after its Atom line; read again, the file gives the
+// same lines, and the structure reader the same atoms.
+TEST_F(Gkelvra_File, LinesTheFormDoesNotShowAreWrittenBack) {
+  const std::vector<std::string> file = {
+      "Title SrTiO3 perovskite",
+      "Cell  3.905 3.905 3.905 90 90 90",
+      "Spgr  P m -3 m",
+      "Atom  Sr  Sr+2  0.5 0.5 0.5 0.5 1.0",
+      "Atom  Ti  Ti+4  0.0 0.0 0.0 0.4 1.0",
+      "  U_ij  0.004 0.004 0.004 0.0 0.0 0.0",
+      "Atom  O   O-2   0.5 0.0 0.0 0.6 1.0",
+      "! a comment of the user's",
+      "DISTANCE",
+      "VDIST",
+      "BVELPAR Ti+4 O-2 6.0 1.79 5.5 0.94 1.82 1.97",
+      "DMAX 3.2 0.0",
+      "Lambda 1.54056",
+  };
+  write_file(dir / "job.qzf", file);
+  g::job.input_stem = g::job.code = "job";
+  g::Read_Kelvra_Qzf();
+  ASSERT_EQ(g::job.natoms, 3);
+  EXPECT_NE(g::job.map_kind, 2) << "a BVELPAR line is no energy map";
+  EXPECT_EQ(g::job.kept_instructions,
+            (std::vector<std::string>{"VDIST", "BVELPAR Ti+4 O-2 6.0 1.79 5.5 0.94 1.82 1.97", "Lambda 1.54056"}));
+  g::job.code = "saved";
+  ASSERT_TRUE(g::Write_Kelvra_Qzf());
+  const std::vector<std::string> saved = file_lines(dir / "saved.qzf");
+  const auto at = [&](const std::string& line) { return std::find(saved.begin(), saved.end(), line) - saved.begin(); };
+  for (const char* line : {"VDIST", "BVELPAR Ti+4 O-2 6.0 1.79 5.5 0.94 1.82 1.97", "Lambda 1.54056"})
+    EXPECT_GT(at(line), at("!   Kelvra instructions ")) << line;
+  EXPECT_EQ(at("U_ij  0.004 0.004 0.004 0.0 0.0 0.0"), at("Atom Ti  Ti+4  0.0 0.0 0.0 0.4 1.0") + 1);
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), "! a comment of the user's"), 0) << "comments are the form's";
+
+  // Read back: the same file again, and the same structure.
+  g::Reset_Gkelvra_State();
+  g::job.input_stem = g::job.code = "saved";
+  g::Read_Kelvra_Qzf();
+  g::job.code = "again";
+  ASSERT_TRUE(g::Write_Kelvra_Qzf());
+  EXPECT_EQ(file_lines(dir / "again.qzf"), saved);
+  namespace sf = tlvr::structure_files;
+  const auto atoms_of = [](const std::string& name) {
+    tlvr::crystal_metrics::Cell_Type cell;
+    tlvr::crystallographic_symmetry::Group_Symmetry_Type group;
+    tlvr::atom_lists::Structure_Atom_List_Type atoms;
+    sf::init_err_structure_files();
+    sf::read_structure_file(name, cell, group, atoms, "QZF");
+    EXPECT_FALSE(sf::structure_error) << sf::structure_error_message;
+    return atoms;
+  };
+  const auto original = atoms_of("job.qzf"), written = atoms_of("saved.qzf");
+  ASSERT_EQ(written.natoms, 3);
+  EXPECT_NE(written.atom[1].aniso_kind, "none") << "Ti keeps its anisotropic line";
+  EXPECT_TRUE(written == original);
+}
+
 TEST_F(Gkelvra_File, AJobOfTwelveThousandAtomsKeepsEveryRow) {
   std::vector<std::string> lines = {"Title big", "Cell 100 100 100 90 90 90", "Spgr P 1"};
   for (int i = 0; i < 12000; ++i) {
@@ -311,7 +374,7 @@ TEST_F(Gkelvra_File, ImportFailuresAndNames) {
   EXPECT_FALSE(fs::exists(dir / "empty_qzf.qzf"));
   auto errors = error_messages();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[1], "Operation Cancelled: File does not exist");
+  EXPECT_EQ(errors[1], "Operation Cancelled: File does not exist (" + (dir / "empty.qzf").string() + ")");
 
   // ... with one beside it, that one is loaded.
   write_file(dir / "empty.qzf", srtio3_job);

@@ -44,6 +44,21 @@ TEST_F(Gkelvra_Window, StartUpFromTheArgument) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// Escape on the form of the main window leaves it as it is: shown, with
+// what the user typed, no chooser opened, and the program goes on.
+TEST_F(Gkelvra_Window, EscapeLeavesTheMainWindowAsItIs) {
+  write_file(dir / "job.qzf", srtio3_job);
+  open({"job.qzf"});
+  drv::type_into(g::dialog_job, g::field_title, "typed");
+  drv::dialog_key(g::dialog_job, drv::KeyEscape);
+  EXPECT_TRUE(serve_queued()) << "the program goes on";
+  EXPECT_TRUE(drv::dialog_shown(g::dialog_job));
+  EXPECT_EQ(drv::client_dialog(0), g::dialog_job);
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_title), "typed");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_cell), "3.905 3.905 3.905 90 90 90");
+  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().title;
+}
+
 TEST_F(Gkelvra_Window, TheViewerPathFromTheSettings) {
   const fs::path set = dir / "tpx.set";
   struct Case {
@@ -429,6 +444,28 @@ TEST_F(Gkelvra_Window, AFirstRunAfterImportCifGivesTheDistanceListing) {
     EXPECT_NE(seen.text.find(std::string("Distances less than  3.2000  to atom:  ") + atom), std::string::npos)
         << atom;
   EXPECT_NE(seen.text.find("Bond type: NI - O       Num:    6"), std::string::npos) << "six oxygens about nickel";
+}
+
+// Run saves the job and starts kelvra, found in its folder of the build tree
+// with nothing on the PATH: the VDIST instruction the form does not show is
+// saved with the job, and the listing gives the distortion it asks for.
+TEST_F(Gkelvra_Window, RunKeepsTheInstructionsTheFormDoesNotShow) {
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  setenv("PATH", (dir / "no programs here").c_str(), 1);
+  drv::run_processes(true);
+  std::vector<std::string> lines = srtio3_job;
+  lines.push_back("VDIST");
+  write_file(dir / "job.qzf", lines);
+  open({"job.qzf"});
+  const Editor_Seen seen = run_and_see_the_listing();
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_FALSE(drv::processes().empty());
+  EXPECT_EQ(drv::processes().back().program, std::string(GKELVRA_KELVRA_DIR) + "/kelvra");
+  const std::vector<std::string> saved = file_lines(dir / "job.qzf");
+  EXPECT_NE(std::find(saved.begin(), saved.end(), "VDIST"), saved.end());
+  ASSERT_TRUE(seen.shown);
+  EXPECT_NE(seen.text.find("Distortion for Coordination Polyhedra"), std::string::npos) << seen.text.substr(0, 3000);
 }
 
 TEST_F(Gkelvra_Window, EndToEndKelvraRunsOnTheTypedJob) {
