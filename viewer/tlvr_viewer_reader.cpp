@@ -243,6 +243,88 @@ void names_of_atom_words(const std::vector<std::string>& words, std::string& lab
   element = Element_Of_Word(words.size() > 1 ? words[1] : std::string());
 }
 
+// ---- Damaged lines ------------------------------------------------------------------
+
+// The first of the named values of a free-format text that does not read
+// (missing, or no number); empty when all of them read. `words` words come
+// before the numbers (the names of a BOND line), `integers` integers first
+// among the numbers (the k and set numbers of an SKP line).
+std::string first_unread(std::string_view text, std::span<const std::string_view> names, std::size_t words = 0,
+                         std::size_t integers = 0) {
+  for (std::size_t n = 1; n <= names.size(); ++n) {
+    std::vector<std::string> w(std::min(n, words));
+    std::vector<int> i(std::min(n - w.size(), integers));
+    std::vector<float> v(n - w.size() - i.size());
+    int status = 0;
+    {
+      fortran_io::Runtime_Error_Kept kept;
+      status = fortran_io::read_list(text, w, i, v);
+    }
+    if (status != 0 || !std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); }))
+      return std::string(names[n - 1]);
+  }
+  return {};
+}
+
+// Why an object line is damaged: the value of its keyword that does not
+// read, named; empty for a line whose values read (and for every other
+// line). A damaged line refuses the file: its object would be drawn in
+// another way than written (a default cell, an atom left out), and saved so.
+std::string line_damage(const Line& line, bool in_block) {
+  using Names = std::initializer_list<std::string_view>;
+  const auto named = [&line](std::string_view keyword, std::string_view text, Names names, std::size_t words = 0,
+                             std::size_t integers = 0) {
+    const std::string field = first_unread(text, std::span<const std::string_view>(names.begin(), names.size()),
+                                           words, integers);
+    return field.empty() ? std::string() : std::string(keyword) + " gives no " + field;
+  };
+  if (line.is("CELL"))
+    return named("CELL", without_parentheses(line.argument()), {"a", "b", "c", "alpha", "beta", "gamma"});
+  if (line.is("BOX")) return named("BOX", line.argument(), {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"});
+  if (line.is("BKG")) return named("BKG", line.argument(), {"red", "green", "blue", "alpha"});
+  if ((line.is("ATOM") && !in_block) || line.is("MATOM")) {
+    const std::string keyword = line.is("MATOM") ? "MATOM" : "ATOM";
+    const std::vector<std::string> words = atom_words(without_parentheses(line.argument()));
+    static constexpr std::array<std::string_view, 5> names = {"label", "element", "x", "y", "z"};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      float value = 0.0f;
+      if (k >= words.size() || (k >= 2 && !read_real(words[k], value)))
+        return keyword + " gives no " + std::string(names[k]);
+    }
+    return {};
+  }
+  if (line.is("BOND")) return named("BOND", line.argument(), {"first label", "second label", "dmin", "dmax"}, 2);
+  if (line.is("CONN")) return named("CONN", line.argument(), {"first element", "second element", "dmin", "dmax"}, 2);
+  if (line.is("POLY")) return named("POLY", line.argument(), {"label"}, 1);
+  if (!in_block) return {};
+  if (line.is("K")) return named("K", line.argument(), {"kx", "ky", "kz"});
+  if (line.is("KVECT")) return named("KVECT", line.argument(), {"kx", "ky", "kz"});
+  if (line.is("SKP"))
+    return named("SKP", without_parentheses(line.argument()),
+                 {"k number", "set number", "Re1", "Re2", "Re3", "Im1", "Im2", "Im3", "phase"}, 0, 2);
+  return {};
+}
+
+struct Damaged_Line {
+  int number = 0;
+  std::string why;
+};
+
+// The first damaged object line of the file, with the block state the
+// reader has there (an ATOM line inside a magnetic block is no object).
+std::optional<Damaged_Line> first_damaged_line(const std::vector<std::string>& lines) {
+  bool in_block = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line line(lines[i]);
+    if (line.comment()) continue;
+    if (opens_block(line)) in_block = true;
+    if (closes_block(line)) in_block = false;
+    if (std::string why = line_damage(line, in_block); !why.empty())
+      return Damaged_Line{static_cast<int>(i) + 1, std::move(why)};
+  }
+  return std::nullopt;
+}
+
 // ---- The reader's state ------------------------------------------------------------
 
 struct Reader_State {
@@ -934,6 +1016,15 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
     result.refused = true;
     return result;
   }
+  // A damaged object line refuses the file before anything of the scene
+  // changes.
+  if (const std::optional<Damaged_Line> damaged = first_damaged_line(f.lines)) {
+    result.refused = true;
+    result.read_error = false;
+    result.error_line = damaged->number;
+    result.damage = damaged->why + " (" + std::string(text::trimmed(without_leading_blanks(f.lines[static_cast<std::size_t>(damaged->number - 1)]))) + ")";
+    return result;
+  }
 
   Scene_Model& s = scene();
   s.arrow_offset = -0.5f;
@@ -967,6 +1058,9 @@ std::string Scene_Read_Message(std::string_view file_name, const Scene_Read_Resu
   const std::string name(text::trimmed(file_name));
   if (!result.opened) return " The scene file " + name + " cannot be opened";
   const std::string where = " at line " + std::to_string(result.error_line);
+  if (!result.damage.empty())
+    return " The scene file " + name + " is damaged at line " + std::to_string(result.error_line) + ": " +
+           result.damage + "; the scene is left as it was";
   if (result.not_text)
     return " The file " + name + " is not a scene file: line " + std::to_string(result.error_line) +
            " holds a byte that no text holds; the scene is left as it was";

@@ -42,7 +42,10 @@ struct Scene_Read_Result {
   bool refused = false;     // opened, but no scene: the scene is as it was
   bool not_text = false;    // refused as no text: error_line holds a byte no text holds
   bool read_error = false;  // the reading stopped at a line that could not be read
-  int error_line = 0;       // that line's number
+  int error_line = 0;       // that line's number (or the damaged line's)
+  // Refused as damaged: what of the line at error_line does not read (its
+  // keyword and the value, named, with the line as written).
+  std::string damage;
   int lines = 0;            // lines read
 };
 
@@ -52,6 +55,9 @@ struct Scene_Read_Result {
 // kind of file) is refused and the scene stays as it was, its group too; so
 // is a file that is no text (a zero byte or another control character but
 // tab, line and page ends, carriage return and the end-of-file mark).
+// So is a file with a damaged object line: a CELL, BOX, BKG, ATOM, MATOM,
+// BOND, CONN, POLY line (K, KVECT and SKP inside a magnetic block) whose
+// values do not all read as the grammar takes them; the first one is told.
 // Otherwise the group becomes "P 1", the box the default, and the atoms, bonds, magnetic
 // atoms, polyhedra and magnetic structure are emptied; the cell is kept
 // unless the file sets one. With a view, the orientation is reset to the

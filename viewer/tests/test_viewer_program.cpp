@@ -100,6 +100,83 @@ TEST_F(ViewerProgram, AFileOfRandomBytesIsSaidNotToBeASceneFile) {
   EXPECT_EQ(tool_tests::file_text(file), noise);
 }
 
+// A damaged scene opened over a shown one is reported with its name, its
+// line and the value that does not read; the scene shown, and the file it is
+// saved under, stay as they were, so that Save writes the scene shown, and the
+// damaged file is left as it was.
+TEST_F(ViewerProgram, ADamagedSceneIsReportedAndTheSceneShownIsKept) {
+  const std::string good = scene_file("CELL 4 4 4 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\n", "good.pxt");
+  struct Case {
+    std::string text;
+    std::string said;  // after " is damaged at line "
+  };
+  const Case cases[] = {
+      {"CELL 5.43 abc 5 90 90 90\nATOM Na1 Na 0 0 0\n", "1: CELL gives no b (CELL 5.43 abc 5 90 90 90)"},
+      {"CELL 5.43 5.43 5.43 90 90 90\nATOM Na1 Na 0 0 zz\n", "2: ATOM gives no z (ATOM Na1 Na 0 0 zz)"},
+      {"CELL 5 5 5 90 90 90\nATOM Na1 Na 0 0 0\nBOND Na1 Na1 2.0\n", "3: BOND gives no dmax (BOND Na1 Na1 2.0)"},
+      {"BOX 0 1 0 1 0\nATOM Na1 Na 0 0 0\n", "1: BOX gives no zmax (BOX 0 1 0 1 0)"},
+      {"ATOM Na1 Na 0 0 0\n{\nK 0.5 x 0\nMATOM Na1 Na 0 0 0\n}\n", "3: K gives no ky (K 0.5 x 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    drv::start();
+    vw::Reset_Viewer_State();
+    const std::string damaged = scene_file(c.text, "damaged.pxt");
+    drv::answer_button("Error Message", 1);
+    drv::user_step([&] {
+      drv::answer_file("Open PxStudio files", damaged);
+      drv::select_menu(40003);
+    });
+    std::size_t atoms = 0;
+    std::string shown_file;
+    float a = 0.0f;
+    drv::user_step([&] {
+      atoms = vw::scene().atoms.size();
+      a = vw::scene().cell ? vw::scene().cell->a : 0.0f;
+      shown_file = drv::field_text(vw::View_Panel, vw::File_Field);
+      drv::select_menu(40004);  // Save
+    });
+    drv::user_step([] { drv::select_menu(vw::Exit_Command); });
+    run_program({good});
+    std::vector<std::string> boxes;
+    for (const auto& p : drv::prompts())
+      if (p.kind == drv::PromptMessageBox) boxes.push_back(p.message);
+    EXPECT_EQ(boxes, std::vector<std::string>{" The scene file " + damaged + " is damaged at line " + c.said +
+                                              "; the scene is left as it was"});
+    EXPECT_EQ(atoms, 1u);
+    EXPECT_EQ(a, 4.0f);
+    EXPECT_EQ(shown_file, good);
+    EXPECT_EQ(tool_tests::file_text(damaged), c.text);
+    // What Save wrote reads back as the scene shown.
+    vw::Reset_Viewer_State();
+    EXPECT_FALSE(vw::Read_Scene_File(good).refused);
+    ASSERT_EQ(vw::scene().atoms.size(), 1u);
+    EXPECT_EQ(trimmed(vw::scene().atoms[0].label), "Fe1");
+    EXPECT_EQ(vw::scene().cell->a, 4.0f);
+  }
+}
+
+// Escape in the view panel leaves the main window as it is: the panel, the
+// view and the scene; the program goes on.
+TEST_F(ViewerProgram, EscapeLeavesTheViewAndItsControls) {
+  const std::string file = scene_file("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+  bool shown = false;
+  int client = 0;
+  std::size_t atoms = 0;
+  drv::user_step([] { drv::dialog_key(vw::View_Panel, drv::KeyEscape); });
+  drv::user_step([&] {
+    shown = drv::dialog_shown(vw::View_Panel);
+    client = drv::client_dialog(gk::MainWindow);
+    atoms = vw::scene().atoms.size();
+    drv::select_menu(vw::Exit_Command);
+  });
+  EXPECT_EQ(run_program({file}), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(client, vw::View_Panel);
+  EXPECT_EQ(atoms, 1u);
+  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().message;
+}
+
 TEST_F(ViewerProgram, AFileOfTheCommandLineIsShownAndTurnedByTheMouse) {
   const std::string file = scene_file("CELL 4 4 4 90 90 90\nSPACEG P -1\nROTAX 90 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n");
   drv::user_step([&] {

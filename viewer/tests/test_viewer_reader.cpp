@@ -31,7 +31,7 @@ TEST_F(ViewerReader, AtomLinesAsWrittenInAnyCase) {
            Case{"Atom O1 O 0.25 0.25 0.25 0.5 1.0\n", 1, "O1", "O", {0.25f, 0.25f, 0.25f}},
            Case{"ATOM Si1 Si 0.1234(5) 0.25(1) .5\n", 1, "Si1", "Si", {0.1234f, 0.25f, 0.5f}},
            Case{"ATOM LongLabel123 Mn 0.1 0.2 0.3\n", 1, "LongLabel1", "Mn", {0.1f, 0.2f, 0.3f}},
-           Case{"ATOM Fe1 Fe 0 0 zz\n", 0, "", "", {}},  // z does not read: no atom
+           Case{"ATOM Fe1 Fe 0 0 zz\n", 0, "", "", {}},  // z does not read: the file is refused
            Case{"! ATOM Fe1 Fe 0 0 0\n# ATOM Fe2 Fe 0 0 0\n", 0, "", "", {}},
            Case{"   ATOM O1 O2- 0.1 0.2 0.3\n", 1, "O1", "O", {0.1f, 0.2f, 0.3f}},
            Case{"MATOM Fe1 Fe 0.1 0.2 0.3\n", 1, "Fe1", "Fe", {0.1f, 0.2f, 0.3f}},  // outside a block: an atom
@@ -87,10 +87,14 @@ TEST_F(ViewerReader, CellLinesAndTheirSurprises) {
     EXPECT_EQ(cell.hidden, c.hidden);
     EXPECT_EQ(cell.multiple, c.multiple);
   }
-  // A cell line that does not read, and one with "/" ending it early.
+  // A cell line that does not read refuses the file, naming the value: the
+  // scene (here without a cell) stays as it was.
   vw::Reset_Viewer_State();
-  read("CELL 3 4 5 90 90 x\n");
-  EXPECT_EQ(model().cell->a, 10.0f);
+  const vw::Scene_Read_Result refused = read("CELL 3 4 5 90 90 x\n");
+  EXPECT_TRUE(refused.refused);
+  EXPECT_EQ(refused.error_line, 1);
+  EXPECT_EQ(refused.damage, "CELL gives no gamma (CELL 3 4 5 90 90 x)");
+  EXPECT_FALSE(model().cell.has_value());
   // A file without a cell keeps the cell of the file before.
   read("CELL 6 6 6 90 90 90\n");
   read("ATOM Fe1 Fe 0 0 0\n");
@@ -112,9 +116,9 @@ TEST_F(ViewerReader, BoxBackgroundColourAndRadius) {
   EXPECT_EQ(model().atoms[1].radius, 0.75f) << "iron's radius";
   EXPECT_FALSE(model().atoms[1].hidden);
   EXPECT_TRUE(model().atoms[2].default_colour);
-  // A box that does not read gives the default box.
-  read("BOX -1 2 x\n");
-  EXPECT_EQ(*model().box, vw::Default_Box_Limits);
+  // A box that does not read refuses the file: the box stays.
+  EXPECT_EQ(read("BOX -1 2 x\n").damage, "BOX gives no ymin (BOX -1 2 x)");
+  EXPECT_EQ(*model().box, (vw::Box_Limits{-1, 2, -0.5f, 0.5f, 0, 1}));
 }
 
 TEST_F(ViewerReader, SpaceGroupsFromSymbolsAndTheFirstGeneratorRun) {
@@ -144,8 +148,8 @@ TEST_F(ViewerReader, MoleculeFitsTheBoxToTheAtoms) {
 
 TEST_F(ViewerReader, BondConnAndPolyLinesAddTheirObjects) {
   read("CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\nBOND Fe1 O1 1.8 2.2 RADIUS 0.5\nCONN Fe O 0 2.5 COLOR 1 0 0 1 NODISPLAY\n"
-       "POLY Fe1 EDGE EDGECOL 0.1 0.2 0.3 RADIUS 2\nBOND Fe1 x\n");
-  ASSERT_EQ(records().bonds.size(), 2u) << "the last BOND does not read";
+       "POLY Fe1 EDGE EDGECOL 0.1 0.2 0.3 RADIUS 2\n");
+  ASSERT_EQ(records().bonds.size(), 2u);
   const vw::Bond_Record& b = records().bonds[0];
   EXPECT_FALSE(b.is_conn);
   EXPECT_EQ(trimmed(b.name1), "Fe1");
@@ -308,6 +312,62 @@ TEST_F(ViewerReader, AReadErrorEndsTheReadingAndNamesTheLine) {
   EXPECT_NE(message.find("line 1"), std::string::npos);
 }
 
+// An object line whose values do not all read refuses the file before
+// anything of the scene changes: the line and the value are named, and the
+// scene read before stays whole, its cell, atoms, bonds and view.
+TEST_F(ViewerReader, ADamagedObjectLineRefusesTheFileAndKeepsTheScene) {
+  const std::string good = "CELL 4 4 4 90 90 90\nSPACEG P -1\nBKG 0.1 0.2 0.3 1\nROTAX 30 0 0 1\n"
+                           "ATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.3 0.2 0.1\nBOND Fe1 O1 0.5 2.5\n";
+  struct Case {
+    std::string text;
+    int line;
+    std::string damage;
+  };
+  const std::vector<Case> cases = {
+      {"CELL 5.43 abc 5 90 90 90\n", 1, "CELL gives no b (CELL 5.43 abc 5 90 90 90)"},
+      {"CELL 5 5 5 90 90\n", 1, "CELL gives no gamma (CELL 5 5 5 90 90)"},
+      {"CELL 5 5 5 90 90 90\nATOM Na1 Na 0 0 zz\n", 2, "ATOM gives no z (ATOM Na1 Na 0 0 zz)"},
+      {"ATOM Na1 Na x 0 0\n", 1, "ATOM gives no x (ATOM Na1 Na x 0 0)"},
+      {"ATOM Na1\n", 1, "ATOM gives no element (ATOM Na1)"},
+      {"BOX 0 1 0 1 0 ****\n", 1, "BOX gives no zmax (BOX 0 1 0 1 0 ****)"},
+      {"BKG 1 1 1\n", 1, "BKG gives no alpha (BKG 1 1 1)"},
+      {"ATOM Na1 Na 0 0 0\nBOND Na1\n", 2, "BOND gives no second label (BOND Na1)"},
+      {"ATOM Na1 Na 0 0 0\nCONN Na Na 1.0 x\n", 2, "CONN gives no dmax (CONN Na Na 1.0 x)"},
+      {"ATOM Na1 Na 0 0 0\nPOLY\n", 2, "POLY gives no label (POLY)"},
+      {"{\nKVECT 0.5 0.5\n}\n", 2, "KVECT gives no kz (KVECT 0.5 0.5)"},
+      {"{\nK 0 0 0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 2 0 0 0 0 x 0\n}\n", 4, "SKP gives no Im3 (SKP 1 1 2 0 0 0 0 x 0)"},
+      {"{\nK 0 0 0\nMATOM Fe1 Fe 0 0\n}\n", 3, "MATOM gives no z (MATOM Fe1 Fe 0 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    vw::Reset_Viewer_State();
+    vw::Quaternion q = vw::Identity_Quaternion;
+    ASSERT_FALSE(read(good, &q).refused);
+    const vw::Quaternion view_before = q;
+    const vw::Scene_Read_Result r = read(c.text, &q);
+    EXPECT_TRUE(r.refused);
+    EXPECT_FALSE(r.read_error);
+    EXPECT_EQ(r.error_line, c.line);
+    EXPECT_EQ(r.damage, c.damage);
+    EXPECT_EQ(vw::Scene_Read_Message("x.pxt", r), " The scene file x.pxt is damaged at line " +
+                                                     std::to_string(c.line) + ": " + c.damage +
+                                                     "; the scene is left as it was");
+    ASSERT_TRUE(model().cell.has_value());
+    EXPECT_EQ(model().cell->a, 4.0f);
+    EXPECT_EQ(model().group->Multiplicity, 2);
+    ASSERT_EQ(model().atoms.size(), 2u);
+    EXPECT_EQ(trimmed(model().atoms[0].label), "Fe1");
+    EXPECT_EQ(records().bonds.size(), 1u);
+    EXPECT_EQ(vw::view().background_colour, (vw::Colour{0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_EQ(q, view_before);
+  }
+  // Lines that are no objects are no damage: an ATOM line inside a magnetic
+  // block, a title holding a keyword's letters, options whose values are the
+  // line's own words.
+  for (const char* text : {"{\nATOM x y z\n}\n", "TITLE Cell of a zeolite\nATOM Fe1 Fe 0 0 0\n"})
+    EXPECT_FALSE(read(text).refused) << text;
+}
+
 TEST_F(ViewerReader, DamagedFilesReadWhatTheyCan) {
   const std::string good =
       "CELL 5.43 5.43 5.43 90 90 90 MULTIPLE\nSPACEG F d -3 m\nBOX -0.1 1.1 -0.1 1.1 -0.1 1.1\n"
@@ -349,11 +409,14 @@ TEST_F(ViewerReader, DamagedFilesReadWhatTheyCan) {
   vw::Reset_Viewer_State();
   read(cases[0].text);
   EXPECT_EQ(model().atoms.size(), 1u) << "the long line's first 256 characters count";
+  // An overflowing number does not read: the file is refused at its first
+  // line, and the scene stays as it was.
   vw::Reset_Viewer_State();
-  read(cases[1].text);
-  EXPECT_EQ(model().cell->a, 10.0f) << "an overflowing number does not read";
-  EXPECT_EQ(*model().box, vw::Default_Box_Limits);
-  ASSERT_EQ(model().atoms.size(), 1u) << "an overflowing z adds no atom";
+  const vw::Scene_Read_Result overflow = read(cases[1].text);
+  EXPECT_TRUE(overflow.refused);
+  EXPECT_EQ(overflow.damage, "CELL gives no a (CELL 1e999 5 5 90 90 90)");
+  EXPECT_FALSE(model().cell.has_value());
+  EXPECT_TRUE(model().atoms.empty());
   EXPECT_EQ(vw::view().background_colour[2], 0.9f);
 }
 
