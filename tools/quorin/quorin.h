@@ -42,6 +42,10 @@ std::string settings_file_name();
 
 // ---- events and commands (quorin_gene)
 void GENERAL_PROC();
+// The file named on the command line (its name in shell.input_code, its
+// folder already the working directory), opened as Open opens a file: a
+// name without extension is taken with ".qzf". Nothing without one.
+void Open_Command_Line_File();
 // The loop of GENERAL_PROC alone: serves messages until the user leaves.
 void EVENT_LOOP();
 void EVENTO_MENU(int command);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quorin.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
@@ -126,9 +127,9 @@ void export_plot(int driver, const std::string& extension, const std::string& fi
   hard_copy(driver, name);
 }
 
-void open_command() {
+// The file of model.input_file read and shown in its view.
+void open_input_file() {
   Quorin_Input& q = model;
-  SELECT_FILE();
   READ_INPUT_FILE();
   if (q.input_error != 0) return;
   main_window();
@@ -184,6 +185,11 @@ void open_command() {
     }
     DRAW_PLOT_3D();
   }
+}
+
+void open_command() {
+  SELECT_FILE();
+  open_input_file();
 }
 
 void close_command() {
@@ -398,6 +404,17 @@ void EVENTO_RESIZE() {
   }
 }
 
+void Open_Command_Line_File() {
+  const std::string name(tlvr::text::trimmed(shell.input_code));
+  if (name.empty()) return;
+  // The file as Open takes it: its name in the working directory (the
+  // argument's folder), its stem the code of the exports.
+  const std::size_t dot = name.rfind('.');
+  model.input_file = dot == std::string::npos ? name + ".qzf" : name;
+  shell.input_code = dot == std::string::npos ? name : name.substr(0, dot);
+  open_input_file();
+}
+
 void GENERAL_PROC() {
   shell.exit_requested = 0;
   INIT_GLOBAL_PARAMETERS();
@@ -407,6 +424,7 @@ void GENERAL_PROC() {
   WRITE_LOGO_QUORIN();
   for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
   shell.dragging = false;
+  Open_Command_Line_File();
   EVENT_LOOP();
   gk::WMessageEnable(gk::MouseMove, 0);
   gk::WMessageEnable(gk::FieldChanged, 0);

@@ -73,8 +73,8 @@ TEST_F(Window_Test, StartsInTheGivenDirectoryAndRemembersIt) {
   drv::user_step([&] { seen = fs::current_path(); });
   q::Quorin_Main({(data / "x.qzf").string()});
   EXPECT_EQ(seen, data);
-  EXPECT_EQ(q::shell.input_code, "x.qzf");
-  EXPECT_TRUE(q::model.input_file.empty());  // the file is not opened
+  EXPECT_EQ(q::shell.input_code, "x");
+  EXPECT_EQ(q::model.input_file, "x.qzf");  // the file is opened
   EXPECT_EQ(fs::current_path(), fs::canonical(dir));  // back where the settings were read
   const std::string set = read_text(dir / "home" / ".pxs" / "quor.set");
   EXPECT_EQ(set, "! Last Working Directory \n  LastDirectory = " + data.string() + "\n   \n");
@@ -103,6 +103,52 @@ TEST_F(Window_Test, StartsInTheGivenDirectoryAndRemembersIt) {
   // A command-line directory overrides the remembered one.
   write_file(dir / "home" / ".pxs" / "quor.set", {"  LastDirectory = " + (dir / "one").string()});
   EXPECT_EQ(start_dir({(data / "y.qzf").string()}), data);
+}
+
+// The file named on the command line is opened as Open opens it (a name
+// without extension with .qzf): its view is shown with its cell in the
+// status bar; a file that is not there is said with its name and the start
+// screen stays.
+TEST_F(Window_Test, TheFileOfTheCommandLineIsOpened) {
+  fs::create_directories(dir / "data");
+  const fs::path data = fs::canonical(dir / "data");
+  write_file(data / "nacl.qzf", cubic_f);
+  struct Case {
+    std::string argument;
+    bool opened;
+    std::string error;
+  };
+  const Case cases[] = {
+      {(data / "nacl.qzf").string(), true, ""},
+      {(data / "nacl").string(), true, ""},
+      {(data / "missing.qzf").string(), false, "The file missing.qzf does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    fs::current_path(dir);
+    drv::start();
+    drv::answer_button("Error Message", 1, true);
+    q::model = q::Quorin_Input{};
+    q::shell = q::Shell_State{};
+    q::INIT_GLOBAL_PARAMETERS();
+    bool view_2d = false, close_enabled = false;
+    std::string cell_status;
+    drv::user_step([&] {
+      view_2d = q::model.view_2d;
+      close_enabled = drv::menu_state(40010, gk::ItemEnabled) == 1;
+      cell_status = drv::status_text(2);
+    });
+    q::Quorin_Main({c.argument});
+    EXPECT_EQ(view_2d, c.opened);
+    EXPECT_EQ(close_enabled, c.opened);
+    if (c.opened) {
+      EXPECT_EQ(cell_status.substr(0, 6), "4.0000") << cell_status;
+      EXPECT_TRUE(error_messages().empty()) << error_messages().front();
+    } else {
+      ASSERT_EQ(error_messages().size(), 1u);
+      EXPECT_NE(error_messages()[0].find(c.error), std::string::npos) << error_messages()[0];
+    }
+  }
 }
 
 TEST_F(Window_Test, StartScreenAndDisabledItems) {
