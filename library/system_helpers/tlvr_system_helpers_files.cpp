@@ -1,9 +1,11 @@
-// Input files that can or cannot be read, and a text file replaced whole:
-// written beside its target, then renamed over it.
+// Input files that can or cannot be read, text files read as lines when
+// they are text, and a text file replaced whole: written beside its target,
+// then renamed over it.
 #include <cerrno>
 #include <cstdio>  // fopen, rename, remove
 #include <filesystem>
 #include <fstream>
+#include <iterator>  // istreambuf_iterator
 #include <string>
 #include <system_error>
 
@@ -52,6 +54,40 @@ std::string unreadable_input_message(std::string_view name) {
   std::string reason;
   if (input_file_state(name, &reason) != Input_File_State::unreadable) return {};
   return "The file " + std::string(name) + " cannot be read: " + reason;
+}
+
+std::string read_text_lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const std::string why = unreadable_input_message(path);
+    return why.empty() ? "The file " + path + " cannot be opened" : why;
+  }
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return "The file " + path + " cannot be read";
+  std::vector<std::string> read;
+  std::string line;
+  for (const char c : content) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      read.push_back(std::move(line));
+      line.clear();
+      continue;
+    }
+    // A control byte that no text holds: all below the blank but the tab,
+    // the carriage return, the vertical tab, the page end and the end-of-file
+    // mark of old text files.
+    if (u < 32 && u != '\t' && u != '\r' && u != '\v' && u != '\f' && u != 0x1a)
+      return "The file " + path + " is not a text file (a control byte in line " + std::to_string(read.size() + 1) + ")";
+    line += c;
+  }
+  if (!line.empty()) {
+    if (line.back() == '\r') line.pop_back();
+    read.push_back(std::move(line));
+  }
+  lines = std::move(read);
+  return {};
 }
 
 bool write_lines_whole(const std::string& path, const std::vector<std::string>& lines) {

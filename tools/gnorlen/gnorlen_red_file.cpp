@@ -204,7 +204,7 @@ void Read_Red_File() {
   const std::string name(text::trimmed(File_Name));
   std::error_code ec;
   if (name.empty() || !fs::is_regular_file(name, ec)) {
-    fail("Cannot Found the Input Norlen File!");
+    fail("Cannot Found the Input Norlen File!" + (name.empty() ? std::string() : " (" + name + ")"));
     return;
   }
   std::vector<std::string> lines;

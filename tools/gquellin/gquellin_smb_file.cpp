@@ -14,6 +14,7 @@
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // read_text_lines
 
 namespace tlvr::gquellin {
 
@@ -197,14 +198,15 @@ void Read_Smb_File() {
   const std::string name = code + ".smb";
   std::error_code ec;
   if (!fs::is_regular_file(name, ec)) {
-    show_error_box("File not exists");
+    show_error_box("File not exists (" + name + ")");
     return;
   }
-  std::ifstream in(name, std::ios::binary);
+  // A file that is no text (an image, an archive) is no input file: it is
+  // refused, naming it, and the record and the form stay as they were.
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+  if (const std::string why = system_helpers::read_text_lines(name, lines); !why.empty()) {
+    show_error_box(why);
+    return;
   }
   Smb_Data.n_atoms = 0;
   Smb_Data.full_irreps = false;

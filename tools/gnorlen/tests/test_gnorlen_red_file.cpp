@@ -200,7 +200,7 @@ TEST_F(Red_File, AMissingFileIsReported) {
   gn::File_Name = "missing.red";
   gn::Read_Red_File();
   EXPECT_EQ(gn::Command_Status, -1);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot Found the Input Norlen File!"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot Found the Input Norlen File! (missing.red)"}));
 }
 
 TEST_F(Red_File, NamesAndWarnLevelsStayTheSameOverReadAndSaveCycles) {

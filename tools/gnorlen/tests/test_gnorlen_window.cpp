@@ -62,12 +62,36 @@ TEST_F(Window, TheWindowOpensWholeOnAScreenOf1280By1024) {
   EXPECT_TRUE(second_matrix.ends_with("-1.0000")) << second_matrix;
 }
 
+// Escape on the form of the main window leaves it as it is: shown, with
+// what the user typed, and no chooser opened; the program goes on.
+TEST_F(Window, EscapeLeavesTheMainWindowAsItIs) {
+  write_file(dir / "case1.red", {"TITLE Case one", "CELL 5.4 5.4 5.4 90 90 90"});
+  bool shown = false;
+  int client = 0;
+  std::string title;
+  drv::user_step([&] {
+    drv::type_into(form, f::title, "typed");
+    drv::dialog_key(form, drv::KeyEscape);
+  });
+  drv::user_step([&] {
+    shown = drv::dialog_shown(form);
+    client = drv::client_dialog(0);
+    title = drv::field_text(form, f::title);
+  });
+  then_exit();
+  EXPECT_EQ(run({"case1.red"}), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(client, form);
+  EXPECT_EQ(title, "typed");
+  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().title;
+}
+
 TEST_F(Window, AMissingFileEndsTheProgram) {
   bool stepped = false;
   drv::user_step([&] { stepped = true; });
   EXPECT_EQ(run({"missing.red"}), 1);
   EXPECT_FALSE(stepped);
-  EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot Found the Input Norlen File!"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot Found the Input Norlen File! (missing.red)"}));
   EXPECT_FALSE(drv::window_open(0));
 }
 

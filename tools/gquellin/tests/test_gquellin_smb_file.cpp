@@ -174,12 +174,27 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
   }
 }
 
-TEST_F(Smb_File, AMissingFileIsReportedAndTheRecordKept) {
-  gq::Smb_Data.title = "kept";
-  gq::Code = "missing";
-  gq::Read_Smb_File();
-  EXPECT_EQ(errors(), (std::vector<std::string>{"File not exists"}));
-  EXPECT_EQ(gq::Smb_Data.title, "kept");
+// A file that is missing, or that is no text, is refused naming it; the
+// record and the form keep what they held.
+TEST_F(Smb_File, AMissingOrBinaryFileIsReportedAndTheRecordKept) {
+  tool_tests::write_file(dir / "picture.smb", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  struct Case {
+    std::string code, error;
+  };
+  const Case cases[] = {
+      {"missing", "File not exists (missing.smb)"},
+      {"picture", "The file picture.smb is not a text file (a control byte in line 3)"},
+  };
+  for (const Case& c : cases) {
+    next_case();
+    gq::Smb_Data.title = "kept";
+    gq::Smb_Data.n_atoms = 2;
+    gq::Code = c.code;
+    gq::Read_Smb_File();
+    EXPECT_EQ(errors(), (std::vector<std::string>{c.error}));
+    EXPECT_EQ(gq::Smb_Data.title, "kept");
+    EXPECT_EQ(gq::Smb_Data.n_atoms, 2);
+  }
 }
 
 }  // namespace

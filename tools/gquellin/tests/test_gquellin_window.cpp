@@ -15,6 +15,30 @@ void write_job(const fs::path& file) {
   write_file(file, {"TITLE job", "SPGR P -1", "KVEC 0.5 0.0 0.0 X", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
 }
 
+// Escape on the form of the main window leaves it as it is: shown, with
+// what the user typed, and no chooser opened; the program goes on.
+TEST_F(Window, EscapeLeavesTheMainWindowAsItIs) {
+  write_job(dir / "abc.smb");
+  bool shown = false;
+  int client = 0;
+  std::string title;
+  drv::user_step([&] {
+    drv::type_into(form, f::title, "typed");
+    drv::dialog_key(form, drv::KeyEscape);
+  });
+  drv::user_step([&] {
+    shown = drv::dialog_shown(form);
+    client = drv::client_dialog(0);
+    title = drv::field_text(form, f::title);
+  });
+  then_exit();
+  EXPECT_EQ(run({"abc.smb"}), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(client, form);
+  EXPECT_EQ(title, "typed");
+  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().title;
+}
+
 TEST_F(Window, AnArgumentGivesTheCodeTheStemAndTheForm) {
   fs::create_directories(dir / "mydir");
   write_job(dir / "mydir" / "abc.smb");
@@ -46,7 +70,7 @@ TEST_F(Window, AnArgumentGivesTheCodeTheStemAndTheForm) {
   then_exit();
   EXPECT_EQ(run({"my.dir/abc.smb"}), 0);
   EXPECT_EQ(gq::Code, "my") << "cut at the first \".\"";
-  EXPECT_EQ(errors(), (std::vector<std::string>{"File not exists"}));
+  EXPECT_EQ(errors(), (std::vector<std::string>{"File not exists (my.smb)"}));
 }
 
 // The window opens whole on a screen of 1280 x 1024: its frame within it,
@@ -162,6 +186,7 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
             (std::vector<std::string>{"TITLE ", "SPGR  P -1", "KVEC   0.0000  0.0000  0.0000   ", "BASIR"}));
   ASSERT_EQ(drv::processes().size(), 2u);
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"quellin", "abc"}));
+  EXPECT_EQ(drv::processes()[0].program, QUELLIN_PROGRAM) << "quellin found in its folder of the build tree";
   EXPECT_EQ(drv::processes()[0].flags, gk::ProcHide | gk::ProcBlocked);
   EXPECT_EQ(drv::processes()[0].directory, dir.string());
   EXPECT_EQ(title, "Quellin Text Editor");
