@@ -204,6 +204,9 @@ std::vector<std::string> Pattern_Qzf_Lines() {
     lines.push_back("SupCel " + fio::fmt("(3I4)", supercell_n) + (save_all_atoms ? "    Y" : "    N"));
     lines.push_back("RandomB " + fio::fmt("(F12.3)", random_b));
   }
+  // The name of the pattern file the job was given (a template's, the
+  // dialog's) stays with the job: the reader takes it before the atoms.
+  if (const std::string pattern(trimmed(output_data_name)); !pattern.empty()) lines.push_back("POWfile " + pattern);
   const int n = std::min<int>(job_atoms.natoms, static_cast<int>(job_atoms.atom.size()));
   for (int i = 0; i < n; ++i) {
     const auto& a = job_atoms.atom[static_cast<std::size_t>(i)];

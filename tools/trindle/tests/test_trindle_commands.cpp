@@ -47,6 +47,7 @@ TEST_F(TrindleCommands, PatternCalculationOfTheTemplateWritesBothFilesAndStartsT
   EXPECT_TRUE(fs::exists(dir / "SrTiO3_Template.powder"));
   ASSERT_EQ(drv::processes().size(), 1u);
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"vantor-2006", "SrTiO3_Template_trindle.dat"}));
+  EXPECT_EQ(drv::processes()[0].program, VANTOR2006_PROGRAM) << "vantor-2006 found in its folder of the build tree";
   EXPECT_EQ(drv::processes()[0].flags, 0);
 
   // A pattern file that is not there.
@@ -115,6 +116,44 @@ TEST_F(TrindleCommands, SaveAsTakesTheChosenNameAsTheCode) {
   drv::select_menu(t::command_save);
   ASSERT_TRUE(serve_queued());
   EXPECT_EQ(file_lines(dir / "copy.qzf")[0], "Title Powder diffraction pattern calculation for SrTiO3");
+}
+
+// Save As keeps the name of the pattern file the job was given (the
+// template's, or one typed as long as the field takes): opened again, the
+// saved job gives the same name, and saved again the same file.
+TEST_F(TrindleCommands, SaveAsKeepsTheNameOfThePatternFile) {
+  const std::string long_name = std::string(68, 'p') + "_trindle.dat";  // the 80 characters of the field
+  for (const std::string& pattern : {std::string("SrTiO3_Template_trindle.dat"), long_name}) {
+    SCOPED_TRACE(pattern);
+    write_template_through_the_menu(dir);
+    gk::WDialogSelect(t::dialog_job);
+    gk::WDialogPutString(t::field_output_name, pattern);
+    drv::answer_file("Powder Pattern Calculation", (dir / "copy.qzf").string());
+    drv::select_menu(t::command_save_as);
+    ASSERT_TRUE(serve_queued());
+    const std::vector<std::string> saved = file_lines(dir / "copy.qzf");
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "POWfile " + pattern), saved.end());
+    t::output_data_name.clear();
+    drv::answer_file("Powder Pattern Calculation", (dir / "copy.qzf").string());
+    drv::select_menu(t::command_open);
+    ASSERT_TRUE(serve_queued());
+    EXPECT_EQ(t::output_data_name, pattern);
+    EXPECT_EQ(drv::field_text(t::dialog_job, t::field_output_name), pattern);
+    drv::select_menu(t::command_save);
+    ASSERT_TRUE(serve_queued());
+    EXPECT_EQ(file_lines(dir / "copy.qzf"), saved);
+  }
+}
+
+// Escape on the job form of the main window leaves it as it is.
+TEST_F(TrindleCommands, EscapeLeavesTheMainWindowAsItIs) {
+  write_template_through_the_menu(dir);
+  drv::type_into(t::dialog_job, t::field_title, "typed");
+  drv::dialog_key(t::dialog_job, drv::KeyEscape);
+  ASSERT_TRUE(serve_queued()) << "the program goes on";
+  EXPECT_TRUE(drv::dialog_shown(t::dialog_job));
+  EXPECT_EQ(drv::client_dialog(0), t::dialog_job);
+  EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "typed");
 }
 
 TEST_F(TrindleCommands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {

@@ -62,6 +62,7 @@ TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
       "Reflist ",
       "SupCel    2   2   2    Y",
       "RandomB        0.500",
+      "POWfile SrTiO3_Template_trindle.dat",  // the template's name stays with the job
       "Atom Strontiu  Sr        0.5000        0.5000        0.5000      0.4400      1.0000",
       "Atom Ti        Ti        0.0000        0.0000        0.0000      0.3400      1.0000",
       "Atom O          O        0.5000        0.0000        0.0000      0.5300      3.0000",
