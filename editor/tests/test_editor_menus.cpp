@@ -1,4 +1,5 @@
-// The engine of Tools > "Pradex" found beside the editor or on the PATH
+// The engine of Tools > "Pradex" found beside the editor, in the build tree
+// or on the PATH
 // (and what is said when it is found nowhere), the engine of a settings
 // file written while the editor runs, Help > Manual on the help
 // folder's page or the user's guide, Ctrl+S, and a change of the background
@@ -38,39 +39,60 @@ class Path_In_Front {
   std::string kept_;
 };
 
-TEST_F(EditorMenus, TheEngineIsFoundOnThePathAndOtherwiseSaidHowToNameIt) {
+// The engine is found as a user of the build runs the editor: the engine the
+// settings name, in its own folder of the build tree (before the PATH), else
+// on the PATH; found nowhere, the name is tried as it is and the box says
+// where it was looked for and how to name it in the settings.
+TEST_F(EditorMenus, TheEngineIsFoundInTheBuildTreeOrOnThePathAndOtherwiseSaidHowToNameIt) {
   control_file(two_phase_text);
   tool_tests::write_file(dir / "x.dat", "data\n");
-  // An engine on the PATH is started by its full name.
   fs::create_directories(dir / "bin");
-  const fs::path engine = dir / "bin" / "px2k";
-  tool_tests::write_file(engine, "#!/bin/sh\n");
-  fs::permissions(engine, fs::perms::owner_all);
-  {
-    const Path_In_Front path(dir / "bin");
-    drv::answer_button("", 2);  // no reload
+  for (const char* name : {"px2k", "px2k_on_path"}) {
+    tool_tests::write_file(dir / "bin" / name, "#!/bin/sh\n");
+    fs::permissions(dir / "bin" / name, fs::perms::owner_all);
+  }
+  struct Case {
+    std::string engine;   // as the settings name it
+    std::string started;  // argv[0] of the start
+    bool found;
+  };
+  const Case cases[] = {
+      {"px2k", PX2K_PROGRAM, true},  // the build tree's, though the PATH has one too
+      {"px2k_on_path", (dir / "bin" / "px2k_on_path").string(), true},
+      {"px2k_nowhere", "px2k_nowhere", false},
+  };
+  const Path_In_Front path(dir / "bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    drv::start();
+    ed::Reset_Editor_State();
+    fs::create_directories(dir / ".pxs");
+    tool_tests::write_file(dir / ".pxs" / "morvet.set", "  Pradex = " + c.engine + "\n");
+    if (!c.found) {
+      drv::script_start_failure();
+      drv::answer_button("Error Message", 1);
+    } else {
+      drv::answer_button("", 2);  // no reload
+    }
     drv::user_step([] { drv::select_menu(ed::cmd_run_engine); });
     drv::user_step(exit_program);
     run_program({"x"});
     ASSERT_EQ(drv::processes().size(), 1u);
-    EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{engine.string(), "x"}));
+    EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{c.started, "x"}));
+    if (c.found) continue;
+    const std::string said = drv::prompts().back().message;
+    EXPECT_NE(said.find("The engine px2k_nowhere was found neither beside the editor ("), std::string::npos) << said;
+    EXPECT_NE(said.find("nor on the PATH"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"  Pradex = \" of the settings file " + (dir / ".pxs" / "morvet.set").string()),
+              std::string::npos)
+        << said;
   }
-  // Nowhere: the name is tried as it is, and when it does not start the box
-  // says where it was looked for and how to name it in the settings.
-  fs::remove(engine);
-  drv::start();
-  ed::Reset_Editor_State();
-  drv::script_start_failure();
-  drv::answer_button("Error Message", 1);
-  drv::user_step([] { drv::select_menu(ed::cmd_run_engine); });
-  drv::user_step(exit_program);
-  run_program({"x"});
-  ASSERT_EQ(drv::processes().size(), 1u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "x"}));
-  const std::string said = drv::prompts().back().message;
-  EXPECT_NE(said.find("The engine px2k was found neither beside the editor ("), std::string::npos) << said;
-  EXPECT_NE(said.find("nor on the PATH"), std::string::npos) << said;
-  EXPECT_NE(said.find("\"  Pradex = \" of the settings file " + (dir / ".pxs" / "morvet.set").string()),
+  // The engine of the suite's name is looked for in its folder of the build
+  // tree too, and the box says so.
+  ed::Settings.engine = "px2k";
+  const std::string said = ed::Engine_Not_Found_Text();
+  EXPECT_NE(said.find(", nor in its folder of the build tree (" + fs::path(PX2K_PROGRAM).parent_path().string() +
+                      "), nor on the PATH"),
             std::string::npos)
       << said;
 }
@@ -96,7 +118,7 @@ TEST_F(EditorMenus, ASettingsFileWrittenWhileTheEditorRunsCountsAtOnceAndIsKept)
   drv::user_step(exit_program);
   run_program({"x"});
   ASSERT_EQ(drv::processes().size(), 2u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "x"}));
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "x"})) << "the build tree's engine";
   EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{engine.string(), "x"}));
   const std::string kept = read(".pxs/morvet.set");
   EXPECT_NE(kept.find("\n  Pradex = " + engine.string() + "\n"), std::string::npos) << kept;

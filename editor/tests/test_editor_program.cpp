@@ -176,12 +176,36 @@ TEST_F(EditorProgram, SevenUserToolsAndTheOtherProgramsOfTheToolsMenu) {
     // The command without a menu item is served at once, before the menu's.
     EXPECT_EQ(drv::processes()[1].argv, (std::vector<std::string>{"gorvex"}));
     EXPECT_EQ(drv::processes()[2].argv, (std::vector<std::string>{"gquellin"}));
+    // Each found in its own folder of the build tree.
+    EXPECT_EQ(drv::processes()[1].program, GORVEX_PROGRAM);
+    EXPECT_EQ(drv::processes()[2].program, GQUELLIN_PROGRAM);
     EXPECT_EQ(drv::processes()[1].flags, 0);
     exit_program();
   });
   run_program({});
   ASSERT_EQ(drv::prompts().size(), 2u);
   for (const auto& p : drv::prompts()) EXPECT_EQ(p.message, "Sorry! This option is under construction!");
+}
+
+// Escape on the main window leaves it as it is: the picture, the summary
+// and the buttons stay, and the program goes on.
+TEST_F(EditorProgram, EscapeLeavesTheMainWindowAsItIs) {
+  control_file(two_phase_text);
+  bool shown = false;
+  int client = 0;
+  std::string label;
+  drv::user_step([] { drv::dialog_key(ed::main_dialog, drv::KeyEscape); });
+  drv::user_step([&] {
+    shown = drv::dialog_shown(ed::main_dialog);
+    client = drv::client_dialog(gk::MainWindow);
+    label = drv::field_text(ed::main_dialog, 1002);
+    exit_program();
+  });
+  run_program({"x"});
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(client, ed::main_dialog);
+  EXPECT_EQ(label, "General");
+  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().message;
 }
 
 TEST_F(EditorProgram, WithoutToolsEmptyDoesNothing) {

@@ -32,7 +32,7 @@ TEST_F(EditorRuns, TheEngineRunsOnTheBareCodeInTheFolderOfTheFile) {
   drv::user_step(exit_program);
   run_program({"d/x.pcr"});
   ASSERT_EQ(drv::processes().size(), 1u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "x"}));
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "x"}));
   EXPECT_EQ(drv::processes()[0].flags, gk::ProcBlocked);
   EXPECT_EQ(fs::path(drv::processes()[0].directory), fs::canonical(dir / "d"));
   EXPECT_EQ(fs::current_path(), fs::canonical(dir.path)) << "the working directory is back";
@@ -48,7 +48,7 @@ TEST_F(EditorRuns, ACodeWithABlankIsOneArgument) {
   drv::user_step(exit_program);
   run_program({"my data.pcr"});
   ASSERT_EQ(drv::processes().size(), 1u);
-  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "my data"}));
+  EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "my data"}));
 }
 
 TEST_F(EditorRuns, TheDataChooserByJobAndLayout) {
@@ -72,7 +72,7 @@ TEST_F(EditorRuns, TheDataChooserByJobAndLayout) {
     run_program({"x"});
     EXPECT_EQ(count_titled("Pradex Files (DAT, INT, etc)"), c.chooser ? 1 : 0) << c.job << c.old_layout;
     ASSERT_EQ(drv::processes().size(), 1u);
-    EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"px2k", "x"})) << "a cancel runs the code alone";
+    EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{PX2K_PROGRAM, "x"})) << "a cancel runs the code alone";
     drv::clear_failures();  // the chooser's responder of the cases without one stays unused
   }
 }

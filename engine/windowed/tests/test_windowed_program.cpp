@@ -191,6 +191,7 @@ TEST_F(Program, TheDemoRunsThroughTheWindowWithItsPlotAndEditPcrStartsTheEditor)
 
   ASSERT_EQ(drv::processes().size(), 1u);
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"morvet", "a b.pcr"}));
+  EXPECT_EQ(drv::processes()[0].program, MORVET_PROGRAM) << "the editor found in its folder of the build tree";
   EXPECT_EQ(file_lines(dir / "home" / ".pradex_dir"), (std::vector<std::string>{dir.string() + "/", "a b"}));
 
   // The plot of the last cycle is in the window: observed points in red,

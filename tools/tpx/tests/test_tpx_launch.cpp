@@ -80,6 +80,7 @@ TEST_F(Tpx_Test, ProgramNamesWithoutSuiteDirectoryAndWithBlanks) {
   tpx::Toolbar_Command_Dispatch(40101);
   ASSERT_EQ(drv::processes().size(), 1u);
   EXPECT_EQ(drv::processes()[0].argv, (Argv{"gkelvra", "my run.qzf"}));
+  EXPECT_EQ(drv::processes()[0].program, GKELVRA_PROGRAM) << "gkelvra found in its folder of the build tree";
   EXPECT_EQ(drv::processes()[0].directory, dir.string());
 }
 

@@ -69,6 +69,16 @@ TEST_F(ProgramStarts, ArgumentVectors) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// Without an installation folder a program of the suite is started by its
+// name, and found in its own folder of the build tree.
+TEST_F(ProgramStarts, WithoutAnInstallationFolderASuiteProgramIsFoundInTheBuildTree) {
+  Startup_Config.install_dir.clear();
+  Root_Command(40142);
+  ASSERT_FALSE(drv::processes().empty());
+  EXPECT_EQ(last().argv, std::vector<std::string>{"gquellin"});
+  EXPECT_EQ(last().program, GQUELLIN_PROGRAM);
+}
+
 TEST_F(ProgramStarts, AProgramThatCannotBeStartedIsNamedInABox) {
   drv::script_start_failure();
   Root_Command(40142);

@@ -51,6 +51,7 @@ TEST_F(VantorOutside, TheCommandsStartArgumentVectorsInTheirDirectories) {
   EXPECT_EQ(fs::path(p[p.size() - 3].argv.front()).filename(), "gorvex");
   EXPECT_EQ(fs::path(p[p.size() - 2].argv.front()).filename(), "tpx");
   EXPECT_EQ(fs::path(p[p.size() - 1].argv.front()).filename(), "sorvan");
+  EXPECT_EQ(p[p.size() - 1].program, SORVAN_PROGRAM) << "found in its folder of the build tree";
   vp.link_exe(2) = "/opt/x/tool -v \"a b\"";
   EXPECT_TRUE(command(2024));
   EXPECT_EQ(last().argv, (std::vector<std::string>{"/opt/x/tool", "-v", "a b"}));
