@@ -94,8 +94,9 @@ std::string unreadable_input_message(std::string_view name);
 
 // The lines of a text file, without their ends (a carriage return before an
 // end dropped). Blank when it was read; otherwise why it is no text file to
-// read, naming it ("The file x cannot be opened", "The file x is not a text
-// file (a control byte in line 3)"), with `lines` left empty.
+// read, naming it ("The file x cannot be read: no read permission", "The
+// file x is not a text file (a control byte in line 3)"), with `lines` left
+// empty.
 std::string read_text_lines(const std::string& path, std::vector<std::string>& lines);
 
 // Writes the lines (each ended by '\n') into a new file beside `path` and
