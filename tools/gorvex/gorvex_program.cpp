@@ -314,7 +314,7 @@ void Open_Command_Line_File() {
 void Read_Command_Line_Input() {
   std::ifstream in(Input_File);
   if (!in) {
-    mb::show_error_box("Error opening the input file");
+    mb::show_error_box("Error opening the input file " + Input_File);
     Gorvex_Error = true;
     return;
   }
@@ -363,7 +363,7 @@ void Load_Fourier_Input() {
   };
   if (Input_Kind == 0) {
     std::ifstream in(Input_File);
-    if (!in) return fail("Error opening the input file");
+    if (!in) return fail("Error opening the input file " + Input_File);
     Read_Inp_Directives(in);
     set_item(cmd_fourier, true);
     if (!calculations_enabled) calculation_states[0] = 1;
