@@ -139,8 +139,7 @@ bool share_site(int t, int first) {
 
 void constrain_atoms(int phase, const Constraint_Requests& requests, int& Maximum_Lcode, const Debug_File& debug) {
   const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
-  cs::latsym(std::string(1, group.Latt_Letter));
-  cs::init_err_symm();
+  Set_Group_Lattice(group);
   Atom_Parameters_Type& A = Atom_Parameters;
   const int offset = Phase_Atom_Offset(phase);
   const int last = offset + Phase_Atom_Count(phase);

@@ -115,6 +115,21 @@ void Read_Space_Group_Line(int phase);
 // displacement matrices, basis functions and time reversal, as Isy and Jbt
 // ask. `max_matrices` is the largest number of matrices per operator (8).
 void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matrices);
+// Makes current (the library's Lat_Num, Lat_Tr, Lat_Symb, Lat_Type) the
+// lattice whose points the structure factors of phase n count: for a phase
+// whose group is built from its symbol (Isy 0), the group's own lattice (a
+// rhombohedral group on rhombohedral axes is primitive, a group given by
+// number or Hall symbol keeps its centring); for a phase whose operators the
+// user lists, the lattice its symbol's letter declares, or the centring
+// translations of its Shubnikov block (Isy 2). Every writer that counts or
+// writes the centring of a phase takes it from here.
+void Set_Phase_Lattice(int phase);
+// Makes current the lattice of a built group: that of its letter (P when
+// blank) when the letter's lattice holds the group's Num_Latt points, else
+// the group's own translations (a Z lattice). A rhombohedral group on
+// rhombohedral axes ("R -3 m :R", letter P) is primitive, whatever its
+// symbol begins with. Clears the library's error state first.
+void Set_Group_Lattice(const crystallographic_symmetry::Group_Symmetry_Type& group);
 // The `atoms` atom lines of phase n.
 void Read_Atom_Lines(int phase, int atoms);
 // The profile, scale, cell and other parameter lines of phase n for every

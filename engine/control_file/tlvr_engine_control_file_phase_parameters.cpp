@@ -632,9 +632,11 @@ bool read_propagation_vectors(int phase) {
   const int nvk = detail::magnitude(flags.Nvk);
   block.K_Vector.clear();
   block.K_Vector_Code.clear();
+  int first_vector_line = 0;
   for (int k = 1; k <= nvk; ++k) {
     std::array<float, 3> vector{}, codes{};
     if (!detail::Read_Data_Record("fff", vector)) return false;
+    if (k == 1) first_vector_line = detail::Control_Line_Count();
     if (!detail::Read_Data_Record("fff", codes)) return false;
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
@@ -654,7 +656,9 @@ bool read_propagation_vectors(int phase) {
   if (flags.Chirality_Domains) {
     if (nvk == 1 && flags.Nvk_Minus != "Y") {
       detail::Set_Reader_Error(-2,
-                               {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+                               {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
+                                " => Please check your input file at line: " + fio::fmt("(I6)", first_vector_line) +
+                                    " !"});
       return false;
     }
     if (!read_chiral_fractions(phase)) return false;

@@ -6,10 +6,12 @@
 // space-group symbol.
 #include <algorithm>  // clamp, max, min
 #include <array>
+#include <cctype>  // toupper
 #include <cmath>    // fabs
 #include <cstdlib>  // abs
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -47,6 +49,19 @@ std::string phase3(int phase) { return fio::fmt("(I3)", phase); }
 bool magnetic_phase(int jbt) {
   const int j = std::abs(jbt);
   return j == 1 || j == 5 || j == 10 || j == 15;
+}
+
+// The lattice a user's operator list declares: the centring translations
+// of a Shubnikov block (Isy 2) that gives them, else the symbol's letter.
+void declared_lattice(int isy, const Phase_Symmetry_Type& s, const std::string& symbol) {
+  if (isy == 2 && s.Centring_Count >= 2) {
+    std::vector<Vec3<float>> vectors;
+    for (const auto& t : s.Centring_Translation) vectors.push_back({t[0], t[1], t[2]});
+    cs::latsym(symbol, static_cast<int>(vectors.size()), vectors);
+    cs::Lat_Num = s.Centring_Count;
+  } else {
+    cs::latsym(symbol);
+  }
 }
 
 // A matrix and its phase read for one operator.
@@ -147,14 +162,7 @@ bool read_listed_header(Block_Reading& r, const std::string& symbol) {
     return false;
   }
   r.operators = s.Nsym;
-  if (r.isy == 2 && s.Centring_Count >= 2) {
-    std::vector<Vec3<float>> vectors;
-    for (const auto& t : s.Centring_Translation) vectors.push_back({t[0], t[1], t[2]});
-    cs::latsym(symbol, static_cast<int>(vectors.size()), vectors);
-    cs::Lat_Num = s.Centring_Count;
-  } else {
-    cs::latsym(symbol);
-  }
+  declared_lattice(r.isy, s, symbol);
   const int lattice = cs::Lat_Num;
   if (s.MagMat == 0) {
     s.Sym_Factor = static_cast<float>(s.Cen * lattice);
@@ -422,6 +430,32 @@ bool read_time_reversal(Block_Reading& r) {
 
 }  // namespace
 
+void Set_Group_Lattice(const cs::Group_Symmetry_Type& group) {
+  const char letter = group.Latt_Letter == ' ' ? 'P' : static_cast<char>(std::toupper(static_cast<unsigned char>(group.Latt_Letter)));
+  const int points = std::max(group.Num_Latt, 1);
+  const bool conventional = std::string_view("PABCIRF").find(letter) != std::string_view::npos;
+  cs::init_err_symm();
+  if (conventional) cs::latsym(std::string(1, letter));
+  // A lattice the table does not name, or one whose letter counts other
+  // points than the group holds, is the group's own translations.
+  if (!conventional || cs::Lat_Num != points) {
+    const std::size_t count = std::min(static_cast<std::size_t>(points), group.Latt_trans.size());
+    std::vector<Vec3<float>> vectors;
+    for (std::size_t k = 1; k < count; ++k) vectors.push_back(group.Latt_trans[k]);
+    cs::latsym("Z", static_cast<int>(vectors.size()), vectors);
+  }
+}
+
+void Set_Phase_Lattice(int phase) {
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
+  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  if (at1(Phase_Flags, phase).Isy == 0 && group.Num_Latt >= 1) {
+    Set_Group_Lattice(group);
+    return;
+  }
+  declared_lattice(at1(Phase_Flags, phase).Isy, s, text::pad_to(s.Space_Group_Symbol, space_group_symbol_width));
+}
+
 void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matrices) {
   Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
   const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
@@ -438,7 +472,7 @@ void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matric
     r.operators = std::min(group.Multiplicity, static_cast<int>(group.SymOp.size()));
     s.Laue = cs::get_laue_num(group.Laue_Class);
     s.Cen = std::max(group.Centro_Code, 1);
-    cs::latsym(symbol);
+    Set_Group_Lattice(group);
     s.Sym_Factor = static_cast<float>(s.Cen * cs::Lat_Num);
     s.Sym_Factor_Sq = s.Cen * cs::Lat_Num * s.Cen * cs::Lat_Num;
     r.hexagonal = group.Hexagonal_Axes;

@@ -310,6 +310,18 @@ void Precompute_Moments(int pattern, int top, int h, int phase, int nsym, int na
 // Reflection_Matrix.
 void Read_Integrated_Intensities(int pattern, int phase);
 
+// The polarisation of a beam of flipping-ratio data: the value given, or 1
+// (a fully polarised beam) for a value of 0.
+float Beam_Polarisation(float given);
+
+// A calculation run (Cry 4) reads no data file: what it calculates stands
+// on the control file's single-crystal line. Takes that line for phase
+// `phase` in pattern 1 where the header of an integrated-intensity file
+// would put it: flipping ratios (itypd 2, with the polarisations of the two
+// beams) or F^2 (any other itypd; iPow kept when |ipow| <= 1), and the UB
+// matrix as the phase's Reflection_Matrix when the line gives one.
+void Take_Calculation_Controls(int phase);
+
 // The Becker-Coppens angle coefficients A and B of u = cos(2 theta), in the
 // Lorentzian and Gaussian forms.
 float Bc_Lorentz_Coef_A(float u);  // 0.285 u + 0.025

@@ -234,8 +234,8 @@ void echo_data_type(Integrated_File_Header& h) {
     kind = " F and Sig(F) have been converted to F2, Sig(F2)";
   } else if (h.itypdata == 2) {
     kind = " Flipping Ratios  R= I+/I- have been input";
-    if (std::abs(h.polarp) < 1.0e-5f) h.polarp = 1.0f;
-    if (std::abs(h.polarm) < 1.0e-5f) h.polarm = 1.0f;
+    h.polarp = Beam_Polarisation(h.polarp);
+    h.polarm = Beam_Polarisation(h.polarm);
   } else {
     kind = h.ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
                        : " F2 and Sig(F2) have been input";
@@ -363,6 +363,27 @@ void Stop_On_Integrated_File(std::string_view box_text, std::string_view locatio
 }
 
 }  // namespace detail
+
+float Beam_Polarisation(float given) { return std::abs(given) < 1.0e-5f ? 1.0f : given; }
+
+void Take_Calculation_Controls(int phase) {
+  const Single_Crystal_Control_Type& sx = Single_Crystal_Control;
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, 1);
+  const bool ratios = sx.itypd == 2;
+  // The values calculated are F^2 or flipping ratios; structure factors
+  // given as F are no kind of calculated value.
+  pp.Itypdata = ratios ? 2 : 0;
+  pp.iPow = ratios || std::abs(sx.ipow) > 1 ? 0 : sx.ipow;
+  pp.polarp = ratios ? Beam_Polarisation(sx.Polarp) : sx.Polarp;
+  pp.polarm = ratios ? Beam_Polarisation(sx.Polarm) : sx.Polarm;
+  pp.Nuclear_Sf_Given = 0;
+  Integrated_Header = {pp.polarp, pp.polarm, 0};
+  if (sx.UB_Given) {
+    Phase_Block_Type& block = at1(Phase_Blocks, phase);
+    block.Reflection_Matrix = sx.UB;
+    block.Reflection_Matrix_Given = true;
+  }
+}
 
 void Read_Integrated_Intensities(int n, int k) {
   // Step 1: the statistics, the file.

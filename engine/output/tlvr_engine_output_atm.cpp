@@ -13,6 +13,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
@@ -425,8 +426,8 @@ void Write_Atm_File(int phase, int atom_offset) {
   }
   p.t_inverse = inverse(T, det);
 
-  // 1. Lattice centrings of the symbol.
-  cs::latsym(at1(Phase_Symmetry, phase).Space_Group_Symbol);
+  // 1. Lattice centrings of the phase.
+  Set_Phase_Lattice(phase);
   const auto in_frame = [&](const V3& v) {
     V3 w{};
     for (int i = 0; i < 3; ++i)

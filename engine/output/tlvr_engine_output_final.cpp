@@ -66,13 +66,15 @@ void anomalous_differences(int reference) {
   }
 }
 
-// Step 4: the mass terms of the phases with atoms.
+// Step 4: the mass terms of the phases with atoms, from their refined
+// occupancies; a given ATZ that the run uses stays as given.
 void phase_masses(const Cell_Mass_Routine& cell_masses) {
   if (!cell_masses) return;
   for (int ph = 1; ph <= phase_count(); ++ph) {
     const int jbt = at1(Phase_Flags, ph).Jbt;
     const int a = std::abs(jbt);
     if (jbt != 0 && a != 3 && a != 4 && a != 6 && a != 10) continue;
+    if (at1(Phase_Flags, ph).ATZ_Given) continue;
     float work = 0.0f;
     cell_masses(ph, work, at1(Phase_Flags, ph).ATZ, false);
   }

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
@@ -25,6 +27,7 @@ namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
+namespace cs = tlvr::crystallographic_symmetry;
 using math_3d::Vec3f;
 
 namespace {
@@ -51,17 +54,16 @@ std::array<float, 3> stored_vector(int phase, int i) {
   return i >= 1 && i <= static_cast<int>(kv.size()) ? at1(kv, i) : std::array<float, 3>{};
 }
 
-// The lattice centrings of the first letter of the symbol.
-std::vector<Vec3f> centring_vectors(char letter) {
-  switch (letter) {
-    case 'A': return {{0.0f, 0.5f, 0.5f}};
-    case 'B': return {{0.5f, 0.0f, 0.5f}};
-    case 'C': return {{0.5f, 0.5f, 0.0f}};
-    case 'I': return {{0.5f, 0.5f, 0.5f}};
-    case 'R': return {{2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f}, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f}};
-    case 'F': return {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}};
-    default: return {};
+// The centring vectors of the phase's lattice, the origin left out.
+std::vector<Vec3f> centring_vectors(int phase) {
+  Set_Phase_Lattice(phase);
+  std::vector<Vec3f> vectors;
+  for (int c = 2; c <= cs::Lat_Num; ++c) {
+    const auto& t = at1(cs::Lat_Tr, c);
+    vectors.push_back({t[0], t[1], t[2]});
   }
+  cs::init_err_symm();
+  return vectors;
 }
 
 // The moment of atom i under operator s of the phase, along the crystal axes.
@@ -167,7 +169,7 @@ void Write_Mcif_File(int phase, int atom_offset) {
   }
 
   // 4-5. Translations of the magnetic cell and their signs.
-  const std::vector<Vec3f> centrings = centring_vectors(symbol.empty() ? ' ' : symbol.front());
+  const std::vector<Vec3f> centrings = centring_vectors(phase);
   const std::array<float, 3> k1 = stored_vector(phase, 1);
   std::vector<Vec3f> translations;
   for (int i = 0; i < N[0]; ++i)

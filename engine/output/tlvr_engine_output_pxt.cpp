@@ -261,8 +261,7 @@ void write_generators(int unit, int phase) {
     if (!op.empty()) fio::write_record(unit, "GENR " + op);
   }
   if (s.Cen == 2) fio::write_record(unit, "GENR -x,-y,-z");
-  const std::string symbol = text::pad_to(s.Space_Group_Symbol, 1);
-  switch (symbol[0]) {
+  switch (Phase_Lattice_Letter(phase)[0]) {
     case 'A': fio::write_record(unit, "GENR x,y+1/2,z+1/2"); break;
     case 'B': fio::write_record(unit, "GENR x+1/2,y,z+1/2"); break;
     case 'C': fio::write_record(unit, "GENR x+1/2,y+1/2,z"); break;

@@ -43,7 +43,7 @@ void write_domain(int phase, int offset, const Magnetic_Domain_Set_Type& set, in
   Write_Cell_And_Box(unit, cell, at1(Phase_Blocks, phase).Cell_Info, false);
   fio::write_record(unit, " ");
   fio::write_record(unit, "{");
-  fio::write_record(unit, "LATTICE " + symbol.substr(0, 1));
+  fio::write_record(unit, "LATTICE " + Phase_Lattice_Letter(phase));
   Write_K_Lines(unit, phase);
   const bool basis = f.Isy == -2;
   if (!s.Sym_Text.empty() && !basis) {

@@ -96,6 +96,10 @@ std::string Copy_Label(std::string_view label, int j);
 // The K lines of a phase other than type 5: the zero line without vectors,
 // else its vectors (half of them when the opposites were added).
 void Write_K_Lines(int unit, int phase);
+// The letter of the lattice of a phase (Set_Phase_Lattice) for the LATTICE
+// line and the centring generators: "P" for a rhombohedral group on
+// rhombohedral axes, whatever its symbol begins with.
+std::string Phase_Lattice_Letter(int phase);
 
 // The magnetic block of phase `phase` (its atoms follow `offset` atoms) on
 // the open unit, from the line with one blank to "}". `appended` marks the

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
@@ -267,6 +268,12 @@ std::string Copy_Label(std::string_view label, int j) {
   return string_utilities::pack_string(std::string(text::trimmed(label)) + "_" + fio::fmt("(I3)", j));
 }
 
+std::string Phase_Lattice_Letter(int phase) {
+  Set_Phase_Lattice(phase);
+  cs::init_err_symm();
+  return std::string(1, cs::Lat_Symb);
+}
+
 void Write_K_Lines(int unit, int phase) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const auto& kv = at1(Phase_Blocks, phase).K_Vector;
@@ -285,10 +292,9 @@ void Write_K_Lines(int unit, int phase) {
 void Write_Magnetic_Block(int phase, int offset, int unit, bool appended) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int jbt = std::abs(f.Jbt);
-  const std::string symbol = text::pad_to(at1(Phase_Symmetry, phase).Space_Group_Symbol, 1);
   fio::write_record(unit, " ");
   fio::write_record(unit, "{");
-  fio::write_record(unit, "LATTICE " + symbol.substr(0, 1));
+  fio::write_record(unit, "LATTICE " + Phase_Lattice_Letter(phase));
   const auto& kv = at1(Phase_Blocks, phase).K_Vector;
   bool zero_k = false;
   if (jbt == 5) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
@@ -63,8 +64,7 @@ void Write_Sch_File(int phase) {
   const Atom_Parameters_Type& a = Atom_Parameters;
   const auto value = [&](int i, int k) { return a.Atom_Value(i, k); };
   // A symbol the library does not know gives no centring and no error.
-  cs::init_err_symm();
-  cs::latsym(symbol);
+  Set_Phase_Lattice(phase);
   const bool known_lattice = !cs::symm_error;
   cs::init_err_symm();
   if (f.Jvi == 1) {

@@ -8,6 +8,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
@@ -28,6 +29,8 @@ std::string Run_Title_Text() {
   if (title.substr(0, 4) == "COMM") title = title.substr(4);
   return std::string(text::trimmed(text::cut_to(title, title_width)));
 }
+
+long Whole_Count(float content) { return std::isfinite(content) ? std::lround(content) : 0; }
 
 Phase_Contents First_Phase_Contents(int pattern) {
   Phase_Contents c;
@@ -66,9 +69,8 @@ void Write_Shelx_Ins(int pattern) {
   const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
   // A lattice letter the library does not know (a Z or X lattice without
   // its centring vectors) has no SHELX number: no file.
-  cs::init_err_symm();
-  cs::latsym(text::pad_to(s.Space_Group_Symbol, space_group_symbol_width));
-  if (cs::symm_error) {
+  Set_Phase_Lattice(1);
+  if (cs::symm_error || cs::Lat_Type > 7) {
     report(" => No SHELX file written: the lattice of phase 1 (" + std::string(text::trimmed(s.Space_Group_Symbol)) +
            ") is not one of P, A, B, C, I, R, F");
     cs::init_err_symm();
@@ -97,8 +99,10 @@ void Write_Shelx_Ins(int pattern) {
     sfac = text::cut_to(std::string(text::trimmed(sfac)) + "  " + text::pad_to(Species_Symbol(sp, pattern), 4), 80);
   fio::write_record(u, text::trimmed(sfac));
   std::string unit_line = "UNIT ";
-  for (int k = 1; k <= static_cast<int>(c.species.size()); ++k)
-    unit_line += fio::fmt("(I4)", static_cast<int>(at1(c.contents, k)));
+  for (int k = 1; k <= static_cast<int>(c.species.size()); ++k) {
+    const long count = Whole_Count(at1(c.contents, k));
+    unit_line += count <= 999 ? fio::fmt("(I4)", static_cast<int>(count)) : " " + std::to_string(count);
+  }
   fio::write_record(u, unit_line);
   for (const char* line : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
                            "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})

@@ -17,16 +17,20 @@ std::string Run_Title_Text();
 // The cell contents of phase 1 by species of the pattern: for each atom,
 // Cen x Lattice_Points x Nsym x Occ added to its species |Atom_Species|
 // (1..16); `species` lists the species in order of first appearance among
-// the atoms. The caller has called latsym with the phase's symbol.
+// the atoms. The caller has made the lattice of phase 1 current
+// (Set_Phase_Lattice).
 struct Phase_Contents {
   std::array<float, 16> contents{};
   std::vector<int> species;
 };
 Phase_Contents First_Phase_Contents(int pattern);
+// The number of atoms of a cell content: the nearest whole number (an
+// occupancy written as 0.08333 for 1/12 gives 2.9999 atoms, which are 3).
+long Whole_Count(float content);
 
 // The lines the Superflip and EDMA inputs share: "title ", "cell " with
 // the cell of phase 1 (6F10.4), the symmetry block of every operator of the
-// phase-1 group, and the composition line (latsym is called for phase 1).
+// phase-1 group, and the composition line (with the lattice of phase 1).
 std::string Title_Line();
 std::string Lower_Cell_Line();
 void Write_Symmetry_Block(int unit);

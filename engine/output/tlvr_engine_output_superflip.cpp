@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
@@ -52,11 +53,11 @@ std::string Element_Name(std::string_view symbol) {
 }
 
 std::string Composition_Line(int pattern) {
-  cs::latsym(text::pad_to(at1(Phase_Symmetry, 1).Space_Group_Symbol, space_group_symbol_width));
+  Set_Phase_Lattice(1);
   const Phase_Contents c = First_Phase_Contents(pattern);
   std::string composition;
   for (int k = 1; k <= static_cast<int>(c.species.size()); ++k) {
-    const std::string count = string_utilities::left_adjusted(fio::fmt("(I4)", static_cast<int>(at1(c.contents, k))));
+    const std::string count = std::to_string(Whole_Count(at1(c.contents, k)));
     composition = text::cut_to(std::string(text::trimmed(composition)) + "  " +
                                    std::string(text::trimmed(Element_Name(Species_Symbol(k, pattern)))) + count,
                                80);

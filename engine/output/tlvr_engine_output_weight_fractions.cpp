@@ -30,6 +30,20 @@ bool weighed_type(int jbt) {
   return jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
 }
 
+// The volume of the phase's cell in the pattern: as the refinement of its
+// cell left it, or, in a calculation or a run that does not refine the cell,
+// the volume of the cell of the model.
+double cell_volume(int ph, int pattern) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  const double refined = P.Phase_Volume_Terms(ph, 1, pattern);
+  if (refined > 0.0) return refined;
+  constexpr double radians = 3.14159265358979323846 / 180.0;
+  const auto cell = [&](int k) { return static_cast<double>(P.Phase_Pattern_Cell(ph, k, pattern)); };
+  const double ca = std::cos(cell(4) * radians), cb = std::cos(cell(5) * radians), cg = std::cos(cell(6) * radians);
+  const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  return cell(1) * cell(2) * cell(3) * std::sqrt(std::fabs(root));
+}
+
 }  // namespace
 
 void Compute_Weight_Fractions(int pattern, int max_phases) {
@@ -45,7 +59,7 @@ void Compute_Weight_Fractions(int pattern, int max_phases) {
     double w = 0.0, rel = 0.0;
     if (pp.Contribution == 1 && weighed_type(f.Jbt)) {
       const double S = Profile_Parameters.Profile_Value(ph, 1, pattern);
-      const double V = Profile_Parameters.Phase_Volume_Terms(ph, 1, pattern);
+      const double V = cell_volume(ph, pattern);
       const double var_V = Profile_Parameters.Phase_Volume_Terms(ph, 2, pattern);
       const double var_S = Profile_Parameters.Phase_Volume_Terms(ph, 3, pattern);
       w = S * V * f.ATZ / pp.Brind;
@@ -83,7 +97,7 @@ void Write_Bragg_Summary(int pattern) {
     const std::string& name = at1(Phase_Commands, ph).Phase_Name;  // held without trailing blanks
     const float RB = at1(at1(Final_Output_Results.R_Bragg_Table, pattern), ph);
     const float Rf = at1(at1(Final_Output_Results.Rf_Table, pattern), ph);
-    const float V = Profile_Parameters.Phase_Volume_Terms(ph, 1, pattern);
+    const float V = static_cast<float>(cell_volume(ph, pattern));
     const float sV = std::sqrt(std::fabs(Profile_Parameters.Phase_Volume_Terms(ph, 2, pattern)));
     const std::size_t i = static_cast<std::size_t>(ph - 1);
     const std::vector<float>& fractions = Final_Output_Results.Weight_Fraction;

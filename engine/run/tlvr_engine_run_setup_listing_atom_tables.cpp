@@ -13,6 +13,7 @@
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_structure_factors.h"  // Rigid_Body_Positions
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
@@ -230,9 +231,23 @@ void detail::write_sash_description(int atom, std::string_view indent) {
 }
 
 void detail::store_multiplicity(int phase, int atom, int index) {
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  store_multiplicity(phase, atom, index, {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)});
+}
+
+std::vector<std::array<float, 3>> detail::atom_positions(int phase) {
+  const int first = first_atom_of(phase);
+  const int atoms = atom_count(phase);
+  if (std::abs(at1(Phase_Flags, phase).Jbt) == 4) return Rigid_Body_Positions(phase, atoms, first - 1);
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  std::vector<std::array<float, 3>> x;
+  for (int a = first; a < first + atoms; ++a) x.push_back({A.Atom_Value(a, 1), A.Atom_Value(a, 2), A.Atom_Value(a, 3)});
+  return x;
+}
+
+void detail::store_multiplicity(int phase, int atom, int index, const std::array<float, 3>& x) {
   const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
   Atom_Parameters_Type& A = Atom_Parameters;
-  const cs::Vec3<float> x{A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
   const int mult = cs::get_multip_pos(x, group);
   at1(A.Mult, atom) = mult;
   const float ratio = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>  // max
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,15 @@ void Write_Structure_File_Note(int phase);
 
 // Atom `atom` of phase ph, the index-th of its phase: its Mult (the
 // multiplicity of its position) and its occupancy / (Mult / M) in
-// Relative_Occupancy.
+// Relative_Occupancy; the position is that of its atom line, or `at`.
 void store_multiplicity(int phase, int atom, int index);
+void store_multiplicity(int phase, int atom, int index, const std::array<float, 3>& at);
+
+// The positions of the atoms of phase ph in their order: those of their
+// atom lines, or in a rigid-body phase those its groups give (its atom
+// lines may hold placeholders), from the current values (angles in
+// radians).
+std::vector<std::array<float, 3>> atom_positions(int phase);
 
 // The atom slot of the first atom of phase ph: the atoms of the phases
 // before it come first.

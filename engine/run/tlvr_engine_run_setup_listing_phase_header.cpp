@@ -3,6 +3,7 @@
 // radii, and the content of its cell with ATZ and the density. The mass of
 // the cell content is also offered alone, for the end-of-run output.
 #include <algorithm>  // clamp, max
+#include <array>
 #include <cmath>      // fabs
 #include <cstdlib>    // abs
 #include <string>
@@ -37,17 +38,15 @@ using detail::listing_unit;
 using detail::summary_unit;
 using detail::to_listing;
 
-cs::Vec3<float> position(int atom) {
-  const Atom_Parameters_Type& A = Atom_Parameters;
-  return {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)};
-}
-
-// Mult and occupancy / (Mult / M) of every atom of the phase.
+// Mult and occupancy / (Mult / M) of every atom of the phase, at the
+// positions its atoms have (those a rigid body gives its atoms).
 void occupation_numbers(int phase) {
   const int first = first_atom_of(phase);
   const int atoms = atom_count(phase);
   Relative_Occupancy.assign(static_cast<std::size_t>(atoms), 0.0f);
-  for (int j = 1; j <= atoms; ++j) detail::store_multiplicity(phase, first + j - 1, j);
+  const std::vector<std::array<float, 3>> x = detail::atom_positions(phase);
+  for (int j = 1; j <= atoms && j <= static_cast<int>(x.size()); ++j)
+    detail::store_multiplicity(phase, first + j - 1, j, at1(x, j));
 }
 
 // n1, or n1 + n2 when the first two atoms share their site.
@@ -56,9 +55,10 @@ float first_site_factor(int phase) {
   if (atoms < 1) return 0.0f;
   float f = at1(Relative_Occupancy, 1);
   if (atoms >= 2) {
-    const int first = first_atom_of(phase);
-    const cs::Vec3<float> a = position(first);
-    const cs::Vec3<float> b = position(first + 1);
+    const std::vector<std::array<float, 3>> x = detail::atom_positions(phase);
+    if (x.size() < 2) return f;
+    const cs::Vec3<float> a = at1(x, 1);
+    const cs::Vec3<float> b = at1(x, 2);
     if (std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < site_tolerance)
       f += at1(Relative_Occupancy, 2);
   }
@@ -166,7 +166,8 @@ void cell_content(int phase) {
   const float mass_sum = cell_mass(phase, f, true);
 
   const float calculated = f * f * mass_sum;
-  if (flags.ATZ >= 2.0f && Sequential_Mode == 0) {
+  flags.ATZ_Given = flags.ATZ >= 2.0f && Sequential_Mode == 0;
+  if (flags.ATZ_Given) {
     to_listing(fio::fmt_apart("(A,F14.2,A,F14.2)", " => The given value of ATZ is", flags.ATZ,
                               " the program has calculated: ", calculated));
     to_listing("    The value of ATZ given in the input PCR file will be used for quantitative analysis");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -146,7 +147,7 @@ void Echo_Symmetry(int phase, int unit) {
       Stop_Warning_Box(" Space Group Symbol " + std::string(text::trimmed(s.Space_Group_Symbol)) +
                            " is illegal: reflections cannot be generated!",
                        1);
-    cs::latsym(s.Space_Group_Symbol);
+    Set_Phase_Lattice(phase);
     fio::write_formatted(unit, "(A,I4)", " -> The multiplicity of the general position is:", group.Multiplicity);
     fio::write_record(unit, " -> The space group is " + structure);
     const int lattice = std::clamp(cs::Lat_Type, 1, static_cast<int>(cs::Latt_Texts.size()));

@@ -23,6 +23,7 @@ using detail::to_listing;
 namespace {
 
 void generate_integrated(int ph) {
+  Take_Calculation_Controls(ph);
   const Phase_Block_Type& block = at1(Phase_Blocks, ph);
   std::optional<crystal_metrics::Mat3<float>> matrix;
   if (block.Reflection_Matrix_Given) matrix = block.Reflection_Matrix;

@@ -2,6 +2,7 @@
 // their codewords, the multiplicity of each atom, and the turning of the
 // groups' angles, and of the annealing limits on them, into radians.
 #include <algorithm>  // clamp
+#include <array>
 #include <cmath>      // abs
 #include <string>
 #include <string_view>
@@ -65,12 +66,29 @@ void write_header() {
     to_listing(line);
 }
 
-void rigid_body_atom(int phase, int atom, int index) {
+// The angles of a rigid-body atom, read in degrees, in radians: the group
+// angles of a group's first atom and the angles of its internal
+// coordinates.
+void angles_to_radians(int atom) {
   Atom_Parameters_Type& A = Atom_Parameters;
   const std::size_t i = zero_based(atom);
-  detail::store_multiplicity(phase, atom, index);
+  if (A.Vek[i] < 1) return;
+  const int coordinates = A.Mag[i];
+  if (Label_Number_Is_One(A.Atom_Label[i]))
+    for (int slot : {7, 8, 15}) to_radians(A.Atom_Value(atom, slot));
+  if (coordinates == 0 || coordinates == 3) {
+    to_radians(A.Atom_Value(atom, 10));
+    to_radians(A.Atom_Value(atom, 11));
+  } else if (coordinates == 2) {
+    to_radians(A.Atom_Value(atom, 10));
+  }
+}
+
+void rigid_body_atom(int phase, int atom, int index, const std::array<float, 3>& position) {
+  Atom_Parameters_Type& A = Atom_Parameters;
+  const std::size_t i = zero_based(atom);
+  detail::store_multiplicity(phase, atom, index, position);
   const int group = A.Vek[i];  // Ikv: the atom's rigid group, 0 outside one
-  const int coordinates = A.Mag[i];  // Imag: the kind of P9..P11
   const std::vector<float> p = detail::atom_parameters(atom, 1, 16, false);
   const auto values = [&](int first, int count) {
     return std::vector<float>(p.begin() + (first - 1), p.begin() + (first - 1 + count));
@@ -91,14 +109,7 @@ void rigid_body_atom(int phase, int atom, int index) {
   }
   to_listing(std::string(lead) + "Codes: " + fio::fmt_apart("(7F10.2)", detail::atom_parameters(atom, 9, 7, true)));
   if (group < 1) return;
-  if (Label_Number_Is_One(A.Atom_Label[i]))
-    for (int slot : {7, 8, 15}) to_radians(A.Atom_Value(atom, slot));
-  if (coordinates == 0 || coordinates == 3) {
-    to_radians(A.Atom_Value(atom, 10));
-    to_radians(A.Atom_Value(atom, 11));
-  } else if (coordinates == 2) {
-    to_radians(A.Atom_Value(atom, 10));
-  }
+  angles_to_radians(atom);
   // The driver runs an annealing for Cry 3 and -3 alike.
   if (std::abs(Run_Flags.Cry) == 3) convert_annealing_limits();
 }
@@ -123,7 +134,18 @@ void List_Rigid_Body_Atoms(int phase) {
   const int atoms = detail::atom_count(phase);
   Relative_Occupancy.assign(static_cast<std::size_t>(atoms), 0.0f);
   write_header();
-  for (int j = 1; j <= atoms; ++j) rigid_body_atom(phase, first + j - 1, j);
+  // The multiplicities are those of the positions the groups give the
+  // atoms (their atom lines may hold placeholders): placed from the values
+  // in radians, which the rows list in degrees.
+  Atom_Parameters_Type& A = Atom_Parameters;
+  std::vector<std::array<float, Atom_Parameter_Slots>> given(static_cast<std::size_t>(atoms));
+  for (int j = 1; j <= atoms; ++j)
+    for (int s = 1; s <= Atom_Parameter_Slots; ++s) at1(given, j)[zero_based(s)] = A.Atom_Value(first + j - 1, s);
+  for (int j = 1; j <= atoms; ++j) angles_to_radians(first + j - 1);
+  const std::vector<std::array<float, 3>> x = detail::atom_positions(phase);
+  for (int j = 1; j <= atoms; ++j)
+    for (int s = 1; s <= Atom_Parameter_Slots; ++s) A.Atom_Value(first + j - 1, s) = at1(given, j)[zero_based(s)];
+  for (int j = 1; j <= atoms && j <= static_cast<int>(x.size()); ++j) rigid_body_atom(phase, first + j - 1, j, at1(x, j));
 }
 
 }  // namespace tlvr::engine

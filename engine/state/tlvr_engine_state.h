@@ -898,6 +898,9 @@ struct Phase_Flags_Type {
   int Str = 0;       // microstructure lines
   int Furth = 0;     // further lines
   float ATZ = 0.0f;  // factor of the weight fraction
+  // The ATZ of the control file is in force (the set-up kept the given
+  // value): the end of the run neither recomputes nor replaces it.
+  bool ATZ_Given = false;
   int Nvk = 0;       // propagation vectors
   int More = 0;      // the second flag line follows
   int Jvi = 0;       // options of the second flag line

@@ -26,6 +26,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_engine_state.h"
 
@@ -163,6 +164,11 @@ void Setup_Rigid_Body_Option(int ipat, int iph, int nat, int iat0);
 void Check_Rigid_Body_Groups(int phase, int natoms, int offset);
 // Places the atoms of the Z-matrix groups of a phase from their molecules.
 void Rigid_Body_Group_Atoms(int phase);
+// The positions of the `natoms` atoms of a rigid-body phase (after
+// `offset` atoms) as its groups place them from the current values (angles
+// in radians), the state left as it is: an atom outside any group, or of a
+// group whose atom lines give the positions (option 3), keeps its line's.
+std::vector<std::array<float, 3>> Rigid_Body_Positions(int phase, int natoms, int offset);
 
 // J(6(i-1) + k) = dP_i/dq_k of P = Rz(phi_g) Ry(theta_g) u, u = (r sin ta
 // cos(pa + chi_g), r sin ta sin(pa + chi_g), r cos ta), q = (theta_g, phi_g,

@@ -191,6 +191,22 @@ void sum_over_atoms(int ipat, int iref, int iph, int nsym, int nat, int iat0, in
 
 }  // namespace
 
+std::vector<std::array<float, 3>> Rigid_Body_Positions(int phase, int natoms, int offset) {
+  detail::Rigid_Phase_Values v = detail::Take_Rigid_Phase_Values(1, phase, natoms, offset);
+  const detail::Rigid_Phase_Values given = v;
+  detail::Rigid_Placement out;
+  detail::Place_Rigid_Phase(v, detail::Rigid_Pass::probe, out);
+  detail::Place_Rigid_Molecules(v, out.molecule_first, out.molecule_count, out.molecule_base, out, false, false);
+  std::vector<std::array<float, 3>> x(static_cast<std::size_t>(v.nat));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int g = out.group[i];
+    const bool placed = g >= 1 && g <= Max_Rigid_Groups && std::abs(out.groups[static_cast<std::size_t>(g - 1)].Rb_Option) != 3;
+    const auto& slot = placed ? v.slot[i] : given.slot[i];
+    x[i] = {slot[1], slot[2], slot[3]};
+  }
+  return x;
+}
+
 void Strf_Rigid_Body(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                      const std::array<float, 3>& hkl, float ss, float& fc2) {
   Rigid_Body_State_Type& rb = Rigid_Body_State;

@@ -499,6 +499,89 @@ TEST(ConsoleEndToEnd, TwoPhasesUnderTwoWavelengthsRefineBackToTheirValues) {
   expect_within_three_sigma(out.final_value("Cell_A_ph2_pat1"), 5.640, "a of rock salt");
 }
 
+// Silicon and rock salt whose Na is half present (Occ 0.01042 on 4a), each
+// with the ATZ of its cell given, its cell mass (8 x 28.0855 = 224.684 and
+// 4 x (0.5 x 22.98977 + 35.453) = 187.790), which the engine's first-site
+// rule makes 93.92 for the rock salt: the
+// fractions are those of the given values, W = S V ATZ (Hill and Howard),
+// in a calculation (Job 2, which lists the volumes and fractions of its
+// model) and after a refinement of the scales, whose rewritten control file
+// keeps the given ATZ.
+std::string given_atz_pcr(const std::map<std::string, std::string>& values) {
+  std::string pcr = two_phase_pcr(values);
+  pcr = replaced(pcr, "Na     NA     0.00000  0.00000  0.00000  0.90000  0.02083",
+                 "Na     NA     0.00000  0.00000  0.00000  0.90000  0.01042");
+  const std::string flags = "   0   0   0   0   0         0.000   0   5   0";
+  const std::size_t si = pcr.find(flags), nacl = pcr.find(flags, pcr.find("NaCl\n"));
+  EXPECT_NE(si, std::string::npos);
+  EXPECT_NE(nacl, std::string::npos);
+  pcr.replace(nacl, flags.size(), "   0   0   0   0   0       187.790   0   5   0");
+  pcr.replace(si, flags.size(), "   0   0   0   0   0       224.684   0   5   0");
+  return pcr;
+}
+
+// The Fract(%) values of the weight-fraction summary of a listing, phase by
+// phase, and the volumes.
+std::vector<double> listed_after(const Listing& out, const std::string& key) {
+  std::vector<double> v;
+  for (const std::string& line : out.lines)
+    if (const std::size_t at = line.find(key); starts_with(line, " => Bragg R-factor:") && at != std::string::npos)
+      v.push_back(numbers_in(line.substr(at + key.size())).at(0));
+  return v;
+}
+
+TEST(ConsoleEndToEnd, GivenAtzGivesTheWeightFractionsAndStaysInTheFile) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> truth = {
+      {"job", "2"},         {"ncy", " 1"},         {"refined", " 0"},        {"zero", "0.00000"},
+      {"c_zero", " 0.00"},  {"scale1", "0.0050"},  {"c_scale1", "  0.000"},  {"scale2", "0.0100"},
+      {"c_scale2", "  0.000"}, {"a1", "5.431000"}, {"c_a1", "  0.00000"},    {"a2", "5.640000"},
+      {"c_a2", "  0.00000"}};
+  const double v1 = std::pow(5.431, 3), v2 = std::pow(5.64, 3);
+  const auto fraction = [&](double s1, double s2) {
+    const double w1 = s1 * v1 * 224.684, w2 = s2 * v2 * 187.790;
+    return std::array<double, 2>{100.0 * w1 / (w1 + w2), 100.0 * w2 / (w1 + w2)};
+  };
+  calculate_pattern(dir, "atz_calc", given_atz_pcr(truth), "atz.dat", "47");
+  const Program_Result calc = dir.start(px2k, {"atz_calc"});
+  ASSERT_EQ(calc.status, 0) << calc.output;
+  const Listing model = listing_of(dir.run() / "atz_calc.out");
+  // The listing says the given value is used, and the run uses it.
+  EXPECT_TRUE(model.has(" => The given value of ATZ is        187.79 the program has calculated:          93.92"));
+  const std::vector<double> volumes = listed_after(model, "Vol:");
+  const std::vector<double> fractions = listed_after(model, "Fract(%):");
+  ASSERT_EQ(volumes.size(), 2u) << calc.output;
+  ASSERT_EQ(fractions.size(), 2u);
+  EXPECT_NEAR(volumes[0], v1, 1.0e-3);
+  EXPECT_NEAR(volumes[1], v2, 1.0e-3);
+  const std::array<double, 2> by_hand = fraction(0.005, 0.010);
+  EXPECT_NEAR(fractions[0], by_hand[0], 0.01);
+  EXPECT_NEAR(fractions[1], by_hand[1], 0.01);
+
+  std::map<std::string, std::string> start = truth;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"job", "0"}, {"ncy", "20"}, {"refined", " 2"}, {"scale1", "0.0040"}, {"c_scale1", " 11.000"},
+           {"scale2", "0.0120"}, {"c_scale2", " 21.000"}})
+    start[key] = value;
+  dir.write("atz.pcr", given_atz_pcr(start));
+  Program_Result run;
+  const Listing out = converged_run(dir, {"atz", "atz.dat"}, "atz", run);
+  const std::optional<Refined> s1 = out.final_value("Scale_ph1_pat1"), s2 = out.final_value("Scale_ph2_pat1");
+  ASSERT_TRUE(s1 && s2) << final_list(out.lines);
+  expect_within_three_sigma(s1, 0.005, "the scale of silicon");
+  expect_within_three_sigma(s2, 0.010, "the scale of rock salt");
+  const std::vector<double> refined = listed_after(out, "Fract(%):");
+  ASSERT_EQ(refined.size(), 2u);
+  const std::array<double, 2> of_scales = fraction(s1->value, s2->value);
+  EXPECT_NEAR(refined[0], of_scales[0], 0.01);
+  EXPECT_NEAR(refined[1], of_scales[1], 0.01);
+  EXPECT_NEAR(refined[0], by_hand[0], 0.3);
+  // The rewritten file keeps both given values.
+  const std::string rewritten = file_text(dir.run() / "atz.pcr");
+  EXPECT_NE(rewritten.find("187.790   0   5   0"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("224.684   0   5   0"), std::string::npos) << rewritten;
+}
+
 // A rigid group of three atoms in P 21 21 21 (degrees, spherical internal
 // coordinates): C1 on the group origin, C2 and C3 placed from it by theta,
 // phi and chi.
@@ -561,6 +644,47 @@ TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   const Listing out = converged_run(dir, {"rigid", "rigid.dat"}, "rigid", run);
   expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0 * std::numbers::pi / 180.0, "theta of the group");
   expect_within_three_sigma(out.final_value("X_RGB_C1_ph1"), 0.2, "x of the group origin");
+}
+
+// The rigid group's atom lines keep x = y = z = 0, which in P 1 21/c 1 is a
+// centre of symmetry (multiplicity 2): the listing takes the multiplicities,
+// the cell content, ATZ and the density from the positions the group gives
+// its atoms (general, multiplicity 4).
+TEST(ConsoleEndToEnd, RigidGroupListingFollowsThePositionsOfTheGroup) {
+  const double mass = 4.0 * (2.0 * 12.011 + 15.999);  // 4 x (C + C + O)
+  const double volume = 6.0 * 7.0 * 8.0;
+  for (const std::string group : {"P 21 21 21", "P 1 21/c 1"}) {
+    SCOPED_TRACE(group);
+    const Program_Directory dir;
+    std::string pcr = rigid_group_pcr({{"job", "2"}, {"ncy", " 1"}, {"refined", " 0"}, {"theta", "40.00000"},
+                                       {"c_theta", "  0.00"}, {"x0", "0.20000"}, {"c_x0", "  0.00"}});
+    std::string symbol = group;
+    symbol.resize(25, ' ');
+    pcr = replaced(pcr, "P 21 21 21               <--Space group symbol", symbol + "<--Space group symbol");
+    dir.write("body.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"body"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Listing out = listing_of(dir.run() / "body.out");
+    // The atom rows of the initial parameters end with Spc and Mult.
+    const auto initial = std::find(out.lines.begin(), out.lines.end(), " => Initial parameters ==>");
+    ASSERT_TRUE(initial != out.lines.end());
+    for (const char* label : {"C1", "C2", "C3"}) {
+      const auto row = std::find_if(initial, out.lines.end(),
+                                    [&](const std::string& l) { return starts_with(l, " " + std::string(label) + " "); });
+      ASSERT_TRUE(row != out.lines.end()) << label;
+      ASSERT_GE(row->size(), 5u);
+      EXPECT_EQ(row->substr(row->size() - 5), "    4") << *row;
+    }
+    const long content = out.last(" => The chemical content of the unit cell is:");
+    ASSERT_GE(content, 0);
+    EXPECT_EQ(numbers_in(out.lines[static_cast<std::size_t>(content + 1)]), (std::vector<double>{4.0, 4.0, 4.0}));
+    const long atz = out.last(" => The suggested value of ATZ is");
+    ASSERT_GE(atz, 0);
+    EXPECT_NEAR(numbers_in(out.lines[static_cast<std::size_t>(atz)]).at(0), mass, 0.05);
+    const long density = out.last(" => The density (volumic mass) of the compound is:");
+    ASSERT_GE(density, 0);
+    EXPECT_NEAR(numbers_in(out.lines[static_cast<std::size_t>(density)]).at(0), mass * 1.66054 / volume, 2.0e-3);
+  }
 }
 
 // A neutron pattern of a nuclear phase and its antiferromagnetic order with

@@ -229,4 +229,102 @@ TEST(ConsoleEndToEndFlippingRatios, CalculatedRatiosRefineBackToTheirModelDensit
   EXPECT_GT(compared, 400);
 }
 
+
+// fcc nickel, one Ni2+ (MPOL: its <j0> weight is the moment in muB) on 4a;
+// neutrons of 0.84 A, beams polarised 0.92 and 0.87, no extinction. {cry} 4
+// calculates (with the single-crystal line of {closing}), 1 refines.
+const std::string nickel_pcr = R"(COMM fcc Ni flipping ratios
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   1   5   1   0   0   0   0   0   0   0   0   0   0   0   {cry}   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+  {ncy}  0.10  1.00  1.00  1.00  1.00     5.0000   0.0000    80.0000   0.000   0.000
+      {refined}    !Number of refined parameters
+Nickel
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0  10   4   0   0   0         0.000   0   5   0
+F m -3 m                 <--Space group symbol
+!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ   N_t Spc /Codes
+Ni2    MPOL  0   0   0.00000  0.00000  0.00000  0.30000  0.02083   4   0
+              0.00     0.00     0.00     0.00     0.00
+  {moment}  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+  {c_moment}  0.00  0.00  0.00  0.00  0.00  0.00
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+  0.00  0.00  0.00  0.00  0.00  0.00  0.00
+!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+   1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
+      0.00       0.00       0.00       0.00       0.00       0.00
+!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
+   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
+      0.00       0.00       0.00       0.00       0.00       0.00       0.00
+!     a          b         c        alpha      beta       gamma
+   3.524000   3.524000   3.524000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Lambda/2    Chiral   ...
+   0.00000    0.00000    0.00000    0.00000    0.00000
+      0.00       0.00       0.00       0.00       0.00
+{closing})";
+
+// The flipping ratio of fcc nickel by hand: R = I+/I-, I+- = N^2 + q M^2 +-
+// 2 p+- q N M, with N = 4 b(Ni) and M = 4 x 2.695 fm x mu x <j0(s)> of Ni2+
+// (the published coefficients), the Debye-Waller factors cancelling.
+double nickel_ratio(const std::array<int, 3>& hkl, double mu, double q) {
+  const double a = 3.524;
+  const double s2 = (hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]) / (4.0 * a * a);
+  const double j0 = 0.0163 * std::exp(-35.8826 * s2) + 0.3916 * std::exp(-13.2233 * s2) +
+                    0.6052 * std::exp(-4.3388 * s2) - 0.0133;
+  const double N = 4.0 * 10.3, M = 4.0 * 2.695 * mu * j0, plus = 0.92, minus = 0.87;
+  return (N * N + q * M * M + 2.0 * plus * q * N * M) / (N * N + q * M * M - 2.0 * minus * q * N * M);
+}
+
+TEST(ConsoleEndToEndFlippingRatios, CalculationRunWritesRatiosThatRefineBackToTheMoment) {
+  const Program_Directory dir;
+  dir.write("calc.pcr", filled(nickel_pcr, {{"cry", "4"}, {"ncy", "  1"}, {"refined", "0"}, {"moment", "0.60000"},
+                                            {"c_moment", " 0.00"},
+                                            {"closing", "!  Lambda  itypd  ipow  Polarp  Polarm  UB_mat\n"
+                                                        "  0.8400  2  0  0.92  0.87  0\n"}}));
+  const Program_Result made = dir.start(px2k, {"calc"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const Lines written = lines_of(file_text(dir.run() / "calc.int"));
+  ASSERT_GT(written.size(), 12u);
+  // Declared as flipping ratios (Itypdata 2) with the polarisations of the
+  // calculation; each line a ratio, equal to the one by hand.
+  EXPECT_EQ(written[1], "(3i4,2f13.6,i3,5f8.4)");
+  EXPECT_EQ(written[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+  EXPECT_EQ(written[3], "  0.8400       2       0   0.92000   0.87000    0");
+  int checked = 0;
+  for (std::size_t i = 5; i < written.size(); ++i) {
+    std::array<int, 3> hkl{};
+    float ratio = 0.0f, sigma = 0.0f, q = 0.0f;
+    int code = 0;
+    ASSERT_EQ(fio::read_formatted(written[i], "(3i4,2f13.6,i3,f8.4)", hkl[0], hkl[1], hkl[2], ratio, sigma, code, q),
+              0)
+        << written[i];
+    EXPECT_NEAR(ratio, nickel_ratio(hkl, 0.6, q), 5.0e-4) << written[i];
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+  const std::optional<double> r111 = [&]() -> std::optional<double> {
+    for (std::size_t i = 5; i < written.size(); ++i)
+      if (written[i].rfind("   1   1   1", 0) == 0) return numbers_in(written[i].substr(12)).at(0);
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(r111.has_value());
+  EXPECT_GT(*r111, 1.3);  // a ratio, not an F^2 of about 15
+
+  // The file as the data of a refinement of the moment from 0.4 muB.
+  dir.write("refine.pcr", filled(nickel_pcr, {{"cry", "1"}, {"ncy", " 20"}, {"refined", "1"}, {"moment", "0.40000"},
+                                              {"c_moment", "11.00"}, {"closing", ""}}));
+  const Program_Result run = dir.start(px2k, {"refine", "calc"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+  const Listing out = listing_of(dir.run() / "refine.out");
+  EXPECT_TRUE(out.has(" => Header of the Flipping Ratios file:"));
+  const std::optional<Refined> moment = final_parameter(out.lines, "FF1_Ni2");
+  ASSERT_TRUE(moment.has_value()) << final_list(out.lines);
+  // The ratios carry six decimals.
+  EXPECT_NEAR(moment->value, 0.6, 2.0e-4);
+}
+
 }  // namespace

@@ -592,9 +592,12 @@ TEST_F(MagneticPhase, VectorsAndTheirOpposites) {
     if (c.code == 0) {
       EXPECT_EQ(next_line(), c.next);
     } else {
+      // The refusal names the line of the vector.
+      const std::string line = "      " + std::to_string(plain_block(0, 0).size() + 1);
       EXPECT_EQ(error_lines(),
-                std::vector<std::string>{
-                    "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+                (std::vector<std::string>{
+                    "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
+                    " => Please check your input file at line: " + line.substr(line.size() - 6) + " !"}));
     }
     fio::close_unit(1);
     su::findfmt_status = 0;

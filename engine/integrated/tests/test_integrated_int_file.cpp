@@ -144,30 +144,75 @@ TEST(IntegratedIntFile, FlippingRatiosWithAMatrixReadBackWithTheirQ) {
   }
 }
 
-TEST(IntegratedIntFile, FlippingRatiosWithoutAMatrixCarryQFirst) {
+TEST(IntegratedIntFile, FlippingRatiosWithoutAMatrixCarryQFirstAndTheirPolarisations) {
   Integrated_Refinement_Run run({}, four, "1.5406 0 0");
   calculated_observations();
-  Phase_Pattern(1, 1).Itypdata = 2;
+  Phase_Pattern_Flags_Type& pp = Phase_Pattern(1, 1);
+  pp.Itypdata = 2;
+  pp.polarp = 0.93f;
+  pp.polarm = 0.88f;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const int top = Dimension_Limits.MaxREFLX;
   const std::array<float, 4> q = {0.25f, 0.0f, 0.5f, 1.0f};  // q = 0: no magnetic signal
+  const std::array<float, 4> ratio = {1.0123457f, 1.1f, 0.987654f, 1.234567f};
   for (int j = top; j > top - 4; --j) {
-    R.FOBS(j, 1) = 1.1f;
+    R.FOBS(j, 1) = ratio[static_cast<std::size_t>(top - j)];
     R.GAM(j, 1) = q[static_cast<std::size_t>(top - j)];
   }
   const std::vector<Held> before = held(4);
   Write_Int_File(1, 1);
   const std::vector<std::string> lines = file_lines("x.int");
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[4], "!  h   k   l      Gcalc   pseudo-sig  Cod q(=sin^2(gam) Extinction(y)");
+  // The file says it holds flipping ratios, with the polarisations they
+  // were calculated with, and gives each the reals its reader takes.
+  EXPECT_EQ(lines[1], "(3i4,2f13.6,i3,5f8.4)");
+  EXPECT_EQ(lines[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+  EXPECT_EQ(lines[3], "  1.5406       2       0   0.93000   0.88000    0");
+  EXPECT_EQ(lines[4], "!  h   k   l   Flip.ratio   pseudo-sig  Cod q(=sin^2(gam)  (extinction terms, not used)");
+  pp.polarp = pp.polarm = 0.0f;
+  pp.Itypdata = 0;
   read_back();
-  ASSERT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 3);
+  EXPECT_EQ(pp.Itypdata, 2);
+  EXPECT_FLOAT_EQ(pp.polarp, 0.93f);
+  EXPECT_FLOAT_EQ(pp.polarm, 0.88f);
+  ASSERT_EQ(pp.NRefl_Obs, 3);
   const std::vector<Held> after = held(3);
   const std::array<std::size_t, 3> kept = {0, 2, 3};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(after[i].hkl, before[kept[i]].hkl) << i;
     EXPECT_FLOAT_EQ(after[i].gam, before[kept[i]].gam) << i;
-    EXPECT_NEAR(after[i].fobs, 1.1f, 6.0e-5f) << i;
+    EXPECT_NEAR(after[i].fobs, before[kept[i]].fobs, 6.0e-7f) << i;
+  }
+}
+
+TEST(IntegratedIntFile, ValuesWiderThanTheFieldWidenTheDeclaredFormat) {
+  struct Case {
+    int itypdata;
+    float value;
+    const char* format;
+  };
+  for (const Case c : {Case{0, 3.0e9f, "(3i4,2f17.4,i3,4f8.4)"}, Case{0, 123456789.0f, "(3i4,2f16.4,i3,4f8.4)"},
+                       Case{2, 2.5e7f, "(3i4,2f17.6,i3,5f8.4)"}}) {
+    Integrated_Refinement_Run run({}, four, "1.5406 0 0");
+    calculated_observations();
+    Phase_Pattern(1, 1).Itypdata = c.itypdata;
+    Reflection_Arrays_Type& R = Reflection_Arrays;
+    const int top = Dimension_Limits.MaxREFLX;
+    R.FOBS(top - 2, 1) = c.value;
+    for (int j = top; j > top - 4; --j) R.GAM(j, 1) = 0.5f;
+    const std::vector<Held> before = held(4);
+    Write_Int_File(1, 1);
+    const std::vector<std::string> lines = file_lines("x.int");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.format) << c.value;
+    for (const std::string& line : lines) EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    read_back();
+    ASSERT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 4) << c.value;
+    const std::vector<Held> after = held(4);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(after[i].hkl, before[i].hkl) << i;
+      EXPECT_NEAR(after[i].fobs, before[i].fobs, 6.0e-5f + 1.0e-7f * std::fabs(before[i].fobs)) << c.value << " " << i;
+    }
   }
 }
 

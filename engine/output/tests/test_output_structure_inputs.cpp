@@ -101,20 +101,54 @@ TEST_F(StructureInputs, ShelxLatticeNumbers) {
     const char* symbol;
     std::string latt;
   };
+  // The lattice is the group's: a rhombohedral group on rhombohedral axes
+  // is primitive, a group given by its number keeps its centring.
   for (const Case& c : {Case{"C 2/m", "LATT   7"}, Case{"I 2 2 2", "LATT  -2"}, Case{"P 2 2 2", "LATT  -1"},
-                        Case{"F m -3 m", "LATT   4"}, Case{"R -3 m", "LATT   3"}}) {
+                        Case{"F m -3 m", "LATT   4"}, Case{"R -3 m", "LATT   3"}, Case{"R -3 m :R", "LATT   1"},
+                        Case{"R 3 c :R", "LATT  -1"}, Case{"166", "LATT   3"}, Case{"R 3 :H", "LATT  -3"}}) {
     Set_Phase(1, c.symbol, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, 0);
     Write_Shelx_Ins(1);
     const std::vector<std::string> lines = file_lines("x.ins");
     ASSERT_GE(lines.size(), 4u) << c.symbol;
     EXPECT_EQ(lines[3], c.latt) << c.symbol;
   }
-  // A lattice the library cannot number gives no file, and says so.
+  // A lattice the library cannot number (a user's operator list under the
+  // letter X) gives no file, and says so.
   fs::remove("x.ins");
+  at1(Phase_Flags, 1).Isy = 1;
   at1(Phase_Symmetry, 1).Space_Group_Symbol = "X 1";
   Write_Shelx_Ins(1);
   EXPECT_FALSE(fs::exists("x.ins"));
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "No SHELX file written"));
+}
+
+// The cell contents of UNIT and of the composition line are the nearest
+// whole numbers of atoms: occupancies written to five decimals (1/12 as
+// 0.08333) give 2.9999 atoms, which are 3; a count wider than the field of
+// four keeps every digit.
+TEST_F(StructureInputs, CellContentsRoundToWholeAtoms) {
+  struct Case {
+    const char* symbol;
+    float occupancy;  // of the one Fe at the origin
+    std::string unit, composition;
+  };
+  for (const Case& c : {Case{"R -3 m", 0.08333f, "UNIT    3", "composition   Fe3"},
+                        Case{"R -3 m :R", 0.08333f, "UNIT    1", "composition   Fe1"},
+                        Case{"P m -3 m", 0.0208f, "UNIT    1", "composition   Fe1"},
+                        Case{"P m -3 m", 0.0104f, "UNIT    0", "composition   Fe0"},
+                        Case{"P 1", 123456.4f, "UNIT  123456", "composition   Fe123456"}}) {
+    Set_Phase(1, c.symbol, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, 1);
+    at1(Phase_Flags, 1).Isy = 0;
+    Set_Atom(1, "Fe1", "FE", 0.0f, 0.0f, 0.0f, 0.5f, c.occupancy);
+    at1(Atom_Parameters.Mult, 1) = 1;
+    Atom_Species(1, 1, 1) = 1;
+    Species_Symbol(1, 1) = "FE";
+    Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
+    Write_Shelx_Ins(1);
+    EXPECT_TRUE(has_line(file_lines("x.ins"), c.unit)) << c.symbol << " " << c.occupancy;
+    Write_Superflip_Input(1);
+    EXPECT_TRUE(has_line(file_lines("x.spf"), c.composition)) << c.symbol << " " << c.occupancy;
+  }
 }
 
 TEST_F(StructureInputs, FourierProgramInput) {
