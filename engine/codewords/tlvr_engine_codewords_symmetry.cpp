@@ -11,6 +11,7 @@
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_messages.h"  // Report_Output_Not_Opened
 #include "tlvr_engine_codewords_internal.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_state.h"
@@ -46,6 +47,7 @@ class Debug_File {
     if (fio::open_unit(unit_, Control_Code + "_debug.inf", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
       fio::init_err_fortran_io();
       unit_ = 0;
+      Report_Output_Not_Opened(Control_Code + "_debug.inf");
     }
   }
   ~Debug_File() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_messages.h"  // Report_Output_Not_Opened
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -217,7 +218,10 @@ void Start_Line_Reader() {
 void Open_Debug_Listing(std::string_view title) {
   Close_Debug_Listing();
   const fio::Runtime_Error_Kept kept;
-  if (fio::open_unit(debug_unit, debug_listing_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) return;
+  if (fio::open_unit(debug_unit, debug_listing_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+    Report_Output_Not_Opened(debug_listing_name);
+    return;
+  }
   reader.listing_unit = debug_unit;
   fio::write_record(debug_unit, text::trimmed(title));
 }

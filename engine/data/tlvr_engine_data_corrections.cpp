@@ -6,6 +6,7 @@
 #include <cmath>      // exp, sin, sqrt, isfinite
 #include <filesystem>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_engine_data.h"
@@ -277,8 +278,10 @@ void Read_Variance_Correction(int n, int npts) {
     corr[static_cast<std::size_t>(i - 1)] = c2[a] + (h - x[a]) * (c2[a + 1] - c2[a]) / (x[a + 1] - x[a]);
   }
 
-  fio::open_unit(variance_table_unit, "test_var.xy", fio::Open_Mode::write, fio::File_Status::replace);
-  fio::open_unit(variance_difference_unit, "test_var2.xy", fio::Open_Mode::write, fio::File_Status::replace);
+  for (const auto& [unit, name] : {std::pair{variance_table_unit, "test_var.xy"},
+                                   std::pair{variance_difference_unit, "test_var2.xy"}})
+    if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0)
+      Report_Output_Not_Opened(name);
   fio::init_err_fortran_io();
   int kept = 0;
   std::vector<float> corrected(points, 0.0f);

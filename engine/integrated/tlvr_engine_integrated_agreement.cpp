@@ -123,7 +123,7 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
             flipping_columns);
     if (s.Hkl == 2) {
       Open_Run_File(8, n, 1);
-      if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+      Stop_On_Output_Open_Error();
       line_to(flipping_unit, " => Flipping Ratios (I+/I-):");
       to_unit(flipping_unit, "(2A)", "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
               flipping_columns);
@@ -137,7 +137,9 @@ void write_heads(int n, int ph, const Phase_Pattern_Flags_Type& pp) {
   if (Run_Flags.Cry != 4) {
     const std::string name = std::string(text::trimmed(Control_Code)) + "_bad_refl.hkl";
     if (fio::open_unit(bad_reflections_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-      Stop_Warning_Box(" => Error opening the file " + name, 1);
+      Open_File_Name = name;
+      Set_Pending_Error(" => Error opening the file " + name);
+      Stop_On_Output_Open_Error();
       return;
     }
     line_to(bad_reflections_unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
@@ -154,7 +156,7 @@ void detail::Open_Agreement_Outputs(int n, int ph) {
   const Pattern_Flags_Type& s = Pattern_Slot(n);
   if (s.Prf != 0) {
     Open_Run_File(11, n, -ph);
-    if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
+    Stop_On_Output_Open_Error();
     std::string title = Pcr_Title;
     if (title.compare(0, 4, "COMM") == 0) title = std::string(text::trimmed(std::string_view(title).substr(4)));
     line_to(profile_unit, title);

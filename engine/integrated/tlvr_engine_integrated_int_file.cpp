@@ -98,11 +98,7 @@ void Write_Int_File(int phase, int n) {
     }
   }
 
-  const std::string name = std::string(text::trimmed(Control_Code)) + ".int";
-  std::ofstream out(name, std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-  out.close();
-  if (!out) Write_Screen_Line(" => W A R N I N G: the file " + name + " could not be written");
+  Write_Output_Lines(std::string(text::trimmed(Control_Code)) + ".int", lines);
 }
 
 }  // namespace tlvr::engine

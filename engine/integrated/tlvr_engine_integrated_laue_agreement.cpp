@@ -7,7 +7,6 @@
 #include <algorithm>  // clamp, max
 #include <array>
 #include <cmath>  // abs, sqrt
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +62,9 @@ void open_bad_reflections() {
   const std::string code(text::trimmed(Control_Code));
   const std::string name = code + "_bad_refl.hkl";
   if (fio::open_unit(bad_reflections_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    Stop_Warning_Box(" => Error opening the file " + name, 1);
+    Open_File_Name = name;
+    Set_Pending_Error(" => Error opening the file " + name);
+    Stop_On_Output_Open_Error();
     return;
   }
   fio::write_formatted(bad_reflections_unit, "(A,/,A)",
@@ -77,25 +78,19 @@ void open_bad_reflections() {
 // The corrections of the last calculation in increasing wavelength.
 void write_correction_file() {
   const Laue_Correction_Listing& c = Laue_Data.Corrections;
-  std::ofstream out{std::string(correction_file_name), std::ios::trunc};
-  if (!out) {
-    Write_Screen_Line(" => Error opening the file " + std::string(correction_file_name));
-    return;
-  }
-  out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";
+  std::vector<std::string> lines = {"   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction"};
   const int count = std::clamp(c.Count, 0, c.Size());
-  if (count == 0) return;
   std::vector<float> key(c.lambda.begin(), c.lambda.begin() + count);
   std::vector<int> order;
-  math_general::sort_r(key, count, order);
+  if (count > 0) math_general::sort_r(key, count, order);
   for (int i = 0; i < count; ++i) {
     const std::size_t k = static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1);
     const auto at = [&](const std::vector<float>& v) { return k < v.size() ? v[k] : 1.0f; };
     const std::array<int, 3> hkl = k < c.hkl.size() ? c.hkl[k] : std::array<int, 3>{};
-    out << fio::fmt("(3I4,5F12.5)", hkl, at(c.lambda), at(c.flux), at(c.absorption), at(c.efficiency),
-                    at(c.extinction))
-        << '\n';
+    lines.push_back(fio::fmt("(3I4,5F12.5)", hkl, at(c.lambda), at(c.flux), at(c.absorption), at(c.efficiency),
+                             at(c.extinction)));
   }
+  Write_Output_Lines(std::string(correction_file_name), lines);
 }
 
 // The observations of phase ph in Laue pattern n: the phase's NRefl_Obs

@@ -200,6 +200,7 @@ void Match_Laue_Reflections(int n) {
   // Step 5: the histogram file, rewritten by every Laue pattern.
   if (fio::open_unit(histogram_unit, histogram_file, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     Write_Screen_Line(std::string(" => The file ") + histogram_file + " cannot be written");
+    Note_Output_Not_Opened(histogram_file);
     return;
   }
   fio::write_formatted(histogram_unit, "(3F12.5,A)", lo, step, hi, "  !  Histogram of observed wavelengths");

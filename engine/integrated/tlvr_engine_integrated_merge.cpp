@@ -9,10 +9,10 @@
 #include <algorithm>  // max, min
 #include <array>
 #include <cmath>  // abs, sqrt
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <fstream>  // ifstream: the reflection file read again
 #include <string>
 #include <vector>
 
@@ -251,6 +251,7 @@ void Write_Mrg_File(int unit, int phase) {
   const std::string listing = std::string(text::trimmed(Control_Code)) + ".mrg";
   if (fio::open_unit(merge_listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     Write_Screen_Line(" => Error opening the file " + listing);
+    Note_Output_Not_Opened(listing);
     return;
   }
   const int u = merge_listing_unit;
@@ -287,8 +288,10 @@ void Write_Mrg_File(int unit, int phase) {
                        "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
   if (name.empty())
     fio::connect_unit_to_string(unit);
-  else if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0)
+  else if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     Write_Screen_Line(" => Error rewriting the file " + name);
+    Note_Output_Not_Opened(name);
+  }
   for (const detail::Merge_Group& g : m.groups) {
     const detail::Merge_Input& first = m.sorted[static_cast<std::size_t>(g.ini - 1)];
     const Line& e = extra[static_cast<std::size_t>(first.tag)];
@@ -344,6 +347,7 @@ void Write_Merged_Int(int n, int ph, float& rf) {
   const std::string listing = stem + ".mrg";
   if (fio::open_unit(merge_listing_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     Write_Screen_Line(" => Error opening the file " + listing);
+    Note_Output_Not_Opened(listing);
     return;
   }
   const int u = merge_listing_unit;
@@ -417,11 +421,7 @@ void Write_Merged_Int(int n, int ph, float& rf) {
   fio::write_formatted(u, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
   fio::close_unit(u);
 
-  const std::string name = stem + "_merged.int";
-  std::ofstream out(name, std::ios::trunc);
-  for (const std::string& line : file) out << line << '\n';
-  out.close();
-  if (!out) Write_Screen_Line(" => W A R N I N G: the file " + name + " could not be written");
+  Write_Output_Lines(stem + "_merged.int", file);
 }
 
 }  // namespace tlvr::engine

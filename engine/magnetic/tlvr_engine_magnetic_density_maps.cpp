@@ -423,15 +423,27 @@ void Magnetization_Density_Maps(int phase, int atom_offset, int atoms, std::opti
   {
     const std::string name = stem + ".bin";
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (out) density_maps::write_bin_map_file(file, out);
-    if (out) out.close();
-    if (!out) report("Error opening the file: " + name);
+    if (!out) {
+      report("Error opening the file: " + name);
+      Note_Output_Not_Opened(name);
+    } else {
+      density_maps::write_bin_map_file(file, out);
+      out.close();
+      if (!out) fio::note_failed_write(name);
+    }
   }
+  // The grid files of the viewer: one that does not open, or is not written
+  // whole, fails the run as the map does.
+  const auto grid_file_failed = [&report] {
+    if (!viewer_export::viewer_export_error) return;
+    report(viewer_export::viewer_export_error_message);
+    Note_Output_Not_Opened_In(viewer_export::viewer_export_error_message);
+  };
   const viewer_export::Grid_View grid{n, file.Values.values()};
   viewer_export::export_grid_vts(grid, cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, stem);
-  if (viewer_export::viewer_export_error) report(viewer_export::viewer_export_error_message);
+  grid_file_failed();
   viewer_export::export_grid_stream(grid, cell, text::pad_to(Pcr_Title, 150), stem, "P");
-  if (viewer_export::viewer_export_error) report(viewer_export::viewer_export_error_message);
+  grid_file_failed();
 }
 
 }  // namespace tlvr::engine

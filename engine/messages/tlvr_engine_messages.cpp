@@ -2,7 +2,7 @@
 // text of a message with a number, the stop that ends the program, the
 // pending error, the date and time, the seed of the random generator and
 // integer formats.
-#include <algorithm>  // max
+#include <algorithm>  // find, max
 #include <chrono>
 #include <cstdint>
 
@@ -83,8 +83,34 @@ bool Report_Failed_Writes() {
   const std::vector<std::string> files = fio::take_failed_writes();
   for (const std::string& file : files)
     Write_Screen_Line(fio::failed_write_report(file));
-  if (!files.empty()) Run_Failed = true;
-  return !files.empty();
+  const bool lost = !files.empty() || !Outputs_Not_Opened.empty();
+  Outputs_Not_Opened.clear();
+  if (lost) Run_Failed = true;
+  return lost;
+}
+
+void Note_Output_Not_Opened(std::string_view name) {
+  const std::string file(text::trimmed(name));
+  if (file.empty()) return;
+  if (std::find(Outputs_Not_Opened.begin(), Outputs_Not_Opened.end(), file) == Outputs_Not_Opened.end())
+    Outputs_Not_Opened.push_back(file);
+}
+
+void Note_Output_Not_Opened_In(std::string_view library_message) {
+  constexpr std::string_view lead = "Error opening the file: ";
+  const std::string_view message = text::trimmed(library_message);
+  if (message.substr(0, lead.size()) == lead) Note_Output_Not_Opened(message.substr(lead.size()));
+}
+
+void Report_Output_Not_Opened(std::string_view name) {
+  Write_Screen_Line(" => Error opening file: " + std::string(text::trimmed(name)));
+  Note_Output_Not_Opened(name);
+}
+
+void Stop_On_Output_Open_Error() {
+  if (!Error_Flag) return;
+  Note_Output_Not_Opened(Open_File_Name);
+  Stop_Warning_Box(Error_Message, 1);
 }
 
 void Set_Pending_Error(std::string_view message) {

@@ -204,6 +204,28 @@ inline bool Run_Failed = false;
 // Run_Until_Stop after a stop.
 bool Report_Failed_Writes();
 
+// The outputs of the current run that could not be opened for writing (a
+// folder of that name, a folder that may not be written), each once in the
+// order met. Emptied by the run driver at the start of every run and by
+// Report_Failed_Writes, which marks the run failed when it holds one; the
+// final output keeps the control file when it holds one and saves the
+// refined parameters in code.new instead.
+inline std::vector<std::string> Outputs_Not_Opened;
+// A writer that could not open its output keeps its name in
+// Outputs_Not_Opened (after its own message) and goes on without the file;
+// Report_Output_Not_Opened says " => Error opening file: <name>" on the
+// screen first.
+void Note_Output_Not_Opened(std::string_view name);
+void Report_Output_Not_Opened(std::string_view name);
+// The same for a library writer that left its error message: a message
+// "Error opening the file: <name>" keeps the name; any other is not about an
+// output that did not open.
+void Note_Output_Not_Opened_In(std::string_view library_message);
+// A writer whose output Open_Run_File could not open (the pending error
+// set): keeps Open_File_Name in Outputs_Not_Opened and ends the program with
+// the pending error in the stop box. Does nothing when the flag is clear.
+void Stop_On_Output_Open_Error();
+
 // ---------------------------------------------------- pending error and helpers
 // Sets Error_Flag and puts the message into Error_Message (512 characters).
 void Set_Pending_Error(std::string_view message);
@@ -280,6 +302,14 @@ void Open_Run_File(int purpose, int n, int p);
 // " => The output file <name> is an input file of the run: it is not
 // overwritten" (Report_Input_Overwrite).
 void Report_Input_Overwrite(std::string_view name);
+
+// Writes the lines, each ended, into an output of the run that no unit holds
+// (replacing the file, or after its contents with `append`); false when it
+// was not written whole. A file that does not open is said on the screen and
+// kept (Report_Output_Not_Opened), one whose write fails (a full disk) is
+// noted among the runtime's failed writes: either fails the run and keeps
+// its control file.
+bool Write_Output_Lines(const std::string& file, const std::vector<std::string>& lines, bool append = false);
 
 // The file purpose 5 opens for pattern n: the first of its names that is an
 // existing file; empty when none is.

@@ -2,6 +2,7 @@
 // how each is opened and the message left when none opens.
 #include <algorithm>   // find, min
 #include <filesystem>  // equivalent, exists, is_regular_file
+#include <fstream>     // the outputs that no unit holds
 #include <string>
 #include <system_error>
 #include <vector>
@@ -260,6 +261,27 @@ void Open_Run_File(int purpose, int n, int p) {
 void Report_Input_Overwrite(std::string_view name) {
   Set_Pending_Error(" => The output file " + std::string(text::trimmed(name)) +
                     " is an input file of the run: it is not overwritten");
+}
+
+bool Write_Output_Lines(const std::string& file, const std::vector<std::string>& lines, bool append) {
+  std::ofstream out(file, append ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
+  if (!out) {
+    Report_Output_Not_Opened(file);
+    return false;
+  }
+  std::string text;
+  std::size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 1;
+  text.reserve(size);
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (out) return true;
+  fio::note_failed_write(file);
+  return false;
 }
 
 std::string Data_File_Of_Pattern(int n) {

@@ -29,7 +29,10 @@ namespace tlvr::engine {
 // its control file. The argument is the size of the per-phase
 // weight-fraction vectors (16). Errors of an Open_Run_File end the program
 // through the stop box, the refined parameters going to code.new and the
-// control file kept; an updated control file that cannot be written is
+// control file kept, even when the stop comes before the text is composed
+// (a background file that cannot be opened); an output that another writer
+// could not open (Outputs_Not_Opened) keeps the control file the same way
+// and makes the run fail; an updated control file that cannot be written is
 // reported on the screen and in the listing and makes the run fail
 // (Run_Failed).
 // `cell_masses` gives the mass of the cell content of a phase and its ATZ
@@ -323,10 +326,12 @@ void Write_Simulated_Pattern(int pattern);
 // refined pattern is a pattern-calculation pattern (|Job| > 1 and Job not 4).
 void Save_Refined_Parameters(bool calculated_pattern);
 // Writes the text Save_Refined_Parameters chose (nothing when it chose none),
-// after the listing and the summary are flushed. A run that stopped before
-// its outputs were written (`stopped`), or an output whose write failed
-// (fortran_io's failed writes), keeps the control file as it was: the text
-// meant for it goes to code.new, which the screen and the listing say. A
+// after the listing and the summary are flushed. An output that could not
+// be opened (Outputs_Not_Opened), an output whose write failed (fortran_io's
+// failed writes) or a run that stopped before its outputs were written
+// (`stopped`) keeps the control file as it was: the text meant for it goes
+// to code.new, which the screen and the listing say, naming the first output
+// that failed. A
 // file that cannot be written is reported with its name on the screen and in
 // the listing, the run is marked failed (Run_Failed) and the pending error
 // is cleared.

@@ -266,7 +266,7 @@ void Write_Agr_File(int n, int nref, float ymax, int npts) {
   {
     const fio::Runtime_Error_Kept kept;
     if (fio::open_unit(agr_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-      Write_Screen_Line(" => Error opening file: " + name);
+      Report_Output_Not_Opened(name);
       return;
     }
   }

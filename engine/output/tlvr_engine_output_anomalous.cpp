@@ -128,7 +128,7 @@ void Write_Anomalous_Difference(int a, int t, int points) {
   {
     const fio::Runtime_Error_Kept kept;
     if (fio::open_unit(profile_file_unit, prf, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-      Write_Screen_Line(" => Error opening file: " + prf);
+      Report_Output_Not_Opened(prf);
       return;
     }
   }

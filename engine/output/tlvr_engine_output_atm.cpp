@@ -451,7 +451,7 @@ void Write_Atm_File(int phase, int atom_offset) {
   // 2-3. The file and its header.
   Open_Run_File(18, 1, phase);
   if (Error_Flag || !fio::is_unit_open(atm_unit)) {
-    detail::Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
     return;
   }
   header(p);

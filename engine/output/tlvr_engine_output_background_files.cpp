@@ -34,7 +34,7 @@ int points_of(int p) { return std::clamp(at1(Measured_Patterns, p).NPTS, 0, Patt
 bool open_for(int purpose, int p) {
   Open_Run_File(purpose, p, 0);
   if (!Error_Flag) return true;
-  Stop_Warning_Box(Error_Message, 1);
+  Stop_On_Output_Open_Error();
   return false;
 }
 

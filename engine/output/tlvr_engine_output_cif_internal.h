@@ -50,10 +50,6 @@ std::vector<std::string> Cif_Template(Cif_Template_Block block, bool crystal = f
 // `fallback` when the text is blank.
 std::string Cif_Block_Name(std::string_view text, std::string_view fallback);
 
-// Writes the lines into the file (replacing it, or after its contents with
-// `append`); false when the file cannot be opened or written.
-bool Write_Text_Lines(const std::string& file, const std::vector<std::string>& lines, bool append = false);
-
 // Forgets the powder CIF written last, so that the next one starts its file
 // (the CIF files of a run call it before their first powder CIF).
 void Reset_Powder_Cif();

@@ -338,8 +338,7 @@ void Write_Powder_Cif(const std::string& file_name, int n) {
     reflection_loop(L, n);
   }
   tail(L);
-  if (!detail::Write_Text_Lines(file_name, L, append)) {
-    Write_Screen_Line(" => Error opening file: " + file_name);
+  if (!Write_Output_Lines(file_name, L, append)) {
     detail::Reset_Powder_Cif();
     return;
   }

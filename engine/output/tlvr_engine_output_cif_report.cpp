@@ -380,7 +380,7 @@ void Write_Cif_Report(const std::string& file_name, int nphase, int n) {
   std::set<std::string> names;
   for (int phase = 1; phase <= std::min(nphase, Max_Phases); ++phase) phase_block(R, phase, n, crystal, listed, names);
   R.add(Cif_Template(B::trailer));
-  if (!detail::Write_Text_Lines(file_name, R.lines)) Write_Screen_Line(" => Error opening file: " + file_name);
+  Write_Output_Lines(file_name, R.lines);
 }
 
 void Write_Cif_Files() {

@@ -1,7 +1,6 @@
 // The fixed text of the CIF report: the comments that guide the user, the
 // section headings and the items always written "?" for the user to fill.
 #include <cctype>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -521,22 +520,6 @@ std::string Cif_Block_Name(std::string_view text, std::string_view fallback) {
     if (!(std::isalnum(u) || c == '-' || c == '.' || c == '_')) c = '_';
   }
   return name;
-}
-
-bool Write_Text_Lines(const std::string& file, const std::vector<std::string>& lines, bool append) {
-  std::ofstream out(file, append ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  std::string text;
-  std::size_t size = 0;
-  for (const std::string& l : lines) size += l.size() + 1;
-  text.reserve(size);
-  for (const std::string& l : lines) {
-    text += l;
-    text += '\n';
-  }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace tlvr::engine::detail

@@ -44,7 +44,7 @@ void Write_Cycle_Scene_Files() {
     if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) == 0)
       Write_Pxt_File(n, offset, unit, selector);
     else
-      Write_Screen_Line(" => Error opening file: " + name);
+      Report_Output_Not_Opened(name);
     offset += at1(Phase_Flags, n).Nat;
   }
   for (int n = 1; n <= nph; ++n) {

@@ -20,7 +20,7 @@ void Write_Edma_Input(int pattern) {
   std::error_code ec;
   const bool replaced = std::filesystem::exists("edma.input", ec);
   Open_Run_File(26, 0, 0);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   const int u = 32;
   if (replaced && fio::is_unit_open(listing_file_unit))
     fio::write_record(listing_file_unit, " => The file edma.input of an earlier run has been replaced");

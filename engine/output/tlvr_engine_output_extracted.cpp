@@ -139,8 +139,7 @@ void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   const std::string code(text::trimmed(Control_Code));
   const int n = R.FOBS.allocated() ? std::clamp(stored_count, 0, R.FOBS.extent(0)) : 0;
 
-  if (solution_files && !detail::Write_Text_Lines(code + ".cdr", cdr_lines(phase, pattern)))
-    Write_Screen_Line(" => Error opening file: " + code + ".cdr");
+  if (solution_files) Write_Output_Lines(code + ".cdr", cdr_lines(phase, pattern));
 
   // The grouping constants; values below 0.01 take their standard values.
   Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
@@ -245,11 +244,11 @@ void Write_Integrated_Intensities(int stored_count, int phase, int pattern) {
   }
 
   if (solution_files) {
-    if (!detail::Write_Text_Lines(code + ".pow", L)) Write_Screen_Line(" => Error opening file: " + code + ".pow");
+    Write_Output_Lines(code + ".pow", L);
     return;
   }
   Open_Run_File(22, pattern, phase);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   for (const std::string& l : L) fio::write_record(cltr_unit, l);
   fio::close_unit(cltr_unit);
 }

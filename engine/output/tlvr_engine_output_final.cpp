@@ -19,10 +19,6 @@ namespace fio = tlvr::fortran_io;
 
 namespace detail {
 
-void Stop_On_Open_Error() {
-  if (Error_Flag) Stop_Warning_Box(Error_Message, 1);
-}
-
 void Report_Line(const std::string& line) {
   Write_Screen_Line(line);
   if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
@@ -36,19 +32,24 @@ using namespace detail;
 
 int phase_count() { return std::min(Run_Flags.Nph, Max_Phases); }
 
+// Whether a refined pattern is a pattern calculation.
+bool calculated_pattern_refined() {
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+    if (Pattern_Is_Refined(p) && Calculated_Pattern(p)) return true;
+  return false;
+}
+
 // Step 2: the background files and the reference pattern of anomalous
-// differences; says whether a refined pattern is a pattern calculation.
-bool background_files(int& reference) {
-  bool calculated = false;
-  reference = 0;
+// differences.
+int background_files() {
+  int reference = 0;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     if (!Pattern_Is_Refined(p)) continue;
     const Pattern_Flags_Type& s = Pattern_Slot(p);
-    if (Calculated_Pattern(p)) calculated = true;
     if (s.Ppl >= 2 && s.Ppl <= 4) Write_Background_File(p);
     if (s.Anm == -1) reference = p;
   }
-  return calculated;
+  return reference;
 }
 
 // Step 3: the anomalous-difference files against the reference pattern.
@@ -95,8 +96,9 @@ void open_resolution_export() {
   string_utilities::get_logunit(unit);
   const std::string name = Tof_Irf_File_Name();
   if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    // Without its file the table is not exported; the run goes on.
-    Write_Screen_Line(" => Error opening file: " + name);
+    // Without its file the table is not exported; the run goes on, and
+    // fails at its end.
+    Report_Output_Not_Opened(name);
     r.Tof_Irf_Export.fill(false);
     return;
   }
@@ -184,15 +186,20 @@ void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
   r.Weight_Fraction.assign(static_cast<std::size_t>(std::max(max_phases, 0)), 0.0f);
   r.Weight_Fraction_Sd.assign(r.Weight_Fraction.size(), 0.0f);
 
-  int reference = 0;
-  const bool calculated = background_files(reference);  // step 2
-  anomalous_differences(reference);                     // step 3
-  phase_masses(cell_masses);                            // step 4
-  Save_Refined_Parameters(calculated);                  // step 5: the text, written last
-  fio::close_unit(control_unit);                        // step 6
+  const bool calculated = calculated_pattern_refined();
+  // A stop on the way (an output that cannot be opened) keeps the control
+  // file: the refined parameters go to code.new all the same.
+  bool prepared = false;
   try {
+    const int reference = background_files();  // step 2
+    anomalous_differences(reference);          // step 3
+    phase_masses(cell_masses);                 // step 4
+    Save_Refined_Parameters(calculated);       // step 5: the text, written last
+    prepared = true;
+    fio::close_unit(control_unit);  // step 6
     final_outputs(max_phases);
   } catch (const Program_Stop&) {
+    if (!prepared) Save_Refined_Parameters(calculated);
     Write_Saved_Parameters(true);
     throw;
   }

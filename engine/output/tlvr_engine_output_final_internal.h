@@ -60,7 +60,5 @@ void Pattern_Pass(int max_phases);
 void Final_Profiles(int p);
 // A line on the screen and, when it is open, on the listing.
 void Report_Line(const std::string& line);
-// Ends the program when the pending error is set (after an Open_Run_File).
-void Stop_On_Open_Error();
 
 }  // namespace tlvr::engine::detail

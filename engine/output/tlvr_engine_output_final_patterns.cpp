@@ -145,6 +145,7 @@ void scene_file(int ph, int offset) {
   const int unit = scene_unit_base + ph;
   if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     report(" => Error opening file: " + name);
+    Note_Output_Not_Opened(name);
     return;
   }
   Write_Pxt_File(ph, offset, unit, selector);
@@ -177,15 +178,15 @@ void reflection_files(int p) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   if (s.Fou != 0) {
     Open_Run_File(7, p, 0);
-    Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
   }
   if (s.Hkl != 0 && s.Hkl != 10) {
     Open_Run_File(8, p, 0);
-    Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
   }
   if (Run_Flags.Rpa == 2) {
     Open_Run_File(9, p, 0);
-    Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
   }
   const int fou = std::abs(s.Fou);
   if (fou == 2) {
@@ -205,7 +206,7 @@ void phase_block(int ph, int p) {
   const bool profile_matching = std::abs(f.Jbt) == 2;
   if (profile_matching) {
     Open_Run_File(10, p, ph);
-    Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
     Write_Phase_Hkl_Heading(ph, p);
   }
   Write_Phase_Listing_Heading(ph, p);
@@ -219,7 +220,7 @@ void phase_block(int ph, int p) {
   }
   if (s.Res != 0) {
     Open_Run_File(24, p, ph);
-    Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
     Write_Mic_Header(ph, p);
   }
   const Phase_Analysis_Result result = Analyse_Phase_Reflections(ph, p);
@@ -270,7 +271,7 @@ void profile_file(int p) {
     default: break;
   }
   Open_Run_File(11, p, 0);
-  Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   if (s.Prf == 1)
     Write_Prf_Short(p, Total_Vectors(), nref, Global_Parameters.Global_Value(1, p), ymax);
   else if (s.Prf == 2)

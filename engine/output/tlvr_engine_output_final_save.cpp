@@ -95,11 +95,15 @@ void Write_Saved_Parameters(bool stopped) {
   // that a write that fails there is known.
   for (int unit : {listing_file_unit, summary_file_unit})
     if (fio::is_unit_open(unit)) fio::flush_unit(unit);
-  if (stopped) {
-    keep_control_file("The run stopped before its outputs were written");
-  } else if (const std::vector<std::string> lost = fio::failed_writes_so_far(); !lost.empty()) {
+  // The output that failed first is named: one that could not be opened, or
+  // one whose writing failed; a stop for another reason says so.
+  const std::vector<std::string> lost = fio::failed_writes_so_far();
+  if (!Outputs_Not_Opened.empty())
+    keep_control_file("The output " + Outputs_Not_Opened.front() + " could not be written");
+  else if (!lost.empty())
     keep_control_file("The output " + lost.front() + " could not be written whole");
-  }
+  else if (stopped)
+    keep_control_file("The run stopped before its outputs were written");
   const Pending_Control_File pending = std::move(*pending_save);
   pending_save.reset();
   if (Commit_New_Pcr(pending)) return;

@@ -25,7 +25,7 @@ namespace cs = tlvr::crystallographic_symmetry;
 void Write_Fourier_Input(int pattern) {
   using namespace structure_inputs;
   Open_Run_File(17, pattern, 0);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   const int u = 21;
   const auto put = [u](std::string_view line) { fio::write_record(u, line); };
   put("  ! Template file to be used with the program FOURIER");

@@ -236,6 +236,7 @@ void Write_Mcif_File(int phase, int atom_offset) {
   su::get_logunit(unit);
   if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     report(" => Error opening the magnetic CIF file: " + name);
+    Note_Output_Not_Opened(name);
     return;
   }
   const auto line = [unit](std::string_view text) { fio::write_record(unit, text); };

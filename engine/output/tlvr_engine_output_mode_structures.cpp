@@ -219,6 +219,7 @@ int open_scene(const std::string& name) {
   string_utilities::get_logunit(unit);
   if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     report(" => Error opening the scene file: " + name);
+    Note_Output_Not_Opened(name);
     return -1;
   }
   return unit;
@@ -403,6 +404,7 @@ void Write_Mode_Structures(int phase, int atoms) {
   string_utilities::get_logunit(qzf);
   if (qzf < 0 || fio::open_unit(qzf, qzf_name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     report(" => Error opening the QZF file: " + qzf_name);
+    Note_Output_Not_Opened(qzf_name);
     qzf = -1;
   }
   if (qzf > 0) {

@@ -104,6 +104,7 @@ void write_mstf(int pattern, int nref, int phase) {
     const std::string line = "Error opening the file: " + name;
     Write_Screen_Line(line);
     if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
+    Note_Output_Not_Opened(name);
     return;
   }
   for (const char* line : mstf_header) fio::write_record(unit, line);
@@ -232,7 +233,7 @@ void Write_Mstf_File(int pattern, int reflections, int phase) {
   const int nref = std::clamp(reflections, 0, Reflection_Arrays.FF.allocated() ? Reflection_Arrays.FF.extent(0) : 0);
   if (at1(Phase_Commands, phase).Save_Mag_Strf && pattern == 1) write_mstf(pattern, nref, phase);
   Open_Run_File(10, pattern, phase);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   write_reflection_list(pattern, nref, phase);
   fio::close_unit(phase_reflection_unit);
 }

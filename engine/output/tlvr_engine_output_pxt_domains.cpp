@@ -108,6 +108,7 @@ void Write_Pxt_Domains(int phase) {
       Write_Screen_Line(" => Error opening the scene file of a magnetic domain: " + name);
       if (fio::is_unit_open(listing_file_unit))
         fio::write_record(listing_file_unit, " => Error opening the scene file of a magnetic domain: " + name);
+      Note_Output_Not_Opened(name);
       continue;
     }
     write_domain(phase, offset, set, e, unit);

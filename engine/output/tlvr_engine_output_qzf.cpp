@@ -108,6 +108,7 @@ bool write_qzf(int phase, int offset, const std::string& file) {
   if (u < 0 || fio::open_unit(u, file, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     if (fio::is_unit_open(listing_file_unit))
       fio::write_record(listing_file_unit, " => Error opening the file: " + file);
+    Note_Output_Not_Opened(file);
     return false;
   }
   const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
@@ -234,14 +235,17 @@ void Write_Qzf_Phase_File(int phase) {
     listing(" => Error opening the file: " + base + ".dis," +
             " probably there are two instances of the program running simultaneuously");
     listing(" => No calculation of distances/angles/BVS have been performed ");
+    Note_Output_Not_Opened(base + ".dis");
     return;
   }
   const int dis = scope.dis;
   if (Run_Flags.Rpa == -1) {
     string_utilities::get_logunit(scope.cif);
     if (scope.cif > 0 &&
-        fio::open_unit(scope.cif, base + "_dis.cif", fio::Open_Mode::write, fio::File_Status::replace) != 0)
+        fio::open_unit(scope.cif, base + "_dis.cif", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
       scope.cif = -1;
+      Report_Output_Not_Opened(base + "_dis.cif");
+    }
   }
 
   write_dis_head(dis, lines);

@@ -49,7 +49,7 @@ void write_centring(int u, int code) {
 void Write_Sch_File(int phase) {
   if (phase < 1 || phase > Max_Phases) return;
   Open_Run_File(15, 1, phase);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   const int u = 18;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);

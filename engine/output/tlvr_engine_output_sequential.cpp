@@ -88,10 +88,7 @@ std::vector<std::string> Sequential_Results_Block() {
 void Write_Sequential_Results() {
   const std::string name = std::string(text::trimmed(Control_Code)) + ".seq";
   const bool fresh = Run_Flags.Rpa == -3;
-  if (!detail::Write_Text_Lines(name, Sequential_Results_Block(), !fresh)) {
-    Write_Screen_Line(" => Error opening file: " + name);
-    return;
-  }
+  if (!Write_Output_Lines(name, Sequential_Results_Block(), !fresh)) return;
   if (fresh) Run_Flags.Rpa = -2;
 }
 

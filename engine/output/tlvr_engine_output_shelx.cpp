@@ -78,7 +78,7 @@ void Write_Shelx_Ins(int pattern) {
   }
   const int lattice = cs::Lat_Type;
   Open_Run_File(17, 0, 0);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   const int u = 21;
   fio::write_formatted(u, "(A,A)", "TITL ", Run_Title_Text());
 

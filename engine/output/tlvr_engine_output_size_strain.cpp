@@ -70,7 +70,7 @@ void open_table_file(const std::string& name) {
   if (status != 0) {
     Open_File_Name = name;
     Report_Open_Error(mic_unit);
-    detail::Stop_On_Open_Error();
+    Stop_On_Output_Open_Error();
   }
 }
 

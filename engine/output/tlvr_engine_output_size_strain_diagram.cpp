@@ -17,6 +17,7 @@
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"  // note_failed_write
 #include "tlvr_math_3d.h"
 #include "tlvr_viewer_export.h"
 
@@ -77,16 +78,27 @@ void Write_Size_Strain_Diagram(int phase, const Direction_Table& table, std::str
   const std::string name = base + ".bin";
   {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (out) density_maps::write_bin_map_file(map, out);
     if (!out) {
       Open_File_Name = name;
       Report_Open_Error(mic_unit);
-      Stop_On_Open_Error();
+      Stop_On_Output_Open_Error();
     }
+    density_maps::write_bin_map_file(map, out);
+    out.close();
+    if (!out) fortran_io::note_failed_write(name);
   }
+  // The viewer's grid files: one that does not open is named and fails the
+  // run (one not written whole the library notes itself).
+  const auto grid_file_failed = [] {
+    if (!viewer_export::viewer_export_error) return;
+    Write_Screen_Line(viewer_export::viewer_export_error_message);
+    Note_Output_Not_Opened_In(viewer_export::viewer_export_error_message);
+  };
   const viewer_export::Grid_View grid{map.Points, map.Values.values()};
   viewer_export::export_grid_vts(grid, map.Cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, base);
+  grid_file_failed();
   viewer_export::export_grid_stream(grid, map.Cell, text::pad_to(Pcr_Title, run_title_width), base, "G");
+  grid_file_failed();
 }
 
 }  // namespace tlvr::engine::detail

@@ -58,7 +58,7 @@ std::vector<float> Phase_Contribution(int n, int phase) {
 
 void Write_Sub_File(int n, int phase) {
   Open_Run_File(19, n, phase);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   Write_Message_Value(" Contribution to Yi for phase: ", phase, 0.0f, 1);
   const Pattern_Flags_Type& pat = Pattern_Slot(n);
   const float zero = Global_Parameters.Global_Value(1, n);

@@ -71,7 +71,7 @@ std::string Composition_Line(int pattern) {
 void Write_Superflip_Input(int pattern) {
   using namespace structure_inputs;
   Open_Run_File(25, 0, 0);
-  detail::Stop_On_Open_Error();
+  Stop_On_Output_Open_Error();
   const int u = 31;
   const auto put = [u](std::string_view line) { fio::write_record(u, line); };
   put("# Superflip input file from Pradex");

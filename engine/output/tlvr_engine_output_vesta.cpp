@@ -83,7 +83,7 @@ void Write_Phase_Vesta() {
   L.emplace_back("SECTS  96  0");
   L.push_back(std::string("POLYS  ") + (polyhedra ? "1" : "0"));
   const std::string name = code + ".vesta";
-  if (!detail::Write_Text_Lines(name, L)) Write_Screen_Line(" => Error opening file: " + name);
+  Write_Output_Lines(name, L);
 }
 
 }  // namespace tlvr::engine

@@ -155,6 +155,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
 
   fio::allow_writing_all();
   fio::take_failed_writes();
+  Outputs_Not_Opened.clear();
   Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
   stop_on_pending_error();
   Remove_Partial_Control_Files();

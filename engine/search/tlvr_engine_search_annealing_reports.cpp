@@ -170,7 +170,10 @@ void search_detail::Write_Cycle_Output(const Annealing_Files& files, int pattern
     if (kind != 0 && kind != 4 && kind != 1 && kind != 5 && kind != 10 && kind != 6) return;
     // The magnetic-domain listing may hold the usual unit for the whole run.
     const int unit = fio::is_unit_open(scene_unit) ? scene_spare_unit : scene_unit;
-    if (fio::open_unit(unit, "simann.pxt", fio::Open_Mode::write, fio::File_Status::replace) != 0) return;
+    if (fio::open_unit(unit, "simann.pxt", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
+      Report_Output_Not_Opened("simann.pxt");
+      return;
+    }
     const Annealing_Structure_Writers_Type& w = Annealing_Structure_Writers;
     if (kind == 6) {
       if (w.mode_scene) w.mode_scene(phase, unit);

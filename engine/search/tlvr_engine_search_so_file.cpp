@@ -326,6 +326,7 @@ void Write_So_File(int pattern) {
     const std::string name = code + ".so" + std::to_string(k);
     if (fio::open_unit(so_unit, name, fio::Open_Mode::write, fio::File_Status::unknown) != 0) {
       Write_Screen_Line(" => Error opening file: " + name + " : solution " + std::to_string(k) + " is not written");
+      Note_Output_Not_Opened(name);
       continue;
     }
     So_Writer out(so_unit);

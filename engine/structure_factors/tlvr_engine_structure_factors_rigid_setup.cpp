@@ -696,9 +696,11 @@ void Setup_Rigid_Body_Option(int ipat, int iph, int nat, int iat0) {
   detail::Rigid_Placement out;
   detail::Place_Rigid_Phase(v, detail::Rigid_Pass::setup, out);
   store(v, out);
-  if (!rb.Ort_Written)
-    fio::open_unit(139 + iph, Control_Code + std::to_string(iph) + ".ort", fio::Open_Mode::write,
-                   fio::File_Status::unknown);
+  if (!rb.Ort_Written) {
+    const std::string name = Control_Code + std::to_string(iph) + ".ort";
+    if (fio::open_unit(139 + iph, name, fio::Open_Mode::write, fio::File_Status::unknown) != 0)
+      Report_Output_Not_Opened(name);
+  }
   second_pass(iph, v.nat, v.iat0);
 }
 

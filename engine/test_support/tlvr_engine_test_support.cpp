@@ -42,6 +42,7 @@ void reset_engine_state() {
   // A write that failed in an earlier test (a full disk made on purpose) is
   // not reported by the next one's stop.
   (void)fortran_io::take_failed_writes();
+  Outputs_Not_Opened.clear();
   Control_Code.clear();
   Data_Codes = {};
   Data_Extensions = {};

@@ -213,27 +213,42 @@ TEST_F(FinalOutput, ResolutionTableOfEachRunIsNamedAfterItsCode) {
 }
 
 // The control file is written last: a stop on the way keeps it as it was,
-// and the refined parameters go to x.new.
+// and the refined parameters go to x.new, the screen naming the output that
+// failed: the profile file, or the background file written before the text
+// of the control file is composed.
 TEST_F(FinalOutput, FileThatCannotBeOpenedStopsTheRunAndKeepsTheControlFile) {
-  small_run(1);
-  Run_Flags.Pcr = 1;
-  Pattern_Slot(1).Prf = 3;
-  write_file("x.pcr", {"the control file as it was read"});
-  fs::create_directories("x.prf/inside");
-  EXPECT_NE(Run_Until_Stop([] { Final_Output(16, List_Atom_Masses); }), 0);
-  // The phases of the small run have no reflections: their warnings come
-  // first and do not stop; the last box is the stop naming the file.
-  ASSERT_FALSE(Recorded_Messages.boxes.empty());
-  for (std::size_t i = 0; i + 1 < Recorded_Messages.boxes.size(); ++i)
-    EXPECT_EQ(Recorded_Messages.boxes[i].stop, 0) << Recorded_Messages.boxes[i].text;
-  EXPECT_NE(Recorded_Messages.boxes.back().text.find("x.prf"), std::string::npos);
-  EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
-  EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"the control file as it was read"});
-  EXPECT_FALSE(file_lines("x.new").empty());
-  EXPECT_TRUE(has_line(Recorded_Messages.screen,
-                       message_boxes::scroll_line_text(" => The run stopped before its outputs were written: the "
-                                                       "control file x.pcr is kept as it was; the refined parameters "
-                                                       "are in x.new")));
+  struct Case {
+    const char* output;
+    int prf, ppl;
+    const char* named;  // the file the stop names
+  };
+  const Case cases[] = {{"x.prf", 3, 0, "x.prf"}, {"x.bac", 0, 2, "x.bac"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Engine_Test_State fresh;
+    Scratch_Directory here;
+    small_run(1);
+    at1(Data_Codes, 1) = "x";
+    Run_Flags.Pcr = 1;
+    Pattern_Slot(1).Prf = c.prf;
+    Pattern_Slot(1).Ppl = c.ppl;
+    write_file("x.pcr", {"the control file as it was read"});
+    fs::create_directories(std::string(c.output) + "/inside");
+    EXPECT_NE(Run_Until_Stop([] { Final_Output(16, List_Atom_Masses); }), 0);
+    // The phases of the small run have no reflections: their warnings come
+    // first and do not stop; the last box is the stop naming the file.
+    ASSERT_FALSE(Recorded_Messages.boxes.empty());
+    for (std::size_t i = 0; i + 1 < Recorded_Messages.boxes.size(); ++i)
+      EXPECT_EQ(Recorded_Messages.boxes[i].stop, 0) << Recorded_Messages.boxes[i].text;
+    EXPECT_NE(Recorded_Messages.boxes.back().text.find(c.named), std::string::npos);
+    EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+    EXPECT_EQ(file_lines("x.pcr"), std::vector<std::string>{"the control file as it was read"});
+    EXPECT_FALSE(file_lines("x.new").empty());
+    EXPECT_TRUE(has_line(Recorded_Messages.screen,
+                         message_boxes::scroll_line_text(" => The output " + std::string(c.named) +
+                                                         " could not be written: the control file x.pcr is kept as "
+                                                         "it was; the refined parameters are in x.new")));
+  }
 }
 
 // An output whose write fails (the full device behind its name) fails the
