@@ -65,14 +65,15 @@ inline std::string Run_Code() { return std::string(text::trimmed(Control_Code));
 
 // Opens `name` for writing (replacing an older file) on a free unit and
 // gives the unit; when it cannot be opened, " => Error opening file: "
-// and the name go to the screen and the result is 0.
+// and the name go to the screen, the run is to fail (Report_Output_Not_Opened)
+// and the result is 0.
 inline int Open_Pattern_File(const std::string& name) {
   int unit = -1;
   string_utilities::get_logunit(unit);
   const fortran_io::Runtime_Error_Kept kept;
   if (unit < 1 ||
       fortran_io::open_unit(unit, name, fortran_io::Open_Mode::write, fortran_io::File_Status::replace) != 0) {
-    Write_Screen_Line(" => Error opening file: " + name);
+    Report_Output_Not_Opened(name);
     return 0;
   }
   return unit;

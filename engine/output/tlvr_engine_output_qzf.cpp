@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_atom_lists.h"
 #include "tlvr_bond_valence.h"
@@ -211,6 +212,14 @@ void Write_Qzf_Phase_File(int phase) {
       return;
     }
   } else if (!write_qzf(phase, offset, qzf)) {
+    return;
+  }
+  // A file that was not written whole (a full disk) is not read back: its
+  // run fails, and what stands in its place is no structure of the run.
+  if (const std::vector<std::string> lost = fio::failed_writes_so_far();
+      std::find(lost.begin(), lost.end(), qzf) != lost.end()) {
+    listing("");
+    listing(" => The QZF file " + qzf + " was not written whole: no distances, angles or bond-valence sums");
     return;
   }
 

@@ -43,6 +43,27 @@ inline std::string file_text(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Lines as a text, each ended.
+inline std::string joined(const Lines& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// The control file with token `token` (from 1) of line `line` (from 1)
+// replaced; the line is written again with blanks between its tokens.
+inline std::string with_field(std::string text, int line, int token, const std::string& value) {
+  Lines lines = lines_of(text);
+  std::istringstream words(lines.at(static_cast<std::size_t>(line - 1)));
+  std::vector<std::string> tokens;
+  for (std::string w; words >> w;) tokens.push_back(w);
+  tokens.at(static_cast<std::size_t>(token - 1)) = value;
+  std::string rebuilt = " ";
+  for (const std::string& t : tokens) rebuilt += " " + t;
+  lines[static_cast<std::size_t>(line - 1)] = rebuilt;
+  return joined(lines);
+}
+
 // The thread counts a run of the engine is compared at.
 inline const std::vector<std::string> compared_thread_counts = {"1", "2", "3", "8"};
 

@@ -28,13 +28,6 @@ const std::string demo_pcr = file_text(demo_dir / "silicon.pcr");
 const std::string demo_dat = file_text(demo_dir / "silicon.dat");
 const std::string demo_job2_pcr = file_text(demo_dir / "silicon_job2.pcr");
 
-// Lines as a text, each ended.
-std::string joined(const Lines& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
 // The first `count` lines of a text.
 std::string first_lines(const std::string& text, std::size_t count) {
   Lines lines = lines_of(text);
@@ -46,20 +39,6 @@ std::string first_lines(const std::string& text, std::size_t count) {
 std::string with_line(const std::string& text, int line, const std::string& value) {
   Lines lines = lines_of(text);
   lines.at(static_cast<std::size_t>(line - 1)) = value;
-  return joined(lines);
-}
-
-// The demo's control file with token `token` (from 1) of line `line` (from
-// 1) replaced; the line is written again with blanks between its tokens.
-std::string with_field(std::string text, int line, int token, const std::string& value) {
-  Lines lines = lines_of(text);
-  std::istringstream words(lines.at(static_cast<std::size_t>(line - 1)));
-  std::vector<std::string> tokens;
-  for (std::string w; words >> w;) tokens.push_back(w);
-  tokens.at(static_cast<std::size_t>(token - 1)) = value;
-  std::string rebuilt = " ";
-  for (const std::string& t : tokens) rebuilt += " " + t;
-  lines[static_cast<std::size_t>(line - 1)] = rebuilt;
   return joined(lines);
 }
 

@@ -125,41 +125,6 @@ TEST(ConsoleEndToEnd, FastModeRefinesTheDemoToTheGeneralModesValues) {
   EXPECT_NEAR(a[1]->sigma, a[0]->sigma, 1e-3 * a[0]->sigma);
 }
 
-// The pattern part of the control files: the X, Y, sigma data of
-// generate_calculated_pattern, Cu Ka1 (with Ka2 by its ratio), a flat
-// background.
-const std::string pattern_lines = R"({title}
-!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
-   {job}   5   {nph}   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
-!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
-   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
- 1.540560 {lambda2}  {ratio}   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
-!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
- {ncy}  0.10  1.00  1.00  1.00  1.00     20.0000   {step}    {thmax}   0.000   0.000
-      {refined}    !Number of refined parameters
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
-  {zero}   {c_zero}  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!   Background coefficients/codes  (Polynomial of 6th degree)
-   {background}      0.000      0.000      0.000      0.000      0.000
-      0.00       0.00       0.00       0.00       0.00       0.00
-)";
-
-// The profile lines of a phase after its atoms.
-const std::string profile_lines = R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-    {c_scale}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   {u}  {v}   {w}   0.000000   0.000000   0.000000   0.000000    0
-     {c_u}     {c_v}     {c_w}      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a}   {a}   {c}  90.000000  90.000000  90.000000
-   {c_a}   {c_a}   {c_c}    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-)";
-
 // Silicon on a shorter range: the calculation and the refinement differ in
 // Job, the number of cycles, the scale and zero shift and their codewords.
 const std::string silicon_pcr = pattern_lines + silicon_atoms + profile_lines;
@@ -685,51 +650,6 @@ TEST(ConsoleEndToEnd, RigidGroupListingFollowsThePositionsOfTheGroup) {
     ASSERT_GE(density, 0);
     EXPECT_NEAR(numbers_in(out.lines[static_cast<std::size_t>(density)]).at(0), mass * 1.66054 / volume, 2.0e-3);
   }
-}
-
-// A neutron pattern of a nuclear phase and its antiferromagnetic order with
-// k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
-// from cell to cell along c (one magnetic phase of magnetic symmetry
-// operators). The engine calculates it (Job 3), then refines the moment back
-// from 2.5 to 4 Bohr magnetons together with the shared scale.
-const std::string magnetic_pcr = pattern_lines + R"(MnO nuclear
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-P m -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Mn     MN     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-O      O      0.50000  0.50000  0.50000  0.60000  0.02083   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-)" + profile_lines + R"(MnO magnetic
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000   1   5   0
-P 1                      <--Space group symbol
-!Nsym Cen Laue MagMat
-   1   1   1   1
-!
-SYMM x,y,z
-MSYM u,v,w,0.0
-!
-!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-Mn    MMN2  1   0  0.00000 0.00000 0.00000 0.50000 1.00000  {rx}  0.00000  0.00000
-               0.00    0.00    0.00    0.00    0.00  {c_rx}    0.00    0.00
-            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000
-               0.00    0.00    0.00    0.00    0.00    0.00    0.00
-)" + profile_lines + R"(! Propagation vectors:
-   0.0000000   0.0000000   0.5000000          Propagation Vector  1
-    0.000000    0.000000    0.000000
-)";
-
-std::map<std::string, std::string> magnetic_values(const std::map<std::string, std::string>& changed) {
-  std::map<std::string, std::string> values = {
-      {"title", "MnO, neutrons"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "150.000"},
-      {"nph", "2"},                {"lambda2", "1.540560"}, {"ratio", "0.00000"},
-      {"u", "0.020000"},           {"v", "-0.010000"},   {"w", "0.010000"},      {"c_u", " 0.000"},
-      {"c_v", " 0.000"},           {"c_w", " 0.000"},    {"a", "4.200000"},      {"c", "4.200000"},
-      {"c_a", "  0.00000"},        {"c_c", "  0.00000"}, {"zero", "0.00000"},    {"c_zero", " 0.0"}};
-  for (const auto& [key, value] : changed) values[key] = value;
-  return values;
 }
 
 TEST(ConsoleEndToEnd, AntiferromagneticMomentRefinesBackFromAPoorStart) {

@@ -241,4 +241,66 @@ TEST(RunFiles, SuffixSwitchChangesNoFileAndNoError) {
   EXPECT_EQ(fio::file_of_unit(17), "x_2.prf");
 }
 
+// The outputs that no unit holds: written whole, a folder in the way (the
+// file said on the screen and kept among the outputs not opened) or the full
+// device behind the name (kept among the runtime's failed writes). Either
+// failure makes the run's failed-write report fail the run.
+TEST(RunFiles, OutputsWrittenWholeOrNamedAsFailed) {
+  struct Case {
+    const char* what;
+    bool folder, full;
+    bool written, not_opened, failed_write;
+  };
+  const Case cases[] = {{"written", false, false, true, false, false},
+                        {"a folder of its name", true, false, false, true, false},
+                        {"the full device behind it", false, true, false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.full && !std::filesystem::exists("/dev/full")) continue;
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    if (c.folder) std::filesystem::create_directories("x.vesta/inside");
+    if (c.full) std::filesystem::create_symlink("/dev/full", "x.vesta");
+    EXPECT_EQ(Write_Output_Lines("x.vesta", {"#VESTA_FORMAT_VERSION 3", "TITLE"}), c.written);
+    if (c.written) {
+      EXPECT_EQ(file_lines("x.vesta"), (std::vector<std::string>{"#VESTA_FORMAT_VERSION 3", "TITLE"}));
+    }
+    EXPECT_EQ(Outputs_Not_Opened, c.not_opened ? std::vector<std::string>{"x.vesta"} : std::vector<std::string>{});
+    EXPECT_EQ(has_line(Recorded_Messages.screen, " => Error opening file: x.vesta"), c.not_opened);
+    EXPECT_EQ(fio::failed_writes_so_far(), c.failed_write ? std::vector<std::string>{"x.vesta"} : std::vector<std::string>{});
+    Run_Failed = false;
+    EXPECT_EQ(Report_Failed_Writes(), !c.written);
+    EXPECT_EQ(Run_Failed, !c.written);
+    EXPECT_TRUE(Outputs_Not_Opened.empty());
+  }
+}
+
+// An output kept once however often it fails, and a library writer's
+// message naming a file that did not open; another message names none.
+TEST(RunFiles, OutputsNotOpenedAreKeptOnceByName) {
+  Engine_Test_State state;
+  Note_Output_Not_Opened("x1.pxt");
+  Report_Output_Not_Opened("x1.pxt ");
+  Note_Output_Not_Opened_In("Error opening the file: x_dens_1.vts");
+  Note_Output_Not_Opened_In("Error writing the file: x_dens_1.ggrid");
+  Note_Output_Not_Opened_In("the grid has no points");
+  EXPECT_EQ(Outputs_Not_Opened, (std::vector<std::string>{"x1.pxt", "x_dens_1.vts"}));
+}
+
+// A writer whose Open_Run_File failed keeps the file it tried and stops with
+// the pending error; with the error clear it does nothing.
+TEST(RunFiles, AnOutputThatDoesNotOpenStopsNamingItsFile) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  set_codes(false);
+  Stop_On_Output_Open_Error();
+  EXPECT_TRUE(Outputs_Not_Opened.empty());
+  std::filesystem::create_directories("x.fou/inside");
+  Open_Run_File(7, 1, 0);
+  EXPECT_THROW(Stop_On_Output_Open_Error(), Program_Stop);
+  EXPECT_EQ(Outputs_Not_Opened, std::vector<std::string>{"x.fou"});
+  ASSERT_FALSE(Recorded_Messages.boxes.empty());
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " => Error opening file: x.fou Unit: 9");
+}
+
 }  // namespace
