@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>  // istreambuf_iterator
 #include <regex>
 #include <sstream>
 #include <string_view>
@@ -160,6 +161,22 @@ TEST(DocumentationLinks, EveryFileAPagesExampleCopiesIsAFileOfTheTree) {
   const fs::path root = TLVR_SOURCE_DIR;
   const auto missing = missing_copied_files_of_the_tree(root);
   EXPECT_TRUE(missing.empty()) << missing.size() << " copied files are not in the tree:\n" << joined(missing);
+}
+
+// The page of the layout names every folder of the library and of the engine
+// (as `name/`), so that a page that refers to a module finds it there.
+TEST(DocumentationLinks, TheLayoutPageNamesEveryFolderOfTheLibraryAndTheEngine) {
+  const fs::path root = TLVR_SOURCE_DIR;
+  std::ifstream in(root / "docs" / "layout.md");
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(page.empty());
+  std::vector<std::string> unnamed;
+  for (const char* part : {"library", "engine"})
+    for (const auto& entry : fs::directory_iterator(root / part))
+      if (entry.is_directory() && page.find("`" + entry.path().filename().string() + "/`") == std::string::npos)
+        unnamed.push_back(std::string(part) + "/" + entry.path().filename().string());
+  std::ranges::sort(unnamed);
+  EXPECT_TRUE(unnamed.empty()) << "docs/layout.md does not name:\n" << joined(unnamed);
 }
 #endif
 
