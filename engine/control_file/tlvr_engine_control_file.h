@@ -52,6 +52,15 @@ using Reading_Constraints = std::function<void(int flags)>;
 void Read_Control_File(const Reading_Constraints& symmetry_constraints,
                        std::optional<int> plot_request = std::nullopt);
 
+// The text a real value of the control file was read from, where the
+// single-precision copy the engine holds rounds it (22586.901, held as
+// 22586.900390625; -0.981525860367): found by that copy. A value the run did
+// not change is written back with this text, so that the rewritten file
+// keeps every digit it was given. Two texts of different values that round
+// to one copy keep neither; a value read exactly has none. Filled line by
+// line as the reader reads, emptied when a reading starts.
+std::optional<std::string> Text_Read_For(float value);
+
 // The range values of pattern 1 as the single-pattern layout's cycle line
 // gives them: Thmin, Step, Thmax, PSD, Sent0.
 using Range_Values = std::array<float, 5>;

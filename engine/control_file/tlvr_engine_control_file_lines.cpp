@@ -2,7 +2,11 @@
 // line of look-ahead that can be given back, the count of the lines consumed,
 // the debug listing, and the reader's error state, which is the free-format
 // reader's (findfmt_status and findfmt_messages).
-#include <algorithm>  // max, min
+#include <algorithm>  // max, min, replace
+#include <cerrno>
+#include <cmath>    // isfinite
+#include <cstdlib>  // strtod
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,32 @@ Line_Reader_State reader;
 
 // What is being read, innermost last (Reading_Context).
 std::vector<std::string> reading_contexts;
+
+// The texts of the real values read whose single-precision copy rounds
+// them, by that copy (Text_Read_For); an empty text marks a copy that two
+// values share.
+std::map<float, std::string> texts_read;
+
+// Keeps the text of every word of a data line that is a real number a float
+// cannot hold exactly.
+void keep_texts_of_reals(std::string_view line) {
+  for (const std::string& word : detail::Data_Words(line)) {
+    if (word.find_first_of(".eEdD") == std::string::npos) continue;
+    std::string number = word;
+    std::replace(number.begin(), number.end(), 'D', 'E');
+    std::replace(number.begin(), number.end(), 'd', 'e');
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(value)) continue;
+    const float copy = static_cast<float>(value);
+    if (!std::isfinite(copy) || static_cast<double>(copy) == value) continue;
+    const auto [at, added] = texts_read.try_emplace(copy, word);
+    if (added || at->second.empty()) continue;
+    // The same copy from another value: neither text is the value's.
+    if (std::strtod(at->second.c_str(), nullptr) != value) at->second.clear();
+  }
+}
 
 bool is_comment_or_blank(std::string_view line) {
   return text::trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#';
@@ -121,6 +151,7 @@ bool Read_Text_Line(std::string& line) {
     return false;
   }
   line = text::cut_to(raw, control_line_width);
+  if (!is_comment_or_blank(line)) keep_texts_of_reals(line);
   reader.last_line = line;
   reader.can_give_back = true;
   ++reader.line_count;
@@ -213,6 +244,7 @@ void Report_Field_Read_Error(const std::string& line, int status) {
 void Start_Line_Reader() {
   Close_Debug_Listing();
   reader = Line_Reader_State{};
+  texts_read.clear();
 }
 
 void Open_Debug_Listing(std::string_view title) {
@@ -239,5 +271,11 @@ void Write_Debug_Line(std::string_view line) {
 }
 
 }  // namespace detail
+
+std::optional<std::string> Text_Read_For(float value) {
+  const auto at = texts_read.find(value);
+  if (at == texts_read.end() || at->second.empty()) return std::nullopt;
+  return at->second;
+}
 
 }  // namespace tlvr::engine

@@ -52,6 +52,7 @@ namespace {
 
 constexpr std::size_t reflection_line_chars = 200;
 constexpr int largest_code = 24;
+constexpr int laue_range_unit = 10;  // Uni of a Laue pattern: its range in sin(theta)/lambda
 
 // One reflection line as its format reads it.
 struct Reflection_Line {
@@ -324,7 +325,10 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
       R.ASFA(i, n) = r.xi(1);
       R.BSFA(i, n) = r.xi(2);
     }
-    if (pattern.Int && !ph.with_vectors) {
+    // A Laue pattern's range is in sin(theta)/lambda and takes in its
+    // reflections; the range of another pattern is in its own unit
+    // (degrees) and stays as the control file gave it.
+    if (pattern.Int && pattern.Uni == laue_range_unit && !ph.with_vectors) {
       pattern.Thmin = std::min(pattern.Thmin, s);
       pattern.Thmax = std::max(pattern.Thmax, s);
     }

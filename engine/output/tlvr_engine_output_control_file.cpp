@@ -105,6 +105,21 @@ bool reads_as(std::string_view token, const fio::detail::Out_Item& item) {
   return fio::read_formatted(token, format, v) == 0 && v == std::get<double>(item);
 }
 
+// Whether two texts of real numbers give the same value in double
+// precision (a D exponent read as E).
+bool same_number(std::string_view a, std::string_view b) {
+  const auto value = [](std::string_view t) {
+    std::string s(t);
+    std::replace(s.begin(), s.end(), 'D', 'E');
+    std::replace(s.begin(), s.end(), 'd', 'e');
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && !s.empty() ? std::optional<double>(v) : std::nullopt;
+  };
+  const std::optional<double> x = value(a), y = value(b);
+  return x && y && *x == *y;
+}
+
 }  // namespace
 
 std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::Item_Field>& fields) {
@@ -158,8 +173,17 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     }
     const std::size_t begin = std::min(f.column, line.size());
     const std::size_t end = std::min(f.column + f.width, line.size());
-    if (reads_back(line, f) && reads_as(text::trimmed(std::string_view(line).substr(begin, end - begin)), items[k]))
+    const std::string_view field = text::trimmed(std::string_view(line).substr(begin, end - begin));
+    // A value held in single precision that the file gave with more digits
+    // is written with the text it was read from.
+    const float* single = std::get_if<float>(&items[k]);
+    const std::optional<std::string> read = single ? Text_Read_For(*single) : std::nullopt;
+    if (read) {
+      if (reads_back(line, f) && same_number(field, *read)) continue;
+      line.replace(begin, end - begin, fio::detail::field_replacement(f, *read));
       continue;
+    }
+    if (reads_back(line, f) && reads_as(field, items[k])) continue;
     const std::string written = fio::detail::field_replacement(f, fio::detail::shortest_text(items[k]));
     line.replace(begin, end - begin, written);
   }

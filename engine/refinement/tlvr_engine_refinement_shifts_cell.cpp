@@ -1,6 +1,7 @@
 // The direct cell of a phase in a pattern from its refined reciprocal metric,
 // with its deviations, its volume terms and the phase's cell record.
 #include <cmath>
+#include <limits>  // numeric_limits
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_profile.h"
@@ -16,6 +17,12 @@ float snapped_angle(float angle) {
   if (std::fabs(angle - 90.0f) < 2.0e-5f) return 90.0f;
   if (std::fabs(angle - 120.0f) < 2.0e-5f) return 120.0f;
   return angle;
+}
+
+// Whether the cell value from the metric is the held one but for the
+// rounding of the single-precision metric (a few units of its last place).
+bool within_rounding(float from_metric, float held) {
+  return std::fabs(from_metric - held) <= 8.0f * std::numeric_limits<float>::epsilon() * std::fabs(held);
 }
 
 }  // namespace
@@ -34,6 +41,10 @@ void Update_Cell_From_Metric(int pattern, int phase) {
 
   for (int i = 1; i <= 6; ++i) {
     float& stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
+    // A value no refined parameter moves keeps the value it holds: the
+    // metric gives it back only to the rounding of single precision.
+    if (P.Profile_Number(phase, 5 + i, pattern) < 1 && within_rounding(at1(cell, i), stored_cell))
+      at1(cell, i) = stored_cell;
     at1(R.Slot_Shift, 5 + i) = at1(cell, i) - stored_cell;
     stored_cell = at1(cell, i);
   }

@@ -344,6 +344,47 @@ TEST(CellUpdate, AnglesJustOffNinetyAndOneTwentySnap) {
   EXPECT_EQ(Profile_Parameters.Phase_Pattern_Cell(1, 6, 1), 120.0f);
 }
 
+// An edge or angle that no refined parameter moves keeps the value it holds
+// (the metric of single precision gives it back only to its last places);
+// one a refined parameter moves takes the metric's value.
+TEST(CellUpdate, ValuesNoRefinedParameterMovesKeepWhatTheyHold) {
+  struct Case {
+    const char* what;
+    std::array<float, 6> cell;
+    int laue;
+    int refined_slot;  // 0: none
+  };
+  const Case cases[] = {
+      {"tetragonal, nothing refined", {4.59f, 4.59f, 2.96f, 90.0f, 90.0f, 90.0f}, 7, 0},
+      {"cubic, nothing refined", {5.765f, 5.765f, 5.765f, 90.0f, 90.0f, 90.0f}, 14, 0},
+      {"orthorhombic, nothing refined", {6.77837f, 7.1234567f, 9.87654f, 90.0f, 90.0f, 90.0f}, 4, 0},
+      {"monoclinic, nothing refined", {5.4321f, 6.7837f, 7.1111f, 90.0f, 103.4567f, 90.0f}, 2, 0},
+      {"orthorhombic, c refined", {6.77837f, 7.1234567f, 9.87654f, 90.0f, 90.0f, 90.0f}, 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    small_run();
+    at1(Phase_Symmetry, 1).Laue = c.laue;
+    std::array<double, 6> cell{};
+    for (int i = 0; i < 6; ++i) cell[i] = c.cell[i];
+    // The refined c is moved by 0.01 angstrom in the metric.
+    std::array<double, 6> target = cell;
+    if (c.refined_slot == 8) target[2] += 0.01;
+    set_metric(target);
+    for (int i = 0; i < 6; ++i) Profile_Parameters.Phase_Pattern_Cell(1, i + 1, 1) = c.cell[i];
+    if (c.refined_slot != 0) Profile_Parameters.Profile_Number(1, c.refined_slot, 1) = 1;
+    Update_Cell_From_Metric(1, 1);
+    for (int i = 0; i < 6; ++i) {
+      const float held = Profile_Parameters.Phase_Pattern_Cell(1, i + 1, 1);
+      if (i == 2 && c.refined_slot == 8)
+        EXPECT_NEAR(held, target[2], 1e-5);
+      else
+        EXPECT_EQ(held, c.cell[i]) << i;
+    }
+  }
+}
+
 TEST(CellUpdate, UnitCubeVolumeAndItsLengthVariance) {
   Engine_Test_State state;
   small_run();
