@@ -3,6 +3,7 @@
 // temperature it could not read) on the screen, and after each run the listing removed and the chosen outputs kept
 // under the data file's name.
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_console.h"
 #include "tlvr_engine_messages.h"
@@ -90,13 +91,12 @@ void write_run_lines(const std::string& name) {
   for (const std::string& line : Series_Run_Lines(name)) to_screen(line);
 }
 
-void write_summary(const Sequential_Series_Type& series, const std::string& code) {
+void write_summary(const Sequential_Series_Type& series, const std::string& code,
+                   const std::vector<Series_Run_Failure>& failures) {
   to_screen("");
   to_screen("");
   to_screen("    ");
-  if (Numfile == 0) to_screen(" => No file processed! Check the input code for data files! ");
-  to_screen(fio::fmt("(A,I5)", " => Number of processed files: ", Numfile));
-  to_screen(" => Normal end...Details in " + code + ".log file");
+  for (const std::string& line : Series_End_Lines(failures, code)) to_screen(line);
   if (series.Closing_Prompt_Flag) closing_prompt_and_answer();
 }
 
@@ -130,8 +130,8 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
   // starts from is kept.
   Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
   write_running_lines();
-  Run_Series(series, code, run_refinement, write_run_lines, to_log);
-  write_summary(series, code);
+  const std::vector<Series_Run_Failure> failures = Run_Series(series, code, run_refinement, write_run_lines, to_log);
+  write_summary(series, code, failures);
 }
 
 }  // namespace tlvr::engine

@@ -84,9 +84,21 @@ bool Report_Failed_Writes() {
   for (const std::string& file : files)
     Write_Screen_Line(fio::failed_write_report(file));
   const bool lost = !files.empty() || !Outputs_Not_Opened.empty();
+  if (!Outputs_Not_Opened.empty())
+    Note_Run_Failure("the output " + Outputs_Not_Opened.front() + " could not be written");
+  else if (!files.empty())
+    Note_Run_Failure("the output " + files.front() + " could not be written whole");
   Outputs_Not_Opened.clear();
-  if (lost) Run_Failed = true;
   return lost;
+}
+
+void Note_Run_Failure(std::string_view why) {
+  Run_Failed = true;
+  if (!Run_Failure_Reason.empty()) return;
+  std::string_view text = text::trimmed(why);
+  for (std::string_view lead : {"=> ", "==> "})
+    if (text.substr(0, lead.size()) == lead) text = text::trimmed(text.substr(lead.size()));
+  Run_Failure_Reason = std::string(text);
 }
 
 void Note_Output_Not_Opened(std::string_view name) {

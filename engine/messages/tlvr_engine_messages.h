@@ -195,6 +195,13 @@ int Run_Until_Stop(const std::function<void()>& work);
 // output when the refined parameters could not be saved. A program that ends
 // normally afterwards exits with stop_failure_status all the same.
 inline bool Run_Failed = false;
+// Why the current run failed: the first reason noted since the run driver
+// emptied it at the start of the run (a sequential series says it for each
+// run that did not end normally). Note_Run_Failure marks the run failed
+// (Run_Failed) and keeps the reason, without a leading " => ", when none is
+// kept yet.
+inline std::string Run_Failure_Reason;
+void Note_Run_Failure(std::string_view why);
 
 // Says on the screen which files a write failed on since the last call (a
 // full disk, an input/output error: the runtime notes every failed write of

@@ -79,7 +79,7 @@ void Save_Refined_Parameters(bool calculated_pattern) {
     if (!save.kept.empty())
       report(" => The control file " + save.kept.string() + " is kept as it was; the refined parameters are in " +
              save.written.string());
-    Run_Failed = true;
+    Note_Run_Failure("the updated control file " + save.written.string() + " would not read back");
     return;
   }
   if (save.kept_read_only) {
@@ -110,9 +110,9 @@ void Write_Saved_Parameters(bool stopped) {
   // The refined parameters are lost: the run fails, the other results are
   // written.
   report(" => " + Error_Message + " (the refined parameters were not saved)");
+  Note_Run_Failure(Error_Message + " (the refined parameters were not saved)");
   Error_Flag = false;
   Error_Message.clear();
-  Run_Failed = true;
 }
 
 }  // namespace tlvr::engine

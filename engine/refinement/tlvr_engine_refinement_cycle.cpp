@@ -477,15 +477,22 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   Chi2_Course course;
   cycle_internal::Parameter_Meaning_Warnings meaning;
   bool cycles_judged = false;  // the loop ended after the results of a cycle without converging
+  bool held_model_calculated = false;  // the parameters put back before the last shifts were calculated again
+  std::string why;                     // what made the run diverge, the first said
+  const auto diverged_because = [&](const std::string& reason) {
+    if (why.empty()) why = reason;
+  };
   // The shifts of cycle `shifted` carried every peak of pattern k off its
   // points: the refinement diverged. The run ends with the parameters that
   // cycle calculated, calculated again.
   const auto left_without_reflections = [&](int k, int shifted, int cycle) {
-    cycle_internal::Listing_And_Screen(" => The refinement diverged: after the shifts of cycle " +
-                                       std::to_string(shifted) + " no reflection reaches the points of pattern " +
-                                       std::to_string(k));
+    const std::string reason = "after the shifts of cycle " + std::to_string(shifted) +
+                               " no reflection reaches the points of pattern " + std::to_string(k);
+    cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
+    diverged_because("the refinement diverged: " + reason);
     if (!before_shifts) return;
     before_shifts->put_back();
+    held_model_calculated = true;
     cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
                                        std::to_string(before_shifts->cycle) + ", before those shifts");
     recalculate();
@@ -530,6 +537,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       // An overflow of the calculation: the model the last shifts made
       // gives no finite agreement. The run ends with the model before them.
       report_divergence(cycle, reference, chi2);
+      diverged_because("the refinement diverged: the agreement factors of cycle " + std::to_string(cycle) +
+                       " are not finite");
       if (before_shifts) {
         before_shifts->put_back();
         cycle_internal::Listing_And_Screen(" => The agreement factors of cycle " + std::to_string(cycle) +
@@ -549,6 +558,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       reference = chi2;
     } else if (chi2 > divergence_factor * reference) {
       report_divergence(cycle, reference, chi2);
+      diverged_because("strong divergence at cycle " + std::to_string(cycle) + ": Chi2 " + chi2_text(chi2) +
+                       " against " + chi2_text(reference) + " in cycle 1");
       end = Loop_End::diverged;
       break;
     }
@@ -571,6 +582,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // values of this cycle, whose calculation was finite.
     if (const int bad = first_non_finite_shift(P); bad != 0) {
       report_divergence(cycle, reference, chi2);
+      diverged_because("the refinement diverged: the shift of parameter " + std::to_string(bad) + " (" +
+                       parameter_name(bad) + ") in cycle " + std::to_string(cycle) + " is not finite");
       cycle_internal::Listing_And_Screen(" => The shift of parameter " + std::to_string(bad) + " (" +
                                          parameter_name(bad) +
                                          ") is not finite: the run ends with the parameters of cycle " +
@@ -647,6 +660,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   }
 
   if (end == Loop_End::singular) {
+    Note_Run_Failure("the least-squares matrix is singular");
     status = lsq_singular_matrix;
     return;
   }
@@ -661,11 +675,22 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // A run that ends without converging on a fit well worse than its best
   // has diverged.
   if (end == Loop_End::normal && cycles_judged && course.above_lowest(diverged_part)) {
-    cycle_internal::Listing_And_Screen(" => The refinement diverged: the " + std::string(fit_chi2_name) +
-                                       " rose from " + chi2_text(course.lowest) + " in cycle " +
-                                       std::to_string(course.lowest_cycle) + " to " + chi2_text(course.last) +
-                                       " in cycle " + std::to_string(course.last_cycle) + " and did not come back");
+    const std::string reason = "the " + std::string(fit_chi2_name) + " rose from " + chi2_text(course.lowest) +
+                               " in cycle " + std::to_string(course.lowest_cycle) + " to " + chi2_text(course.last) +
+                               " in cycle " + std::to_string(course.last_cycle) + " and did not come back";
+    cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
+    diverged_because("the refinement diverged: " + reason);
     end = Loop_End::diverged;
+  }
+  // The loop ended on the shifts of its last cycle (NCY reached, a stop
+  // asked for, a fit that rose): the model the run keeps is the one those
+  // shifts made, which no cycle calculated. It is calculated, so that the
+  // final agreement factors and the Chi2 the updated control file names are
+  // those of the parameters it holds, and a run started from it begins
+  // there. A converged run keeps the model its last cycle calculated.
+  if (cycles_judged && !held_model_calculated) {
+    recalculate();
+    C.Chi2 = global_chi2(ncy + 1, cycle_status, true);
   }
   if (end == Loop_End::normal && std::abs(first_pattern.Ls2) == 4 && std::abs(first_pattern.Job) >= 2 &&
       Run_Flags.Cry != 4) {
@@ -679,6 +704,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     Write_Screen_Line(" Restart, eventually, with new values of half-width parameters ...");
   }
   if (end == Loop_End::diverged) {
+    Note_Run_Failure(why.empty() ? std::string("the refinement diverged") : why);
     Write_Screen_Line(" WARNING: Abnormal end, final calculations and writing...");
     C.Run_Diverged = true;
     status = lsq_diverged;

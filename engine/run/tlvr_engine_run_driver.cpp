@@ -156,6 +156,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   fio::allow_writing_all();
   fio::take_failed_writes();
   Outputs_Not_Opened.clear();
+  Run_Failure_Reason.clear();
   Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
   stop_on_pending_error();
   Remove_Partial_Control_Files();
@@ -204,7 +205,8 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   // After a divergence the final output runs all the same (the control file
   // is then kept, Run_Diverged); after a singular matrix it does not.
   if (status == 0 || status == lsq_diverged) Final_Output(phase_slots, List_Atom_Masses);
-  if (status != 0) Run_Failed = true;
+  if (status != 0)
+    Note_Run_Failure(status == lsq_diverged ? "the refinement diverged" : "the least-squares matrix is singular");
   if (Extinction_Warning_Raised) Write_Screen_Line(Extinction_Warning_Line);
 
   Cpu_Time_Report(2);

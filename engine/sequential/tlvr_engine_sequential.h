@@ -75,23 +75,42 @@ void Copy_Series_File(const std::string& source, const std::string& destination)
 // series (xx_<q>.prf, xx<p>_<q>.hkl).
 void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file);
 
+// A run of a series that did not end normally: its data file and why
+// (Run_Failure_Reason).
+struct Series_Run_Failure {
+  std::string file;
+  std::string why;
+};
+
 // One run for every number of the series from First to Last whose data file
 // <code><number><extension> exists (every number in a multi-pattern series):
 // Data_Codes(1) and Data_Extensions(1) name the file, `run_refinement` makes
 // the run, Numfile grows by one, `report_run` gets the data file's name (for
 // the front end's line of the run), the run's listing and summary are
 // removed, the outputs the options ask for are kept and `log_line` gets a
-// line of 80 dashes.
-void Run_Series(const Sequential_Series_Type& series, const std::string& code,
-                const std::function<void()>& run_refinement,
-                const std::function<void(const std::string& file)>& report_run,
-                const std::function<void(std::string_view line)>& log_line);
+// line of 80 dashes. Each run is judged on its own (Run_Failed is cleared
+// before it): a run that failed is said in the log and, when the runs write
+// the sequential-results file (Rpa below -1), after its block in <code>.seq
+// ("ABNORMAL_END <file>: <why>", a line the readers of the blocks pass
+// over). Returns the runs that failed, in their order; Run_Failed is left
+// set when there is one.
+std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series, const std::string& code,
+                                           const std::function<void()>& run_refinement,
+                                           const std::function<void(const std::string& file)>& report_run,
+                                           const std::function<void(std::string_view line)>& log_line);
+
+// The last lines of a series on the screen: the number of files processed
+// (or that none was) and how the series ended: " => Normal end...Details in
+// <code>.log file" when every run ended normally, else " => Abnormal end: n
+// of the m runs did not end normally (<files>)...Details in <code>.log file".
+std::vector<std::string> Series_End_Lines(const std::vector<Series_Run_Failure>& failures, const std::string& code);
 
 // The screen's lines of a run of the series on the data file `file`: its name
 // (or the running count of a multi-pattern series) from column 6 and the
 // Chi2 of pattern 1 in exponent form (0.123E+01) from column 60 (72), over
 // whatever reaches that far; then the line of a temperature the run could
-// not read from the temperature file, when there is one.
+// not read from the temperature file, when there is one; then, for a run
+// that failed (Run_Failed), "      => The run did not end normally: <why>".
 std::vector<std::string> Series_Run_Lines(const std::string& file);
 
 // Tokens of a sequential command text: what follows its first word, leading

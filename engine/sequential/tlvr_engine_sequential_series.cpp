@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_sequential.h"
@@ -116,13 +117,15 @@ void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string
     }
 }
 
-void Run_Series(const Sequential_Series_Type& series, const std::string& code,
-                const std::function<void()>& run_refinement,
-                const std::function<void(const std::string& file)>& report_run,
-                const std::function<void(std::string_view line)>& log_line) {
+std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series, const std::string& code,
+                                           const std::function<void()>& run_refinement,
+                                           const std::function<void(const std::string& file)>& report_run,
+                                           const std::function<void(std::string_view line)>& log_line) {
   const long long step = series.Last < series.First ? -1 : 1;
   const long long count = (static_cast<long long>(series.Last) - series.First) / step + 1;
   const std::string extension(text::trimmed(series.Extension));
+  std::vector<Series_Run_Failure> failures;
+  const bool failed_before = Run_Failed;
   for (long long k = 0; k < count; ++k) {
     const int n = static_cast<int>(series.First + k * step);
     const std::string current = Series_File_Code(series, n);
@@ -131,14 +134,43 @@ void Run_Series(const Sequential_Series_Type& series, const std::string& code,
     if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
 
     Temperature_File_Failure.clear();
+    Run_Failed = false;
+    Run_Failure_Reason.clear();
     run_refinement();
     ++Numfile;
     report_run(current + extension);
+    if (Run_Failed) {
+      const std::string why = Run_Failure_Reason.empty() ? std::string("the run failed") : Run_Failure_Reason;
+      failures.push_back({current + extension, why});
+      log_line(" => The run on " + current + extension + " did not end normally: " + why);
+      if (Run_Flags.Rpa < -1) {
+        const std::string seq = code + ".seq";
+        if (file_exists(seq)) Write_Output_Lines(seq, {"ABNORMAL_END  " + current + extension + ": " + why}, true);
+      }
+    }
     Remove_Series_File(code + ".out");
     Remove_Series_File(code + ".sum");
     Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     log_line(std::string(80, '-'));
   }
+  Run_Failed = failed_before || !failures.empty();
+  return failures;
+}
+
+std::vector<std::string> Series_End_Lines(const std::vector<Series_Run_Failure>& failures, const std::string& code) {
+  std::vector<std::string> lines;
+  if (Numfile == 0) lines.push_back(" => No file processed! Check the input code for data files! ");
+  lines.push_back(fio::fmt("(A,I5)", " => Number of processed files: ", Numfile));
+  const std::string details = "...Details in " + code + ".log file";
+  if (failures.empty()) {
+    lines.push_back(" => Normal end" + details);
+    return lines;
+  }
+  std::string files;
+  for (const Series_Run_Failure& f : failures) files += (files.empty() ? "" : ", ") + f.file;
+  lines.push_back(" => Abnormal end: " + std::to_string(failures.size()) + " of the " + std::to_string(Numfile) +
+                  " runs did not end normally (" + files + ")" + details);
+  return lines;
 }
 
 std::vector<std::string> Series_Run_Lines(const std::string& file) {
@@ -150,6 +182,9 @@ std::vector<std::string> Series_Run_Lines(const std::string& file) {
   else
     lines.push_back(fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2));
   if (!Temperature_File_Failure.empty()) lines.push_back(Temperature_File_Failure);
+  if (Run_Failed)
+    lines.push_back("      => The run did not end normally: " +
+                    (Run_Failure_Reason.empty() ? std::string("the run failed") : Run_Failure_Reason));
   return lines;
 }
 

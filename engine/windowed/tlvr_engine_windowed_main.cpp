@@ -175,7 +175,7 @@ bool run_job(const std::function<void()>& job) {
   if (stopped) {
     close_run_units();
     Message_Unit = screen_unit;
-    Run_Failed = true;
+    Note_Run_Failure(*stopped);
     Live_Plot_Stale = true;
     Write_Screen_Line(" ");
     Write_Screen_Line(" => The run stopped: " + *stopped);

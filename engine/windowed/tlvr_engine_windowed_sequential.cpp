@@ -3,6 +3,7 @@
 // one run per existing data file with its Chi2 line on the screen, and the
 // outputs kept after each run.
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run.h"
@@ -264,8 +265,9 @@ void Command_Line_Run(std::string_view command_text) {
   // kept) and ends the series before the next file.
   struct Series_Stopped {};
   Message_Unit = windowed_log_unit;
+  std::vector<Series_Run_Failure> failures;
   try {
-    Run_Series(
+    failures = Run_Series(
         series, code,
         [] {
           if (Finish_Requested) throw Series_Stopped{};
@@ -280,7 +282,7 @@ void Command_Line_Run(std::string_view command_text) {
   }
   if (Numfile > 0) {
     Write_Message_Value(" Number of processed files: ", Numfile, 0.0f, 1);
-    Write_Screen_Line(" => Normal end...Details in " + code + ".log file");
+    Write_Screen_Line(Series_End_Lines(failures, code).back());
   } else {
     Write_Screen_Line(" WARNING!: No file processed! Check the input code for data files!");
   }

@@ -96,6 +96,45 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   expect_within_three_sigma(second.final_value("Cell_A_ph1_pat1"), 5.4310, "a of the second run");
 }
 
+// The Chi2 the rewritten control file names is that of the parameters it
+// holds, so that a run started from it begins there. A run stopped by NCY
+// holds the parameters its last shifts made, which no cycle calculated: the
+// file names their Chi2, not that of the last cycle. A converged run holds
+// the parameters of its last cycle and names that cycle's Chi2.
+TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
+  struct Case {
+    const char* what;
+    const char* ncy;
+    bool converges;
+  };
+  const Case cases[] = {{"stopped by NCY after two cycles", "  2", false}, {"converged", " 20", true}};
+  const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    dir.write("silicon.pcr", with_field(file_text(demo_dir / "silicon.pcr"), 12, 1, c.ncy));
+    const Program_Result first = dir.start(px2k, {"silicon"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(screen_has_prefix(first, " => Convergence reached at this CYCLE !!!!: CYCLE No."), c.converges)
+        << first.output;
+    const std::vector<double> cycles = factor_values(first.lines(), global_chi2);
+    ASSERT_FALSE(cycles.empty()) << first.output;
+    double named = -1.0;
+    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
+      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) named = numbers_in(line).at(0);
+    ASSERT_GT(named, 0.0);
+    if (c.converges)
+      EXPECT_NEAR(named, cycles.back(), 5.0e-4 * cycles.back());
+    else
+      EXPECT_GT(std::fabs(named - cycles.back()), 0.01 * named) << "the last cycle's Chi2 " << cycles.back();
+    const Program_Result again = dir.start(px2k, {"silicon"});
+    const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
+    ASSERT_FALSE(rerun.empty()) << again.output;
+    EXPECT_NEAR(rerun.front(), named, 1.0e-3 * named) << again.output;
+  }
+}
+
 // The demo with Opt 1: the set-up gives the X-ray pattern the fast mode, and
 // the refinement ends with the same values as in the general mode.
 TEST(ConsoleEndToEnd, FastModeRefinesTheDemoToTheGeneralModesValues) {
@@ -1005,6 +1044,91 @@ TEST(ConsoleEndToEnd, TheLastCyclesChi2ReachesTheSeriesSummaryAndTheIgorFile) {
   EXPECT_NEAR(written[0], *out.chi2(), 0.01 * *out.chi2());
 }
 
+// The demo's pattern with every angle moved by `shift` degrees.
+std::string shifted_pattern(double shift) {
+  std::string out;
+  for (const std::string& line : lines_of(file_text(demo_dir / "silicon.dat"))) {
+    std::istringstream in(line);
+    double x = 0.0, y = 0.0, sigma = 0.0;
+    if (!(in >> x >> y >> sigma)) {
+      out += line + "\n";
+      continue;
+    }
+    std::ostringstream moved;
+    moved.setf(std::ios::fixed);
+    moved.precision(4);
+    moved << x + shift << "  " << y << "  " << sigma;
+    out += moved.str() + "\n";
+  }
+  return out;
+}
+
+// A series of the demo's pattern in which one file lies 0.8 degrees below
+// it, so that its run diverges (its shifts carry every peak off the
+// points): that run is marked on the screen with why, after its line, and
+// after its block in the sequential-results file; the others are not; the
+// series ends with the status of a failure and a last line that says so.
+// The series of good files alone ends normally, with no mark.
+TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
+  struct Case {
+    const char* what;
+    std::vector<double> shifts;  // of the files si1, si2, ...
+    std::vector<std::string> failed;
+  };
+  const Case cases[] = {{"every run ends normally", {0.0, 0.0}, {}},
+                        {"the second run diverges", {0.0, -0.8, 0.0}, {"si2.dat"}}};
+  const std::string mark = "      => The run did not end normally: the refinement diverged";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    // Rpa -3: the runs write the sequential-results file si.seq.
+    dir.write("si.pcr", with_field(file_text(demo_dir / "silicon.pcr"), 6, 12, "-3"));
+    for (std::size_t k = 0; k < c.shifts.size(); ++k)
+      dir.write("si" + std::to_string(k + 1) + ".dat", shifted_pattern(c.shifts[k]));
+    const Program_Result run =
+        dir.start(px2k, {"seq", "si", "si", "1", std::to_string(c.shifts.size()), "nnnnnn"});
+    EXPECT_EQ(run.status, c.failed.empty() ? 0 : 1) << run.output;
+    const Lines screen = run.lines();
+    // The screen: each run's line, and the mark after those of the failed.
+    for (std::size_t k = 0; k < c.shifts.size(); ++k) {
+      const std::string file = "si" + std::to_string(k + 1) + ".dat";
+      const auto line = std::find_if(screen.begin(), screen.end(), [&](const std::string& l) {
+        return l.find("## Pradex processing " + file) != std::string::npos;
+      });
+      ASSERT_TRUE(line != screen.end()) << run.output;
+      const bool failed = std::find(c.failed.begin(), c.failed.end(), file) != c.failed.end();
+      EXPECT_EQ(line + 1 != screen.end() && starts_with(*(line + 1), mark), failed) << file << "\n" << run.output;
+    }
+    ASSERT_FALSE(screen.empty());
+    if (c.failed.empty()) {
+      EXPECT_EQ(screen.back(), " => Normal end...Details in si.log file") << run.output;
+    } else {
+      EXPECT_EQ(screen.back(), " => Abnormal end: 1 of the 3 runs did not end normally (si2.dat)...Details in si.log file")
+          << run.output;
+      EXPECT_FALSE(screen_has_prefix(run, " => Normal end")) << run.output;
+    }
+    // The sequential-results file: one block per run, the failed one
+    // followed by the line that says why, before the next block.
+    const Lines seq = lines_of(file_text(dir.run() / "si.seq"));
+    std::vector<std::string> order;
+    for (const std::string& l : seq) {
+      if (starts_with(l, "NEW_REFINEMENT")) order.push_back("block");
+      if (starts_with(l, "ABNORMAL_END")) {
+        order.push_back(l.substr(0, l.find(':')));
+        EXPECT_NE(l.find(": the refinement diverged: "), std::string::npos) << l;
+      }
+    }
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < c.shifts.size(); ++k) {
+      expected.push_back("block");
+      const std::string file = "si" + std::to_string(k + 1) + ".dat";
+      if (std::find(c.failed.begin(), c.failed.end(), file) != c.failed.end())
+        expected.push_back("ABNORMAL_END  " + file);
+    }
+    EXPECT_EQ(order, expected);
+  }
+}
+
 // The templates of the user's guide (engine/console/examples/), as a user
 // runs them: the pattern made from its calculation file, then the template
 // refined from its poor starting values, converging to the values the
@@ -1040,6 +1164,28 @@ TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
     expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
     for (const auto& [name, truth] : t.widths) expect_within_three_sigma(out.final_value(name), truth, name);
     EXPECT_TRUE(fs::exists(dir.run() / (code + ".prf")));
+  }
+}
+
+// The laboratory X-ray templates polarise as their comment says: Cthm is
+// cos^2(2thetaM) of a graphite (002) monochromator (d = 3.354 A) at the
+// template's mean Cu Ka wavelength, in the refinement and in the
+// calculation alike, and the comment says which set-up it is.
+TEST(ConsoleEndToEnd, TheXrayTemplatesPolariseAsTheirGraphiteMonochromator) {
+  const fs::path examples = PX2K_EXAMPLES_DIR;
+  for (const char* name : {"xray_bragg_brentano.pcr", "xray_bragg_brentano_calc.pcr"}) {
+    SCOPED_TRACE(name);
+    const std::string text = file_text(examples / name);
+    EXPECT_NE(text.find("graphite (002) monochromator in the diffracted beam"), std::string::npos);
+    const Lines lines = lines_of(text);
+    const auto header = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return starts_with(l, "! Lambda1  Lambda2    Ratio"); });
+    ASSERT_TRUE(header != lines.end() && header + 1 != lines.end());
+    const std::vector<double> v = numbers_in(*(header + 1));
+    ASSERT_GE(v.size(), 6u) << *(header + 1);
+    const double mean_wavelength = (v[0] + v[2] * v[1]) / (1.0 + v[2]);
+    const double two_theta_m = 2.0 * std::asin(mean_wavelength / (2.0 * 3.354));
+    EXPECT_NEAR(v[5], std::pow(std::cos(two_theta_m), 2), 1.0e-4);
   }
 }
 

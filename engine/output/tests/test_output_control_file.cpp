@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // find
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -251,6 +252,43 @@ TEST_F(Fixed_Point, ValuesNotRefinedKeepEveryDigitTheyWereGiven) {
   Global_Parameters.Global_Code(1, 1) = 11.0f;
   EXPECT_EQ(line_after(text_lines(Updated_Control_File_Text()), zero_comment),
             "    -3.512   11.00  1234567.5    0.00  -0.98153   0.125 145.00005");
+}
+
+// A value not refined that single precision cannot hold (Dtt1 22586.901,
+// a Dtt2 of twelve decimals, a zero of eight figures) is written with the
+// text it was read from, whatever its field; two texts of different values
+// that round to one single-precision value are written as that value, which
+// both read as.
+TEST_F(Fixed_Point, ValuesThatSinglePrecisionRoundsKeepTheTextTheyWereReadFrom) {
+  struct Case {
+    const char* what;
+    std::array<const char*, 3> given;    // Zero, Dtt1, Dtt2
+    std::array<const char*, 3> written;  // their fields in the rewritten line
+  };
+  const Case cases[] = {
+      {"digits beyond single precision", {"-3.51234567", "22586.901", "-0.981525860367"},
+       {"-3.51234567", "22586.901", "-0.981525860367"}},
+      {"values a float holds exactly", {"-3.5", "22586.875", "-0.5"}, {"-3.500", "22586.875", "-0.500"}},
+      {"two values of one float", {"0.0", "22586.901", "22586.9004"}, {"0.000", "22586.900", "22586.900"}},
+  };
+  const std::string zero_comment = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Single_File f = single_tof();
+    f.instrument = {"!  Zero  Code  Dtt1  Code  Dtt2  Code  2ThetaBank", std::string("  ") + c.given[0] + "  0.0  " +
+                                                                          c.given[1] + "  0.0  " + c.given[2] +
+                                                                          "  0.0  145.0"};
+    append(*f.instrument, coefficient_pairs(2));
+    const Round_Trip r = round_trip(f.lines());
+    expect_fixed_point(r);
+    std::istringstream line(line_after(text_lines(r.first_text), zero_comment));
+    std::vector<std::string> fields;
+    for (std::string w; line >> w;) fields.push_back(w);
+    ASSERT_EQ(fields.size(), 7u) << r.first_text;
+    EXPECT_EQ((std::array<std::string, 3>{fields[0], fields[2], fields[4]}),
+              (std::array<std::string, 3>{c.written[0], c.written[1], c.written[2]}))
+        << r.first_text;
+  }
 }
 
 // The phase records the common snapshot leaves out come back as well.
@@ -612,6 +650,23 @@ TEST_F(Writer_Test, LaueBlocksOfEveryModelComeBack) {
     EXPECT_TRUE(has_text(text_lines(r.first_text), c.header)) << r.first_text;
     EXPECT_TRUE(has_line(text_lines(r.first_text), "     laue2.int")) << r.first_text;
   }
+}
+
+// An integrated-intensity run reads its reflections in sin(theta)/lambda;
+// its range stays in the degrees the file gave it, and is rewritten so.
+TEST(IntegratedRange, TheRangeOfAnIntegratedIntensityPatternIsRewrittenInItsUnit) {
+  using namespace tlvr::engine::integrated_test;
+  const Integrated_Refinement_Run run({}, {{{1, 0, 0}}, {{0, 2, 0}}, {{1, 1, 1}, 50.0f}, {{2, 1, -1}, 30.0f}});
+  EXPECT_EQ(Pattern_Slot(1).Thmin, 5.0f);
+  EXPECT_EQ(Pattern_Slot(1).Thmax, 80.0f);
+  const std::vector<std::string> lines = text_lines(Updated_Control_File_Text());
+  const std::string cycle = line_after(lines, "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
+  std::istringstream fields(cycle);
+  std::vector<std::string> w;
+  for (std::string f; fields >> f;) w.push_back(f);
+  ASSERT_GE(w.size(), 9u) << cycle;
+  EXPECT_EQ(w[6], "5.0000") << cycle;
+  EXPECT_EQ(w[8], "80.0000") << cycle;
 }
 
 }  // namespace
