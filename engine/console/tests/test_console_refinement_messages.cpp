@@ -117,10 +117,10 @@ TEST(ConsoleRefinementMessages, AMistypedGroupAndAShortAtomListStopTheReadingNam
        {"  Error building the space group of phase  1 from the symbol P 63/q",
         " The symbol 'P 63/q' is no group number, table symbol or Hall symbol: no space-group symbol has the "
         "character 'q'",
-        " => Please check your input file at line:     46 !"}},
+        " => Please check your input file at line:     49 !"}},
       {"Nat 3 with two atom lines", with(t.pcr, "   2   0   0 0.0 0.0 1.0   0", "   3   0   0 0.0 0.0 1.0   0"),
-       {" Phase  1 has fewer atom lines than Nat =    3: after 2 atom(s), line    54 of r.pcr is a line of another block",
-        " => Please check your input file at line:     54 !"}},
+       {" Phase  1 has fewer atom lines than Nat =    3: after 2 atom(s), line    57 of r.pcr is a line of another block",
+        " => Please check your input file at line:     57 !"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -38,6 +38,28 @@ bool screen_has(const std::string& text) {
   return has_line(Recorded_Messages.screen, tlvr::message_boxes::scroll_line_text(text));
 }
 
+// The range of a Laue pattern is in sin(theta)/lambda and takes in every
+// reflection read; that of another pattern is in its own unit (degrees)
+// and stays as the control file gave it.
+TEST(IntegratedFile, OnlyARangeInSinThetaOverLambdaTakesInTheReflections) {
+  struct Case {
+    int uni;
+    float thmin, thmax;
+  };
+  const Case cases[] = {{0, 0.2f, 0.3f}, {10, 0.1f, 0.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uni);
+    Integrated_Test_Run run;
+    Pattern_Slot(1).Uni = c.uni;
+    Integrated_Test_Run::Read({" Title of the data", "  (3i4,2f10.2,i4,3f8.2)", "  1.5406   0   0",
+                               line(f2_format, 1, 0, 0, 100.0f, 2.0f, 1, 0.1f, 0.2f, 0.3f),
+                               line(f2_format, 0, 1, 0, 50.0f, 5.0f, 1, 0.4f, 0.5f, 0.6f)});
+    EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+    EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, c.thmin);
+    EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmax, c.thmax);
+  }
+}
+
 TEST(IntegratedFile, CommentLinesWithParenthesesStandBeforeTheFormat) {
   Integrated_Test_Run run;
   Integrated_Test_Run::Read({" Title of the data", "! (h k l) F2 sigma (code)", " (not a format", "  (3i4,2f10.2,i4,3f8.2)",
@@ -56,8 +78,8 @@ TEST(IntegratedFile, CommentLinesWithParenthesesStandBeforeTheFormat) {
   EXPECT_FLOAT_EQ(R.REFS(20, 3, 1), 0.3f);
   EXPECT_FLOAT_EQ(R.REFS(20, 4, 1), 0.1f);  // sin(theta)/lambda of a 5 angstrom plane
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Integrated_Lambda, 1.5406f);
-  // The pattern's range takes in every reflection.
-  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, 0.1f);
+  // The pattern's range, in degrees, stays as it was given.
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, 0.2f);
   EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmax, 0.3f);
   const std::vector<std::string> listing = run.Listing();
   EXPECT_TRUE(has_line(listing, " => Header of the Integrated Intensity file:"));
