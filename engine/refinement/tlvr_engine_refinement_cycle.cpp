@@ -477,7 +477,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   Chi2_Course course;
   cycle_internal::Parameter_Meaning_Warnings meaning;
   bool cycles_judged = false;  // the loop ended after the results of a cycle without converging
-  bool held_model_calculated = false;  // the parameters put back before the last shifts were calculated again
+  // The parameters hold shifts that no calculation has followed yet.
+  bool shifts_not_calculated = false;
   std::string why;                     // what made the run diverge, the first said
   const auto diverged_because = [&](const std::string& reason) {
     if (why.empty()) why = reason;
@@ -492,7 +493,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     diverged_because("the refinement diverged: " + reason);
     if (!before_shifts) return;
     before_shifts->put_back();
-    held_model_calculated = true;
+    shifts_not_calculated = false;
     cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
                                        std::to_string(before_shifts->cycle) + ", before those shifts");
     recalculate();
@@ -526,6 +527,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     if (Run_Flags.Cry == 0) meaning.check_observed_peaks();
     const bool widths_fixed = negative.refined;
     if (Run_Flags.Integrated_Mode) compute_integrated_data();
+    shifts_not_calculated = false;
     if (std::abs(first_pattern.Job) >= 2 && first_pattern.Job != 4) break;  // one-pass calculation
 
     if (P >= 1) Write_Screen_Line(" Solving L.S. equations...");
@@ -596,6 +598,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     before_shifts->cycle = cycle;
     Write_Message_Value(" Writing results for cycle", cycle, 0.0f, 1);
     Write_Cycle_Results(cycle, cycle_status);
+    shifts_not_calculated = true;
     if (Run_Flags.Cry == 0) meaning.check_mixing(cycle);
     cycles_judged = true;
 
@@ -653,6 +656,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       if (Run_Flags.Cry == 0) C.Chi2 = global_chi2(cycle, converged_status, false);
       Write_Cycle_Results(cycle, converged_status);
       cycles_judged = false;
+      // Shifts below their limits: the run keeps its last cycle's Chi2.
+      shifts_not_calculated = false;
       break;
     }
     Write_Screen_Line(fio::fmt("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
@@ -688,7 +693,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // final agreement factors and the Chi2 the updated control file names are
   // those of the parameters it holds, and a run started from it begins
   // there. A converged run keeps the model its last cycle calculated.
-  if (cycles_judged && !held_model_calculated) {
+  if (shifts_not_calculated) {
     recalculate();
     C.Chi2 = global_chi2(ncy + 1, cycle_status, true);
   }
