@@ -287,6 +287,9 @@ class Program_Directory {
       for (const auto& [name, text] : after) {
         const auto other = first_files.find(name);
         if (other == first_files.end()) continue;
+        // A simulated pattern holds counting noise drawn from the clock: it
+        // differs from run to run at any thread count.
+        if (fs::path(name).extension() == ".sim") continue;
         EXPECT_EQ(first_difference(masked_run_text(text), masked_run_text(other->second)), "")
             << run_name << ": " << name << " differs from the run on " << compared_thread_counts.front() << " thread";
       }
