@@ -3,7 +3,8 @@
 // ",/", then intensities in fixed columns on a constant step), JCP files
 // (## keyword lines, then fixed-column lines of an x and five intensities)
 // and XRDML files, read line by line for a fixed sequence of tags.
-#include <cmath>  // fabs
+#include <algorithm>  // min, max
+#include <cmath>      // fabs
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,7 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   start_reading(pattern);
   pattern.constant_step = false;
   std::string line;
+  bool range_given = false;
   for (;;) {
     if (detail::read_line(unit, line, csv_line_width) != 0) {
       set_error(msg_csv_end);
@@ -134,6 +136,7 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
       }
       pattern.x_min = low;
       pattern.x_max = high;
+      range_given = true;
     } else if (l.starts_with("Scan step size")) {
       if (const std::optional<float> v = number_of(from_column(l, 16))) pattern.step = *v;
     } else if (l.starts_with("No. of points")) {
@@ -165,6 +168,15 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
     at1(pattern.y, n) = y;
   }
   pattern.npoints = n;
+  // A header that gives the range under another key ("Scan range" of some
+  // versions of the software) or none: the range is that of the points.
+  if (!range_given && n > 0) {
+    pattern.x_min = pattern.x_max = at1(pattern.x, 1);
+    for (int i = 2; i <= n; ++i) {
+      pattern.x_min = std::min(pattern.x_min, at1(pattern.x, i));
+      pattern.x_max = std::max(pattern.x_max, at1(pattern.x, i));
+    }
+  }
   count_variances(pattern);
 }
 

@@ -72,6 +72,37 @@ TEST_F(PanalyticalFiles, CsvHeaderAndPoints) {
   EXPECT_EQ(blanks.y[2], 102.0f);
 }
 
+// A header that names the range "Scan range" (as the data collector writes
+// it) or does not name it: the range is that of the points, and the file
+// reads as one with "Data angle range" does.
+TEST_F(PanalyticalFiles, CsvRangeUnderAnotherKeyIsThatOfThePoints) {
+  const std::string points = csv_points(5);
+  struct Case {
+    std::string name, range_line;
+  };
+  const Case cases[] = {
+      {"Scan range", "Scan range,10.0000,10.0800\n"},
+      {"Scan range of other bounds", "Scan range,9.9000,12.0000\n"},
+      {"no range", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Powder_Pattern_Type p;
+    read_text(Parse_Csv_Scan_File,
+              "[Measurement conditions]\nFile name,C:\\data\\scan.xrdml\nSample identification,oxide\n"
+              "Anode material,Cu\nK-Alpha1 wavelength,1.5405980\n" + c.range_line +
+                  "Scan step size,0.0200000\nNo. of points,5\nScan type,CONTINUOUS\n[Scan points]\nAngle,Intensity\n" +
+                  points,
+              p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, 5);
+    EXPECT_FLOAT_EQ(p.x_min, p.x[0]);
+    EXPECT_FLOAT_EQ(p.x_max, p.x[4]);
+    EXPECT_FLOAT_EQ(p.x_max, 10.08f);
+    EXPECT_EQ(p.y[4], 104.0f);
+  }
+}
+
 TEST_F(PanalyticalFiles, DamagedCsvFilesFail) {
   struct Case {
     std::string name, text, message;
