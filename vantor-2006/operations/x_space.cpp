@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <numeric>  // iota
 #include <vector>
 
 #include "plot_state.h"
@@ -354,6 +355,43 @@ void Reverse_Profile_Points(Powder_Pattern_Type& p) {
   turn(p.status);
   turn(p.background);
   turn(p.merged_count);
+}
+
+bool Order_Profile_Points(Powder_Pattern_Type& p) {
+  const auto n = std::min(p.x.size(), static_cast<std::size_t>(std::max(0, p.npoints)));
+  bool ascending = true, descending = true;
+  for (std::size_t i = 1; i < n && (ascending || descending); ++i) {
+    ascending = ascending && p.x[i - 1] <= p.x[i];
+    descending = descending && p.x[i] < p.x[i - 1];
+  }
+  if (ascending) return false;
+  // An abscissa that is not a number has no place in any order.
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(p.x[i])) return false;
+  if (descending) {
+    Reverse_Profile_Points(p);
+  } else {
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p.x[a] < p.x[b]; });
+    auto permute = [&](auto& values) {
+      if (values.size() < n) return;
+      auto kept = values;
+      for (std::size_t i = 0; i < n; ++i) values[i] = kept[order[i]];
+    };
+    permute(p.x);
+    permute(p.y);
+    permute(p.calc);
+    permute(p.sigma);
+    permute(p.status);
+    permute(p.background);
+    permute(p.merged_count);
+  }
+  p.x_min = p.x.front();
+  p.x_max = p.x[n - 1];
+  // The mean step between neighbours, as the readers give it, now positive.
+  p.step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
+  return true;
 }
 
 void Conv_2Theta_to_D(Powder_Pattern_Type& p, Profile_Type& profile) {

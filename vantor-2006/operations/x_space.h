@@ -101,6 +101,14 @@ void Conv_Q_to_S(Powder_Pattern_Type& pattern, Profile_Type& profile);
 // counts), so that each value stays with its point.
 void Reverse_Profile_Points(Powder_Pattern_Type& pattern);
 
+// Puts the points in ascending order of x, each value with its point: a
+// profile whose x descend is reversed, one in no order sorted (equal x keep
+// their order of the file); the x range then spans the points and the step
+// is their mean spacing. An ascending
+// profile, and one holding an x that is not a number, is left as it is.
+// True when the points were reordered.
+bool Order_Profile_Points(Powder_Pattern_Type& pattern);
+
 // d of a time of flight t with t = dtt1 d + dtt2 d^2: linear for a
 // negligible dtt2, else the root with positive dtt1 d (however small dtt2 is
 // beside dtt1); with dtt1 = 0 the root of t = dtt2 d^2. 0 where no value

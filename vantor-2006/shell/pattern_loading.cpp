@@ -137,6 +137,7 @@ void read_one(const std::string& dir, const std::string& name, int format) {
   if (format != multi_pattern_format) {
     const int slot = nperfiles + 1;
     pp::Load_Powder_Pattern(path, Profile_Pattern(slot), keyword);
+    if (!pp::Err_Patterns || pp::Err_Patterns_Points_Kept) Order_Profile_Points(Profile_Pattern(slot));
     // A file that holds fewer points than it declares (a GSAS bank cut
     // short) opens with the points it holds; the status bar says so.
     std::string note;
@@ -176,6 +177,7 @@ void read_one(const std::string& dir, const std::string& name, int format) {
     }
     const int slot = nperfiles + 1;
     Profile_Pattern(slot) = std::move(patterns[static_cast<std::size_t>(j)]);
+    Order_Profile_Points(Profile_Pattern(slot));
     const std::string refusal = range_refusal(Profile_Pattern(slot), name, true);
     if (!refusal.empty()) {
       give_back(slot, slot - 1);
@@ -320,6 +322,7 @@ void Load_Buffer_File(std::string_view name_in) {
       nperfiles = before;
       break;
     }
+    Order_Profile_Points(Profile_Pattern(slot));
     pp::Trim_Powder_Pattern(Profile_Pattern(slot), "DATA");
     accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path);
   }

@@ -1,6 +1,7 @@
 // Pattern files, buffer files and raw two-axis files into the profile list:
 // the chooser and the format, the refusals naming the file, the kinds of the
 // new profiles, the uniform-profiles flag and the full list.
+#include <algorithm>
 #include <array>
 
 #include "start_up_configuration.h"
@@ -223,14 +224,14 @@ TEST_F(PatternFiles, TheRecentFilesGoOnIntoTheNextRun) {
 }
 
 TEST_F(PatternFiles, RefusalsNameTheFileAndLeaveTheList) {
-  std::string descending = "title\n";
-  for (int i = 0; i < 12; ++i) descending += std::to_string(30 - i) + " 5 1\n";
+  std::string flat = "title\n";
+  for (int i = 0; i < 12; ++i) flat += "30 5 1\n";
   struct Case {
     std::string name, text, message;
   };
   const std::vector<Case> cases{
       {"none.xy", "", "ERROR in file: none.xy\n The file " + (work / "none.xy").string() + " doesn't exist"},
-      {"down.xy", descending, "ERROR Opening file: down.xy\nxmin value >= xmax value"},
+      {"flat.xy", flat, "ERROR Opening file: flat.xy\nxmin value >= xmax value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,6 +328,72 @@ class BufferFiles : public PatternFiles {
     });
   }
 };
+
+// Files whose x descend (the d-space save of the other plotting program
+// among them) or run in no order open in the order of x, each intensity and
+// deviation with its x, whether opened alone or from a buffer file; a scan
+// whose header gives its range under a key other than "Data angle range"
+// opens too. The range is that of the points.
+TEST_F(BufferFiles, FilesOpenInTheOrderOfXWithTheRangeOfTheirPoints) {
+  struct Point {
+    float x, y, s;
+  };
+  const std::string d_save_header =
+      "! Initial file:   /data/si.dat\n! Initial format:   1\n! X_data : d-spacing (\xC3\x85)\n"
+      "! Y_data : Intensity\n!     X         Y        sig_Y\n!" + std::string(80, '-') + "\n";
+  const std::string scan_header =
+      "[Measurement conditions]\nFile name,C:\\data\\scan.xrdml\nK-Alpha1 wavelength,1.5405980\n"
+      "Scan range,30.0000,19.0000\nScan step size,1.0000\nNo. of points,12\n[Scan points]\nAngle,Intensity\n";
+  enum class Form { columns, buffer, csv };
+  struct Case {
+    std::string name, header;
+    std::vector<Point> points;
+    Form form;
+  };
+  std::vector<Point> down, d_values, shuffled;
+  for (int i = 0; i < 12; ++i) down.push_back({30.0f - static_cast<float>(i), 100.0f + i, 10.0f + i});
+  for (int i = 0; i < 15; ++i) d_values.push_back({3.1355f - 0.125f * static_cast<float>(i), 5.5f * i + 7.0f, 2.5f + i});
+  for (int i : {4, 0, 7, 1, 9, 3, 11, 2, 8, 5, 10, 6})
+    shuffled.push_back({12.0f + 0.5f * static_cast<float>(i), 40.0f + 3.0f * i, 6.0f + i});
+  const std::vector<Case> cases{{"down.xy", "title\n", down, Form::columns},
+                                {"si_dat.XY", d_save_header, d_values, Form::columns},
+                                {"shuffled.xy", "title\n", shuffled, Form::columns},
+                                {"listed.dat", "title\n", down, Form::buffer},
+                                {"scan.csv", scan_header, down, Form::csv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    std::string text = c.header;
+    for (const Point& p : c.points)
+      text += (c.form == Form::csv ? fio::fmt("(F8.4,A,F8.1)", p.x, ",", p.y) : fio::fmt("(3F12.4)", p.x, p.y, p.s)) +
+              "\n";
+    file(c.name, text);
+    if (c.form == Form::buffer) {
+      answer_xysigma();
+      Load_Buffer_File(file("list.buf", c.name + "\n").string());
+    } else {
+      Open_Pattern_Files((work / c.name).string());
+    }
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    std::vector<Point> expected = c.points;
+    std::sort(expected.begin(), expected.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+    const auto& p = Profile_Pattern(1);
+    ASSERT_EQ(p.npoints, static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_FLOAT_EQ(p.x[i], expected[i].x) << i;
+      EXPECT_FLOAT_EQ(p.y[i], expected[i].y) << i;
+      // A scan's variances are its counts; a buffer's profiles keep none.
+      if (c.form == Form::columns) {
+        EXPECT_FLOAT_EQ(p.sigma[i], expected[i].s * expected[i].s) << i;
+      } else if (c.form == Form::csv) {
+        EXPECT_FLOAT_EQ(p.sigma[i], expected[i].y) << i;
+      }
+    }
+    EXPECT_FLOAT_EQ(p.x_min, expected.front().x);
+    EXPECT_FLOAT_EQ(p.x_max, expected.back().x);
+  }
+}
 
 TEST_F(BufferFiles, TitleBareNamesAndAbsolutePaths) {
   file("x1.dat", xys_text());
