@@ -145,9 +145,20 @@ void Export_Xys_File() {
   const int slot = active_profile();
   if (slot == 0) return;
   const Powder_Pattern_Type& pattern = Profile_Pattern(slot);
+  // The limits proposed are the smallest and largest x of the points, so
+  // that the export as proposed holds every point (a reader's x_max may be
+  // the range its header gives, a little below the last x on the grid).
+  const auto n = static_cast<std::ptrdiff_t>(
+      std::min(pattern.x.size(), static_cast<std::size_t>(std::max(0, pattern.npoints))));
+  float low = pattern.x_min, high = pattern.x_max;
+  if (n > 0) {
+    const auto [lo, hi] = std::minmax_element(pattern.x.begin(), pattern.x.begin() + n);
+    low = *lo;
+    high = *hi;
+  }
   gk::WDialogLoad(dialog_export_xys);
-  gk::WDialogPutReal(field_xys_xmin, pattern.x_min);
-  gk::WDialogPutReal(field_xys_xmax, pattern.x_max);
+  gk::WDialogPutReal(field_xys_xmin, low);
+  gk::WDialogPutReal(field_xys_xmax, high);
   gk::WDialogPutReal(field_xys_a, 0.0f);
   gk::WDialogPutReal(field_xys_b, 0.0f);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::Modal);

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 namespace gk = tlvr::gui_kit;
 namespace drv = tlvr::gui_kit::driver;
 namespace pp = tlvr::powder_patterns;
+namespace fio = tlvr::fortran_io;
 
 std::vector<std::string> lines_of(const fs::path& file) { return tool_tests::lines_of(file_text(file)); }
 
@@ -339,6 +340,57 @@ TEST_F(Exports, AnExportJoinsTheReciprocalSpacesOnly) {
   EXPECT_EQ(Plot_State.PresentXspace, "2theta");
   EXPECT_EQ(box_messages("Error Message").back(),
             "Present space: 2theta, file in d-space,\nIt is not possible to merge different scattering variables");
+}
+
+// Files opened as a user opens them and exported with the limits the
+// dialog proposes: every point is written (a grid file whose header range
+// ends a little below its last x, a column file whose x descend), and the
+// export opens again with every point as it was shown.
+TEST_F(Exports, TheProposedLimitsExportEveryPointAndTheExportReopens) {
+  std::string grid = "grid file of 1680 points\nsecond line\n  -10.0  0.1  157.9\n";
+  for (int i = 0; i < 1680; ++i) {
+    grid += fio::fmt("(F8.0)", static_cast<float>(100 + (i * 37) % 251));
+    if (i % 10 == 9) grid += "\n";
+  }
+  std::string down = "! Initial file:   /data/si.dat\n! X_data : d-spacing\n!     X         Y        sig_Y\n";
+  for (int i = 0; i < 300; ++i)
+    down += fio::fmt("(3F12.4)", 4.5f - 0.0125f * static_cast<float>(i), 200.0f + 0.5f * i, 3.0f + 0.25f * i) + "\n";
+  struct Case {
+    std::string name, text;
+    int format, points;
+  };
+  for (const Case& c : {Case{"grid.dat", grid, 7, 1680}, Case{"down.xy", down, 9, 300}}) {
+    SCOPED_TRACE(c.name);
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    tool_tests::write_file(work / c.name, c.text);
+    drv::answer("Format of the data file", [&c](const drv::Prompt_Info&) {
+      gk::WDialogPutRadioButton(radio_format_first + c.format - 1);
+      return drv::Prompt_Reply(gk::IdOk);
+    });
+    Open_Pattern_Files((work / c.name).string());
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    const Powder_Pattern_Type shown = Profile_Pattern(1);
+    ASSERT_EQ(shown.npoints, c.points);
+    drv::answer("Export Data as *.xys", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::IdOk); });
+    const fs::path file = work / (c.name + ".xys");
+    drv::answer_file("Export Pattern File", file.string());
+    Export_Xys_File();
+    ASSERT_EQ(lines_of(file).size(), 6u + static_cast<std::size_t>(c.points));
+
+    Reset_All();
+    Plot_State.PresentXspace = "----";
+    Open_Pattern_Files(file.string());
+    ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+    const auto& back = Profile_Pattern(1);
+    ASSERT_EQ(back.npoints, c.points);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.points); ++i) {
+      ASSERT_EQ(back.x[i], shown.x[i]) << i;
+      ASSERT_EQ(back.y[i], shown.y[i]) << i;
+      const float deviation = std::sqrt(shown.sigma[i]);
+      ASSERT_EQ(back.sigma[i], deviation * deviation) << i;
+    }
+  }
 }
 
 TEST_F(Exports, ARawProfileHasTheCountingStatisticsAsSigma) {
