@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "program_dialogs.h"
 #include "store_setup.h"
@@ -365,6 +367,11 @@ void open_plot_file() {
   bool ok = true;
   std::string failed;
   if (vp.file_type.RIETVELD || vp.file_type.MIC) {
+    // The names of the curves are the session's: the reader of a profile
+    // file, which gives only the slot it reads into, would name the observed
+    // curve after its file.
+    std::vector<std::string> names;
+    for (int k = 1; k <= std::min(listed, vp.data_file.size()); ++k) names.push_back(vp.data_file(k).name);
     const int reads = vp.file_type.RIETVELD ? std::min(listed, 1) : listed;
     for (int k = 1; ok && k <= reads && k <= vp.MaxCourbes; ++k) {
       vp.Npat = k;
@@ -377,6 +384,8 @@ void open_plot_file() {
       ok = vp.Lecture_ok;
       if (!ok) failed = session_pattern(k, listed_path, listed_format);
     }
+    for (std::size_t k = 0; ok && k < names.size() && static_cast<int>(k) < vp.data_file.size(); ++k)
+      if (!trimmed(names[k]).empty()) vp.data_file(static_cast<int>(k) + 1).name = names[k];
   } else {
     ok = reload_session_patterns(listed, failed);
   }

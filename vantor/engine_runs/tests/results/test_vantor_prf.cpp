@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "small_routines.h"
+#include "store_setup.h"
 #include "profile_file_reader.h"
 #include "pattern_shifts.h"
 #include "pelvan.h"
@@ -774,5 +775,55 @@ TEST_F(VantorPrf, ABatchSaveWritesTheObservedProfile) {
     SCOPED_TRACE(i);
     EXPECT_EQ(points[static_cast<std::size_t>(i - 1)].first, eng::Pattern_Points.TXV(i, 1));
     EXPECT_EQ(points[static_cast<std::size_t>(i - 1)].second, eng::Pattern_Points.Y(i, 1));
+  }
+}
+
+// An engine's profile saved as a plot file and opened again, as a user does
+// through the menus: each curve comes back under its own name (not the
+// file's), with its format and every point of it, in each layout.
+TEST_F(VantorPrf, APlotFileOfAProfileReopensWithItsCurvesNamed) {
+  start();
+  struct Case {
+    const char* name;
+    bool block;
+  };
+  for (const Case& c : {Case{"columns.prf", false}, Case{"blocks.prf", true}}) {
+    SCOPED_TRACE(c.name);
+    vantor::reinitialisation();
+    Engine_Pattern e(40, 1);
+    e.add_reflection(1, {1, 1, 1}, 15.0f);
+    e.add_reflection(1, {2, 0, 0}, 22.0f);
+    answer_all(c.name);
+    ASSERT_TRUE(load(c.name, c.block ? e.block_layout() : e.column_layout(3))) << testing::PrintToString(messages());
+    ASSERT_EQ(vp.Npat, 4);
+    vantor::dessin();
+    std::vector<std::vector<std::pair<float, float>>> before(4);
+    for (int s = 1; s <= 4; ++s)
+      for (int i = 1; i <= vp.nombre_de_points(s); ++i)
+        before[static_cast<std::size_t>(s - 1)].emplace_back(vp.X(i, s), vp.Y(i, s));
+    const std::string session = dir->file(std::string(c.name) + ".jzx");
+    drv::answer_file("Select a file name to save the plot:", session);
+    drv::answer_button("Vantor message:", 1);
+    ASSERT_TRUE(vantor_test::run_command(125));
+    ASSERT_EQ(drv::prompts().back().message, std::string(c.name) + ".jzx file has been created");
+
+    vantor::reinitialisation();
+    drv::answer_file("Select a template file:", session);
+    ASSERT_TRUE(vantor_test::run_command(111));
+    ASSERT_TRUE(vp.Lecture_ok) << vp.message_line << testing::PrintToString(messages());
+    ASSERT_EQ(vp.Npat, 4);
+    const char* titles[4] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
+    for (int s = 1; s <= 4; ++s) {
+      SCOPED_TRACE(s);
+      EXPECT_EQ(vp.data_file(s).name, titles[s - 1]);
+      EXPECT_EQ(vp.data_file(s).format, 101);
+      EXPECT_EQ(vp.data_file(s).path, dir->file(c.name));
+      const auto& points = before[static_cast<std::size_t>(s - 1)];
+      ASSERT_EQ(vp.nombre_de_points(s), static_cast<int>(points.size()));
+      for (int i = 1; i <= vp.nombre_de_points(s); ++i) {
+        EXPECT_EQ(vp.X(i, s), points[static_cast<std::size_t>(i - 1)].first) << i;
+        EXPECT_EQ(vp.Y(i, s), points[static_cast<std::size_t>(i - 1)].second) << i;
+      }
+    }
   }
 }
