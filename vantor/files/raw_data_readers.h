@@ -64,7 +64,9 @@ void vovudaz(const std::string& action);
 void proc_stop_vovudaz();
 
 // The scans of a multiscan scaled to one counting time and merged into the
-// "_INSTRM10.dat" file, loaded unless `origin` is "CMD".
-void constant_time_normalization(const std::string& origin = "");
+// "_INSTRM10.dat" file, loaded unless `origin` is "CMD". False, with its
+// box, when nothing was written: the data are no multiscan, a scan has no
+// counting time, or the file could not be written whole.
+bool constant_time_normalization(const std::string& origin = "");
 
 }  // namespace vantor

@@ -5,8 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "pattern_loader.h"
+#include "pattern_writers.h"
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "menus_and_toolbars.h"
@@ -350,19 +352,19 @@ void data_baxs_dql() {
 
 // ------------------------------------------- constant counting-time normalisation
 
-void constant_time_normalization(const std::string& origin) {
+bool constant_time_normalization(const std::string& origin) {
   const bool uxd = vp.Num_file_format == vp.file_format.UXD_multi;
   const bool xrdml = vp.Num_file_format == vp.file_format.XRDML_multi;
   const std::string caption = "Vantor message: constant time normalization";
   if (!uxd && !xrdml) {
     vp.info_box = message_box("This routine is adapted for multiscans data files !", caption);
-    return;
+    return false;
   }
   const bool batch = origin.substr(0, 3) == "CMD";
   const int P = vp.Npat;
   if (P < 1) {
     vp.info_box = message_box("This routine is adapted for multiscans data files !", caption);
-    return;
+    return false;
   }
   // Every scan needs a counting time: t_norm / t_p would be infinite.
   for (int p = 1; p <= P; ++p)
@@ -370,7 +372,7 @@ void constant_time_normalization(const std::string& origin) {
       vp.info_box = message_box("! The counting time of scan #" + std::to_string(p) +
                                     " is zero: the scans cannot be normalised !",
                                 caption);
-      return;
+      return false;
     }
   long long n_tot = 0;
   double t_tot = 0.0;
@@ -380,7 +382,7 @@ void constant_time_normalization(const std::string& origin) {
   }
   if (n_tot < 1) {
     vp.info_box = message_box("This routine is adapted for multiscans data files !", caption);
-    return;
+    return false;
   }
   const float t_norm = static_cast<float>(t_tot / static_cast<double>(n_tot));
 
@@ -399,7 +401,9 @@ void constant_time_normalization(const std::string& origin) {
   rw::capture_mouse_events(vp.CTN_window, drag_proc, rw::MOUSE_DRAG_OUT);
   const auto show = [](const std::string& text) { rw::write_scroll_line(vp.CTN_window, kit_text(text)); };
 
-  std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
+  // The file is written whole once made: one that cannot be written leaves
+  // no part of it (and an older one of that name as it was).
+  std::ostringstream out;
   const auto write = [&out](const std::string& text) { out << text << '\n'; };
   write("! file created from: " + stem + (uxd ? ".uxd" : ".xrdml"));
   write("! ");
@@ -478,8 +482,8 @@ void constant_time_normalization(const std::string& origin) {
       k = end + 1;
     }
   }
-  out.close();
-  if (batch) return;
+  if (!write_output_file(out_name, out.str())) return false;
+  if (batch) return true;
   vp.info_text = " >> The " + stem + "_INSTRM10.dat file has been created. ";
   vp.info_box = message_box(vp.info_text, "Vantor message:");
   vp.Num_file_format = 1;
@@ -492,6 +496,7 @@ void constant_time_normalization(const std::string& origin) {
     modification_menus();
     dessin();
   }
+  return true;
 }
 
 }  // namespace vantor

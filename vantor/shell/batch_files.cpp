@@ -376,7 +376,9 @@ bool run_command_file(const std::string& name) {
     } else if (one_of(keyword, {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION",
                                 "NORM_XRDML", "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM",
                                 "XRDML_NORMALISATION"})) {
-      if (have_file) constant_time_normalization("CMD");
+      // Data that are no multiscan, a scan without counting time or a file
+      // not written: the line failed (its box says why).
+      if (have_file && !constant_time_normalization("CMD")) return false;
     } else if (keyword == "SHIFT_X" || keyword == "SHIFT_Y") {
       if (vp.Npat < 1) continue;
       float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;

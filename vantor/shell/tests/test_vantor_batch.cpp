@@ -271,6 +271,51 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
 }
 
+// The normalisation line of a multiscan: it writes the merged file and the
+// run goes on; on data that are no multiscan, on a scan without counting
+// time and where the file cannot be written, the line fails with its box,
+// the run ends there non-zero and the SAVE_AS_XY after it writes nothing.
+TEST_F(VantorBatch, ANormalisationLineThatWritesNothingFailsTheRun) {
+  const auto scan = [](float start, float time) {
+    std::string t = "; scan\n_START=" + std::to_string(start) + "\n_STEPSIZE=0.25\n_STEPTIME=" + std::to_string(time) +
+                    "\n_COUNTS\n";
+    for (int i = 0; i < 40; ++i) t += std::to_string(100 + i) + (i % 8 == 7 ? "\n" : " ");
+    return t;
+  };
+  write_file(dir->file("two.uxd"), "_SAMPLE= norm\n" + scan(10.0f, 1.0f) + scan(15.0f, 2.0f));
+  write_file(dir->file("idle.uxd"), "_SAMPLE= norm\n" + scan(10.0f, 1.0f) + scan(15.0f, 0.0f));
+  write_file(dir->file("kept.uxd"), "_SAMPLE= norm\n" + scan(10.0f, 1.0f) + scan(15.0f, 2.0f));
+  // A folder in the way of the merged file.
+  fs::create_directories(dir->file("kept_INSTRM10.dat"));
+  struct Case {
+    std::string data;
+    int format;
+    bool runs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"two.uxd", 56, true, ""},
+      {"A.DAT", 1, false, "This routine is adapted for multiscans data files !"},
+      {"idle.uxd", 56, false, "! The counting time of scan #2 is zero: the scans cannot be normalised !"},
+      {"kept.uxd", 56, false, "! Error opening the kept_INSTRM10.dat file !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::string stem = c.data.substr(0, c.data.find('.'));
+    const std::string saved = stem + "_" + c.data.substr(c.data.find('.') + 1) + ".XY";
+    EXPECT_EQ(run("FILE " + c.data + " " + std::to_string(c.format) + "\nNORM_UXD\nSAVE_AS_XY\n"), c.runs);
+    EXPECT_EQ(fs::exists(dir->file(saved)), c.runs) << "the line after a failed one is not run";
+    if (c.runs) {
+      EXPECT_GT(read_file(dir->file(stem + "_INSTRM10.dat")).size(), 0u);
+    } else {
+      EXPECT_EQ(last_message(), c.message);
+      if (stem != "kept") {
+        EXPECT_FALSE(fs::exists(dir->file(stem + "_INSTRM10.dat")));
+      }
+    }
+  }
+}
+
 // What the page says of the moves: SHIFT_X staggers the patterns, pattern p
 // by p - 1 times its value, so that the first (and a pattern read alone)
 // stays; OFFSET_X moves the last pattern read by its value.
