@@ -83,7 +83,8 @@ int real_field(std::string_view line, std::size_t start, std::size_t width, int 
   if (t.empty()) return 1;
   float v = 0.0f;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size()) return 1;
+  // "nan" and "inf" read as reals but are no values of a profile.
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return 1;
   if (decimals > 0 && t.find_first_of(".eEnNiI") == std::string_view::npos)
     v = static_cast<float>(static_cast<double>(v) / std::pow(10.0, decimals));
   value = v;

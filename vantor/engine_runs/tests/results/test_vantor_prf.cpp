@@ -635,6 +635,9 @@ TEST_F(VantorPrf, DamagedFilesAreRefusedAndTheShownProfileStays) {
   const std::vector<Case> cases = {
       {"points.prf", cut(head + 6), "Error reading the data: point 6"},
       {"unreadable.prf", replaced(head + 3, "     11.0000\tabc\t1\t1\t1"), "Error reading the data: point 3"},
+      {"nan.prf", replaced(head + 3, "     11.0000\tnan\t1\t1\t1"), "Error reading the data: point 3"},
+      {"inf.prf", replaced(head + 3, "         inf\t100.0\t1\t1\t1"), "Error reading the data: point 3"},
+      {"beyond.prf", replaced(head + 3, "     11.0000\t1e39\t1\t1\t1"), "Error reading the data: point 3"},
       {"reflections.prf", cut(head + 1 + 12 + 2), "Error reading the reflections: reflection 3"},
       {"phases.prf", seventeen, "! NPHASE = 17: a profile file holds at most 16 phases !"},
       {"igor.prf", igor, "Error reading IGOR line !"},
