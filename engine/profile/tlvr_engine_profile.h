@@ -422,12 +422,27 @@ void Calc_Reflection_Window_Edx(int reflection, int pattern);
 // points with a Bragg contribution and the chi2, follow from the model of
 // the cycle alone, whatever the cycles before it were.
 void Place_Reflections(int pattern, Reflection_Window_Routine window);
+// Whether the reflections of a pattern reach its points, and when none does
+// why: every peak (its position with the zero and displacement shifts) lies
+// beyond the points or in excluded regions, or the peaks on them have their
+// widths below zero, fixed at 1e-10 (or not finite), and so reach no point;
+// `other` for windows that miss the points for neither reason. `lowest` and
+// `highest` are the positions of the peaks, `first_point` and `last_point`
+// the span of the points, in the pattern's x unit.
+struct Reflection_Reach {
+  enum class Cause { reached, beyond_points, widths_below_zero, other };
+  Cause cause = Cause::reached;
+  float lowest = 0.0f, highest = 0.0f, first_point = 0.0f, last_point = 0.0f;
+  bool reached() const { return cause == Cause::reached; }
+};
 // Whether some reflection of pattern p, placed by `window` from the current
-// parameters, reaches a point of the pattern outside its excluded regions,
-// as the ordering per point would find; the reflection records are left as
-// they were. The refinement asks it of the model that the shifts of its
-// last cycle made, which no later cycle calculates.
-bool Reflections_Reach_Points(int pattern, Reflection_Window_Routine window);
+// parameters, reaches a point of the pattern outside its excluded regions
+// with a peak of positive width; the reflection records are left as they
+// were. The refinement asks it of the model that the shifts of its last
+// cycle made, which no later cycle calculates.
+Reflection_Reach Reflections_Reach_Points(int pattern, Reflection_Window_Routine window);
+// The same of the reflections of pattern p as they are placed now.
+Reflection_Reach Placed_Reflections_Reach_Points(int pattern);
 
 // KR of every point of pattern p: LAST x MaxREFLX + FIRST of the reflections
 // whose window reaches it, 0 for none, MaxREFLX inside an excluded region;

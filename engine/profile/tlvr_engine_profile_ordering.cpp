@@ -190,11 +190,59 @@ void Place_Reflections(int p, Reflection_Window_Routine window) {
   for (int j = 1; j <= count; ++j) window(j, p);
 }
 
-bool Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
-  if (p < 1 || p > Max_Patterns) return false;
-  Reflection_Arrays_Type& R = Reflection_Arrays;
+Reflection_Reach Placed_Reflections_Reach_Points(int p) {
+  Reflection_Reach reach;
+  if (p < 1 || p > Max_Patterns) {
+    reach.cause = Reflection_Reach::Cause::other;
+    return reach;
+  }
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
   const int npts = std::clamp(at1(Measured_Patterns, p).NPTS, 0, Dimension_Limits.MaxPOINT);
   const int count = reflection_count(p);
+  const std::vector<bool> excluded = excluded_points(p, npts);
+  if (npts >= 1) {
+    reach.first_point = Pattern_Points.TXV(1, p);
+    reach.last_point = Pattern_Points.TXV(npts, p);
+  }
+  // A peak whose Gaussian and Lorentzian widths both came out below zero
+  // (fixed at 1e-10), or whose width is no number, is nothing at any point,
+  // although its window holds the point nearest to it.
+  const auto collapsed = [&](int j) {
+    return !std::isfinite(R.REFS(j, 1, p)) ||
+           (pi::Gaussian_Width_Fixed(R.HALFG(j, p)) && !(R.HALFL(j, p) > pi::Fixed_Width));
+  };
+  bool reached = false, on_points = false, all_on_points_collapsed = true, any_position = false;
+  for (int j = 1; j <= count; ++j) {
+    const float x = R.REFS(j, 2, p) + reflection_window(p, j).shift;
+    if (std::isfinite(x)) {
+      reach.lowest = any_position ? std::min(reach.lowest, x) : x;
+      reach.highest = any_position ? std::max(reach.highest, x) : x;
+      any_position = true;
+    }
+    if (npts >= 1 && x >= reach.first_point && x <= reach.last_point &&
+        !excluded[static_cast<std::size_t>(std::clamp(pi::Point_Index(p, x), 1, npts))]) {
+      on_points = true;
+      if (!collapsed(j)) all_on_points_collapsed = false;
+    }
+    if (reached || collapsed(j)) continue;
+    const auto [i1, i2] = window_points_of(p, j, npts);
+    for (int i = i1; i <= i2 && !reached; ++i) reached = !excluded[static_cast<std::size_t>(i)];
+  }
+  using Cause = Reflection_Reach::Cause;
+  if (reached)
+    reach.cause = Cause::reached;
+  else if (on_points && all_on_points_collapsed)
+    reach.cause = Cause::widths_below_zero;
+  else if (!on_points && any_position)
+    reach.cause = Cause::beyond_points;
+  else
+    reach.cause = Cause::other;
+  return reach;
+}
+
+Reflection_Reach Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
+  if (p < 1 || p > Max_Patterns) return Placed_Reflections_Reach_Points(p);
+  Reflection_Arrays_Type& R = Reflection_Arrays;
   // The records the placing writes, put back as they were afterwards.
   const auto saved = [p](auto& array) {
     const auto part = array.slice(p);
@@ -202,12 +250,7 @@ bool Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
   };
   const std::vector<float> refs = saved(R.REFS), halfg = saved(R.HALFG), halfl = saved(R.HALFL), gam = saved(R.GAM);
   Place_Reflections(p, window);
-  const std::vector<bool> excluded = excluded_points(p, npts);
-  bool reached = false;
-  for (int j = 1; j <= count && !reached; ++j) {
-    const auto [i1, i2] = window_points_of(p, j, npts);
-    for (int i = i1; i <= i2 && !reached; ++i) reached = !excluded[static_cast<std::size_t>(i)];
-  }
+  const Reflection_Reach reach = Placed_Reflections_Reach_Points(p);
   const auto restore = [p](auto& array, const std::vector<float>& values) {
     std::copy(values.begin(), values.end(), array.slice(p).begin());
   };
@@ -215,7 +258,7 @@ bool Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
   restore(R.HALFG, halfg);
   restore(R.HALFL, halfl);
   restore(R.GAM, gam);
-  return reached;
+  return reach;
 }
 
 bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflections) {

@@ -138,6 +138,7 @@ bool width_parameters_refined(int k) {
 struct Negative_Widths {
   bool met = false, refined = false;
   int pattern_without_reflections = 0;
+  Reflection_Reach reach;  // why that pattern's reflections reach none of its points
 };
 
 // How the reflections of the powder patterns are ordered per point in a
@@ -159,8 +160,14 @@ Negative_Widths compute_powder_profiles(Ordering ordering) {
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     Place_Reflections(k, profile_routines(k).window);
-    if (!Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
+    // In a later cycle peaks whose widths all came out below zero are lost
+    // as surely as peaks carried beyond the points.
+    const Reflection_Reach reach =
+        ordering == Ordering::later_cycle ? Placed_Reflections_Reach_Points(k) : Reflection_Reach{};
+    if (!reach.reached() ||
+        !Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
       negative_widths.pattern_without_reflections = k;
+      negative_widths.reach = reach;
       return negative_widths;
     }
   }
@@ -340,15 +347,35 @@ Cycle_Chi2 cycle_chi2(int cycle, int status, bool agreement) {
 float global_chi2(int cycle, int status, bool agreement) { return cycle_chi2(cycle, status, agreement).global; }
 
 // The first powder pattern none of whose reflections reaches its points in
-// the model the last shifts made, 0 when each is reached.
-int pattern_left_without_reflections() {
-  if (Run_Flags.Cry != 0) return 0;
+// the model the last shifts made (pattern 0 when each is reached), and why.
+struct Pattern_Unreached {
+  int pattern = 0;
+  Reflection_Reach reach;
+};
+Pattern_Unreached pattern_left_without_reflections() {
+  if (Run_Flags.Cry != 0) return {};
   for (int k = 1; k <= Dimension_Limits.NPATT; ++k) {
     if (!powder_pattern(k)) continue;
     const Reflection_Window_Routine window = profile_routines(k).window;
-    if (window && !Reflections_Reach_Points(k, window)) return k;
+    if (!window) continue;
+    if (const Reflection_Reach reach = Reflections_Reach_Points(k, window); !reach.reached()) return {k, reach};
   }
-  return 0;
+  return {};
+}
+
+// What left pattern k without reflections, said after "no reflection
+// reaches the points of pattern k".
+std::string unreached_cause(const Reflection_Reach& reach) {
+  const auto value = cycle_internal::Value_Text;
+  switch (reach.cause) {
+    case Reflection_Reach::Cause::widths_below_zero:
+      return ": the peak widths are below zero at every reflection on its points";
+    case Reflection_Reach::Cause::beyond_points:
+      return ": its peaks lie from " + value(reach.lowest) + " to " + value(reach.highest) + ", beyond its points (" +
+             value(reach.first_point) + " to " + value(reach.last_point) + ") or in excluded regions";
+    default:
+      return "";
+  }
 }
 
 // The run-time format of a matrix row: P values and the vector entry.
@@ -486,9 +513,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // The shifts of cycle `shifted` carried every peak of pattern k off its
   // points: the refinement diverged. The run ends with the parameters that
   // cycle calculated, calculated again.
-  const auto left_without_reflections = [&](int k, int shifted, int cycle) {
+  const auto left_without_reflections = [&](int k, const Reflection_Reach& reach, int shifted, int cycle) {
     const std::string reason = "after the shifts of cycle " + std::to_string(shifted) +
-                               " no reflection reaches the points of pattern " + std::to_string(k);
+                               " no reflection reaches the points of pattern " + std::to_string(k) +
+                               unreached_cause(reach);
     cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
     diverged_because("the refinement diverged: " + reason);
     if (!before_shifts) return;
@@ -519,7 +547,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
         Run_Flags.Cry == 0 ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle)
                            : Negative_Widths{};
     if (negative.pattern_without_reflections != 0) {
-      left_without_reflections(negative.pattern_without_reflections, cycle - 1, cycle);
+      left_without_reflections(negative.pattern_without_reflections, negative.reach, cycle - 1, cycle);
       end = Loop_End::diverged;
       break;
     }
@@ -644,8 +672,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // of a pattern off its points (deviations made huge by a fit that no
     // longer depends on them) are no convergence either.
     if (!(largest.magnitude > 1.0f)) {
-      if (const int k = pattern_left_without_reflections(); k != 0) {
-        left_without_reflections(k, cycle, cycle);
+      if (const Pattern_Unreached unreached = pattern_left_without_reflections(); unreached.pattern != 0) {
+        left_without_reflections(unreached.pattern, unreached.reach, cycle, cycle);
         cycles_judged = false;
         end = Loop_End::diverged;
         break;
@@ -672,8 +700,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // The shifts of the last cycle, which no cycle calculates, carried every
   // peak of a pattern off its points: the run diverged.
   if (end == Loop_End::normal && cycles_judged) {
-    if (const int k = pattern_left_without_reflections(); k != 0) {
-      left_without_reflections(k, before_shifts ? before_shifts->cycle : ncy, C.Current_Cycle);
+    if (const Pattern_Unreached unreached = pattern_left_without_reflections(); unreached.pattern != 0) {
+      left_without_reflections(unreached.pattern, unreached.reach, before_shifts ? before_shifts->cycle : ncy,
+                               C.Current_Cycle);
       end = Loop_End::diverged;
     }
   }

@@ -21,6 +21,8 @@ inline int Atom_Offset(int phase) {
 
 // A line of the listing (unit 7) that the screen shows too.
 void Listing_And_Screen(const std::string& line);
+// A value as the run's warnings give it: five significant digits, no blanks.
+std::string Value_Text(float v);
 
 // The warnings of a run on refined parameters that have lost their meaning,
 // each warned once per run: a phase whose every peak lies off the observed

@@ -41,9 +41,9 @@ bool atoms_refined(int ph) {
   return false;
 }
 
-std::string value_text(float v) { return std::string(text::stripped(fio::fmt("(G12.5)", v))); }
-
 }  // namespace
+
+std::string Value_Text(float v) { return std::string(text::stripped(fio::fmt("(G12.5)", v))); }
 
 void Listing_And_Screen(const std::string& line) {
   fio::write_record(listing_unit, line);
@@ -92,7 +92,7 @@ void Parameter_Meaning_Warnings::check_mixing(int cycle) {
       const float outside = range->low < 0.0f ? range->low : range->high;
       Listing_And_Screen(" => WARNING: after the shifts of cycle " + std::to_string(cycle) +
                          " the pseudo-Voigt mixing eta of phase " + std::to_string(ph) + " in pattern " +
-                         std::to_string(p) + " is " + value_text(outside) + ", outside 0..1");
+                         std::to_string(p) + " is " + Value_Text(outside) + ", outside 0..1");
     }
   }
 }

@@ -188,9 +188,13 @@ TEST(ConsoleDivergence, ARunEndingAboveItsFilesChi2IsSaidToBeWorseNotDiverged) {
 // peak beyond the pattern: the zero of 0.8 degrees in the cycle whose
 // shifts, small against the standard deviations that the lost peaks make
 // huge, would have been a convergence, the cell a = 5.38 A in a later
-// cycle, and in the last cycle of a run of as many. Each is a divergence,
-// said so: never "Convergence reached" or "Normal end", a status that is not
-// that of a normal end, the control file kept as it was for that reason.
+// cycle, and in the last cycle of a run of as many; and from widths that
+// start below zero at low angles, whose shifts leave them below zero at
+// every reflection, or carry the cell off (the model the run keeps, that of
+// the cycle before, has its cell and zero inside the pattern). Each is a
+// divergence, said so with its cause: never "Convergence reached" or
+// "Normal end", a status that is not that of a normal end, the control file
+// kept as it was for that reason.
 TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
   struct Case {
     const char* what;
@@ -201,14 +205,25 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
   const std::vector<Case> cases = {
       {"zero 0.8",
        {{"  0.00000   21.0  0.00000", "  0.80000   21.0  0.00000"}},
-       " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1"},
+       " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1: its "
+       "peaks lie from 328.79 to 417.16, beyond its points (20.000 to 119.95) or in excluded regions"},
       {"a = 5.38",
        {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"}},
-       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1"},
+       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1: its "
+       "peaks lie from 6662.3 to 6757.5, beyond its points (20.000 to 119.95) or in excluded regions"},
       {"a = 5.38, six cycles",
        {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"},
         {cycles, "  6  0.10  1.00  1.00  1.00  1.00"}},
-       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1"},
+       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1: its "
+       "peaks lie from 6662.3 to 6757.5, beyond its points (20.000 to 119.95) or in excluded regions"},
+      {"U, V, W = -0.1, 0, 0.02",
+       {{"   0.012000  -0.009000   0.007000", "  -0.100000   0.000000   0.020000"}},
+       " => The refinement diverged: after the shifts of cycle 7 no reflection reaches the points of pattern 1: the "
+       "peak widths are below zero at every reflection on its points"},
+      {"U, V, W = -1.374, 5.407, -3.818 to 80 degrees",
+       {{"   0.012000  -0.009000   0.007000", "  -1.374000   5.407000  -3.818000"}, {"119.9500", " 80.0000"}},
+       " => The refinement diverged: after the shifts of cycle 4 no reflection reaches the points of pattern 1: its "
+       "peaks lie from -0.95618E+06 to -0.95607E+06, beyond its points (20.000 to 119.95) or in excluded regions"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -582,32 +582,48 @@ TEST(ProfilePoints, ReflectionsPlacedFromTheModelDrawTheWindowsOfItsWidths) {
   }
 }
 
-// Whether the reflections of the model reach the points: a zero shift that
-// carries every window beyond the pattern, or excluded regions over every
-// point a window reaches, leave none; the records are left as they were.
+// Whether the reflections of the model reach the points, and why not: a zero
+// shift that carries every window beyond the pattern, or excluded regions
+// over every point a window reaches, leave none, and so do widths below zero
+// at every reflection (a peak fixed at a width of 1e-10 is nothing at the
+// point its window holds); the records are left as they were.
 TEST(ProfilePoints, ReflectionsReachThePointsUnlessShiftedOffOrExcluded) {
   Engine_Test_State state;
   set_up_pattern(5);
   number(refined_for(5, false));
   compute_and_order();
+  using Cause = Reflection_Reach::Cause;
   struct Case {
     float zero;
     std::vector<std::array<float, 2>> excluded;
-    bool reached;
+    Cause cause;
+    float w = 0.0f;  // W, with U = V = 0; 0 for the set-up's widths
   };
   const std::vector<Case> cases = {
-      {0.01f, {}, true},
-      {-15.5f, {}, true},   // (220) at 17.4 degrees, its window reaching into the pattern
-      {20.0f, {}, false},   // every peak beyond 35 degrees
-      {-40.0f, {}, false},  // every peak below 18 degrees
-      {0.01f, {{18.0f, 35.0f}}, false},
-      {0.01f, {{18.0f, 26.0f}}, true},
-      {0.01f, {{18.0f, 24.5f}, {30.0f, 35.0f}}, false},
+      {0.01f, {}, Cause::reached},
+      {-15.5f, {}, Cause::reached},        // (220) at 17.4 degrees, its window reaching into the pattern
+      {20.0f, {}, Cause::beyond_points},   // every peak beyond 35 degrees
+      {-40.0f, {}, Cause::beyond_points},  // every peak below 18 degrees
+      {0.01f, {{18.0f, 35.0f}}, Cause::beyond_points},
+      {0.01f, {{18.0f, 26.0f}}, Cause::reached},
+      {0.01f, {{18.0f, 24.5f}, {30.0f, 35.0f}}, Cause::beyond_points},  // every peak in an excluded region
+      {0.01f, {}, Cause::widths_below_zero, -1.0f},
+      {0.01f, {}, Cause::reached, 1.0e-6f},      // narrow, but a peak
+      {20.0f, {}, Cause::beyond_points, -1.0f},  // beyond the points whatever their widths
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.zero);
+    SCOPED_TRACE(std::to_string(c.zero) + " " + std::to_string(c.w));
+    const bool reached = c.cause == Cause::reached;
     const std::vector<float> refs(Reflection_Arrays.REFS.slice(p).begin(), Reflection_Arrays.REFS.slice(p).end());
     const std::vector<float> halfg(Reflection_Arrays.HALFG.slice(p).begin(), Reflection_Arrays.HALFG.slice(p).end());
+    const std::array<float, 3> uvw = {Profile_Parameters.Profile_Value(1, 3, p),
+                                      Profile_Parameters.Profile_Value(1, 4, p),
+                                      Profile_Parameters.Profile_Value(1, 5, p)};
+    if (c.w != 0.0f) {
+      Profile_Parameters.Profile_Value(1, 3, p) = 0.0f;
+      Profile_Parameters.Profile_Value(1, 4, p) = 0.0f;
+      Profile_Parameters.Profile_Value(1, 5, p) = c.w;
+    }
     Global_Parameters.Global_Value(1, p) = c.zero;
     Pattern_Slot(p).Nex = static_cast<int>(c.excluded.size());
     for (std::size_t r = 0; r < c.excluded.size(); ++r) {
@@ -615,16 +631,25 @@ TEST(ProfilePoints, ReflectionsReachThePointsUnlessShiftedOffOrExcluded) {
       Background_Points.Excluded_High(static_cast<int>(r) + 1, p) = c.excluded[r][1];
     }
     Profile_Parameters.Profile_Value(1, 6, p) = 1.0f / 25.01f;  // a cell the records do not hold yet
-    EXPECT_EQ(Reflections_Reach_Points(p, Calc_Reflection_Window_Cw), c.reached);
+    const Reflection_Reach reach = Reflections_Reach_Points(p, Calc_Reflection_Window_Cw);
+    EXPECT_EQ(reach.cause, c.cause);
+    EXPECT_EQ(reach.first_point, Pattern_Points.TXV(1, p));
+    EXPECT_EQ(reach.last_point, Pattern_Points.TXV(npts, p));
     EXPECT_EQ(std::vector<float>(Reflection_Arrays.REFS.slice(p).begin(), Reflection_Arrays.REFS.slice(p).end()),
               refs);
     EXPECT_EQ(std::vector<float>(Reflection_Arrays.HALFG.slice(p).begin(), Reflection_Arrays.HALFG.slice(p).end()),
               halfg);
-    // The ordering of the same model finds the same.
+    // The placed model gives the same, and the ordering finds the same of
+    // it, but for collapsed peaks: the ordering gives each the window of the
+    // point nearest to it.
     Place_Reflections(p, Calc_Reflection_Window_Cw);
-    EXPECT_EQ(Order_Reflections_Per_Point(p, npts, false), c.reached);
+    EXPECT_EQ(Placed_Reflections_Reach_Points(p).cause, c.cause);
+    if (c.cause != Cause::widths_below_zero) {
+      EXPECT_EQ(Order_Reflections_Per_Point(p, npts, false), reached);
+    }
     std::copy(refs.begin(), refs.end(), Reflection_Arrays.REFS.slice(p).begin());
     std::copy(halfg.begin(), halfg.end(), Reflection_Arrays.HALFG.slice(p).begin());
+    for (int s = 0; s < 3; ++s) Profile_Parameters.Profile_Value(1, 3 + s, p) = uvw[static_cast<std::size_t>(s)];
   }
 }
 

@@ -341,57 +341,84 @@ TEST(CyclePowder, AMixingRefinedOutsideZeroToOneIsWarnedOf) {
   }
 }
 
-// The shifts of cycle 1 (here a zero shift of 50 degrees, put in by the hook
-// that writes a cycle's scene files) carry every peak off the points of the
-// pattern, whose reflections every cycle places and orders from its own
-// parameters (with Ias 1 or without): cycle 2 finds none, and so does the
+// The shifts of cycle 1 (put in by the hook that writes a cycle's scene
+// files) leave no peak on the points of the pattern, whose reflections every
+// cycle places and orders from its own parameters (with Ias 1 or without):
+// a zero shift of 50 degrees carries every peak beyond them, and U, V, W of
+// -1.374, 5.407, -3.818 give widths below zero at every reflection on them,
+// peaks that are nothing at any point. Cycle 2 finds none, and so does the
 // end of a run whose last cycle is cycle 1. The run neither stops on its
-// input nor calls it so: it says that the refinement diverged and ends with
-// the parameters of cycle 1, as a divergence.
+// input nor calls it so: it says that the refinement diverged, and why, and
+// ends with the parameters of cycle 1, as a divergence.
 TEST(CyclePowder, PeaksCarriedOffThePatternAreADivergence) {
+  struct Shift {
+    const char* what;
+    void (*apply)();
+    const char* cause;
+  };
+  const std::vector<Shift> shifts = {
+      // (111) and (220) of a = 5 A at a wavelength of 1 A, 19.948 and
+      // 32.860 degrees by Bragg's law, 50 degrees on.
+      {"zero", [] { Global_Parameters.Global_Value(1, p) = 50.0f; },
+       ": its peaks lie from 69.948 to 82.860, beyond its points (18.000 to 35.000) or in excluded regions"},
+      {"widths",
+       [] {
+         Profile_Parameters.Profile_Value(1, 3, p) = -1.374f;
+         Profile_Parameters.Profile_Value(1, 4, p) = 5.407f;
+         Profile_Parameters.Profile_Value(1, 5, p) = -3.818f;
+       },
+       ": the peak widths are below zero at every reflection on its points"},
+  };
   struct Case {
     int ias, ncy;
   };
-  for (const Case& c : {Case{1, 20}, Case{0, 20}, Case{0, 1}}) {
-    SCOPED_TRACE(std::to_string(c.ias) + " " + std::to_string(c.ncy));
-    Engine_Test_State state;
-    Scratch_Directory dir;
-    set_up_pattern();
-    observe_the_model();
-    Run_Flags.Ias = c.ias;
-    Refinement_Control.NCY = c.ncy;
-    Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
-    refine_profile_slot(1, 1, 1);
-    Pattern_Slot(p).Ls2 = 5;
-    Cycle_Scene_Writer = [] {
-      if (Refinement_Control.Current_Cycle == 1) Global_Parameters.Global_Value(1, p) = 50.0f;
-    };
-    compute_reflections();
-    int status = 0;
-    const int exit_status = Run_Until_Stop([&] { status = run_loop(); });
-    Cycle_Scene_Writer = nullptr;
-    EXPECT_EQ(exit_status, 0);
-    EXPECT_EQ(status, lsq_diverged);
-    EXPECT_TRUE(Refinement_Control.Run_Diverged);
-    EXPECT_EQ(count_screen(" => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points "
-                           "of pattern 1"),
-              1);
-    EXPECT_EQ(count_screen(" => The run ends with the parameters of cycle 1, before those shifts"), 1);
-    EXPECT_EQ(count_screen(" => Convergence reached at this CYCLE !!!!: CYCLE No."), 0);
-    EXPECT_TRUE(std::none_of(Recorded_Messages.boxes.begin(), Recorded_Messages.boxes.end(),
-                             [](const auto& box) { return box.text == no_reflections_text; }));
-    EXPECT_EQ(Global_Parameters.Global_Value(1, p), true_zero);
-    EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
-    EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
-    // In the first cycle a pattern that no reflection reaches is the input's
-    // fault, and the run stops on it as before.
-    Recorded_Messages = {};
-    Global_Parameters.Global_Value(1, p) = 50.0f;
-    EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
-    ASSERT_FALSE(Recorded_Messages.boxes.empty());
-    EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
-    EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
-  }
+  static void (*apply)() = nullptr;
+  for (const Shift& shift : shifts)
+    for (const Case& c : {Case{1, 20}, Case{0, 20}, Case{0, 1}}) {
+      SCOPED_TRACE(std::string(shift.what) + " " + std::to_string(c.ias) + " " + std::to_string(c.ncy));
+      Engine_Test_State state;
+      Scratch_Directory dir;
+      set_up_pattern();
+      observe_the_model();
+      Run_Flags.Ias = c.ias;
+      Refinement_Control.NCY = c.ncy;
+      Profile_Parameters.Profile_Value(1, 1, p) = 0.56f;
+      refine_profile_slot(1, 1, 1);
+      Pattern_Slot(p).Ls2 = 5;
+      apply = shift.apply;
+      Cycle_Scene_Writer = [] {
+        if (Refinement_Control.Current_Cycle == 1) apply();
+      };
+      compute_reflections();
+      int status = 0;
+      const int exit_status = Run_Until_Stop([&] { status = run_loop(); });
+      Cycle_Scene_Writer = nullptr;
+      EXPECT_EQ(exit_status, 0);
+      EXPECT_EQ(status, lsq_diverged);
+      EXPECT_TRUE(Refinement_Control.Run_Diverged);
+      const std::string diverged =
+          " => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points of pattern 1" +
+          std::string(shift.cause);
+      EXPECT_EQ(std::count(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(), diverged), 1)
+          << diverged;
+      EXPECT_EQ(count_screen(" => The run ends with the parameters of cycle 1, before those shifts"), 1);
+      EXPECT_EQ(count_screen(" => Convergence reached at this CYCLE !!!!: CYCLE No."), 0);
+      EXPECT_TRUE(std::none_of(Recorded_Messages.boxes.begin(), Recorded_Messages.boxes.end(),
+                               [](const auto& box) { return box.text == no_reflections_text; }));
+      EXPECT_EQ(Global_Parameters.Global_Value(1, p), true_zero);
+      EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
+      EXPECT_EQ(Profile_Parameters.Profile_Value(1, 5, p), 0.01f);
+      EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
+      if (shift.apply != shifts[0].apply) continue;
+      // In the first cycle a pattern that no reflection reaches is the input's
+      // fault, and the run stops on it as before.
+      Recorded_Messages = {};
+      Global_Parameters.Global_Value(1, p) = 50.0f;
+      EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
+      ASSERT_FALSE(Recorded_Messages.boxes.empty());
+      EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
+      EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
+    }
 }
 
 }  // namespace
