@@ -426,11 +426,12 @@ void Place_Reflections(int pattern, Reflection_Window_Routine window);
 // why: every peak (its position with the zero and displacement shifts) lies
 // beyond the points or in excluded regions, or the peaks on them have their
 // widths below zero, fixed at 1e-10 (or not finite), and so reach no point;
-// `other` for windows that miss the points for neither reason. `lowest` and
+// `no_reflections` for a pattern without any, `other` for windows that miss
+// the points for none of these reasons. `lowest` and
 // `highest` are the positions of the peaks, `first_point` and `last_point`
 // the span of the points, in the pattern's x unit.
 struct Reflection_Reach {
-  enum class Cause { reached, beyond_points, widths_below_zero, other };
+  enum class Cause { reached, beyond_points, widths_below_zero, no_reflections, other };
   Cause cause = Cause::reached;
   float lowest = 0.0f, highest = 0.0f, first_point = 0.0f, last_point = 0.0f;
   bool reached() const { return cause == Cause::reached; }

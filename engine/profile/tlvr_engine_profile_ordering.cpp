@@ -113,15 +113,23 @@ void list_points(int p, int npts) {
 struct Window {
   float lower = 0.0f, upper = 0.0f, shift = 0.0f;
 };
+// The phase of reflection j of pattern p (1 for a code that names none).
+int reflection_phase(int p, int j) {
+  const Reflection_Code d = Unpack_Reflection_Code(Reflection_Arrays.IREFS(j, p));
+  return d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
+}
+
+// The peak shape (Npr) of reflection j of pattern p.
+int peak_code(int p, int j) { return Phase_Pattern(reflection_phase(p, j), p).Npr; }
+
 Window reflection_window(int p, int j) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Global_Parameters_Type& GP = Global_Parameters;
   const float zero = GP.Global_Value(1, p);
-  const Reflection_Code d = Unpack_Reflection_Code(R.IREFS(j, p));
-  const int ph = d.phase >= 1 && d.phase <= Max_Phases ? d.phase : 1;
-  const int code = Phase_Pattern(ph, p).Npr;
+  const int ph = reflection_phase(p, j);
+  const int code = peak_code(p, j);
   const float H = R.REFS(j, 1, p), P = R.REFS(j, 2, p), W = s.Wdt;
   Window w;
   w.lower = H * W;
@@ -206,10 +214,14 @@ Reflection_Reach Placed_Reflections_Reach_Points(int p) {
   }
   // A peak whose Gaussian and Lorentzian widths both came out below zero
   // (fixed at 1e-10), or whose width is no number, is nothing at any point,
-  // although its window holds the point nearest to it.
+  // although its window holds the point nearest to it; but for a
+  // time-of-flight peak with rising and decaying exponentials, which keep
+  // their widths.
+  const bool exponential_peaks = Pattern_Slot(p).Uni == 1;
   const auto collapsed = [&](int j) {
-    return !std::isfinite(R.REFS(j, 1, p)) ||
-           (pi::Gaussian_Width_Fixed(R.HALFG(j, p)) && !(R.HALFL(j, p) > pi::Fixed_Width));
+    if (!std::isfinite(R.REFS(j, 1, p))) return true;
+    if (exponential_peaks && peak_code(p, j) != 7) return false;
+    return pi::Gaussian_Width_Fixed(R.HALFG(j, p)) && !(R.HALFL(j, p) > pi::Fixed_Width);
   };
   bool reached = false, on_points = false, all_on_points_collapsed = true, any_position = false;
   for (int j = 1; j <= count; ++j) {
@@ -231,6 +243,8 @@ Reflection_Reach Placed_Reflections_Reach_Points(int p) {
   using Cause = Reflection_Reach::Cause;
   if (reached)
     reach.cause = Cause::reached;
+  else if (count == 0)
+    reach.cause = Cause::no_reflections;
   else if (on_points && all_on_points_collapsed)
     reach.cause = Cause::widths_below_zero;
   else if (!on_points && any_position)

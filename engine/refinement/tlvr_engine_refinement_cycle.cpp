@@ -147,6 +147,23 @@ struct Negative_Widths {
 // again, for a model put back.
 enum class Ordering { first_cycle, later_cycle, again };
 
+// What left pattern k without reflections, said after "no reflection
+// reaches the points of pattern k".
+std::string unreached_cause(const Reflection_Reach& reach) {
+  const auto value = cycle_internal::Value_Text;
+  switch (reach.cause) {
+    case Reflection_Reach::Cause::widths_below_zero:
+      return ": the peak widths are below zero at every reflection on its points";
+    case Reflection_Reach::Cause::beyond_points:
+      return ": its peaks lie from " + value(reach.lowest) + " to " + value(reach.highest) + ", beyond its points (" +
+             value(reach.first_point) + " to " + value(reach.last_point) + ") or in excluded regions";
+    case Reflection_Reach::Cause::no_reflections:
+      return ": it has no reflection in its range";
+    default:
+      return "";
+  }
+}
+
 // Step 3: the profiles of every powder pattern.
 Negative_Widths compute_powder_profiles(Ordering ordering) {
   const int npatt = Dimension_Limits.NPATT;
@@ -160,11 +177,17 @@ Negative_Widths compute_powder_profiles(Ordering ordering) {
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
     Place_Reflections(k, profile_routines(k).window);
-    // In a later cycle peaks whose widths all came out below zero are lost
-    // as surely as peaks carried beyond the points.
+    // Peaks whose widths all came out below zero are lost as surely as
+    // peaks carried beyond the points. In the first cycle that is the
+    // input's doing: the run stops on it, saying why.
     const Reflection_Reach reach =
-        ordering == Ordering::later_cycle ? Placed_Reflections_Reach_Points(k) : Reflection_Reach{};
-    if (!reach.reached() ||
+        ordering != Ordering::again ? Placed_Reflections_Reach_Points(k) : Reflection_Reach{};
+    if (ordering == Ordering::first_cycle && !reach.reached()) {
+      cycle_internal::Listing_And_Screen(" => No reflection reaches the points of pattern " + std::to_string(k) +
+                                         unreached_cause(reach));
+      if (reach.cause == Reflection_Reach::Cause::widths_below_zero) Stop_Warning_Box(no_reflections_text, 1);
+    }
+    if ((ordering == Ordering::later_cycle && !reach.reached()) ||
         !Order_Reflections_Per_Point(k, at1(Measured_Patterns, k).NPTS, ordering != Ordering::later_cycle)) {
       negative_widths.pattern_without_reflections = k;
       negative_widths.reach = reach;
@@ -361,21 +384,6 @@ Pattern_Unreached pattern_left_without_reflections() {
     if (const Reflection_Reach reach = Reflections_Reach_Points(k, window); !reach.reached()) return {k, reach};
   }
   return {};
-}
-
-// What left pattern k without reflections, said after "no reflection
-// reaches the points of pattern k".
-std::string unreached_cause(const Reflection_Reach& reach) {
-  const auto value = cycle_internal::Value_Text;
-  switch (reach.cause) {
-    case Reflection_Reach::Cause::widths_below_zero:
-      return ": the peak widths are below zero at every reflection on its points";
-    case Reflection_Reach::Cause::beyond_points:
-      return ": its peaks lie from " + value(reach.lowest) + " to " + value(reach.highest) + ", beyond its points (" +
-             value(reach.first_point) + " to " + value(reach.last_point) + ") or in excluded regions";
-    default:
-      return "";
-  }
 }
 
 // The run-time format of a matrix row: P values and the vector entry.

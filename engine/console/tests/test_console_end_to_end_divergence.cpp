@@ -252,4 +252,36 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
   }
 }
 
+// The demo from an input that leaves no peak on the points: widths below
+// zero at every reflection, or a zero that leaves the range of the pattern
+// without reflections. The run stops in its first cycle on its input, saying why, fails,
+// and leaves the control file as it was.
+TEST(ConsoleDivergence, AnInputThatLeavesNoPeakOnThePointsStopsSayingWhy) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"U, V, W = -1, 0, -1", "   0.012000  -0.009000   0.007000", "  -1.000000   0.000000  -1.000000",
+       " => No reflection reaches the points of pattern 1: the peak widths are below zero at every reflection on its "
+       "points"},
+      {"zero 150", "  0.00000   21.0  0.00000", "150.00000   21.0  0.00000",
+       " => No reflection reaches the points of pattern 1: it has no reflection in its range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    const std::string pcr = replaced(file_text(demo_dir / "silicon.pcr"), c.from, c.to);
+    dir.write("silicon.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_TRUE(screen_has_prefix(run, c.why)) << run.output;
+    EXPECT_TRUE(has_text(run.lines(), "NO REFLECTIONS FOUND -> Check your input data")) << run.output;
+    EXPECT_FALSE(has_text(run.lines(), "Singular")) << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  }
+}
+
 }  // namespace

@@ -498,4 +498,20 @@ TEST(ProfileTof, NegativeWidthsAreFixedAndFlagged) {
   EXPECT_NEAR(Reflection_Arrays.REFS(1, 1, p), 2.35482e-5f, 1e-9f);
 }
 
+// Widths below zero at every reflection leave the exponentials of the
+// back-to-back shapes, still a peak on the points; the pseudo-Voigt of code
+// 7 is then nothing at any point.
+TEST(ProfileTof, PeaksOfNegativeWidthsReachThePointsThroughTheirExponentials) {
+  for (int code : {7, 9, 13}) {
+    Engine_Test_State state;
+    set_up_pattern(code);
+    compute_and_order();
+    Profile_Parameters.Profile_Value(1, 5, p) = -1000.0f;
+    Profile_Parameters.Profile_Value(1, 48, p) = -100.0f;
+    EXPECT_EQ(Reflections_Reach_Points(p, Calc_Reflection_Window_Tof).cause,
+              code == 7 ? Reflection_Reach::Cause::widths_below_zero : Reflection_Reach::Cause::reached)
+        << code;
+  }
+}
+
 }  // namespace

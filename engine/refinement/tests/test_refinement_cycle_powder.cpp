@@ -349,7 +349,8 @@ TEST(CyclePowder, AMixingRefinedOutsideZeroToOneIsWarnedOf) {
 // peaks that are nothing at any point. Cycle 2 finds none, and so does the
 // end of a run whose last cycle is cycle 1. The run neither stops on its
 // input nor calls it so: it says that the refinement diverged, and why, and
-// ends with the parameters of cycle 1, as a divergence.
+// ends with the parameters of cycle 1, as a divergence. An input that gives
+// the same stops in its first cycle, saying why.
 TEST(CyclePowder, PeaksCarriedOffThePatternAreADivergence) {
   struct Shift {
     const char* what;
@@ -409,12 +410,14 @@ TEST(CyclePowder, PeaksCarriedOffThePatternAreADivergence) {
       EXPECT_EQ(Profile_Parameters.Profile_Value(1, 1, p), 0.56f);
       EXPECT_EQ(Profile_Parameters.Profile_Value(1, 5, p), 0.01f);
       EXPECT_EQ(Recorded_Messages.screen.back(), " => WARNING: Abnormal end, final calculations and writing...");
-      if (shift.apply != shifts[0].apply) continue;
       // In the first cycle a pattern that no reflection reaches is the input's
-      // fault, and the run stops on it as before.
+      // fault, and the run stops on it as before, saying why.
       Recorded_Messages = {};
-      Global_Parameters.Global_Value(1, p) = 50.0f;
+      shift.apply();
       EXPECT_NE(Run_Until_Stop([&] { run_loop(); }), 0);
+      EXPECT_EQ(std::count(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(),
+                           " => No reflection reaches the points of pattern 1" + std::string(shift.cause)),
+                1);
       ASSERT_FALSE(Recorded_Messages.boxes.empty());
       EXPECT_EQ(Recorded_Messages.boxes.back().text, no_reflections_text);
       EXPECT_EQ(Recorded_Messages.boxes.back().stop, 1);
