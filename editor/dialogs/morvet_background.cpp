@@ -240,6 +240,10 @@ bool store_points(Points_View& v) {
     global_value(en::Background_Slot_Offset + r, p) = staged.intensity[i];
     global_code(en::Background_Slot_Offset + r, p) = staged.code[i];
   }
+  // The points beyond the count leave the pattern with their codewords (a
+  // number only they carried closes when the model is derived again); their
+  // positions and heights stay for a count raised again.
+  for (int r = n + 1; r <= en::Max_Background_Points; ++r) global_code(en::Background_Slot_Offset + r, p) = 0.0f;
   Store_Background_Kind(p, linear ? n : -n);
   return true;
 }

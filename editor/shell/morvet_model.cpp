@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "morvet_shell.h"
 #include "tlvr_engine_codewords.h"
@@ -45,14 +46,25 @@ void set_background_signs(bool file_sign) {
   }
 }
 
+// The parameter numbers the model's items carried when its codewords were
+// last derived (empty after a reset). An edit that removes items (atoms, a
+// phase, a pattern, background terms) or takes them out of the refinement
+// leaves the numbers only they carried without an item; the next
+// derivation closes them, the numbers above moving down and the count of
+// refined parameters shrinking, so that the file written holds no hole in
+// its numbering.
+std::vector<int> numbers_at_last_derivation;
+
 // The engine's decoding works in place (the cells then hold multipliers);
 // the dialogs see composed codewords, with the numbers the decoding and the
 // automatic numbering gave them, so every decoding is followed by the
 // engine's encoder.
 void decode_and_compose_codewords() {
   if (en::Codeword_State.Codes_Decoded) en::Encode_Codewords();
+  en::Release_Parameter_Numbers(numbers_at_last_derivation);
   en::Decode_Codewords();
   en::Encode_Codewords();
+  numbers_at_last_derivation = en::Held_Parameter_Numbers();
 }
 
 std::string joined_error_lines() {
@@ -76,6 +88,7 @@ void Set_Pcr_Defaults() {
     en::Allocate_Engine_Arrays();
   }
   en::Reset_Engine_Data();
+  numbers_at_last_derivation.clear();
 }
 
 void Set_One_Pattern_Model() {

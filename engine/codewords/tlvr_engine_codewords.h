@@ -72,6 +72,19 @@ void Decode_Codewords();
 // the shifts, the convergence test, the listings and the written control
 // file alike, instead of staying behind with multiplier 0.
 void Fix_Refinable_Item(float& code, int& number);
+// The parameter numbers the items carry (in the encoded form trunc(|w| /
+// 10) of each codeword, in the decoded form each item's number), ascending
+// and each once; codewords without a number are passed over.
+std::vector<int> Held_Parameter_Numbers();
+// The numbers of `held_before` (an earlier Held_Parameter_Numbers) that no
+// item carries any more: their items were removed from the model (an atom,
+// a phase, a pattern, background terms) or taken out of the refinement.
+// They are noted as Fix_Refinable_Item notes the number of its item, and
+// closed the same way: at once in the decoded form, at the next
+// Decode_Codewords in the encoded form (with Aut off; with Aut on the
+// automatic numbering fills them). A number still carried by a kept item
+// stays.
+void Release_Parameter_Numbers(const std::vector<int>& held_before);
 // Puts every number and multiplier back into its codeword; with Aut off an
 // item without a number gets codeword 0, with Aut on it keeps its multiplier
 // (the mark for automatic numbering). Clears Codes_Decoded.

@@ -1,10 +1,11 @@
 // Decoding and encoding of the codewords of every refinable family, the
 // per-phase flags that fall out of the decoding and the moment constraint of
 // helical magnetic phases.
-#include <algorithm>  // max, min, clamp, sort
+#include <algorithm>  // max, min, clamp, sort, unique, binary_search
 #include <cmath>      // trunc, fabs, isfinite, cos, acos, tan
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_codewords.h"
 #include "tlvr_engine_codewords_internal.h"
@@ -98,6 +99,29 @@ void Fix_Refinable_Item(float& code, int& number) {
   // Decoded, the numbers close at once (the count the set-up lists next is
   // then the count refined); encoded, at the next decoding.
   if (decoded) Close_Vacated_Numbers();
+}
+
+std::vector<int> Held_Parameter_Numbers() {
+  const bool decoded = Codeword_State.Codes_Decoded;
+  std::vector<int> held;
+  Walk_All_Items([&held, decoded](float&, float& code, int& number) {
+    const int n = decoded ? number : Decode_Codeword(code).number;
+    if (n > 0) held.push_back(n);
+  });
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return held;
+}
+
+void Release_Parameter_Numbers(const std::vector<int>& held_before) {
+  const std::vector<int> held = Held_Parameter_Numbers();
+  bool released = false;
+  for (int n : held_before)
+    if (!std::binary_search(held.begin(), held.end(), n)) {
+      Note_Vacated_Number(n);
+      released = true;
+    }
+  if (released && Codeword_State.Codes_Decoded) Close_Vacated_Numbers();
 }
 
 namespace {

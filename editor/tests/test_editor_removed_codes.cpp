@@ -1,0 +1,235 @@
+// Edits that remove refined items from a model numbered by hand (Aut 0):
+// atoms, a phase, a pattern, background points, magnetic and rigid-body
+// atoms, and a box unticked. The numbers only the removed items carried
+// close, the numbers above move down and the count of refined parameters
+// follows; a number a kept item shares stays on it. The truth is the
+// engine's reader reading the saved file, and the engine itself running it.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "editor_test_support.h"
+#include "morvet_background.h"
+#include "morvet_dialogs.h"
+#include "morvet_patterns.h"
+#include "morvet_refinement_codes.h"
+#include "parameter_dialog_fixtures.h"
+#include "pattern_test_support.h"
+#include "tlvr_engine_codewords.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_gui_kit.h"
+
+namespace {
+
+using namespace editor_test;
+namespace en = tlvr::engine;
+
+using EditorRemovedCodes = Editor_Test;
+
+// The codeword cell of the item the engine names so.
+float& code_of(const std::string& name) {
+  en::Parameter_Location at;
+  int status = 1;
+  en::Find_Parameter_By_Name(name, at, status);
+  EXPECT_EQ(status, 0) << name;
+  switch (at.family) {
+    case 1:
+      return en::Global_Parameters.Global_Code(at.slot, at.pattern);
+    case 2:
+      return en::Atom_Parameters.Atom_Code(at.atom, at.slot);
+    case 3:
+      return en::Profile_Parameters.Profile_Code(at.phase, at.slot, at.pattern);
+    default:
+      break;
+  }
+  static float none = 0.0f;
+  ADD_FAILURE() << name << " is no item of the model";
+  return none;
+}
+
+int number_of(const std::string& name) { return ed::Split_Codeword(code_of(name)).number; }
+
+struct Numbered {
+  std::string name;
+  int number;
+};
+
+// The fixture's base numbers: the first background term 1, the zero 2, the
+// scale of phase 1 3.
+const std::vector<Numbered> base = {{"Bck_0_pat1", 1}, {"Zero_pat1", 2}, {"Scale_ph1_pat1", 3}};
+
+// The model of `phases` with Aut 0, the items named numbered as given
+// (multiplier 1) and the count of refined parameters the highest number.
+std::function<void()> numbered_by_hand(std::vector<Numbered> numbered, std::function<void()> before = {}) {
+  return [numbered, before] {
+    if (before) before();
+    en::Run_Flags.Aut = false;
+    int highest = 0;
+    for (const Numbered& n : numbered) {
+      code_of(n.name) = ed::Make_Codeword(n.number, 1.0f);
+      highest = std::max(highest, n.number);
+    }
+    en::Run_Flags.Refined_Parameter_Count = highest;
+  };
+}
+
+std::vector<Numbered> with_base(std::vector<Numbered> more) {
+  std::vector<Numbered> all = base;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+// A second pattern made from the first by the engine's copy: it shares
+// every number of pattern 1.
+void second_pattern() {
+  ASSERT_TRUE(en::Copy_Pattern(1));
+  en::Dimension_Limits.NPATT = 2;
+  en::Old_Layout = false;
+  for (int p = 1; p <= 2; ++p) {
+    tlvr::at1(en::Data_Codes, p) = "data" + std::to_string(p);
+    tlvr::at1(en::Data_Extensions, p) = ".dat";
+    en::Pattern_Slot(p).W_PAT = 1.0f;
+  }
+  for (const char* name : {"data1.dat", "data2.dat"}) std::ofstream(name) << "";
+}
+
+// Four linear background points at 20, 30, 40, 50.
+void four_points() {
+  ed::Store_Background_Kind(1, 4);
+  for (int k = 1; k <= 4; ++k) {
+    en::Background_Points.Background_Position(k, 1) = 10.0f + 10.0f * k;
+    en::Global_Parameters.Global_Value(13 + k, 1) = 100.0f + k;
+  }
+}
+
+// Phase 1 a rigid block Ph of three atoms after a free O0.
+std::vector<Phase_Spec> rigid_phases() {
+  std::vector<Phase_Spec> phases = two_phases();
+  phases[0].atoms.clear();
+  float x = 0.1f;
+  for (const char* l : {"O0", "Ph1", "Ph2", "Ph3"}) phases[0].atoms.push_back(atom(l, "C", x += 0.1f, 0.2f, 0.3f));
+  return phases;
+}
+void rigid_block() {
+  tlvr::at1(en::Phase_Flags, 1).Jbt = 4;
+  for (int s = 2; s <= 4; ++s) en::Atom_Parameters.Atom_Value(s, 9) = 1.5f;
+}
+
+struct Case {
+  std::string name;
+  std::vector<Phase_Spec> phases;
+  std::function<void()> fixture;
+  std::function<void()> edit;  // the user's steps and the dialog they run in
+  std::vector<Numbered> expected;  // every number 1..count and an item carrying it
+};
+
+std::vector<Case> cases() {
+  const std::vector<Phase_Spec> two = two_phases();
+  return {
+      {"Number of Atoms 2 -> 1 drops an O whose x, y and B the Fe shares and whose z and Occ are its own",
+       two,
+       numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"Y_Fe1_ph1", 5}, {"Biso_Fe1_ph1", 6}, {"X_O1_ph1", 4},
+                                   {"Y_O1_ph1", 5}, {"Biso_O1_ph1", 6}, {"Z_O1_ph1", 7}, {"Occ_O1_ph1", 8},
+                                   {"Biso_Cu_ph2", 9}})),
+       [] {
+         drv::user_step([] { drv::type_into(ed::atoms_dialog, 1356, "1"); });
+         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
+         ed::Nuclear_Atoms_Dialog(1);
+       },
+       with_base({{"X_Fe1_ph1", 4}, {"Y_Fe1_ph1", 5}, {"Biso_Fe1_ph1", 6}, {"Biso_Cu_ph2", 7}})},
+      {"Number of Atoms 2 -> 1 drops the atom that holds the highest number",
+       two, numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"X_O1_ph1", 4}, {"Y_O1_ph1", 5}})),
+       [] {
+         drv::user_step([] { drv::type_into(ed::atoms_dialog, 1356, "1"); });
+         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
+         ed::Nuclear_Atoms_Dialog(1);
+       },
+       with_base({{"X_Fe1_ph1", 4}})},
+      {"Delete Phase on a phase whose cell a phase 2 shares",
+       two,
+       numbered_by_hand(with_base({{"Cell_A_ph1_pat1", 4}, {"Biso_Fe1_ph1", 5}, {"Cell_A_ph2_pat1", 4},
+                                   {"Biso_Cu_ph2", 6}})),
+       [] {
+         drv::user_step([] { drv::push_button(ed::phases_dialog, 1208); });
+         drv::user_step([] { drv::push_button(ed::phases_dialog, 1); });
+         ed::Phases_Dialog();
+       },
+       {{"Bck_0_pat1", 1}, {"Zero_pat1", 2}, {"Cell_A_ph1_pat1", 3}, {"Biso_Cu_ph1", 4}}},
+      {"Removing pattern 1 of two, whose zero is its own",
+       two,
+       numbered_by_hand({{"Bck_0_pat1", 1}, {"Zero_pat1", 2}, {"Scale_ph1_pat1", 3}, {"Bck_0_pat2", 1},
+                         {"Scale_ph1_pat2", 3}, {"Zero_pat2", 4}, {"X_Fe1_ph1", 5}},
+                        second_pattern),
+       [] {
+         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1139); });
+         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1); });
+         ed::Patterns_Dialog();
+       },
+       {{"Bck_0_pat1", 1}, {"Scale_ph1_pat1", 2}, {"Zero_pat1", 3}, {"X_Fe1_ph1", 4}}},
+      {"Background points 4 -> 2",
+       two,
+       numbered_by_hand(with_base({{"Bck_1_pat1", 4}, {"Bck_2_pat1", 5}, {"Bck_3_pat1", 6}, {"X_Fe1_ph1", 7}}),
+                        four_points),
+       [] {
+         drv::user_step([] { drv::type_into(ed::background_points_dialog, 1200, "2"); });
+         drv::user_step([] { drv::push_button(ed::background_points_dialog, 1); });
+         ed::Background_Points_Dialog(1);
+       },
+       with_base({{"Bck_1_pat1", 4}, {"X_Fe1_ph1", 5}})},
+      {"Magnetic atoms 2 -> 1",
+       two,
+       numbered_by_hand(with_base({{"X_O1_ph1", 4}, {"X_Fe1_ph1", 5}}),
+                        [] { tlvr::at1(en::Phase_Flags, 1).Jbt = 1; }),
+       [] {
+         drv::user_step([] { drv::type_into(ed::magnetic_atoms_dialog, 1356, "1"); });
+         drv::user_step([] { drv::push_button(ed::magnetic_atoms_dialog, 1); });
+         ed::Magnetic_Atoms_Dialog(1);
+       },
+       with_base({{"X_Fe1_ph1", 4}})},
+      {"Rigid block of 3 atoms -> 2",
+       rigid_phases(),
+       numbered_by_hand(with_base({{"X_Ph3_ph1", 4}, {"X_Ph2_ph1", 5}, {"X_O0_ph1", 5}}), rigid_block),
+       [] {
+         drv::user_step([] { drv::edit_cell(ed::rigid_atoms_dialog, 1407, 2, 1, "2"); });
+         drv::user_step([] { drv::push_button(ed::rigid_atoms_dialog, 1); });
+         ed::Rigid_Body_Atoms_Dialog(1);
+       },
+       with_base({{"X_Ph2_ph1", 4}, {"X_O0_ph1", 4}})},
+      {"The box of a number nobody else carries unticked",
+       two, numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"Y_O1_ph1", 5}})),
+       [] {
+         drv::user_step([] { drv::click_cell_check(ed::atoms_dialog, 1353, 4, 1); });
+         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
+         ed::Nuclear_Atoms_Dialog(1);
+       },
+       with_base({{"Y_O1_ph1", 4}})},
+  };
+}
+
+// The saved file as the engine's reader reads it: its count, every number
+// 1..count carried and nothing above, and the items at their numbers.
+void expect_numbering(const std::vector<Numbered>& expected) {
+  int count = 0;
+  for (const Numbered& n : expected) count = std::max(count, n.number);
+  EXPECT_EQ(en::Run_Flags.Refined_Parameter_Count, count);
+  std::vector<int> every(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) every[static_cast<std::size_t>(n - 1)] = n;
+  EXPECT_EQ(en::Held_Parameter_Numbers(), every) << "a numbering without a hole";
+  for (const Numbered& n : expected) EXPECT_EQ(number_of(n.name), n.number) << n.name;
+}
+
+TEST_F(EditorRemovedCodes, TheNumbersOnlyRemovedItemsCarriedCloseAndTheCountFollows) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    drv::start();
+    ed::Reset_Editor_State();
+    written_fixture(pcr_text(c.phases), c.fixture);
+    c.edit();
+    save_and_reread();
+    expect_numbering(c.expected);
+    EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+  }
+}
+
+}  // namespace
