@@ -753,6 +753,7 @@ bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
   if (held.size() < vectors.size()) held.resize(vectors.size());
   std::copy(vectors.begin(), vectors.end(), held.begin());
   en::Phase_Modes_Type& pm = tlvr::at1(en::Symmetry_Modes.Phase, v.phase);
+  Drop_Further_Codewords(v.phase, nm, std::max(pm.N_Amplitudes, tlvr::at1(en::Phase_Flags, v.phase).Furth));
   pm.N_vector_modes = nv;
   pm.N_Amplitudes = nm;
   pm.Amplitude_Name.resize(static_cast<std::size_t>(nm));

@@ -333,6 +333,7 @@ void Further_Parameters_Dialog(int phase, int pattern) {
           mb::show_error_box(fields_undefined_text);
           return true;
         }
+        Drop_Further_Codewords(phase, n, flags.Furth);
         flags.Furth = n;
         for (int i = 1; i <= n; ++i) {
           const Row& r = rows[static_cast<std::size_t>(i - 1)];

@@ -139,6 +139,16 @@ void Refine_Code_Get(const gk::Win_Message& message, int step, const std::string
   Refine_Code_Get(message.value2, cell, cell, step, format);
 }
 
+void Drop_Further_Codewords(int phase, int kept, int held) {
+  if (phase < 1 || phase > std::min(en::Run_Flags.Nph, en::Max_Phases)) return;
+  const int patterns = std::min({std::max(0, en::Dimension_Limits.NPATT), en::Max_Patterns,
+                                 en::Profile_Parameters.Patterns()});
+  const int last = std::min(en::First_Free_Slot_Default + held, en::Profile_Parameter_Slots);
+  for (int p = 1; p <= patterns; ++p)
+    for (int slot = en::First_Free_Slot_Default + std::max(kept, 0) + 1; slot <= last; ++slot)
+      en::Profile_Parameters.Profile_Code(phase, slot, p) = 0.0f;
+}
+
 void Put_Cell_State(int grid, int column, int row, std::string_view state, const std::string& format) {
   gk::InfoError(1);
   float value = 0.0f;

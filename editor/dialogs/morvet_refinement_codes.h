@@ -97,6 +97,12 @@ void Refine_Code_Get(int grid, Grid_Cell left, Grid_Cell entered, int step, cons
 // the user changed, so left and entered are that cell).
 void Refine_Code_Get(const gui_kit::Win_Message& message, int step, const std::string& format);
 
+// A phase's further parameters (its mode amplitudes too) cut from `held` to
+// `kept`: the codewords of the slots that leave go in every pattern (their
+// values and names stay for a count raised again), so that the numbers
+// only they carried close when the model is derived again.
+void Drop_Further_Codewords(int phase, int kept, int held);
+
 // "Refine All" and "Fix All" on one value cell: when the cell reads, it is
 // written again with the state, which ticks or clears its box; a cell that
 // does not read keeps its state.

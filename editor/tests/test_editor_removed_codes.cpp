@@ -1,6 +1,6 @@
 // Edits that remove refined items from a model numbered by hand (Aut 0):
 // atoms, a phase, a pattern, background points, magnetic and rigid-body
-// atoms, and a box unticked. The numbers only the removed items carried
+// atoms, further parameters, mode amplitudes, and a box unticked. The numbers only the removed items carried
 // close, the numbers above move down and the count of refined parameters
 // follows; a number a kept item shares stays on it. The truth is the
 // engine's reader reading the saved file, and the engine itself running it.
@@ -116,6 +116,45 @@ void rigid_block() {
   for (int s = 2; s <= 4; ++s) en::Atom_Parameters.Atom_Value(s, 9) = 1.5f;
 }
 
+// Phase 2 a rigid-body phase with two further parameters.
+void two_further_parameters() {
+  tlvr::at1(en::Phase_Flags, 2).Jbt = 4;
+  tlvr::at1(en::Phase_Flags, 2).Furth = 2;
+  en::Profile_Parameters.Profile_Parameter_Name(2, 98) = "TLS1";
+  en::Profile_Parameters.Profile_Parameter_Name(2, 99) = "TLS2";
+}
+
+// Phase 1 described by two symmetry-mode amplitudes.
+void two_mode_amplitudes() {
+  tlvr::at1(en::Phase_Flags, 1).Jbt = 6;
+  auto& S = en::Symmetry_Modes;
+  S.Modes_Present = true;
+  S.Vector_Modes = {{en::Mode_Vector_Type{1, "Fe1", "GM1+", 0.5f, 1.0f, 0.0f, 0.0f},
+                     en::Mode_Vector_Type{2, "O1", "GM2+", 0.5f, 0.0f, 1.0f, 0.0f}},
+                    {}};
+  en::Phase_Modes_Type& pm = tlvr::at1(S.Phase, 1);
+  pm.N_vector_modes = 2;
+  pm.N_Amplitudes = 2;
+  pm.Amplitude_Flags[0] = pm.Amplitude_Flags[1] = 1;
+  pm.Amplitude_Name = {"A_GM1+", "A_GM2+"};
+  pm.Amplitude_value = {0.125f, 0.25f};
+  pm.Refinement_code = {0.0f, 0.0f};
+  tlvr::at1(en::Phase_Flags, 1).Furth = 2;
+  for (int k = 0; k < 2; ++k) {
+    en::Profile_Parameters.Profile_Value(1, 98 + k, 1) = pm.Amplitude_value[static_cast<std::size_t>(k)];
+    en::Profile_Parameters.Profile_Parameter_Name(1, 98 + k) = pm.Amplitude_Name[static_cast<std::size_t>(k)];
+  }
+}
+
+// The user's step in `dialog` and then OK, while `run` shows the dialog.
+std::function<void()> step_then_ok(int dialog, std::function<void()> step, std::function<void()> run) {
+  return [dialog, step, run] {
+    drv::user_step(step);
+    drv::user_step([dialog] { drv::push_button(dialog, 1); });
+    run();
+  };
+}
+
 struct Case {
   std::string name;
   std::vector<Phase_Spec> phases;
@@ -132,77 +171,64 @@ std::vector<Case> cases() {
        numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"Y_Fe1_ph1", 5}, {"Biso_Fe1_ph1", 6}, {"X_O1_ph1", 4},
                                    {"Y_O1_ph1", 5}, {"Biso_O1_ph1", 6}, {"Z_O1_ph1", 7}, {"Occ_O1_ph1", 8},
                                    {"Biso_Cu_ph2", 9}})),
-       [] {
-         drv::user_step([] { drv::type_into(ed::atoms_dialog, 1356, "1"); });
-         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
-         ed::Nuclear_Atoms_Dialog(1);
-       },
+       step_then_ok(ed::atoms_dialog, [] { drv::type_into(ed::atoms_dialog, 1356, "1"); },
+                    [] { ed::Nuclear_Atoms_Dialog(1); }),
        with_base({{"X_Fe1_ph1", 4}, {"Y_Fe1_ph1", 5}, {"Biso_Fe1_ph1", 6}, {"Biso_Cu_ph2", 7}})},
       {"Number of Atoms 2 -> 1 drops the atom that holds the highest number",
        two, numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"X_O1_ph1", 4}, {"Y_O1_ph1", 5}})),
-       [] {
-         drv::user_step([] { drv::type_into(ed::atoms_dialog, 1356, "1"); });
-         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
-         ed::Nuclear_Atoms_Dialog(1);
-       },
+       step_then_ok(ed::atoms_dialog, [] { drv::type_into(ed::atoms_dialog, 1356, "1"); },
+                    [] { ed::Nuclear_Atoms_Dialog(1); }),
        with_base({{"X_Fe1_ph1", 4}})},
       {"Delete Phase on a phase whose cell a phase 2 shares",
        two,
        numbered_by_hand(with_base({{"Cell_A_ph1_pat1", 4}, {"Biso_Fe1_ph1", 5}, {"Cell_A_ph2_pat1", 4},
                                    {"Biso_Cu_ph2", 6}})),
-       [] {
-         drv::user_step([] { drv::push_button(ed::phases_dialog, 1208); });
-         drv::user_step([] { drv::push_button(ed::phases_dialog, 1); });
-         ed::Phases_Dialog();
-       },
+       step_then_ok(ed::phases_dialog, [] { drv::push_button(ed::phases_dialog, 1208); }, [] { ed::Phases_Dialog(); }),
        {{"Bck_0_pat1", 1}, {"Zero_pat1", 2}, {"Cell_A_ph1_pat1", 3}, {"Biso_Cu_ph1", 4}}},
       {"Removing pattern 1 of two, whose zero is its own",
        two,
        numbered_by_hand({{"Bck_0_pat1", 1}, {"Zero_pat1", 2}, {"Scale_ph1_pat1", 3}, {"Bck_0_pat2", 1},
                          {"Scale_ph1_pat2", 3}, {"Zero_pat2", 4}, {"X_Fe1_ph1", 5}},
                         second_pattern),
-       [] {
-         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1139); });
-         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1); });
-         ed::Patterns_Dialog();
-       },
+       step_then_ok(ed::patterns_dialog, [] { drv::push_button(ed::patterns_dialog, 1139); },
+                    [] { ed::Patterns_Dialog(); }),
        {{"Bck_0_pat1", 1}, {"Scale_ph1_pat1", 2}, {"Zero_pat1", 3}, {"X_Fe1_ph1", 4}}},
       {"Background points 4 -> 2",
        two,
        numbered_by_hand(with_base({{"Bck_1_pat1", 4}, {"Bck_2_pat1", 5}, {"Bck_3_pat1", 6}, {"X_Fe1_ph1", 7}}),
                         four_points),
-       [] {
-         drv::user_step([] { drv::type_into(ed::background_points_dialog, 1200, "2"); });
-         drv::user_step([] { drv::push_button(ed::background_points_dialog, 1); });
-         ed::Background_Points_Dialog(1);
-       },
+       step_then_ok(ed::background_points_dialog, [] { drv::type_into(ed::background_points_dialog, 1200, "2"); },
+                    [] { ed::Background_Points_Dialog(1); }),
        with_base({{"Bck_1_pat1", 4}, {"X_Fe1_ph1", 5}})},
       {"Magnetic atoms 2 -> 1",
        two,
        numbered_by_hand(with_base({{"X_O1_ph1", 4}, {"X_Fe1_ph1", 5}}),
                         [] { tlvr::at1(en::Phase_Flags, 1).Jbt = 1; }),
-       [] {
-         drv::user_step([] { drv::type_into(ed::magnetic_atoms_dialog, 1356, "1"); });
-         drv::user_step([] { drv::push_button(ed::magnetic_atoms_dialog, 1); });
-         ed::Magnetic_Atoms_Dialog(1);
-       },
+       step_then_ok(ed::magnetic_atoms_dialog, [] { drv::type_into(ed::magnetic_atoms_dialog, 1356, "1"); },
+                    [] { ed::Magnetic_Atoms_Dialog(1); }),
        with_base({{"X_Fe1_ph1", 4}})},
       {"Rigid block of 3 atoms -> 2",
        rigid_phases(),
        numbered_by_hand(with_base({{"X_Ph3_ph1", 4}, {"X_Ph2_ph1", 5}, {"X_O0_ph1", 5}}), rigid_block),
-       [] {
-         drv::user_step([] { drv::edit_cell(ed::rigid_atoms_dialog, 1407, 2, 1, "2"); });
-         drv::user_step([] { drv::push_button(ed::rigid_atoms_dialog, 1); });
-         ed::Rigid_Body_Atoms_Dialog(1);
-       },
+       step_then_ok(ed::rigid_atoms_dialog, [] { drv::edit_cell(ed::rigid_atoms_dialog, 1407, 2, 1, "2"); },
+                    [] { ed::Rigid_Body_Atoms_Dialog(1); }),
        with_base({{"X_Ph2_ph1", 4}, {"X_O0_ph1", 4}})},
+      {"Further parameters 2 -> 1",
+       two,
+       numbered_by_hand(with_base({{"TLS2_ph2_pat1", 4}, {"X_Fe1_ph1", 5}}), two_further_parameters),
+       step_then_ok(ed::further_dialog, [] { drv::type_into(ed::further_dialog, 1274, "1"); },
+                    [] { ed::Further_Parameters_Dialog(2, 1); }),
+       with_base({{"X_Fe1_ph1", 4}})},
+      {"Symmetry-mode amplitudes 2 -> 1",
+       two,
+       numbered_by_hand(with_base({{"A_GM2+_ph1_pat1", 4}, {"Cell_A_ph1_pat1", 5}}), two_mode_amplitudes),
+       step_then_ok(ed::mode_atoms_dialog, [] { drv::type_into(ed::mode_atoms_dialog, 1061, "1"); },
+                    [] { ed::Symmetry_Mode_Atoms_Dialog(1); }),
+       with_base({{"Cell_A_ph1_pat1", 4}})},
       {"The box of a number nobody else carries unticked",
        two, numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"Y_O1_ph1", 5}})),
-       [] {
-         drv::user_step([] { drv::click_cell_check(ed::atoms_dialog, 1353, 4, 1); });
-         drv::user_step([] { drv::push_button(ed::atoms_dialog, 1); });
-         ed::Nuclear_Atoms_Dialog(1);
-       },
+       step_then_ok(ed::atoms_dialog, [] { drv::click_cell_check(ed::atoms_dialog, 1353, 4, 1); },
+                    [] { ed::Nuclear_Atoms_Dialog(1); }),
        with_base({{"Y_O1_ph1", 4}})},
   };
 }
@@ -229,6 +255,44 @@ TEST_F(EditorRemovedCodes, TheNumbersOnlyRemovedItemsCarriedCloseAndTheCountFoll
     save_and_reread();
     expect_numbering(c.expected);
     EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+  }
+}
+
+// Edits of the table saved, then run by the engine on a pattern the engine
+// calculated from the saved model itself: the set-up finds every parameter
+// in the normal matrix and the refinement starts its cycles. The phase left
+// after Delete Phase refines to its end; the lone atom of P 1 left by the
+// atom removal has no origin to hold its x and y, so that run ends at the
+// singular matrix of its second cycle, after the set-up.
+TEST_F(EditorRemovedCodes, TheEngineRunsTheSavedFiles) {
+  struct Run_Case {
+    std::size_t edit;
+    bool to_the_end;
+  };
+  const std::vector<Case> table = cases();
+  for (const Run_Case& r : {Run_Case{0, false}, Run_Case{2, true}}) {
+    const Case& c = table[r.edit];
+    SCOPED_TRACE(c.name);
+    drv::start();
+    ed::Reset_Editor_State();
+    written_fixture(pcr_text(c.phases), c.fixture);
+    c.edit();
+    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    // The calculation file of the same model (Job 2) gives the counts.
+    std::string calculation = read("x.pcr");
+    const std::size_t flags = calculation.find('\n', calculation.find("!Job "));
+    ASSERT_NE(flags, std::string::npos);
+    ASSERT_EQ(calculation.substr(flags + 1, 4), "   0");
+    calculation.replace(flags + 1, 4, "   2");
+    std::ofstream("calc.pcr") << calculation;
+    const tool_tests::Program_Run pattern =
+        tool_tests::run_program(GENERATE_CALCULATED_PATTERN_PROGRAM, {"calc", "x.dat", "3"}, "", dir.path);
+    ASSERT_EQ(pattern.status, 0) << pattern.output;
+    const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"x"}, "", dir.path);
+    EXPECT_EQ(run.output.find("Hole in the matrix"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("CYCLE:       1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status == 0, r.to_the_end) << run.output;
+    EXPECT_EQ(run.output.find("Normal end") != std::string::npos, r.to_the_end) << run.output;
   }
 }
 

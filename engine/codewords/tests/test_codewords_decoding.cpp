@@ -324,6 +324,71 @@ TEST(Codewords, NumbersOfFixedItemsAreClosedWithTheirLimitsAndRestraints) {
   EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
 }
 
+// Items removed from the model (their cells cleared, as a deleted atom's
+// leave the walk): the numbers held before that no item carries any more
+// close like those of fixed items, in both forms; a number a kept item
+// shares stays, and a gap the file itself has is not touched.
+TEST(Codewords, NumbersReleasedByRemovedItemsCloseAndSharedOnesStay) {
+  struct Case {
+    const char* name;
+    bool decoded;
+    std::vector<int> removed;  // global slots whose items go
+    std::vector<int> numbers;  // the numbers of slots 1..6 after the closing
+    int count;
+    int limits_line;  // the parameter of the limits line (on parameter 5), 0 when it went
+  };
+  const std::vector<Case> cases = {
+      {"the only holder of 2 goes", false, {2}, {1, 0, 2, 2, 3, 4}, 4, 4},
+      {"one of the two holders of 3 goes", false, {4}, {1, 2, 3, 0, 4, 5}, 5, 5},
+      {"the holder of the highest number goes", true, {6}, {1, 2, 3, 3, 4, 0}, 4, 0},
+      {"both holders of 3 and the holder of 2 go", true, {2, 3, 4}, {1, 0, 0, 0, 2, 3}, 3, 3},
+      {"nothing goes", false, {}, {1, 2, 3, 3, 4, 5}, 5, 5},
+  };
+  const float codes[] = {11.0f, 21.0f, 31.0f, -31.0f, 41.0f, 51.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State state;
+    small_run(1, 0);
+    Global_Parameters_Type& G = Global_Parameters;
+    for (int s = 1; s <= 6; ++s) G.Global_Code(s, 1) = codes[s - 1];
+    Run_Flags.Refined_Parameter_Count = 5;
+    Run_Flags.Nre = 1;
+    Parameter_Vector.ILI(1) = 5;
+    if (c.decoded) Decode_Codewords();
+    const std::vector<int> before = Held_Parameter_Numbers();
+    EXPECT_EQ(before, (std::vector<int>{1, 2, 3, 4, 5}));
+    for (int s : c.removed) {
+      G.Global_Code(s, 1) = 0.0f;
+      G.Global_Number(s, 1) = 0;
+    }
+    Release_Parameter_Numbers(before);
+    if (!c.decoded) Decode_Codewords();
+    for (int s = 1; s <= 6; ++s) EXPECT_EQ(G.Global_Number(s, 1), c.numbers[static_cast<std::size_t>(s - 1)]) << s;
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, c.count);
+    EXPECT_EQ(Run_Flags.Nre, c.limits_line == 0 ? 0 : 1);
+    if (c.limits_line != 0) {
+      EXPECT_EQ(Parameter_Vector.ILI(1), c.limits_line);
+    }
+    std::vector<int> every;
+    for (int n = 1; n <= c.count; ++n) every.push_back(n);
+    EXPECT_EQ(Held_Parameter_Numbers(), every);
+  }
+  // A gap of the file's own (3) is no released number: it stays.
+  Engine_Test_State state;
+  small_run(1, 0);
+  Global_Parameters_Type& G = Global_Parameters;
+  const float file_codes[] = {11.0f, 21.0f, 41.0f};
+  for (int s = 1; s <= 3; ++s) G.Global_Code(s, 1) = file_codes[s - 1];
+  Run_Flags.Refined_Parameter_Count = 4;
+  const std::vector<int> before = Held_Parameter_Numbers();
+  G.Global_Code(1, 1) = 0.0f;
+  Release_Parameter_Numbers(before);
+  Decode_Codewords();
+  EXPECT_EQ(G.Global_Number(2, 1), 1);
+  EXPECT_EQ(G.Global_Number(3, 1), 3);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 3);
+}
+
 // A parameter refined only through multipliers of 0 or below is marked, so
 // that the cycle records its value and sigma; one with a positive item is not.
 TEST(Codewords, ParametersWithoutPositiveMultiplierAreMarked) {
