@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "reader_support.h"
 #include "small_routines.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
@@ -94,8 +95,8 @@ void read_legende_positions(std::istream& in, float& x, float& y, float& rotatio
   const std::string after = colon == std::string::npos ? line : line.substr(colon + 1);
   if (adjustl(after).empty()) return;
   float a = 0.0f, b = 0.0f, c = 0.0f;
-  fio::Runtime_Error_Kept kept;
-  if (fio::read_list(after, a, b, c) != 0) {
+  // A place or a rotation that is no finite number does not read.
+  if (reading::list_values(after, a, b, c) != 0) {
     ok = false;
     return;
   }

@@ -19,8 +19,9 @@ void write_text_fonts(std::ostream& out, const std::string& kind);
 // replaces `font`; a line that does not read leaves it as it is.
 void read_font_params(const std::string& line, int& font);
 // The next line of `in`, "label: x y rotation": the three numbers after its
-// last colon. A line that cannot be read clears `ok` and changes nothing; a
-// line with nothing after its colon changes nothing.
+// last colon. A line that cannot be read (a number that is no finite value
+// among them) clears `ok` and changes nothing; a line with nothing after its
+// colon changes nothing.
 void read_legende_positions(std::istream& in, float& x, float& y, float& rotation, bool& ok);
 
 }  // namespace vantor

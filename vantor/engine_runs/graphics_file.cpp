@@ -436,14 +436,19 @@ std::string word_of(const std::string& value) {
 bool starts(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
 
 // A number of a data row: the plain decimal forms at once, any other form
-// (Fortran exponents among them) through the list-directed read.
+// (Fortran exponents among them) through the list-directed read; "nan",
+// "inf" and a value beyond the reals (1e39) are no number.
 bool number(std::string_view token, float& v) {
   const char* end = token.data() + token.size();
-  const auto r = std::from_chars(token.data(), end, v);
-  if (r.ec == std::errc() && r.ptr == end) return true;
+  float u = 0.0f;
+  const auto r = std::from_chars(token.data(), end, u);
+  if (r.ec == std::errc() && r.ptr == end) {
+    if (!std::isfinite(u)) return false;
+    v = u;
+    return true;
+  }
   float w = 0.0f;
-  tlvr::fortran_io::Runtime_Error_Kept kept;
-  if (fio::read_list(token, w) != 0) return false;
+  if (reading::list_values(token, w) != 0) return false;
   v = w;
   return true;
 }

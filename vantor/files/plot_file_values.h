@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "reader_support.h"
 #include "tlvr_fortran_io.h"
 #include "vantor_params.h"
 
@@ -29,11 +30,12 @@ std::string item_text(const std::string& text);
 // The number of numbers of a value text (0 for a blank one); Lecture_ok is
 // kept.
 int count_of(const std::string& value);
-// List-directed values of a text; true when all read.
+// List-directed values of a text; true when all read, each real as a finite
+// number ("nan", "inf" or a value beyond its type, such as 1e39 for a real
+// of single precision or 1e400, does not read).
 template <class... Args>
 bool read_values(const std::string& text, Args&... values) {
-  tlvr::fortran_io::Runtime_Error_Kept kept;
-  return tlvr::fortran_io::read_list(text, values...) == 0;
+  return reading::list_values(text, values...) == 0;
 }
 
 // A real in 15 columns with 5 decimals, or, when that does not hold it with

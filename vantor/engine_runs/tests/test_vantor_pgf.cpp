@@ -368,6 +368,15 @@ TEST_F(VantorGraphicsFile, LinesReadAsTheLayoutAllows) {
   EXPECT_EQ(drv::prompts().back().message, "! 101 excluded regions: only the first 100 are kept !");
   EXPECT_EQ(vp.nombre_de_points(1), 2);
   EXPECT_EQ(vp.Y(2, 1), 4.0f);
+  // A row with a value that is no finite number is not stored either.
+  for (const std::string bad : {"nan", "inf", "-Infinity", "1e39", "1e400"}) {
+    std::string row = BLOCK;
+    row.replace(row.find("2.0000000"), 9, bad);
+    ASSERT_TRUE(read(pgf("", row))) << bad;
+    EXPECT_EQ(vp.nombre_de_points(1), 2) << bad;
+    EXPECT_EQ(vp.X(2, 1), 12.0f) << bad;
+    EXPECT_EQ(vp.Y(2, 1), 4.0f) << bad;
+  }
   // A count above MaxPoints: cut with the warning, the reading goes on.
   vp.MaxPoints = 2;
   drv::answer_button("Vantor message:", 1);
@@ -400,6 +409,15 @@ TEST_F(VantorGraphicsFile, DamagedFilesAreRefusedWithTheirLineAndChangeNothing) 
             "! Line 3: the value of X LEGEND COLOR cannot be read !"},
            {pgf(head + "# FRAME FEATURES: 0.7 3 3\n", BLOCK), caption,
             "! Line 3: the value of FRAME FEATURES cannot be read !"},
+           // A value that reads as no finite number does not read.
+           {pgf(head + "# FRAME FEATURES: nan 3 3 3 1 1 4 4 3 3\n", BLOCK), caption,
+            "! Line 3: the value of FRAME FEATURES cannot be read !"},
+           {pgf(head + "# X LEGEND POSITION AND ROTATION: 0.5 inf 0.0\n", BLOCK), caption,
+            "! Line 3: the value of X LEGEND POSITION AND ROTATION cannot be read !"},
+           {pgf(head, "# NUMBER OF EXCLUDED REGIONS: 1\n# EXCLUDED REGION 1: 1 1e400\n"), caption,
+            "! Line 4: the value of EXCLUDED REGION 1 cannot be read !"},
+           {pgf(head, BLOCK.substr(0, BLOCK.find("#   DATA")) + "#  SIZE : 1e39\n"), caption,
+            "! Line 5: the value of SIZE cannot be read !"},
            {pgf(head, "# >>>>>>>> PATTERN #: 1\n#  NUMBER OF POINTS : three\n"), caption,
             "! Line 4: the value of NUMBER OF POINTS cannot be read !"},
            {pgf(head, BLOCK.substr(0, BLOCK.find("#   DATA")) + "#  RGBCOLOR : red\n"), caption,

@@ -259,22 +259,28 @@ TEST_F(VantorPlotFile, TheBlocksAfterThePatterns) {
   for (int k = 0; k < 9; ++k) tail += std::string("   ") + labels[k] + ":  " + (k == 7 ? "RGB(  1,  2,  3)" : "0") + "\n";
   tail += "[TEXT FONTS]:    Typeface               point     italic  underline  strikeout       bold\n";
   tail += " main title   :  Courier New              14          F          F          F          T\n";
-  tail += "[LEGENDS POSITIONS AND ROTATION]\n   X legend:      0.500  0.900   0.0\n   Y legend:      0.05\n";
-  tail += " main title:     -1.000  0.070  45.0\n";
-  ASSERT_TRUE(read(file(LINE5, LINE12, PATTERN, true, tail)));
-  EXPECT_EQ(vp.back_plot_color, rw::rgb(1, 2, 3));
-  rw::Font_Data d;
-  ASSERT_TRUE(rw::get_font_data(vp.legend_main.font, d));
-  EXPECT_EQ(d.name, "Courier New");
-  EXPECT_EQ(vp.legend_X.font, kept_font) << "missing font lines leave their fonts";
-  EXPECT_FLOAT_EQ(vp.legend_X.position_X, 0.5f);
-  // An unreadable line, a turned centred title and a missing line: defaults.
-  EXPECT_FLOAT_EQ(vp.legend_Y.position_X, 0.75f * vp.cadre.gauche);
-  EXPECT_FLOAT_EQ(vp.legend_Y.rotation, 90.0f);
-  EXPECT_FLOAT_EQ(vp.legend_main.position_Y, 0.05f);
-  EXPECT_FLOAT_EQ(vp.legend_main.rotation, 0.0f);
-  EXPECT_FLOAT_EQ(vp.legend_filename.position_X, 0.7f);
-  EXPECT_EQ(vp.common_color, 255);
+  tail += "[LEGENDS POSITIONS AND ROTATION]\n   X legend:      0.500  0.900   0.0\n";
+  // An unreadable Y legend line (too few numbers, or one that is no finite
+  // number), a turned centred title and a missing line: defaults.
+  for (const std::string y_line : {"0.05", "nan  0.400  10.0", "0.100  inf  10.0", "0.100  0.400  1e39",
+                                   "0.100  0.400  -1e400"}) {
+    SCOPED_TRACE(y_line);
+    const std::string positions = "   Y legend:      " + y_line + "\n main title:     -1.000  0.070  45.0\n";
+    ASSERT_TRUE(read(file(LINE5, LINE12, PATTERN, true, tail + positions)));
+    EXPECT_EQ(vp.back_plot_color, rw::rgb(1, 2, 3));
+    rw::Font_Data d;
+    ASSERT_TRUE(rw::get_font_data(vp.legend_main.font, d));
+    EXPECT_EQ(d.name, "Courier New");
+    EXPECT_EQ(vp.legend_X.font, kept_font) << "missing font lines leave their fonts";
+    EXPECT_FLOAT_EQ(vp.legend_X.position_X, 0.5f);
+    EXPECT_FLOAT_EQ(vp.legend_Y.position_X, 0.75f * vp.cadre.gauche);
+    EXPECT_FLOAT_EQ(vp.legend_Y.position_Y, 0.5f);
+    EXPECT_FLOAT_EQ(vp.legend_Y.rotation, 90.0f);
+    EXPECT_FLOAT_EQ(vp.legend_main.position_Y, 0.05f);
+    EXPECT_FLOAT_EQ(vp.legend_main.rotation, 0.0f);
+    EXPECT_FLOAT_EQ(vp.legend_filename.position_X, 0.7f);
+    EXPECT_EQ(vp.common_color, 255);
+  }
 }
 
 TEST_F(VantorPlotFile, DamagedFilesFailAtTheirLineAndLeaveTheStore) {
@@ -286,6 +292,13 @@ TEST_F(VantorPlotFile, DamagedFilesFailAtTheirLineAndLeaveTheStore) {
     std::string text, line;
   };
   std::string bad_colour = file(LINE5, LINE12, PATTERN, true, std::string(180, '-') + "\n[COLORS]:\n   main title  :  RGB(1,x,3)\n");
+  // The file with one text of it replaced.
+  const auto with = [](const std::string& from, const std::string& to) {
+    std::string t = file(LINE5, LINE12, PATTERN);
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string pattern_line = PATTERN.substr(0, PATTERN.size() - 1);
   const std::vector<Case> cases = {
       {file("[Xmin Xmax]:  1.0  2.0  3.0", LINE12, PATTERN), "line 5 (Xmin Xmax)"},
       {file(LINE5, "[Frame features]:  0.5  1  2", PATTERN), "line 12 (Frame features)"},
@@ -295,6 +308,23 @@ TEST_F(VantorPlotFile, DamagedFilesFailAtTheirLineAndLeaveTheStore) {
       {bad_colour, "main title color"},
       {"[X_space]:   7\n", "line 1 (X_space:)"},
       {"[X_space]:   1  0\n[Main legend]: cut\n", "line 3 (X legend)"},
+      // A value that reads as no finite number ("nan", "inf", or beyond the
+      // reals of its field) is refused at its line.
+      {file("[Xmin Xmax]:              nan  80.0  10.0  80.0  0  1  1", LINE12, PATTERN), "line 5 (Xmin Xmax)"},
+      {file("[Xmin Xmax]:              10.0  80.0  10.0  1e39  0  1  1", LINE12, PATTERN), "line 5 (Xmin Xmax)"},
+      {with("-10.0  500.0", "-10.0  inf"), "line 6 (Ymin Ymax)"},
+      {with("0.0  0.0\n[X and", "1e400  0.0\n[X and"), "line 7 (X_shift Y_shift)"},
+      {with("0.0  0.0\n[X and", "0.0  -Infinity\n[X and"), "line 7 (X_shift Y_shift)"},
+      {file(LINE5, "[Frame features]:          NaN    3    3    3    1    1    4    4    3    3", PATTERN),
+       "line 12 (Frame features)"},
+      {with(pattern_line, "  a.xy  1  RGB(255,  0,  0)  0  nan  1  2  a.xy  1.0  2.0  0.5  -3.0"),
+       "\"File_name  format ...\""},
+      {with(pattern_line, "  a.xy  1  RGB(255,  0,  0)  0  0.00  1  2  a.xy  1.0  1e39  0.5  -3.0"),
+       "\"File_name  format ...\""},
+      {with(pattern_line, "  a.xy  1  RGB(255,  0,  0)  0  0.00  1  2  a.xy  1.0  2.0  inf  -3.0"),
+       "\"File_name  format ...\""},
+      {with(pattern_line, "  a.xy  1  16711680  0  0.00  1  2  a.xy  1.0  2.0  0.5  -1e400"),
+       "\"File_name  format ...\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -349,13 +379,17 @@ TEST_F(VantorPlotFile, SaveAndOpenCommands) {
   EXPECT_EQ(vp.Npat, 2);
   EXPECT_EQ(vp.nombre_de_points(2), 200);
   EXPECT_EQ(vp.data_file(2).path, dir->path.string() + "/c.xy");
-  // A damaged file is reported with its line.
-  write_file(dir->file("bad.jzx"), file("[Xmin Xmax]: 1 2 3", LINE12, PATTERN));
-  drv::answer_file("Select a template file:", dir->file("bad.jzx"));
-  drv::answer_button("Vantor message:", 1);
-  EXPECT_TRUE(command(111));
-  EXPECT_EQ(drv::prompts().back().message,
-            "! Error reading the " + dir->file("bad.jzx") + " file: line 5 (Xmin Xmax) line !");
+  // A damaged file is reported with its name and line, a value that is no
+  // finite number as one that does not read.
+  for (const std::string line5 : {"[Xmin Xmax]: 1 2 3", "[Xmin Xmax]: 1 2 3 nan 0 1 1"}) {
+    write_file(dir->file("bad.jzx"), file(line5, LINE12, PATTERN));
+    drv::answer_file("Select a template file:", dir->file("bad.jzx"));
+    drv::answer_button("Vantor message:", 1);
+    EXPECT_TRUE(command(111));
+    EXPECT_EQ(drv::prompts().back().message,
+              "! Error reading the " + dir->file("bad.jzx") + " file: line 5 (Xmin Xmax) line !")
+        << line5;
+  }
 }
 
 // A session listing a microstructure file (format 201) is written back with
