@@ -261,11 +261,16 @@ std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line);
 // Writers.
 
 // Writes the pattern as an XYSigma file: the nine header lines (interpolation
-// code 2 when the step is constant, otherwise 0; line 7 shows npoints) and
-// x, y and the standard deviation of every point in 3F14.5, except the points
-// i whose excluded[i - 1] is true (an empty or shorter list excludes nothing
-// beyond its end). Errors: " Error opening the file: <name> for writing!",
-// " Error writing the file: <name>".
+// code 2 when the step is constant, otherwise 0; line 7 shows npoints; a
+// header number too wide for its field in the shortest form that reads back)
+// and x, y and the standard deviation of every point in 3F14.5, each value
+// that F14.5 would not give back (a count sum of 1e8 and more, a deviation
+// with digits below 1e-5) in the shortest form that reads back as itself,
+// except the points i whose excluded[i - 1] is true (an empty or shorter list
+// excludes nothing beyond its end). Errors: " Error opening the file: <name>
+// for writing!", " Error writing the file: <name>", and, with nothing
+// written, " Error writing the file: <name>, point <i> holds a value that is
+// not a finite number" (a variance below zero among them).
 void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
                           const std::vector<bool>& excluded = {});
 

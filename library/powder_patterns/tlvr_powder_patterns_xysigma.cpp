@@ -299,15 +299,32 @@ namespace {
 
 constexpr std::string_view inter_note = " <- internal multipliers for X, Y-Sigma, Interpol, StepIn";
 
+// A header text of the format: a number its field cannot hold is written in
+// the shortest form that reads back (the others as the format writes them).
+template <class... Args>
+std::string header_text(std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
+}
+
+// A point: x, y and the deviation in 3F14.5 where that reads back as the
+// value itself, else each in the shortest form that does (an exponent form
+// for a count sum too wide for the field, every digit of a deviation below
+// the field's decimals), with a blank before it.
+std::string point_text(float x, float y, float deviation) {
+  int unwritten = -1;
+  return fio::fmt_free_read("(3F14.5)", fio::Free_Read_Numbers::exact, unwritten, x, y, deviation);
+}
+
 // The nine header lines; false when a write fails.
 bool write_xysigma_header(int unit, std::string_view filename, const Powder_Pattern_Type& p) {
   using text::trimmed;
   const std::string scattering = su::u_case(p.scattering_variable);
   std::string file_line = "FILE: " + std::string(filename);
   if (scattering.find("THET") != std::string::npos)
-    file_line += fio::fmt("(A,3F9.5)", "   Wavelengths: ", p.conversion[0], p.conversion[1], p.conversion[2]);
+    file_line += header_text("(A,3F9.5)", "   Wavelengths: ", p.conversion[0], p.conversion[1], p.conversion[2]);
   else if (scattering.find("TOF") != std::string::npos)
-    file_line += fio::fmt("(A,2F9.5)", "   TOF Dtt1, Dtt2: ", p.conversion[0], p.conversion[1]);
+    file_line += header_text("(A,2F9.5)", "   TOF Dtt1, Dtt2: ", p.conversion[0], p.conversion[1]);
   const int code = p.constant_step ? constant_step_code : variable_step;
   return fio::write_record(unit, "XYDATA") == 0 &&
          fio::write_record(unit, "TITLE " + std::string(trimmed(p.title))) == 0 &&
@@ -315,9 +332,9 @@ bool write_xysigma_header(int unit, std::string_view filename, const Powder_Patt
                                      std::string(trimmed(p.scattering_variable)) + "-" +
                                      std::string(trimmed(p.instrument))) == 0 &&
          fio::write_record(unit, file_line) == 0 &&
-         fio::write_formatted(unit, "(A,2F10.3)", "TEMP", p.t_sample, p.t_setting) == 0 &&
+         fio::write_record(unit, header_text("(A,2F10.3)", "TEMP", p.t_sample, p.t_setting)) == 0 &&
          fio::write_formatted(unit, "(A,2F8.4,I3,F8.5,A)", "INTER ", 1.0f, 1.0f, code, 0.0f, inter_note) == 0 &&
-         fio::write_formatted(unit, "(A,F12.2,I8)", "! MONITOR & N POINTS ", p.monitor, p.npoints) == 0 &&
+         fio::write_record(unit, header_text("(A,F12.2,I8)", "! MONITOR & N POINTS ", p.monitor, p.npoints)) == 0 &&
          fio::write_record(unit, "! Scatt. Var., Profile Intensity, Standard Deviation ") == 0 &&
          fio::write_formatted(unit, "(A,A10,A)", "!     ", text::pad_to(p.scattering_variable, kind_width),
                               "        Y          Sigma ") == 0;
@@ -335,13 +352,24 @@ void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& 
     set_error(" Error writing the file: " + name + ", the pattern holds fewer points than npoints");
     return;
   }
+  const auto kept = [&excluded](std::size_t k) { return k >= excluded.size() || !excluded[k]; };
+  // A point that is no number (a variance below zero among them) would be
+  // written as a text no reader takes: nothing is written.
+  for (int i = 1; i <= pattern.npoints; ++i) {
+    const std::size_t k = zero_based(i);
+    if (kept(k) && !(std::isfinite(pattern.x[k]) && std::isfinite(pattern.y[k]) &&
+                     std::isfinite(std::sqrt(pattern.sigma[k])))) {
+      set_error(" Error writing the file: " + name + ", point " + std::to_string(i) +
+                " holds a value that is not a finite number");
+      return;
+    }
+  }
   const int unit = detail::open_for_writing(name);
   if (unit < 0) return;
   bool written = write_xysigma_header(unit, name, pattern);
   for (int i = 1; written && i <= pattern.npoints; ++i) {
     const std::size_t k = zero_based(i);
-    if (k < excluded.size() && excluded[k]) continue;
-    written = fio::write_formatted(unit, "(3F14.5)", pattern.x[k], pattern.y[k], std::sqrt(pattern.sigma[k])) == 0;
+    if (kept(k)) written = fio::write_record(unit, point_text(pattern.x[k], pattern.y[k], std::sqrt(pattern.sigma[k]))) == 0;
   }
   if (fio::close_unit(unit) != 0) written = false;
   if (!written) set_error(" Error writing the file: " + name);

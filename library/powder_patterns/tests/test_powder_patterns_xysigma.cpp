@@ -103,7 +103,7 @@ Powder_Pattern_Type sample_pattern(int n, bool constant_step) {
   for (int i = 0; i < n; ++i) {
     p.x[i] = 5.0f + 0.1f * static_cast<float>(i) + (constant_step ? 0.0f : 0.003f * static_cast<float>(i * i));
     p.y[i] = 1000.0f / (1.0f + static_cast<float>(i)) - 17.25f;
-    p.sigma[i] = i == 3 ? 4.0e-7f : 0.25f * static_cast<float>(i + 1);  // point 4 written as 0.00063
+    p.sigma[i] = i == 3 ? 4.0e-7f : 0.25f * static_cast<float>(i + 1);  // point 4 written as 0.000632456
   }
   return p;
 }
@@ -135,11 +135,13 @@ TEST_F(XYSigma, WrittenPatternReadsBack) {
     EXPECT_EQ(in.monitor, 0.0f);  // neither monitor nor conversion come back
     EXPECT_EQ(in.conversion[0], 0.0f);
     for (int i = 0; i < 14; ++i) {
-      EXPECT_NEAR(in.x[i], out.x[i], 6e-6f);
-      EXPECT_NEAR(in.y[i], out.y[i], 6e-6f * std::max(1.0f, std::fabs(out.y[i])) );
-      const double written = std::round(std::sqrt(static_cast<double>(out.sigma[i])) * 1e5) / 1e5;
-      const double expected = written * written < 1e-6 ? 1.0 : written * written;
-      EXPECT_NEAR(in.sigma[i], expected, 1e-5 * expected) << "point " << i + 1;
+      // Every value reads back as written; a deviation whose square is
+      // below 1e-6 reads as none given (variance 1).
+      EXPECT_EQ(in.x[i], out.x[i]);
+      EXPECT_EQ(in.y[i], out.y[i]);
+      const float written = std::sqrt(out.sigma[i]);
+      const float expected = written * written < 1e-6f ? 1.0f : written * written;
+      EXPECT_EQ(in.sigma[i], expected) << "point " << i + 1;
     }
     EXPECT_EQ(in.sigma[3], 1.0f);
   }
@@ -155,7 +157,66 @@ TEST_F(XYSigma, ExcludedPointsAreLeftOutButCounted) {
   const std::vector<std::string> lines = lines_of(file_text(file));
   ASSERT_EQ(lines.size(), 9u + 9u);
   EXPECT_EQ(lines[6], "! MONITOR & N POINTS     12345.00      12");
-  EXPECT_EQ(lines[9], data_line(out.x[1], out.y[1], std::sqrt(out.sigma[1])));
+  // The first line is the second point, each value read back as itself.
+  std::istringstream first(lines[9]);
+  float x = 0.0f, y = 0.0f, s = 0.0f;
+  ASSERT_TRUE(first >> x >> y >> s) << lines[9];
+  EXPECT_EQ(x, out.x[1]);
+  EXPECT_EQ(y, out.y[1]);
+  EXPECT_EQ(s, std::sqrt(out.sigma[1]));
+}
+
+// Values F14.5 cannot give back -- count sums of 1e8 and more (beyond its
+// field), deviations with digits below its decimals, the largest reals --
+// are written so that they read back as themselves, each point on its line;
+// a point F14.5 holds keeps its columns. Header numbers beyond their fields
+// read back too.
+TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
+  struct Point {
+    float x, y, deviation;
+  };
+  const std::vector<Point> points = {
+      {10.0f, 1.0e8f, 1.0e4f},          {10.05f, 99999999.0f, 9999.99995f}, {10.1f, 1.0e12f, 1.0e6f},
+      {10.15f, 1.2345678e12f, 1111111.1f}, {10.2f, -1.5e9f, 38729.8f},     {10.25f, 3.0e38f, 1.7e19f},
+      {10.3f, 123.456789f, 0.0023456789f}, {10.35f, 5.5f, 0.00123457f},    {10.4f, 0.000123456f, 0.0011f},
+      {12.3456789f, 482.75f, 21.954498f},  {1.0e9f, 7.0f, 2.6457513f},     {10.5f, 482.75f, 2.5f},
+  };
+  Powder_Pattern_Type out;
+  New_Powder_Pattern(out, static_cast<int>(points.size()));
+  out.title = "Wide values";
+  out.scattering_variable = "TOF";
+  out.conversion = {7476.98f, -2.5f, 0.0f, 0.0f, 0.0f};
+  out.t_sample = 2.5e7f;
+  out.t_setting = 300.0f;
+  out.monitor = 1.5e12f;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    out.x[k] = points[k].x;
+    out.y[k] = points[k].y;
+    out.sigma[k] = points[k].deviation * points[k].deviation;
+  }
+  const std::string file = path("wide.xys");
+  Save_Pattern_XYSigma(file, out);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  const std::string text = file_text(file);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 9u + points.size());
+  EXPECT_EQ(lines[3], "FILE: " + file + "   TOF Dtt1, Dtt2:   7476.98 -2.50000");
+  EXPECT_EQ(lines[6], "! MONITOR & N POINTS      1.5e+12      12");
+  EXPECT_EQ(lines.back(), data_line(10.5, 482.75, 2.5));
+
+  const Powder_Pattern_Type in = read(text);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  ASSERT_EQ(in.npoints, static_cast<int>(points.size()));
+  EXPECT_EQ(in.t_sample, out.t_sample);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    SCOPED_TRACE(lines[9 + k]);
+    EXPECT_EQ(in.x[k], out.x[k]);
+    EXPECT_EQ(in.y[k], out.y[k]);
+    // The deviation written is the square root of the variance held.
+    const float written = std::sqrt(out.sigma[k]);
+    EXPECT_EQ(in.sigma[k], written * written);
+  }
 }
 
 TEST_F(XYSigma, FileLineFollowsTheScatteringVariable) {
@@ -367,6 +428,26 @@ TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
     Save_Pattern_XYSigma("/dev/full", p);
     EXPECT_TRUE(Err_Patterns);
     EXPECT_EQ(Err_Patterns_Message, " Error writing the file: /dev/full");
+  }
+  // A point that is no number is refused with nothing written.
+  struct Damage {
+    int point;
+    std::vector<float> Powder_Pattern_Type::*values;
+    float value;
+  };
+  for (const Damage& d : std::vector<Damage>{{3, &Powder_Pattern_Type::y, std::nanf("")},
+                                             {1, &Powder_Pattern_Type::x, INFINITY},
+                                             {11, &Powder_Pattern_Type::y, -INFINITY},
+                                             {7, &Powder_Pattern_Type::sigma, -4.0f},
+                                             {5, &Powder_Pattern_Type::sigma, INFINITY}}) {
+    Powder_Pattern_Type damaged = p;
+    (damaged.*d.values)[static_cast<std::size_t>(d.point - 1)] = d.value;
+    const std::string file = path("damaged.xys");
+    Save_Pattern_XYSigma(file, damaged);
+    EXPECT_TRUE(Err_Patterns) << d.point;
+    EXPECT_EQ(Err_Patterns_Message, " Error writing the file: " + file + ", point " + std::to_string(d.point) +
+                                        " holds a value that is not a finite number");
+    EXPECT_FALSE(std::filesystem::exists(file)) << d.point;
   }
   Powder_Pattern_Type trimmed = p;
   Trim_Powder_Pattern(trimmed, "DATA");

@@ -3,6 +3,7 @@
 
 #include "pattern_loader.h"
 #include "store_setup.h"
+#include "tlvr_powder_patterns.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
@@ -271,4 +272,41 @@ TEST_F(VantorLoader, SigmaArraysKeepEachPatternsSigmas) {
   EXPECT_FLOAT_EQ(vp.sigY(2, 2), 5.0f);
   EXPECT_FLOAT_EQ(vp.sigY(1, 3), 6.0f);
   EXPECT_FLOAT_EQ(vp.sigY(2, 3), 7.0f);
+}
+
+// An XYSigma file of the library's writer (the summed numors of the numor
+// programs) with values F14.5 cannot hold or give back -- count sums of 1e8
+// and more, deviations with digits below its decimals -- opens with every
+// value as written.
+TEST_F(VantorLoader, AnXYSigmaFileOfTheLibraryWriterReadsBackAsWritten) {
+  start();
+  namespace pp = tlvr::powder_patterns;
+  struct Point {
+    float x, y, deviation;
+  };
+  const std::vector<Point> points = {
+      {10.0f, 1.0e8f, 1.0e4f},           {10.05f, 99999999.0f, 9999.99995f}, {10.1f, 1.0e12f, 1.0e6f},
+      {10.15f, 1.2345678e12f, 1111111.1f}, {10.2f, -1.5e9f, 38729.8f},       {10.25f, 123.456789f, 0.0023456789f},
+      {10.3f, 5.5f, 0.00123457f},        {12.3456789f, 482.75f, 21.954498f}, {13.0f, 482.75f, 2.5f},
+  };
+  pp::Powder_Pattern_Type out;
+  pp::New_Powder_Pattern(out, static_cast<int>(points.size()));
+  out.title = "Summed numors";
+  out.scattering_variable = "2theta";
+  out.monitor = 1.5e12f;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    out.x[k] = points[k].x;
+    out.y[k] = points[k].y;
+    out.sigma[k] = points[k].deviation * points[k].deviation;
+  }
+  pp::Save_Pattern_XYSigma(dir->file("summed.xys"), out);
+  ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
+  ASSERT_TRUE(load("summed.xys", "")) << last_message();
+  ASSERT_EQ(vp.nombre_de_points(1), static_cast<int>(points.size()));
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    EXPECT_EQ(vp.X(i, 1), out.x[k]) << i;
+    EXPECT_EQ(vp.Y(i, 1), out.y[k]) << i;
+    EXPECT_EQ(vp.sigY(i, 1), std::sqrt(out.sigma[k])) << i;
+  }
 }
