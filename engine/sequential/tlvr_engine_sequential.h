@@ -92,12 +92,15 @@ struct Series_Run_Failure {
 // before it): a run that failed is said in the log and, when the runs write
 // the sequential-results file (Rpa below -1), after its block in <code>.seq
 // ("ABNORMAL_END <file>: <why>", a line the readers of the blocks pass
-// over). Returns the runs that failed, in their order; Run_Failed is left
-// set when there is one.
+// over). `go_on`, when given, is asked before each run with its data file:
+// false ends the series there (a stop of the user), the runs made so far
+// judged as every run is. Returns the runs that failed, in their order;
+// Run_Failed is left set when there is one.
 std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series, const std::string& code,
                                            const std::function<void()>& run_refinement,
                                            const std::function<void(const std::string& file)>& report_run,
-                                           const std::function<void(std::string_view line)>& log_line);
+                                           const std::function<void(std::string_view line)>& log_line,
+                                           const std::function<bool(const std::string& file)>& go_on = {});
 
 // The last lines of a series on the screen: the number of files processed
 // (or that none was) and how the series ended: " => Normal end...Details in

@@ -120,7 +120,8 @@ void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string
 std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series, const std::string& code,
                                            const std::function<void()>& run_refinement,
                                            const std::function<void(const std::string& file)>& report_run,
-                                           const std::function<void(std::string_view line)>& log_line) {
+                                           const std::function<void(std::string_view line)>& log_line,
+                                           const std::function<bool(const std::string& file)>& go_on) {
   const long long step = series.Last < series.First ? -1 : 1;
   const long long count = (static_cast<long long>(series.Last) - series.First) / step + 1;
   const std::string extension(text::trimmed(series.Extension));
@@ -132,6 +133,7 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
     at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
     at1(Data_Extensions, 1) = extension;
     if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
+    if (go_on && !go_on(current + extension)) break;
 
     Temperature_File_Failure.clear();
     Run_Failed = false;

@@ -262,24 +262,17 @@ void Command_Line_Run(std::string_view command_text) {
   }
 
   // Stop during a run of the series finishes that run (its outputs are
-  // kept) and ends the series before the next file.
-  struct Series_Stopped {};
+  // kept) and ends the series before the next file; the runs made before
+  // the stop are judged and summed up as those of a whole series.
   Message_Unit = windowed_log_unit;
-  std::vector<Series_Run_Failure> failures;
-  try {
-    failures = Run_Series(
-        series, code,
-        [] {
-          if (Finish_Requested) throw Series_Stopped{};
-          Run_Refinement();
-        },
-        write_run_lines, to_log);
-    Message_Unit = screen_unit;
-  } catch (const Series_Stopped&) {
-    Message_Unit = screen_unit;
-    Write_Screen_Line(" => Stop: the series ends before " + std::string(text::trimmed(at1(Data_Codes, 1))) +
-                      series.Extension);
-  }
+  std::string stopped_before;
+  const std::vector<Series_Run_Failure> failures = Run_Series(
+      series, code, [] { Run_Refinement(); }, write_run_lines, to_log, [&stopped_before](const std::string& file) {
+        if (Finish_Requested) stopped_before = file;
+        return !Finish_Requested;
+      });
+  Message_Unit = screen_unit;
+  if (!stopped_before.empty()) Write_Screen_Line(" => Stop: the series ends before " + stopped_before);
   if (Numfile > 0) {
     Write_Message_Value(" Number of processed files: ", Numfile, 0.0f, 1);
     Write_Screen_Line(Series_End_Lines(failures, code).back());

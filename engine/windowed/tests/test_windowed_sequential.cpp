@@ -1,6 +1,12 @@
 // The sequential mode: the command texts, a series of the demo refined over
 // numbered copies of its pattern with the log, the screen's Chi2 lines and
 // the kept outputs, the numbering of the files, the dialog and its cancel.
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "windowed_test_support.h"
 
 namespace wpx2k_test {
@@ -251,20 +257,78 @@ TEST_F(Sequential, TheDialogFindsTheSeriesBesideTheChosenControlFile) {
                                       " (nor with its number filled with zeros to 2 ... 8 digits)"}));
 }
 
+// The demo's pattern with every angle moved by `shift` degrees (a pattern
+// 0.8 degrees below the model's peaks makes its run diverge).
+std::string shifted_demo_pattern(double shift) {
+  std::string out;
+  for (const std::string& line : file_lines(fs::path(WPX2K_DEMO_DIR) / "silicon.dat")) {
+    std::istringstream in(line);
+    double x = 0.0, y = 0.0, sigma = 0.0;
+    if (!(in >> x >> y >> sigma)) {
+      out += line + "\n";
+      continue;
+    }
+    std::ostringstream moved;
+    moved.setf(std::ios::fixed);
+    moved.precision(4);
+    moved << x + shift << "  " << y << "  " << sigma;
+    out += moved.str() + "\n";
+  }
+  return out;
+}
+
 // Stop during a series finishes the run of its file and ends the series
-// before the next one.
+// before the next one; the summary still names every run that did not end
+// normally before the stop, and the status agrees with it.
 TEST_F(Sequential, StopEndsTheSeriesAfterTheRunOfItsFile) {
-  copy_demo("si", "si7");
-  fs::copy_file(dir / "si7.dat", dir / "si8.dat");
-  drv::busy_step([] { drv::select_menu(en::command_stop); });
-  std::string screen;
-  then_exit(&screen);
-  EXPECT_EQ(run({"seq", "si", "si", "7", "8"}), 0);
-  const auto lines = screen_lines(screen);
-  EXPECT_TRUE(has_text(lines, "## Pradex processing si7.dat"));
-  EXPECT_FALSE(has_text(lines, "## Pradex processing si8.dat"));
-  EXPECT_TRUE(has_line(lines, " => Stop: the series ends before si8.dat")) << screen;
-  EXPECT_TRUE(has_text(file_lines(dir / "si.log"), " => Termination forced by user at cycle"));
+  struct Case {
+    const char* what;
+    std::vector<double> shifts;  // of the files si7, si8, ...
+    std::size_t stop_in;         // the run (from 0) during which Stop is chosen
+    std::string last_line;
+    int status;
+  };
+  const Case cases[] = {
+      {"no run failed", {0.0, 0.0}, 0, " => Normal end...Details in si.log file", 0},
+      {"the run before the stop diverged",
+       {-0.8, 0.0, 0.0},
+       1,
+       " => Abnormal end: 1 of the 2 runs did not end normally (si7.dat)...Details in si.log file",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_program_data();
+    copy_demo("si", "si7");
+    for (std::size_t k = 0; k < c.shifts.size(); ++k) {
+      std::ofstream(dir / ("si" + std::to_string(7 + k) + ".dat"), std::ios::binary) << shifted_demo_pattern(c.shifts[k]);
+      fs::remove(dir / ("si" + std::to_string(7 + k) + ".prf"));
+    }
+    fs::remove(dir / "si.log");
+    // Stop once the runs before `stop_in` have their line on the screen.
+    const std::string before = c.stop_in == 0 ? "" : "## Pradex processing si" + std::to_string(6 + c.stop_in) + ".dat";
+    std::function<void()> stop;
+    stop = [&stop, before] {
+      if (before.empty() || has_text(screen_lines(drv::editor_text(en::Text_Window)), before))
+        drv::select_menu(en::command_stop);
+      else
+        drv::busy_step(stop);
+    };
+    drv::busy_step(stop);
+    std::string screen;
+    then_exit(&screen);
+    EXPECT_EQ(run({"seq", "si", "si", "7", std::to_string(6 + c.shifts.size())}), c.status) << screen;
+    const auto lines = screen_lines(screen);
+    for (std::size_t k = 0; k < c.shifts.size(); ++k)
+      EXPECT_EQ(has_text(lines, "## Pradex processing si" + std::to_string(7 + k) + ".dat"), k <= c.stop_in) << k;
+    EXPECT_TRUE(has_line(lines, " => Stop: the series ends before si" + std::to_string(8 + c.stop_in) + ".dat"))
+        << screen;
+    EXPECT_TRUE(has_line(lines, " => Number of processed files:       " + std::to_string(c.stop_in + 1))) << screen;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(has_line(lines, c.last_line)) << screen;
+    EXPECT_EQ(has_text(lines, " => Normal end"), c.status == 0) << screen;
+    EXPECT_TRUE(has_text(file_lines(dir / "si.log"), " => Termination forced by user at cycle"));
+  }
 }
 
 }  // namespace
