@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console_end_to_end.h"
+#include "shifted_pattern_text.h"
 
 namespace {
 
@@ -1046,21 +1047,7 @@ TEST(ConsoleEndToEnd, TheLastCyclesChi2ReachesTheSeriesSummaryAndTheIgorFile) {
 
 // The demo's pattern with every angle moved by `shift` degrees.
 std::string shifted_pattern(double shift) {
-  std::string out;
-  for (const std::string& line : lines_of(file_text(demo_dir / "silicon.dat"))) {
-    std::istringstream in(line);
-    double x = 0.0, y = 0.0, sigma = 0.0;
-    if (!(in >> x >> y >> sigma)) {
-      out += line + "\n";
-      continue;
-    }
-    std::ostringstream moved;
-    moved.setf(std::ios::fixed);
-    moved.precision(4);
-    moved << x + shift << "  " << y << "  " << sigma;
-    out += moved.str() + "\n";
-  }
-  return out;
+  return shifted_pattern_text::shifted(file_text(demo_dir / "silicon.dat"), shift);
 }
 
 // A series of the demo's pattern in which one file lies 0.8 degrees below

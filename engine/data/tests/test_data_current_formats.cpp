@@ -20,6 +20,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
 #include "gsas_test_files.h"
+#include "xysigma_wide_values.h"
 
 namespace {
 
@@ -121,35 +122,18 @@ TEST_F(CurrentFormats, XYSigmaHeadingAndPoints) {
 
 // An XYSigma file of the library's writer (the summed numors of the numor
 // programs) with values F14.5 cannot hold or give back -- count sums of 1e8
-// and more, deviations with digits below its decimals (each above the
-// 0.0032 whose square the engine takes as no deviation given) -- reads every
-// value as written.
+// and more, deviations with digits below its decimals -- reads every value
+// as written.
 TEST_F(CurrentFormats, XYSigmaOfTheLibraryWriterReadsBackAsWritten) {
   single_pattern();
   namespace pp = tlvr::powder_patterns;
-  struct Written {
-    float x, y, deviation;
-  };
-  const std::vector<Written> points = {
-      {10.0f, 1.0e8f, 1.0e4f},           {10.05f, 99999999.0f, 9999.99995f}, {10.1f, 1.0e12f, 1.0e6f},
-      {10.15f, 1.2345678e12f, 1111111.1f}, {10.2f, 1.5e9f, 38729.8f},        {10.25f, 123.456789f, 0.0123456789f},
-      {10.3f, 5.5f, 0.00456789f},        {12.3456789f, 482.75f, 21.954498f}, {13.0f, 482.75f, 2.5f},
-  };
-  pp::Powder_Pattern_Type out;
-  pp::New_Powder_Pattern(out, static_cast<int>(points.size()));
-  out.title = "Summed numors";
-  out.scattering_variable = "2theta";
-  out.monitor = 1.5e12f;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    out.x[k] = points[k].x;
-    out.y[k] = points[k].y;
-    out.sigma[k] = points[k].deviation * points[k].deviation;
-  }
+  const pp::Powder_Pattern_Type out = xysigma_wide_values::pattern();
+  const std::size_t n = xysigma_wide_values::points().size();
   pp::Save_Pattern_XYSigma("summed.xys", out);
   ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
   load(10, file_lines("summed.xys"));
-  ASSERT_EQ(measured().NPTS, static_cast<int>(points.size()));
-  for (std::size_t k = 0; k < points.size(); ++k) {
+  ASSERT_EQ(measured().NPTS, static_cast<int>(n));
+  for (std::size_t k = 0; k < n; ++k) {
     const int i = static_cast<int>(k) + 1;
     const float deviation = std::sqrt(out.sigma[k]);
     EXPECT_EQ(Pattern_Points.TXV(i, 1), out.x[k]) << i;

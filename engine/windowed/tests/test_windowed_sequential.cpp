@@ -3,10 +3,10 @@
 // the kept outputs, the numbering of the files, the dialog and its cancel.
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "shifted_pattern_text.h"
 #include "windowed_test_support.h"
 
 namespace wpx2k_test {
@@ -257,33 +257,13 @@ TEST_F(Sequential, TheDialogFindsTheSeriesBesideTheChosenControlFile) {
                                       " (nor with its number filled with zeros to 2 ... 8 digits)"}));
 }
 
-// The demo's pattern with every angle moved by `shift` degrees (a pattern
-// 0.8 degrees below the model's peaks makes its run diverge).
-std::string shifted_demo_pattern(double shift) {
-  std::string out;
-  for (const std::string& line : file_lines(fs::path(WPX2K_DEMO_DIR) / "silicon.dat")) {
-    std::istringstream in(line);
-    double x = 0.0, y = 0.0, sigma = 0.0;
-    if (!(in >> x >> y >> sigma)) {
-      out += line + "\n";
-      continue;
-    }
-    std::ostringstream moved;
-    moved.setf(std::ios::fixed);
-    moved.precision(4);
-    moved << x + shift << "  " << y << "  " << sigma;
-    out += moved.str() + "\n";
-  }
-  return out;
-}
-
 // Stop during a series finishes the run of its file and ends the series
 // before the next one; the summary still names every run that did not end
 // normally before the stop, and the status agrees with it.
 TEST_F(Sequential, StopEndsTheSeriesAfterTheRunOfItsFile) {
   struct Case {
     const char* what;
-    std::vector<double> shifts;  // of the files si7, si8, ...
+    std::vector<double> shifts;  // of the files si7, si8, ... (-0.8: the run diverges)
     std::size_t stop_in;         // the run (from 0) during which Stop is chosen
     std::string last_line;
     int status;
@@ -301,7 +281,8 @@ TEST_F(Sequential, StopEndsTheSeriesAfterTheRunOfItsFile) {
     reset_program_data();
     copy_demo("si", "si7");
     for (std::size_t k = 0; k < c.shifts.size(); ++k) {
-      std::ofstream(dir / ("si" + std::to_string(7 + k) + ".dat"), std::ios::binary) << shifted_demo_pattern(c.shifts[k]);
+      std::ofstream(dir / ("si" + std::to_string(7 + k) + ".dat"), std::ios::binary) 
+          << shifted_pattern_text::shifted(file_text(fs::path(WPX2K_DEMO_DIR) / "silicon.dat"), c.shifts[k]);
       fs::remove(dir / ("si" + std::to_string(7 + k) + ".prf"));
     }
     fs::remove(dir / "si.log");

@@ -12,6 +12,7 @@
 
 #include "powder_patterns_test_files.h"
 #include "tlvr_powder_patterns.h"
+#include "xysigma_wide_values.h"
 
 using namespace tlvr::powder_patterns;
 using powder_patterns_test::Pattern_Files;
@@ -172,28 +173,18 @@ TEST_F(XYSigma, ExcludedPointsAreLeftOutButCounted) {
 // a point F14.5 holds keeps its columns. Header numbers beyond their fields
 // read back too.
 TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
-  struct Point {
-    float x, y, deviation;
-  };
-  const std::vector<Point> points = {
-      {10.0f, 1.0e8f, 1.0e4f},          {10.05f, 99999999.0f, 9999.99995f}, {10.1f, 1.0e12f, 1.0e6f},
-      {10.15f, 1.2345678e12f, 1111111.1f}, {10.2f, -1.5e9f, 38729.8f},     {10.25f, 3.0e38f, 1.7e19f},
-      {10.3f, 123.456789f, 0.0023456789f}, {10.35f, 5.5f, 0.00123457f},    {10.4f, 0.000123456f, 0.0011f},
-      {12.3456789f, 482.75f, 21.954498f},  {1.0e9f, 7.0f, 2.6457513f},     {10.5f, 482.75f, 2.5f},
-  };
-  Powder_Pattern_Type out;
-  New_Powder_Pattern(out, static_cast<int>(points.size()));
+  // The values every reader takes, and reals beyond them: the largest, an x
+  // of 1e9, deviations whose square the library's reader alone takes.
+  std::vector<xysigma_wide_values::Point> points = {
+      {9.0f, 3.0e38f, 1.7e19f}, {9.1f, -1.5e9f, 38729.8f}, {9.2f, 0.000123456f, 0.0011f},
+      {9.3f, 123.456789f, 0.0023456789f}, {1.0e9f, 7.0f, 2.6457513f}};
+  for (const xysigma_wide_values::Point& p : xysigma_wide_values::points()) points.push_back(p);
+  Powder_Pattern_Type out = xysigma_wide_values::pattern(points);
   out.title = "Wide values";
   out.scattering_variable = "TOF";
   out.conversion = {7476.98f, -2.5f, 0.0f, 0.0f, 0.0f};
   out.t_sample = 2.5e7f;
   out.t_setting = 300.0f;
-  out.monitor = 1.5e12f;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    out.x[k] = points[k].x;
-    out.y[k] = points[k].y;
-    out.sigma[k] = points[k].deviation * points[k].deviation;
-  }
   const std::string file = path("wide.xys");
   Save_Pattern_XYSigma(file, out);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
@@ -202,8 +193,8 @@ TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
   const std::vector<std::string> lines = lines_of(text);
   ASSERT_EQ(lines.size(), 9u + points.size());
   EXPECT_EQ(lines[3], "FILE: " + file + "   TOF Dtt1, Dtt2:   7476.98 -2.50000");
-  EXPECT_EQ(lines[6], "! MONITOR & N POINTS      1.5e+12      12");
-  EXPECT_EQ(lines.back(), data_line(10.5, 482.75, 2.5));
+  EXPECT_EQ(lines[6], "! MONITOR & N POINTS      1.5e+12      " + std::to_string(points.size()));
+  EXPECT_EQ(lines.back(), data_line(13.0, 482.75, 2.5));
 
   const Powder_Pattern_Type in = read(text);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;

@@ -5,6 +5,7 @@
 #include "store_setup.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_test_support.h"
+#include "xysigma_wide_values.h"
 
 using namespace vantor;
 using namespace vantor_test;
@@ -281,29 +282,13 @@ TEST_F(VantorLoader, SigmaArraysKeepEachPatternsSigmas) {
 TEST_F(VantorLoader, AnXYSigmaFileOfTheLibraryWriterReadsBackAsWritten) {
   start();
   namespace pp = tlvr::powder_patterns;
-  struct Point {
-    float x, y, deviation;
-  };
-  const std::vector<Point> points = {
-      {10.0f, 1.0e8f, 1.0e4f},           {10.05f, 99999999.0f, 9999.99995f}, {10.1f, 1.0e12f, 1.0e6f},
-      {10.15f, 1.2345678e12f, 1111111.1f}, {10.2f, -1.5e9f, 38729.8f},       {10.25f, 123.456789f, 0.0023456789f},
-      {10.3f, 5.5f, 0.00123457f},        {12.3456789f, 482.75f, 21.954498f}, {13.0f, 482.75f, 2.5f},
-  };
-  pp::Powder_Pattern_Type out;
-  pp::New_Powder_Pattern(out, static_cast<int>(points.size()));
-  out.title = "Summed numors";
-  out.scattering_variable = "2theta";
-  out.monitor = 1.5e12f;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    out.x[k] = points[k].x;
-    out.y[k] = points[k].y;
-    out.sigma[k] = points[k].deviation * points[k].deviation;
-  }
+  const pp::Powder_Pattern_Type out = xysigma_wide_values::pattern();
+  const std::size_t n = xysigma_wide_values::points().size();
   pp::Save_Pattern_XYSigma(dir->file("summed.xys"), out);
   ASSERT_FALSE(pp::Err_Patterns) << pp::Err_Patterns_Message;
   ASSERT_TRUE(load("summed.xys", "")) << last_message();
-  ASSERT_EQ(vp.nombre_de_points(1), static_cast<int>(points.size()));
-  for (std::size_t k = 0; k < points.size(); ++k) {
+  ASSERT_EQ(vp.nombre_de_points(1), static_cast<int>(n));
+  for (std::size_t k = 0; k < n; ++k) {
     const int i = static_cast<int>(k) + 1;
     EXPECT_EQ(vp.X(i, 1), out.x[k]) << i;
     EXPECT_EQ(vp.Y(i, 1), out.y[k]) << i;
