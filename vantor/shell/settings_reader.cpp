@@ -12,6 +12,7 @@
 #include "store_setup.h"
 #include "small_routines.h"
 #include "font_texts.h"
+#include "reader_support.h"
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
@@ -29,11 +30,11 @@ bool next_line(std::istream& in, std::string& line) { return read_settings_line(
 bool find_section(std::istream& in, const std::string& key) { return find_settings_section(in, key); }
 
 // Reads list-directed values; 0 on success. The runtime's error state is
-// left as it was: a settings value that does not read takes its default.
+// left as it was: a settings value that does not read (a real that is no
+// finite number among them: "nan", "inf", 1e39) takes its default.
 template <class... Args>
 int read_values(std::string_view text, Args&... outs) {
-  fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, outs...);
+  return reading::list_values(text, outs...);
 }
 
 bool yes(char c) { return c == 'y' || c == 'Y' || c == '1'; }

@@ -131,6 +131,24 @@ TEST_F(VantorSettings, SectionsReadWhatTheyAccept) {
          EXPECT_FLOAT_EQ(vp.jzx_window.x, 0.1f);
          EXPECT_FLOAT_EQ(vp.jzx_window.width, 0.5f);
        }},
+      // A value that is no finite number does not read: its default.
+      {"window fractions that are no number", "[MAIN WINDOW POSITION AND SIZE]\n    nan 0.1 0.5 0.5\n",
+       [] {
+         EXPECT_FLOAT_EQ(vp.jzx_window.x, 0.1f);
+         EXPECT_FLOAT_EQ(vp.jzx_window.width, 0.8f);
+       }},
+      {"wavelengths beyond the reals", "[MY WAVELENGTHS (A)]\n  1.5406 1e39\n",
+       [] {
+         EXPECT_FLOAT_EQ(vp.alpha1, 1.540598f);
+         EXPECT_FLOAT_EQ(vp.alpha2, 1.54439f);
+         EXPECT_FLOAT_EQ(vp.ratio_I, 0.5f);
+       }},
+      {"shifts that are no number", "[SHIFT AND OFFSET]\n  shift_x = nan\n  shift_y = 2.5\n  offset_x = -inf\n",
+       [] {
+         EXPECT_FLOAT_EQ(vp.shift_x, 0.0f);
+         EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
+         EXPECT_FLOAT_EQ(vp.common_offset_X, 0.0f);
+       }},
       {"a window too large", "[MAIN WINDOW POSITION AND SIZE]\n    0.2 0.2 0.9 0.9\n",
        [] {
          EXPECT_FLOAT_EQ(vp.jzx_window.width, 0.8f);
