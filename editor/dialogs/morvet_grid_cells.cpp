@@ -2,6 +2,7 @@
 // parameter grids share.
 #include "morvet_grid_cells.h"
 
+#include <algorithm>  // find
 #include <iterator>
 
 #include "morvet_refinement_codes.h"
@@ -56,6 +57,22 @@ float& Phase_Pattern_Slots::code(int slot) const { return engine::Profile_Parame
 void Phase_Pattern_Slots::put(int grid, int column, int row, int slot, const std::string& format) {
   Refine_Code_Put(grid, column, row, value(slot), Codeword_State(code(slot)), format);
   cells.note(grid, column, row);
+  shown_.push_back(slot);
+}
+
+std::vector<int> Phase_Pattern_Slots::taken_slots(std::size_t first_take) const {
+  std::vector<int> slots;
+  for (std::size_t k = first_take; k < taken_.size(); ++k) slots.push_back(taken_[k].slot);
+  return slots;
+}
+
+void Phase_Pattern_Slots::drop_codes_left_out(std::size_t first_take, const std::vector<int>& also_stored) const {
+  const std::vector<int> taken = taken_slots(first_take);
+  auto held = [](const std::vector<int>& slots, int slot) {
+    return std::find(slots.begin(), slots.end(), slot) != slots.end();
+  };
+  for (int slot : shown_)
+    if (!held(taken, slot) && !held(also_stored, slot)) code(slot) = 0.0f;
 }
 
 bool Phase_Pattern_Slots::take(int grid, int column, int row, int slot) {

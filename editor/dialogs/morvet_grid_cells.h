@@ -50,6 +50,18 @@ class Phase_Pattern_Slots {
   bool take(int grid, int column, int row, int slot);
   // The values taken, into the model.
   void store() const;
+  // How many cells were taken so far (an OK notes it first: the takes of an
+  // OK refused before are not its own).
+  std::size_t takes() const { return taken_.size(); }
+  // After an OK whose takes began at `first_take`: the slots put that
+  // neither this OK took nor `also_stored` holds are parameters the model
+  // chosen leaves out of the control file (a class of fewer terms, fewer
+  // rules, a model switched off); their codewords go, so that the numbers
+  // only they carried close when the model is derived again. Their values
+  // stay.
+  void drop_codes_left_out(std::size_t first_take, const std::vector<int>& also_stored = {}) const;
+  // The slots taken from `first_take` on.
+  std::vector<int> taken_slots(std::size_t first_take = 0) const;
   Loaded_Cells cells;
 
  private:
@@ -58,6 +70,7 @@ class Phase_Pattern_Slots {
     float value, code;
   };
   int phase_, pattern_;
+  std::vector<int> shown_;
   std::vector<Taken> taken_;
 };
 

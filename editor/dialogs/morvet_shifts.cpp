@@ -233,8 +233,10 @@ bool store_shifts(Shift_View& v) {
   gk::WDialogSelect(hkl_shifts_dialog);
   int in_use = 0;
   gk::WDialogGetCheckBox(in_use_box, in_use);
+  const std::size_t earlier_takes = v.takes();
   if (in_use == 0) {
     f.Sol = 0;
+    v.drop_codes_left_out(earlier_takes);
     return true;
   }
   auto take = [&](int grid, int column, int row, int slot) { return v.take(grid, column, row, slot); };
@@ -289,6 +291,7 @@ bool store_shifts(Shift_View& v) {
   block.Shift_Axis = axis;
   block.Shift_Condition = conditions;
   v.store();
+  v.drop_codes_left_out(earlier_takes);
   return true;
 }
 

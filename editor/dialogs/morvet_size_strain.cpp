@@ -404,6 +404,7 @@ void serve_states(std::string_view state) {
 // OK: every step into a working copy; the first step that fails gives its
 // message and nothing is stored.
 bool store_size_strain(Size_Strain_View& v) {
+  const std::size_t earlier_takes = v.takes();
   en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, v.phase());
   en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, v.phase());
   auto take = [&](int page, int grid, int column, int row, int slot) {
@@ -517,6 +518,7 @@ bool store_size_strain(Size_Strain_View& v) {
   block.Size_Condition = conditions;
   v.store();
   if (strain_values_used) strain_values.store();
+  v.drop_codes_left_out(earlier_takes, strain_values_used ? strain_values.taken_slots() : std::vector<int>{});
   return true;
 }
 

@@ -1,9 +1,10 @@
 // Edits that remove refined items from a model numbered by hand (Aut 0):
 // atoms, a phase, a pattern, background points, magnetic and rigid-body
-// atoms, further parameters, mode amplitudes, and a box unticked. The numbers only the removed items carried
-// close, the numbers above move down and the count of refined parameters
-// follows; a number a kept item shares stays on it. The truth is the
-// engine's reader reading the saved file, and the engine itself running it.
+// atoms, further parameters, mode amplitudes, size harmonics, peak shifts,
+// and a box unticked. The numbers only the removed items carried close, the
+// numbers above move down and the count of refined parameters follows; a
+// number a kept item shares stays on it. The truth is the engine's reader
+// reading the saved file, and the engine itself running it.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,28 @@ void two_mode_amplitudes() {
   }
 }
 
+// Phase 1's size by the five harmonics of m3m (slots 51 to 55), the second
+// and third refined as parameters 4 and 5.
+void m3m_size_harmonics() {
+  tlvr::at1(en::Phase_Flags, 1).Size_Model = 17;
+  for (int k = 0; k < 5; ++k) en::Profile_Parameters.Profile_Value(1, 51 + k, 1) = 0.001f * static_cast<float>(k + 1);
+  en::Profile_Parameters.Profile_Code(1, 52, 1) = ed::Make_Codeword(4, 1.0f);
+  en::Profile_Parameters.Profile_Code(1, 53, 1) = ed::Make_Codeword(5, 1.0f);
+}
+
+// Phase 1's peaks shifted along an axis (slots 38 to 40), the first and
+// second shifts refined as parameters 4 and 5.
+void axial_peak_shifts() {
+  en::Phase_Flags_Type& f = tlvr::at1(en::Phase_Flags, 1);
+  f.More = 1;
+  f.Sol = 1;
+  f.ModS = 1;
+  tlvr::at1(en::Phase_Blocks, 1).Shift_Axis = {0.0f, 0.0f, 1.0f, 0.0f};
+  for (int s = 38; s <= 40; ++s) en::Profile_Parameters.Profile_Value(1, s, 1) = 0.01f * static_cast<float>(s - 37);
+  en::Profile_Parameters.Profile_Code(1, 38, 1) = ed::Make_Codeword(4, 1.0f);
+  en::Profile_Parameters.Profile_Code(1, 39, 1) = ed::Make_Codeword(5, 1.0f);
+}
+
 // The user's step in `dialog` and then OK, while `run` shows the dialog.
 std::function<void()> step_then_ok(int dialog, std::function<void()> step, std::function<void()> run) {
   return [dialog, step, run] {
@@ -225,6 +248,22 @@ std::vector<Case> cases() {
        step_then_ok(ed::mode_atoms_dialog, [] { drv::type_into(ed::mode_atoms_dialog, 1061, "1"); },
                     [] { ed::Symmetry_Mode_Atoms_Dialog(1); }),
        with_base({{"Cell_A_ph1_pat1", 4}})},
+      {"Size harmonics of m3m switched off",
+       two,
+       numbered_by_hand(with_base({{"X_Fe1_ph1", 6}}), m3m_size_harmonics),
+       [] {
+         drv::user_step([] { drv::choose_tab(ed::size_strain_dialog, 1208, 134); });
+         drv::user_step([] { drv::choose_entry(134, 1255, 1); });
+         drv::user_step([] { drv::push_button(ed::size_strain_dialog, 1); });
+         ed::Size_Strain_Dialog(1, 1);
+       },
+       with_base({{"X_Fe1_ph1", 4}})},
+      {"Peak shifts switched off",
+       two,
+       numbered_by_hand(with_base({{"X_Fe1_ph1", 6}}), axial_peak_shifts),
+       step_then_ok(ed::hkl_shifts_dialog, [] { drv::click_check(ed::hkl_shifts_dialog, 1386); },
+                    [] { ed::Hkl_Shifts_Dialog(1, 1); }),
+       with_base({{"X_Fe1_ph1", 4}})},
       {"The box of a number nobody else carries unticked",
        two, numbered_by_hand(with_base({{"X_Fe1_ph1", 4}, {"Y_O1_ph1", 5}})),
        step_then_ok(ed::atoms_dialog, [] { drv::click_cell_check(ed::atoms_dialog, 1353, 4, 1); },
