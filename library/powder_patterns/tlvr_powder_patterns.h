@@ -269,8 +269,8 @@ std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line);
 // except the points i whose excluded[i - 1] is true (an empty or shorter list
 // excludes nothing beyond its end). Errors: " Error opening the file: <name>
 // for writing!", " Error writing the file: <name>", and, with nothing
-// written, " Error writing the file: <name>, point <i> holds a value that is
-// not a finite number" (a variance below zero among them).
+// written, " Point <i> holds a value that is not a finite number: nothing
+// written to <name>" (a variance below zero among them).
 void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& pattern,
                           const std::vector<bool>& excluded = {});
 
@@ -293,7 +293,11 @@ void Load_Powder_Patterns_Multi(std::string_view filename, std::span<Powder_Patt
                                 std::optional<std::string_view> mode = std::nullopt);
 
 // The compact free format: x_min, step, x_max and the title on one line,
-// then the intensities as integers (halves away from zero), ten a line.
+// then the intensities as integers (halves away from zero), ten a line in
+// I8 (a count of eight digits or more written whole with a blank before
+// it). An intensity that is no finite number is refused with nothing
+// written: " Point <i> holds a value that is not a finite number: nothing
+// written to <name>".
 void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pattern);
 
 // The instrument format the HB4 reader takes back: title, kind and first

@@ -17,6 +17,11 @@ namespace tlvr::powder_patterns::detail {
 
 // Raises the module's error with the message (cut to 150 characters).
 void set_error(std::string_view message);
+// The refusal of a writer whose pattern holds a value that is no finite
+// number at point `point` (from 1), nothing written: " Point <i> holds a
+// value that is not a finite number: nothing written to <name>" (the point
+// first, as a long name is cut at the message's width).
+void set_not_finite_error(std::string_view name, int point);
 
 // Point counts from values a file gives: the nearest integer (halves away
 // from zero) or the integer part, held within the range of int; NaN gives 0,

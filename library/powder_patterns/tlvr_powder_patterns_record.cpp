@@ -110,6 +110,11 @@ void set_error(std::string_view message) {
   Err_Patterns_Message.assign(message.substr(0, std::min(message.size(), error_message_width)));
 }
 
+void set_not_finite_error(std::string_view name, int point) {
+  set_error(" Point " + std::to_string(point) + " holds a value that is not a finite number: nothing written to " +
+            std::string(name));
+}
+
 namespace {
 
 int held_in_int(double value) {

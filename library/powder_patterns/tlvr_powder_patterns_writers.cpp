@@ -36,6 +36,19 @@ long long rounded_count(float y) {
   return std::llround(std::clamp(static_cast<double>(y), -9.0e18, 9.0e18));
 }
 
+// Ten counts a line in I8, a count its field cannot hold apart (one of eight
+// digits would run into the one before it, one of nine shows stars) written
+// whole with a blank before it.
+bool write_count_lines(int unit, std::span<const long long> counts) {
+  for (std::size_t first = 0; first < counts.size(); first += 10) {
+    const std::span<const long long> line = counts.subspan(first, std::min<std::size_t>(10, counts.size() - first));
+    int unwritten = -1;
+    if (fio::write_record(unit, fio::fmt_free_read("(10I8)", fio::Free_Read_Numbers::exact, unwritten, line)) != 0)
+      return false;
+  }
+  return true;
+}
+
 // The values `per_line` to a line with the format of one line.
 template <class T>
 bool write_lines(int unit, std::string_view format, std::span<const T> values, std::size_t per_line) {
@@ -53,13 +66,21 @@ void Save_Pattern_Free(std::string_view filename, const Powder_Pattern_Type& pat
   Init_Err_Patterns();
   const std::string name(text::trimmed(filename));
   if (!holds_its_points(pattern, name)) return;
+  // An intensity that is no number would be written as a count it is not:
+  // nothing is written.
+  for (int i = 1; i <= pattern.npoints; ++i) {
+    if (!std::isfinite(at1(pattern.y, i))) {
+      detail::set_not_finite_error(name, i);
+      return;
+    }
+  }
   const int unit = detail::open_for_writing(name);
   if (unit < 0) return;
   std::vector<long long> counts;
   for (int i = 1; i <= pattern.npoints; ++i) counts.push_back(rounded_count(at1(pattern.y, i)));
   bool written = fio::write_formatted(unit, "(3(1X,F14.6),2X,A)", pattern.x_min, pattern.step, pattern.x_max,
                                       text::trimmed(pattern.title)) == 0;
-  written = written && write_lines<long long>(unit, "(10I8)", counts, 10);
+  written = written && write_count_lines(unit, counts);
   if (fio::close_unit(unit) != 0) written = false;
   if (!written) set_error(" Error writing the file: " + name);
 }

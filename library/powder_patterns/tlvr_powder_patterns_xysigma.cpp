@@ -359,8 +359,7 @@ void Save_Pattern_XYSigma(std::string_view filename, const Powder_Pattern_Type& 
     const std::size_t k = zero_based(i);
     if (kept(k) && !(std::isfinite(pattern.x[k]) && std::isfinite(pattern.y[k]) &&
                      std::isfinite(std::sqrt(pattern.sigma[k])))) {
-      set_error(" Error writing the file: " + name + ", point " + std::to_string(i) +
-                " holds a value that is not a finite number");
+      detail::set_not_finite_error(name, i);
       return;
     }
   }

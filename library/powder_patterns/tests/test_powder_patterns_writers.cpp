@@ -76,6 +76,27 @@ TEST_F(PatternWriters, FreeFormatLinesOfTenRoundedCounts) {
   EXPECT_EQ(back.y[1], -3.0f);
 }
 
+// Counts of eight digits and more (which would run into the count before
+// them or show stars in I8) are written whole, apart, and read back (3e10
+// is the single-precision 30000001024).
+TEST_F(PatternWriters, FreeFormatCountsBeyondTheirFieldReadBack) {
+  const std::vector<float> counts = {1.0e7f, 12345678.0f, 99999999.0f, 1.0e8f, 1.5e9f, 1.0e12f,
+                                     -2.0e7f, 5.0f, 7.0f, 123456789.0f, 42.0f, 3.0e10f};
+  Powder_Pattern_Type p = pattern_of(static_cast<int>(counts.size()));
+  for (std::size_t k = 0; k < counts.size(); ++k) p.y[k] = counts[k];
+  const std::string file = path("wide.dat");
+  Save_Pattern_Free(file, p);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  const std::string text = file_text(file);
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  EXPECT_EQ(lines_of(text)[2], "      42 30000001024") << text;
+  Powder_Pattern_Type back;
+  Load_Powder_Pattern(file, back);
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+  ASSERT_EQ(back.npoints, static_cast<int>(counts.size()));
+  for (std::size_t k = 0; k < counts.size(); ++k) EXPECT_EQ(back.y[k], counts[k]) << k;
+}
+
 TEST_F(PatternWriters, InstrumentFormatReadsBackThroughTheHb4Reader) {
   Powder_Pattern_Type p = pattern_of(21);
   p.kind = "neutrons_cw";
@@ -132,6 +153,19 @@ TEST_F(PatternWriters, CountsTooHighAndFilesThatCannotBeWritten) {
   ASSERT_EQ(lines.size(), 7u);  // the warning line, then the whole file
   EXPECT_EQ(lines[3], "!  Warning! Maximum number of counts above the allowed format     2000000000.0");
   EXPECT_EQ(lines[6].substr(42), " 2000000000.00");
+
+  // A free-format intensity that is no number: refused, nothing written.
+  for (const float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+    Powder_Pattern_Type damaged = pattern_of(12);
+    damaged.y[6] = bad;
+    const std::string free = path("damaged.dat");
+    Save_Pattern_Free(free, damaged);
+    EXPECT_TRUE(Err_Patterns) << bad;
+    // The message is cut at its 150 characters: the point stands first.
+    EXPECT_EQ(Err_Patterns_Message,
+              (" Point 7 holds a value that is not a finite number: nothing written to " + free).substr(0, 150));
+    EXPECT_FALSE(std::filesystem::exists(free)) << bad;
+  }
 
   for (auto write : {+[](const std::string& f, const Powder_Pattern_Type& q) { Save_Pattern_Free(f, q); },
                      +[](const std::string& f, const Powder_Pattern_Type& q) { Save_Pattern_Instrument(f, q); }}) {

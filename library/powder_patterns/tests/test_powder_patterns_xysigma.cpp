@@ -436,8 +436,8 @@ TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
     const std::string file = path("damaged.xys");
     Save_Pattern_XYSigma(file, damaged);
     EXPECT_TRUE(Err_Patterns) << d.point;
-    EXPECT_EQ(Err_Patterns_Message, " Error writing the file: " + file + ", point " + std::to_string(d.point) +
-                                        " holds a value that is not a finite number");
+    EXPECT_EQ(Err_Patterns_Message, " Point " + std::to_string(d.point) +
+                                        " holds a value that is not a finite number: nothing written to " + file);
     EXPECT_FALSE(std::filesystem::exists(file)) << d.point;
   }
   Powder_Pattern_Type trimmed = p;
