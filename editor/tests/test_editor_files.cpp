@@ -3,9 +3,12 @@
 // failures of the reader (a stop on the space group, bad records, a
 // truncated file, a damaged picture) that leave the editor running with
 // nothing to write.
+#include <functional>
 #include <regex>
 
 #include "editor_test_support.h"
+#include "morvet_dialogs.h"
+#include "morvet_patterns.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_png.h"
@@ -338,6 +341,76 @@ TEST_F(EditorFiles, TheCodesPictureIsShownAndADamagedOneLeavesTheResources) {
   });
   run_program({"x"});
   EXPECT_TRUE(drv::prompts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A model its reader would refuse is not saved by any path: Save, Save As
+// onto the file and the save before a run each show why (the phase and what
+// it lacks, or that no pattern is left), write nothing, and start no run.
+TEST_F(EditorFiles, AModelItsReaderWouldRefuseIsNotSavedByAnyPath) {
+  struct Change {
+    const char* what;
+    std::function<void()> steps;  // through the dialogs, ending back at the main window
+    std::string said;
+  };
+  const Change changes[] = {
+      {"an added phase left empty",
+       [] {
+         drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_phases); });
+         drv::user_step([] { drv::push_button(ed::phases_dialog, 1207); });  // Add Phase
+         drv::user_step([] { drv::push_button(ed::phases_dialog, 1); });
+       },
+       "Phase 3 has no name and no space-group symbol"},
+      {"the only pattern deleted",
+       [] {
+         drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_patterns); });
+         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1139); });  // Delete
+         drv::user_step([] { drv::push_button(ed::patterns_dialog, 1); });
+       },
+       "There is no pattern: a control file holds 1 to 80"},
+  };
+  struct Path {
+    const char* what;
+    int command;
+  };
+  const Path paths[] = {{"Save", ed::cmd_save}, {"Save As", ed::cmd_save_as}, {"the save before a run", ed::cmd_run_engine}};
+  for (const Change& change : changes)
+    for (const Path& path : paths) {
+      SCOPED_TRACE(std::string(change.what) + ", " + path.what);
+      drv::start();
+      ed::Reset_Editor_State();
+      control_file(two_phase_text);
+      const std::string before = read("x.pcr");
+      fs::create_directories(dir / ".pxs");
+      tool_tests::write_file(dir / ".pxs" / "morvet.set", std::string("  Pradex = ") + PX2K_PROGRAM + "\n");
+      if (path.command == ed::cmd_save_as) drv::answer_file("Pradex Files (PCR)", (dir / "x.pcr").string());
+      drv::answer_button("Error Message", 1);
+      drv::answer_button("Save", 2);  // the exit's question: no
+      change.steps();
+      drv::user_step([&] { drv::select_menu(path.command); });
+      drv::user_step(exit_program);
+      run_program({"x"});
+      std::vector<std::string> errors;
+      for (const auto& p : drv::prompts())
+        if (p.title == "Error Message") errors.push_back(p.message);
+      ASSERT_EQ(errors.size(), 1u);
+      const std::string tail = "x.pcr was not written: " + change.said;
+      EXPECT_EQ(errors[0].rfind("The control file ", 0), 0u) << errors[0];
+      EXPECT_TRUE(errors[0].ends_with(tail)) << errors[0];
+      EXPECT_EQ(read("x.pcr"), before) << "the file on disk is unchanged";
+      EXPECT_FALSE(fs::exists(dir / "x.pcr.partial"));
+      EXPECT_TRUE(drv::processes().empty()) << "no run on the file";
+      // The text refused is one the engine's reader refuses too.
+      std::string why_not;
+      tool_tests::write_file(dir / "refused.pcr", ed::Render_Pcr_Model(why_not));
+      EXPECT_EQ(why_not, change.said);
+      std::string failure;
+      EXPECT_EQ(rendering_of("refused", &failure), "");
+      EXPECT_NE(failure, "");
+    }
 }
 
 }  // namespace

@@ -163,6 +163,15 @@ std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
 // through an endless range of indices); the writer of the updated control
 // file does not put one into the control file.
 std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern);
+// A phase whose space group the reader would build from its symbol (Isy 0)
+// while the symbol is blank, as "Phase 2 (name) has no space-group symbol"
+// or "Phase 2 has no name and no space-group symbol", or nothing.
+// The reader refuses such a line; the writer of the updated control file
+// does not put one into the control file.
+std::optional<std::string> Space_Group_Symbol_Missing(int phase);
+// A count of patterns (NPATT) the reader refuses: "no pattern" when it is
+// below 1, the count and the limit above Max_Patterns; or nothing.
+std::optional<std::string> Pattern_Count_Out_Of_Range();
 // The distance, angle and moment restraints of phase n.
 void Read_Soft_Constraints(int phase);
 // Ties the cell of phase n in pattern p by the phase's Laue class: the

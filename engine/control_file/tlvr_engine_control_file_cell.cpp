@@ -7,6 +7,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_control_file_internal.h"  // Phase_Named
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -118,9 +119,16 @@ std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern) {
     fault = "the angles " + shown(angles[0]) + ", " + shown(angles[1]) + " and " + shown(angles[2]) +
             " give the cell no volume";
   }
-  const std::string name(text::trimmed(at1(Phase_Commands, phase).Phase_Name));
-  return "The cell of phase " + std::to_string(phase) + (name.empty() ? "" : " (" + text::cut_to(name, 20) + ")") +
-         " in pattern " + std::to_string(pattern) + ": " + fault;
+  return "The cell of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) + ": " + fault;
 }
+
+namespace detail {
+
+std::string Phase_Named(int phase) {
+  const std::string name(text::trimmed(at1(Phase_Commands, phase).Phase_Name));
+  return "phase " + std::to_string(phase) + (name.empty() ? "" : " (" + text::cut_to(name, 20) + ")");
+}
+
+}  // namespace detail
 
 }  // namespace tlvr::engine

@@ -419,3 +419,16 @@ bool Read_Cycle_Line(Range_Values& cycle_line_range) {
 }
 
 }  // namespace tlvr::engine::detail
+
+namespace tlvr::engine {
+
+std::optional<std::string> Pattern_Count_Out_Of_Range() {
+  const int npatt = Dimension_Limits.NPATT;
+  if (npatt < 1) return "There is no pattern: a control file holds 1 to " + std::to_string(Max_Patterns);
+  if (npatt > Max_Patterns)
+    return "There are " + std::to_string(npatt) + " patterns: a control file holds 1 to " +
+           std::to_string(Max_Patterns);
+  return std::nullopt;
+}
+
+}  // namespace tlvr::engine

@@ -107,6 +107,9 @@ bool Check_Group_Built(int phase, const crystallographic_symmetry::Group_Symmetr
                        std::string_view what);
 // True when the reader's error code is set or the pending error is.
 bool Reader_Failed();
+// "phase 2 (its name, at most 20 characters)", or "phase 2" for a phase
+// without a name: how the reader's refusals name a phase.
+std::string Phase_Named(int phase);
 // The read error of a line the reader reads itself: the end of the file gives
 // code -1 with findfmt's end-of-file line for unit 1, anything else code 100;
 // both with the line's number.

@@ -165,4 +165,13 @@ void Read_Space_Group_Line(int phase) {
   Read_Magnetic_Symmetry(phase, sym.Space_Group_Symbol, max_matrices_per_operator);
 }
 
+std::optional<std::string> Space_Group_Symbol_Missing(int phase) {
+  if (at1(Phase_Flags, phase).Isy != 0 || !text::trimmed(at1(Phase_Symmetry, phase).Space_Group_Symbol).empty())
+    return std::nullopt;
+  const std::string named = detail::Phase_Named(phase);
+  if (text::trimmed(at1(Phase_Commands, phase).Phase_Name).empty())
+    return "Phase " + std::to_string(phase) + " has no name and no space-group symbol";
+  return "P" + named.substr(1) + " has no space-group symbol";
+}
+
 }  // namespace tlvr::engine

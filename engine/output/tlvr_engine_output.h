@@ -102,8 +102,10 @@ void Keep_Control_File(Pending_Control_File& pending);
 bool Commit_New_Pcr(const Pending_Control_File& pending);
 // The text Write_New_Pcr writes (with the same changes to the engine's
 // data), and why it would not read back (empty when it would): the first
-// number that does not fit its field, or a refined S_L or D_L outside the
-// range the reader takes; for callers that want it in memory.
+// number that does not fit its field, no pattern (or more than the reader
+// takes), a phase whose group is built from a blank symbol, a refined S_L
+// or D_L outside the range the reader takes, or a cell that is no cell; for
+// callers that want it in memory.
 struct Updated_Control_File {
   std::string text;
   std::string unreadable;

@@ -431,16 +431,21 @@ Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   Updated_Control_File composed;
   composed.unreadable = out.unreadable();
   composed.text = out.take();
-  // A refined ratio or cell the reader refuses would stop the next run as
-  // well.
-  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases) && composed.unreadable.empty(); ++ph)
+  // What the reader refuses would stop the next run as well: no pattern, a
+  // phase without the symbol of its group, a refined ratio or a cell out of
+  // range.
+  const auto refuse = [&composed](const std::optional<std::string>& fault) {
+    if (fault && composed.unreadable.empty()) composed.unreadable = *fault;
+  };
+  refuse(Pattern_Count_Out_Of_Range());
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases) && composed.unreadable.empty(); ++ph) {
+    refuse(Space_Group_Symbol_Missing(ph));
     for (int p = 1; p <= npatt && composed.unreadable.empty(); ++p)
       if (Phase_Pattern(ph, p).Contribution != 0) {
-        if (const std::optional<std::string> fault = Asymmetry_Ratio_Out_Of_Range(ph, p))
-          composed.unreadable = *fault;
-        else if (const std::optional<std::string> cell = Cell_Out_Of_Range(ph, p))
-          composed.unreadable = *cell;
+        refuse(Asymmetry_Ratio_Out_Of_Range(ph, p));
+        refuse(Cell_Out_Of_Range(ph, p));
       }
+  }
   return composed;
 }
 

@@ -59,6 +59,9 @@ void small_run(int npatt) {
     }
   }
   at1(Phase_Flags, 2).Jbt = 1;
+  // Their groups' symbols: the reader of the updated control file builds
+  // each group from its symbol.
+  for (int ph = 1; ph <= 2; ++ph) at1(Phase_Symmetry, ph).Space_Group_Symbol = "P m -3 m";
 }
 
 class FinalOutput : public ::testing::Test {
@@ -86,6 +89,7 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   // Phase 2 is purely magnetic and shares the scene file of phase 1.
   at1(Phase_Commands, 1).Phase_Name = "iron magph2 host";
   at1(Phase_Symmetry, 1).Space_Group_Symbol = "P 1";
+  at1(Phase_Symmetry, 2).Space_Group_Symbol.clear();  // its magnetic CIF names no parent group
 
   // Two refined parameters correlated at 90 %.
   for (int m = 1; m <= 2; ++m)
