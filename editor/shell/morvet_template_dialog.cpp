@@ -2,6 +2,7 @@
 // into the model (or one imported from the dialog), the radiation and the
 // resolution file; OK makes the model a pattern calculation the engine can
 // run at once.
+#include <array>
 #include <string>
 
 #include "morvet_imports.h"
@@ -34,6 +35,64 @@ constexpr int operators_grid = 1376, atoms_grid = 1374, moments_grid = 1395;
 // Wr, Etar0, alph0t, beta0t, alph1t, beta1t.
 constexpr std::array<int, 22> instrumental_slots = {3,  4,  5,  15, 16, 34, 14, 35, 36, 37, 33,
                                                     43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+
+// A time-of-flight calculation starts from a neutron bank at 150 degrees,
+// as the engine's time-of-flight example calibrates it: t = Zero + Dtt1 d +
+// Dtt2 d^2 (microseconds, d in angstroms), times from 6000 to 33000 (d from
+// 0.6 to 3.3 angstroms), peaks of Gaussian variance Sig-1 d^2 (a width of
+// 0.1 % to 0.2 % of t) under back-to-back exponentials of rise alph1/d and
+// decay beta0 + beta1/d^4. The other peak and shift slots start at 0: the
+// constant-wavelength widths the model starts with mean nothing here.
+struct Time_Of_Flight_Bank {
+  float zero = 5.0f, dtt1 = 10000.0f, dtt2 = -2.0f, bank_angle = 150.0f;
+  float tof_min = 6000.0f, tof_step = 5.0f, tof_max = 33000.0f;
+  float background_origin = 20000.0f, peak_reach = 10.0f;  // Bkpos, and Wdt in full widths
+  int peak_shape = 9;  // back-to-back exponentials convoluted with a pseudo-Voigt
+  struct Slot {
+    int slot;
+    float value;
+  };
+  // Sig-2, Sig-1, Sig-0, Xt, Yt, Z1; alph0, beta0, alph1, beta1; Gam-2,
+  // Gam-1, Gam-0.
+  std::array<Slot, 13> profile = {{{3, 0.0f},
+                                   {4, 150.0f},
+                                   {5, 0.0f},
+                                   {15, 0.0f},
+                                   {16, 0.0f},
+                                   {34, 0.0f},
+                                   {14, 0.0f},
+                                   {35, 0.03f},
+                                   {36, 0.6f},
+                                   {37, 0.01f},
+                                   {46, 0.0f},
+                                   {47, 0.0f},
+                                   {48, 0.0f}}};
+};
+
+// Pattern 1 and every phase in it as a time-of-flight bank.
+void time_of_flight_pattern() {
+  const Time_Of_Flight_Bank bank;
+  en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
+  p.Job = -3;
+  p.Uni = 1;
+  p.Npr = bank.peak_shape;
+  p.Thmin = bank.tof_min;
+  p.Step = bank.tof_step;
+  p.Thmax = bank.tof_max;
+  p.Plot_Range = {bank.tof_min, bank.tof_max};
+  p.Bkpos = bank.background_origin;
+  p.Wdt = bank.peak_reach;
+  en::Global_Parameters_Type& g = en::Global_Parameters;
+  g.Global_Value(1, 1) = bank.zero;
+  g.Global_Value(2, 1) = bank.dtt1;
+  g.Global_Value(3, 1) = bank.dtt2;
+  tlvr::at1(g.Bank_Angle, 1) = bank.bank_angle;
+  for (int phase = 1; phase <= en::Run_Flags.Nph && phase <= en::Max_Phases; ++phase) {
+    en::Phase_Pattern(phase, 1).Npr = bank.peak_shape;
+    for (const Time_Of_Flight_Bank::Slot& s : bank.profile)
+      en::Profile_Parameters.Profile_Value(phase, s.slot, 1) = s.value;
+  }
+}
 
 void follow_radiation_file() {
   gk::WDialogSelect(template_dialog);
@@ -108,10 +167,7 @@ bool accept(bool structure_present) {
   p.Ls2 = 4;
   if (radiation == xray_radio) p.Job = 2;
   if (radiation == neutron_radio) p.Job = 3;
-  if (radiation == tof_radio) {
-    p.Job = -3;
-    p.Uni = 1;
-  }
+  if (radiation == tof_radio) time_of_flight_pattern();
   p.Prf = 3;
   if (resolution != irf_radio) return true;
   tlvr::at1(en::Resolution_File_Names, 1) = text::cut_to(irf, en::file_name_width);
@@ -128,6 +184,10 @@ bool accept(bool structure_present) {
   for (int slot : instrumental_slots) en::Profile_Parameters.Profile_Value(1, slot, 1) = 0.0f;
   if (type == 5) en::Phase_Pattern(1, 1).Npr = 9;
   if (type == 6) en::Phase_Pattern(1, 1).Npr = 10;
+  // A time-of-flight resolution file gives the calibration; the zero, Dtt1
+  // and Dtt2 of the model are then shifts from it.
+  if (type == 5 || type == 6)
+    for (int slot = 1; slot <= 3; ++slot) en::Global_Parameters.Global_Value(slot, 1) = 0.0f;
   return true;
 }
 

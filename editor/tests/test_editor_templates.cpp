@@ -4,7 +4,9 @@
 // simple-calculation template (OK at once, an imported CIF saved and read
 // by the engine, a time-of-flight resolution file, the Browse extension and
 // a missing file).
+#include <array>
 #include <cmath>
+#include <sstream>
 
 #include "editor_test_support.h"
 #include "morvet_imports.h"
@@ -345,45 +347,111 @@ TEST_F(EditorTemplates, OkAtOnceGivesTheDefaultCalculation) {
   EXPECT_TRUE(ed::Editor.Pcr_Is_New);
 }
 
-TEST_F(EditorTemplates, ACifFromTheButtonAsNeutronsIsSavedAndReadByTheEngine) {
-  tool_tests::write_file(dir / "s.cif",
-                         "data_s\n_publ_section_title 'Rock salt'\n_cell_length_a 5.64\n_cell_length_b 5.64\n"
-                         "_cell_length_c 5.64\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                         "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                         "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
-                         "_atom_site_occupancy\nNa1 Na+ 0 0 0 1.2 1.0\nCl1 Cl- 0.5 0.5 0.5 1.1 1.0\n");
-  drv::answer_file("Pradex Editor Files", (dir / "s.cif").string());
-  drv::answer_file("Pradex Files (PCR)", (dir / "s.pcr").string());
-  // Through the program: the command, the dialog's Cif button, Neutron, OK, Save.
-  drv::user_step([] { drv::select_menu(ed::cmd_template); });
-  drv::user_step([] { drv::push_button(tpl, 1452); });
-  drv::user_step([] {
-    EXPECT_EQ(drv::grid_cell_text(ed::template_cell_page, 1372, 1, 1), "5.640000");
-    EXPECT_EQ(drv::field_text(ed::template_cell_page, 1373), "F m -3 m");
-    EXPECT_EQ(drv::grid_size(ed::template_atoms_page, 1374)[0], 2);
-    EXPECT_EQ(drv::grid_cell_text(ed::template_atoms_page, 1374, 2, 2), "Cl");
-    drv::click_check(tpl, 1379);  // Neutron
-    drv::push_button(tpl, 1);
-  });
-  drv::user_step([] {
-    EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 1);
-    drv::select_menu(ed::cmd_save);
-  });
-  drv::user_step([] { drv::select_menu(ed::cmd_exit); });
-  run_program({});
-  ASSERT_TRUE(fs::exists(dir / "s.pcr")) << "saved through the chooser";
-  // A calculation: no data file is needed beside it.
-  std::string failure;
-  ASSERT_FALSE(rendering_of((dir / "s").string(), &failure).empty()) << failure;
-  EXPECT_EQ(en::Pattern_Slot(1).Job, 3);
-  EXPECT_EQ(en::Pattern_Slot(1).Prf, 3);
-  EXPECT_EQ(en::Pattern_Slot(1).Ls2, 4);
-  EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "F m -3 m");
-  EXPECT_NEAR(en::Profile_Parameters.Phase_Pattern_Cell(1, 1, 1), 5.64f, 1e-5f);
-  ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 2);
-  EXPECT_EQ(tlvr::at1(en::Atom_Parameters.Atom_Type, 2), "Cl");
-  EXPECT_NEAR(en::Atom_Parameters.Atom_Value(2, 4), 1.1f, 1e-4f);
-  EXPECT_NEAR(en::Atom_Parameters.Atom_Value(1, 5), 4.0f / 192.0f, 1e-5f) << "4 of 192";
+// The points of a profile file of the column layout (Prf 3): x, the
+// calculated intensity and the background of each line of five numbers.
+std::vector<std::array<double, 3>> calculated_points(const fs::path& prf) {
+  std::vector<std::array<double, 3>> points;
+  for (const std::string& line : lines(tool_tests::file_text(prf))) {
+    std::istringstream in(line);
+    std::array<double, 5> p{};
+    std::string rest;
+    if (in >> p[0] >> p[1] >> p[2] >> p[3] >> p[4] && !(in >> rest)) points.push_back({p[0], p[2], p[4]});
+  }
+  return points;
+}
+
+// A CIF imported by the dialog's button, saved with the defaults of each
+// radiation, is read by the engine as the template set it and runs in the
+// engine to its normal end; the calculated profile peaks where the (2 0 0)
+// reflection of the cell falls by the radiation's own law (Bragg's for a
+// wavelength, t = Zero + Dtt1 d + Dtt2 d^2 for the time-of-flight bank).
+TEST_F(EditorTemplates, ACifFromTheButtonIsSavedReadAndRunByTheEngineForEachRadiation) {
+  struct Case {
+    const char* what;
+    int radio;
+    int job, uni;
+  };
+  const Case cases[] = {{"X-rays", 1377, 2, 0}, {"neutrons", 1379, 3, 0}, {"time of flight", 1384, -3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drv::start();
+    ed::Reset_Editor_State();
+    const fs::path run = dir / c.what;
+    fs::create_directories(run);
+    tool_tests::write_file(run / "s.cif",
+                           "data_s\n_publ_section_title 'Rock salt'\n_cell_length_a 5.64\n_cell_length_b 5.64\n"
+                           "_cell_length_c 5.64\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                           "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
+                           "_atom_site_occupancy\nNa1 Na+ 0 0 0 1.2 1.0\nCl1 Cl- 0.5 0.5 0.5 1.1 1.0\n");
+    drv::answer_file("Pradex Editor Files", (run / "s.cif").string());
+    drv::answer_file("Pradex Files (PCR)", (run / "s.pcr").string());
+    // Through the program: the command, the dialog's Cif button, the radiation, OK, Save.
+    drv::user_step([] { drv::select_menu(ed::cmd_template); });
+    drv::user_step([] { drv::push_button(tpl, 1452); });
+    drv::user_step([&] {
+      EXPECT_EQ(drv::grid_cell_text(ed::template_cell_page, 1372, 1, 1), "5.640000");
+      EXPECT_EQ(drv::field_text(ed::template_cell_page, 1373), "F m -3 m");
+      EXPECT_EQ(drv::grid_size(ed::template_atoms_page, 1374)[0], 2);
+      EXPECT_EQ(drv::grid_cell_text(ed::template_atoms_page, 1374, 2, 2), "Cl");
+      drv::click_check(tpl, c.radio);
+      drv::push_button(tpl, 1);
+    });
+    drv::user_step([] {
+      EXPECT_EQ(drv::menu_state(ed::cmd_save, gk::ItemEnabled), 1);
+      drv::select_menu(ed::cmd_save);
+    });
+    drv::user_step([] { drv::select_menu(ed::cmd_exit); });
+    run_program({});
+    ASSERT_TRUE(fs::exists(run / "s.pcr")) << "saved through the chooser";
+    // A calculation: no data file is needed beside it.
+    std::string failure;
+    ASSERT_FALSE(rendering_of((run / "s").string(), &failure).empty()) << failure;
+    EXPECT_EQ(en::Pattern_Slot(1).Job, c.job);
+    EXPECT_EQ(en::Pattern_Slot(1).Uni, c.uni);
+    EXPECT_EQ(en::Pattern_Slot(1).Prf, 3);
+    EXPECT_EQ(en::Pattern_Slot(1).Ls2, 4);
+    EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "F m -3 m");
+    EXPECT_NEAR(en::Profile_Parameters.Phase_Pattern_Cell(1, 1, 1), 5.64f, 1e-5f);
+    ASSERT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 2);
+    EXPECT_EQ(tlvr::at1(en::Atom_Parameters.Atom_Type, 2), "Cl");
+    EXPECT_NEAR(en::Atom_Parameters.Atom_Value(2, 4), 1.1f, 1e-4f);
+    EXPECT_NEAR(en::Atom_Parameters.Atom_Value(1, 5), 4.0f / 192.0f, 1e-5f) << "4 of 192";
+    // Where (2 0 0) falls, from the values the engine read.
+    const double d = 5.64 / 2.0;
+    const en::Pattern_Flags_Type& s = en::Pattern_Slot(1);
+    const auto& g = en::Global_Parameters;
+    const double x200 = c.uni == 1 ? g.Global_Value(1, 1) + g.Global_Value(2, 1) * d + g.Global_Value(3, 1) * d * d
+                                   : 2.0 * std::asin(s.Lambda[0] / (2.0 * d)) * 180.0 / std::acos(-1.0) +
+                                         g.Global_Value(1, 1);
+    const double step = s.Step;
+
+    const tool_tests::Program_Run done = tool_tests::run_program(PX2K_PROGRAM, {"s"}, "", run);
+    EXPECT_EQ(done.status, 0) << done.output;
+    EXPECT_NE(done.output.find("Normal end"), std::string::npos) << done.output;
+    const std::vector<std::array<double, 3>> points = calculated_points(run / "s.prf");
+    ASSERT_GT(points.size(), 100u);
+    // Over a hundred steps each side of (2 0 0): the highest point of a
+    // symmetric peak stands at its position; a time-of-flight peak, whose
+    // rise alpha and decay beta are exponentials, has its centroid 1/beta -
+    // 1/alpha after it.
+    std::array<double, 3> top{0.0, -1.0, 0.0};
+    double weight = 0.0, moment = 0.0;
+    for (const auto& p : points)
+      if (std::fabs(p[0] - x200) < 100.0 * step) {
+        if (p[1] > top[1]) top = p;
+        weight += p[1] - p[2];
+        moment += (p[1] - p[2]) * p[0];
+      }
+    EXPECT_GT(top[1], top[2]) << "a peak above the background";
+    if (c.uni == 1) {
+      const auto profile = [](int slot) { return en::Profile_Parameters.Profile_Value(1, slot, 1); };
+      const double alpha = profile(14) + profile(36) / d, beta = profile(35) + profile(37) / std::pow(d, 4);
+      EXPECT_NEAR(moment / weight, x200 + 1.0 / beta - 1.0 / alpha, step / 5.0) << "(2 0 0) at " << x200;
+    } else {
+      EXPECT_NEAR(top[0], x200, 2.0 * step) << "(2 0 0) at " << x200;
+    }
+  }
 }
 
 TEST_F(EditorTemplates, TimeOfFlightWithAResolutionFileOfType5) {
@@ -428,6 +496,8 @@ TEST_F(EditorTemplates, TimeOfFlightWithAResolutionFileOfType5) {
   EXPECT_NEAR(tlvr::at1(en::Resolution_Table.TwoThetaBank, 1), 145.5f, 1e-4f);
   for (int slot : {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63})
     EXPECT_EQ(en::Profile_Parameters.Profile_Value(1, slot, 1), 0.0f) << slot;
+  // The file's calibration stands: the zero, Dtt1 and Dtt2 of the model are shifts from it.
+  for (int slot : {1, 2, 3}) EXPECT_EQ(en::Global_Parameters.Global_Value(slot, 1), 0.0f) << slot;
 }
 
 }  // namespace
