@@ -9,9 +9,11 @@
 #include <string>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_patterns.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
+#include "tlvr_engine_codewords.h"  // Global_Parameter_Name
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -210,7 +212,8 @@ bool store_points(Points_View& v) {
   gk::WDialogGetRadioButton(linear_radio, radio);
   const bool linear = radio != splines_radio;
   if (n < 0 || n > en::Max_Background_Points) {
-    mb::show_error_box(fields_undefined_text);
+    mb::show_error_box(Field_Refusal(points_spinner, "Number of background points of pattern " + std::to_string(v.pattern),
+                                     true, Number_Range{0, en::Max_Background_Points}));
     return false;
   }
   if (linear && n < 2) {
@@ -222,16 +225,16 @@ bool store_points(Points_View& v) {
     return false;
   }
   Point_Rows staged = v.rows;
-  bool ok = true;
   for (int r = 1; r <= n; ++r) {
     const std::size_t i = static_cast<std::size_t>(r - 1);
-    ok = read_point_cell(v, 1, r, staged.position[i]) && ok;
-    ok = read_point_cell(v, 2, r, staged.intensity[i]) && ok;
+    for (int column : {1, 2}) {
+      if (read_point_cell(v, column, r, column == 1 ? staged.position[i] : staged.intensity[i])) continue;
+      mb::show_error_box(Cell_Refusal(points_grid, column, r,
+                                      std::string(column == 1 ? "Position" : "Intensity") + " of background point " +
+                                          std::to_string(r) + " of pattern " + std::to_string(v.pattern)));
+      return false;
+    }
     if (linear && v.linear) Codeword_From_Check(points_grid, 3, r, staged.code[i]);
-  }
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
-    return false;
   }
   const int p = v.pattern;
   for (int r = 1; r <= n; ++r) {
@@ -350,6 +353,14 @@ constexpr int background_slot = 14;  // background coefficient k in slot 13 + k
 constexpr int additional_slot = 26;  // additional coefficient k in slot 25 + k
 
 // A coefficient shown: its grid, its column and the global slot it holds.
+// The refusal of a cell bound to a global slot of the pattern, by the
+// engine's name of the slot ("Bck_2_pat1").
+std::string global_refusal(int grid, int column, int slot, int pattern) {
+  std::string name;
+  en::Global_Parameter_Name(slot, pattern, name, en::parameter_table_name_width);
+  return Cell_Refusal(grid, column, 1, name);
+}
+
 struct Coefficient_Cell {
   int grid = 0;
   int column = 0;
@@ -444,7 +455,7 @@ void Background_Model_Dialog(int pattern) {
     if (b == gk::IdCancel) return false;
     if (b != gk::IdOk) return true;
     std::vector<std::array<float, 2>> staged;
-    bool ok = true;
+    std::string refused;  // the first coefficient that does not read, by the engine's name of its slot
     for (const Coefficient_Cell& c : cells) {
       float value = global_value(c.slot, pattern), code = global_code(c.slot, pattern);
       std::string text;
@@ -452,13 +463,13 @@ void Background_Model_Dialog(int pattern) {
       if (text.empty() || text != c.shown) {
         gk::InfoError(1);
         gk::WGridGetCellReal(c.grid, c.column, 1, value);
-        ok = gk::InfoError(1) == gk::ErrNone && ok;
+        if (gk::InfoError(1) != gk::ErrNone && refused.empty()) refused = global_refusal(c.grid, c.column, c.slot, pattern);
       }
       Codeword_From_Check(c.grid, c.column + 1, 1, code);
       staged.push_back({value, code});
     }
-    if (!ok) {
-      mb::show_error_box(fields_undefined_text);
+    if (!refused.empty()) {
+      mb::show_error_box(refused);
       return true;
     }
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -534,7 +545,7 @@ void Microabsorption_Dialog(int pattern) {
       return false;
     }
     std::array<float, 3> values{}, codes{};
-    bool ok = true;
+    std::string refused;
     for (int k = 0; k < 3; ++k) {
       const int slot = first_absorption_slot + k;
       const std::size_t i = static_cast<std::size_t>(k);
@@ -545,12 +556,13 @@ void Microabsorption_Dialog(int pattern) {
       if (text.empty() || text != shown[i]) {
         gk::InfoError(1);
         gk::WGridGetCellReal(absorption_grid, 2 * k + 1, 1, values[i]);
-        ok = gk::InfoError(1) == gk::ErrNone && ok;
+        if (gk::InfoError(1) != gk::ErrNone && refused.empty())
+          refused = global_refusal(absorption_grid, 2 * k + 1, slot, pattern);
       }
       Codeword_From_Check(absorption_grid, 2 * k + 2, 1, codes[i]);
     }
-    if (!ok) {
-      mb::show_error_box(fields_undefined_text);
+    if (!refused.empty()) {
+      mb::show_error_box(refused);
       return true;
     }
     for (int k = 0; k < 3; ++k) {

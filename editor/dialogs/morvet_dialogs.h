@@ -69,8 +69,9 @@ bool Make_Room_For_Atoms(int phase, int nat);
 void Phases_Dialog();
 void Pattern_Contribution_Dialog(int phase);
 void Show_Contribution_Page(int phase, int pattern);
-// Takes the page into the model; false (nothing stored) when a field does not read.
-bool Read_Contribution_Page(int phase, int pattern);
+// Takes the page into the model; when a field does not read, nothing is
+// stored and the refusal naming the field is returned (empty otherwise).
+std::string Read_Contribution_Page(int phase, int pattern);
 
 void Symmetry_Operators_Dialog(int phase, int phase_type);
 
@@ -110,7 +111,6 @@ void Label_Size_Harmonics(int size_model);
 void Further_Parameters_Dialog(int phase, int pattern);
 
 // The texts of the dialogs.
-inline constexpr std::string_view fields_undefined_text = "Some fields are undefined";
 inline constexpr std::string_view atom_cells_undefined_text = "Some cells are undefined (II)";
 inline constexpr std::string_view magnetic_cells_undefined_text = "Some Cells are undefined";
 inline constexpr std::string_view multipole_cells_undefined_text = "Some cells are undefined (III)";

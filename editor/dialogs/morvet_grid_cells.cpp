@@ -2,10 +2,15 @@
 // parameter grids share.
 #include "morvet_grid_cells.h"
 
-#include <algorithm>  // find
+#include <algorithm>  // find, max, min
+#include <array>
+#include <cmath>      // floor, fabs, isfinite
+#include <iomanip>    // setprecision
 #include <iterator>
+#include <sstream>
 
 #include "morvet_refinement_codes.h"
+#include "tlvr_engine_codewords.h"  // Pattern_Parameter_Name
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -77,7 +82,14 @@ void Phase_Pattern_Slots::drop_codes_left_out(std::size_t first_take, const std:
 
 bool Phase_Pattern_Slots::take(int grid, int column, int row, int slot) {
   Taken t{slot, value(slot), code(slot)};
-  if (!cells.read_pair(grid, column, row, t.value, t.code)) return false;
+  if (!cells.read_pair(grid, column, row, t.value, t.code)) {
+    if (refused_.empty()) {
+      std::string name;
+      engine::Pattern_Parameter_Name(phase_, slot, pattern_, name, engine::parameter_table_name_width);
+      refused_ = Cell_Refusal(grid, column, row, name);
+    }
+    return false;
+  }
   taken_.push_back(t);
   return true;
 }
@@ -113,6 +125,60 @@ bool Read_Count(int field, int low, int high, int& count) {
   if (gk::InfoError(1) != gk::ErrNone || n < low || n > high) return false;
   count = n;
   return true;
+}
+
+namespace {
+
+// A bound of a range as the user reads it: whole numbers without a point.
+std::string bound_text(double x) {
+  if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) < 1.0e15) return std::to_string(static_cast<long long>(x));
+  std::ostringstream out;
+  out << std::setprecision(6) << x;
+  return out.str();
+}
+
+// The values both ranges take (either alone when the other is none).
+std::optional<Number_Range> narrower(const std::optional<Number_Range>& a, const std::optional<Number_Range>& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return Number_Range{std::max(a->low, b->low), std::min(a->high, b->high)};
+}
+
+}  // namespace
+
+std::string Refusal_Text(std::string_view name, bool whole, const std::optional<Number_Range>& range,
+                         std::string_view shown) {
+  std::string text(name);
+  text += " must be ";
+  text += whole ? "a whole number" : "a number";
+  if (range) text += " from " + bound_text(range->low) + " to " + bound_text(range->high);
+  const std::string_view typed = text::stripped(shown);
+  return text + ": " + (typed.empty() ? std::string("nothing typed") : std::string(typed));
+}
+
+std::string Field_Refusal(int field, std::string_view name, bool whole, const std::optional<Number_Range>& range) {
+  std::string shown;
+  gk::WDialogGetString(field, shown);
+  Number_Range own;
+  const bool ranged = gk::WInfoFieldRange(field, own.low, own.high);
+  gk::InfoError(1);
+  return Refusal_Text(name, whole, narrower(range, ranged ? std::optional<Number_Range>(own) : std::nullopt), shown);
+}
+
+std::string Cell_Refusal(int grid, int column, int row, std::string_view name, bool whole,
+                         const std::optional<Number_Range>& range) {
+  std::string shown;
+  gk::WGridGetCellString(grid, column, row, shown);
+  Number_Range own;
+  const bool ranged = gk::WInfoGridColumnRange(grid, column, own.low, own.high);
+  gk::InfoError(1);
+  return Refusal_Text(name, whole, narrower(range, ranged ? std::optional<Number_Range>(own) : std::nullopt), shown);
+}
+
+std::string Cell_Value_Name(int phase, int k, int pattern) {
+  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const std::string_view name = k >= 1 && k <= 6 ? names[static_cast<std::size_t>(k - 1)] : "?";
+  return "Cell " + std::string(name) + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern);
 }
 
 void Put_Grid_State(int grid, int rows, int first, int last, int step, std::string_view state, const std::string& format) {

@@ -2,10 +2,12 @@
 // each value cell was loaded with, so that a number the cell shows with
 // fewer digits than the model holds is kept when the user leaves the cell as
 // it was loaded; reading a value cell with its check box; the count of a
-// spinner; a grid's cells put in a refinement state.
+// spinner; the text of a number refused; a grid's cells put in a refinement
+// state.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,7 +48,7 @@ class Phase_Pattern_Slots {
   // Puts the slot into the value cell (its box in column + 1) and notes it.
   void put(int grid, int column, int row, int slot, const std::string& format);
   // Reads the cell and its box as the slot's new value and codeword; false
-  // when the cell does not read.
+  // when the cell does not read (the first such cell is kept as `refused`).
   bool take(int grid, int column, int row, int slot);
   // The values taken, into the model.
   void store() const;
@@ -62,6 +64,9 @@ class Phase_Pattern_Slots {
   void drop_codes_left_out(std::size_t first_take, const std::vector<int>& also_stored = {}) const;
   // The slots taken from `first_take` on.
   std::vector<int> taken_slots(std::size_t first_take = 0) const;
+  // The refusal of the first cell that did not read, by the engine's name of
+  // its slot ("Scale_ph1_pat1 must be a number: x"); empty when all read.
+  const std::string& refused() const { return refused_; }
   Loaded_Cells cells;
 
  private:
@@ -72,6 +77,7 @@ class Phase_Pattern_Slots {
   int phase_, pattern_;
   std::vector<int> shown_;
   std::vector<Taken> taken_;
+  std::string refused_;
 };
 
 // A text cell, stripped and cut to `width`; false when it is blank.
@@ -82,6 +88,29 @@ bool Read_Integer_Cell(int grid, int column, int row, int& value, int low, int h
 // The value of an integer field of the current dialog; false when it does not
 // read or lies outside low..high.
 bool Read_Count(int field, int low, int high, int& count);
+
+// Why a number typed into a dialog was refused, for the error box: the name
+// of the value, what it takes and the text it holds, as
+//   "Cycles of refinement (NCY) must be a whole number from 0 to 100000: -3"
+//   "Forced termination (Eps) must be a number: abc"
+// (": nothing typed" for a blank field). A range of none takes any number.
+struct Number_Range {
+  double low = 0.0, high = 0.0;
+};
+std::string Refusal_Text(std::string_view name, bool whole, const std::optional<Number_Range>& range,
+                         std::string_view shown);
+// The refusal of a number field of the current dialog: the text it shows,
+// with the range the kit holds for it unless `range` names a narrower one;
+// `whole` for an integer field.
+std::string Field_Refusal(int field, std::string_view name, bool whole,
+                          const std::optional<Number_Range>& range = std::nullopt);
+// The refusal of a number cell of a grid of the current dialog.
+std::string Cell_Refusal(int grid, int column, int row, std::string_view name, bool whole = false,
+                         const std::optional<Number_Range>& range = std::nullopt);
+
+// "Cell beta of phase 1 in pattern 2": the value k (1..6: a, b, c, alpha,
+// beta, gamma) of a phase's cell, as a refusal names it.
+std::string Cell_Value_Name(int phase, int k, int pattern);
 
 // "Refine All" / "Fix All" over the value columns first, first + step, ...,
 // up to last of rows 1..rows: each cell that reads is put with the state.

@@ -12,6 +12,7 @@
 #include "morvet_grid_cells.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
+#include "tlvr_engine_codewords.h"  // parameter names
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -68,7 +69,8 @@ void size_vector_grid(int n) {
 bool store_vectors(int phase, const Loaded_Cells& cells) {
   int n = 0;
   if (!Read_Count(vector_spinner, 0, max_vectors, n)) {
-    mb::show_error_box(fields_undefined_text);
+    mb::show_error_box(Field_Refusal(vector_spinner, "Number of propagation vectors of phase " + std::to_string(phase),
+                                     true, Number_Range{0, max_vectors}));
     return false;
   }
   en::Phase_Block_Type& block = tlvr::at1(en::Phase_Blocks, phase);
@@ -76,15 +78,16 @@ bool store_vectors(int phase, const Loaded_Cells& cells) {
   const std::size_t held = std::max(k.size(), static_cast<std::size_t>(n));
   k.resize(held);
   codes.resize(held);
-  bool ok = true;
-  for (int i = 1; i <= n && ok; ++i)
-    for (int c = 0; c < 3 && ok; ++c)
-      ok = cells.read_pair(vector_grid, 2 * c + 1, i, tlvr::at1(k, i)[static_cast<std::size_t>(c)],
-                           tlvr::at1(codes, i)[static_cast<std::size_t>(c)]);
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
-    return false;
-  }
+  for (int i = 1; i <= n; ++i)
+    for (int c = 0; c < 3; ++c) {
+      if (cells.read_pair(vector_grid, 2 * c + 1, i, tlvr::at1(k, i)[static_cast<std::size_t>(c)],
+                          tlvr::at1(codes, i)[static_cast<std::size_t>(c)]))
+        continue;
+      std::string name;
+      en::Pvk_Parameter_Name(phase, i, c + 1, name, en::parameter_table_name_width);
+      mb::show_error_box(Cell_Refusal(vector_grid, 2 * c + 1, i, name));
+      return false;
+    }
   int ticked = 0;
   gk::WDialogGetCheckBox(minus_k_box, ticked);
   en::Phase_Flags_Type& flags = tlvr::at1(en::Phase_Flags, phase);
@@ -108,6 +111,12 @@ bool store_vectors(int phase, const Loaded_Cells& cells) {
   block.K_Vector_Code = codes;
   block.K_Vector_Number.resize(k.size());
   return true;
+}
+
+// "Further parameter 3 (its name)", as a refusal names the row.
+std::string further_name(int row, const std::string& name) {
+  const std::string_view shown = text::trimmed(name);
+  return "Further parameter " + std::to_string(row) + (shown.empty() ? "" : " (" + std::string(shown) + ")");
 }
 
 // ---------------------------------------------- integrated intensities
@@ -239,12 +248,16 @@ void Integrated_Intensity_Dialog(int phase, int pattern) {
         for (int k = 1; k <= 6 && ok; ++k) {
           tlvr::at1(cell, k) = P.Phase_Pattern_Cell(phase, k, pattern);
           ok = read.cells.read(cell_grid, k, 1, tlvr::at1(cell, k));
+          if (!ok) {
+            mb::show_error_box(Cell_Refusal(cell_grid, k, 1, Cell_Value_Name(phase, k, pattern)));
+            return true;
+          }
         }
         for (int i = 1; i <= 6 && ok; ++i) ok = read.take(scale_grid, 2 * i - 1, 1, tlvr::at1(scale_slots, i));
         for (int i = 1; i <= extinction_count && ok; ++i)
           ok = read.take(extinction_grid, 2 * i - 1, 1, first_extinction_slot + i - 1);
         if (!ok) {
-          mb::show_error_box(fields_undefined_text);
+          mb::show_error_box(read.refused());
           return true;
         }
         for (int k = 1; k <= 6; ++k) P.Phase_Pattern_Cell(phase, k, pattern) = tlvr::at1(cell, k);
@@ -313,6 +326,10 @@ void Further_Parameters_Dialog(int phase, int pattern) {
       if (m.value1 == gk::IdOk) {
         int n = 0;
         bool ok = Read_Count(further_spinner, 0, max_further, n);
+        std::string refused;
+        if (!ok)
+          refused = Field_Refusal(further_spinner, "Number of further parameters of phase " + std::to_string(phase),
+                                  true, Number_Range{0, max_further});
         struct Row {
           std::string name;
           float value, code;
@@ -327,10 +344,12 @@ void Further_Parameters_Dialog(int phase, int pattern) {
           if (name != cells.loaded(further_grid, 1, i) || i > furth)
             r.name = text::pad_to(text::cut_to(name, en::profile_parameter_name_width), en::profile_parameter_name_width);
           ok = cells.read_pair(further_grid, 2, i, r.value, r.code);
+          if (!ok)
+            refused = Cell_Refusal(further_grid, 2, i, further_name(i, r.name));
           rows.push_back(r);
         }
         if (!ok) {
-          mb::show_error_box(fields_undefined_text);
+          mb::show_error_box(refused);
           return true;
         }
         Drop_Further_Codewords(phase, n, flags.Furth);

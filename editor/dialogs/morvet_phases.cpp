@@ -6,6 +6,7 @@
 #include <string>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_phase_copy.h"
 #include "tlvr_engine_state.h"
@@ -174,7 +175,7 @@ bool store_phase(const Phases_View& v) {
       gk::InfoError(1);
       gk::WDialogGetReal(atz_field, atz);
       if (gk::InfoError(1) != gk::ErrNone) {
-        mb::show_error_box(fields_undefined_text);
+        mb::show_error_box(Field_Refusal(atz_field, "ATZ of phase " + std::to_string(v.phase), false));
         return false;
       }
     }
@@ -385,8 +386,8 @@ void Show_Contribution_Page(int phase, int pattern) {
   for (std::size_t k = 0; k < more_fields.size(); ++k) gk::WDialogGetString(more_fields[k], shown.texts[k]);
 }
 
-bool Read_Contribution_Page(int phase, int pattern) {
-  if (pattern < 1 || pattern > static_cast<int>(contribution_pages.size())) return true;
+std::string Read_Contribution_Page(int phase, int pattern) {
+  if (pattern < 1 || pattern > static_cast<int>(contribution_pages.size())) return {};
   gk::WDialogSelect(page_of(pattern));
   en::Phase_Pattern_Flags_Type copy = en::Phase_Pattern(phase, pattern);
   int more = flags(phase).More;
@@ -395,7 +396,7 @@ bool Read_Contribution_Page(int phase, int pattern) {
   gk::WDialogGetCheckBox(contributes_box, checked);
   if (checked == 0) {
     en::Phase_Pattern(phase, pattern).Contribution = 0;
-    return true;
+    return {};
   }
   copy.Contribution = 1;
   int radio = 0;
@@ -414,15 +415,26 @@ bool Read_Contribution_Page(int phase, int pattern) {
   gk::WDialogGetCheckBox(more_box, checked);
   more = checked != 0 ? 1 : 0;
   if (more == 1) {
-    bool ok = read_more_field(brind_field, shown.texts[0], copy.Brind);
-    if (copy.Irf == 4 || copy.Irf == -4) ok = read_more_field(rmua_field, shown.texts[1], copy.RMua) && ok;
-    ok = read_more_field(rmub_field, shown.texts[2], copy.RMub) && ok;
-    ok = read_more_field(rmuc_field, shown.texts[3], copy.RMuc) && ok;
-    if (!ok) return false;
+    const bool rmua = copy.Irf == 4 || copy.Irf == -4;
+    const struct {
+      int field;
+      std::size_t shown;
+      float* value;
+      const char* name;
+    } fields[] = {{brind_field, 0, &copy.Brind, "Brind"},
+                  {rmua ? rmua_field : 0, 1, &copy.RMua, "RMua"},
+                  {rmub_field, 2, &copy.RMub, "RMub"},
+                  {rmuc_field, 3, &copy.RMuc, "RMuc"}};
+    for (const auto& f : fields)
+      if (f.field != 0 && !read_more_field(f.field, shown.texts[f.shown], *f.value))
+        return Field_Refusal(f.field,
+                             std::string(f.name) + " of phase " + std::to_string(phase) + " in pattern " +
+                                 std::to_string(pattern),
+                             false);
   }
   en::Phase_Pattern(phase, pattern) = copy;
   flags(phase).More = more;
-  return true;
+  return {};
 }
 
 void Pattern_Contribution_Dialog(int phase) {
@@ -454,7 +466,8 @@ void Pattern_Contribution_Dialog(int phase) {
         if (it == contribution_pages.end()) return true;
         const int entered = static_cast<int>(it - contribution_pages.begin()) + 1;
         if (entered == current) return true;
-        if (!Read_Contribution_Page(phase, current)) mb::show_error_box(fields_undefined_text);
+        if (const std::string refused = Read_Contribution_Page(phase, current); !refused.empty())
+          mb::show_error_box(refused);
         current = entered;
         Show_Contribution_Page(phase, current);
         return true;
@@ -485,12 +498,12 @@ void Pattern_Contribution_Dialog(int phase) {
         // Every page first into working copies; the model only when all read.
         const en::Phase_Pattern_Flags_Table keep = en::Phase_Pattern_Flags;
         const int keep_more = flags(phase).More;
-        bool ok = true;
-        for (int p = 1; p <= patterns && ok; ++p) ok = Read_Contribution_Page(phase, p);
-        if (ok) return false;
+        std::string refused;
+        for (int p = 1; p <= patterns && refused.empty(); ++p) refused = Read_Contribution_Page(phase, p);
+        if (refused.empty()) return false;
         en::Phase_Pattern_Flags = keep;
         flags(phase).More = keep_more;
-        mb::show_error_box(fields_undefined_text);
+        mb::show_error_box(refused);
       }
     }
     return true;

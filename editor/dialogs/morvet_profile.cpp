@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
+#include "tlvr_engine_codewords.h"  // Pattern_Parameter_Name
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -260,8 +262,16 @@ bool read_binding(const Binding& b, float& value, float& code) {
   return true;
 }
 
-// OK: the five groups in their order into a working copy; the first group
-// that fails gives its message and nothing is stored.
+// The engine's name of a profile slot of the phase in the pattern
+// ("Sig-1_ph1_pat2"), as the refusal of its cell names it.
+std::string slot_name(const Profile_View& v, int slot) {
+  std::string name;
+  en::Pattern_Parameter_Name(v.phase, slot, v.pattern, name, en::parameter_table_name_width);
+  return name;
+}
+
+// OK: the five groups in their order into a working copy; the first value
+// that does not read is named in the box and nothing is stored.
 bool store_profile(const Profile_View& v) {
   struct Slot_Value {
     int slot;
@@ -269,27 +279,39 @@ bool store_profile(const Profile_View& v) {
     float code;
   };
   std::vector<Slot_Value> slots;
+  std::string refused;
+  const auto refuse = [&refused](const std::string& text) {
+    if (refused.empty()) refused = text;
+  };
+  // The cell of a binding; a cell that does not read is refused by `name`.
+  auto read = [&](const Binding& b, float& value, float& code, const std::string& name) {
+    if (read_binding(b, value, code)) return true;
+    refuse(Cell_Refusal(b.grid, b.column, 1, name));
+    return false;
+  };
   auto take = [&](const Binding& b) {
     float value = slot_value(v, b.slot), code = slot_code(v, b.slot);
-    if (!read_binding(b, value, code)) return false;
+    if (!read(b, value, code, slot_name(v, b.slot))) return false;
     slots.push_back({b.slot, value, code});
     return true;
   };
-  auto fail = [](std::string_view message) {
-    mb::show_error_box(message);
+  auto fail = [&refused]() {
+    mb::show_error_box(refused);
     return false;
   };
   bool ok = true;
   for (int k = 0; k < 2; ++k) ok = take({profile_dialog, factors_grid, 2 * k + 1, 1 + k}) && ok;
-  if (!ok) return fail("Undefine Scale or Overall Displacement parameters");
+  if (!ok) return fail();
   std::array<float, 6> cell{};
   for (int k = 0; k < 6; ++k) {
     cell[static_cast<std::size_t>(k)] = en::Profile_Parameters.Phase_Pattern_Cell(v.phase, k + 1, v.pattern);
     float code = slot_code(v, cell_code_slot + k);
-    ok = read_binding({profile_dialog, cell_grid, 2 * k + 1, 0}, cell[static_cast<std::size_t>(k)], code) && ok;
+    ok = read({profile_dialog, cell_grid, 2 * k + 1, 0}, cell[static_cast<std::size_t>(k)], code,
+              Cell_Value_Name(v.phase, k + 1, v.pattern)) &&
+         ok;
     slots.push_back({cell_code_slot + k, slot_value(v, cell_code_slot + k), code});
   }
-  if (!ok) return fail("Undefine Cell parameters");
+  if (!ok) return fail();
   for (const Binding& b : v.widths) ok = take(b) && ok;
   gk::WDialogSelect(widths_page);
   int second = 0;
@@ -297,21 +319,38 @@ bool store_profile(const Profile_View& v) {
   if (v.uni == 1) second = en::Pattern_Slot(v.pattern).Lambda2_Uvw ? 1 : 0;
   if (second != 0 && v.uni != 1)
     for (int k = 0; k < 3; ++k) ok = take({widths_page, second_widths_grid, 2 * k + 1, 43 + k}) && ok;
-  if (!ok) return fail("Some fields are undefined (1)");
+  if (!ok) return fail();
   for (const Binding& b : v.asymmetry) ok = take(b) && ok;
-  if (!ok) return fail("Some fields are undefined (2)");
+  if (!ok) return fail();
   en::Phase_Pattern_Flags_Type pp = en::Phase_Pattern(v.phase, v.pattern);
   gk::WDialogSelect(orientation_page);
+  const std::string where = " of phase " + std::to_string(v.phase) + " in pattern " + std::to_string(v.pattern);
+  // The components of an axis of preferred orientation, in row `row`.
+  auto read_axis = [&](int row, auto& axis, const std::string& name) {
+    for (int c = 0; c < 3; ++c) {
+      gk::InfoError(1);
+      gk::WGridGetCellReal(axes_grid, c + 1, row, axis[static_cast<std::size_t>(c)]);
+      if (gk::InfoError(1) == gk::ErrNone) continue;
+      refuse(Cell_Refusal(axes_grid, c + 1, row, name + ", component " + std::string(1, "hkl"[c]) + where));
+      return false;
+    }
+    return true;
+  };
   if (v.nor >= 2) {
-    gk::InfoError(1);
-    gk::WDialogGetInteger(axes_spinner, pp.N_Pref_Axes);
-    if (v.nor == 3) gk::WDialogGetInteger(steps_spinner, pp.N_Int_steps);
-    ok = gk::InfoError(1) == gk::ErrNone && pp.N_Pref_Axes >= 0 && pp.N_Pref_Axes <= 5;
+    constexpr int most_axes = 5;
+    int axes = pp.N_Pref_Axes;
+    ok = Read_Count(axes_spinner, 0, most_axes, axes);
+    if (!ok) refuse(Field_Refusal(axes_spinner, "Number of preferred orientations", true, Number_Range{0, most_axes}));
+    pp.N_Pref_Axes = axes;
+    if (ok && v.nor == 3) {
+      gk::InfoError(1);
+      gk::WDialogGetInteger(steps_spinner, pp.N_Int_steps);
+      ok = gk::InfoError(1) == gk::ErrNone;
+      if (!ok) refuse(Field_Refusal(steps_spinner, "Integration steps", true));
+    }
     for (int i = 1; ok && i <= pp.N_Pref_Axes; ++i) {
       auto& axis = pp.Pref_Axis[static_cast<std::size_t>(i - 1)];
-      gk::InfoError(1);
-      for (int c = 0; c < 3; ++c) gk::WGridGetCellReal(axes_grid, c + 1, i, axis[static_cast<std::size_t>(c)]);
-      ok = gk::InfoError(1) == gk::ErrNone;
+      ok = read_axis(i, axis, "Preferred orientation " + std::to_string(i));
       // MD-r in column 4 and Fraction in column 6, each with its box.
       for (int k = 0; k < 2 && ok; ++k) {
         const int slot = first_axis_slot + 2 * (i - 1) + k;
@@ -319,6 +358,7 @@ bool store_profile(const Profile_View& v) {
         gk::InfoError(1);
         gk::WGridGetCellReal(axes_grid, 4 + 2 * k, i, value);
         ok = gk::InfoError(1) == gk::ErrNone;
+        if (!ok) refuse(Cell_Refusal(axes_grid, 4 + 2 * k, i, slot_name(v, slot)));
         Codeword_From_Check(axes_grid, 5 + 2 * k, i, code);
         slots.push_back({slot, value, code});
       }
@@ -329,14 +369,14 @@ bool store_profile(const Profile_View& v) {
       pp.Pr3 = pp.Pref_Axis[0][2];
     }
   } else {
-    gk::InfoError(1);
-    gk::WGridGetCellReal(axes_grid, 1, 1, pp.Pr1);
-    gk::WGridGetCellReal(axes_grid, 2, 1, pp.Pr2);
-    gk::WGridGetCellReal(axes_grid, 3, 1, pp.Pr3);
-    ok = gk::InfoError(1) == gk::ErrNone;
+    std::array<float, 3> axis = {pp.Pr1, pp.Pr2, pp.Pr3};
+    ok = read_axis(1, axis, "Preferred orientation (Pr1, Pr2, Pr3)");
+    pp.Pr1 = axis[0];
+    pp.Pr2 = axis[1];
+    pp.Pr3 = axis[2];
   }
   for (int k = 0; k < 2; ++k) ok = take({orientation_page, preferred_grid, 2 * k + 1, 12 + k}) && ok;
-  if (!ok) return fail("Some fields are undefined (3)");
+  if (!ok) return fail();
   // Every group read: the model takes them.
   for (const Slot_Value& s : slots) {
     slot_value(v, s.slot) = s.value;
@@ -536,23 +576,28 @@ bool store_instrument(const Instrument_View& v) {
     if (slots[static_cast<std::size_t>(k)] > 0) reads.push_back({instrument_grid, 2 * k + 1, slots[static_cast<std::size_t>(k)], 0, 0});
   if (crossover_shown(v))
     for (int k = 0; k < 5; ++k) reads.push_back({crossover_grid, 2 * k + 1, 4 + k, 0, 0});
-  bool ok = true;
+  std::string refused;  // the first value that does not read, by the engine's name of its slot
   for (Read& r : reads) {
     r.value = global_value(r.slot, p);
     r.code = global_code(r.slot, p);
     gk::InfoError(1);
     gk::WGridGetCellReal(r.grid, r.column, 1, r.value);
-    ok = gk::InfoError(1) == gk::ErrNone && ok;
+    if (gk::InfoError(1) != gk::ErrNone && refused.empty()) {
+      std::string name;
+      en::Global_Parameter_Name(r.slot, p, name, en::parameter_table_name_width);
+      refused = Cell_Refusal(r.grid, r.column, 1, name);
+    }
     Codeword_From_Check(r.grid, r.column + 1, 1, r.code);
   }
   float bank = bank_angle(p);
   if (v.uni != 0) {
     gk::InfoError(1);
     gk::WGridGetCellReal(instrument_grid, 7, 1, bank);
-    ok = gk::InfoError(1) == gk::ErrNone && ok;
+    if (gk::InfoError(1) != gk::ErrNone && refused.empty())
+      refused = Cell_Refusal(instrument_grid, 7, 1, "2ThetaBank of pattern " + std::to_string(p));
   }
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
+  if (!refused.empty()) {
+    mb::show_error_box(refused);
     return false;
   }
   for (const Read& r : reads) {

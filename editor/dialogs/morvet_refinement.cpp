@@ -9,6 +9,7 @@
 
 #include "morvet_background.h"
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_gui_kit.h"
@@ -67,6 +68,7 @@ struct Shown_Factor {
   int field = 0;
   float* value = nullptr;
   std::string text;
+  std::string_view name;  // as a refusal names it
 };
 
 struct Refinement_View {
@@ -100,11 +102,11 @@ void open_refinement(Refinement_View& v) {
     gk::WDialogTabState(phase_tab, phase_pages[static_cast<std::size_t>(ph - 1)], gk::FieldDisabled);
   en::Refinement_Control_Type& r = en::Refinement_Control;
   gk::WDialogPutInteger(cycles_spinner, r.NCY);
-  v.factors = {{{eps_field, &r.Eps, {}},
-                {atomic_field, &r.R_at, {}},
-                {anisotropic_field, &r.R_an, {}},
-                {profile_field, &r.R_pr, {}},
-                {global_field, &r.R_gl, {}}}};
+  v.factors = {{{eps_field, &r.Eps, {}, "Forced termination when shifts are below (Eps)"},
+                {atomic_field, &r.R_at, {}, "Relaxation factor of the atomic parameters (R_at)"},
+                {anisotropic_field, &r.R_an, {}, "Relaxation factor of the anisotropic displacements (R_an)"},
+                {profile_field, &r.R_pr, {}, "Relaxation factor of the profile parameters (R_pr)"},
+                {global_field, &r.R_gl, {}, "Relaxation factor of the global parameters (R_gl)"}}};
   for (Shown_Factor& f : v.factors) {
     gk::WDialogPutReal(f.field, *f.value, factor_format);
     gk::WDialogGetString(f.field, f.text);
@@ -128,15 +130,21 @@ void open_refinement(Refinement_View& v) {
   Show_Phase_Page(v.phase);
 }
 
-// OK: every field into working copies; the model only when all read.
+// OK: every field into working copies; the model only when all read (else
+// the box names the first field that does not, and what it takes).
 bool store_refinement(const Refinement_View& v) {
   gk::WDialogSelect(refinement_dialog);
+  std::string refused;
+  const auto refuse = [&refused](const std::string& text) {
+    if (refused.empty()) refused = text;
+  };
   int cycles = 0;
   gk::InfoError(1);
   gk::WDialogGetInteger(cycles_spinner, cycles);
-  bool ok = gk::InfoError(1) == gk::ErrNone;
+  if (gk::InfoError(1) != gk::ErrNone) refuse(Field_Refusal(cycles_spinner, "Cycles of refinement (NCY)", true));
   std::array<float, 5> factors{};
-  for (std::size_t k = 0; k < factors.size(); ++k) ok = read_factor(v.factors[k], factors[k]) && ok;
+  for (std::size_t k = 0; k < factors.size(); ++k)
+    if (!read_factor(v.factors[k], factors[k])) refuse(Field_Refusal(v.factors[k].field, v.factors[k].name, false));
   int selected = 0;
   gk::WDialogGetRadioButton(first_cycle_radio, selected);
   int ias = en::Run_Flags.Ias;
@@ -159,7 +167,9 @@ bool store_refinement(const Refinement_View& v) {
     iwg[i] = en::Pattern_Slot(p).Iwg;
     gk::InfoError(1);
     gk::WDialogGetInteger(reduction_spinner, ste[i]);
-    ok = gk::InfoError(1) == gk::ErrNone && ok;
+    if (gk::InfoError(1) != gk::ErrNone)
+      refuse(Field_Refusal(reduction_spinner,
+                           "Reduction factor of the data points (Ste) of pattern " + std::to_string(p), true));
     int radio = 0;
     gk::WDialogGetRadioButton(least_squares_radio, radio);
     // A weighting no button stands for stays while no button was chosen.
@@ -167,8 +177,8 @@ bool store_refinement(const Refinement_View& v) {
         !(radio == v.weighting_shown[i] && (iwg[i] < 0 || iwg[i] > 2)))
       iwg[i] = radio - least_squares_radio;
   }
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
+  if (!refused.empty()) {
+    mb::show_error_box(refused);
     return false;
   }
   en::Refinement_Control_Type& r = en::Refinement_Control;

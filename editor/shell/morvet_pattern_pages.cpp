@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_patterns.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_control_file.h"
@@ -204,7 +205,11 @@ bool store_profile_data(const Profile_Data_View& v) {
   en::Pattern_Flags_Type s = en::Pattern_Slot(p);
   std::string data_name = tlvr::at1(en::Data_Codes, p), data_extension = tlvr::at1(en::Data_Extensions, p);
   const bool cry_zero = en::Run_Flags.Cry == 0;
-  bool ok = true;
+  std::string refused;  // the first field that does not read
+  const auto read = [&](int field, const std::string& shown, float& value, const char* name) {
+    if (Read_Real_Field(field, shown, value) || !refused.empty()) return;
+    refused = Field_Refusal(field, std::string(name) + " of pattern " + std::to_string(p), false);
+  };
 
   gk::WDialogSelect(data_page);
   std::string text = std::string(text::trimmed(Shown_Text(data_field))).substr(0, 255);
@@ -234,26 +239,26 @@ bool store_profile_data(const Profile_Data_View& v) {
   if (cry_zero && uni_radio == two_theta_radio) {
     gk::WDialogSelect(job_page);
     float ratio = s.Lambda_Weight[1];
-    ok = Read_Real_Field(lambda1_field, v.lambda1_shown, s.Lambda[0]) && ok;
-    ok = Read_Real_Field(lambda2_field, v.lambda2_shown, s.Lambda[1]) && ok;
-    ok = Read_Real_Field(ratio_field, v.ratio_shown, ratio) && ok;
+    read(lambda1_field, v.lambda1_shown, s.Lambda[0], "Lambda1");
+    read(lambda2_field, v.lambda2_shown, s.Lambda[1], "Lambda2");
+    read(ratio_field, v.ratio_shown, ratio, "Ratio");
     s.Lambda_Weight[1] = std::fabs(ratio);
   }
   gk::WDialogSelect(shape_page);
   if (uni_radio == two_theta_radio) s.Uni = 0;
   if (uni_radio == tof_radio) s.Uni = 1;
   if (uni_radio == energy_radio) s.Uni = 2;
-  if (s.Uni == 0) ok = Read_Real_Field(psd_field, v.psd_shown, s.PSD) && ok;
-  ok = Read_Real_Field(thmin_field, v.thmin_shown, s.Thmin) && ok;
-  ok = Read_Real_Field(thmax_field, v.thmax_shown, s.Thmax) && ok;
-  ok = Read_Real_Field(step_field, v.step_shown, s.Step) && ok;
-  if (cry_zero) ok = Read_Real_Field(wdt_field, v.wdt_shown, s.Wdt) && ok;
+  if (s.Uni == 0) read(psd_field, v.psd_shown, s.PSD, "PSD");
+  read(thmin_field, v.thmin_shown, s.Thmin, "Thmin");
+  read(thmax_field, v.thmax_shown, s.Thmax, "Thmax");
+  read(step_field, v.step_shown, s.Step, "Step");
+  if (cry_zero) read(wdt_field, v.wdt_shown, s.Wdt, "Wdt");
   int item = 0;
   gk::WDialogGetMenu(shape_menu, item);
   if (item >= 1 && item <= static_cast<int>(peak_shape_of_item.size()) && item != v.shape_shown)
     s.Npr = peak_shape_of_item[static_cast<std::size_t>(item - 1)];
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
+  if (!refused.empty()) {
+    mb::show_error_box(refused);
     return false;
   }
   en::Pattern_Slot(p) = s;
@@ -519,21 +524,25 @@ bool store_geometry(const Geometry_View& v) {
   if (nor == nor_radio) s.Nor = 0;
   for (std::size_t k = 0; k < nor_buttons.size(); ++k)
     if (nor == nor_buttons[k]) s.Nor = static_cast<int>(k) + 1;
-  bool ok = true;
-  if (s.Uni == 0 && gk::WInfoFieldState(sent0_field) == gk::FieldEnabled) ok = Read_Real_Field(sent0_field, v.sent0, s.Sent0) && ok;
+  std::string refused;  // the first field that does not read
+  const auto read = [&](int field, const std::string& shown, float& value, const char* name) {
+    if (Read_Real_Field(field, shown, value) || !refused.empty()) return;
+    refused = Field_Refusal(field, std::string(name) + " of pattern " + std::to_string(p), false);
+  };
+  if (s.Uni == 0 && gk::WInfoFieldState(sent0_field) == gk::FieldEnabled) read(sent0_field, v.sent0, s.Sent0, "Sent0");
   if (cry_zero) {
-    if (gk::WInfoFieldState(rpolarz_field) == gk::FieldEnabled) ok = Read_Real_Field(rpolarz_field, v.rpolarz, s.Rpolarz) && ok;
-    ok = Read_Real_Field(cthm_field, v.cthm, s.Cthm) && ok;
-    ok = Read_Real_Field(mur_field, v.mur, s.MuR[0]) && ok;
-    ok = Read_Real_Field(asylim_field, v.asylim, s.AsyLim) && ok;
+    if (gk::WInfoFieldState(rpolarz_field) == gk::FieldEnabled) read(rpolarz_field, v.rpolarz, s.Rpolarz, "Rpolarz");
+    read(cthm_field, v.cthm, s.Cthm, "Cthm");
+    read(mur_field, v.mur, s.MuR[0], "muR");
+    read(asylim_field, v.asylim, s.AsyLim, "AsyLim");
   }
   if (s.Uni != 0) {
     int absorption = 0;
     gk::WDialogGetMenu(absorption_menu, absorption);
     if (absorption >= 1 && absorption <= 4) s.Iabscor = absorption - 1;
   }
-  if (!ok) {
-    mb::show_error_box(fields_undefined_text);
+  if (!refused.empty()) {
+    mb::show_error_box(refused);
     return false;
   }
   // A resolution file named for a new control file is read at once; the

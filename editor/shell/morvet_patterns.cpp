@@ -8,6 +8,7 @@
 #include <string>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_pattern_room.h"
 #include "tlvr_engine_state.h"
@@ -103,7 +104,7 @@ bool store_weight(const Patterns_View& v) {
   if (gk::WInfoFieldState(weight_field) != gk::FieldEnabled) return true;
   float weight = en::Pattern_Slot(v.current).W_PAT;
   if (!Read_Real_Field(weight_field, v.weight_shown, weight)) {
-    mb::show_error_box(fields_undefined_text);
+    mb::show_error_box(Field_Refusal(weight_field, "Weight (W_PAT) of pattern " + std::to_string(v.current), false));
     return false;
   }
   en::Pattern_Slot(v.current).W_PAT = weight;
@@ -329,15 +330,22 @@ void Background_Type_Dialog(int pattern) {
     gk::WDialogGetRadioButton(polynomial_6_radio, radio);
     float origin = s.Bkpos, filter_window = window;
     std::string text;
-    gk::InfoError(1);
     gk::WDialogGetString(origin_field, text);
+    std::string refused;
+    gk::InfoError(1);
     if (text != origin_shown) gk::WDialogGetReal(origin_field, origin);
-    if (radio == fourier_filter_radio) {
+    if (gk::InfoError(1) != gk::ErrNone)
+      refused = Field_Refusal(origin_field, "Origin of the background (Bkpos) of pattern " + std::to_string(pattern), false);
+    if (radio == fourier_filter_radio && refused.empty()) {
       gk::WDialogGetString(fourier_spinner, text);
+      gk::InfoError(1);
       if (text != window_shown || s.Nba != -2) gk::WDialogGetReal(fourier_spinner, filter_window);
+      if (gk::InfoError(1) != gk::ErrNone)
+        refused = Field_Refusal(fourier_spinner,
+                                "Points of the Fourier filter window of pattern " + std::to_string(pattern), false);
     }
-    if (gk::InfoError(1) != gk::ErrNone) {
-      mb::show_error_box(fields_undefined_text);
+    if (!refused.empty()) {
+      mb::show_error_box(refused);
       return true;
     }
     s.Bkpos = origin;

@@ -2,8 +2,12 @@
 // show for the stored values, what OK stores and what a failed OK or Cancel
 // leaves (the model as it was), the atom slots of the later phases, and
 // OK without a change leaving the saved file byte for byte as it was.
+#include <functional>
+
 #include "editor_test_support.h"
+#include "morvet_background.h"
 #include "morvet_dialogs.h"
+#include "morvet_patterns.h"
 #include "morvet_refinement_codes.h"
 #include "parameter_dialog_fixtures.h"
 #include "tlvr_engine_state.h"
@@ -532,7 +536,8 @@ TEST_F(EditorParameterDialogs, ProfileLayoutsByKindOfPatternAndPeakShape) {
     drv::push_button(ed::profile_dialog, 2);
   });
   ed::Profile_Parameters_Dialog(1, 1);
-  EXPECT_EQ(drv::prompts().back().message, "Some fields are undefined (3)");
+  EXPECT_EQ(drv::prompts().back().message,
+            "Preferred orientation 3, component h of phase 1 in pattern 1 must be a number: nothing typed");
   en::Pattern_Slot(1).Nor = 0;
   drv::user_step([] {
     EXPECT_EQ(drv::field_text(287, 1511), "1");
@@ -568,7 +573,7 @@ TEST_F(EditorParameterDialogs, ProfileEditsAreReadBackByTheEngineAndAFailedOkSto
     drv::push_button(ed::profile_dialog, 1);
   });
   ed::Profile_Parameters_Dialog(1, 1);
-  EXPECT_EQ(drv::prompts().back().message, "Undefine Cell parameters");
+  EXPECT_EQ(drv::prompts().back().message, "Cell alpha of phase 1 in pattern 1 must be a number: nothing typed");
   EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Value(1, 3, 1), 0.004133f);
   EXPECT_FLOAT_EQ(en::Profile_Parameters.Profile_Code(1, 3, 1), 1.0f);
   ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
@@ -840,6 +845,81 @@ TEST_F(EditorParameterDialogs, TimeReversalOfANuclearAndMagneticPhase) {
   EXPECT_EQ(tlvr::at1(s.Time_Reversal, 2), 1);
   EXPECT_EQ(s.Nsym, 1) << "the reduced operators of P -1";
   EXPECT_EQ(s.Cen, 2);
+}
+
+// A number that does not read, or lies outside what its field takes, keeps
+// the dialog open with a box that names the value (and where it stands:
+// phase, pattern, row), what it takes and what was typed; Cancel then leaves
+// the model as it was. One row for each dialog that reads numbers.
+TEST_F(EditorParameterDialogs, ARefusedNumberIsNamedWithWhatItTakes) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // the model before the dialog opens
+    int dialog;
+    std::vector<std::function<void()>> type;  // the user's steps, OK pushed after the last
+    std::function<void()> open;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"cycles", [] {}, ed::refinement_dialog, {[] { drv::type_into(ed::refinement_dialog, 1045, "-3"); }},
+       [] { ed::Refinement_Dialog(); }, "Cycles of refinement (NCY) must be a whole number from 0 to 100000: -3"},
+      {"cycles, a fraction", [] {}, ed::refinement_dialog,
+       {[] { drv::type_into(ed::refinement_dialog, 1045, "2.5"); }}, [] { ed::Refinement_Dialog(); },
+       "Cycles of refinement (NCY) must be a whole number from 0 to 100000: 2.5"},
+      {"Eps", [] {}, ed::refinement_dialog, {[] { drv::type_into(ed::refinement_dialog, 1049, "abc"); }},
+       [] { ed::Refinement_Dialog(); }, "Forced termination when shifts are below (Eps) must be a number: abc"},
+      {"a relaxation factor left empty", [] {}, ed::refinement_dialog,
+       {[] { drv::type_into(ed::refinement_dialog, 1053, ""); }}, [] { ed::Refinement_Dialog(); },
+       "Relaxation factor of the profile parameters (R_pr) must be a number: nothing typed"},
+      {"the reduction of pattern 1", [] {}, ed::refinement_dialog, {[] { drv::type_into(124, 1094, "5000"); }},
+       [] { ed::Refinement_Dialog(); },
+       "Reduction factor of the data points (Ste) of pattern 1 must be a whole number from 0 to 1000: 5000"},
+      {"ATZ", [] { tlvr::at1(en::Phase_Flags, 1).ATZ = 5.0f; }, ed::phases_dialog,
+       {[] { drv::type_into(ed::phases_dialog, 1268, "-5"); }},
+       [] { ed::Phases_Dialog(); }, "ATZ of phase 1 must be a number from 0 to 1e+15: -5"},
+      {"propagation vectors", [] { tlvr::at1(en::Phase_Flags, 2).Nvk = 1; }, ed::vector_dialog,
+       {[] { drv::type_into(ed::vector_dialog, 1347, "60"); }}, [] { ed::Propagation_Vectors_Dialog(2); },
+       "Number of propagation vectors of phase 2 must be a whole number from 0 to 50: 60"},
+      {"a cell length", [] {}, ed::profile_dialog, {[] { drv::edit_cell(ed::profile_dialog, 1378, 3, 1, "b"); }},
+       [] { ed::Profile_Parameters_Dialog(1, 1); }, "Cell b of phase 1 in pattern 1 must be a number: b"},
+      {"a width", [] {}, ed::profile_dialog, {[] { drv::edit_cell(143, 1381, 3, 1, "1,5"); }},
+       [] { ed::Profile_Parameters_Dialog(1, 1); }, "V-Cagl_ph1_pat1 must be a number: 1,5"},
+      {"the zero", [] {}, ed::instrument_dialog, {[] { drv::edit_cell(ed::instrument_dialog, 1415, 1, 1, "0..1"); }},
+       [] { ed::Instrument_Parameters_Dialog(1); }, "Zero_pat1 must be a number: 0..1"},
+      {"a background coefficient", [] { ed::Store_Background_Kind(1, 0); }, ed::background_model_dialog,
+       {[] { drv::edit_cell(ed::background_model_dialog, 1042, 3, 1, "x"); }}, [] { ed::Background_Model_Dialog(1); },
+       "Bck_1_pat1 must be a number: x"},
+      {"the step", [] {}, ed::profile_data_dialog, {[] { drv::choose_tab(ed::profile_data_dialog, 1441, 109); }, [] { drv::type_into(109, 1167, "400"); }},
+       [] { ed::Profile_Data_Dialog(1); }, "Step of pattern 1 must be a number from 0 to 360: 400"},
+      {"Cthm", [] {}, ed::geometry_dialog, {[] { drv::choose_tab(ed::geometry_dialog, 1487, 301); }, [] { drv::type_into(301, 1096, "0.8.1"); }}, [] { ed::Geometry_Dialog(1); },
+       "Cthm of pattern 1 must be a number: 0.8.1"},
+      {"the origin of the background", [] {}, ed::background_type_dialog,
+       {[] { drv::type_into(ed::background_type_dialog, 1180, "forty"); }}, [] { ed::Background_Type_Dialog(1); },
+       "Origin of the background (Bkpos) of pattern 1 must be a number: forty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    control_file(pcr_text(two_phases()));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    c.change();
+    const std::string before = model_text();
+    const std::size_t shown = drv::prompts().size();
+    drv::answer_button("Error Message", 1);
+    for (std::size_t k = 0; k + 1 < c.type.size(); ++k) drv::user_step(c.type[k]);
+    drv::user_step([&c] {
+      c.type.back()();
+      drv::push_button(c.dialog, 1);
+    });
+    drv::user_step([&c] {
+      EXPECT_TRUE(drv::dialog_shown(c.dialog)) << "the dialog stays open";
+      drv::push_button(c.dialog, 2);
+    });
+    c.open();
+    ASSERT_EQ(drv::prompts().size(), shown + 1);
+    EXPECT_EQ(drv::prompts().back().title, "Error Message");
+    EXPECT_EQ(drv::prompts().back().message, c.said);
+    EXPECT_EQ(model_text(), before) << "nothing stored";
+  }
 }
 
 }  // namespace

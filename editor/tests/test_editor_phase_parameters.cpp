@@ -70,7 +70,7 @@ TEST_F(EditorPhaseParameters, PropagationVectorsWithTheMinusKSwitch) {
     drv::push_button(vectors, 1);
   });
   ed::Propagation_Vectors_Dialog(2);
-  EXPECT_EQ(last_message(), "Some fields are undefined");
+  EXPECT_EQ(last_message(), "Kx_2_ph2 must be a number: nothing typed");
   EXPECT_EQ(tlvr::at1(en::Phase_Flags, 2).Nvk, 6);
   save_and_read_back();
   EXPECT_NE(read("x.pcr").find("   0.3000000   0.0000000   0.1234567"), std::string::npos) << read("x.pcr");
@@ -164,7 +164,7 @@ TEST_F(EditorPhaseParameters, IntegratedIntensitiesInThreeStages) {
   });
   const std::string unchanged = rendered_model();
   ed::Integrated_Intensity_Dialog(1, 1);
-  EXPECT_EQ(last_message(), "Some fields are undefined");
+  EXPECT_EQ(last_message(), "Cell beta of phase 1 in pattern 1 must be a number from 0 to 180: nothing typed");
   save_and_read_back();
   auto& P = en::Profile_Parameters;
   EXPECT_FLOAT_EQ(P.Profile_Value(1, 12, 1), 0.0625f) << "Sc6";
@@ -218,7 +218,7 @@ TEST_F(EditorPhaseParameters, FurtherParametersNamedAndCounted) {
     drv::push_button(further, 1);
   });
   ed::Further_Parameters_Dialog(2, 1);
-  EXPECT_EQ(last_message(), "Some fields are undefined");
+  EXPECT_EQ(last_message(), "Further parameter 3 must be a number: nothing typed");
   auto& P = en::Profile_Parameters;
   EXPECT_EQ(P.Profile_Parameter_Name(2, 100), "Rotx          ");
   save_and_read_back();
@@ -503,16 +503,16 @@ TEST_F(EditorPhaseParameters, TextInANumberCellIsRefusedAndNothingIsStored) {
          tlvr::at1(en::Phase_Blocks, 2).K_Vector_Code = {{0.0f, 0.0f, 0.0f}};
        },
        ed::vector_dialog, ed::vector_dialog, 1349, 3, 1, [] { ed::Propagation_Vectors_Dialog(2); },
-       "Some fields are undefined"},
+       "Ky_1_ph2 must be a number: 1/2 x"},
       {"intensities", [] { en::Phase_Pattern(1, 1).Irf = 4; }, ed::intensity_dialog, ed::intensity_dialog, 1369, 5, 1,
-       [] { ed::Integrated_Intensity_Dialog(1, 1); }, "Some fields are undefined"},
+       [] { ed::Integrated_Intensity_Dialog(1, 1); }, "Ext3_ph1_pat1 must be a number: 1/2 x"},
       {"further", [] {
          tlvr::at1(en::Phase_Flags, 2).Jbt = 4;
          tlvr::at1(en::Phase_Flags, 2).Furth = 1;
          en::Profile_Parameters.Profile_Parameter_Name(2, 98) = "T1";
        },
        ed::further_dialog, ed::further_dialog, 1350, 2, 1, [] { ed::Further_Parameters_Dialog(2, 1); },
-       "Some fields are undefined"},
+       "Further parameter 1 (T1) must be a number: 1/2 x"},
       {"shift axis", [] {
          tlvr::at1(en::Phase_Flags, 1).More = 1;
          tlvr::at1(en::Phase_Flags, 1).Sol = 1;

@@ -785,6 +785,14 @@ void WDialogRangeInteger(int field, int low, int high) { set_range(field, FieldI
 
 void WDialogRangeReal(int field, double low, double high) { set_range(field, FieldReal, low, high); }
 
+bool WInfoFieldRange(int field, double& low, double& high) {
+  Field_Record* f = current_field(field);
+  if (!f || (f->kind != FieldInteger && f->kind != FieldReal) || !f->has_range) return false;
+  low = f->low;
+  high = f->high;
+  return true;
+}
+
 void WDialogClearField(int field) {
   Field_Record* f = current_field(field);
   if (!f) return;

@@ -457,4 +457,14 @@ int WInfoGrid(int grid, int item) {
   return 0;
 }
 
+bool WInfoGridColumnRange(int grid, int column, double& low, double& high) {
+  Grid_Model* g = grid_column(grid, column);
+  if (!g || static_cast<std::size_t>(column) > g->columns.size()) return false;
+  const Resource_Column& c = g->columns[static_cast<std::size_t>(column - 1)];
+  if (!c.has_range) return false;
+  low = c.low;
+  high = c.high;
+  return true;
+}
+
 }  // namespace tlvr::gui_kit

@@ -453,6 +453,10 @@ void WDialogFieldState(int field, int state);
 int WInfoFieldState(int field);
 void WDialogRangeInteger(int field, int low, int high);
 void WDialogRangeReal(int field, double low, double high);
+// The range a number field of the current dialog takes (the resource's, or
+// the one the program set): true with low and high when it has one, false
+// for a field without a range or that is no number field.
+bool WInfoFieldRange(int field, double& low, double& high);
 // A real field as a spinner: the Up and Down keys step its value by `small`,
 // Page Up and Page Down by `large`, kept within the field's range; each step
 // is a field-changed message as typing is. Steps must be above 0
@@ -509,6 +513,9 @@ int WInfoGridCell();
 inline constexpr int GridRows = 1;
 inline constexpr int GridColumns = 2;
 int WInfoGrid(int grid, int item);
+// The range the number cells of a grid column take, as the resource gives
+// it: true with low and high when the column has one.
+bool WInfoGridColumnRange(int grid, int column, double& low, double& high);
 
 // ---------------------------------------------------------------------------
 // Tab controls: the pages are dialogs, loaded with the dialog that holds

@@ -105,12 +105,29 @@ TEST_F(GuiDialogs, BadNumbersAndValuesOutOfRangeLeaveTheVariableAndSetTheLastErr
 
 TEST_F(GuiDialogs, RangeSetByTheProgramReplacesTheResourcesRange) {
   gk::WDialogLoad(Dialog);
+  double low = -1.0, high = -1.0;
+  ASSERT_TRUE(gk::WInfoFieldRange(1002, low, high)) << "the resource's range";
+  EXPECT_EQ(low, 0.0);
+  EXPECT_EQ(high, 100.0);
+  ASSERT_TRUE(gk::WInfoFieldRange(1003, low, high));
+  EXPECT_EQ(low, 0.1);
+  EXPECT_EQ(high, 10.0);
   gk::WDialogRangeInteger(1002, 200, 300);
   gk::WDialogPutInteger(1002, 250);
   int v = 0;
   gk::WDialogGetInteger(1002, v);
   EXPECT_EQ(gk::InfoError(1), gk::ErrNone);
   EXPECT_EQ(v, 250);
+  ASSERT_TRUE(gk::WInfoFieldRange(1002, low, high)) << "the program's range";
+  EXPECT_EQ(low, 200.0);
+  EXPECT_EQ(high, 300.0);
+  // A range taken away, a field that is no number field, no field.
+  gk::WDialogRangeInteger(1002, 1, 0);
+  EXPECT_FALSE(gk::WInfoFieldRange(1002, low, high));
+  EXPECT_FALSE(gk::WInfoFieldRange(1001, low, high));
+  EXPECT_FALSE(gk::WInfoFieldRange(4444, low, high));
+  gk::InfoError(1);
+  EXPECT_EQ(low, 200.0) << "a field without a range leaves the bounds";
 }
 
 TEST_F(GuiDialogs, WrongFieldsAndKindsAreReportedNotCrashed) {

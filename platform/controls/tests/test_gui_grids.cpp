@@ -102,6 +102,20 @@ TEST_F(GuiGrids, CellsThatDoNotReadOrDoNotExistSetTheLastError) {
   EXPECT_FLOAT_EQ(r, 2.5f);
 }
 
+TEST_F(GuiGrids, AColumnTellsTheRangeItsCellsTake) {
+  gk::WDialogLoad(Dialog);
+  double low = -7.0, high = -7.0;
+  ASSERT_TRUE(gk::WInfoGridColumnRange(Grid, Terms, low, high));
+  EXPECT_EQ(low, 0.0);
+  EXPECT_EQ(high, 10.0);
+  // A column without a range, a column beyond the grid, a field that is no grid.
+  EXPECT_FALSE(gk::WInfoGridColumnRange(Grid, Value, low, high));
+  EXPECT_FALSE(gk::WInfoGridColumnRange(Grid, 25, low, high));
+  EXPECT_FALSE(gk::WInfoGridColumnRange(1371, 1, low, high));
+  gk::InfoError(1);
+  EXPECT_EQ(high, 10.0) << "the bounds stay when there is no range";
+}
+
 TEST_F(GuiGrids, MenuColumnsTakeNewEntriesWithOneChoicePerRow) {
   gk::WDialogLoad(Dialog);
   gk::WGridRows(Grid, 3);
