@@ -3,6 +3,7 @@
 // the anisotropic betas or the form-factor parameters of the atoms that have
 // them; the multipole records of the SASH atoms.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -421,7 +422,8 @@ bool read_atom_rows(const Atoms_View& v, std::vector<Atom_Row>& rows, Sash_Rows&
   gk::InfoError(1);
   gk::WDialogGetInteger(count_spinner, nat);
   if (gk::InfoError(1) != gk::ErrNone || nat < 0 || nat > max_atom_rows) {
-    mb::show_error_box(atom_cells_undefined_text);
+    mb::show_error_box(Field_Refusal(count_spinner, "Number of atoms of phase " + std::to_string(v.phase), true,
+                                     Number_Range{0, max_atom_rows}));
     return false;
   }
   rows.clear();
@@ -429,38 +431,54 @@ bool read_atom_rows(const Atoms_View& v, std::vector<Atom_Row>& rows, Sash_Rows&
   int beta_row = 0;
   for (int i = 1; i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
+    const std::string atom = "atom " + std::to_string(i) + " of phase " + std::to_string(v.phase);
+    std::string refused;
+    // A value cell of the atom; a cell that does not read is refused by the
+    // name of its value ("Biso of atom 2 (O1) of phase 1").
+    auto value = [&](int grid, int column, int row, int slot, std::string_view name) {
+      if (!refused.empty()) return;
+      if (read_pair(grid, column, row, tlvr::at1(a.value, slot), tlvr::at1(a.code, slot))) return;
+      refused = Cell_Refusal(grid, column, row,
+                             std::string(name) + " of atom " + std::to_string(i) + " (" + a.label + ") of phase " +
+                                 std::to_string(v.phase));
+    };
     std::string text;
     gk::WGridGetCellString(grids.atoms, 1, i, text);
-    bool ok = gk::WInfoGridCell() != 0;
+    if (gk::WInfoGridCell() == 0) refused = "The label of " + atom + " is blank";
     a.label = text::cut_to(text::stripped(text), en::atom_label_width);
     gk::WGridGetCellString(grids.atoms, 2, i, text);
-    ok = ok && gk::WInfoGridCell() != 0;
+    if (gk::WInfoGridCell() == 0 && refused.empty()) refused = "The type of " + atom + " is blank";
     a.type = text::cut_to(text::stripped(text), en::atom_type_width);
     const int entry = kind_entry(i);
-    for (int k = 1; k <= 5 && ok; ++k) {
+    static constexpr std::array<std::string_view, 5> value_names = {"x", "y", "z", "Biso", "Occ"};
+    for (int k = 1; k <= 5; ++k) {
       if (k == 4 && entry == anisotropic_entry) {
         tlvr::at1(a.value, 4) = 0.0f;
         tlvr::at1(a.code, 4) = 0.0f;
         continue;
       }
-      ok = read_pair(grids.atoms, 2 * k + 1, i, tlvr::at1(a.value, k), tlvr::at1(a.code, k));
+      value(grids.atoms, 2 * k + 1, i, k, value_names[static_cast<std::size_t>(k - 1)]);
     }
-    if (ok && v.species) {
+    if (refused.empty() && v.species) {
       gk::InfoError(1);
       gk::WGridGetCellInteger(grids.atoms, species_column, i, a.spc);
-      ok = gk::InfoError(1) == gk::ErrNone;
+      if (gk::InfoError(1) != gk::ErrNone)
+        refused = Cell_Refusal(grids.atoms, species_column, i, "The species of " + atom, true);
     }
     // No choice keeps a kind the list does not hold (0 for a new atom).
     if (entry >= 1) a.nt = kind_of_entry[static_cast<std::size_t>(entry - 1)];
-    if (ok && (entry == anisotropic_entry || entry == form_factor_entry)) {
+    if (refused.empty() && (entry == anisotropic_entry || entry == form_factor_entry)) {
       ++beta_row;
       const int first = entry == anisotropic_entry ? beta_slot : form_factor_slot;
       const int n = entry == anisotropic_entry ? 6 : form_factor_count;
-      for (int k = 1; k <= n && ok; ++k)
-        ok = read_pair(grids.betas, 2 * k - 1, beta_row, tlvr::at1(a.value, first + k - 1), tlvr::at1(a.code, first + k - 1));
+      static constexpr std::array<std::string_view, 6> beta_names = {"B11", "B22", "B33", "B12", "B13", "B23"};
+      for (int k = 1; k <= n; ++k)
+        value(grids.betas, 2 * k - 1, beta_row, first + k - 1,
+              entry == anisotropic_entry ? std::string(beta_names[static_cast<std::size_t>(k - 1)])
+                                         : "Form-factor coefficient " + std::to_string(k));
     }
-    if (!ok) {
-      mb::show_error_box(atom_cells_undefined_text);
+    if (!refused.empty()) {
+      mb::show_error_box(refused);
       return false;
     }
     rows.push_back(a);

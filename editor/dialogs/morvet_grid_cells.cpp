@@ -83,11 +83,9 @@ void Phase_Pattern_Slots::drop_codes_left_out(std::size_t first_take, const std:
 bool Phase_Pattern_Slots::take(int grid, int column, int row, int slot) {
   Taken t{slot, value(slot), code(slot)};
   if (!cells.read_pair(grid, column, row, t.value, t.code)) {
-    if (refused_.empty()) {
-      std::string name;
-      engine::Pattern_Parameter_Name(phase_, slot, pattern_, name, engine::parameter_table_name_width);
-      refused_ = Cell_Refusal(grid, column, row, name);
-    }
+    std::string name;
+    engine::Pattern_Parameter_Name(phase_, slot, pattern_, name, engine::parameter_table_name_width);
+    refused_ = Cell_Refusal(grid, column, row, name);
     return false;
   }
   taken_.push_back(t);
@@ -179,6 +177,11 @@ std::string Cell_Value_Name(int phase, int k, int pattern) {
   static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
   const std::string_view name = k >= 1 && k <= 6 ? names[static_cast<std::size_t>(k - 1)] : "?";
   return "Cell " + std::string(name) + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern);
+}
+
+std::string Axis_Component_Name(std::string_view axis, int component, int phase) {
+  const char index = component >= 0 && component <= 2 ? "hkl"[component] : '?';
+  return std::string(axis) + ", component " + index + " of phase " + std::to_string(phase);
 }
 
 void Put_Grid_State(int grid, int rows, int first, int last, int step, std::string_view state, const std::string& format) {

@@ -48,7 +48,7 @@ class Phase_Pattern_Slots {
   // Puts the slot into the value cell (its box in column + 1) and notes it.
   void put(int grid, int column, int row, int slot, const std::string& format);
   // Reads the cell and its box as the slot's new value and codeword; false
-  // when the cell does not read (the first such cell is kept as `refused`).
+  // when the cell does not read (its refusal is then kept as `refused`).
   bool take(int grid, int column, int row, int slot);
   // The values taken, into the model.
   void store() const;
@@ -64,7 +64,7 @@ class Phase_Pattern_Slots {
   void drop_codes_left_out(std::size_t first_take, const std::vector<int>& also_stored = {}) const;
   // The slots taken from `first_take` on.
   std::vector<int> taken_slots(std::size_t first_take = 0) const;
-  // The refusal of the first cell that did not read, by the engine's name of
+  // The refusal of the last cell that did not read, by the engine's name of
   // its slot ("Scale_ph1_pat1 must be a number: x"); empty when all read.
   const std::string& refused() const { return refused_; }
   Loaded_Cells cells;
@@ -111,6 +111,10 @@ std::string Cell_Refusal(int grid, int column, int row, std::string_view name, b
 // "Cell beta of phase 1 in pattern 2": the value k (1..6: a, b, c, alpha,
 // beta, gamma) of a phase's cell, as a refusal names it.
 std::string Cell_Value_Name(int phase, int k, int pattern);
+
+// "Shift axis, component k of phase 2": component c (0..2: h, k, l) of an
+// axis of the phase typed in a grid, as a refusal names it.
+std::string Axis_Component_Name(std::string_view axis, int component, int phase);
 
 // "Refine All" / "Fix All" over the value columns first, first + step, ...,
 // up to last of rows 1..rows: each cell that reads is put with the state.

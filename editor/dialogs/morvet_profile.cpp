@@ -324,14 +324,14 @@ bool store_profile(const Profile_View& v) {
   if (!ok) return fail();
   en::Phase_Pattern_Flags_Type pp = en::Phase_Pattern(v.phase, v.pattern);
   gk::WDialogSelect(orientation_page);
-  const std::string where = " of phase " + std::to_string(v.phase) + " in pattern " + std::to_string(v.pattern);
   // The components of an axis of preferred orientation, in row `row`.
   auto read_axis = [&](int row, auto& axis, const std::string& name) {
     for (int c = 0; c < 3; ++c) {
       gk::InfoError(1);
       gk::WGridGetCellReal(axes_grid, c + 1, row, axis[static_cast<std::size_t>(c)]);
       if (gk::InfoError(1) == gk::ErrNone) continue;
-      refuse(Cell_Refusal(axes_grid, c + 1, row, name + ", component " + std::string(1, "hkl"[c]) + where));
+      refuse(Cell_Refusal(axes_grid, c + 1, row, Axis_Component_Name(name, c, v.phase) + " in pattern " +
+                                                     std::to_string(v.pattern)));
       return false;
     }
     return true;

@@ -245,7 +245,7 @@ bool store_shifts(Shift_View& v) {
     return false;
   };
   for (int k = 0; k < 3; ++k)
-    if (!take(shift_grid, 2 * k + 1, 1, first_shift_slot + k)) return fail("Some cells are undefined");
+    if (!take(shift_grid, 2 * k + 1, 1, first_shift_slot + k)) return fail(v.refused());
   int mods = f.ModS;
   std::array<float, 4> axis = block.Shift_Axis;
   auto conditions = block.Shift_Condition;
@@ -256,7 +256,7 @@ bool store_shifts(Shift_View& v) {
     gk::WDialogSelect(axis_page);
     for (int k = 0; k < 3; ++k)
       if (!v.cells.read(axis_grid, k + 1, 1, axis[static_cast<std::size_t>(k)]))
-        return fail("Some cells are undefined in axis vector");
+        return fail(Cell_Refusal(axis_grid, k + 1, 1, Axis_Component_Name("Shift axis", k, v.phase())));
   } else if (page == rules_page) {
     gk::WDialogSelect(rules_page);
     int rules = 0;
@@ -283,7 +283,7 @@ bool store_shifts(Shift_View& v) {
       mods = c.mods;
       for (std::size_t t = 0; t < c.coefficients.size(); ++t)
         if (!take(terms_grid, 2 * static_cast<int>(t) + 1, 1, term_slot_base + c.coefficients[t]))
-          return fail("Some Cells are undefined");
+          return fail(v.refused());
     }
   }
   f.Sol = in_use;

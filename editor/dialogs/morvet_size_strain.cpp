@@ -416,11 +416,14 @@ bool store_size_strain(Size_Strain_View& v) {
       if (!take(page, grid, 2 * k + 1, 1, first_slot + k)) return false;
     return true;
   };
-  auto take_vector = [&](int page, int grid, std::array<float, 4>& axis) {
+  // The axis typed in the grid; the refusal of the component that does not
+  // read, or nothing.
+  auto take_vector = [&](int page, int grid, std::array<float, 4>& axis, std::string_view name) {
     gk::WDialogSelect(page);
     for (int k = 0; k < 3; ++k)
-      if (!v.cells.read(grid, k + 1, 1, axis[static_cast<std::size_t>(k)])) return false;
-    return true;
+      if (!v.cells.read(grid, k + 1, 1, axis[static_cast<std::size_t>(k)]))
+        return Cell_Refusal(grid, k + 1, 1, Axis_Component_Name(name, k, v.phase()));
+    return std::string();
   };
   auto fail = [](std::string_view message) {
     mb::show_error_box(message);
@@ -435,12 +438,12 @@ bool store_size_strain(Size_Strain_View& v) {
   strain_values.cells = v.cells;
   for (int k = 0; k < 3; ++k) {
     gk::WDialogSelect(strain_page);
-    if (!strain_values.take(strain_grid, 2 * k + 1, 1, 18 + k)) return fail("Undefine Values parameters");
+    if (!strain_values.take(strain_grid, 2 * k + 1, 1, 18 + k)) return fail(strain_values.refused());
   }
   // 3. The Lorentzian mixing.
   gk::WDialogSelect(strain_page);
   if (gk::WInfoFieldState(mixing_grid) == gk::FieldEnabled && !take(strain_page, mixing_grid, 1, 1, 33))
-    return fail("Lorentzian Strain mixing is undefined");
+    return fail(v.refused());
   // 4. The strain model.
   int strain = f.Strain_Model;
   std::array<float, 4> strain_axis = block.Strain_Axis;
@@ -448,7 +451,8 @@ bool store_size_strain(Size_Strain_View& v) {
   if (strain_option == 1) strain = 0;
   if (strain_option == 2) {
     strain = 7;
-    if (!take_vector(axial_page, axial_grid, strain_axis)) return fail("Axial vector is undefined");
+    if (const std::string refused = take_vector(axial_page, axial_grid, strain_axis, "Strain axis"); !refused.empty())
+      return fail(refused);
   }
   if (strain_option == 3) {
     // Str 0 keeps a stored model of nine or more (the additional parameters).
@@ -457,14 +461,14 @@ bool store_size_strain(Size_Strain_View& v) {
     else if (strain < 9)
       strain = 9;
     if (!take_run(additional_page, additional_grid, 21, str != 0 ? 12 : 5))
-      return fail("Additional Strain Parameters are undefined");
+      return fail(v.refused());
   }
   if (strain_option == 4) {
     const Term_Class* c = class_at(strain_classes(), menu_option(quartic_page, quartic_menu));
     if (c) {
       strain = c->code;
       if (!take_run(quartic_page, quartic_grid, 18, static_cast<int>(c->terms.size())))
-        return fail("Broadening model was not completly fill");
+        return fail(v.refused());
     }
   }
   // 5. Str1 .. Str3 where the formulation uses them.
@@ -478,7 +482,9 @@ bool store_size_strain(Size_Strain_View& v) {
   if (size_option == 2) {
     // A stored -1 (the needle) stays; another model becomes 1.
     if (size != -1) size = 1;
-    if (!take_vector(platelet_page, platelet_grid, size_axis)) return fail("Platelets vector is undefined");
+    if (const std::string refused = take_vector(platelet_page, platelet_grid, size_axis, "Platelet axis");
+        !refused.empty())
+      return fail(refused);
   }
   if (size_option == 3) {
     gk::WDialogSelect(rules_page);
@@ -504,12 +510,12 @@ bool store_size_strain(Size_Strain_View& v) {
     if (c) {
       size = c->code;
       if (!take_run(harmonics_page, harmonics_grid, 51, static_cast<int>(c->terms.size())))
-        return fail("Broadening Spherical Model are undefined");
+        return fail(v.refused());
     }
   }
   // 7. The generalized size parameters.
   if ((str == -1 || str == 2 || str == 3) && !take_run(generalized_page, generalized_grid, 51, 6))
-    return fail("Generalized Size Parameters undefined");
+    return fail(v.refused());
   f.Str = str;
   f.Strain_Model = strain;
   f.Size_Model = size;

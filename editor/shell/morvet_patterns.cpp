@@ -421,11 +421,13 @@ void Excluded_Regions_Dialog(int pattern) {
     gk::InfoError(1);
     gk::WDialogGetInteger(regions_spinner, count);
     if (gk::InfoError(1) != gk::ErrNone || count < 0 || count > max_regions_shown) {
-      mb::show_error_box(regions_undefined_text);
+      mb::show_error_box(Field_Refusal(regions_spinner, "Number of excluded regions of pattern " + std::to_string(pattern),
+                                       true, Number_Range{0, max_regions_shown}));
       return true;
     }
     std::vector<float> low(static_cast<std::size_t>(count)), high(low.size());
     bool ok = true;
+    std::string refused;
     for (int column = 1; column <= 2 && ok; ++column)
       for (int r = 1; r <= count && ok; ++r) {
         std::vector<float>& values = column == 1 ? low : high;
@@ -439,9 +441,13 @@ void Excluded_Regions_Dialog(int pattern) {
         gk::InfoError(1);
         gk::WGridGetCellReal(regions_grid, column, r, value);
         ok = gk::InfoError(1) == gk::ErrNone;
+        if (!ok)
+          refused = Cell_Refusal(regions_grid, column, r,
+                                 std::string(column == 1 ? "The start" : "The end") + " of excluded region " +
+                                     std::to_string(r) + " of pattern " + std::to_string(pattern));
       }
     if (!ok) {
-      mb::show_error_box(regions_undefined_text);
+      mb::show_error_box(refused);
       return true;
     }
     // More regions than the spinner can show stay while it shows its top.

@@ -32,7 +32,6 @@ inline constexpr int scattering_sets_dialog = 122;
 inline constexpr int max_editor_patterns = 7;
 
 // The texts of the pages.
-inline constexpr std::string_view regions_undefined_text = "Cells are undefined. Please check it!";
 inline constexpr std::string_view irf_file_needed_text = "Filename for IRF is neccessary";
 inline constexpr std::string_view format_incompatible_text = "Format is incompatible";
 inline constexpr std::string_view input_incorrect_text = "Input values are incorrect";

@@ -82,7 +82,7 @@ TEST_F(EditorParameterDialogs, AtomsWithoutAtomsAnAddedRowAndTheAnisotropicB) {
   });
   ed::Nuclear_Atoms_Dialog(1);
   ASSERT_FALSE(drv::prompts().empty());
-  EXPECT_EQ(drv::prompts().back().message, "Some cells are undefined (II)");
+  EXPECT_EQ(drv::prompts().back().message, "The label of atom 1 of phase 1 is blank");
   EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 0);
 
   const std::string before = model_text();
@@ -893,6 +893,10 @@ TEST_F(EditorParameterDialogs, ARefusedNumberIsNamedWithWhatItTakes) {
        [] { ed::Profile_Data_Dialog(1); }, "Step of pattern 1 must be a number from 0 to 360: 400"},
       {"Cthm", [] {}, ed::geometry_dialog, {[] { drv::choose_tab(ed::geometry_dialog, 1487, 301); }, [] { drv::type_into(301, 1096, "0.8.1"); }}, [] { ed::Geometry_Dialog(1); },
        "Cthm of pattern 1 must be a number: 0.8.1"},
+      {"the number of atoms", [] {}, ed::atoms_dialog, {[] { drv::type_into(ed::atoms_dialog, 1356, "501"); }},
+       [] { ed::Nuclear_Atoms_Dialog(1); }, "Number of atoms of phase 1 must be a whole number from 0 to 500: 501"},
+      {"a coordinate", [] {}, ed::atoms_dialog, {[] { drv::edit_cell(ed::atoms_dialog, 1353, 5, 1, "1/8"); }},
+       [] { ed::Nuclear_Atoms_Dialog(1); }, "y of atom 1 (Fe1) of phase 1 must be a number: 1/8"},
       {"the origin of the background", [] {}, ed::background_type_dialog,
        {[] { drv::type_into(ed::background_type_dialog, 1180, "forty"); }}, [] { ed::Background_Type_Dialog(1); },
        "Origin of the background (Bkpos) of pattern 1 must be a number: forty"},

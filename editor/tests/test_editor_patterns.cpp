@@ -368,7 +368,7 @@ TEST_F(EditorPatterns, ExcludedRegionsNeedEveryCell) {
   drv::user_step([] { drv::push_button(dlg, 1); });
   ed::Patterns_Dialog();
   ASSERT_FALSE(drv::prompts().empty());
-  EXPECT_EQ(drv::prompts()[0].message, "Cells are undefined. Please check it!");
+  EXPECT_EQ(drv::prompts()[0].message, "The end of excluded region 2 of pattern 1 must be a number: nothing typed");
   EXPECT_NE(model_text(), before);
   save_and_reread();
   ASSERT_EQ(en::Pattern_Slot(1).Nex, 3);

@@ -519,9 +519,9 @@ TEST_F(EditorPhaseParameters, TextInANumberCellIsRefusedAndNothingIsStored) {
          tlvr::at1(en::Phase_Flags, 1).ModS = -1;
        },
        ed::hkl_shifts_dialog, 130, 1260, 2, 1, [] { ed::Hkl_Shifts_Dialog(1, 1); },
-       "Some cells are undefined in axis vector"},
+       "Shift axis, component k of phase 1 must be a number: 1/2 x"},
       {"strain", [] {}, ed::size_strain_dialog, 210, 1385, 3, 1, [] { ed::Size_Strain_Dialog(1, 1); },
-       "Undefine Values parameters"},
+       "Strain2_ph1_pat1 must be a number: 1/2 x"},
   };
   for (const Case& c : cases) {
     const std::string before = written_fixture(pcr_text(two_phases()), c.change);
