@@ -10,6 +10,7 @@
 
 #include "morvet_constraints.h"
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_refinement_codes.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_codewords.h"
@@ -38,7 +39,6 @@ constexpr int angle_count = 1257, angle_grid = 1319;
 constexpr int moment_count = 1258, moment_grid = 1261;
 constexpr int max_count = 100;
 
-constexpr std::string_view undefined_text = "There are some fields undefined";
 constexpr std::string_view option_text = "Option no valid";
 constexpr std::string_view three_reals_text = "Three reals are expected";
 constexpr std::string_view fields_text = "Fields undefined";
@@ -439,25 +439,51 @@ bool translation_of(std::string text, std::array<float, 3>& t) {
   return true;
 }
 
+// Why the parameter chosen in a row is no refined parameter ("no parameter
+// chosen", or the name of one that is not refined), for `what` ("Range
+// limit 2").
+std::string unrefined_choice(const Restraints_State& st, int entry, const std::string& what) {
+  if (entry < 2 || entry > static_cast<int>(st.variables.size())) return what + " has no parameter chosen";
+  return what + " names " + std::string(text::trimmed(st.variables[static_cast<std::size_t>(entry - 1)])) +
+         ", which is not refined";
+}
+
+// The first refusal of a page's rows, shown once the page is read.
+struct Page_Refusal {
+  std::string text;
+  void note(const std::string& why) {
+    if (text.empty()) text = why;
+  }
+  // A real cell of the row: its refusal when it does not read.
+  void real(int grid, int column, int row, float& value, const std::string& name) {
+    gk::InfoError(1);
+    gk::WGridGetCellReal(grid, column, row, value);
+    if (gk::InfoError(1) != gk::ErrNone) note(Cell_Refusal(grid, column, row, name));
+  }
+  bool shown() const {
+    if (!text.empty()) mb::show_info_box(text);
+    return text.empty();
+  }
+};
+
 bool check_range_page(const Restraints_State& st, Checked& c) {
   gk::WDialogSelect(range_page);
   int n = 0;
   gk::WDialogGetInteger(range_count, n);
   gk::InfoError(1);
   c.nre = std::clamp(n, 0, en::Parameter_Vector.ILI.allocated() ? en::Parameter_Vector.ILI.extent(0) : 0);
-  bool defined = true;
+  Page_Refusal refused;
   for (int i = 1; i <= c.nre; ++i) {
+    const std::string limit = " of range limit " + std::to_string(i);
     int entry = 0;
     gk::WGridGetCellMenu(range_grid, 1, i, entry);
     const int number = number_of_entry(st, entry);
-    if (number < 1) defined = false;
+    if (number < 1) refused.note(unrefined_choice(st, entry, "Range limit " + std::to_string(i)));
     float low = 0.0f, high = 0.0f, step = 0.0f;
     int bp = 0;
-    gk::InfoError(1);
-    gk::WGridGetCellReal(range_grid, 2, i, low);
-    gk::WGridGetCellReal(range_grid, 3, i, high);
-    gk::WGridGetCellReal(range_grid, 4, i, step);
-    if (gk::InfoError(1) != gk::ErrNone) defined = false;
+    refused.real(range_grid, 2, i, low, "The low limit" + limit);
+    refused.real(range_grid, 3, i, high, "The high limit" + limit);
+    refused.real(range_grid, 4, i, step, "The step" + limit);
     gk::WGridGetCellCheckBox(range_grid, 5, i, bp);
     c.ili.push_back(number);
     c.low.push_back(low);
@@ -465,8 +491,7 @@ bool check_range_page(const Restraints_State& st, Checked& c) {
     c.step.push_back(step);
     c.jpout.push_back(bp != 0 ? 1 : 0);
   }
-  if (!defined) mb::show_info_box(undefined_text);
-  return defined;
+  return refused.shown();
 }
 
 bool check_linear_page(const Restraints_State& st, Checked& c) {
@@ -475,32 +500,33 @@ bool check_linear_page(const Restraints_State& st, Checked& c) {
   gk::WDialogGetInteger(linear_count, n);
   gk::InfoError(1);
   n = std::clamp(n, 0, en::Max_Linear_Restraints);
-  bool defined = true;
+  Page_Refusal refused;
   for (int i = 1; i <= n; ++i) {
+    const std::string restraint = " of linear restraint " + std::to_string(i);
     en::Linear_Restraint_Type r;
     std::string name;
     gk::WGridGetCellString(linear_grid, 1, i, name);
     r.Identifier = text::cut_to(text::stripped(name), 8);
     gk::InfoError(1);
     gk::WGridGetCellInteger(linear_grid, 2, i, r.N_Terms);
-    gk::WGridGetCellReal(linear_grid, 3, i, r.Value);
-    gk::WGridGetCellReal(linear_grid, 4, i, r.Sigma);
-    if (gk::InfoError(1) != gk::ErrNone || r.N_Terms < 0 || r.N_Terms > en::Max_Linear_Terms) defined = false;
+    if (gk::InfoError(1) != gk::ErrNone || r.N_Terms < 0 || r.N_Terms > en::Max_Linear_Terms)
+      refused.note(Cell_Refusal(linear_grid, 2, i, "The number of terms" + restraint, true,
+                                Number_Range{0, en::Max_Linear_Terms}));
+    refused.real(linear_grid, 3, i, r.Value, "The value" + restraint);
+    refused.real(linear_grid, 4, i, r.Sigma, "The sigma" + restraint);
     r.N_Terms = std::clamp(r.N_Terms, 0, en::Max_Linear_Terms);
     for (int t = 1; t <= r.N_Terms; ++t) {
-      gk::InfoError(1);
-      gk::WGridGetCellReal(linear_grid, 2 * t + 3, i, r.Coefficient[static_cast<std::size_t>(t - 1)]);
-      if (gk::InfoError(1) != gk::ErrNone) defined = false;
+      const std::string term = " of term " + std::to_string(t) + restraint;
+      refused.real(linear_grid, 2 * t + 3, i, r.Coefficient[static_cast<std::size_t>(t - 1)], "The coefficient" + term);
       int entry = 0;
       gk::WGridGetCellMenu(linear_grid, 2 * t + 4, i, entry);
       const int number = number_of_entry(st, entry);
-      if (number < 1) defined = false;
+      if (number < 1) refused.note(unrefined_choice(st, entry, "Term " + std::to_string(t) + restraint));
       r.Parameter[static_cast<std::size_t>(t - 1)] = number;
     }
     c.linear.push_back(r);
   }
-  if (!defined) mb::show_info_box(undefined_text);
-  return defined;
+  return refused.shown();
 }
 
 bool check_phase(const Restraints_State& st, int phase, Checked& c) {

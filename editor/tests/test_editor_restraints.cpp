@@ -130,7 +130,7 @@ TEST_F(EditorRestraints, RangeLimitsFindTheirOwnEntryAndAnUnrefinedOneIsUndefine
     drv::push_button(dialog, 1);
   });
   ed::Restraints_Dialog();
-  EXPECT_EQ(info_boxes(), (std::vector<std::string>{"There are some fields undefined"}));
+  EXPECT_EQ(info_boxes(), (std::vector<std::string>{"Range limit 1 has no parameter chosen"}));
   EXPECT_EQ(en::Run_Flags.Nre, 3);
   EXPECT_EQ(pv.ILI(1), o1_ph1);
   EXPECT_EQ(pv.ILI(2), o1);
@@ -178,6 +178,52 @@ TEST_F(EditorRestraints, LinearTermsBeyondTheirNumberAreReadOnlyUntilItIsRaised)
   EXPECT_FLOAT_EQ(back.Coefficient[2], -2.0f);
   EXPECT_EQ(back.Parameter[2], 3);
   EXPECT_EQ(back.Parameter[0], 1);
+}
+
+// A linear restraint whose cell does not read keeps the dialog open with a
+// box naming the cell, its restraint and what it takes; nothing is stored.
+TEST_F(EditorRestraints, ALinearRestraintCellThatDoesNotReadIsNamed) {
+  struct Case {
+    int column;
+    const char* typed;
+    std::string said;
+  };
+  const Case cases[] = {
+      {2, "11", "The number of terms of linear restraint 1 must be a whole number from 0 to 10: 11"},
+      {3, "one", "The value of linear restraint 1 must be a number: one"},
+      {5, "", "The coefficient of term 1 of linear restraint 1 must be a number: nothing typed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    control_file(pcr_text(two_phases()));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    en::Linear_Restraint_Type r;
+    r.Identifier = "sum";
+    r.N_Terms = 2;
+    r.Value = 1.0f;
+    r.Sigma = 0.01f;
+    r.Coefficient = {1.0f, 1.0f};
+    r.Parameter = {1, 2};
+    en::Linear_Restraints = {r};
+    en::Run_Flags.NLI = 1;
+    const std::string before = rendered_model();
+    const std::size_t shown = info_boxes().size();
+    drv::answer_button("Information Message", 1);
+    drv::user_step([] { drv::choose_tab(dialog, 1508, linear); });
+    drv::user_step([&c] {
+      drv::edit_cell(linear, 1427, c.column, 1, c.typed);
+      drv::push_button(dialog, 1);
+    });
+    drv::user_step([] {
+      EXPECT_TRUE(drv::dialog_shown(dialog));
+      drv::push_button(dialog, 2);
+    });
+    ed::Restraints_Dialog();
+    const std::vector<std::string> boxes = info_boxes();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back(), c.said);
+    EXPECT_EQ(rendered_model(), before) << "nothing stored";
+  }
 }
 
 TEST_F(EditorRestraints, RotationCodesTranslationsAndTheirRefusals) {
