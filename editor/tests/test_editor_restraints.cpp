@@ -140,9 +140,9 @@ TEST_F(EditorRestraints, RangeLimitsFindTheirOwnEntryAndAnUnrefinedOneIsUndefine
   EXPECT_FLOAT_EQ(pv.VLIM1(o1), -1.0f);
 }
 
-TEST_F(EditorRestraints, LinearTermsBeyondTheirNumberAreReadOnlyUntilItIsRaised) {
-  control_file(pcr_text(two_phases()));
-  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+// One linear restraint "sum" of two terms: 1 x parameter 1 + 1 x parameter 2
+// = 1.0 (0.01).
+void one_linear_restraint() {
   en::Linear_Restraint_Type r;
   r.Identifier = "sum";
   r.N_Terms = 2;
@@ -152,6 +152,12 @@ TEST_F(EditorRestraints, LinearTermsBeyondTheirNumberAreReadOnlyUntilItIsRaised)
   r.Parameter = {1, 2};
   en::Linear_Restraints = {r};
   en::Run_Flags.NLI = 1;
+}
+
+TEST_F(EditorRestraints, LinearTermsBeyondTheirNumberAreReadOnlyUntilItIsRaised) {
+  control_file(pcr_text(two_phases()));
+  ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  one_linear_restraint();
   drv::user_step([] {
     drv::choose_tab(dialog, 1508, linear);
   });
@@ -197,15 +203,7 @@ TEST_F(EditorRestraints, ALinearRestraintCellThatDoesNotReadIsNamed) {
     SCOPED_TRACE(c.typed);
     control_file(pcr_text(two_phases()));
     ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
-    en::Linear_Restraint_Type r;
-    r.Identifier = "sum";
-    r.N_Terms = 2;
-    r.Value = 1.0f;
-    r.Sigma = 0.01f;
-    r.Coefficient = {1.0f, 1.0f};
-    r.Parameter = {1, 2};
-    en::Linear_Restraints = {r};
-    en::Run_Flags.NLI = 1;
+    one_linear_restraint();
     const std::string before = rendered_model();
     const std::size_t shown = info_boxes().size();
     drv::answer_button("Information Message", 1);
