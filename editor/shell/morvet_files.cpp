@@ -151,8 +151,20 @@ bool Load_Pcr_File() {
   return true;
 }
 
+bool Model_Changed_Since_File() {
+  if (!Editor.Model_Present || Editor.Read_Failed || !Editor.Has_Rendering) return false;
+  std::string why_not;
+  return Render_Pcr_Model(why_not) != Editor.Last_Rendering;
+}
+
+bool Model_Needs_Saving() {
+  if (!Editor.Model_Present || Editor.Read_Failed) return false;
+  return !Editor.Pcr_Saved || Model_Changed_Since_File();
+}
+
 void Close_Pcr() {
-  if (!Editor.Pcr_Saved && Editor.Model_Present && !Editor.Read_Failed) Save_Pcr();
+  // Edits made after a save are saved too: closing would lose them.
+  if (Model_Needs_Saving()) Save_Pcr();
   Editor.Pcr_Saved = false;
   Editor.Save_Chooser_Pending = false;
   Editor.Pcr_File_Stem.clear();

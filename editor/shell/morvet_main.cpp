@@ -318,13 +318,9 @@ bool Serve_Command(int command) {
 }
 
 void Exit_Editor() {
-  if (Editor.Model_Present && !Editor.Read_Failed && Editor.Has_Rendering) {
-    std::string why_not;
-    const std::string now = Render_Pcr_Model(why_not);
-    if (now != Editor.Last_Rendering) {
-      mb::ask_yes_no_box(save_question, "Save");
-      if (mb::last_box_button == 1) Save_Pcr();
-    }
+  if (Model_Changed_Since_File()) {
+    mb::ask_yes_no_box(save_question, "Save");
+    if (mb::last_box_button == 1) Save_Pcr();
   }
   Write_Editor_Settings();
   gk::WindowClose();

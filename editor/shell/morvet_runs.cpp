@@ -128,10 +128,12 @@ void Run_Engine_Current() {
     if (chosen.empty()) return;
     run_name = Stem_Of_Chosen_File(chosen);
   }
-  if (!Editor.Pcr_Saved) {
+  // The engine reads the file on disk: the model is written first when it
+  // was never saved, or was edited after its last save.
+  if (Model_Needs_Saving()) {
     Save_Pcr();
     // A write that failed leaves the file on disk as it was: no run on it.
-    if (!Editor.Pcr_Saved && !Editor.Pcr_File_Stem.empty()) return;
+    if (Model_Needs_Saving() && !Editor.Pcr_File_Stem.empty()) return;
   }
   std::string data_name;
   if (en::Old_Layout) {

@@ -225,6 +225,13 @@ void Close_Pcr();
 void Reload_Pcr();
 void Save_Pcr();
 void Save_Pcr_As();
+// Whether the model, as the writer would write it now, differs from what the
+// last load or save of the file held (edits of the dialogs, which leave
+// Pcr_Saved as it is); false without a model that can be written.
+bool Model_Changed_Since_File();
+// Whether the file on disk must be written before it is used (run, close):
+// never saved since it was loaded or made, or changed since.
+bool Model_Needs_Saving();
 void Print_Pcr_Files();
 void Check_Pcr_Modified();
 

@@ -413,4 +413,45 @@ TEST_F(EditorFiles, AModelItsReaderWouldRefuseIsNotSavedByAnyPath) {
     }
 }
 
+// Edits made after a save are written before the file is used: the run of
+// the engine reads the file on disk, and Close would lose them. The number
+// of cycles typed into the Refinement dialog after Save is in the file the
+// engine is started on, and in the file that Close leaves.
+TEST_F(EditorFiles, EditsAfterASaveAreWrittenBeforeARunOrAClose) {
+  struct Path {
+    const char* what;
+    int command;
+    bool runs;
+  };
+  const Path paths[] = {{"the run", ed::cmd_run_engine, true}, {"Close", ed::cmd_close, false}};
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.what);
+    drv::start();
+    ed::Reset_Editor_State();
+    control_file(two_phase_text);
+    fs::create_directories(dir / ".pxs");
+    tool_tests::write_file(dir / ".pxs" / "morvet.set", std::string("  Pradex = ") + PX2K_PROGRAM + "\n");
+    std::string on_disk_at_run;
+    drv::user_step([] { drv::select_menu(ed::cmd_save); });
+    drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_refinement); });
+    drv::user_step([] {
+      drv::type_into(ed::refinement_dialog, 1045, "7");
+      drv::push_button(ed::refinement_dialog, 1);
+    });
+    drv::user_step([&] { drv::select_menu(path.command); });
+    drv::user_step([&] {
+      on_disk_at_run = read("x.pcr");
+      exit_program();
+    });
+    run_program({"x"});
+    EXPECT_EQ(drv::processes().size(), path.runs ? 1u : 0u);
+    // The engine's reader finds the cycles typed in the file.
+    en::Reset_Engine_Data();
+    std::string failure;
+    EXPECT_NE(rendering_of("x", &failure), "") << failure;
+    EXPECT_EQ(en::Refinement_Control.NCY, 7);
+    EXPECT_EQ(read("x.pcr"), on_disk_at_run);
+  }
+}
+
 }  // namespace
