@@ -4,6 +4,7 @@
 // the editor's body of the engine's message routines is its own unit, so
 // that a program without windows (a fuzz target) reads and writes the model
 // as the editor does.
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -191,6 +192,34 @@ std::string Render_Pcr_Model(std::string& why_not) {
 
 namespace {
 
+// A numbering given by hand (Aut off) that the engine stops on at its
+// set-up: numbers from 1 to the declared count of refined parameters that
+// no parameter carries (holes in its matrix), or a parameter numbered above
+// that count. Empty when the numbers are exactly 1 .. count, and always
+// with the automatic numbering, which closes the numbers itself.
+std::string parameter_numbering_fault() {
+  if (en::Run_Flags.Aut) return {};
+  const int count = std::max(0, en::Run_Flags.Refined_Parameter_Count);
+  const std::vector<int> held = en::Held_Parameter_Numbers();
+  const std::string declared = "the " + std::to_string(count) + " refined parameters the file declares";
+  if (!held.empty() && held.back() > count)
+    return "parameter number " + std::to_string(held.back()) + " is above " + declared;
+  const auto carried = [&held](int n) { return std::binary_search(held.begin(), held.end(), n); };
+  std::string missing;
+  int missing_count = 0;
+  for (int n = 1; n <= count; ++n) {
+    if (carried(n)) continue;
+    int last = n;
+    while (last < count && !carried(last + 1)) ++last;
+    missing += (missing.empty() ? "" : ", ") + std::to_string(n) + (last > n ? " to " + std::to_string(last) : "");
+    missing_count += last - n + 1;
+    n = last;
+  }
+  if (missing_count == 0) return {};
+  return std::string(missing_count == 1 ? "no parameter carries the number " : "no parameter carries the numbers ") +
+         missing + " of " + declared + ": the engine would stop on the hole in its matrix";
+}
+
 std::string render_model(std::string& why_not) {
   en::Run_Flags.Pcr = 1;
   Rederive_Codewords();
@@ -200,6 +229,7 @@ std::string render_model(std::string& why_not) {
   // keeps it so.
   set_background_signs(true);
   why_not = composed.unreadable;
+  if (why_not.empty()) why_not = parameter_numbering_fault();
   return composed.text;
 }
 

@@ -335,4 +335,44 @@ TEST_F(EditorRemovedCodes, TheEngineRunsTheSavedFiles) {
   }
 }
 
+// A numbering by hand that the engine would stop on at its set-up, however
+// the model came to hold it (a file read with it, or a dialog that leaves a
+// number behind), is refused before the file is written: a number below the
+// declared count that nothing carries, several, or a parameter numbered
+// above the count. The box says which; the file on disk stays as it was.
+TEST_F(EditorRemovedCodes, ANumberingTheEngineWouldStopOnIsNotWritten) {
+  struct Hole_Case {
+    std::string name;
+    std::vector<Numbered> numbered;
+    int count;
+    std::string said;
+  };
+  const std::vector<Hole_Case> holes = {
+      {"4 of 5 carried by nothing", with_base({{"X_Fe1_ph1", 5}}), 5,
+       "no parameter carries the number 4 of the 5 refined parameters the file declares: the engine would stop on "
+       "the hole in its matrix"},
+      {"a count above the numbers", with_base({{"X_Fe1_ph1", 5}, {"Y_O1_ph1", 8}}), 9,
+       "no parameter carries the numbers 4, 6 to 7, 9 of the 9 refined parameters the file declares: the engine "
+       "would stop on the hole in its matrix"},
+      {"a number above the count", with_base({{"X_Fe1_ph1", 4}, {"Y_O1_ph1", 5}}), 4,
+       "parameter number 5 is above the 4 refined parameters the file declares"},
+  };
+  for (const Hole_Case& c : holes) {
+    SCOPED_TRACE(c.name);
+    drv::start();
+    ed::Reset_Editor_State();
+    control_file(pcr_text(two_phases()));
+    const std::string before = read("x.pcr");
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    numbered_by_hand(c.numbered)();
+    en::Run_Flags.Refined_Parameter_Count = c.count;
+    std::string why_not;
+    ed::Render_Pcr_Model(why_not);
+    EXPECT_EQ(why_not, c.said);
+    drv::answer_button("Error Message", 1);
+    EXPECT_FALSE(ed::Write_Pcr_Model("x.pcr"));
+    EXPECT_EQ(read("x.pcr"), before);
+  }
+}
+
 }  // namespace
