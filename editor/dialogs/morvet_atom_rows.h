@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "tlvr_engine_state.h"
 
@@ -19,6 +20,14 @@ struct Atom_Row {
   float& v(int k) { return value[static_cast<std::size_t>(k - 1)]; }
   float& c(int k) { return code[static_cast<std::size_t>(k - 1)]; }
 };
+
+// The atom as a refusal names its row: "atom 2 (Fe1) of phase 1", or
+// "atom 2 of phase 1" before its label is known.
+inline std::string Atom_Row_Name(int i, std::string_view label, int phase) {
+  std::string name = "atom " + std::to_string(i);
+  if (!label.empty()) name += " (" + std::string(label) + ")";
+  return name + " of phase " + std::to_string(phase);
+}
 
 // The atom of the slot (1 .. 830).
 Atom_Row Model_Atom_Row(int slot);

@@ -391,25 +391,31 @@ bool read_pair(int grid, int column, int row, float& value, float& code) {
   return true;
 }
 
-// The multipole record of the k-th SASH atom from its three rows.
-bool read_sash_rows(int k, en::Sash_Record_Type& record) {
+// The multipole record k (1, 2, ...) from its three rows of grid 1355, as
+// the record of atom i of phase `phase`; false at the first cell refused.
+bool read_sash_rows(int k, en::Sash_Record_Type& record, int i, std::string_view label, int phase, Row_Reads& r) {
   const int top = 3 * k - 2;
   int entry = 0;
   gk::WGridGetCellMenu(grids.sash, 1, top, entry);
   if (entry == 1) record.Sash_Type = "ylmp";
   if (entry == 2) record.Sash_Type = "klj";
-  gk::InfoError(1);
-  for (int r = 0; r < 3; ++r)
-    for (int j = 0; j < 3; ++j) gk::WGridGetCellReal(grids.sash, 3 + j, top + r, record.Frame[static_cast<std::size_t>(3 * r + j)]);
+  const std::string atom = Atom_Row_Name(i, label, phase);
+  for (int row = 0; row < 3; ++row) {
+    r.row("row " + std::to_string(row + 1) + " of the frame of " + atom);
+    for (int j = 0; j < 3; ++j) r.value(grids.sash, 3 + j, top + row, record.Frame[static_cast<std::size_t>(3 * row + j)]);
+  }
   int n = 0;
-  gk::WGridGetCellInteger(grids.sash, 6, top, n);
-  if (gk::InfoError(1) != gk::ErrNone || n < 0 || n > en::Max_Sash_Terms) return false;
+  r.row(atom);
+  if (!r.integer(grids.sash, 6, top, n, 0, en::Max_Sash_Terms)) return false;
   record.N_Terms = n;
   const bool cubic = text::trimmed(record.Sash_Type) == "klj";
-  for (int t = 1; t <= n; ++t)
-    for (int r = 0; r < (cubic ? 2 : 3); ++r)
-      gk::WGridGetCellInteger(grids.sash, 7 + t, top + r, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r)]);
-  return gk::InfoError(1) == gk::ErrNone;
+  for (int row = 0; row < (cubic ? 2 : 3); ++row) {
+    const std::string index = row == 0 ? "l" : row == 1 && cubic ? "j" : "m";
+    r.row("index " + index + " of the multipole terms of " + atom);
+    for (int t = 1; t <= n; ++t)
+      r.integer(grids.sash, 7 + t, top + row, record.Terms[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(row)]);
+  }
+  return r.ok();
 }
 
 using Sash_Rows = std::vector<std::pair<int, en::Sash_Record_Type>>;  // row index, record
@@ -490,8 +496,9 @@ bool read_atom_rows(const Atoms_View& v, std::vector<Atom_Row>& rows, Sash_Rows&
     ++k;
     en::Sash_Record_Type record;
     if (const en::Sash_Record_Type* old = sash_record(rows[i])) record = *old;
-    if (!read_sash_rows(k, record)) {
-      mb::show_error_box(multipole_cells_undefined_text);
+    Row_Reads r;
+    if (!read_sash_rows(k, record, static_cast<int>(i) + 1, rows[i].label, v.phase, r)) {
+      mb::show_error_box(r.refused());
       return false;
     }
     records.emplace_back(static_cast<int>(i), record);
@@ -733,33 +740,37 @@ bool store_mode_atoms(const Atoms_View& v, const Loaded_Cells& cells) {
   gk::WDialogSelect(mode_atoms_dialog);
   int nv = 0;
   std::vector<en::Mode_Vector_Type> vectors = phase_vectors(v.phase);
-  bool ok = Read_Count(vector_count_spinner, 0, max_mode_rows, nv);
+  Row_Reads r(&cells);
+  const std::string phase = " of phase " + std::to_string(v.phase);
+  if (!Read_Count(vector_count_spinner, 0, max_mode_rows, nv))
+    r.refuse(Field_Refusal(vector_count_spinner, "Number of mode vectors" + phase, true, Number_Range{0, max_mode_rows}));
   vectors.resize(static_cast<std::size_t>(std::max(nv, 0)));
-  for (int i = 1; ok && i <= nv; ++i) {
+  for (int i = 1; r.ok() && i <= nv; ++i) {
     en::Mode_Vector_Type& m = tlvr::at1(vectors, i);
     std::array<float, 4> values = {m.Vx, m.Vy, m.Vz, m.Coeff};
-    ok = Read_Integer_Cell(vector_grid, 1, i, m.Nm, -999999, 999999) && Read_Text_Cell(vector_grid, 2, i, m.Atm, en::atom_label_width) &&
-         Read_Text_Cell(vector_grid, 3, i, m.Irrep, 12);
-    for (int c = 0; c < 4 && ok; ++c) ok = cells.read(vector_grid, 4 + c, i, values[static_cast<std::size_t>(c)]);
+    r.row("vector " + std::to_string(i) + phase);
+    r.integer(vector_grid, 1, i, m.Nm, -999999, 999999);
+    r.text(vector_grid, 2, i, m.Atm, en::atom_label_width);
+    r.text(vector_grid, 3, i, m.Irrep, 12);
+    for (int c = 0; c < 4; ++c) r.value(vector_grid, 4 + c, i, values[static_cast<std::size_t>(c)]);
     m.Vx = values[0], m.Vy = values[1], m.Vz = values[2], m.Coeff = values[3];
   }
-  if (!ok) {
-    mb::show_error_box(multipole_cells_undefined_text);  // "Some cells are undefined (III)"
-    return false;
-  }
   int nm = 0;
-  ok = Read_Count(mode_count_spinner, 0, max_mode_rows, nm);
+  if (r.ok() && !Read_Count(mode_count_spinner, 0, max_mode_rows, nm))
+    r.refuse(Field_Refusal(mode_count_spinner, "Number of mode amplitudes" + phase, true, Number_Range{0, max_mode_rows}));
   std::vector<Mode_Row> modes;
-  for (int k = 1; ok && k <= nm; ++k) {
+  for (int k = 1; r.ok() && k <= nm; ++k) {
     const int slot = en::First_Free_Slot_Default + k;
-    Mode_Row r{"", en::Profile_Parameters.Profile_Value(v.phase, slot, 1),
+    Mode_Row m{"", en::Profile_Parameters.Profile_Value(v.phase, slot, 1),
                en::Profile_Parameters.Profile_Code(v.phase, slot, 1), 0};
-    ok = Read_Text_Cell(mode_grid, 1, k, r.name, 14) && cells.read_pair(mode_grid, 2, k, r.value, r.code) &&
-         Read_Integer_Cell(mode_grid, 4, k, r.flag, -1, 2);
-    modes.push_back(r);
+    r.row("mode " + std::to_string(k) + phase);
+    if (r.text(mode_grid, 1, k, m.name, 14)) r.row("mode " + std::to_string(k) + " (" + m.name + ")" + phase);
+    r.pair(mode_grid, 2, k, m.value, m.code);
+    r.integer(mode_grid, 4, k, m.flag, -1, 2);
+    modes.push_back(m);
   }
-  if (!ok) {
-    mb::show_error_box(mode_cells_undefined_text);
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
     return false;
   }
   if (!commit_atom_rows(v, rows, records)) return false;

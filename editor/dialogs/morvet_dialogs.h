@@ -111,10 +111,6 @@ void Label_Size_Harmonics(int size_model);
 void Further_Parameters_Dialog(int phase, int pattern);
 
 // The texts of the dialogs.
-inline constexpr std::string_view magnetic_cells_undefined_text = "Some Cells are undefined";
-inline constexpr std::string_view multipole_cells_undefined_text = "Some cells are undefined (III)";
-inline constexpr std::string_view mode_cells_undefined_text = "Some cells are undefined (IV)";
-inline constexpr std::string_view symmetry_undefined_text = "Symmetry Operators undefined";
 inline constexpr std::string_view more_disabled_text = "Disabling this option could be affect other options. See the manual";
 
 }  // namespace tlvr::editor

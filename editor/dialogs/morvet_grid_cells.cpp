@@ -173,6 +173,52 @@ std::string Cell_Refusal(int grid, int column, int row, std::string_view name, b
   return Refusal_Text(name, whole, narrower(range, ranged ? std::optional<Number_Range>(own) : std::nullopt), shown);
 }
 
+std::string Row_Reads::name(int grid, int column) const {
+  std::string title(text::stripped(gk::WInfoGridColumnTitle(grid, column)));
+  gk::InfoError(1);
+  if (title.empty()) title = "Column " + std::to_string(column);
+  return row_.empty() ? title : title + " of " + row_;
+}
+
+void Row_Reads::refuse(std::string text) {
+  if (refused_.empty()) refused_ = std::move(text);
+}
+
+bool Row_Reads::text(int grid, int column, int row, std::string& text, std::size_t width) {
+  if (!ok()) return false;
+  if (Read_Text_Cell(grid, column, row, text, width)) return true;
+  refused_ = "The " + name(grid, column) + " is blank";
+  return false;
+}
+
+bool Row_Reads::integer(int grid, int column, int row, int& value, int low, int high) {
+  if (!ok()) return false;
+  if (Read_Integer_Cell(grid, column, row, value, low, high)) return true;
+  const bool any = low == std::numeric_limits<int>::min() && high == std::numeric_limits<int>::max();
+  refused_ = Cell_Refusal(grid, column, row, name(grid, column), true,
+                          any ? std::nullopt : std::optional<Number_Range>(Number_Range{double(low), double(high)}));
+  return false;
+}
+
+namespace {
+// The reads of a Row_Reads without loaded texts: every cell as it shows.
+const Loaded_Cells no_loaded_cells;
+}  // namespace
+
+bool Row_Reads::value(int grid, int column, int row, float& value) {
+  if (!ok()) return false;
+  if ((cells_ ? *cells_ : no_loaded_cells).read(grid, column, row, value)) return true;
+  refused_ = Cell_Refusal(grid, column, row, name(grid, column));
+  return false;
+}
+
+bool Row_Reads::pair(int grid, int column, int row, float& value, float& code) {
+  if (!ok()) return false;
+  if ((cells_ ? *cells_ : no_loaded_cells).read_pair(grid, column, row, value, code)) return true;
+  refused_ = Cell_Refusal(grid, column, row, name(grid, column));
+  return false;
+}
+
 std::string Cell_Value_Name(int phase, int k, int pattern) {
   static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
   const std::string_view name = k >= 1 && k <= 6 ? names[static_cast<std::size_t>(k - 1)] : "?";

@@ -6,6 +6,7 @@
 // state.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -107,6 +108,37 @@ std::string Field_Refusal(int field, std::string_view name, bool whole,
 // The refusal of a number cell of a grid of the current dialog.
 std::string Cell_Refusal(int grid, int column, int row, std::string_view name, bool whole = false,
                          const std::optional<Number_Range>& range = std::nullopt);
+
+// The cells of a grid's rows read one after the other, keeping the refusal
+// of the first that does not read; once one is refused the later reads do
+// nothing and answer false. A cell is named by the title its column shows
+// and the name of its row ("Rx of atom 2 (Fe1) of phase 1"); a number cell
+// is refused by Cell_Refusal, a blank text cell as "The Label of atom 2 of
+// phase 1 is blank". Value cells read through `cells` when given (a value
+// shown with fewer digits than the model holds is kept).
+class Row_Reads {
+ public:
+  explicit Row_Reads(const Loaded_Cells* cells = nullptr) : cells_(cells) {}
+  // The name of the row the next reads are of.
+  void row(std::string name) { row_ = std::move(name); }
+  bool text(int grid, int column, int row, std::string& text, std::size_t width);
+  // A whole number within low..high (the range the refusal names unless it
+  // is all the integers).
+  bool integer(int grid, int column, int row, int& value, int low = std::numeric_limits<int>::min(),
+               int high = std::numeric_limits<int>::max());
+  bool value(int grid, int column, int row, float& value);
+  // The value and the codeword from the box in column + 1.
+  bool pair(int grid, int column, int row, float& value, float& code);
+  // A refusal found by the caller itself (the first one is kept).
+  void refuse(std::string text);
+  bool ok() const { return refused_.empty(); }
+  const std::string& refused() const { return refused_; }
+
+ private:
+  std::string name(int grid, int column) const;
+  const Loaded_Cells* cells_;
+  std::string row_, refused_;
+};
 
 // "Cell beta of phase 1 in pattern 2": the value k (1..6: a, b, c, alpha,
 // beta, gamma) of a phase's cell, as a refusal names it.

@@ -78,10 +78,36 @@ void put_values(View& v, int grid, int row, int column, const Atom_Row& a, int f
   }
 }
 
-bool read_values(const View& v, int grid, int row, int column, Atom_Row& a, int first, int n) {
+// Reads parameters first .. first + n - 1 of the atom from the value columns
+// 1, 3, ... (from `column`) of the row; false at the first cell refused (the
+// reads after a refusal do nothing).
+bool read_values(Row_Reads& r, int grid, int row, int column, Atom_Row& a, int first, int n) {
   for (int k = 0; k < n; ++k)
-    if (!v.cells.read_pair(grid, column + 2 * k, row, a.v(first + k), a.c(first + k))) return false;
+    if (!r.pair(grid, column + 2 * k, row, a.v(first + k), a.c(first + k))) return false;
   return true;
+}
+
+// The label and the type of atom i in columns 1 and 2 of the grid; the
+// reads name the atom's row by its label from then on.
+bool read_label_and_type(Row_Reads& r, const View& v, int grid, int i, Atom_Row& a) {
+  r.row(Atom_Row_Name(i, "", v.phase));
+  if (!r.text(grid, 1, i, a.label, en::atom_label_width)) return false;
+  r.row(Atom_Row_Name(i, a.label, v.phase));
+  return r.text(grid, 2, i, a.type, en::atom_type_width);
+}
+
+int spinner_count() {
+  int n = 0;
+  return Read_Count(count_spinner, 0, max_atom_rows, n) ? n : -1;
+}
+
+// The number of atoms the spinner holds; refused (-1) outside 0 .. 500.
+int read_atom_count(Row_Reads& r, const View& v) {
+  const int n = spinner_count();
+  if (n < 0)
+    r.refuse(Field_Refusal(count_spinner, "Number of atoms of phase " + std::to_string(v.phase), true,
+                           Number_Range{0, max_atom_rows}));
+  return n;
 }
 
 void title_pairs(int grid, int first_column, const std::vector<std::string>& titles) {
@@ -104,11 +130,6 @@ bool store_rows(const View& v, const std::vector<Atom_Row>& rows) {
   if (!Make_Room_For_Atoms(v.phase, nat)) return false;
   for (int i = 1; i <= nat; ++i) Store_Atom_Row(v.first + i, rows[static_cast<std::size_t>(i - 1)]);
   return true;
-}
-
-int spinner_count() {
-  int n = 0;
-  return Read_Count(count_spinner, 0, max_atom_rows, n) ? n : -1;
 }
 
 void open_frame(int dialog, int phase, View& v) {
@@ -369,46 +390,57 @@ void serve_moment_button(const Moment_Layout& L, int button) {
 // nothing stored, when a cell does not read.
 bool store_moment_atoms(const Moment_Layout& L, View& v) {
   const bool modulated = L.displacement_grid != 0;
-  const int nat = spinner_count();
-  auto fail = [] {
-    mb::show_error_box(magnetic_cells_undefined_text);
+  Row_Reads r(&v.cells);
+  auto fail = [&r] {
+    mb::show_error_box(r.refused());
     return false;
   };
+  const int nat = read_atom_count(r, v);
   if (nat < 0) return fail();
   std::vector<Atom_Row> rows;
   for (int i = 1; i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = L.atom_grid;
-    bool ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
-              Read_Integer_Cell(g, 3, i, a.mag, -999, 999) && Read_Integer_Cell(g, 4, i, a.vek, -999, 999) &&
-              read_values(v, g, i, 5, a, 1, 5);
+    read_label_and_type(r, v, g, i, a);
+    r.integer(g, 3, i, a.mag, -999, 999);
+    r.integer(g, 4, i, a.vek, -999, 999);
+    read_values(r, g, i, 5, a, 1, 5);
     // No choice keeps a kind the list does not hold.
     const int entry = kind_entry(L, i);
     if (entry != 0) a.nt = entry - 1;
-    if (ok && modulated) ok = Read_Integer_Cell(g, last_column, i, a.nki, 0, max_displacement_vectors);
-    if (ok && !modulated) ok = Read_Integer_Cell(g, last_column, i, a.spc, -999, 999);
-    if (!ok) return fail();
+    if (modulated) r.integer(g, last_column, i, a.nki, 0, max_displacement_vectors);
+    if (!modulated) r.integer(g, last_column, i, a.spc, -999, 999);
+    if (!r.ok()) return fail();
     rows.push_back(a);
   }
   int moment_row = 0, further_row = 0, displacement_row = 0;
-  for (Atom_Row& a : rows)
-    if (has_moment(a.nt) && !read_values(v, L.moment_grid, ++moment_row, 1, a, 6, 7)) return fail();
-  for (Atom_Row& a : rows) {
+  auto name = [&](std::size_t i) { r.row(Atom_Row_Name(static_cast<int>(i) + 1, rows[i].label, v.phase)); };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Atom_Row& a = rows[i];
+    name(i);
+    if (has_moment(a.nt) && !read_values(r, L.moment_grid, ++moment_row, 1, a, 6, 7)) return fail();
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Atom_Row& a = rows[i];
     if (!has_further_row(L, a.nt)) continue;
     ++further_row;
-    const bool ok = form_factor_row(L, a.nt) ? read_values(v, L.further_grid, further_row, 1, a, 19, 14)
-                                             : read_values(v, L.further_grid, further_row, 1, a, 13, 6);
+    name(i);
+    const bool ok = form_factor_row(L, a.nt) ? read_values(r, L.further_grid, further_row, 1, a, 19, 14)
+                                             : read_values(r, L.further_grid, further_row, 1, a, 13, 6);
     if (!ok) return fail();
   }
-  for (Atom_Row& a : rows)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Atom_Row& a = rows[i];
     for (int j = 1; modulated && j <= a.nki; ++j) {
       ++displacement_row;
       const int g = L.displacement_grid;
-      if (!read_values(v, g, displacement_row, 1, a, 19 + 7 * (j - 1), 7) ||
-          !Read_Integer_Cell(g, 15, displacement_row, tlvr::at1(a.dep, j), 0, max_matrix_index) ||
-          !Read_Integer_Cell(g, 16, displacement_row, tlvr::at1(a.dvek, j), 0, max_matrix_index))
+      r.row("displacement vector " + std::to_string(j) + " of " + Atom_Row_Name(static_cast<int>(i) + 1, a.label, v.phase));
+      if (!read_values(r, g, displacement_row, 1, a, 19 + 7 * (j - 1), 7) ||
+          !r.integer(g, 15, displacement_row, tlvr::at1(a.dep, j), 0, max_matrix_index) ||
+          !r.integer(g, 16, displacement_row, tlvr::at1(a.dvek, j), 0, max_matrix_index))
         return fail();
     }
+  }
   return store_rows(v, rows);
 }
 
@@ -468,9 +500,9 @@ void put_slot_list(View& v, int grid, int row, const Atom_Row& a, const std::vec
   for (std::size_t k = 0; k < slots.size(); ++k) put_values(v, grid, row, 1 + 2 * static_cast<int>(k), a, slots[k], 1, counts);
 }
 
-bool read_slot_list(const View& v, int grid, int row, Atom_Row& a, const std::vector<int>& slots) {
+bool read_slot_list(Row_Reads& r, int grid, int row, Atom_Row& a, const std::vector<int>& slots) {
   for (std::size_t k = 0; k < slots.size(); ++k)
-    if (!read_values(v, grid, row, 1 + 2 * static_cast<int>(k), a, slots[k], 1)) return false;
+    if (!read_values(r, grid, row, 1 + 2 * static_cast<int>(k), a, slots[k], 1)) return false;
   return true;
 }
 
@@ -514,20 +546,22 @@ void put_magnetic_atoms(Magnetic_View& mv) {
 
 bool store_magnetic_atoms(Magnetic_View& mv) {
   View& v = mv.view;
-  const int nat = spinner_count();
+  Row_Reads r(&v.cells);
+  const int nat = read_atom_count(r, v);
   std::vector<Atom_Row> rows;
-  bool ok = nat >= 0;
-  for (int i = 1; ok && i <= nat; ++i) {
+  for (int i = 1; r.ok() && i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = magnetic_atom_grid;
-    ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
-         Read_Integer_Cell(g, 3, i, a.mag, -999, 999) && Read_Integer_Cell(g, 4, i, a.vek, -999, 999) &&
-         read_values(v, g, i, 5, a, 1, 5) && (mv.basis || read_values(v, magnetic_moment_grid, i, 1, a, 6, 7)) &&
-         read_slot_list(v, magnetic_other_grid, i, a, other_slots(mv.basis));
+    read_label_and_type(r, v, g, i, a);
+    r.integer(g, 3, i, a.mag, -999, 999);
+    r.integer(g, 4, i, a.vek, -999, 999);
+    read_values(r, g, i, 5, a, 1, 5);
+    if (!mv.basis) read_values(r, magnetic_moment_grid, i, 1, a, 6, 7);
+    read_slot_list(r, magnetic_other_grid, i, a, other_slots(mv.basis));
     rows.push_back(a);
   }
-  if (!ok) {
-    mb::show_error_box(magnetic_cells_undefined_text);
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
     return false;
   }
   return store_rows(v, rows);
@@ -554,18 +588,19 @@ void put_conical_atoms(View& v) {
 }
 
 bool store_conical_atoms(View& v) {
-  const int nat = spinner_count();
+  Row_Reads r(&v.cells);
+  const int nat = read_atom_count(r, v);
   std::vector<Atom_Row> rows;
-  bool ok = nat >= 0;
-  for (int i = 1; ok && i <= nat; ++i) {
+  for (int i = 1; r.ok() && i <= nat; ++i) {
     Atom_Row a = model_atom(v, i);
     const int g = conical_atom_grid;
-    ok = Read_Text_Cell(g, 1, i, a.label, en::atom_label_width) && Read_Text_Cell(g, 2, i, a.type, en::atom_type_width) &&
-         read_values(v, g, i, 3, a, 1, 5) && read_values(v, cone_grid, i, 1, a, 6, 5);
+    read_label_and_type(r, v, g, i, a);
+    read_values(r, g, i, 3, a, 1, 5);
+    read_values(r, cone_grid, i, 1, a, 6, 5);
     rows.push_back(a);
   }
-  if (!ok) {
-    mb::show_error_box(magnetic_cells_undefined_text);
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
     return false;
   }
   return store_rows(v, rows);

@@ -233,29 +233,34 @@ void put_rigid_atoms(Rigid_View& v) {
 bool store_rigid_atoms(const Rigid_View& v) {
   gk::WDialogSelect(rigid_atoms_dialog);
   std::vector<Atom_Row> rows;
+  Row_Reads r(&v.cells);
+  const std::string phase = " of phase " + std::to_string(v.phase);
   int free = 0;
-  bool ok = Read_Count(free_spinner, 0, max_rows, free);
-  for (int i = 1; ok && i <= free; ++i) {
+  if (!Read_Count(free_spinner, 0, max_rows, free))
+    r.refuse(Field_Refusal(free_spinner, "Number of free atoms" + phase, true, Number_Range{0, max_rows}));
+  for (int i = 1; r.ok() && i <= free; ++i) {
     Atom_Row a = i <= static_cast<int>(v.free.size()) ? v.free[static_cast<std::size_t>(i - 1)] : Atom_Row{};
-    ok = Read_Text_Cell(free_grid, 1, i, a.label, en::atom_label_width) &&
-         Read_Text_Cell(free_grid, 2, i, a.type, en::atom_type_width);
-    for (int k = 1; k <= 5 && ok; ++k) ok = v.cells.read_pair(free_grid, 2 * k + 1, i, a.v(k), a.c(k));
+    r.row("free " + Atom_Row_Name(i, "", v.phase));
+    if (r.text(free_grid, 1, i, a.label, en::atom_label_width)) r.row("free " + Atom_Row_Name(i, a.label, v.phase));
+    r.text(free_grid, 2, i, a.type, en::atom_type_width);
+    for (int k = 1; k <= 5; ++k) r.pair(free_grid, 2 * k + 1, i, a.v(k), a.c(k));
     rows.push_back(a);
   }
-  if (!ok) {
-    mb::show_error_box("Some Cells are undefined in free atoms area");
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
     return false;
   }
   const std::vector<int> counts = block_counts(v);
   const bool z = z_matrix();
   int row = 0;
-  for (std::size_t b = 0; ok && b < counts.size(); ++b) {
+  for (std::size_t b = 0; r.ok() && b < counts.size(); ++b) {
     const int brow = static_cast<int>(b) + 1;
     std::string name;
     gk::WGridGetCellString(block_grid, 1, brow, name);
     name = std::string(text::stripped(name)).substr(0, 3);
     const Block* loaded = b < v.blocks.size() ? &v.blocks[b] : nullptr;
-    for (int k = 1; ok && k <= counts[b]; ++k) {
+    const std::string block = "block " + std::to_string(brow) + (name.empty() ? "" : " (" + name + ")") + phase;
+    for (int k = 1; r.ok() && k <= counts[b]; ++k) {
       ++row;
       // An atom at the same place of the same block keeps what no cell shows.
       Atom_Row a;
@@ -266,23 +271,28 @@ bool store_rigid_atoms(const Rigid_View& v) {
         a.mag = loaded->atoms.front().mag;
       }
       a.label = text::cut_to(name + std::string(text::stripped(fortran_io::fmt("(i3)", k))), en::atom_label_width);
-      ok = Read_Text_Cell(internal_grid, 1, row, a.type, en::atom_type_width);
-      for (std::size_t s = 0; ok && s < internal_slots.size(); ++s)
-        ok = v.cells.read_pair(internal_grid, 2 + 2 * static_cast<int>(s), row, a.v(internal_slots[s]), a.c(internal_slots[s]));
+      r.row("atom " + std::to_string(k) + " of " + block);
+      r.text(internal_grid, 1, row, a.type, en::atom_type_width);
+      for (std::size_t s = 0; s < internal_slots.size(); ++s)
+        r.pair(internal_grid, 2 + 2 * static_cast<int>(s), row, a.v(internal_slots[s]), a.c(internal_slots[s]));
       // B and Occ are not shown in the Z-matrix layout: kept.
-      if (ok && !z)
-        ok = v.cells.read_pair(internal_grid, 8, row, a.v(4), a.c(4)) && v.cells.read_pair(internal_grid, 10, row, a.v(5), a.c(5));
+      if (!z) {
+        r.pair(internal_grid, 8, row, a.v(4), a.c(4));
+        r.pair(internal_grid, 10, row, a.v(5), a.c(5));
+      }
       // The block's position and orientation go to its first atom, where
       // the engine holds them (the further atoms hold their connectivity
       // in parameters 6 to 8).
-      if (k == 1)
-        for (std::size_t s = 0; ok && s < block_slots.size(); ++s)
-          ok = v.cells.read_pair(block_grid, 3 + 2 * static_cast<int>(s), brow, a.v(block_slots[s]), a.c(block_slots[s]));
+      if (k == 1) {
+        r.row(block);
+        for (std::size_t s = 0; s < block_slots.size(); ++s)
+          r.pair(block_grid, 3 + 2 * static_cast<int>(s), brow, a.v(block_slots[s]), a.c(block_slots[s]));
+      }
       rows.push_back(a);
     }
   }
-  if (!ok) {
-    mb::show_error_box("Some Cells are undefined in ridig blocks area");
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
     return false;
   }
   if (!Make_Room_For_Atoms(v.phase, static_cast<int>(rows.size()))) return false;

@@ -4,11 +4,14 @@
 // representations, stored as the phase's SYMM, MSYM, DSYM, BASR and BASI
 // lines.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "morvet_dialogs.h"
+#include "morvet_grid_cells.h"
 #include "morvet_shell.h"
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_state.h"
@@ -228,19 +231,6 @@ bool read_count(int field, int& value) {
   return gk::InfoError(1) == gk::ErrNone && value >= 0;
 }
 
-// The rows of a matrix grid: "MSYM " or "DSYM " lines, one a row.
-bool matrix_line(int grid, int row, const std::string& keyword, std::string& line) {
-  std::string text;
-  gk::WGridGetCellString(grid, 2, row, text);
-  if (gk::WInfoGridCell() == 0) return false;
-  float phase = 0.0f;
-  gk::InfoError(1);
-  gk::WGridGetCellReal(grid, 3, row, phase);
-  if (gk::InfoError(1) != gk::ErrNone) return false;
-  line = keyword + std::string(text::trimmed(su::left_adjusted(text))) + "," + fortran_io::fmt("(f6.3)", phase);
-  return true;
-}
-
 // OK: the whole symmetry of the phase into a working copy, stored when every
 // cell read; otherwise the message, and nothing stored.
 bool store_symmetry(const Symmetry_View& v) {
@@ -262,36 +252,61 @@ bool store_symmetry(const Symmetry_View& v) {
     s.DepMat = 0;
     if (time_reversal_type(v.type) && s.Mag_Below == 1) s.MagMat = tlvr::at1(en::Phase_Symmetry, v.phase).MagMat;
   } else if (isy == -1 || isy == -2) {
-    bool ok = true;
+    Row_Reads r;
+    const std::string phase = " of phase " + std::to_string(v.phase);
+    // A count spinner, refused by its name when it does not read.
+    auto count_of = [&](int field, std::string_view name, int& value) {
+      if (!r.ok()) return false;
+      if (read_count(field, value)) return true;
+      r.refuse(Field_Refusal(field, std::string(name) + phase, true));
+      return false;
+    };
+    // A text cell of a grid, refused as blank by `what`.
+    auto text_of = [&](int grid, int column, int row, const std::string& what, std::string& text) {
+      if (!r.ok()) return false;
+      gk::WGridGetCellString(grid, column, row, text);
+      if (gk::WInfoGridCell() != 0) return true;
+      r.refuse(what + phase + " is blank");
+      return false;
+    };
+    // "MSYM " or "DSYM " lines from a matrix grid, one a row.
+    auto matrix_line = [&](int grid, int row, const std::string& keyword, const std::string& what, std::string& line) {
+      std::string text;
+      float matrix_phase = 0.0f;
+      r.row(what + phase);
+      if (!text_of(grid, 2, row, "The " + what, text) || !r.value(grid, 3, row, matrix_phase)) return false;
+      line = keyword + std::string(text::trimmed(su::left_adjusted(text))) + "," + fortran_io::fmt("(f6.3)", matrix_phase);
+      return true;
+    };
     gk::WDialogSelect(operators_page);
     int laue = 0, centre = 0, count = 0;
     gk::WDialogGetMenu(laue_list, laue);
     gk::WDialogGetCheckBox(centre_box, centre);
-    ok = read_count(operators_spinner, count) && ok;
+    count_of(operators_spinner, "Number of symmetry operators", count);
     std::vector<std::string> operators;
-    for (int i = 1; i <= count && ok; ++i) {
+    for (int i = 1; i <= count && r.ok(); ++i) {
       std::string text;
-      gk::WGridGetCellString(operators_grid, operator_column(i), operator_row(i), text);
-      if (gk::WInfoGridCell() == 0) ok = false;
+      text_of(operators_grid, operator_column(i), operator_row(i), "Symmetry operator " + std::to_string(i), text);
       operators.push_back(text::cut_to(text, operator_text_width));
     }
     std::vector<std::string> lines;
     int magnetic = 0, displacement = 0;
     if (isy == -1) {
       gk::WDialogSelect(matrices_page);
-      ok = read_count(magnetic_spinner, magnetic) && ok;
-      if (modulated_type(v.type)) ok = read_count(displacement_spinner, displacement) && ok;
+      count_of(magnetic_spinner, "Magnetic rotation matrices per operator", magnetic);
+      if (modulated_type(v.type)) count_of(displacement_spinner, "Displacement matrices per operator", displacement);
       int mrow = 0, drow = 0;
-      for (int i = 1; i <= count && ok; ++i) {
+      for (int i = 1; i <= count && r.ok(); ++i) {
+        const std::string of_operator = " of operator " + std::to_string(i);
         lines.push_back("SYMM " + operators[static_cast<std::size_t>(i - 1)]);
-        for (int k = 0; k < magnetic && ok; ++k) {
+        for (int k = 1; k <= magnetic && r.ok(); ++k) {
           std::string line;
-          ok = matrix_line(magnetic_grid, ++mrow, "MSYM ", line);
+          matrix_line(magnetic_grid, ++mrow, "MSYM ", "magnetic matrix " + std::to_string(k) + of_operator, line);
           lines.push_back(line);
         }
-        for (int k = 0; k < displacement && ok; ++k) {
+        for (int k = 1; k <= displacement && r.ok(); ++k) {
           std::string line;
-          ok = matrix_line(displacement_grid, ++drow, "DSYM ", line);
+          matrix_line(displacement_grid, ++drow, "DSYM ", "displacement matrix " + std::to_string(k) + of_operator, line);
           lines.push_back(line);
         }
       }
@@ -302,29 +317,28 @@ bool store_symmetry(const Symmetry_View& v) {
     } else {
       gk::WDialogSelect(irreps_page);
       int irreps = 0, basis = 0, complex = 0;
-      ok = read_count(irreps_spinner, irreps) && ok;
+      count_of(irreps_spinner, "Number of irreducible representations", irreps);
       gk::WDialogGetCheckBox(complex_box, complex);
-      ok = read_count(basis_spinner, basis) && ok;
+      count_of(basis_spinner, "Number of atomic basis functions", basis);
       std::array<int, en::Max_Basis_Functions> kinds{};
-      for (int b = 1; b <= std::min(basis, en::Max_Basis_Functions) && ok; ++b) {
+      for (int b = 1; b <= std::min(basis, en::Max_Basis_Functions) && r.ok(); ++b) {
         int entry = 0;
         gk::WGridGetCellMenu(basis_type_grid, 2, b, entry);
-        if (entry < 1) ok = false;
+        if (entry < 1) r.refuse("The type (real or imaginary) of coefficient C" + std::to_string(b) + phase + " is not chosen");
         tlvr::at1(kinds, b) = entry - 1;
       }
       if (magnetic_type(v.type)) {
         int real_row = -1;
-        for (int i = 1; i <= count && ok; ++i) {
+        for (int i = 1; i <= count && r.ok(); ++i) {
           lines.push_back("SYMM " + operators[static_cast<std::size_t>(i - 1)]);
-          for (int k = 0; k < irreps && ok; ++k) {
+          for (int k = 1; k <= irreps && r.ok(); ++k) {
             real_row += 2;
+            const std::string of = " of representation " + std::to_string(k) + " and operator " + std::to_string(i);
             std::string text;
-            gk::WGridGetCellString(basis_grid, 2, real_row, text);
-            if (gk::WInfoGridCell() == 0) ok = false;
+            text_of(basis_grid, 2, real_row, "The real basis functions" + of, text);
             lines.push_back("BASR " + std::string(text::trimmed(text)));
             if (complex != 0) {
-              gk::WGridGetCellString(basis_grid, 2, real_row + 1, text);
-              if (gk::WInfoGridCell() == 0) ok = false;
+              text_of(basis_grid, 2, real_row + 1, "The imaginary basis functions" + of, text);
               lines.push_back("BASI " + std::string(text::trimmed(text)));
             }
           }
@@ -337,8 +351,8 @@ bool store_symmetry(const Symmetry_View& v) {
       s.N_Bas = basis;
       s.Basis_Kind = kinds;
     }
-    if (!ok) {
-      mb::show_info_box(symmetry_undefined_text);
+    if (!r.ok()) {
+      mb::show_error_box(r.refused());
       return false;
     }
     if (s.Sym_Text_Count > en::Max_Symmetry_Lines) {

@@ -229,6 +229,28 @@ std::string rendered_model() {
   return ed::Render_Pcr_Model(why_not);
 }
 
+void Expect_Ok_Refused(int dialog, const std::vector<std::function<void()>>& type, const std::function<void()>& open,
+                       const std::string& said) {
+  ASSERT_FALSE(type.empty());
+  const std::string before = rendered_model();
+  const std::size_t shown = drv::prompts().size();
+  drv::answer_button("Error Message", 1);
+  for (std::size_t k = 0; k + 1 < type.size(); ++k) drv::user_step(type[k]);
+  drv::user_step([&] {
+    type.back()();
+    drv::push_button(dialog, 1);
+  });
+  drv::user_step([dialog] {
+    EXPECT_TRUE(drv::dialog_shown(dialog)) << "the dialog stays open";
+    drv::push_button(dialog, 2);
+  });
+  open();
+  ASSERT_EQ(drv::prompts().size(), shown + 1);
+  EXPECT_EQ(drv::prompts().back().title, "Error Message");
+  EXPECT_EQ(drv::prompts().back().message, said);
+  EXPECT_EQ(rendered_model(), before) << "nothing stored";
+}
+
 int run_program(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "morvet");
   std::vector<char*> argv;

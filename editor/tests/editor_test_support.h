@@ -58,6 +58,13 @@ class Editor_Test : public testing::Test {
 // The writer's text of the model as it is.
 std::string rendered_model();
 
+// An OK a dialog refuses: the user's steps `type` (OK pushed after the last),
+// then Cancel, as `open` opens the dialog. The box shown is one error with
+// the text `said`, the dialog stayed open after the OK, and the model is as
+// before.
+void Expect_Ok_Refused(int dialog, const std::vector<std::function<void()>>& type, const std::function<void()>& open,
+                       const std::string& said);
+
 // Runs the program with the arguments; the user's steps must be scripted before.
 int run_program(std::vector<std::string> arguments);
 

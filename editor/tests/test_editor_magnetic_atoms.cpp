@@ -90,7 +90,7 @@ TEST_F(EditorMagneticAtoms, ModulatedAtomsWithTwoDisplacementVectors) {
     drv::push_button(modulated, 1);
   });
   ed::Modulated_Atoms_Dialog(1);
-  EXPECT_EQ(last_message(), "Some Cells are undefined");
+  EXPECT_EQ(last_message(), "Ndvk of atom 1 (Fe1) of phase 1 must be a whole number from 0 to 6: 7");
   save_and_read_back();
   EXPECT_EQ(tlvr::at1(en::Atom_Parameters.N_t, 2), 1);
   EXPECT_FLOAT_EQ(value(2, 6), 0.5f);
@@ -226,8 +226,9 @@ namespace {
 
 constexpr int modes = ed::mode_atoms_dialog;
 
-TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
-  const std::string before = writer_fixture(6, [] {
+// Phase 1 with two mode vectors (Fe1 and O1 of GM1+) and one amplitude,
+// A_GM1+ = 0.125.
+void put_modes_of_phase_1() {
     auto& S = en::Symmetry_Modes;
     S.Modes_Present = true;
     en::Mode_Vector_Type v1{1, "Fe1", "GM1+", 0.5f, 1.0f, 0.0f, 0.0f};
@@ -243,7 +244,10 @@ TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
     tlvr::at1(en::Phase_Flags, 1).Furth = 1;
     en::Profile_Parameters.Profile_Value(1, 98, 1) = 0.125f;
     en::Profile_Parameters.Profile_Parameter_Name(1, 98) = "A_GM1+";
-  });
+}
+
+TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
+  const std::string before = writer_fixture(6, put_modes_of_phase_1);
   ASSERT_EQ(tlvr::at1(en::Symmetry_Modes.Phase, 1).N_vector_modes, 2);
   const int other_free_slot = tlvr::at1(en::Profile_Parameters.First_Free_Slot, 2);
   drv::user_step([] {
@@ -277,7 +281,7 @@ TEST_F(EditorMagneticAtoms, SymmetryModesVectorsAndAmplitudes) {
     drv::push_button(modes, 1);
   });
   ed::Symmetry_Mode_Atoms_Dialog(1);
-  EXPECT_EQ(last_message(), "Some cells are undefined (IV)");
+  EXPECT_EQ(last_message(), "The Label Amplitude of mode 2 of phase 1 is blank");
   EXPECT_EQ(tlvr::at1(en::Profile_Parameters.First_Free_Slot, 2), other_free_slot) << "the other phase's slots";
   save_and_read_back();
   const en::Phase_Modes_Type& pm = tlvr::at1(en::Symmetry_Modes.Phase, 1);
@@ -406,6 +410,110 @@ TEST_F(EditorRigidAtoms, TheLabelsGiveTheBlocksAndTheOrderChangesOnOk) {
     drv::push_button(rigid, 2);
   });
   ed::Rigid_Body_Atoms_Dialog(1);
+}
+
+}  // namespace
+
+namespace {
+
+// A cell that does not read in the atom grids of the moment, mode and
+// rigid-body phases, in their multipole rows and in the user's symmetry
+// operators keeps the dialog open with a box that names the cell by its
+// column, its row (atom, vector, mode, block, operator) and its phase, what it
+// takes and what was typed; Cancel then leaves the model as it was.
+class EditorAtomGridCells : public EditorRigidAtoms {
+ protected:
+  // The two-phase fixture with phase 1 of type `jbt`, changed by `change`.
+  void moment_fixture(int jbt, const std::function<void()>& change = [] {}) {
+    written_fixture(pcr_text(two_phases()), [&] {
+      tlvr::at1(en::Phase_Flags, 1).Jbt = jbt;
+      change();
+    });
+  }
+};
+
+TEST_F(EditorAtomGridCells, ACellThatDoesNotReadIsNamedWithWhatItTakes) {
+  struct Case {
+    const char* what;
+    std::function<void()> load;
+    int dialog;
+    std::vector<std::function<void()>> type;  // the user's steps, OK pushed after the last
+    std::function<void()> open;
+    std::string said;
+  };
+  const auto moments = [this] {
+    moment_fixture(1, [] {
+      for (int k = 6; k <= 15; ++k) value_ref(1, k) = 0.25f;
+    });
+  };
+  const auto modulated_fixture = [this] {
+    moment_fixture(15, [] {
+      tlvr::at1(en::Atom_Parameters.N_t, 1) = 1;
+      tlvr::at1(en::Atom_Parameters.Nki, 1) = 2;
+      tlvr::at1(en::Atom_Parameters.Dep, 1) = {1, 1, 0, 0, 0, 0};
+      tlvr::at1(en::Atom_Parameters.Dvek, 1) = {1, 1, 0, 0, 0, 0};
+    });
+  };
+  const auto mode_fixture = [this] { moment_fixture(6, put_modes_of_phase_1); };
+  const auto rigid_block = [this] { rigid_fixture({"O0", "Ph1", "Ph2", "Ph3"}); };
+  const auto user_operators = [this] {
+    std::vector<Phase_Spec> phases = two_phases();
+    phases[0].isy = -1;
+    phases[0].jbt = 0;
+    phases[0].symmetry_lines = {"!Nsym Cen Laue MagMat", "   3   1   1   0", "!", "SYMM x,y,z", "SYMM -x,-y,z",
+                                "SYMM x+1/2,y,z", "!"};
+    control_file(pcr_text(phases));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+  };
+  const Case cases[] = {
+      {"a magnetic rotation", moments, magnetic, {[] { drv::edit_cell(magnetic, 1357, 3, 1, "x"); }},
+       [] { ed::Magnetic_Atoms_Dialog(1); }, "Mag. Rot. of atom 1 (Fe1) of phase 1 must be a whole number from -999 to 999: x"},
+      {"a moment", moments, magnetic, {[] { drv::edit_cell(magnetic, 1358, 5, 2, "1,5"); }},
+       [] { ed::Magnetic_Atoms_Dialog(1); }, "Rz of atom 2 (O1) of phase 1 must be a number: 1,5"},
+      {"a label", moments, magnetic, {[] { drv::edit_cell(magnetic, 1357, 1, 2, ""); }},
+       [] { ed::Magnetic_Atoms_Dialog(1); }, "The Label of atom 2 of phase 1 is blank"},
+      {"the number of atoms", moments, magnetic, {[] { drv::type_into(magnetic, 1356, "501"); }},
+       [] { ed::Magnetic_Atoms_Dialog(1); }, "Number of atoms of phase 1 must be a whole number from 0 to 500: 501"},
+      {"a cone angle", [this] { moment_fixture(5); }, conical,
+       {[] { drv::edit_cell(conical, 1440, 7, 1, "1..2"); }}, [] { ed::Conical_Atoms_Dialog(1); },
+       "Cone (Phi) of atom 1 (Fe1) of phase 1 must be a number: 1..2"},
+      {"a displacement", modulated_fixture, modulated, {[] { drv::edit_cell(modulated, 1368, 3, 2, "y"); }},
+       [] { ed::Modulated_Atoms_Dialog(1); }, "Dy of displacement vector 2 of atom 1 (Fe1) of phase 1 must be a number: y"},
+      {"a modulated moment", modulated_fixture, modulated, {[] { drv::edit_cell(modulated, 1366, 1, 1, "m"); }},
+       [] { ed::Modulated_Atoms_Dialog(1); }, "Re[x] of atom 1 (Fe1) of phase 1 must be a number: m"},
+      {"a beta of a nuclear and magnetic atom",
+       [this] { moment_fixture(10, [] { tlvr::at1(en::Atom_Parameters.N_t, 1) = 3; }); },
+       nuclear_magnetic, {[] { drv::edit_cell(nuclear_magnetic, 1364, 3, 1, "2e"); }},
+       [] { ed::Nuclear_Magnetic_Atoms_Dialog(1); }, "B22 of atom 1 (Fe1) of phase 1 must be a number: 2e"},
+      {"a mode vector", mode_fixture, modes, {[] { drv::edit_cell(modes, 1065, 5, 1, "a"); }},
+       [] { ed::Symmetry_Mode_Atoms_Dialog(1); }, "Vy of vector 1 of phase 1 must be a number: a"},
+      {"a mode amplitude", mode_fixture, modes, {[] { drv::edit_cell(modes, 1066, 2, 1, "b"); }},
+       [] { ed::Symmetry_Mode_Atoms_Dialog(1); }, "Amplitude of mode 1 (A_GM1+) of phase 1 must be a number: b"},
+      {"a mode output", mode_fixture, modes, {[] { drv::edit_cell(modes, 1066, 4, 1, "3"); }},
+       [] { ed::Symmetry_Mode_Atoms_Dialog(1); },
+       "PXT Output of mode 1 (A_GM1+) of phase 1 must be a whole number from -1 to 2: 3"},
+      {"a free atom", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1361, 5, 1, "0.1.2"); }},
+       [] { ed::Rigid_Body_Atoms_Dialog(1); }, "Y of free atom 1 (O0) of phase 1 must be a number: 0.1.2"},
+      {"a block", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1407, 9, 1, "t"); }},
+       [] { ed::Rigid_Body_Atoms_Dialog(1); }, "Theta of block 1 (Ph) of phase 1 must be a number: t"},
+      {"an atom of a block", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1408, 2, 2, "-"); }},
+       [] { ed::Rigid_Body_Atoms_Dialog(1); }, "R of atom 2 of block 1 (Ph) of phase 1 must be a number: -"},
+      {"a symmetry operator", user_operators, ed::symmetry_dialog, {[] { drv::edit_cell(145, 1237, 2, 2, ""); }},
+       [] { ed::Symmetry_Operators_Dialog(1, 0); }, "Symmetry operator 3 of phase 1 is blank"},
+      {"the phase of a magnetic matrix", user_operators, ed::symmetry_dialog,
+       {[] { drv::choose_tab(ed::symmetry_dialog, 1216, 149); }, [] { drv::type_into(149, 1240, "1"); },
+        [] {
+          drv::edit_cell(149, 1241, 2, 1, "u,v,w");
+          drv::edit_cell(149, 1241, 3, 1, "x");
+        }},
+       [] { ed::Symmetry_Operators_Dialog(1, 1); },
+       "Phase of magnetic matrix 1 of operator 1 of phase 1 must be a number: x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.load();
+    Expect_Ok_Refused(c.dialog, c.type, c.open, c.said);
+  }
 }
 
 }  // namespace

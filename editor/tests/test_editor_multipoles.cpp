@@ -106,7 +106,7 @@ TEST_F(EditorMultipoles, AnAtomTypedSashGetsThreeRowsThatMustBeFilled) {
   });
   drv::user_step([] {
     EXPECT_TRUE(drv::dialog_shown(atoms));
-    EXPECT_EQ(drv::prompts().back().message, "Some cells are undefined (III)");
+    EXPECT_EQ(drv::prompts().back().message, "j=1 of row 1 of the frame of atom 2 (O1) of phase 1 must be a number: nothing typed");
     EXPECT_EQ(en::Sash_Records.size(), 2u) << "nothing stored";
     drv::choose_cell_entry(atoms, 1355, 1, 4, 1);
     for (int r = 4; r <= 6; ++r)

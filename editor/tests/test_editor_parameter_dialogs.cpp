@@ -906,23 +906,7 @@ TEST_F(EditorParameterDialogs, ARefusedNumberIsNamedWithWhatItTakes) {
     control_file(pcr_text(two_phases()));
     ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
     c.change();
-    const std::string before = model_text();
-    const std::size_t shown = drv::prompts().size();
-    drv::answer_button("Error Message", 1);
-    for (std::size_t k = 0; k + 1 < c.type.size(); ++k) drv::user_step(c.type[k]);
-    drv::user_step([&c] {
-      c.type.back()();
-      drv::push_button(c.dialog, 1);
-    });
-    drv::user_step([&c] {
-      EXPECT_TRUE(drv::dialog_shown(c.dialog)) << "the dialog stays open";
-      drv::push_button(c.dialog, 2);
-    });
-    c.open();
-    ASSERT_EQ(drv::prompts().size(), shown + 1);
-    EXPECT_EQ(drv::prompts().back().title, "Error Message");
-    EXPECT_EQ(drv::prompts().back().message, c.said);
-    EXPECT_EQ(model_text(), before) << "nothing stored";
+    Expect_Ok_Refused(c.dialog, c.type, c.open, c.said);
   }
 }
 

@@ -467,4 +467,10 @@ bool WInfoGridColumnRange(int grid, int column, double& low, double& high) {
   return true;
 }
 
+std::string WInfoGridColumnTitle(int grid, int column) {
+  Grid_Model* g = grid_column(grid, column);
+  if (!g || static_cast<std::size_t>(column) > g->columns.size()) return {};
+  return g->columns[static_cast<std::size_t>(column - 1)].title;
+}
+
 }  // namespace tlvr::gui_kit

@@ -516,6 +516,9 @@ int WInfoGrid(int grid, int item);
 // The range the number cells of a grid column take, as the resource gives
 // it: true with low and high when the column has one.
 bool WInfoGridColumnRange(int grid, int column, double& low, double& high);
+// The title a grid column shows now (the resource's, or the last
+// WGridLabelColumn gave it); empty for a column the grid does not have.
+std::string WInfoGridColumnTitle(int grid, int column);
 
 // ---------------------------------------------------------------------------
 // Tab controls: the pages are dialogs, loaded with the dialog that holds

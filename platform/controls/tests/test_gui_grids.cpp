@@ -116,6 +116,17 @@ TEST_F(GuiGrids, AColumnTellsTheRangeItsCellsTake) {
   EXPECT_EQ(high, 10.0) << "the bounds stay when there is no range";
 }
 
+TEST_F(GuiGrids, AColumnTellsTheTitleItShows) {
+  gk::WDialogLoad(Dialog);
+  EXPECT_EQ(gk::WInfoGridColumnTitle(Grid, Terms), "N. Coeff") << "the resource's title";
+  gk::WGridLabelColumn(Grid, Value, "Target");
+  EXPECT_EQ(gk::WInfoGridColumnTitle(Grid, Value), "Target") << "the title the program gave it";
+  EXPECT_EQ(gk::WInfoGridColumnTitle(Grid, 0), "");
+  EXPECT_EQ(gk::WInfoGridColumnTitle(Grid, 25), "");
+  EXPECT_EQ(gk::WInfoGridColumnTitle(1371, 1), "") << "a field that is no grid";
+  gk::InfoError(1);
+}
+
 TEST_F(GuiGrids, MenuColumnsTakeNewEntriesWithOneChoicePerRow) {
   gk::WDialogLoad(Dialog);
   gk::WGridRows(Grid, 3);
