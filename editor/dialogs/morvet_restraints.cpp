@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "morvet_constraints.h"
@@ -41,7 +42,6 @@ constexpr int max_count = 100;
 
 constexpr std::string_view option_text = "Option no valid";
 constexpr std::string_view three_reals_text = "Three reals are expected";
-constexpr std::string_view fields_text = "Fields undefined";
 
 const int yellow = gk::IRGB(255, 255, 0);
 
@@ -73,8 +73,11 @@ struct Rotation_Cell {
   bool untouched = false;
 };
 struct Real_Cell {
+  Real_Cell() = default;
+  Real_Cell(float v) : value(v) {}  // a value the model holds
   float value = 0.0f;
   bool read = true;
+  std::string refused;  // why the cell did not read, named as it was left
 };
 struct Distance_Row {
   std::array<std::string, 2> label;
@@ -321,11 +324,14 @@ void show_phase(Restraints_State& st, int phase) {
   gk::WDialogSelect(restraints_dialog);
 }
 
-Real_Cell read_real(int grid, int column, int row) {
+// A real cell of a per-phase page; `name` names it when it does not read
+// (its refusal is kept: the page may be left before OK).
+Real_Cell read_real(int grid, int column, int row, const std::string& name) {
   Real_Cell x;
   gk::InfoError(1);
   gk::WGridGetCellReal(grid, column, row, x.value);
   x.read = gk::InfoError(1) == gk::ErrNone && gk::WInfoGridCell() == 1;
+  if (!x.read) x.refused = Cell_Refusal(grid, column, row, name);
   return x;
 }
 std::string read_string(int grid, int column, int row, std::size_t width) {
@@ -366,8 +372,9 @@ void take_phase(Restraints_State& st) {
                read_string(distance_grid, 2, i, en::restraint_label_width)};
     d.rotation = read_rotation(distance_grid, 3, i, old ? &old->rotation : nullptr);
     gk::WGridGetCellString(distance_grid, 5, i, d.translation);
-    d.distance = read_real(distance_grid, 6, i);
-    d.sigma = read_real(distance_grid, 7, i);
+    const std::string restraint = " of distance restraint " + std::to_string(i) + " of phase " + std::to_string(st.current);
+    d.distance = read_real(distance_grid, 6, i, "The distance" + restraint);
+    d.sigma = read_real(distance_grid, 7, i, "The sigma" + restraint);
   }
   const int na = mag ? 0 : count_of(angle_page, angle_count);
   if (!mag) {
@@ -381,8 +388,9 @@ void take_phase(Restraints_State& st) {
       a.rotation[1] = read_rotation(angle_grid, 6, i, old ? &old->rotation[1] : nullptr);
       gk::WGridGetCellString(angle_grid, 8, i, a.translation[0]);
       gk::WGridGetCellString(angle_grid, 9, i, a.translation[1]);
-      a.angle = read_real(angle_grid, 10, i);
-      a.sigma = read_real(angle_grid, 11, i);
+      const std::string restraint = " of angle restraint " + std::to_string(i) + " of phase " + std::to_string(st.current);
+      a.angle = read_real(angle_grid, 10, i, "The angle" + restraint);
+      a.sigma = read_real(angle_grid, 11, i, "The sigma" + restraint);
     }
   }
   if (mag) {
@@ -391,8 +399,9 @@ void take_phase(Restraints_State& st) {
     for (int i = 1; i <= nm; ++i) {
       Moment_Row& m = p.moments[static_cast<std::size_t>(i - 1)];
       m.label = read_string(moment_grid, 1, i, 2);
-      m.moment = read_real(moment_grid, 2, i);
-      m.sigma = read_real(moment_grid, 3, i);
+      const std::string restraint = " of moment restraint " + std::to_string(i) + " of phase " + std::to_string(st.current);
+      m.moment = read_real(moment_grid, 2, i, "The moment" + restraint);
+      m.sigma = read_real(moment_grid, 3, i, "The sigma" + restraint);
     }
   }
   gk::InfoError(1);
@@ -529,6 +538,16 @@ bool check_linear_page(const Restraints_State& st, Checked& c) {
   return refused.shown();
 }
 
+// True when every cell read; else the refusal of the first that did not.
+bool values_read(std::initializer_list<const Real_Cell*> cells) {
+  for (const Real_Cell* x : cells)
+    if (!x->read) {
+      mb::show_info_box(x->refused);
+      return false;
+    }
+  return true;
+}
+
 bool check_phase(const Restraints_State& st, int phase, Checked& c) {
   const Phase_Pages& p = st.pages[static_cast<std::size_t>(phase - 1)];
   en::Soft_Restraints_Type& s = c.soft[static_cast<std::size_t>(phase - 1)];
@@ -537,7 +556,7 @@ bool check_phase(const Restraints_State& st, int phase, Checked& c) {
     en::Distance_Restraint_Type r;
     r.Label = d.label;
     if (!code_of(d.rotation, r.Code) || !translation_of(d.translation, r.Translation)) return false;
-    if (!d.distance.read || !d.sigma.read) return false;  // no message, as the page has none
+    if (!values_read({&d.distance, &d.sigma})) return false;
     r.Distance = d.distance.value;
     r.Sigma = d.sigma.value;
     s.Distances.push_back(r);
@@ -551,17 +570,14 @@ bool check_phase(const Restraints_State& st, int phase, Checked& c) {
       for (int k = 0; k < 2; ++k)
         if (!translation_of(a.translation[static_cast<std::size_t>(k)], r.Translation[static_cast<std::size_t>(k)]))
           return false;
-      if (!a.angle.read || !a.sigma.read) return false;
+      if (!values_read({&a.angle, &a.sigma})) return false;
       r.Angle = a.angle.value;
       r.Sigma = a.sigma.value;
       s.Angles.push_back(r);
     }
   if (mag)
     for (const Moment_Row& m : p.moments) {
-      if (!m.moment.read || !m.sigma.read) {
-        mb::show_info_box(fields_text);
-        return false;
-      }
+      if (!values_read({&m.moment, &m.sigma})) return false;
       s.Moments.push_back({m.label, m.moment.value, m.sigma.value});
     }
   c.counts[static_cast<std::size_t>(phase - 1)] = {static_cast<int>(s.Distances.size()),

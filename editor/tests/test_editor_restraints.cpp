@@ -4,6 +4,8 @@
 // per-phase pages with the rotation menu, translations and their refusals,
 // the phases chosen through the "Phase:" field read back by the engine, and
 // Cancel leaving the model as it was.
+#include <functional>
+
 #include "editor_test_support.h"
 #include "morvet_constraints.h"
 #include "morvet_dialogs.h"
@@ -214,6 +216,61 @@ TEST_F(EditorRestraints, ALinearRestraintCellThatDoesNotReadIsNamed) {
     });
     drv::user_step([] {
       EXPECT_TRUE(drv::dialog_shown(dialog));
+      drv::push_button(dialog, 2);
+    });
+    ed::Restraints_Dialog();
+    const std::vector<std::string> boxes = info_boxes();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back(), c.said);
+    EXPECT_EQ(rendered_model(), before) << "nothing stored";
+  }
+}
+
+// A value of a distance, angle or moment restraint that does not read keeps
+// the dialog open with a box naming it, its restraint and phase, and what
+// was typed, also when the user went to another phase before OK; Cancel
+// then leaves the model as it was.
+TEST_F(EditorRestraints, ASoftRestraintValueThatDoesNotReadIsNamed) {
+  struct Case {
+    const char* what;
+    std::vector<std::function<void()>> steps;  // OK pushed after the last
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a distance",
+       {[] { drv::choose_tab(dialog, 1508, distance); }, [] { drv::edit_cell(distance, 1320, 6, 1, "x"); }},
+       "The distance of distance restraint 1 of phase 1 must be a number: x"},
+      {"the sigma of an angle",
+       {[] { drv::choose_tab(dialog, 1508, angle); }, [] { drv::edit_cell(angle, 1319, 11, 1, ""); }},
+       "The sigma of angle restraint 1 of phase 1 must be a number: nothing typed"},
+      {"a distance left for phase 2",
+       {[] { drv::choose_tab(dialog, 1508, distance); }, [] { drv::edit_cell(distance, 1320, 7, 1, "1e"); },
+        [] { drv::type_into(distance, 1507, "2"); }},
+       "The sigma of distance restraint 1 of phase 1 must be a number: 1e"},
+      {"a moment of phase 2",
+       {[] { drv::choose_tab(dialog, 1508, distance); }, [] { drv::type_into(distance, 1507, "2"); },
+        [] { drv::choose_tab(dialog, 1508, moment); }, [] { drv::type_into(moment, 1258, "1"); },
+        [] {
+          drv::edit_cell(moment, 1261, 1, 1, "Cu");
+          drv::edit_cell(moment, 1261, 2, 1, "0,6");
+          drv::edit_cell(moment, 1261, 3, 1, "0.05");
+        }},
+       "The moment of moment restraint 1 of phase 2 must be a number: 0,6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    control_file(pcr_text(two_phases()));
+    restraints_model(-1);
+    const std::string before = rendered_model();
+    const std::size_t shown = info_boxes().size();
+    drv::answer_button("Information Message", 1);
+    for (std::size_t k = 0; k + 1 < c.steps.size(); ++k) drv::user_step(c.steps[k]);
+    drv::user_step([&c] {
+      c.steps.back()();
+      drv::push_button(dialog, 1);
+    });
+    drv::user_step([] {
+      EXPECT_TRUE(drv::dialog_shown(dialog)) << "the dialog stays open";
       drv::push_button(dialog, 2);
     });
     ed::Restraints_Dialog();
