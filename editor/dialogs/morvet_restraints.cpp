@@ -40,8 +40,6 @@ constexpr int angle_count = 1257, angle_grid = 1319;
 constexpr int moment_count = 1258, moment_grid = 1261;
 constexpr int max_count = 100;
 
-constexpr std::string_view option_text = "Option no valid";
-constexpr std::string_view three_reals_text = "Three reals are expected";
 
 const int yellow = gk::IRGB(255, 255, 0);
 
@@ -418,21 +416,27 @@ struct Checked {
   std::vector<std::array<int, 3>> counts;  // Dis, Ang, Mom of each phase
 };
 
-bool code_of(const Rotation_Cell& r, int& code) {
+// The code of the rotation cell; false, with a box naming it by `name`
+// ("The rotation of distance restraint 1 of phase 1"), when the entry
+// chosen is no operator.
+bool code_of(const Rotation_Cell& r, int& code, const std::string& name) {
   if (r.untouched && r.position == 0) {
     code = r.stored;  // a code no entry stands for, left as it was
     return true;
   }
   code = code_of_position(r.position);
   if (code == 0) {
-    mb::show_info_box(option_text);
+    mb::show_info_box(name + " is no operator: choose one of the list, not a heading");
     return false;
   }
   if (r.c != 0) code = -code;
   return true;
 }
 
-bool translation_of(std::string text, std::array<float, 3>& t) {
+// The translation typed (blank: none); false, with a box naming it by
+// `name`, when it does not hold three numbers.
+bool translation_of(std::string text, std::array<float, 3>& t, const std::string& name) {
+  const std::string typed(text::stripped(text));
   t = {};
   if (text::stripped(text).empty()) return true;
   for (float& x : t) {
@@ -440,7 +444,7 @@ bool translation_of(std::string text, std::array<float, 3>& t) {
     float v = 0.0f;
     gk::INextReal(text, v);
     if (gk::InfoError(1) != gk::ErrNone) {
-      mb::show_info_box(three_reals_text);
+      mb::show_info_box(name + " must be three numbers: " + typed);
       return false;
     }
     x = v;
@@ -555,7 +559,11 @@ bool check_phase(const Restraints_State& st, int phase, Checked& c) {
   for (const Distance_Row& d : p.distances) {
     en::Distance_Restraint_Type r;
     r.Label = d.label;
-    if (!code_of(d.rotation, r.Code) || !translation_of(d.translation, r.Translation)) return false;
+    const std::string restraint = " of distance restraint " + std::to_string(&d - p.distances.data() + 1) +
+                                  " of phase " + std::to_string(phase);
+    if (!code_of(d.rotation, r.Code, "The rotation" + restraint) ||
+        !translation_of(d.translation, r.Translation, "The translation" + restraint))
+      return false;
     if (!values_read({&d.distance, &d.sigma})) return false;
     r.Distance = d.distance.value;
     r.Sigma = d.sigma.value;
@@ -565,10 +573,15 @@ bool check_phase(const Restraints_State& st, int phase, Checked& c) {
     for (const Angle_Row& a : p.angles) {
       en::Angle_Restraint_Type r;
       r.Label = a.label;
+      const std::string restraint = " of angle restraint " + std::to_string(&a - p.angles.data() + 1) + " of phase " +
+                                    std::to_string(phase);
       for (int k = 0; k < 2; ++k)
-        if (!code_of(a.rotation[static_cast<std::size_t>(k)], r.Code[static_cast<std::size_t>(k)])) return false;
+        if (!code_of(a.rotation[static_cast<std::size_t>(k)], r.Code[static_cast<std::size_t>(k)],
+                     "The rotation of atom " + std::to_string(k + 2) + restraint))
+          return false;
       for (int k = 0; k < 2; ++k)
-        if (!translation_of(a.translation[static_cast<std::size_t>(k)], r.Translation[static_cast<std::size_t>(k)]))
+        if (!translation_of(a.translation[static_cast<std::size_t>(k)], r.Translation[static_cast<std::size_t>(k)],
+                            "The translation of atom " + std::to_string(k + 2) + restraint))
           return false;
       if (!values_read({&a.angle, &a.sigma})) return false;
       r.Angle = a.angle.value;

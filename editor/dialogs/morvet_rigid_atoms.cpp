@@ -228,6 +228,11 @@ void put_rigid_atoms(Rigid_View& v) {
     }
 }
 
+// "block 2 (Ph)", or "block 2" without a name, as a refusal names it.
+std::string block_name(int b, const std::string& name) {
+  return "block " + std::to_string(b) + (name.empty() ? "" : " (" + name + ")");
+}
+
 // OK: the free atoms, then each block's atoms, into working copies; stored
 // only when every cell read.
 bool store_rigid_atoms(const Rigid_View& v) {
@@ -250,6 +255,23 @@ bool store_rigid_atoms(const Rigid_View& v) {
     mb::show_error_box(r.refused());
     return false;
   }
+  // The grids were laid out by the counts that read; a count that does not
+  // read is refused here, not taken as the block's count as loaded.
+  int blocks = 0;
+  if (!Read_Count(block_spinner, 0, max_rows, blocks))
+    r.refuse(Field_Refusal(block_spinner, "Number of rigid blocks" + phase, true, Number_Range{0, max_rows}));
+  for (int b = 1; r.ok() && b <= blocks; ++b) {
+    int typed = 0;
+    std::string name;
+    gk::WGridGetCellString(block_grid, 1, b, name);
+    name = std::string(text::stripped(name)).substr(0, 3);
+    r.row(block_name(b, name) + phase);
+    r.integer(block_grid, 2, b, typed, 0, max_rows);
+  }
+  if (!r.ok()) {
+    mb::show_error_box(r.refused());
+    return false;
+  }
   const std::vector<int> counts = block_counts(v);
   const bool z = z_matrix();
   int row = 0;
@@ -259,7 +281,7 @@ bool store_rigid_atoms(const Rigid_View& v) {
     gk::WGridGetCellString(block_grid, 1, brow, name);
     name = std::string(text::stripped(name)).substr(0, 3);
     const Block* loaded = b < v.blocks.size() ? &v.blocks[b] : nullptr;
-    const std::string block = "block " + std::to_string(brow) + (name.empty() ? "" : " (" + name + ")") + phase;
+    const std::string block = block_name(brow, name) + phase;
     for (int k = 1; r.ok() && k <= counts[b]; ++k) {
       ++row;
       // An atom at the same place of the same block keeps what no cell shows.

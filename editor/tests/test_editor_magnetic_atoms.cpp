@@ -496,6 +496,8 @@ TEST_F(EditorAtomGridCells, ACellThatDoesNotReadIsNamedWithWhatItTakes) {
        [] { ed::Rigid_Body_Atoms_Dialog(1); }, "Y of free atom 1 (O0) of phase 1 must be a number: 0.1.2"},
       {"a block", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1407, 9, 1, "t"); }},
        [] { ed::Rigid_Body_Atoms_Dialog(1); }, "Theta of block 1 (Ph) of phase 1 must be a number: t"},
+      {"the count of a block", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1407, 2, 1, "three"); }},
+       [] { ed::Rigid_Body_Atoms_Dialog(1); }, "N. Atoms of block 1 (Ph) of phase 1 must be a whole number from 0 to 500: three"},
       {"an atom of a block", rigid_block, rigid, {[] { drv::edit_cell(rigid, 1408, 2, 2, "-"); }},
        [] { ed::Rigid_Body_Atoms_Dialog(1); }, "R of atom 2 of block 1 (Ph) of phase 1 must be a number: -"},
       {"a symmetry operator", user_operators, ed::symmetry_dialog, {[] { drv::edit_cell(145, 1237, 2, 2, ""); }},

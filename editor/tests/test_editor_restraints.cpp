@@ -226,7 +226,7 @@ TEST_F(EditorRestraints, ALinearRestraintCellThatDoesNotReadIsNamed) {
   }
 }
 
-// A value of a distance, angle or moment restraint that does not read keeps
+// A value or translation of a distance, angle or moment restraint that does not read keeps
 // the dialog open with a box naming it, its restraint and phase, and what
 // was typed, also when the user went to another phase before OK; Cancel
 // then leaves the model as it was.
@@ -243,6 +243,9 @@ TEST_F(EditorRestraints, ASoftRestraintValueThatDoesNotReadIsNamed) {
       {"the sigma of an angle",
        {[] { drv::choose_tab(dialog, 1508, angle); }, [] { drv::edit_cell(angle, 1319, 11, 1, ""); }},
        "The sigma of angle restraint 1 of phase 1 must be a number: nothing typed"},
+      {"the translation of an angle's third atom",
+       {[] { drv::choose_tab(dialog, 1508, angle); }, [] { drv::edit_cell(angle, 1319, 9, 1, "1 2"); }},
+       "The translation of atom 3 of angle restraint 1 of phase 1 must be three numbers: 1 2"},
       {"a distance left for phase 2",
        {[] { drv::choose_tab(dialog, 1508, distance); }, [] { drv::edit_cell(distance, 1320, 7, 1, "1e"); },
         [] { drv::type_into(distance, 1507, "2"); }},
@@ -309,7 +312,10 @@ TEST_F(EditorRestraints, RotationCodesTranslationsAndTheirRefusals) {
     drv::push_button(dialog, 1);
   });
   ed::Restraints_Dialog();
-  EXPECT_EQ(info_boxes(), (std::vector<std::string>{"Three reals are expected", "Option no valid"}));
+  EXPECT_EQ(info_boxes(),
+            (std::vector<std::string>{
+                "The translation of distance restraint 1 of phase 1 must be three numbers: 0.5 0",
+                "The rotation of distance restraint 1 of phase 1 is no operator: choose one of the list, not a heading"}));
   const en::Soft_Restraints_Type& s = tlvr::at1(en::Soft_Restraints, 1);
   ASSERT_EQ(s.Distances.size(), 1u);
   EXPECT_EQ(s.Distances[0].Code, -14) << "stored again with its C";
