@@ -17,6 +17,7 @@
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -195,10 +196,11 @@ namespace {
 // A numbering given by hand (Aut off) that the engine stops on at its
 // set-up: numbers from 1 to the declared count of refined parameters that
 // no parameter carries (holes in its matrix), or a parameter numbered above
-// that count. Empty when the numbers are exactly 1 .. count, and always
-// with the automatic numbering, which closes the numbers itself.
+// that count. Empty when the numbers are exactly 1 .. count, always with
+// the automatic numbering, which closes the numbers itself, and for the runs
+// whose set-up does not check them (calculations, searches).
 std::string parameter_numbering_fault() {
-  if (en::Run_Flags.Aut) return {};
+  if (en::Run_Flags.Aut || !en::Run_Checks_Parameter_Numbering()) return {};
   const int count = std::max(0, en::Run_Flags.Refined_Parameter_Count);
   const std::vector<int> held = en::Held_Parameter_Numbers();
   const std::string declared = "the " + std::to_string(count) + " refined parameters the file declares";

@@ -340,6 +340,7 @@ TEST_F(EditorRemovedCodes, TheEngineRunsTheSavedFiles) {
 // number behind), is refused before the file is written: a number below the
 // declared count that nothing carries, several, or a parameter numbered
 // above the count. The box says which; the file on disk stays as it was.
+// The engine checks the numbers of refinements only, and so does the save.
 TEST_F(EditorRemovedCodes, ANumberingTheEngineWouldStopOnIsNotWritten) {
   struct Hole_Case {
     std::string name;
@@ -372,6 +373,20 @@ TEST_F(EditorRemovedCodes, ANumberingTheEngineWouldStopOnIsNotWritten) {
     drv::answer_button("Error Message", 1);
     EXPECT_FALSE(ed::Write_Pcr_Model("x.pcr"));
     EXPECT_EQ(read("x.pcr"), before);
+    // A calculation and a search do not check the numbers: their files
+    // are written as they are.
+    for (const auto& [what, set] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"a calculation", [] { en::Pattern_Slot(1).Job = 2; }},
+             {"a search", [] { en::Run_Flags.Cry = 2; }}}) {
+      SCOPED_TRACE(what);
+      const int job = en::Pattern_Slot(1).Job, cry = en::Run_Flags.Cry;
+      set();
+      why_not.clear();
+      ed::Render_Pcr_Model(why_not);
+      EXPECT_EQ(why_not, "");
+      en::Pattern_Slot(1).Job = job;
+      en::Run_Flags.Cry = cry;
+    }
   }
 }
 

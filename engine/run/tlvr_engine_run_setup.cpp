@@ -134,6 +134,8 @@ bool Run_Has_Calculated_Pattern() {
   return false;
 }
 
+bool Run_Checks_Parameter_Numbering() { return !Run_Has_Calculated_Pattern() && std::abs(Run_Flags.Cry) < 2; }
+
 void Fill_Setup_Tables() {
   sc::fill_element_table();
   sc::fill_dispersion_table();
@@ -267,7 +269,7 @@ void Setup_Run() {
   if (Run_Has_Calculated_Pattern()) return;
 
   enter_step(29);
-  if (std::abs(Run_Flags.Cry) < 2) {
+  if (Run_Checks_Parameter_Numbering()) {
     Check_Normal_Matrix_Holes();
     Check_Codes_Above_Count();
   }

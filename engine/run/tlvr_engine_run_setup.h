@@ -36,6 +36,10 @@ inline std::function<void(int step)> Setup_Step_Observer;
 bool Is_Calculated_Pattern(int n);
 // Some pattern of the run is a calculation.
 bool Run_Has_Calculated_Pattern();
+// Whether the set-up checks the parameter numbers against the declared count
+// (step 29: no hole below it, no number above it): a refinement by least
+// squares, not a calculation or a search.
+bool Run_Checks_Parameter_Numbering();
 
 // ------------------------------------------------ steps built with the set-up
 // Step 1: the element, anomalous-dispersion, X-ray form-factor and magnetic
