@@ -59,6 +59,12 @@ function(tlvr_windowed_program program)
   tlvr_gui_resources(${program} ${arg_RESOURCES})
   target_link_libraries(${program} PRIVATE ${arg_LINK_FIRST} ${arg_CORE})
 
+  # The fuzzing build makes the fuzz targets only, from a part of the tree:
+  # the test programs, which start partner programs that build leaves out,
+  # are not declared there.
+  if(TLVR_FUZZ)
+    return()
+  endif()
   list(TRANSFORM arg_TEST_PATTERNS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE patterns)
   file(GLOB tests CONFIGURE_DEPENDS ${patterns})
   if(NOT tests)
