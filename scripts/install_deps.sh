@@ -6,7 +6,7 @@ set -euo pipefail
 
 default_packages=(
   cmake make g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   libopenblas-dev
   zlib1g-dev
   qt6-base-dev qt6-svg-dev
