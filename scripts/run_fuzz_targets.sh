@@ -14,6 +14,8 @@ seconds=${2:?seconds per target}
 parallel=${3:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 artifacts="$build_dir/fuzz-artifacts"
+# What system libraries keep to the end of the process is not the suite's leak.
+export LSAN_OPTIONS="suppressions=$source_dir/fuzz/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$artifacts" "$build_dir/fuzz-corpus" "$build_dir/fuzz-logs"
 
 targets=()
