@@ -87,6 +87,8 @@ inline constexpr std::size_t instrument_width = 12;
 inline constexpr std::size_t title_width = 32;
 inline constexpr std::size_t scan_type_width = 8;
 inline constexpr int descriptor_count = 11;
+// The detector banks of a KT2 numor.
+inline constexpr int kt2_banks = 9;
 
 // An array of a record, numbered (row, column) from 1 and stored by
 // columns: column j is the run of `rows` elements from data[(j-1)*rows].

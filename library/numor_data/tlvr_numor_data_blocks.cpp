@@ -60,6 +60,28 @@ Value_Layout layout_of(Block_Kind kind) {
   }
 }
 
+// A real field that writes an exponent but no decimal point ('1e12') reads,
+// by the rule of the field, as its digits scaled by 1e-8 (1e4): no value the
+// numor means. Such a field is refused, naming the line and the field, and
+// reads as 0.
+void refuse_exponent_without_point(std::string_view line, const Value_Layout& layout, std::span<float> out,
+                                   Block_Kind kind, long long line_number, bool& block_sound) {
+  for (std::size_t f = 0; f < out.size(); ++f) {
+    const std::string field(text::stripped(detail::columns(line, static_cast<int>(f) * layout.width + 1,
+                                                           static_cast<int>(f + 1) * layout.width)));
+    if (field.find('.') != std::string::npos || field.find_first_of("eEdDqQ") == std::string::npos) continue;
+    out[f] = 0.0f;
+    if (block_sound) {
+      block_sound = false;
+      detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(line_number + detail::line_offset) +
+                            ", field " + std::to_string(f + 1) + ": '" + field +
+                            "' has an exponent but no decimal point: write '" +
+                            field.substr(0, field.find_first_of("eEdDqQ")) + "." +
+                            field.substr(field.find_first_of("eEdDqQ")) + "'");
+    }
+  }
+}
+
 // Reads fields 1..out.size() of a line, each of the layout's width, by its
 // edit descriptor. A field that does not read (not a number, or an integer
 // beyond 32 bits) reads as 0 and, when it is the block's first, raises the
@@ -73,7 +95,10 @@ void read_fields(std::string_view line, const Value_Layout& layout, std::span<T>
   const bool io_error = fio::fortran_io_error;
   const std::string io_message = fio::fortran_io_error_message;
   const std::string format = "(" + std::to_string(out.size()) + layout.descriptor + ")";
-  if (fio::read_formatted(line, format, out) == 0) return;
+  if (fio::read_formatted(line, format, out) == 0) {
+    if constexpr (std::is_same_v<T, float>) refuse_exponent_without_point(line, layout, out, kind, line_number, block_sound);
+    return;
+  }
   // Find the field at fault, reading each field alone.
   const std::string one = std::string("(") + layout.descriptor + ")";
   for (std::size_t f = 0; f < out.size(); ++f) {
@@ -94,8 +119,23 @@ void read_fields(std::string_view line, const Value_Layout& layout, std::span<T>
                             "'");
     }
   }
+  if constexpr (std::is_same_v<T, float>) refuse_exponent_without_point(line, layout, out, kind, line_number, block_sound);
   fio::fortran_io_error = io_error;
   fio::fortran_io_error_message = io_message;
+}
+
+// Whether line L holds nothing beyond column 80, where its fields end; a
+// line that does (a number run past its field, a value too many) raises the
+// block's failure naming the line and what stands there, and is not read.
+bool line_is_whole(long long L, Block_Kind kind, bool& block_sound) {
+  const auto beyond = detail::overlong_lines.find(L);
+  if (beyond == detail::overlong_lines.end()) return true;
+  if (block_sound) {
+    block_sound = false;
+    detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(L + detail::line_offset) +
+                          ": '" + beyond->second + "' stands beyond column 80, where the fields of the line end");
+  }
+  return false;
 }
 
 // The first `count` header values of the block whose marker is line start
@@ -105,7 +145,8 @@ std::array<int, count> header_values(std::span<const std::string> lines, int sta
                                      bool& block_sound) {
   std::array<int, count> h{};
   const long long L = static_cast<long long>(start) + 1;
-  if (L <= end) read_fields(line_at(lines, L), header_layout, std::span<int>(h), kind, L, block_sound);
+  if (L <= end && line_is_whole(L, kind, block_sound))
+    read_fields(line_at(lines, L), header_layout, std::span<int>(h), kind, L, block_sound);
   return h;
 }
 
@@ -211,7 +252,7 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
   if (!block_holds(start, std::min<long long>(end, numor_size(lines)), std::max(m, 0), n, layout.per_line, kind))
     return;
   detail::Value_Block_Place& place = kind == Block_Kind::F ? detail::real_block_place : detail::int_block_place;
-  place = {kind, static_cast<long long>(start) + std::max(m, 0) + 2, layout.per_line, layout.width};
+  place = {kind, start, static_cast<long long>(start) + std::max(m, 0) + 2, layout.per_line, layout.width};
   n_values = n;
   n_block_text = m;
   if (m > 0) store_text_lines(lines, static_cast<long long>(start) + 2, m);
@@ -224,6 +265,11 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
   for (long long L = static_cast<long long>(start) + std::max(m, 0) + 2; L <= last && next < n; ++L) {
     const long long on_line = L == last ? on_last_line : layout.per_line;
     const long long stored = std::min(on_line, n - next);
+    if (!line_is_whole(L, kind, sound)) {
+      values.clear();
+      n_values = 0;
+      return;
+    }
     read_fields(line_at(lines, L), layout,
                 std::span<T>(values).subspan(static_cast<std::size_t>(next), static_cast<std::size_t>(stored)),
                 kind, L, sound);
@@ -399,6 +445,16 @@ Reader_Run::~Reader_Run() {
   kept_block_failure = saved_kept_;
   kept_block_failure_placed = saved_placed_;
   line_offset = 0;
+  overlong_lines.clear();
+}
+
+void keep_numor_lines(std::vector<std::string>& lines, long long first) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (text::trimmed_length(line) > numor_line_width)
+      overlong_lines[first + static_cast<long long>(i)] = std::string(text::stripped(line.substr(numor_line_width)));
+    line = text::cut_to(line, numor_line_width);
+  }
 }
 
 void Reader_Run::set_file(std::string_view file_name) { file_ = std::string(text::stripped(file_name)); }
@@ -442,7 +498,8 @@ int Reader_Run::open(std::string_view file_name, std::span<const Layout> layouts
     return 0;
   }
   lines.assign(static_cast<std::size_t>(n), std::string());
-  string_utilities::reading_lines(file_name, n, lines, numor_line_width);
+  string_utilities::reading_lines(file_name, n, lines, std::string::npos);
+  keep_numor_lines(lines);
   Count_Blocks(lines, n);
   int layout = layouts.empty() ? 1 : 0;
   for (std::size_t i = 0; i < layouts.size() && layout == 0; ++i)
@@ -570,6 +627,7 @@ bool values_sound(Reader_Run& run, std::span<const std::string> lines, const std
 
 bool is_count(double v) { return std::isfinite(v) && v >= 0.0 && v <= largest_count; }
 bool is_finite(double v) { return std::isfinite(v); }
+bool is_wavelength(double v) { return std::isfinite(v) && v > 0.0; }
 
 constexpr const char* count_text = "a count (0 to 2147483647)";
 
@@ -586,6 +644,26 @@ bool reals_are_finite(Reader_Run& run, std::span<const std::string> lines, int f
 
 bool ints_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last) {
   return values_sound(run, lines, block_ints, n_block_ints, int_block_place, first, last, is_count, count_text);
+}
+
+bool take_wavelength(Reader_Run& run, std::span<const std::string> lines, int k, float& wavelength) {
+  if (k > std::min(n_block_reals, static_cast<int>(block_reals.size()))) {
+    run.fail(" " + block_name(Block_Kind::F) + " at line " +
+             std::to_string(real_block_place.marker_line + line_offset) + " holds " +
+             std::to_string(std::max(n_block_reals, 0)) + " values: no wavelength (value " + std::to_string(k) + ")");
+    return false;
+  }
+  if (!values_sound(run, lines, block_reals, n_block_reals, real_block_place, k, k, is_wavelength,
+                    "a wavelength (a number above 0)"))
+    return false;
+  take_real(k, wavelength);
+  return true;
+}
+
+bool take_conditions(Reader_Run& run, std::span<const std::string> lines, int first, std::span<float> fields) {
+  if (!reals_are_finite(run, lines, first, first + static_cast<int>(fields.size()) - 1)) return false;
+  take_reals(first, fields);
+  return true;
 }
 
 std::string oversized_message(std::string_view file_name) {

@@ -33,7 +33,6 @@ constexpr int kx7_columns = 25;
 constexpr int kv5_columns = 128;
 constexpr int kv5_cells = 128;
 constexpr int kv5_zone_lines = kv5_columns / 2;
-constexpr int kt2_banks = 9;
 constexpr int kt2_cells = 64;
 
 // The numbers of one line: its words up to the first that is not a number.

@@ -102,6 +102,11 @@ bool read_crystal_header(std::span<const std::string> lines, Crystal_Scan_Type& 
     take_frame_header_ints(scan);
   }
   read_F(lines, 1);
+  // Every value taken below is a number: the reflections' range, the angles,
+  // the UB matrix, the wavelength, the scan and the sample's conditions.
+  constexpr std::array<std::array<int, 2>, 7> taken{{{1, 7}, {9, 18}, {22, 27}, {30, 30}, {36, 39}, {43, 43}, {46, 50}}};
+  for (const auto& [first, last] : taken)
+    if (!reals_are_finite(run, lines, first, last)) return false;
   if (n_block_reals >= 1) {
     take_reals(1, scan.hkl_min);
     take_reals(4, scan.angles);

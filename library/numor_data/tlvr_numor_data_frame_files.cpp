@@ -65,9 +65,9 @@ std::streamoff position() { return frame_file.file.pubseekoff(0, std::ios::cur, 
 void seek(std::streamoff offset) { frame_file.file.pubseekpos(offset, std::ios::in); }
 void rewind() { seek(0); }
 
-// The next line of the open file into `line` (its first 80 characters,
-// without the line end), or only passed over when `line` is null; false at
-// the end of the file.
+// The next line of the open file into `line` (whole, without the line
+// end: the caller cuts it to the numor's 80 columns with keep_numor_lines),
+// or only passed over when `line` is null; false at the end of the file.
 bool next_line(std::string* line) {
   std::filebuf& f = frame_file.file;
   if (line) line->clear();
@@ -76,12 +76,9 @@ bool next_line(std::string* line) {
   try {
     traits::int_type c = f.sbumpc();
     if (traits::eq_int_type(c, traits::eof())) return false;
-    std::size_t length = 0;
-    for (; !traits::eq_int_type(c, traits::eof()) && c != '\n'; c = f.sbumpc()) {
-      if (line && length < detail::numor_line_width) *line += traits::to_char_type(c);
-      ++length;
-    }
-    if (line && !line->empty() && line->back() == '\r' && length == line->size()) line->pop_back();
+    for (; !traits::eq_int_type(c, traits::eof()) && c != '\n'; c = f.sbumpc())
+      if (line) *line += traits::to_char_type(c);
+    if (line && !line->empty() && line->back() == '\r') line->pop_back();
   } catch (const std::ios_base::failure&) {
     return false;
   }
@@ -141,6 +138,7 @@ bool read_frame_file_header(const std::string& name, Crystal_Scan_Type& scan, de
   std::vector<std::string> lines(static_cast<std::size_t>(scan.header_lines));
   rewind();
   for (std::string& line : lines) next_line(&line);
+  detail::keep_numor_lines(lines);
   detail::locate_numor_blocks(lines);
   if (!detail::a_block_holds_code(lines, "KP1")) {
     run.fail("This numor does not match with KP1 Format");
@@ -272,6 +270,9 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
         return;
       }
     if (frame_file.frame_starts.size() == static_cast<std::size_t>(t)) frame_file.frame_starts.push_back(position());
+    // The frame's lines are numbered from 1, as the block readers see them.
+    detail::overlong_lines.clear();
+    detail::keep_numor_lines(lines);
     detail::locate_numor_blocks(lines);
     // Messages name the lines of the file, not of the frame.
     detail::line_offset = static_cast<long long>(scan.header_lines) + static_cast<long long>(t - 1) * scan.frame_lines;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,12 +31,20 @@ inline constexpr float thousandth = 0.001f;
 // first_data_line + (k-1) / per_line of the lines read.
 struct Value_Block_Place {
   Block_Kind kind = Block_Kind::F;
+  long long marker_line = 0;
   long long first_data_line = 0;
   int per_line = 1;
   int width = 1;
 };
 inline Value_Block_Place real_block_place;
 inline Value_Block_Place int_block_place;
+
+// Lines of the numor being read that hold characters beyond column 80,
+// where no field of a block stands, with those characters (trailing blanks
+// removed): a reader keeps its lines cut to 80 columns, so a header or data
+// line among these is refused, never read as cut. A reader's run fills it
+// with the lines it reads and empties it at its end.
+inline std::map<long long, std::string> overlong_lines;
 
 // Lines before the lines the block readers are given, added to every line
 // number a message names: the frame-file reader hands them one frame at a
@@ -106,6 +115,20 @@ class Reader_Run {
 bool reals_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last);
 bool reals_are_finite(Reader_Run& run, std::span<const std::string> lines, int first, int last);
 bool ints_are_counts(Reader_Run& run, std::span<const std::string> lines, int first, int last);
+
+// Value k of the last F block into a wavelength: a finite number above 0
+// that the block holds; else the run fails naming the block, or the line and
+// field with the value as the line writes it, and false.
+bool take_wavelength(Reader_Run& run, std::span<const std::string> lines, int k, float& wavelength);
+// Values first, first + 1, ... of the last F block into the fields of the
+// sample's conditions (temperatures and the like), as take_reals; each
+// value the block holds must be finite, else the run fails as the counters'
+// check does, and false.
+bool take_conditions(Reader_Run& run, std::span<const std::string> lines, int first, std::span<float> fields);
+
+// Lines cut to 80 columns, those holding characters beyond it kept in
+// overlong_lines (numbered first, first + 1, ...).
+void keep_numor_lines(std::vector<std::string>& lines, long long first = 1);
 
 // ---- Lines and texts ------------------------------------------------------------
 // Block counts of a numor, in kind order.

@@ -129,7 +129,7 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::read_A(lines, 2, n_chars, text, ku9_text_capacity);
   if (n_chars >= 1) scan.title = ku9_title(text);
   detail::read_F(lines, 1);
-  if (n_block_reals >= 1) detail::take_real(4, scan.wavelength);
+  if (!detail::take_wavelength(run, lines, 4, scan.wavelength)) return;
   detail::read_F(lines, 5);
   if (n_block_reals >= 1) {
     if (!detail::reals_are_counts(run, lines, 51, 52)) return;
@@ -137,10 +137,10 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
     detail::take_real(52, scan.time);
   }
   detail::read_F(lines, 6);
-  if (n_block_reals >= 1) {
-    detail::take_reals(2, std::span<float>(scan.conditions).first(3));
-    detail::take_real(5, scan.scan[0]);
-  }
+  if (!detail::take_conditions(run, lines, 2, std::span<float>(scan.conditions).first(3)) ||
+      !detail::reals_are_finite(run, lines, 5, 5))
+    return;
+  detail::take_real(5, scan.scan[0]);
   if (header_only) return;
   detail::read_J(lines, 1);
   scan.n_pixels = n_block_ints;

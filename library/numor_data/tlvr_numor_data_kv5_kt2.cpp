@@ -14,7 +14,6 @@ namespace tlvr::numor_data {
 
 namespace {
 
-constexpr int kt2_banks = 9;
 constexpr int kt2_bank_cells = 64;
 
 // The code of a numor in characters 1-4 of A block 1, letter case ignored.
@@ -59,11 +58,10 @@ void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::read_I(lines, 1);
   if (n_block_ints >= 1) detail::take_frame_header_ints(scan);
   detail::read_F(lines, 1);
-  if (n_block_reals >= 1) {
-    detail::take_real(18, scan.wavelength);
-    detail::take_reals(36, scan.scan);
-    detail::take_reals(46, scan.conditions);
-  }
+  if (!detail::take_wavelength(run, lines, 18, scan.wavelength) || !detail::reals_are_finite(run, lines, 36, 38) ||
+      !detail::take_conditions(run, lines, 46, scan.conditions))
+    return;
+  detail::take_reals(36, scan.scan);
 
   const long long rows = static_cast<long long>(scan.n_angles) + 3;
   if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), file_name, run)) return;
@@ -124,11 +122,11 @@ void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan) {
     scan.scan_type = "2Theta";
   }
   detail::read_F(lines, 1);
+  if (!detail::take_wavelength(run, lines, 5, scan.wavelength)) return;
   if (n_block_reals >= 1) {
-    if (!detail::reals_are_counts(run, lines, 1, 2)) return;
+    if (!detail::reals_are_counts(run, lines, 1, 2) || !detail::reals_are_finite(run, lines, 11, 12)) return;
     detail::take_real(1, scan.monitor);
     detail::take_real(2, scan.time);
-    detail::take_real(5, scan.wavelength);
     detail::take_real(12, scan.scan[0]);
     // Twelve values in the array's column order from element (1, 1): time,
     // monitor, the detector angle, then values 31 to 39.
@@ -137,6 +135,7 @@ void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan) {
       detail::take_real(sources[e], scan.frame_values.data[e]);
   }
   detail::read_F(lines, 2);
+  if (!detail::reals_are_finite(run, lines, 1, 3)) return;
   if (n_block_reals >= 1) {
     detail::take_real(1, scan.conditions[2]);
     detail::take_real(2, scan.conditions[1]);

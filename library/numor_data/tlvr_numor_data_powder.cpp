@@ -70,11 +70,10 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
     detail::take_int(24, scan.n_pixels);
   }
   detail::read_F(lines, 1);
-  if (n_block_reals >= 1) {
-    detail::take_real(18, scan.wavelength);
-    detail::take_reals(46, scan.conditions);
-    scan.scan_type = "2theta";
-  }
+  if (!detail::take_wavelength(run, lines, 18, scan.wavelength) ||
+      !detail::take_conditions(run, lines, 46, scan.conditions))
+    return;
+  scan.scan_type = "2theta";
   if (header_only) return;
 
   const long long rows = static_cast<long long>(scan.n_angles) + 2;
@@ -130,6 +129,11 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::read_instrument_and_header(lines, scan);
   read_title(lines, scan);
   detail::read_I(lines, 1);
+  // The detector cells the descriptors declare (value 24): layout 1 reads
+  // them; in layouts 2 and 3 the value is 0 or the number of counts.
+  int declared_cells = 0;
+  detail::take_int(24, declared_cells);
+  const long long descriptor_marker = detail::int_block_place.marker_line;
   if (n_block_ints >= 1) {
     if (layout == 1) {
       detail::take_int(4, scan.principal_angle);
@@ -142,29 +146,39 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
     }
   }
   detail::read_F(lines, 1);
-  if (n_block_reals >= 1) {
-    switch (layout) {
-      case 1:
-        detail::take_real(7, scan.scan[0]);
-        detail::take_real(18, scan.wavelength);
-        detail::take_reals(46, scan.conditions);
-        break;
-      case 2:
-        detail::take_real(18, scan.wavelength);
-        detail::take_reals(46, std::span<float>(scan.conditions).first(3));
-        break;
-      default:
-        // Monitor and time are counters, the start angle a number.
-        if (!detail::reals_are_counts(run, lines, 1, 2) || !detail::reals_are_finite(run, lines, 3, 3)) return;
-        detail::take_real(1, scan.monitor);
-        detail::take_real(2, scan.time);
-        detail::take_real(3, scan.scan[0]);
-        detail::take_reals(15, std::span<float>(scan.conditions).first(3));
-        detail::take_real(18, scan.wavelength);
-        break;
-    }
+  switch (layout) {
+    case 1:
+      if (!detail::reals_are_finite(run, lines, 7, 7) || !detail::take_wavelength(run, lines, 18, scan.wavelength) ||
+          !detail::take_conditions(run, lines, 46, scan.conditions))
+        return;
+      detail::take_real(7, scan.scan[0]);
+      break;
+    case 2:
+      if (!detail::take_wavelength(run, lines, 18, scan.wavelength) ||
+          !detail::take_conditions(run, lines, 46, std::span<float>(scan.conditions).first(3)))
+        return;
+      break;
+    default:
+      // Monitor and time are counters, the start angle a number.
+      if (!detail::reals_are_counts(run, lines, 1, 2) || !detail::reals_are_finite(run, lines, 3, 3) ||
+          !detail::take_conditions(run, lines, 15, std::span<float>(scan.conditions).first(3)) ||
+          !detail::take_wavelength(run, lines, 18, scan.wavelength))
+        return;
+      detail::take_real(1, scan.monitor);
+      detail::take_real(2, scan.time);
+      detail::take_real(3, scan.scan[0]);
+      break;
   }
 
+  // A layout-1 numor without one of its blocks has the block counts of
+  // layout 2 or 3; its counts would be taken from the wrong block.
+  const auto counts_declared = [&](int counts) {
+    if (layout == 1 || declared_cells <= 0 || declared_cells == counts) return true;
+    run.fail(" Block I-Type at line " + std::to_string(descriptor_marker) + " declares " +
+             std::to_string(declared_cells) + " detector cells (value 24), but the numor holds " +
+             std::to_string(counts) + " counts: a block of the numor is missing");
+    return false;
+  };
   if (layout == 1) {
     const long long rows = static_cast<long long>(scan.n_angles) + 4;
     if (!detail::allocate_frames(scan, rows, 1, detail::file_values(lines), file_name, run)) return;
@@ -193,6 +207,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
     if (n_block_ints < 1) return;
     // Monitor, time and the counts are counters; the start angle is not.
     if (!detail::ints_are_counts(run, lines, 1, 2) || !detail::ints_are_counts(run, lines, 4, n_block_ints)) return;
+    if (!counts_declared(n_block_ints - 3)) return;
     scan.n_pixels = n_block_ints - 3;
     if (n_block_ints >= 1) scan.monitor = int_value(1);
     if (n_block_ints >= 2) scan.time = detail::thousandth * int_value(2);
@@ -203,7 +218,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
   } else {
     detail::read_F(lines, 2);
     if (n_block_reals < 1) return;
-    if (!detail::reals_are_counts(run, lines, 1, n_block_reals)) return;
+    if (!counts_declared(n_block_reals) || !detail::reals_are_counts(run, lines, 1, n_block_reals)) return;
     scan.n_pixels = n_block_reals;
     if (header_only) return;
     scan.counts.allocate(scan.n_pixels, 1);

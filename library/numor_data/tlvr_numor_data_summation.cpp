@@ -29,7 +29,6 @@ namespace {
 constexpr float largest_real = std::numeric_limits<float>::max();
 // Wavelengths and scan starts of numors added cell by cell agree within this.
 constexpr float agreement = 0.1f;
-constexpr int kt2_banks = 9;
 constexpr int kt2_cells = 64;
 constexpr float kt2_step = 0.125f;       // grid step and cell spacing (degrees)
 constexpr float kt2_bank_span = 15.0f;   // angle between the first cells of two banks

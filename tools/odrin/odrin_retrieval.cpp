@@ -211,6 +211,18 @@ int load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
       else
         nd::Load_Crystal_Scan(path, instrument, t.crystal[static_cast<std::size_t>(slot)], s.information);
     }
+    // A numor file holds the numor of its name: another number would name
+    // its pattern after another numor.
+    if (!nd::err_numor) {
+      const int held = numor_number(t, slot);
+      if (held != m) {
+        const nd::Block_Place r = nd::block_place(nd::Block_Kind::R, 1);
+        nd::err_numor = true;
+        nd::err_numor_message = "The Numor " + s.directory + name + " holds the numor " + std::to_string(held) +
+                                " (Block R-Type, line " + std::to_string(r.marker + 1) + ", field 1), not " +
+                                std::to_string(m) + " of its name";
+      }
+    }
     if (s.information && !(nd::err_numor && path.empty())) write_information_line(s, t, slot, nd::err_numor);
     if (nd::err_numor) {
       run_error(nd::err_numor_message);
@@ -370,6 +382,14 @@ enum class Output { written, refused, last_written, last_refused };
 Output write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Pattern_Type& pattern,
                     std::string& previous_label) {
   const std::string name = output_name(s, t, k, previous_label);
+  // A number too wide for its place in the name would leave stars there.
+  if (name.find('*') != std::string::npos) {
+    run_error("The output file " + std::to_string(k) + " cannot be named (" + name + "): " +
+              (s.label ? "its sample temperature does not fit the label's F6.1"
+                       : "its number does not fit the name's digits") +
+              ", and no pattern is written for it");
+    return Output::refused;
+  }
   std::vector<bool> active(static_cast<std::size_t>(t.n));
   for (int i = 0; i < t.n; ++i) active[static_cast<std::size_t>(i)] = t.group[static_cast<std::size_t>(i)] == k;
   const std::string upper = su::u_case(trimmed(s.instrument));
@@ -438,6 +458,21 @@ Output write_output(const Run_Settings& s, Run_Tables& t, int k, pp::Powder_Patt
 enum class Run_Outcome { normal, failed, refusals, information, information_refusals };
 
 Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
+  // -det selects one bank of KT2 numors; any other pattern would be written
+  // whole under a detector's name.
+  if (s.detector > 0) {
+    const std::string upper = su::u_case(trimmed(s.instrument));
+    if (upper != "KT2") {
+      both(" => The option -det " + std::to_string(s.detector) + " selects a detector bank of KT2 numors: " + upper +
+           " numors have none to select, and nothing is written");
+      return Run_Outcome::failed;
+    }
+    if (s.detector > nd::kt2_banks) {
+      both(" => The option -det " + std::to_string(s.detector) + " selects no detector bank: KT2 numors have the banks 1 to " +
+           std::to_string(nd::kt2_banks) + ", and nothing is written");
+      return Run_Outcome::failed;
+    }
+  }
   int nmin = std::numeric_limits<int>::max();
   int nmax = 0;
   for (const Numor_Block& b : s.blocks) {

@@ -271,3 +271,138 @@ TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value of the numor's header that enters every pattern made of it: the
+// wavelength, a temperature or another condition of the sample, the scan.
+struct Header_Value {
+  const char* fixture;
+  Powder_Reader read;
+  char letter;
+  int occurrence;
+  int k;
+  bool wavelength;  // a number above 0; any other value a finite number
+};
+
+const Header_Value header_values[] = {
+    {"kx7_004711.num", Load_Scan_KX7, 'F', 1, 18, true},
+    {"kx7_004711.num", Load_Scan_KX7, 'F', 1, 48, false},  // sample temperature
+    {"kw3_102576_layout1.num", Load_Scan_KW3, 'F', 1, 18, true},
+    {"kw3_102576_layout1.num", Load_Scan_KW3, 'F', 1, 46, false},  // set-point temperature
+    {"kw3_102576_layout1.num", Load_Scan_KW3, 'F', 1, 7, false},   // scan start
+    {"kw3_102577_layout2.num", Load_Scan_KW3, 'F', 1, 18, true},
+    {"kw3_102577_layout2.num", Load_Scan_KW3, 'F', 1, 48, false},
+    {"kw3_099000_layout3.num", Load_Scan_KW3, 'F', 1, 18, true},
+    {"kw3_099000_layout3.num", Load_Scan_KW3, 'F', 1, 17, false},
+    {"kv5_012345.num", Load_Scan_KV5, 'F', 1, 18, true},
+    {"kv5_012345.num", Load_Scan_KV5, 'F', 1, 48, false},
+    {"kt2_054321.num", Load_Scan_KT2, 'F', 1, 5, true},
+    {"kt2_054321.num", Load_Scan_KT2, 'F', 2, 1, false},
+    {"ku9_077777.num", Load_Scan_KU9, 'F', 1, 4, true},
+    {"ku9_077777.num", Load_Scan_KU9, 'F', 6, 4, false},
+    {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'F', 1, 18, false},
+    {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'F', 1, 46, false},
+    {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'F', 1, 12, false},  // a UB element
+    {"kq6_000125.num", read_crystal<Load_Scan_KQ6>, 'F', 1, 48, false},
+};
+
+// A header value that is no number, beyond single precision, or (for a
+// wavelength) not above 0, or that is written with an exponent but no
+// decimal point (which the field's rule would read as its digits times
+// 1e-8), is refused by every reader naming the file, the line and the field.
+TEST(HeaderValues, WhatTheNumorDoesNotMeanIsRefusedWithItsPlace) {
+  for (const Header_Value& c : header_values) {
+    const std::vector<std::string> good = numor_test::fixture_lines(c.fixture);
+    Powder_Scan_Type s;
+    Init_Err_Numor();
+    c.read(numor_test::write_numor(good, "sound.num"), s);
+    ASSERT_FALSE(err_numor) << c.fixture << ": " << err_numor_message;
+    const Field_Place at = place_of(good, c.letter, c.occurrence, c.k);
+    std::vector<std::string> bad = {"nan", "inf", "-Infinity", "1.0e40", "-1.e308", "2e1", "15d1"};
+    if (c.wavelength) bad.insert(bad.end(), {"0", "-2.5", "0.0"});
+    for (const std::string& value : bad) {
+      std::vector<std::string> lines = good;
+      numor_test::set_field(lines[static_cast<std::size_t>(at.line - 1)], at.field, at.width, value);
+      const std::string file = numor_test::write_numor(lines, "bad_header_value.num");
+      for (bool only_header : {false, true}) {
+        header_only = only_header;
+        c.read(file, s);
+        const std::string where = std::string(c.fixture) + " value " + std::to_string(c.k) + " '" + value + "': " +
+                                  err_numor_message;
+        EXPECT_TRUE(err_numor) << where;
+        EXPECT_NE(err_numor_message.find("line " + std::to_string(at.line) + ", field " + std::to_string(at.field)),
+                  std::string::npos)
+            << where;
+        EXPECT_NE(err_numor_message.find("bad_header_value.num"), std::string::npos) << where;
+      }
+      header_only = false;
+    }
+  }
+}
+
+// The numor's lines are 80 columns wide: a header or data line that holds
+// more (a number run past its field) is refused naming the line, never read
+// as cut; text lines and trailing blanks beyond column 80 are no data.
+TEST(OverlongLines, ADataLineBeyondColumn80IsRefused) {
+  const Counter_Value* const cases[] = {&counter_values[1], &counter_values[3], &counter_values[5],
+                                        &counter_values[7], &counter_values[9], &counter_values[11],
+                                        &counter_values[13], &counter_values[15], &counter_values[21]};
+  for (const Counter_Value* c : cases) {
+    const std::vector<std::string> good = numor_test::fixture_lines(c->fixture);
+    const Field_Place at = place_of(good, c->letter, c->occurrence, c->k);
+    std::vector<std::string> padded = good;
+    for (std::string& l : padded) l.resize(std::max<std::size_t>(l.size(), 96), ' ');
+    Powder_Scan_Type s;
+    Init_Err_Numor();
+    c->read(numor_test::write_numor(padded, "padded.num"), s);
+    EXPECT_FALSE(err_numor) << c->fixture << " padded: " << err_numor_message;
+    std::vector<std::string> lines = good;
+    std::string& line = lines[static_cast<std::size_t>(at.line - 1)];
+    line.resize(80, ' ');
+    line += "648";
+    const std::string file = numor_test::write_numor(lines, "overlong.num");
+    c->read(file, s);
+    const std::string where = std::string(c->fixture) + ": " + err_numor_message;
+    EXPECT_TRUE(err_numor) << where;
+    EXPECT_NE(err_numor_message.find("line " + std::to_string(at.line) + ": '648' stands beyond column 80"),
+              std::string::npos)
+        << where;
+  }
+}
+
+// A KW3 numor of time, monitor and counts blocks (layout 1) that lost one of
+// them has the block counts of another layout: its descriptors still declare
+// the detector cells, so it is refused instead of read from the wrong block.
+TEST(KW3Layouts, ALayoutOneNumorWithoutABlockIsNotReadAsAnother) {
+  const std::vector<std::string> good = numor_test::fixture_lines("kw3_102576_layout1.num");
+  const std::vector<int> f = numor_test::marker_lines(good, 'F');
+  const std::vector<int> i = numor_test::marker_lines(good, 'I');
+  struct Case {
+    const char* what;
+    int drop_from, drop_to;  // lines (from 1) left out
+    int descriptor_line;
+    int counts;
+  };
+  const Case cases[] = {
+      {"without its counts", i[1], static_cast<int>(good.size()), i[0], 6},
+      {"without its time and monitor", f[1], i[0] - 1, i[0] - (i[0] - f[1]), 37},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (int L = 1; L <= static_cast<int>(good.size()); ++L)
+      if (L < c.drop_from || L > c.drop_to) lines.push_back(good[static_cast<std::size_t>(L - 1)]);
+    Powder_Scan_Type s;
+    Load_Scan_KW3(numor_test::write_numor(lines, "cut_layout1.num"), s);
+    const std::string where = std::string(c.what) + ": " + err_numor_message;
+    EXPECT_TRUE(err_numor) << where;
+    EXPECT_NE(err_numor_message.find("Block I-Type at line " + std::to_string(c.descriptor_line) +
+                                     " declares 40 detector cells (value 24), but the numor holds " +
+                                     std::to_string(c.counts) + " counts"),
+              std::string::npos)
+        << where;
+    EXPECT_FALSE(s.counts.allocated && s.counts.rows > 0 && s.counts(1, 1) != 0.0f) << c.what;
+  }
+}
+
+}  // namespace

@@ -479,4 +479,66 @@ TEST_F(OdrinProgram, EveryRefusalEndsWithStatusOne) {
   EXPECT_EQ(names_in(work), (std::set<std::string>{"KW3_000001.xys", "again_000001.xys", "directives", "odrin.log"}));
 }
 
+// A numor odrin cannot read whole, or whose pattern it cannot name or
+// select as asked, is refused with status 1, naming the file and, where
+// there is one, the line and field; no pattern holds a value, a name or a
+// block the numor does not give.
+TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
+  const std::string sound = kw3_numor(1, 300.0f, 1000.0f, 10);
+  const auto appended_to_line_with = [](std::string numor, const std::string& part, const std::string& more) {
+    const std::size_t end = numor.find('\n', numor.find(part));
+    numor.insert(end, more);
+    return numor;
+  };
+  const std::string numor_1 = (data / "000001").string();
+  struct Case {
+    const char* what;
+    std::string numor;
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"wavelength nan", changed(sound, "         2.52000", "             nan"), {},
+       "line 16, field 3: 'nan' is not a wavelength (a number above 0), file " + numor_1},
+      {"wavelength 0", changed(sound, "         2.52000", "         0.00000"), {"-inf"},
+       "line 16, field 3: '0.00000' is not a wavelength (a number above 0)"},
+      {"temperature beyond single precision", changed(sound, "       300.00000", "         1.0e400"), {},
+       "line 22, field 1: '1.0e400' is not a finite number, file " + numor_1},
+      {"monitor with an exponent and no decimal point", changed(sound, "      1000.00000", "            1e12"), {},
+       "line 25, field 2: '1e12' has an exponent but no decimal point: write '1.e12'"},
+      {"counts run past column 80", appended_to_line_with(sound, "      13      16", "648"), {},
+       "Block I-Type, line 35: '648' stands beyond column 80, where the fields of the line end"},
+      {"without its block of counts", sound.substr(0, sound.rfind("IIIIIIIIII")), {},
+       "Block I-Type at line 27 declares 40 detector cells (value 24), but the numor holds 6 counts"},
+      {"another numor's number", changed(sound, "       1       0       0", "     999       0       0"), {},
+       "The Numor " + numor_1 + " holds the numor 999 (Block R-Type, line 2, field 1), not 1 of its name"},
+      {"a negative numor", changed(sound, "       1       0       0", "      -1       0       0"), {"-add"},
+       "holds the numor -1 (Block R-Type, line 2, field 1)"},
+      {"a detector of KW3", sound, {"-det", "99"},
+       "The option -det 99 selects a detector bank of KT2 numors: KW3 numors have none to select"},
+      {"a temperature too wide for the label", kw3_numor(1, 123456.0f, 1000.0f, 10), {"-lab", "T"},
+       "The output file 1 cannot be named (KW3_******K.xys): its sample temperature does not fit the label's F6.1"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    write_file(data / "000001", c.numor);
+    std::vector<std::string> args{"-ins", "KW3", "-dir", data.string(), "-num", "1", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const tool_tests::Program_Run run = odrin(args);
+    EXPECT_EQ(run.status, 1) << c.what << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.what << run.output;
+    EXPECT_TRUE(has_line(run.output, " => Program Odrin finished with errors, look at the file: odrin.log for details"))
+        << c.what;
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"})) << c.what;
+  }
+  // A KT2 run has nine banks to select from, and no tenth.
+  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+  const tool_tests::Program_Run run = odrin({"-ins", "KT2", "-dir", data.string(), "-num", "1", "1", "-det", "12"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("The option -det 12 selects no detector bank: KT2 numors have the banks 1 to 9"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+}
+
 }  // namespace
