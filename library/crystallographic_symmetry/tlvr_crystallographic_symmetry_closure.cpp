@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>  // fabs, lround
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"
@@ -105,16 +108,6 @@ bool product(const Table_Operator& a, const Table_Operator& b, const Closure_Lat
   return true;
 }
 
-// Index (from 0) of the table entry equal to op modulo the lattice, or -1.
-int find_in_table(const std::vector<Table_Operator>& table, const Table_Operator& op, const Closure_Lattice& lattice) {
-  for (std::size_t m = 0; m < table.size(); ++m) {
-    if (table[m].rotation != op.rotation) continue;
-    Twelfths d{op.t[0] - table[m].t[0], op.t[1] - table[m].t[1], op.t[2] - table[m].t[2]};
-    if (lattice.is_lattice(d)) return static_cast<int>(m);
-  }
-  return -1;
-}
-
 // Reference centring vectors in twelfths, and the conventional vectors of
 // each lattice letter by lattice number 1..7 (P A B C I R F).
 constexpr std::array<Twelfths, 6> reference_centrings = {
@@ -132,6 +125,28 @@ std::vector<Vec3<float>> conventional_vectors(int lattice_index) {
     case 7: return {{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}};
     default: return {};
   }
+}
+
+// The most rotations a crystallographic point group holds (m-3m).
+constexpr int max_point_group_order = 48;
+
+// Index (from 0) of the table entry of a rotation, or -1.
+int index_of_rotation(const std::vector<Table_Operator>& table, const Mat3<int>& rotation) {
+  for (std::size_t m = 0; m < table.size(); ++m)
+    if (table[m].rotation == rotation) return static_cast<int>(m);
+  return -1;
+}
+
+Vec3<float> real_translation(const Twelfths& t) {
+  return {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f, static_cast<float>(t[2]) / 12.0f};
+}
+
+// What a closure that outgrows every point group says: the product that
+// brought the 49th rotation.
+std::string beyond_every_group(const Table_Operator& a, const Table_Operator& b, const Table_Operator& q) {
+  return " The operators do not close into a group: " + get_symsymbi(a.rotation, real_translation(a.t), 30) +
+         " times " + get_symsymbi(b.rotation, real_translation(b.t), 30) + " is " +
+         get_symsymbi(q.rotation, real_translation(q.t), 30) + ", beyond the 48 rotations of any point group";
 }
 
 }  // namespace
@@ -268,109 +283,174 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     }
   }
 
-  // Pure translations give the centring; a whole-cell translation is none.
-  std::vector<Vec3<float>> collected;
-  bool flag[6] = {false, false, false, false, false, false};  // A B C I R Z
-  for (int i = 0; i < g; ++i) {
-    if (rot[i] != identity_rotation) continue;
-    const Twelfths t = to_twelfths(tra[i]);
-    if (t != Twelfths{0, 0, 0}) {
-      collected.push_back({static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
-                           static_cast<float>(t[2]) / 12.0f});
-      int match = -1;
-      for (int r = 0; r < 6 && match < 0; ++r)
-        if (t == reference_centrings[r]) match = r;
-      if (match < 0) flag[5] = true;
-      else flag[std::min(match, 4)] = true;
-    }
-    rot[i] = zero_rotation;
-    tra[i] = {0.0f, 0.0f, 0.0f};
-  }
-  const int faces = int(flag[0]) + int(flag[1]) + int(flag[2]);
-  if (!flag[0] && !flag[1] && !flag[2] && !flag[3] && !flag[4] && !flag[5]) lattice_index = 1;
-  // Two faces make F; any other pair of centrings makes more translations
-  // than either lattice holds, found by completing the list.
-  else if (flag[5] || (flag[4] && (faces > 0 || flag[3])) || (flag[3] && faces > 0)) lattice_index = 8;
-  else if (faces >= 2) lattice_index = 7;
-  else if (flag[4]) lattice_index = 6;
-  else if (flag[3]) lattice_index = 5;
-  else lattice_index = flag[0] ? 2 : (flag[1] ? 3 : 4);
-
-  std::vector<Vec3<float>> vectors;
-  if (lattice_index < 8) {
-    lattice_letter = lattice_letters[lattice_index - 1];
-    vectors = conventional_vectors(lattice_index);
-  } else {
-    int count = static_cast<int>(collected.size());
-    vectors = collected;
-    get_centring_vectors(count, vectors, lattice_letter);
-    vectors.resize(count);
-    // A list that closes on a conventional lattice is that lattice.
-    const auto pos = lattice_letters.find(lattice_letter);
-    lattice_index = pos == std::string_view::npos ? 8 : static_cast<int>(pos) + 1;
-    if (lattice_index < 8) vectors = conventional_vectors(lattice_index);
-  }
-  n_centring = static_cast<int>(vectors.size());
-  centring_vectors = vectors;
-
-  if (lattice_letter == ' ') {
-    raise_error(symm_error, symm_error_text, " Lattice Type couldn't be determined");
-    return;
-  }
-  if (lattice_index == 8)
-    latsym(std::string(1, lattice_letter), n_centring, vectors);
-  else
-    latsym(std::string(1, lattice_letter));
-
-  Closure_Lattice lattice;
-  for (const auto& v : vectors) lattice.vectors.push_back(to_twelfths(v));
-
-  // Inversions decide the centre; one at the origin wins.
-  for (int i = 0; i < g; ++i) {
-    if (rot[i] != minus_identity_rotation) continue;
-    const Twelfths t = lattice.reduced(to_twelfths(tra[i]));
-    if (t == Twelfths{0, 0, 0}) {
-      centring_code = 2;
-      centre = {0.0f, 0.0f, 0.0f};
-    } else if (centring_code != 2) {
-      centring_code = 0;
-      for (int c = 0; c < 3; ++c) centre[c] = 0.5f * static_cast<float>(t[c]) / 12.0f;
-    }
-    rot[i] = zero_rotation;
-  }
-
+  // The closure may find pure translations the generators do not give (the
+  // cube of x-y+2/3,x+1/3,-z+1/3 times its inversion is (2/3,1/3,1/3)):
+  // each is a centring of the group's lattice, and the lattice is found and
+  // the closure made again with it, until the products give no new one.
+  // Translations that make no conventional lattice with the given ones
+  // ((0,0,2/3) from -x,y,z+1/3 twice) are not taken: the closure is made
+  // once more without them, each rotation then standing with every
+  // translation the products give, and the group's check names the
+  // translation that is no centring.
+  const std::vector<Mat3<int>> given_rotations = rot;
+  const std::vector<Vec3<float>> given_translations = tra;
+  std::vector<Vec3<float>> product_centrings;
+  bool centrings_from_products = true;
   std::vector<Table_Operator> table;
-  table.push_back({identity_rotation, {0, 0, 0}});
-  for (int i = 0; i < g; ++i) {
-    if (rot[i] == zero_rotation) continue;
-    ++n_generators;
-    Table_Operator op{rot[i], lattice.reduced(to_twelfths(tra[i]))};
-    if (find_in_table(table, op, lattice) < 0) table.push_back(op);
-  }
+  for (bool closed = false; !closed;) {
+    rot = given_rotations;
+    tra = given_translations;
+    for (const auto& v : product_centrings) {
+      rot.push_back(identity_rotation);
+      tra.push_back(v);
+    }
+    const int given = static_cast<int>(rot.size());
+    centring_code = 1;
+    centre = {0.0f, 0.0f, 0.0f};
+    n_generators = 0;
 
-  // Closure: products of every ordered pair present at the start of a pass,
-  // until a pass adds nothing. The table may reach twice the reduced limit
-  // when the inversion appears among the products.
-  constexpr int table_limit = 2 * max_reduced_operators;
-  bool added = true;
-  while (added) {
-    added = false;
-    const std::size_t size = table.size();
-    for (std::size_t i = 0; i < size; ++i)
-      for (std::size_t j = 0; j < size; ++j) {
-        Table_Operator q;
-        if (!product(table[i], table[j], lattice, q)) {
-          raise_error(symm_error, symm_error_text, no_finite_group);
-          return;
-        }
-        if (find_in_table(table, q, lattice) >= 0) continue;
-        if (static_cast<int>(table.size()) >= table_limit) {
-          raise_error(symm_error, symm_error_text, " Dimension of Table exceeded (II): " + std::to_string(table.size() + 1));
-          return;
-        }
-        table.push_back(q);
-        added = true;
+    // Pure translations give the centring; a whole-cell translation is none.
+    std::vector<Vec3<float>> collected;
+    bool flag[6] = {false, false, false, false, false, false};  // A B C I R Z
+    for (int i = 0; i < given; ++i) {
+      if (rot[i] != identity_rotation) continue;
+      const Twelfths t = to_twelfths(tra[i]);
+      if (t != Twelfths{0, 0, 0}) {
+        collected.push_back({static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
+                             static_cast<float>(t[2]) / 12.0f});
+        int match = -1;
+        for (int r = 0; r < 6 && match < 0; ++r)
+          if (t == reference_centrings[r]) match = r;
+        if (match < 0) flag[5] = true;
+        else flag[std::min(match, 4)] = true;
       }
+      rot[i] = zero_rotation;
+      tra[i] = {0.0f, 0.0f, 0.0f};
+    }
+    const int faces = int(flag[0]) + int(flag[1]) + int(flag[2]);
+    if (!flag[0] && !flag[1] && !flag[2] && !flag[3] && !flag[4] && !flag[5]) lattice_index = 1;
+    // Two faces make F; any other pair of centrings makes more translations
+    // than either lattice holds, found by completing the list.
+    else if (flag[5] || (flag[4] && (faces > 0 || flag[3])) || (flag[3] && faces > 0)) lattice_index = 8;
+    else if (faces >= 2) lattice_index = 7;
+    else if (flag[4]) lattice_index = 6;
+    else if (flag[3]) lattice_index = 5;
+    else lattice_index = flag[0] ? 2 : (flag[1] ? 3 : 4);
+
+    std::vector<Vec3<float>> vectors;
+    if (lattice_index < 8) {
+      lattice_letter = lattice_letters[lattice_index - 1];
+      vectors = conventional_vectors(lattice_index);
+    } else {
+      int count = static_cast<int>(collected.size());
+      vectors = collected;
+      get_centring_vectors(count, vectors, lattice_letter);
+      vectors.resize(count);
+      // A list that closes on a conventional lattice is that lattice.
+      const auto pos = lattice_letters.find(lattice_letter);
+      lattice_index = pos == std::string_view::npos ? 8 : static_cast<int>(pos) + 1;
+      if (lattice_index < 8) vectors = conventional_vectors(lattice_index);
+    }
+    n_centring = static_cast<int>(vectors.size());
+    centring_vectors = vectors;
+
+    if (lattice_letter == ' ') {
+      raise_error(symm_error, symm_error_text, " Lattice Type couldn't be determined");
+      return;
+    }
+    if (lattice_index == 8)
+      latsym(std::string(1, lattice_letter), n_centring, vectors);
+    else
+      latsym(std::string(1, lattice_letter));
+
+    Closure_Lattice lattice;
+    for (const auto& v : vectors) lattice.vectors.push_back(to_twelfths(v));
+
+    // Every rotation stands once in the table: an operator whose rotation
+    // is there with a translation that differs by no lattice vector makes
+    // that difference a pure translation of the group.
+    table.assign(1, {identity_rotation, {0, 0, 0}});
+    std::optional<Vec3<float>> found_centring;
+    const auto known = [&](const Table_Operator& op) {
+      for (const Table_Operator& e : table)
+        if (e.rotation == op.rotation &&
+            lattice.is_lattice({op.t[0] - e.t[0], op.t[1] - e.t[1], op.t[2] - e.t[2]}))
+          return true;
+      return false;
+    };
+    const auto take = [&](const Table_Operator& op) {
+      const int m = index_of_rotation(table, op.rotation);
+      if (m < 0 || (!centrings_from_products && !known(op))) {
+        table.push_back(op);
+        return true;
+      }
+      if (!centrings_from_products) return false;
+      const Twelfths& u = table[static_cast<std::size_t>(m)].t;
+      const Twelfths d{mod12(op.t[0] - u[0]), mod12(op.t[1] - u[1]), mod12(op.t[2] - u[2])};
+      if (!lattice.is_lattice(d)) found_centring = real_translation(d);
+      return false;
+    };
+    // An inversion enters the table as every other operator: its products
+    // with the others may give pure translations too, and the table's one
+    // inversion, modulo the lattice, gives the centre.
+    for (int i = 0; i < given && !found_centring; ++i) {
+      if (rot[i] == zero_rotation) continue;
+      if (rot[i] != minus_identity_rotation) ++n_generators;
+      take({rot[i], lattice.reduced(to_twelfths(tra[i]))});
+    }
+
+    // Closure: products of every ordered pair present at the start of a
+    // pass, until a pass adds nothing. A crystallographic point group holds
+    // at most 48 rotations: a product beyond them shows that the operators
+    // close into no space group.
+    bool added = !found_centring;
+    while (added && !found_centring) {
+      added = false;
+      const std::size_t size = table.size();
+      for (std::size_t i = 0; i < size && !found_centring; ++i)
+        for (std::size_t j = 0; j < size && !found_centring; ++j) {
+          Table_Operator q;
+          if (!product(table[i], table[j], lattice, q)) {
+            raise_error(symm_error, symm_error_text, no_finite_group);
+            return;
+          }
+          if (static_cast<int>(table.size()) >= max_point_group_order && !known(q) &&
+              (index_of_rotation(table, q.rotation) < 0 || !centrings_from_products)) {
+            raise_error(symm_error, symm_error_text, beyond_every_group(table[i], table[j], q));
+            return;
+          }
+          if (take(q)) added = true;
+        }
+    }
+    // The rotations take a lattice vector to a lattice vector: a rotated
+    // centring that is none yet is one of the group's too (a B centring
+    // under a three-fold makes the other faces).
+    for (std::size_t m = 0; m < table.size() && !found_centring && centrings_from_products; ++m)
+      for (const Twelfths& l : lattice.vectors) {
+        Twelfths r{};
+        for (int i = 0; i < 3; ++i) {
+          long long sum = 0;
+          for (int k = 0; k < 3; ++k) sum += static_cast<long long>(table[m].rotation[i][k]) * l[k];
+          r[i] = mod12(static_cast<int>(sum % 12));
+        }
+        if (lattice.is_lattice(r)) continue;
+        found_centring = real_translation(r);
+        break;
+      }
+    if (found_centring) {
+      if (static_cast<int>(product_centrings.size()) >= max_centring_vectors) {
+        raise_error(symm_error, symm_error_text,
+                    " The operators do not close into a group: their products make more pure translations than "
+                    "the points of any lattice");
+        return;
+      }
+      product_centrings.push_back(*found_centring);
+    } else if (lattice_index == 8 && !product_centrings.empty()) {
+      product_centrings.clear();
+      centrings_from_products = false;
+    } else {
+      closed = true;
+    }
   }
 
   // An inversion produced by the closure: the reduced set is the proper

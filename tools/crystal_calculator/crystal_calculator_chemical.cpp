@@ -75,7 +75,12 @@ void Element_Table() {
         su::left_adjusted(ask(" => Enter chemical symbol or atomic number of the Element: ", element_answer_width));
     if (trimmed(answer).empty()) return;
     const Element_Choice choice = element_of(answer);
-    if (choice.row == 0) {
+    // Rows without a name (KU, HA) hold no data of an element either.
+    if (choice.row == 0 || trimmed(tlvr::at1(sc::element_table, choice.row).name).empty()) {
+      write_line(" ");
+      write_line(" => No element of the table is known by '" + std::string(trimmed(answer)) +
+                 "': give its chemical symbol or its atomic number (1 to 103)");
+      write_line(" ");
       pause();
       continue;
     }

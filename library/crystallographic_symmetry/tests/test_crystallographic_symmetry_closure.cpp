@@ -2,6 +2,8 @@
 // from generators: lattice, centre, reduced set and the limits of the table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,8 +142,73 @@ TEST(ClosureFromGenerators, GeneratorOfNoFiniteOrderFails) {
   }
 }
 
+// Rotations that generate no finite group (a 4-fold with a 3-fold of the
+// hexagonal axes) are refused naming the product that leaves every point
+// group.
 TEST(ClosureFromGenerators, InfiniteGroupsFail) {
   close_generators(std::vector<std::string>{"-y,x,z", "z,x,y", "x,-z,y", "-y,x-y,z"});
   EXPECT_TRUE(symm_error);
-  EXPECT_EQ(symm_error_text.rfind(" Dimension of Table exceeded (II): ", 0), 0u) << symm_error_text;
+  EXPECT_EQ(symm_error_text.rfind(" The operators do not close into a group: ", 0), 0u) << symm_error_text;
+  EXPECT_NE(symm_error_text.find(" times "), std::string::npos) << symm_error_text;
+  EXPECT_NE(symm_error_text.find(", beyond the 48 rotations of any point group"), std::string::npos)
+      << symm_error_text;
+}
+
+namespace {
+
+struct Generated_Group {
+  std::string kind;
+  int number = 0, order = 0, lattice_points = 0;
+  bool centric = false;
+  std::vector<std::string> generators;
+};
+
+// The generator sets and their groups written by the fixture generator.
+std::vector<Generated_Group> read_generated_groups() {
+  std::vector<Generated_Group> groups;
+  std::ifstream in(std::string(TLVR_TEST_DATA_DIR) + "/space_group_generators.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Generated_Group g;
+    std::istringstream head(line.substr(0, line.find(';')));
+    int centric = 0;
+    head >> g.kind >> g.number >> g.order >> g.lattice_points >> centric;
+    g.centric = centric != 0;
+    std::istringstream ops(line.substr(line.find(';') + 1));
+    for (std::string op; std::getline(ops, op, ';');)
+      if (op.find_first_not_of(' ') != std::string::npos) g.generators.push_back(op.substr(op.find_first_not_of(' ')));
+    groups.push_back(g);
+  }
+  return groups;
+}
+
+}  // namespace
+
+// Generators of the 230 groups, with their centring arising only as a
+// product of them, and every operator of each group given as a list, close
+// into the group a second implementation makes of them: its order, its
+// lattice, whether it is centric, and every generator among its operators.
+TEST(ClosureFromGenerators, EveryGroupOfItsGeneratorsWithItsCentring) {
+  const std::vector<Generated_Group> groups = read_generated_groups();
+  ASSERT_EQ(groups.size(), 460u);
+  for (const Generated_Group& c : groups) {
+    const std::string what = c.kind + " " + std::to_string(c.number);
+    std::vector<std::string> gens = c.generators;
+    if (gens.empty()) gens.push_back("x,y,z");
+    Group_Symmetry_Type g;
+    symm_error = false;
+    set_spacegroup(" ", g, gens, static_cast<int>(gens.size()), "GEN");
+    ASSERT_FALSE(symm_error) << what << ": " << symm_error_text;
+    EXPECT_EQ(g.Multiplicity, c.order) << what;
+    EXPECT_EQ(g.Num_Latt, c.lattice_points) << what;
+    EXPECT_EQ(g.Centro_Code != 1, c.centric) << what;
+    for (const std::string& text : c.generators) {
+      const Seitz_Operator_Type op = operator_of(text);
+      bool found = false;
+      for (int j = 0; j < g.Multiplicity && !found; ++j)
+        found = equiv_symop(op, g.SymOp[static_cast<std::size_t>(j)], "P");
+      EXPECT_TRUE(found) << what << ": " << text << " is not among the operators";
+    }
+  }
 }

@@ -48,14 +48,20 @@ TEST(ElementTable, WhichElementAnAnswerNames) {
     std::string answer;
     std::string name;  // "" for none
   };
+  // KU (104) and HA (105) are rows of the table without an element's name
+  // or data: no element is known by them.
   const Case cases[] = {{"1", "Hydrogen"}, {"D", "Deuterium"}, {"Iron", "Iridium"}, {"Carbon", "Calcium"},
-                        {"26 8", ""},      {"0", ""},          {"200", ""},        {"Xx", ""}};
+                        {"26 8", ""},      {"0", ""},          {"200", ""},        {"Xx", ""},
+                        {"999", ""},       {"-3", ""},         {"104", ""},        {"ku", ""}};
   for (const Case& c : cases) {
     const std::string out = run_dialogue(cc::Element_Table, {c.answer, "", ""});
     const std::string block = block_of(out);
     if (c.name.empty()) {
       EXPECT_EQ(block, "") << c.answer;
-      EXPECT_EQ(out.find(" \n \n" + pause_line), std::string::npos) << c.answer;
+      EXPECT_NE(out.find(" => No element of the table is known by '" + std::string(tlvr::text::stripped(c.answer)) +
+                         "': give its chemical symbol or its atomic number (1 to 103)\n"),
+                std::string::npos)
+          << c.answer << out;
     } else {
       EXPECT_NE(block.find("Name: " + c.name), std::string::npos) << c.answer << out;
     }
