@@ -477,7 +477,9 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     reduced = table;
   }
   if (static_cast<int>(reduced.size()) > max_reduced_operators) {
-    raise_error(symm_error, symm_error_text, " Dimension of Table exceeded (II): " + std::to_string(reduced.size()));
+    raise_error(symm_error, symm_error_text,
+                " The operators do not close into a group: they give " + std::to_string(reduced.size()) +
+                    " operators of proper rotations per lattice point, more than any point group holds");
     return;
   }
 
