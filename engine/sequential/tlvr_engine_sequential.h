@@ -64,7 +64,7 @@ std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool 
 void Remove_Series_File(const std::string& name);
 
 // Copies a file that exists to its destination, replacing an older one; a
-// missing source is passed over, a copy that fails is named in a warning line
+// missing source (or one that is no file, a folder) is passed over, a copy that fails is named in a warning line
 // and gives false.
 bool Copy_Series_File(const std::string& source, const std::string& destination);
 

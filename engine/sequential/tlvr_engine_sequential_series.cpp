@@ -86,8 +86,9 @@ void Remove_Series_File(const std::string& name) {
 }
 
 bool Copy_Series_File(const std::string& source, const std::string& destination) {
-  if (!file_exists(source)) return true;
   std::error_code ec;
+  // Only a file the run wrote is kept: a folder of its name is not the run's.
+  if (!fs::is_regular_file(source, ec)) return true;
   if (fs::equivalent(source, destination, ec)) return true;
   ec.clear();
   fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);

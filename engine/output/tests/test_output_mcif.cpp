@@ -342,6 +342,7 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
     at1(Atom_Parameters.N_t, 1) = 1;
     Atom_Parameters.Atom_Value(1, 8) = 4.0f;  // 4 along c
     Recorded_Messages.screen.clear();
+    std::filesystem::remove("abc1.mcif");
     Write_Mcif_File(1, 0);
     if (!c.written) {
       EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
