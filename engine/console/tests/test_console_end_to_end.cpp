@@ -1369,7 +1369,9 @@ TEST(ConsoleGenerator, CountsOfEveryMagnitudeAreWrittenWholeOrRefused) {
       ++points;
     }
     EXPECT_EQ(points, 2000u);
-    if (c.scale.starts_with("9000000")) EXPECT_GT(largest, 1.0e10);
+    if (c.scale.starts_with("9000000")) {
+      EXPECT_GT(largest, 1.0e10);
+    }
     // px2k reads the file it wrote: every point, no row refused.
     dir.write("p1.pcr", file_text(demo_dir / "silicon.pcr"));
     const Program_Result read = dir.start(px2k, {"p1"});
