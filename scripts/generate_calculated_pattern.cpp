@@ -8,9 +8,14 @@
 //   generate_calculated_pattern <code> <data file> <seed> [<title>]
 //
 // The counts are Poisson draws around the calculated values (the seed fixes
-// them); sigma is the root of the count, at least 1.
+// them); sigma is the root of the count, at least 1. Every number is written
+// so that the engine's reader takes it back whole: in its column when it
+// fits, else in a wider field (a count of 1e10 is no row of stars). A
+// calculated value that no count can stand for (not finite, or beyond 1e15,
+// where counting noise means nothing for single-precision counts) is
+// refused, naming its point, and no file is written.
 #include <algorithm>  // max
-#include <cmath>      // sqrt
+#include <cmath>      // isfinite, sqrt
 #include <cstdint>
 #include <cstdlib>  // strtoull
 #include <fstream>
@@ -31,6 +36,9 @@ namespace {
 
 namespace fio = tlvr::fortran_io;
 using namespace tlvr::engine;
+
+// The largest calculated intensity drawn as counts.
+constexpr double largest_count = 1.0e15;
 
 int usage() {
   std::cerr << "usage: generate_calculated_pattern <code> <data file> <seed> [<title>]\n";
@@ -77,20 +85,30 @@ int main(int argc, char** argv) {
   const char* x_meaning = unit == 1   ? "time of flight in microseconds"
                           : unit == 2 ? "energy in keV"
                                       : "2theta in degrees";
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    const auto [x, calculated] = profile[i];
+    if (std::isfinite(x) && std::isfinite(calculated) && calculated <= largest_count) continue;
+    Write_Screen_Line(" => The calculated intensity of point " + std::to_string(i + 1) + " (x = " +
+                      fio::fmt_apart("(G14.6)", x) + ") is " + fio::fmt_apart("(G14.6)", calculated) +
+                      ": no counts above " + fio::fmt_apart("(G10.3)", largest_count) +
+                      " are drawn; lower the scale. " + data_file + " was not written");
+    return 1;
+  }
   std::mt19937_64 random(seed);
-  std::ofstream out(data_file, std::ios::binary);
-  out << "XYDATA\n"
-      << "TITLE " << title << "\n"
-      << "! Calculated by the engine, with Poisson counting noise (seed " << seed << ")\n"
-      << "! x: " << x_meaning << "; y: counts; sigma: root of the counts\n"
-      << "!\n"
-      << "!\n";
+  std::string text = "XYDATA\nTITLE " + title + "\n! Calculated by the engine, with Poisson counting noise (seed " +
+                     std::to_string(seed) + ")\n! x: " + x_meaning + "; y: counts; sigma: root of the counts\n!\n!\n";
   for (const auto& [x, calculated] : profile) {
     const double mean = std::max(0.0, calculated);
-    std::poisson_distribution<long> counts(std::max(mean, 1.0e-6));
+    std::poisson_distribution<long long> counts(std::max(mean, 1.0e-6));
     const double y = static_cast<double>(counts(random));
-    out << fio::fmt("(F10.4,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
+    int unwritten = -1;
+    text += fio::fmt_free_read("(F10.4,F12.1,F10.2)", fio::Free_Read_Numbers::readable, unwritten, x, y,
+                               std::sqrt(std::max(y, 1.0))) +
+            "\n";
   }
+  std::ofstream out(data_file, std::ios::binary);
+  out << text;
+  out.close();
   if (!out) {
     Write_Screen_Line(" => Cannot write the data file " + data_file);
     return 1;

@@ -109,11 +109,6 @@ void Highest_Codeword_Number(int& highest);
 // in magnitude): the automatic numbering would give it one, and with Aut off
 // the encoding drops it.
 bool Unnumbered_Codewords_Present();
-// The values of every refined item (a codeword with a parameter number, or
-// one that the automatic numbering numbers), sorted.
-// The writer of the updated control file rounds these to their fields and
-// writes every other value to its last digit.
-std::vector<float> Refined_Item_Values();
 // The atoms of phase p in slots offset + 1 .. offset + atom_count, with the
 // phase's atom kind and the moment constraint of helical phases; `highest`
 // is raised to the highest number met. False after an error (its lines

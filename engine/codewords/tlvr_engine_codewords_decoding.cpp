@@ -358,20 +358,6 @@ bool Unnumbered_Codewords_Present() {
   return present;
 }
 
-std::vector<float> Refined_Item_Values() {
-  std::vector<float> values;
-  // A codeword of number 0 refines its item only under the automatic
-  // numbering, which gives it a number.
-  const bool aut = Run_Flags.Aut;
-  Walk_All_Items([&values, aut](float& value, float& code, int& number) {
-    const Decoded_Codeword d = Decode_Codeword(code);
-    const bool refined = number != 0 || (d.valid && (d.number != 0 || (aut && std::fabs(d.multiplier) > 0.001f)));
-    if (refined && std::isfinite(value)) values.push_back(value);
-  });
-  std::sort(values.begin(), values.end());
-  return values;
-}
-
 void Atom_Codes_Present() {
   for (int p = 1; p <= Phase_Count(); ++p) {
     bool present = false;

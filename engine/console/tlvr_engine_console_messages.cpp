@@ -29,12 +29,15 @@ void write_console_line(std::string_view text) {
 
 void Write_Screen_Line(std::string_view text) {
   Hold_Message();
+  Keep_Last_Message_Line(text);
   write_console_line(text);
 }
 
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
   Hold_Message();
-  fio::write_record(Message_Unit, Message_Value_Text(text, integer_value, real_value, mode, console_real_field));
+  const std::string line = Message_Value_Text(text, integer_value, real_value, mode, console_real_field);
+  Keep_Last_Message_Line(line);
+  fio::write_record(Message_Unit, line);
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {

@@ -128,7 +128,15 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
   series.Number_Width = *width;
   // The runs write their results back into <code>.pcr: the file the series
   // starts from is kept.
-  Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
+  // Without that copy the series does not start: its runs would leave no
+  // trace of the model the user gave.
+  if (!Copy_Series_File(code + ".pcr", code + "_init_save.pcr")) {
+    to_screen(" => Abnormal end: the starting control file " + code + ".pcr could not be kept as " + code +
+              "_init_save.pcr, no file was run...Details in " + code + ".log file");
+    Run_Failed = true;
+    if (series.Closing_Prompt_Flag) closing_prompt_and_answer();
+    return;
+  }
   write_running_lines();
   const std::vector<Series_Run_Failure> failures = Run_Series(series, code, run_refinement, write_run_lines, to_log);
   write_summary(series, code, failures);

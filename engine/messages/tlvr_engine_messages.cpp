@@ -92,13 +92,33 @@ bool Report_Failed_Writes() {
   return lost;
 }
 
+namespace {
+
+// A message text without its blanks and a leading arrow.
+std::string_view without_arrow(std::string_view text) {
+  text = text::stripped(text);
+  for (std::string_view lead : {"=> ", "==> "})
+    if (text.substr(0, lead.size()) == lead) text = text::stripped(text.substr(lead.size()));
+  return text;
+}
+
+}  // namespace
+
 void Note_Run_Failure(std::string_view why) {
   Run_Failed = true;
   if (!Run_Failure_Reason.empty()) return;
-  std::string_view text = text::trimmed(why);
-  for (std::string_view lead : {"=> ", "==> "})
-    if (text.substr(0, lead.size()) == lead) text = text::trimmed(text.substr(lead.size()));
-  Run_Failure_Reason = std::string(text);
+  Run_Failure_Reason = std::string(without_arrow(why));
+}
+
+void Keep_Last_Message_Line(std::string_view line) {
+  if (!text::stripped(line).empty()) Last_Message_Line = std::string(text::stripped(line));
+}
+
+std::string Stop_Reason(std::string_view stop_text) {
+  const std::string_view text = without_arrow(stop_text);
+  if (text == "Program interrupted" && !Last_Message_Line.empty())
+    return std::string(without_arrow(Last_Message_Line));
+  return std::string(text);
 }
 
 void Note_Output_Not_Opened(std::string_view name) {

@@ -173,6 +173,21 @@ struct Program_Stop {
 // Ends the program: unwinds to Run_Until_Stop.
 [[noreturn]] void Stop_Program(std::string_view text, int exit_status = stop_failure_status);
 
+// The text of the stop a user asks for through the run-request file: it
+// ends the program, also in the middle of a series of runs.
+inline constexpr std::string_view Stop_Request_Text = "PRADEX INTERRUPTED";
+
+// The last line a message routine wrote (Write_Screen_Line,
+// Write_Message_Value), trimmed: every body keeps it through
+// Keep_Last_Message_Line, so that a stop whose box says only " Program
+// interrupted" can be told by the line that explains it.
+inline std::string Last_Message_Line;
+void Keep_Last_Message_Line(std::string_view line);
+// Why a run stopped, in one line: the stop's text, or for the stop of a
+// reader that said its fault in the lines before (" Program interrupted")
+// the last of those lines; without a leading " => ".
+std::string Stop_Reason(std::string_view stop_text);
+
 // Messages of the run's threads. While a pass computes its blocks over the
 // run's threads (Run_Blocks), every thread of the pass is quiet: a message
 // from it would come out of order. Each message routine, and each routine of
@@ -290,7 +305,7 @@ inline std::function<double()> Monotonic_Clock_Source;
 //    10  unit 16 code p sfx.hkl, or hkl_out p sfx.hkl after an alternative name of purpose 6
 //    11  unit 17 code sfx.prf; option <= -2: code sfx, digits of -option, .prf
 //    12  unit 12 code sfx.bac, else dcode.bac, each only when it exists (read)
-//   -12  unit 12 code sfx.bac, then dcode.bac (opened or created, written)
+//   -12  unit 12 code sfx.bac (opened or created, written)
 //    13  unit 13 Resolution_File_Names(n)             14  unit 14 code sfx.sim
 //    15  unit 18 code p.sch                           17  unit 21 code.ins (n = 0), code sfx.inp
 //    18  unit 22 code p.atm                           19  unit 23 code p sfx.sub

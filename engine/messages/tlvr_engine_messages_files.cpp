@@ -233,11 +233,14 @@ void Open_Run_File(int purpose, int n, int p) {
       open_background_file(code, dcode, sfx);
       return;
     case -12:
-      if (open_first_of(12, {code + sfx + ".bac", dcode + ".bac"}, Access::either)) return;
+      // The background the run writes is always the run's own file: when it
+      // cannot be opened the write fails under its name, never under the
+      // data file's.
+      if (open_first_of(12, {code + sfx + ".bac"}, Access::either)) return;
       if (fio::is_kept_from_writing(Open_File_Name))
         Report_Input_Overwrite(Open_File_Name);
       else
-        Set_Pending_Error(" => Error opening a BAC-file: " + dcode + ".bac");
+        Set_Pending_Error(" => Error opening a BAC-file: " + code + sfx + ".bac");
       return;
     case 13: {
       const std::string name =

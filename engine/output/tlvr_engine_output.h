@@ -89,7 +89,9 @@ Control_File_Save Write_New_Pcr();
 // after its other outputs: Prepare_New_Pcr composes the text and chooses the
 // file (the changes to the engine's data and the files read are those of
 // that moment), Commit_New_Pcr writes it (false with the pending error set,
-// as Write_New_Pcr sets it). Keep_Control_File sends a text meant to replace
+// as Write_New_Pcr sets it, and Open_File_Name the file that could not be
+// written: the partial file beside it when that name is taken by something
+// the run did not make). Keep_Control_File sends a text meant to replace
 // the control file to code.new instead (nothing when it goes elsewhere or
 // the file is already kept).
 struct Pending_Control_File {
@@ -120,6 +122,14 @@ struct Updated_Control_File {
 enum class Control_File_Form { End_Of_Run, As_Held };
 Updated_Control_File Compose_Updated_Control_File(Control_File_Form form = Control_File_Form::End_Of_Run);
 std::string Updated_Control_File_Text();
+// The range of each pattern (Thmin, Step, Thmax) as its control file gave it:
+// noted by the run driver once the file is read (Note_Given_Ranges), since
+// the data readers put the data's own range in its place (a step of
+// 0.049999997 for 0.05, an end of 130.04 for 130.0). The control file written
+// at the end of a run gives back the range given; Forget_Given_Ranges, at the
+// start of each run, makes the writer take the engine's range again.
+void Note_Given_Ranges();
+void Forget_Given_Ranges();
 // The name of the next file of a numbered series: the number after the last
 // "_" of the name (trailing blanks ignored) plus one, written without leading
 // zeros ("run_0099" -> "run_100"); nothing when the name has no "_" or no
@@ -132,8 +142,10 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name);
 // file replaced and the link stays. A file with other hard links is written
 // in place once the partial file is complete, so that every name keeps
 // seeing it (its earlier text is put back when that write fails). A
-// read-only file is not touched. On any failure the partial file is removed,
-// the file is left as it was and the result is false. `open_stream` makes
+// read-only file is not touched, nor is anything but a plain file under the
+// partial file's name (a folder, a link: the user's, not the run's). On any
+// failure the partial file the run wrote is removed, the file is left as it
+// was and the result is false. `open_stream` makes
 // each stream written (a null result is an open failure); without it a
 // binary file stream is used.
 using Output_Stream_Opener = std::function<std::unique_ptr<std::ostream>(const std::filesystem::path&)>;
@@ -143,8 +155,8 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
 // mode (whoever runs the program), or none for this process.
 bool Is_Read_Only_File(const std::filesystem::path& file);
 // Removes the partial files a run killed while it replaced the control file
-// (or code.new) may have left: called by the run driver once the control
-// file is open.
+// (or code.new) may have left, plain files only: called by the run driver
+// once the control file is open.
 void Remove_Partial_Control_Files();
 
 // Writes the scene file of a phase for the structure viewer to the open

@@ -134,18 +134,6 @@ void Pcr_Text::put_items(std::string_view format, const std::vector<fio::detail:
   add(exact_numbers(records, fields, items));
 }
 
-bool Pcr_Text::rounded_to_its_field(const fio::detail::Out_Item& item) const {
-  if (form_ == Control_File_Form::As_Held) return false;
-  float value = 0.0f;
-  if (const float* f = std::get_if<float>(&item))
-    value = *f;
-  else if (const double* d = std::get_if<double>(&item); d && static_cast<double>(static_cast<float>(*d)) == *d)
-    value = static_cast<float>(*d);
-  else
-    return false;
-  return std::binary_search(refined_.begin(), refined_.end(), value);
-}
-
 void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Item_Field& f) {
   if (!unreadable_.empty()) return;
   const std::size_t from = std::min(f.column, line.size());
@@ -157,9 +145,8 @@ void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Ite
 // Each real field that would read back as another value is written again in
 // the shortest form of its value, from the right of each line to its left
 // so that the columns of the fields still to do stay where they were. An
-// integer too wide for its field, a value that is no finite number and a
-// refined value rounded to a field too narrow for it cannot be written so:
-// the first is kept as the reason the text would not read.
+// integer too wide for its field and a value that is no finite number cannot
+// be written so: the first is kept as the reason the text would not read.
 std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
                                     const std::vector<fio::detail::Out_Item>& items) {
   std::vector<std::string> lines = fio::detail::split_records(records);
@@ -167,7 +154,7 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     const fio::Item_Field& f = fields[k];
     std::string& line = lines[f.record];
     if (in_comment(line, f.column)) continue;
-    if (!finite_real(items[k]) || rounded_to_its_field(items[k])) {
+    if (!finite_real(items[k])) {
       if (!reads_back(line, f)) note_unreadable(static_cast<int>(f.record), line, f);
       continue;
     }
@@ -357,6 +344,15 @@ std::filesystem::path partial_of(const std::filesystem::path& file) {
   return partial;
 }
 
+// Whether the partial file beside a file is the run's to write and remove:
+// missing, or a plain file an earlier run left. Anything else of that name
+// (a folder, a link, a device) is the user's and is never touched.
+bool partial_is_the_runs(const std::filesystem::path& partial) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(partial, ec);
+  return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
 // Writes the text to a new stream of the file; true when all of it reached
 // the file.
 bool write_whole(const std::filesystem::path& file, std::string_view text, const Output_Stream_Opener& open_stream) {
@@ -393,7 +389,7 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name) {
 
 Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   if (Codeword_State.Codes_Decoded) Encode_Codewords();
-  Pcr_Text out(form, form == Control_File_Form::End_Of_Run ? Refined_Item_Values() : std::vector<float>{});
+  Pcr_Text out(form);
   out.trimmed(Pcr_Title);
   const float chi2 = Refinement_Control.Chi2;
   if (chi2 > 0.0f) out.put("(A,G14.4)", chi2_comment, chi2);
@@ -467,6 +463,7 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
   const std::filesystem::path file = file_behind(target);
   if (Is_Read_Only_File(file)) return false;
   const std::filesystem::path partial = partial_of(file);
+  if (!partial_is_the_runs(partial)) return false;
   std::error_code ec;
   if (write_whole(partial, text, open_stream)) {
     std::error_code link_ec;
@@ -499,8 +496,11 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
 
 void Remove_Partial_Control_Files() {
   std::error_code ec;
-  for (const std::filesystem::path& target : {control_file_read(), std::filesystem::path(trimmed(Control_Code) + ".new")})
-    std::filesystem::remove(partial_of(file_behind(target)), ec);
+  for (const std::filesystem::path& target : {control_file_read(), std::filesystem::path(trimmed(Control_Code) + ".new")}) {
+    const std::filesystem::path partial = partial_of(file_behind(target));
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(partial, ec)))
+      std::filesystem::remove(partial, ec);
+  }
 }
 
 Pending_Control_File Prepare_New_Pcr() {
@@ -534,10 +534,16 @@ void Keep_Control_File(Pending_Control_File& pending) {
 bool Commit_New_Pcr(const Pending_Control_File& pending) {
   const Control_File_Save& save = pending.save;
   if (Replace_File_Safely(save.written, pending.text)) return true;
-  if (Is_Read_Only_File(file_behind(save.written)))
+  const std::filesystem::path partial = partial_of(file_behind(save.written));
+  Open_File_Name = save.written.string();
+  if (Is_Read_Only_File(file_behind(save.written))) {
     Set_Pending_Error("Error writing file: " + save.written.string() + " (it is read-only)");
-  else
+  } else if (!partial_is_the_runs(partial)) {
+    Open_File_Name = partial.string();
+    Set_Pending_Error("Error opening file: " + partial.string() + ": not a file this run made, it is left as it is");
+  } else {
     Set_Pending_Error("Error opening file: " + save.written.string());
+  }
   return false;
 }
 

@@ -27,16 +27,14 @@ namespace tlvr::engine::detail {
 // would make the reader refuse the file or read another value. The first
 // such field is kept, with its line number, for the caller.
 //
-// Every real number is written in a form that reads back as the same value:
-// the fixed field when it does, else the shortest decimal form of the value,
-// widened to the right when the field cannot hold it, with a blank before
-// it. At the end of a run the values of the refined items (`refined`,
-// sorted) are the exception: they are written rounded to their fields, as
-// the refinement left them to the precision the fields show.
+// Every real number, a refined one as every other, is written in a form
+// that reads back as the same value, so that the next run starts from the
+// model this one ended with: the fixed field when it does, else the
+// shortest decimal form of the value, right-justified in the field when it
+// fits there after a blank, else widened to the right with a blank before it.
 class Pcr_Text {
  public:
-  explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run, std::vector<float> refined = {})
-      : form_(form), refined_(std::move(refined)) {}
+  explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run) : form_(form) {}
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
     std::vector<fortran_io::detail::Out_Item> v;
@@ -62,11 +60,9 @@ class Pcr_Text {
   static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);
   std::string exact_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields,
                             const std::vector<fortran_io::detail::Out_Item>& items);
-  bool rounded_to_its_field(const fortran_io::detail::Out_Item& item) const;
   void note_unreadable(int record, std::string_view line, const fortran_io::Item_Field& f);
 
   Control_File_Form form_;
-  std::vector<float> refined_;
   std::string text_;
   int lines_ = 0;  // lines written so far
   std::string unreadable_;

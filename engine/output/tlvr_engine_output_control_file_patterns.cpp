@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>  // fabs
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,9 +18,40 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_one_based.h"
 
-namespace tlvr::engine::detail {
+namespace tlvr::engine {
 
 namespace {
+
+// Thmin, Step and Thmax of each pattern as the control file gave them.
+using Range = std::array<float, 3>;
+std::array<std::optional<Range>, Max_Patterns> given_ranges;
+
+}  // namespace
+
+void Note_Given_Ranges() {
+  for (int p = 1; p <= Max_Patterns; ++p) {
+    std::optional<Range>& given = at1(given_ranges, p);
+    given.reset();
+    if (p > Dimension_Limits.NPATT) continue;
+    const Pattern_Flags_Type& s = Pattern_Slot(p);
+    given = Range{s.Thmin, s.Step, s.Thmax};
+  }
+}
+
+void Forget_Given_Ranges() { given_ranges.fill(std::nullopt); }
+
+namespace detail {
+
+namespace {
+
+// The range of pattern p the file is written with: the one given at the end
+// of a run, the engine's otherwise.
+Range written_range(const Pcr_Text& out, int p) {
+  const Pattern_Flags_Type& s = Pattern_Slot(p);
+  if (out.form() == Control_File_Form::End_Of_Run && p >= 1 && p <= Max_Patterns && at1(given_ranges, p))
+    return *at1(given_ranges, p);
+  return {s.Thmin, s.Step, s.Thmax};
+}
 
 constexpr int time_of_flight = 1;
 constexpr int energy = 2;
@@ -77,7 +109,8 @@ void laue_lines(Pcr_Text& out, int p) {
     out.line("!   Information about Laue patterns");
     out.line("! Laue_Sets " + std::string(columns));
   }
-  out.put("(4I10,3F17.5)", laue.Laue_Sets, laue.Inc_Spect, laue.Abs_Model, laue.Det_Eff, s.Thmin, s.Thmax,
+  const Range range = written_range(out, p);
+  out.put("(4I10,3F17.5)", laue.Laue_Sets, laue.Inc_Spect, laue.Abs_Model, laue.Det_Eff, range[0], range[2],
           laue.Delta);
   out.line("!   List of Intensity files:");
   for (const std::string& name : laue.File_Names) out.line("     " + std::string(text::trimmed(name)));
@@ -162,21 +195,22 @@ void instrument_lines(Pcr_Text& out, int p) {
 void old_layout_cycle_line(Pcr_Text& out) {
   const Refinement_Control_Type& c = Refinement_Control;
   const Pattern_Flags_Type& s = Pattern_Slot(1);
+  const auto [thmin, step, thmax] = written_range(out, 1);
   const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
   switch (s.Uni) {
     case 0:
       out.line(head + "     Thmin       Step       Thmax    PSD    Sent0");
-      out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, s.Thmin,
-              s.Step, s.Thmax, s.PSD, s.Sent0);
+      out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, thmin,
+              step, thmax, s.PSD, s.Sent0);
       break;
     case energy:
       out.line(head + "      Emin       <Step>       Emax    ");
-      out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, s.Thmin, s.Step,
-              s.Thmax);
+      out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, thmin, step,
+              thmax);
       break;
     case time_of_flight:
       out.line(head + "    TOF-min      <Step>       TOF-max ");
-      out.put("(I3,1X,5(F5.2,1X),3f12.4)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, s.Thmin, s.Step, s.Thmax);
+      out.put("(I3,1X,5(F5.2,1X),3f12.4)", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, thmin, step, thmax);
       break;
     case laue:
       out.line(head);
@@ -193,18 +227,19 @@ void multi_layout_cycle_lines(Pcr_Text& out) {
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     const Pattern_Flags_Type& s = Pattern_Slot(p);
     if (s.Int) continue;
+    const auto [thmin, step, thmax] = written_range(out, p);
     switch (s.Uni) {
       case 0:
         out.put("(A,I2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", p);
-        out.put("(F11.4,F11.6,F11.4,2F8.3)", s.Thmin, s.Step, s.Thmax, s.PSD, s.Sent0);
+        out.put("(F11.4,F11.6,F11.4,2F8.3)", thmin, step, thmax, s.PSD, s.Sent0);
         break;
       case time_of_flight:
         out.put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", p);
-        out.put("(3F12.4)", s.Thmin, s.Step, s.Thmax);
+        out.put("(3F12.4)", thmin, step, thmax);
         break;
       case energy:
         out.put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", p);
-        out.put("(F11.4,F11.6,F11.4)", s.Thmin, s.Step, s.Thmax);
+        out.put("(F11.4,F11.6,F11.4)", thmin, step, thmax);
         break;
       default: break;
     }
@@ -441,4 +476,6 @@ void Write_Zero_And_Background_Lines(Pcr_Text& out) {
   }
 }
 
-}  // namespace tlvr::engine::detail
+}  // namespace detail
+
+}  // namespace tlvr::engine

@@ -127,6 +127,17 @@ void recompute_background() {
   }
 }
 
+// Whether the final values and standard deviations of the refined
+// parameters are in the listing (step 15): a run stopped by an output that
+// could not be opened lists them on its way out, so that they are not lost.
+bool parameters_listed = false;
+
+void list_refined_parameters() {
+  if (parameters_listed || !fio::is_unit_open(listing_file_unit)) return;
+  parameters_listed = true;
+  List_Refined_Parameters();
+}
+
 // Steps 7 to 22, between the choice of the updated control file and its
 // write.
 void final_outputs(int max_phases) {
@@ -154,7 +165,7 @@ void final_outputs(int max_phases) {
   fio::close_unit(reflection_file_unit);
 
   analyse_refinement();      // step 14
-  List_Refined_Parameters();  // step 15
+  list_refined_parameters();  // step 15
   recompute_background();    // step 16
   if (Run_Flags.Rpa == -1) {  // step 17
     Write_Phase_Vesta();
@@ -187,6 +198,7 @@ void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
   r.Weight_Fraction_Sd.assign(r.Weight_Fraction.size(), 0.0f);
 
   const bool calculated = calculated_pattern_refined();
+  parameters_listed = false;
   // A stop on the way (an output that cannot be opened) keeps the control
   // file: the refined parameters go to code.new all the same.
   bool prepared = false;
@@ -200,6 +212,7 @@ void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses) {
     final_outputs(max_phases);
   } catch (const Program_Stop&) {
     if (!prepared) Save_Refined_Parameters(calculated);
+    list_refined_parameters();
     Write_Saved_Parameters(true);
     throw;
   }

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {
@@ -28,25 +30,66 @@ bool not_improved(float final_chi2, float reference) {
 
 // The text chosen at step 5, written by Write_Saved_Parameters.
 std::optional<Pending_Control_File> pending_save;
+// What the screen says of the control file kept, each line up to where it
+// tells where the refined parameters are: said once the text was written
+// (or could not be), so that the screen tells what happened. The lines about
+// code.new of a run that diverged or ended worse are said the same way.
+std::vector<std::string> kept_statements;
+bool diverted_to_new = false;
 
 void report(const std::string& line) {
   Write_Screen_Line(line);
   if (fio::is_unit_open(listing_file_unit)) fio::write_record(listing_file_unit, line);
 }
 
-// The text kept from the control file, said with the reason.
-void keep_control_file(std::string_view reason) {
-  Pending_Control_File& pending = *pending_save;
+// The control file kept as it was, for the reason given.
+void keep_control_file(Pending_Control_File& pending, std::string_view reason) {
   if (!pending.replaces_control_file || !pending.save.kept.empty()) return;
   Keep_Control_File(pending);
-  report(" => " + std::string(reason) + ": the control file " + pending.save.kept.string() +
-         " is kept as it was; the refined parameters are in " + pending.save.written.string());
+  kept_statements.push_back(" => " + std::string(reason) + ": the control file " + pending.save.kept.string() +
+                            " is kept as it was");
+}
+
+// Writes the text. A control file that cannot be replaced (a folder of the
+// name of its partial file, a folder that may not be written) is kept as it
+// was and the text goes to code.new. The screen then says where the refined
+// parameters are, or that they could not be saved; true when they were.
+bool commit_and_say(Pending_Control_File& pending) {
+  bool saved = Commit_New_Pcr(pending);
+  if (!saved && pending.replaces_control_file && pending.save.kept.empty()) {
+    const std::string why(text::stripped(Error_Message));
+    const std::string failed(text::trimmed(Open_File_Name));
+    Error_Flag = false;
+    Error_Message.clear();
+    report(" => " + why);
+    Note_Run_Failure("the control file " + pending.save.written.string() + " could not be replaced: " + why);
+    keep_control_file(pending, "The output " + failed + " could not be written");
+    saved = Commit_New_Pcr(pending);
+  }
+  const std::string where = pending.save.written.string();
+  if (saved) {
+    if (diverted_to_new) Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
+    for (const std::string& line : kept_statements) report(line + "; the refined parameters are in " + where);
+  } else {
+    const std::string why(text::stripped(Error_Message));
+    if (kept_statements.empty()) report(" => " + why + " (the refined parameters were not saved)");
+    for (const std::string& line : kept_statements)
+      report(line + "; the refined parameters could not be saved: " + why);
+    Note_Run_Failure(why + " (the refined parameters were not saved)");
+    Error_Flag = false;
+    Error_Message.clear();
+  }
+  kept_statements.clear();
+  diverted_to_new = false;
+  return saved;
 }
 
 }  // namespace
 
 void Save_Refined_Parameters(bool calculated_pattern) {
   pending_save.reset();
+  kept_statements.clear();
+  diverted_to_new = false;
   Run_Flags_Type& run = Run_Flags;
   if (run.Pcr == 0) return;
   const Refinement_Control_Type& c = Refinement_Control;
@@ -70,21 +113,18 @@ void Save_Refined_Parameters(bool calculated_pattern) {
     if (diverged) Write_Screen_Line(" Current parameters not saved to the current PCR file: the refinement diverged ");
     if (worse)
       Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-    Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
+    diverted_to_new = true;
   }
   if (!save.unreadable.empty()) {
     // A value outgrew its field: the next run could not read it back. The
     // run fails; the control file stays as it was.
     report(" => The updated control file " + save.written.string() + " would not read back: " + save.unreadable);
-    if (!save.kept.empty())
-      report(" => The control file " + save.kept.string() + " is kept as it was; the refined parameters are in " +
-             save.written.string());
+    if (!save.kept.empty()) kept_statements.push_back(" => The control file " + save.kept.string() + " is kept as it was");
     Note_Run_Failure("the updated control file " + save.written.string() + " would not read back");
     return;
   }
   if (save.kept_read_only) {
-    report(" => The control file " + save.kept.string() + " is read-only: it is kept as it was; the refined "
-           "parameters are in " + save.written.string());
+    kept_statements.push_back(" => The control file " + save.kept.string() + " is read-only: it is kept as it was");
     return;
   }
 }
@@ -98,21 +138,15 @@ void Write_Saved_Parameters(bool stopped) {
   // The output that failed first is named: one that could not be opened, or
   // one whose writing failed; a stop for another reason says so.
   const std::vector<std::string> lost = fio::failed_writes_so_far();
-  if (!Outputs_Not_Opened.empty())
-    keep_control_file("The output " + Outputs_Not_Opened.front() + " could not be written");
-  else if (!lost.empty())
-    keep_control_file("The output " + lost.front() + " could not be written whole");
-  else if (stopped)
-    keep_control_file("The run stopped before its outputs were written");
-  const Pending_Control_File pending = std::move(*pending_save);
+  Pending_Control_File pending = std::move(*pending_save);
   pending_save.reset();
-  if (Commit_New_Pcr(pending)) return;
-  // The refined parameters are lost: the run fails, the other results are
-  // written.
-  report(" => " + Error_Message + " (the refined parameters were not saved)");
-  Note_Run_Failure(Error_Message + " (the refined parameters were not saved)");
-  Error_Flag = false;
-  Error_Message.clear();
+  if (!Outputs_Not_Opened.empty())
+    keep_control_file(pending, "The output " + Outputs_Not_Opened.front() + " could not be written");
+  else if (!lost.empty())
+    keep_control_file(pending, "The output " + lost.front() + " could not be written whole");
+  else if (stopped)
+    keep_control_file(pending, "The run stopped before its outputs were written");
+  commit_and_say(pending);
 }
 
 }  // namespace tlvr::engine

@@ -1,7 +1,10 @@
 // The magnetic CIF of a commensurate magnetic phase: every atom of the
 // magnetic cell (at most four nuclear cells along each axis) in P1, with its
-// position and its moment along the crystal axes, the moment of a translated
-// cell being that of the reference cell times (-1)^nint(2 k.L).
+// position and its moment along the crystal axes. The moment of a translated
+// cell is that of the reference cell times (-1)^nint(2 k.L) for one vector;
+// with two vectors, each half a reciprocal-lattice vector, it is the sum of
+// the two modulations, m(L) = m [(-1)^(2 k1.L) + (-1)^(2 k2.L)], the
+// structure whose satellites the engine calculates for both vectors.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +55,21 @@ int vectors_used(const Phase_Flags_Type& f) {
 std::array<float, 3> stored_vector(int phase, int i) {
   const auto& kv = at1(Phase_Blocks, phase).K_Vector;
   return i >= 1 && i <= static_cast<int>(kv.size()) ? at1(kv, i) : std::array<float, 3>{};
+}
+
+// Whether the vector is half a reciprocal-lattice vector (every component a
+// multiple of 1/2): its modulation cos 2 pi k.L is then +1 or -1 on the
+// lattice, the sign the file gives each translated cell.
+bool half_lattice_vector(const std::array<float, 3>& k) {
+  for (float u : k)
+    if (std::fabs(2.0f * u - std::round(2.0f * u)) > 1.0e-4f) return false;
+  return true;
+}
+
+// The sign (-1)^nint(2 k.L) of a translation for one vector.
+float modulation_sign(const std::array<float, 3>& k, const Vec3f& L) {
+  const long n = std::lround(2.0f * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
+  return n % 2 == 0 ? 1.0f : -1.0f;
 }
 
 // The centring vectors of the phase's lattice, the origin left out.
@@ -168,9 +186,24 @@ void Write_Mcif_File(int phase, int atom_offset) {
     return;
   }
 
-  // 4-5. Translations of the magnetic cell and their signs.
+  // Every vector modulates the moments. Two vectors are summed when both
+  // are half a lattice vector; any other pair describes a structure the
+  // signs of a magnetic cell cannot give, and no file is written for it.
+  std::vector<std::array<float, 3>> vectors{stored_vector(phase, 1)};
+  if (f.Nvk != 0 && m >= 2) {
+    for (int i = 2; i <= m; ++i) vectors.push_back(stored_vector(phase, i));
+    for (const std::array<float, 3>& k : vectors)
+      if (!half_lattice_vector(k)) {
+        report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": its " +
+               std::to_string(m) + " propagation vectors are not all half a reciprocal-lattice vector, and their "
+               "sum is no structure of signs in a magnetic cell");
+        return;
+      }
+  }
+
+  // 4-5. Translations of the magnetic cell and the factor of each: the sum of
+  // the signs the vectors give it.
   const std::vector<Vec3f> centrings = centring_vectors(phase);
-  const std::array<float, 3> k1 = stored_vector(phase, 1);
   std::vector<Vec3f> translations;
   for (int i = 0; i < N[0]; ++i)
     for (int j = 0; j < N[1]; ++j)
@@ -181,8 +214,9 @@ void Write_Mcif_File(int phase, int atom_offset) {
       }
   std::vector<float> signs;
   for (const Vec3f& L : translations) {
-    const long n = std::lround(2.0f * (k1[0] * L[0] + k1[1] * L[1] + k1[2] * L[2]));
-    signs.push_back(n % 2 == 0 ? 1.0f : -1.0f);
+    float sum = 0.0f;
+    for (const std::array<float, 3>& k : vectors) sum += modulation_sign(k, L);
+    signs.push_back(sum);
   }
 
   // 7-9. The entries of every atom, operator and translation.
@@ -218,8 +252,9 @@ void Write_Mcif_File(int phase, int atom_offset) {
       const Vec3f p = operator_image(at1(group.SymOp, s), x);
       const Vec3f mm = moment_of(phase, i, s, basis);
       const Vec3f q{-p[0], -p[1], -p[2]};
-      add(p, mm, atom);
-      if (centric) add(q, mm, atom);
+      const Vec3f m0{signs[0] * mm[0], signs[0] * mm[1], signs[0] * mm[2]};
+      add(p, m0, atom);
+      if (centric) add(q, m0, atom);
       for (std::size_t t = 1; t < translations.size(); ++t) {
         const Vec3f& L = translations[t];
         const Vec3f sm{signs[t] * mm[0], signs[t] * mm[1], signs[t] * mm[2]};

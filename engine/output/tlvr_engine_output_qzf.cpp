@@ -278,6 +278,7 @@ void Write_Qzf_Phase_File(int phase) {
   }
 
   geometry::init_err_geometry();
+  const std::string restraint_file = "TLVR_Restraints_" + std::to_string(phase) + ".tpcr";
   if (f.Jdi == 3) {
     int restraints = -1;
     string_utilities::get_logunit(restraints);
@@ -291,7 +292,7 @@ void Write_Qzf_Phase_File(int phase) {
     }
     geometry::Distances_Angles_With_Sigmas(b.Max_dst, b.Max_ang, cell, group, atoms, dis,
                                            restraints > 0 ? std::optional<int>(restraints) : std::nullopt, cif,
-                                           "TLVR_Restraints_" + std::to_string(phase) + ".tpcr");
+                                           restraint_file);
   } else {
     geometry::Distances_Angles_With_Sigmas(b.Max_dst, b.Max_ang, cell, group, atoms);
   }
@@ -299,6 +300,10 @@ void Write_Qzf_Phase_File(int phase) {
     fio::write_record(dis, "");
     fio::write_record(dis, geometry::err_geometry_text);
     Write_Screen_Line(geometry::err_geometry_text);
+    // A restraints file that could not be opened is an output lost: the run
+    // fails under its name.
+    if (f.Jdi == 3 && text::trimmed(geometry::err_geometry_text).ends_with("restraint file: " + restraint_file))
+      Note_Output_Not_Opened(restraint_file);
   }
 
   if (bvs) {

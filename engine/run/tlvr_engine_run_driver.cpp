@@ -157,6 +157,7 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   fio::take_failed_writes();
   Outputs_Not_Opened.clear();
   Run_Failure_Reason.clear();
+  Forget_Given_Ranges();
   Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
   stop_on_pending_error();
   Remove_Partial_Control_Files();
@@ -176,6 +177,9 @@ int Run_Refinement(std::optional<int> interactive, int use_new_file) {
   Read_Control_File(Symmetry_Constraints, interactive);
   stop_on_pending_error();
   if (su::findfmt_status != 0) stop_with_reader_lines(" Error reading the PCR file:");
+  // The data readers replace the ranges by the data's own: the control file
+  // written at the end gives back those the user gave.
+  Note_Given_Ranges();
   if (Dimension_Limits.NPATT > 1) Open_Run_File(1000, 0, 0);
   if (!Protect_Run_Inputs(Dimension_Limits.NPATT, writes_resolution_table())) {
     listings.discard();

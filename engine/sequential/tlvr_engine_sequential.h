@@ -64,15 +64,17 @@ std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool 
 void Remove_Series_File(const std::string& name);
 
 // Copies a file that exists to its destination, replacing an older one; a
-// missing source is passed over, a copy that fails is named in a warning line.
-void Copy_Series_File(const std::string& source, const std::string& destination);
+// missing source (or one that is no file, a folder) is passed over, a copy that fails is named in a warning line
+// and gives false.
+bool Copy_Series_File(const std::string& source, const std::string& destination);
 
 // The outputs the options keep, copied from the names made from the control
 // code to names made from the data files: `file` for this run's data file
 // (xx.prf to <file>.prf, xx<p>.hkl to <file>_<p>.hkl, xx<p>.mic,
 // xx_strain_<p>.str, xx_size_<p>.siz, xx_<p>.dis likewise), the data file of
 // each pattern for the per-pattern PRF and HKL files of a multi-pattern
-// series (xx_<q>.prf, xx<p>_<q>.hkl).
+// series (xx_<q>.prf, xx<p>_<q>.hkl). A copy that fails fails the run
+// (Note_Run_Failure) under the name of the file it was to write.
 void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file);
 
 // A run of a series that did not end normally: its data file and why
@@ -86,10 +88,13 @@ struct Series_Run_Failure {
 // <code><number><extension> exists (every number in a multi-pattern series):
 // Data_Codes(1) and Data_Extensions(1) name the file, `run_refinement` makes
 // the run, Numfile grows by one, `report_run` gets the data file's name (for
-// the front end's line of the run), the run's listing and summary are
-// removed, the outputs the options ask for are kept and `log_line` gets a
-// line of 80 dashes. Each run is judged on its own (Run_Failed is cleared
-// before it): a run that failed is said in the log and, when the runs write
+// the front end's line of the run, after the run's listing and summary are
+// removed and the outputs the options ask for are kept) and `log_line` gets
+// a line of 80 dashes. Each run is judged on its own (Run_Failed is cleared
+// before it): a run that stops on an error ends there, marked failed with the
+// stop's reason ("the run stopped: ...", Stop_Reason), and the series goes on
+// with the next file (a stop asked for in the run-request file ends the
+// program); a run that failed is said in the log and, when the runs write
 // the sequential-results file (Rpa below -1), after its block in <code>.seq
 // ("ABNORMAL_END <file>: <why>", a line the readers of the blocks pass
 // over). `go_on`, when given, is asked before each run with its data file:

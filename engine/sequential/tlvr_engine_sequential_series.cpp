@@ -28,6 +28,25 @@ bool file_exists(const std::string& name) {
   return fs::exists(name, ec);
 }
 
+// Makes one run of the series. A run that stops on an error (a data line
+// that does not read, a fault of the control file) ends that run only: its
+// listing and summary are closed with what was written, its failed writes
+// said, and the run is marked failed with the stop's reason, so that the
+// series goes on with the next file. A stop the user asked for through the
+// run-request file ends the program.
+void run_stopping_on_error(const std::function<void()>& run_refinement) {
+  try {
+    Last_Message_Line.clear();
+    run_refinement();
+  } catch (const Program_Stop& stop) {
+    if (text::stripped(stop.text) == Stop_Request_Text) throw;
+    fio::close_unit(7);
+    fio::close_unit(8);
+    Report_Failed_Writes();
+    Note_Run_Failure("the run stopped: " + Stop_Reason(stop.text));
+  }
+}
+
 }  // namespace
 
 bool Selects_Sequential_Mode(std::string_view word) {
@@ -66,18 +85,26 @@ void Remove_Series_File(const std::string& name) {
   if (ec) Write_Screen_Line(" => Warning: the file " + name + " could not be removed: " + ec.message());
 }
 
-void Copy_Series_File(const std::string& source, const std::string& destination) {
-  if (!file_exists(source)) return;
+bool Copy_Series_File(const std::string& source, const std::string& destination) {
   std::error_code ec;
-  if (fs::equivalent(source, destination, ec)) return;
+  // Only a file the run wrote is kept: a folder of its name is not the run's.
+  if (!fs::is_regular_file(source, ec)) return true;
+  if (fs::equivalent(source, destination, ec)) return true;
   ec.clear();
   fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    Write_Screen_Line(" => Warning: the file " + source + " could not be copied to " + destination + ": " +
-                      ec.message());
+  if (!ec) return true;
+  Write_Screen_Line(" => Warning: the file " + source + " could not be copied to " + destination + ": " +
+                    ec.message());
+  return false;
 }
 
 void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string& code, const std::string& file) {
+  // A kept output that cannot be written is lost to the user: the run fails
+  // under the kept file's name.
+  const auto keep = [](const std::string& source, const std::string& destination) {
+    if (!Copy_Series_File(source, destination))
+      Note_Run_Failure("the output " + destination + " could not be written (a copy of " + source + ")");
+  };
   const int phases = std::clamp(Run_Flags.Nph, 0, Max_Phases);
   const int patterns = std::clamp(Dimension_Limits.NPATT, 0, Max_Patterns);
   auto pattern_file = [](int ip) { return std::string(text::trimmed(at1(Data_Codes, ip))); };
@@ -85,9 +112,9 @@ void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string
     if (Multi_Pattern_Run) {
       for (int ip = 1; ip <= patterns; ++ip)
         if (!pattern_file(ip).empty())
-          Copy_Series_File(code + "_" + std::to_string(ip) + ".prf", pattern_file(ip) + ".prf");
+          keep(code + "_" + std::to_string(ip) + ".prf", pattern_file(ip) + ".prf");
     } else {
-      Copy_Series_File(code + ".prf", file + ".prf");
+      keep(code + ".prf", file + ".prf");
     }
   }
   if (series.Keep_Hkl_Files) {
@@ -95,25 +122,25 @@ void Keep_Series_Outputs(const Sequential_Series_Type& series, const std::string
       for (int ip = 1; ip <= patterns; ++ip)
         for (int j = 1; j <= phases; ++j)
           if (!pattern_file(ip).empty())
-            Copy_Series_File(code + std::to_string(j) + "_" + std::to_string(ip) + ".hkl",
+            keep(code + std::to_string(j) + "_" + std::to_string(ip) + ".hkl",
                              pattern_file(ip) + "_" + std::to_string(j) + ".hkl");
     } else {
       for (int j = 1; j <= phases; ++j)
-        Copy_Series_File(code + std::to_string(j) + ".hkl", file + "_" + std::to_string(j) + ".hkl");
+        keep(code + std::to_string(j) + ".hkl", file + "_" + std::to_string(j) + ".hkl");
     }
   }
   if (series.Keep_Mic_Files) {
     for (int j = 1; j <= phases; ++j) {
       const std::string p = std::to_string(j);
-      Copy_Series_File(code + p + ".mic", file + "_" + p + ".mic");
-      Copy_Series_File(code + "_strain_" + p + ".str", file + "_strain_" + p + ".str");
-      Copy_Series_File(code + "_size_" + p + ".siz", file + "_size_" + p + ".siz");
+      keep(code + p + ".mic", file + "_" + p + ".mic");
+      keep(code + "_strain_" + p + ".str", file + "_strain_" + p + ".str");
+      keep(code + "_size_" + p + ".siz", file + "_size_" + p + ".siz");
     }
   }
   if (series.Keep_Dis_Files)
     for (int j = 1; j <= phases; ++j) {
       const std::string p = std::to_string(j);
-      Copy_Series_File(code + "_" + p + ".dis", file + "_" + p + ".dis");
+      keep(code + "_" + p + ".dis", file + "_" + p + ".dis");
     }
 }
 
@@ -127,6 +154,7 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
   const std::string extension(text::trimmed(series.Extension));
   std::vector<Series_Run_Failure> failures;
   const bool failed_before = Run_Failed;
+  bool runs_write_seq = false;
   for (long long k = 0; k < count; ++k) {
     const int n = static_cast<int>(series.First + k * step);
     const std::string current = Series_File_Code(series, n);
@@ -138,21 +166,21 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
     Temperature_File_Failure.clear();
     Run_Failed = false;
     Run_Failure_Reason.clear();
-    run_refinement();
+    run_stopping_on_error(run_refinement);
     ++Numfile;
+    Remove_Series_File(code + ".out");
+    Remove_Series_File(code + ".sum");
+    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     report_run(current + extension);
+    // A run that stopped before its control file was read as far as Rpa is
+    // marked in the file the runs before it wrote.
+    runs_write_seq = runs_write_seq || Run_Flags.Rpa < -1;
     if (Run_Failed) {
       const std::string why = Run_Failure_Reason.empty() ? std::string("the run failed") : Run_Failure_Reason;
       failures.push_back({current + extension, why});
       log_line(" => The run on " + current + extension + " did not end normally: " + why);
-      if (Run_Flags.Rpa < -1) {
-        const std::string seq = code + ".seq";
-        if (file_exists(seq)) Write_Output_Lines(seq, {"ABNORMAL_END  " + current + extension + ": " + why}, true);
-      }
+      if (runs_write_seq) Write_Output_Lines(code + ".seq", {"ABNORMAL_END  " + current + extension + ": " + why}, true);
     }
-    Remove_Series_File(code + ".out");
-    Remove_Series_File(code + ".sum");
-    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     log_line(std::string(80, '-'));
   }
   Run_Failed = failed_before || !failures.empty();

@@ -30,12 +30,15 @@ void put_message_line(const std::string& line) {
 
 void Write_Screen_Line(std::string_view text) {
   Hold_Message();
+  Keep_Last_Message_Line(text);
   put_message_line(message_boxes::scroll_line_text(text));
 }
 
 void Write_Message_Value(std::string_view text, int integer_value, float real_value, int mode) {
   Hold_Message();
-  put_message_line(Message_Value_Text(text, integer_value, real_value, mode));
+  const std::string line = Message_Value_Text(text, integer_value, real_value, mode);
+  Keep_Last_Message_Line(line);
+  put_message_line(line);
 }
 
 void Stop_Warning_Box(std::string_view text, int stop) {

@@ -162,7 +162,7 @@ bool run_job(const std::function<void()>& job) {
   try {
     job();
   } catch (const Program_Stop& stop) {
-    if (text::stripped(stop.text) == "PRADEX INTERRUPTED") {
+    if (text::stripped(stop.text) == Stop_Request_Text) {
       Job_Running = false;
       throw;
     }

@@ -228,7 +228,14 @@ void Command_Line_Run(std::string_view command_text) {
   }
   // The runs write their results back into <code>.pcr: the file the series
   // starts from is kept.
-  Copy_Series_File(code + ".pcr", code + "_init_save.pcr");
+  // Without that copy the series does not start: its runs would leave no
+  // trace of the model the user gave.
+  if (!Copy_Series_File(code + ".pcr", code + "_init_save.pcr")) {
+    Error_Message_Box("Sequential run: the control file " + code + ".pcr could not be kept as " + code +
+                      "_init_save.pcr; the series does not start");
+    Run_Failed = true;
+    return;
+  }
 
   if (!open_log(code)) return;
   write_log_header(series, code);

@@ -102,20 +102,25 @@ TEST(ConsoleDamagedInput, OverflowingValuesNeverLeaveAnUnreadableControlFile) {
   }
 }
 
-// A background coefficient of 1e38 is refined to a value that its F10.3
-// field shows as asterisks: the control file is kept, the text goes to
-// silicon.new, the run fails and says where.
-TEST(ConsoleDamagedInput, ValueTooWideForItsFieldKeepsTheControlFile) {
+// A background coefficient of 1e38, refined, is too wide for its F10.3
+// field: it is written whole, with the digits that read back as the same
+// value, and the control file is rewritten (no stars, no .new); the file
+// reads back with that value.
+TEST(ConsoleDamagedInput, ValueTooWideForItsFieldIsWrittenWhole) {
   const std::string pcr = with_field(demo_pcr, 19, 1, "1e38");
   const Demo_Run demo(pcr);
   const Program_Result r = demo.run();
-  EXPECT_NE(r.status, 0);
-  EXPECT_EQ(file_text(demo.at("silicon.pcr")), pcr);
-  EXPECT_TRUE(has_text(r, "The updated control file silicon.new would not read back: a value does not fit its field at "
-                          "line 32, columns 1-12: \"************\""))
-      << r.output;
-  EXPECT_TRUE(has_text(r, "The control file silicon.pcr is kept as it was; the refined parameters are in silicon.new"));
-  EXPECT_EQ(lines_of(file_text(demo.at("silicon.new"))).at(31).substr(0, 12), "************");
+  const std::string rewritten = file_text(demo.at("silicon.pcr"));
+  EXPECT_NE(rewritten, pcr);
+  EXPECT_FALSE(has_text(r, "would not read back")) << r.output;
+  EXPECT_FALSE(fs::exists(demo.at("silicon.new")));
+  EXPECT_EQ(rewritten.find('*'), std::string::npos) << rewritten;
+  const Lines lines = lines_of(rewritten);
+  ASSERT_GT(lines.size(), 31u);
+  std::istringstream background(lines.at(31));
+  double first = 0.0;
+  ASSERT_TRUE(background >> first) << lines.at(31);
+  EXPECT_EQ(static_cast<float>(first), 1e38f) << lines.at(31);
   EXPECT_FALSE(fs::exists(demo.at("silicon.pcr.partial")));
 }
 

@@ -1328,3 +1328,56 @@ TEST(ConsoleEndToEnd, AntiferromagnetRefinesBackInEveryMomentDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generator writes counts too wide for their column whole (a scale of
+// 9,000,000 gives counts above 1e10, no row of stars) and px2k reads every
+// row it wrote; an intensity no count can stand for is refused, naming its
+// point, and no file is written.
+TEST(ConsoleGenerator, CountsOfEveryMagnitudeAreWrittenWholeOrRefused) {
+  struct Case {
+    std::string scale;
+    bool written;
+  };
+  for (const Case& c : {Case{"0.0050   ", true}, Case{"9000000.0", true}, Case{"1.0E+30  ", false}}) {
+    SCOPED_TRACE(c.scale);
+    const Program_Directory dir;
+    dir.write("s.pcr", replaced(file_text(demo_dir / "silicon_job2.pcr"), "  0.0050       0.40000",
+                                "  " + c.scale + "    0.40000"));
+    const Program_Result made = dir.start(generator, {"s", "p1.dat", "5"});
+    if (!c.written) {
+      EXPECT_EQ(made.status, 1) << made.output;
+      EXPECT_NE(made.output.find("p1.dat was not written"), std::string::npos) << made.output;
+      EXPECT_NE(made.output.find(" => The calculated intensity of point "), std::string::npos) << made.output;
+      EXPECT_FALSE(fs::exists(dir.run() / "p1.dat"));
+      continue;
+    }
+    ASSERT_EQ(made.status, 0) << made.output;
+    const Lines rows = lines_of(file_text(dir.run() / "p1.dat"));
+    ASSERT_GT(rows.size(), 6u);
+    double largest = 0.0;
+    std::size_t points = 0;
+    for (std::size_t i = 6; i < rows.size(); ++i) {
+      std::istringstream in(rows[i]);
+      double x = 0.0, y = 0.0, sigma = 0.0;
+      std::string rest;
+      ASSERT_TRUE(in >> x >> y >> sigma && !(in >> rest)) << rows[i];
+      EXPECT_EQ(rows[i].find('*'), std::string::npos) << rows[i];
+      EXPECT_NEAR(sigma, std::sqrt(std::max(y, 1.0)), 0.006 + 1e-7 * sigma) << rows[i];
+      largest = std::max(largest, y);
+      ++points;
+    }
+    EXPECT_EQ(points, 2000u);
+    if (c.scale.starts_with("9000000")) {
+      EXPECT_GT(largest, 1.0e10);
+    }
+    // px2k reads the file it wrote: every point, no row refused.
+    dir.write("p1.pcr", file_text(demo_dir / "silicon.pcr"));
+    const Program_Result read = dir.start(px2k, {"p1"});
+    EXPECT_EQ(read.output.find("Error reading a profile DATA file"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("Calculation of Yi for all points"), std::string::npos) << read.output;
+  }
+}
+
+}  // namespace

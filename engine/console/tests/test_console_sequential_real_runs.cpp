@@ -2,9 +2,14 @@
 // names the engine's version, each file's Chi2 line gives the Chi2 in
 // exponent form, a temperature file that cannot be read is said on the
 // screen and in the log, and the HKL option keeps the per-phase reflection
-// files that the runs write (those of profile-matching phases).
+// files that the runs write (those of profile-matching phases). A run of a
+// series that does not end normally -- it stops on a damaged data line or on
+// a fault of its control file, or an output it keeps cannot be written -- is
+// marked under its line, in the log and in the .seq, the series goes on with
+// the next file and ends as its runs did.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -79,6 +84,100 @@ TEST(ConsoleSequentialRealRuns, VersionChi2TemperatureAndTheKeptReflectionFiles)
     // name: a profile-matching phase writes one, a Rietveld phase none.
     for (const char* kept : {"si1_1.hkl", "si2_1.hkl"})
       EXPECT_EQ(fs::exists(dir.run() / kept), profile_matching) << kept;
+  }
+}
+
+// The demo over four data files, with one fault put in at a time. Each run
+// that did not end normally has its line under the run's Chi2 line, in the
+// log and in the .seq (Rpa -3), where the runs that ended normally have their
+// blocks; the series runs every file and ends with status 1 and the files
+// that failed; without a fault it ends normally.
+TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
+  struct Case {
+    std::string fault;
+    std::vector<std::string> failed;  // the data files of the runs that failed
+    std::string why;                  // what each of their lines says
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, ""},
+      {"damaged data line", {"si2.dat"}, "the run stopped: data file si2.dat, line 301, a data line"},
+      {"hole in the matrix", {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}, "the run stopped: Hole(s) in the Normal Matrix"},
+      {"kept profile unwritable", {"si2.dat"}, "the output si2.prf could not be written (a copy of si.prf)"},
+      {"run's profile unwritable", {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}, "the output si.prf could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const Program_Directory dir;
+    std::string pcr = with_field(file_text(demo_dir / "silicon.pcr"), 6, 12, "-3");
+    if (c.fault == "hole in the matrix")
+      pcr = replaced(pcr, "      9    !Number of refined parameters", "     10    !Number of refined parameters");
+    dir.write("si.pcr", pcr);
+    std::string data = file_text(demo_dir / "silicon.dat");
+    for (const char* name : {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}) {
+      std::string text = data;
+      if (c.fault == "damaged data line" && std::string(name) == "si2.dat") {
+        Lines lines = lines_of(text);
+        lines.at(300) = "   35.0000       1x4.0     12.00";
+        text.clear();
+        for (const std::string& l : lines) text += l + "\n";
+      }
+      dir.write(name, text);
+    }
+    if (c.fault == "kept profile unwritable") fs::create_directories(dir.run() / "si2.prf" / "inside");
+    if (c.fault == "run's profile unwritable") fs::create_directories(dir.run() / "si.prf" / "inside");
+    const Program_Result run = dir.start(px2k, {"seq", "si", "si", "1", "4", "ynnnnn"});
+    const Lines screen = run.lines();
+
+    // The line of every file, and under it the mark of a run that failed.
+    for (const char* name : {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}) {
+      const auto line = std::find_if(screen.begin(), screen.end(), [&](const std::string& l) {
+        return l.find("## Pradex processing " + std::string(name)) != std::string::npos;
+      });
+      ASSERT_NE(line, screen.end()) << name << "\n" << run.output;
+      const bool failed = std::find(c.failed.begin(), c.failed.end(), name) != c.failed.end();
+      const bool marked = line + 1 != screen.end() && (line + 1)->starts_with("      => The run did not end normally: ");
+      EXPECT_EQ(marked, failed) << name << "\n" << run.output;
+      if (failed && marked) {
+        EXPECT_EQ(*(line + 1), "      => The run did not end normally: " + c.why) << name;
+      }
+    }
+    const Lines log = lines_of(file_text(dir.run() / "si.log"));
+    const Lines seq = lines_of(file_text(dir.run() / "si.seq"));
+    for (const char* name : {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}) {
+      const bool failed = std::find(c.failed.begin(), c.failed.end(), name) != c.failed.end();
+      const std::string mark = "ABNORMAL_END  " + std::string(name) + ": " + c.why;
+      EXPECT_EQ(std::count(seq.begin(), seq.end(), mark), failed ? 1 : 0) << name;
+      EXPECT_EQ(std::count(log.begin(), log.end(),
+                           " => The run on " + std::string(name) + " did not end normally: " + c.why),
+                failed ? 1 : 0)
+          << name;
+    }
+    // A run that stopped before its final output wrote its block has none;
+    // one whose kept copy failed after the run has its block.
+    for (const char* code : {"si1", "si2", "si3", "si4"}) {
+      const bool block = c.fault == "kept profile unwritable" ||
+                         std::find(c.failed.begin(), c.failed.end(), std::string(code) + ".dat") == c.failed.end();
+      EXPECT_EQ(std::count(seq.begin(), seq.end(), "NEW_REFINEMENT       " + std::string(code)), block ? 1 : 0)
+          << code;
+    }
+    if (c.failed.empty()) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(screen.back(), " => Normal end...Details in si.log file") << run.output;
+      for (const char* kept : {"si1.prf", "si2.prf", "si3.prf", "si4.prf"}) EXPECT_TRUE(fs::is_regular_file(dir.run() / kept));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    std::string files;
+    for (const std::string& f : c.failed) files += (files.empty() ? "" : ", ") + f;
+    EXPECT_EQ(screen.back(), " => Abnormal end: " + std::to_string(c.failed.size()) +
+                                                " of the 4 runs did not end normally (" + files +
+                                                ")...Details in si.log file")
+        << run.output;
+    // What the user put in the place of an output is left as it is.
+    for (const char* folder : {"si2.prf", "si.prf"})
+      if (fs::is_directory(dir.run() / folder)) {
+        EXPECT_TRUE(fs::exists(dir.run() / folder / "inside")) << folder;
+      }
   }
 }
 

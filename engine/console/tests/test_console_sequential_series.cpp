@@ -291,39 +291,90 @@ TEST(EngineConsoleSequentialSeries, SeriesThatEndWithAnError) {
   }
 }
 
-// A run that cannot open its control file ends the whole series: px2k's own
-// run driver stops, and the log keeps what was written before.
-TEST(EngineConsoleSequentialSeries, RunThatStopsEndsTheSeries) {
+// A run that cannot open its control file stops, and so does every run of
+// the series after it: each is marked under its line and in the log, and
+// the series ends abnormally naming them all.
+TEST(EngineConsoleSequentialSeries, RunsThatStopAreMarkedAndTheSeriesGoesOn) {
   Program_Directory dir;
   dir.write("yy1.dat", "data\n");
   dir.write("yy2.dat", "data\n");
-  const Program_Result result = dir.start(px2k, {"seq", "xx", "yy", "1", "2"});
-  EXPECT_NE(result.status, 0);
-  EXPECT_TRUE(chi2_lines_of(result.lines()).empty());
+  const Program_Result result = dir.start(px2k, {"seq", "xx", "yy", "1", "2", "nnnnnn"});
+  EXPECT_EQ(result.status, 1);
+  const Lines screen = result.lines();
+  const std::string why = "the run stopped: Error opening file: xx.pcr Unit: 1";
+  for (const std::string name : {"yy1.dat", "yy2.dat"}) {
+    const auto line = std::find(screen.begin(), screen.end(), chi2_line(name, "   0.000E+00"));
+    ASSERT_NE(line, screen.end()) << result.output;
+    ASSERT_NE(line + 1, screen.end());
+    EXPECT_EQ(*(line + 1), "      => The run did not end normally: " + why);
+  }
+  EXPECT_EQ(screen.back(),
+            " => Abnormal end: 2 of the 2 runs did not end normally (yy1.dat, yy2.dat)...Details in xx.log file");
   const Lines log = lines_of(file_text(dir.run() / "xx.log"));
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), " => Error opening file: xx.pcr Unit: 1");
-  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(80, '-')), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), " => Error opening file: xx.pcr Unit: 1"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), " => The run on yy2.dat did not end normally: " + why), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(80, '-')), 2);
 }
 
-// A kept output that cannot be copied is named in the log, and the series
-// goes on.
-TEST(EngineConsoleSequentialSeries, CopyThatFailsIsNamedInTheLog) {
+// A kept output that cannot be written (a folder of its name) fails its run
+// under the kept file's name; the folder is left as it is and the series
+// goes on. The same runs with nothing in the way end normally.
+TEST(EngineConsoleSequentialSeries, KeptOutputThatCannotBeWrittenFailsItsRun) {
+  struct Case {
+    std::string options, blocked, why;
+  };
+  const std::vector<Case> cases = {
+      {"ynnnnn", "yy1.prf", "the output yy1.prf could not be written (a copy of xx.prf)"},
+      {"nynnnn", "yy1_1.hkl", "the output yy1_1.hkl could not be written (a copy of xx1.hkl)"},
+      {"nnnynn", "yy1_1.dis", "the output yy1_1.dis could not be written (a copy of xx_1.dis)"},
+      {"ynnnnn", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options + " " + c.blocked);
+    Program_Directory dir;
+    dir.write("xx.pcr", control_file(1, 1, "1 2"));
+    dir.write("yy1.dat", "data\n");
+    dir.write("yy2.dat", "data\n");
+    if (!c.blocked.empty()) fs::create_directories(dir.run() / c.blocked / "inside");
+    const Program_Result result = dir.start(twin, {"seq", "xx", "yy", "1", "2", c.options});
+    const Lines screen = result.lines();
+    const Lines log = lines_of(file_text(dir.run() / "xx.log"));
+    EXPECT_EQ(runs_in(log), (Lines{"yy1.dat", "yy2.dat"}));
+    if (c.blocked.empty()) {
+      EXPECT_EQ(result.status, 0) << result.output;
+      EXPECT_EQ(screen.back(), " => Normal end...Details in xx.log file");
+      continue;
+    }
+    EXPECT_EQ(result.status, 1) << result.output;
+    const auto line = std::find(screen.begin(), screen.end(), chi2_line("yy1.dat", "   0.100E+01"));
+    ASSERT_NE(line, screen.end()) << result.output;
+    EXPECT_EQ(*(line + 1), "      => The run did not end normally: " + c.why);
+    EXPECT_EQ(screen.back(), " => Abnormal end: 1 of the 2 runs did not end normally (yy1.dat)...Details in xx.log file");
+    EXPECT_TRUE(fs::exists(dir.run() / c.blocked / "inside"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& l) {
+                              return l.rfind(" => Warning: the file ", 0) == 0 &&
+                                     l.find(" could not be copied to " + c.blocked + ": ") != std::string::npos;
+                            }),
+              1);
+  }
+}
+
+// The starting control file that cannot be kept beside it (a folder of that
+// name): no file is run, the control file is left as it was.
+TEST(EngineConsoleSequentialSeries, StartingFileThatCannotBeKeptStartsNoRun) {
   Program_Directory dir;
-  dir.write("xx.pcr", control_file(1, 1, "1 2"));
+  const std::string start = control_file(1, 1, "1");
+  dir.write("xx.pcr", start);
   dir.write("yy1.dat", "data\n");
-  dir.write("yy2.dat", "data\n");
-  fs::create_directories(dir.run() / "yy1.prf");
-  const Program_Result result = dir.start(twin, {"seq", "xx", "yy", "1", "2", "ynnnnn"});
-  EXPECT_EQ(result.status, 0);
-  const Lines log = lines_of(file_text(dir.run() / "xx.log"));
-  EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const std::string& line) {
-                            return line.rfind(" => Warning: the file xx.prf could not be copied to yy1.prf: ", 0) == 0;
-                          }),
-            1);
-  EXPECT_EQ(runs_in(log), (Lines{"yy1.dat", "yy2.dat"}));
-  EXPECT_EQ(file_text(dir.run() / "yy2.prf"), "profile of the run on yy2.dat\n");
+  fs::create_directories(dir.run() / "xx_init_save.pcr" / "inside");
+  const Program_Result result = dir.start(twin, {"seq", "xx", "yy", "1", "1", "nnnnnn"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.lines().back(), " => Abnormal end: the starting control file xx.pcr could not be kept as "
+                                   "xx_init_save.pcr, no file was run...Details in xx.log file");
+  EXPECT_TRUE(runs_in(lines_of(file_text(dir.run() / "xx.log"))).empty());
+  EXPECT_EQ(file_text(dir.run() / "xx.pcr"), start);
+  EXPECT_TRUE(fs::exists(dir.run() / "xx_init_save.pcr" / "inside"));
 }
 
 }  // namespace

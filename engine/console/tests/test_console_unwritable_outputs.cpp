@@ -74,6 +74,8 @@ struct Output_Case {
   bool needs_data;      // the demo's silicon.dat beside it
   std::string output;   // the file made unwritable
   bool opened_first = false;  // opened before the refinement
+  std::string data = "silicon.dat";  // the data file's name, given on the command line when another
+  bool left_by_clean_run = true;     // the output is there after the run without the fault
 };
 
 std::vector<Output_Case> output_cases() {
@@ -128,48 +130,92 @@ std::vector<Output_Case> output_cases() {
       {"magnetic CIF", "mno", magnetic, false, "mno2.mcif"},
       {"magnetic reflections", "mno", magnetic, false, "mno2.hkl"},
       {"time-of-flight resolution table", "time_of_flight_calc", tof, false, "time_of_flight_calc_tof.irf"},
+      {"background file of a data file of another name", "silicon", demo_with({flag(Ppl, "2")}), true, "silicon.bac",
+       false, "other.dat"},
+      {"restraints file", "silicon", demo_with({}, further_flags(0, 3)), true, "TLVR_Restraints_1.tpcr"},
+      {"partial control file", "silicon", demo_pcr, true, "silicon.pcr.partial", false, "silicon.dat", false},
   };
   return cases;
 }
 
-// The file left in place of the output: a folder of its name, or a link to
-// the full device.
-enum class Fault { folder, full_disk };
+// The file left in place of the output: a folder of its name with a file in
+// it, an empty folder, or a link to the full device.
+enum class Fault { folder, empty_folder, full_disk };
 
 struct Case_Run {
   Program_Directory dir;
   Program_Result result;
   Case_Run(const Output_Case& c, std::optional<Fault> fault) {
     dir.write(c.code + ".pcr", c.pcr);
-    if (c.needs_data) dir.write("silicon.dat", demo_dat);
+    if (c.needs_data) dir.write(c.data, demo_dat);
     if (fault == Fault::folder) fs::create_directories(dir.run() / c.output / "inside");
+    if (fault == Fault::empty_folder) fs::create_directories(dir.run() / c.output);
     if (fault == Fault::full_disk) fs::create_symlink("/dev/full", dir.run() / c.output);
-    result = dir.start(px2k, {c.code});
+    std::vector<std::string> arguments{c.code};
+    if (c.data != "silicon.dat") arguments.push_back(c.data);
+    result = dir.start(px2k, arguments);
   }
   bool says(const std::string& text) const { return result.output.find(text) != std::string::npos; }
+  // The block of the listing with the final values and sigmas of the
+  // refined parameters; empty when the listing has none.
+  Lines final_values() const {
+    const Lines out = lines_of(file_text(dir.run() / (code_of_listing + ".out")));
+    const auto head = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+      return l.find("SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:") != std::string::npos;
+    });
+    Lines block;
+    if (head == out.end()) return block;
+    block.push_back(*head);
+    // After the heading, its rule and a blank line: one line per parameter.
+    for (auto l = head + std::min<std::ptrdiff_t>(3, out.end() - head);
+         l != out.end() && l->find("->  Parameter number") != std::string::npos; ++l)
+      block.push_back(*l);
+    return block;
+  }
+  std::string code_of_listing;
 };
 
 TEST(ConsoleUnwritableOutputs, EveryOutputThatCannotBeWrittenFailsTheRunAndKeepsTheControlFile) {
   const bool full_device = fs::exists("/dev/full");
   for (const Output_Case& c : output_cases()) {
     SCOPED_TRACE(std::string(c.kind) + ": " + c.output);
+    // The final values and sigmas the run without the fault lists.
+    Lines final_values;
     {
       // Without the fault: the file is written, the run ends normally and
       // the control file is rewritten in place.
-      const Case_Run clean(c, std::nullopt);
+      Case_Run clean(c, std::nullopt);
+      clean.code_of_listing = c.code;
       EXPECT_EQ(clean.result.status, 0) << clean.result.output;
-      EXPECT_TRUE(fs::is_regular_file(clean.dir.run() / c.output)) << clean.result.output;
+      EXPECT_EQ(fs::is_regular_file(clean.dir.run() / c.output), c.left_by_clean_run) << clean.result.output;
       EXPECT_FALSE(fs::exists(clean.dir.run() / (c.code + ".new")));
       EXPECT_NE(file_text(clean.dir.run() / (c.code + ".pcr")), c.pcr);
       EXPECT_FALSE(clean.says("could not be written")) << clean.result.output;
+      final_values = clean.final_values();
     }
-    for (const Fault fault : {Fault::folder, Fault::full_disk}) {
+    for (const Fault fault : {Fault::folder, Fault::empty_folder, Fault::full_disk}) {
       if (fault == Fault::full_disk && !full_device) continue;
-      SCOPED_TRACE(fault == Fault::folder ? "a folder of its name" : "the full device behind its name");
-      const Case_Run run(c, fault);
+      SCOPED_TRACE(fault == Fault::folder         ? "a folder of its name"
+                   : fault == Fault::empty_folder ? "an empty folder of its name"
+                                                  : "the full device behind its name");
+      Case_Run run(c, fault);
+      run.code_of_listing = c.code;
       EXPECT_NE(run.result.status, 0) << run.result.output;
       EXPECT_EQ(file_text(run.dir.run() / (c.code + ".pcr")), c.pcr);
-      if (c.opened_first && fault == Fault::folder) {
+      // Nothing the run did not make is removed, nor anything written under
+      // the data file's name in the output's place.
+      const fs::path put = run.dir.run() / c.output;
+      if (fault == Fault::folder) {
+        EXPECT_TRUE(fs::exists(put / "inside"));
+      }
+      if (fault == Fault::empty_folder) {
+        EXPECT_TRUE(fs::is_directory(put));
+      }
+      if (fault == Fault::full_disk) {
+        EXPECT_TRUE(fs::is_symlink(put));
+      }
+      EXPECT_FALSE(fs::exists(run.dir.run() / "other.bac"));
+      if (c.opened_first && fault != Fault::full_disk) {
         EXPECT_TRUE(run.says(" => Error opening file: " + c.output)) << run.result.output;
         EXPECT_FALSE(fs::exists(run.dir.run() / (c.code + ".new")));
         continue;
@@ -178,11 +224,35 @@ TEST(ConsoleUnwritableOutputs, EveryOutputThatCannotBeWrittenFailsTheRunAndKeeps
       EXPECT_TRUE(run.says("the control file " + c.code + ".pcr is kept as it was; the refined parameters are in " +
                            c.code + ".new"))
           << run.result.output;
+      EXPECT_FALSE(run.says("could not be saved")) << run.result.output;
       const std::string saved = file_text(run.dir.run() / (c.code + ".new"));
       EXPECT_EQ(saved.substr(0, saved.find('\n')), c.pcr.substr(0, c.pcr.find('\n')));
       EXPECT_NE(saved.find("!Number of refined parameters"), std::string::npos);
+      // The final values and their sigmas are listed all the same.
+      if (c.output != c.code + ".out") {
+        EXPECT_EQ(run.final_values(), final_values) << run.result.output;
+      }
     }
   }
+}
+
+// With the profile file and the .new both unwritable the screen tells one
+// story: the control file is kept, and the refined parameters could not be
+// saved; it never says first that they are in the .new.
+TEST(ConsoleUnwritableOutputs, ProfileAndNewFileBothUnwritableTellOneStory) {
+  Program_Directory dir;
+  dir.write("silicon.pcr", demo_pcr);
+  dir.write("silicon.dat", demo_dat);
+  for (const char* name : {"silicon.prf", "silicon.new"}) fs::create_directories(dir.run() / name / "inside");
+  const Program_Result run = dir.start(px2k, {"silicon"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), demo_pcr);
+  EXPECT_EQ(run.output.find("the refined parameters are in"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" => The output silicon.prf could not be written: the control file silicon.pcr is kept as "
+                            "it was; the refined parameters could not be saved: Error opening file: silicon.new"),
+            std::string::npos)
+      << run.output;
+  for (const char* name : {"silicon.prf", "silicon.new"}) EXPECT_TRUE(fs::exists(dir.run() / name / "inside"));
 }
 
 }  // namespace

@@ -135,15 +135,22 @@ TEST(RunFiles, DataFileMessageWithoutADataCode) {
   EXPECT_EQ(Error_Message, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit: 4");
 }
 
+// The background a run writes is the run's own <code><_n>.bac: when it
+// cannot be opened the open fails under that name, and nothing is written
+// under the data file's name in its place.
 TEST(RunFiles, BackgroundFilesThatCannotBeWritten) {
-  Engine_Test_State state;
-  Scratch_Directory dir;
-  set_codes(false);
-  std::filesystem::create_directory("x.bac");
-  std::filesystem::create_directory("d.bac");
-  Open_Run_File(-12, 1, 0);
-  EXPECT_TRUE(Error_Flag);
-  EXPECT_EQ(Error_Message, " => Error opening a BAC-file: d.bac");
+  for (const bool suffix_on : {false, true}) {
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    set_codes(suffix_on);
+    const std::string own = suffix_on ? "x_1.bac" : "x.bac";
+    std::filesystem::create_directory(own);
+    Open_Run_File(-12, 1, 0);
+    EXPECT_TRUE(Error_Flag) << own;
+    EXPECT_EQ(Error_Message, " => Error opening a BAC-file: " + own);
+    EXPECT_FALSE(fio::is_unit_open(12)) << own;
+    EXPECT_FALSE(std::filesystem::exists("d.bac")) << own;
+  }
 }
 
 TEST(RunFiles, LongNamesAreNotCutInTheMessages) {

@@ -5,7 +5,10 @@
 
 #include <algorithm>  // find
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <functional>
 #include <map>
 #include <fstream>
@@ -229,8 +232,7 @@ TEST_F(Fixed_Point, ReadWriteReadGivesTheSameDataAndWriteAgainTheSameFile) {
 // The values a run did not refine keep every digit they were given, however
 // narrow their fields (Dtt2 -0.98153 in F10.3, a Dtt1 too wide for it, a
 // codeword with three decimals in F8.2), so that the rewrite reads back to
-// the same model, every field; a refined value is rounded to its field as
-// before.
+// the same model, every field; a refined value keeps its digits as well.
 TEST_F(Fixed_Point, ValuesNotRefinedKeepEveryDigitTheyWereGiven) {
   Single_File f = single_tof();
   f.instrument = {"!  Zero  Code  Dtt1  Code  Dtt2  Code  2ThetaBank",
@@ -248,10 +250,62 @@ TEST_F(Fixed_Point, ValuesNotRefinedKeepEveryDigitTheyWereGiven) {
   EXPECT_EQ(line_after(text_lines(r.first_text), zero_comment),
             "-3.5123456    0.00  1234567.5    0.00  -0.98153   0.125 145.00005");
 
-  // Refined, the zero is written to the three decimals of its field.
+  // Refined, the zero keeps its digits: the next run starts from it.
   Global_Parameters.Global_Code(1, 1) = 11.0f;
   EXPECT_EQ(line_after(text_lines(Updated_Control_File_Text()), zero_comment),
-            "    -3.512   11.00  1234567.5    0.00  -0.98153   0.125 145.00005");
+            "-3.5123456   11.00  1234567.5    0.00  -0.98153   0.125 145.00005");
+}
+
+// The range a user gave (Thmin, Step, Thmax) comes back as given, though the
+// data readers put the data's own range in its place (a step of 0.049999997
+// for 0.05, an end of 130.04001 for a given 130.0), in either layout; without
+// a range noted by the run the engine's range is written.
+TEST_F(Fixed_Point, TheRangeGivenIsWrittenBackAsGiven) {
+  for (const auto& lines : {single_cw().lines(), multi_one_pattern().lines()}) {
+    ASSERT_EQ(read_control_file(lines), 0) << joined(error_lines());
+    const Pattern_Flags_Type given = Pattern_Slot(1);
+    Note_Given_Ranges();
+    Pattern_Slot(1).Step = std::nextafter(given.Step, 0.0f);
+    Pattern_Slot(1).Thmax = given.Thmax + 0.04001f;
+    Pattern_Slot(1).Thmin = std::nextafter(given.Thmin, 100.0f);
+    const std::string text = Updated_Control_File_Text();
+    Forget_Given_Ranges();
+    const std::string engine_text = Updated_Control_File_Text();
+    ASSERT_EQ(read_control_file(text_lines(text)), 0) << text;
+    EXPECT_EQ(Pattern_Slot(1).Thmin, given.Thmin) << text;
+    EXPECT_EQ(Pattern_Slot(1).Step, given.Step) << text;
+    EXPECT_EQ(Pattern_Slot(1).Thmax, given.Thmax) << text;
+    ASSERT_EQ(read_control_file(text_lines(engine_text)), 0) << engine_text;
+    EXPECT_EQ(Pattern_Slot(1).Step, std::nextafter(given.Step, 0.0f)) << engine_text;
+    EXPECT_EQ(Pattern_Slot(1).Thmax, given.Thmax + 0.04001f) << engine_text;
+  }
+}
+
+// Refined values of every magnitude from 1e-30 to 1e30 (and the narrow
+// peak's W of 2.6219e-5) are written with the digits that read back as the
+// same value: read, write and read give the same model in every field, in
+// the columns of the fields where the value fits, widened where it does not.
+TEST_F(Fixed_Point, RefinedValuesOfEveryMagnitudeReadBackAsThemselves) {
+  std::vector<float> magnitudes{2.6219e-5f, 1.538e-4f, 3.2282e-5f};
+  for (int e = -30; e <= 30; e += 5) magnitudes.push_back(std::pow(10.0f, static_cast<float>(e)));
+  const std::string zero_comment = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1";
+  for (const float m : magnitudes) {
+    SCOPED_TRACE(m);
+    const std::array<float, 3> given{m, -3.7f * m, 1.2345678f * m};
+    Single_File f = single_tof();
+    std::string line = " ";
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::array<char, 40> text{};
+      const auto end = std::to_chars(text.data(), text.data() + text.size(), given[k]).ptr;
+      line += " " + std::string(text.data(), end) + "  " + std::to_string(10 * (k + 1) + 1) + ".0";
+    }
+    f.instrument = {"!  Zero  Code  Dtt1  Code  Dtt2  Code  2ThetaBank", line + "  145.0"};
+    append(*f.instrument, coefficient_pairs(2));
+    const Round_Trip r = round_trip(f.lines());
+    expect_fixed_point(r);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(Global_Parameters.Global_Value(k + 1, 1), given[static_cast<std::size_t>(k)]) << r.first_text;
+  }
 }
 
 // A value not refined that single precision cannot hold (Dtt1 22586.901,
@@ -538,14 +592,15 @@ TEST_F(Writer_Test, ReplacingWritesWhereLinksLeadAndLeavesReadOnlyFiles) {
   EXPECT_FALSE(Is_Read_Only_File("no_such.pcr"));
 }
 
-// A value too wide for its field: the control file is kept, the text goes to
-// code.new and says where; a read-only control file is kept likewise, and
-// the partial files of a killed run are removed.
+// A value that no field can hold (not a finite number): the control file is
+// kept, the text goes to code.new and says where; a read-only control file
+// is kept likewise, and the partial files of a killed run are removed, but
+// nothing else of their names.
 TEST_F(Writer_Test, TextThatWouldNotReadBackNeverReplacesTheControlFile) {
   ASSERT_EQ(read_control_file(single_cw().lines()), 0);
   const std::vector<std::string> original = file_lines("x.pcr");
   Run_Flags.Pcr = 1;
-  Global_Parameters.Global_Value(1, 1) = 1.0e30f;  // the zero shift, in F9.5, refined
+  Global_Parameters.Global_Value(1, 1) = std::numeric_limits<float>::infinity();  // the zero shift, refined
   Global_Parameters.Global_Code(1, 1) = 11.0f;
   const Updated_Control_File composed = Compose_Updated_Control_File();
   EXPECT_NE(composed.unreadable.find("a value does not fit its field at line"), std::string::npos)
@@ -573,6 +628,20 @@ TEST_F(Writer_Test, TextThatWouldNotReadBackNeverReplacesTheControlFile) {
   write_file("x.pcr.partial", {"left by a killed run"});
   write_file("x.new.partial", {"left by a killed run"});
   Remove_Partial_Control_Files();
+  EXPECT_FALSE(std::filesystem::exists("x.pcr.partial"));
+  EXPECT_FALSE(std::filesystem::exists("x.new.partial"));
+  // A folder under the partial file's name is the user's: it stays, also
+  // when empty, and the control file is not replaced through it.
+  std::filesystem::create_directory("x.pcr.partial");
+  std::filesystem::create_directories("x.new.partial/inside");
+  Remove_Partial_Control_Files();
+  EXPECT_TRUE(std::filesystem::is_directory("x.pcr.partial"));
+  EXPECT_TRUE(std::filesystem::exists("x.new.partial/inside"));
+  EXPECT_FALSE(Replace_File_Safely("x.pcr", "not written\n"));
+  EXPECT_TRUE(std::filesystem::is_directory("x.pcr.partial"));
+  EXPECT_EQ(file_lines("x.pcr"), original);
+  std::filesystem::remove("x.pcr.partial");
+  std::filesystem::remove_all("x.new.partial");
   EXPECT_FALSE(std::filesystem::exists("x.pcr.partial"));
   EXPECT_FALSE(std::filesystem::exists("x.new.partial"));
 }

@@ -147,8 +147,12 @@ TEST_F(FinalOutput, StepsComeInTheirOrderWithTheFilesOfEachPattern) {
   EXPECT_LT(at(" Pattern#  2 Phase No:   2"), at("BRAGG R-Factors and weight fractions for Pattern #  2"));
   EXPECT_LT(at("BRAGG R-Factors and weight fractions for Pattern #  2"), at(" SYMBOLIC NAMES AND FINAL VALUES"));
   EXPECT_LT(at(" SYMBOLIC NAMES AND FINAL VALUES"), at(" => Total approximate array memory"));
-  ASSERT_FALSE(listing.empty());
-  EXPECT_EQ(listing.back().substr(0, 14), "    NSOL    = ");
+  // The limits report is last, but for what is said of the control file,
+  // which is written after every other output.
+  auto last = listing.rbegin();
+  while (last != listing.rend() && last->starts_with(" => The control file ")) ++last;
+  ASSERT_NE(last, listing.rend());
+  EXPECT_EQ(last->substr(0, 14), "    NSOL    = ");
   EXPECT_EQ(file_lines("x.rpa").back(), std::string(80, '-'));
   // Y of a measured pattern keeps its observed values; BK its background.
   EXPECT_EQ(Pattern_Points.Y(1, 1), 21.0f);

@@ -1,7 +1,8 @@
 // The magnetic CIF of a phase read by an outside CIF parser, its atoms and
 // moments compared as sets with an expansion done here (operators, the
 // inversion, the centrings and the cells of the magnetic cell with the sign
-// (-1)^nint(2 k.L)); the cell multiples and the cases that give no file.
+// (-1)^nint(2 k.L), the sum of two such cosines for two vectors); the cell
+// multiples and the cases that give no file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -305,6 +307,67 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
     EXPECT_EQ(r.k.size(), c.minus == "Y" ? 1u : std::max<std::size_t>(c.k.size(), 1u));
     if (c.k.empty()) {
       EXPECT_EQ(r.k.front(), "GM 0,0,0");
+    }
+  }
+}
+
+// Two vectors, each half a lattice vector, modulate the moments together:
+// the moment of the cell at L is m [cos 2 pi k1.L + cos 2 pi k2.L], summed
+// here by hand, the structure whose satellites of both vectors the engine
+// calculates. A pair with a vector that is not half a lattice vector gives
+// no file, and the screen says why.
+TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
+  struct Case {
+    std::vector<std::array<float, 3>> k;
+    std::array<double, 3> cell;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, {8.0, 4.0, 10.0}, true},
+      {{{0.5f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.5f}}, {8.0, 8.0, 10.0}, true},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell[0] + c.cell[1] + c.cell[2]);
+    Engine_Test_State fresh;
+    Control_Code = "abc";
+    Set_Phase(1, "P 1", {4.0f, 4.0f, 5.0f, 90.0f, 90.0f, 90.0f}, 1);
+    Phase_Flags_Type& f = at1(Phase_Flags, 1);
+    f.Jbt = 1;
+    f.Nvk = 2;
+    f.Nvk_Minus = "N";
+    at1(Phase_Blocks, 1).K_Vector = c.k;
+    Set_Atom(1, "Mn1", "MMN2", 0.0f, 0.0f, 0.0f);
+    at1(Atom_Parameters.N_t, 1) = 1;
+    Atom_Parameters.Atom_Value(1, 8) = 4.0f;  // 4 along c
+    Recorded_Messages.screen.clear();
+    std::filesystem::remove("abc1.mcif");
+    Write_Mcif_File(1, 0);
+    if (!c.written) {
+      EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
+      EXPECT_TRUE(has_text(Recorded_Messages.screen,
+                           "no magnetic CIF file for phase 1: its 2 propagation vectors are not all half a "
+                           "reciprocal-lattice vector"));
+      continue;
+    }
+    const Read_File r = read_outside("abc1.mcif");
+    ASSERT_EQ(r.cell.size(), 6u);
+    std::array<int, 3> n{};
+    for (std::size_t q = 0; q < 3; ++q) {
+      EXPECT_NEAR(r.cell[q], c.cell[q], 1e-4);
+      n[q] = static_cast<int>(std::lround(c.cell[q] / (q == 2 ? 5.0 : 4.0)));
+    }
+    ASSERT_EQ(r.sites.size(), static_cast<std::size_t>(n[0] * n[1] * n[2]));
+    for (const Site& site : r.sites) {
+      // The cell of the site and the hand sum of its two cosines.
+      const std::array<double, 3> L{site.x[0] * n[0], site.x[1] * n[1], site.x[2] * n[2]};
+      double sum = 0.0;
+      for (const std::array<float, 3>& k : c.k)
+        sum += std::cos(2.0 * std::numbers::pi * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
+      EXPECT_NEAR(site.m[0], 0.0, 1e-5) << site.label;
+      EXPECT_NEAR(site.m[1], 0.0, 1e-5) << site.label;
+      EXPECT_NEAR(site.m[2], 4.0 * sum, 1e-4) << site.label << " at " << L[0] << " " << L[1] << " " << L[2];
     }
   }
 }
