@@ -227,6 +227,19 @@ void Formula_From_Atom_List(int n, std::string& text);
 void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shell_Type& shell);
 
 // ---- G(r) ---------------------------------------------------------------------
+// The distances between which the pairs of G(r) are searched: every pair
+// whose peak (2.12 FWHM on each side) can reach the curve lies within them,
+// whatever the widths its displacements, DELTAS, BROAD and SRATIO give. The
+// curve is that of the grid of PDF_Pattern or, with the termination at
+// Qmax, of the grid extended below it to r > 0 and 10 angstrom beyond it,
+// which the termination of the whole curve reaches. Ends the run when BROAD
+// widens the peaks as fast as the distances grow. The main flow sizes the
+// lattice shell with it, once the pair kinds are set.
+struct Pair_Search_Limits {
+  float lo = 0.0f, hi = 0.0f;
+};
+Pair_Search_Limits Pair_Search_Range();
+
 // G(r) of the job on the grid of PDF_Pattern: one normalised Gaussian of its
 // own width per pair of a central atom and a cell atom shifted by a lattice
 // translation, weighted by the kind's amplitude and the chemical occupancies
@@ -236,6 +249,10 @@ void Set_Shell_Indices(const Cell_Type& cell, float rmin, float r0, Lattice_Shel
 // terminated at Qmax; the pair keys by distance and, when write_pairs is set,
 // the histogram of each kind (distances in units of 1e-4 angstrom, of 1e-6
 // in Compute_Pdf_Fine). Adds to ycalc, which holds zeros after allocation.
+// Every pair whose peak reaches the curve takes part. The termination at
+// Qmax is that of the whole curve: computed from r > 0 to 10 angstrom beyond
+// the range, brought smoothly to zero over those 10 angstrom, taken as odd
+// in r, cut at Qmax and cut back to the range.
 // With a super-cell the central atoms are taken in its frame (coordinates
 // divided by the repetitions, multiplicities multiplied by them). A pair
 // whose width is zero or undefined adds no peak and is counted in a warning.

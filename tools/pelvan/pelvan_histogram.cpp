@@ -50,23 +50,105 @@ struct Peak_Count {
   long long without_width = 0;
 };
 
-// Adds w g(x - r; h) on the window of the peak, grid points lo..hi (from 1)
-// with lo = nint((r - 2.12 h - xmin)/step + 1) and hi likewise, kept in 1..n.
-void add_peak(std::vector<float>& g, const std::vector<float>& x, int n, float xmin, float step, float r, float h,
-              float w) {
-  float lo_f = (r - window_fwhm * h - xmin) / step + 1.0f;
-  float hi_f = (r + window_fwhm * h - xmin) / step + 1.0f;
-  if (!(hi_f >= 0.5f) || !(lo_f < static_cast<float>(n) + 0.5f)) return;
+// The grid G(r) is summed on before it is cut to the pattern's points: the
+// pattern's own points and, when the curve is terminated at Qmax, the points
+// of the same step below them down to r > 0 and those up to
+// termination_reach beyond them, which the termination reaches.
+struct Curve_Grid {
+  int below = 0;      // points before the pattern's first
+  int range = 0;      // the pattern's points
+  int above = 0;      // points after its last
+  float xmin = 0.0f;  // r of the pattern's first point
+  float step = 0.0f;
+  std::vector<float> x, g;  // r and the sum of every point, below + range + above
+
+  int size() const { return below + range + above; }
+  float first() const { return x.empty() ? 0.0f : x.front(); }
+  float last() const { return x.empty() ? 0.0f : x.back(); }
+};
+
+// Beyond the end of the range, the distance over which the curve to be
+// terminated is computed and brought smoothly to zero: the termination of a
+// crystal's curve takes every distance, and a curve cut off sharply rings.
+constexpr float termination_reach = 10.0f;
+
+// Whether the curve is terminated at Qmax: only when a frequency the step
+// can hold lies above Qmax (Qmax dr below pi).
+bool terminated_at_q_max() {
+  const auto& job = Pdf_Job_Settings;
+  const auto& p = PDF_Pattern;
+  return job.apply_q_max && p.step > 0.0f &&
+         static_cast<double>(job.q_max) * static_cast<double>(p.step) < std::numbers::pi;
+}
+
+// Points of the grid that x and ycalc both hold.
+int grid_points() {
+  const auto& p = PDF_Pattern;
+  return std::max(0, std::min<int>(p.npts, static_cast<int>(std::min(p.ycalc.size(), p.x.size()))));
+}
+
+// The grid of the job's curve, with the pattern's present ycalc on its own
+// points (the sum adds to it) and zeros elsewhere.
+Curve_Grid curve_grid() {
+  const auto& p = PDF_Pattern;
+  Curve_Grid grid;
+  grid.range = grid_points();
+  grid.xmin = p.xmin;
+  grid.step = p.step;
+  if (grid.range >= 1 && terminated_at_q_max()) {
+    const double step = p.step, xmin = p.x.front();
+    // Points xmin - k step > 0 below, and termination_reach beyond the last.
+    grid.below = xmin > 0.0 ? std::max(0, static_cast<int>(std::ceil(xmin / step - 1e-6)) - 1) : 0;
+    grid.above = static_cast<int>(std::ceil(static_cast<double>(termination_reach) / step));
+  }
+  grid.x.reserve(static_cast<std::size_t>(grid.size()));
+  for (int k = grid.below; k >= 1; --k)
+    grid.x.push_back(static_cast<float>(static_cast<double>(p.x.front()) - k * static_cast<double>(p.step)));
+  for (int k = 0; k < grid.range; ++k) grid.x.push_back(p.x[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= grid.above; ++k)
+    grid.x.push_back(static_cast<float>(static_cast<double>(p.x[static_cast<std::size_t>(grid.range - 1)]) +
+                                        k * static_cast<double>(p.step)));
+  grid.g.assign(static_cast<std::size_t>(grid.size()), 0.0f);
+  std::copy_n(p.ycalc.begin(), grid.range, grid.g.begin() + grid.below);
+  return grid;
+}
+
+// The points lo..hi (from 1) of the grid within 2.12 h of r, lo = nint((r -
+// 2.12 h - x_1)/step + 1) and hi likewise, kept in 1..n; none when the
+// window lies wholly outside the grid.
+struct Peak_Window {
+  int lo = 1, hi = 0;
+  bool empty() const { return hi < lo; }
+};
+
+Peak_Window window_of(const Curve_Grid& grid, float r, float h) {
+  const int n = grid.size();
+  const float origin = grid.below == 0 ? grid.xmin : grid.first();
+  float lo_f = (r - window_fwhm * h - origin) / grid.step + 1.0f;
+  float hi_f = (r + window_fwhm * h - origin) / grid.step + 1.0f;
+  if (!(hi_f >= 0.5f) || !(lo_f < static_cast<float>(n) + 0.5f)) return {};
   lo_f = std::max(lo_f, 1.0f);
   hi_f = std::min(hi_f, static_cast<float>(n));
-  const int lo = static_cast<int>(std::lround(lo_f));
-  const int hi = static_cast<int>(std::lround(hi_f));
+  return {static_cast<int>(std::lround(lo_f)), static_cast<int>(std::lround(hi_f))};
+}
+
+// Adds w g(x - r; h) on the window of the peak.
+void add_peak(Curve_Grid& grid, float r, float h, float w) {
+  const Peak_Window window = window_of(grid, r, h);
   const float a = gaussian_height / h;
   const float b = gaussian_exponent / (h * h);
-  for (int p = lo; p <= hi; ++p) {
-    const float d = x[static_cast<std::size_t>(p - 1)] - r;
-    g[static_cast<std::size_t>(p - 1)] += w * (a * std::exp(-b * d * d));
+  for (int p = window.lo; p <= window.hi; ++p) {
+    const float d = grid.x[static_cast<std::size_t>(p - 1)] - r;
+    grid.g[static_cast<std::size_t>(p - 1)] += w * (a * std::exp(-b * d * d));
   }
+}
+
+// Whether a pair at r with a peak of width h takes part in the curve: its
+// peak reaches a point of the grid, or, when it has no width, it lies
+// within the grid (it is counted in the warning).
+bool pair_reaches(const Curve_Grid& grid, float r, float h) {
+  if (h > 0.0f) return !window_of(grid, r, h).empty();
+  return r >= grid.first() && r <= grid.last();
 }
 
 Pair_Key pack_key(int j, int i, int t, int k) {
@@ -146,44 +228,80 @@ Vec3f cartesian(const Cell_Type& cell, const Vec3f& d) {
   return v;
 }
 
-// Steps of G(r) after the sum of the peaks: normalisation, damping, Qmax.
-void normalise_damp_terminate(std::vector<float>& g, const std::vector<float>& x, int n, float n_cell_atoms) {
+// The curve of the grid terminated at Qmax: the transform of the whole
+// curve, taken as odd in r (G(-r) = -G(r), as a sine transform has it), cut
+// at Qmax and transformed back,
+//   G_t(x) = (dr/pi) sum_k G(x_k) [S(x - x_k) - S(x + x_k)], S(s) = sin(Qmax s)/s,
+// over the points x_k > 0 of the grid, those beyond the range brought
+// smoothly to zero over termination_reach. Both sums are convolutions along
+// the grid, done by one pair of transforms.
+void terminate_at_q_max(Curve_Grid& grid) {
+  const double q = Pdf_Job_Settings.q_max, step = grid.step;
+  const int m = grid.size();
+  if (m < 1) return;
+  std::vector<double> a(static_cast<std::size_t>(m), 0.0);
+  const double end = grid.range >= 1 ? grid.x[static_cast<std::size_t>(grid.below + grid.range - 1)] : 0.0;
+  for (int k = 0; k < m; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    if (!(grid.x[kk] > 0.0f)) continue;
+    const double t = std::clamp((grid.x[kk] - end) / termination_reach, 0.0, 1.0);
+    a[kk] = static_cast<double>(grid.g[kk]) * (1.0 - t * t * t * (10.0 - 15.0 * t + 6.0 * t * t));
+  }
+  // (dr/pi) S(s), with its limit q dr/pi at s = 0.
+  const auto kernel = [&](double s) {
+    return std::fabs(s) < 1e-9 * step ? q * step / std::numbers::pi : step * std::sin(q * s) / (std::numbers::pi * s);
+  };
+  // Differences and sums of two grid indices both run over 0..2m-2 once
+  // shifted: the direct sum is (a * h)(K + m - 1) with h(n) = kernel((n - m
+  // + 1) dr), the mirrored one (b * e)(K + m - 1) with b the points in
+  // reverse order and e(n) = kernel(x_0 + x_0 + n dr).
+  const auto span = static_cast<std::size_t>(2 * m - 1);
+  std::size_t length = 1;
+  while (length < span) length *= 2;
+  using tlvr::fft::Complex;
+  std::vector<Complex> direct(length), signal(length), mirrored(length), reversed(length);
+  const double x0 = grid.x.front();
+  for (std::size_t n = 0; n < span; ++n) {
+    direct[n] = static_cast<float>(kernel((static_cast<double>(n) - (m - 1)) * step));
+    mirrored[n] = static_cast<float>(kernel(2.0 * x0 + static_cast<double>(n) * step));
+  }
+  for (std::size_t k = 0; k < static_cast<std::size_t>(m); ++k) {
+    signal[k] = static_cast<float>(a[k]);
+    reversed[k] = static_cast<float>(a[static_cast<std::size_t>(m) - 1 - k]);
+  }
+  const auto fs = tlvr::fft::Fft_Complex(signal), fd = tlvr::fft::Fft_Complex(direct);
+  const auto fr = tlvr::fft::Fft_Complex(reversed), fm = tlvr::fft::Fft_Complex(mirrored);
+  std::vector<Complex> product(length);
+  for (std::size_t n = 0; n < length; ++n) product[n] = fs[n] * fd[n] - fr[n] * fm[n];
+  const auto back = tlvr::fft::Fft_Complex(product, std::nullopt, true);
+  // The transforms are unitary: a convolution is sqrt(length) times the
+  // inverse of the product.
+  const auto unitary = static_cast<float>(std::sqrt(static_cast<double>(length)));
+  for (int k = 0; k < m; ++k)
+    grid.g[static_cast<std::size_t>(k)] = back[static_cast<std::size_t>(k + m - 1)].real() * unitary;
+}
+
+// Steps of G(r) after the sum of the peaks, on every point of the grid:
+// normalisation, damping and the termination at Qmax.
+void normalise_damp_terminate(Curve_Grid& grid, float n_cell_atoms) {
   const auto& job = Pdf_Job_Settings;
   const double four_pi = 4.0 * std::numbers::pi;
-  for (int k = 0; k < n; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
+  auto& g = grid.g;
+  const auto& x = grid.x;
+  for (std::size_t k = 0; k < g.size(); ++k) {
     // A grid point at r = 0 has no defined G: it is set to 0.
-    if (x[kk] == 0.0f) {
-      g[kk] = 0.0f;
+    if (x[k] == 0.0f) {
+      g[k] = 0.0f;
       continue;
     }
-    const float per_atom = (g[kk] / n_cell_atoms) / x[kk];
-    g[kk] = static_cast<float>((static_cast<double>(per_atom) -
-                                four_pi * static_cast<double>(job.number_density) * static_cast<double>(x[kk])) *
-                               static_cast<double>(PDF_Pattern.scale));
+    const float per_atom = (g[k] / n_cell_atoms) / x[k];
+    g[k] = static_cast<float>((static_cast<double>(per_atom) -
+                               four_pi * static_cast<double>(job.number_density) * static_cast<double>(x[k])) *
+                              static_cast<double>(PDF_Pattern.scale));
   }
   if (job.q_damp > 0.0f)
-    for (int k = 0; k < n; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      g[kk] *= std::exp(-0.5f * (x[kk] * job.q_damp) * (x[kk] * job.q_damp));
-    }
-  if (job.apply_q_max && n >= 1) {
-    const int length = 2 * n - 1;
-    std::vector<tlvr::fft::Complex> z(static_cast<std::size_t>(length));
-    for (int k = 0; k < n; ++k) z[static_cast<std::size_t>(k)] = {g[static_cast<std::size_t>(k)], 0.0f};
-    const float product = job.q_max * PDF_Pattern.step * static_cast<float>(length);
-    const double quotient = static_cast<double>(product) / (2.0 * std::numbers::pi);
-    const double iq_d = std::ceil(quotient);
-    z = tlvr::fft::Fft_Complex(z);
-    // Elements iq .. 2N - iq + 1 (from 1) are cleared, never beyond the array.
-    if (iq_d <= static_cast<double>(length)) {
-      const long long iq = static_cast<long long>(iq_d);
-      for (long long e = std::max(iq, 1LL); e <= 2LL * n - iq + 1 && e <= length; ++e)
-        z[static_cast<std::size_t>(e - 1)] = {0.0f, 0.0f};
-    }
-    z = tlvr::fft::Fft_Complex(z, std::nullopt, true);
-    for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = z[static_cast<std::size_t>(k)].real();
-  }
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] *= std::exp(-0.5f * (x[k] * job.q_damp) * (x[k] * job.q_damp));
+  if (terminated_at_q_max()) terminate_at_q_max(grid);
 }
 
 // Groups the rows of one kind (sorted by distance) into distances of the
@@ -231,29 +349,23 @@ Vec3f pair_vector(const Vec3f& tr, const Vec3f& xi, const Vec3f& xj) {
   return {tr[0] - xi[0] + xj[0], tr[1] - xi[1] + xj[1], tr[2] - xi[2] + xj[2]};
 }
 
-// Points of the grid that x and ycalc both hold.
-int grid_points() {
-  const auto& p = PDF_Pattern;
-  return std::max(0, std::min<int>(p.npts, static_cast<int>(std::min(p.ycalc.size(), p.x.size()))));
-}
-
 // Adds the peak of a pair, or counts it when it has no width.
-void add_pair_peak(float r, float h, float w, Peak_Count& skipped) {
-  auto& p = PDF_Pattern;
+void add_pair_peak(Curve_Grid& grid, float r, float h, float w, Peak_Count& skipped) {
   if (h > 0.0f)
-    add_peak(p.ycalc, p.x, grid_points(), p.xmin, p.step, r, h, w);
+    add_peak(grid, r, h, w);
   else
     ++skipped.without_width;
 }
 
-// Normalisation, damping and Qmax of the sum, the warning for the pairs
-// without a peak and the first CPU-time line.
-void finish_curve(const Peak_Count& skipped, std::string_view cpu_text, float& t0) {
-  auto& p = PDF_Pattern;
+// Normalisation, damping and Qmax of the sum, its points of the range into
+// ycalc, the warning for the pairs without a peak and the first CPU-time
+// line.
+void finish_curve(Curve_Grid& grid, const Peak_Count& skipped, std::string_view cpu_text, float& t0) {
   // Per atom of the super-cell: its content counts partly occupied sites
   // by their occupancy, as the pair weights do.
   const float content = super_cell_content();
-  normalise_damp_terminate(p.ycalc, p.x, grid_points(), content > 0.0f ? content : 1.0f);
+  normalise_damp_terminate(grid, content > 0.0f ? content : 1.0f);
+  std::copy_n(grid.g.begin() + grid.below, grid.range, PDF_Pattern.ycalc.begin());
   if (skipped.without_width > 0)
     fio::write_record(console_unit, " => Warning! " + std::to_string(skipped.without_width) +
                                         " pairs have a zero or undefined peak width and add no peak");
@@ -294,24 +406,77 @@ std::vector<std::vector<const Pair_Row*>> rows_by_kind(const std::vector<Pair_Ro
   return by_kind;
 }
 
+// The largest mean-square displacement along any direction of the tensor
+// of an atom, bounded by its Frobenius norm in Cartesian axes.
+double largest_displacement(const Tensor6& u) {
+  const auto& cell = Pdf_Job_Settings.cell;
+  const Mat3f r = symmetric_matrix(pair_tensor(u, Tensor6{}, cell));
+  double sum = 0.0;
+  for (int m = 0; m < 3; ++m)
+    for (int n = 0; n < 3; ++n) {
+      double c = 0.0;  // (O^t R O)(m, n), O Cartesian to fractional
+      for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q)
+          c += static_cast<double>(cell.Orth_Cr_cel[p][m]) * r[p][q] * static_cast<double>(cell.Orth_Cr_cel[q][n]);
+      sum += c * c;
+    }
+  return std::sqrt(sum);
+}
+
+double largest_displacement(const Structure_Atom_List_Type& atoms) {
+  double largest = 0.0;
+  for (int k = 1; k <= atoms.natoms; ++k) largest = std::max(largest, largest_displacement(at1(atoms.atom, k).u));
+  return largest;
+}
+
+// The search of the pairs for the curve of this grid and job.
+Pair_Search_Limits search_limits(const Curve_Grid& grid) {
+  const auto& job = Pdf_Job_Settings;
+  // A pair at r has the width H = 2.35482 s sqrt(Q f(r)), f(r) = 1 - d2/r^2
+  // + b^2 r^2 - d1/r: its peak reaches 2.12 H, at most c sqrt(f(r)) with the
+  // largest Q of two atoms and the larger width ratio.
+  const double q = largest_displacement(job.atoms) + largest_displacement(job.cell_atoms);
+  const double c = static_cast<double>(window_fwhm) * static_cast<double>(fwhm_of_sigma) *
+                   std::max(1.0, std::fabs(static_cast<double>(job.s_ratio))) * std::sqrt(q);
+  const double d1 = std::max(0.0, -static_cast<double>(job.delta1));
+  const double d2 = std::max(0.0, -static_cast<double>(job.delta2));
+  const double b = job.q_broad;
+  constexpr double closest = 0.1;  // closer atoms are one site
+  // Below the grid: r + c sqrt(f(r)) >= x_first, f bounded over 0.1..x_first.
+  const double first = std::max(static_cast<double>(grid.first()), closest);
+  const double lo = std::max(closest, first - c * std::sqrt(1.0 + d2 / (closest * closest) + d1 / closest + b * b * first * first));
+  // Beyond the grid: R - x_last = c sqrt(A + b^2 R^2) with A bounding the
+  // other terms for r >= x_last; R grows without bound once c b reaches 1.
+  const double last = std::max(static_cast<double>(grid.last()), closest);
+  const double a = 1.0 + d2 / (last * last) + d1 / last;
+  const double beta = c * b;
+  if (!(beta < 0.99))
+    fatal_error("=> The peak widths of BROAD " + std::string(tlvr::text::stripped(fio::fmt("(G12.5)", job.q_broad))) +
+                " grow as fast as the distances: no distance holds every pair whose peak reaches the r range");
+  const double hi = (last + std::sqrt(beta * beta * last * last + (1.0 - beta * beta) * c * c * a)) / (1.0 - beta * beta);
+  if (!std::isfinite(hi) || !std::isfinite(lo))
+    fatal_error("=> The displacements of the atoms give no bound to the widths of the peaks");
+  return {static_cast<float>(lo), static_cast<float>(std::nextafter(static_cast<float>(hi), HUGE_VALF))};
+}
+
 void compute(float unit_per_angstrom) {
   const auto& job = Pdf_Job_Settings;
-  const auto& pattern = PDF_Pattern;
   const auto& kinds = Pair_Kind_Table;
   const auto& shell = Lattice_Shell;
   float t0 = cpu_seconds();
 
-  const float lo_limit = std::max(pattern.xmin - 0.5f, 0.1f);
-  const float r2_lo = lo_limit * lo_limit;
-  const float r2_hi = (pattern.xmax + 0.5f) * (pattern.xmax + 0.5f);
+  Curve_Grid grid = curve_grid();
+  const Pair_Search_Limits limits = search_limits(grid);
+  const float r2_lo = limits.lo * limits.lo;
+  const float r2_hi = limits.hi * limits.hi;
   // The pairs are counted before any is kept: each central atom pairs with
   // about (shell volume / cell volume) copies of each cell atom.
-  const double hi = static_cast<double>(pattern.xmax) + 0.5, lo = lo_limit;
+  const double hi = limits.hi, lo = limits.lo;
   const double expected = static_cast<double>(job.atoms.natoms) * static_cast<double>(job.cell_atoms.natoms) *
                           (4.0 * std::numbers::pi / 3.0) * (hi * hi * hi - lo * lo * lo) /
                           static_cast<double>(job.cell.Dir_Vol);
   if (!(expected <= most_pairs))
-    fatal_error("=> The r range up to " + fio::fmt("(F0.2)", pattern.xmax) + " angstrom holds about " +
+    fatal_error("=> The r range up to " + fio::fmt("(F0.2)", PDF_Pattern.xmax) + " angstrom holds about " +
                 std::string(tlvr::text::stripped(fio::fmt("(ES10.2)", expected))) + " atom pairs, more than the " +
                 std::to_string(static_cast<long long>(most_pairs)) +
                 " the program keeps: give a shorter r range (PDF_R) or a smaller super-cell");
@@ -335,12 +500,13 @@ void compute(float unit_per_angstrom) {
         if (r2 < r2_lo || r2 > r2_hi) continue;
         const float r = std::sqrt(r2);
         const float h = peak_width(u6, {d[0] / r, d[1] / r, d[2] / r}, r);
+        if (!pair_reaches(grid, r, h)) continue;
         rows.push_back({r, h, kind, c.mult, j, i, t});
-        add_pair_peak(r, h, w, skipped);
+        add_pair_peak(grid, r, h, w, skipped);
       }
     }
   }
-  finish_curve(skipped, " => CPU-time used to calculate PDF: ", t0);
+  finish_curve(grid, skipped, " => CPU-time used to calculate PDF: ", t0);
   const std::vector<Pair_Row> sorted = sorted_with_keys(rows);
 
   if (!job.write_pairs) return;
@@ -389,6 +555,8 @@ bool keys_usable(bool needs_histogram) {
 
 }  // namespace
 
+Pair_Search_Limits Pair_Search_Range() { return search_limits(curve_grid()); }
+
 void Compute_Pdf() { compute(10000.0f); }
 
 void Compute_Pdf_Fine() { compute(1000000.0f); }
@@ -400,6 +568,7 @@ void Recalculate_Pdf() {
   if (!keys_usable(job.write_pairs)) return;
   float t0 = cpu_seconds();
   std::fill(PDF_Pattern.ycalc.begin(), PDF_Pattern.ycalc.end(), 0.0f);
+  Curve_Grid grid = curve_grid();
   const std::vector<Central_Atom> central = central_atoms();
   std::vector<Pair_Row> rows;
   rows.reserve(pairs.pair_keys.size());
@@ -413,9 +582,9 @@ void Recalculate_Pdf() {
                                                 at1(job.cell_atoms.atom, j).x),
                                     tensor_of_pair(i, j));
     rows.push_back({m.r, m.h, kind, c.mult, j, i, t});
-    add_pair_peak(m.r, m.h, w, skipped);
+    add_pair_peak(grid, m.r, m.h, w, skipped);
   }
-  finish_curve(skipped, " => CPU-time used for (re)calculate PDF: ", t0);
+  finish_curve(grid, skipped, " => CPU-time used for (re)calculate PDF: ", t0);
   const std::vector<Pair_Row> sorted = sorted_with_keys(rows);
 
   if (!job.write_pairs) return;
@@ -439,6 +608,7 @@ void Update_Pdf() {
   if (!keys_usable(true)) return;
   float t0 = cpu_seconds();
   std::fill(PDF_Pattern.ycalc.begin(), PDF_Pattern.ycalc.end(), 0.0f);
+  Curve_Grid grid = curve_grid();
   const std::vector<Central_Atom> central = central_atoms();
   Peak_Count skipped;
   for (int k = 1; k <= kind_count(); ++k) {
@@ -454,10 +624,10 @@ void Update_Pdf() {
       const Pair_Measure m = measured(pair_vector(at1(Lattice_Shell.translations, t), at1(central, i).x,
                                                   at1(job.cell_atoms.atom, j).x),
                                       tensor_of_pair(i, j));
-      add_pair_peak(m.r, m.h, w, skipped);
+      add_pair_peak(grid, m.r, m.h, w, skipped);
     }
   }
-  finish_curve(skipped, " => CPU-time used to update PDF: ", t0);
+  finish_curve(grid, skipped, " => CPU-time used to update PDF: ", t0);
 }
 
 std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> j, std::span<const int> i, std::span<const int> t,

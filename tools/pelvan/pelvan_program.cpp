@@ -100,10 +100,12 @@ void run(const std::vector<std::string>& args) {
   job.write_pairs = true;
   job.pairs_file = code + "_pairs.lst";
 
+  // The shell holds every pair whose peak reaches the curve.
+  const Pair_Search_Limits limits = Pair_Search_Range();
   const auto& lengths = job.cell.Lengths;
-  const float radius = std::max({lengths[0], lengths[1], lengths[2]}) + pattern.xmax;
+  const float radius = std::max({lengths[0], lengths[1], lengths[2]}) + limits.hi;
   fio::write_record(console_unit, " => Setting initial indices within a spherical shell...");
-  Set_Shell_Indices(job.cell, pattern.xmin, radius, Lattice_Shell);
+  Set_Shell_Indices(job.cell, limits.lo, radius, Lattice_Shell);
   fio::write_formatted(console_unit, "(A,I7,A)", " => A total of ", Lattice_Shell.n_cells,
                        " unit cells will be considered");
 

@@ -2,6 +2,7 @@
 // the console and the listing captured, and the module data reset.
 #pragma once
 
+#include <algorithm>  // max
 #include <string>
 
 #include "pelvan.h"
@@ -44,6 +45,15 @@ inline Read_Run read_job(const std::string& qzf_text) {
   run.console = console.output();
   run.listing = listing.output();
   return run;
+}
+
+// The lattice shell as the program sizes it: every pair whose peak reaches
+// the curve of the job's grid.
+inline void set_shell_of_job() {
+  const pelvan::Pair_Search_Limits limits = pelvan::Pair_Search_Range();
+  const auto& l = pelvan::Pdf_Job_Settings.cell.Lengths;
+  pelvan::Set_Shell_Indices(pelvan::Pdf_Job_Settings.cell, limits.lo, std::max({l[0], l[1], l[2]}) + limits.hi,
+                            pelvan::Lattice_Shell);
 }
 
 // A cubic P 1 job with the given atom and keyword lines.

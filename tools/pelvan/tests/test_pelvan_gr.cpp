@@ -37,9 +37,7 @@ std::string compute_job(const std::string& qzf, bool fine = false) {
     for (int i = 0; i < p.npts; ++i) p.x[static_cast<std::size_t>(i)] = p.xmin + static_cast<float>(i) * p.step;
   }
   Pdf_Job_Settings.write_pairs = true;
-  const auto& l = Pdf_Job_Settings.cell.Lengths;
-  pelvan::Set_Shell_Indices(Pdf_Job_Settings.cell, p.xmin, std::max({l[0], l[1], l[2]}) + p.xmax,
-                            pelvan::Lattice_Shell);
+  pelvan_testing::set_shell_of_job();
   if (fine)
     pelvan::Compute_Pdf_Fine();
   else
@@ -215,7 +213,8 @@ std::vector<double> weighted_pair_sum(const std::vector<Test_Site>& cell, std::a
   }
   mean_b /= n_atoms;
   const double rho0 = n_atoms / (a[0] * a[1] * a[2]);
-  const double r_max = r_grid.back() + 0.5, step = r_grid[1] - r_grid[0];
+  // Every pair whose peak (6 FWHM of it) reaches the grid.
+  const double r_max = r_grid.back() + 4.0, step = r_grid[1] - r_grid[0];
   std::vector<double> g(r_grid.size(), 0.0);
   const std::array<int, 3> reach{static_cast<int>(r_max / a[0]) + 1, static_cast<int>(r_max / a[1]) + 1,
                                  static_cast<int>(r_max / a[2]) + 1};
@@ -397,21 +396,39 @@ std::string one_atom(float a, const std::string& keywords) {
   return "Cell " + s + " " + s + " " + s + " 90 90 90\nSpgr P 1\nAtom Fe1 Fe 0 0 0 0.5 1.0\n" + keywords;
 }
 
-TEST(PelvanGr, LimitsOfThePairSearch) {
+// The reach of a peak, 2.12 FWHM, for an isotropic pair of two atoms of
+// Biso b: FWHM 2.35482 sqrt(2 b / (8 pi^2)).
+double reach_of_biso(double b) { return 2.12 * 2.35482 * std::sqrt(2.0 * b / (8.0 * std::numbers::pi * std::numbers::pi)); }
+
+TEST(PelvanGr, EveryPairWhosePeakReachesTheRange) {
+  // One atom of a cubic P 1 cell: its six neighbours at a, twelve at a sqrt 2.
+  // A shell takes part when its peak reaches the grid, however broad the
+  // peak, and not otherwise.
   struct Case {
-    float a;
-    std::string keywords;
+    std::string biso, grid;
+    double first, last;  // of the grid
+    double a_over;       // a as the end of the grid plus this many reaches
+    bool below;          // the shell lies below the grid, not above it
     std::size_t pairs;
   };
-  for (const Case& c : std::vector<Case>{{2.5f, "PDF_R 0.1 0.01 2.0\n", 6},     // exactly r_max + 0.5
-                                         {2.5078125f, "PDF_R 0.1 0.01 2.0\n", 0},  // just beyond
-                                         {2.0f, "PDF_R 2.5 0.01 2.5\n", 6 + 12},   // exactly r_min - 0.5
-                                         {1.9921875f, "PDF_R 2.5 0.01 2.5\n", 12}}) {
-    compute_job(one_atom(c.a, c.keywords));
-    EXPECT_EQ(pelvan::Pairs_PDF.pair_keys.size(), c.pairs) << c.a << " " << c.keywords;
+  const std::vector<Case> cases = {
+      {"0.5", "PDF_R 0.1 0.01 2.0\n", 0.1, 2.0, 0.99, false, 6},
+      {"0.5", "PDF_R 0.1 0.01 2.0\n", 0.1, 2.0, 1.02, false, 0},
+      {"4.0", "PDF_R 0.1 0.01 2.0\n", 0.1, 2.0, 0.99, false, 6},  // 1.6 angstrom beyond the end
+      {"4.0", "PDF_R 0.1 0.01 2.0\n", 0.1, 2.0, 1.02, false, 0},
+      {"0.5", "PDF_R 4.0 0.01 4.5\n", 4.0, 4.5, 0.99, true, 6 + 12},  // a sqrt 2 in the range
+      {"0.5", "PDF_R 4.0 0.01 4.5\n", 4.0, 4.5, 1.02, true, 12},
+  };
+  for (const Case& c : cases) {
+    const double reach = reach_of_biso(std::stod(c.biso));
+    const double a = c.below ? c.first - c.a_over * reach - 0.005 : c.last + c.a_over * reach + 0.005;
+    const std::string s = std::to_string(a);
+    compute_job("Cell " + s + " " + s + " " + s + " 90 90 90\nSpgr P 1\nAtom Fe1 Fe 0 0 0 " + c.biso + " 1.0\n" +
+                c.grid);
+    EXPECT_EQ(pelvan::Pairs_PDF.pair_keys.size(), c.pairs) << a << " " << c.biso << " " << c.grid;
   }
   // No pair in range: only the density term, scaled.
-  compute_job(one_atom(2.5078125f, "PDF_R 0.1 0.01 2.0\nSCALE_FACTOR 2\n"));
+  compute_job(one_atom(3.0f, "PDF_R 0.1 0.01 2.0\nSCALE_FACTOR 2\n"));
   const double rho0 = Pdf_Job_Settings.number_density;
   for (std::size_t k = 0; k < PDF_Pattern.x.size(); ++k)
     EXPECT_NEAR(PDF_Pattern.ycalc[k], -2.0 * four_pi * rho0 * PDF_Pattern.x[k], 1e-5);
@@ -422,6 +439,71 @@ TEST(PelvanGr, LimitsOfThePairSearch) {
   compute_job(one_atom(2.5f, "PDF_R 1 0.01 4\nRCUT 2.5\nSRATIO 0.5\n"));
   EXPECT_FLOAT_EQ(pelvan::Pairs_PDF.kinds[0].fwhm[0], 0.5f * width);
   EXPECT_FLOAT_EQ(pelvan::Pairs_PDF.kinds[0].fwhm[1], pelvan::Pairs_PDF.kinds[0].fwhm[1]);
+}
+
+// Copper, F m -3 m, a = 3.615, Biso 4 (U = 4 / 8 pi^2, broad peaks that
+// reach 1.6 angstrom beyond their centres): G(r) at every 0.05 angstrom of
+// 1..6 by an independent pair sum over every atom pair to 83 angstrom, and
+// the termination at Qmax of that whole curve, taken as odd in r and brought
+// smoothly to zero from 30 to 70 angstrom (a limit that no longer moves:
+// 20 to 60 gives the same to 3e-7). Computed once with numpy:
+//   d = distances from the 4 atoms of the cell to every atom within 83 A;
+//   G(r) = sum_d N(r; d, sigma) / 4 / r - 4 pi (4/a^3) r, sigma^2 = 2 B/(8 pi^2);
+//   w(r) = 1 - t^3 (10 - 15 t + 6 t^2), t = clip((r - 30)/40, 0, 1);
+//   G_q(x) = (h/pi) sum_k w G(r_k) [sin(q (x - r_k))/(x - r_k) - sin(q (x + r_k))/(x + r_k)],
+//   r_k = 0.01, 0.02, ... 80.
+// At Qmax 20 nothing of these broad peaks is cut: the terminated curve is the
+// pair sum itself.
+const std::vector<double> copper_pair_sum = {
+-1.06391, -1.11701, -1.17002, -1.22285, -1.27538, -1.32736, -1.37841, -1.42792,
+      -1.47495, -1.51807, -1.55524, -1.58358, -1.59922, -1.59718, -1.57128, -1.51426,
+      -1.41810, -1.27457, -1.07609, -0.81685, -0.49409, -0.10940, 0.33016, 0.81132,
+      1.31456, 1.81486, 2.28330, 2.68946, 3.00433, 3.20338, 3.26939, 3.19455,
+      2.98150, 2.64323, 2.20175, 1.68579, 1.12786, 0.56117, 0.01663, -0.47949,
+      -0.90723, -1.25389, -1.51409, -1.68932, -1.78695, -1.81894, -1.80034, -1.74760,
+      -1.67690, -1.60245, -1.53501, -1.48059, -1.43969, -1.40703, -1.37207, -1.32023,
+      -1.23481, -1.09944, -0.90077, -0.63113, -0.29061, 0.11169, 0.55748, 1.02051,
+      1.46902, 1.86912, 2.18882, 2.40198, 2.49161, 2.45208, 2.28970, 2.02170,
+      1.67378, 1.27656, 0.86169, 0.45811, 0.08927, -0.22861, -0.48675, -0.68294,
+      -0.81972, -0.90229, -0.93655, -0.92780, -0.88027, -0.79752, -0.68355, -0.54410,
+      -0.38779, -0.22671, -0.07605, 0.04715, 0.12605, 0.14642, 0.09907, -0.01827,
+      -0.19995, -0.43240, -0.69514, -0.96271, -1.20699};
+const std::vector<double> copper_terminated_at_9 = {
+      -1.06902, -1.12412, -1.17786, -1.22981, -1.27980, -1.32792, -1.37446, -1.41972,
+      -1.46373, -1.50593, -1.54477, -1.57734, -1.59917, -1.60412, -1.58449, -1.53150,
+      -1.43590, -1.28887, -1.08318, -0.81425, -0.48133, -0.08838, 0.35533, 0.83509,
+      1.33116, 1.81965, 2.27409, 2.66725, 2.97336, 3.17038, 3.24211, 3.17989,
+      2.98379, 2.66296, 2.23524, 1.72583, 1.16532, 0.58708, 0.02440, -0.49241,
+      -0.93862, -1.29710, -1.55952, -1.72655, -1.80719, -1.81709, -1.77624, -1.70616,
+      -1.62709, -1.55533, -1.50125, -1.46812, -1.45178, -1.44155, -1.42179, -1.37436,
+      -1.28130, -1.12768, -0.90399, -0.60802, -0.24576, 0.16863, 0.61390, 1.06363,
+      1.48878, 1.86057, 2.15339, 2.34729, 2.42984, 2.39725, 2.25442, 2.01427,
+      1.69614, 1.32383, 0.92317, 0.51979, 0.13700, -0.20576, -0.49400, -0.71854,
+      -0.87537, -0.96509, -0.99203, -0.96330, -0.88789, -0.77594, -0.63823, -0.48594,
+      -0.33047, -0.18338, -0.05627, 0.03961, 0.09393, 0.09810, 0.04636, -0.06309,
+      -0.22708, -0.43673, -0.67721, -0.92817, -1.16492};
+
+TEST(PelvanGr, CopperOverTheWholeRangeWithAndWithoutQmax) {
+  struct Case {
+    std::string keywords;
+    const std::vector<double>* expected;
+    double tolerance;  // of the largest |G|
+  };
+  const std::vector<Case> cases = {
+      {"", &copper_pair_sum, 3e-4},
+      {"QMAX 20\n", &copper_pair_sum, 3e-4},
+      {"QMAX 9\n", &copper_terminated_at_9, 4e-3},
+  };
+  for (const Case& c : cases) {
+    compute_job("Title Cu\nCell 3.615 3.615 3.615 90 90 90\nSpgr F m -3 m\nAtom Cu1 Cu 0 0 0 4.0 1.0\n"
+                "JOBTYPE X\nPDF_R 1.0 0.01 6.0\n" + c.keywords);
+    ASSERT_EQ(PDF_Pattern.ycalc.size(), 501u);
+    double largest = 0.0;
+    for (const double g : *c.expected) largest = std::max(largest, std::fabs(g));
+    for (std::size_t k = 0; k < c.expected->size(); ++k)
+      EXPECT_NEAR(PDF_Pattern.ycalc[5 * k], (*c.expected)[k], c.tolerance * largest)
+          << c.keywords << " r = " << PDF_Pattern.x[5 * k];
+  }
 }
 
 TEST(PelvanGr, WidthsWithoutPeaksAndTheOrigin) {
@@ -455,9 +537,25 @@ TEST(PelvanGr, DampingAndTermination) {
     top_cut = std::max(top_cut, PDF_Pattern.ycalc[k]);
   }
   EXPECT_LT(top_cut, top_plain);
-  // iq = 1: every component cleared.
-  compute_job(one_atom(2.5f, "PDF_R 1 0.01 1.2\nQMAX 3.5\n"));
-  for (const float g : PDF_Pattern.ycalc) EXPECT_NEAR(g, 0.0f, 1e-6);
+  // The terminated curve at a point is that of the whole curve, whatever the
+  // range it is asked for: a short range far from the origin gives the
+  // points of a long one.
+  const std::string copper = "Cell 3.615 3.615 3.615 90 90 90\nSpgr F m -3 m\nAtom Cu1 Cu 0 0 0 4.0 1.0\nQMAX 9\n";
+  compute_job(copper + "PDF_R 0.5 0.01 8\n");
+  const std::vector<float> whole = PDF_Pattern.ycalc, whole_x = PDF_Pattern.x;
+  float largest = 0.0f;
+  for (const float g : whole) largest = std::max(largest, std::fabs(g));
+  for (const std::string grid : {"PDF_R 3.5 0.01 3.7\n", "PDF_R 6.005 0.01 7.995\n"}) {
+    compute_job(copper + grid);
+    // The second grid lies half a step off the first: its points are
+    // compared with the mean of their two neighbours.
+    for (std::size_t k = 0; k < PDF_Pattern.x.size(); ++k) {
+      const auto at = static_cast<std::size_t>(std::floor((PDF_Pattern.x[k] - 0.5f) / 0.01f + 1e-3f));
+      const float f = (PDF_Pattern.x[k] - whole_x[at]) / 0.01f;
+      const float expected = (1.0f - f) * whole[at] + f * whole[at + 1];
+      EXPECT_NEAR(PDF_Pattern.ycalc[k], expected, 1e-2f * largest) << grid << PDF_Pattern.x[k];
+    }
+  }
 }
 
 TEST(PelvanGr, FineHistogramAndKeys) {

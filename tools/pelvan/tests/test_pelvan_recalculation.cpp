@@ -30,9 +30,7 @@ void compute(const std::string& qzf) {
   tlvr::fortran_io::Unit_Redirect console(6);
   pelvan::Set_Radiation_Factors();
   Pdf_Job_Settings.write_pairs = true;
-  const auto& l = Pdf_Job_Settings.cell.Lengths;
-  pelvan::Set_Shell_Indices(Pdf_Job_Settings.cell, PDF_Pattern.xmin, std::max({l[0], l[1], l[2]}) + PDF_Pattern.xmax,
-                            pelvan::Lattice_Shell);
+  pelvan_testing::set_shell_of_job();
   pelvan::Compute_Pdf();
 }
 
