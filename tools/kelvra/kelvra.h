@@ -38,7 +38,7 @@ struct Kelvra_Run_Flags {
   std::string code;                  // stem of every file name, without trailing blanks
   bool code_given = false;           // the code came from the command line
   bool from_cif = false;             // the structure was read from code + ".cif"
-  bool write_generated_cif = false;  // code + "_gen.cif" is to be written
+  bool write_generated_cif = false;  // code + "_gen.cif" is written: a QZF input, or a scene
   bool bond_valence_possible = true; // false when an atom has no charge
 
   std::string keyword_error;  // the first keyword line that cannot be read, or empty

@@ -269,11 +269,9 @@ int run_kelvra(const std::vector<std::string>& args) {
   if (file_exists(code + ".qzf")) {
     sf::read_structure_file(code + ".qzf", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
     Run.from_cif = false;
-    Run.write_generated_cif = !file_exists(code + "_gen.cif");
   } else if (file_exists(code + ".cif")) {
     sf::read_structure_file(code + ".cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
     Run.from_cif = true;
-    Run.write_generated_cif = false;
   } else {
     // A name that is there but cannot be read (a directory) is said to be so.
     for (const std::string& name : {code + ".qzf", code + ".cif"})
@@ -361,6 +359,10 @@ int run_kelvra(const std::vector<std::string>& args) {
   if (Run.sum_map) Run.softbvs = true;
   const bool any_map = Run.sum_map || Run.energy_map;
 
+  // The structure of this run as a CIF, which the scene imports: written on
+  // every run of a QZF input and on every run that writes the scene, so that
+  // the scene always shows the structure of its map.
+  Run.write_generated_cif = !Run.from_cif || any_map;
   if (Run.write_generated_cif)
     sf::write_cif_submission_form(code + "_gen.cif", 2, Run.title, cell, group, atoms);
 

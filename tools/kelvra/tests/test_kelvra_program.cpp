@@ -171,11 +171,13 @@ TEST(KelvraProgram, TheCodeComesFromTheArgumentOrThePrompt) {
   ASSERT_EQ(kelvra(dir, {"sto"}).status, 0);
   const std::string first = listing_without_time(dir / "sto.bvs");
   ASSERT_TRUE(fs::exists(dir / "sto_gen.cif"));
-  // A generated CIF that exists is not written again.
-  write_file(dir / "sto_gen.cif", "kept\n");
+  // The generated CIF is the structure of each run: one already there is
+  // replaced.
+  const std::string generated = file_text(dir / "sto_gen.cif");
+  write_file(dir / "sto_gen.cif", "of an earlier run\n");
   ASSERT_EQ(kelvra(dir, {"sto.qzf"}).status, 0);
   EXPECT_EQ(listing_without_time(dir / "sto.bvs"), first);
-  EXPECT_EQ(file_text(dir / "sto_gen.cif"), "kept\n");
+  EXPECT_EQ(file_text(dir / "sto_gen.cif"), generated);
   ASSERT_EQ(kelvra(dir, {}, "sto\n").status, 0);
   EXPECT_EQ(listing_without_time(dir / "sto.bvs"), first);
 
@@ -558,6 +560,29 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const std::string note = " => Atom Du1 (line 15) has no position (_atom_site_fract_x is '.'): it is not read";
   EXPECT_TRUE(has_line(run.output, note)) << run.output;
   EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), note));
+}
+
+// The scene imports the generated CIF: after the structure of the input
+// changes, the next run's scene shows the structure of its own map.
+TEST(KelvraProgram, TheSceneShowsTheStructureOfItsRun) {
+  Scratch_Directory dir("kelvra_scene_run");
+  write_file(dir / "sto.qzf", srtio3_qzf("MAP 6 6 6 Li+1 4.0\n"));
+  ASSERT_EQ(kelvra(dir, {"sto"}).status, 0);
+  write_file(dir / "sto.qzf",
+             "Title  Cubic SrTiO3\nCell  3.950 3.950 3.950 90 90 90\nSpgr  P m -3 m\n"
+             "Atom Sr  Sr2+  0.5 0.5 0.5  0.5\nAtom Ti  Ti4+  0.0 0.0 0.0  0.3\nAtom O2  O2-   0.5 0.0 0.0  0.6\n"
+             "MAP 6 6 6 Li+1 4.0\n");
+  const Program_Run second = kelvra(dir, {"sto"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(has_line(file_text(dir / "sto_str.vesta"), "sto_gen.cif"));
+  tlvr::structure_files::Cell_Type cell;
+  tlvr::structure_files::Group_Symmetry_Type group;
+  tlvr::structure_files::Structure_Atom_List_Type atoms;
+  tlvr::structure_files::read_structure_file((dir / "sto_gen.cif").string(), cell, group, atoms, "cif");
+  ASSERT_FALSE(tlvr::structure_files::structure_error) << tlvr::structure_files::structure_error_message;
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 3.95f);
+  ASSERT_EQ(atoms.natoms, 3);
+  EXPECT_EQ(atoms.atom[2].label, "O2");
 }
 
 TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
