@@ -37,6 +37,16 @@ int floor_div(int a, int b) {
 
 bool finite_positive(float v) { return std::isfinite(v) && v > 0.0f; }
 
+// A limit as the refusals name it: F12.4 after the word before it, or the
+// shortest text of its value when it does not fit there (1e+09, never a
+// field of stars).
+std::string limit_text(float limit) {
+  int unwritten = -1;
+  const std::string text =
+      fortran_io::fmt_free_read("(F12.4)", fortran_io::Free_Read_Numbers::readable, unwritten, limit);
+  return text.starts_with(' ') ? text : " " + text;
+}
+
 }  // namespace
 
 bool Cell_Search::prepare(const crystal_metrics::Cell_Type& cell, std::optional<Operators> ops,
@@ -83,7 +93,7 @@ bool Cell_Search::prepare(const crystal_metrics::Cell_Type& cell, std::optional<
   for (int m = 0; m < 3; ++m) margin = std::max(margin, static_cast<double>(dmax * cell.Rec_Lengths[m]));
   if (!(crystal_metrics::cells_within_reach(cell, dmax) <= crystal_metrics::most_cells_within_reach)) {
     raise_error(err_geometry, err_geometry_text,
-                " => The distance limit" + fortran_io::fmt("(F12.4)", dmax) +
+                " => The distance limit" + limit_text(dmax) +
                     " spans more than a million cells: no neighbour search");
     return false;
   }
@@ -102,7 +112,7 @@ bool Cell_Search::prepare(const crystal_metrics::Cell_Type& cell, std::optional<
   for (int m = 0; m < 3; ++m) in_reach *= 2.0 * window_[m] + 1.0;
   if (!(in_reach <= most_images_in_reach)) {
     raise_error(err_geometry, err_geometry_text,
-                " => The distance limit" + fortran_io::fmt("(F12.4)", dmax) +
+                " => The distance limit" + limit_text(dmax) +
                     " reaches more than 4000000 images of the atoms: no neighbour search");
     return false;
   }
@@ -312,7 +322,7 @@ bool find_listable(Cell_Search& search, std::span<const Vec3f> centres, float dm
   const auto refuse = [&](const std::string& what, float limit, long long count, long long most) {
     hits.clear();
     raise_error(err_geometry, err_geometry_text,
-                " => The " + what + " limit" + fortran_io::fmt("(F12.4)", limit) + " would list " +
+                " => The " + what + " limit" + limit_text(limit) + " would list " +
                     std::to_string(count) + " " + what + "s, more than the " + std::to_string(most) +
                     " a listing holds: give a smaller limit");
     return false;

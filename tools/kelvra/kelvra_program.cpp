@@ -144,6 +144,15 @@ void list_energy_parameters(const bv::Bond_Valence_Config_Type& config) {
   }
 }
 
+// A line of the listing whose numbers are the user's values: each in its
+// field, or as the shortest text of its value when it does not fit there
+// (never a field of stars).
+template <class... Items>
+void write_readable(int unit, std::string_view format, const Items&... items) {
+  int unwritten = -1;
+  fio::write_record(unit, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...));
+}
+
 void sum_map_section(const bv::Bond_Valence_Config_Type& config,
                      const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,
                      const tlvr::crystal_metrics::Cell_Type& cell) {
@@ -154,13 +163,13 @@ void sum_map_section(const bv::Bond_Valence_Config_Type& config,
   fio::write_record(u, "    ----------------------------------------------------------");
   fio::write_record(u, "");
   fio::write_record(u, "");
-  fio::write_formatted(u, "(a,f10.4,a)", " => Global distance cutoff:", Run.drmax, " angstroms");
+  write_readable(u, "(a,f10.4,a)", " => Global distance cutoff:", Run.drmax, " angstroms");
   if (Run.delta > 0.001f) {
     float volume = 0.0f;
     bv::BVS_Map_Grid(config, group, cell, Run.code, Run.na, Run.nb, Run.nc, Run.Test_Ion, Run.drmax, Run.delta,
                      &volume);
     if (bv::err_bond_valence) return;
-    fio::write_formatted(u, "(a,f10.4,a)", " => Delta (Output for valence +/- delta):", Run.delta, " valence units");
+    write_readable(u, "(a,f10.4,a)", " => Delta (Output for valence +/- delta):", Run.delta, " valence units");
     fio::write_formatted(u, "(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:", volume,
                          " angstroms^3");
     fio::write_formatted(u, "(a,f10.2,a)", " => Volume  fraction for ion mobility in the unit cell:",
@@ -175,7 +184,7 @@ void energy_map_section(const bv::Bond_Valence_Config_Type& config,
                         const tlvr::crystal_metrics::Cell_Type& cell) {
   const int u = Listing_Unit;
   fio::write_record(u, "");
-  fio::write_formatted(u, "(a,f10.4,a)", " => Global distance cutoff:", Run.drmax, " angstroms");
+  write_readable(u, "(a,f10.4,a)", " => Global distance cutoff:", Run.drmax, " angstroms");
   const std::optional<bool> form = Run.map_output ? std::optional<bool>(Run.map_gorv) : std::nullopt;
   if (Run.delta > 0.01f) {
     float volume = 0.0f, emin = 0.0f;
@@ -184,7 +193,7 @@ void energy_map_section(const bv::Bond_Valence_Config_Type& config,
                       &volume, &emin, &npix, form);
     if (bv::err_bond_valence) return;
     fio::write_record(u, "");
-    fio::write_formatted(u, "(a,f10.4,a)", " => Value of Delta (for volume calculation) :", Run.delta, " eV");
+    write_readable(u, "(a,f10.4,a)", " => Value of Delta (for volume calculation) :", Run.delta, " eV");
     fio::write_formatted(u, "(a,f10.4,a)", " => Available volume for ion mobility in the unit cell:", volume,
                          " angstroms^3");
     fio::write_formatted(u, "(a,f10.2,a)", " => Volume  fraction for ion mobility in the unit cell:",

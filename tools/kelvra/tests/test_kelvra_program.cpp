@@ -147,6 +147,9 @@ TEST(KelvraProgram, TheDistanceLimitIsTheOneTheDmaxLineGives) {
        false},
       // Angles among some 2,800 neighbours of each atom: millions of lines.
       {"DMAX 20 20", 1, " => The angle limit     20.0000 would list ", false},
+      // A limit too wide for its field is said as its value, not as stars.
+      {"DMAX 1e9", 1, " => The distance limit       1e+09 spans more than a million cells: no neighbour search",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dmax_line);
@@ -606,6 +609,9 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
        "sto_bvs.pgrid"},
       {"MAP 6 6 6 Li+1 4.0 0.005\n", {"sto.map"}, {}, {" => Delta (Output for valence +/- delta):    0.0050 valence units"},
        {}, "sto_bvs.pgrid"},
+      // Values too wide for their fields are written as their values.
+      {"MAP 6 6 6 Li+1 4.0 1e9\n", {"sto.map"}, {}, {" => Delta (Output for valence +/- delta):     1e+09 valence units"},
+       {":**"}, "sto_bvs.pgrid"},
       {"MAP 6 6 6 Li+1 4.0 0.001\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_sum.bvs"}, {}, {"Delta", "volume"},
        "sto_bvs.pgrid"},
       {"BVEL 6 6 6 O-2 4.0 0.005\n",
