@@ -26,6 +26,11 @@ struct Instability_Sums {
 // like-signed neighbour to the repulsion.
 template <class Term>
 void add_atom(Bond_Valence_Config_Type& config, int i, double factor, Instability_Sums& sums, Term term) {
+  // A vacant site holds no ion: it adds nothing.
+  if (vacant(config, i)) {
+    at1(config.atom, i).aux_values[2] = 0.0f;
+    return;
+  }
   const Atom_Neighbours found = neighbours_of(config, i, factor);
   for (const Like_Neighbour& like : found.like) sums.repulsion += term(like.atom, like.distance);
   float n_eff = 0.0f, bvs = 0.0f;

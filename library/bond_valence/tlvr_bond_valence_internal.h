@@ -124,14 +124,20 @@ struct Like_Neighbour {
 struct Atom_Neighbours {
   std::vector<Bond> bonds;
   std::vector<Like_Neighbour> like;
+  int vacant_bonds = 0;  // the bonds to vacant sites left out
 };
 
 // The neighbours of atom i (from 1) split as above, with the limit factor of
-// bonding_factor. Needs neighbours_fit.
+// bonding_factor, vacant sites left out. Needs neighbours_fit.
 Atom_Neighbours neighbours_of(const Bond_Valence_Config_Type& config, int i, double factor);
 
 // Occupancy, species number and charge sign of atom i (from 1).
 float occupancy_of(const Bond_Valence_Config_Type& config, int i);
+// A site that holds no atom: its occupancy is 0 or below a millionth of a
+// full site (no structure gives one so small). It has no bonds, bonds to no
+// atom and is left out of the sums and the indices.
+inline constexpr float vacant_occupancy = 1.0e-6f;
+bool vacant(const Bond_Valence_Config_Type& config, int i);
 int species_of(const Bond_Valence_Config_Type& config, int i);
 int sign_of(const Bond_Valence_Config_Type& config, int i);
 

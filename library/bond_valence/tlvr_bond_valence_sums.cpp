@@ -121,12 +121,21 @@ void Calc_BVS(const Bond_Valence_Config_Type& config, int lun, std::span<const s
   put_summary("(a)", "   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");
 
   float g0 = 0.0f, ga = 0.0f, gb = 0.0f, gc = 0.0f;
+  int occupied = 0;  // the atoms of the old index: every site that is not vacant
   for (int i = 1; i <= config.natoms; ++i) {
     const atom_lists::Structure_Atom_Type& atom = at1(config.atom, i);
     const std::string label = label_of(config, i);
     const float occupancy = occupancy_of(config, i);
     put("(/,/,a,/,a,a4,a,f6.3,a,i3,a,/,a,/)", rule_71, " => Bond-valence and coordination of atom: ", label,
         " occupancy: ", occupancy, "(", last_digit_units(atom.aux_values[1], 1000.0f), ")", rule_71);
+    if (vacant(config, i)) {
+      if (lun >= 1)
+        fio::write_record(lun, " => Atom " + std::string(text::trimmed(label)) +
+                                   " is a vacant site: left out of the bond-valence sums and the instability "
+                                   "indices, and out of the bonds of its neighbours");
+      put_summary("(4x,a4,4x,a)", label, "vacant site: left out of the sums");
+      continue;
+    }
 
     const Atom_Neighbours found = neighbours_of(config, i, factor);
     float n_eff = 0.0f, sum_d = 0.0f, sum_d2 = 0.0f, sum_sd2 = 0.0f;
@@ -146,6 +155,14 @@ void Calc_BVS(const Bond_Valence_Config_Type& config, int lun, std::span<const s
           bond.distance, "(", last_digit_units(bond.distance_sigma, 10000.0f), ")  ", v, "(",
           last_digit_units(v_sigma, 1000.0f), ")");
     }
+    if (found.bonds.empty() && found.vacant_bonds > 0) {
+      if (lun >= 1)
+        fio::write_record(lun, " => Atom " + std::string(text::trimmed(label)) +
+                                   " bonds only to vacant sites: it has no bond-valence sum");
+      put_summary("(4x,a4,4x,a)", label, "bonds only to vacant sites: no sum");
+      continue;
+    }
+    ++occupied;
     if (found.bonds.empty()) {
       if (lun >= 1) {
         fio::write_list(lun, " => Warning!! atom: ", label, " is non-coordinated");
@@ -179,7 +196,14 @@ void Calc_BVS(const Bond_Valence_Config_Type& config, int lun, std::span<const s
         "      Eff.Coor. number: ", n_eff, "  for atom: ", label);
     put("(a,f8.4,a,i4,a,f8.3,a)", " Average distance  :", d_av, "(", last_digit_units(d_av_sigma, 10000.0f),
         ")  Distortion:  ", distortion, " xE-04");
-    put("(a,f8.4,a,f6.3)", " Predicted distance:", predicted, "        Single bond-valence S=", single);
+    // A neighbourhood of sites nearly vacant gives a large single bond
+    // valence: written as its value where it does not fit its field.
+    if (lun >= 1) {
+      int unwritten = -1;
+      fio::write_record(lun, fio::fmt_free_read("(a,f8.4,a,f6.3)", fio::Free_Read_Numbers::readable, unwritten,
+                                                " Predicted distance:", predicted, "        Single bond-valence S=",
+                                                single));
+    }
     put("(a,f8.3,/,a,f8.3,a,i3,a)", "                                      Valence: ", q,
         "                                         Sums: ", bvs, "(", last_digit_units(bvs_sigma, 1000.0f), ")");
     put("(a,2f8.3,/,a)", " Deviation from the Valence Sum Rule (r1,%dev):", r1, pct,
@@ -203,12 +227,15 @@ void Calc_BVS(const Bond_Valence_Config_Type& config, int lun, std::span<const s
       "    conventional unit cell. In all cases the result of the different expressions is multiplied by 100.0");
 
   Index_Value values[4];
-  if (config.natoms > 0)
-    values[0].value = 100.0f * std::sqrt(g0 / static_cast<float>(config.natoms));
+  if (occupied > 0)
+    values[0].value = 100.0f * std::sqrt(g0 / static_cast<float>(occupied));
   else
-    values[0].missing = "not computed: Num_Atoms is zero";
+    values[0].missing = config.natoms > 0 ? "not computed: no atom has a bond-valence sum"
+                                          : "not computed: Num_Atoms is zero";
   const float cell_atoms = config.n_atoms_ucell;
-  if (cell_atoms != 0.0f) {
+  if (occupied == 0 && config.natoms > 0) {
+    for (int n = 1; n < 4; ++n) values[n].missing = "not computed: no atom has a bond-valence sum";
+  } else if (cell_atoms != 0.0f) {
     values[1].value = 100.0f * ga / cell_atoms;
     values[2].value = gb / cell_atoms;
     values[3].value = 100.0f * std::sqrt(gc / cell_atoms);
@@ -234,6 +261,8 @@ double bonding_factor(float tolerance) {
 }
 
 float occupancy_of(const Bond_Valence_Config_Type& config, int i) { return at1(config.atom, i).aux_values[0]; }
+
+bool vacant(const Bond_Valence_Config_Type& config, int i) { return !(occupancy_of(config, i) >= vacant_occupancy); }
 
 int species_of(const Bond_Valence_Config_Type& config, int i) { return at1(config.atom, i).aux_index[0]; }
 
@@ -263,12 +292,16 @@ Atom_Neighbours neighbours_of(const Bond_Valence_Config_Type& config, int i, dou
     const int k = geometry::neighbour_atom(j, i);
     const float d = geometry::neighbour_distance(j, i);
     if (sign_of(config, k) == sign_of(config, i)) {
-      found.like.push_back({k, d});
+      if (!vacant(config, k)) found.like.push_back({k, d});
       continue;
     }
     const int sk = species_of(config, k);
     const double limit = static_cast<double>(at1(config.radius, si) + at1(config.radius, sk)) * factor;
     if (static_cast<double>(d) > limit) continue;
+    if (vacant(config, k)) {
+      ++found.vacant_bonds;
+      continue;
+    }
     Bond bond{k, d, geometry::neighbour_distance_sigma(j, i)};
     Bond_Valence_With_Sigma(bv_d0(si, sk), bv_b(si, sk), d, bond.distance_sigma, bond.s, bond.s_sigma);
     found.bonds.push_back(bond);

@@ -60,6 +60,24 @@ float summary_sum(const std::string& summary, const std::string& label) {
   return 0.0f;
 }
 
+// No word of the text is an infinite or undefined number or a field of
+// stars (the banner's lines of stars aside).
+::testing::AssertionResult numbers_are_written(const std::string& text) {
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind("    *", 0) == 0) continue;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+      std::string bare = w;
+      for (const char drop : {'(', ')', '='}) std::erase(bare, drop);
+      for (const std::string_view bad : {"Inf", "-Inf", "inf", "-inf", "NaN", "nan", "-nan"})
+        if (bare == bad) return ::testing::AssertionFailure() << "\"" << w << "\" in: " << line;
+      if (w.size() >= 2 && w.find_first_not_of('*') == std::string::npos)
+        return ::testing::AssertionFailure() << "stars in: " << line;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The number after the text that begins a line of the listing; 0 when no
 // line begins so.
 float number_after(const std::string& listing, const std::string& head) {
@@ -259,6 +277,59 @@ TEST(KelvraProgram, TheQzfFileOfACifOfOperatorsReadsBack) {
   EXPECT_TRUE(has_line(file_text(dir / "pdo_sum.bvs"), "    Pd1       4.00  2.0237(   0)         0.000       2.000       2.138(  0)"));
   EXPECT_EQ(std::vector<std::string>(qzf_sums.begin() + 2, qzf_sums.end()),
             std::vector<std::string>(cif_sums.begin() + 2, cif_sums.end()));
+}
+
+// A vacant site (occupancy 0, or one no structure gives, such as 1e-320)
+// holds no ion: it is left out of the sums and the indices, and out of the
+// bonds of its neighbours, and the listing and the summary say so. The
+// other atoms have the sums of the structure without it; an atom whose
+// every bond goes to a vacant site has no sum; nothing is written as Inf,
+// NaN or stars.
+TEST(KelvraProgram, AVacantSiteIsLeftOutOfTheSums) {
+  const std::string head = "data_sto\n_cell_length_a 3.905\n_cell_length_b 3.905\n_cell_length_c 3.905\n"
+                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                           "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+                           "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "_atom_site_occupancy\nSr Sr2+ 0.5 0.5 0.5 1\nTi Ti4+ 0 0 0 1\nO O2- 0.5 0 0 1\n";
+  const auto run_of = [](const Scratch_Directory& dir, const std::string& cif) {
+    write_file(dir / "sto.cif", cif);
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return std::make_pair(file_text(dir / "sto.bvs"), file_text(dir / "sto_sum.bvs"));
+  };
+  Scratch_Directory dir("kelvra_vacant");
+  const auto [plain_listing, plain_summary] = run_of(dir, head);
+  for (const std::string occupancy : {"0", "0.0", "1e-320", "1e-30"}) {
+    SCOPED_TRACE(occupancy);
+    // Li on the empty faces of the cube, 2.76 angstrom from O and Ti.
+    const auto [listing, summary] = run_of(dir, head + "Li Li1+ 0.5 0.5 0 " + occupancy + "\n");
+    EXPECT_TRUE(has_line(listing, " => Atom Li is a vacant site: left out of the bond-valence sums and the "
+                                  "instability indices, and out of the bonds of its neighbours"))
+        << listing;
+    EXPECT_TRUE(contains(summary, "    Li      vacant site: left out of the sums")) << summary;
+    for (const char* label : {"Sr", "Ti", "O"})
+      EXPECT_FLOAT_EQ(summary_sum(summary, label), summary_sum(plain_summary, label)) << label;
+    // The indices.
+    for (const std::string& line : lines_of(plain_listing)) {
+      if (line.rfind(" =>  ", 0) == 0) {
+        EXPECT_TRUE(has_line(listing, line)) << line;
+      }
+    }
+    EXPECT_TRUE(numbers_are_written(listing));
+    EXPECT_TRUE(numbers_are_written(summary));
+  }
+  // Rutile with its titanium site vacant: the oxygen bonds to vacant sites
+  // only, and no index is computed from nothing.
+  const auto [listing, summary] =
+      run_of(dir, "data_r\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
+                  "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                  "_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n_atom_site_label\n"
+                  "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                  "_atom_site_occupancy\nTi1 Ti4+ 0 0 0 0.0\nO1 O2- 0.3048 0.3048 0 1.0\n");
+  EXPECT_TRUE(has_line(listing, " => Atom O1 bonds only to vacant sites: it has no bond-valence sum")) << listing;
+  EXPECT_TRUE(contains(summary, "    O1      bonds only to vacant sites: no sum")) << summary;
+  EXPECT_TRUE(contains(listing, "= not computed: no atom has a bond-valence sum"));
+  EXPECT_TRUE(numbers_are_written(listing));
 }
 
 TEST(KelvraProgram, AnAtomWithoutChargeGivesNoSums) {
