@@ -90,9 +90,12 @@ struct Program_Run {
 };
 
 // Runs the program in `directory` with the arguments and the text as its
-// standard input, and waits for it.
+// standard input, and waits for it. With a watchdog of some seconds a
+// program that has not ended by then is stopped (SIGALRM) and its status is
+// -1: a test of a request that must end does not hang when it does not.
 inline Program_Run run_program(const std::string& executable, const std::vector<std::string>& args,
-                               const std::string& input, const std::filesystem::path& directory) {
+                               const std::string& input, const std::filesystem::path& directory,
+                               unsigned watchdog_seconds = 0) {
   const std::filesystem::path in_file = directory / ".program_input";
   const std::filesystem::path out_file = directory / ".program_output";
   write_file(in_file, input);
@@ -109,6 +112,7 @@ inline Program_Run run_program(const std::string& executable, const std::vector<
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
         chdir(directory.c_str()) != 0)
       _exit(127);
+    if (watchdog_seconds > 0) alarm(watchdog_seconds);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }

@@ -172,7 +172,8 @@ constexpr double largest_spread_count = 1.0e300;
 // The last weight of the origin row's spreading: the first n whose weight
 // falls below origin_spread_floor. Up to n = 1/(3a) every weight is above
 // 9/16, and from there on the weights fall, so the first one below the floor
-// is found by halving an interval that holds it.
+// is found by halving an interval that holds it, to the nearest double where
+// the doubles are coarser than whole numbers.
 double origin_spread_last(const detail::Origin_Spread_Weights& g) {
   if (g.at(1.0) < origin_spread_floor) return 1.0;
   double low = std::max(1.0, std::floor(1.0 / (3.0 * g.a)));  // weight above the floor
@@ -181,8 +182,11 @@ double origin_spread_last(const detail::Origin_Spread_Weights& g) {
     low = high;
     high *= 2.0;
   }
+  // Beyond 2^53 neighbouring doubles lie more than 1 apart: the halving ends
+  // when no whole number a double holds lies between the bounds.
   while (high - low > 1.0) {
-    const double middle = std::floor((low + high) / 2.0);
+    const double middle = std::floor(low + (high - low) / 2.0);
+    if (!(middle > low && middle < high)) break;
     (g.at(middle) < origin_spread_floor ? high : low) = middle;
   }
   return high;

@@ -114,11 +114,12 @@ inline void expect_outcome(const Reading& r, bool ok, const std::string& message
 
 inline std::string scattering_dir() { return FENDRAL_SCATTERING_DIR; }
 
-// Runs fendral in the directory with PRADEX at the program's data.sfc.
+// Runs fendral in the directory with PRADEX at the program's data.sfc; a
+// run that has not ended after the watchdog's seconds is stopped (status -1).
 inline tool_tests::Program_Run fendral_run(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                                           const std::string& input = "\n") {
+                                           const std::string& input = "\n", unsigned watchdog_seconds = 0) {
   setenv("PRADEX", scattering_dir().c_str(), 1);
-  return tool_tests::run_program(FENDRAL_EXECUTABLE, args, input, dir);
+  return tool_tests::run_program(FENDRAL_EXECUTABLE, args, input, dir, watchdog_seconds);
 }
 
 // The intensities of a calculated pattern file, read in free format as the

@@ -167,6 +167,27 @@ TEST(FendralRun, TheShippedExampleWithLayersOneAngstromWideEnds) {
   EXPECT_GT(*std::ranges::max_element(y), 0.0f);
 }
 
+// Layers of finite width at any wavelength the line takes: the spreading of
+// the origin row ends, however far its weights reach, and the pattern is
+// whole and finite.
+TEST(FendralRun, FiniteLayersEndAtAnyWavelength) {
+  for (const char* wavelength : {"1500", "2000", "1e15", "1e38"}) {
+    SCOPED_TRACE(wavelength);
+    tool_tests::Scratch_Directory dir("fendral_long_wave");
+    Flts_Input input;
+    input.with("INSTRUMENTAL", {"RADIATION X-RAY", std::string("WAVELENGTH ") + wavelength,
+                                "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
+    input.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", "LWIDTH 1,1", "0 0"});
+    tool_tests::write_file(dir / "wave.flts", input.text());
+    const auto run = fendral_run(dir.path, {"wave.flts"}, "\n", 120);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
+    const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "wave1.dat"));
+    ASSERT_EQ(y.size(), 4501u);
+    for (const float v : y) ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << v;
+  }
+}
+
 TEST(FendralRun, NamesOfTheOutputs) {
   tool_tests::Scratch_Directory dir("fendral_names");
   const std::string text = Flts_Input().text();
