@@ -391,8 +391,9 @@ bool Write_Powder_Pattern(const std::string& file_name);
 // Loads the observed pattern of the EXPERIMENTAL section into
 // Observed_Pattern (without a range from the input the calculation takes the
 // pattern's) and, with BGRINTER, its background from the points file; a file
-// that cannot be read is told on the console and the run goes on.
-void Load_Observed_Pattern();
+// that cannot be read is told on the console, and the result is false (the
+// run ends in error: a fit needs its pattern).
+bool Load_Observed_Pattern();
 
 // The whole run; the exit status.
 int Stacking_Fault_Main(const std::vector<std::string>& args);

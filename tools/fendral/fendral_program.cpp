@@ -50,35 +50,39 @@ void simulate(const std::string& input_file, const std::string& root, bool& run_
     fe::Open_Sadp(Engine, input_file, name, run_ok);
   } else {
     console(" => Unknown function type.");
+    run_ok = false;
   }
 }
 
 // The scene file of the stacked layers; a writer that refuses its sequence
-// leaves no file.
-void scene_file(const std::string& root) {
+// leaves no file. False when the scene asked for was not written: the run
+// then ends in error.
+bool scene_file(const std::string& root) {
   constexpr int scene_unit = 28;
   bool named = true;
   const std::string name = fe::Unique_Output_Name(Engine, root, ".pxt", named, Model.replace_files);
-  if (!named) return;
+  if (!named) return false;
   if (fio::open_unit(scene_unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
     console(" => ERROR: the scene file " + name + " cannot be opened");
-    return;
+    return false;
   }
   const bool kept = Write_Flts_Pxt(scene_unit);
-  fio::close_unit(scene_unit, !kept);
+  return fio::close_unit(scene_unit, !kept) == 0 && kept;
 }
 
 std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
 
 }  // namespace
 
-void Load_Observed_Pattern() {
+bool Load_Observed_Pattern() {
   namespace pp = tlvr::powder_patterns;
   Stacking_Model& m = Model;
+  bool loaded = true;
   console(" => Reading Pattern file=" + without_trailing_blanks(m.pattern_file));
   pp::Load_Powder_Pattern(m.pattern_file, Observed_Pattern, m.pattern_format);
   if (pp::Err_Patterns) {
     console(without_trailing_blanks(pp::Err_Patterns_Message));
+    loaded = false;
   } else if (Engine.two_theta_min <= 1.0e-7 && Engine.two_theta_max <= 1.0e-7 && Engine.theta_step <= 1.0e-7 &&
              Observed_Pattern.step > 0.0f) {
     m.th2_min = Observed_Pattern.x_min;
@@ -94,8 +98,12 @@ void Load_Observed_Pattern() {
   if (m.bgr_interpolated) {
     console(" => Reading Background file=" + without_trailing_blanks(m.background_file));
     pp::Load_Background_Points(m.background_file, m.background_kind, Observed_Pattern);
-    if (pp::Err_Patterns) console(without_trailing_blanks(pp::Err_Patterns_Message));
+    if (pp::Err_Patterns) {
+      console(without_trailing_blanks(pp::Err_Patterns_Message));
+      loaded = false;
+    }
   }
+  return loaded;
 }
 
 [[noreturn]] void Wait_And_Stop(int status) {
@@ -232,7 +240,9 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
       run_ok = fe::Read_Scattering_Factors(Engine);
       Mark_Refined_Groups();
       if (Model.calc_mode != mode_simulation) {
-        Load_Observed_Pattern();
+        // A pattern or background that cannot be read ends the run: the fit
+        // would be against nothing.
+        if (!Load_Observed_Pattern()) run_ok = false;
         // The range may come from the pattern: the extent is known now.
         if (!Check_Pattern_Extent()) {
           console(" => ERROR in " + without_trailing_blanks(input_file) + ": " +
@@ -265,8 +275,9 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
             Run_Refinement(input_file, root, run_ok);
           } else {
             console(" => Problems reading mode ");
+            run_ok = false;
           }
-          if (Model.pxt_seq) scene_file(root);
+          if (Model.pxt_seq && !scene_file(root)) run_ok = false;
           job_done = true;
         }
       }

@@ -554,18 +554,20 @@ void Lateral_Size_Spread(Engine_Data& e, int h, int k, double l0, double l1, dou
 // broadened_spectrum := the powder pattern: the raw spectrum (rebuilt by
 // GETSPC when the marks of the refinement ask for it) convolved with the
 // instrumental profile of broadening_type, or the raw spectrum itself when no
-// broadening applies. ok false when the spectrum fails or the broadening code
-// is undefined.
+// broadening applies. ok false when the spectrum fails, the broadening code
+// is undefined or its kernel refuses its parameters.
 void GOSPEC(Engine_Data& e, bool& ok);
 
 // The three kernels: broadened_spectrum := raw_spectrum convolved with a
 // Gaussian or Lorentzian of FWHM broadening_fwhm, or with the angle-dependent
 // pseudo-Voigt of the instrument; points below cut_off / 2 are left out (an
 // out-of-range cut-off is reset to 0). A kernel that refuses its parameters
-// sets broadening_type to none and leaves the raw spectrum as the pattern.
-void GAUSSN(Engine_Data& e, double& cut_off);
-void LORNZN(Engine_Data& e, double& cut_off);
-void PV(Engine_Data& e, double& cut_off);
+// (a width not above 0, a pseudo-Voigt without u, v, w, with gamma outside
+// 0..1 or whose width is complex at some angle) says why and returns false:
+// the pattern asked for cannot be made, and GOSPEC fails.
+bool GAUSSN(Engine_Data& e, double& cut_off);
+bool LORNZN(Engine_Data& e, double& cut_off);
+bool PV(Engine_Data& e, double& cut_off);
 
 // ---- Output names and selected-area images ---------------------------------------------
 

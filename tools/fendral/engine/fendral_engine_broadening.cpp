@@ -37,13 +37,12 @@ void raw_as_pattern(Engine_Data& e) {
   std::copy(e.raw_spectrum.begin(), e.raw_spectrum.end(), e.broadened_spectrum.begin());
 }
 
-// A kernel that refuses its parameters: its two lines, and no broadening for
-// the rest of the run.
-void refuse(Engine_Data& e, const std::string& first, std::string_view second) {
+// A kernel that refuses its parameters: its two lines, and no pattern. A
+// pattern without the broadening asked for would be another calculation.
+bool refuse(const std::string& first, std::string_view second) {
   engine_print(first);
   engine_print(second);
-  e.broadening_type = broadening_none;
-  raw_as_pattern(e);
+  return false;
 }
 
 // The start common to the kernels: the cut-off checked against the range,
@@ -77,16 +76,17 @@ void convolve_fixed(Engine_Data& e, int first, const std::vector<double>& weight
 // the cut-off, and the convolution with the weights weight(m D, D) for
 // m = 0 .. reach(D) (at most the point count), D the 2 theta step in degrees.
 template <class Reach, class Weight>
-void fixed_kernel(Engine_Data& e, double& cut_off, std::string_view name, std::string_view refusal_end,
+bool fixed_kernel(Engine_Data& e, double& cut_off, std::string_view name, std::string_view refusal_end,
                   std::string_view not_added, Reach reach, Weight weight) {
   const double fwhm = e.broadening_fwhm;
-  if (!(fwhm > 0.0)) return refuse(e, fortran_io::fmt("(A,G12.5,A)", "Illegal FWHM ", fwhm, refusal_end), not_added);
+  if (!(fwhm > 0.0)) return refuse(fortran_io::fmt("(A,G12.5,A)", "Illegal FWHM ", fwhm, refusal_end), not_added);
   const int first = begin_kernel(e, cut_off, std::string(name) + ": Cut-off angle ") + 1;
   const double step_degrees = 2.0 * e.theta_step * e.rad_to_deg;
   const long long last = std::clamp<long long>(reach(step_degrees), 0, point_count(e));
   std::vector<double> weights(static_cast<std::size_t>(last) + 1);
   for (std::size_t m = 0; m < weights.size(); ++m) weights[m] = weight(static_cast<double>(m) * step_degrees, step_degrees);
   convolve_fixed(e, first, weights);
+  return true;
 }
 
 // The cut-off angle of the trimmed origin: the angle of the point before the
@@ -112,9 +112,9 @@ void GOSPEC(Engine_Data& e, bool& ok) {
   switch (e.broadening_type) {
     case broadening_pseudo_voigt:
     case broadening_input_gaussian:
-    case broadening_input_lorentzian: return PV(e, cut_off);
-    case broadening_gaussian: return GAUSSN(e, cut_off);
-    case broadening_lorentzian: return LORNZN(e, cut_off);
+    case broadening_input_lorentzian: ok = PV(e, cut_off); return;
+    case broadening_gaussian: ok = GAUSSN(e, cut_off); return;
+    case broadening_lorentzian: ok = LORNZN(e, cut_off); return;
     case broadening_none: return raw_as_pattern(e);
     default:
       engine_print("Instrumental broadening type is undefined in GOSPEC.");
@@ -122,10 +122,10 @@ void GOSPEC(Engine_Data& e, bool& ok) {
   }
 }
 
-void GAUSSN(Engine_Data& e, double& cut_off) {
+bool GAUSSN(Engine_Data& e, double& cut_off) {
   const double sigma = e.broadening_fwhm / (2.0 * std::sqrt(2.0 * std::numbers::ln2));
-  fixed_kernel(
-      e, cut_off, "GAUSSN", " in GAUSSN.", " => Gaussian instrumental broadening not added",
+  return fixed_kernel(
+      e, cut_off, "GAUSSN", " in GAUSSN.", " => Gaussian instrumental broadening cannot be added",
       [&](double step) { return detail::nearest_integer(gaussian_reach * sigma / step); },
       [&](double x, double step) {
         const double y = x / sigma;
@@ -133,10 +133,10 @@ void GAUSSN(Engine_Data& e, double& cut_off) {
       });
 }
 
-void LORNZN(Engine_Data& e, double& cut_off) {
+bool LORNZN(Engine_Data& e, double& cut_off) {
   const double fwhm = e.broadening_fwhm;
-  fixed_kernel(
-      e, cut_off, "LORNZN", " in LORNZN()", "Lorentzian instrumental broadening not added",
+  return fixed_kernel(
+      e, cut_off, "LORNZN", " in LORNZN()", "Lorentzian instrumental broadening cannot be added",
       [&](double) { return static_cast<long long>(point_count(e)); },
       [&](double x, double step) {
         const double y = 2.0 * x / fwhm;
@@ -144,11 +144,11 @@ void LORNZN(Engine_Data& e, double& cut_off) {
       });
 }
 
-void PV(Engine_Data& e, double& cut_off) {
+bool PV(Engine_Data& e, double& cut_off) {
   if (e.pv_u == 0.0 && e.pv_v == 0.0 && e.pv_w == 0.0)
-    return refuse(e, "  pseudo-Voigt parameters are zero in PV()", "  pseudo-Voigt instrumental broadening not added");
+    return refuse("  pseudo-Voigt parameters are zero in PV()", "  pseudo-Voigt instrumental broadening cannot be added");
   if (!(e.pv_gamma >= 0.0f && e.pv_gamma <= 1.0f))
-    return refuse(e, "  Illegal pseudo-Voigt gamma value in PV()", "  pseudo-Voigt instrumental broadening not added");
+    return refuse("  Illegal pseudo-Voigt gamma value in PV()", "  pseudo-Voigt instrumental broadening cannot be added");
   const int first = begin_kernel(e, cut_off, "  PV: Cut-off angle ") + 1;
   const int n = point_count(e);
   // The profile in single precision, the sums in double.
@@ -179,13 +179,17 @@ void PV(Engine_Data& e, double& cut_off) {
                      4.47163f * gauss * gauss * std::pow(lorentz, 3.0f) + 0.07842f * gauss * std::pow(lorentz, 4.0f) +
                      std::pow(lorentz, 5.0f),
                  0.2f);
-    if (!(gauss_sq >= 0.0f) || !(width > 0.0f) || !std::isfinite(width)) {
+    if (!(gauss_sq >= 0.0f) || !(width > 0.0f)) {
       print_formatted("(A,G12.5)", " ERROR: pseudo-Voigt spread function is complex at theta = ", i * e.theta_step);
       engine_print("   u, v, w parameters are illegal.");
-      engine_print("   pseudo-Voigt instrumental broadening not added");
-      e.broadening_type = broadening_none;
-      raw_as_pattern(e);
-      return;
+      engine_print("   pseudo-Voigt instrumental broadening cannot be added");
+      return false;
+    }
+    if (!std::isfinite(width)) {
+      print_formatted("(A,G12.5)", " ERROR: pseudo-Voigt width is beyond any number at theta = ", i * e.theta_step);
+      engine_print("   the wavelength with u, v, w, x, Dg and Dl gives no width.");
+      engine_print("   pseudo-Voigt instrumental broadening cannot be added");
+      return false;
     }
     const float q = lorentz / width;
     const float eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
@@ -205,6 +209,7 @@ void PV(Engine_Data& e, double& cut_off) {
       broadened(e, j) += static_cast<double>(weight) * source;
     }
   }
+  return true;
 }
 
 }  // namespace tlvr::fendral

@@ -121,7 +121,10 @@ void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view 
     if (l0 == l1) {
       engine_print(" => Illegal input: l0 equals l1");
       print_formatted("(A,F10.4)", " => ERROR encountered in streak integration at l = ", l0);
-      fortran_io::close_unit(streak_unit);
+      // A streak that was asked for and not made fails the run; the file
+      // holds none of it.
+      fortran_io::close_unit(streak_unit, true);
+      ok = false;
       return;
     }
     if (dl == 0.0) {
@@ -164,7 +167,8 @@ void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view 
       intensity = integrate(e, h, k, std::min(l, l + dl), std::max(l, l + dl), step_ok);
       if (!step_ok) {
         print_formatted("(A,F10.4)", " => ERROR encountered in streak integration at l = ", l);
-        fortran_io::close_unit(streak_unit);
+        fortran_io::close_unit(streak_unit, true);
+        ok = false;
         return;
       }
       if (e.radiation_type == radiation_xray)
@@ -173,7 +177,8 @@ void Write_Streak(Engine_Data& e, Streak_Integrator integrate, std::string_view 
     if (fortran_io::write_formatted(streak_unit, "(1X,F12.5,A,F14.6)", l, "\t", intensity) != 0) {
       fortran_io::init_err_fortran_io();
       engine_print(" => ERROR writing to streak data file '" + name + "'");
-      close_streak_file(file_name);
+      fortran_io::close_unit(streak_unit, true);
+      fortran_io::init_err_fortran_io();
       ok = false;
       return;
     }

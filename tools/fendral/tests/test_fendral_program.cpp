@@ -169,22 +169,67 @@ TEST(FendralRun, TheShippedExampleWithLayersOneAngstromWideEnds) {
 
 // Layers of finite width at any wavelength the line takes: the spreading of
 // the origin row ends, however far its weights reach, and the pattern is
-// whole and finite.
+// whole and finite; where the wavelength leaves the instrument's profile no
+// width, the run says so and ends in error, without a pattern.
 TEST(FendralRun, FiniteLayersEndAtAnyWavelength) {
-  for (const char* wavelength : {"1500", "2000", "1e15", "1e38"}) {
-    SCOPED_TRACE(wavelength);
+  struct Case {
+    const char* wavelength;
+    int status;
+    const char* message;
+  };
+  for (const Case& c : {Case{"1500", 0, " => FENDRAL ended normally...."},
+                        Case{"2000", 0, " => FENDRAL ended normally...."},
+                        Case{"1e6", 0, " => FENDRAL ended normally...."},
+                        Case{"1e15", 1, "   the wavelength with u, v, w, x, Dg and Dl gives no width."},
+                        Case{"1e38", 1, "   the wavelength with u, v, w, x, Dg and Dl gives no width."}}) {
+    SCOPED_TRACE(c.wavelength);
     tool_tests::Scratch_Directory dir("fendral_long_wave");
     Flts_Input input;
-    input.with("INSTRUMENTAL", {"RADIATION X-RAY", std::string("WAVELENGTH ") + wavelength,
+    input.with("INSTRUMENTAL", {"RADIATION X-RAY", std::string("WAVELENGTH ") + c.wavelength,
                                 "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0"});
     input.with("STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", "LWIDTH 1,1", "0 0"});
     tool_tests::write_file(dir / "wave.flts", input.text());
     const auto run = fendral_run(dir.path, {"wave.flts"}, "\n", 120);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally....")) << run.output;
+    ASSERT_EQ(run.status, c.status) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, c.message)) << run.output;
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(dir / "wave1.dat"));
+      continue;
+    }
     const std::vector<float> y = pattern_values(tool_tests::file_text(dir / "wave1.dat"));
     ASSERT_EQ(y.size(), 4501u);
     for (const float v : y) ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << v;
+  }
+}
+
+// A request the run cannot meet fails it: an instrumental profile whose
+// width is complex (a negative v), a pattern or background that cannot be
+// read; the run says why, ends in error and writes no pattern.
+TEST(FendralRun, AFailedRequestFailsTheRun) {
+  struct Case {
+    std::string name;
+    Flts_Input input;
+    std::string message;
+  };
+  Flts_Input complex;
+  complex.with("INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5406", "GAUSSIAN 0.001 -1 0.001 0 100000",
+                                "0 0 0 0 0"});
+  Flts_Input no_pattern;
+  no_pattern.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
+  no_pattern.with("EXPERIMENTAL", {"FILE missing.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0"});
+  for (const Case& c : std::vector<Case>{
+           {"complex width", complex, " ERROR: pseudo-Voigt spread function is complex at theta =  0.17453E-03"},
+           {"no pattern", no_pattern, " => Reading Pattern file=missing.dat"}}) {
+    SCOPED_TRACE(c.name);
+    tool_tests::Scratch_Directory dir("fendral_failed_request");
+    tool_tests::write_file(dir / "job.flts", c.input.text());
+    const auto run = fendral_run(dir.path, {"job.flts"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, c.message)) << run.output;
+    EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!")) << run.output;
+    EXPECT_FALSE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
+    EXPECT_FALSE(fs::exists(dir / "job1.dat"));
+    EXPECT_FALSE(fs::exists(dir / "job_new.flts"));
   }
 }
 
@@ -636,22 +681,26 @@ TEST(FendralPhysics, FaultedStackingKeepsAQuarterOfTheShiftedRows) {
 namespace {
 
 // The optimisation modes read their experimental section and the observed
-// pattern; without a pattern the local optimiser is not run.
+// pattern; the local optimiser is a mode the run does not have, which ends
+// it in error after its listing.
 TEST(FendralRun, OptimisationModes) {
   tool_tests::Scratch_Directory dir("fendral_modes");
-  const Lines experimental = {"FILE missing.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0"};
+  std::string counts;
+  for (int i = 0; i < 21; ++i) counts += " " + std::to_string(1000 + i);
+  tool_tests::write_file(dir / "pattern.dat", "10.0 0.5 20.0 scan\n" + counts + "\n");
+  const Lines experimental = {"FILE pattern.dat 1 0", "FFORMAT FREE", "BGRCHEB 1", "1", "0"};
   Flts_Input local;
   local.with("CALCULATION", {"LOCAL_OPTIMIZER SIMPLEX", "MXFUN 20", "EPS 0.1", "IOUT 0", "ACC 0.01"});
   local.with("EXPERIMENTAL", experimental);
   tool_tests::write_file(dir / "local.flts", local.text());
   auto run = fendral_run(dir.path, {"local.flts"});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => Reading Pattern file=missing.dat")) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => Reading Pattern file=pattern.dat")) << run.output;
   EXPECT_TRUE(tool_tests::has_line(run.output, " => Problems reading mode "));
-  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!"));
   const std::string listing = tool_tests::file_text(dir / "local1.out");
   EXPECT_TRUE(tool_tests::has_line(listing, " LOCAL_OPTIMIZER   SIMPLEX             ")) << listing;
-  EXPECT_TRUE(tool_tests::has_line(listing, " FILE  missing.dat         "));
+  EXPECT_TRUE(tool_tests::has_line(listing, " FILE  pattern.dat         ")) << listing;
 
   Flts_Input lma;
   lma.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
@@ -668,7 +717,7 @@ TEST(FendralRun, OptimisationModes) {
 
 // BGRINTER: the points file becomes the background of the observed pattern,
 // joined by straight lines; a file that cannot be read is told on the
-// console, leaves the background at zero, and the run goes on.
+// console, leaves the background at zero, and ends the run in error.
 TEST(FendralRun, BackgroundPointsOfTheObservedPattern) {
   tool_tests::Scratch_Directory dir("fendral_background");
   std::string counts;
@@ -697,7 +746,8 @@ TEST(FendralRun, BackgroundPointsOfTheObservedPattern) {
     ASSERT_TRUE(read(input).ok);
     fendral::Observed_Pattern = {};
     tlvr::fortran_io::Unit_Redirect console(6);
-    fendral::Load_Observed_Pattern();
+    const bool loaded = fendral::Load_Observed_Pattern();
+    EXPECT_EQ(loaded, c.message.empty() && c.pattern == pattern);
     const std::string out = console.output();
     EXPECT_TRUE(tool_tests::has_line(out, " => Reading Background file=" + c.points)) << out;
     if (!c.message.empty()) {
@@ -714,15 +764,23 @@ TEST(FendralRun, BackgroundPointsOfTheObservedPattern) {
     EXPECT_EQ(p.y[0], 1000.0f);  // the counts are kept as observed
   }
 
-  // The whole run: the damaged file is told and the run ends normally.
+  // The whole run: the damaged file is told and the run ends in error, with
+  // no refinement against a background that is not the file's.
   Flts_Input lma;
   lma.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
   lma.with("EXPERIMENTAL", {"FILE pattern.dat 1 0", "FFORMAT FREE", "BGRINTER bad.dat"});
   tool_tests::write_file(dir / "lma.flts", lma.text());
-  const auto run = fendral_run(dir.path, {"lma.flts"});
-  EXPECT_EQ(run.status, 0) << run.output;
+  auto run = fendral_run(dir.path, {"lma.flts"});
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(tool_tests::has_line(run.output, " => Reading Background file=bad.dat")) << run.output;
   EXPECT_TRUE(tool_tests::has_line(run.output, " Error reading background file!"));
+  EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL was terminated abnormally!"));
+  EXPECT_FALSE(fs::exists(dir / "lma_new.flts"));
+  // With the good file it runs to its end.
+  lma.with("EXPERIMENTAL", {"FILE pattern.dat 1 0", "FFORMAT FREE", "BGRINTER bgr.dat"});
+  tool_tests::write_file(dir / "lma.flts", lma.text());
+  run = fendral_run(dir.path, {"lma.flts"});
+  EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(tool_tests::has_line(run.output, " => FENDRAL ended normally...."));
 }
 

@@ -68,7 +68,7 @@ void set_instrument(Engine_Data& e) {
 
 }  // namespace
 
-TEST(Broadening, RefusedKernelsLeaveTheRawSpectrumAsThePattern) {
+TEST(Broadening, RefusedKernelsFailThePattern) {
   struct Case {
     const char* name;
     int code;
@@ -76,12 +76,16 @@ TEST(Broadening, RefusedKernelsLeaveTheRawSpectrumAsThePattern) {
     std::string first, second;
   };
   const std::vector<Case> cases = {
-      {"Gaussian without a width", 1, 0, 0, 0, 0, 0, "Illegal FWHM ", " => Gaussian instrumental broadening not added"},
-      {"Lorentzian without a width", 2, 0, 0, 0, 0, 0, "Illegal FWHM ", "Lorentzian instrumental broadening not added"},
+      {"Gaussian without a width", 1, 0, 0, 0, 0, 0, "Illegal FWHM ",
+       " => Gaussian instrumental broadening cannot be added"},
+      {"Lorentzian without a width", 2, 0, 0, 0, 0, 0, "Illegal FWHM ",
+       "Lorentzian instrumental broadening cannot be added"},
       {"pseudo-Voigt with u = v = w = 0", 3, 0, 0, 0, 1000, 0.5, "  pseudo-Voigt parameters are zero in PV()",
-       "  pseudo-Voigt instrumental broadening not added"},
+       "  pseudo-Voigt instrumental broadening cannot be added"},
       {"pseudo-Voigt with gamma above 1", 5, 0.01, 0, 0.01, 1000, 1.5, "  Illegal pseudo-Voigt gamma value in PV()",
-       "  pseudo-Voigt instrumental broadening not added"},
+       "  pseudo-Voigt instrumental broadening cannot be added"},
+      {"pseudo-Voigt whose width is complex", 3, 0.001, -1, 0.001, 1000, 0.5,
+       " ERROR: pseudo-Voigt spread function is complex at theta = ", "   u, v, w parameters are illegal."},
   };
   for (const Case& c : cases) {
     auto e = delta_spectrum(10.0, 0.02, 500, 250, 3.0);
@@ -93,18 +97,15 @@ TEST(Broadening, RefusedKernelsLeaveTheRawSpectrumAsThePattern) {
     e->pv_w = c.w;
     e->pv_dg = static_cast<float>(c.dg);
     e->pv_gamma = static_cast<float>(c.gamma);
-    bool ok = false;
+    bool ok = true;
     const std::vector<std::string> lines = lines_of(run_gospec(*e, ok));
-    EXPECT_TRUE(ok) << c.name;
-    ASSERT_EQ(lines.size(), 2u) << c.name;
+    // A pattern without the broadening asked for is no answer: GOSPEC fails,
+    // and the model keeps its broadening.
+    EXPECT_FALSE(ok) << c.name;
+    ASSERT_GE(lines.size(), 2u) << c.name;
     EXPECT_EQ(lines[0].substr(0, c.first.size()), c.first) << c.name;
     EXPECT_EQ(lines[1], c.second) << c.name;
-    EXPECT_EQ(e->broadening_type, broadening_none) << c.name;
-    EXPECT_EQ(e->broadened_spectrum, e->raw_spectrum) << c.name;
-    // No broadening for the rest of the run: the next pattern is its raw spectrum.
-    e->raw_spectrum[20] = 2.5;
-    EXPECT_EQ(run_gospec(*e, ok), "") << c.name;
-    EXPECT_EQ(e->broadened_spectrum, e->raw_spectrum) << c.name;
+    EXPECT_EQ(e->broadening_type, c.code) << c.name;
   }
   auto e = delta_spectrum(10.0, 0.02, 500, 250);
   e->broadening_type = 1;

@@ -135,12 +135,15 @@ TEST(StreakFile, NeverOverwritesAndStopsOnAnEmptyInterval) {
   EXPECT_TRUE(has_line(run.output, " => Illegal input: l0 equals l1"));
   EXPECT_TRUE(run.l.empty()) << "the interval is not asked again";
   EXPECT_FALSE(has_line(run.output, " => Writing streak data to file '" + run.name + "'. . ."));
+  // The streak asked for was not made: the run fails and leaves no file.
+  EXPECT_FALSE(run.ok);
+  EXPECT_FALSE(std::filesystem::exists(dir / "run2.str"));
 
   // Beyond 180 degrees the row and interval are asked again; the end of the
   // answers ends the dialogue.
   const Streak_Run beyond = write_streak(*e, dir, "1\n0 0 0 40 0.1\n");
   EXPECT_TRUE(has_line(beyond.output, "   0  0   40.0000 exceeds 180 degree scattering angle!")) << beyond.output;
-  EXPECT_EQ(beyond.name, (dir / "run3.str").string());
+  EXPECT_EQ(beyond.name, (dir / "run2.str").string());
   EXPECT_TRUE(beyond.l.empty());
 }
 
