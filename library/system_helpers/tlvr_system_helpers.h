@@ -76,6 +76,21 @@ std::string suite_program_places(std::string_view name, std::string_view caller_
 // the build tree (...), nor on the PATH".
 std::string suite_program_not_found(std::string_view name);
 
+// Where a program whose executable stands in `program_directory` looks for a
+// data file that the suite keeps at `relative` in its installation
+// directory ("data.sfc", "Docs/magnetic_data.txt"), in order: in the
+// installation directory that PRADEX names (`relative` itself, in the
+// working directory, when PRADEX is not given or blank); beside the program
+// (as `relative`, then by its file name alone); in the root of the build
+// tree that holds the program's folder; and one folder up from the program,
+// where an installation keeps its programs beside the data. Each place once.
+std::vector<std::string> suite_data_places(std::string_view relative, std::optional<std::string_view> pradex,
+                                           std::string_view program_directory);
+// The first of those places that holds a file that can be read (not a
+// folder); without any, the first place, which the caller's message names.
+std::string suite_data_file(std::string_view relative, std::optional<std::string_view> pradex,
+                            std::string_view program_directory);
+
 // What stands behind the name of an input file: a file that can be opened
 // for reading, nothing of that name, or something of that name that cannot
 // be read (a directory, a file without read permission, a name in a folder

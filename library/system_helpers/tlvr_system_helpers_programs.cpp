@@ -8,7 +8,7 @@
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>    // STDOUT_FILENO, access
 
-#include <algorithm>  // min
+#include <algorithm>  // min, find
 #include <cerrno>
 #include <cstdlib>     // getenv
 #include <filesystem>
@@ -158,6 +158,38 @@ std::string suite_program_from(std::string_view name, std::string_view caller_di
 }
 
 std::string suite_program(std::string_view name) { return suite_program_from(name, executable_directory()); }
+
+std::vector<std::string> suite_data_places(std::string_view relative, std::optional<std::string_view> pradex,
+                                           std::string_view program_directory) {
+  std::vector<std::string> places;
+  const auto add = [&](const std::string& place) {
+    if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  };
+  std::string installation(pradex ? *pradex : std::string_view());
+  while (!installation.empty() && (installation.back() == ' ' || installation.back() == '\t')) installation.pop_back();
+  const std::string wanted(relative);
+  add(installation.empty() ? wanted : installation + (installation.ends_with('/') ? "" : "/") + wanted);
+  if (!program_directory.empty()) {
+    const std::filesystem::path program(program_directory);
+    add((program / wanted).lexically_normal().string());
+    add((program / std::filesystem::path(wanted).filename()).lexically_normal().string());
+    if (const std::string root = build_tree_root(program_directory); !root.empty())
+      add((std::filesystem::path(root) / wanted).lexically_normal().string());
+    add((program.parent_path() / wanted).lexically_normal().string());
+  }
+  return places;
+}
+
+std::string suite_data_file(std::string_view relative, std::optional<std::string_view> pradex,
+                            std::string_view program_directory) {
+  const std::vector<std::string> places = suite_data_places(relative, pradex, program_directory);
+  for (const std::string& place : places)
+    if (input_file_state(place) == Input_File_State::readable) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(place, ec)) return place;
+    }
+  return places.empty() ? std::string(relative) : places.front();
+}
 
 namespace {
 

@@ -136,11 +136,7 @@ std::string Input_File_Name(std::string_view given) {
 }
 
 std::string Scattering_File_Path(std::optional<std::string_view> pradex, std::string_view program_directory) {
-  const std::string value = pradex ? without_trailing_blanks(*pradex) : std::string();
-  const std::string named = value.empty() ? "data.sfc" : value + (value.ends_with('/') ? "" : "/") + "data.sfc";
-  if (program_directory.empty() || Is_Input_File(named)) return named;
-  const std::string beside = (std::filesystem::path(program_directory) / "data.sfc").string();
-  return Is_Input_File(beside) ? beside : named;
+  return tlvr::system_helpers::suite_data_file("data.sfc", pradex, program_directory);
 }
 
 std::string Cpu_Time_Line(double seconds) {

@@ -145,13 +145,21 @@ inline constexpr std::string_view binary_file_name = "magnetic_data.bin";
 std::string database_folder_hint();
 std::string database_path(std::string_view installation_directory);
 
-// Fills the module data from the data base under $PRADEX. ok is true when
-// the whole file was read; otherwise message says why: PRADEX undefined or
-// blank (after the three console lines that say so), the file that cannot be
+// Fills the module data from the data base under $PRADEX, or the one the
+// running program finds beside it (see Read_Magnetic_Database_Of). ok is
+// true when the whole file was read; otherwise message says why: PRADEX
+// undefined or blank and no data base beside the program (after the console
+// lines that say so), the file that cannot be
 // opened, a point operator out of its numbering, or the file, line, group
 // block and item of a malformed value, a count beyond the capacities or the
 // end of the file inside a record.
 void Read_Magnetic_Database(bool& ok, std::string& message);
+// The same for a program whose executable stands in program_directory: the
+// data base of the installation PRADEX names, else the first one beside the
+// program, in the root of its build tree (Docs/magnetic_data.txt there) or
+// one folder up from it (an installation); the three lines and the message
+// about PRADEX only when PRADEX is not set and none of these holds it.
+void Read_Magnetic_Database_Of(std::string_view program_directory, bool& ok, std::string& message);
 
 // The same from a named file (the reading behind Read_Magnetic_Database).
 void read_magnetic_database_file(const std::string& path, bool& ok, std::string& message);

@@ -321,20 +321,39 @@ std::string database_path(std::string_view installation_directory) {
 }
 
 void Read_Magnetic_Database(bool& ok, std::string& message) {
+  Read_Magnetic_Database_Of(tlvr::system_helpers::executable_directory(), ok, message);
+}
+
+void Read_Magnetic_Database_Of(std::string_view program_directory, bool& ok, std::string& message) {
   ok = false;
   message.clear();
   const char* pradex = std::getenv("PRADEX");
   const std::string directory = pradex ? cut_to(pradex, 512) : std::string();
-  if (tlvr::text::stripped(directory).empty()) {
+  const bool named = !tlvr::text::stripped(directory).empty();
+  // The installation PRADEX names, else beside the program, in its build
+  // tree or in the installation it stands in, as the suite's programs find
+  // their data.
+  const std::string relative = "Docs/" + std::string(database_file_name);
+  const std::vector<std::string> places = tlvr::system_helpers::suite_data_places(
+      relative, named ? std::optional<std::string_view>(tlvr::text::stripped(directory)) : std::nullopt,
+      program_directory);
+  const std::string found = tlvr::system_helpers::suite_data_file(
+      relative, named ? std::optional<std::string_view>(tlvr::text::stripped(directory)) : std::nullopt,
+      program_directory);
+  std::error_code ec;
+  if (!named && !std::filesystem::is_regular_file(found, ec)) {
     fio::write_record(fio::stdout_unit, " => The PRADEX environment variable is not defined!");
     fio::write_record(fio::stdout_unit, "    This is needed for localizing the data base: magnetic_data.txt");
     fio::write_record(fio::stdout_unit, "    that should be within the " + database_folder_hint() + " directory");
+    std::string looked;
+    for (std::size_t k = 1; k < places.size(); ++k) looked += (k > 1 ? ", " : "") + places[k];
+    if (!looked.empty()) fio::write_record(fio::stdout_unit, "    (it is not beside the program either: " + looked + ")");
     message =
         "The environment variable PRADEX, pointing to the directory where the Pradex Suite is installed, needs to be "
         "defined";
     return;
   }
-  read_magnetic_database_file(database_path(directory), ok, message);
+  read_magnetic_database_file(named && found == places.front() ? database_path(directory) : found, ok, message);
 }
 
 void read_magnetic_database_file(const std::string& path, bool& ok, std::string& message) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>  // getenv, setenv
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,3 +162,52 @@ TEST(SystemPrograms, PartnersAreFoundInTheirFoldersOfTheBuildTree) {
   EXPECT_EQ(suite_program_not_found("/opt/px/fourier"), "") << "a path is no name to look for";
   ::setenv("PATH", kept.c_str(), 1);
 }
+
+namespace {
+
+// The places of a data file of the suite, in their order, for each way
+// PRADEX is given and each place a program stands in; and the first that
+// holds the file is the one taken.
+TEST(SystemPrograms, DataFilesAreFoundWhereTheInstallationOrTheBuildPutsThem) {
+  using Places = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::optional<std::string> pradex;
+    std::string program, relative;
+    Places places;
+  };
+  const std::vector<Case> cases = {
+      {"PRADEX unset, no program folder", std::nullopt, "", "data.sfc", {"data.sfc"}},
+      {"PRADEX blank", std::string("   "), "", "Docs/magnetic_data.txt", {"Docs/magnetic_data.txt"}},
+      {"PRADEX with and without its separator", std::string("/opt/x/"), "", "data.sfc", {"/opt/x/data.sfc"}},
+      {"a program of the build tree", std::string("/opt/x"), "/b/tools/kesmag", "Docs/magnetic_data.txt",
+       {"/opt/x/Docs/magnetic_data.txt", "/b/tools/kesmag/Docs/magnetic_data.txt", "/b/tools/kesmag/magnetic_data.txt",
+        "/b/Docs/magnetic_data.txt", "/b/tools/Docs/magnetic_data.txt"}},
+      {"an installed program", std::nullopt, "/usr/local/bin", "Docs/magnetic_data.txt",
+       {"Docs/magnetic_data.txt", "/usr/local/bin/Docs/magnetic_data.txt", "/usr/local/bin/magnetic_data.txt",
+        "/usr/local/Docs/magnetic_data.txt"}},
+      {"a file beside the program itself", std::nullopt, "/b/tools/fendral", "data.sfc",
+       {"data.sfc", "/b/tools/fendral/data.sfc", "/b/data.sfc", "/b/tools/data.sfc"}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string_view> pradex =
+        c.pradex ? std::optional<std::string_view>(*c.pradex) : std::nullopt;
+    EXPECT_EQ(suite_data_places(c.relative, pradex, c.program), c.places) << c.name;
+  }
+  // The first place that holds the file, a folder of its name passed over;
+  // none: the first place.
+  tool_tests::Scratch_Directory dir("system_data_file");
+  const std::filesystem::path program = dir / "build" / "tools" / "kesmag";
+  std::filesystem::create_directories(program / "Docs" / "magnetic_data.txt");  // a folder, not the file
+  EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()), "Docs/magnetic_data.txt");
+  std::filesystem::create_directories(dir / "build" / "Docs");
+  tool_tests::write_file(dir / "build" / "Docs" / "magnetic_data.txt", "tables\n");
+  EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()),
+            (dir / "build" / "Docs" / "magnetic_data.txt").string());
+  std::filesystem::create_directories(dir / "suite" / "Docs");
+  tool_tests::write_file(dir / "suite" / "Docs" / "magnetic_data.txt", "tables\n");
+  EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", (dir / "suite").string(), program.string()),
+            (dir / "suite").string() + "/Docs/magnetic_data.txt");
+}
+
+}  // namespace

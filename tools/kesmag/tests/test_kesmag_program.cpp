@@ -36,15 +36,17 @@ struct Kesmag_Run {
 };
 
 // Runs kesmag in <dir>/work on the data base of the groups installed under
-// <dir>/suite (PRADEX as given; by default that folder).
+// <dir>/suite (PRADEX as given; by default that folder); the program the
+// build made, or the copy of it given.
 Kesmag_Run run_kesmag(const Scratch_Directory& dir, const std::vector<mdb::Magnetic_Group_Entry_Type>& groups,
-                      const std::string& input, std::optional<std::string> pradex = std::string("<suite>")) {
+                      const std::string& input, std::optional<std::string> pradex = std::string("<suite>"),
+                      const std::string& program = KESMAG_EXECUTABLE) {
   kesmag_testing::install_database(dir / "suite", kesmag_testing::database_text(groups).whole());
   fs::create_directories(dir / "work");
   fs::remove(dir / "work" / "kesmag_debug.txt");
   if (pradex && *pradex == "<suite>") pradex = (dir / "suite").string();
   kesmag_testing::Pradex_Setting setting(pradex);
-  const tool_tests::Program_Run run = tool_tests::run_program(KESMAG_EXECUTABLE, {}, input, dir / "work");
+  const tool_tests::Program_Run run = tool_tests::run_program(program, {}, input, dir / "work");
   Kesmag_Run r{run.status, run.output, fs::exists(dir / "work" / "kesmag_debug.txt"), ""};
   if (r.debug_written) r.debug = file_text(dir / "work" / "kesmag_debug.txt");
   return r;
@@ -208,24 +210,37 @@ TEST(KesmagProgram, TheEndOfTheInputAtAnyPromptEndsNormally) {
   }
 }
 
+// A copy of the build's kesmag in the folder (made once per folder).
+std::string kesmag_copy(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path copy = folder / "kesmag";
+  if (!fs::exists(copy)) fs::copy_file(KESMAG_EXECUTABLE, copy);
+  return copy.string();
+}
+
 TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
   Scratch_Directory dir("kesmag_start_up");
   const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
   const std::string ending = " ... Press <cr> to finish";
-  const Kesmag_Run unset = run_kesmag(dir, groups, "\n", std::nullopt);
+  // A program that stands where no data base is either.
+  const std::string alone = kesmag_copy(dir / "alone");
+  const Kesmag_Run unset = run_kesmag(dir, groups, "\n", std::nullopt, alone);
   EXPECT_EQ(unset.status, 1);
+  const std::string folder = (dir / "alone").string();
   EXPECT_EQ(unset.output,
             " ... Reading database ....\n"
             " => The PRADEX environment variable is not defined!\n"
             "    This is needed for localizing the data base: magnetic_data.txt\n"
             "    that should be within the $PRADEX/Docs directory\n"
+            "    (it is not beside the program either: " + folder + "/Docs/magnetic_data.txt, " + folder +
+                "/magnetic_data.txt, " + dir.path.string() + "/Docs/magnetic_data.txt)\n"
             " ... Error reading the database ....\n"
             "The environment variable PRADEX, pointing to the directory where the Pradex Suite is installed, needs to "
             "be defined\n" + ending);
   EXPECT_FALSE(unset.debug_written);
 
   const std::string elsewhere = (dir / "nowhere").string();
-  const Kesmag_Run missing = run_kesmag(dir, groups, "", elsewhere);
+  const Kesmag_Run missing = run_kesmag(dir, groups, "", elsewhere, alone);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, " ... Reading database ....\n ... Error reading the database ....\n"
                             "     Error opening the data base: " + mdb::database_path(elsewhere) +
@@ -234,13 +249,52 @@ TEST(KesmagProgram, ADataBaseThatCannotBeReadEndsTheProgram) {
   EXPECT_FALSE(missing.debug_written);
 
   kesmag_testing::install_database(dir / "cut", kesmag_testing::database_text(groups).whole().substr(0, 20000));
-  const Kesmag_Run cut = run_kesmag(dir, groups, "", (dir / "cut").string());
+  const Kesmag_Run cut = run_kesmag(dir, groups, "", (dir / "cut").string(), alone);
   EXPECT_EQ(cut.status, 1);
   EXPECT_TRUE(has(cut.output, " ... Error reading the database ....\nError in the data base " +
                                   mdb::database_path((dir / "cut").string()) + " at line "))
       << cut.output;
   EXPECT_TRUE(cut.output.ends_with(ending));
   EXPECT_FALSE(cut.debug_written);
+}
+
+// The data base is found as the suite's programs find their data: in the
+// installation PRADEX names, else beside the program, in the root of its
+// build tree, or one folder up from it (an installation's bin/ beside its
+// Docs/), with PRADEX unset or naming a folder without it.
+TEST(KesmagProgram, TheDataBaseIsFoundBesideTheProgramOrInItsBuildTree) {
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  const std::string text = kesmag_testing::database_text(groups).whole();
+  struct Case {
+    std::string name;
+    std::string program;    // relative to the scratch folder; "" for the build's
+    std::string database;   // relative to the scratch folder; "" for none of ours
+    bool pradex_elsewhere;  // PRADEX names a folder without the data base
+  };
+  const std::vector<Case> cases = {
+      {"the build's program, PRADEX unset", "", "", false},
+      {"the build's program, PRADEX elsewhere", "", "", true},
+      {"in Docs beside the program", "p/kesmag", "p/Docs/magnetic_data.txt", false},
+      {"beside the program", "p/kesmag", "p/magnetic_data.txt", false},
+      {"an installation's bin and Docs", "i/bin/kesmag", "i/Docs/magnetic_data.txt", false},
+      {"beside the program, PRADEX elsewhere", "p/kesmag", "p/magnetic_data.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir("kesmag_found");
+    std::string program = KESMAG_EXECUTABLE;
+    if (!c.program.empty()) program = kesmag_copy((dir / c.program).parent_path());
+    if (!c.database.empty()) {
+      fs::create_directories((dir / c.database).parent_path());
+      tool_tests::write_file(dir / c.database, text);
+    }
+    const std::optional<std::string> pradex =
+        c.pradex_elsewhere ? std::optional<std::string>((dir / "empty").string()) : std::nullopt;
+    const Kesmag_Run r = run_kesmag(dir, groups, "1\n0\n", pradex, program);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r.output, " ... Reading database ....\n ... done ....")) << r.output;
+    EXPECT_FALSE(has(r.output, "PRADEX")) << r.output;
+  }
 }
 
 // The published data base as the build installs it (PRADEX naming the

@@ -38,7 +38,9 @@ Read_Result read_from_pradex(std::optional<std::string> pradex) {
   Pradex_Setting setting(std::move(pradex));
   Read_Result r;
   fio::Unit_Redirect out(fio::stdout_unit);
-  mdb::Read_Magnetic_Database(r.ok, r.message);
+  // As a program that stands where nothing else holds a data base: only
+  // PRADEX names one.
+  mdb::Read_Magnetic_Database_Of("", r.ok, r.message);
   r.console = out.output();
   return r;
 }
