@@ -65,12 +65,18 @@ std::string name_fields(const std::string& label, const Molecule& m, std::size_t
 void write_block(int u, const Block_Kind& b) {
   const Molecule& m = b.record;
   const Molecule& f = Mol_Fractional;
-  const std::vector<std::string> labels = body_labels(m).labels;
   // The input atom that atom i of the block stands for: its position in the
-  // crystal is that atom's.
+  // crystal is that atom's, and so is its name. The names are those of the
+  // molecule's own order, one per atom in every block, whatever order a
+  // block lists its atoms in (the Z-matrix numbers them anew, from the same
+  // first atom).
   const auto source = [&](std::size_t i) {
     return b.input_atoms.size() == static_cast<std::size_t>(m.n_atoms) ? static_cast<std::size_t>(b.input_atoms[i]) : i;
   };
+  const std::vector<std::string> names = body_labels(f).labels;
+  std::vector<std::string> labels;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(m.n_atoms); ++i)
+    labels.push_back(source(i) < names.size() ? names[source(i)] : body_labels(m).labels[i]);
   fio::write_record(u, "");
   fio::write_record(u, b.title);
   fio::write_record(u, "");

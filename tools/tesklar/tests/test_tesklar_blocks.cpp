@@ -130,6 +130,9 @@ TEST(TpcrBlocks, OneAtomMoleculeGivesTheHeadingAndTheFirstAtomGroup) {
 TEST(TpcrBlocks, FurtherAtomsNamesConnectivityAndNumberFields) {
   tesklar::Mol_Fractional = record("F", 2);
   tesklar::Mol_Fractional.atom_coord = {{0.1f, 0.2f, 0.3f}, {0.5f, 0.0f, 1000.0f}};
+  // The names of the molecule, which every block gives its atoms.
+  tesklar::Mol_Fractional.atom_label = {"O1", "N12345"};
+  tesklar::Mol_Fractional.atom_species = {"O", "N"};
   tesklar::Mol_Zmatrix = record("Z", 2);
   auto& z = tesklar::Mol_Zmatrix;
   z.atom_label = {"O1", "N12345"};

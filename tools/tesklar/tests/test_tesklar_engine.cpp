@@ -253,3 +253,63 @@ TEST(TesklarEngine, EveryBlockPlacesEachAtomWhereTheInputHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels that would break a rigid body are replaced by one name per atom,
+// numbered in the order of the molecule as the console says, and every
+// block gives each atom that name, the Z-matrix block too, which lists the
+// atoms in its own order: anisole (16 atoms, first label C4) and the ring
+// labelled per element.
+TEST(TesklarEngine, EveryBlockNamesEachAtomAsTheConsoleSays) {
+  struct Case {
+    std::string name, qzf, truth;
+    int atoms;
+    std::string first, last;  // the names the console gives
+  };
+  const Case cases[] = {
+      {"anisole", file_text(tesklar_testing::fixture("anisole_fractional.qzf")), "anisole_fractional", 16, "AN1",
+       "AN16"},
+      {"anisole in Cartesian coordinates", file_text(tesklar_testing::fixture("anisole_cartesian.qzf")),
+       "anisole_fractional", 16, "AN1", "AN16"},
+  };
+  const auto cell = tesklar_testing::cell_of({7, 8, 9}, {90, 100, 90});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string truth_text = file_text(tesklar_testing::fixture(c.truth + ".qzf"));
+    const tesklar::Molecule truth = tesklar_testing::molecule_from(truth_text.substr(truth_text.find("MOLE ")));
+    const Scratch_Directory dir("tesklar_block_names");
+    tool_tests::write_file(dir / "m.qzf", c.qzf);
+    const auto made = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_NE(made.output.find("    its blocks name the atoms " + c.first + " to " + c.last +
+                               ", in the order of the molecule"),
+              std::string::npos)
+        << made.output;
+    const std::vector<std::string> tpcr = lines_of(file_text(dir / "m.tpcr"));
+    for (const std::string title : {" => Spherical internal coordinates r,the,phi",
+                                    " => Cartesian internal coordinates xc,yc,zc",
+                                    " => Z-matrix type: distance - bond angle - torsion angle"}) {
+      SCOPED_TRACE(title);
+      const std::vector<std::string> block = block_lines(tpcr, title, c.atoms);
+      ASSERT_EQ(block.size(), 4u * static_cast<std::size_t>(c.atoms));
+      EXPECT_EQ(block[0].substr(0, 4), tlvr::text::pad_to(c.first, 4));
+      for (int i = 0; i < c.atoms; ++i) {
+        const std::string& line = block[static_cast<std::size_t>(4 * i)];
+        const std::string name(tlvr::text::trimmed(line.substr(0, 4)));
+        ASSERT_EQ(name.substr(0, 2), "AN") << line;
+        // Atom n of the molecule, named ANn, stands where the input has it.
+        const int n = std::stoi(name.substr(2));
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, c.atoms);
+        const tesklar::Vec3f listed{tesklar_testing::field(line, 12, 20), tesklar_testing::field(line, 21, 29),
+                                    tesklar_testing::field(line, 30, 38)};
+        EXPECT_LT(tesklar_testing::distance_in(cell, listed, truth.atom_coord[static_cast<std::size_t>(n - 1)]),
+                  0.002f)
+            << "atom " << i + 1 << " named " << name;
+      }
+    }
+  }
+}
+
+}  // namespace
