@@ -191,6 +191,15 @@ void Coset_Representatives(int unit, std::string_view group_text, bool gen_list,
 // Reads the n_lines lines of the input open on unit 1, closes it and sets up
 // the data above, with its sections of the listing.
 void Read_Irreps_Input(int n_lines);
+// The irreps of G_k read from the input are checked before basis functions
+// are projected with them: the characters of an irreducible representation
+// (a projective one included) satisfy sum over g of |chi(g)|^2 = |G_k|.
+// Matrices that break it project basis functions of nothing (non-integer
+// multiplicities, missing functions, numbers too large for the control
+// file's block): the run stops naming the irrep, the block and the sum.
+// The physically irreducible representations of the full group may sum two
+// complex irreps and are not checked so.
+void Refuse_What_Is_No_Irrep();
 // The message that stops a run on these input lines before anything is
 // written (no KVEC line, or KVEC before any SPGR or GEN line); empty when the
 // reader may run.

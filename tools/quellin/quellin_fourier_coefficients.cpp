@@ -49,6 +49,15 @@ struct Part_Terms {
   bool any_term = false;
 };
 
+// The fields of a BASR or BASI line, each of which the engine reads in
+// free format: a value too wide for its field is written as the shortest
+// text of it, never as stars.
+template <class... Items>
+std::string readable(std::string_view format, const Items&... items) {
+  int unwritten = -1;
+  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
+}
+
 Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
   Part_Terms out;
   out.bas_line = std::string(keyword);
@@ -67,7 +76,7 @@ Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
         out.components[i] += (m[i] < 0 ? "-" + coefficient_digits(-m[i]) : "+" + coefficient_digits(m[i])) + symbol;
         out.any_term = true;
       }
-      out.bas_line += fio::fmt("(3i3,a)", m[0], m[1], m[2], " ");
+      out.bas_line += readable("(3i3,a)", m[0], m[1], m[2], " ");
     } else {
       for (int i = 0; i < 3; ++i) {
         if (std::abs(x[i]) <= 0.001f) continue;
@@ -84,7 +93,7 @@ Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
         out.components[i] += term + symbol;
         out.any_term = true;
       }
-      out.bas_line += fio::fmt("(3f8.4,a)", x[0], x[1], x[2], " ");
+      out.bas_line += readable("(3f8.4,a)", x[0], x[1], x[2], " ");
     }
   }
   for (std::string& c : out.components) {

@@ -94,6 +94,11 @@ std::string after_keyword(const std::string& line) {
 }
 
 // -------------------------------------------- LITTLE_GROUP, FULL_GROUP_IR
+// The header line of the block of irreps read and its number, which the
+// check of the irreps names.
+std::string irreps_block_header;
+int irreps_block_line = 0;
+
 void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, bool full) {
   const std::string& header = lines[zero_based(keyword_line)];
   const std::string counts = from_column(header, 14);
@@ -161,6 +166,8 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
     }
   }
   for (int nu = 1; nu <= n_irreps; ++nu) irrep_dim(nu) = std::abs(irrep_dim(nu));
+  irreps_block_header = std::string(trimmed(header));
+  irreps_block_line = keyword_line;
 }
 
 // ------------------------------------------------------------------ KVEC
@@ -539,6 +546,33 @@ void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int
     site_atom_name(m, site) = name + "_" + atom_number_text(m);
   }
   site_n_atoms(site) = count;
+}
+
+void Refuse_What_Is_No_Irrep() {
+  if (!irreps_from_input || full_group_irreps) return;
+  constexpr double two_pi = 6.283185307179586;
+  for (int nu = 1; nu <= n_irreps; ++nu) {
+    double sum = 0.0;
+    for (int g = 1; g <= n_ops; ++g) {
+      double re = 0.0, im = 0.0;
+      for (int a = 1; a <= irrep_dim(nu); ++a) {
+        re += static_cast<double>(irrep_module(a, a, nu, g)) * std::cos(two_pi * irrep_phase(a, a, nu, g));
+        im += static_cast<double>(irrep_module(a, a, nu, g)) * std::sin(two_pi * irrep_phase(a, a, nu, g));
+      }
+      sum += re * re + im * im;
+    }
+    if (std::fabs(sum - n_ops) <= 0.01 * n_ops) continue;
+    const std::string text = " => The irrep " + std::to_string(nu) + " of the block at line " +
+                             std::to_string(irreps_block_line) + " (" + irreps_block_header +
+                             ") is no irreducible representation of its " + std::to_string(n_ops) +
+                             " operators: the sum of the squared moduli of its characters is " +
+                             std::string(tlvr::text::stripped(fio::fmt("(G12.5)", sum))) + ", not " +
+                             std::to_string(n_ops) + "; no basis functions are computed";
+    fio::write_record(console_unit, text);
+    fio::write_record(listing_unit, text);
+    if (!input_file_name.empty()) fio::write_record(console_unit, "    (input file " + input_file_name + ")");
+    stop_program(1);
+  }
 }
 
 }  // namespace quellin

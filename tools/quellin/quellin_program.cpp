@@ -200,6 +200,7 @@ int run(const std::vector<std::string>& args) {
     stop_program(1);
   }
   if (atoms_ok) {
+    Refuse_What_Is_No_Irrep();
     // Each site: its representations, their decomposition and the section
     // that relates its basis functions to the structure.
     for (int s = 1; s <= n_sites; ++s) {
@@ -253,6 +254,9 @@ int Quellin_Main(const std::vector<std::string>& args) {
     console(std::string(" => The program stops on an internal fault: ") + fault.what());
     status = 2;
   }
+  // A run that stopped in error offers no block for the control file: the
+  // lines it holds are those of an unfinished analysis.
+  if (status != 0) fio::close_unit(block_unit, true);
   close_all_units();
   // A write that failed on the way to a stop is said as well.
   if (fio::report_failed_writes(console_unit) && status == 0) status = 1;

@@ -272,3 +272,54 @@ TEST(QuellinProgram, TheSpaceGroupSymbolIsReadWhateverTheBlanksBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Irreps given in the input that are no irreducible representation of G_k
+// (a character of the inversion changed) are refused naming the irrep, the
+// block and the sum of the squared moduli of the characters; the run ends
+// in error and offers no block for the control file. The irreps as given,
+// and those of a complex 1-dimensional irrep, run to the end.
+TEST(QuellinProgram, IrrepsThatAreNoRepresentationAreRefused) {
+  struct Case {
+    std::string name;
+    std::string from, to;  // one line of the fixture replaced
+    int status;
+    std::string line;
+  };
+  const std::string block_head = " of the block at line 3 (LITTLE_GROUP  4  4  1 1 1 1) is no irreducible "
+                                 "representation of its 4 operators: the sum of the squared moduli of its characters is ";
+  const std::vector<Case> cases = {
+      {"as given", "", "", 0, " => Normal End ... Results in file: abc.qln"},
+      {"a character of 1000", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n         1000\n", 1,
+       " => The irrep 2" + block_head + "0.10000E+07, not 4; no basis functions are computed"},
+      {"a character of 0", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n          0\n", 1,
+       " => The irrep 2" + block_head + "3.0000, not 4; no basis functions are computed"},
+      {"a character of 1 for -1", "ops  4    x,-y+1/2,z+1/2\n          1\n         -1\n         -1\n          1\n",
+       "ops  4    x,-y+1/2,z+1/2\n          1\n         -1\n         -1\n          2\n", 1,
+       " => The irrep 4" + block_head + "7.0000, not 4; no basis functions are computed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = fixture("p21c_gamma.smb");
+    if (!c.from.empty()) {
+      const std::size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, c.from.size(), c.to);
+    }
+    Scratch_Directory dir("quellin_no_irrep");
+    tool_tests::write_file(dir / "abc.smb", text);
+    const auto run = run_quellin(dir, {"abc"});
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
+    EXPECT_EQ(fs::exists(dir / "abc.px"), c.status == 0);
+    if (c.status != 0) continue;
+    for (const std::string& line : tool_tests::lines_of(file_text(dir / "abc.px"))) {
+      EXPECT_EQ(line.find("**"), std::string::npos) << line;
+    }
+  }
+}
+
+}  // namespace
