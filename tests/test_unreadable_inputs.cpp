@@ -1,12 +1,15 @@
 // Every console tool run as users run it on an input that is there but cannot
 // be read: it says so, naming the file and why, ends in error where it is a
 // batch run, and writes nothing beside the input. The input is a directory
-// of the name the program looks for, which no one can read; a file without
+// of the name the program looks for, which no one can read, a device (a link
+// to /dev/zero, which would be read without end) or a pipe; a file without
 // read permission (mode 000) is tried too where permissions stop reading
-// (not as root).
+// (not as root). A code of any length the system takes names its input: the
+// refusal names the whole name of an input in a folder 300 characters deep.
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // geteuid
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // geteuid
 
 #include <algorithm>
 #include <cstdlib>  // setenv, unsetenv
@@ -28,6 +31,7 @@ struct Case {
   std::string answers;   // its standard input
   bool batch = true;     // a run that ends in error (a dialogue goes on)
   bool in_suite = false; // the input is the data base of the installation ($PRADEX/Docs)
+  bool any_length = true; // takes a code of any length (px2k refuses a command line beyond 256 characters, saying so)
 };
 
 const std::vector<Case>& cases() {
@@ -43,6 +47,7 @@ const std::vector<Case>& cases() {
       {ODRIN_EXECUTABLE, {"-fil", "directives.txt"}, "directives.txt", "\n"},
       {CRYSTAL_CALCULATOR_EXECUTABLE, {}, "x.qzf", "3\n2\nx.qzf\n\n\n0\n0\n", false},
       {KESMAG_EXECUTABLE, {}, "suite/Docs/magnetic_data.txt", "0\n", true, true},
+      {PX2K_EXECUTABLE, {"x"}, "x.pcr", "\n", true, false, false},
   };
   return all;
 }
@@ -58,10 +63,23 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
+// A folder of the run 300 characters deep, in steps the system takes.
+std::string deep_folder() {
+  std::string folder;
+  while (folder.size() < 300) folder += "f" + std::to_string(folder.size()) + std::string(20, 'x') + "/";
+  return folder;
+}
+
 // Runs every case on an input made unreadable by `make`, expecting the
-// reason `why`.
-void expect_refusals(const std::string& why, void (*make)(const fs::path&)) {
-  for (const Case& c : cases()) {
+// reason `why`; with `deep`, the input of each case that takes its code as
+// its first argument stands in the deep folder and the code names it there.
+void expect_refusals(const std::string& why, void (*make)(const fs::path&), bool deep = false) {
+  for (Case c : cases()) {
+    if (deep) {
+      if (c.args.empty() || c.args[0].starts_with('-') || c.in_suite || !c.any_length) continue;
+      c.args[0] = deep_folder() + c.args[0];
+      c.input = deep_folder() + c.input;
+    }
     SCOPED_TRACE(fs::path(c.executable).filename().string() + " " + c.input);
     Scratch_Directory dir("unreadable_input");
     fs::create_directories((dir / c.input).parent_path());
@@ -71,7 +89,8 @@ void expect_refusals(const std::string& why, void (*make)(const fs::path&)) {
       setenv("PRADEX", (dir / "suite").c_str(), 1);
     else
       unsetenv("PRADEX");
-    const auto run = tool_tests::run_program(c.executable, c.args, c.answers, dir.path);
+    // A program that read a device without end is stopped by the watchdog.
+    const auto run = tool_tests::run_program(c.executable, c.args, c.answers, dir.path, 60);
     unsetenv("PRADEX");
     const std::string named = c.in_suite ? (dir / c.input).string() : c.input;
     EXPECT_NE(run.output.find("The file " + named + " cannot be read: " + why), std::string::npos) << run.output;
@@ -86,6 +105,17 @@ void expect_refusals(const std::string& why, void (*make)(const fs::path&)) {
 
 TEST(ConsoleTools, AnInputThatIsADirectoryCannotBeRead) {
   expect_refusals("it is a directory", [](const fs::path& input) { fs::create_directory(input); });
+}
+
+TEST(ConsoleTools, AnInputThatIsADeviceOrAPipeCannotBeRead) {
+  expect_refusals("it is a device, not a regular file",
+                  [](const fs::path& input) { fs::create_symlink("/dev/zero", input); });
+  expect_refusals("it is a pipe, not a regular file",
+                  [](const fs::path& input) { ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0); });
+}
+
+TEST(ConsoleTools, ACodeOfAnyLengthNamesItsInput) {
+  expect_refusals("it is a directory", [](const fs::path& input) { fs::create_directory(input); }, true);
 }
 
 TEST(ConsoleTools, AnInputWithoutReadPermissionCannotBeRead) {

@@ -119,7 +119,8 @@ enum class File_Status {
 // Connects `unit` (0..999999) to a file. A unit already open is closed first.
 // Returns 0, or > 0 with the error state set (file missing, already present
 // for new_file, connected to another unit, kept from writing and opened for
-// writing or appending, cannot be opened).
+// writing or appending, a device, pipe or other file that is not a regular
+// one opened for reading, cannot be opened).
 int open_unit(int unit, const std::string& file, Open_Mode mode = Open_Mode::read,
               File_Status status = File_Status::unknown);
 

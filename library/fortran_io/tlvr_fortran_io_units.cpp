@@ -103,6 +103,11 @@ int open_unit(int unit, const std::string& file, Open_Mode mode, File_Status sta
   if (mode != Open_Mode::read && is_kept_from_writing(file))
     return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
                         " for writing: it is kept from writing");
+  // A device or a pipe is no file to read records from: one such as
+  // /dev/zero would be read without end.
+  if (mode == Open_Mode::read && exists && !std::filesystem::is_regular_file(file, ec))
+    return unit_failure("Cannot open '" + file + "' on unit " + std::to_string(unit) +
+                        " for reading: it is not a regular file");
   if (mode == Open_Mode::read && status == File_Status::replace)
     return unit_failure("Cannot open file '" + file + "' on unit " + std::to_string(unit) +
                         " for reading with status replace");

@@ -86,19 +86,22 @@ std::string suite_program_not_found(std::string_view name);
 // where an installation keeps its programs beside the data. Each place once.
 std::vector<std::string> suite_data_places(std::string_view relative, std::optional<std::string_view> pradex,
                                            std::string_view program_directory);
-// The first of those places that holds a file that can be read (not a
-// folder); without any, the first place, which the caller's message names.
+// The first of those places where something of the name stands (a file to
+// read, or one the caller refuses naming why: a directory, a device); without
+// any, the first place, which the caller's message names.
 std::string suite_data_file(std::string_view relative, std::optional<std::string_view> pradex,
                             std::string_view program_directory);
 
-// What stands behind the name of an input file: a file that can be opened
-// for reading, nothing of that name, or something of that name that cannot
-// be read (a directory, a file without read permission, a name in a folder
-// that cannot be entered). A device or a pipe counts as readable: it is not
-// opened to find out.
+// What stands behind the name of an input file: a regular file that can be
+// opened for reading, nothing of that name, or something of that name that
+// cannot be read (a directory, a device, a pipe or a socket, which are no
+// files of data and one such as /dev/zero would be read without end, a file
+// without read permission, a name in a folder that cannot be entered). A
+// link counts as what it leads to.
 enum class Input_File_State { readable, missing, unreadable };
 // The state of the input of that name; for one that cannot be read, `reason`
-// receives why: "it is a directory", "no read permission" or the system's
+// receives why: "it is a directory", "it is a device, not a regular file",
+// "it is a pipe, not a regular file", "no read permission" or the system's
 // own words.
 Input_File_State input_file_state(std::string_view name, std::string* reason = nullptr);
 // The refusal of an input that exists but cannot be read, naming it: "The

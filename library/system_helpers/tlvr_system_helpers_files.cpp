@@ -43,7 +43,13 @@ Input_File_State input_file_state(std::string_view name, std::string* reason) {
   }
   if (!fs::exists(status)) return Input_File_State::missing;
   if (fs::is_directory(status)) return unreadable("it is a directory");
-  if (!fs::is_regular_file(status)) return Input_File_State::readable;
+  // A device or a pipe is no file of data: one such as /dev/zero would be
+  // read without end.
+  if (fs::is_character_file(status) || fs::is_block_file(status))
+    return unreadable("it is a device, not a regular file");
+  if (fs::is_fifo(status)) return unreadable("it is a pipe, not a regular file");
+  if (fs::is_socket(status)) return unreadable("it is a socket, not a regular file");
+  if (!fs::is_regular_file(status)) return unreadable("it is not a regular file");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return unreadable(reason_of(errno));
   std::fclose(file);

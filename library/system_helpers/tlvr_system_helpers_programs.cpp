@@ -183,11 +183,11 @@ std::vector<std::string> suite_data_places(std::string_view relative, std::optio
 std::string suite_data_file(std::string_view relative, std::optional<std::string_view> pradex,
                             std::string_view program_directory) {
   const std::vector<std::string> places = suite_data_places(relative, pradex, program_directory);
+  // The first place that holds something of the name: one that cannot be
+  // read (a directory, a device) is the caller's to refuse, not to pass over
+  // for another data file than the one the user put there.
   for (const std::string& place : places)
-    if (input_file_state(place) == Input_File_State::readable) {
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(place, ec)) return place;
-    }
+    if (input_file_state(place) != Input_File_State::missing) return place;
   return places.empty() ? std::string(relative) : places.front();
 }
 

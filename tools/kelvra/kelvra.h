@@ -23,9 +23,9 @@
 namespace kelvra {
 
 // Width of the lines of the input file as the echo and the keyword scan take
-// them, of the code, and of a stored BVPAR, BVELPAR or PXT_CMD line.
+// them, and of a stored BVPAR, BVELPAR or PXT_CMD line. The code is taken
+// whole, however long.
 inline constexpr std::size_t line_width = 256;
-inline constexpr std::size_t code_width = 256;
 inline constexpr std::size_t command_width = 80;
 inline constexpr std::size_t ion_width = 4;
 

@@ -210,14 +210,15 @@ void energy_map_section(const bv::Bond_Valence_Config_Type& config,
 std::string take_code(const std::vector<std::string>& args) {
   if (!args.empty()) {
     Run.code_given = true;
-    return std::string(trimmed(tlvr::text::cut_to(code_of_argument(args.front()), code_width)));
+    // A code of any length the system takes names its file.
+    return std::string(trimmed(code_of_argument(args.front())));
   }
   fio::write_record(console_unit, " => Code of the file xx.qzf(cif) (give xx): ");
   fio::flush_unit(console_unit);
   std::string answer;
   // The end of the input is a blank answer.
   if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
-  return tlvr::text::cut_to(answer, code_width);
+  return answer;
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ void warn(const std::string& text) {
 
 // A file name after a keyword, or the default for a blank one.
 std::string file_name(const Keyword_Line& line, std::string_view default_name) {
-  const std::string name = line.text(text_width);
+  // A name is taken whole, however long.
+  const std::string name = line.text(std::string::npos);
   return name.empty() ? std::string(default_name) : name;
 }
 
@@ -254,7 +255,7 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
        [](const Keyword_Line& l) {
          // The name is kept; no stage writes a debug file, so none is created.
          Pdf_Job_Settings.debug = true;
-         Pdf_Job_Settings.debug_file = l.text(text_width);
+         Pdf_Job_Settings.debug_file = l.text(std::string::npos);
          if (!Pdf_Job_Settings.debug_file.empty()) Pdf_Job_Settings.debug_unit = 10;
        }},
   };

@@ -45,7 +45,8 @@ std::string code_from_console() {
   fio::flush_unit(console_unit);
   std::string answer;
   if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
-  return tlvr::text::cut_to(tlvr::text::stripped(answer), text_width);
+  // A code of any length the system takes names its file.
+  return std::string(tlvr::text::stripped(answer));
 }
 
 void reset_module_data() {
@@ -132,7 +133,7 @@ void run(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string code_of_argument(std::string_view argument) {
-  std::string code = tlvr::text::cut_to(argument, text_width);
+  std::string code(argument);
   const std::size_t separator = code.find_last_of("\\/");
   const std::size_t file_part = separator == std::string::npos ? 0 : separator + 1;
   const std::size_t point = code.rfind('.');

@@ -51,7 +51,6 @@ inline constexpr int max_site_atoms = 48;    // atoms of one site
 inline constexpr int max_orbit = 192;        // orbit of one atom in the space group
 inline constexpr int max_line_width = 2530;  // characters of an input line
 inline constexpr int max_split_messages = 10;
-inline constexpr std::size_t max_code_width = 40;
 
 // ------------------------------------------------------------ the program
 // A stop of the program: what was to be said is said; the status is the

@@ -142,10 +142,6 @@ int run(const std::vector<std::string>& args) {
     console(" => No code of the input file given: the program stops");
     stop_program(1);
   }
-  if (code.size() > max_code_width) {
-    console(" => The code of the input file is longer than 40 characters, the limit of the program: " + code);
-    stop_program(1);
-  }
   const Input_Choice choice = choose_input_file(code);
   input_file_name = choice.input_name;
   int n_lines = 0;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // geteuid
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // geteuid
 
+#include "tlvr_fortran_io.h"
 #include "tlvr_system_helpers.h"
 
 namespace {
@@ -90,6 +92,37 @@ TEST(SystemHelpersFiles, InputsThatCanBeReadAndOneThatIsADirectory) {
                        {dir / "good.qzf" / "x.qzf", Input_File_State::missing, ""},
                        {"", Input_File_State::missing, ""},
                        {dir / "folder.qzf", Input_File_State::unreadable, "it is a directory"}});
+  fs::remove_all(dir);
+}
+
+// A device, a pipe and a link to a device are no files of data: one such as
+// /dev/zero would be read without end. They are refused with their kind, by
+// the state of an input and by the opening of a unit for reading; a link to
+// a file is that file.
+TEST(SystemHelpersFiles, DevicesAndPipesAreNoInputs) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "input_devices";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "good.qzf") << "Title t\n";
+  fs::create_symlink("/dev/zero", dir / "zero.qzf");
+  fs::create_symlink(dir / "good.qzf", dir / "link.qzf");
+  ASSERT_EQ(::mkfifo((dir / "pipe.qzf").c_str(), 0600), 0);
+  const std::string device = "it is a device, not a regular file";
+  expect_input_states({{"/dev/zero", Input_File_State::unreadable, device},
+                       {"/dev/null", Input_File_State::unreadable, device},
+                       {dir / "zero.qzf", Input_File_State::unreadable, device},
+                       {dir / "pipe.qzf", Input_File_State::unreadable, "it is a pipe, not a regular file"},
+                       {dir / "link.qzf", Input_File_State::readable, ""}});
+  namespace fio = tlvr::fortran_io;
+  for (const fs::path& name : {fs::path("/dev/zero"), dir / "zero.qzf", dir / "pipe.qzf"}) {
+    EXPECT_NE(fio::open_unit(77, name.string(), fio::Open_Mode::read, fio::File_Status::old), 0) << name;
+    fio::init_err_fortran_io();
+  }
+  EXPECT_EQ(fio::open_unit(77, (dir / "link.qzf").string(), fio::Open_Mode::read, fio::File_Status::old), 0);
+  fio::close_unit(77);
+  // A device is still a place to write to.
+  EXPECT_EQ(fio::open_unit(77, "/dev/null", fio::Open_Mode::write, fio::File_Status::unknown), 0);
+  fio::close_unit(77);
   fs::remove_all(dir);
 }
 

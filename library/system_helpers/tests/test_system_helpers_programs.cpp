@@ -194,12 +194,16 @@ TEST(SystemPrograms, DataFilesAreFoundWhereTheInstallationOrTheBuildPutsThem) {
         c.pradex ? std::optional<std::string_view>(*c.pradex) : std::nullopt;
     EXPECT_EQ(suite_data_places(c.relative, pradex, c.program), c.places) << c.name;
   }
-  // The first place that holds the file, a folder of its name passed over;
-  // none: the first place.
+  // The first place where something of the name stands, a folder of its name
+  // included (the caller refuses it naming why); none: the first place.
   tool_tests::Scratch_Directory dir("system_data_file");
   const std::filesystem::path program = dir / "build" / "tools" / "kesmag";
-  std::filesystem::create_directories(program / "Docs" / "magnetic_data.txt");  // a folder, not the file
+  std::filesystem::create_directories(program);
   EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()), "Docs/magnetic_data.txt");
+  std::filesystem::create_directories(program / "magnetic_data.txt");  // a folder, not the file
+  EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()),
+            (program / "magnetic_data.txt").string());
+  std::filesystem::remove(program / "magnetic_data.txt");
   std::filesystem::create_directories(dir / "build" / "Docs");
   tool_tests::write_file(dir / "build" / "Docs" / "magnetic_data.txt", "tables\n");
   EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()),

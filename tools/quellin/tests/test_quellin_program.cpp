@@ -128,13 +128,10 @@ TEST(QuellinProgram, TheEndsOfARunAndTheirStatus) {
     int status;
     std::string line;  // on the console
   };
-  const std::string long_code(41, 'a');
   for (const Case& c : std::vector<Case>{
            {"SPGR P 1\n", {"abc"}, "", 1, no_kvec},
            {input_titled("t"), {}, "abc\n", 0, no_atoms},
            {input_titled("t"), {}, "", 1, " => No code of the input file given: the program stops"},
-           {input_titled("t"), {long_code}, "", 1,
-            " => The code of the input file is longer than 40 characters, the limit of the program: " + long_code},
            {"SPGR P 1\nLITTLE_GROUP 1 1 1\nops 1     x,y,z\nbad\nKVEC 0 0 0\n", {"abc"}, "", 1,
             " => Error reading bad"},
            {"SPGR X 9\nKVEC 0 0 0\n", {"abc"}, "", 1, " => Please provide the generators in a XX.in file"},
