@@ -337,11 +337,15 @@ void Read_Magnetic_Database_Of(std::string_view program_directory, bool& ok, std
   const std::vector<std::string> places = tlvr::system_helpers::suite_data_places(
       relative, named ? std::optional<std::string_view>(tlvr::text::stripped(directory)) : std::nullopt,
       program_directory);
-  const std::string found = tlvr::system_helpers::suite_data_file(
-      relative, named ? std::optional<std::string_view>(tlvr::text::stripped(directory)) : std::nullopt,
-      program_directory);
-  std::error_code ec;
-  if (!named && !std::filesystem::is_regular_file(found, ec)) {
+  // Without PRADEX the working directory is no place of the data base: the
+  // first place that holds something of its name beside the program.
+  std::string found = places.front();
+  for (std::size_t k = named ? 0 : 1; k < places.size(); ++k)
+    if (tlvr::system_helpers::input_file_state(places[k]) != tlvr::system_helpers::Input_File_State::missing) {
+      found = places[k];
+      break;
+    }
+  if (!named && found == places.front()) {
     fio::write_record(fio::stdout_unit, " => The PRADEX environment variable is not defined!");
     fio::write_record(fio::stdout_unit, "    This is needed for localizing the data base: magnetic_data.txt");
     fio::write_record(fio::stdout_unit, "    that should be within the " + database_folder_hint() + " directory");
