@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_fixed_text.h"
 
@@ -126,6 +127,41 @@ void read_key_value(std::span<const std::string> lines, int& first, int last,
 void read_key_valuestd(std::span<const std::string> lines, int& first, int last,
                        std::string_view keyword, std::span<float> values,
                        std::span<float> std_devs, int& count, char comment = ' ');
+
+// ---------------------------------------------------------------------------
+// The numbers of a keyword line, one rule for every program that reads
+// keyword lines: the words after the keyword, split at blanks, tabs and
+// commas (a comma separates values, as the list-directed reader has it), up
+// to a "!" that begins a comment, are each one number, written [sign] digits
+// [. digits] [e, E, d or D [sign] digits] with a digit before the exponent
+// (".5" and "5." are numbers; "2x", "3..5", "1e", "0,05" as one value,
+// "nan" and "inf" are none), no larger than a real holds; and they are as
+// many as the keyword takes. `refusal` says what the words hold instead:
+//   "'2x' is not a number"
+//   "it holds 2 values, more than the 1 it takes (a decimal comma separates two values: write 0.05)"
+//   "it holds no value, fewer than the 1 it takes"
+// and is empty when the numbers were read.
+struct Keyword_Numbers {
+  std::vector<double> values;
+  std::string refusal;
+  bool read() const { return refusal.empty(); }
+};
+Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most);
+// The words of the values of a keyword line, split and cut at a comment as
+// above, for lines that hold texts among their numbers.
+std::vector<std::string> keyword_value_words(std::string_view text);
+// One word as a number by the rule above; nullopt when it is none.
+std::optional<double> keyword_number(std::string_view word);
+// One word as a whole number (a number with no fraction, within an int);
+// nullopt otherwise.
+std::optional<int> keyword_whole_number(std::string_view word);
+// The place of a keyword line as the refusals name it: " in line <n> of
+// <file>" (" in line <n>" without a file; empty for line 0).
+std::string keyword_line_place(int line, std::string_view file);
+// The refusal of a keyword line in the one form every program gives it:
+// "<keyword><place> takes <what>: <why>: <the line as written>".
+std::string keyword_line_refusal(std::string_view keyword, std::string_view place, std::string_view takes,
+                                 std::string_view why, std::string_view written);
 
 // ---------------------------------------------------------------------------
 // Free-format data-line reader.

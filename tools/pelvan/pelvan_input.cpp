@@ -61,30 +61,29 @@ struct Keyword_Line {
 // The line as written, for the messages that name it.
 std::string written_line(const Keyword_Line& line) { return std::string(tlvr::text::trimmed(line.written)); }
 
-// Reads the numbers after the keyword; nothing when the read fails.
+// The values of the line after its keyword, as written.
+std::string_view values_as_written(const Keyword_Line& line) {
+  const std::string_view w = tlvr::text::stripped(line.written);
+  return line.length < w.size() ? w.substr(line.length) : std::string_view();
+}
+
+// The N numbers after the keyword, by the one rule of every keyword reader:
+// a value that does not read, or too few or too many of them, ends the run
+// naming the line and what the keyword takes (a silent default would run
+// another job than the one asked for).
 template <std::size_t N>
-std::optional<std::array<float, N>> reals_of(const Keyword_Line& line) {
+std::array<float, N> reals_of(const Keyword_Line& line, std::string_view takes) {
+  const tlvr::string_utilities::Keyword_Numbers numbers =
+      tlvr::string_utilities::read_keyword_numbers(values_as_written(line), N, N);
+  if (!numbers.read())
+    fatal_error("=> " + tlvr::string_utilities::keyword_line_refusal(line.keyword, line.place, takes, numbers.refusal,
+                                                                      line.written));
   std::array<float, N> values{};
-  {
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(line.numbers(), values) != 0) return std::nullopt;
-  }
-  // A value that reads as infinite or not-a-number would end in a G(r) of
-  // NaN: it is refused where it stands.
-  for (const float v : values)
-    if (!std::isfinite(v))
-      fatal_error("=> The value " + fio::list_record(v) + " of " + line.keyword + line.place +
-                  " is not a finite number: " + written_line(line));
+  for (std::size_t k = 0; k < N; ++k) values[k] = static_cast<float>(numbers.values[k]);
   return values;
 }
 
-// The replacement values stand in for all of them when the read fails.
-template <std::size_t N>
-std::array<float, N> reals_or(const Keyword_Line& line, const std::array<float, N>& replacement) {
-  return reals_of<N>(line).value_or(replacement);
-}
-
-float real_or(const Keyword_Line& line, float replacement) { return reals_or<1>(line, {replacement})[0]; }
+float real_of(const Keyword_Line& line, std::string_view takes) { return reals_of<1>(line, takes)[0]; }
 
 void listing_line(const std::string& text) { fio::write_record(Pdf_Job_Settings.out_unit, text); }
 
@@ -108,30 +107,35 @@ int points_of(float first, float step, float last) {
   return static_cast<int>(std::trunc(n));
 }
 
-// The repetitions na nb nc and the character that asks for the list of the
-// super-cell atoms. Repetitions that cannot be read end the run naming the
-// line (the run would be another job); a line without its character is
-// ignored as a whole, with a warning that says so.
+// The repetitions na nb nc and the character (Y or N) that asks for the list
+// of the super-cell atoms. Repetitions that cannot be read, or a fourth item
+// other than Y or N, end the run naming the line (the run would be another
+// job); a line without its character is ignored as a whole, with a warning
+// that says so.
 void supcel(const Keyword_Line& line) {
+  namespace su = tlvr::string_utilities;
   auto& job = Pdf_Job_Settings;
+  constexpr std::string_view takes = "three whole numbers and Y or N (the repetitions of the cell along a, b and c, "
+                                     "and whether the atoms of the super-cell are listed)";
+  const std::vector<std::string> words = su::keyword_value_words(values_as_written(line));
+  const auto refuse = [&](const std::string& why) {
+    fatal_error("=> " + su::keyword_line_refusal("SUPCEL", line.place, takes, why, line.written));
+  };
   std::array<int, 3> n{};
-  std::string answer;
-  int status = 0;
-  {
-    fio::Runtime_Error_Kept kept;
-    status = fio::read_list(line.numbers(), n[0], n[1], n[2]);
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k >= words.size()) refuse("it holds " + std::to_string(words.size()) + " of the three repetitions");
+    const std::optional<int> whole = su::keyword_whole_number(words[k]);
+    if (!whole) refuse("'" + su::printable_excerpt(words[k]) + "' is not a whole number");
+    n[k] = *whole;
   }
-  if (status != 0)
-    fatal_error("=> SUPCEL" + line.place + ": the three repetitions of the cell (whole numbers) cannot be read: " +
-                written_line(line));
-  {
-    fio::Runtime_Error_Kept kept;
-    status = fio::read_list(line.numbers(), n[0], n[1], n[2], answer);
-  }
-  if (status != 0 || answer.empty()) {
+  if (words.size() == 3) {
     warn("SUPCEL" + line.place + " gives no fourth item (Y or N): the line is ignored: " + written_line(line));
     return;
   }
+  const std::string answer = su::u_case(words[3]);
+  if (words.size() > 4 || (answer != "Y" && answer != "N"))
+    refuse(words.size() > 4 ? "it holds " + std::to_string(words.size()) + " items, more than the four it takes"
+                            : "its fourth item '" + su::printable_excerpt(words[3]) + "' is neither Y nor N");
   check_cell_repeats(n);
   job.cell_repeats = n;
   const Vec3f lengths{static_cast<float>(n[0]) * job.cell.Lengths[0], static_cast<float>(n[1]) * job.cell.Lengths[1],
@@ -142,7 +146,7 @@ void supcel(const Keyword_Line& line) {
     fatal_error("=> The super-cell of SUPCEL" + line.place + " is no cell: " +
                 adjusted(cm::cell_refusal(job.cell)) + ": " + written_line(line));
   cm::write_crystal_cell(job.cell, job.out_unit);
-  if (answer[0] == 'Y' || answer[0] == 'y') {
+  if (answer == "Y") {
     job.write_cell_atoms = true;
     fio::write_record(console_unit, " => The generated atoms will be written in output file");
   }
@@ -188,10 +192,8 @@ std::string value_text(float v) {
 void pdf_r(const Keyword_Line& line) {
   auto& job = Pdf_Job_Settings;
   auto& pattern = PDF_Pattern;
-  const auto values = reals_of<3>(line);
+  const auto [first, step, last] = reals_of<3>(line, "three numbers (the first r, the r step and the last r, in angstrom)");
   const auto refuse = [&](const std::string& why) { refuse_grid(line, why); };
-  if (!values) refuse_grid(line, "the first r, the r step and the last r cannot be read");
-  const auto [first, step, last] = *values;
   if (!(step > 0.0f)) refuse("the r step " + value_text(step) + " is not above 0");
   if (first < 0.0f) refuse("the first r " + value_text(first) + " is below 0");
   if (first > last) refuse("the first r " + value_text(first) + " is above the last r " + value_text(last));
@@ -218,25 +220,40 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"SUPCEL", supcel},
       {"JOBTYPE", jobtype},
       {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(text_width); }},
-      {"DNS", [](const Keyword_Line& l) { Pdf_Job_Settings.mass_density = real_or(l, -1.0f); }},
+      {"DNS", [](const Keyword_Line& l) { Pdf_Job_Settings.mass_density = real_of(l, "one number (the density, in g/cm3)"); }},
       {"PDFFILE", [](const Keyword_Line& l) { observed_file(l, false); }},
       {"PDFGETFILE", [](const Keyword_Line& l) { observed_file(l, true); }},
       {"PDF_R", pdf_r},
-      {"SCALE_FACTOR", [](const Keyword_Line& l) { PDF_Pattern.scale = real_or(l, 1.0f); }},
-      {"PDF_RANGE", [](const Keyword_Line& l) { Pdf_Job_Settings.r_range = reals_or<2>(l, {0.5f, 20.0f}); }},
-      {"RCUT", [](const Keyword_Line& l) { Pdf_Job_Settings.r_cut = real_or(l, 0.0f); }},
-      {"SRATIO", [](const Keyword_Line& l) { Pdf_Job_Settings.s_ratio = real_or(l, 1.0f); }},
-      {"DAMP", [](const Keyword_Line& l) { Pdf_Job_Settings.q_damp = real_or(l, 0.0f); }},
-      {"BROAD", [](const Keyword_Line& l) { Pdf_Job_Settings.q_broad = real_or(l, 0.0f); }},
+      {"SCALE_FACTOR", [](const Keyword_Line& l) { PDF_Pattern.scale = real_of(l, "one number (the scale of G(r))"); }},
+      {"PDF_RANGE",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.r_range = reals_of<2>(l, "two numbers (the first and the last r of the range, in angstrom)");
+       }},
+      {"RCUT",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.r_cut = real_of(l, "one number (the distance up to which SRATIO applies, in angstrom)");
+       }},
+      {"SRATIO",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.s_ratio = real_of(l, "one number (the ratio of the widths up to RCUT)");
+       }},
+      {"DAMP",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.q_damp = real_of(l, "one number (the damping of the Q resolution, in 1/angstrom)");
+       }},
+      {"BROAD",
+       [](const Keyword_Line& l) {
+         Pdf_Job_Settings.q_broad = real_of(l, "one number (the broadening of the widths with r, in 1/angstrom)");
+       }},
       {"DELTAS",
        [](const Keyword_Line& l) {
-         const auto [d1, d2] = reals_or<2>(l, {0.0f, 0.0f});
+         const auto [d1, d2] = reals_of<2>(l, "two numbers (the sharpening terms delta1 and delta2)");
          Pdf_Job_Settings.delta1 = d1;
          Pdf_Job_Settings.delta2 = d2;
        }},
       {"QMAX",
        [](const Keyword_Line& l) {
-         Pdf_Job_Settings.q_max = real_or(l, 0.0f);
+         Pdf_Job_Settings.q_max = real_of(l, "one number (the largest Q of the data, in 1/angstrom)");
          if (Pdf_Job_Settings.q_max > 3.0f) Pdf_Job_Settings.apply_q_max = true;
        }},
       {"PAIRFILE",
@@ -249,7 +266,8 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"MODIF",
        [](const Keyword_Line& l) {
          Pdf_Job_Settings.use_modification = true;
-         Pdf_Job_Settings.modification = reals_or<3>(l, {0.95f, 10.0f, 0.0f});
+         Pdf_Job_Settings.modification =
+             reals_of<3>(l, "three numbers (the depth, the width and the centre of the modification function)");
        }},
       {"DEBUG",
        [](const Keyword_Line& l) {

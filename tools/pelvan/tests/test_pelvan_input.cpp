@@ -61,8 +61,6 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
            {"qmax 25\n", [&] { return job.q_max == 25.0f && job.apply_q_max; }, "any case"},
            {"QMAX\t25\n", [&] { return job.q_max == 0.0f; }, "a tab ends no keyword"},
            {"PDF_RANGE 1 12\nBROAD 0.01\nRCUT 0.0001\n", [&] { return job.r_cut == 12.0f; }, "r_cut from the range"},
-           {"DELTAS 0.5\nRCUT 0.0001\n", [&] { return job.r_cut == 0.0001f && job.delta1 == 0.0f; },
-            "unreadable DELTAS"},
            {"DELTAS 0.5 0\nRCUT 0\n", [&] { return job.r_cut == 0.0f && job.delta1 == 0.5f; },
             "no range: r_cut 0"},
            {"BROAD 0.01\nRCUT 0.0002\n", [&] { return job.r_cut == 0.0002f; }, "r_cut kept"},
@@ -73,11 +71,10 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
            {"PDF_R 2.5 0.5 2.5\n", [&] { return PDF_Pattern.npts == 1 && PDF_Pattern.x[0] == 2.5f; },
             "one point"},
            {"DNS 0\n", [&] { return job.mass_density == 0.0f && job.number_density == 0.0f; }, "DNS 0"},
-           {"DNS heavy\n", [&] { return job.mass_density == -1.0f; }, "DNS replacement"},
-           {"SCALE_FACTOR x\nSRATIO 0.5\nDAMP 0.02\n",
-            [&] { return PDF_Pattern.scale == 1.0f && job.s_ratio == 0.5f && job.q_damp == 0.02f; }, "reals"},
-           {"MODIF\n", [&] { return job.use_modification && job.modification == std::array<float, 3>{0.95f, 10, 0}; },
-            "MODIF replacement"},
+           {"SCALE_FACTOR 2\nSRATIO 0.5\nDAMP 0.02 ! damping of the data\n",
+            [&] { return PDF_Pattern.scale == 2.0f && job.s_ratio == 0.5f && job.q_damp == 0.02f; },
+            "reals, a comment after them"},
+           {"DELTAS 0.5, 0.25\n", [&] { return job.delta1 == 0.5f && job.delta2 == 0.25f; }, "values between commas"},
            {"MODIF 0.5 4 2\n",
             [&] { return job.use_modification && job.modification == std::array<float, 3>{0.5f, 4, 2}; }, "MODIF"},
            {"  TITLE Indented\n", [&] { return job.title == "LE Indented"; }, "text from column L+1 as written"},
@@ -97,6 +94,50 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
   }
 }
 
+// Every number keyword whose values do not read as the numbers it takes ends
+// the run naming its line, what it takes and what it holds instead: a value
+// that is no number, a decimal comma, a value missing or one too many (a
+// default in their place would run another job than the one asked for).
+TEST(PelvanInput, KeywordsWhoseValuesDoNotReadAreRefusedNamingTheLine) {
+  struct Case {
+    const char* line;
+    const char* takes_and_why;
+  };
+  for (const Case& c : {
+           Case{"SCALE_FACTOR 2x", "takes one number (the scale of G(r)): '2x' is not a number"},
+           Case{"DAMP 0,05", "takes one number (the damping of the Q resolution, in 1/angstrom): it holds 2 values, "
+                             "more than the 1 it takes (a decimal comma separates two values: write 0.05)"},
+           Case{"QMAX abc", "takes one number (the largest Q of the data, in 1/angstrom): 'abc' is not a number"},
+           Case{"DNS abc", "takes one number (the density, in g/cm3): 'abc' is not a number"},
+           Case{"RCUT abc", "takes one number (the distance up to which SRATIO applies, in angstrom): 'abc' is not a "
+                            "number"},
+           Case{"SRATIO abc", "takes one number (the ratio of the widths up to RCUT): 'abc' is not a number"},
+           Case{"BROAD abc", "takes one number (the broadening of the widths with r, in 1/angstrom): 'abc' is not a "
+                             "number"},
+           Case{"DELTAS abc def", "takes two numbers (the sharpening terms delta1 and delta2): 'abc' is not a number"},
+           Case{"DELTAS 0.5", "takes two numbers (the sharpening terms delta1 and delta2): it holds 1 value, fewer "
+                              "than the 2 it takes"},
+           Case{"PDF_RANGE abc", "takes two numbers (the first and the last r of the range, in angstrom): 'abc' is "
+                                 "not a number"},
+           Case{"QMAX", "takes one number (the largest Q of the data, in 1/angstrom): it holds no value, fewer than "
+                        "the 1 it takes"},
+           Case{"QMAX 25 30", "takes one number (the largest Q of the data, in 1/angstrom): it holds 2 values, more "
+                              "than the 1 it takes"},
+           Case{"MODIF", "takes three numbers (the depth, the width and the centre of the modification function): it "
+                         "holds no value, fewer than the 3 it takes"},
+           Case{"DNS 1e", "takes one number (the density, in g/cm3): '1e' is not a number"},
+           Case{"DNS 1e39", "takes one number (the density, in g/cm3): '1e39' is not a number"},
+       }) {
+    SCOPED_TRACE(c.line);
+    const auto run = read_job(cubic_job(two_atoms, std::string(c.line) + "\n"));
+    EXPECT_TRUE(run.ended);
+    const std::string keyword = std::string(c.line).substr(0, std::string(c.line).find(' '));
+    EXPECT_NE(run.console.find("\n => " + keyword + " in line 6 of "), std::string::npos) << run.console;
+    EXPECT_NE(run.console.find("job.qzf " + std::string(c.takes_and_why) + ": " + c.line + "\n"), std::string::npos)
+        << run.console;
+  }
+}
+
 // A grid that cannot be had ends the run naming its line and what is wrong
 // with it, before anything is allocated for it: an unreadable value, a step
 // that is not above 0, a start below 0 or above the end, or more points than
@@ -107,9 +148,10 @@ TEST(PelvanInput, GridsThatCannotBeHadAreRefusedNamingTheLine) {
     const char* why;
   };
   for (const Case& c : {
-           Case{"PDF_R 0.5 abc 10", "the first r, the r step and the last r cannot be read"},
-           Case{"PDF_R 0.1 0.01 twenty", "the first r, the r step and the last r cannot be read"},
-           Case{"PDF_R 0.5 0.01", "the first r, the r step and the last r cannot be read"},
+           Case{"PDF_R 0.5 abc 10", "takes three numbers (the first r, the r step and the last r, in angstrom): "
+                                    "'abc' is not a number"},
+           Case{"PDF_R 0.1 0.01 twenty", ": 'twenty' is not a number"},
+           Case{"PDF_R 0.5 0.01", ": it holds 2 values, fewer than the 3 it takes"},
            Case{"PDF_R 10 0.01 1", ": the first r 10 is above the last r 1: "},
            Case{"PDF_R 5 0 10", ": the r step 0 is not above 0: "},
            Case{"PDF_R 5 -0.1 1", ": the r step -0.1 is not above 0: "},
@@ -209,14 +251,25 @@ TEST(PelvanInput, FatalInputErrors) {
 // the run would be another job. One whose repetitions are read but that
 // lacks its character item is ignored as a whole, with a warning.
 TEST(PelvanInput, SuperCellLinesThatCannotBeReadAreRefusedNamingTheLine) {
-  for (const char* line : {"SUPCEL nan 2 2 N", "SUPCEL 2 2 N", "SUPCEL 2.5 2 2 N", "SUPCEL", "SUPCEL two 2 2 N",
-                           "SUPCEL 99999999999 1 1 N"}) {
-    SCOPED_TRACE(line);
-    const auto run = read_job(cubic_job(two_atoms, std::string(line) + "\n"));
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  for (const Case& c : {Case{"SUPCEL nan 2 2 N", "'nan' is not a whole number"},
+                        Case{"SUPCEL 2 2 N", "'N' is not a whole number"},
+                        Case{"SUPCEL 2.5 2 2 N", "'2.5' is not a whole number"},
+                        Case{"SUPCEL", "it holds 0 of the three repetitions"},
+                        Case{"SUPCEL two 2 2 N", "'two' is not a whole number"},
+                        Case{"SUPCEL 99999999999 1 1 N", "'99999999999' is not a whole number"},
+                        Case{"SUPCEL 3 3 3 Q", "its fourth item 'Q' is neither Y nor N"},
+                        Case{"SUPCEL 3 3 3 N 4", "it holds 5 items, more than the four it takes"}}) {
+    SCOPED_TRACE(c.line);
+    const auto run = read_job(cubic_job(two_atoms, std::string(c.line) + "\n"));
     EXPECT_TRUE(run.ended);
     EXPECT_NE(run.console.find("\n => SUPCEL in line 6 of "), std::string::npos) << run.console;
-    EXPECT_NE(run.console.find("job.qzf: the three repetitions of the cell (whole numbers) cannot be read: " +
-                               std::string(line) + "\n"),
+    EXPECT_NE(run.console.find("job.qzf takes three whole numbers and Y or N (the repetitions of the cell along a, b "
+                               "and c, and whether the atoms of the super-cell are listed): " +
+                               std::string(c.why) + ": " + c.line + "\n"),
               std::string::npos)
         << run.console;
     EXPECT_EQ(Pdf_Job_Settings.cell_atoms.natoms, 0);

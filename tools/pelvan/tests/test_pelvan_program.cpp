@@ -212,8 +212,8 @@ TEST(PelvanProgram, NonFiniteValuesOfAKeywordAreRefused) {
     const auto run = run_program(PELVAN_EXECUTABLE, {"small"}, "", dir.path);
     EXPECT_NE(run.status, 0);
     const std::string keyword = line.substr(0, line.find(' '));
-    EXPECT_NE(run.output.find(" is not a finite number: " + line), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(" of " + keyword + " in line 8 of small.qzf"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" is not a number: " + line), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" => " + keyword + " in line 8 of small.qzf takes "), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir / "small.xys"));
     EXPECT_FALSE(fs::exists(dir / "small.prf"));
   }

@@ -1,0 +1,71 @@
+// The numbers of keyword lines by the one rule of every keyword reader: the
+// words, their numbers, their count and the refusal of what they hold
+// instead.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlvr_string_utilities.h"
+
+namespace {
+
+namespace su = tlvr::string_utilities;
+
+TEST(KeywordNumbers, WordsAreNumbersOrAreNot) {
+  struct Case {
+    const char* word;
+    std::optional<double> value;
+  };
+  for (const Case& c : {Case{"2", 2.0}, Case{"-0.5", -0.5}, Case{"+3", 3.0}, Case{".5", 0.5}, Case{"5.", 5.0},
+                        Case{"1e3", 1000.0}, Case{"1.5D-2", 0.015}, Case{"2E+1", 20.0},
+                        Case{"2x", std::nullopt}, Case{"3..5", std::nullopt}, Case{"1e", std::nullopt},
+                        Case{"0.5.5", std::nullopt}, Case{".", std::nullopt}, Case{"abc", std::nullopt},
+                        Case{"nan", std::nullopt}, Case{"inf", std::nullopt}, Case{"-", std::nullopt},
+                        Case{"1e39", std::nullopt}, Case{"3.4e38", 3.4e38}}) {
+    const std::optional<double> got = su::keyword_number(c.word);
+    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.word;
+    if (got) EXPECT_DOUBLE_EQ(*got, *c.value) << c.word;
+  }
+  EXPECT_EQ(su::keyword_whole_number("3"), 3);
+  EXPECT_EQ(su::keyword_whole_number("3.0"), 3);
+  EXPECT_EQ(su::keyword_whole_number("2.5"), std::nullopt);
+  EXPECT_EQ(su::keyword_whole_number("99999999999"), std::nullopt);
+}
+
+TEST(KeywordNumbers, LinesHoldTheNumbersTheyTakeOrAreRefused) {
+  struct Case {
+    const char* text;
+    std::size_t least, most;
+    std::vector<double> values;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {" 0.05", 1, 1, {0.05}, ""},
+      {"\t1  2\t3 ", 3, 3, {1, 2, 3}, ""},
+      {"1,2, 3", 3, 3, {1, 2, 3}, ""},
+      {"25 ! the largest Q", 1, 1, {25}, ""},
+      {"1 2", 1, 3, {1, 2}, ""},
+      {"2x", 1, 1, {}, "'2x' is not a number"},
+      {"0,05", 1, 1, {}, "it holds 2 values, more than the 1 it takes (a decimal comma separates two values: write 0.05)"},
+      {"1 2", 1, 1, {}, "it holds 2 values, more than the 1 it takes"},
+      {"", 1, 1, {}, "it holds no value, fewer than the 1 it takes"},
+      {"! nothing", 2, 2, {}, "it holds no value, fewer than the 2 it takes"},
+      {"1", 2, 2, {}, "it holds 1 value, fewer than the 2 it takes"},
+      {"abc def", 2, 2, {}, "'abc' is not a number"},
+  };
+  for (const Case& c : cases) {
+    const su::Keyword_Numbers n = su::read_keyword_numbers(c.text, c.least, c.most);
+    EXPECT_EQ(n.refusal, c.refusal) << c.text;
+    EXPECT_EQ(n.read(), c.refusal.empty()) << c.text;
+    EXPECT_EQ(n.values, c.values) << c.text;
+  }
+  EXPECT_EQ(su::keyword_line_refusal("DAMP", su::keyword_line_place(7, "job.qzf"), "one number", "'x' is not a number",
+                                     "  DAMP x  "),
+            "DAMP in line 7 of job.qzf takes one number: 'x' is not a number: DAMP x");
+  EXPECT_EQ(su::keyword_line_place(0, "job.qzf"), "");
+  EXPECT_EQ(su::keyword_line_place(3, ""), " in line 3");
+}
+
+}  // namespace

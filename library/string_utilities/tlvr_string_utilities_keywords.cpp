@@ -1,0 +1,120 @@
+// The numbers of keyword lines, read by one rule for every program: words
+// split at blanks, tabs and commas, a comment from "!", each word one
+// number, as many as the keyword takes, and the refusal in one form.
+#include <cerrno>
+#include <cmath>    // fabs, isfinite, trunc
+#include <cstdlib>  // strtod
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_internal.h"
+
+namespace tlvr::string_utilities {
+
+namespace {
+
+// The length of the number the word is, or 0 when it is none: [sign]
+// digits [. digits] [exponent letter [sign] digits], a digit in the mantissa.
+bool number_form(std::string_view w) {
+  std::size_t i = 0;
+  if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < w.size() && detail::is_digit(w[i])) ++i, ++digits;
+  if (i < w.size() && w[i] == '.') {
+    ++i;
+    while (i < w.size() && detail::is_digit(w[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < w.size() && (w[i] == 'e' || w[i] == 'E' || w[i] == 'd' || w[i] == 'D')) {
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+    const std::size_t start = i;
+    while (i < w.size() && detail::is_digit(w[i])) ++i;
+    if (i == start) return false;
+  }
+  return i == w.size();
+}
+
+std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
+
+}  // namespace
+
+std::vector<std::string> keyword_value_words(std::string_view text) {
+  const std::size_t comment = text.find('!');
+  if (comment != std::string_view::npos) text = text.substr(0, comment);
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::optional<double> keyword_number(std::string_view word) {
+  if (!number_form(word)) return std::nullopt;
+  std::string text(word);
+  for (char& c : text)
+    if (c == 'd' || c == 'D') c = 'e';
+  errno = 0;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    return std::nullopt;
+  return value;
+}
+
+std::optional<int> keyword_whole_number(std::string_view word) {
+  const std::optional<double> value = keyword_number(word);
+  if (!value || std::trunc(*value) != *value || std::fabs(*value) > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most) {
+  Keyword_Numbers result;
+  const std::vector<std::string> words = keyword_value_words(text);
+  for (const std::string& word : words) {
+    const std::optional<double> value = keyword_number(word);
+    if (!value) {
+      result.refusal = "'" + printable_excerpt(word) + "' is not a number";
+      result.values.clear();
+      return result;
+    }
+    result.values.push_back(*value);
+  }
+  const std::size_t n = result.values.size();
+  if (n >= least && n <= most) return result;
+  // Two values where one is taken, the first a whole number, joined by a
+  // comma: a decimal comma.
+  const std::string_view stripped_text = text::stripped(text);
+  const std::size_t comma = stripped_text.find(',');
+  std::string hint;
+  if (n == most + 1 && comma != std::string_view::npos && words.size() >= 2)
+    hint = " (a decimal comma separates two values: write " + words[words.size() - 2] + "." + words.back() + ")";
+  result.refusal = n > most ? "it holds " + count_text(n) + ", more than the " + std::to_string(most) + " it takes" + hint
+                            : "it holds " + (n == 0 ? std::string("no value") : count_text(n)) + ", fewer than the " +
+                                  std::to_string(least) + " it takes";
+  result.values.clear();
+  return result;
+}
+
+std::string keyword_line_place(int line, std::string_view file) {
+  if (line <= 0) return {};
+  return " in line " + std::to_string(line) + (file.empty() ? std::string() : " of " + std::string(file));
+}
+
+std::string keyword_line_refusal(std::string_view keyword, std::string_view place, std::string_view takes,
+                                 std::string_view why, std::string_view written) {
+  return std::string(keyword) + std::string(place) + " takes " + std::string(takes) + ": " + std::string(why) + ": " +
+         std::string(text::stripped(written));
+}
+
+}  // namespace tlvr::string_utilities
