@@ -79,10 +79,12 @@ inline int Listing_Unit = 0;  // 0 when the listing is not open
 // left-adjusted and matched on the first characters of its upper-case copy.
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
 
-// Reads a map line (the upper-case key copy of a "MAP " or "BVEL" line) into
-// the grid, the test ion and its symbol and valence, drmax and delta, and
-// turns on the line's map switch.
-void Read_Map_Line(std::string_view key);
+// Reads a map line (the upper-case key copy of a "MAP " or "BVEL" line:
+// na nb nc, the test ion, drmax and, when given, delta) into the grid, the
+// test ion and its symbol and valence, drmax and delta, and turns on the
+// line's map switch. A line whose items do not read changes nothing and
+// gives why ("'abc' is not a number"); empty when it was read.
+std::string Read_Map_Line(std::string_view key);
 
 // Writes "QZF_file.qzf" beside the CIF (in the directory of the code) from
 // the structure read from code + ".cif", and says so on the console.

@@ -1,6 +1,9 @@
 // The keyword lines of kelvra's QZF file, and the QZF file written for the
 // user from a CIF input.
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -48,30 +51,42 @@ void read_valence(std::string_view ion, float& valence) {
   }
 }
 
+// The first keyword line of the file that does not read stops the run: it
+// is named with what its keyword takes and what it holds instead.
+void refuse_line(int i, const tlvr::structure_files::File_Lines_Type& lines, std::string_view keyword,
+                 std::string_view takes, std::string_view why) {
+  if (!Run.keyword_error.empty()) return;
+  Run.keyword_error = " => " + tlvr::string_utilities::keyword_line_refusal(
+                                   keyword, tlvr::string_utilities::keyword_line_place(i + 1, "the input file"), takes,
+                                   why, lines.line[static_cast<std::size_t>(i)]);
+}
+
 }  // namespace
 
-void Read_Map_Line(std::string_view key) {
-  const std::string_view values = text_from(key, 4);
-  {
-    fio::Runtime_Error_Kept kept;
-    std::string ion;
-    int na = 0, nb = 0, nc = 0;
-    float drmax = 0.0f, delta = Run.delta;
-    if (fio::read_list(values, na, nb, nc, ion, drmax, delta) == 0 ||
-        fio::read_list(values, na, nb, nc, ion, drmax) == 0) {
-      Run.na = na;
-      Run.nb = nb;
-      Run.nc = nc;
-      Run.Test_Ion = ion;
-      Run.drmax = drmax;
-      Run.delta = delta;
-    } else {
-      Run.na = Run.nb = Run.nc = 32;
-      Run.Test_Ion.clear();
-      Run.drmax = 4.0f;
-    }
+std::string Read_Map_Line(std::string_view key) {
+  namespace su = tlvr::string_utilities;
+  // na nb nc, the test ion, the distance cutoff and, when given, delta.
+  const std::vector<std::string> words = su::keyword_value_words(text_from(key, 4));
+  if (words.size() < 5 || words.size() > 6)
+    return "it holds " + std::to_string(words.size()) + " items, not the 5 or 6 it takes";
+  std::array<int, 3> n{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::optional<int> whole = su::keyword_whole_number(words[k]);
+    if (!whole) return "'" + su::printable_excerpt(words[k]) + "' is not a whole number";
+    n[k] = *whole;
   }
-  Run.Test_Ion = su::u_case(pad_to(Run.Test_Ion, ion_width));
+  float numbers[2] = {0.0f, Run.delta};
+  for (std::size_t k = 4; k < words.size(); ++k) {
+    const std::optional<double> value = su::keyword_number(words[k]);
+    if (!value) return "'" + su::printable_excerpt(words[k]) + "' is not a number";
+    numbers[k - 4] = static_cast<float>(*value);
+  }
+  Run.na = n[0];
+  Run.nb = n[1];
+  Run.nc = n[2];
+  Run.Test_Ion = su::u_case(pad_to(words[3], ion_width));
+  Run.drmax = numbers[0];
+  Run.delta = numbers[1];
   std::string symbol(2, ' ');
   tlvr::scattering_chemistry::element_symbol_of(Run.Test_Ion, symbol);
   Run.test_ion_symbol = su::u_case(pad_to(symbol, 2));
@@ -80,6 +95,7 @@ void Read_Map_Line(std::string_view key) {
     Run.sum_map = true;
   else
     Run.energy_map = true;
+  return {};
 }
 
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
@@ -97,19 +113,13 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
       Run.bvelpar.push_back(after_first_blank(key, key));
     } else if (begins(key, "DMAX")) {
       // The distance limit, then the angle limit; a line with one number
-      // gives the distance and no angles. A line whose first number cannot
-      // be read stops the run: a silent default would list other distances
+      // gives the distance and no angles. A line whose numbers cannot be
+      // read stops the run: a silent default would list other distances
       // than the ones asked for.
-      fio::Runtime_Error_Kept kept;
-      const std::string_view values = text_from(key, 4);
-      float dmax = 0.0f, dangle = 0.0f;
-      if (fio::read_list(values, dmax, dangle) == 0) {
-        Run.dmax = dmax;
-        Run.dangle = dangle;
-      } else if (dmax = 0.0f; fio::read_list(values, dmax) == 0 &&
-                                tlvr::text::stripped(values).find_first_of(" ,") == std::string_view::npos) {
-        Run.dmax = dmax;
-        Run.dangle = 0.0f;
+      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(key, 4), 1, 2);
+      if (limits.read()) {
+        Run.dmax = static_cast<float>(limits.values[0]);
+        Run.dangle = limits.values.size() > 1 ? static_cast<float>(limits.values[1]) : 0.0f;
       } else if (Run.keyword_error.empty()) {
         Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
                             std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
@@ -124,9 +134,13 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "SOFTBVS")) {
       Run.softbvs = true;
     } else if (begins(key, "TOL")) {
-      fio::Runtime_Error_Kept kept;
-      float tol = 0.0f;
-      Run.tol = fio::read_list(text_from(key, 3), tol) == 0 && tol >= 0.001f ? tol : 30.0f;
+      // A tolerance that does not read stops the run; one below 0.001 takes
+      // the default of 30 %.
+      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(key, 3), 1, 1);
+      if (tol.read())
+        Run.tol = tol.values[0] >= 0.001 ? static_cast<float>(tol.values[0]) : 30.0f;
+      else
+        refuse_line(i, lines, "TOL", "one number (the tolerance of the bond-length limits, in %)", tol.refusal);
     } else {
       if (begins(key, "DISTAN")) Run.distances = true;
       if (begins(key, "RESTR")) Run.restraints = true;
@@ -134,9 +148,11 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
         Run.map_output = true;
         if (key.find("GORV") != std::string::npos) Run.map_gorv = true;
       }
-      if (begins(key, "MAP ") || begins(key, "BVEL"))
-        Read_Map_Line(key);
-      else if (begins(key, "VDIST"))
+      if (begins(key, "MAP ") || begins(key, "BVEL")) {
+        if (const std::string why = Read_Map_Line(key); !why.empty())
+          refuse_line(i, lines, begins(key, "MAP ") ? "MAP" : "BVEL",
+                      "three whole numbers (the grid), the test ion, the distance cutoff and, when given, delta", why);
+      } else if (begins(key, "VDIST"))
         Run.distortion = true;
     }
   }

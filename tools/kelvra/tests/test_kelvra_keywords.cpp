@@ -56,7 +56,13 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
        }},
       {"tol read", {"TOL 15"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f); }},
       {"tol too small", {"TOL 0.0005"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
-      {"tol not a number", {"TOL 12", "TOL abc"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
+      {"tol not a number", {"TOL 12", "TOL abc"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.tol, 12.0f);
+         EXPECT_EQ(kelvra::Run.keyword_error,
+                   " => TOL in line 2 of the input file takes one number (the tolerance of the bond-length limits, "
+                   "in %): 'ABC' is not a number: TOL abc");
+       }},
       {"tolerance reads the rest of the word", {"TOLERANCE 25"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
       {"bvpar upper-cased", {"   bvparm Fe+3 O-2 1.759 0.37"},
        [] { ASSERT_EQ(kelvra::Run.bvpar.size(), 1u); EXPECT_EQ(kelvra::Run.bvpar[0], "FE+3 O-2 1.759 0.37"); }},
@@ -97,14 +103,23 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
        }},
       {"a map line without delta", {"MAP 50 50 70 Li+1 8.0"},
        [] { EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f); EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.0f); }},
+      // A map line that does not read stops the run naming it, with no map.
       {"a map line of three integers", {"MAP 50 50 70"},
        [] {
-         EXPECT_TRUE(kelvra::Run.sum_map);
-         EXPECT_EQ(kelvra::Run.na, 32);
-         EXPECT_EQ(kelvra::Run.nc, 32);
-         EXPECT_EQ(kelvra::Run.Test_Ion, "    ");
-         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 4.0f);
+         EXPECT_FALSE(kelvra::Run.sum_map);
+         EXPECT_EQ(kelvra::Run.keyword_error,
+                   " => MAP in line 1 of the input file takes three whole numbers (the grid), the test ion, the "
+                   "distance cutoff and, when given, delta: it holds 3 items, not the 5 or 6 it takes: MAP 50 50 70");
        }},
+      {"a map line whose grid is no whole number", {"BVEL 40 40.5 40 O-2 6.0"},
+       [] {
+         EXPECT_FALSE(kelvra::Run.energy_map);
+         EXPECT_NE(kelvra::Run.keyword_error.find("'40.5' is not a whole number: BVEL 40 40.5 40 O-2 6.0"),
+                   std::string::npos)
+             << kelvra::Run.keyword_error;
+       }},
+      {"a map line with an item too many", {"MAP 8 8 8 Li+1 4.0 0.2 7"},
+       [] { EXPECT_NE(kelvra::Run.keyword_error.find("it holds 7 items"), std::string::npos); }},
       {"an energy map of an anion", {"BVEL 40 40 40 O-2 6.0"},
        [] {
          EXPECT_TRUE(kelvra::Run.energy_map);
@@ -124,8 +139,12 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
          EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
        }},
       {"maps is no map line", {"MAPS 10 10 10 Li+1 4.0"}, [] { EXPECT_FALSE(kelvra::Run.sum_map); }},
-      {"vdist on a map line is not seen", {"MAP 8 8 8 Li+1 4.0 VDIST"},
-       [] { EXPECT_TRUE(kelvra::Run.sum_map); EXPECT_FALSE(kelvra::Run.distortion); }},
+      {"vdist on a map line is no delta", {"MAP 8 8 8 Li+1 4.0 VDIST"},
+       [] {
+         EXPECT_FALSE(kelvra::Run.sum_map);
+         EXPECT_FALSE(kelvra::Run.distortion);
+         EXPECT_NE(kelvra::Run.keyword_error.find("'VDIST' is not a number"), std::string::npos);
+       }},
       {"comments and structure lines are ignored", {"! DMAX 3.5 2.5", "Cell 3 3 3 90 90 90", "Atom O O2- 0 0 0", ""},
        [] {
          EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.2f);

@@ -159,9 +159,7 @@ TEST(KelvraProgram, TheDistanceLimitIsTheOneTheDmaxLineGives) {
        " => Line 8 of the input file, \"DMAX -1 2.5\": the distance limit of DMAX must be above 0 (it lists the "
        "distances up to it)",
        false},
-      {"DMAX nan", 1,
-       " => Line 8 of the input file, \"DMAX nan\": the distance limit of DMAX must be above 0 (it lists the "
-       "distances up to it)",
+      {"DMAX nan", 1, " => Line 8 of the input file, \"DMAX nan\": the distance and angle limits of DMAX cannot be read",
        false},
       // Angles among some 2,800 neighbours of each atom: millions of lines.
       {"DMAX 20 20", 1, " => The angle limit     20.0000 would list ", false},
