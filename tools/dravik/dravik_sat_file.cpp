@@ -76,10 +76,29 @@ bool all_finite(std::span<const float> values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
+// The numbers of a keyword by the one rule of every keyword reader (each
+// word one number, as many as the keyword takes): false with the message
+// and, after it, what the line holds instead.
+bool strict_numbers(const Statement& st, std::size_t least, std::size_t most, std::vector<double>& values,
+                    const std::string& message) {
+  const tlvr::string_utilities::Keyword_Numbers n = tlvr::string_utilities::read_keyword_numbers(st.argument, least, most);
+  const std::string_view given = tlvr::text::stripped(st.argument);
+  if (!n.read()) return fail(message + ": " + n.refusal + (given.empty() ? "" : ": " + std::string(given)));
+  values = n.values;
+  return true;
+}
+
+// A number a count or an order takes: a whole one.
+bool whole(double v) { return std::trunc(v) == v && std::fabs(v) <= 2147483647.0; }
+
 bool read_cell(const Statement& st) {
   Vec3f lengths{}, angles{};
-  if (fio::read_list(st.argument, lengths, angles) != 0)
-    return fail(" => Error reading the cell parameters" + st.place());
+  std::vector<double> six;
+  if (!strict_numbers(st, 6, 6, six, " => Error reading the cell parameters" + st.place())) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    lengths[k] = static_cast<float>(six[k]);
+    angles[k] = static_cast<float>(six[k + 3]);
+  }
   // Only a real cell gives satellites: finite positive edges and angles
   // whose metric is positive definite.
   const bool finite = all_finite(lengths) && all_finite(angles);
@@ -108,17 +127,18 @@ bool read_spgr(const Statement& st) {
 }
 
 // CWTOL lambda [tol] and TOFTOL dtt1 [tol]: the first number is required, the
-// tolerance falls back to its default when it is missing or unreadable.
+// tolerance falls back to its default when it is missing; a value that does
+// not read stops the reading.
 bool read_instrument(const Statement& st, bool constant_wavelength) {
   auto& s = Search_Settings;
-  float constant = constant_wavelength ? s.wavelength : s.dtt1;
-  float tolerance = s.tolerance;
-  if (fio::read_list(st.argument, constant, tolerance) != 0) {
-    tolerance = constant_wavelength ? cw_default_tolerance : tof_default_tolerance;
-    if (fio::read_list(st.argument, constant) != 0)
-      return fail(" => Error reading the " + std::string(constant_wavelength ? "wavelength" : "dtt1") +
-                  " of " + std::string(st.keyword) + st.place());
-  }
+  std::vector<double> numbers;
+  if (!strict_numbers(st, 1, 2, numbers,
+                      " => Error reading the " + std::string(constant_wavelength ? "wavelength" : "dtt1") + " of " +
+                          std::string(st.keyword) + st.place()))
+    return false;
+  const float constant = static_cast<float>(numbers[0]);
+  const float tolerance = numbers.size() > 1 ? static_cast<float>(numbers[1])
+                                             : (constant_wavelength ? cw_default_tolerance : tof_default_tolerance);
   if (!std::isfinite(constant) || !(constant > 0.0f) || !std::isfinite(tolerance) || tolerance < 0.0f)
     return fail(" => The " + std::string(constant_wavelength ? "wavelength" : "dtt1") + " and tolerance of " +
                 std::string(st.keyword) + st.place() + " must be finite, the first above 0: " +
@@ -131,17 +151,34 @@ bool read_instrument(const Statement& st, bool constant_wavelength) {
 
 // Values of a keyword that must all be read; the setting keeps its value
 // when they cannot be.
-template <class Values>
-bool read_values(const Statement& st, Values& setting, std::string_view message) {
-  Values values{};
-  if (fio::read_list(st.argument, values) != 0) return fail(message);
+template <class T, std::size_t N>
+bool read_values(const Statement& st, std::array<T, N>& setting, std::string_view message) {
+  std::vector<double> numbers;
+  if (!strict_numbers(st, N, N, numbers, std::string(message))) return false;
+  std::array<T, N> values{};
+  for (std::size_t k = 0; k < N; ++k) {
+    if (std::is_integral_v<T> && !whole(numbers[k]))
+      return fail(std::string(message) + ": '" + std::to_string(numbers[k]) + "' is not a whole number: " +
+                  std::string(tlvr::text::stripped(st.argument)));
+    values[k] = static_cast<T>(numbers[k]);
+  }
   setting = values;
   return true;
 }
 
+bool read_values(const Statement& st, int& setting, std::string_view message) {
+  std::array<int, 1> one{setting};
+  if (!read_values(st, one, message)) return false;
+  setting = one[0];
+  return true;
+}
+
 bool read_nsol(const Statement& st) {
-  int nsol = 0;
-  if (fio::read_list(st.argument, nsol) != 0) nsol = 10;
+  // Without a value the default number of solutions is kept.
+  int nsol = 10;
+  if (!tlvr::string_utilities::keyword_value_words(st.argument).empty() &&
+      !read_values(st, nsol, " => Error reading NSOL" + st.place()))
+    return false;
   if (nsol < 1 || nsol > max_solutions)
     return fail(" => NSOL " + std::to_string(nsol) + st.place() +
                 ": the number of solutions kept must be from 1 to " + std::to_string(max_solutions));
@@ -202,8 +239,7 @@ bool usable(const Observation_Type& o) {
 bool read_observation_list(const Statement& st, List_Unit unit) {
   const std::string keyword = std::string(st.keyword);
   int n = 0;
-  if (fio::read_list(st.argument, n) != 0)
-    return fail(" => Error reading the number of observation in " + keyword);
+  if (!read_values(st, n, " => Error reading the number of observation in " + keyword)) return false;
   const int lines_after = static_cast<int>(st.lines.size()) - st.line_number;
   if (n < 1)
     return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) +
