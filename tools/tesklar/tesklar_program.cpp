@@ -1,6 +1,7 @@
 // The program shell of tesklar: file names from the command line or the
 // prompts, the reading of molecules, frames and cell, the console listing
 // and the order of the work.
+#include <array>
 #include <cmath>       // isfinite
 #include <filesystem>  // rename, remove, weakly_canonical
 
@@ -66,11 +67,21 @@ struct Input_Fault {
   std::string message;
 };
 
-bool all_finite(std::initializer_list<Vec3f> points) {
-  for (const Vec3f& p : points)
-    for (const float x : p)
-      if (!std::isfinite(x)) return false;
-  return true;
+// The N numbers of a keyword line (its keyword the first word), by the one
+// rule of every keyword reader: a line whose values do not read as the
+// numbers it takes ends the run naming it, what it takes and what it holds
+// (a frame or cell passed over would place another molecule).
+template <std::size_t N>
+std::array<float, N> numbers_of_line(const std::string& line, std::string_view keyword, std::string_view takes) {
+  const std::size_t blank = line.find_first_of(" \t");
+  const std::string_view values = blank == std::string::npos ? std::string_view() : std::string_view(line).substr(blank);
+  const su::Keyword_Numbers n = su::read_keyword_numbers(values, N, N);
+  if (!n.read())
+    throw Input_Fault{" => " + su::keyword_line_refusal(keyword, place_in_input(fio::record_number(Input_Unit)),
+                                                        takes, n.refusal, line)};
+  std::array<float, N> v{};
+  for (std::size_t k = 0; k < N; ++k) v[k] = static_cast<float>(n.values[k]);
+  return v;
 }
 
 // The frame line of molecule n, when the lines after its block hold one: the
@@ -82,12 +93,10 @@ void read_frame(int n) {
     const std::string line = scanned_line(record);
     const std::string lower = su::l_case(line);
     if (begins_with(lower, "xyz_frame")) {
-      Vec3f p1{}, p2{}, p3{};
-      if (fio::read_list(std::string_view(line).substr(std::string_view("xyz_frame").size()), p1, p2, p3) != 0)
-        continue;  // an unreadable frame line is passed over
-      if (!all_finite({p1, p2, p3}))
-        throw Input_Fault{" => The XYZ_FRAME points" + place_in_input(fio::record_number(Input_Unit)) +
-                          " are not all finite numbers: " + line};
+      const std::array<float, 9> v = numbers_of_line<9>(line, "XYZ_FRAME",
+                                                        "nine numbers (the points P1, P2 and P3 of the frame, "
+                                                        "in fractions of the cell)");
+      const Vec3f p1{v[0], v[1], v[2]}, p2{v[3], v[4], v[5]}, p3{v[6], v[7], v[8]};
       at1(Xyz_P1, n) = p1;
       at1(Xyz_P2, n) = p2;
       at1(Xyz_P3, n) = p3;
@@ -138,12 +147,9 @@ void read_cell() {
   while (fio::read_record(Input_Unit, record) == 0) {
     const std::string line = scanned_line(record);
     if (!begins_with(su::l_case(line), "cel")) continue;
-    Vec3f lengths{}, angles{};
-    const std::string_view numbers = line.size() > 4 ? std::string_view(line).substr(4) : std::string_view();
-    if (fio::read_list(numbers, lengths, angles) != 0) continue;
-    if (!all_finite({lengths, angles}))
-      throw Input_Fault{" => The cell parameters" + place_in_input(fio::record_number(Input_Unit)) +
-                        " are not all finite numbers: " + line};
+    const std::array<float, 6> v =
+        numbers_of_line<6>(line, "CELL", "six numbers (the cell edges a, b, c and the angles alpha, beta, gamma)");
+    const Vec3f lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
     cm::Cell_Type cell;
     cm::set_crystal_cell(lengths, angles, cell, "A");
     if (cm::crys_error) {

@@ -46,10 +46,9 @@ TEST(TesklarReading, CellLines) {
   EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10})) << "the last valid line wins";
   EXPECT_EQ(tesklar::Cell.Cart_Frame, 'A');
 
-  // Lines of fewer than six numbers are skipped; a line the cell builder
-  // rejects ends the scan and keeps the cell before it.
-  read_text("CELL 5 6 7 90 90 90\nCELL 8 9 10 90 90\n" + molecule_block("A") +
-            "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n");
+  // A line the cell builder rejects ends the scan and keeps the cell before
+  // it.
+  read_text("CELL 5 6 7 90 90 90\n" + molecule_block("A") + "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n");
   EXPECT_TRUE(tesklar::Cell_Given);
   EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{5, 6, 7}));
   EXPECT_EQ(tesklar::Cell.Angles, (Vec3f{90, 90, 90}));
@@ -65,7 +64,6 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
             "   xyz_frame 0 0 0.1  0.1 0 0  0 0 0\n"
             "XYZ_FRAME 1 1 1 1 1 1 1 1 1\n" +
             molecule_block("B") +
-            "XYZ_FRAME 0.5 0.5\n"
             "Xyz_Frame 0.2 0.2 0.3, 0.3 0.2 0.2, 0.2 0.2 0.2\n" +
             molecule_block("C") + "   mole 1 D f\nA1 C 0.1 0.2 0.3\n");
   ASSERT_EQ(tesklar::N_Molecules, 4) << "the scan after C leaves the lower-case block to the reader";
@@ -74,7 +72,7 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
   EXPECT_EQ(at1(tesklar::Xyz_P1, 1), (Vec3f{0, 0, 0.1f})) << "the first readable frame line counts";
   EXPECT_EQ(at1(tesklar::Xyz_P2, 1), (Vec3f{0.1f, 0, 0}));
-  EXPECT_TRUE(at1(tesklar::Xyz_Given, 2)) << "an unreadable frame line is passed over";
+  EXPECT_TRUE(at1(tesklar::Xyz_Given, 2)) << "values between commas";
   EXPECT_EQ(at1(tesklar::Xyz_P3, 2), (Vec3f{0.2f, 0.2f, 0.2f}));
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 3));
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 4));
@@ -100,18 +98,29 @@ TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingWithAWarning) 
   EXPECT_EQ(tesklar::N_Molecules, 0);
 }
 
-// A frame or cell line whose numbers read but are not finite stops the
-// reading, naming the line: NaN would reach every block.
-TEST(TesklarReading, NonFiniteFramesAndCellsAreRefused) {
+// A frame or cell line whose values do not read as the numbers it takes
+// (a value that is no number, NaN and infinities among them, one missing or
+// one too many) stops the reading, naming the line, what it takes and what
+// it holds: a frame or cell passed over would place another molecule.
+TEST(TesklarReading, FramesAndCellsThatDoNotReadAreRefused) {
+  const std::string frame = " => XYZ_FRAME";
+  const std::string frame_takes =
+      " takes nine numbers (the points P1, P2 and P3 of the frame, in fractions of the cell): ";
+  const std::string cell = " => CELL";
+  const std::string cell_takes = " takes six numbers (the cell edges a, b, c and the angles alpha, beta, gamma): ";
   struct Case {
     std::string text;
-    std::string message;  // before the place of the line
+    std::string keyword, takes_and_why;  // before and after the place of the line
     int line;
   };
   for (const Case& c : std::vector<Case>{
-           {molecule_block("A") + "XYZ_FRAME 0 0 nan 0.1 0 0 0 0 0\n", " => The XYZ_FRAME points", 3},
-           {molecule_block("A") + "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 inf\n", " => The XYZ_FRAME points", 3},
-           {molecule_block("A") + "CELL 5 5 nan 90 90 90\n", " => The cell parameters", 3}}) {
+           {molecule_block("A") + "XYZ_FRAME 0 0 nan 0.1 0 0 0 0 0\n", frame, frame_takes + "'nan' is not a number", 3},
+           {molecule_block("A") + "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 inf\n", frame, frame_takes + "'inf' is not a number", 3},
+           {molecule_block("A") + "XYZ_FRAME 0.5 0.5\n", frame,
+            frame_takes + "it holds 2 values, fewer than the 9 it takes", 3},
+           {molecule_block("A") + "CELL 5 5 nan 90 90 90\n", cell, cell_takes + "'nan' is not a number", 3},
+           {"CELL 8 9 10 90 90\n" + molecule_block("A"), cell, cell_takes + "it holds 5 values, fewer than the 6 it takes",
+            1}}) {
     tool_tests::Scratch_Directory dir("tesklar_reading_nan");
     tool_tests::write_file(dir / "in.qzf", c.text);
     tesklar::Input_File = (dir / "in.qzf").string();
@@ -119,8 +128,8 @@ TEST(TesklarReading, NonFiniteFramesAndCellsAreRefused) {
     tlvr::fortran_io::Unit_Redirect console(6);
     EXPECT_FALSE(tesklar::Read_Molecule_Frame()) << c.text;
     tesklar::Close_Files();
-    EXPECT_EQ(console.output().rfind(c.message + " in line " + std::to_string(c.line) + " of " + tesklar::Input_File +
-                                         " are not all finite numbers: ",
+    EXPECT_EQ(console.output().rfind(c.keyword + " in line " + std::to_string(c.line) + " of " + tesklar::Input_File +
+                                         c.takes_and_why + ": ",
                                      0),
               0u)
         << console.output();
