@@ -2,9 +2,12 @@
 // the SrTiO3 template, and the loader of a QZF job file or a CIF file.
 #include <algorithm>
 #include <cmath>  // sin
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "trindle.h"
@@ -51,15 +54,39 @@ std::string_view first_word(std::string_view key) {
   return blank == std::string_view::npos ? key : key.substr(0, blank);
 }
 
+// The numbers after a keyword of a QZF job line (from its column `from`), by
+// the one rule of every keyword reader: false, with the refusal naming the
+// line, what the keyword takes and what it holds, when they do not read.
+bool job_numbers(const std::string& stored, int line, std::size_t from, std::string_view keyword,
+                 std::string_view takes, std::size_t count, std::vector<double>& values, std::string& refusal) {
+  const su::Keyword_Numbers n = su::read_keyword_numbers(from_column(stored, from), count, count);
+  if (n.read()) {
+    values = n.values;
+    return true;
+  }
+  refusal = su::keyword_line_refusal(keyword, su::keyword_line_place(line, job_file_name), takes, n.refusal, stored);
+  return false;
+}
+
 // The keyword lines of a QZF job, from the first line to the first atom line.
-void scan_job_keywords(const sf::File_Lines_Type& lines) {
+// A line whose values do not read stops the scan: its refusal is returned
+// (empty when every line was read) and the job is left as it was.
+std::string scan_job_keywords(const sf::File_Lines_Type& lines) {
+  const auto saved = std::make_tuple(job, supercell_n, supercell_on, save_all_atoms, save_reflections, random_b,
+                                     output_data_name);
+  std::string refusal;
+  const auto refuse = [&] {
+    std::tie(job, supercell_n, supercell_on, save_all_atoms, save_reflections, random_b, output_data_name) = saved;
+    return refusal;
+  };
   const int n = std::min<int>(lines.nlines, static_cast<int>(lines.line.size()));
+  std::vector<double> v;
   for (int i = 0; i < n; ++i) {
     const std::string& stored = lines.line[static_cast<std::size_t>(i)];
     const std::string key = su::u_case(su::left_adjusted(stored));
     if (key.starts_with("ATOM")) break;
     const std::string keyword(trimmed(key.substr(0, std::min<std::size_t>(7, key.size()))));
-    fio::Runtime_Error_Kept kept;
+    const int line = i + 1;
     if (keyword == "TITLE" || first_word(key) == "TITLE") {
       // The text from column 6 of the left-adjusted line: "Title  text" as
       // the template writes it and "Title text" as the job writer does.
@@ -67,53 +94,66 @@ void scan_job_keywords(const sf::File_Lines_Type& lines) {
       job.title = tlvr::text::cut_to(su::left_adjusted(from_column(adjusted, 6)), title_width);
       job.title = std::string(trimmed(job.title));
     } else if (keyword == "SUPCEL") {
-      int n1 = 0, n2 = 0, n3 = 0;
-      std::string letter;
-      if (fio::read_list(from_column(stored, 7), n1, n2, n3, letter) == 0 && !letter.empty()) {
-        supercell_n = {n1, n2, n3};
+      // Three whole numbers and Y or N; a line without its letter is passed
+      // over, as before.
+      const std::vector<std::string> words = su::keyword_value_words(from_column(stored, 7));
+      constexpr std::string_view takes = "three whole numbers and Y or N (the repetitions of the cell and whether "
+                                         "all atoms are saved)";
+      std::array<int, 3> repeats{};
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::optional<int> whole = k < words.size() ? su::keyword_whole_number(words[k]) : std::nullopt;
+        if (!whole) {
+          refusal = su::keyword_line_refusal(
+              "SUPCEL", su::keyword_line_place(line, job_file_name), takes,
+              k < words.size() ? "'" + su::printable_excerpt(words[k]) + "' is not a whole number"
+                               : "it holds " + std::to_string(words.size()) + " of the three repetitions",
+              stored);
+          return refuse();
+        }
+        repeats[k] = *whole;
+      }
+      if (words.size() >= 4) {
+        supercell_n = repeats;
         supercell_on = true;
-        if (letter.front() == 'Y') save_all_atoms = true;
+        if (su::u_case(words[3]).front() == 'Y') save_all_atoms = true;
       }
     } else if (keyword == "UVWX") {
-      float u = 0, v = 0, w = 0, x = 0;
-      if (fio::read_list(from_column(stored, 7), u, v, w, x) == 0) {
-        job.u = u, job.v = v, job.w = w, job.x = x;
-      } else {
-        job.u = 0.02f, job.v = -0.02f, job.w = 0.12f, job.x = 0.0015f;
-      }
+      if (!job_numbers(stored, line, 7, "UVWX", "four numbers (the widths U, V, W and the Lorentzian X)", 4, v, refusal))
+        return refuse();
+      job.u = static_cast<float>(v[0]), job.v = static_cast<float>(v[1]), job.w = static_cast<float>(v[2]),
+      job.x = static_cast<float>(v[3]);
     } else if (keyword == "REFLIST") {
       save_reflections = true;
     } else if (keyword == "RANDOMB") {
-      float b = 0;
-      random_b = fio::read_list(from_column(stored, 8), b) == 0 ? b : 0.5f;
+      if (!job_numbers(stored, line, 8, "RANDOMB", "one number (the B of the random displacements)", 1, v, refusal))
+        return refuse();
+      random_b = static_cast<float>(v[0]);
     } else if (keyword == "LAMBDA") {
-      float l = 0;
-      job.lambda = fio::read_list(from_column(stored, 7), l) == 0 ? l : 1.56f;
+      if (!job_numbers(stored, line, 7, "LAMBDA", "one number (the wavelength, in angstrom)", 1, v, refusal))
+        return refuse();
+      job.lambda = static_cast<float>(v[0]);
     } else if (keyword == "BACKGD") {
-      float b = 0;
-      job.background = fio::read_list(from_column(stored, 7), b) == 0 ? b : 20.0f;
+      if (!job_numbers(stored, line, 7, "BACKGD", "one number (the background)", 1, v, refusal)) return refuse();
+      job.background = static_cast<float>(v[0]);
     } else if (keyword == "JOBTYPE") {
       const std::string_view rest = tlvr::text::stripped(from_column(stored, 8));
       job.job_type = !rest.empty() && (rest.front() == 'N' || rest.front() == 'n') ? 1 : 0;
     } else if (keyword == "PATTERN") {
-      float t1 = 0, st = 0, t2 = 0;
-      if (fio::read_list(from_column(stored, 8), t1, st, t2) == 0) {
-        job.thmin = t1, job.step = st, job.thmax = t2;
-      } else {
-        job.thmin = 1.0f, job.step = 0.05f, job.thmax = 140.0f;
-      }
+      if (!job_numbers(stored, line, 8, "PATTERN", "three numbers (the first 2theta, the step and the last 2theta)",
+                       3, v, refusal))
+        return refuse();
+      job.thmin = static_cast<float>(v[0]), job.step = static_cast<float>(v[1]), job.thmax = static_cast<float>(v[2]);
     } else if (keyword == "SIZE_LG") {
-      float l = 0, g = 0;
-      if (fio::read_list(from_column(stored, 8), l, g) == 0) {
-        job.size_l = l, job.size_g = g;
-      } else {
-        job.size_l = 4900.0f, job.size_g = 4900.0f;
-      }
+      if (!job_numbers(stored, line, 8, "SIZE_LG", "two numbers (the Lorentzian and Gaussian sizes, in angstrom)", 2,
+                       v, refusal))
+        return refuse();
+      job.size_l = static_cast<float>(v[0]), job.size_g = static_cast<float>(v[1]);
     } else if (keyword == "POWFILE") {
       const std::string name(trimmed(su::left_adjusted(from_column(stored, 8))));
       output_data_name = name.empty() ? std::string(trimmed(job_code)) + "_trindle.dat" : name;
     }
   }
+  return {};
 }
 
 // Writes the lines to the file, replacing it; false after an error box
@@ -303,10 +343,17 @@ void Load_Powder_Pattern_Qzf() {
   }
   // What the reader passed over (atoms without position) is said.
   for (const std::string& note : sf::structure_notes) tlvr::message_boxes::show_warning_box(note);
+  // A keyword line that does not read refuses the job, which stays as it was.
+  if (mode == "QZF") {
+    if (const std::string refusal = scan_job_keywords(lines); !refusal.empty()) {
+      tlvr::message_boxes::show_error_box(refusal);
+      command_state = 1;
+      return;
+    }
+  }
   job_cell = std::move(cell);
   job_group = std::move(group);
   job_atoms = std::move(atoms);
-  if (mode == "QZF") scan_job_keywords(lines);
   job.s_max = Job_S_Max(job);
 }
 

@@ -184,17 +184,6 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
        [] { EXPECT_EQ(t::output_data_name, "previous.dat"); }},
       {"a blank POWfile gives the code's name", "blankpow.qzf", template_with({"POWfile"}),
        [] { EXPECT_EQ(t::output_data_name, "blankpow_trindle.dat"); }},
-      {"failed numeric reads take the listed values", "bad.qzf",
-       template_with({"UVWX a b c d", "Pattern x", "Size_LG q", "RandomB z", "Backgd w", "Lambda l"}),
-       [] {
-         EXPECT_FLOAT_EQ(t::job.u, 0.02f);
-         EXPECT_FLOAT_EQ(t::job.x, 0.0015f);
-         EXPECT_FLOAT_EQ(t::job.thmax, 140.0f);
-         EXPECT_FLOAT_EQ(t::job.size_g, 4900.0f);
-         EXPECT_FLOAT_EQ(t::random_b, 0.5f);
-         EXPECT_FLOAT_EQ(t::job.background, 20.0f);
-         EXPECT_FLOAT_EQ(t::job.lambda, 1.56f);
-       }},
       {"the title written by Save", "title.qzf",
        [] {
          auto l = template_with({});
@@ -233,6 +222,50 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
     c.check();
     EXPECT_NEAR(t::job.s_max, std::sin(std::min((t::job.thmax + 10.0) / 2.0, 90.0) * M_PI / 180.0) / t::job.lambda,
                 1e-6);
+  }
+}
+
+// A keyword line whose values do not read as the numbers it takes refuses
+// the job, naming the line, what the keyword takes and what it holds; the job
+// and the structure in memory stay as they were.
+TEST_F(TrindleJobFile, KeywordsWhoseValuesDoNotReadRefuseTheJob) {
+  struct Case {
+    std::string line, message;
+  };
+  const std::string place = " in line 4 of bad.qzf takes ";
+  const std::vector<Case> cases = {
+      {"UVWX a b c d", "UVWX" + place + "four numbers (the widths U, V, W and the Lorentzian X): 'a' is not a number"},
+      {"UVWX 0.02 -0.02 0.12", "UVWX" + place + "four numbers (the widths U, V, W and the Lorentzian X): it holds 3 "
+                               "values, fewer than the 4 it takes"},
+      {"Pattern x", "PATTERN" + place + "three numbers (the first 2theta, the step and the last 2theta): 'x' is not "
+                    "a number"},
+      {"Size_LG q", "SIZE_LG" + place + "two numbers (the Lorentzian and Gaussian sizes, in angstrom): 'q' is not a "
+                    "number"},
+      {"RandomB z", "RANDOMB" + place + "one number (the B of the random displacements): 'z' is not a number"},
+      {"Backgd w", "BACKGD" + place + "one number (the background): 'w' is not a number"},
+      {"Lambda 1,54", "LAMBDA" + place + "one number (the wavelength, in angstrom): it holds 2 values, more than the 1 "
+                      "it takes (a decimal comma separates two values: write 1.54)"},
+      {"SupCel 2 x 2 N", "SUPCEL" + place + "three whole numbers and Y or N (the repetitions of the cell and whether "
+                         "all atoms are saved): 'x' is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    t::Reset_Trindle_State();
+    t::job_atoms.natoms = 1;
+    t::job_atoms.atom.resize(1);
+    const float lambda = t::job.lambda;
+    write_file(dir / "bad.qzf", template_with({"Lambda 2.5", c.line}));
+    // The line of the fault is the fifth: the structure lines and Lambda first.
+    std::string message = c.message;
+    message.replace(message.find(" in line 4 "), 11, " in line 5 ");
+    t::job_file_name = "bad.qzf";
+    t::job_code = t::Code_Of_Name("bad.qzf");
+    t::Load_Powder_Pattern_Qzf();
+    EXPECT_EQ(t::command_state, 1);
+    ASSERT_FALSE(error_messages().empty());
+    EXPECT_EQ(error_messages().back(), message + ": " + c.line);
+    EXPECT_FLOAT_EQ(t::job.lambda, lambda) << "the job stays as it was";
+    EXPECT_EQ(t::job_atoms.natoms, 1) << "the structure read before";
   }
 }
 
