@@ -26,7 +26,9 @@ TEST(KeywordNumbers, WordsAreNumbersOrAreNot) {
                         Case{"1e39", std::nullopt}, Case{"3.4e38", 3.4e38}}) {
     const std::optional<double> got = su::keyword_number(c.word);
     ASSERT_EQ(got.has_value(), c.value.has_value()) << c.word;
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.value) << c.word;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.value) << c.word;
+    }
   }
   EXPECT_EQ(su::keyword_whole_number("3"), 3);
   EXPECT_EQ(su::keyword_whole_number("3.0"), 3);

@@ -199,6 +199,10 @@ TEST(SystemPrograms, DataFilesAreFoundWhereTheInstallationOrTheBuildPutsThem) {
   tool_tests::Scratch_Directory dir("system_data_file");
   const std::filesystem::path program = dir / "build" / "tools" / "kesmag";
   std::filesystem::create_directories(program);
+  // Without PRADEX the first place is in the working directory: the test's
+  // own, which holds nothing.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
   EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()), "Docs/magnetic_data.txt");
   std::filesystem::create_directories(program / "magnetic_data.txt");  // a folder, not the file
   EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", std::nullopt, program.string()),
@@ -212,6 +216,7 @@ TEST(SystemPrograms, DataFilesAreFoundWhereTheInstallationOrTheBuildPutsThem) {
   tool_tests::write_file(dir / "suite" / "Docs" / "magnetic_data.txt", "tables\n");
   EXPECT_EQ(suite_data_file("Docs/magnetic_data.txt", (dir / "suite").string(), program.string()),
             (dir / "suite").string() + "/Docs/magnetic_data.txt");
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace
