@@ -151,12 +151,8 @@ void Set_Pending_Error(std::string_view message) {
 }
 
 void Report_Open_Error(int unit) {
-  // A name that is there but is no file to read (a directory, a device such
-  // as /dev/zero) is said to be so.
-  const std::string name(text::trimmed(Open_File_Name));
-  const std::string refusal = system_helpers::unreadable_input_message(name);
-  Set_Pending_Error(" => Error opening file: " + name + " Unit:" + fio::fmt("(I2)", unit) +
-                    (refusal.empty() ? std::string() : " (" + refusal + ")"));
+  Set_Pending_Error(" => Error opening file: " + std::string(text::trimmed(Open_File_Name)) + " Unit:" +
+                    fio::fmt("(I2)", unit));
 }
 
 void Current_Date_Time(std::string& date, std::string& time) {

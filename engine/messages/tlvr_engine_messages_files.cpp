@@ -11,6 +11,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
+#include "tlvr_system_helpers.h"
 
 namespace tlvr::engine {
 
@@ -69,6 +70,12 @@ void open_or_report(int unit, const std::vector<std::string>& names, Access acce
     return;
   }
   Report_Open_Error(unit);
+  // An input that is there but is no file to read (a directory, a device
+  // such as /dev/zero) is said to be so.
+  if (access == Access::read)
+    if (const std::string refusal = system_helpers::unreadable_input_message(text::trimmed(Open_File_Name));
+        !refusal.empty())
+      Set_Pending_Error(Error_Message + " (" + refusal + ")");
 }
 
 bool file_exists(const std::string& name) {
