@@ -139,6 +139,8 @@ def section_vector_angles():
         ([0.3, -1.2, 0.8], [-0.5, 0.4, 2.0], None), ([1, 1], [-1, -1], None),
         ([1, 0, 0], [0, 1, 0], hexagonal), ([1, 1, 0], [1, 0, 0], hexagonal),
         ([1, 1e-4, 0], [1, 0, 0], hexagonal), ([1, 0, 0], [-1, -1e-4, 0], hexagonal),
+        ([9e-6, 0, 0], [0, 1, 0], None), ([3e-30, 4e-30, 0], [0, 1e30, 0], None),
+        ([1e30, 1e26, 0], [-1e-30, 0, 0], None),
     ]
     for u, v, g in cases:
         u = [f32(x) for x in u]
