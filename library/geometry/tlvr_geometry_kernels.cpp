@@ -180,9 +180,9 @@ float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3) {
   if (!(norm(c1) > collinear_sine * norm(d1) * l2) || !(norm(c2) > collinear_sine * l2 * norm(d3))) return 0.0f;
   double sine = dot(math_3d::cross_product(c1, c2), d2) / l2;
   if (sine == 0.0) sine = 0.0;  // +0: an exact half turn is -180, as the sign rule has it
-  // The sign is opposite to the chemical one; in [-180, 180) also after the
-  // rounding to single.
-  const float angle = static_cast<float>(-std::atan2(sine, dot(c1, c2)) * math_general::to_deg);
+  // The sign is opposite to the chemical one (0 - t: a zero torsion is +0);
+  // in [-180, 180) also after the rounding to single.
+  const float angle = static_cast<float>(0.0 - std::atan2(sine, dot(c1, c2)) * math_general::to_deg);
   return angle >= 180.0f ? -180.0f : angle;
 }
 
@@ -245,8 +245,9 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
   // or phi - omega (chi = 180) is defined and omega is 0.
   float p, t, c;
   zyz_euler_angles(m, p, t, c);
-  // The negated angles back into (-pi, pi], the range of the arc tangent.
-  const auto negated = [](float a) { return a == math_general::pi_v<float> ? a : -a; };
+  // The negated angles back into (-pi, pi], the range of the arc tangent
+  // (0 - a: a zero stays +0).
+  const auto negated = [](float a) { return a == math_general::pi_v<float> ? a : 0.0f - a; };
   omega = angle_out(negated(p), unit);
   chi = angle_out(t, unit);
   phi = angle_out(negated(c), unit);

@@ -390,6 +390,7 @@ TEST(GeometryKernels, OmegaChiPhiRebuildTheMatrixAtEveryChi) {
       EXPECT_LE(p, 180.0f);
       if (chi == 0.0 || chi == 180.0) {
         EXPECT_EQ(o, 0.0f);
+        EXPECT_FALSE(std::signbit(o)) << "no -0 to print";
         double expected = chi == 0.0 ? omega + phi : phi - omega;
         expected -= 360.0 * std::round(expected / 360.0);
         EXPECT_NEAR(std::remainder(p - expected, 360.0), 0.0, 1e-4) << omega << " " << chi << " " << phi;

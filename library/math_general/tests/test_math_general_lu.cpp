@@ -8,6 +8,7 @@
 #include <complex>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matrix_checks.h"
@@ -140,18 +141,16 @@ TEST(LuDecomp, SingularJudgedRelativeToTheScaleInBothPrecisions) {
           a(i, j) = c.m(i, j) * scale;
           af(i, j) = static_cast<float>(a(i, j));
         }
-      Matrix<double> lu = a;
-      double d = 0.0;
-      bool singular = !c.singular;
-      std::vector<int> indx;
-      lu_decomp(lu, d, singular, indx);
-      EXPECT_EQ(singular, c.singular) << what << " (double)";
-      Matrix<float> luf = af;
-      float df = 0.0f;
-      bool singular_f = !c.singular;
-      std::vector<int> indx_f;
-      lu_decomp(luf, df, singular_f, indx_f);
-      EXPECT_EQ(singular_f, c.singular) << what << " (single)";
+      // The factors and exchanges of one precision, its verdict checked.
+      const auto factor = [&](auto lu, auto d, const char* precision) {
+        bool singular = !c.singular;
+        std::vector<int> indx;
+        lu_decomp(lu, d, singular, indx);
+        EXPECT_EQ(singular, c.singular) << what << precision;
+        return std::pair{lu, indx};
+      };
+      const auto [lu, indx] = factor(a, 0.0, " (double)");
+      const auto [luf, indx_f] = factor(af, 0.0f, " (single)");
       if (c.singular) continue;
       EXPECT_EQ(indx, indx_f) << what;
       // Row by row, against the largest element of the exchanged row.
