@@ -179,10 +179,15 @@ float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3) {
   const double l2 = norm(d2);
   if (!(norm(c1) > collinear_sine * norm(d1) * l2) || !(norm(c2) > collinear_sine * l2 * norm(d3))) return 0.0f;
   double sine = dot(math_3d::cross_product(c1, c2), d2) / l2;
-  if (sine == 0.0) sine = 0.0;  // +0: an exact half turn is -180, as the sign rule has it
+  const double cosine = dot(c1, c2);
+  // A sine within single rounding (2.5e-7) of the product of the normals is
+  // 0: the torsion of planar atoms given in single precision is 0 or -180,
+  // not a sign of rounding; an exact half turn is -180 (+0 sine), as the
+  // sign rule has it.
+  if (std::abs(sine) <= 2.5e-7 * norm(c1) * norm(c2)) sine = 0.0;
   // The sign is opposite to the chemical one (0 - t: a zero torsion is +0);
   // in [-180, 180) also after the rounding to single.
-  const float angle = static_cast<float>(0.0 - std::atan2(sine, dot(c1, c2)) * math_general::to_deg);
+  const float angle = static_cast<float>(0.0 - std::atan2(sine, cosine) * math_general::to_deg);
   return angle >= 180.0f ? -180.0f : angle;
 }
 

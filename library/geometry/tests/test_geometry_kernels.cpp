@@ -135,7 +135,8 @@ TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
 // (8e-31) to 2^100 (1.3e30): u = s(1, 0, 0), v = 0, w = s(0, 0, 1),
 // t = s(c, s, 1) with (c, s) the single-precision cosine and sine. The
 // scales are powers of two, so the points are exact and the torsion is
-// exactly -atan2(s, c) of those two numbers (closed form, in double).
+// exactly -atan2(s, c) of those two numbers (closed form, in double); within
+// single rounding of a plane (|s| <= 2.5e-7) it is 0 or -180.
 TEST(GeometryKernels, TorsionAngleAtEveryAngleAndScale) {
   const double to_deg = 180.0 / std::acos(-1.0);
   std::vector<std::pair<float, float>> directions;
@@ -148,7 +149,8 @@ TEST(GeometryKernels, TorsionAngleAtEveryAngleAndScale) {
   for (const int e : {-100, -60, -20, 0, 20, 60, 100}) {
     const float sc = std::ldexp(1.0f, e);
     for (const auto& [c, sn] : directions) {
-      const float expected = static_cast<float>(-std::atan2(static_cast<double>(sn), static_cast<double>(c)) * to_deg);
+      const double planar = std::abs(sn) <= 2.5e-7 ? 0.0 : static_cast<double>(sn);
+      const float expected = static_cast<float>(-std::atan2(planar, static_cast<double>(c)) * to_deg);
       const float got = geo::Torsion_Angle({sc, 0, 0}, {0, 0, 0}, {0, 0, sc}, {sc * c, sc * sn, sc});
       EXPECT_NEAR(got, expected == 180.0f ? -180.0f : expected, 4e-7f * std::max(1.0f, std::abs(expected)))
           << "2^" << e << " cos " << c << " sin " << sn;
