@@ -139,6 +139,8 @@ def section_vector_angles():
         ([0.3, -1.2, 0.8], [-0.5, 0.4, 2.0], None), ([1, 1], [-1, -1], None),
         ([1, 0, 0], [0, 1, 0], hexagonal), ([1, 1, 0], [1, 0, 0], hexagonal),
         ([1, 1e-4, 0], [1, 0, 0], hexagonal), ([1, 0, 0], [-1, -1e-4, 0], hexagonal),
+        ([9e-6, 0, 0], [0, 1, 0], None), ([3e-30, 4e-30, 0], [0, 1e30, 0], None),
+        ([1e30, 1e26, 0], [-1e-30, 0, 0], None),
     ]
     for u, v, g in cases:
         u = [f32(x) for x in u]
@@ -158,8 +160,54 @@ def section_vector_angles():
         print('      {%s, %s, %s, %.17g},' % (cpp(u), cpp(v), 'hexagonal' if g else '{}', angle))
 
 
+def mp_f32(v):
+    """The single-precision number nearest v, exactly, as an mpmath number."""
+    import mpmath
+    return mpmath.mpf(struct.unpack('f', struct.pack('f', float(v)))[0])
+
+
+def section_eigenvalues():
+    """Eigenvalues in 40 digits of the matrices of the eigenvalue tables, at
+    their single-precision elements (the tables scale them by powers of two,
+    which scales the eigenvalues exactly)."""
+    import mpmath
+    mpmath.mp.dps = 40
+    symmetric = {
+        'test_math_3d_polyhedra.cpp, the U of the listing': [[4, 1, .5], [1, 3, .2], [.5, .2, 2]],
+        'test_math_3d_polyhedra.cpp, nearly uniaxial': [[1, 1e-4, 0], [1e-4, 1, 2e-4], [0, 2e-4, 1.5]],
+        'test_math_3d_polyhedra.cpp, beta-like': [[0.0123, -0.0011, 0.0005], [-0.0011, 0.0087, 0.0021],
+                                                  [0.0005, 0.0021, 0.0042]],
+        'test_math_general_eigen.cpp, 4x4 SPD': [[5, 0.5, 0.3, 0.1], [0.5, 4, 0.4, 0.2], [0.3, 0.4, 3, 0.6],
+                                                  [0.1, 0.2, 0.6, 2]],
+    }
+    for name, m in symmetric.items():
+        a = mpmath.matrix([[mp_f32(x) for x in row] for row in m])
+        e, _ = mpmath.eigsy(a)
+        print('// %s: eigenvalues, decreasing' % name)
+        print('      {' + ', '.join('%.17g' % float(x) for x in sorted(e, reverse=True)) + '},')
+    h = [[(3, 0), (1, 1), (0, 0.5)], [(1, -1), (2, 0), (0.3, 0)], [(0, -0.5), (0.3, 0), (1, 0)]]
+    a = mpmath.matrix([[mpmath.mpc(mp_f32(re), mp_f32(im)) for re, im in row] for row in h])
+    e, _ = mpmath.eighe(a)
+    print('// test_math_general_eigen.cpp, 3x3 Hermitian: eigenvalues, decreasing')
+    print('      {' + ', '.join('%.17g' % float(x) for x in sorted(e, reverse=True)) + '},')
+
+
+def section_bessel_small_arguments():
+    """J1 and Jn at small single-precision arguments, in 40 digits."""
+    import mpmath
+    mpmath.mp.dps = 40
+    print('// test_math_general_bessel.cpp: {n, x, Jn(x)}')
+    for n, x in [(1, 3.75e-6), (1, -7.5e-6), (1, 1e-30), (1, 1e-12), (2, 1e-12), (2, -1e-12), (3, 2.5e-12),
+                 (3, -2.5e-12), (10, 2.5e-10), (20, 1e-9), (2, 1e-30), (2, 1e-6), (2, 3e-4), (2, 7e-4),
+                 (2, 1e-3), (3, 0.01), (5, 1e-3), (10, 0.05), (20, 0.1), (20, 2e-3), (10, 1e-4), (2, 0.5)]:
+        v = mpmath.besselj(n, mp_f32(x))
+        print('      {%d, %sf, %.17g},' % (n, repr(x), float(v)))
+
+
 if __name__ == '__main__':
     section_peak_shapes()
     section_spherical_bessel()
     section_inverses()
     section_vector_angles()
+    section_eigenvalues()
+    section_bessel_small_arguments()

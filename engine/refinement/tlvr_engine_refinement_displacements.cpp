@@ -2,14 +2,14 @@
 // turned into the Cartesian tensor U, its eigenvalues and eigenvectors, the
 // equivalent isotropic U and B, and the r.m.s. displacements with the angles
 // of the principal axes to the cell axes, listed on the output file.
-#include <algorithm>  // clamp
 #include <cmath>      // sqrt, fabs
 #include <numbers>    // pi
+#include <span>
 
 #include "tlvr_engine_refinement.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"      // Vector_Angle
 #include "tlvr_math_3d.h"       // matrix_diageigen and its error state
-#include "tlvr_math_general.h"  // acosd_sp
 
 namespace tlvr::engine {
 
@@ -56,14 +56,14 @@ Principal_Displacements Principal_Displacements_Of(int phase, const std::array<f
   r.b_equiv = static_cast<float>((r.u_equiv * 8.0f) * (pi * pi));
   if (!r.positive_definite) return r;
   for (int j = 0; j < 3; ++j) r.rms[static_cast<std::size_t>(j)] = std::sqrt(r.values[static_cast<std::size_t>(j)]);
-  // Row i of E is the unit vector along cell axis i; (E V)(i, j) is the
-  // cosine of the angle between axis i and eigenvector j.
+  // The angle between cell axis i (column i of C) and eigenvector j, by the
+  // arc tangent of Vector_Angle: exact also for an axis of the ellipsoid
+  // along a cell axis, where the arc cosine of their product loses it.
   for (int i = 0; i < 3; ++i) {
-    const float length = cell.Lengths[static_cast<std::size_t>(i)];
+    const Vec3f axis{C[0][i], C[1][i], C[2][i]};
     for (int j = 0; j < 3; ++j) {
-      float cosine = 0.0f;
-      for (int k = 0; k < 3; ++k) cosine += C[k][i] / length * r.vectors[k][j];
-      r.angles[j][i] = math_general::acosd_sp(std::clamp(cosine, -1.0f, 1.0f));
+      const Vec3f v{r.vectors[0][j], r.vectors[1][j], r.vectors[2][j]};
+      r.angles[j][i] = geometry::Vector_Angle(std::span<const float>(axis), std::span<const float>(v));
     }
   }
   return r;

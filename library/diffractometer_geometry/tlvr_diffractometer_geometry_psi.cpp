@@ -70,12 +70,20 @@ void Setting_Angles_At_Psi(const Vec3f& h, const Vec3f& z1, float psi, const Mat
   Mat3f rx;
   Rotation_About_X(psi, rx);
   const Mat3f r = product(t2, product(rx, transposed(t1)));
-  if (std::abs(r[2][2]) < 1.0f) {
-    omega = atan2d_sp(-r[1][2], r[0][2]);
-    chi = atan2d_sp(std::sqrt(r[0][2] * r[0][2] + r[1][2] * r[1][2]), r[2][2]);
-    phi = atan2d_sp(-r[2][1], -r[2][0]);
+  // The Euler angles of the rotation R, in double, so that they rebuild it
+  // also within a fraction of a degree of chi = 0 and 180, where the
+  // single-precision arc tangents of the third row and column lose omega and
+  // phi. R is a product of rotations: orthogonal, the extraction holds.
+  float o = omega, c = chi, p = phi;
+  geometry::Get_OmegaChiPhi(r, o, c, p, "D");
+  if (c != 0.0f && c != 180.0f) {
+    omega = o;
+    chi = c;
+    phi = p;
     return;
   }
+  // On the z axis only omega + phi (chi 0) or omega - phi (chi 180) is
+  // defined: omega keeps the scattering vector where the entry setting has it.
   const Vec3f z4 = times(s, z1);
   omega = atan2d_sp(-z4[1], z4[0]) + 90.0f;
   chi = r[2][2] > 0.0f ? 0.0f : 180.0f;

@@ -2,6 +2,7 @@
 // its reciprocal plane, and the cells and report of a UB matrix.
 #include "tlvr_diffractometer_geometry_internal.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_geometry.h"  // Vector_Angle
 
 namespace tlvr::diffractometer_geometry {
 
@@ -40,7 +41,8 @@ Pair_Geometry pair_geometry(float lambda, const Mat3f& gr, const Vec3f& h1, cons
   p.reachable = std::abs(s1) <= 1.0f && std::abs(s2) <= 1.0f;
   p.theta1 = asind_sp(s1);
   p.theta2 = asind_sp(s2);
-  p.rho = acosd_sp(quadratic(gr, h1, h2) / (p.d1 * p.d2));
+  // By the arc tangent of the unit vectors, exact also near 0 and 180.
+  p.rho = geometry::Vector_Angle(h1, h2, gr);
   return p;
 }
 
@@ -186,7 +188,14 @@ void Write_UB_Info(const Mat3f& ub, std::optional<int> unit, std::array<float, 6
         write_formatted(u, "(A,3E12.4)", " Error x >1.0! Values of x,ub,acal: ", x, ub[i][j], rec[j]);
         continue;
       }
-      angles[i][j] = acosd_sp(x);
+      // The angle of column j with axis i from its components along and
+      // across the axis, in double: exact also near 0 and 180 degrees, where
+      // the arc cosine of x loses it.
+      double across = 0.0;
+      for (int k = 0; k < 3; ++k)
+        if (k != i) across += static_cast<double>(ub[k][j]) * ub[k][j];
+      angles[i][j] = static_cast<float>(std::atan2(std::sqrt(across), static_cast<double>(ub[i][j])) *
+                                        math_general::to_deg);
     }
   write_record(u, "");
   write_record(u, "    With all diffractometer angles set to 0, the angles between the ");

@@ -59,14 +59,17 @@ float Metric_Distance_Cart(const Vec3f& x0, const Vec3f& x1, std::string_view co
 
 // Angle in degrees, in [0, 180], between u and v (same length n); with the
 // n x n metric g (by rows, empty for none) the lengths and the product are
-// taken in that metric. 0 when a vector is shorter than 1e-5.
+// taken in that metric. Vectors of any length count by their directions; 0
+// when a vector is zero.
 float Vector_Angle(std::span<const float> u, std::span<const float> v, std::span<const float> g = {});
 float Vector_Angle(std::span<const int> u, std::span<const int> v, std::span<const float> g = {});
 float Vector_Angle(const Vec3f& u, const Vec3f& v, const Mat3f& g);
 float Vector_Angle(const Vec3<int>& u, const Vec3<int>& v, const Mat3f& g);
 
 // Torsion angle u-v-w-t in degrees, in [-180, 180), with the sign opposite
-// to the usual chemical one; 0 when three consecutive points are collinear.
+// to the usual chemical one, full precision also near 0 and 180; 0 when
+// three consecutive points are collinear (the sine of their angle at most
+// 1e-5, at any bond length).
 float Torsion_Angle(const Vec3f& u, const Vec3f& v, const Vec3f& w, const Vec3f& t);
 // The same from the three bond vectors b1 = v - u, b2 = w - v, b3 = t - w.
 float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3);
@@ -91,7 +94,10 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
 
 // The omega, chi, phi of M = Omega(omega) Chi(chi) Phi(phi), where Omega and
 // Phi have rows (c, s, 0), (-s, c, 0), (0, 0, 1) and Chi rows (c, 0, s),
-// (0, 1, 0), (-s, 0, c) (passive rotations). Same failure as Get_PhiTheChi.
+// (0, 1, 0), (-s, 0, c) (passive rotations); chi in [0, 180], omega and phi
+// in (-180, 180], and the angles rebuild M at every chi. At chi 0 or 180
+// (sin chi within single rounding of 0) only omega + phi or phi - omega is
+// defined and omega is 0. Same failure as Get_PhiTheChi.
 void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::string_view unit = {});
 
 // The frame on three atoms: third axis from x3 towards x1, second normal to
@@ -101,10 +107,13 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
                      float& chi, Mat3f* frame = nullptr, std::string_view unit = {});
 
-// The rotation taking the direction of u onto that of v; the axis u x v
-// (not normalised) and the angle in degrees when asked for. Parallel vectors
-// give the identity (or its negative for opposite senses) with axis and
-// angle 0.
+// The rotation taking the direction of u onto that of v, vectors of any
+// length, about u x v by the angle between them: a proper rotation that
+// turns u/|u| onto v/|v| to rounding at every angle. The axis u x v (not
+// normalised) and the angle in degrees when asked for. Parallel vectors give
+// the identity with angle 0; opposite directions a half turn about an axis
+// normal to them (angle 180, that unit axis as the axis). A zero vector
+// gives the identity with axis and angle 0.
 void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Vec3f* axis = nullptr,
                                   float* angle = nullptr);
 

@@ -10,7 +10,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
-#include "tlvr_math_general.h"  // acosd_sp
+#include "tlvr_one_based.h"  // zero_based
 #include "tlvr_string_utilities.h"  // frac_trans_1dig
 
 namespace tlvr::geometry {
@@ -171,8 +171,8 @@ void Print_Distances_List(float dmax, float dangl, const crystal_metrics::Cell_T
         if (dab < 0.001f) continue;
         const std::string la = label5(atoms.atom[zero_based(slot_atom[zero_based(a)])].label);
         const std::string lb = label5(atoms.atom[zero_based(slot_atom[zero_based(b)])].label);
-        const float ang1 = math_general::acosd_sp((da / db + db / da - dab * dab / da / db) / 2.0f);
-        const float ang2 = math_general::acosd_sp((dab / db + db / dab - da * da / dab / db) / 2.0f);
+        const float ang1 = angle_at(cell.Cr_Orth_cel, xo, pa, pb);
+        const float ang2 = angle_at(cell.Cr_Orth_cel, pb, xo, pa);
         const float ang3 = 180.0f - ang1 - ang2;
         fio::write_record(unit, "");
         fio::write_formatted(unit, "(A,F8.4,A,F8.4,A,F8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", da,

@@ -39,6 +39,17 @@ inline float cartesian_length(const Mat3f& m, const Vec3f& d) {
   return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 
+// The angle in degrees at the fractional point v between the directions to
+// p and q, the differences made Cartesian by m: from the vectors by the arc
+// tangent of Vector_Angle, exact also at 0 and 180 degrees, where the arc
+// cosine of the law of cosines on the three distances loses a hundredth of
+// a degree and more.
+inline float angle_at(const Mat3f& m, const Vec3f& v, const Vec3f& p, const Vec3f& q) {
+  const Vec3f a = times(m, {p[0] - v[0], p[1] - v[1], p[2] - v[2]});
+  const Vec3f b = times(m, {q[0] - v[0], q[1] - v[1], q[2] - v[2]});
+  return Vector_Angle(std::span<const float>(a), std::span<const float>(b));
+}
+
 inline Vec3f image_of(const crystallographic_symmetry::Seitz_Operator_Type& op, const Vec3f& x) {
   Vec3f y{};
   for (int i = 0; i < 3; ++i)

@@ -31,6 +31,10 @@ float norm(const Vec3f& a) { return math_3d::euclidean_length(a); }
 Vec3f minus(const Vec3f& a, const Vec3f& b) { return math_3d::difference(a, b); }
 Vec3f unit_vector(const Vec3f& a) { return scaled(a, 1.0f / norm(a)); }
 
+using Vec3d = Vec3<double>;
+Vec3d widened(const Vec3f& a) { return {a[0], a[1], a[2]}; }
+double norm(const Vec3d& a) { return math_3d::euclidean_length(a); }
+
 Mat3f times(const Mat3f& a, const Mat3f& b) {
   Mat3f r{};
   for (int i = 0; i < 3; ++i)
@@ -73,7 +77,10 @@ float angle_between(std::span<const float> u, std::span<const float> v, std::spa
   const std::vector<double> dv(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
   const double nu = std::sqrt(std::max(metric_dot(du, du), 0.0));
   const double nv = std::sqrt(std::max(metric_dot(dv, dv), 0.0));
-  if (nu < 1.0e-5 || nv < 1.0e-5) return 0.0f;
+  // A zero vector has no direction; any other length, however small or
+  // large, is divided out (in double no single-precision square under- or
+  // overflows).
+  if (!(nu > 0.0) || !(nv > 0.0)) return 0.0f;
   std::vector<double> difference(n), sum(n);
   for (std::size_t i = 0; i < n; ++i) {
     difference[i] = du[i] / nu - dv[i] / nv;
@@ -84,16 +91,16 @@ float angle_between(std::span<const float> u, std::span<const float> v, std::spa
   return static_cast<float>(2.0 * std::atan2(half_chord, half_sum) * math_general::to_deg);
 }
 
-// phi, theta, chi (radians) of an orthogonal matrix whose third axis lies
-// within about 0.26 degrees of +-z, in double. theta from both its sine and
-// cosine, phi from the third column, chi from the upper 2x2 block, which
-// gives phi + chi as atan2(m21 - m12, m11 + m22) (factor 1 + cos theta) and
-// phi - chi as atan2(-(m21 + m12), m22 - m11) (factor 1 - cos theta), the
-// better conditioned of the two: the angles rebuild the matrix up to theta
-// = 0 and 180, where only that sum or difference is defined. With sin theta
-// within single rounding of 0 (2.5e-7) theta is 0 or 180 and phi is 0, and
-// an angle within that rounding of 0 is 0.
-void near_z_axis_angles(const Mat3f& m, float& phi, float& theta, float& chi) {
+// phi, theta, chi (radians) of an orthogonal matrix in the form of
+// PhiTheChi_Matrix, in double. theta from both its sine and cosine, phi from
+// the third column, chi from the upper 2x2 block, which gives phi + chi as
+// atan2(m21 - m12, m11 + m22) (factor 1 + cos theta) and phi - chi as
+// atan2(-(m21 + m12), m22 - m11) (factor 1 - cos theta), the better
+// conditioned of the two: the angles rebuild the matrix at every theta, up to
+// theta = 0 and 180, where only that sum or difference is defined. With sin
+// theta within single rounding of 0 (2.5e-7) theta is 0 or 180 and phi is 0,
+// and an angle within that rounding of 0 is 0.
+void zyz_euler_angles(const Mat3f& m, float& phi, float& theta, float& chi) {
   using math_general::pi;
   auto e = [&](int i, int j) {
     return static_cast<double>(m[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
@@ -159,13 +166,29 @@ float Torsion_Angle(const Vec3f& u, const Vec3f& v, const Vec3f& w, const Vec3f&
 }
 
 float Torsion_Angle_Vectors(const Vec3f& b1, const Vec3f& b2, const Vec3f& b3) {
-  const Vec3f c1 = math_3d::cross_product_sp(b1, b2);
-  const Vec3f c2 = math_3d::cross_product_sp(b2, b3);
-  const Vec3f m = math_3d::cross_product_sp(c1, c2);
-  const float s = dot(m, b2) < 0.0f ? -1.0f : 1.0f;
-  const float n1 = norm(c1), n2 = norm(c2);
-  if (n1 < 1.0e-5f || n2 < 1.0e-5f) return 0.0f;
-  return -s * math_general::acosd_sp(dot(c1, c2) / n1 / n2);
+  // In double. The normals c1 = b1 x b2 and c2 = b2 x b3 of the two planes
+  // give the cosine c1.c2 and, through m = c1 x c2 (along b2), the signed
+  // sine m.b2/|b2| of the torsion times |c1||c2|: their arc tangent keeps
+  // full precision at 0 and 180 degrees, where the arc cosine of the
+  // normalised product loses it. Three consecutive points are collinear when
+  // the sine of their bond angle, |c|/(|b||b'|), is at most 1e-5, whatever
+  // the length of the bonds.
+  constexpr double collinear_sine = 1.0e-5;
+  const Vec3d d1 = widened(b1), d2 = widened(b2), d3 = widened(b3);
+  const Vec3d c1 = math_3d::cross_product(d1, d2), c2 = math_3d::cross_product(d2, d3);
+  const double l2 = norm(d2);
+  if (!(norm(c1) > collinear_sine * norm(d1) * l2) || !(norm(c2) > collinear_sine * l2 * norm(d3))) return 0.0f;
+  double sine = dot(math_3d::cross_product(c1, c2), d2) / l2;
+  const double cosine = dot(c1, c2);
+  // A sine within single rounding (2.5e-7) of the product of the normals is
+  // 0: the torsion of planar atoms given in single precision is 0 or -180,
+  // not a sign of rounding; an exact half turn is -180 (+0 sine), as the
+  // sign rule has it.
+  if (std::abs(sine) <= 2.5e-7 * norm(c1) * norm(c2)) sine = 0.0;
+  // The sign is opposite to the chemical one (0 - t: a zero torsion is +0);
+  // in [-180, 180) also after the rounding to single.
+  const float angle = static_cast<float>(0.0 - std::atan2(sine, cosine) * math_general::to_deg);
+  return angle >= 180.0f ? -180.0f : angle;
 }
 
 Mat3f Rotation_Matrix_X(float angle, std::string_view unit) {
@@ -208,7 +231,7 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
     p = std::atan2(m[1][2], m[0][2]);
     c = std::atan2(m[2][1], -m[2][0]);
   } else {
-    near_z_axis_angles(m, p, t, c);
+    zyz_euler_angles(m, p, t, c);
   }
   phi = angle_out(p, unit);
   theta = angle_out(t, unit);
@@ -220,23 +243,19 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
     raise_error(err_geometry, err_geometry_text, " Error in Get_OmegaChiPhi ... the input matrix is not orthogonal! ");
     return;
   }
-  float o, c, p;
-  if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {
-    o = 0.0f;
-    c = 0.0f;
-    p = std::atan2(m[0][1], m[0][0]);
-  } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
-    o = 0.0f;
-    c = math_general::pi_v<float>;
-    p = std::atan2(-m[0][1], m[0][0]);
-  } else {
-    o = std::atan2(-m[1][2], m[0][2]);
-    c = std::atan2(std::sqrt(m[2][0] * m[2][0] + m[2][1] * m[2][1]), m[2][2]);
-    p = std::atan2(-m[2][1], -m[2][0]);
-  }
-  omega = angle_out(o, unit);
-  chi = angle_out(c, unit);
-  phi = angle_out(p, unit);
+  // Omega and Phi are turns about z by minus their angles and Chi the turn
+  // about y, so M = PhiTheChi_Matrix(-omega, chi, -phi): its Euler angles in
+  // double, which rebuild the matrix at every chi, 0 and 180 degrees and
+  // their neighbourhoods included. On the z axis only omega + phi (chi = 0)
+  // or phi - omega (chi = 180) is defined and omega is 0.
+  float p, t, c;
+  zyz_euler_angles(m, p, t, c);
+  // The negated angles back into (-pi, pi], the range of the arc tangent
+  // (0 - a: a zero stays +0).
+  const auto negated = [](float a) { return a == math_general::pi_v<float> ? a : 0.0f - a; };
+  omega = angle_out(negated(p), unit);
+  chi = angle_out(t, unit);
+  phi = angle_out(negated(c), unit);
 }
 
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
@@ -258,35 +277,56 @@ void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Ma
 void Rotation_Matrix_From_Vectors(const Vec3f& u, const Vec3f& v, Mat3f& mat, Vec3f* axis, float* angle) {
   if (angle != nullptr) *angle = 0.0f;
   if (axis != nullptr) *axis = {0.0f, 0.0f, 0.0f};
-  auto largest = [](const Vec3f& a) {
-    int j = 0;
-    for (int i = 1; i < 3; ++i)
-      if (std::fabs(a[i]) > std::fabs(a[j])) j = i;
-    return j;
-  };
-  const int ju = largest(u), jv = largest(v);
-  bool parallel = false;
-  if (ju == jv) {
-    if (std::fabs(v[jv]) <= 1.0e-5f) {
-      parallel = true;
-    } else {
-      const float f = u[ju] / v[jv];
-      parallel = true;
-      for (int i = 0; i < 3; ++i)
-        if (std::fabs(u[i] - f * v[i]) > 1.0e-5f) parallel = false;
-    }
-  }
-  if (parallel) {
-    const float sign = u[ju] * v[jv] >= 0.0f ? 1.0f : -1.0f;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) mat[i][j] = sign * identity3[i][j];
+  // In double, on the directions a = u/|u| and b = v/|v|, so that the
+  // lengths of the vectors do not matter. A zero vector has no direction:
+  // the identity.
+  const Vec3d du = widened(u), dv = widened(v);
+  const double nu = norm(du), nv = norm(dv);
+  if (!(nu > 0.0) || !(nv > 0.0) || !std::isfinite(nu) || !std::isfinite(nv)) {
+    mat = identity3;
     return;
   }
-  const Vec3f ax = math_3d::cross_product_sp(u, v);
-  const float ang = math_general::acosd_sp(dot(u, v) / (norm(u) * norm(v)));
-  mat = crystal_metrics::rot_matrix(ax, ang);
-  if (axis != nullptr) *axis = ax;
-  if (angle != nullptr) *angle = ang;
+  const Vec3d a = math_3d::scaled(du, 1.0 / nu), b = math_3d::scaled(dv, 1.0 / nv);
+  const Vec3d sum{a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+  const Vec3d chord = math_3d::difference(a, b);
+  const Vec3d k = math_3d::cross_product(a, b);
+  // The rotation as the product of two reflections, R = S(w2) S(w1) with
+  // S(w) = I - 2 w w^T / w.w; both planes hold k = a x b, so R turns a onto b
+  // about k by the angle between them, exactly up to rounding at every
+  // angle. Up to 90 degrees S(a + b) takes a to -b and S(b) takes -b to b;
+  // beyond, S(a - b) takes a to b and S(n), with n normal to b and k, keeps
+  // b. For opposite directions (k = 0) n is any normal to b: a half turn.
+  Vec3d w1 = sum, w2 = b;
+  if (norm(sum) < norm(chord)) {
+    w1 = chord;
+    int j = 0;  // the axis least along b completes it when k vanishes
+    for (int i = 1; i < 3; ++i)
+      if (std::fabs(b[i]) < std::fabs(b[j])) j = i;
+    Vec3d e{0.0, 0.0, 0.0};
+    e[j] = 1.0;
+    w2 = math_3d::cross_product(b, norm(k) > 0.0 ? k : e);
+  }
+  const auto reflection = [](const Vec3d& w) {
+    const double f = 2.0 / dot(w, w);
+    Mat3<double> r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = (i == j ? 1.0 : 0.0) - f * w[i] * w[j];
+    return r;
+  };
+  const Mat3<double> s1 = reflection(w1), s2 = reflection(w2);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      mat[i][j] = static_cast<float>(s2[i][0] * s1[0][j] + s2[i][1] * s1[1][j] + s2[i][2] * s1[2][j]);
+  if (angle != nullptr)
+    *angle = static_cast<float>(2.0 * std::atan2(norm(chord), norm(sum)) * math_general::to_deg);
+  if (axis != nullptr) {
+    // u x v as given; for opposite directions, where it vanishes, the unit
+    // axis of the half turn (normal to both reflection planes).
+    const Vec3d uv = math_3d::cross_product(du, dv);
+    const Vec3d half_turn = math_3d::cross_product(w2, w1);
+    const Vec3d x = norm(uv) > 0.0 || !(norm(half_turn) > 0.0) ? uv : math_3d::scaled(half_turn, 1.0 / norm(half_turn));
+    *axis = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
+  }
 }
 
 void Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle) {

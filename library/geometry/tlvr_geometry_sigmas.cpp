@@ -8,7 +8,7 @@
 #include "tlvr_error_state.h"
 #include "tlvr_geometry.h"
 #include "tlvr_geometry_internal.h"
-#include "tlvr_math_general.h"      // acosd_sp, to_deg, to_rad
+#include "tlvr_math_general.h"      // to_deg, to_rad
 #include "tlvr_string_utilities.h"  // setnum_std
 
 namespace tlvr::geometry {
@@ -168,8 +168,8 @@ void Distances_Angles_With_Sigmas(float dmax, float dangl, const crystal_metrics
         if (d3 < 0.0001f) continue;
         const float s1 = table.neighbour_distance_sigma[ii][zero_based(m)];
         const float s2 = table.neighbour_distance_sigma[ii][zero_based(n)];
-        const float a0 = math_general::acosd_sp((d1 / d2 + d2 / d1 - d3 * d3 / (d1 * d2)) * 0.5f);
-        const float an_ = math_general::acosd_sp((d3 / d2 + d2 / d3 - d1 * d1 / (d3 * d2)) * 0.5f);
+        const float a0 = angle_at(cell.Cr_Orth_cel, xo, am.p, an.p);
+        const float an_ = angle_at(cell.Cr_Orth_cel, an.p, xo, am.p);
         const float am_ = 180.0f - a0 - an_;
         const auto deg = [](float x) { return static_cast<float>(math_general::to_deg * static_cast<double>(x)); };
         const float sa0 = deg(std::sqrt((s1 / d1) * (s1 / d1) + (s2 / d2) * (s2 / d2) +

@@ -4,7 +4,7 @@
 
 #include <algorithm>  // clamp, max
 #include <array>
-#include <cmath>      // ilogb, scalbn, isfinite
+#include <cmath>      // ilogb, scalbn, isfinite, hypot, atan2
 #include <limits>
 #include <string_view>
 
@@ -103,7 +103,7 @@ void cart_from_cylin(T rho, T phi, T zeta, Vec3<T>& xo, std::string_view mode) {
 template <class T>
 void cylindr_coord(const Vec3<T>& xo, T& rho, T& phi, T& zeta, std::string_view mode) {
   zeta = xo[2];
-  rho = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1]);
+  rho = std::hypot(xo[0], xo[1]);  // no square under- or overflows
   // Inside the dead zone around the axis the azimuth is undefined: 0.
   if (std::abs(xo[0]) > static_cast<T>(eps) || std::abs(xo[1]) > static_cast<T>(eps))
     phi = std::atan2(xo[1], xo[0]);
@@ -123,12 +123,15 @@ void cart_from_spher(T r, T theta, T phi, Vec3<T>& xo, std::string_view mode) {
 
 template <class T>
 void spheric_coord(const Vec3<T>& xo, T& ss, T& theta, T& phi, std::string_view mode) {
-  ss = std::sqrt(xo[0] * xo[0] + xo[1] * xo[1] + xo[2] * xo[2]);
+  // Lengths by hypot, which no scale under- or overflows, and theta by the
+  // arc tangent of rho and z, exact also near the poles, where the arc cosine
+  // of z / ss loses it.
+  const T rho = std::hypot(xo[0], xo[1]);
+  ss = std::hypot(rho, xo[2]);
   theta = T(0);
   phi = T(0);
   if (ss > T(0)) {
-    const T q = std::clamp(xo[2] / ss, T(-1), T(1));
-    theta = std::acos(q);
+    theta = std::atan2(rho, xo[2]);
     // On the polar axis the azimuth is undefined: 0.
     const T tol = static_cast<T>(eps);
     if (std::abs(theta) >= tol && std::abs(theta - math_general::pi_v<T>) >= tol) phi = std::atan2(xo[1], xo[0]);
@@ -185,9 +188,13 @@ Vec3<float> rotate_oz(const Vec3<float>& x, float angle) {
 }
 
 float veclength(const Mat3<float>& a, const Vec3<float>& b) {
-  Vec3<float> v{};
-  for (int i = 0; i < 3; ++i) v[i] = a[i][0] * b[0] + a[i][1] * b[1] + a[i][2] * b[2];
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  // In double: no product or square of single-precision values under- or
+  // overflows.
+  std::array<double, 3> v{};
+  for (std::size_t i = 0; i < 3; ++i)
+    v[i] = static_cast<double>(a[i][0]) * b[0] + static_cast<double>(a[i][1]) * b[1] +
+           static_cast<double>(a[i][2]) * b[2];
+  return static_cast<float>(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
 }
 
 // ---- Coordinate conversions -----------------------------------------------------

@@ -267,7 +267,9 @@ void get_centroid_coord(int n, const std::vector<Vec3<float>>& vertices, Vec3<fl
 
 // Eigenvalues v and eigenvectors (columns of c: eigenvector i is c[.][i]) of
 // the symmetric matrix whose upper triangle and diagonal are those of a, by
-// cyclic Jacobi sweeps (at most 50). The eigenvalues are not sorted.
+// cyclic Jacobi sweeps (at most 50) in double with tests relative to the
+// matrix, alike at every scale. The eigenvalues are not sorted. A matrix that
+// does not converge (non-finite elements among them) sets the error state.
 void matrix_diageigen(const Mat3<float>& a, Vec3<float>& v, Mat3<float>& c);
 
 // ---- Integer linear systems ---------------------------------------------------

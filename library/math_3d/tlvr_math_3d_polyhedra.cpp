@@ -3,6 +3,7 @@
 #include <algorithm>  // sort
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <utility>  // pair
@@ -193,53 +194,65 @@ void get_centroid_coord(int n, const std::vector<Vec3<float>>& vertices, Vec3<fl
 
 void matrix_diageigen(const Mat3<float>& a, Vec3<float>& v, Mat3<float>& c) {
   init_err_math3d();
-  Mat3<float> w{};
+  // In double, where no square of a single-precision element under- or
+  // overflows, and with tests relative to the matrix itself, so that a
+  // matrix and any multiple of it (tensors of 1e-30 as of 1e30) take the
+  // same rotations.
+  Mat3<double> w{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) w[i][j] = i <= j ? a[i][j] : a[j][i];
-  c = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  auto diagonal_squares = [&w] { return w[0][0] * w[0][0] + w[1][1] * w[1][1] + w[2][2] * w[2][2]; };
-  auto product = [](const Mat3<float>& x, const Mat3<float>& y) {
-    Mat3<float> z{};
+  Mat3<double> vectors{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const auto product = [](const Mat3<double>& x, const Mat3<double>& y) {
+    Mat3<double> z{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k) z[i][j] += x[i][k] * y[k][j];
     return z;
   };
+  const auto off_diagonal_squares = [&w] { return w[0][1] * w[0][1] + w[0][2] * w[0][2] + w[1][2] * w[1][2]; };
+  const auto diagonal_squares = [&w] { return w[0][0] * w[0][0] + w[1][1] * w[1][1] + w[2][2] * w[2][2]; };
+  constexpr double epsilon = std::numeric_limits<double>::epsilon();
+  // Converged when the off-diagonal part is below 1e-10 of the whole: its
+  // effect on the eigenvalues lies far below single-precision rounding.
+  constexpr double converged_fraction = 1.0e-20;
 
-  float s_old = diagonal_squares();
   bool converged = false;
   for (int sweep = 0; sweep < 50 && !converged; ++sweep) {
     for (int p = 0; p < 2; ++p) {
       for (int q = p + 1; q < 3; ++q) {
-        const float dif = w[p][p] - w[q][q];
-        float co = 0.70710677f, si = 0.70710677f;
-        if (std::abs(dif) > 1.0e-7f) {
-          if (std::abs(w[p][q]) <= 1.0e-7f) {
-            w[p][q] = 0.0f;
-            w[q][p] = 0.0f;
+        const double dif = w[p][p] - w[q][q];
+        // Equal diagonal elements: the turn by 45 degrees, whatever w(p, q).
+        double co = std::sqrt(0.5), si = std::sqrt(0.5);
+        if (dif != 0.0) {
+          // An element that cannot change the diagonal difference in double
+          // is zero.
+          if (std::abs(w[p][q]) <= epsilon * std::abs(dif)) {
+            w[p][q] = 0.0;
+            w[q][p] = 0.0;
             continue;
           }
-          const float e = 2.0f * w[p][q] * std::abs(dif) / dif;
-          const float r = std::sqrt(dif * dif + e * e);
-          co = std::sqrt((std::abs(dif) / r + 1.0f) / 2.0f);
-          si = e / (2.0f * r * co);
+          const double e = dif > 0.0 ? 2.0 * w[p][q] : -2.0 * w[p][q];
+          const double r = std::hypot(dif, e);
+          co = std::sqrt((std::abs(dif) / r + 1.0) / 2.0);
+          si = e / (2.0 * r * co);
         }
         // A reflection in the (p, q) plane: R = R^T = R^-1.
-        Mat3<float> rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        Mat3<double> rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         rot[p][p] = co;
         rot[p][q] = si;
         rot[q][p] = si;
         rot[q][q] = -co;
         w = product(rot, product(w, rot));
-        c = product(c, rot);
+        vectors = product(vectors, rot);
       }
     }
-    const float s_new = diagonal_squares();
-    // A zero matrix is diagonal from the start.
-    converged = s_new == 0.0f || 1.0f - s_old / s_new <= 1.0e-7f;
-    s_old = s_new;
+    const double off = off_diagonal_squares();
+    // A diagonal matrix (the zero matrix among them) is diagonal from the start.
+    converged = off == 0.0 || off <= converged_fraction * (diagonal_squares() + 2.0 * off);
   }
-  v = {w[0][0], w[1][1], w[2][2]};
+  v = {static_cast<float>(w[0][0]), static_cast<float>(w[1][1]), static_cast<float>(w[2][2])};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[i][j] = static_cast<float>(vectors[i][j]);
   if (!converged) fail(" Convergence not reached in diagonalization ");
 }
 

@@ -566,9 +566,10 @@ int blank_padded_compare(std::string_view a, std::string_view b);
 // LU decomposition with partial pivoting, forward and back substitution,
 // determinants of real and complex matrices, and matrix inversion, in single
 // precision; the decomposition and the substitution also in double precision,
-// with the same steps and the same threshold. The routines work on the leading n x n block of a matrix that may be
-// larger. lu_decomp counts pivots and row scales of magnitude at most 1.0e-20 as zero; the determinants and inversions
-// judge a matrix by its scale: rows scaled to a largest element of about 1, a pivot of at most 16 epsilon is singular.
+// with the same steps and the same rule. The routines work on the leading n x n block of a matrix that may be
+// larger. Every one judges a matrix by its scale: a pivot of at most 16 epsilons (of the precision of the
+// elimination) of the largest element of its row, that element taken as the power of two at or below it, is
+// singular, at any scale of the matrix or of its rows.
 
 // LU factors of a, in place (n = rows of a; a needs at least n columns): the
 // strict lower triangle holds the multipliers of L (unit diagonal not stored),
@@ -576,10 +577,10 @@ int blank_padded_compare(std::string_view a, std::string_view b);
 // matrix. d is +1 after an even number of exchanges, -1 after an odd one.
 // indx(j) (numbered from 1) is the row exchanged with row j at step j: a
 // sequence of exchanges, not a permutation table; steps that were not reached
-// hold j itself. singular is set for a row whose largest element is
-// negligible (a is then unchanged) or for a negligible pivot (that pivot
-// becomes 1.0e-20 and the factors stop there). A matrix with fewer columns
-// than rows is refused through the module error state.
+// hold j itself. singular is set for a row without a non-zero element (a is
+// then unchanged) or for a pivot negligible against its row as above (that
+// pivot becomes 1.0e-20 and the factors stop there). A matrix with fewer
+// columns than rows is refused through the module error state.
 void lu_decomp(Matrix<float>& a, float& d, bool& singular);
 void lu_decomp(Matrix<float>& a, float& d, bool& singular, std::vector<int>& indx);
 void lu_decomp(Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx);
@@ -620,7 +621,11 @@ void matinv(Matrix<float>& a, int n);
 // matrices: Householder reduction to tridiagonal form, QL iteration with
 // implicit shifts, and sorting into decreasing order. Single precision. Only
 // the leading n x n block of a larger matrix takes part. Eigenvectors are
-// columns: column k belongs to eigenvalue k.
+// columns: column k belongs to eigenvalue k. Every test of a negligible
+// element is relative to the matrix (a zero Householder row, an off-diagonal
+// element that adds nothing to its two diagonal neighbours, a zero rotation
+// radius) and radii are taken by hypot, so that a matrix and any multiple of
+// it, from 1e-30 to 1e30, give the same eigenvectors and scaled eigenvalues.
 
 // e_val(1..n) := the eigenvalues of a(1:n, 1:n) in decreasing order (e_val is
 // enlarged to n when shorter and zeroed over its whole length first); with
@@ -698,7 +703,8 @@ inline Matrix<float> outerprod(std::span<const float> x, std::span<const float> 
 // ---- Rank and linear dependence ---------------------------------------------
 // Numerical rank of a real matrix and the test whether a vector together with
 // the rows or columns of a matrix forms a linearly dependent set (singular
-// values up to 1.0e-6 count as zero there).
+// values up to 1.0e-6 of the largest one count as zero there, so that a set
+// and any multiple of it, from 1e-30 to 1e30, get the same verdict).
 
 // r := the number of singular values of a (m x n) greater than tol, an
 // absolute bound (a negative tol counts every column). a is not changed;
@@ -777,11 +783,14 @@ void smoothingvec(std::span<const float> y, int n, int niter, std::span<float> y
 // J0(x): rational fit below |x| = 8, amplitude-phase form above.
 float bessj0(float x);
 
-// J1(x): rational fit below |x| = 8, amplitude-phase form above.
+// J1(x): rational fit below |x| = 8 (x/2 for the smallest x), amplitude-phase
+// form above.
 float bessj1(float x);
 
 // Jn(x) for n >= 0: upward recurrence when |x| > n, normalised downward
-// recurrence otherwise. A negative order gives J_-n(x) = (-1)^n J_n(x).
+// recurrence otherwise, and the power series where x^2 < (n + 1) epsilon,
+// whose values are tiny or underflow to 0 and where the recurrence would
+// overflow. A negative order gives J_-n(x) = (-1)^n J_n(x).
 float bessj(int n, float x);
 
 }  // namespace tlvr::math_general

@@ -2,6 +2,7 @@
 #include "tlvr_math_general.h"
 
 #include <cmath>  // abs, sin, cos, sqrt, trunc
+#include <limits>
 
 namespace tlvr::math_general {
 
@@ -12,7 +13,8 @@ constexpr float quarter_pi = 0.785398164f;
 constexpr float three_quarter_pi = 2.356194491f;
 constexpr float two_over_pi = 0.636619772f;
 
-// Below this magnitude J0 is 1 and J1 is 0 to single precision.
+// Below this magnitude J0 is 1 to single precision. J1 has no such bound:
+// its fit x P(x^2)/Q(x^2) is x/2 there, down to the smallest x.
 constexpr float tiny_argument = 1.0e-5f;
 
 // Scaling guard of the downward recurrence and the accuracy constant that
@@ -49,7 +51,6 @@ float bessj0(float x) {
 
 float bessj1(float x) {
   const float ax = std::abs(x);
-  if (ax < tiny_argument) return 0.0f;
   if (ax < 8.0f) {
     const double y = static_cast<double>(x * x);
     const double p = 72362614232.0 +
@@ -83,8 +84,24 @@ float bessj(int n, float x) {
   if (x == 0.0f) return 0.0f;
 
   const float ax = std::abs(x);
-  const float tox = 2.0f / ax;
   float ans;
+  if (static_cast<double>(ax) * ax < std::numeric_limits<float>::epsilon() * (n + 1.0)) {
+    // Small arguments, where the downward recurrence would step by 2j/x and
+    // overflow: the power series (x/2)^n/n! (1 - (x/2)^2/(n+1) + ...) in
+    // double, its second term already below single precision; the true
+    // value, tiny, or 0 once it underflows.
+    const double half = static_cast<double>(ax) / 2.0;
+    double term = 1.0;
+    for (int j = 1; j <= n; ++j) term *= half / j;
+    double sum = 0.0;
+    for (int k = 1; term != 0.0 && k <= 4; ++k) {
+      sum += term;
+      term *= -half * half / (static_cast<double>(k) * (n + k));
+    }
+    ans = static_cast<float>(sum);
+    return (x < 0.0f && n % 2 != 0) ? -ans : ans;
+  }
+  const float tox = 2.0f / ax;
   if (ax > static_cast<float>(n)) {
     float bjm = bessj0(ax);
     float bj = bessj1(ax);

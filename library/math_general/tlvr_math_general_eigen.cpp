@@ -3,17 +3,16 @@
 #include "tlvr_math_general.h"
 
 #include <algorithm>  // max, fill
-#include <cmath>  // abs, sqrt
+#include <cmath>  // abs, sqrt, hypot
 #include <string>
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
-#include "tlvr_math_general_internal.h"  // eigen_tiny, ql_iteration_limit, complex_real_form
+#include "tlvr_math_general_internal.h"  // ql_iteration_limit, complex_real_form
 
 namespace tlvr::math_general {
 
 using detail::complex_real_form;
-using detail::eigen_tiny;
 using detail::ql_iteration_limit;
 
 namespace {
@@ -35,7 +34,9 @@ void reduce(Matrix<float>& a, int n, std::span<float> d, std::span<float> e, boo
     } else {
       float scale = 0.0f;
       for (int k = 1; k <= l; ++k) scale += std::abs(a(i, k));
-      if (std::abs(scale) <= eigen_tiny) {
+      // Only a row that is zero needs no reflection: the row is divided by
+      // its scale, so a row of any magnitude is reduced alike.
+      if (!(scale > 0.0f)) {
         E(i) = a(i, l);
       } else {
         for (int k = 1; k <= l; ++k) {
@@ -74,7 +75,7 @@ void reduce(Matrix<float>& a, int n, std::span<float> d, std::span<float> e, boo
     const int l = i - 1;
     if (with_vectors) {
       // Accumulate the transformations; D(i) still holds h of row i.
-      if (std::abs(D(i)) > eigen_tiny && l > 0) {
+      if (D(i) != 0.0f && l > 0) {
         // g(j) = sum over k of a(i, k) a(k, j), each summed in increasing k;
         // the update of column j does not enter g of the other columns, so all
         // g are formed first and the block is then updated row by row.
@@ -112,10 +113,13 @@ void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z
   for (int l = 1; l <= n; ++l) {
     int iter = 0;
     for (;;) {
+      // The matrix splits at m when e(m) is negligible against its two
+      // diagonal neighbours (adding it to their sum changes nothing), a test
+      // relative to the matrix; only a zero e(m) splits two zero diagonals.
       int m = l;
       for (; m <= n - 1; ++m) {
         const float dd = std::abs(D(m)) + std::abs(D(m + 1));
-        if (std::abs((std::abs(E(m)) + dd) - dd) <= eigen_tiny) break;
+        if (dd + std::abs(E(m)) == dd) break;
       }
       if (m == l) break;
       if (iter == ql_iteration_limit) {
@@ -123,8 +127,10 @@ void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z
         break;
       }
       ++iter;
+      // Radii by hypot, which neither under- nor overflows at any scale of
+      // the matrix.
       float g = (D(l + 1) - D(l)) / (2.0f * E(l));
-      float r = std::sqrt(g * g + 1.0f);
+      float r = std::hypot(g, 1.0f);
       g = D(m) - D(l) + E(l) / (g + (g >= 0.0f ? r : -r));
       float s = 1.0f;
       float c = 1.0f;
@@ -133,9 +139,9 @@ void ql_implicit(std::span<float> d, std::span<float> e, int n, Matrix<float>* z
       for (int i = m - 1; i >= l; --i) {
         const float f = s * E(i);
         const float b = c * E(i);
-        r = std::sqrt(f * f + g * g);
+        r = std::hypot(f, g);
         E(i + 1) = r;
-        if (std::abs(r) <= eigen_tiny) {
+        if (r == 0.0f) {
           // Underflow of the rotation: the matrix splits here.
           D(i + 1) -= p;
           E(m) = 0.0f;

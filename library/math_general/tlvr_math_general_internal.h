@@ -9,22 +9,23 @@
 
 namespace tlvr::math_general::detail {
 
-// Pivots and row scales of magnitude at most 1.0e-20 (in the precision of
-// the decomposition) count as zero in lu_decomp. The inversions and the
-// determinants judge a matrix by its scale: with each row scaled to a
-// largest element in [1, 2), a pivot of at most relative_pivot_tolerance
-// (16 single-precision epsilons) makes it singular.
+// Every elimination judges a pivot against the largest element of its row:
+// with that element in [1, 2) (the row scaled by a power of two), a pivot of
+// at most relative_pivot_tolerance_in<T> (16 epsilons of the precision of
+// the elimination) makes the matrix singular, so the verdict is the same at
+// every scale. lu_decomp leaves lu_tiny_in<T> in place of the pivot that
+// stopped it.
+template <class T>
+inline constexpr T relative_pivot_tolerance_in = T{16} * std::numeric_limits<T>::epsilon();
+inline constexpr float relative_pivot_tolerance = relative_pivot_tolerance_in<float>;
 template <class T>
 inline constexpr T lu_tiny_in = static_cast<T>(1.0e-20);
-inline constexpr float lu_tiny = lu_tiny_in<float>;
-inline constexpr float relative_pivot_tolerance = 16.0f * std::numeric_limits<float>::epsilon();
 
-// Threshold of a negligible Householder scale, transformed diagonal,
-// off-diagonal element or rotation radius; iteration limit per eigenvalue.
-inline constexpr float eigen_tiny = 1.0e-12f;
+// Iteration limit per eigenvalue of the QL iteration.
 inline constexpr int ql_iteration_limit = 40;
 
-// Absolute bound of the singular values in the linear-dependence tests.
+// Bound of the singular values in the linear-dependence tests, relative to
+// the largest singular value of the set.
 inline constexpr double linear_dependence_tolerance = 1.0e-6;
 
 // The 2n x 2n real matrix [Re a, -Im a; Im a, Re a] of a(1:n, 1:n): it maps

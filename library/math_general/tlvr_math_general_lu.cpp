@@ -9,41 +9,49 @@
 #include <utility>  // swap
 
 #include "tlvr_error_state.h"
-#include "tlvr_math_general_internal.h"  // lu_tiny_in, relative_pivot_tolerance, complex_real_form
+#include "tlvr_math_general_internal.h"  // lu_tiny_in, relative_pivot_tolerance(_in), complex_real_form
 
 namespace tlvr::math_general {
 
 using detail::complex_real_form;
 using detail::lu_tiny_in;
 using detail::relative_pivot_tolerance;
+using detail::relative_pivot_tolerance_in;
 
 namespace {
 
 // The decomposition proper, one body for both precisions; indx may be null
 // when the exchanges are not wanted. The caller has checked that a has at
-// least n = rows columns.
+// least n = rows columns. A row without a non-zero element, or a pivot that
+// is negligible against the largest element of its row (at most
+// relative_pivot_tolerance_in<T> of the power of two at or below it, so that
+// the verdict is the same at every scale of the matrix and of each row),
+// makes the matrix singular.
 template <class T>
 void decompose(Matrix<T>& a, T& d, bool& singular, std::vector<int>* indx) {
   const int n = a.rows;
-  const T tiny = lu_tiny_in<T>;
   singular = false;
   d = T{1};
   if (indx != nullptr) {
     indx->resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) at1(*indx, j) = j;
   }
-  // Implicit scaling: each row is judged by its largest element.
-  std::vector<T> vv(static_cast<std::size_t>(n));
+  // Implicit scaling: each row is judged by its largest element; vv holds
+  // its reciprocal (the largest finite one for a row of subnormal elements)
+  // and negligible the bound of a pivot from that row.
+  std::vector<T> vv(static_cast<std::size_t>(n)), negligible(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     T big = T{0};
     for (int j = 1; j <= a.cols; ++j) big = std::max(big, std::abs(a(i, j)));
-    if (big <= tiny) {
+    if (!(big > T{0})) {
       singular = true;
       return;
     }
-    vv[zero_based(i)] = big;
+    const T inverse = T{1} / big;
+    vv[zero_based(i)] = std::isfinite(inverse) ? inverse : std::numeric_limits<T>::max();
+    negligible[zero_based(i)] =
+        std::isfinite(big) ? std::scalbn(relative_pivot_tolerance_in<T>, std::ilogb(big)) : T{0};
   }
-  for (auto& v : vv) v = T{1} / v;
 
   for (int j = 1; j <= n; ++j) {
     int imax = j;
@@ -59,10 +67,11 @@ void decompose(Matrix<T>& a, T& d, bool& singular, std::vector<int>* indx) {
       for (int k = 1; k <= a.cols; ++k) std::swap(a(imax, k), a(j, k));
       d = -d;
       vv[zero_based(imax)] = vv[zero_based(j)];
+      std::swap(negligible[zero_based(imax)], negligible[zero_based(j)]);
     }
     if (indx != nullptr) at1(*indx, j) = imax;
-    if (std::abs(a(j, j)) <= tiny) {
-      a(j, j) = tiny;
+    if (!(std::abs(a(j, j)) > negligible[zero_based(j)])) {
+      a(j, j) = lu_tiny_in<T>;
       singular = true;
       return;
     }
@@ -103,9 +112,9 @@ void substitute(const Matrix<T>& a, std::span<const int> indx, std::span<T> b) {
 
 // The factors of the leading n x n block of a with its rows first scaled by
 // powers of two (exact) to a largest element in [1, 2): exponent(i) is the
-// power taken out of row i. Singular as lu_decomp finds it, or when a pivot
-// is at most relative_pivot_tolerance, i.e. negligible against the elements
-// of its row, whatever the scale of the matrix.
+// power taken out of row i. Singular as lu_decomp finds it: a pivot of at
+// most relative_pivot_tolerance, negligible against the elements of its row,
+// whatever the scale of the matrix.
 struct Scaled_Factors {
   Matrix<float> lu;
   std::vector<int> exponent;
@@ -132,11 +141,8 @@ std::vector<int> scale_rows_by_powers_of_two(Matrix<float>& w) {
 
 Scaled_Factors scaled_factors(Matrix<float> w) {
   Scaled_Factors f;
-  const int n = w.rows;
   f.exponent = scale_rows_by_powers_of_two(w);
   decompose(w, f.d, f.singular, &f.indx);
-  for (int j = 1; j <= n && !f.singular; ++j)
-    if (!(std::abs(w(j, j)) > relative_pivot_tolerance)) f.singular = true;
   f.lu = std::move(w);
   return f;
 }

@@ -2,7 +2,7 @@
 // columns of a matrix.
 #include "tlvr_math_general.h"
 
-#include <algorithm>  // max
+#include <algorithm>  // max, max_element
 #include <cmath>      // abs, sqrt
 #include <complex>
 #include <string>
@@ -18,16 +18,19 @@ using detail::linear_dependence_tolerance;
 
 namespace {
 
+// The number of singular values of a above tol, or, with relative, above
+// tol times the largest of them (a zero matrix has rank 0).
 template <class T>
-int rank_of(const Matrix<T>& a, T tol) {
+int rank_of(const Matrix<T>& a, T tol, bool relative = false) {
   Matrix<T> u = a;  // the decomposition overwrites its input
   std::vector<T> w(static_cast<std::size_t>(a.cols));
   Matrix<T> v(a.cols, a.cols);
   SVDcmp(u, std::span<T>(w), v);
   if (mathgen_error || a.cols < 1) return 0;
+  const T bound = relative ? tol * *std::max_element(w.begin(), w.end()) : tol;
   int r = 0;
   for (T s : w)
-    if (s > tol) ++r;
+    if (s > bound) ++r;
   return r;
 }
 
@@ -78,12 +81,15 @@ std::vector<double> inverse_norms(std::span<const E> a, int na, const Matrix<E>&
   return inverse;
 }
 
-// The test of every member: singular values up to `tol` count as zero; with
-// `relative` every vector is first scaled to unit length, so that the
-// tolerance is relative to the vectors' norms.
+// The test of every member. By default singular values up to `tol` times
+// the largest one count as zero: the bound is relative to the size of the
+// vectors, so that a set and any multiple of it get the same verdict. With
+// `unit_vectors` every vector is first scaled to unit length and `tol` is
+// compared with the singular values of those, so that vectors of any
+// magnitude, each on its own, are judged alike.
 template <class E>
 void linear_dependent(const char* routine, std::span<const E> a, int na, const Matrix<E>& b, int nb, int mb,
-                      bool& dep, double tol = linear_dependence_tolerance, bool relative = false) {
+                      bool& dep, double tol = linear_dependence_tolerance, bool unit_vectors = false) {
   constexpr bool is_complex = !std::is_same_v<E, float> && !std::is_same_v<E, int>;
   init_err_mathgen();
   dep = true;
@@ -96,7 +102,7 @@ void linear_dependent(const char* routine, std::span<const E> a, int na, const M
   if (na == mb) {
     // Rows case: nb + 1 vectors of dimension mb.
     if (nb >= mb) return;
-    const std::vector<double> scale = relative ? inverse_norms(a, na, b, nb, mb, true)
+    const std::vector<double> scale = unit_vectors ? inverse_norms(a, na, b, nb, mb, true)
                                                : std::vector<double>(static_cast<std::size_t>(nb) + 1, 1.0);
     const auto B = [&](int i, int j) { return scaled(b(i, j), scale[zero_based(i)]); };
     const auto A = [&](int j) { return scaled(a[zero_based(j)], scale.back()); };
@@ -119,13 +125,12 @@ void linear_dependent(const char* routine, std::span<const E> a, int na, const M
         wk(nb + 1, j) = A(j);
       }
     }
-    int k = 0;
-    rank_dp(wk, tol, k);
+    const int k = rank_of(wk, tol, !unit_vectors);
     if (k == (is_complex ? 2 * nb + 2 : nb + 1)) dep = false;
   } else if (na == nb) {
     // Columns case: mb + 1 vectors of dimension nb.
     if (mb >= nb) return;
-    const std::vector<double> scale = relative ? inverse_norms(a, na, b, nb, mb, false)
+    const std::vector<double> scale = unit_vectors ? inverse_norms(a, na, b, nb, mb, false)
                                                : std::vector<double>(static_cast<std::size_t>(mb) + 1, 1.0);
     const auto B = [&](int i, int j) { return scaled(b(i, j), scale[zero_based(j)]); };
     const auto A = [&](int i) { return scaled(a[zero_based(i)], scale.back()); };
@@ -148,8 +153,7 @@ void linear_dependent(const char* routine, std::span<const E> a, int na, const M
         wk(i, mb + 1) = A(i);
       }
     }
-    int k = 0;
-    rank_dp(wk, tol, k);
+    const int k = rank_of(wk, tol, !unit_vectors);
     if (k == (is_complex ? 2 * mb + 2 : mb + 1)) dep = false;
   } else {
     raise_error(mathgen_error, mathgen_error_message,

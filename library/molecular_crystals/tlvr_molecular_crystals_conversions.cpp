@@ -43,13 +43,15 @@ Vec3<float> unit_perpendicular(const Vec3<float>& e) {
 // torsion has no meaning there): the distance and the bond angle still hold.
 Vec3<float> placed_from_references(float d, float theta, float tau, const Vec3<float>& r1, const Vec3<float>& r2,
                                    const Vec3<float>& r3) {
+  // Sines from the sine routine, not from 1 - cos^2, which loses them near 0
+  // and 180 degrees; the torsion's sign alone sets the side.
   const float ct = cosd_sp(theta);
-  const float st = std::sqrt(std::fabs(1.0f - ct * ct));
+  const float st = std::fabs(sind_sp(theta));
   const float cp = cosd_sp(tau);
   const float sign = tau < 0.0f ? -1.0f : 1.0f;
   const float lx = d * ct;
   const float ly = d * st * cp;
-  const float lz = sign * d * std::sqrt(std::fabs(1.0f - ct * ct - cp * cp * st * st));
+  const float lz = sign * d * st * std::fabs(sind_sp(tau));
 
   const Vec3<float> bond = difference(r2, r1);
   const float lb = euclidean_length(bond);

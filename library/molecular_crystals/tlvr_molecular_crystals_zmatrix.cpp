@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tlvr_fixed_text.h"    // stripped, pad_to
-#include "tlvr_geometry.h"      // Metric_Distance_Cart, Torsion_Angle, Get_PhiTheChi
+#include "tlvr_geometry.h"      // Metric_Distance_Cart, Torsion_Angle, Vector_Angle, Get_PhiTheChi
 #include "tlvr_math_3d.h"       // cross_product_sp
-#include "tlvr_math_general.h"  // sind_sp, cosd_sp, acosd_sp
+#include "tlvr_math_general.h"  // sind_sp, cosd_sp
 #include "tlvr_one_based.h"
 
 namespace tlvr::molecular_crystals {
@@ -79,9 +79,10 @@ using math_3d::scaled;
 
 using math_3d::Vec3f;
 
-// Angle in degrees between two vectors.
+// Angle in degrees between two vectors, by the arc tangent of Vector_Angle:
+// exact also for bonds near 0 and 180 degrees.
 float angle_between(const Vec3f& a, const Vec3f& b) {
-  return math_general::acosd_sp(dot(a, b) / (euclidean_length(a) * euclidean_length(b)));
+  return geometry::Vector_Angle(std::span<const float>(a), std::span<const float>(b));
 }
 
 // A torsion within 0.001 of -180 is stored as 180.
@@ -386,11 +387,13 @@ void Spherical_to_ZMatrix(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
 void Zmatrix_Point_To_Cartesian(const Vec3<float>& zm, Vec3<float>& x, const Vec3<float>& ref_dist,
                                 const Vec3<float>& ref_angle, const Vec3<float>& ref_torsion) {
   const float d = zm[0], theta = zm[1], tau = zm[2];
+  // Sines from the sine routine, not from 1 - cos^2, which loses them near 0
+  // and 180 degrees.
   const float ca = math_general::cosd_sp(theta);
-  const float sa = std::sqrt(std::fabs(1.0f - ca * ca));  // the bond angle's sine is taken non-negative
+  const float sa = std::fabs(math_general::sind_sp(theta));  // the bond angle's sine is taken non-negative
   const float ct = math_general::cosd_sp(tau);
-  const float sign = tau < 0.0f ? -1.0f : 1.0f;             // the torsion's sign alone sets the side
-  const float q1 = d * ca, q2 = d * sa * ct, q3 = d * std::sqrt(std::fabs(sa * sa - ct * ct * sa * sa)) * sign;
+  const float sign = tau < 0.0f ? -1.0f : 1.0f;                // the torsion's sign alone sets the side
+  const float q1 = d * ca, q2 = d * sa * ct, q3 = d * sa * std::fabs(math_general::sind_sp(tau)) * sign;
 
   const Vec3f a = difference(ref_angle, ref_dist);
   const Vec3f e1 = scaled(a, 1.0f / euclidean_length(a));
@@ -404,8 +407,7 @@ void Cartesian_Point_To_Zmatrix(Vec3<float>& zm, const Vec3<float>& x, const Vec
                                 const Vec3<float>& ref_angle, const Vec3<float>& ref_torsion) {
   const Vec3f u = difference(x, ref_dist);
   const float d = euclidean_length(u);
-  const Vec3f w = difference(ref_angle, ref_dist);
-  const float theta = math_general::acosd_sp(dot(u, w) / d / euclidean_length(w));
+  const float theta = angle_between(u, difference(ref_angle, ref_dist));
   const float tau = stored_torsion(geometry::Torsion_Angle(x, ref_dist, ref_angle, ref_torsion));
   zm = {d, theta, tau};
 }

@@ -141,6 +141,31 @@ TEST(PrincipalDisplacements, AgreeWithAnIndependentConversionOnSeveralCells) {
   }
 }
 
+// Principal axes a hundredth and a tenth of a degree from the cell axes (a
+// cubic cell, beta12 turning the axes in the a-b plane by half
+// atan(2 beta12 / (beta11 - beta22))): the angles come out to the listing's
+// thousandths, where the arc cosine of their cosines (1 - 1.5e-8, 1 in
+// single precision) gives 0.
+TEST(PrincipalDisplacements, AnglesOfAxesNearTheCellAxes) {
+  Engine_Test_State state;
+  set_cell({5, 5, 5}, {90, 90, 90});
+  for (const double turn : {0.01, 0.1, 1.0}) {
+    const float b12 = static_cast<float>(10.0 * std::tan(2 * turn * pi / 180));
+    const std::array<float, 6> beta{40, 20, 10, b12, 0, 0};
+    const double exact = 0.5 * std::atan2(2.0 * b12, 40.0 - 20.0) * 180 / pi;
+    const Principal_Displacements r = Principal_Displacements_Of(1, beta);
+    ASSERT_TRUE(r.converged);
+    ASSERT_TRUE(r.positive_definite);
+    // The largest value's axis: exact from a, 90 - exact from b, 90 from c.
+    int j = 0;
+    for (int m = 1; m < 3; ++m)
+      if (r.values[m] > r.values[j]) j = m;
+    EXPECT_NEAR(folded(r.angles[j][0]), exact, 2e-5) << turn;
+    EXPECT_NEAR(folded(r.angles[j][1]), 90 - exact, 2e-5) << turn;
+    EXPECT_NEAR(r.angles[j][2], 90, 2e-5) << turn;
+  }
+}
+
 TEST(PrincipalDisplacements, IsotropicBetasOnACubicCellGiveBOverEightPiSquared) {
   Engine_Test_State state;
   const float a = 4.2f, B = 1.3f;

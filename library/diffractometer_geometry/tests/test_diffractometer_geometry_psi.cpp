@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "geometry_reference.h"
 #include "tlvr_diffractometer_geometry.h"
@@ -55,6 +57,29 @@ TEST(Psi, AzimuthOfASettingAndTheSettingAtAnAzimuth) {
     }
   }
   EXPECT_GT(checked, 50);
+}
+
+// Entry settings with chi at and near 0 and 180 degrees: the setting at the
+// measured azimuth rebuilds the entry setting's matrix to single-precision
+// rounding of the frames, where arc tangents of the third row and column in
+// single precision lose omega and phi.
+TEST(Psi, SettingAtTheAzimuthNearChiZeroAndHalfATurn) {
+  const Mat3f ub = ref::to_float(ref::crystals(4)[1].ub);
+  const Vec3f h{1, 2, -1};
+  const Vec3f z = ref::to_float(ref::mul(ref::crystals(4)[1].ub, ref::to_double(h)));
+  for (const float chi : {0.0f, 0.001f, 0.01f, 0.05f, 0.25f, 0.3f, 30.0f, 179.7f, 179.95f, 179.99f, 180.0f}) {
+    for (const auto& [om, phi] : {std::pair{20.0f, 35.0f}, std::pair{-130.0f, 160.0f}}) {
+      float psi0 = 1234;
+      int status = 9;
+      dg::Psi_From_Setting_Angles(h, z, om, chi, phi, ub, psi0, status);
+      ASSERT_EQ(status, 0);
+      float o = om, ch = chi, p = phi;
+      dg::Setting_Angles_At_Psi(h, z, psi0, ub, o, ch, p, status);
+      ASSERT_EQ(status, 0);
+      ref::expect_near(ref::to_float(ref::setting(o, ch, p)), ref::setting(om, chi, phi), 2e-6,
+                       ("chi " + std::to_string(chi)).c_str());
+    }
+  }
 }
 
 TEST(Psi, ReferenceAndZeroIndices) {

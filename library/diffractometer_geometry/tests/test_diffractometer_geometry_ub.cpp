@@ -229,4 +229,20 @@ TEST(UBReport, BStarAlongMinusY) {
       << out.output();
 }
 
+// Axes a hundredth of a degree from a diffractometer axis and from its
+// opposite: the angles come from the components along and across the axis,
+// which the cosine alone (1 - 1.5e-8, 1 in single precision) would lose.
+TEST(UBReport, AnglesNearAnAxisAndItsOpposite) {
+  tlvr::fortran_io::Unit_Redirect out(33);
+  const double t = 0.01 * std::acos(-1.0) / 180.0;
+  const float c = static_cast<float>(0.25 * std::cos(t)), s = static_cast<float>(0.25 * std::sin(t));
+  dg::Write_UB_Info({{{c, 0, 0}, {s, -0.25f, 0}, {0, static_cast<float>(-0.25 * std::sin(t)), 0.25f}}}, 33);
+  EXPECT_NE(out.output().find("    (A*-X  B*-X  C*-X)  (      0.0100     90.0000     90.0000)\n"), std::string::npos)
+      << out.output();
+  EXPECT_NE(out.output().find("    (A*-Y  B*-Y  C*-Y)  (     89.9900    179.9900     90.0000)\n"), std::string::npos)
+      << out.output();
+  EXPECT_NE(out.output().find("    (A*-Z  B*-Z  C*-Z)  (     90.0000     90.0100      0.0000)\n"), std::string::npos)
+      << out.output();
+}
+
 }  // namespace

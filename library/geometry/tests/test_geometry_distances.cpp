@@ -136,6 +136,36 @@ TEST(GeometryDistances, RockSaltHasSixNeighboursAtRightAngles) {
   EXPECT_NE(text.find(" => Symmetry operators combined with inversion centre:"), std::string::npos);
 }
 
+// Two neighbours 0.0115 degrees off a straight line through the central
+// atom (O1 along x, O2 across the cell 0.0004 A off the line): both listings
+// give the angles of the vectors, where the law of cosines on the three
+// distances, 2, 2 and 4 in single precision, makes them 180, 0 and 0.
+TEST(GeometryDistances, NearlyStraightAnglesKeepTheirDigits) {
+  const cm::Cell_Type cell = make_cell({8, 8, 8}, {90, 90, 90});
+  const cs::Group_Symmetry_Type g = group_of("P 1");
+  const al::Structure_Atom_List_Type atoms =
+      atoms_of({{"M", {0, 0, 0}}, {"O1", {0.25f, 0, 0}}, {"O2", {0.75f, 0.00005f, 0}}});
+  for (const bool with_sigmas : {false, true}) {
+    std::string text;
+    {
+      fio::Unit_Redirect out(unit);
+      if (with_sigmas)
+        geo::Distances_Angles_With_Sigmas(2.5f, 2.5f, cell, g, atoms, unit);
+      else
+        geo::Print_Distances_List(2.5f, 2.5f, cell, g, atoms, unit);
+      text = out.output();
+    }
+    ASSERT_FALSE(geo::err_geometry) << geo::err_geometry_text;
+    EXPECT_NE(text.find(with_sigmas ? "( O1  )-(  M  )-( O2  ): 179.98854" : "(O1   )-(M    )-(O2   ): 179.989"),
+              std::string::npos)
+        << with_sigmas << "\n" << text;
+    EXPECT_NE(text.find(with_sigmas ? "(  M  )-( O2  )-( O1  ): 0.00573" : "(M    )-(O2   )-(O1   ):   0.006"),
+              std::string::npos)
+        << with_sigmas << "\n" << text;
+    EXPECT_EQ(text.find("180.0"), std::string::npos) << with_sigmas << "\n" << text;
+  }
+}
+
 TEST(GeometryDistances, OneAtomInAPrimitiveCubicCell) {
   const cm::Cell_Type cell = make_cell({3, 3, 3}, {90, 90, 90});
   const cs::Group_Symmetry_Type g = group_of("P 1");

@@ -2,8 +2,11 @@
 // reductions and named points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
@@ -92,7 +95,9 @@ TEST(GeometryKernels, VectorAngleFromParallelToAntiparallel) {
       {{1.0f, 1e-4f, 0.0f}, {1.0f, 0.0f, 0.0f}, hexagonal, 0.004962208031435638},
       {{1.0f, 0.0f, 0.0f}, {-1.0f, -1e-4f, 0.0f}, hexagonal, 179.99503779196857},
       {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 0.0},   // a zero vector
-      {{9e-6f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 0.0},  // shorter than 1e-5
+      {{9e-6f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {}, 90.0},  // a short vector counts by its direction
+      {{3e-30f, 4e-30f, 0.0f}, {0.0f, 1e30f, 0.0f}, {}, 36.86989764584402},
+      {{1e30f, 1e26f, 0.0f}, {-1e-30f, 0.0f, 0.0f}, {}, 179.99427042200861},
   };
   for (const Case& c : cases) {
     const float angle = geo::Vector_Angle(c.u, c.v, c.g);
@@ -124,6 +129,44 @@ TEST(GeometryKernels, TorsionAnglesCarryTheSignOppositeToTheChemicalOne) {
   }
   EXPECT_NEAR(geo::Torsion_Angle(u, v, w, {-1, 0, 1}), -180.0f, 1e-4f);
   EXPECT_EQ(geo::Torsion_Angle({0, 0, 2}, v, w, {1, 1, 1}), 0.0f);  // u on the line v-w
+}
+
+// Torsions from 0 to 180 degrees, both senses, with bonds from 2^-100
+// (8e-31) to 2^100 (1.3e30): u = s(1, 0, 0), v = 0, w = s(0, 0, 1),
+// t = s(c, s, 1) with (c, s) the single-precision cosine and sine. The
+// scales are powers of two, so the points are exact and the torsion is
+// exactly -atan2(s, c) of those two numbers (closed form, in double); within
+// single rounding of a plane (|s| <= 2.5e-7) it is 0 or -180.
+TEST(GeometryKernels, TorsionAngleAtEveryAngleAndScale) {
+  const double to_deg = 180.0 / std::acos(-1.0);
+  std::vector<std::pair<float, float>> directions;
+  for (const double p : {0.0, 1e-6, 1e-4, 0.01, 0.05, 1.0, 45.0, 90.0, 120.0, 179.0, 179.95, 179.99, 179.9999, -0.01,
+                         -0.05, -60.0, -179.99})
+    directions.emplace_back(static_cast<float>(std::cos(p / to_deg)), static_cast<float>(std::sin(p / to_deg)));
+  directions.emplace_back(-1.0f, 0.0f);        // an exact half turn: -180
+  directions.emplace_back(-1.0f, 1e-30f);      // a hair short of it
+  directions.emplace_back(1.0f, -1e-30f);      // a hair past 0
+  for (const int e : {-100, -60, -20, 0, 20, 60, 100}) {
+    const float sc = std::ldexp(1.0f, e);
+    for (const auto& [c, sn] : directions) {
+      const double planar = std::abs(sn) <= 2.5e-7 ? 0.0 : static_cast<double>(sn);
+      const float expected = static_cast<float>(-std::atan2(planar, static_cast<double>(c)) * to_deg);
+      const float got = geo::Torsion_Angle({sc, 0, 0}, {0, 0, 0}, {0, 0, sc}, {sc * c, sc * sn, sc});
+      EXPECT_NEAR(got, expected == 180.0f ? -180.0f : expected, 4e-7f * std::max(1.0f, std::abs(expected)))
+          << "2^" << e << " cos " << c << " sin " << sn;
+      EXPECT_GE(got, -180.0f);
+      EXPECT_LT(got, 180.0f);
+    }
+  }
+  // Collinear bonds give 0 at any scale; a bond angle 0.06 degrees off the
+  // line does not, however short the bonds.
+  for (const int e : {-100, -20, 0, 20, 100}) {
+    const float sc = std::ldexp(1.0f, e);
+    EXPECT_EQ(geo::Torsion_Angle({0, 0, -sc}, {0, 0, 0}, {0, 0, sc}, {sc, 0, sc}), 0.0f) << "2^" << e;
+    EXPECT_EQ(geo::Torsion_Angle({sc, 0, 0}, {0, 0, 0}, {0, 0, sc}, {0, 0, 3 * sc}), 0.0f) << "2^" << e;
+    EXPECT_NEAR(geo::Torsion_Angle({sc, 0, 0}, {0, 0, 0}, {0, 0, sc}, {0, sc * 1e-3f, 2 * sc}), -90.0f, 1e-5f)
+        << "2^" << e;
+  }
 }
 
 TEST(GeometryKernels, ElementaryRotationsAndTheirComposition) {
@@ -301,6 +344,63 @@ TEST(GeometryKernels, OmegaChiPhiOfPassiveRotations) {
   }
 }
 
+// Omega, chi, phi of Omega(omega) Chi(chi) Phi(phi), formed in double and
+// rounded, at chi from 0 to 180 with the neighbourhoods of both ends: the
+// angles rebuild the matrix to single rounding, chi comes back, and on the
+// axis omega is 0 and phi takes omega + phi (chi 0) or phi - omega (chi 180).
+TEST(GeometryKernels, OmegaChiPhiRebuildTheMatrixAtEveryChi) {
+  const double to_rad = std::acos(-1.0) / 180.0;
+  using M = std::array<std::array<double, 3>, 3>;
+  const auto about_z = [&](double a) {
+    const double c = std::cos(a * to_rad), s = std::sin(a * to_rad);
+    return M{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+  };
+  const auto about_y = [&](double a) {
+    const double c = std::cos(a * to_rad), s = std::sin(a * to_rad);
+    return M{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+  };
+  const auto mul = [](const M& a, const M& b) {
+    M r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+  };
+  const auto setting = [&](double o, double c, double p) { return mul(about_z(o), mul(about_y(c), about_z(p))); };
+  const auto rounded = [](const M& a) {
+    Mat3f r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(a[i][j]);
+    return r;
+  };
+  for (const double chi : {0.0, 1e-5, 0.001, 0.01, 0.05, 0.25, 0.26, 1.0, 45.0, 90.0, 135.0, 179.0, 179.8, 179.99,
+                           179.999, 180.0}) {
+    for (const auto& [omega, phi] : std::vector<std::pair<double, double>>{{30, 50}, {-120, 170}, {0, 0}, {90, -90}}) {
+      const Mat3f m = rounded(setting(omega, chi, phi));
+      float o = -999, c = -999, p = -999;
+      geo::init_err_geometry();
+      geo::Get_OmegaChiPhi(m, o, c, p, "D");
+      ASSERT_FALSE(geo::err_geometry);
+      const Mat3f back = rounded(setting(o, c, p));
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          EXPECT_NEAR(back[i][j], m[i][j], 3e-7f) << omega << " " << chi << " " << phi << " element " << i << j;
+      EXPECT_NEAR(c, chi, 2e-5) << omega << " " << chi << " " << phi;
+      EXPECT_GT(o, -180.0f);
+      EXPECT_LE(o, 180.0f);
+      EXPECT_GT(p, -180.0f);
+      EXPECT_LE(p, 180.0f);
+      if (chi == 0.0 || chi == 180.0) {
+        EXPECT_EQ(o, 0.0f);
+        EXPECT_FALSE(std::signbit(o)) << "no -0 to print";
+        double expected = chi == 0.0 ? omega + phi : phi - omega;
+        expected -= 360.0 * std::round(expected / 360.0);
+        EXPECT_NEAR(std::remainder(p - expected, 360.0), 0.0, 1e-4) << omega << " " << chi << " " << phi;
+      }
+    }
+  }
+}
+
 TEST(GeometryKernels, LocalFrameOnThreeAtoms) {
   cm::Cell_Type cell;
   cm::set_crystal_cell({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
@@ -325,8 +425,15 @@ TEST(GeometryKernels, RotationTakingOneVectorOntoAnother) {
   EXPECT_NEAR(image[0], 0.0f, 1e-6f);
   EXPECT_NEAR(image[1], 1.0f, 1e-6f);
 
+  // Opposite directions: a half turn about a unit axis normal to them
+  // (never -I, which is no rotation).
   geo::Rotation_Matrix_From_Vectors({1, 0, 0}, {-3, 0, 0}, m, &axis, &angle);
-  expect_matrix_near(m, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 0.0f);
+  expect_matrix_near(m, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, 0.0f);
+  EXPECT_EQ(angle, 180.0f);
+  EXPECT_EQ(axis, (Vec3f{0, -1, 0}));
+  // A zero vector has no direction: the identity, axis and angle 0.
+  geo::Rotation_Matrix_From_Vectors({0, 0, 0}, {1, 2, 3}, m, &axis, &angle);
+  expect_matrix_near(m, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 0.0f);
   EXPECT_EQ(angle, 0.0f);
   EXPECT_EQ(axis, (Vec3f{0, 0, 0}));
 
@@ -337,6 +444,68 @@ TEST(GeometryKernels, RotationTakingOneVectorOntoAnother) {
   const float nu = std::sqrt(mu[0] * mu[0] + mu[1] * mu[1] + mu[2] * mu[2]);
   const float nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(mu[i] / nu, v[i] / nv, 1e-5f);
+}
+
+// The rotation between two vectors of lengths from 2^-100 to 2^100 at
+// angles from 0 to 180 (the directions a and b in the plane normal to n):
+// a proper rotation (orthogonal, determinant +1) that turns a onto b and
+// keeps the normal of their plane, with the angle of Vector_Angle (itself
+// checked against 50-digit values).
+TEST(GeometryKernels, RotationFromVectorsAtEveryAngleAndScale) {
+  const double to_rad = std::acos(-1.0) / 180.0;
+  struct Plane {
+    std::array<double, 3> a, c;  // orthonormal: b = cos t a + sin t c
+  };
+  const double r2 = 1.0 / std::sqrt(2.0), r3 = 1.0 / std::sqrt(3.0), r6 = 1.0 / std::sqrt(6.0);
+  const std::vector<Plane> planes = {
+      {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}}, {{r3, r3, r3}, {r2, -r2, 0}}, {{-r6, 2 * r6, -r6}, {r2, 0, -r2}}};
+  for (const Plane& pl : planes) {
+    for (const double t : {0.0, 1e-6, 0.0057295779513082, 0.01, 1.0, 53.13, 90.0, 120.0, 179.0, 179.99, 179.9999,
+                           180.0}) {
+      for (const int eu : {-100, -20, 0, 20, 100}) {
+        for (const int ev : {-100, 0, 100}) {
+          Vec3f u{}, v{};
+          for (int i = 0; i < 3; ++i) {
+            u[i] = std::ldexp(static_cast<float>(pl.a[i]), eu);
+            v[i] = std::ldexp(static_cast<float>(std::cos(t * to_rad) * pl.a[i] + std::sin(t * to_rad) * pl.c[i]), ev);
+          }
+          Mat3f m{};
+          Vec3f axis{};
+          float angle = -1;
+          geo::Rotation_Matrix_From_Vectors(u, v, m, &axis, &angle);
+          const std::string what = std::to_string(t) + " deg, 2^" + std::to_string(eu) + " onto 2^" + std::to_string(ev);
+          // Orthogonal with determinant +1.
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+              double g = 0;
+              for (int k = 0; k < 3; ++k) g += static_cast<double>(m[k][i]) * m[k][j];
+              EXPECT_NEAR(g, i == j ? 1.0 : 0.0, 5e-7) << what;
+            }
+          const double det = static_cast<double>(m[0][0]) * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                             static_cast<double>(m[0][1]) * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                             static_cast<double>(m[0][2]) * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+          EXPECT_NEAR(det, 1.0, 1e-6) << what;
+          // The direction of u turned onto that of v.
+          const double nu = std::hypot(std::hypot(u[0], u[1]), u[2]), nv = std::hypot(std::hypot(v[0], v[1]), v[2]);
+          for (int i = 0; i < 3; ++i) {
+            const double image = (m[i][0] * (u[0] / nu) + m[i][1] * (u[1] / nu) + m[i][2] * (u[2] / nu));
+            EXPECT_NEAR(image, v[i] / nv, 5e-7) << what << " component " << i;
+          }
+          EXPECT_NEAR(angle, geo::Vector_Angle(u, v, Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}),
+                      2e-6f * std::max(1.0f, angle))
+              << what;
+          // The normal of the plane stays: the smallest rotation.
+          const std::array<double, 3> n{pl.a[1] * pl.c[2] - pl.a[2] * pl.c[1], pl.a[2] * pl.c[0] - pl.a[0] * pl.c[2],
+                                        pl.a[0] * pl.c[1] - pl.a[1] * pl.c[0]};
+          if (t > 0.0 && t < 179.99) {
+            for (int i = 0; i < 3; ++i)
+              EXPECT_NEAR(m[i][0] * n[0] + m[i][1] * n[1] + m[i][2] * n[2], n[i], 2e-6 / std::sin(t * to_rad) + 5e-7)
+                  << what << " normal " << i;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(GeometryKernels, AxisAndAngleOfRotations) {

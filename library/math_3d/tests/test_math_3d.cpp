@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -315,6 +316,14 @@ TEST(Math3dLengths, LengthInCrystalBasis) {
   EXPECT_NEAR(veclength(m, {1, -1, 0}), a * std::sqrt(3.0f), 1e-5f);
   EXPECT_NEAR(veclength(m, {0, 0, 1}), c, 1e-6f);
   EXPECT_FLOAT_EQ(veclength(m, {0, 0, 0}), 0.0f);
+  // Bases and vectors from 2^-70 to 2^70: no square under- or overflows.
+  for (const int e : {-70, -30, 30, 70}) {
+    Mat3<float> big = m;
+    for (auto& row : big)
+      for (float& x : row) x = std::ldexp(x, e);
+    EXPECT_FLOAT_EQ(veclength(big, {1, -1, 0}), std::ldexp(a * std::sqrt(3.0f), e)) << "2^" << e;
+    EXPECT_FLOAT_EQ(veclength(m, {0, 0, std::ldexp(1.0f, e)}), std::ldexp(c, e)) << "2^" << e;
+  }
 }
 
 TEST(Math3dCoordinates, CylindricalRoundTripAndDeadZone) {
@@ -347,6 +356,35 @@ TEST(Math3dCoordinates, CylindricalRoundTripAndDeadZone) {
   get_cart_from_cylin_sp(r, p, z, xf, "D");
   EXPECT_NEAR(xf[0], 0.0f, 1e-6f);
   EXPECT_NEAR(xf[1], -3.0f, 1e-6f);
+}
+
+// Points at polar angles from 0 to 180 degrees, the neighbourhoods of both
+// poles included, at radii from 2^-100 (8e-31) to 2^100 (1.3e30), in both
+// precisions: the length and the polar angle are those of the point (closed
+// forms of its exact components, in double), where the squares of single
+// precision under- or overflow and the arc cosine of z / r loses theta.
+TEST(Math3dCoordinates, SphericalAtEveryScaleAndNearThePoles) {
+  for (const double t : {0.0, 1e-6, 1e-4, 0.01, 1.0, 45.0, 90.0, 135.0, 179.0, 179.99, 179.9999, 180.0}) {
+    const double tr = t * tlvr::math_general::pi / 180.0;
+    const float c = static_cast<float>(std::cos(tr)), s = static_cast<float>(std::sin(tr));
+    const double theta_exact = std::atan2(static_cast<double>(s), static_cast<double>(c)) * 180.0 / tlvr::math_general::pi;
+    for (const int e : {-100, -60, -20, 0, 20, 60, 100}) {
+      const Vec3<float> xo{std::ldexp(0.6f * s, e), std::ldexp(0.8f * s, e), std::ldexp(c, e)};
+      const double r = std::ldexp(std::hypot(std::hypot(0.6 * s, 0.8 * s), static_cast<double>(c)), e);
+      float ss = -1, theta = -1, phi = -1;
+      get_spheric_coord_sp(xo, ss, theta, phi, "D");
+      EXPECT_NEAR(ss, r, 4e-7 * r) << t << " 2^" << e;
+      EXPECT_NEAR(theta, theta_exact, 4e-7 * std::max(1.0, theta_exact)) << t << " 2^" << e;
+      double ssd = -1, thetad = -1, phid = -1;
+      get_spheric_coord_dp(Vec3<double>{xo[0], xo[1], xo[2]}, ssd, thetad, phid, "D");
+      EXPECT_NEAR(thetad, std::atan2(std::hypot(double{xo[0]}, double{xo[1]}), double{xo[2]}) * 180.0 / tlvr::math_general::pi,
+                  1e-13 * std::max(1.0, thetad))
+          << t << " 2^" << e;
+      float rho = -1, azimuth = -1, zeta = -1;
+      get_cylindr_coord_sp(xo, rho, azimuth, zeta, "D");
+      EXPECT_NEAR(rho, std::ldexp(std::hypot(0.6 * s, 0.8 * s), e), 4e-7 * r) << t << " 2^" << e;
+    }
+  }
 }
 
 TEST(Math3dCoordinates, ToleranceWidensTheDeadZones) {

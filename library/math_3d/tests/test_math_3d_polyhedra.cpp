@@ -2,7 +2,11 @@
 // and fitted sphere centres, and the symmetric 3x3 eigenproblem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +230,67 @@ TEST(DiagEigen, DiagonalAndDegenerateMatrices) {
   matrix_diageigen(Mat3<float>{}, v, c);
   EXPECT_FALSE(math3d_error) << message();
   EXPECT_EQ(v, (Vec3<float>{0, 0, 0}));
+}
+
+// Three symmetric matrices (a U of the atom listing, a nearly uniaxial one
+// and a beta-like tensor) times powers of two from 2^-120 (7.5e-37) to
+// 2^100 (1.3e30), exact in single precision: the eigenvalues are the
+// 40-digit ones (mpmath eigsy at the single-precision elements,
+// scripts/generate_numerics_reference_values.py) times the scale, to a few
+// single roundings of the largest, the vectors orthonormal with
+// A v = lambda v relative to it, and the error state clear. Non-finite
+// elements set it.
+TEST(DiagEigen, EigenvaluesAtEveryScale) {
+  struct Case {
+    const char* what;
+    Mat3<float> a;
+    std::array<double, 3> values;  // decreasing
+  };
+  const std::vector<Case> cases = {
+      {"U of the listing", {{{4, 1, 0.5f}, {1, 3, 0.2f}, {0.5f, 0.2f, 2}}},
+       {4.7215700783297052, 2.3983430184475587, 1.8800869032227356}},
+      {"nearly uniaxial", {{{1, 1e-4f, 0}, {1e-4f, 1, 2e-4f}, {0, 2e-4f, 1.5f}}},
+       {1.5000000799999864, 1.0000999599974807, 0.99989996000253301}},
+      {"beta-like", {{{0.0123f, -0.0011f, 0.0005f}, {-0.0011f, 0.0087f, 0.0021f}, {0.0005f, 0.0021f, 0.0042f}}},
+       {0.012610548898698622, 0.0093019593371596772, 0.0032874913312629685}},
+  };
+  const double eps = std::numeric_limits<float>::epsilon();
+  for (const Case& c : cases) {
+    for (const int e : {-120, -100, -66, -40, -27, -24, -20, -13, 0, 20, 40, 63, 66, 100}) {
+      const std::string what = std::string(c.what) + " at 2^" + std::to_string(e);
+      const double scale = std::ldexp(1.0, e);
+      Mat3<float> a = c.a;
+      for (auto& row : a)
+        for (float& x : row) x = std::ldexp(x, e);
+      Vec3<float> v{};
+      Mat3<float> vec{};
+      matrix_diageigen(a, v, vec);
+      EXPECT_FALSE(math3d_error) << what << " " << message();
+      std::array<double, 3> sorted{v[0] / scale, v[1] / scale, v[2] / scale};
+      std::sort(sorted.begin(), sorted.end(), std::greater<>());
+      const double tol = 8 * eps * c.values[0];
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(sorted[k], c.values[k], tol) << what << " value " << k + 1;
+      for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i) {
+          double av = 0;
+          for (int j = 0; j < 3; ++j) av += static_cast<double>(a[i][j]) * vec[j][k];
+          EXPECT_NEAR(av / scale, v[k] / scale * vec[i][k], tol) << what << " pair " << k;
+        }
+        for (int l = 0; l < 3; ++l) {
+          double g = 0;
+          for (int i = 0; i < 3; ++i) g += static_cast<double>(vec[i][k]) * vec[i][l];
+          EXPECT_NEAR(g, k == l ? 1.0 : 0.0, 4 * eps) << what;
+        }
+      }
+    }
+  }
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Vec3<float> v{};
+    Mat3<float> vec{};
+    matrix_diageigen({{{1, bad, 0}, {bad, 2, 0}, {0, 0, 3}}}, v, vec);
+    EXPECT_TRUE(math3d_error) << bad;
+    EXPECT_EQ(message(), " Convergence not reached in diagonalization") << bad;
+  }
 }
 
 TEST(DiagEigen, EigenpairsOfSymmetricMatrices) {

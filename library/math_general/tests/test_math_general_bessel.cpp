@@ -2,7 +2,10 @@
 // standard library's cylindrical Bessel function as a second method.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "tlvr_math_general.h"
 
@@ -35,10 +38,45 @@ TEST(Bessel, SmallArgumentsAreExact) {
   EXPECT_EQ(mg::bessj0(0.0f), 1.0f);
   EXPECT_EQ(mg::bessj0(9.9e-6f), 1.0f);
   EXPECT_EQ(mg::bessj0(-9.9e-6f), 1.0f);
-  EXPECT_EQ(mg::bessj1(9.9e-6f), 0.0f);
+  EXPECT_FLOAT_EQ(mg::bessj1(9.9e-6f), 4.95e-6f);  // x/2: J1 is odd, not 0, near 0
+  EXPECT_EQ(mg::bessj1(0.0f), 0.0f);
   EXPECT_EQ(mg::bessj(0, 0.0f), 1.0f);
   EXPECT_EQ(mg::bessj(1, 0.0f), 0.0f);
   EXPECT_EQ(mg::bessj(5, 0.0f), 0.0f);
+}
+
+// J1 and Jn at small arguments, both signs, down to 1e-30, where the
+// downward recurrence would step by 2j/x and overflow: the values agree with
+// 40-digit ones (mpmath besselj at the single-precision arguments,
+// scripts/generate_numerics_reference_values.py) to a few single roundings,
+// and those below the single range are 0 (or the nearest subnormal).
+TEST(Bessel, SmallArgumentsAgainstFortyDigitValues) {
+  struct Case {
+    int n;
+    float x;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {1, 3.75e-06f, 1.8749999526302201e-06},  {1, -7.5e-06f, -3.7499999052406646e-06},
+      {1, 1e-30f, 5.0000000158553843e-31},     {1, 1e-12f, 4.999999980020986e-13},
+      {2, 1e-12f, 1.249999990010493e-25},      {2, -1e-12f, 1.249999990010493e-25},
+      {3, 2.5e-12f, 3.2552082943118218e-37},   {3, -2.5e-12f, -3.2552082943118218e-37},
+      {10, 2.5e-10f, 2.566474623069609e-106},  {20, 1e-09f, 3.9199021323760634e-205},
+      {2, 1e-30f, 1.2500000079276921e-61},     {2, 1e-06f, 1.2499999936880025e-13},
+      {2, 0.0003f, 1.1250000984317663e-08},    {2, 0.0007f, 6.1249993131055926e-08},
+      {2, 0.001f, 1.2500000145769478e-07},     {3, 0.01f, 2.0833201728356243e-08},
+      {5, 0.001f, 2.6041671766161443e-19},     {10, 0.05f, 2.6279218305651595e-23},
+      {20, 0.1f, 3.9194388889283428e-45},      {20, 0.002f, 4.1103213321765394e-79},
+      {10, 0.0001f, 2.6911437750155539e-50},   {2, 0.5f, 0.030604023458682642},
+  };
+  for (const Case& c : cases) {
+    const float got = c.n == 1 ? mg::bessj1(c.x) : mg::bessj(c.n, c.x);
+    ASSERT_TRUE(std::isfinite(got)) << "n=" << c.n << " x=" << c.x;
+    const double tol = std::max(8.0 * std::numeric_limits<float>::epsilon() * std::abs(c.value),
+                                static_cast<double>(std::numeric_limits<float>::denorm_min()));
+    EXPECT_NEAR(got, c.value, tol) << "n=" << c.n << " x=" << c.x;
+    EXPECT_EQ(mg::bessj(c.n, c.x), got) << "n=" << c.n << " x=" << c.x;
+  }
 }
 
 TEST(Bessel, LowOrdersOfBessjAreTheDedicatedRoutines) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -197,6 +198,45 @@ TEST(DiagonalizeHerm, SpectraAndResiduals) {
     EXPECT_LT(matrix_checks::orthogonality_defect(vectors, n), 1e-5) << c.what;
     Diagonalize_HERM(c.a, n, values_only);
     EXPECT_EQ(values_only, values) << c.what;
+  }
+}
+
+// A 4x4 symmetric and a 3x3 Hermitian matrix times powers of two from 2^-100
+// (8e-31) to 2^100 (1.3e30), exact in single precision: the eigenvalues are
+// the 40-digit ones (mpmath eigsy and eighe at the single-precision
+// elements, scripts/generate_numerics_reference_values.py) times the scale,
+// to a few single roundings of the largest, and A v = lambda v relative to it.
+TEST(DiagonalizeScaled, EigenvaluesAndVectorsAtEveryScale) {
+  const auto spd = from_rows<float>({{5, 0.5f, 0.3f, 0.1f}, {0.5f, 4, 0.4f, 0.2f}, {0.3f, 0.4f, 3, 0.6f}, {0.1f, 0.2f, 0.6f, 2}});
+  const std::vector<double> spd_values = {5.3149229505180147, 3.9025578878122364, 3.0640861857282773, 1.7184329759414712};
+  const auto herm = from_rows<C>({{C(3, 0), C(1, 1), C(0, 0.5f)}, {C(1, -1), C(2, 0), C(0.3f, 0)}, {C(0, -0.5f), C(0.3f, 0), C(1, 0)}});
+  const std::vector<double> herm_values = {4.0962498962434895, 1.1623561354152989, 0.74139396834121185};
+  const double eps = std::numeric_limits<float>::epsilon();
+  for (const int e : {-100, -80, -60, -40, -37, -33, -20, 0, 20, 40, 60, 80, 100}) {
+    const double scale = std::ldexp(1.0, e);
+    const std::string what = "2^" + std::to_string(e);
+    Matrix<float> a = spd;
+    for (float& x : a.data) x = std::ldexp(x, e);
+    std::vector<float> values;
+    Matrix<float> vectors;
+    Diagonalize_SYMM(a, 4, values, vectors);
+    EXPECT_FALSE(mathgen_error) << what;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(values[static_cast<std::size_t>(k)] / scale, spd_values[static_cast<std::size_t>(k)], 8 * eps * spd_values[0])
+          << what << " value " << k + 1;
+    EXPECT_LE(residual(a, values, vectors) / scale, 8 * eps * spd_values[0]) << what;
+    EXPECT_LT(matrix_checks::orthogonality_defect(vectors, 4), 1e-6) << what;
+
+    Matrix<C> h = herm;
+    for (C& z : h.data) z = C(std::ldexp(z.real(), e), std::ldexp(z.imag(), e));
+    Matrix<C> complex_vectors;
+    Diagonalize_HERM(h, 3, values, complex_vectors);
+    EXPECT_FALSE(mathgen_error) << what;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(values[static_cast<std::size_t>(k)] / scale, herm_values[static_cast<std::size_t>(k)], 8 * eps * herm_values[0])
+          << what << " Hermitian value " << k + 1;
+    EXPECT_LE(residual(h, values, complex_vectors) / scale, 8 * eps * herm_values[0]) << what;
+    EXPECT_LT(matrix_checks::orthogonality_defect(complex_vectors, 3), 1e-6) << what;
   }
 }
 

@@ -2,10 +2,13 @@
 // products, residuals and matrices with known inverses and determinants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matrix_checks.h"
@@ -106,6 +109,62 @@ TEST(LuDecomp, ExchangesParityAndSingularCases) {
   EXPECT_TRUE(singular);
   EXPECT_TRUE(mathgen_error);
   EXPECT_NE(mathgen_error_message.find("lu_decomp"), std::string::npos);
+}
+
+// lu_decomp in both precisions on a well-conditioned matrix, one with rows of
+// scales 1e-5 to 1e5 and exactly singular ones, from 1e-30 to 1e30: the
+// verdict does not depend on the scale, and the factors rebuild the
+// exchanged matrix to a few roundings of its scale.
+TEST(LuDecomp, SingularJudgedRelativeToTheScaleInBothPrecisions) {
+  struct Case {
+    const char* what;
+    Matrix<double> m;
+    bool singular;
+  };
+  const std::vector<Case> cases = {
+      {"M3", from_rows<double>({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}), false},
+      {"rows of 1e-5, 1 and 1e5", from_rows<double>({{2e-5, 1e-5, 0}, {1, 3, 1}, {0, 1e5, 4e5}}), false},
+      {"[[1,2,3],[4,5,6],[7,8,9]]", from_rows<double>({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), true},
+      {"row 3 = row 1 + row 2", from_rows<double>({{0.3, -1.1, 2.5}, {1.7, 0.2, -0.4}, {2.0, -0.9, 2.1}}), true},
+      {"[[1,2],[2,4]]", from_rows<double>({{1, 2}, {2, 4}}), true},
+  };
+  for (const Case& c : cases) {
+    for (const double scale : {1e-30, 1e-21, 1e-12, 1.0, 1e12, 1e20, 1e30}) {
+      char at[40];
+      std::snprintf(at, sizeof at, " at %g", scale);
+      const std::string what = c.what + std::string(at);
+      const int n = c.m.rows;
+      Matrix<double> a(n, n);
+      Matrix<float> af(n, n);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          a(i, j) = c.m(i, j) * scale;
+          af(i, j) = static_cast<float>(a(i, j));
+        }
+      // The factors and exchanges of one precision, its verdict checked.
+      const auto factor = [&](auto lu, auto d, const char* precision) {
+        bool singular = !c.singular;
+        std::vector<int> indx;
+        lu_decomp(lu, d, singular, indx);
+        EXPECT_EQ(singular, c.singular) << what << precision;
+        return std::pair{lu, indx};
+      };
+      const auto [lu, indx] = factor(a, 0.0, " (double)");
+      const auto [luf, indx_f] = factor(af, 0.0f, " (single)");
+      if (c.singular) continue;
+      EXPECT_EQ(indx, indx_f) << what;
+      // Row by row, against the largest element of the exchanged row.
+      const Matrix<double> rebuilt = l_times_u(luf);
+      const Matrix<float> exchanged_a = exchanged(af, indx_f);
+      for (int i = 1; i <= n; ++i) {
+        double row_scale = 0.0;
+        for (int j = 1; j <= n; ++j) row_scale = std::max(row_scale, std::abs(static_cast<double>(exchanged_a(i, j))));
+        for (int j = 1; j <= n; ++j)
+          EXPECT_NEAR(rebuilt(i, j), exchanged_a(i, j), 8 * std::numeric_limits<float>::epsilon() * row_scale)
+              << what << " " << i << "," << j;
+      }
+    }
+  }
 }
 
 TEST(LuBacksub, SolvesWithSmallResidual) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,55 @@ TEST(LinearDependentR, RowsAndColumns) {
   }
 }
 
+// The same sets, rows and columns, times scales from 1e-30 to 1e30 (the
+// scaled elements rounded to single): the verdict is the set's own, at every
+// scale, in the real and in the single-precision complex member.
+TEST(LinearDependent, VerdictAtEveryScale) {
+  struct Case {
+    const char* what;
+    std::vector<float> a;
+    Matrix<float> b;
+    bool rows;
+    bool expected;
+  };
+  const auto xy_rows = from_rows<float>({{1, 0, 0}, {0, 1, 0}});
+  const auto xy_cols = from_rows<float>({{1, 0}, {0, 1}, {0, 0}});
+  const auto hilbert = matrix_checks::hilbert<float>(3);
+  const std::vector<Case> cases = {
+      {"new direction", {0, 0, 1}, xy_rows, true, false},
+      {"in the plane", {1, 1, 0}, xy_rows, true, true},
+      {"1e-7 of the rows' size out of their plane", {0, 0, 1.0e-7f}, xy_rows, true, true},
+      {"1e-5 of the rows' size out of their plane", {0, 0, 1.0e-5f}, xy_rows, true, false},
+      {"a combination with rounding errors", {7, 8, 9}, from_rows<float>({{1, 2, 3}, {4, 5, 6}}), true, true},
+      {"a tenths combination with rounding errors", {0.7f, 0.8f, 0.9f}, from_rows<float>({{0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}}), true, true},
+      {"nearly parallel Hilbert rows", {1.0f / 3, 1.0f / 4, 1.0f / 5}, hilbert, true, false},
+      {"columns: new direction", {0, 0, 1}, xy_cols, false, false},
+      {"columns: in the plane", {1, 2, 0}, xy_cols, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const double scale : {1e-30, 1e-20, 1e-12, 1e-6, 1.0, 1e6, 1e12, 1e20, 1e30}) {
+      char at[40];
+      std::snprintf(at, sizeof at, " at %g", scale);
+      const std::string what = c.what + std::string(at);
+      const int nb = c.rows ? (c.b.rows == 3 ? 2 : c.b.rows) : 3, mb = c.rows ? 3 : c.b.cols;
+      Matrix<float> b = c.b;
+      for (float& x : b.data) x = static_cast<float>(x * scale);
+      std::vector<float> a = c.a;
+      for (float& x : a) x = static_cast<float>(x * scale);
+      bool dep = !c.expected;
+      Linear_DependentR(a, 3, b, nb, mb, dep);
+      EXPECT_EQ(dep, c.expected) << what;
+      EXPECT_FALSE(mathgen_error) << what;
+      Matrix<C> bc(b.rows, b.cols);
+      for (std::size_t k = 0; k < b.data.size(); ++k) bc.data[k] = C(0, b.data[k]);
+      std::vector<C> ac(a.begin(), a.end());
+      dep = !c.expected;
+      Linear_DependentC(ac, 3, bc, nb, mb, dep);
+      EXPECT_EQ(dep, c.expected) << what << " (complex)";
+    }
+  }
+}
+
 TEST(LinearDependent, IntegerMembersAgreeWithTheReals) {
   const auto b = from_rows<int>({{1, 0, 0}, {0, 1, 0}});
   struct Case {
@@ -157,12 +207,12 @@ TEST(LinearDependentC, RelativeToleranceInDoublePrecision) {
     EXPECT_EQ(dep, c.expected) << c.what;
     EXPECT_FALSE(mathgen_error) << c.what;
   }
-  // The single-precision member keeps its absolute bound: the small
-  // independent vector is taken for a null one there.
+  // The single-precision member's bound is relative to the largest singular
+  // value of the set: the small independent vector stays independent there.
   const auto small = from_rows<C>({{C(1e-8f, 0)}, {C(0, 1e-8f)}, {C(0.5e-8f, 0)}});
-  bool dep = false;
+  bool dep = true;
   Linear_DependentC(std::vector<C>{C(1e-8f, 0), C(0, 0), C(0, 0)}, 3, small, 3, 1, dep);
-  EXPECT_TRUE(dep);
+  EXPECT_FALSE(dep);
 }
 
 TEST(LinearDependent, BadCountsAreRefusedAndReportDependence) {

@@ -625,19 +625,22 @@ TEST(ZmatrixPoint, PlacementFollowsTheTorsionSign) {
   }
 }
 
+// Bond angles and torsions from 0 to 180 degrees, their ends included:
+// measuring gives back what was placed, to the rounding of the single
+// coordinates (the torsion of a point near the bond line, at distance
+// d sin(theta) from it, only to that rounding over d sin(theta)).
 TEST(ZmatrixPoint, MeasuringUndoesPlacing) {
   const V3 p1{0.3f, -1.2f, 0.8f}, p2{1.7f, -0.4f, 1.1f}, p3{2.1f, 0.9f, 0.2f};
-  for (float theta : {15.0f, 90.0f, 109.47f, 170.0f})
-    for (float tau : {-179.0f, -120.0f, -60.0f, 0.0f, 45.0f, 135.0f, 180.0f}) {
+  for (float theta : {0.05f, 1.0f, 15.0f, 90.0f, 109.47f, 170.0f, 179.0f, 179.95f})
+    for (float tau : {-179.99f, -179.0f, -120.0f, -60.0f, -0.01f, 0.0f, 0.01f, 45.0f, 135.0f, 179.99f, 180.0f}) {
       const V3 zm{1.54f, theta, tau};
       V3 x{}, back{};
       mc::Zmatrix_Point_To_Cartesian(zm, x, p1, p2, p3);
       mc::Cartesian_Point_To_Zmatrix(back, x, p1, p2, p3);
       EXPECT_NEAR(back[0], zm[0], 1e-5f);
-      EXPECT_NEAR(back[1], zm[1], 2e-3f) << theta << " " << tau;
-      // The torsion comes from an arc cosine in single precision: near 0 and
-      // 180 degrees it is good to a few hundredths of a degree only.
-      EXPECT_NEAR(back[2], zm[2], 0.05f) << theta << " " << tau;
+      EXPECT_NEAR(back[1], zm[1], 5e-5f) << theta << " " << tau;
+      const float sine = std::sin(theta * 3.14159265f / 180.0f);
+      EXPECT_NEAR(std::remainder(back[2] - zm[2], 360.0f), 0.0f, 5e-5f / sine + 1e-4f) << theta << " " << tau;
     }
   // Exactly opposite the third reference atom: 180, never -180.
   V3 zm{};
