@@ -50,16 +50,25 @@ std::vector<std::string> value_lines() {
 
 // The first word of an upper-cased, left-adjusted line.
 std::string_view first_word(std::string_view key) {
-  const std::size_t blank = key.find(' ');
+  const std::size_t blank = key.find_first_of(" \t");
   return blank == std::string_view::npos ? key : key.substr(0, blank);
 }
 
-// The numbers after a keyword of a QZF job line (from its column `from`), by
+// What a keyword line holds after its keyword, however it is spaced: users
+// type "UVWX 0.02 -0.02 0.12 0.01" as well as the writer's columns.
+std::string_view after_keyword(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = line.find_first_of(" \t", start);
+  return end == std::string_view::npos ? std::string_view() : line.substr(end);
+}
+
+// The numbers after the keyword of a QZF job line, by
 // the one rule of every keyword reader: false, with the refusal naming the
 // line, what the keyword takes and what it holds, when they do not read.
-bool job_numbers(const std::string& stored, int line, std::size_t from, std::string_view keyword,
-                 std::string_view takes, std::size_t count, std::vector<double>& values, std::string& refusal) {
-  const su::Keyword_Numbers n = su::read_keyword_numbers(from_column(stored, from), count, count);
+bool job_numbers(const std::string& stored, int line, std::string_view keyword, std::string_view takes,
+                 std::size_t count, std::vector<double>& values, std::string& refusal) {
+  const su::Keyword_Numbers n = su::read_keyword_numbers(after_keyword(stored), count, count);
   if (n.read()) {
     values = n.values;
     return true;
@@ -85,9 +94,9 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines) {
     const std::string& stored = lines.line[static_cast<std::size_t>(i)];
     const std::string key = su::u_case(su::left_adjusted(stored));
     if (key.starts_with("ATOM")) break;
-    const std::string keyword(trimmed(key.substr(0, std::min<std::size_t>(7, key.size()))));
+    const std::string keyword(first_word(key));
     const int line = i + 1;
-    if (keyword == "TITLE" || first_word(key) == "TITLE") {
+    if (keyword == "TITLE") {
       // The text from column 6 of the left-adjusted line: "Title  text" as
       // the template writes it and "Title text" as the job writer does.
       const std::string adjusted = su::left_adjusted(stored);
@@ -96,7 +105,7 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines) {
     } else if (keyword == "SUPCEL") {
       // Three whole numbers and Y or N; a line without its letter is passed
       // over, as before.
-      const std::vector<std::string> words = su::keyword_value_words(from_column(stored, 7));
+      const std::vector<std::string> words = su::keyword_value_words(after_keyword(stored));
       constexpr std::string_view takes = "three whole numbers and Y or N (the repetitions of the cell and whether "
                                          "all atoms are saved)";
       std::array<int, 3> repeats{};
@@ -118,38 +127,38 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines) {
         if (su::u_case(words[3]).front() == 'Y') save_all_atoms = true;
       }
     } else if (keyword == "UVWX") {
-      if (!job_numbers(stored, line, 7, "UVWX", "four numbers (the widths U, V, W and the Lorentzian X)", 4, v, refusal))
+      if (!job_numbers(stored, line, "UVWX", "four numbers (the widths U, V, W and the Lorentzian X)", 4, v, refusal))
         return refuse();
       job.u = static_cast<float>(v[0]), job.v = static_cast<float>(v[1]), job.w = static_cast<float>(v[2]),
       job.x = static_cast<float>(v[3]);
     } else if (keyword == "REFLIST") {
       save_reflections = true;
     } else if (keyword == "RANDOMB") {
-      if (!job_numbers(stored, line, 8, "RANDOMB", "one number (the B of the random displacements)", 1, v, refusal))
+      if (!job_numbers(stored, line, "RANDOMB", "one number (the B of the random displacements)", 1, v, refusal))
         return refuse();
       random_b = static_cast<float>(v[0]);
     } else if (keyword == "LAMBDA") {
-      if (!job_numbers(stored, line, 7, "LAMBDA", "one number (the wavelength, in angstrom)", 1, v, refusal))
+      if (!job_numbers(stored, line, "LAMBDA", "one number (the wavelength, in angstrom)", 1, v, refusal))
         return refuse();
       job.lambda = static_cast<float>(v[0]);
     } else if (keyword == "BACKGD") {
-      if (!job_numbers(stored, line, 7, "BACKGD", "one number (the background)", 1, v, refusal)) return refuse();
+      if (!job_numbers(stored, line, "BACKGD", "one number (the background)", 1, v, refusal)) return refuse();
       job.background = static_cast<float>(v[0]);
     } else if (keyword == "JOBTYPE") {
-      const std::string_view rest = tlvr::text::stripped(from_column(stored, 8));
+      const std::string_view rest = tlvr::text::stripped(after_keyword(stored));
       job.job_type = !rest.empty() && (rest.front() == 'N' || rest.front() == 'n') ? 1 : 0;
     } else if (keyword == "PATTERN") {
-      if (!job_numbers(stored, line, 8, "PATTERN", "three numbers (the first 2theta, the step and the last 2theta)",
+      if (!job_numbers(stored, line, "PATTERN", "three numbers (the first 2theta, the step and the last 2theta)",
                        3, v, refusal))
         return refuse();
       job.thmin = static_cast<float>(v[0]), job.step = static_cast<float>(v[1]), job.thmax = static_cast<float>(v[2]);
     } else if (keyword == "SIZE_LG") {
-      if (!job_numbers(stored, line, 8, "SIZE_LG", "two numbers (the Lorentzian and Gaussian sizes, in angstrom)", 2,
+      if (!job_numbers(stored, line, "SIZE_LG", "two numbers (the Lorentzian and Gaussian sizes, in angstrom)", 2,
                        v, refusal))
         return refuse();
       job.size_l = static_cast<float>(v[0]), job.size_g = static_cast<float>(v[1]);
     } else if (keyword == "POWFILE") {
-      const std::string name(trimmed(su::left_adjusted(from_column(stored, 8))));
+      const std::string name(trimmed(su::left_adjusted(after_keyword(stored))));
       output_data_name = name.empty() ? std::string(trimmed(job_code)) + "_trindle.dat" : name;
     }
   }

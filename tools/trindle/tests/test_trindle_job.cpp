@@ -158,6 +158,21 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
        [] { EXPECT_EQ(error_messages().back(), "Extention file unknown!"); }},
       {"a keyword glued to its value", "glued.qzf", template_with({"LAMBDA1.56", "LAMBDA 3.0"}),
        [] { EXPECT_FLOAT_EQ(t::job.lambda, 3.0f) << "LAMBDA1.56 is not recognised"; }},
+      {"keyword lines typed with single blanks and tabs", "typed.qzf",
+       template_with({"UVWX 0.02 -0.03 0.12 0.01", "Pattern\t5 0.02 90", "  Lambda\t1.54", "Size_LG 800 900"}),
+       [] {
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_FLOAT_EQ(t::job.u, 0.02f);
+         EXPECT_FLOAT_EQ(t::job.v, -0.03f);
+         EXPECT_FLOAT_EQ(t::job.w, 0.12f);
+         EXPECT_FLOAT_EQ(t::job.x, 0.01f);
+         EXPECT_FLOAT_EQ(t::job.thmin, 5.0f);
+         EXPECT_FLOAT_EQ(t::job.step, 0.02f);
+         EXPECT_FLOAT_EQ(t::job.thmax, 90.0f);
+         EXPECT_FLOAT_EQ(t::job.lambda, 1.54f);
+         EXPECT_FLOAT_EQ(t::job.size_l, 800.0f);
+         EXPECT_FLOAT_EQ(t::job.size_g, 900.0f);
+       }},
       {"keywords after the first atom are not read", "after.qzf",
        [] {
          auto l = template_with({});
