@@ -2,7 +2,8 @@
 #include <algorithm>  // min, max
 #include <array>
 #include <charconv>  // to_chars: the shortest text of a value
-#include <cmath>     // fabs, isfinite
+#include <cmath>     // fabs, isfinite, pow
+#include <limits>    // the largest single-precision real
 #include <cctype>     // toupper, tolower
 
 #include "tlvr_error_state.h"
@@ -121,6 +122,36 @@ Number_Reading read_number(std::string_view word, float& value, float& sd) {
   value = v[0];
   sd = s[0];
   return std::isfinite(v[0]) && std::isfinite(s[0]) ? Number_Reading::read : Number_Reading::too_large;
+}
+
+Number_Reading read_number(std::string_view word, double& value) {
+  if (word.empty() || number_length(word) != word.size()) return Number_Reading::not_a_number;
+  const std::string_view text = word.front() == '+' ? word.substr(1) : word;
+  double v = 0.0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (fault == std::errc::result_out_of_range) return Number_Reading::too_large;
+  if (fault != std::errc() || end != text.data() + text.size()) return Number_Reading::not_a_number;
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return Number_Reading::too_large;
+  value = v;
+  return Number_Reading::read;
+}
+
+double digits_precision(std::string_view word) {
+  const std::size_t n = number_length(word);
+  if (n == 0) return 0.0;
+  const std::string_view number = word.substr(0, n);
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  int exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+  }
+  return 0.5 * std::pow(10.0, exponent - decimals);
 }
 
 std::string refused_value(std::string_view word, Number_Reading reading) {

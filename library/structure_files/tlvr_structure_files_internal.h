@@ -51,8 +51,33 @@ bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase
 // value or deviation is then infinite.
 enum class Number_Reading { read, not_a_number, too_large };
 Number_Reading read_number(std::string_view word, float& value, float& sd);
+// A word that holds one number and nothing else (no deviation), read in
+// double precision: the decoding of codes such as SHELX's 10m + p needs the
+// digits of p, which a single-precision 9.99998 loses. A number beyond
+// every single-precision real is too large.
+Number_Reading read_number(std::string_view word, double& value);
+// Half a unit of the last digit a number's word gives (0.5 for "90",
+// 0.0005 for "5.431" and "5.431(2)", 5e-7 for "1.2e-5"): how far the value
+// it stands for may lie from the one written. 0 for a word that is no
+// number.
+double digits_precision(std::string_view word);
 // The words of a refusal: "the value '1e39' is too large a number".
 std::string refused_value(std::string_view word, Number_Reading reading);
+
+// SHELX's coding of an atom parameter (coordinate, occupancy, U): a value
+// q with |q| <= 5 is the parameter itself; beyond, q = 10m + p, m the
+// nearest whole number to |q| / 10 (halves away from zero) and p = |q| -
+// 10m, from -5 to 5. m = 1 fixes the parameter at p, m >= 2 ties it to free
+// variable m as p fv(m); a negative q gives p (1 - fv(m)), 0 for m = 1 (the
+// variable of a fixed parameter is 1). So 10.5 is 0.5 fixed, 9.99998 is
+// -0.00002 fixed and -21.0 is 1 - fv(2). False, with m the free variable,
+// for one the fvar values (n_fvar of them) do not define, and with m -1
+// for a value beyond every code (|q| of a million or more).
+bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& value, int& m);
+// The text of a parameter fixed at p (10 + p), whose decoding gives p back
+// exactly as a single-precision real: "10.5" for 0.5, "9.99998" for
+// -0.00002.
+std::string shelx_fixed_text(float p);
 
 // A value with its standard deviation as the writers put it, value(digits)
 // rounded to the deviation, after a sign column (a blank before a value
