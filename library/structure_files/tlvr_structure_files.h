@@ -127,8 +127,9 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 // Reads phase block `phase` (1 when absent) into cell, group and atoms (and
 // job). A block runs from its "phase_" line to the next one; a file without
 // such a line is one block, and a file may hold any number of them. An
-// occupancy not given (or given as 0) becomes the full site's factor m/M;
-// a positive one, however small, is kept.
+// occupancy not given becomes the full site's factor m/M; one given is
+// kept, however small, zero (a vacant site) included. The cell must have
+// the symmetry of the group (see read_structure_cif).
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
@@ -139,10 +140,11 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
-// The label is read whole (up to the record's width). A label or symbol
-// opening with a double quote runs to the next one (so "Na 1" is one
-// label); the information text begins at the first "#" outside such a
-// word. Every word after the symbol is a number: one that is not ("3..5",
+// The label is read whole, however long. A label or symbol opening with a
+// single or a double quote runs to the same quote followed by a blank or
+// the end of the line, as CIF quotes values (so "Na 1" and 'O" 2' are one
+// label each); the information text begins at the first "#" outside such
+// a word. Every word after the symbol is a number: one that is not ("3..5",
 // "1e", ".") or that no real holds is an error naming the field.
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
@@ -347,8 +349,10 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // is followed by its values ("Beta", "U_ij" or "B_ij") and a comment line
 // with the same tensor in the other form. No two values run together and
 // none is cut; a value without a standard deviation keeps the digits that
-// give it back. A label is written whole, between double quotes when it
-// holds a blank or a "#", as the atom reader takes it.
+// give it back. A label (and a chemical symbol) is written whole, bare
+// when it can be, else between single or double quotes as the atom reader
+// takes it back (as CIF quotes values); one that no quote can hold is
+// refused, the module's error naming it, and nothing is written.
 void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
 void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);

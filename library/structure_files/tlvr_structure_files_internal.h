@@ -34,8 +34,13 @@ int open_for_writing(std::string_view filename);
 // its standard deviations and the space group.
 void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                     std::optional<std::string_view> title);
+// Whether every label and chemical symbol of the atoms can be written so
+// that the QZF reader takes it back (bare or between quotes); false, with
+// the module's error naming the first that cannot.
+bool qzf_atoms_writable(std::span<const Structure_Atom_Type> atoms);
 // The QZF atom table of the atoms ("!  No atoms ..." when there are none);
-// anisotropic values are converted in the cell.
+// anisotropic values are converted in the cell. Nothing is written when an
+// atom's label cannot be (qzf_atoms_writable).
 void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell);
 
 // Lines first and last of phase block `phase` (1 when absent): a block runs
