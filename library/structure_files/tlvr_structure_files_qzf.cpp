@@ -357,8 +357,8 @@ void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given
     rest.resize(h);
   }
   std::string key, label, word;
-  su::cutst(rest, nullptr, &key);
-  if (!starts_with_nocase(key, "ATOM")) {
+  // Words are separated by blanks or tabs, the keyword's too.
+  if (!cut_word(rest, key) || !starts_with_nocase(key, "ATOM")) {
     set_error(" Error reading the ATOM keyword");
     return;
   }
