@@ -26,10 +26,10 @@ inline std::string structure_error_message;  // whole, however long
 
 void init_err_structure_files();
 
-// What the last structure read passed over without failing, one sentence
-// each ("Atom Du1 (line 25) has no position: it is not read"). Every
-// structure reader empties it when it starts; programs show it with their
-// listing.
+// What the last structure read passed over without failing, or the last
+// SHELX file written changed, one sentence each ("Atom Du1 (line 25) has no
+// position: it is not read"). Every structure reader, and the SHELX
+// writer, empties it when it starts; programs show it with their listing.
 inline std::vector<std::string> structure_notes;
 // The notes as one text, a line each (for one message box).
 std::string structure_notes_text();
@@ -359,12 +359,40 @@ void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<i
 
 // ---- SHELX instruction file ------------------------------------------------------
 // A starting .ins file: mode 0 Patterson, 1 direct methods, 2 refinement
-// (with the atoms). SFAC and UNIT list the chemical symbols of the atoms in
-// order of first appearance and their numbers in the cell; each atom line
-// carries its type number. The file is opened on a free unit and closed; a
-// file that cannot be opened raises the module's error.
+// (with the atoms). The cell is written with the digits that give it back.
+// Every group is written (shx_symmetry_lines). SFAC and UNIT list the
+// chemical symbols of the atoms in order of first appearance and their
+// numbers in the cell; each atom line carries its type number, a label the
+// format holds (shx_atom_labels; a REM line and structure_notes say which
+// were changed), its coordinates, its occupancy fixed (10 + occupancy, with
+// the digits that give it back) and its Uiso or its six Uij. An atom whose
+// occupancy or displacements the format would read as codes (beyond -5 to
+// 5, an isotropic U of -0.5 or below) is refused before the file is
+// opened, the module's error naming it. The file is opened on a free unit
+// and closed; a file that cannot be opened raises the module's error.
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
+// The LATT line and the SYMM lines of the group, from which the SHELX
+// reader builds its operators back: LATT with the code of its centring (P
+// 1, I 2, R 3, F 4, A 5, B 6, C 7), positive only when the inversion is at
+// the origin; SYMM lines for the reduced operators but the identity, with
+// the inverted ones when the inversion is off the origin; a centring no
+// code names gives LATT -1 and every operator.
+std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group);
+// Labels an instruction file holds for the atoms, in order: one to four
+// letters and digits opening with a letter, naming no instruction, no two
+// alike when case is ignored. A label that is one keeps it; another is
+// cleaned of other characters and cut, or, when that is not free, becomes
+// its element and a number ("Mo (1)" gives Mo1; Te2_1_445 and Te2_1_455
+// give Te21 and Te1). Each label changed adds a sentence to notes. Empty,
+// with the module's error, when no label is left.
+std::vector<std::string> shx_atom_labels(std::span<const Structure_Atom_Type> atoms, std::vector<std::string>* notes);
+// The line of an atom (two for an anisotropic one, joined by "="): label,
+// type number, x y z (a coordinate beyond -5 to 5 taken into the cell),
+// the occupancy fixed and the Uiso or U11 U22 U33 U23 U13 U12, each with
+// the digits that give it back.
+std::vector<std::string> shx_atom_lines(std::string_view label, int type, const Structure_Atom_Type& atom,
+                                        const Cell_Type& cell);
 
 // ---- CIF writer ------------------------------------------------------------------
 // A CIF of the structure: kind 0 the single-crystal and kind 1 the powder
