@@ -379,6 +379,13 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
 // the inverted ones when the inversion is off the origin; a centring no
 // code names gives LATT -1 and every operator.
 std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group);
+// The same as a signed LATT code and the operator texts of the SYMM lines
+// (upper case), for writers of their own layout.
+struct Shx_Symmetry {
+  int latt = 1;
+  std::vector<std::string> symm;
+};
+Shx_Symmetry shx_symmetry(const Group_Symmetry_Type& group);
 // Labels an instruction file holds for the atoms, in order: one to four
 // letters and digits opening with a letter, naming no instruction, no two
 // alike when case is ignored. A label that is one keeps it; another is

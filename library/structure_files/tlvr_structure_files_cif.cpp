@@ -705,9 +705,12 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::array<float, 6> par = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sd{};
   std::array<int, 6> cell_lines{};
+  detail::Given_Cell given;
   for (std::size_t k = 0; k < 6; ++k) {
     const std::string name(cell_items[k]);
     const Item item = find_item(text, name);
+    given.given[k] = static_cast<bool>(item);
+    if (item && item.value) given.precision[k] = detail::digits_precision(one_line(*item.value));
     if (!item && k >= 3) continue;
     if (!item) {
       set_error(" => The cell item " + name + " is not given in this data block");
@@ -738,6 +741,23 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (structure_error) return;
 
   if (!cif_group(text, lines, par, group)) return;
+
+  // The cell must be one of the group (beyond the precision of its
+  // digits); an angle not given is the one its lattice fixes.
+  given.values = par;
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+    set_error(" => The cell of this data block does not have the symmetry of its group: " +
+              detail::cell_refusal_text(given, *refusal, cell_items[refusal->index], group) + " (line " +
+              std::to_string(cell_lines[refusal->index]) + ")");
+    atoms = Structure_Atom_List_Type{};
+    detail::reset_group(group);
+    return;
+  }
+  if (given.values != par) {
+    par = given.values;
+    cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
+                         cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
+  }
 
   // Multiplicities, occupancy factors and thermal parameters.
   const float m_general = static_cast<float>(group.Multiplicity);

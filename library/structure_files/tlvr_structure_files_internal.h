@@ -142,6 +142,36 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
 // whole cells; false when either has no operators.
 bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part);
 
+// A cell as a file gives it, to be held against its group: the six values
+// (a, b, c, alpha, beta, gamma), half a unit of the last digit of each
+// (digits_precision), and which the file gives (an angle it does not give
+// is the lattice's to fix).
+struct Given_Cell {
+  std::array<float, 6> values{};
+  std::array<double, 6> precision{};
+  std::array<bool, 6> given{true, true, true, true, true, true};
+};
+// A cell value the group does not allow: its index (0 a ... 5 gamma) and
+// the value the group's metric gives it.
+struct Cell_Refusal {
+  std::size_t index = 0;
+  double wanted = 0.0;
+};
+// Holds the cell against the group's rotations (each R leaves the metric
+// G unchanged: R^T G R = G). The metric is made invariant by the least
+// change, each value weighted by its precision, and each value given must
+// lie within its precision (and the rounding of single precision) of the
+// invariant cell; an angle not given takes the invariant cell's value (120
+// degrees for the gamma of hexagonal axes, else 90). The first value that
+// lies beyond, the one furthest in units of its precision, is returned;
+// nothing when the cell is allowed. A group without operators allows every
+// cell.
+std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group);
+// The refusal's words: "gamma 90 is no value of the group P 63 m c, whose
+// cell needs 120 (the digits given allow 0.5)", the value named by `name`.
+std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
+                              const Group_Symmetry_Type& group);
+
 // Site multiplicity of x in the group, at least 1.
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);
 

@@ -539,6 +539,33 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
   }
 
+  // The cell must be one of the group, beyond the precision of its digits
+  // (a cell of zero lengths places molecules in no crystal).
+  if (std::string rest; cell.Lengths[0] > 0.0f && cell.Lengths[1] > 0.0f && cell.Lengths[2] > 0.0f) {
+    const int at = detail::keyword_line(lines, first, last, "cell", &rest);
+    detail::Given_Cell given;
+    std::vector<std::string> words;
+    for (std::size_t pos = 0, b = 0, e = 0; pos < rest.size();) {
+      bool quoted = false;
+      if (!next_word(rest, pos, b, e, quoted) || e == b) break;
+      words.push_back(rest.substr(b, e - b));
+    }
+    if (words.size() == 6) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        given.values[k] = cell.Lengths[k];
+        given.values[k + 3] = cell.Angles[k];
+      }
+      for (std::size_t k = 0; k < 6; ++k) given.precision[k] = detail::digits_precision(words[k]);
+      constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+      if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+        set_error(" => Cell line " + std::to_string(at) + ": " +
+                  detail::cell_refusal_text(given, *refusal, names[refusal->index], group));
+        detail::reset_group(group);
+        return;
+      }
+    }
+  }
+
   // Atoms, indented or not; a failed atom is reported after the others are read.
   std::vector<Structure_Atom_Type> read;
   std::vector<bool> occupancy_given;

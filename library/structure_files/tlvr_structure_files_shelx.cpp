@@ -668,6 +668,18 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (gens.empty()) gens.emplace_back("X,Y,Z");
   if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
     return;
+  // The cell must be one of the group, beyond the precision of its digits.
+  detail::Given_Cell given;
+  for (std::size_t k = 0; k < 6; ++k) {
+    given.values[k] = par[k];
+    given.precision[k] = detail::digits_precision(cell_numbers.words[k + 1]);
+  }
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+    detail::set_error(" => CELL line " + std::to_string(cell_line) + ": " +
+                      detail::cell_refusal_text(given, *refusal, cell_names[refusal->index], group) +
+                      " (the group of LATT and SYMM)");
+    return;
+  }
 
   // Every SFAC line of the file, the types numbered on from one to the next.
   int first_sfac = 0, last_sfac = 0;

@@ -168,7 +168,7 @@ std::string detail::shelx_fixed_text(float p) {
   return shortest_text(p);
 }
 
-std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group) {
+Shx_Symmetry shx_symmetry(const Group_Symmetry_Type& group) {
   const int code = lattice_code(group);
   const int reduced = std::max(group.Num_Reduced, 1);
   // The operators the reader does not add itself: the reduced set (with
@@ -176,10 +176,17 @@ std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group) {
   // centring no code names, every operator.
   int last = group.Centro_Code == 0 ? 2 * reduced : reduced;
   if (code == 0) last = group.Multiplicity;
-  const int latt = (code == 0 ? 1 : code) * (group.Centro_Code == 2 && code != 0 ? 1 : -1);
-  std::vector<std::string> lines = {"LATT " + std::to_string(latt)};
+  Shx_Symmetry out;
+  out.latt = (code == 0 ? 1 : code) * (group.Centro_Code == 2 && code != 0 ? 1 : -1);
   for (int k = 2; k <= last && k <= static_cast<int>(group.SymopSymb.size()); ++k)
-    lines.push_back("SYMM " + su::u_case(trimmed(at1(group.SymopSymb, k))));
+    out.symm.push_back(su::u_case(trimmed(at1(group.SymopSymb, k))));
+  return out;
+}
+
+std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group) {
+  const Shx_Symmetry symmetry = shx_symmetry(group);
+  std::vector<std::string> lines = {"LATT " + std::to_string(symmetry.latt)};
+  for (const std::string& op : symmetry.symm) lines.push_back("SYMM " + op);
   return lines;
 }
 
@@ -202,8 +209,13 @@ std::vector<std::string> shx_atom_labels(std::span<const Structure_Atom_Type> at
       labels[i] = clean;
       continue;
     }
-    std::string element = cleaned(atoms[i].chem_symbol).substr(0, 2);
-    if (element.empty() || !std::isalpha(static_cast<unsigned char>(element[0]))) element = "X";
+    // The element: the letters that open the chemical symbol ("FE3+" gives FE).
+    std::string element;
+    for (char c : trimmed(atoms[i].chem_symbol)) {
+      if (!std::isalpha(static_cast<unsigned char>(c)) || element.size() == 2) break;
+      element += c;
+    }
+    if (element.empty()) element = "X";
     for (int k = 1; labels[i].empty(); ++k) {
       const std::string number = base36(k);
       const std::string stem = element.size() + number.size() <= shx_label_width ? element : element.substr(0, 1);

@@ -478,7 +478,8 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
   };
   for (const auto& c : cases) {
     const auto group = structure_files_test::read_lines(
-        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + c.items + atoms), "g.cif",
+        // A cubic cell, which every group of the cases allows.
+        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + c.items + atoms), "g.cif",
         "cif").group;
     EXPECT_EQ(group.Spg_Number, c.number) << c.items;
     EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.items;

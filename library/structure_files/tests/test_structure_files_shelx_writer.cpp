@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -97,26 +98,35 @@ TEST(ShelxWriter, EveryGroupIsWrittenAndReadBack) {
     std::string symbol;
     std::vector<std::string> generators;  // when the symbol is empty
     std::string latt;
+    std::array<float, 6> cell;  // one the group allows
   };
+  constexpr std::array<float, 6> cubic = {5, 5, 5, 90, 90, 90}, tetragonal = {5, 5, 7, 90, 90, 90},
+                                 hexagonal = {5, 5, 7, 90, 90, 120}, rhombohedral = {5, 5, 5, 70, 70, 70},
+                                 orthorhombic = {5, 6, 7, 90, 90, 90}, b_unique = {5, 6, 7, 90, 100, 90},
+                                 c_unique = {5, 6, 7, 90, 90, 100}, triclinic = {5, 6, 7, 80, 95, 100};
   const std::vector<Case> cases = {
-      {"P -1", {}, "LATT 1"},         {"P 1", {}, "LATT -1"},        {"P 21/c", {}, "LATT 1"},
-      {"F m -3 m", {}, "LATT 4"},     {"F d -3 m:1", {}, "LATT -4"}, {"F d -3 m:2", {}, "LATT 4"},
-      {"I 41/a m d:1", {}, "LATT -2"}, {"I 41/a m d:2", {}, "LATT 2"}, {"R -3 m", {}, "LATT 3"},
-      {"R -3 m:R", {}, "LATT 1"},     {"C 2/c", {}, "LATT 7"},       {"A b a 2", {}, "LATT -5"},
-      {"P 63/m m c", {}, "LATT 1"},   {"P 43 21 2", {}, "LATT -1"},  {"B 1 1 2/b", {}, "LATT 6"},
-      {"", {"x+1/3,y+2/3,z+1/3", "-y,x-y,z", "-x,-y,-z"}, "LATT -1"},
+      {"P -1", {}, "LATT 1", triclinic},           {"P 1", {}, "LATT -1", triclinic},
+      {"P 21/c", {}, "LATT 1", b_unique},          {"F m -3 m", {}, "LATT 4", cubic},
+      {"F d -3 m:1", {}, "LATT -4", cubic},        {"F d -3 m:2", {}, "LATT 4", cubic},
+      {"I 41/a m d:1", {}, "LATT -2", tetragonal}, {"I 41/a m d:2", {}, "LATT 2", tetragonal},
+      {"R -3 m", {}, "LATT 3", hexagonal},         {"R -3 m:R", {}, "LATT 1", rhombohedral},
+      {"C 2/c", {}, "LATT 7", b_unique},           {"A b a 2", {}, "LATT -5", orthorhombic},
+      {"P 63/m m c", {}, "LATT 1", hexagonal},     {"P 43 21 2", {}, "LATT -1", tetragonal},
+      {"B 1 1 2/b", {}, "LATT 6", c_unique},
+      {"", {"x+1/3,y+2/3,z+1/3", "-y,x-y,z", "-x,-y,-z"}, "LATT -1", hexagonal},
   };
   const Structure base = read_structure(data_dir + "/sf_p21c.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   for (const Case& c : cases) {
     Structure s = base;
+    tlvr::crystal_metrics::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]},
+                                            s.cell);
     std::string reason;
     ASSERT_TRUE(detail::try_group(c.symbol, s.group, c.generators, c.symbol.empty() ? "GEN" : "", reason))
         << c.symbol << ": " << reason;
     for (auto& a : s.atoms.atom) a.mult = detail::site_multiplicity(a.x, s.group);
     const std::vector<std::string> lines = shx_symmetry_lines(s.group);
     EXPECT_EQ(lines.front(), c.latt) << c.symbol;
-    // The cell of the fixture is monoclinic; the group alone is compared.
     const Structure back = through_shelx(s, "group");
     ASSERT_FALSE(structure_error) << c.symbol << ": " << structure_error_message;
     EXPECT_EQ(back.group.Multiplicity, s.group.Multiplicity) << c.symbol;
