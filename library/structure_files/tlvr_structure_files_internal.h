@@ -118,6 +118,21 @@ struct Cif_Block {
 // lines hold no header.
 std::vector<Cif_Block> cif_phase_blocks(Structure_Lines lines);
 
+// The phases of a control file's lines: the count its job line declares
+// (the "!Nph" line of a multi-pattern file), 0 when none is found, and the
+// name line of each, where its block starts; empty when not every phase is
+// found. A phase is found by the name line after a "Data for PHASE"
+// comment, else before the "!Nat" comment over its flag line, else before
+// its space-group line ("<--Space"): the first data line going back that
+// is no line of numbers, a commands block passed over. When no kind finds
+// them all, the most any finds, and complete is false.
+struct Pcr_Phases {
+  int declared = 0;
+  std::vector<int> starts;
+  bool complete = false;
+};
+Pcr_Phases pcr_phases(const std::vector<std::string>& lines);
+
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 
