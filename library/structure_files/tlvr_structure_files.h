@@ -281,7 +281,12 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // value outside the cell a file may give (lengths in (0, 10000) angstrom,
 // angles in (0, 180) degrees) and a negative occupancy are errors naming
 // the item and its line; so are a cell length not given and a cell item
-// given as unknown ("?", "."), while an angle not given is 90 degrees. A
+// given as unknown ("?", "."), and a cell value the group does not allow
+// beyond the precision of the digits given (every rotation of the group
+// leaves the metric unchanged: a = b = c and 90 degrees in F m -3 m, gamma
+// 120 on hexagonal axes), naming the item, its line and the value the
+// group needs; an angle not given takes the value the lattice fixes (120
+// for the gamma of hexagonal axes), else 90 degrees. A
 // rhombohedral symbol or number that leaves the axes open takes the
 // rhombohedral axes in a cell with a = b = c and alpha = beta = gamma other
 // than 90. An atom given B and no U has U = B / 8 pi^2; anisotropic loops
@@ -299,8 +304,10 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // ---- SHELX -----------------------------------------------------------------
 // The structure of a whole instruction or result file, up to its HKLF or
 // END line (what follows them is no instruction and no atom). No CELL line,
-// a cell outside (0, 10000) angstrom and (0, 180) degrees or that the
-// metrics refuse, a damaged atom line, a value no real holds, an atom whose
+// a cell outside (0, 10000) angstrom and (0, 180) degrees, that the
+// metrics refuse or that the group of LATT and SYMM does not allow (beyond
+// the precision of its digits), a damaged atom line, a number of any
+// instruction that does not read ("3..5", "1e"), a value no real holds, an atom whose
 // type number no SFAC line gives, or no atoms at all is an error naming the
 // line; a file that fails leaves cell, group and atoms empty.
 void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
@@ -337,6 +344,15 @@ void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::spa
 void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& title);
 
 // ---- Control-file phase --------------------------------------------------------
+// The cell, the group and the atoms of phase `phase` (1 when absent) of a
+// control file, read light: the phases found by the file's layout (after
+// a "Data for PHASE" comment, else before the flag line or the space-group
+// line), Nat, Jbt and Isy from the flag line, the symbol from the
+// space-group line, the atoms after it, the cell from the line under its
+// "alpha ... gamma" comment. Atoms of other kinds than ordinary ones (Jbt
+// other than 0, 2, 6) and a phase that lists its operators (Isy not 0) are
+// refused saying so: the engine's control-file reader reads them, and a
+// program that imports a control file's phase reads it there.
 void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt);

@@ -335,6 +335,11 @@ std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Sym
   std::array<double, 6> p{};
   for (std::size_t k = 0; k < 6; ++k) p[k] = cell.given[k] ? static_cast<double>(cell.values[k]) : 90.0;
   const Metric6 g = metric_of(p);
+  // Angles that enclose no volume make no cell at all: that is said by
+  // whoever builds the cell, not here.
+  const double ca = std::cos(p[3] * rad), cb = std::cos(p[4] * rad), cg = std::cos(p[5] * rad);
+  if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 0.0 || p[0] <= 0.0 || p[1] <= 0.0 || p[2] <= 0.0)
+    return std::nullopt;
 
   // The averaging over the rotations projects onto the invariant metrics:
   // its columns span them.

@@ -69,6 +69,11 @@ double digits_precision(std::string_view word);
 // The words of a refusal: "the value '1e39' is too large a number".
 std::string refused_value(std::string_view word, Number_Reading reading);
 
+// Whether the word names a SHELX instruction (its first four characters,
+// case ignored, as "DFIX_CCF3" is DFIX): a line that opens with one is no
+// atom, and no atom label may be one.
+bool is_shelx_instruction(std::string_view word);
+
 // SHELX's coding of an atom parameter (coordinate, occupancy, U): a value
 // q with |q| <= 5 is the parameter itself; beyond, q = 10m + p, m the
 // nearest whole number to |q| / 10 (halves away from zero) and p = |q| -

@@ -32,18 +32,6 @@ namespace {
 
 constexpr int max_types = 15;
 
-// Instructions of SHELX files, compared on their first four characters (a
-// restraint may carry a residue suffix, as DFIX_CCF3 does). A line whose
-// first word is one of them is never an atom: no atom is named as one.
-constexpr auto instructions = std::to_array<std::string_view>({
-    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
-    "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
-    "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
-    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
-    "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB",
-    "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP",
-    "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
-
 // What follows the label on an atom line, field by field: isotropic lines
 // end with U and a peak height, anisotropic ones with the six U values.
 constexpr auto iso_fields = std::to_array<std::string_view>({"type", "x", "y", "z", "occupancy", "U", "peak height"});
@@ -60,11 +48,6 @@ std::string first_word_upper(std::string_view line) {
   return su::u_case(s.substr(0, s.find(' ')));
 }
 
-// An instruction word: its first four characters name an instruction.
-bool is_instruction(std::string_view word) {
-  const std::string_view key = word.substr(0, std::min<std::size_t>(word.size(), 4));
-  return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
-}
 
 // The text of a line without its comment ("!" to the end) and its blanks;
 // tabs separate words as blanks do.
@@ -95,6 +78,18 @@ int structure_end(Structure_Lines lines, int start, int end) {
     if (key == "HKLF" || key == "END") return i - 1;
   }
   return end;
+}
+
+// The words of a text separated by blanks (tabs are blanks already).
+std::vector<std::string_view> blank_separated_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (;;) {
+    const std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return words;
+    text.remove_prefix(b);
+    words.push_back(text.substr(0, text.find(' ')));
+    text.remove_prefix(words.back().size());
+  }
 }
 
 // Every line of start..end holding the instruction `key`, with its "="
@@ -166,26 +161,18 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
 // are returned.
 std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<float> values;
-  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line)) {
-    const int at = fvar.line;
-    std::string_view rest = std::string_view(fvar.text).substr(4);
-    for (;;) {
-      const std::size_t b = rest.find_first_not_of(' ');
-      if (b == std::string_view::npos) break;
-      rest.remove_prefix(b);
-      const std::string_view word = rest.substr(0, rest.find(' '));
-      rest.remove_prefix(word.size());
+  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line))
+    for (const std::string_view word : blank_separated_words(std::string_view(fvar.text).substr(4))) {
       double v = 0.0;
       const detail::Number_Reading r = detail::read_number(word, v);
       if (r != detail::Number_Reading::read) {
-        detail::set_error(" => FVAR line " + std::to_string(at) + ": " +
+        detail::set_error(" => FVAR line " + std::to_string(fvar.line) + ": " +
                           (r == detail::Number_Reading::too_large ? std::string("a value is too large a number")
                                                                  : detail::refused_value(word, r)));
         return values;
       }
       values.push_back(static_cast<float>(v));
     }
-  }
   return values;
 }
 
@@ -208,13 +195,7 @@ bool read_instruction_numbers(Structure_Lines lines, int start, int end, std::st
   const std::vector<Instruction_Text> found = instruction_texts(lines, start, end, key, first_line, last_line);
   if (found.empty()) return true;
   out.line = found.front().line;
-  std::string_view rest = std::string_view(found.front().text).substr(key.size());
-  for (;;) {
-    const std::size_t b = rest.find_first_not_of(' ');
-    if (b == std::string_view::npos) break;
-    rest.remove_prefix(b);
-    const std::string_view word = rest.substr(0, rest.find(' '));
-    rest.remove_prefix(word.size());
+  for (const std::string_view word : blank_separated_words(std::string_view(found.front().text).substr(key.size()))) {
     double v = 0.0;
     const detail::Number_Reading r = detail::read_number(word, v);
     if (r == detail::Number_Reading::not_a_number) {
@@ -315,6 +296,21 @@ bool part_values(std::string_view text, int line, std::optional<double>& sof) {
 
 namespace detail {
 
+bool is_shelx_instruction(std::string_view word) {
+  // A restraint may carry a residue suffix (DFIX_CCF3): four characters
+  // name the instruction.
+  static constexpr auto instructions = std::to_array<std::string_view>({
+      "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
+      "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
+      "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
+      "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
+      "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB",
+      "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP",
+      "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
+  const std::string key = su::u_case(word.substr(0, std::min<std::size_t>(word.size(), 4)));
+  return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
+}
+
 bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& value, int& m) {
   // Codes 10m + p are decoded for m below this; a larger value is no code
   // (1e38 would name no variable a file gives).
@@ -382,7 +378,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
       continue;
     }
     // Only a line opening with a name can be an atom; instructions are not.
-    if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
+    if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || detail::is_shelx_instruction(key)) continue;
 
     // The atom's text with its continuation lines.
     const int atom_line = i;

@@ -30,18 +30,6 @@ using text::trimmed;
 
 namespace {
 
-// Instruction names an atom label must not begin with (the reader takes a
-// line whose first four characters name an instruction for that
-// instruction).
-constexpr auto instruction_names = std::to_array<std::string_view>({
-    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
-    "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
-    "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
-    "HTAB", "INIT", "ISOR", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA", "NCSY",
-    "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB", "SADI",
-    "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TEXP",
-    "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
-
 // The longest label an instruction file holds.
 constexpr std::size_t shx_label_width = 4;
 
@@ -102,8 +90,7 @@ bool holdable_label(std::string_view label) {
     return false;
   for (char c : label)
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  const std::string key = su::u_case(label.substr(0, std::min<std::size_t>(label.size(), 4)));
-  return std::find(instruction_names.begin(), instruction_names.end(), key) == instruction_names.end();
+  return !detail::is_shelx_instruction(label);
 }
 
 // The letters and digits of the label.

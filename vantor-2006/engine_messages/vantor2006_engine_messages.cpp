@@ -2,15 +2,15 @@
 // control-file reader, which the import of a control file's phase runs:
 // screen lines are not shown (the import says what failed), a stop ends the
 // reading (not the program) by the engine's stop exception, which the
-// reading turns into its refusal; an error box is the kit's; questions to a
-// keyboard get a blank answer.
+// reading turns into its refusal; an error box is the program's; questions
+// to a keyboard get a blank answer.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_gui_kit.h"
+#include "tlvr_message_boxes.h"
 
 namespace tlvr::engine {
 
@@ -22,9 +22,9 @@ void Stop_Warning_Box(std::string_view text, int stop) {
   if (stop != 0) Stop_Program(text);
 }
 
-void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
-  const std::string shown = title ? text::cut_to(text::trimmed(*title), 80) : std::string("Error Message");
-  gui_kit::WMessageBox(gui_kit::OKOnly, gui_kit::ExclamationIcon, 1, std::string(text::trimmed(text)), shown);
+// The program's own error box (the library's), whatever the title.
+void Error_Message_Box(std::string_view text, std::optional<std::string_view> /*title*/) {
+  message_boxes::show_error_box(text::trimmed(text));
 }
 
 void Write_Standard_Output_Line(std::string_view /*text*/) {}

@@ -63,6 +63,19 @@ void perovskite() {
   Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
 }
 
+// The structure the library's SHELX reader makes of x.ins.
+struct Shelx_Reading {
+  crystal_metrics::Cell_Type cell;
+  crystallographic_symmetry::Group_Symmetry_Type group;
+  atom_lists::Structure_Atom_List_Type atoms;
+};
+Shelx_Reading read_back_shelx_file() {
+  Shelx_Reading r;
+  structure_files::init_err_structure_files();
+  structure_files::read_structure_file("x.ins", r.cell, r.group, r.atoms, "shx");
+  return r;
+}
+
 TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   perovskite();
   Write_Shelx_Ins(1);
@@ -77,11 +90,7 @@ TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   EXPECT_TRUE(has_line(lines, "Sr1     1      0.00000     0.00000     0.00000    10.02083     0.00760"));
   EXPECT_EQ(lines.back(), "END  ");
 
-  crystal_metrics::Cell_Type cell;
-  crystallographic_symmetry::Group_Symmetry_Type group;
-  atom_lists::Structure_Atom_List_Type atoms;
-  structure_files::init_err_structure_files();
-  structure_files::read_structure_file("x.ins", cell, group, atoms, "shx");
+  const auto [cell, group, atoms] = read_back_shelx_file();
   ASSERT_FALSE(structure_files::structure_error) << structure_files::structure_error_message;
   EXPECT_FLOAT_EQ(cell.Lengths[0], 3.905f);
   EXPECT_EQ(group.Multiplicity, 48);
@@ -142,11 +151,7 @@ TEST_F(StructureInputs, ShelxFileOfACentreOffTheOriginAndLongLabels) {
   const std::vector<std::string> lines = file_lines("x.ins");
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "LATT  -4");
-  crystal_metrics::Cell_Type cell;
-  crystallographic_symmetry::Group_Symmetry_Type group;
-  atom_lists::Structure_Atom_List_Type atoms;
-  structure_files::init_err_structure_files();
-  structure_files::read_structure_file("x.ins", cell, group, atoms, "shx");
+  const auto [cell, group, atoms] = read_back_shelx_file();
   ASSERT_FALSE(structure_files::structure_error) << structure_files::structure_error_message;
   EXPECT_EQ(group.Multiplicity, 192);
   EXPECT_TRUE(crystallographic_symmetry::spgr_equal(group, at1(Phase_Space_Group, 1)));
