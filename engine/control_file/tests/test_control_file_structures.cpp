@@ -87,6 +87,7 @@ TEST(ControlFileStructures, TheLibraryReadsEveryPhaseAsTheEngine) {
       if (sf::structure_error &&
           sf::structure_error_message.find("which only the engine's control-file reader reads") != std::string::npos) {
         ++left_to_the_engine;
+        sf::init_err_structure_files();  // the module's state as the next test expects it
         continue;
       }
       ASSERT_FALSE(sf::structure_error) << what << ": " << sf::structure_error_message;
