@@ -35,10 +35,30 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_atom_lists.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_override.h"
 
 namespace tlvr::engine {
+
+// The structure of one phase of a control file as the engine reads it: its
+// name, its cell (as its cell line of pattern 1 gives it), its group and
+// its atoms (label, chemical symbol from the type, position with its site
+// multiplicity, Biso, the occupancy as the file gives it, and the six
+// betas of an anisotropic atom, U type "beta").
+struct Control_File_Phase {
+  std::string name;
+  crystal_metrics::Cell_Type cell;
+  crystallographic_symmetry::Group_Symmetry_Type group;
+  atom_lists::Structure_Atom_List_Type atoms;
+};
+// Reads the control file `path` (extension .pcr) with the engine's reader,
+// as a run reads it, into the engine's global data (the files it names are
+// found beside it), and gives the structure of each of its phases. Empty on
+// success, else the reason ("Error reading the control file x.pcr: " and
+// the reader's lines, the pending error or the stop text); the phases are
+// then none. For the programs that import a phase of a control file.
+std::string Read_Control_File_Phases(const std::string& path, std::vector<Control_File_Phase>& phases);
 
 // Reads the control file open on unit 1 into the engine's global data.
 // `symmetry_constraints` makes the automatic constraints of the reading

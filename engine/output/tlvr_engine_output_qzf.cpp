@@ -85,19 +85,17 @@ using qzf::Value_Text;
 
 // The atom line: "Atom ", the label from column 6, the species from column
 // 11 (later when the label is longer, so that a blank stays between them),
-// x, y, z, Biso and Occ from columns 17, 31, 45, 59 and 73.
+// x, y, z, Biso and Occ from columns 17, 31, 45, 59 and 73, each whole: a
+// text that would reach the next field moves that field on, a blank
+// between them, so that the reader takes every digit back.
 std::string atom_line(int phase, int atom) {
   std::string line = "Atom ";
   Put_At(line, 6, text::trimmed(at1(Atom_Parameters.Atom_Label, atom)));
   Put_At(line, 11, text::pad_to(qzf::Atom_Species(phase, atom), 4));
   constexpr std::size_t columns[] = {17, 31, 45, 59, 73};
-  for (int k = 1; k <= 5; ++k) {
-    const std::size_t col = columns[k - 1];
-    std::string t = Value_Text(Atom_Parameters.Atom_Value(atom, k), qzf::Refined_Sd(Atom_Parameters.Atom_Number(atom, k)));
-    // A text that would reach the next field is cut one column before it.
-    if (k < 5 && t.size() > columns[k] - col - 1) t.resize(columns[k] - col - 1);
-    Put_At(line, col, t);
-  }
+  for (int k = 1; k <= 5; ++k)
+    Put_At(line, columns[k - 1],
+           Value_Text(Atom_Parameters.Atom_Value(atom, k), qzf::Refined_Sd(Atom_Parameters.Atom_Number(atom, k))));
   return std::string(text::trimmed(line));
 }
 

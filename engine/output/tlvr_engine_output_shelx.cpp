@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -16,6 +17,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_structure_files.h"  // the symmetry lines and labels of SHELX files
 
 namespace tlvr::engine {
 
@@ -88,10 +90,18 @@ void Write_Shelx_Ins(int pattern) {
   fio::write_formatted(u, "(A,F8.4,6F10.4)", "CELL ", w, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                        cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   fio::write_formatted(u, "(A,I4,6F10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
-  fio::write_formatted(u, "(A,I3)", "LATT ", s.Cen == 1 ? -shelx_lattice(lattice) : shelx_lattice(lattice));
+  // The LATT code and SYMM lines from which a SHELX reader builds the
+  // group back, as the library's instruction file writes them: a group
+  // whose inversion is off the origin has a negative code and its
+  // inverted operators listed.
   const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, 1);
-  for (int i = 2; i <= s.Nsym && i <= static_cast<int>(g.SymopSymb.size()); ++i)
-    fio::write_formatted(u, "(A,A)", "SYMM ", text::pad_to(at1(g.SymopSymb, i), 50));
+  if (g.Multiplicity > 0 && !g.SymOp.empty()) {
+    const structure_files::Shx_Symmetry symmetry = structure_files::shx_symmetry(g);
+    fio::write_formatted(u, "(A,I3)", "LATT ", symmetry.latt);
+    for (const std::string& op : symmetry.symm) fio::write_formatted(u, "(A,A)", "SYMM ", text::pad_to(op, 50));
+  } else {
+    fio::write_formatted(u, "(A,I3)", "LATT ", s.Cen == 1 ? -shelx_lattice(lattice) : shelx_lattice(lattice));
+  }
 
   const Phase_Contents c = First_Phase_Contents(pattern);
   std::string sfac = "SFAC";
@@ -124,8 +134,18 @@ void Write_Shelx_Ins(int pattern) {
   }
   if (nat > 0 && !scaled) report(" => No atom of phase 1 has an occupancy: the site factors of the SHELX file are 10");
   const bool isotropic_phase = std::abs(at1(Phase_Flags, 1).Jbt) == 4;
+  // Labels a SHELX file holds (four letters and digits, distinct), as the
+  // library's writer gives them; those changed are said.
+  std::vector<atom_lists::Structure_Atom_Type> named(static_cast<std::size_t>(std::max(nat, 0)));
   for (int i = 1; i <= nat; ++i) {
-    const std::string label = text::pad_to(at1(a.Atom_Label, i), 6);
+    at1(named, i).label = at1(a.Atom_Label, i);
+    at1(named, i).chem_symbol = at1(a.Atom_Type, i);
+  }
+  std::vector<std::string> notes;
+  const std::vector<std::string> labels = structure_files::shx_atom_labels(named, &notes);
+  for (const std::string& note : notes) report(" => " + note);
+  for (int i = 1; i <= nat; ++i) {
+    const std::string label = text::pad_to(i <= static_cast<int>(labels.size()) ? at1(labels, i) : at1(a.Atom_Label, i), 6);
     const int t = Atom_Species(i, 1, pattern);
     const float f = 10.0f + a.Atom_Value(i, 5) * scale;
     const float x = a.Atom_Value(i, 1), y = a.Atom_Value(i, 2), z = a.Atom_Value(i, 3);

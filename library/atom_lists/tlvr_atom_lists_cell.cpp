@@ -19,9 +19,10 @@ namespace cs = crystallographic_symmetry;
 
 namespace {
 
-// The label of position t of an atom: label_t, the number written in full.
+// The label of position t of an atom: label_t, the label and the number
+// written in full (cut, the positions of a long label would share a name).
 std::string position_label(const std::string& label, int t) {
-  return text::cut_to(std::string(text::trimmed(label)) + "_" + std::to_string(t), atom_label_width);
+  return std::string(text::trimmed(label)) + "_" + std::to_string(t);
 }
 
 std::string base_label(const std::string& label) { return label.substr(0, label.find('_')); }
@@ -350,14 +351,14 @@ void Build_Site_Images(const cs::Group_Symmetry_Type& group, const crystal_metri
     const Vec3f x0 = reduced(a.x);
     if (printing) {
       fio::write_record(unit, "");
-      fio::write_record(unit, " => Equivalent positions of atom: " + text::pad_to(a.label, atom_label_width));
+      fio::write_record(unit, " => Equivalent positions of atom: " + text::padded(a.label, atom_label_width));
       fio::write_record(unit, "                                    x         y         z          Xc        Yc        Zc");
     }
     const auto keep = [&](const Vec3f& x) {
       images.x.push_back(x);
       images.labels.push_back(position_label(a.label, static_cast<int>(images.x.size())));
       if (printing)
-        fio::write_formatted(unit, "(3A,3F10.5,A,3F10.5)", "       ", text::pad_to(images.labels.back(), atom_label_width),
+        fio::write_formatted(unit, "(3A,3F10.5,A,3F10.5)", "       ", text::padded(images.labels.back(), atom_label_width),
                              "  ", x, "  ", cartesian(x));
     };
     keep(x0);

@@ -62,7 +62,7 @@ void ellipsoid(const Tensor6& b, const cm::Cell_Type& cell, int unit) {
 void aniso_lines(const Structure_Atom_Type& a, const cm::Cell_Type* cell, int unit) {
   const char* first = "(T5,A,T16,A,6F12.6)";
   const char* more = "(T16,A,6F12.6)";
-  const std::string label = text::pad_to(a.label, atom_label_width);
+  const std::string label = text::padded(a.label, atom_label_width);
   if (a.aniso_kind == "beta") {
     fio::write_formatted(unit, first, label, a.aniso_kind, a.u);
     if (cell == nullptr) return;
@@ -113,7 +113,7 @@ void Print_Atom_List(const Structure_Atom_List_Type& list, int mode, int unit, c
   for (std::size_t i = 0; i < n; ++i) {
     const Structure_Atom_Type& a = list.atom[i];
     if (a.thermal_kind == "aniso") any_aniso = true;
-    const std::string label = text::pad_to(a.label, atom_label_width);
+    const std::string label = text::padded(a.label, atom_label_width);
     const std::string chem = text::pad_to(a.chem_symbol, chem_symbol_width);
     if (mode == 0) {
       fio::write_formatted(unit, "(T5,A,T16,A,T21,5F10.4,I9,A)", label, chem, a.x, a.biso, a.occ, a.mult,

@@ -37,7 +37,7 @@ constexpr User_Line_Layout bv_line = {5, 10, 3, 2, msg_d0_b};
 constexpr float largest_one_digit_charge = 9.5f;
 
 std::string atom_text(const atom_lists::Structure_Atom_Type& atom) {
-  return " The Atom " + text::pad_to(atom.label, atom_lists::atom_label_width);
+  return " The Atom " + text::padded(atom.label, atom_lists::atom_label_width);
 }
 
 // Element (before the sign) and signed charge of a species symbol.

@@ -47,7 +47,7 @@ int last_digit_units(float sigma, float scale) {
 }
 
 std::string label_of(const Bond_Valence_Config_Type& config, int i) {
-  return text::pad_to(at1(config.atom, i).label, atom_lists::atom_label_width);
+  return text::padded(at1(config.atom, i).label, atom_lists::atom_label_width);
 }
 
 // An index value, or why it has none.

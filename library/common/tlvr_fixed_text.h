@@ -41,6 +41,14 @@ inline std::string pad_to(std::string_view s, std::size_t width) {
   return r;
 }
 
+// The text blank-padded to at least `width` characters and never cut: a
+// column of a listing that a longer text widens rather than loses.
+inline std::string padded(std::string_view s, std::size_t width) {
+  std::string r(s);
+  if (r.size() < width) r.resize(width, ' ');
+  return r;
+}
+
 // Equality of two texts as fixed-length fields: trailing blanks ignored.
 inline bool blank_padded_equal(std::string_view a, std::string_view b) {
   return trimmed(a) == trimmed(b);

@@ -26,10 +26,10 @@ inline std::string structure_error_message;  // whole, however long
 
 void init_err_structure_files();
 
-// What the last structure read passed over without failing, one sentence
-// each ("Atom Du1 (line 25) has no position: it is not read"). Every
-// structure reader empties it when it starts; programs show it with their
-// listing.
+// What the last structure read passed over without failing, or the last
+// SHELX file written changed, one sentence each ("Atom Du1 (line 25) has no
+// position: it is not read"). Every structure reader, and the SHELX
+// writer, empties it when it starts; programs show it with their listing.
 inline std::vector<std::string> structure_notes;
 // The notes as one text, a line each (for one message box).
 std::string structure_notes_text();
@@ -127,8 +127,9 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 // Reads phase block `phase` (1 when absent) into cell, group and atoms (and
 // job). A block runs from its "phase_" line to the next one; a file without
 // such a line is one block, and a file may hold any number of them. An
-// occupancy not given (or given as 0) becomes the full site's factor m/M;
-// a positive one, however small, is kept.
+// occupancy not given becomes the full site's factor m/M; one given is
+// kept, however small, zero (a vacant site) included. The cell must have
+// the symmetry of the group (see read_structure_cif).
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
@@ -139,10 +140,11 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type& cell,
                           std::optional<std::string_view> frame = std::nullopt);
 // One "Atom label symbol x y z [Biso [Occ [moment [charge]]]] [# info]" line.
-// The label is read whole (up to the record's width). A label or symbol
-// opening with a double quote runs to the next one (so "Na 1" is one
-// label); the information text begins at the first "#" outside such a
-// word. Every word after the symbol is a number: one that is not ("3..5",
+// The label is read whole, however long. A label or symbol opening with a
+// single or a double quote runs to the same quote followed by a blank or
+// the end of the line, as CIF quotes values (so "Na 1" and 'O" 2' are one
+// label each); the information text begins at the first "#" outside such
+// a word. Every word after the symbol is a number: one that is not ("3..5",
 // "1e", ".") or that no real holds is an error naming the field.
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
@@ -279,7 +281,12 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // value outside the cell a file may give (lengths in (0, 10000) angstrom,
 // angles in (0, 180) degrees) and a negative occupancy are errors naming
 // the item and its line; so are a cell length not given and a cell item
-// given as unknown ("?", "."), while an angle not given is 90 degrees. A
+// given as unknown ("?", "."), and a cell value the group does not allow
+// beyond the precision of the digits given (every rotation of the group
+// leaves the metric unchanged: a = b = c and 90 degrees in F m -3 m, gamma
+// 120 on hexagonal axes), naming the item, its line and the value the
+// group needs; an angle not given takes the value the lattice fixes (120
+// for the gamma of hexagonal axes), else 90 degrees. A
 // rhombohedral symbol or number that leaves the axes open takes the
 // rhombohedral axes in a cell with a = b = c and alpha = beta = gamma other
 // than 90. An atom given B and no U has U = B / 8 pi^2; anisotropic loops
@@ -297,8 +304,10 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // ---- SHELX -----------------------------------------------------------------
 // The structure of a whole instruction or result file, up to its HKLF or
 // END line (what follows them is no instruction and no atom). No CELL line,
-// a cell outside (0, 10000) angstrom and (0, 180) degrees or that the
-// metrics refuse, a damaged atom line, a value no real holds, an atom whose
+// a cell outside (0, 10000) angstrom and (0, 180) degrees, that the
+// metrics refuse or that the group of LATT and SYMM does not allow (beyond
+// the precision of its digits), a damaged atom line, a number of any
+// instruction that does not read ("3..5", "1e"), a value no real holds, an atom whose
 // type number no SFAC line gives, or no atoms at all is an error naming the
 // line; a file that fails leaves cell, group and atoms empty.
 void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
@@ -335,6 +344,15 @@ void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::spa
 void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& title);
 
 // ---- Control-file phase --------------------------------------------------------
+// The cell, the group and the atoms of phase `phase` (1 when absent) of a
+// control file, read light: the phases found by the file's layout (after
+// a "Data for PHASE" comment, else before the flag line or the space-group
+// line), Nat, Jbt and Isy from the flag line, the symbol from the
+// space-group line, the atoms after it, the cell from the line under its
+// "alpha ... gamma" comment. Atoms of other kinds than ordinary ones (Jbt
+// other than 0, 2, 6) and a phase that lists its operators (Isy not 0) are
+// refused saying so: the engine's control-file reader reads them, and a
+// program that imports a control file's phase reads it there.
 void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt);
@@ -347,20 +365,57 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // is followed by its values ("Beta", "U_ij" or "B_ij") and a comment line
 // with the same tensor in the other form. No two values run together and
 // none is cut; a value without a standard deviation keeps the digits that
-// give it back. A label is written whole, between double quotes when it
-// holds a blank or a "#", as the atom reader takes it.
+// give it back. A label (and a chemical symbol) is written whole, bare
+// when it can be, else between single or double quotes as the atom reader
+// takes it back (as CIF quotes values); one that no quote can hold is
+// refused, the module's error naming it, and nothing is written.
 void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title = std::nullopt);
 void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<int> unit, const Cell_Type& cell);
 
 // ---- SHELX instruction file ------------------------------------------------------
 // A starting .ins file: mode 0 Patterson, 1 direct methods, 2 refinement
-// (with the atoms). SFAC and UNIT list the chemical symbols of the atoms in
-// order of first appearance and their numbers in the cell; each atom line
-// carries its type number. The file is opened on a free unit and closed; a
-// file that cannot be opened raises the module's error.
+// (with the atoms). The cell is written with the digits that give it back.
+// Every group is written (shx_symmetry_lines). SFAC and UNIT list the
+// chemical symbols of the atoms in order of first appearance and their
+// numbers in the cell; each atom line carries its type number, a label the
+// format holds (shx_atom_labels; a REM line and structure_notes say which
+// were changed), its coordinates, its occupancy fixed (10 + occupancy, with
+// the digits that give it back) and its Uiso or its six Uij. An atom whose
+// occupancy or displacements the format would read as codes (beyond -5 to
+// 5, an isotropic U of -0.5 or below) is refused before the file is
+// opened, the module's error naming it. The file is opened on a free unit
+// and closed; a file that cannot be opened raises the module's error.
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
+// The LATT line and the SYMM lines of the group, from which the SHELX
+// reader builds its operators back: LATT with the code of its centring (P
+// 1, I 2, R 3, F 4, A 5, B 6, C 7), positive only when the inversion is at
+// the origin; SYMM lines for the reduced operators but the identity, with
+// the inverted ones when the inversion is off the origin; a centring no
+// code names gives LATT -1 and every operator.
+std::vector<std::string> shx_symmetry_lines(const Group_Symmetry_Type& group);
+// The same as a signed LATT code and the operator texts of the SYMM lines
+// (upper case), for writers of their own layout.
+struct Shx_Symmetry {
+  int latt = 1;
+  std::vector<std::string> symm;
+};
+Shx_Symmetry shx_symmetry(const Group_Symmetry_Type& group);
+// Labels an instruction file holds for the atoms, in order: one to four
+// letters and digits opening with a letter, naming no instruction, no two
+// alike when case is ignored. A label that is one keeps it; another is
+// cleaned of other characters and cut, or, when that is not free, becomes
+// its element and a number ("Mo (1)" gives Mo1; Te2_1_445 and Te2_1_455
+// give Te21 and Te1). Each label changed adds a sentence to notes. Empty,
+// with the module's error, when no label is left.
+std::vector<std::string> shx_atom_labels(std::span<const Structure_Atom_Type> atoms, std::vector<std::string>* notes);
+// The line of an atom (two for an anisotropic one, joined by "="): label,
+// type number, x y z (a coordinate beyond -5 to 5 taken into the cell),
+// the occupancy fixed and the Uiso or U11 U22 U33 U23 U13 U12, each with
+// the digits that give it back.
+std::vector<std::string> shx_atom_lines(std::string_view label, int type, const Structure_Atom_Type& atom,
+                                        const Cell_Type& cell);
 
 // ---- CIF writer ------------------------------------------------------------------
 // A CIF of the structure: kind 0 the single-crystal and kind 1 the powder

@@ -219,11 +219,19 @@ bool rows_complete(const Cif_Table& table) {
   return false;
 }
 
-// The anisotropic loop: its rows go to the first atom of the same whole
-// label. The tensor is read as U_ij, else B_ij, else beta_ij, whichever the
-// loop gives all six of; a loop without its label or any complete tensor is
-// passed over. False, with the module's error, when a row does not read.
-bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& atoms) {
+// The anisotropic loop, joined to the atom loop by label: the k-th row of a
+// label goes to the k-th atom-loop row of the same whole label (so that
+// atoms whose labels repeat each get their own tensor, in order), to
+// nothing when that row was passed over (no position). `row_labels` are the
+// labels of the atom loop's rows and `row_atoms` the atom each row gave
+// (npos for none). The tensor is read as U_ij, else B_ij, else beta_ij,
+// whichever the loop gives all six of; a loop without its label or any
+// complete tensor is passed over. A row whose label the atom loop does not
+// hold changes nothing, and the notes say so. False, with the module's
+// error, when a row does not read or a label has more rows than the atom
+// loop has atoms of that label.
+bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_labels,
+                     const std::vector<std::size_t>& row_atoms, std::vector<Structure_Atom_Type>& atoms) {
   int label_col = 0;
   const Cif_Table* table = text.find("_atom_site_aniso_label", &label_col);
   if (!table) return true;
@@ -253,12 +261,30 @@ bool read_aniso_loop(const Cif_Text& text, std::vector<Structure_Atom_Type>& ato
   }
   if (!form) return true;
   if (!rows_complete(*table)) return false;
-  std::unordered_map<std::string, std::size_t> by_label;
-  for (std::size_t k = atoms.size(); k-- > 0;) by_label[atoms[k].label] = k;
+  // The atom-loop rows of each label, in order, and how many aniso rows
+  // each label has had so far.
+  std::unordered_map<std::string, std::vector<std::size_t>> rows_of;
+  for (std::size_t r = 0; r < row_labels.size(); ++r) rows_of[row_labels[r]].push_back(r);
+  std::unordered_map<std::string, std::size_t> taken;
   for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
-    const auto found = by_label.find(one_line(table->value(row, label_col)));
-    if (found == by_label.end()) continue;
-    Structure_Atom_Type& atom = atoms[found->second];
+    const Cif_Value& label_value = table->value(row, label_col);
+    const std::string label = one_line(label_value);
+    const auto found = rows_of.find(label);
+    if (found == rows_of.end()) {
+      detail::add_note("The anisotropic row of " + su::printable_excerpt(label) + " (line " +
+                       std::to_string(label_value.line) + ") names no atom of the atom loop: it is not read");
+      continue;
+    }
+    const std::size_t k = taken[label]++;
+    if (k >= found->second.size()) {
+      set_error(" Error reading atoms: line " + std::to_string(label_value.line) + ", item _atom_site_aniso_label, " +
+                "the label '" + su::printable_excerpt(label) + "' has more anisotropic rows than the atom loop has " +
+                "atoms of that label (" + std::to_string(found->second.size()) + ")");
+      return false;
+    }
+    const std::size_t a = row_atoms[found->second[k]];
+    if (a == std::string::npos) continue;  // an atom passed over: its tensor with it
+    Structure_Atom_Type& atom = atoms[a];
     atom_lists::Tensor6 u{}, s{};
     for (std::size_t k = 0; k < 6; ++k)
       if (!read_row_number(*table, row, u_col[k], form->items[k], u[k], s[k], 0.0f)) return false;
@@ -298,9 +324,14 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   }
   if (!rows_complete(*table)) return;
   std::vector<Structure_Atom_Type> read;
+  std::vector<std::string> row_labels;   // of every row, in order
+  std::vector<std::size_t> row_atoms;    // the atom each row gave, npos for none
   for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
     Structure_Atom_Type atom;
-    atom.label = text::cut_to(one_line(table->value(row, label_col)), atom_lists::atom_label_width);
+    // The label is kept whole: atoms the file keeps apart stay apart.
+    atom.label = one_line(table->value(row, label_col));
+    row_labels.push_back(atom.label);
+    row_atoms.push_back(std::string::npos);
     // A type symbol may carry the ion's charge ("Cr3+", "O2-"); an unknown
     // one leaves the label to name the element.
     const bool typed = type_col != 0 && !says_nothing(&table->value(row, type_col));
@@ -345,10 +376,11 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
       atom.biso_std = s * mg::eight_pi2_v<float>;
     }
     atom.aniso_kind = "u_ij";
+    row_atoms.back() = read.size();
     read.push_back(std::move(atom));
   }
   first = (table->values.empty() ? table->name_lines.back() : table->values.back().line) + 1;
-  if (!read_aniso_loop(text, read)) return;
+  if (!read_aniso_loop(text, row_labels, row_atoms, read)) return;
   n = static_cast<int>(read.size());
   atoms.natoms = n;
   atoms.atom = std::move(read);
@@ -673,9 +705,12 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::array<float, 6> par = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sd{};
   std::array<int, 6> cell_lines{};
+  detail::Given_Cell given;
   for (std::size_t k = 0; k < 6; ++k) {
     const std::string name(cell_items[k]);
     const Item item = find_item(text, name);
+    given.given[k] = static_cast<bool>(item);
+    if (item && item.value) given.precision[k] = detail::digits_precision(one_line(*item.value));
     if (!item && k >= 3) continue;
     if (!item) {
       set_error(" => The cell item " + name + " is not given in this data block");
@@ -706,6 +741,23 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (structure_error) return;
 
   if (!cif_group(text, lines, par, group)) return;
+
+  // The cell must be one of the group (beyond the precision of its
+  // digits); an angle not given is the one its lattice fixes.
+  given.values = par;
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+    set_error(" => The cell of this data block does not have the symmetry of its group: " +
+              detail::cell_refusal_text(given, *refusal, cell_items[refusal->index], group) + " (line " +
+              std::to_string(cell_lines[refusal->index]) + ")");
+    atoms = Structure_Atom_List_Type{};
+    detail::reset_group(group);
+    return;
+  }
+  if (given.values != par) {
+    par = given.values;
+    cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
+                         cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
+  }
 
   // Multiplicities, occupancy factors and thermal parameters.
   const float m_general = static_cast<float>(group.Multiplicity);

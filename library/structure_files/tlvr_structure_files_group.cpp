@@ -2,8 +2,12 @@
 #include <algorithm>  // min, max
 #include <array>
 #include <charconv>  // to_chars: the shortest text of a value
-#include <cmath>     // fabs, isfinite
+#include <cmath>     // fabs, isfinite, pow, cos, acos
+#include <limits>    // the largest single-precision real
 #include <cctype>     // toupper, tolower
+#include <cstdio>     // snprintf
+#include <optional>
+#include <vector>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
@@ -121,6 +125,36 @@ Number_Reading read_number(std::string_view word, float& value, float& sd) {
   value = v[0];
   sd = s[0];
   return std::isfinite(v[0]) && std::isfinite(s[0]) ? Number_Reading::read : Number_Reading::too_large;
+}
+
+Number_Reading read_number(std::string_view word, double& value) {
+  if (word.empty() || number_length(word) != word.size()) return Number_Reading::not_a_number;
+  const std::string_view text = word.front() == '+' ? word.substr(1) : word;
+  double v = 0.0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (fault == std::errc::result_out_of_range) return Number_Reading::too_large;
+  if (fault != std::errc() || end != text.data() + text.size()) return Number_Reading::not_a_number;
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    return Number_Reading::too_large;
+  value = v;
+  return Number_Reading::read;
+}
+
+double digits_precision(std::string_view word) {
+  const std::size_t n = number_length(word);
+  if (n == 0) return 0.0;
+  const std::string_view number = word.substr(0, n);
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  int exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+  }
+  return 0.5 * std::pow(10.0, exponent - decimals);
 }
 
 std::string refused_value(std::string_view word, Number_Reading reading) {
@@ -249,6 +283,175 @@ bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type
     if (!found) return false;
   }
   return true;
+}
+
+namespace {
+
+// The six independent components of a metric, G11 G22 G33 G12 G13 G23.
+using Metric6 = std::array<double, 6>;
+constexpr std::array<std::array<int, 2>, 6> metric_index = {{{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+
+Metric6 metric_of(const std::array<double, 6>& p) {
+  constexpr double rad = 3.14159265358979323846 / 180.0;
+  return {p[0] * p[0], p[1] * p[1], p[2] * p[2], p[0] * p[1] * std::cos(p[5] * rad),
+          p[0] * p[2] * std::cos(p[4] * rad), p[1] * p[2] * std::cos(p[3] * rad)};
+}
+
+std::array<double, 6> parameters_of(const Metric6& g) {
+  constexpr double deg = 180.0 / 3.14159265358979323846;
+  const double a = std::sqrt(std::max(g[0], 0.0)), b = std::sqrt(std::max(g[1], 0.0)),
+               c = std::sqrt(std::max(g[2], 0.0));
+  const auto angle = [&](double gij, double x, double y) {
+    return x > 0.0 && y > 0.0 ? std::acos(std::clamp(gij / (x * y), -1.0, 1.0)) * deg : 90.0;
+  };
+  return {a, b, c, angle(g[5], b, c), angle(g[4], a, c), angle(g[3], a, b)};
+}
+
+// R^T G R of a metric.
+Metric6 transformed(const Metric6& g, const cs::Mat3<int>& r) {
+  std::array<std::array<double, 3>, 3> m{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const auto [i, j] = metric_index[k];
+    m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = m[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = g[k];
+  }
+  Metric6 out{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const auto [i, j] = metric_index[k];
+    double sum = 0.0;
+    for (std::size_t p = 0; p < 3; ++p)
+      for (std::size_t q = 0; q < 3; ++q)
+        sum += r[p][static_cast<std::size_t>(i)] * m[p][q] * r[q][static_cast<std::size_t>(j)];
+    out[k] = sum;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group) {
+  const auto nops = std::min<std::size_t>(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), group.SymOp.size());
+  if (nops == 0) return std::nullopt;
+  constexpr double rad = 3.14159265358979323846 / 180.0;
+  std::array<double, 6> p{};
+  for (std::size_t k = 0; k < 6; ++k) p[k] = cell.given[k] ? static_cast<double>(cell.values[k]) : 90.0;
+  const Metric6 g = metric_of(p);
+  // Angles that enclose no volume make no cell at all: that is said by
+  // whoever builds the cell, not here.
+  const double ca = std::cos(p[3] * rad), cb = std::cos(p[4] * rad), cg = std::cos(p[5] * rad);
+  if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 0.0 || p[0] <= 0.0 || p[1] <= 0.0 || p[2] <= 0.0)
+    return std::nullopt;
+
+  // The averaging over the rotations projects onto the invariant metrics:
+  // its columns span them.
+  std::array<Metric6, 6> projector{};  // projector[j] = P applied to unit vector j
+  for (std::size_t j = 0; j < 6; ++j) {
+    Metric6 unit{};
+    unit[j] = 1.0;
+    // A unit metric vector stands for a symmetric matrix: an off-diagonal
+    // component is held once and counted twice.
+    Metric6 sum{};
+    for (std::size_t o = 0; o < nops; ++o) {
+      const Metric6 t = transformed(unit, group.SymOp[o].Rotation);
+      for (std::size_t k = 0; k < 6; ++k) sum[k] += t[k];
+    }
+    for (double& v : sum) v /= static_cast<double>(nops);
+    projector[j] = sum;
+  }
+  // An orthonormal basis of the invariant metrics (Gram-Schmidt).
+  std::vector<Metric6> basis;
+  for (const Metric6& column : projector) {
+    Metric6 v = column;
+    for (const Metric6& b : basis) {
+      double dot = 0.0;
+      for (std::size_t k = 0; k < 6; ++k) dot += v[k] * b[k];
+      for (std::size_t k = 0; k < 6; ++k) v[k] -= dot * b[k];
+    }
+    double norm = 0.0;
+    for (double x : v) norm += x * x;
+    norm = std::sqrt(norm);
+    if (norm < 1.0e-9) continue;
+    for (double& x : v) x /= norm;
+    basis.push_back(v);
+  }
+
+  // How far each metric component may move: the precisions of the values
+  // carried over (first order); an angle not given moves freely.
+  Metric6 tolerance{};
+  const auto tol = [&](std::size_t k) {
+    // Single precision rounds what the file gives as well.
+    return cell.given[k] ? cell.precision[k] + 4.0e-7 * std::fabs(p[k]) : 0.0;
+  };
+  for (std::size_t k = 0; k < 3; ++k) tolerance[k] = 2.0 * p[k] * tol(k);
+  constexpr std::array<std::array<std::size_t, 3>, 3> off = {{{0, 1, 5}, {0, 2, 4}, {1, 2, 3}}};  // i j angle
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto [i, j, angle] = off[k];
+    const double cosine = std::cos(p[angle] * rad), sine = std::sin(p[angle] * rad);
+    tolerance[3 + k] = std::fabs(p[j] * cosine) * tol(i) + std::fabs(p[i] * cosine) * tol(j) +
+                       (cell.given[angle] ? p[i] * p[j] * sine * tol(angle) * rad : 1.0e9 * p[i] * p[j]);
+  }
+  Metric6 weight{};
+  const double scale = std::max({g[0], g[1], g[2]});
+  for (std::size_t k = 0; k < 6; ++k) weight[k] = 1.0 / std::max(tolerance[k], 1.0e-12 * scale);
+
+  // The weighted least change within the invariant metrics: (B^T W B) c =
+  // B^T W g, solved by elimination with partial pivoting.
+  const std::size_t n = basis.size();
+  std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0.0));
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t c = 0; c < n; ++c)
+      for (std::size_t k = 0; k < 6; ++k) m[r][c] += basis[r][k] * weight[k] * basis[c][k];
+    for (std::size_t k = 0; k < 6; ++k) m[r][n] += basis[r][k] * weight[k] * g[k];
+  }
+  for (std::size_t col = 0; col < n; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < n; ++r)
+      if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+    std::swap(m[col], m[pivot]);
+    if (std::fabs(m[col][col]) < 1.0e-300) return std::nullopt;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r == col) continue;
+      const double f = m[r][col] / m[col][col];
+      for (std::size_t c = col; c <= n; ++c) m[r][c] -= f * m[col][c];
+    }
+  }
+  Metric6 invariant{};
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t k = 0; k < 6; ++k) invariant[k] += m[r][n] / m[r][r] * basis[r][k];
+  const std::array<double, 6> wanted = parameters_of(invariant);
+
+  std::optional<Cell_Refusal> refusal;
+  double worst = 1.0;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (!cell.given[k]) continue;
+    const double off_by = std::fabs(wanted[k] - p[k]) / (tol(k) * (1.0 + 1.0e-6));
+    if (off_by > worst) {
+      worst = off_by;
+      refusal = Cell_Refusal{k, wanted[k]};
+    }
+  }
+  if (refusal) return refusal;
+  for (std::size_t k = 3; k < 6; ++k)
+    if (!cell.given[k]) {
+      // A value the lattice fixes is exact ("120", not 119.99999).
+      const double v = wanted[k];
+      cell.values[k] = static_cast<float>(std::fabs(v - std::round(v)) < 1.0e-6 ? std::round(v) : v);
+    }
+  return std::nullopt;
+}
+
+std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
+                              const Group_Symmetry_Type& group) {
+  const auto shown = [](double v) {
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.7g", v);
+    return std::string(buffer.data());
+  };
+  // A group built from operators that no symbol names is "Unknown".
+  std::string symbol(text::trimmed(group.HM_Symbol));
+  if (text::starts_with_nocase(symbol, "Unknown")) symbol.clear();
+  return std::string(name) + " " + shown(cell.values[refusal.index]) + " is no value of the group" +
+         (symbol.empty() ? std::string() : " " + symbol) + ", whose cell needs " + shown(refusal.wanted) +
+         " (the digits given allow " + shown(cell.precision[refusal.index]) + ")";
 }
 
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {

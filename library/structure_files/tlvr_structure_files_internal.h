@@ -34,8 +34,13 @@ int open_for_writing(std::string_view filename);
 // its standard deviations and the space group.
 void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                     std::optional<std::string_view> title);
+// Whether every label and chemical symbol of the atoms can be written so
+// that the QZF reader takes it back (bare or between quotes); false, with
+// the module's error naming the first that cannot.
+bool qzf_atoms_writable(std::span<const Structure_Atom_Type> atoms);
 // The QZF atom table of the atoms ("!  No atoms ..." when there are none);
-// anisotropic values are converted in the cell.
+// anisotropic values are converted in the cell. Nothing is written when an
+// atom's label cannot be (qzf_atoms_writable).
 void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell);
 
 // Lines first and last of phase block `phase` (1 when absent): a block runs
@@ -51,8 +56,38 @@ bool qzf_phase_block(Structure_Lines lines, int nlines, std::optional<int> phase
 // value or deviation is then infinite.
 enum class Number_Reading { read, not_a_number, too_large };
 Number_Reading read_number(std::string_view word, float& value, float& sd);
+// A word that holds one number and nothing else (no deviation), read in
+// double precision: the decoding of codes such as SHELX's 10m + p needs the
+// digits of p, which a single-precision 9.99998 loses. A number beyond
+// every single-precision real is too large.
+Number_Reading read_number(std::string_view word, double& value);
+// Half a unit of the last digit a number's word gives (0.5 for "90",
+// 0.0005 for "5.431" and "5.431(2)", 5e-7 for "1.2e-5"): how far the value
+// it stands for may lie from the one written. 0 for a word that is no
+// number.
+double digits_precision(std::string_view word);
 // The words of a refusal: "the value '1e39' is too large a number".
 std::string refused_value(std::string_view word, Number_Reading reading);
+
+// Whether the word names a SHELX instruction (its first four characters,
+// case ignored, as "DFIX_CCF3" is DFIX): a line that opens with one is no
+// atom, and no atom label may be one.
+bool is_shelx_instruction(std::string_view word);
+
+// SHELX's coding of an atom parameter (coordinate, occupancy, U): a value
+// q with |q| <= 5 is the parameter itself; beyond, q = 10m + p, m the
+// nearest whole number to |q| / 10 (halves away from zero) and p = |q| -
+// 10m, from -5 to 5. m = 1 fixes the parameter at p, m >= 2 ties it to free
+// variable m as p fv(m); a negative q gives p (1 - fv(m)), 0 for m = 1 (the
+// variable of a fixed parameter is 1). So 10.5 is 0.5 fixed, 9.99998 is
+// -0.00002 fixed and -21.0 is 1 - fv(2). False, with m the free variable,
+// for one the fvar values (n_fvar of them) do not define, and with m -1
+// for a value beyond every code (|q| of a million or more).
+bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& value, int& m);
+// The text of a parameter fixed at p (10 + p), whose decoding gives p back
+// exactly as a single-precision real: "10.5" for 0.5, "9.99998" for
+// -0.00002.
+std::string shelx_fixed_text(float p);
 
 // A value with its standard deviation as the writers put it, value(digits)
 // rounded to the deviation, after a sign column (a blank before a value
@@ -88,6 +123,21 @@ struct Cif_Block {
 // lines hold no header.
 std::vector<Cif_Block> cif_phase_blocks(Structure_Lines lines);
 
+// The phases of a control file's lines: the count its job line declares
+// (the "!Nph" line of a multi-pattern file), 0 when none is found, and the
+// name line of each, where its block starts; empty when not every phase is
+// found. A phase is found by the name line after a "Data for PHASE"
+// comment, else before the "!Nat" comment over its flag line, else before
+// its space-group line ("<--Space"): the first data line going back that
+// is no line of numbers, a commands block passed over. When no kind finds
+// them all, the most any finds, and complete is false.
+struct Pcr_Phases {
+  int declared = 0;
+  std::vector<int> starts;
+  bool complete = false;
+};
+Pcr_Phases pcr_phases(const std::vector<std::string>& lines);
+
 // Empties the group record (no operators).
 void reset_group(Group_Symmetry_Type& group);
 
@@ -111,6 +161,36 @@ bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<
 // Every operator of `part` is one of `group`, translations compared modulo
 // whole cells; false when either has no operators.
 bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type& part);
+
+// A cell as a file gives it, to be held against its group: the six values
+// (a, b, c, alpha, beta, gamma), half a unit of the last digit of each
+// (digits_precision), and which the file gives (an angle it does not give
+// is the lattice's to fix).
+struct Given_Cell {
+  std::array<float, 6> values{};
+  std::array<double, 6> precision{};
+  std::array<bool, 6> given{true, true, true, true, true, true};
+};
+// A cell value the group does not allow: its index (0 a ... 5 gamma) and
+// the value the group's metric gives it.
+struct Cell_Refusal {
+  std::size_t index = 0;
+  double wanted = 0.0;
+};
+// Holds the cell against the group's rotations (each R leaves the metric
+// G unchanged: R^T G R = G). The metric is made invariant by the least
+// change, each value weighted by its precision, and each value given must
+// lie within its precision (and the rounding of single precision) of the
+// invariant cell; an angle not given takes the invariant cell's value (120
+// degrees for the gamma of hexagonal axes, else 90). The first value that
+// lies beyond, the one furthest in units of its precision, is returned;
+// nothing when the cell is allowed. A group without operators allows every
+// cell.
+std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group);
+// The refusal's words: "gamma 90 is no value of the group P 63 m c, whose
+// cell needs 120 (the digits given allow 0.5)", the value named by `name`.
+std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
+                              const Group_Symmetry_Type& group);
 
 // Site multiplicity of x in the group, at least 1.
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);

@@ -67,7 +67,7 @@ int numbers_on_line(std::string_view line, std::array<int, max_numbers_per_line>
 }
 
 // Number of phases a control file declares; 0 when none is found.
-int declared_phase_count(const std::vector<std::string>& lines) {
+int declared_phase_count(const std::vector<std::string>& lines) {  // NOLINT: one reading of the count
   // A multi-pattern file names its patterns on an NPATT line; it is matched
   // in the blank-padded line, as in the fixed-width record.
   bool multi_pattern = false;
@@ -92,6 +92,46 @@ int declared_phase_count(const std::vector<std::string>& lines) {
     const std::string_view s = stripped(at1(lines, i));
     if (s.empty() || s.front() == '!') continue;
     if (numbers_on_line(s, ints) > 3) return ints[2];
+  }
+  return 0;
+}
+
+// Whether the line is a data line that holds only numbers (a flag line).
+bool numbers_only(std::string_view line) {
+  const std::string_view t = stripped(line);
+  if (t.empty()) return false;
+  std::size_t pos = 0;
+  while (pos < t.size()) {
+    while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+    std::size_t end = pos;
+    while (end < t.size() && t[end] != ' ' && t[end] != '\t') ++end;
+    if (end > pos) {
+      float v = 0.0f, sd = 0.0f;
+      if (detail::read_number(t.substr(pos, end - pos), v, sd) == detail::Number_Reading::not_a_number) return false;
+    }
+    pos = end;
+  }
+  return true;
+}
+
+bool is_comment_or_blank(std::string_view line) {
+  const std::string_view t = stripped(line);
+  return t.empty() || t.front() == '!';
+}
+
+// The name line of a phase, going back from line `from` (excluded): the
+// first data line that is not a line of numbers (flag lines come between
+// the name and the space group); a block of commands after the name
+// ("COMMANDS" to "END COMMANDS") is passed over. 0 when none is.
+int name_line_before(const std::vector<std::string>& lines, int from) {
+  for (int i = from - 1; i >= 1; --i) {
+    const std::string_view t = stripped(at1(lines, i));
+    if (is_comment_or_blank(t) || numbers_only(t)) continue;
+    if (text::starts_with_nocase(t, "END COMMANDS")) {
+      while (i > 1 && !text::starts_with_nocase(stripped(at1(lines, i)), "COMMANDS")) --i;
+      continue;
+    }
+    return i;
   }
   return 0;
 }
@@ -173,6 +213,51 @@ void count_phases_in_cif(std::string_view filename, int& nphases, std::span<std:
   }
 }
 
+namespace detail {
+
+Pcr_Phases pcr_phases(const std::vector<std::string>& lines) {
+  Pcr_Phases found;
+  found.declared = declared_phase_count(lines);
+  if (found.declared <= 0) return found;
+  const int n = static_cast<int>(lines.size());
+  // The phases by the comments the engine writes before them, "Data for
+  // PHASE", else before the flag line, "!Nat", else by the space-group
+  // line, "<--Space": the first kind that finds every phase.
+  const auto by_marker = [&](std::string_view marker, bool name_after) {
+    std::vector<int> starts;
+    for (int i = 1; i <= n && static_cast<int>(starts.size()) < found.declared; ++i) {
+      const std::string_view t = stripped(at1(lines, i));
+      if (t.find(marker) == std::string_view::npos) continue;
+      // "!Nat" heads a comment line, "<--Space" stands on a data line.
+      if (marker == "!Nat" && !t.starts_with(marker)) continue;
+      if (marker == "<--Space" && t.starts_with('!')) continue;
+      int start = 0;
+      if (name_after) {
+        int j = i + 1;
+        while (j <= n && stripped(at1(lines, j)).starts_with("!")) ++j;
+        start = j <= n ? j : 0;
+      } else {
+        start = name_line_before(lines, i);
+      }
+      if (start == 0 || (!starts.empty() && start <= starts.back())) break;
+      starts.push_back(start);
+      if (name_after) i = start;
+    }
+    return starts;
+  };
+  // The most phases any kind finds, when none finds them all.
+  for (const auto& [marker, name_after] : std::initializer_list<std::pair<std::string_view, bool>>{
+           {"Data for PHASE", true}, {"!Nat", false}, {"<--Space", false}}) {
+    std::vector<int> starts = by_marker(marker, name_after);
+    if (starts.size() > found.starts.size()) found.starts = std::move(starts);
+    if (static_cast<int>(found.starts.size()) == found.declared) break;
+  }
+  found.complete = static_cast<int>(found.starts.size()) == found.declared;
+  return found;
+}
+
+}  // namespace detail
+
 void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std::string> names,
                          std::span<Phase_Line_Range> ranges) {
   const std::size_t capacity = clear_listing(nphases, names, ranges);
@@ -181,31 +266,18 @@ void count_phases_in_pcr(std::string_view filename, int& nphases, std::span<std:
   const int n = static_cast<int>(lines.size());
   for (std::size_t k = 0; k < capacity; ++k) ranges[k] = Phase_Line_Range{1, n};
 
-  const int declared = declared_phase_count(lines);
-  if (declared <= 0) {
+  const detail::Pcr_Phases phases = detail::pcr_phases(lines);
+  if (phases.declared <= 0) {
     set_error(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }
-  const int wanted = std::min<int>(declared, static_cast<int>(capacity));
-
-  int found = 0;
-  int i = 1;
-  while (found < wanted && i <= n) {
-    if (at1(lines, i).find("Data for PHASE") == std::string::npos) {
-      ++i;
-      continue;
-    }
-    // The name line: the next line not starting with "!".
-    int j = i + 1;
-    while (j <= n && stripped(at1(lines, j)).starts_with("!")) ++j;
-    if (j > n) break;
-    ++found;
-    at1(names, found) = std::string(trimmed(at1(lines, j)));
-    at1(ranges, found)[0] = j;
-    i = j + 1;
+  const int found = std::min<int>(static_cast<int>(phases.starts.size()), static_cast<int>(capacity));
+  for (int k = 1; k <= found; ++k) {
+    at1(names, k) = std::string(trimmed(at1(lines, at1(phases.starts, k))));
+    at1(ranges, k)[0] = at1(phases.starts, k);
   }
   nphases = found;
-  if (found < wanted) {
+  if (!phases.complete) {
     set_error(" Locating Phases failed in this PCR. Please, check it!");
     return;
   }

@@ -114,6 +114,7 @@ void write_molecule_block(int unit, const Rigid_Molecule_Type& m) {
 }  // namespace
 
 void write_qzf_mol_crystal(int unit, const Molecular_Structure_Type& crystal, std::optional<std::string_view> title) {
+  if (!detail::qzf_atoms_writable(free_atoms_of(crystal))) return;
   detail::write_qzf_head(unit, crystal.cell, crystal.space_group, title);
   write_qzf_mol_blocks(crystal, unit);
 }
@@ -121,6 +122,7 @@ void write_qzf_mol_crystal(int unit, const Molecular_Structure_Type& crystal, st
 void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional<int> unit) {
   const int lun = unit.value_or(6);
   const auto atoms = free_atoms_of(crystal);
+  if (!detail::qzf_atoms_writable(atoms)) return;
   if (!atoms.empty()) detail::write_qzf_atom_table(lun, atoms, crystal.cell);
   const std::size_t n =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(crystal.n_molecules, 0)), crystal.molecules.size());

@@ -1,6 +1,6 @@
 // Control-file phase reader: the cell, the space group and the atoms of one
 // phase block of a control file.
-#include <algorithm>  // min, max
+#include <algorithm>  // min, max, any_of
 #include <array>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ namespace cm = tlvr::crystal_metrics;
 using detail::adjusted;
 using detail::line_at;
 using detail::set_error;
+using text::trimmed;
 using text::trimmed_length;
 
 namespace {
@@ -62,46 +63,20 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   std::array<float, numbers_per_line> v{};
   std::array<int, numbers_per_line> iv{};
 
-  // Number of phases: the "!Nph" line of a multi-pattern file, else the
-  // third number of the job line.
-  bool multi = false;
-  for (int i = 1; i <= nlines && !multi; ++i)
-    multi = is_data_line(line_at(lines, i)) && contains(adjusted(line_at(lines, i)), "NPATT ");
-  int nphases = 0;
-  if (multi) {
-    for (int i = 1; i < nlines && nphases == 0; ++i)
-      if (adjusted(line_at(lines, i)).starts_with("!Nph") && numbers_of(line_at(lines, i + 1), v, iv) >= 2)
-        nphases = iv[0];
-  } else {
-    for (int i = 2; i <= nlines; ++i)
-      if (is_data_line(line_at(lines, i)) && numbers_of(line_at(lines, i), v, iv) >= 4) {
-        nphases = iv[2];
-        break;
-      }
-  }
-  if (nphases <= 0) {
+  // The phases and the line where each starts, as the phase listing finds
+  // them.
+  const detail::Pcr_Phases phases =
+      detail::pcr_phases(std::vector<std::string>(lines.begin(), lines.begin() + std::max(nlines, 0)));
+  if (phases.declared <= 0) {
     set_error(" No Phase information was found in this PCR file. Please, check it! ");
     return;
   }
-  const int listed = nphases;
-
-  // Phase start lines: the first line not beginning with "!" after each
-  // "Data for PHASE" line.
-  std::vector<int> starts;
-  bool taking = false;
-  for (int i = 1; i <= nlines && static_cast<int>(starts.size()) < listed; ++i) {
-    const std::string_view s = adjusted(line_at(lines, i));
-    if (!taking) {
-      taking = contains(s, "Data for PHASE");
-    } else if (s.empty() || s.front() != '!') {
-      starts.push_back(i);
-      taking = false;
-    }
-  }
-  if (static_cast<int>(starts.size()) < listed) {
+  if (!phases.complete) {
     set_error(" Locating Phases failed in this PCR. Please, check it!");
     return;
   }
+  const int listed = phases.declared;
+  const std::vector<int>& starts = phases.starts;
   const int k = phase.value_or(1);
   if (k < 1 || k > listed) {
     set_error(" => Phase " + std::to_string(k) + " is not in this PCR file (it holds " + std::to_string(listed) +
@@ -141,16 +116,52 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                            " => Problems with the space group '" + su::printable_excerpt(symbol) + "' on PCR file"))
     return;
 
-  // Number of atoms: the first number of the data line after "!Nat".
-  const int nat_comment = find_in_block([](std::string_view s) { return s.starts_with("!Nat"); });
-  const int nat_line = nat_comment ? next_data_line(lines, nat_comment + 1, last) : 0;
-  if (nat_line == 0) return;
-  if (numbers_of(adjusted(line_at(lines, nat_line)).substr(0, 5), v, iv) < 1 || iv[0] <= 0) return;
+  // The flag line: the first data line after the name (a commands block
+  // passed over), Nat first, then Jbt and Isy at their places in the
+  // layout of the file (single- or multi-pattern). Only the ordinary atoms
+  // (Jbt 0, 2 or 6) of a phase whose group its symbol gives (Isy 0) are
+  // read here; the other layouts of atom lines and symmetry only the
+  // engine's control-file reader reads.
+  int flags_line = 0;
+  for (int i = first + 1; i <= last && flags_line == 0; ++i) {
+    const std::string_view t = adjusted(line_at(lines, i));
+    if (!is_data_line(t)) continue;
+    if (text::starts_with_nocase(t, "COMMANDS")) {
+      while (i <= last && !text::starts_with_nocase(adjusted(line_at(lines, i)), "END COMMANDS")) ++i;
+      continue;
+    }
+    flags_line = i;
+  }
+  const bool multi_pattern_layout =
+      std::any_of(lines.begin(), lines.begin() + nlines, [](const std::string& l) {
+        return is_data_line(l) && contains(adjusted(l), "NPATT ");
+      });
+  const int n_flags = flags_line ? numbers_of(before_comment(adjusted(line_at(lines, flags_line))), v, iv) : 0;
+  const std::size_t jbt_at = multi_pattern_layout ? 3 : 6, isy_at = multi_pattern_layout ? 4 : 8;
+  if (flags_line == 0 || flags_line >= sg_line || n_flags <= static_cast<int>(isy_at)) {
+    // A block without its flag line (as a multi-pattern file may hold
+    // phases of no atoms) has no atoms.
+    return;
+  }
   const int natoms = iv[0];
+  const int jbt = iv[jbt_at] < 0 ? -iv[jbt_at] : iv[jbt_at];
+  const int isy = iv[isy_at];
+  if (natoms <= 0) return;
+  if ((jbt != 0 && jbt != 2 && jbt != 6) || isy != 0) {
+    detail::reset_group(group);
+    set_error(" => Phase " + std::to_string(k) + " (" + su::printable_excerpt(trimmed(adjusted(line_at(lines, first)))) +
+              ") of the PCR file gives " +
+              (isy != 0 ? "its symmetry operators (Isy " + std::to_string(isy) + ")"
+                        : "atoms of the kind Jbt " + std::to_string(iv[jbt_at])) +
+              " (line " + std::to_string(flags_line) +
+              "), which only the engine's control-file reader reads: import the file through a program that "
+              "reads control files as the engine does");
+    return;
+  }
   atom_lists::Allocate_Atom_List(natoms, atoms);
 
-  const int header = find_in_block([](std::string_view s) { return contains(s, "!Atom") && contains(s, "Typ"); });
-  if (header == 0) return;
+  // The atom lines follow the space-group line.
+  const int header = sg_line;
   int nread = 0;
   for (int i = next_data_line(lines, header + 1, last); i != 0 && nread < natoms;) {
     std::string rest(before_comment(adjusted(line_at(lines, i))));
@@ -163,7 +174,7 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
     }
     Structure_Atom_Type& a = at1(atoms.atom, ++nread);
-    a.label = text::cut_to(label, atom_lists::atom_label_width);
+    a.label = label;
     a.chem_symbol = detail::chemical_symbol_of(type);
     a.x = {v[0], v[1], v[2]};
     a.mult = detail::site_multiplicity(a.x, group);

@@ -98,22 +98,27 @@ void set_pattern(Job_Header_Type& job, std::size_t n, const std::array<float, 5>
 
 std::string padded_label(const Structure_Atom_Type& atom) { return pad_to(atom.label, atom_lists::atom_label_width); }
 
-// Where the next word of the text at pos begins and ends, as getword reads
-// words: one opening with a double quote runs to the next double quote
-// (its text is between them). False for a quote that is not closed.
+// Where the next word of the text at pos begins and ends: a word opening
+// with a single or a double quote runs to the same quote followed by a
+// blank or the end of the line, as CIF quotes values (its text is between
+// the quotes, so 'O" 2' is O" 2 and "O'1" is O'1); any other word runs to
+// the next blank. False for a quote that is not closed.
 bool next_word(std::string_view s, std::size_t& pos, std::size_t& begin, std::size_t& end, bool& quoted) {
-  while (pos < s.size() && s[pos] == ' ') ++pos;
-  quoted = pos < s.size() && s[pos] == '"';
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (pos < s.size() && blank(s[pos])) ++pos;
+  quoted = pos < s.size() && (s[pos] == '"' || s[pos] == '\'');
   if (quoted) {
-    const std::size_t close = s.find('"', pos + 1);
-    if (close == std::string_view::npos) return false;
+    const char quote = s[pos];
+    std::size_t close = pos + 1;
+    while (close < s.size() && !(s[close] == quote && (close + 1 == s.size() || blank(s[close + 1])))) ++close;
+    if (close >= s.size()) return false;
     begin = pos + 1;
     end = close;
     pos = close + 1;
     return true;
   }
   begin = pos;
-  while (pos < s.size() && s[pos] != ' ') ++pos;
+  while (pos < s.size() && !blank(s[pos])) ++pos;
   end = pos;
   return true;
 }
@@ -184,17 +189,24 @@ bool is_aniso_keyword(std::string_view s, std::string& kind) {
   return true;
 }
 
+// One atom line into the atom (see qzf_read_atom_line); `given` is the
+// number of values the line gives after the symbol (4 or more: its Biso,
+// 5 or more: its occupancy).
+void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given);
+
 // Atom lines of first..last with their anisotropic lines into `out`, at
-// most `capacity`. The first failure is kept in `failure` (with its line);
-// the other atoms are read on.
+// most `capacity`, and whether each gives its occupancy into
+// `occupancy_given` when asked. The first failure is kept in `failure`
+// (with its line); the other atoms are read on.
 int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Structure_Atom_Type>& out,
-                    std::size_t capacity, std::string& failure) {
+                    std::size_t capacity, std::string& failure, std::vector<bool>* occupancy_given = nullptr) {
   last = std::min<long long>(last, static_cast<long long>(lines.size()));
   for (int i = std::max(first, 1); i <= last && out.size() < capacity; ++i) {
     const std::string_view s = adjusted(line_at(lines, i));
     if (!starts_with_nocase(s, "atom")) continue;
     Structure_Atom_Type atom;
-    qzf_read_atom_line(s, atom);
+    int given = 0;
+    read_atom_line(s, atom, given);
     if (!structure_error && i < static_cast<int>(lines.size())) {
       std::string kind;
       const std::string_view next = adjusted(line_at(lines, i + 1));
@@ -207,6 +219,7 @@ int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Stru
       continue;
     }
     out.push_back(std::move(atom));
+    if (occupancy_given) occupancy_given->push_back(given >= 5);
   }
   return static_cast<int>(out.size());
 }
@@ -328,6 +341,14 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
 }
 
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
+  int given = 0;
+  read_atom_line(line, atom, given);
+}
+
+namespace {
+
+void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given) {
+  given = 0;
   init_err_structure_files();
   atom_lists::Clear_Structure_Atom(atom);
   std::string rest(adjusted(line));
@@ -336,19 +357,20 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
     rest.resize(h);
   }
   std::string key, label, word;
-  su::cutst(rest, nullptr, &key);
-  if (!starts_with_nocase(key, "ATOM")) {
+  // Words are separated by blanks or tabs, the keyword's too.
+  if (!cut_word(rest, key) || !starts_with_nocase(key, "ATOM")) {
     set_error(" Error reading the ATOM keyword");
     return;
   }
   // A label or symbol with blanks is written between double quotes.
   if (!cut_word(rest, label) || !cut_word(rest, word)) {
-    set_error("Error reading the label or symbol of atom:" + pad_to(label, atom_lists::atom_label_width) +
-              ": a double quote is not closed");
+    const std::string_view open = adjusted(rest);
+    set_error("Error reading the label or symbol of atom:" + pad_to(label, atom_lists::atom_label_width) + ": a " +
+              (!open.empty() && open.front() == '\'' ? "single" : "double") + " quote is not closed");
     return;
   }
-  // The label is read whole, as the writers write it.
-  atom.label = cut_to(label, atom_lists::atom_label_width);
+  // The label is read whole, however long, as the writers write it.
+  atom.label = label;
   word = cut_to(word, 5);
   atom.scatterer_symbol = cut_to(word, atom_lists::scatterer_symbol_width);
   atom.chem_symbol = detail::chemical_symbol_of(word);
@@ -394,7 +416,10 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   if (n >= 6) atom.moment = v[5];
   if (n >= 7) atom.charge = v[6];
   if (std::fabs(atom.charge) < 1.0e-5f) atom.charge = detail::charge_of_symbol(word);
+  given = n;
 }
+
+}  // namespace
 
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind) {
   init_err_structure_files();
@@ -514,10 +539,38 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
   }
 
+  // The cell must be one of the group, beyond the precision of its digits
+  // (a cell of zero lengths places molecules in no crystal).
+  if (std::string rest; cell.Lengths[0] > 0.0f && cell.Lengths[1] > 0.0f && cell.Lengths[2] > 0.0f) {
+    const int at = detail::keyword_line(lines, first, last, "cell", &rest);
+    detail::Given_Cell given;
+    std::vector<std::string> words;
+    for (std::size_t pos = 0, b = 0, e = 0; pos < rest.size();) {
+      bool quoted = false;
+      if (!next_word(rest, pos, b, e, quoted) || e == b) break;
+      words.push_back(rest.substr(b, e - b));
+    }
+    if (words.size() == 6) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        given.values[k] = cell.Lengths[k];
+        given.values[k + 3] = cell.Angles[k];
+      }
+      for (std::size_t k = 0; k < 6; ++k) given.precision[k] = detail::digits_precision(words[k]);
+      constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+      if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+        set_error(" => Cell line " + std::to_string(at) + ": " +
+                  detail::cell_refusal_text(given, *refusal, names[refusal->index], group));
+        detail::reset_group(group);
+        return;
+      }
+    }
+  }
+
   // Atoms, indented or not; a failed atom is reported after the others are read.
   std::vector<Structure_Atom_Type> read;
+  std::vector<bool> occupancy_given;
   std::string failure;
-  read_atom_lines(lines, first, last, read, static_cast<std::size_t>(nlines), failure);
+  read_atom_lines(lines, first, last, read, static_cast<std::size_t>(nlines), failure, &occupancy_given);
   atoms.natoms = static_cast<int>(read.size());
   atoms.atom = std::move(read);
   if (!failure.empty()) {
@@ -528,9 +581,9 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
     a.mult = detail::site_multiplicity(a.x, group);
-    // An occupancy not given (or given as 0) is the full site's; a small
-    // one is kept.
-    if (a.occ <= 0.0f) a.occ = static_cast<float>(a.mult) / m_general;
+    // An occupancy not given is the full site's; one given is kept, zero
+    // (a vacant site) and small ones included.
+    if (!occupancy_given[zero_based(i)]) a.occ = static_cast<float>(a.mult) / m_general;
     if (a.thermal_kind == "aniso") {
       // Standard deviations are converted with their values, staying in the
       // units of the values.

@@ -18,6 +18,7 @@ namespace tlvr::structure_files {
 namespace su = tlvr::string_utilities;
 namespace cm = tlvr::crystal_metrics;
 namespace fio = tlvr::fortran_io;
+using detail::set_error;
 using text::trimmed;
 
 namespace {
@@ -46,13 +47,23 @@ std::string fixed_text(float value) {
 
 std::string field_width(int w) { return std::to_string(w); }
 
-// The label as the atom reader takes it back: between double quotes when it
-// holds a blank or a "#" (which would open the information text), or is
-// empty.
+// The label (or symbol) as the atom reader takes it back: bare when it
+// can be (no blank or "#", not opening with a quote, not empty), else
+// between single quotes, else between double quotes (a quote followed by
+// a blank would end it); empty when neither quote can hold it.
 std::string written_label(std::string_view label) {
   const std::string_view l = trimmed(label);
-  if (l.empty() || l.find_first_of(" \t#") != std::string_view::npos) return '"' + std::string(l) + '"';
-  return std::string(l);
+  const auto ends_inside = [&](char quote) {
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+      if (l[i] == quote && (l[i + 1] == ' ' || l[i + 1] == '\t')) return true;
+    return false;
+  };
+  if (l.find_first_of("\n\r") != std::string_view::npos) return {};
+  if (!l.empty() && l.find_first_of(" \t#") == std::string_view::npos && l.front() != '\'' && l.front() != '"')
+    return std::string(l);
+  if (!ends_inside('\'')) return '\'' + std::string(l) + '\'';
+  if (!ends_inside('"')) return '"' + std::string(l) + '"';
+  return {};
 }
 
 // The symbol of the group as the QZF reader builds it: its Hermann-Mauguin
@@ -133,7 +144,22 @@ void write_qzf_head(int unit, const Cell_Type& cell, const Group_Symmetry_Type& 
   for (std::size_t k = 0; k < n; ++k) fio::write_record(unit, "SYMM  " + std::string(trimmed(group.SymopSymb[k])));
 }
 
+bool qzf_atoms_writable(std::span<const Structure_Atom_Type> atoms) {
+  for (const Structure_Atom_Type& a : atoms) {
+    const bool label_ok = !written_label(a.label).empty();
+    if (label_ok && !written_label(a.chem_symbol).empty()) continue;
+    set_error(" => The atom " + std::string(label_ok ? "symbol '" + su::printable_excerpt(a.chem_symbol) + "' of "
+                                                    : "label ") +
+              "'" + su::printable_excerpt(a.label) +
+              "' cannot be written in a QZF file: no quote can hold it (it holds a single and a double "
+              "quote each followed by a blank, or a line end); nothing is written");
+    return false;
+  }
+  return true;
+}
+
 void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, const Cell_Type& cell) {
+  if (!qzf_atoms_writable(atoms)) return;
   if (atoms.empty()) {
     fio::write_record(unit, "!  No atoms ...");
     return;
@@ -148,7 +174,7 @@ void write_qzf_atom_table(int unit, std::span<const Structure_Atom_Type> atoms, 
                                    "           Spin    Charge    Info"));
   for (const Structure_Atom_Type& a : atoms) {
     std::string line = "Atom   " + fio::fmt(label_format, written_label(a.label)) + "  " +
-                       text::pad_to(a.chem_symbol, 2) + "   ";
+                       text::pad_to(written_label(a.chem_symbol), 2) + "   ";
     for (std::size_t k = 0; k < 3; ++k) line += value_text(a.x[k], a.x_std[k], 14);
     line += value_text(a.biso, a.biso_std, 14) + value_text(a.occ, a.occ_std, 14);
     line += fixed_text(a.moment) + fixed_text(a.charge);
@@ -166,6 +192,8 @@ void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<i
 
 void Write_QZF(int unit, const Cell_Type& cell, const Group_Symmetry_Type& group,
                const Structure_Atom_List_Type& atoms, std::optional<std::string_view> title) {
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
+  if (!detail::qzf_atoms_writable(std::span(atoms.atom).first(n))) return;
   detail::write_qzf_head(unit, cell, group, title);
   write_qzf_atom_lines(atoms, unit, cell);
 }

@@ -5,7 +5,9 @@
 #include <cctype>  // toupper, tolower
 #include <cmath>   // fabs, floor, isfinite, trunc
 #include <cstdio>  // snprintf
+#include <limits>  // infinity: a number no real holds
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,21 +31,6 @@ using text::trimmed_length;
 namespace {
 
 constexpr int max_types = 15;
-// Free-variable codes 10m + p are decoded for m below this; a larger value
-// is no code (1e38 would name no variable a file gives).
-constexpr float max_coded_value = 1.0e6f;
-
-// Instructions of SHELX files, compared on their first four characters (a
-// restraint may carry a residue suffix, as DFIX_CCF3 does). A line whose
-// first word is one of them is never an atom: no atom is named as one.
-constexpr auto instructions = std::to_array<std::string_view>({
-    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
-    "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
-    "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
-    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
-    "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB",
-    "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP",
-    "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
 
 // What follows the label on an atom line, field by field: isotropic lines
 // end with U and a peak height, anisotropic ones with the six U values.
@@ -61,11 +48,6 @@ std::string first_word_upper(std::string_view line) {
   return su::u_case(s.substr(0, s.find(' ')));
 }
 
-// An instruction word: its first four characters name an instruction.
-bool is_instruction(std::string_view word) {
-  const std::string_view key = word.substr(0, std::min<std::size_t>(word.size(), 4));
-  return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
-}
 
 // The text of a line without its comment ("!" to the end) and its blanks;
 // tabs separate words as blanks do.
@@ -96,6 +78,18 @@ int structure_end(Structure_Lines lines, int start, int end) {
     if (key == "HKLF" || key == "END") return i - 1;
   }
   return end;
+}
+
+// The words of a text separated by blanks (tabs are blanks already).
+std::vector<std::string_view> blank_separated_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (;;) {
+    const std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return words;
+    text.remove_prefix(b);
+    words.push_back(text.substr(0, text.find(' ')));
+    text.remove_prefix(words.back().size());
+  }
 }
 
 // Every line of start..end holding the instruction `key`, with its "="
@@ -130,9 +124,11 @@ std::vector<Instruction_Text> instruction_texts(Structure_Lines lines, int start
 // The scattering types of every SFAC line of start..end, numbered on from
 // one line to the next: the short form names one type a word ("SFAC C H
 // O"), the long form one type and its coefficients ("SFAC Fe 11.77 4.76 ...",
-// over "=" continuation lines). Each type is cut to its first 2
-// characters. The lines of the first and last SFAC line go to
-// first_line and last_line (0 when there is none).
+// over "=" continuation lines), each a number by the file's one rule. Each
+// type is cut to its first 2 characters. The lines of the first and last
+// SFAC line go to first_line and last_line (0 when there is none). A
+// coefficient that does not read raises the module's error naming its
+// line; the types read before it are returned.
 std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<std::string> types;
   for (const Instruction_Text& sfac : instruction_texts(lines, start, end, "SFAC", first_line, last_line)) {
@@ -140,13 +136,17 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
     std::vector<std::string> words(max_sfac_words);
     int nw = 0;
     su::getword(std::string_view(text).substr(4), words, nw);
-    nw = std::clamp(nw, 0, max_sfac_words);
-    std::array<float, 2> v{};
-    std::array<int, 2> ints{};
-    int n = 0;
-    if (nw >= 2) su::getnum(words[1], v, ints, n);
-    const bool long_form = nw >= 2 && n == 1 && !su::string_error;
     su::init_err_string();
+    nw = std::clamp(nw, 0, max_sfac_words);
+    double v = 0.0;
+    const bool long_form = nw >= 2 && detail::read_number(words[1], v) != detail::Number_Reading::not_a_number;
+    for (int k = 1; long_form && k < nw; ++k)
+      if (detail::read_number(words[static_cast<std::size_t>(k)], v) == detail::Number_Reading::not_a_number) {
+        detail::set_error(" => SFAC line " + std::to_string(sfac.line) + ": the coefficient " + std::to_string(k) +
+                          " of " + su::printable_excerpt(words[0]) + " '" +
+                          su::printable_excerpt(words[static_cast<std::size_t>(k)]) + "' is not a number");
+        return types;
+      }
     for (int k = 0; k < (long_form ? 1 : nw); ++k)
       types.push_back(text::cut_to(words[static_cast<std::size_t>(k)], 2));
   }
@@ -161,41 +161,59 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
 // are returned.
 std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<float> values;
-  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line)) {
-    const int at = fvar.line;
-    std::string_view rest = std::string_view(fvar.text).substr(4);
-    for (;;) {
-      const std::size_t b = rest.find_first_not_of(' ');
-      if (b == std::string_view::npos) break;
-      rest.remove_prefix(b);
-      const std::string_view word = rest.substr(0, rest.find(' '));
-      rest.remove_prefix(word.size());
-      float v = 0.0f, sd = 0.0f;
-      const detail::Number_Reading r = detail::read_number(word, v, sd);
+  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line))
+    for (const std::string_view word : blank_separated_words(std::string_view(fvar.text).substr(4))) {
+      double v = 0.0;
+      const detail::Number_Reading r = detail::read_number(word, v);
       if (r != detail::Number_Reading::read) {
-        detail::set_error(" => FVAR line " + std::to_string(at) + ": " +
+        detail::set_error(" => FVAR line " + std::to_string(fvar.line) + ": " +
                           (r == detail::Number_Reading::too_large ? std::string("a value is too large a number")
                                                                  : detail::refused_value(word, r)));
         return values;
       }
-      values.push_back(v);
+      values.push_back(static_cast<float>(v));
     }
-  }
   return values;
 }
 
-// The numbers after the instruction on its line; start moves to the line.
-int instruction_numbers(Structure_Lines lines, int& start, int end, std::string_view key, std::span<float> values) {
-  std::fill(values.begin(), values.end(), 0.0f);
-  const int at = find_instruction(lines, start, end, key);
-  if (at == 0) return 0;
-  std::vector<int> ints(values.size());
-  int n = 0;
-  int line = at;
-  su::read_key_value(lines, line, at, key, values, ints, n);
-  start = at;
-  return n;
+// The numbers of the first line of start..end that holds the instruction
+// (its "=" continuation lines joined), each word read by the one rule of
+// every number of the file ("3..5" and "1e" are none); a number no real
+// holds is kept as infinity, for the caller to refuse in its own words.
+// `names` names the values in messages ("value 4" beyond them). False,
+// with the module's error naming the line and the value, for a word that
+// is no number; `line` is 0 when no line holds the instruction.
+struct Instruction_Numbers {
+  int line = 0;
+  std::vector<std::string> words;
+  std::vector<double> values;
+};
+bool read_instruction_numbers(Structure_Lines lines, int start, int end, std::string_view key,
+                              std::span<const std::string_view> names, Instruction_Numbers& out) {
+  out = Instruction_Numbers{};
+  int first_line = 0, last_line = 0;
+  const std::vector<Instruction_Text> found = instruction_texts(lines, start, end, key, first_line, last_line);
+  if (found.empty()) return true;
+  out.line = found.front().line;
+  for (const std::string_view word : blank_separated_words(std::string_view(found.front().text).substr(key.size()))) {
+    double v = 0.0;
+    const detail::Number_Reading r = detail::read_number(word, v);
+    if (r == detail::Number_Reading::not_a_number) {
+      const std::size_t k = out.values.size();
+      const std::string name = k < names.size() ? std::string(names[k]) : "value " + std::to_string(k + 1);
+      detail::set_error(" => " + std::string(key) + " line " + std::to_string(out.line) + ": the " + name +
+                        " value '" + su::printable_excerpt(word) + "' is not a number");
+      return false;
+    }
+    out.words.emplace_back(word);
+    out.values.push_back(r == detail::Number_Reading::read ? v : std::numeric_limits<double>::infinity());
+  }
+  return true;
 }
+
+constexpr std::array<std::string_view, 7> cell_value_names = {"wavelength", "a", "b", "c", "alpha", "beta", "gamma"};
+constexpr std::array<std::string_view, 7> zerr_value_names = {"Z", "a", "b", "c", "alpha", "beta", "gamma"};
+constexpr std::array<std::string_view, 1> latt_value_names = {"lattice code"};
 
 // The text after the instruction; start moves to the line.
 std::string instruction_text(Structure_Lines lines, int& start, int end, std::string_view key) {
@@ -207,51 +225,19 @@ std::string instruction_text(Structure_Lines lines, int& start, int end, std::st
   return blank == std::string_view::npos ? std::string() : std::string(adjusted(s.substr(blank)));
 }
 
-// A value of SHELX's coding: beyond the plain range, 10m + p with free
-// variable m >= 2 gives p fv(m) (p (1 - fv(m)) when negative) and 10 + p the
-// fixed p. False when m names a free variable FVAR does not define.
 // A value as a message shows it ("1e+38").
-std::string value_text(float v) {
+std::string value_text(double v) {
   std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%g", static_cast<double>(v));
+  std::snprintf(text.data(), text.size(), "%g", v);
   return text.data();
 }
 
-// A value beyond the codes of every free variable SHELX has (or no finite
-// number) gives m_out -1.
-bool decode_coded(float q, float plain_limit, int n_fvar, std::span<const float> fvar, float& value, int& m_out) {
-  const float aq = std::fabs(q);
-  m_out = 0;
-  if (aq <= plain_limit) {
-    value = q;
-    return true;
-  }
-  if (!std::isfinite(q) || aq >= max_coded_value) {
-    m_out = -1;
-    return false;
-  }
-  const int m = static_cast<int>(std::floor((aq + 5.0f) / 10.0f));
-  if (m <= 1) {
-    value = q > 0.0f ? q - 10.0f : q;
-    return true;
-  }
-  m_out = m;
-  if (m > n_fvar || m > static_cast<int>(fvar.size())) return false;
-  const float p = aq - 10.0f * static_cast<float>(m);
-  const float fv = fvar[zero_based(m)];
-  value = q > 0.0f ? p * fv : p * (1.0f - fv);
-  return true;
-}
-
-// Occupancies are plain up to 10, displacement values up to 5 (an isotropic
-// U of -0.5 to -5 rides on the atom before it).
-constexpr float occupancy_plain_limit = 10.0f;
-constexpr float u_plain_limit = 5.0f;
-
 // One atom as its line (with its continuation lines) gives it; `words` are
-// the label and the values. False, with the module's error raised naming
-// the line and the field, when a value does not read.
-bool atom_values(const std::vector<std::string>& words, int line, std::array<float, 12>& v, int& type) {
+// the label and the values, read in double precision (the codes 10m + p
+// keep the digits of p). False, with the module's error raised naming the
+// line and the field, when a value does not read or the type is no whole
+// number.
+bool atom_values(const std::vector<std::string>& words, int line, std::array<double, 12>& v, int& type) {
   const bool aniso = words.size() == aniso_fields.size() + 1;
   const std::span<const std::string_view> fields =
       aniso ? std::span<const std::string_view>(aniso_fields) : std::span<const std::string_view>(iso_fields);
@@ -263,26 +249,18 @@ bool atom_values(const std::vector<std::string>& words, int line, std::array<flo
     return false;
   }
   for (std::size_t k = 1; k < words.size(); ++k) {
-    std::array<float, 2> values{};
-    std::array<int, 2> ints{};
-    int n = 0;
-    // A word that is no number as a whole ("3..5", "1e") is refused.
-    float whole = 0.0f, ignored = 0.0f;
-    if (detail::read_number(words[k], whole, ignored) == detail::Number_Reading::not_a_number)
-      n = 0;
-    else
-      su::getnum(words[k], values, ints, n);
-    if (n != 1 || su::string_error || !std::isfinite(values[0])) {
-      const bool too_large = n == 1 && !su::string_error;
-      su::init_err_string();
+    const detail::Number_Reading r = detail::read_number(words[k], v[k]);
+    const bool whole_type = k != 1 || v[1] == std::trunc(v[1]);
+    if (r != detail::Number_Reading::read || !whole_type) {
       detail::set_error(" => Atom " + label + " on line " + std::to_string(line) + ": the " +
                         std::string(fields[k - 1]) + " value '" + su::printable_excerpt(words[k]) +
-                        (too_large ? "' is too large a number" : "' is not a number"));
+                        (r == detail::Number_Reading::too_large ? "' is too large a number"
+                         : whole_type                           ? "' is not a number"
+                                                                : "' is not a whole number"));
       return false;
     }
-    v[k] = values[0];
-    if (k == 1) type = ints[0];
   }
+  type = std::fabs(v[1]) < 1.0e6 ? static_cast<int>(v[1]) : 0;
   return true;
 }
 
@@ -291,17 +269,17 @@ float ueq_of(const Structure_Atom_Type& a) { return a.ueq; }
 // A "PART n [sof]" line: the part number and, when given, the site
 // occupation factor of the atoms after it (as coded), else none. False,
 // with the module's error naming the line, for a value that does not read.
-bool part_values(std::string_view text, int line, std::optional<float>& sof) {
+bool part_values(std::string_view text, int line, std::optional<double>& sof) {
   std::vector<std::string> words(4);
   int nw = 0;
   su::getword(text, words, nw);
+  su::init_err_string();
   nw = std::clamp(nw, 0, 4);
   constexpr std::array<std::string_view, 2> names = {"part number", "sof"};
-  std::array<float, 2> v{};
+  std::array<double, 2> v{};
   for (int k = 1; k < nw && k <= 2; ++k) {
-    float sd = 0.0f;
     const std::string& word = words[static_cast<std::size_t>(k)];
-    if (const detail::Number_Reading r = detail::read_number(word, v[static_cast<std::size_t>(k - 1)], sd);
+    if (const detail::Number_Reading r = detail::read_number(word, v[static_cast<std::size_t>(k - 1)]);
         r != detail::Number_Reading::read) {
       detail::set_error(" => PART line " + std::to_string(line) + ": the " +
                         std::string(names[static_cast<std::size_t>(k - 1)]) + " value '" +
@@ -310,11 +288,55 @@ bool part_values(std::string_view text, int line, std::optional<float>& sof) {
       return false;
     }
   }
-  sof = nw >= 3 ? std::optional<float>(v[1]) : std::nullopt;
+  sof = nw >= 3 ? std::optional<double>(v[1]) : std::nullopt;
   return true;
 }
 
 }  // namespace
+
+namespace detail {
+
+bool is_shelx_instruction(std::string_view word) {
+  // A restraint may carry a residue suffix (DFIX_CCF3): four characters
+  // name the instruction.
+  static constexpr auto instructions = std::to_array<std::string_view>({
+      "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL",
+      "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",  "EQIV",
+      "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
+      "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
+      "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",  "RESI", "RIGU", "RTAB",
+      "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP",
+      "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"});
+  const std::string key = su::u_case(word.substr(0, std::min<std::size_t>(word.size(), 4)));
+  return std::find(instructions.begin(), instructions.end(), key) != instructions.end();
+}
+
+bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& value, int& m) {
+  // Codes 10m + p are decoded for m below this; a larger value is no code
+  // (1e38 would name no variable a file gives).
+  constexpr double max_coded_value = 1.0e6;
+  const double aq = std::fabs(q);
+  m = 0;
+  if (aq <= 5.0) {
+    value = q;
+    return true;
+  }
+  if (!std::isfinite(q) || aq >= max_coded_value) {
+    m = -1;
+    return false;
+  }
+  m = static_cast<int>(std::floor(aq / 10.0 + 0.5));
+  const double p = aq - 10.0 * static_cast<double>(m);
+  double fv = 1.0;  // a fixed parameter's
+  if (m >= 2) {
+    if (m > n_fvar || m > static_cast<int>(fvar.size())) return false;
+    fv = static_cast<double>(fvar[zero_based(m)]);
+  }
+  value = q > 0.0 ? p * fv : p * (1.0 - fv);
+  return true;
+}
+
+}  // namespace detail
 
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
@@ -328,8 +350,17 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
   // The site occupation factor of the PART the atom stands in, as coded,
   // when its PART line gives one: it replaces the atom's own, as SHELXL
   // takes it, up to the next PART line.
-  std::vector<std::optional<float>> part_sof;
-  std::optional<float> current_part_sof;
+  std::vector<std::optional<double>> part_sof;
+  std::optional<double> current_part_sof;
+  // The values of each atom as the file codes them, x y z, occupancy,
+  // isotropic U and the six U values (11 22 33 12 13 23).
+  struct Coded_Values {
+    std::array<double, 3> x{};
+    double occ = 1.0;
+    double u_iso = 0.0;
+    std::array<double, 6> u{};
+  };
+  std::vector<Coded_Values> coded_values;
   bool continued = false;  // the line before ended with "=": this one goes on with it
   bool in_fragment = false;  // between FRAG and FEND: a fragment's geometry, not atoms
   for (int i = std::max(first, 1); i <= last; ++i) {
@@ -347,7 +378,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
       continue;
     }
     // Only a line opening with a name can be an atom; instructions are not.
-    if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || is_instruction(key)) continue;
+    if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || detail::is_shelx_instruction(key)) continue;
 
     // The atom's text with its continuation lines.
     const int atom_line = i;
@@ -374,7 +405,7 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     int nw = 0;
     su::getword(joined, words, nw);
     words.resize(static_cast<std::size_t>(std::clamp<int>(nw, 0, max_atom_words)));
-    std::array<float, 12> v{};
+    std::array<double, 12> v{};
     int type = 0;
     if (!atom_values(words, atom_line, v, type)) return;
     // The type numbers the SFAC types; a file without SFAC leaves the
@@ -388,30 +419,35 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     }
 
     Structure_Atom_Type a;
-    a.label = std::string(trimmed(words[0])).substr(0, 4);
+    // The label as the file writes it, however long: atoms the file keeps
+    // apart stay apart.
+    a.label = std::string(trimmed(words[0]));
     std::string symbol = type <= static_cast<int>(types.size()) ? std::string(trimmed(at1(types, type))) : "";
     a.chem_symbol = detail::chemical_symbol_of(symbol.substr(0, 2));
     a.aniso_kind = "u_ij";
-    a.x = {v[2], v[3], v[4]};
-    a.occ = words.size() >= 6 ? v[5] : 1.0f;
+    Coded_Values c;
+    c.x = {v[2], v[3], v[4]};
+    if (words.size() >= 6) c.occ = v[5];
     if (words.size() == 7 || words.size() == 8) {
-      a.ueq = v[6];
+      c.u_iso = v[6];
       a.thermal_kind = "isotr";
     } else if (words.size() == aniso_fields.size() + 1) {
-      a.u = {v[6], v[7], v[8], v[11], v[10], v[9]};
+      c.u = {v[6], v[7], v[8], v[11], v[10], v[9]};
       a.thermal_kind = "aniso";
     }
     read.push_back(std::move(a));
+    coded_values.push_back(c);
     source_line.push_back(atom_line);
     part_sof.push_back(current_part_sof);
   }
 
+  // Every parameter is decoded by SHELX's rule of 10m + p (the sof of a
+  // PART line in place of the atom's own occupancy).
   for (std::size_t k = 0; k < read.size(); ++k) {
     Structure_Atom_Type& a = read[k];
-    for (float& x : a.x)
-      if (x >= 10.0f) x -= 10.0f;
+    const Coded_Values& c = coded_values[k];
     int m = 0;
-    float coded = 0.0f;
+    double coded = 0.0;
     const auto undefined = [&](std::string_view field) {
       if (m < 0)
         detail::set_error(" => The " + std::string(field) + " " + value_text(coded) +
@@ -421,25 +457,36 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
         detail::set_error(" Free variable " + std::to_string(m) + " of the atom on line " +
                           std::to_string(source_line[k]) + " is not defined by FVAR");
     };
-    if (part_sof[k]) a.occ = *part_sof[k];
-    coded = a.occ;
-    if (!decode_coded(a.occ, occupancy_plain_limit, n_fvar, fvar, a.occ, m)) return undefined("occupancy");
-    if (a.thermal_kind == "aniso") {
-      for (float& u : a.u) {
-        coded = u;
-        if (!decode_coded(u, u_plain_limit, n_fvar, fvar, u, m)) return undefined("U value");
+    const auto decode = [&](double q, std::string_view field, float& value) {
+      coded = q;
+      double decoded = 0.0;
+      if (!detail::shelx_decode(q, n_fvar, fvar, decoded, m)) {
+        undefined(field);
+        return false;
       }
+      value = static_cast<float>(decoded);
+      return true;
+    };
+    constexpr std::array<std::string_view, 3> x_names = {"x", "y", "z"};
+    for (std::size_t j = 0; j < 3; ++j)
+      if (!decode(c.x[j], x_names[j], a.x[j])) return;
+    if (!decode(part_sof[k].value_or(c.occ), "occupancy", a.occ)) return;
+    if (a.thermal_kind == "aniso") {
+      for (std::size_t j = 0; j < 6; ++j)
+        if (!decode(c.u[j], "U value", a.u[j])) return;
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
-    } else if (a.ueq < 0.0f && -a.ueq >= 0.5f && -a.ueq <= 5.0f) {
+    } else if (c.u_iso < 0.0 && -c.u_iso >= 0.5 && -c.u_iso <= 5.0) {
+      // A riding U: -U times the Ueq of the atom before that is no hydrogen.
+      a.ueq = static_cast<float>(c.u_iso);
       for (std::size_t j = k; j-- > 0;)
         if (read[j].chem_symbol != "H") {
-          a.ueq = -a.ueq * ueq_of(read[j]);
+          a.ueq = static_cast<float>(-c.u_iso) * ueq_of(read[j]);
           a.biso = mg::eight_pi2_v<float> * a.ueq;
           break;
         }
-    } else if (coded = a.ueq; !decode_coded(a.ueq, u_plain_limit, n_fvar, fvar, a.ueq, m)) {
-      return undefined("U value");
+    } else if (!decode(c.u_iso, "U value", a.ueq)) {
+      return;
     }
   }
   atoms.natoms = static_cast<int>(read.size());
@@ -452,15 +499,21 @@ void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float
   if (std_devs) std_devs->fill(0.0f);
   if (wavelength) *wavelength = 0.0f;
   if (z) *z = 0;
-  std::array<float, 12> v{};
-  if (instruction_numbers(lines, first, last, "CELL", v) == 7) {
-    if (wavelength) *wavelength = v[0];
-    std::copy_n(v.begin() + 1, 6, cell_par.begin());
+  Instruction_Numbers cell_line;
+  if (!read_instruction_numbers(lines, first, last, "CELL", cell_value_names, cell_line)) return;
+  if (cell_line.line != 0) first = cell_line.line;
+  if (cell_line.values.size() == 7) {
+    if (wavelength) *wavelength = static_cast<float>(cell_line.values[0]);
+    for (std::size_t k = 0; k < 6; ++k) cell_par[k] = static_cast<float>(cell_line.values[k + 1]);
   }
-  if (instruction_numbers(lines, first, last, "ZERR", v) == 7) {
+  Instruction_Numbers zerr;
+  if (!read_instruction_numbers(lines, first, last, "ZERR", zerr_value_names, zerr)) return;
+  if (zerr.line != 0) first = zerr.line;
+  if (zerr.values.size() == 7) {
     // Z counts formula units: a value no integer holds is no Z.
-    if (z && std::isfinite(v[0]) && std::fabs(v[0]) < 1.0e6f) *z = static_cast<int>(v[0]);
-    if (std_devs) std::copy_n(v.begin() + 1, 6, std_devs->begin());
+    if (z && std::isfinite(zerr.values[0]) && std::fabs(zerr.values[0]) < 1.0e6) *z = static_cast<int>(zerr.values[0]);
+    if (std_devs)
+      for (std::size_t k = 0; k < 6; ++k) (*std_devs)[k] = static_cast<float>(zerr.values[k + 1]);
   }
 }
 
@@ -475,9 +528,11 @@ void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_type
   std::copy_n(all.begin(), n_types, types.begin());
   if (last_sfac != 0) first = last_sfac;
   if (counts.empty()) return;
-  std::vector<float> v(std::max<std::size_t>(counts.size(), max_types));
-  const int n = instruction_numbers(lines, first, last, "UNIT", v);
-  for (std::size_t k = 0; k < counts.size() && k < static_cast<std::size_t>(n); ++k) counts[k] = v[k];
+  Instruction_Numbers unit;
+  if (!read_instruction_numbers(lines, first, last, "UNIT", {}, unit)) return;
+  if (unit.line != 0) first = unit.line;
+  for (std::size_t k = 0; k < counts.size() && k < unit.values.size(); ++k)
+    counts[k] = static_cast<float>(unit.values[k]);
 }
 
 void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values) {
@@ -493,13 +548,16 @@ void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std
 
 void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
   latt = 1;
-  std::array<float, 4> v{};
-  if (instruction_numbers(lines, first, last, "LATT", v) != 1) return;
+  Instruction_Numbers code;
+  if (!read_instruction_numbers(lines, first, last, "LATT", latt_value_names, code) || code.line == 0) return;
+  first = code.line;
   // The codes are 1 to 7, negative for a lattice without inversion.
-  const float code = v[0];
-  if (std::isfinite(code) && code == std::trunc(code) && std::fabs(code) >= 1.0f && std::fabs(code) <= 7.0f) {
-    latt = static_cast<int>(code);
-    return;
+  if (code.values.size() == 1) {
+    const double c = code.values[0];
+    if (std::isfinite(c) && c == std::trunc(c) && std::fabs(c) >= 1.0 && std::fabs(c) <= 7.0) {
+      latt = static_cast<int>(c);
+      return;
+    }
   }
   int at = first;
   detail::set_error(" => LATT " + su::printable_excerpt(instruction_text(lines, at, last, "LATT")) + " on line " +
@@ -544,15 +602,16 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     detail::set_error(" => No CELL line in this file");
     return;
   }
-  std::array<float, 12> cell_numbers{};
-  int cell_at = cell_line;
-  if (const int n = instruction_numbers(lines, cell_at, nlines, "CELL", cell_numbers); n != 7) {
+  Instruction_Numbers cell_numbers;
+  if (!read_instruction_numbers(lines, cell_line, nlines, "CELL", cell_value_names, cell_numbers)) return;
+  if (const std::size_t n = cell_numbers.values.size(); n != 7) {
     detail::set_error(" => The CELL line " + std::to_string(cell_line) + " gives " + std::to_string(n) +
                       " numbers where the wavelength and six cell parameters are read");
     return;
   }
   std::array<float, 6> par{}, sd{};
   shx_read_cell(lines, start, nlines, par, &sd);
+  if (structure_error) return;
   constexpr std::array<std::string_view, 6> cell_names = {"a", "b", "c", "alpha", "beta", "gamma"};
   if (const std::optional<std::size_t> k = cm::cell_value_out_of_range({par[0], par[1], par[2]},
                                                                        {par[3], par[4], par[5]})) {
@@ -605,6 +664,18 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (gens.empty()) gens.emplace_back("X,Y,Z");
   if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
     return;
+  // The cell must be one of the group, beyond the precision of its digits.
+  detail::Given_Cell given;
+  for (std::size_t k = 0; k < 6; ++k) {
+    given.values[k] = par[k];
+    given.precision[k] = detail::digits_precision(cell_numbers.words[k + 1]);
+  }
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+    detail::set_error(" => CELL line " + std::to_string(cell_line) + ": " +
+                      detail::cell_refusal_text(given, *refusal, cell_names[refusal->index], group) +
+                      " (the group of LATT and SYMM)");
+    return;
+  }
 
   // Every SFAC line of the file, the types numbered on from one to the next.
   int first_sfac = 0, last_sfac = 0;

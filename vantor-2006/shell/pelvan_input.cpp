@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "profile_operations.h"  // next_push_button
+#include "tlvr_engine_control_file.h"  // Read_Control_File_Phases: a control file as the engine reads it
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
@@ -103,12 +105,24 @@ void import_structure(const Import_Kind& kind, Pdf_Input_State_Type& s) {
   cm::Cell_Type cell;
   cs::Group_Symmetry_Type group;
   al::Structure_Atom_List_Type atoms;
-  sf::init_err_structure_files();
-  sf::read_structure_file(name, cell, group, atoms, kind.mode);
-  if (sf::structure_error || atoms.natoms <= 0) {
-    const std::string why(trimmed(sf::structure_error_message));
-    show_error_box(sf::structure_error && !why.empty() ? why : std::string(kind.zero_atoms));
+  std::string why;
+  if (std::string_view(kind.mode) == "PCR") {
+    // A control file is read as the engine reads it: its first phase.
+    std::vector<tlvr::engine::Control_File_Phase> phases;
+    why = tlvr::engine::Read_Control_File_Phases(name, phases);
+    if (why.empty() && !phases.empty()) {
+      cell = phases.front().cell;
+      group = phases.front().group;
+      atoms = phases.front().atoms;
+    }
+  } else {
     sf::init_err_structure_files();
+    sf::read_structure_file(name, cell, group, atoms, kind.mode);
+    if (sf::structure_error) why = std::string(trimmed(sf::structure_error_message));
+    sf::init_err_structure_files();
+  }
+  if (!why.empty() || atoms.natoms <= 0) {
+    show_error_box(!why.empty() ? why : std::string(kind.zero_atoms));
     gk::WDialogSelect(dialog_pdf_input);
     return;
   }

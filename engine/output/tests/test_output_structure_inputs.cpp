@@ -18,6 +18,7 @@
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_structure_files.h"
 
 namespace tlvr::engine {
@@ -62,6 +63,19 @@ void perovskite() {
   Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
 }
 
+// The structure the library's SHELX reader makes of x.ins.
+struct Shelx_Reading {
+  crystal_metrics::Cell_Type cell;
+  crystallographic_symmetry::Group_Symmetry_Type group;
+  atom_lists::Structure_Atom_List_Type atoms;
+};
+Shelx_Reading read_back_shelx_file() {
+  Shelx_Reading r;
+  structure_files::init_err_structure_files();
+  structure_files::read_structure_file("x.ins", r.cell, r.group, r.atoms, "shx");
+  return r;
+}
+
 TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   perovskite();
   Write_Shelx_Ins(1);
@@ -76,11 +90,7 @@ TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   EXPECT_TRUE(has_line(lines, "Sr1     1      0.00000     0.00000     0.00000    10.02083     0.00760"));
   EXPECT_EQ(lines.back(), "END  ");
 
-  crystal_metrics::Cell_Type cell;
-  crystallographic_symmetry::Group_Symmetry_Type group;
-  atom_lists::Structure_Atom_List_Type atoms;
-  structure_files::init_err_structure_files();
-  structure_files::read_structure_file("x.ins", cell, group, atoms, "shx");
+  const auto [cell, group, atoms] = read_back_shelx_file();
   ASSERT_FALSE(structure_files::structure_error) << structure_files::structure_error_message;
   EXPECT_FLOAT_EQ(cell.Lengths[0], 3.905f);
   EXPECT_EQ(group.Multiplicity, 48);
@@ -120,6 +130,35 @@ TEST_F(StructureInputs, ShelxLatticeNumbers) {
   Write_Shelx_Ins(1);
   EXPECT_FALSE(fs::exists("x.ins"));
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "No SHELX file written"));
+}
+
+// Every group reads back from the SHELX file: a centre of inversion off
+// the origin (F d -3 m in its first origin choice) has a negative LATT and
+// its inverted operators listed; labels longer than the format holds, or
+// alike in their first four characters, become distinct labels of four,
+// and the run says so.
+TEST_F(StructureInputs, ShelxFileOfACentreOffTheOriginAndLongLabels) {
+  Set_Phase(1, "F d -3 m:1", {8.4f, 8.4f, 8.4f, 90.0f, 90.0f, 90.0f}, 2);
+  Set_Atom(1, "Mg_site_1", "MG", 0.125f, 0.125f, 0.125f, 0.5f, 1.0f / 24.0f);
+  Set_Atom(2, "Mg_site_2", "MG", 0.5f, 0.5f, 0.5f, 0.5f, 1.0f / 12.0f);
+  for (int i = 1; i <= 2; ++i) {
+    at1(Atom_Parameters.Mult, i) = i == 1 ? 8 : 16;
+    Atom_Species(i, 1, 1) = 1;
+  }
+  Species_Symbol(1, 1) = "MG";
+  Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
+  Write_Shelx_Ins(1);
+  const std::vector<std::string> lines = file_lines("x.ins");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "LATT  -4");
+  const auto [cell, group, atoms] = read_back_shelx_file();
+  ASSERT_FALSE(structure_files::structure_error) << structure_files::structure_error_message;
+  EXPECT_EQ(group.Multiplicity, 192);
+  EXPECT_TRUE(crystallographic_symmetry::spgr_equal(group, at1(Phase_Space_Group, 1)));
+  ASSERT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(at1(atoms.atom, 1).label, "Mgsi");
+  EXPECT_EQ(at1(atoms.atom, 2).label, "MG1");
+  EXPECT_TRUE(has_text(Recorded_Messages.screen, "The atom 'Mg_site_2' is written as MG1"));
 }
 
 // The cell contents of UNIT and of the composition line are the nearest

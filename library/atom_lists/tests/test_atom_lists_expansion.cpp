@@ -1,6 +1,8 @@
 // Expansion of atom lists to the cell and the merging of map peaks into them.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -114,13 +116,18 @@ TEST(FillCellFromList, InactiveAtomsAndEmptyLists) {
   EXPECT_TRUE(cell.atom.empty());
 }
 
-TEST(FillCellFromList, LabelsAreCutToTwentyCharacters) {
+// A long label and its position numbers are kept whole: cut to a width,
+// the positions of one site would share a name.
+TEST(FillCellFromList, LabelsOfLongSitesStayWholeAndDistinct) {
   const cs::Group_Symmetry_Type g = group_of("F m -3 m");
   al::Structure_Atom_List_Type cell;
   al::Fill_Cell_From_List(g, list_of({{"Oxygen_site_number1", {0.11f, 0.23f, 0.37f}}}), cell, true);
   ASSERT_EQ(cell.natoms, 192);
-  EXPECT_EQ(cell.atom[191].label, "Oxygen_site_number1_");  // "..._192" cut to 20
-  EXPECT_EQ(cell.atom[8].label, "Oxygen_site_number1_");
+  EXPECT_EQ(cell.atom[191].label, "Oxygen_site_number1_192");
+  EXPECT_EQ(cell.atom[8].label, "Oxygen_site_number1_9");
+  std::set<std::string> labels;
+  for (const al::Structure_Atom_Type& a : cell.atom) labels.insert(a.label);
+  EXPECT_EQ(labels.size(), cell.atom.size());
 }
 
 // Cell contents of known structures against positions written out by hand.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "structure_files_tests.h"
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_structure_files.h"
 
 namespace {
@@ -477,7 +478,8 @@ TEST(CifGroups, FirstSourceThatBuildsAGroupGivesIt) {
   };
   for (const auto& c : cases) {
     const auto group = structure_files_test::read_lines(
-        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + c.items + atoms), "g.cif",
+        // A cubic cell, which every group of the cases allows.
+        split_lines("data_g\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" + c.items + atoms), "g.cif",
         "cif").group;
     EXPECT_EQ(group.Spg_Number, c.number) << c.items;
     EXPECT_EQ(group.Multiplicity, c.multiplicity) << c.items;
@@ -762,6 +764,61 @@ TEST(CifAtoms, AtomsWithoutPositionArePassedOverSayingSo) {
   // The next read starts without them.
   read_structure(data_dir + "/sf_p21c.cif", "cif");
   EXPECT_TRUE(structure_notes.empty());
+}
+
+// Atoms whose labels repeat each get their own anisotropic row, in order;
+// an atom passed over (no position) takes its row with it; a row naming no
+// atom is passed over, the notes say so; more rows of a label than atoms
+// of it are refused naming the label and the line. Labels longer than
+// twenty characters stay whole and apart.
+TEST(CifAtoms, RepeatedLabelsGetTheirOwnAnisotropicRowsInOrder) {
+  const auto s = structure_files_test::read_structure(data_dir + "/sf_repeated_labels.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  struct Expected {
+    std::string label;
+    float x, u11;  // u11 0: isotropic
+  };
+  const std::vector<Expected> expected = {
+      {"Al1", 0.1f, 0.056f}, {"Al1", 0.3f, 0.137f}, {"O1", 0.5f, 0.0f}, {"Du1", 0.2f, 0.03f}};
+  ASSERT_EQ(s.atoms.natoms, static_cast<int>(expected.size()));
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto& a = s.atoms.atom[k];
+    EXPECT_EQ(a.label, expected[k].label);
+    EXPECT_FLOAT_EQ(a.x[0], expected[k].x) << a.label;
+    EXPECT_EQ(a.thermal_kind, expected[k].u11 > 0.0f ? "aniso" : "isotr") << a.label << " " << k;
+    if (expected[k].u11 > 0.0f) {
+      EXPECT_NEAR(tlvr::crystal_metrics::convert_betas_u(a.u, s.cell)[0], expected[k].u11, 1e-6f) << a.label;
+    }
+  }
+  EXPECT_EQ(structure_notes, (std::vector<std::string>{
+                                 "Atom Du1 (line 19) has no position (_atom_site_fract_x is '?'): it is not read",
+                                 "The anisotropic row of Zn9 (line 35) names no atom of the atom loop: it is not read"}));
+
+  // A third Al1 row for two Al1 atoms is refused.
+  auto lines = fixture_lines("sf_repeated_labels.cif");
+  lines.push_back("Al1 0.01 0.01 0.01 0 0 0");
+  const auto refused = structure_files_test::read_lines(lines, "three.cif", "cif");
+  EXPECT_TRUE(structure_error);
+  EXPECT_EQ(structure_error_message,
+            " Error reading atoms: line 36, item _atom_site_aniso_label, the label 'Al1' has more anisotropic rows "
+            "than the atom loop has atoms of that label (2) (file three.cif)");
+  EXPECT_EQ(refused.atoms.natoms, 0);
+
+  // Long labels alike in their first twenty characters stay apart.
+  const std::string long_labels =
+      "data_l\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "ABCDEFGHIJKLMNOPQRST_1 0.1 0.2 0.3\nABCDEFGHIJKLMNOPQRST_2 0.4 0.5 0.6\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "ABCDEFGHIJKLMNOPQRST_2 0.01 0.02 0.03 0 0 0\n";
+  const auto whole = structure_files_test::read_lines(split_lines(long_labels), "long.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(whole.atoms.natoms, 2);
+  EXPECT_EQ(whole.atoms.atom[0].label, "ABCDEFGHIJKLMNOPQRST_1");
+  EXPECT_EQ(whole.atoms.atom[1].label, "ABCDEFGHIJKLMNOPQRST_2");
+  EXPECT_EQ(whole.atoms.atom[0].thermal_kind, "isotr");
+  EXPECT_EQ(whole.atoms.atom[1].thermal_kind, "aniso");
 }
 
 // Operators that build no group are refused with the whole reason, never

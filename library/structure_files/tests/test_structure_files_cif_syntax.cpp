@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "space_groups.h"
@@ -164,11 +165,13 @@ TEST(CifSyntax, FixturesReadAsTheFilesHoldThem) {
 // A Hall symbol is decoded as one, also where a Hermann-Mauguin symbol is
 // spelled the same: the twofold axis of P 2 is along c, whatever the cell.
 TEST(CifSyntax, HallSymbolsThatAreAlsoHermannMauguinSymbols) {
-  const std::string cell =
-      "_cell_length_a 5.2\n_cell_length_b 6.3\n_cell_length_c 7.4\n_cell_angle_gamma 101\n";
   const std::string atoms =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
   for (const char* hall : {"P 2", "A 2", "I 2", "C 2", "-P 2", "P 2 2"}) {
+    // A cell the group allows: gamma free about the twofold along c, 90
+    // for the orthorhombic P 2 2.
+    const std::string cell = "_cell_length_a 5.2\n_cell_length_b 6.3\n_cell_length_c 7.4\n_cell_angle_gamma " +
+                             std::string(std::string_view(hall) == "P 2 2" ? "90" : "101") + "\n";
     for (const char* item : {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"}) {
       const auto s = read_lines(split_lines("data_h\n" + cell + item + " '" + hall + "'\n" + atoms), "h.cif", "cif");
       ASSERT_FALSE(structure_error) << hall << ": " << structure_error_message;
@@ -217,14 +220,22 @@ TEST(CifSyntax, RhombohedralGroupsTakeTheAxesOfTheCell) {
         {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + "'\n", &on_r},
         {rhombohedral_cell + "_space_group_IT_number " + std::to_string(g.number) + "\n", &on_r},
         {hexagonal_cell + "_symmetry_space_group_name_H-M '" + g.symbol + "'\n", &on_h},
-        {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " H'\n", &on_h},
-        {hexagonal_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " R'\n", &on_r},
+        // A suffix that names the other axes than the cell's is a cell the
+        // group does not allow: refused.
+        {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " H'\n", nullptr},
+        {hexagonal_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " R'\n", nullptr},
         {rhombohedral_cell + "_symmetry_space_group_name_H-M '" + g.symbol + " H'\n" + rhombohedral_operators,
          &on_r},
         {rhombohedral_cell + rhombohedral_operators, &on_r},
     };
     for (const Reading& r : readings) {
       const auto s = read_lines(split_lines("data_r\n" + r.items + atoms), "r.cif", "cif");
+      if (!r.expected) {
+        EXPECT_TRUE(structure_error) << r.items;
+        EXPECT_NE(structure_error_message.find("does not have the symmetry of its group: _cell_"), std::string::npos)
+            << r.items << ": " << structure_error_message;
+        continue;
+      }
       ASSERT_FALSE(structure_error) << r.items << ": " << structure_error_message;
       EXPECT_EQ(s.group.Spg_Number, g.number) << r.items;
       EXPECT_TRUE(cs::spgr_equal(s.group, *r.expected)) << r.items << " gives " << s.group.Multiplicity;

@@ -83,6 +83,51 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
   EXPECT_EQ(structure_error_message, "  Error reading the anisotropic thermal parameters of atom:C1");
 }
 
+// Quoted labels follow CIF's rule: a word opening with a single or double
+// quote runs to the same quote followed by a blank or the line's end.
+TEST(QzfAtoms, QuotedLabelsEndAtTheirQuoteBeforeABlank) {
+  struct Case {
+    std::string line, label, info;
+  };
+  const std::vector<Case> cases = {
+      {"Atom 'O\" 2' O 0.1 0.2 0.3", "O\" 2", "None"},
+      {"Atom \"O'1 a\" O 0.1 0.2 0.3 # x", "O'1 a", "x"},
+      {"Atom O'1 O 0.1 0.2 0.3", "O'1", "None"},
+      {"Atom 'a'b' O 0.1 0.2 0.3 # 'q' #", "a'b", "'q' #"},
+      {"Atom '' O 0.1 0.2 0.3", "", "None"},
+      {"Atom \"'\" O 0.1 0.2 0.3", "'", "None"},
+      {"Atom\t'Na 1'\tNa\t0.1 0.2 0.3", "Na 1", "None"},
+      {"Atom 'O#1' O 0.1 0.2 0.3", "O#1", "None"},
+  };
+  for (const Case& c : cases) {
+    Structure_Atom_Type atom;
+    qzf_read_atom_line(c.line, atom);
+    ASSERT_FALSE(structure_error) << c.line << ": " << structure_error_message;
+    EXPECT_EQ(atom.label, c.label) << c.line;
+    EXPECT_EQ(atom.info, c.info) << c.line;
+    EXPECT_FLOAT_EQ(atom.x[2], 0.3f) << c.line;
+  }
+  Structure_Atom_Type atom;
+  qzf_read_atom_line("Atom 'Na 1 Na 0.1 0.2 0.3", atom);
+  EXPECT_TRUE(structure_error);
+  EXPECT_NE(structure_error_message.find("a single quote is not closed"), std::string::npos) << structure_error_message;
+}
+
+// An occupancy given as 0 is a vacant site and stays 0; one not given is
+// the full site (multiplicity over general multiplicity): Cr1 on 16c of
+// F d -3 m beside Fe2.
+TEST(QzfAtoms, AnOccupancyGivenAsZeroStaysZero) {
+  const auto lines = split_lines(
+      "Cell 8.4 8.4 8.4 90 90 90\nSpgr F d -3 m\n"
+      "Atom Cr1 Cr 0.5 0.5 0.5 0.3 0\nAtom Fe2 Fe 0.5 0.5 0.5 0.3 0.0833333\nAtom Fe3 Fe 0.125 0.125 0.125\n"
+      "Atom Mn4 Mn 0.125 0.125 0.125 0.3\nAtom O5 O 0.26 0.26 0.26 0.3 0.00000\n");
+  const auto s = structure_files_test::read_lines(lines, "zero.qzf", "qzf");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(s.atoms.natoms, 5);
+  const std::vector<float> occ = {0.0f, 0.0833333f, 8.0f / 192.0f, 8.0f / 192.0f, 0.0f};
+  for (std::size_t k = 0; k < occ.size(); ++k) EXPECT_FLOAT_EQ(s.atoms.atom[k].occ, occ[k]) << s.atoms.atom[k].label;
+}
+
 // Indented atom lines are read; a failed atom stays reported after the next
 // one is read.
 TEST(QzfAtoms, AtomListReadsIndentedLinesAndKeepsAFailureReported) {

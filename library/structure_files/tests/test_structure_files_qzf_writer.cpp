@@ -299,8 +299,10 @@ TEST(QzfWriter, GroupsByOperatorsWideValuesAndLabelsWithBlanksReadBack) {
   for (const char* symbol : {"P 42/m m c", "P 1 21/c 1", "F m -3 m", "R -3 m"}) {
     const Group_Symmetry_Type tabulated = tlvr::test_support::group_of(symbol);
     const std::vector<std::string> ops = shifted_operators(tabulated, {0.25f, 0.25f, 0.25f});
-    std::string text = "data_shifted\n_cell_length_a 5.1\n_cell_length_b 5.1\n_cell_length_c 7.3\n"
-                       "_cell_angle_gamma " + std::string(symbol[0] == 'R' ? "120" : "90") +
+    // A cell the group allows: cubic for the cubic group.
+    std::string text = "data_shifted\n_cell_length_a 5.1\n_cell_length_b 5.1\n_cell_length_c " +
+                       std::string(symbol[0] == 'F' ? "5.1" : "7.3") + "\n_cell_angle_gamma " +
+                       std::string(symbol[0] == 'R' ? "120" : "90") +
                        "\nloop_\n_space_group_symop_operation_xyz\n";
     for (const std::string& op : ops) text += "'" + op + "'\n";
     text += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"

@@ -105,6 +105,35 @@ void expect_deviation_as_written(float back, float sd, const std::string& what) 
   EXPECT_NEAR(back, sd, std::fabs(rounded - sd) * (1.0 + 1.0e-5) + 1.0e-6 * sd) << what;
 }
 
+// The anisotropic tensor of the atom as U_ij in the cell, whatever kind
+// it is held in.
+tlvr::crystal_metrics::Tensor6 u_of(const Structure_Atom_Type& a, const Cell_Type& cell) {
+  if (a.aniso_kind == "beta") return tlvr::crystal_metrics::convert_betas_u(a.u, cell);
+  if (a.aniso_kind == "b_ij") {
+    tlvr::crystal_metrics::Tensor6 u = a.u;
+    for (float& v : u) v /= 78.956835f;
+    return u;
+  }
+  return a.u;
+}
+
+// Whether a value with a standard deviation came back rounded to the
+// digits the writer gives its deviation (2 to 19 units of its last
+// decimal), one without exactly as it was (to single precision).
+bool within_its_deviation(float back, float value, float sd) {
+  double unit = 0.0;
+  if (std::fabs(sd) >= 1.0e-7f) {
+    double scale = 1.0;
+    while (std::fabs(sd) * scale < 2.0) scale *= 10.0;
+    unit = 0.5 / scale;
+  }
+  return std::fabs(back - value) <= unit * (1.0 + 1.0e-5) + 2.0e-6 * std::max(1.0f, std::fabs(value));
+}
+
+void expect_value_to_its_deviation(float back, float value, float sd, const std::string& what) {
+  EXPECT_TRUE(within_its_deviation(back, value, sd)) << what << ": " << back << " for " << value << "(" << sd << ")";
+}
+
 void expect_same_atoms(const Structure& back, const Structure& s, const std::string& what) {
   ASSERT_EQ(back.atoms.natoms, s.atoms.natoms) << what;
   for (int i = 0; i < s.atoms.natoms; ++i) {
@@ -112,9 +141,24 @@ void expect_same_atoms(const Structure& back, const Structure& s, const std::str
     const Structure_Atom_Type& b = back.atoms.atom[static_cast<std::size_t>(i)];
     const std::string at = what + ", atom " + std::to_string(i + 1) + " '" + a.label + "'";
     EXPECT_EQ(b.label, a.label) << at;
+    EXPECT_EQ(b.chem_symbol, a.chem_symbol) << at;
     for (std::size_t k = 0; k < 3; ++k) expect_as_written(b.x[k], a.x[k], at + " x");
     expect_as_written(b.occ, a.occ, at + " occupancy");
     expect_deviation_as_written(b.occ_std, a.occ_std, at + " occupancy deviation");
+    ASSERT_EQ(b.thermal_kind, a.thermal_kind) << at;
+    if (a.thermal_kind == "aniso") {
+      Structure_Atom_Type deviations = a;
+      deviations.u = a.u_std;
+      // Written as held (betas, to their deviations' digits) or as U (to
+      // theirs): one of the two readings holds.
+      const auto ua = u_of(a, s.cell), ub = u_of(b, back.cell), sd = u_of(deviations, s.cell);
+      for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_TRUE(within_its_deviation(ub[k], ua[k], sd[k]) ||
+                    (a.aniso_kind == b.aniso_kind && within_its_deviation(b.u[k], a.u[k], a.u_std[k])))
+            << at << " U" << k + 1 << ": " << ub[k] << " for " << ua[k] << "(" << sd[k] << ")";
+    } else {
+      expect_value_to_its_deviation(b.biso, a.biso, a.biso_std, at + " Biso");
+    }
   }
 }
 
@@ -156,8 +200,13 @@ TEST(StructureWriters, EveryWriterReadsBackLabelsOccupanciesAndDeviations) {
   ASSERT_FALSE(structure_error) << structure_error_message;
   // More labels on copies of the first atoms: the writers' quoting and
   // widths, and the readers' whole labels.
+  // Labels longer than twenty characters and alike in their first twenty,
+  // labels holding a double quote and a blank (quoted with single quotes),
+  // opening with a quote, and a repeated label.
   const std::vector<std::string> more = {"Te2_1_445", "Te2_1_455", "Se(1A)", "DWH1*", "DWH1**", "Mo (1)",
-                                         "O#2",       "?",         ".",      "A",     "ABCDEFGHIJKLMNOPQRST"};
+                                         "O#2",       "?",         ".",      "A",     "ABCDEFGHIJKLMNOPQRST",
+                                         "ABCDEFGHIJKLMNOPQRST_1", "ABCDEFGHIJKLMNOPQRST_2", "O\" 2", "'O1",
+                                         "O'1", "C2''", "\"Q", "Al1", "Al1"};
   for (std::size_t k = 0; k < more.size(); ++k) {
     Structure_Atom_Type a = labelled.atoms.atom[k % 3];
     a.label = more[k];
@@ -165,6 +214,21 @@ TEST(StructureWriters, EveryWriterReadsBackLabelsOccupanciesAndDeviations) {
     a.mult = 2;
     labelled.atoms.atom.push_back(a);
   }
+  // Two atoms of one label, each with its own tensor, and a vacant site
+  // (occupancy 0 given).
+  for (const float u11 : {0.0111f, 0.0444f}) {
+    Structure_Atom_Type a = labelled.atoms.atom[3];  // an anisotropic one
+    a.label = "Al2";
+    a.u[0] = tlvr::crystal_metrics::convert_u_betas({u11, 0.02f, 0.03f, 0.001f, 0.002f, 0.003f}, labelled.cell)[0];
+    a.x = {u11, 0.4f, 0.6f};
+    labelled.atoms.atom.push_back(a);
+  }
+  Structure_Atom_Type vacant = labelled.atoms.atom[2];
+  vacant.label = "Vac1";
+  vacant.x = {0.25f, 0.75f, 0.125f};
+  vacant.occ = 0.0f;
+  vacant.occ_std = 0.0f;
+  labelled.atoms.atom.push_back(vacant);
   labelled.atoms.natoms = static_cast<int>(labelled.atoms.atom.size());
   const Structure spinel = read_structure(data_dir + "/sf_syntax_occupancies.cif", "cif", 2);
   ASSERT_FALSE(structure_error) << structure_error_message;

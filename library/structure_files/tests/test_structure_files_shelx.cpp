@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "structure_files_tests.h"
+#include "tlvr_structure_files_internal.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_structure_files.h"
 
@@ -50,9 +52,11 @@ TEST(ShelxAtoms, OccupancyCodesEndAndTypeRange) {
   EXPECT_FLOAT_EQ(atoms.atom[2].x[0], 0.5f);
   EXPECT_FLOAT_EQ(atoms.atom[2].x[1], 0.25f);
   EXPECT_FLOAT_EQ(atoms.atom[2].x[2], 0.0f);
-  EXPECT_FLOAT_EQ(atoms.atom[3].x[0], 9.9f);
+  // 9.9 is 10 - 0.1: the coordinate fixed at -0.1, as cctbx reads it.
+  EXPECT_NEAR(atoms.atom[3].x[0], -0.1f, 1e-6f);
   EXPECT_EQ(atoms.atom[4].chem_symbol, "H");
-  EXPECT_EQ(atoms.atom[6].label, "C123");
+  // A label is kept as the file writes it: cut, distinct atoms would merge.
+  EXPECT_EQ(atoms.atom[6].label, "C123456");
 
   // A free variable the file does not define is reported with its line.
   const auto undefined = split_lines("C1 1 0.1 0.2 0.3 31.0 0.04\n");
@@ -448,6 +452,120 @@ TEST(ShelxFreeVariables, EveryFvarLineAndThePartOccupancy) {
   const auto many = structure_files_test::read_lines(split_lines(fifty), "fifty.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_NEAR(many.atoms.atom[0].occ, 0.5f, 1e-6f);
+}
+
+// Every parameter of an atom line decodes 10m + p: coordinates,
+// occupancies, isotropic U and each U_ij, fixed (m = 1, also below 10:
+// 9.99998 is -0.00002), tied to a free variable (m >= 2) or to one minus it
+// (negative codes), a riding U. The values cctbx reads of the fixture:
+//   /usr/bin/python3 -c "import cctbx.xray; from cctbx import adptbx;
+//     xs = cctbx.xray.structure.from_shelx(file=open('sf_shelx_codes.res'));
+//     [print(sc.label, sc.site, sc.occupancy, sc.u_iso_or_equiv(xs.unit_cell()),
+//            adptbx.u_star_as_u_cif(xs.unit_cell(), sc.u_star)) for sc in xs.scatterers()]"
+TEST(ShelxFreeVariables, EveryParameterOfAnAtomLineDecodesItsCode) {
+  const auto s = structure_files_test::read_structure(data_dir + "/sf_shelx_codes.res", "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  struct Expected {
+    std::string label;
+    std::array<float, 3> x;
+    float occ, ueq;
+  };
+  const std::vector<Expected> expected = {
+      {"C1", {0.15f, 0.6f, 0.25f}, 1.0f, 0.02f},   {"C2", {0.1f, 0.2f, 0.3f}, 0.0f, 0.02f},
+      {"C3", {0.1f, 0.2f, 0.3f}, -2e-5f, 0.02f},   {"C4", {0.1f, 0.2f, 0.3f}, -0.5f, 0.02f},
+      {"C5", {0.35f, 0.4f, 0.25f}, 0.7f, 0.02f},   {"C6", {-0.1f, 0.75f, 0.3f}, 0.0f, 0.02f},
+      {"C7", {0.1f, 0.2f, 0.3f}, -4.5f, 0.02f},    {"O1", {0.1f, 0.2f, 0.3f}, 1.0f, 0.05f},
+      {"O2", {0.1f, 0.2f, 0.3f}, 1.0f, 0.015f},    {"O3", {0.1f, 0.2f, 0.3f}, 1.0f, 0.4f},
+      {"O4", {-1.35f, 0.2f, 0.3f}, 1.0f, 0.02f},   {"O5", {4.9f, -4.9f, 0.3f}, 4.9f, 0.02f},
+      {"O6", {0.1f, 0.2f, 0.3f}, 0.6f, 0.06f},     {"H6", {0.15f, 0.25f, 0.35f}, 1.0f, 0.072f},
+  };
+  ASSERT_EQ(s.atoms.natoms, static_cast<int>(expected.size()));
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto& a = s.atoms.atom[k];
+    EXPECT_EQ(a.label, expected[k].label);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(a.x[j], expected[k].x[j], 1e-6f) << a.label << " x" << j;
+    // The code's digits are kept: -0.00002 is not -0.0000200272 (9.99998 in
+    // single precision, less 10).
+    EXPECT_NEAR(a.occ, expected[k].occ, 1e-6f * std::max(1.0f, std::abs(expected[k].occ))) << a.label;
+    EXPECT_NEAR(a.ueq, expected[k].ueq, 1e-6f) << a.label;
+  }
+  EXPECT_FLOAT_EQ(s.atoms.atom[2].occ, -2e-5f);
+  const auto u = tlvr::crystal_metrics::convert_betas_u(s.atoms.atom[12].u, s.cell);
+  const std::array<float, 6> u_cctbx = {0.05f, 0.06f, 0.07f, -0.01f, 0.2f, 0.15f};  // 11 22 33 12 13 23
+  for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(u[j], u_cctbx[j], 1e-6f) << "U" << j;
+}
+
+// The decoding over its whole range: for every m from 1 to 5 and p over
+// -4.99 to 4.99, q = 10m + p gives p fixed (m = 1) or p fv(m), and -q
+// gives 0 or p (1 - fv(m)); |q| <= 5 is the value itself.
+TEST(ShelxFreeVariables, DecodingOverEveryCodeAndValue) {
+  const std::vector<float> fvar = {1.0f, 0.3f, 0.6f, 0.02f, 0.9f};
+  for (int m = 0; m <= 5; ++m)
+    for (int step = -499; step <= 499; ++step) {
+      const double p = step / 100.0;
+      const double q = 10.0 * m + p;
+      const double fv = m >= 2 ? fvar[static_cast<std::size_t>(m - 1)] : 1.0;
+      double value = 0.0;
+      int code = 0;
+      ASSERT_TRUE(detail::shelx_decode(q, 5, fvar, value, code)) << q;
+      EXPECT_NEAR(value, m == 0 ? p : p * fv, 1e-12) << q;
+      ASSERT_TRUE(detail::shelx_decode(-q, 5, fvar, value, code)) << -q;
+      EXPECT_NEAR(value, m == 0 ? -p : p * (1.0 - fv), 1e-12) << -q;
+    }
+  double value = 0.0;
+  int code = 0;
+  EXPECT_FALSE(detail::shelx_decode(61.0, 5, fvar, value, code));
+  EXPECT_EQ(code, 6);
+  EXPECT_FALSE(detail::shelx_decode(2.0e6, 5, fvar, value, code));
+  EXPECT_EQ(code, -1);
+}
+
+// Every number of every instruction the reader reads follows one rule: a
+// word that is no number as a whole ("3..5", "1e", ".", "1,5", "+-1", "0x1")
+// is refused, naming the line and the value, wherever it stands.
+TEST(ShelxDamage, EveryNumberOfEveryInstructionFollowsOneRule) {
+  struct Slot {
+    std::string before, after;  // the file's text around the word
+    std::string message;        // how the refusal begins, the line and the field
+  };
+  const std::string cell = "CELL 0.71073 5 5 5 90 90 90\n";
+  const std::string tail = "SFAC C O\nFVAR 1.0 0.5\nC1 1 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n";
+  const std::vector<Slot> slots = {
+      {"CELL 0.71073 5 5 ", " 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3\n", " => CELL line 1: the c value '"},
+      {"CELL ", " 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3\n", " => CELL line 1: the wavelength value '"},
+      {"CELL 0.71073 5 5 5 90 90 ", "\nSFAC C\nC1 1 0.1 0.2 0.3\n", " => CELL line 1: the gamma value '"},
+      {cell + "ZERR 4 0.001 ", " 0.001 0 0 0\n" + tail, " => ZERR line 2: the b value '"},
+      {cell + "ZERR ", " 0.001 0.001 0.001 0 0 0\n" + tail, " => ZERR line 2: the Z value '"},
+      {cell + "LATT ", "\n" + tail, " => LATT line 2: the lattice code value '"},
+      {cell + "SFAC C\nSFAC O 3.0485 13.2771 2.2868 5.7011 1.5463 0.3239 0.867 32.9089 ",
+       " 0.0 0.0 0.0 1.0 16.0\nFVAR 1.0\nC1 1 0.1 0.2 0.3\n", " => SFAC line 3: the coefficient 9 of O '"},
+      {cell + "SFAC C O\nFVAR 1.0 ", "\nC1 1 0.1 0.2 0.3\n", " => FVAR line 3: the value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nPART 1 ", "\nC1 1 0.1 0.2 0.3\n", " => PART line 4: the sof value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nC1 1 ", " 0.2 0.3\n", " => Atom C1 on line 4: the x value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nC1 1 0.1 0.2 ", "\n", " => Atom C1 on line 4: the z value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nC1 1 0.1 0.2 0.3 ", " 0.02\n", " => Atom C1 on line 4: the occupancy value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 ", "\n", " => Atom C1 on line 4: the U value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nO1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n 0.04 0.0 ", " 0.0\n",
+       " => Atom O1 on line 4: the U13 value '"},
+      {cell + "SFAC C O\nFVAR 1.0\nC1 ", " 0.1 0.2 0.3\n", " => Atom C1 on line 4: the type value '"},
+  };
+  for (const std::string word : {"3..5", "1e", ".", "1,5", "+-1", "0x1", "1e5e", "5..", "--2", "1.5.", "e5"}) {
+    for (const Slot& slot : slots) {
+      const std::string text = slot.before + word + slot.after;
+      const auto s = structure_files_test::read_lines(split_lines(text), "n.res", "shx");
+      EXPECT_TRUE(structure_error) << text;
+      EXPECT_EQ(structure_error_message.rfind(slot.message + word + "' is not a number", 0), 0u)
+          << text << "\n" << structure_error_message;
+      EXPECT_EQ(s.atoms.natoms, 0) << text;
+      EXPECT_EQ(s.group.Multiplicity, 0) << text;
+    }
+  }
+  // A type number is a whole number.
+  const auto typed = structure_files_test::read_lines(split_lines(cell + "SFAC C O\nC1 1.5 0.1 0.2 0.3\n"), "t.res",
+                                                      "shx");
+  EXPECT_EQ(structure_error_message.rfind(" => Atom C1 on line 3: the type value '1.5' is not a whole number", 0), 0u)
+      << structure_error_message;
+  EXPECT_EQ(typed.atoms.natoms, 0);
 }
 
 }  // namespace

@@ -113,6 +113,51 @@ class Pelvan_Input : public Vantor2006_Test {
   }
 };
 
+// A control file the engine runs (an X-ray pattern calculated, nothing
+// refined) holding one phase: its name, Nat, the group, the atom lines and
+// the cell line.
+std::vector<std::string> control_file(const std::string& name, int nat, const std::string& group,
+                                      const std::vector<std::string>& atoms, const std::string& cell) {
+  std::vector<std::string> lines = {
+      "COMM " + name,
+      "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
+      "   2   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+      "   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0",
+      "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR",
+      " 1.540560 1.544390  0.50000   40.000   8.0000  0.7998  0.0000    0.00    0.0000  0.0000",
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
+      "  1  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000",
+      "      0    !Number of refined parameters",
+      "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE",
+      "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0",
+      "!   Background coefficients/codes  for Pattern#  1",
+      "   100.000      0.000      0.000      0.000      0.000      0.000",
+      "      0.00       0.00       0.00       0.00       0.00       0.00",
+      "!-------------------------------------------------------------------------------",
+      name,
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+      "   " + std::to_string(nat) + "   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0",
+      group + "                 <--Space group symbol",
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes"};
+  lines.insert(lines.end(), atoms.begin(), atoms.end());
+  const std::vector<std::string> rest = {
+      "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model",
+      "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0",
+      "     0.000     0.000     0.000     0.000     0.000     0.000",
+      "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model",
+      "   0.010000  -0.006000   0.006000   0.000000   0.000000   0.000000   0.000000    0",
+      "     0.000      0.000      0.000      0.000      0.000      0.000      0.000",
+      "!     a          b         c        alpha      beta       gamma      #Cell Info",
+      cell,
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000",
+      "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4",
+      "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000",
+      "     0.00     0.00     0.00     0.00     0.00     0.00"};
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
+}
+
 // The panels of rock salt as the import fills them, and the file saved from
 // them, line by line: the title naming the CIF, the library's QZF writer's
 // structure, the calculation lines with the dialog's start values.
@@ -385,15 +430,7 @@ TEST_F(Pelvan_Input, FailedImportsKeepThePanels) {
                                         "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
                                         "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"});
   write_lines(work / "noatoms.pcr",
-              {"COMM none", "!Job Npr Nph", "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-               "!", "!  Data for PHASE number:   1", "empty", "!",
-               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-               "   0   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0", "!", "!",
-               "P 1                      <--Space group symbol", "!Atom   Typ       X        Y        Z     Biso",
-               "!-------> Profile Parameters for Pattern #  1", "!  Scale        Shape1      Bov      Str1",
-               "  1.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0",
-               "!     a          b         c        alpha      beta       gamma      #Cell Info",
-               "   5.000000   5.000000   5.000000  90.000000  90.000000  90.000000   # cell"});
+              control_file("empty", 0, "P 1", {}, "   5.000000   5.000000   5.000000  90.000000  90.000000  90.000000"));
   import(button_pdf_import_cif, "Import a CIF to a QZF file", work / "nacl.cif");
   struct Case {
     int button;
@@ -446,25 +483,17 @@ TEST_F(Pelvan_Input, FailedImportsKeepThePanels) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
-// A control file's phase imports as the others do.
+// A control file's phase imports as the others do, read by the engine's
+// control-file reader; one the engine does not read is refused naming it.
 TEST_F(Pelvan_Input, AControlFileImports) {
+  // Read as the engine reads it (the engine's control-file reader).
   write_lines(work / "nacl.pcr",
-              {"COMM rock salt", "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-               "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0", "!",
-               "!  Data for PHASE number:   1", "nacl", "!",
-               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
-               "   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0", "!", "!",
-               "F m -3 m                 <--Space group symbol",
-               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
-               "Na1    NA+1   0.00000  0.00000  0.00000  0.80000   0.02083   0   0   0    0",
-               "                  0.00     0.00     0.00     0.00      0.00",
-               "Cl1    CL-1   0.50000  0.50000  0.50000  0.60000   0.02083   0   0   0    0",
-               "                  0.00     0.00     0.00     0.00      0.00",
-               "!-------> Profile Parameters for Pattern #  1",
-               "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model",
-               "  1.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0",
-               "!     a          b         c        alpha      beta       gamma      #Cell Info",
-               "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000   # cell"});
+              control_file("nacl", 2, "F m -3 m",
+                           {"Na1    NA+1   0.00000  0.00000  0.00000  0.80000   0.02083   0   0   0    0",
+                            "                  0.00     0.00     0.00     0.00      0.00",
+                            "Cl1    CL-1   0.50000  0.50000  0.50000  0.60000   0.02083   0   0   0    0",
+                            "                  0.00     0.00     0.00     0.00      0.00"},
+                           "   5.640200   5.640200   5.640200  90.000000  90.000000  90.000000"));
   import(button_pdf_import_pcr, "Import a PCR file", work / "nacl.pcr");
   Panels shown;
   drv::user_step([&shown] { shown = panels(); });
@@ -476,6 +505,17 @@ TEST_F(Pelvan_Input, AControlFileImports) {
             "Atom Na1  Na    0.00000  0.00000  0.00000  0.80000  0.02083\n"
             "Atom Cl1  Cl    0.50000  0.50000  0.50000  0.60000  0.02083\n");
   EXPECT_TRUE(drv::failures().empty());
+#ifdef VANTOR2006_DEMO_DIR
+  // The rutile of the user's guide, which holds no "Data for PHASE" line.
+  import(button_pdf_import_pcr, "Import a PCR file",
+         fs::path(VANTOR2006_DEMO_DIR) / ".." / ".." / ".." / "docs" / "examples" / "rutile_pattern.pcr");
+  drv::user_step([&shown] { shown = panels(); });
+  press(gk::IdCancel);
+  run_dialog();
+  EXPECT_EQ(shown.group, "P 42/m n m");
+  EXPECT_EQ(shown.atoms.substr(0, 12), "Atom Ti  Ti ");
+  EXPECT_TRUE(drv::failures().empty());
+#endif
 }
 
 // "Run Pelvan" from the main window: the dialog returns the name and the
