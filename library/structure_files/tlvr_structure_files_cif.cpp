@@ -304,14 +304,15 @@ bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_l
 void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms) {
   n = 0;
   atoms = Structure_Atom_List_Type{};  // no records and no count
-  const Cif_Table* table = text.find("_atom_site_fract_x");
+  constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
+                                                       "_atom_site_fract_z"};
+  const Cif_Table* table = nullptr;
+  for (std::size_t k = 0; k < x_items.size() && !table; ++k) table = text.find(x_items[k]);
   if (!table) {
-    set_error(" Error reading atoms");
+    set_error(" Error reading atoms: no loop gives fractional coordinates (_atom_site_fract_x, _y and _z)");
     return;
   }
   first = table->name_lines.front();
-  constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
-                                                       "_atom_site_fract_z"};
   const int label_col = table->column("_atom_site_label");
   const int type_col = table->column("_atom_site_type_symbol");
   const std::array<int, 3> x_col = {table->column(x_items[0]), table->column(x_items[1]), table->column(x_items[2])};
@@ -319,7 +320,14 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   const int u_col = table->column("_atom_site_U_iso_or_equiv");
   const int b_col = u_col == 0 ? table->column("_atom_site_B_iso_or_equiv") : 0;  // B only without U
   if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
-    set_error(" Error reading atoms");
+    // Every item the atoms need that the loop lacks, named.
+    std::string missing;
+    const auto lacks = [&](int column, std::string_view item) {
+      if (column == 0) missing += (missing.empty() ? "" : ", ") + std::string(item);
+    };
+    lacks(label_col, "_atom_site_label");
+    for (std::size_t k = 0; k < x_items.size(); ++k) lacks(x_col[k], x_items[k]);
+    set_error(" Error reading atoms: the atom-site loop of line " + std::to_string(first) + " has no " + missing);
     return;
   }
   if (!rows_complete(*table)) return;

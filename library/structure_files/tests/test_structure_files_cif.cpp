@@ -219,8 +219,13 @@ TEST(CifAtoms, DamagedLoopsNameTheirLine) {
   const std::vector<Case> cases = {
       {head + "O1 0.1 0.2 0.3\nO2 0.1 abc 0.3\n", "line 7, item _atom_site_fract_y"},
       {head + "O1 0.1 0.2 0.3\nO2 0.1", "row starting on line 7"},
-      {"loop_\n_atom_site_label\n_atom_site_fract_x\nO1 0.1\n", " Error reading atoms"},
-      {"data_empty\n", " Error reading atoms"},
+      {"loop_\n_atom_site_label\n_atom_site_fract_x\nO1 0.1\n",
+       " Error reading atoms: the atom-site loop of line 2 has no _atom_site_fract_y, _atom_site_fract_z"},
+      {"loop_\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n0.1 0.2 0.3\n",
+       " Error reading atoms: the atom-site loop of line 2 has no _atom_site_label"},
+      {"loop_\n_atom_site_label\n_atom_site_fract_z\nO1 0.3\n",
+       " Error reading atoms: the atom-site loop of line 2 has no _atom_site_fract_x, _atom_site_fract_y"},
+      {"data_empty\n", " Error reading atoms: no loop gives fractional coordinates"},
   };
   for (const auto& c : cases) {
     const auto lines = split_lines(c.text);
