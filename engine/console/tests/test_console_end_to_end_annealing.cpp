@@ -7,6 +7,7 @@
 // from a random start. The same seed gives the same logs byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -168,6 +169,25 @@ TEST(ConsoleAnnealing, FindsTheSulphurFromTheProfilePointsOfAPowderPattern) {
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(file_text(dir.run() / "anneal.anl"), anl);
   EXPECT_EQ(file_text(dir.run() / "anneal.cfg"), cfg);
+
+  // With Ls2 4 every cycle of the search shows its structure in
+  // simann.pxt. A folder of that name: the search goes on without it, says
+  // so once, naming the file, and the run ends with a failure status; the
+  // search itself finds the same solution.
+  const std::string outputs = "  -2   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+  dir.write("anneal.pcr", replaced(anneal_pcr, outputs, "  -2   0   1   0   0   0   4   0   0   0   0   0   0   0   0   0   0"));
+  const Program_Result shown = dir.start(px2k, {"anneal"});
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  ASSERT_TRUE(fs::is_regular_file(dir.run() / "simann.pxt"));
+  fs::remove(dir.run() / "simann.pxt");
+  fs::create_directories(dir.run() / "simann.pxt" / "inside");
+  const Program_Result unshown = dir.start(px2k, {"anneal"});
+  EXPECT_NE(unshown.status, 0) << unshown.output;
+  const Lines screen = unshown.lines();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), " => Error opening file: simann.pxt"), 1) << unshown.output;
+  const std::optional<double> x_unshown = sulphur_x(dir);
+  ASSERT_TRUE(x_unshown.has_value());
+  EXPECT_EQ(*x_unshown, *x);
 }
 
 }  // namespace
