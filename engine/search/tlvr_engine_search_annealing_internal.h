@@ -18,9 +18,6 @@ inline constexpr int scene_spare_unit = 31;
 struct Annealing_Files {
   std::string label;
   bool snapshots = false;  // Ls2 6: the .snl file is open
-  // Ls2 4 or 5: simann.pxt could not be opened once; it is said and noted
-  // then, and not tried again in the later cycles of the search.
-  bool scene_not_opened = false;
 };
 
 // The figures of one temperature for its report and log line.
@@ -43,7 +40,7 @@ void Write_Phase_Log_Headers(const Annealing_Files& files, int pattern, int phas
 void Write_Initial_Report(float cost, const std::vector<float>& config);
 // The configuration-log line of a cycle and the current structure (scene
 // file or snapshot by phase type and Ls2).
-void Write_Cycle_Output(Annealing_Files& files, int pattern, int phase, int offset, int nt, float T, float cost,
+void Write_Cycle_Output(const Annealing_Files& files, int pattern, int phase, int offset, int nt, float T, float cost,
                         const std::vector<float>& config);
 // The temperature line on the screen, .out and .sum, the statistics with
 // the parameter table of averages, sigmas and steps, and the annealing-log

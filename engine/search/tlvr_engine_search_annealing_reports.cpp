@@ -158,23 +158,20 @@ void search_detail::Write_Initial_Report(float cost, const std::vector<float>& c
   for (const std::string& line : parameter_table(static_cast<int>(config.size()), true, {&config})) to_all(line);
 }
 
-void search_detail::Write_Cycle_Output(Annealing_Files& files, int pattern, int phase, int offset, int nt,
+void search_detail::Write_Cycle_Output(const Annealing_Files& files, int pattern, int phase, int offset, int nt,
                                        float T, float cost, const std::vector<float>& config) {
   log_line(configuration_log_unit, log_values(nt, {T, cost}, config));
   const int jbt = at1(Phase_Flags, phase).Jbt;
   const int ls2 = Pattern_Slot(pattern).Ls2;
   const int kind = std::abs(jbt);
   if (ls2 == 4 || ls2 == 5) {
-    // The viewer's file is optional: when it cannot be opened the search
-    // goes on without it. That is said once, and the run, which could not
-    // write one of its outputs, fails at its end naming it.
+    // The viewer's file is optional: when it cannot be opened this cycle's
+    // structure is not shown and the search goes on.
     if (kind != 0 && kind != 4 && kind != 1 && kind != 5 && kind != 10 && kind != 6) return;
-    if (files.scene_not_opened) return;
     // The magnetic-domain listing may hold the usual unit for the whole run.
     const int unit = fio::is_unit_open(scene_unit) ? scene_spare_unit : scene_unit;
     if (fio::open_unit(unit, "simann.pxt", fio::Open_Mode::write, fio::File_Status::replace) != 0) {
       Report_Output_Not_Opened("simann.pxt");
-      files.scene_not_opened = true;
       return;
     }
     const Annealing_Structure_Writers_Type& w = Annealing_Structure_Writers;
