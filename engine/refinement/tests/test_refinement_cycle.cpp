@@ -128,8 +128,9 @@ TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
 
 // The strong divergence stops the run in the cycle whose chi2 is above 5000
 // times the first; a chi2 of just 5000 times the first gets its cycle's
-// results, and the run, ending there on a fit that much worse than its best,
-// is said to have diverged all the same.
+// results, and the run, ending there on a fit that much worse than its best
+// (the model its last shifts made, calculated once more), is said to have
+// diverged all the same.
 TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
   struct Case {
     float second;
@@ -148,7 +149,7 @@ TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
     EXPECT_EQ(
         has_line_starting(screen(),
                           " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
-                          "1.00000 in cycle 1 to 5000.00 in cycle 2 and did not come back"),
+                          "1.00000 in cycle 1 to 5000.00 after the shifts of cycle 2 and did not come back"),
         !c.strong);
     EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
     // The first cycle's chi2 is the run's reference.
@@ -285,7 +286,7 @@ TEST_F(CycleDriver, ACycleThatRaisesChi2IsNoConvergence) {
                                 "to 13600.0 in cycle 2: the shifts of cycle 1 made the fit worse"));
   EXPECT_TRUE(has_line_starting(screen(),
                                 " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
-                                "10.6000 in cycle 1 to 13600.0 in cycle 4 and did not come back"));
+                                "10.6000 in cycle 1 to 13600.0 after the shifts of cycle 4 and did not come back"));
 }
 
 TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {
