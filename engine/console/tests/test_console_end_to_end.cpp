@@ -651,8 +651,8 @@ C3     O      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.0
 
 // A pattern of the rigid group calculated by the engine, refined back from
 // its first angle turned by 3 degrees and its origin moved by 0.06 A along
-// a. The angle is refined in radians; the first run leaves the orientation
-// file of the phase.
+// a. The angle is refined in radians and listed, as the control file gives
+// it, in degrees; the first run leaves the orientation file of the phase.
 TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   const Program_Directory dir;
   const std::map<std::string, std::string> truth = {{"job", "2"},         {"ncy", " 1"},       {"refined", " 0"},
@@ -668,7 +668,12 @@ TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   dir.write("rigid.pcr", rigid_group_pcr(start));
   Program_Result run;
   const Listing out = converged_run(dir, {"rigid", "rigid.dat"}, "rigid", run);
-  expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0 * std::numbers::pi / 180.0, "theta of the group");
+  expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0, "theta of the group");
+  EXPECT_NE(std::find_if(out.lines.begin(), out.lines.end(),
+                         [](const std::string& l) {
+                           return l.find(" : ThRGB_C1_ph1 ") != std::string::npos && l.ends_with(" ) degrees");
+                         }),
+            out.lines.end());
   expect_within_three_sigma(out.final_value("X_RGB_C1_ph1"), 0.2, "x of the group origin");
 }
 
