@@ -184,6 +184,38 @@ TEST(ConsoleDivergence, ARunEndingAboveItsFilesChi2IsSaidToBeWorseNotDiverged) {
   EXPECT_NE(file_text(dir.run() / "silicon.new").find("! Current global Chi2"), std::string::npos);
 }
 
+// The demo with every shift relaxed by 1.9, stopped by NCY: the run is
+// judged, as it saves them, on the parameters its last shifts made,
+// calculated once more. Stopped after 4 cycles those are 10 % above the
+// lowest chi2 of the run (cycle 3): a normal end, saved. After 5 they are
+// 83 % above it, though the chi2 of cycle 5 itself is only 10 % above:
+// diverged, not saved, a failure.
+TEST(ConsoleDivergence, ARunStoppedByNcyIsJudgedOnTheParametersItSaves) {
+  struct Case {
+    const char* ncy;
+    bool diverged;
+  };
+  for (const Case& c : {Case{"  4", false}, Case{"  5", true}}) {
+    SCOPED_TRACE(c.ncy);
+    const Program_Directory dir;
+    std::string pcr = replaced(file_text(demo_dir / "silicon.pcr"), " 20  0.10  1.00  1.00  1.00  1.00",
+                               std::string(c.ncy) + "  0.10  1.90  1.90  1.90  1.90");
+    dir.write("silicon.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(run.status != 0, c.diverged) << run.output;
+    const std::string rose = " => The refinement diverged: the global Chi2 of all non-excluded points rose from ";
+    EXPECT_EQ(screen_has_prefix(run, rose), c.diverged) << run.output;
+    if (c.diverged) {
+      EXPECT_NE(run.output.find(" after the shifts of cycle 5 and did not come back"), std::string::npos) << run.output;
+      EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+    }
+    EXPECT_EQ(has_text(run.lines(), " Normal end, final calculations and writing..."), !c.diverged);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr") == pcr, c.diverged);
+    EXPECT_EQ(fs::exists(dir.run() / "silicon.new"), c.diverged);
+  }
+}
+
 // The demo from a zero or a cell so far off that the shifts carry every
 // peak beyond the pattern: the zero of 0.8 degrees in the cycle whose
 // shifts, small against the standard deviations that the lost peaks make
