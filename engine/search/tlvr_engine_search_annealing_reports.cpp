@@ -131,6 +131,8 @@ void search_detail::Write_Phase_Log_Headers(const Annealing_Files& files, int pa
   log_line(annealing_log_unit, "! " + text::pad_to(name, 30));
   log_line(annealing_log_unit, log_names("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ", np));
   log_line(configuration_log_unit, log_names("! NT    Temp   R-optimum", np));
+  if (const std::string note = Angle_Unit_Note(std::min(np, logged_parameters)); !note.empty())
+    for (int unit : {annealing_log_unit, configuration_log_unit}) log_line(unit, "!" + note);
   if (!files.snapshots) return;
   const Search_Control_Type& sc = Search_Control;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);

@@ -359,6 +359,12 @@ TEST(ConsoleAnnealing, ARigidBodySearchReadsAndWritesItsAnglesInDegrees) {
   // The reports name the unit of the angles they list.
   EXPECT_TRUE(screen_has_prefix(search, " =>   Rigid-body angles in degrees: ThRGB_P1 PhRGB_P1 ChRGB_P1"))
       << search.output;
+  for (const char* log : {"anneal.anl", "anneal.cfg"}) {
+    const Lines lines = lines_of(file_text(dir.run() / log));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "!  Rigid-body angles in degrees: ThRGB_P1 PhRGB_P1 ChRGB_P1"),
+              lines.end())
+        << log;
+  }
   // The solution and the rewritten control file hold the same angles, in
   // degrees inside the limits, and the internal angles as given.
   const Lines solution = lines_of(file_text(dir.run() / "anneal.so1"));
