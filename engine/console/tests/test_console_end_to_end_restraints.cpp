@@ -29,8 +29,9 @@ using Values = std::map<std::string, std::string>;
 
 // Pyrite, P a -3, a = 5.417 A, Fe at the origin and S at (x, x, x). The
 // S-S pair is S and its image through the centre at (1/2, 1/2, 1/2):
-// d = sqrt(3) a (1 - 2x). {restraints} are the lines after the phase,
-// {linear} the linear restraints after every phase.
+// d = sqrt(3) a (1 - 2x). {profile} are the profile lines of the shared
+// fixtures, {restraints} the lines after the phase, {linear} the linear
+// restraints after every phase.
 const std::string pyrite_pcr = R"(Pyrite FeS2, Cu Ka1 + Ka2, Chebyshev background, low angles excluded
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    {job}   5   1  -5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
@@ -62,19 +63,7 @@ Fe     FE     0.00000  0.00000  0.00000  {b_fe}  0.16667   0   0   0    0
                 0.00     0.00     0.00    {c_b_fe}      0.00
 S      S      {x}  {x}  {x}  {b_s}  0.33333   0   0   0    0
                {c_x}    {c_x}    {c_x}    {c_b_s}      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-    {c_scale}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   {u}  {v}   {w}   0.000000   0.000000   0.000000   0.000000    0
-     {c_u}     {c_v}     {c_w}      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a}   {a}   {a}  90.000000  90.000000  90.000000
-   {c_a}   {c_a}   {c_a}    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-{restraints}{linear}!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+{profile}{restraints}{linear}!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
    10.000     120.000       1
 )";
 
@@ -139,6 +128,13 @@ std::string pyrite(const std::vector<const Values*>& layers) {
   Values v = truth;
   for (const Values* layer : layers)
     for (const auto& [key, value] : *layer) v[key] = value;
+  Values cubic = v;  // the profile lines of a cubic cell: c as a
+  cubic["c"] = v.at("a");
+  cubic["c_c"] = v.at("c_a");
+  Values profile;
+  for (const char* key : {"scale", "c_scale", "u", "v", "w", "c_u", "c_v", "c_w", "a", "c", "c_a", "c_c"})
+    profile[key] = cubic.at(key);
+  v["profile"] = filled(profile_lines, profile);
   return filled(pyrite_pcr, v);
 }
 
