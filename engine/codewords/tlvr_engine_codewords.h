@@ -289,6 +289,21 @@ void Apply_Atom_Requests(const Constraint_Requests& requests, int atom);
 // (w_B, 1, 1, 1, 1, 1) when |w_B| > 1e-5, else all 0.
 void Biso_To_Betas(int phase, float B, float B_code, std::array<float, 6>& betas, std::array<float, 6>& codes);
 
+// The angles of a rigid-body atom: the orientation THETA, PHI (slots 7, 8)
+// and CHI (slot 15) of the first atom of a group, and the angles among its
+// internal coordinates, slots 10 and 11 of the spherical and Z-matrix kinds
+// (KIND 0 and 3) and slot 10 of the cylindrical one (KIND 2); none for a
+// free atom (a label without a digit) or an atom outside a group (DEG below
+// 1), and none for an atom of a phase that is not a rigid-body phase (|Jbt|
+// 4). The control file and every file written for users give them in
+// degrees; the run holds them in radians between its set-up and the
+// writing of the updated control file.
+std::vector<int> Rigid_Body_Angle_Slots(int atom);
+// Whether refined parameter `number` (1 up) is such an angle: an angle slot
+// of some rigid-body atom carries it. Its limits, steps and values in a
+// search are then angles too.
+bool Rigid_Body_Angle_Parameter(int number);
+
 // The automatic constraints of every phase, once per reading of the control
 // file: k-pair completion of phases given with a negative Nvk (a second call
 // does not double Nvk again), the title's DLIM requests, and with Aut on and

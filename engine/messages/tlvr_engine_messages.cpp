@@ -134,7 +134,14 @@ void Note_Output_Not_Opened_In(std::string_view library_message) {
   if (message.substr(0, lead.size()) == lead) Note_Output_Not_Opened(message.substr(lead.size()));
 }
 
+bool Output_Noted_Not_Opened(std::string_view name) {
+  const std::string_view file = text::trimmed(name);
+  return std::find(Outputs_Not_Opened.begin(), Outputs_Not_Opened.end(), file) != Outputs_Not_Opened.end();
+}
+
 void Report_Output_Not_Opened(std::string_view name) {
+  // A file written again in every cycle or step of a run is said once.
+  if (Output_Noted_Not_Opened(name)) return;
   Write_Screen_Line(" => Error opening file: " + std::string(text::trimmed(name)));
   Note_Output_Not_Opened(name);
 }

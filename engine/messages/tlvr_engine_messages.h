@@ -236,9 +236,12 @@ inline std::vector<std::string> Outputs_Not_Opened;
 // A writer that could not open its output keeps its name in
 // Outputs_Not_Opened (after its own message) and goes on without the file;
 // Report_Output_Not_Opened says " => Error opening file: <name>" on the
-// screen first.
+// screen first, once in a run: a file that the run tries again in every
+// cycle or step is said the first time only.
 void Note_Output_Not_Opened(std::string_view name);
 void Report_Output_Not_Opened(std::string_view name);
+// Whether the output is already kept in Outputs_Not_Opened (and so said).
+bool Output_Noted_Not_Opened(std::string_view name);
 // The same for a library writer that left its error message: a message
 // "Error opening the file: <name>" keeps the name; any other is not about an
 // output that did not open.

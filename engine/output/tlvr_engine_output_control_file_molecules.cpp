@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"  // Rigid_Body_Angle_Slots
 #include "tlvr_engine_control_file.h"  // Label_Number_Is_One, Has_No_Digit
 #include "tlvr_engine_output_control_file_internal.h"
 #include "tlvr_engine_state.h"
@@ -25,14 +26,9 @@ const Atom_Parameters_Type& A = Atom_Parameters;
 
 void in_degrees(float& value) { value = static_cast<float>(static_cast<double>(value) * to_degrees); }
 
-// A limit line on a rigid-group angle: its parameter's name begins with
-// "PhiIn" or has "hRGB" in characters 2 to 5.
-bool names_group_angle(std::string_view name) {
-  return name.starts_with("PhiIn") || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-}
-
-// The limits, values and steps of the annealing lines on group angles that
-// the set-up turned into radians, each line once (its flag is cleared).
+// The limits and steps of the search lines on group angles that the set-up
+// turned into radians, each line once (its flag is cleared). The values of
+// the parameters stay in radians: the final list shows them in degrees.
 void limits_in_degrees() {
   Parameter_Vector_Type& pv = Parameter_Vector;
   if (!pv.ILI.allocated()) return;
@@ -40,26 +36,18 @@ void limits_in_degrees() {
   for (int j = 1; j <= lines; ++j) {
     const int n = pv.ILI(j);
     if (n < 1 || n > pv.VLIM1.extent(0) || !pv.VL_Ch(j)) continue;
-    if (!names_group_angle(text::trimmed(pv.NAMPAR(n)))) continue;
     pv.VL_Ch(j) = false;
-    for (float* v : {&pv.VLIM1(n), &pv.VLIM2(n), &pv.VALX(n), &pv.SVALX(n), &pv.DVX(j)}) in_degrees(*v);
+    for (float* v : {&pv.VLIM1(n), &pv.VLIM2(n), &pv.DVX(j)}) in_degrees(*v);
   }
 }
 
 // The angles of atom n in degrees: the orientation of a body's first atom
 // (slots 7, 8, 15) and the angles among its internal coordinates.
-void angles_in_degrees(int n, bool first_of_body, int kind) {
-  auto& v = Atom_Parameters.Atom_Value;
-  if (first_of_body)
-    for (int slot : {7, 8, 15}) in_degrees(v(n, slot));
-  if (kind == 0 || kind == 3) {
-    in_degrees(v(n, 10));
-    in_degrees(v(n, 11));
-  } else if (kind == 2) {
-    in_degrees(v(n, 10));
-  }
-  // The run set-up converts the limits for Cry 3 and -3 alike.
-  if (std::abs(Run_Flags.Cry) == 3) limits_in_degrees();
+void angles_in_degrees(int n) {
+  for (int slot : Rigid_Body_Angle_Slots(n)) in_degrees(Atom_Parameters.Atom_Value(n, slot));
+  // The run set-up converts the limits of the searches, Cry 2 and 3 of
+  // either sign: the lines it marked.
+  if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) limits_in_degrees();
 }
 
 std::vector<float> origin(int n, const std::array<float, 3>& factor) {
@@ -135,7 +123,7 @@ void Write_Molecule_Lines(Pcr_Text& out, int ph, int& sash_records) {
     const std::string& label = A.Atom_Label[i];
     const bool free = Has_No_Digit(label);
     const bool first_of_body = !free && Label_Number_Is_One(label);
-    if (!free && A.Vek[i] >= 1) angles_in_degrees(n, first_of_body, A.Mag[i]);
+    if (!free && A.Vek[i] >= 1) angles_in_degrees(n);
     if (free)
       free_atom(out, n, factor, sash_records);
     else if (first_of_body)

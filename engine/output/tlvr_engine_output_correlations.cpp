@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"  // Rigid_Body_Angle_Parameter
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -85,9 +86,16 @@ void List_Refined_Parameters() {
   int n = std::max(Run_Flags.Refined_Parameter_Count, 0);
   if (!P.NAMPAR.allocated() || !P.VALX.allocated() || !P.SVALX.allocated()) n = 0;
   else n = std::min({n, P.NAMPAR.upper(0), P.VALX.upper(0), P.SVALX.upper(0)});
-  for (int i = 1; i <= n; ++i)
+  // A rigid-body angle, which the run holds in radians, in degrees, as the
+  // control file gives it, and said so.
+  constexpr double degrees_per_radian = 57.29577951308232;
+  for (int i = 1; i <= n; ++i) {
+    const bool angle = Rigid_Body_Angle_Parameter(i);
+    const double unit = angle ? degrees_per_radian : 1.0;
     fio::write_formatted(out, "(5X,A,I4,A,A,E18.8,A,E18.8,A)", " ->  Parameter number ", i, " : ", name_of(i),
-                         P.VALX(i), "( +/-", P.SVALX(i), " )");
+                         static_cast<float>(P.VALX(i) * unit), "( +/-", static_cast<float>(P.SVALX(i) * unit),
+                         angle ? " ) degrees" : " )");
+  }
 }
 
 }  // namespace tlvr::engine

@@ -144,7 +144,8 @@ void scene_file(int ph, int offset) {
   const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(ph) + ".pxt";
   const int unit = scene_unit_base + ph;
   if (fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
-    report(" => Error opening file: " + name);
+    // The cycles of the run (Ls2 5) may have said it already.
+    if (!Output_Noted_Not_Opened(name)) report(" => Error opening file: " + name);
     Note_Output_Not_Opened(name);
     return;
   }

@@ -28,6 +28,8 @@ bool not_improved(float final_chi2, float reference) {
   return 5.0 * static_cast<double>(final_chi2) >= 6.0 * static_cast<double>(reference);
 }
 
+std::string chi2_text(float chi2) { return std::string(text::stripped(fio::fmt("(G13.6)", chi2))); }
+
 // The text chosen at step 5, written by Write_Saved_Parameters.
 std::optional<Pending_Control_File> pending_save;
 // What the screen says of the control file kept, each line up to where it
@@ -95,9 +97,14 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   const Refinement_Control_Type& c = Refinement_Control;
   // Two rules keep the control file and send the values to code.new: a run
   // that ended at least 1.2 times worse than it started, and a run that
-  // diverged; the warning says which of them holds.
+  // diverged; the warning says which of them holds. Worse is judged by what
+  // the least squares minimise: the global Chi2 of the model saved, plus the
+  // restraint terms when the run has restraints, against the same at the
+  // start of the run.
+  const float final_chi2 = c.Chi2 + c.Final_Restraint_Term;
+  const float initial_chi2 = c.Current_Global_Chi2 + c.Initial_Restraint_Term;
   const bool worse = run.Pcr != 2 && std::abs(run.Cry) <= 1 && !calculated_pattern && Sequential_Mode != 1 &&
-                     not_improved(c.Chi2, c.Current_Global_Chi2);
+                     not_improved(final_chi2, initial_chi2);
   const bool diverged = run.Pcr != 2 && c.Run_Diverged;
   const bool divert = worse || diverged;
   if (divert) run.Pcr = 2;
@@ -111,8 +118,13 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   if (divert) {
     Write_Screen_Line(" W A R N I N G! ");
     if (diverged) Write_Screen_Line(" Current parameters not saved to the current PCR file: the refinement diverged ");
-    if (worse)
+    if (worse) {
       Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+      const bool restrained = Run_Flags.Restraints_Present || Run_Flags.NLI >= 1;
+      Write_Screen_Line(std::string(" Chi2 compared: the global Chi2 (Bragg contrib.)") +
+                        (restrained ? " plus the restraint terms" : "") + ", final " + chi2_text(final_chi2) +
+                        ", initial " + chi2_text(initial_chi2));
+    }
     diverted_to_new = true;
   }
   if (!save.unreadable.empty()) {

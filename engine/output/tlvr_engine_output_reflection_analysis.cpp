@@ -195,9 +195,12 @@ void partition(Analysed_Reflection& r, const Window& w, std::span<const float> b
       const float h = npr == 11 && dx > 0.0f ? r.Hw_Right : r.Hw;
       const float x2 = h != 0.0f ? dx * dx / (h * h) : 0.0f;
       if (h == 0.0f || x2 > wdt2) continue;
+      // The peak as the per-point sums take it, faded at the end of its window.
+      const float fade = Peak_Window_Fade(x2, wdt2).value;
+      if (!(fade > 0.0f)) continue;
       state.Delta = dx;
       state.Tth_Point = x;
-      double omega = Peak_Shape_Value_Only(k, npr, x2, r.Position);
+      double omega = Peak_Shape_Value_Only(k, npr, x2, r.Position) * fade;
       if (w.asymmetry) {
         float Fa = 0.0f, Fb = 0.0f;
         Asymmetry_Terms(dx / r.Hw, Fa, Fb);

@@ -123,6 +123,20 @@ float Peak_Shape_Value(int pattern, int code, float x, float s);
 // and 12 skip their derivative sums and leave Dprof_1..5 as they were.
 float Peak_Shape_Value_Only(int pattern, int code, float x, float s);
 
+// The fade of a peak at the end of its window (WDT widths from its top): a
+// factor that is 1 up to 0.8 of the window and falls smoothly to 0 at its
+// end, its value and slope continuous there, so that no point's
+// intensity, and no chi2, jumps when a width or position moves the end of
+// the window across a point. x2 is the squared reduced distance
+// (Delta/H)^2 of the per-point sums, wdt2 = WDT^2; dln_dx2 is the
+// derivative of the factor's logarithm by x2 (0 where it is 1). Beyond the
+// window, or at its end, the factor is 0: the peak adds nothing there.
+struct Window_Fade {
+  float value = 1.0f;
+  float dln_dx2 = 0.0f;
+};
+Window_Fade Peak_Window_Fade(float x2, float wdt2);
+
 // Code 4: the derivative of the unnormalised three-component shape (without
 // 1/H) by eta (which 1), the low weight (2), the high weight (3) or the side
 // shift (4); any other `which` leaves `out` as it is.

@@ -89,10 +89,13 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
     S.D_L = R.DL_I(r, p) + par(42);
     const float xsq = S.Delta * S.Delta / (H * H);
     if (xsq > wdt2) continue;
+    const Window_Fade fade = Peak_Window_Fade(xsq, wdt2);
+    if (!(fade.value > 0.0f)) continue;
     const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Parameter_Vector.TANN(n), Parameter_Vector.TANN2(n),
                                      {par(14), par(35), par(36), par(37)});
     const float om = Peak_Shape_Value_Fast(p, code, xsq);
-    const float wr = a.A * R.REFS(r, 3, p) * om * par(1);
+    Fade_Peak_Derivatives(fade, om, xsq);
+    const float wr = a.A * R.REFS(r, 3, p) * om * par(1) * fade.value;
     y += static_cast<double>(R.FF(r, p)) * R.CORR(r, p) * wr;
     if (!refine) continue;
     if (code == 12) {

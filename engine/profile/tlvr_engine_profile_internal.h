@@ -114,6 +114,14 @@ struct Asymmetry {
 };
 Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy);
 
+// The fade of a peak at the end of its window into the derivatives the
+// shape left in the peak-shape state for the peak value V at x2: Dlog (the
+// derivative of -ln V by x2) and Dprof_1, Dprof_2 (of V by the position and
+// by the width Fwhm) take the fade's; V itself, and so the ratios of the
+// other derivatives to it, stay those of the shape. The caller multiplies
+// the peak's contribution by fade.value.
+void Fade_Peak_Derivatives(const Window_Fade& fade, float V, float x2);
+
 // d(0..npar-1) += G x row x the factor of each parameter's kind (the kinds
 // of Classify_Parameters for phase ph), with the reflection's own slots
 // c0 .. c0 + 4 by the kinds of `code`.

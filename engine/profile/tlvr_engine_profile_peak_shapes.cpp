@@ -155,6 +155,22 @@ float Peak_Shape_Value(int pattern, int code, float x, float s) {
   }
 }
 
+Window_Fade Peak_Window_Fade(float x2, float wdt2) {
+  // In u = x2 / wdt2 the fade starts at 0.8^2 of the window and is the
+  // cubic (1 - t)^2 (1 + 2t) of t = (u - u0) / (1 - u0), whose slope
+  // vanishes at both ends; written so, it keeps its precision up to the end.
+  constexpr float u0 = 0.64f;
+  if (!(wdt2 > 0.0f)) return {0.0f, 0.0f};
+  const float u = x2 / wdt2;
+  if (u <= u0) return {};
+  if (!(u < 1.0f)) return {0.0f, 0.0f};
+  const float t = (u - u0) / (1.0f - u0), r = 1.0f - t;
+  const float value = r * r * (1.0f + 2.0f * t);
+  if (!(value > 0.0f)) return {0.0f, 0.0f};
+  const float dln_dt = -6.0f * t / (r * (1.0f + 2.0f * t));
+  return {value, dln_dt / ((1.0f - u0) * wdt2)};
+}
+
 float Peak_Shape_Value_Only(int pattern, int code, float x, float s) {
   if (code != 7 && code != 12) return Peak_Shape_Value(pattern, code, x, s);
   Peak_Shape_State_Type& S = Peak_Shape_State;

@@ -36,6 +36,8 @@ Point_Peak peak_2theta(int p, int j, float x) {
   if (!(side > 0.0f)) return {};
   const float x2 = S.Delta * S.Delta / (side * side);
   if (x2 > pat.Wdt * pat.Wdt) return {};
+  const Window_Fade fade = Peak_Window_Fade(x2, pat.Wdt * pat.Wdt);
+  if (!(fade.value > 0.0f)) return {};
   // The tangents only where the asymmetry or the shape of code 4 takes them.
   float tann = 0.0f, tann2 = 0.0f;
   if (S.Use_Asym || code == 4) {
@@ -51,7 +53,7 @@ Point_Peak peak_2theta(int p, int j, float x) {
   }
   const pi::Asymmetry a = pi::Asymmetry_At(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
   const float V = Peak_Shape_Value(p, code, x2, peak.P);
-  return {ph, V * a.A, peak.P};
+  return {ph, V * a.A * fade.value, peak.P};
 }
 
 Point_Peak peak_tof(int p, int r, float t) {
@@ -111,7 +113,9 @@ Point_Peak peak_energy(int p, int r, float e) {
   if (code == 7) Shape_Tables.Shape_Eta(ph, p) = R.GAM(r, p);
   const float u = S.Delta * S.Delta / (H * H);
   if (u > pat.Wdt * pat.Wdt) return {};
-  return {ph, Peak_Shape_Value(p, code, u, Ep), Ep};
+  const Window_Fade fade = Peak_Window_Fade(u, pat.Wdt * pat.Wdt);
+  if (!(fade.value > 0.0f)) return {};
+  return {ph, Peak_Shape_Value(p, code, u, Ep) * fade.value, Ep};
 }
 
 }  // namespace

@@ -316,6 +316,16 @@ void Set_General_Peak_State(const Slot_Peak& peak, int p, float x, std::span<con
   }
 }
 
+void Fade_Peak_Derivatives(const Window_Fade& fade, float V, float x2) {
+  Peak_Shape_State_Type& S = Peak_Shape_State;
+  if (fade.dln_dx2 == 0.0f) return;
+  S.Dlog -= fade.dln_dx2;
+  const float H = S.Fwhm;
+  if (!(H > 0.0f)) return;
+  S.Dprof_1 += V * (-2.0f * S.Delta * fade.dln_dx2 / (H * H));
+  S.Dprof_2 += V * (-2.0f * x2 * fade.dln_dx2 / H);
+}
+
 Asymmetry Asymmetry_At(bool use, float delta, float H, float tann, float tann2, const std::array<float, 4>& asy) {
   Asymmetry a;
   if (!use) return a;
@@ -492,6 +502,12 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     if (!(side > 0.0f)) continue;
     const float x2 = S.Delta * S.Delta / (side * side);
     if (x2 > wdt2) continue;
+    // The peak fades out over the last part of its window; the fade enters
+    // the derivatives by the position and the widths through x2.
+    const Window_Fade fade = Peak_Window_Fade(x2, wdt2);
+    if (!(fade.value > 0.0f)) continue;
+    const float fade_dP = -2.0f * S.Delta * fade.dln_dx2 / (side * side);
+    const float fade_dH = -2.0f * x2 * fade.dln_dx2 / side;
     const float tann = peak.tann, tann2 = peak.tann2;
     if (code == 4) {
       S.Sat_Shift = par(41) * to_degrees * tann;
@@ -501,7 +517,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     }
     const pi::Asymmetry a = pi::Asymmetry_At(S.Use_Asym, S.Delta, H, tann, tann2, {par(14), par(35), par(36), par(37)});
     const float V = Peak_Shape_Value(p, code, x2, P);
-    const float Cc = V * peak.factor * a.A * par(1);
+    const float Cc = V * peak.factor * a.A * par(1) * fade.value;
     y += static_cast<double>(peak.ff) * peak.corr * Cc;
     if (!refine) continue;
 
@@ -516,7 +532,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
     }
     if (code == 7 || code == 12) {
       if (V * a.A <= 1.0e-10f) continue;  // no derivatives where the peak vanishes
-      const float d1 = S.Dprof_1 / V, d2 = S.Dprof_2 / V, d3 = S.Dprof_3 / V;
+      const float d1 = S.Dprof_1 / V + fade_dP, d2 = S.Dprof_2 / V + fade_dH, d3 = S.Dprof_3 / V;
       fac[kind_position] = d1 + dlnA_dP;
       fac[kind_cell] = 0.5f * fac[kind_position];
       fac[kind_s_l] = S.Dprof_4 / V;
@@ -532,7 +548,7 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         pi::Tch_Width_Factors(fac, d2, d3, peak.tch, peak.hg, peak.hl, peak.hss, par(33), tann);
       }
     } else {
-      const float dlog = S.Dlog;
+      const float dlog = S.Dlog - fade.dln_dx2;
       if (code == 4) {
         const float shape = V * H;
         const float eta = eta_left, wl = S.Sat_Weight_Low, wh = S.Sat_Weight_High, w0 = 1.0f - wl - wh;
@@ -540,9 +556,9 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
         const float Dl = Pv_Peak_Deriv_X(eta, rl * rl), D0 = Pv_Peak_Deriv_X(eta, r0 * r0),
                     Dh = Pv_Peak_Deriv_X(eta, rh * rh);
         if (shape != 0.0f) {
-          fac[kind_position] = 2.0f / H * (wl * Dl * rl + w0 * D0 * r0 + wh * Dh * rh) / shape + dlnA_dP;
+          fac[kind_position] = 2.0f / H * (wl * Dl * rl + w0 * D0 * r0 + wh * Dh * rh) / shape + dlnA_dP + fade_dP;
           const float dlnS_dH = 2.0f / H * (wl * Dl * rl * rl + w0 * D0 * r0 * r0 + wh * Dh * rh * rh) / shape;
-          fac[kind_width_left] = (dlnS_dH - 1.0f / H) / (2.0f * H) + dlnA_dH2;
+          fac[kind_width_left] = (dlnS_dH + fade_dH - 1.0f / H) / (2.0f * H) + dlnA_dH2;
           float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
           Tripled_Pv_Derivative(p, 1, t1);
           Tripled_Pv_Derivative(p, 2, t2);

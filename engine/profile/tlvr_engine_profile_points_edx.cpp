@@ -114,8 +114,11 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     if (code == 7) Shape_Tables.Shape_Eta(ph, p) = R.GAM(r, p);
     const float u = S.Delta * S.Delta / (H * H);
     if (u > wdt2) continue;
+    const Window_Fade fade = Peak_Window_Fade(u, wdt2);
+    if (!(fade.value > 0.0f)) continue;
     const float V = Peak_Shape_Value(p, code, u, Ep);
-    const float G = PP.Profile_Value(ph, 1, p) * V * R.REFS(r, 3, p);
+    pi::Fade_Peak_Derivatives(fade, V, u);
+    const float G = PP.Profile_Value(ph, 1, p) * V * R.REFS(r, 3, p) * fade.value;
     y += static_cast<double>(R.FF(r, p)) * G * R.CORR(r, p);
     if (!refine) continue;
     if (code == 7) {

@@ -185,13 +185,17 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
     S.S_L = R.SL_I(r, p) + par(41);
     S.Use_Hps = S.D_L < 1.0e-5f;
     if (S.Use_Hps) S.D_L = 0.0f;
-    if (S.Delta * S.Delta / (H * H) > wdt2) continue;
+    const float xsq = S.Delta * S.Delta / (H * H);
+    if (xsq > wdt2) continue;
+    const Window_Fade fade = Peak_Window_Fade(xsq, wdt2);
+    if (!(fade.value > 0.0f)) continue;
     const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Parameter_Vector.TANN(n), Parameter_Vector.TANN2(n),
                                      {par(14), par(35), par(36), par(37)});
     float om = 0.0f;
     powderprofiles_finger::prof_val(eta, H, S.S_L, S.D_L, S.Tth_Point, S.Tth_Peak, S.Dprof_1, S.Dprof_2, S.Dprof_3,
                                     S.Dprof_4, S.Dprof_5, om, S.Use_Asym, S.Use_Hps);
-    const float wr = a.A * om * par(1) * R.REFS(r, 3, p);
+    Fade_Peak_Derivatives(fade, om, xsq);
+    const float wr = a.A * om * par(1) * R.REFS(r, 3, p) * fade.value;
     y += static_cast<double>(wr) * R.FF(r, p) * R.CORR(r, p);
     if (refine) tch_terms(dp, p, r, n, c0, wr, om, a.A, &a);
   }

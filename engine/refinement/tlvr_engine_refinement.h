@@ -188,10 +188,17 @@ std::array<double, 3> Magnetic_Cell_Cosines(int phase);
 // every Write_Cycle_Results.
 inline std::array<std::string, Max_Patterns> Fit_Method_Tags;
 
-// The results of cycle `cycle` (status 123: the cycle of convergence, whose
-// shifts are zero): the shifts of every family, the listings of the cycle on
-// units 7 and 8, the closing Chi2 line, the R-factors of the phases and the
-// Fourier-filtered backgrounds.
+// The results of cycle `cycle`: the shifts of every family, the listings of
+// the cycle on units 7 and 8, the closing Chi2 line, the R-factors of the
+// phases and the Fourier-filtered backgrounds. The status says which
+// results are the run's final ones, listed on the summary (unit 8) too and
+// on the listing whatever Sho says, with zero shifts: cycle_converged, the
+// cycle of convergence; cycle_final_calculation, the model a run that did
+// not converge ends with (the shifts of its last cycle applied, or a model
+// put back), calculated once more after that cycle. Any other status is a
+// cycle of the run.
+inline constexpr int cycle_converged = 123;
+inline constexpr int cycle_final_calculation = 124;
 void Write_Cycle_Results(int cycle, int status);
 
 // ---- Restraints ------------------------------------------------------------------
@@ -206,10 +213,17 @@ void Write_Cycle_Results(int cycle, int status);
 //     VX(p) += w (t - q) D_p,    RJAC(p, p') += w D_p D_p'  (p <= p').
 // Only parameters 1..P (Run_Flags.Refined_Parameter_Count) receive terms.
 //
+// With Restraint_Use::values_only the restraints are evaluated at the
+// current parameters, their values, statistics and sums stored as a cycle
+// stores them, the normal equations untouched and no warning said: the model
+// a run ends with, which no cycle solves.
+enum class Restraint_Use { into_equations, values_only };
+//
 // The general linear restraints (Linear_Restraints): q = sum a_k VALX(q_k),
 // stored in Current_Value; Refinement_Control.Linear_Restraint_Penalty gets
-// the sum of w (t - q)^2 (0 when NLI < 1).
-void Apply_Linear_Restraints(float chi2);
+// the sum of w (t - q)^2 and Linear_Restraint_Squares the sum of
+// ((t - q) / sigma)^2 (both 0 when NLI < 1).
+void Apply_Linear_Restraints(float chi2, Restraint_Use use = Restraint_Use::into_equations);
 // The soft restraints of every phase (Soft_Restraints): distances between
 // atom i and the image s R x_j + t of atom j, angles i - j' - l' (degrees,
 // vertex j', derivatives in degrees too), and magnetic moments (the modulus
@@ -219,8 +233,9 @@ void Apply_Linear_Restraints(float chi2);
 // in a phase its statistics. A restraint with a missing atom, an operator
 // outside 1..36, no sigma, or no derivative (coinciding positions, an angle
 // of 0 or 180 degrees, a zero moment) is not applied, with a warning on the
-// screen, and does not count.
-void Apply_Distance_Angle_Restraints(float chi2);
+// screen, and does not count. Refinement_Control.Restraint_Squares gets the
+// sum of ((t - q) / sigma)^2 over the restraints applied.
+void Apply_Distance_Angle_Restraints(float chi2, Restraint_Use use = Restraint_Use::into_equations);
 // The distance of distance restraint `restraint` of phase `phase` between
 // atom positions xi and xj (its operator and translation applied to xj),
 // and the gradients of d^2 / 2 with respect to xi and xj. Zero gradients
@@ -256,7 +271,8 @@ void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
 // The residual sums, R-factors, deviance and Durbin-Watson statistic of a
-// powder pattern; Scor when cycle is NCY or status 123.
+// powder pattern; Scor for the run's final results (status cycle_converged
+// or cycle_final_calculation). `cycle` is the cycle it is called in.
 void Correlated_Residuals_Scor(int pattern, int cycle, int status);
 // Rexp, Chi2, the expected Durbin-Watson values, the corrected deviances and
 // the N-sigma of the goodness of fit, with q = P div NPATT.

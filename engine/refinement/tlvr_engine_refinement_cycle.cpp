@@ -30,7 +30,6 @@ namespace fio = fortran_io;
 namespace {
 
 constexpr int listing_unit = 7;
-constexpr int converged_status = 123;
 constexpr float divergence_factor = 5000.0f;
 // The part of chi2 by which a cycle's chi2 must exceed an earlier one to
 // count as raised: above the rounding of the sums and the change that shifts
@@ -254,6 +253,7 @@ void compute_integrated_data() {
 void recalculate() {
   Clear_Symmetry_Mode_Positions();
   Clear_Magnetic_Moments();
+  Forget_Prepared_Geometry();
   const int P = Run_Flags.Refined_Parameter_Count;
   for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
   for (int n = 1; n <= P; ++n)
@@ -269,33 +269,80 @@ bool chi2_above(float later, float earlier, float part) { return later > earlier
 
 std::string chi2_text(float chi2) { return std::string(text::stripped(fio::fmt("(G13.6)", chi2))); }
 
-// The name of the chi2 by which the cycles are judged (Cycle_Chi2::fit).
-constexpr std::string_view fit_chi2_name = "global Chi2 of all non-excluded points";
+// Whether restraints enter the normal equations of the run: then what the
+// least squares minimise is the chi2 of the data plus the restraint terms.
+bool run_has_restraints() { return Run_Flags.Restraints_Present || Run_Flags.NLI >= 1; }
 
-// The lowest chi2 of the fit in a run and its cycle, and that of the last
-// cycle.
-struct Chi2_Course {
-  float lowest = 0.0f, last = 0.0f;
-  int lowest_cycle = 0, last_cycle = 0;
+// The sum of the squared residuals in sigmas of every restraint, as their
+// latest evaluation left it.
+float restraint_squares() {
+  const Refinement_Control_Type& C = Refinement_Control;
+  return (Run_Flags.Restraints_Present ? C.Restraint_Squares : 0.0f) +
+         (Run_Flags.NLI >= 1 ? C.Linear_Restraint_Squares : 0.0f);
+}
 
-  // Takes the chi2 of the fit of `cycle`; says on the screen and in the
-  // listing when it is above that of the cycle before, whose shifts made
-  // the fit worse.
-  void take(int cycle, float chi2) {
-    if (last_cycle > 0 && chi2_above(chi2, last, raise_part))
-      cycle_internal::Listing_And_Screen(" => WARNING: the " + std::string(fit_chi2_name) + " rose from " +
-                                         chi2_text(last) + " in cycle " + std::to_string(last_cycle) + " to " +
-                                         chi2_text(chi2) + " in cycle " + std::to_string(cycle) +
-                                         ": the shifts of cycle " + std::to_string(last_cycle) + " made the fit worse");
-    if (lowest_cycle == 0 || chi2 < lowest) {
-      lowest = chi2;
-      lowest_cycle = cycle;
-    }
-    last = chi2;
-    last_cycle = cycle;
+// The name of what the cycles are judged by: the chi2 of the fit of the data
+// (Cycle_Chi2::fit), with the restraint terms when the run has restraints.
+std::string judged_name() {
+  return std::string("global Chi2 of all non-excluded points") + (run_has_restraints() ? " plus the restraint terms" : "");
+}
+// The same for the rule of the strong divergence, on the global chi2.
+std::string divergence_name() { return run_has_restraints() ? "Chi2 plus the restraint terms" : "Chi2"; }
+
+// A model of the run as the judgement of its cycles sees it: the chi2 of
+// its fit, its global chi2 and the squared residuals of its restraints in
+// sigmas; calculated in cycle `cycle`, or after the shifts of that cycle
+// (the model the run ends with).
+struct Judged_Model {
+  float fit = 0.0f, global = 0.0f, squares = 0.0f;
+  int cycle = 0;
+  bool after_shifts = false;
+  std::string where() const {
+    return (after_shifts ? "after the shifts of cycle " : "in cycle ") + std::to_string(cycle);
   }
-  // The fit of the last cycle is worse than the best of the run.
-  bool above_lowest(float part) const { return lowest_cycle > 0 && chi2_above(last, lowest, part); }
+};
+
+// The models of a run, judged by what the least squares minimise: the chi2
+// of the data plus the restraint terms, the restraints weighed as the last
+// cycle solved weighed them (its global chi2 over sigma^2, on the scale of
+// the chi2: divided by the observations less the refined parameters), so
+// that every model of the run is judged by the one sum the last solution
+// minimised. Without restraints that is the chi2 of the fit alone.
+struct Chi2_Course {
+  std::vector<Judged_Model> models;
+  float weight = 0.0f;  // of the restraint squares, on the scale of the chi2
+
+  float value(const Judged_Model& m) const { return m.fit + weight * m.squares; }
+  float global_value(const Judged_Model& m) const { return m.global + weight * m.squares; }
+  const Judged_Model& last() const { return models.back(); }
+  // The lowest model of the run (the first of equal ones).
+  const Judged_Model& lowest() const {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < models.size(); ++k)
+      if (value(models[k]) < value(models[best])) best = k;
+    return models[best];
+  }
+
+  // Takes a model; says on the screen and in the listing when it is above
+  // the one before, whose shifts made the fit worse.
+  void take(const Judged_Model& m) {
+    models.push_back(m);
+    if (models.size() < 2) return;
+    const Judged_Model& before = models[models.size() - 2];
+    if (chi2_above(value(m), value(before), raise_part))
+      cycle_internal::Listing_And_Screen(" => WARNING: the " + judged_name() + " rose from " +
+                                         chi2_text(value(before)) + " " + before.where() + " to " +
+                                         chi2_text(value(m)) + " " + m.where() + ": the shifts of cycle " +
+                                         std::to_string(before.cycle) + " made the fit worse");
+  }
+  // The last model is worse than the best of the run.
+  bool above_lowest(float part) const { return !models.empty() && chi2_above(value(last()), value(lowest()), part); }
+  // The last model is not below every earlier one (none before: it is).
+  bool not_better() const {
+    for (std::size_t k = 0; k + 1 < models.size(); ++k)
+      if (!(value(models[k]) - value(last()) > 0.0f)) return true;
+    return false;
+  }
 };
 
 // The patterns whose chi2 denominator has been taken as 1, warned once each.
@@ -343,13 +390,17 @@ float integrated_chi2_term(int h, int cycle, bool agreement) {
 // that the global chi2 may rise while the fit gets better.
 struct Cycle_Chi2 {
   float global = 0.0f, fit = 0.0f;
+  // The observations the fit counts (the points outside the excluded
+  // regions and the integrated observations) less the refined parameters,
+  // at least 1: the divisor that takes a sum of squares to the chi2 scale.
+  float freedom = 1.0f;
 };
 
 // Step 7 (and its repetition at convergence without the agreement factors).
 Cycle_Chi2 cycle_chi2(int cycle, int status, bool agreement) {
   Cycle_Chi2 chi2;
   float integrated = 0.0f;
-  int points = 0;
+  int points = 0, observations = 0;
   Refinement_Control.S2 = 0.0f;
   for (int h = 1; h <= Dimension_Limits.NPATT; ++h) {
     if (!cycle_internal::Pattern_In_Use(h)) continue;
@@ -360,14 +411,15 @@ Cycle_Chi2 cycle_chi2(int cycle, int status, bool agreement) {
       const float term = integrated_chi2_term(h, cycle, agreement);
       chi2.global += term;
       integrated += term;
+      for (int k = 1; k <= std::min(Run_Flags.Nph, Max_Phases); ++k)
+        if (std::abs(Phase_Pattern(k, h).Irf) == 4) observations += Phase_Integrated_Stats(k, h).Nobserv;
     }
   }
   const float freedom = static_cast<float>(std::max(points - Run_Flags.Refined_Parameter_Count, 1));
   chi2.fit = (points > 0 ? Refinement_Control.S2 / freedom : 0.0f) + integrated;
+  chi2.freedom = static_cast<float>(std::max(points + observations - Run_Flags.Refined_Parameter_Count, 1));
   return chi2;
 }
-
-float global_chi2(int cycle, int status, bool agreement) { return cycle_chi2(cycle, status, agreement).global; }
 
 // The first powder pattern none of whose reflections reaches its points in
 // the model the last shifts made (pattern 0 when each is reached), and why.
@@ -502,9 +554,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   build_title_lines();
   warned_denominators.clear();
   C.Run_Diverged = false;
+  C.Restraint_Squares = C.Linear_Restraint_Squares = 0.0f;
+  C.Initial_Restraint_Term = C.Final_Restraint_Term = 0.0f;
   std::vector<float> previous_shift(static_cast<std::size_t>(std::max(P, 0)), 0.0f);
-  float reference = 1.0e38f;
-  float best = 1.0e38f;
   int cycle_status = 0;
   bool closing_note = false;
   Loop_End end = Loop_End::normal;
@@ -514,9 +566,33 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   bool cycles_judged = false;  // the loop ended after the results of a cycle without converging
   // The parameters hold shifts that no calculation has followed yet.
   bool shifts_not_calculated = false;
+  // The last cycle whose results were written with its shifts, and whether
+  // the run converged there; a run that did not converge lists its results
+  // once more, for the model it ends with.
+  int last_results = 0;
+  bool converged = false;
+  // The cycle whose solution RJAC holds as the covariance matrix (0 once a
+  // cycle has begun building new normal equations), and that covariance,
+  // kept when the calculation of the model the run ends with rebuilds them:
+  // the standard deviations and correlations of that model are the last
+  // solution's.
+  int covariance_cycle = 0;
+  std::optional<Engine_Array<float, 2>> covariance;
+  float freedom = 1.0f;                // of the latest cycle's fit
   std::string why;                     // what made the run diverge, the first said
   const auto diverged_because = [&](const std::string& reason) {
     if (why.empty()) why = reason;
+  };
+  // The model the run ends with, calculated: its chi2 and the squares of
+  // its restraints, evaluated without entering any normal equations.
+  const auto calculate_kept_model = [&](int cycle) {
+    if (covariance_cycle > 0 && !covariance) covariance = Parameter_Vector.RJAC;
+    recalculate();
+    const Cycle_Chi2 kept = cycle_chi2(cycle, cycle_final_calculation, true);
+    C.Chi2 = kept.global;
+    if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(C.Chi2, Restraint_Use::values_only);
+    if (Run_Flags.NLI >= 1) Apply_Linear_Restraints(C.Chi2, Restraint_Use::values_only);
+    return kept;
   };
   // The shifts of cycle `shifted` carried every peak of pattern k off its
   // points: the refinement diverged. The run ends with the parameters that
@@ -532,8 +608,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     shifts_not_calculated = false;
     cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
                                        std::to_string(before_shifts->cycle) + ", before those shifts");
-    recalculate();
-    C.Chi2 = global_chi2(cycle, cycle_status, true);
+    calculate_kept_model(cycle);
   };
 
   for (int cycle = 1; cycle <= ncy; ++cycle) {
@@ -547,6 +622,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
     for (int n = 1; n <= P; ++n)
       for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
+    covariance_cycle = 0;
 
     // A width that came out negative in this cycle was fixed at 1e-10: the
     // refined parameters that make it have no derivative there, so the
@@ -574,7 +650,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     if (!std::isfinite(chi2)) {
       // An overflow of the calculation: the model the last shifts made
       // gives no finite agreement. The run ends with the model before them.
-      report_divergence(cycle, reference, chi2);
+      report_divergence(cycle, course.models.empty() ? 1.0e38f : course.global_value(course.models.front()), chi2);
       diverged_because("the refinement diverged: the agreement factors of cycle " + std::to_string(cycle) +
                        " are not finite");
       if (before_shifts) {
@@ -582,34 +658,40 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
         cycle_internal::Listing_And_Screen(" => The agreement factors of cycle " + std::to_string(cycle) +
                                            " are not finite: the run ends with the parameters of cycle " +
                                            std::to_string(before_shifts->cycle) + ", the last with finite values");
-        recalculate();
-        C.Chi2 = global_chi2(cycle, cycle_status, true);
+        calculate_kept_model(cycle);
       }
       end = Loop_End::diverged;
       break;
     }
-    if (cycle == 1) {
-      // The reader's default stands for "no earlier run": the first cycle
-      // becomes the reference of the end-of-run comparison.
-      if (C.Current_Global_Chi2 < 1.0e-4f || C.Current_Global_Chi2 == Refinement_Control_Type{}.Current_Global_Chi2)
-        C.Current_Global_Chi2 = chi2;
-      reference = chi2;
-    } else if (chi2 > divergence_factor * reference) {
-      report_divergence(cycle, reference, chi2);
-      diverged_because("strong divergence at cycle " + std::to_string(cycle) + ": Chi2 " + chi2_text(chi2) +
-                       " against " + chi2_text(reference) + " in cycle 1");
-      end = Loop_End::diverged;
-      break;
-    }
 
-    course.take(cycle, cycle_fit.fit);
-
+    // The restraints enter the normal equations, weighed by this cycle's
+    // chi2; what the least squares minimise now is the chi2 of the data
+    // plus their terms, which judges every model of the run from here on.
     if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(chi2);
     if (Run_Flags.Mat == 3)
       list_matrix(" => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle, true);
     if (Run_Flags.NLI >= 1) Apply_Linear_Restraints(chi2);
     if (Run_Flags.Mat == 2) list_diagonal(cycle);
     if (Run_Flags.Mat == 3) list_matrix(" => LSQ matrix and vector before inversion at cycle:", cycle, false);
+    freedom = cycle_fit.freedom;
+    course.weight = chi2 / freedom;
+    const Judged_Model model{cycle_fit.fit, chi2, restraint_squares(), cycle, false};
+
+    if (cycle == 1) {
+      // The reader's default stands for "no earlier run": the first cycle
+      // becomes the reference of the end-of-run comparison.
+      if (C.Current_Global_Chi2 < 1.0e-4f || C.Current_Global_Chi2 == Refinement_Control_Type{}.Current_Global_Chi2)
+        C.Current_Global_Chi2 = chi2;
+    } else if (const float reference = course.global_value(course.models.front()), current = course.global_value(model);
+               current > divergence_factor * reference) {
+      report_divergence(cycle, reference, current);
+      diverged_because("strong divergence at cycle " + std::to_string(cycle) + ": " + divergence_name() + " " +
+                       chi2_text(current) + " against " + chi2_text(reference) + " in cycle 1");
+      end = Loop_End::diverged;
+      break;
+    }
+
+    course.take(model);
 
     if (Solve_Normal_Equations(P, chi2, previous_shift) == Normal_Solution::singular_diagonal) {
       end = Loop_End::singular;
@@ -619,7 +701,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // Shifts that are not finite are never applied: the parameters keep the
     // values of this cycle, whose calculation was finite.
     if (const int bad = first_non_finite_shift(P); bad != 0) {
-      report_divergence(cycle, reference, chi2);
+      report_divergence(cycle, course.global_value(course.models.front()), course.global_value(model));
       diverged_because("the refinement diverged: the shift of parameter " + std::to_string(bad) + " (" +
                        parameter_name(bad) + ") in cycle " + std::to_string(cycle) + " is not finite");
       cycle_internal::Listing_And_Screen(" => The shift of parameter " + std::to_string(bad) + " (" +
@@ -634,6 +716,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     before_shifts->cycle = cycle;
     Write_Message_Value(" Writing results for cycle", cycle, 0.0f, 1);
     Write_Cycle_Results(cycle, cycle_status);
+    last_results = covariance_cycle = cycle;
     shifts_not_calculated = true;
     if (Run_Flags.Cry == 0) meaning.check_mixing(cycle);
     cycles_judged = true;
@@ -652,15 +735,11 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     }
 
     // Dum 2 stops the run as soon as the fit does not get better: judged,
-    // as every cycle is, by the chi2 of all non-excluded points.
-    if (Run_Flags.Dum == 2 && C.Divergence_Stop_Switch != 0) {
-      if (best - cycle_fit.fit > 0.0f) {
-        best = cycle_fit.fit;
-      } else {
-        Write_Message_Value(" STOP at cycle", cycle, 0.0f, 1);
-        Write_Screen_Line(" because of divergence");
-        Stop_Warning_Box(" STOP because of divergence", 1);
-      }
+    // as every cycle is, by what the least squares minimise.
+    if (Run_Flags.Dum == 2 && C.Divergence_Stop_Switch != 0 && course.not_better()) {
+      Write_Message_Value(" STOP at cycle", cycle, 0.0f, 1);
+      Write_Screen_Line(" because of divergence");
+      Stop_Warning_Box(" STOP because of divergence", 1);
     }
 
     const Largest_Ratio largest = largest_shift_ratio(P);
@@ -671,9 +750,10 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // Small shifts against standard deviations that a worse fit has made
     // large are no convergence.
     if (!(largest.magnitude > 1.0f) && course.above_lowest(raise_part)) {
-      Write_Screen_Line(" Conv. not yet reached -> " + std::string(fit_chi2_name) + " " + chi2_text(course.last) +
-                        " is above " + chi2_text(course.lowest) + ", the lowest of the run (cycle " +
-                        std::to_string(course.lowest_cycle) + ")");
+      const Judged_Model& lowest = course.lowest();
+      Write_Screen_Line(" Conv. not yet reached -> " + judged_name() + " " + chi2_text(course.value(course.last())) +
+                        " is above " + chi2_text(course.value(lowest)) + ", the lowest of the run (cycle " +
+                        std::to_string(lowest.cycle) + ")");
       continue;
     }
     // Shifts small against their standard deviations that carry every peak
@@ -686,13 +766,18 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
         end = Loop_End::diverged;
         break;
       }
-      cycle_status = converged_status;
-      for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+      cycle_status = cycle_converged;
       C.Current_Cycle = ncy;
-      if (Run_Flags.Cry == 0) C.Chi2 = global_chi2(cycle, converged_status, false);
-      Write_Cycle_Results(cycle, converged_status);
+      // The shifts of this cycle, below their limits, are applied: the
+      // model the run keeps is calculated once more, so that its final
+      // figures and the Chi2 the control file names are those of the
+      // parameters saved.
+      calculate_kept_model(cycle);
+      if (covariance) Parameter_Vector.RJAC = *covariance;
+      for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+      Write_Cycle_Results(cycle, cycle_converged);
+      converged = true;
       cycles_judged = false;
-      // Shifts below their limits: the run keeps its last cycle's Chi2.
       shifts_not_calculated = false;
       break;
     }
@@ -714,25 +799,50 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       end = Loop_End::diverged;
     }
   }
-  // A run that ends without converging on a fit well worse than its best
-  // has diverged.
-  if (end == Loop_End::normal && cycles_judged && course.above_lowest(diverged_part)) {
-    const std::string reason = "the " + std::string(fit_chi2_name) + " rose from " + chi2_text(course.lowest) +
-                               " in cycle " + std::to_string(course.lowest_cycle) + " to " + chi2_text(course.last) +
-                               " in cycle " + std::to_string(course.last_cycle) + " and did not come back";
+  // The loop ended on the shifts of its last cycle (NCY reached, a stop
+  // asked for): the model the run keeps is the one those shifts made, which
+  // no cycle calculated. It is calculated, so that the final agreement
+  // factors, the Chi2 the updated control file names and the judgement of
+  // the run are those of the parameters it holds, and a run started from it
+  // begins there. A converged run was calculated so at its convergence.
+  if (shifts_not_calculated) {
+    const Cycle_Chi2 kept = calculate_kept_model(ncy + 1);
+    if (!std::isfinite(kept.fit) || !std::isfinite(kept.global)) {
+      const std::string reason = "the agreement factors after the shifts of cycle " + std::to_string(last_results) +
+                                 " are not finite";
+      cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
+      diverged_because("the refinement diverged: " + reason);
+      end = Loop_End::diverged;
+    } else if (!course.models.empty()) {
+      course.take({kept.fit, kept.global, restraint_squares(), last_results, true});
+    }
+  }
+  if (!course.models.empty()) {
+    // The terms of the restraints by which the end of the run judges its
+    // final Chi2 against the one it started from.
+    C.Initial_Restraint_Term = course.weight * course.models.front().squares;
+    C.Final_Restraint_Term = course.weight * course.last().squares;
+  }
+  // A run that ends without converging on a model well worse than the best
+  // of the run has diverged.
+  if (end == Loop_End::normal && !converged && last_results > 0 && course.above_lowest(diverged_part)) {
+    const Judged_Model& lowest = course.lowest();
+    const std::string reason = "the " + judged_name() + " rose from " + chi2_text(course.value(lowest)) + " " +
+                               lowest.where() + " to " + chi2_text(course.value(course.last())) + " " +
+                               course.last().where() + " and did not come back";
     cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
     diverged_because("the refinement diverged: " + reason);
     end = Loop_End::diverged;
   }
-  // The loop ended on the shifts of its last cycle (NCY reached, a stop
-  // asked for, a fit that rose): the model the run keeps is the one those
-  // shifts made, which no cycle calculated. It is calculated, so that the
-  // final agreement factors and the Chi2 the updated control file names are
-  // those of the parameters it holds, and a run started from it begins
-  // there. A converged run keeps the model its last cycle calculated.
-  if (shifts_not_calculated) {
-    recalculate();
-    C.Chi2 = global_chi2(ncy + 1, cycle_status, true);
+  // A run that did not converge, ended after the results of its last cycle,
+  // lists its results for the model it ends with, calculated: the final
+  // agreement factors, R-factors and restraints are those of the parameters
+  // the control file is given, with the standard deviations of the last
+  // solution; no shift is applied.
+  if (!converged && covariance_cycle > 0 && covariance_cycle == last_results) {
+    if (covariance) Parameter_Vector.RJAC = *covariance;
+    for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
+    Write_Cycle_Results(last_results, cycle_final_calculation);
   }
   if (end == Loop_End::normal && std::abs(first_pattern.Ls2) == 4 && std::abs(first_pattern.Job) >= 2 &&
       Run_Flags.Cry != 4) {

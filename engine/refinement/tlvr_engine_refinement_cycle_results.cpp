@@ -6,6 +6,7 @@
 #include <cmath>  // lround
 #include <cstdlib>    // abs
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_messages.h"
@@ -23,8 +24,10 @@ namespace {
 
 constexpr int listing_unit = 7;
 constexpr int summary_unit = 8;
-constexpr int converged_status = 123;
 
+
+constexpr std::string_view final_results_line =
+    "Results for the parameters the run ends with, calculated once more (no convergence)";
 
 bool lists_atoms(int phase) {
   const int jbt = std::abs(at1(Phase_Flags, phase).Jbt);
@@ -61,7 +64,7 @@ void Write_Cycle_Results(int cycle, int status) {
   int out_of_limits = 0;
 
   // 3. Output switches.
-  const bool list_summary = cycle == Refinement_Control.NCY || status == converged_status;
+  const bool list_summary = status == cycle_converged || status == cycle_final_calculation;
   const bool list_output = list_summary || Run_Flags.Sho == 0;
 
   // 4-6. Heads of the cycle's listings.
@@ -70,10 +73,16 @@ void Write_Cycle_Results(int cycle, int status) {
     fio::write_record(listing_unit, "");
     fio::write_formatted(listing_unit, "(A,I4)", " => CYCLE No.: ", cycle);
   }
-  if (status == converged_status) {
+  if (status == cycle_converged) {
     Write_Screen_Line(" ");
     Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
     fio::write_record(listing_unit, " =>  Convergence reached at this CYCLE !!!!");
+    fio::write_record(listing_unit, " =>  Parameter shifts set to zero");
+  }
+  if (status == cycle_final_calculation) {
+    Write_Screen_Line(" ");
+    Write_Screen_Line(final_results_line);
+    fio::write_record(listing_unit, " =>  " + std::string(final_results_line));
     fio::write_record(listing_unit, " =>  Parameter shifts set to zero");
   }
   if (list_summary) {

@@ -1,7 +1,9 @@
 // Restraints as additional observations of a cycle: general linear
 // restraints among refined parameters, and the distance, angle and magnetic
 // moment restraints of each phase, added to the normal matrix RJAC and the
-// normal vector VX with the weight chi2 / sigma^2.
+// normal vector VX with the weight chi2 / sigma^2; and the sum of their
+// squared residuals in sigmas, the part of what the least squares minimise
+// that the restraints make.
 #include <algorithm>  // min
 #include <array>
 #include <cmath>
@@ -225,7 +227,16 @@ struct Statistic_Sums {
   }
 };
 
+// Whether the restraints enter the normal equations (a cycle) or are only
+// evaluated (the model a run ends with); only the first warns of a
+// restraint it cannot apply.
+bool into_equations = true;
+
+// The sum of ((target - value) / sigma)^2 over the restraints applied.
+double squares = 0.0;
+
 void skipped(const char* kind, int k) {
+  if (!into_equations) return;
   Write_Screen_Line(fio::fmt("(A,I3,A)", std::string(" => Warning ") + kind + " constraint: ", k, " not applied!"));
 }
 
@@ -263,6 +274,8 @@ Restraint_Statistics_Type apply_kind(std::vector<Restraint>& restraints, int cou
     }
     const double w = weight(chi2, r.Sigma), residual = e.target - e.value;
     sums.add(w, residual);
+    squares += residual * residual / (static_cast<double>(r.Sigma) * r.Sigma);
+    if (!into_equations) continue;
     Restraint_Terms terms;
     for (std::size_t a = 0; a < N; ++a) add_position_terms(terms, r.Atom[a], e.gradient[a], P);
     terms.accumulate(w, residual);
@@ -350,7 +363,8 @@ void moment_restraints(int phase, float chi2, int P) {
         terms.add(A.Atom_Number(a, 6), A.Atom_Code(a, 6), P);
       }
       sums.add(w, residual);
-      terms.accumulate(w, residual);
+      squares += residual * residual / (static_cast<double>(r.Sigma) * r.Sigma);
+      if (into_equations) terms.accumulate(w, residual);
     }
   }
   R.Moment_Statistics = sums.result();
@@ -365,9 +379,12 @@ int refined_parameters() {
 
 }  // namespace
 
-void Apply_Linear_Restraints(float chi2) {
+void Apply_Linear_Restraints(float chi2, Restraint_Use use) {
   Refinement_Control.Linear_Restraint_Penalty = 0.0f;
+  Refinement_Control.Linear_Restraint_Squares = 0.0f;
   if (Run_Flags.NLI < 1) return;
+  into_equations = use == Restraint_Use::into_equations;
+  squares = 0.0;
   const int P = refined_parameters();
   const Engine_Array<float, 1>& valx = Parameter_Vector.VALX;
   double penalty = 0.0;
@@ -387,16 +404,23 @@ void Apply_Linear_Restraints(float chi2) {
     }
     const double w = weight(chi2, lr.Sigma);
     const double residual = lr.Value - value;
+    penalty += w * residual * residual;
+    squares += residual * residual / (static_cast<double>(lr.Sigma) * lr.Sigma);
+    if (!into_equations) continue;
     Restraint_Terms terms;
     for (int k = 0; k < n; ++k)
       terms.add(lr.Parameter[static_cast<std::size_t>(k)], lr.Coefficient[static_cast<std::size_t>(k)], P);
     terms.accumulate(w, residual);
-    penalty += w * residual * residual;
   }
   Refinement_Control.Linear_Restraint_Penalty = static_cast<float>(penalty);
+  Refinement_Control.Linear_Restraint_Squares = static_cast<float>(squares);
+  into_equations = true;
 }
 
-void Apply_Distance_Angle_Restraints(float chi2) {
+void Apply_Distance_Angle_Restraints(float chi2, Restraint_Use use) {
+  Refinement_Control.Restraint_Squares = 0.0f;
+  into_equations = use == Restraint_Use::into_equations;
+  squares = 0.0;
   const int P = refined_parameters();
   for (int p = 1; p <= std::min(Run_Flags.Nph, Max_Phases); ++p) {
     Soft_Restraints_Type& R = at1(Soft_Restraints, p);
@@ -405,6 +429,8 @@ void Apply_Distance_Angle_Restraints(float chi2) {
     angle_restraints(p, chi2, P);
     moment_restraints(p, chi2, P);
   }
+  Refinement_Control.Restraint_Squares = static_cast<float>(squares);
+  into_equations = true;
 }
 
 void Restraint_Distance(const std::array<float, 3>& xi, const std::array<float, 3>& xj, float& d,

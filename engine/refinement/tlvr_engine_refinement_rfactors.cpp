@@ -225,7 +225,10 @@ Reflection_Agreement reflection_agreement(int r, int k, int p, float thr, std::s
     const float ref = npr == 11 && u > 0.0f ? w.HR : w.H;
     const float x2 = (u / ref) * (u / ref);
     if (x2 > wdt2) continue;
-    float omega = Peak_Shape_Value_Only(k, npr, x2, w.Tc);
+    // The peak as the per-point sums take it, faded at the end of its window.
+    const float fade = Peak_Window_Fade(x2, wdt2).value;
+    if (!(fade > 0.0f)) continue;
+    float omega = Peak_Shape_Value_Only(k, npr, x2, w.Tc) * fade;
     if (S.Use_Asym && w.tangents) {
       float Fa = 0.0f, Fb = 0.0f;
       Asymmetry_Terms(u / w.H, Fa, Fb);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int listing_unit = 7;
 constexpr int summary_unit = 8;
-constexpr int converged_status = 123;
 constexpr double two_pi = 6.2831855;
 
 // a / b, and 0 where b is 0: a sum of nothing gives no R-factor rather than
@@ -219,7 +218,7 @@ Block_Sums sum_block(int pattern, int first, int last, const Excluded_Points& ex
 
 }  // namespace
 
-void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
+void Correlated_Residuals_Scor(int pattern, int /*cycle*/, int status) {
   Pattern_Statistics_Type& S = at1(Pattern_Statistics, pattern);
   const int npts = std::min(at1(Measured_Patterns, pattern).NPTS, Pattern_Points.Y.extent(0));
   const Excluded_Points excluded(pattern);
@@ -255,7 +254,7 @@ void Correlated_Residuals_Scor(int pattern, int cycle, int status) {
     store_factors(all.minus(none), {S.Sum_Ydif_B, S.Residual_B, S.Sum_Ycal_B, S.Sum_Yobs_B, S.Sum_wYobs2_B,
                                     S.Sum_Ynet_B, S.Sum_wYnet2_B, S.Deviance_B, S.Inv_Ycal_B, S.DW_B, S.Rp_Conv_B,
                                     S.Rp_B, S.Rwp_B, S.Rwp_Conv_B});
-  if (cycle == Refinement_Control.NCY || status == converged_status) {
+  if (status == cycle_converged || status == cycle_final_calculation) {
     S.Scor = static_cast<float>(scor(pattern, npts, excluded, S.Residual_B));
     write_scor(S.Scor);
   }

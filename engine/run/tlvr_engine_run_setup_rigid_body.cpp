@@ -29,22 +29,17 @@ constexpr std::string_view warning_lead = "               ";  // 15 blanks
 
 void to_radians(float& value) { value = static_cast<float>(static_cast<double>(value) * degree); }
 
-// A limit line on a rigid-group angle: its name begins with "PhiIn" or has
-// "hRGB" in characters 2 to 5 (ThRGB, PhRGB, ChRGB).
-bool names_group_angle(std::string_view name) {
-  return name.starts_with("PhiIn") || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-}
-
-// The limits and steps of an annealing run on the groups' angles, each line
-// once in a run.
-void convert_annealing_limits() {
+// The limits and steps of a search (an annealing or a Monte Carlo run) on
+// the groups' angles, each line once in a run: a line is on an angle when
+// its parameter is one, whatever name the line gives it.
+void convert_search_limits() {
   Parameter_Vector_Type& pv = Parameter_Vector;
   const int lines = std::clamp(Run_Flags.Nre, 0, pv.ILI.allocated() ? pv.ILI.extent(0) : 0);
   for (int k = 1; k <= lines; ++k) {
     const int n = pv.ILI(k);
     if (n < 1 || n > pv.VLIM1.extent(0)) continue;
     const std::string name(text::trimmed(pv.NAMPAR(n)));
-    if (!names_group_angle(name) || pv.VL_Ch(k)) continue;
+    if (!Rigid_Body_Angle_Parameter(n) || pv.VL_Ch(k)) continue;
     pv.VL_Ch(k) = true;
     to_radians(pv.VLIM1(n));
     to_radians(pv.VLIM2(n));
@@ -70,18 +65,7 @@ void write_header() {
 // angles of a group's first atom and the angles of its internal
 // coordinates.
 void angles_to_radians(int atom) {
-  Atom_Parameters_Type& A = Atom_Parameters;
-  const std::size_t i = zero_based(atom);
-  if (A.Vek[i] < 1) return;
-  const int coordinates = A.Mag[i];
-  if (Label_Number_Is_One(A.Atom_Label[i]))
-    for (int slot : {7, 8, 15}) to_radians(A.Atom_Value(atom, slot));
-  if (coordinates == 0 || coordinates == 3) {
-    to_radians(A.Atom_Value(atom, 10));
-    to_radians(A.Atom_Value(atom, 11));
-  } else if (coordinates == 2) {
-    to_radians(A.Atom_Value(atom, 10));
-  }
+  for (int slot : Rigid_Body_Angle_Slots(atom)) to_radians(Atom_Parameters.Atom_Value(atom, slot));
 }
 
 void rigid_body_atom(int phase, int atom, int index, const std::array<float, 3>& position) {
@@ -110,8 +94,9 @@ void rigid_body_atom(int phase, int atom, int index, const std::array<float, 3>&
   to_listing(std::string(lead) + "Codes: " + fio::fmt_apart("(7F10.2)", detail::atom_parameters(atom, 9, 7, true)));
   if (group < 1) return;
   angles_to_radians(atom);
-  // The driver runs an annealing for Cry 3 and -3 alike.
-  if (std::abs(Run_Flags.Cry) == 3) convert_annealing_limits();
+  // The driver runs an annealing for Cry 3 and -3 alike, a Monte Carlo
+  // search for Cry 2 and -2.
+  if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) convert_search_limits();
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ std::string name_of(int i) {
 // (2x,8f9.4).
 std::vector<std::string> parameter_table(int np, bool names, const std::vector<const std::vector<float>*>& rows) {
   std::vector<std::string> lines;
+  if (names)
+    if (const std::string note = Angle_Unit_Note(np); !note.empty()) lines.push_back(note);
   for (int from = 1; from <= np; from += block_width) {
     const int to = std::min(np, from + block_width - 1);
     if (names) {
@@ -73,17 +75,19 @@ std::vector<std::string> parameter_table(int np, bool names, const std::vector<c
     }
     for (const std::vector<float>* row : rows) {
       std::vector<float> values;
-      for (int i = from; i <= to; ++i) values.push_back(at1(*row, i));
+      for (int i = from; i <= to; ++i) values.push_back(Shown_Value(Parameter_Vector.ILI(i), at1(*row, i)));
       lines.push_back("  " + fio::fmt_apart("(8F9.4)", values));
     }
   }
   return lines;
 }
 
-// I4 then up to 51 F10.4, the parameters cut to the first 46.
+// I4 then up to 51 F10.4, the parameters cut to the first 46 (the
+// rigid-body angles in degrees).
 std::string log_values(int nt, std::vector<float> leading, const std::vector<float>& parameters) {
   const std::size_t shown = std::min<std::size_t>(parameters.size(), logged_parameters);
-  leading.insert(leading.end(), parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(shown));
+  for (std::size_t k = 0; k < shown; ++k)
+    leading.push_back(Shown_Value(Parameter_Vector.ILI(static_cast<int>(k) + 1), parameters[k]));
   return fio::fmt("(I4)", nt) + fio::fmt("(51F10.4)", leading);
 }
 
@@ -127,6 +131,8 @@ void search_detail::Write_Phase_Log_Headers(const Annealing_Files& files, int pa
   log_line(annealing_log_unit, "! " + text::pad_to(name, 30));
   log_line(annealing_log_unit, log_names("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ", np));
   log_line(configuration_log_unit, log_names("! NT    Temp   R-optimum", np));
+  if (const std::string note = Angle_Unit_Note(std::min(np, logged_parameters)); !note.empty())
+    for (int unit : {annealing_log_unit, configuration_log_unit}) log_line(unit, "!" + note);
   if (!files.snapshots) return;
   const Search_Control_Type& sc = Search_Control;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);

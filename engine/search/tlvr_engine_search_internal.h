@@ -27,6 +27,15 @@ inline void To_Listings(std::string_view format, std::string_view line) {
     if (fortran_io::is_unit_open(unit)) fortran_io::write_formatted(unit, format, std::string(line));
 }
 
+// The value of a searched quantity (parameter `number`) as the reports and
+// logs show it: a rigid-body angle, which the search holds in radians, in
+// degrees; anything else as it is.
+float Shown_Value(int number, float value);
+// The note that names the unit of the angles among the searched parameters
+// 1..np (ILI): "  Rigid-body angles in degrees:" and their names; empty when
+// none is an angle.
+std::string Angle_Unit_Note(int np);
+
 // The magnetic-domain set of the phase, or none.
 inline Magnetic_Domain_Set_Type* Domain_Set_Of(int phase) { return detail::Phase_Domain_Set(phase); }
 inline int Domain_Count_Of(const Magnetic_Domain_Set_Type& set) { return std::clamp(set.Domain_Count, 0, Max_Domains); }

@@ -50,7 +50,8 @@ std::string number_line(int from, int np) {
 std::string value_line(int from, int np, int k) {
   const Parameter_Vector_Type& V = Parameter_Vector;
   std::vector<float> values;
-  for (int i = from; i <= std::min(np, from + parameters_per_line - 1); ++i) values.push_back(V.SOLUC(V.ILI(i), k));
+  for (int i = from; i <= std::min(np, from + parameters_per_line - 1); ++i)
+    values.push_back(Shown_Value(V.ILI(i), V.SOLUC(V.ILI(i), k)));
   return fio::fmt_apart("(8F9.4)", values);
 }
 
@@ -109,6 +110,10 @@ void list_kept_solutions(int phase) {
   head.replace(30, 6, fio::fmt("(I6)", Search_Control.Num_Ref));
   Write_Screen_Line(head);
   To_Listings("(A,/)", head);
+  if (const std::string note = Angle_Unit_Note(np); !note.empty()) {
+    Write_Screen_Line(note);
+    To_Listings("(A)", note);
+  }
   for (int k = 1; k <= Search_Control.Nsolu; ++k) {
     const std::string line = fio::fmt("(A,I2,A,F8.3,A)", " Sol#:", k, " RF2=", at1(Kept_Cost, k), " :: ");
     Write_Screen_Line(" ");
@@ -152,6 +157,7 @@ int Offer_Configuration(int pattern, int t, int phase, int offset, int nat, floa
 
 void List_Solution_Parameters(int position) {
   const int np = searched_count();
+  if (const std::string note = Angle_Unit_Note(np); !note.empty()) Write_Screen_Line(note);
   for (int from = 1; from <= np; from += parameters_per_line) {
     Write_Screen_Line(number_line(from, np));
     Write_Screen_Line(value_line(from, np, position));

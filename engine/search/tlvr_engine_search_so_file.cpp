@@ -57,6 +57,16 @@ std::vector<float> range(int from, int to, float (*of)(int, int), int a) {
 }
 float value_of(int a, int s) { return Atom_Parameters.Atom_Value(a, s); }
 
+// The value of a rigid-body atom's slot as the control file gives it: its
+// angles, which the run holds in radians, in degrees.
+float file_value(int a, int s) {
+  constexpr double degrees_per_radian = 57.29577951308232;
+  const float v = Atom_Parameters.Atom_Value(a, s);
+  for (int angle : Rigid_Body_Angle_Slots(a))
+    if (angle == s) return static_cast<float>(static_cast<double>(v) * degrees_per_radian);
+  return v;
+}
+
 std::string label_of(int a) { return text::pad_to(Atom_Parameters.Atom_Label[zero_based(a)], atom_label_width); }
 std::string type_of(int a) { return text::pad_to(Atom_Parameters.Atom_Type[zero_based(a)], atom_type_width); }
 
@@ -193,7 +203,7 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
     const int mag = A.Mag[zero_based(a)], vek = A.Vek[zero_based(a)], spc = A.Spc[zero_based(a)];
     const bool first = Label_Number_Is_One(label);
     if (!first && !Has_No_Digit(label)) {
-      out.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, value_of, a),
+      out.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, file_value, a),
               Nint(A.Atom_Value(a, 6)), Nint(A.Atom_Value(a, 7)), Nint(A.Atom_Value(a, 8)), spc, remark, zeros5);
       std::string internal;
       if (vek < 1 || mag == 1)
@@ -202,12 +212,12 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
         internal = "(4X,F9.5,2F9.3,/,4X,3F9.2)";
       else if (mag == 2)
         internal = "(4X,F9.5,F9.3,F9.5,/,4X,3F9.2)";
-      if (!internal.empty()) out.put(internal, range(9, 11, value_of, a), zeros3);
+      if (!internal.empty()) out.put(internal, range(9, 11, file_value, a), zeros3);
     } else if (!first) {
-      out.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, value_of, a),
+      out.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, file_value, a),
               A.N_t[zero_based(a)], 0, 0, spc, remark, zeros5);
       if (A.N_t[zero_based(a)] == 2)
-        out.put("(4X,6F9.5,/,4X,6F9.2)", range(13, 18, value_of, a), std::vector<float>(6, 0.0f));
+        out.put("(4X,6F9.5,/,4X,6F9.2)", range(13, 18, file_value, a), std::vector<float>(6, 0.0f));
     } else {
       std::string third;
       if (vek < 1)
@@ -219,8 +229,8 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
       else if (mag == 2)
         third = "(4X,F9.5,F9.3,4F9.5,2F9.3,2I6,/,4X,7F9.2)";
       out.put(vek < 1 ? "(A,1X,A,2X,8F9.5,I3,2X,A,/,13X,8F9.2)" : "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2)",
-              label_of(a), type_of(a), range(1, 8, value_of, a), spc, remark, zeros8);
-      if (!third.empty()) out.put(third, range(9, 16, value_of, a), vek, mag, zeros7);
+              label_of(a), type_of(a), range(1, 8, file_value, a), spc, remark, zeros8);
+      if (!third.empty()) out.put(third, range(9, 16, file_value, a), vek, mag, zeros7);
     }
   }
 }

@@ -725,6 +725,20 @@ struct Refinement_Control_Type {
   // sum over them of (chi2 / sigma^2)(target - value)^2. Set by the linear
   // restraint terms; read by their listing.
   float Linear_Restraint_Penalty = 0.0f;
+  // The sums of ((target - value) / sigma)^2 over the distance, angle and
+  // moment restraints, and over the general linear restraints, applied in
+  // the latest evaluation (set by the restraint terms; read by the
+  // refinement loop, which weighs them into what it judges).
+  float Restraint_Squares = 0.0f;
+  float Linear_Restraint_Squares = 0.0f;
+  // The restraint terms of what the run's end judges against the reference
+  // Chi2 (Current_Global_Chi2), on the scale of the Chi2: the weighted sum
+  // of the squares above divided by the observations less the refined
+  // parameters, at the start of the run (its first cycle) and for the model
+  // the run ends with, both under the weight of the last cycle solved; 0
+  // without restraints. Set by the refinement loop; read by the save rule.
+  float Initial_Restraint_Term = 0.0f;
+  float Final_Restraint_Term = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
 inline Refinement_Control_Type Refinement_Control;

@@ -66,6 +66,11 @@ void Reset_Run_Scalars() {
   Refinement_Control.Cycle_Switch = fresh.Cycle_Switch;
   Refinement_Control.Divergence_Stop_Switch = fresh.Divergence_Stop_Switch;
   Refinement_Control.Chi2 = fresh.Chi2;
+  // What an earlier run judged: a search, which has no cycles, judges none.
+  Refinement_Control.Restraint_Squares = fresh.Restraint_Squares;
+  Refinement_Control.Linear_Restraint_Squares = fresh.Linear_Restraint_Squares;
+  Refinement_Control.Initial_Restraint_Term = fresh.Initial_Restraint_Term;
+  Refinement_Control.Final_Restraint_Term = fresh.Final_Restraint_Term;
 }
 
 void Reset_Pattern_Data() {

@@ -108,6 +108,11 @@ void Structure_Factor(int ipat, int iref, int iph, int nsym, int nat, int iat0, 
 void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                            const std::array<float, 3>& hkl, float ss, float& fc2);
 void Clear_Symmetry_Mode_Positions();
+// The rigid-body groups and the orientations of oriented objects are
+// prepared once per value of the cycle counter: forgetting them makes the
+// next structure factor prepare them again from the current parameters (a
+// model calculated once more within a cycle, after shifts or put back).
+void Forget_Prepared_Geometry();
 // The positions and amplitude routes of the atoms of phase iph from the
 // current amplitudes (Symmetry_Mode_Positions, its Built flag set).
 void Build_Symmetry_Mode_Positions(int iph, int nat, int iat0);

@@ -77,6 +77,12 @@ void Build_Symmetry_Mode_Positions(int iph, int nat, int iat0) {
 
 void Clear_Symmetry_Mode_Positions() { Symmetry_Mode_Positions.Built.fill(0); }
 
+void Forget_Prepared_Geometry() {
+  // No cycle counter is negative: the next call of each prepares anew.
+  Rigid_Body_State.Rb_Stamp = -1;
+  Object_Orientation.Cycle = -1;
+}
+
 void Structure_Factor_Jbt6(int ipat, int iref, int iph, int nsym, int nat, int iat0, int icent,
                            const std::array<float, 3>& hkl, float ss, float& fc2) {
   iat0 = std::clamp(iat0, 0, Max_Atoms);

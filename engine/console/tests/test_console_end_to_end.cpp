@@ -100,8 +100,10 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
 // The Chi2 the rewritten control file names is that of the parameters it
 // holds, so that a run started from it begins there. A run stopped by NCY
 // holds the parameters its last shifts made, which no cycle calculated: the
-// file names their Chi2, not that of the last cycle. A converged run holds
-// the parameters of its last cycle and names that cycle's Chi2.
+// file names their Chi2, which the final results of the run give, not that
+// of the last cycle. A converged run holds the parameters its last shifts,
+// below their limits, made, calculated once more in its cycle of
+// convergence, whose Chi2 it names.
 TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
   struct Case {
     const char* what;
@@ -119,7 +121,16 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(screen_has_prefix(first, " => Convergence reached at this CYCLE !!!!: CYCLE No."), c.converges)
         << first.output;
-    const std::vector<double> cycles = factor_values(first.lines(), global_chi2);
+    // The Chi2 lines of the cycles, and those of the final results of a run
+    // that did not converge.
+    Lines cycle_lines = first.lines(), final_lines;
+    const auto final_results = std::find(cycle_lines.begin(), cycle_lines.end(),
+                                         " => Results for the parameters the run ends with, calculated once more (no "
+                                         "convergence)");
+    EXPECT_EQ(final_results != cycle_lines.end(), !c.converges) << first.output;
+    final_lines.assign(final_results, cycle_lines.end());
+    cycle_lines.erase(final_results, cycle_lines.end());
+    const std::vector<double> cycles = factor_values(cycle_lines, global_chi2);
     ASSERT_FALSE(cycles.empty()) << first.output;
     double named = -1.0;
     for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
@@ -129,6 +140,16 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
       EXPECT_NEAR(named, cycles.back(), 5.0e-4 * cycles.back());
     else
       EXPECT_GT(std::fabs(named - cycles.back()), 0.01 * named) << "the last cycle's Chi2 " << cycles.back();
+    if (!c.converges) {
+      const std::vector<double> final_chi2 = factor_values(final_lines, global_chi2);
+      ASSERT_EQ(final_chi2.size(), 1u) << first.output;
+      EXPECT_NEAR(final_chi2.front(), named, 5.0e-4 * named);
+    }
+    // The summary's final figures are those of the parameters saved (its
+    // Chi2 line has three digits).
+    const std::vector<double> summary = factor_values(lines_of(file_text(dir.run() / "silicon.sum")), global_chi2);
+    ASSERT_FALSE(summary.empty());
+    EXPECT_NEAR(summary.back(), named, 2.0e-3 * named);
     const Program_Result again = dir.start(px2k, {"silicon"});
     const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
     ASSERT_FALSE(rerun.empty()) << again.output;
@@ -630,8 +651,8 @@ C3     O      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.0
 
 // A pattern of the rigid group calculated by the engine, refined back from
 // its first angle turned by 3 degrees and its origin moved by 0.06 A along
-// a. The angle is refined in radians; the first run leaves the orientation
-// file of the phase.
+// a. The angle is refined in radians and listed, as the control file gives
+// it, in degrees; the first run leaves the orientation file of the phase.
 TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   const Program_Directory dir;
   const std::map<std::string, std::string> truth = {{"job", "2"},         {"ncy", " 1"},       {"refined", " 0"},
@@ -647,7 +668,12 @@ TEST(ConsoleEndToEnd, RigidGroupRefinesBackToItsAngleAndOrigin) {
   dir.write("rigid.pcr", rigid_group_pcr(start));
   Program_Result run;
   const Listing out = converged_run(dir, {"rigid", "rigid.dat"}, "rigid", run);
-  expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0 * std::numbers::pi / 180.0, "theta of the group");
+  expect_within_three_sigma(out.final_value("ThRGB_C1_ph1"), 40.0, "theta of the group");
+  EXPECT_NE(std::find_if(out.lines.begin(), out.lines.end(),
+                         [](const std::string& l) {
+                           return l.find(" : ThRGB_C1_ph1 ") != std::string::npos && l.ends_with(" ) degrees");
+                         }),
+            out.lines.end());
   expect_within_three_sigma(out.final_value("X_RGB_C1_ph1"), 0.2, "x of the group origin");
 }
 

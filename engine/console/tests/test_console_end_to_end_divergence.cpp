@@ -108,7 +108,7 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
                                                  {"c_zero", "11.0"},
                                                  {"scale1", "0.0045"},
                                                  {"c_scale1", "21.000"},
-                                                 {"scale2", "0.5000"},
+                                                 {"scale2", "1.0000"},
                                                  {"c_scale2", "31.000"},
                                                  {"c_shape2", "41.000"},
                                                  {"c_w2", "61.000"},
@@ -184,10 +184,42 @@ TEST(ConsoleDivergence, ARunEndingAboveItsFilesChi2IsSaidToBeWorseNotDiverged) {
   EXPECT_NE(file_text(dir.run() / "silicon.new").find("! Current global Chi2"), std::string::npos);
 }
 
+// The demo with every shift relaxed by 1.9, stopped by NCY: the run is
+// judged, as it saves them, on the parameters its last shifts made,
+// calculated once more. Stopped after 4 cycles those are 10 % above the
+// lowest chi2 of the run (cycle 3): a normal end, saved. After 5 they are
+// 83 % above it, though the chi2 of cycle 5 itself is only 10 % above:
+// diverged, not saved, a failure.
+TEST(ConsoleDivergence, ARunStoppedByNcyIsJudgedOnTheParametersItSaves) {
+  struct Case {
+    const char* ncy;
+    bool diverged;
+  };
+  for (const Case& c : {Case{"  4", false}, Case{"  5", true}}) {
+    SCOPED_TRACE(c.ncy);
+    const Program_Directory dir;
+    std::string pcr = replaced(file_text(demo_dir / "silicon.pcr"), " 20  0.10  1.00  1.00  1.00  1.00",
+                               std::string(c.ncy) + "  0.10  1.90  1.90  1.90  1.90");
+    dir.write("silicon.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(run.status != 0, c.diverged) << run.output;
+    const std::string rose = " => The refinement diverged: the global Chi2 of all non-excluded points rose from ";
+    EXPECT_EQ(screen_has_prefix(run, rose), c.diverged) << run.output;
+    if (c.diverged) {
+      EXPECT_NE(run.output.find(" after the shifts of cycle 5 and did not come back"), std::string::npos) << run.output;
+      EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+    }
+    EXPECT_EQ(has_text(run.lines(), " Normal end, final calculations and writing..."), !c.diverged);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr") == pcr, c.diverged);
+    EXPECT_EQ(fs::exists(dir.run() / "silicon.new"), c.diverged);
+  }
+}
+
 // The demo from a zero or a cell so far off that the shifts carry every
 // peak beyond the pattern: the zero of 0.8 degrees in the cycle whose
 // shifts, small against the standard deviations that the lost peaks make
-// huge, would have been a convergence, the cell a = 5.38 A in a later
+// huge, would have been a convergence, the cell a = 5.375 A in a later
 // cycle, and in the last cycle of a run of as many; and from widths that
 // start below zero at low angles, whose shifts leave them below zero at
 // every reflection, or carry the cell off (the model the run keeps, that of
@@ -206,24 +238,24 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
       {"zero 0.8",
        {{"  0.00000   21.0  0.00000", "  0.80000   21.0  0.00000"}},
        " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1: its "
-       "peaks lie from 328.79 to 417.16, beyond its points (20.000 to 119.95) or in excluded regions"},
-      {"a = 5.38",
-       {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"}},
-       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1: its "
-       "peaks lie from 6662.3 to 6757.5, beyond its points (20.000 to 119.95) or in excluded regions"},
-      {"a = 5.38, six cycles",
-       {{"   5.425000   5.425000   5.425000", "   5.380000   5.380000   5.380000"},
-        {cycles, "  6  0.10  1.00  1.00  1.00  1.00"}},
-       " => The refinement diverged: after the shifts of cycle 6 no reflection reaches the points of pattern 1: its "
-       "peaks lie from 6662.3 to 6757.5, beyond its points (20.000 to 119.95) or in excluded regions"},
-      {"U, V, W = -0.1, 0, 0.02",
-       {{"   0.012000  -0.009000   0.007000", "  -0.100000   0.000000   0.020000"}},
-       " => The refinement diverged: after the shifts of cycle 7 no reflection reaches the points of pattern 1: the "
+       "peaks lie from 243.55 to 331.92, beyond its points (20.000 to 119.95) or in excluded regions"},
+      {"a = 5.375",
+       {{"   5.425000   5.425000   5.425000", "   5.375000   5.375000   5.375000"}},
+       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: its "
+       "peaks lie from -822.73 to -727.54, beyond its points (20.000 to 119.95) or in excluded regions"},
+      {"a = 5.375, five cycles",
+       {{"   5.425000   5.425000   5.425000", "   5.375000   5.375000   5.375000"},
+        {cycles, "  5  0.10  1.00  1.00  1.00  1.00"}},
+       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: its "
+       "peaks lie from -822.73 to -727.54, beyond its points (20.000 to 119.95) or in excluded regions"},
+      {"U, V, W = -0.1, 0, 0.01",
+       {{"   0.012000  -0.009000   0.007000", "  -0.100000   0.000000   0.010000"}},
+       " => The refinement diverged: after the shifts of cycle 3 no reflection reaches the points of pattern 1: the "
        "peak widths are below zero at every reflection on its points"},
       {"U, V, W = -1.374, 5.407, -3.818 to 80 degrees",
        {{"   0.012000  -0.009000   0.007000", "  -1.374000   5.407000  -3.818000"}, {"119.9500", " 80.0000"}},
        " => The refinement diverged: after the shifts of cycle 4 no reflection reaches the points of pattern 1: its "
-       "peaks lie from -0.95618E+06 to -0.95607E+06, beyond its points (20.000 to 119.95) or in excluded regions"},
+       "peaks lie from -0.97212E+06 to -0.97201E+06, beyond its points (20.000 to 119.95) or in excluded regions"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

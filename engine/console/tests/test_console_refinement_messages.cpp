@@ -37,7 +37,10 @@ struct Template_Run {
   std::string pcr = file_text(examples / "xray_bragg_brentano.pcr");
   Template_Run() {
     dir.write("xray_bragg_brentano_calc.pcr", file_text(examples / "xray_bragg_brentano_calc.pcr"));
-    const Program_Result made = dir.start(generator, {"xray_bragg_brentano_calc", "r.dat", "31"});
+    // Seed 7: counting noise under which S_L and D_L from the same value
+    // give rows that vanish together at the first pivot (with some others
+    // the vanishing diagonal of S_L is met a cycle or two later).
+    const Program_Result made = dir.start(generator, {"xray_bragg_brentano_calc", "r.dat", "7"});
     EXPECT_EQ(made.status, 0) << made.output;
   }
   // The template with Thompson-Cox-Hastings peaks (Npr 7) whose S_L and D_L

@@ -8,6 +8,7 @@
 // normally, rewriting their control file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,10 @@ TEST(ConsoleUnwritableOutputs, EveryOutputThatCannotBeWrittenFailsTheRunAndKeeps
         EXPECT_TRUE(fs::is_symlink(put));
       }
       EXPECT_FALSE(fs::exists(run.dir.run() / "other.bac"));
+      // A file the run tries again in every cycle is said once.
+      const Lines screen = run.result.lines();
+      EXPECT_LE(std::count(screen.begin(), screen.end(), " => Error opening file: " + c.output), 1)
+          << run.result.output;
       if (c.opened_first && fault != Fault::full_disk) {
         EXPECT_TRUE(run.says(" => Error opening file: " + c.output)) << run.result.output;
         EXPECT_FALSE(fs::exists(run.dir.run() / (c.code + ".new")));

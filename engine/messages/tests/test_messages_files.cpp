@@ -2,6 +2,8 @@
 // and the message left when none opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -292,6 +294,12 @@ TEST(RunFiles, OutputsNotOpenedAreKeptOnceByName) {
   Note_Output_Not_Opened_In("Error writing the file: x_dens_1.ggrid");
   Note_Output_Not_Opened_In("the grid has no points");
   EXPECT_EQ(Outputs_Not_Opened, (std::vector<std::string>{"x1.pxt", "x_dens_1.vts"}));
+  // A file tried again in every cycle is said the first time only.
+  for (int cycle = 1; cycle <= 3; ++cycle) Report_Output_Not_Opened("simann.pxt");
+  EXPECT_EQ(std::count(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(),
+                       " => Error opening file: simann.pxt"),
+            1);
+  EXPECT_EQ(Outputs_Not_Opened.back(), "simann.pxt");
 }
 
 // A writer whose Open_Run_File failed keeps the file it tried and stops with

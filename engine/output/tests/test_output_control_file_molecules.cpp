@@ -96,8 +96,9 @@ TEST_F(Molecule_Lines, DistanceCommentAndAngleLimitsOnce) {
                        "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"));
 
   // The limits the set-up turned into radians come back in degrees, once
-  // for the two bodies; with Cry 0 they are left.
-  for (const int cry : {3, -3, 0}) {
+  // for the two bodies, after an annealing or a Monte Carlo search; with
+  // Cry 0 they are left.
+  for (const int cry : {3, -3, 2, 0}) {
     SCOPED_TRACE(cry);
     ASSERT_EQ(read_control_file(molecule_file().lines()), 0) << joined_lines(error_lines());
     angles_to_radians();

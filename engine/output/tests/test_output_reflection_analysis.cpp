@@ -179,7 +179,12 @@ TEST(ReflectionAnalysis, PartitionEqualsAnIndependentTranscription) {
       const double dx = x_of(i) - pos;
       if (dx * dx / (width * width) > 64.0) continue;
       const double h = i < npts ? x_of(i + 1) - x_of(i) : x_of(i) - x_of(i - 1);
-      const double a = h * engine_peak(1, dx);
+      // The peak fades out over the last fifth of its window of eight
+      // widths: (1 - t)^2 (1 + 2t), t = (u - 0.64) / 0.36 for u, the
+      // squared part of the window, above 0.64.
+      const double u = dx * dx / (width * width) / 64.0, t = (u - 0.64) / 0.36;
+      const double fade = u <= 0.64 ? 1.0 : (1.0 - t) * (1.0 - t) * (1.0 + 2.0 * t);
+      const double a = h * engine_peak(1, dx) * fade;
       const double D = Pattern_Points.YC(i, 1) - background;
       const double w = std::fabs(D) >= thr ? a / D : 0.0;
       const double r = std::fabs(D) >= thr ? (Pattern_Points.Y(i, 1) - background) / D : 1.0;

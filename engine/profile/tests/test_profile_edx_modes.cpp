@@ -6,7 +6,9 @@
 // pseudo-Voigt modes does not reach a later pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,8 +264,10 @@ TEST(ProfileEdx, WindowAndReflectionQuantities) {
   // Code 0: the total width is the Gaussian one, no Lorentzian.
   EXPECT_EQ(Reflection_Arrays.REFS(1, 1, p), Reflection_Arrays.HALFG(1, p));
   EXPECT_NEAR(Reflection_Arrays.HALFG(1, p), std::sqrt(0.05f), 1e-6f);
-  // A point exactly WDT widths from the peak is reached (numbers exact in
-  // binary), one a little beyond is not.
+  // The peak fades out over the last fifth of its window (WDT widths): a
+  // point at 0.9 of the window gets the part (1 - t)^2 (1 + 2t) of the peak,
+  // t = (0.81 - 0.64) / 0.36; one at the window's end (numbers exact in
+  // binary) or beyond gets nothing; one within 0.8 of it the whole peak.
   Reflection_Arrays.REFS(1, 1, p) = 0.25f;
   Reflection_Arrays.REFS(1, 2, p) = 30.0f;
   Global_Parameters.Global_Value(1, p) = 0.0f;
@@ -272,10 +276,20 @@ TEST(ProfileEdx, WindowAndReflectionQuantities) {
   at1(Point_Reflections.FIRST, p) = 1;
   at1(Point_Reflections.LAST, p) = 1;
   Prepare_Profile_Pattern_Edx(p);
-  Calc_Profile_Points_Edx(1, p, 30.5f);
-  EXPECT_GT(Pattern_Points.YC(1, p), 0.0f);
-  Calc_Profile_Points_Edx(1, p, 30.5001f);
-  EXPECT_EQ(Pattern_Points.YC(1, p), 0.0f);
+  const auto yc_at = [](float e) {
+    Calc_Profile_Points_Edx(1, p, e);
+    return Pattern_Points.YC(1, p);
+  };
+  const float whole_at_09 = yc_at(30.45f) / Peak_Window_Fade(3.24f, 4.0f).value;
+  const double t = (0.81 - 0.64) / 0.36;
+  EXPECT_NEAR(Peak_Window_Fade(3.24f, 4.0f).value, (1.0 - t) * (1.0 - t) * (1.0 + 2.0 * t), 1e-6);
+  Pattern_Slot(p).Wdt = 20.0f;  // the same peak where no fade reaches
+  EXPECT_NEAR(yc_at(30.45f), whole_at_09, 1e-4f * whole_at_09);  // x2 of 0.45 in single precision
+  EXPECT_EQ(Peak_Window_Fade(0.64f * 400.0f, 400.0f).value, 1.0f);
+  Pattern_Slot(p).Wdt = 2.0f;
+  EXPECT_GT(yc_at(30.49f), 0.0f);
+  EXPECT_EQ(yc_at(30.5f), 0.0f);
+  EXPECT_EQ(yc_at(30.5001f), 0.0f);
   Flush_Normal_Sums();
 }
 
@@ -466,6 +480,169 @@ TEST(ProfileModes, HalfSumSwitchStaysWithItsReflection) {
   Profile_Parameters.Profile_Value(1, 42, p) = 0.01f;
   Calc_Profile_Dispatch_Pv(p, ng, nl);
   EXPECT_FALSE(Peak_Shape_State.Use_Hps);
+}
+
+
+// ------------------------------------------------------------ the window's end
+// A peak reaches WDT widths from its top and fades out over the last fifth
+// of that window, so that the end of the window, which a width moves across
+// the points, leaves no jump: the weighted sum of squares of the pattern is
+// smooth in the widths. Here, in every mode and for peaks 90 % Lorentzian
+// (whose tails a window of 2.5 widths cuts at 4 % of the top), a width is
+// swept over a range that moves each window's ends across several points:
+// at every step the central difference of the sum equals -2 VX of the
+// normal equations, and the derivative rows of the points in the last part
+// of the windows equal the central differences of the calculated points.
+struct Sweep_Case {
+  const char* what;
+  std::function<void()> set_up;
+  Dispatch dispatch;
+  Reflection reflection;
+  Point point;
+  int npts;
+  int slot;            // the width swept (its only refined quantity)
+  float from, step;    // its values from, from + step, ...
+};
+
+// The weighted sum of squares of the points, the normal vector of the width
+// and the calculated points (background included) at the current values.
+struct Sweep_Point {
+  double sum = 0.0;
+  double vx = 0.0;
+  std::vector<double> y;
+};
+
+Sweep_Point sweep_point(const Sweep_Case& c) {
+  int ng = 0, nl = 0;
+  if (Pattern_Slot(p).Uni == 2) {
+    at1(Global_Parameters.Effective_Dtt1, p) = Global_Parameters.Global_Value(2, p);
+    at1(Global_Parameters.Effective_Dtt2, p) = Global_Parameters.Global_Value(3, p);
+  }
+  for (int j = 1; j <= 3; ++j) c.reflection(j, p, ng, nl);
+  Order_Reflections_Per_Point(p, c.npts);
+  for (int i = 1; i <= c.npts; ++i) Pattern_Points.BK(i, p) = Background_Model_Value(p, Pattern_Points.TXV(i, p));
+  Parameter_Vector.RJAC.fill(0.0f);
+  Parameter_Vector.VX.fill(0.0f);
+  c.dispatch(p, ng, nl);
+  Sweep_Point out;
+  out.vx = Parameter_Vector.VX(1);
+  out.y.assign(static_cast<std::size_t>(c.npts) + 1, 0.0);
+  for (int i = 1; i <= c.npts; ++i) {
+    const double yc = static_cast<double>(Pattern_Points.YC(i, p)) + Pattern_Points.BK(i, p);
+    const double r = Pattern_Points.Y(i, p) - yc;
+    out.sum += r * r / Pattern_Points.VAR(i, p);
+    out.y[static_cast<std::size_t>(i)] = yc;
+  }
+  return out;
+}
+
+// Whether point i lies in the fading part of some reflection's window
+// (between 0.7 and 1 of it), as the calculation placed the reflections.
+bool in_fading_part(int i, int npts) {
+  const float x = Pattern_Points.TXV(i, p), wdt = Pattern_Slot(p).Wdt;
+  (void)npts;
+  for (int j = 1; j <= 3; ++j) {
+    const float H = Reflection_Arrays.REFS(j, 1, p);
+    float centre = Reflection_Arrays.REFS(j, 2, p) + Global_Parameters.Global_Value(1, p);
+    if (Pattern_Slot(p).Uni == 2) {
+      const float d = Reflection_Arrays.REFS(j, 4, p);
+      centre += Global_Parameters.Global_Value(3, p) / (d * d);
+    }
+    const float reach = std::fabs(x - centre) / (H * wdt);
+    if (reach > 0.7f && reach < 1.0f) return true;
+  }
+  return false;
+}
+
+TEST(ProfileWindow, TheSumOfSquaresIsSmoothInTheWidthsWhereTheWindowEndsMove) {
+  const auto lorentzian_cw = [](int code) {
+    return [code] {
+      set_up_cw(code);
+      Pattern_Slot(p).Wdt = 2.5f;
+      auto& v = Profile_Parameters.Profile_Value;
+      v(1, 17, p) = 0.9f;  // eta of codes 5 and 12
+      v(1, 15, p) = 0.0f;
+      if (code == 7) {
+        v(1, 15, p) = 0.0f;   // X
+        v(1, 16, p) = 0.20f;  // Y: a Lorentzian width about twice the Gaussian one
+      }
+    };
+  };
+  const auto lorentzian_edx = [](int code) {
+    return [code] {
+      set_up_edx(code, true);
+      Pattern_Slot(p).Wdt = 2.5f;
+      auto& v = Profile_Parameters.Profile_Value;
+      if (code == 5) v(1, 17, p) = 0.9f;
+      if (code == 7) v(1, 16, p) = 0.50f;
+    };
+  };
+  const std::vector<Sweep_Case> cases = {
+      {"general code 5, W", lorentzian_cw(5), Calc_Profile_Dispatch, Calc_Reflection_Profile_Cw,
+       Calc_Profile_Points_Cw, cw_points, 5, 0.010f, 2.0e-4f},
+      {"general code 12, W", lorentzian_cw(12), Calc_Profile_Dispatch, Calc_Reflection_Profile_Cw,
+       Calc_Profile_Points_Cw, cw_points, 5, 0.010f, 2.0e-4f},
+      {"general code 7, Y", lorentzian_cw(7), Calc_Profile_Dispatch, Calc_Reflection_Profile_Cw,
+       Calc_Profile_Points_Cw, cw_points, 16, 0.20f, 7.0e-4f},
+      {"fast code 5, W", lorentzian_cw(5), Calc_Profile_Dispatch_Nuc, Calc_Reflection_Profile_Nuc,
+       Calc_Profile_Points_Nuc, cw_points, 5, 0.010f, 2.0e-4f},
+      {"fast code 7, Y", lorentzian_cw(7), Calc_Profile_Dispatch_Nuc, Calc_Reflection_Profile_Nuc,
+       Calc_Profile_Points_Nuc, cw_points, 16, 0.20f, 7.0e-4f},
+      {"pseudo-Voigt mode code 7, Y", lorentzian_cw(7), Calc_Profile_Dispatch_Pv, Calc_Reflection_Profile_Pv,
+       Calc_Profile_Points_Pv, cw_points, 16, 0.20f, 7.0e-4f},
+      {"energy code 5, W", lorentzian_edx(5), Calc_Profile_Dispatch_Edx, Calc_Reflection_Profile_Edx,
+       Calc_Profile_Points_Edx, edx_points, 5, 0.040f, 2.0e-4f},
+      {"energy code 7, Y", lorentzian_edx(7), Calc_Profile_Dispatch_Edx, Calc_Reflection_Profile_Edx,
+       Calc_Profile_Points_Edx, edx_points, 16, 0.50f, 2.0e-3f},
+  };
+  constexpr int steps = 40;
+  for (const Sweep_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    c.set_up();
+    const Refined width{{c.slot}, false, 0.05f * c.step};
+    number({width});
+    float& value = Profile_Parameters.Profile_Value(1, c.slot, p);
+    std::vector<Sweep_Point> at;
+    std::vector<int> window_ends;  // the last point of each reflection's window at each step
+    for (int k = 0; k <= steps; ++k) {
+      value = c.from + static_cast<float>(k) * c.step;
+      at.push_back(sweep_point(c));
+      int reached = 0;
+      for (int i = 1; i <= c.npts; ++i)
+        if (Pattern_Points.KR(i, p) != 0) reached = i;
+      window_ends.push_back(reached);
+    }
+    // The sweep moves the windows across points.
+    EXPECT_GE(std::abs(window_ends.back() - window_ends.front()), 3) << "the windows barely move";
+    double largest = 0.0;
+    for (const Sweep_Point& s : at) largest = std::max(largest, std::fabs(2.0 * s.vx));
+    ASSERT_GT(largest, 0.0);
+    for (int k = 1; k < steps; ++k) {
+      const double difference = (at[k + 1].sum - at[k - 1].sum) / (2.0 * c.step);
+      EXPECT_NEAR(difference, -2.0 * at[k].vx, 0.02 * largest) << "step " << k;
+    }
+    // The rows of the points where the peaks fade, at the middle of the sweep.
+    value = c.from + 0.5f * steps * c.step;
+    sweep_point(c);
+    int ng = 0, nl = 0;
+    for (int j = 1; j <= 3; ++j) c.reflection(j, p, ng, nl);
+    Prepare_Profile_Pattern(p);
+    if (Pattern_Slot(p).Uni == 2) Prepare_Profile_Pattern_Edx(p);
+    const std::vector<std::vector<double>> rows = profile_test::point_rows(p, c.npts, 1, c.point);
+    std::vector<int> fading;
+    for (int i = 1; i <= c.npts; ++i)
+      if (in_fading_part(i, c.npts)) fading.push_back(i);
+    ASSERT_GT(fading.size(), 8u);
+    const std::vector<double> fd =
+        profile_test::differences(width, p, [&] { return sweep_point(c).y; }, true);
+    double row_largest = 0.0;
+    for (int i : fading) row_largest = std::max(row_largest, std::fabs(fd[static_cast<std::size_t>(i)]));
+    ASSERT_GT(row_largest, 0.0);
+    for (int i : fading)
+      EXPECT_NEAR(rows[static_cast<std::size_t>(i)][1], fd[static_cast<std::size_t>(i)], 2e-2 * row_largest)
+          << "point " << i;
+  }
 }
 
 }  // namespace

@@ -121,6 +121,42 @@ TEST(PeakShapes, DlogIsMinusTheLogDerivativeByX) {
   }
 }
 
+// The fade of a peak at the end of its window, over windows of 1.5 to 30
+// widths: 1 up to 0.8 of the window, falling to 0 at its end and 0 beyond,
+// never rising; its value continuous everywhere and its slope too (the
+// derivative of its logarithm times the value against central differences
+// of the value, 0 where it is 1 and beyond the window).
+TEST(PeakShapes, TheWindowFadeIsSmoothAndItsDerivativeMatchesCentralDifferences) {
+  for (const float wdt : {1.5f, 2.5f, 10.0f, 15.0f, 30.0f}) {
+    SCOPED_TRACE(wdt);
+    const float wdt2 = wdt * wdt;
+    const auto value = [&](double x2) {
+      return static_cast<double>(Peak_Window_Fade(static_cast<float>(x2), wdt2).value);
+    };
+    EXPECT_EQ(value(0.0), 1.0);
+    EXPECT_EQ(value(0.64 * wdt2 * 0.999), 1.0);
+    EXPECT_EQ(Peak_Window_Fade(0.64f * wdt2 * 0.999f, wdt2).dln_dx2, 0.0f);
+    EXPECT_EQ(value(wdt2), 0.0);
+    EXPECT_EQ(value(1.5 * wdt2), 0.0);
+    EXPECT_EQ(Peak_Window_Fade(1.5f * wdt2, wdt2).dln_dx2, 0.0f);
+    double before = 1.0;
+    for (int k = 0; k <= 400; ++k) {
+      // Through the whole window and a little beyond, the ends included.
+      const double x2 = wdt2 * 1.05 * k / 400.0;
+      const double v = value(x2);
+      EXPECT_LE(v, before + 1e-7) << x2;
+      EXPECT_GE(v, 0.0) << x2;
+      before = v;
+      const double h = 1.0e-3 * wdt2;
+      const double slope = (value(x2 + h) - value(x2 - h)) / (2.0 * h);
+      const Window_Fade f = Peak_Window_Fade(static_cast<float>(x2), wdt2);
+      // d value / d x2 = value x d ln value / d x2; the fade's steepest slope
+      // is 1.5 / (0.36 wdt2); the differences hold to 1 % of it.
+      EXPECT_NEAR(static_cast<double>(f.value) * f.dln_dx2, slope, 1.5 / (0.36 * wdt2) * 1.0e-2) << x2;
+    }
+  }
+}
+
 TEST(PeakShapes, SplitPseudoVoigtTakesTheEtaOfItsSide) {
   Engine_Test_State state;
   set_state(11, 1.0f);

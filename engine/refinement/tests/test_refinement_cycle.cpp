@@ -128,8 +128,9 @@ TEST_F(CycleDriver, CalculationJobMakesOnePassWithoutSolving) {
 
 // The strong divergence stops the run in the cycle whose chi2 is above 5000
 // times the first; a chi2 of just 5000 times the first gets its cycle's
-// results, and the run, ending there on a fit that much worse than its best,
-// is said to have diverged all the same.
+// results, and the run, ending there on a fit that much worse than its best
+// (the model its last shifts made, calculated once more), is said to have
+// diverged all the same.
 TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
   struct Case {
     float second;
@@ -148,7 +149,7 @@ TEST_F(CycleDriver, DivergenceNeedsMoreThanFiveThousandTimesTheFirstChi2) {
     EXPECT_EQ(
         has_line_starting(screen(),
                           " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
-                          "1.00000 in cycle 1 to 5000.00 in cycle 2 and did not come back"),
+                          "1.00000 in cycle 1 to 5000.00 after the shifts of cycle 2 and did not come back"),
         !c.strong);
     EXPECT_EQ(screen().back(), " => WARNING: Abnormal end, final calculations and writing...");
     // The first cycle's chi2 is the run's reference.
@@ -285,7 +286,64 @@ TEST_F(CycleDriver, ACycleThatRaisesChi2IsNoConvergence) {
                                 "to 13600.0 in cycle 2: the shifts of cycle 1 made the fit worse"));
   EXPECT_TRUE(has_line_starting(screen(),
                                 " => The refinement diverged: the global Chi2 of all non-excluded points rose from "
-                                "10.6000 in cycle 1 to 13600.0 in cycle 4 and did not come back"));
+                                "10.6000 in cycle 1 to 13600.0 after the shifts of cycle 4 and did not come back"));
+}
+
+// With a restraint the cycles are judged by what the least squares
+// minimise: the chi2 of the data plus the restraint terms, the squares of
+// the residuals in sigmas weighed by the global chi2 of the last cycle solved
+// over the observations less the refined parameters (here 100 - 1). A
+// linear restraint on the scale (1 at the start): met by the shift of cycle
+// 1 (target 11, sigma 1), the chi2 of the data rises by 25 % while the sum
+// falls, and cycle 2 converges; left by that shift (target 1, sigma 10), the
+// chi2 of the data stays while the sum rises, which is said.
+TEST_F(CycleDriver, WithARestraintTheCyclesAreJudgedByTheSumTheLeastSquaresMinimise) {
+  struct Case {
+    const char* what;
+    float target, sigma;
+    std::vector<float> chi2s;
+    int converged_in;  // 0: no convergence
+    const char* rose;  // the warning of cycle 2, or none
+  };
+  const std::vector<Case> cases = {
+      {"restraint met by the shifts", 11.0f, 1.0f, {2.0f, 2.5f}, 2, nullptr},
+      {"restraint left by the shifts", 1.0f, 10.0f, {2.0f, 2.0f}, 0,
+       " => WARNING: the global Chi2 of all non-excluded points plus the restraint terms rose from 2.00000 in cycle 1 "
+       "to 2.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorded_Messages = {};
+    refine_the_scale();
+    Parameter_Vector.VALX(1) = 1.0f;
+    Phase_Integrated_Stats(1, p).Nobserv = 100;
+    Run_Flags.NLI = 1;
+    Linear_Restraint_Type lr;
+    lr.Identifier = "Scale";
+    lr.N_Terms = 1;
+    lr.Coefficient[0] = 1.0f;
+    lr.Parameter[0] = 1;
+    lr.Value = c.target;
+    lr.Sigma = c.sigma;
+    Linear_Restraints = {lr};
+    Refinement_Control.NCY = 2;
+    chi2s = c.chi2s;
+    shift = 10.0f;
+    on_cycle = [this](int) { shift = 0.005f; };
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(Refinement_Control.Run_Diverged);
+    for (int cycle = 1; cycle <= 2; ++cycle)
+      EXPECT_EQ(has_line_starting(screen(), message_line(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle)),
+                cycle == c.converged_in)
+          << cycle;
+    // Never the chi2 of the data alone.
+    EXPECT_FALSE(has_line_starting(screen(), " => WARNING: the global Chi2 of all non-excluded points rose"));
+    EXPECT_FALSE(has_line_starting(screen(), " => The refinement diverged"));
+    if (c.rose) {
+      EXPECT_TRUE(has_line_starting(screen(), c.rose));
+    }
+    EXPECT_EQ(screen().back(), " => Normal end, final calculations and writing...");
+  }
 }
 
 TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {

@@ -97,9 +97,14 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
     int sho, ncy, cycle, status;
     bool listing, summary, convergence;
   };
+  // The last cycle of a run that does not converge is a cycle like the
+  // others: its final results are those of the model the run ends with,
+  // listed once more after it (status 124) with the summary.
   const std::vector<Case> cases = {{1, 3, 1, 0, false, false, false},
                                    {0, 3, 1, 0, true, false, false},
-                                   {1, 3, 3, 0, true, true, false},
+                                   {1, 3, 3, 0, false, false, false},
+                                   {0, 3, 3, 0, true, false, false},
+                                   {1, 3, 3, cycle_final_calculation, true, true, false},
                                    {1, 10, 2, 123, true, true, true}};
   for (const Case& c : cases) {
     Engine_Test_State state;
@@ -121,7 +126,11 @@ TEST(CycleResults, OutputSwitchesByCycleAndStatus) {
     EXPECT_EQ(has_line(sum, " ==> RESULTS OF REFINEMENT:"), c.summary) << c.cycle;
     EXPECT_EQ(has_line(sum, chi2_line), c.summary) << c.cycle;
     EXPECT_EQ(has_line(out, " =>  Convergence reached at this CYCLE !!!!"), c.convergence) << c.cycle;
-    EXPECT_EQ(has_line(out, " =>  Parameter shifts set to zero"), c.convergence) << c.cycle;
+    EXPECT_EQ(has_line(out, " =>  Parameter shifts set to zero"), c.convergence || c.status == cycle_final_calculation)
+        << c.cycle;
+    EXPECT_EQ(has_line(out, " =>  Results for the parameters the run ends with, calculated once more (no convergence)"),
+              c.status == cycle_final_calculation)
+        << c.cycle;
     // The screen gets the Chi2 line in every cycle.
     EXPECT_TRUE(has_line(Recorded_Messages.screen,
                          Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25f, 2)));

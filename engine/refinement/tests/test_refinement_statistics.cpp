@@ -203,7 +203,12 @@ TEST_F(Statistics, ScorOfRunsOfResiduals) {
     for (int i = 0; i < c.points; ++i) pts.push_back({100.0f + ((c.alternating && i % 2) ? -10.0f : 10.0f), 100.0f, 100.0f, 0.0f, true});
     load(pts, 0);
     Refinement_Control.NCY = 3;
+    // The last cycle of a run that does not converge leaves Scor to the
+    // final calculation of the model the run ends with.
+    at1(Pattern_Statistics, p).Scor = 0.0f;
     Correlated_Residuals_Scor(p, 3, 0);
+    EXPECT_EQ(at1(Pattern_Statistics, p).Scor, 0.0f) << c.name;
+    Correlated_Residuals_Scor(p, 4, cycle_final_calculation);
     const float scor = at1(Pattern_Statistics, p).Scor;
     if (c.points < 2)
       EXPECT_EQ(scor, 0.0f) << c.name;
@@ -224,7 +229,7 @@ TEST_F(Statistics, ReliabilityListingAndKeyedRecords) {
   Refinement_Control.NCY = 1;
   for (int unit : {2, 7, 8})
     ASSERT_EQ(fio::open_unit(unit, "u" + std::to_string(unit), fio::Open_Mode::write, fio::File_Status::replace), 0);
-  Correlated_Residuals_Scor(p, 1, 0);
+  Correlated_Residuals_Scor(p, 1, cycle_final_calculation);
   Pattern_Statistics_Type& S = at1(Pattern_Statistics, p);
   S.N = 8;
   S.N_B = 5;

@@ -238,17 +238,24 @@ void rigid_body_phase() {
   }
 }
 
+// The limits of a search on a group's angle (parameter 20, THETA of C1)
+// turn into radians with it, whatever name the user gave its line; those on
+// the group's origin (parameter 21, X0 of C1) stay, even under a name of an
+// angle. An annealing (Cry 3 of either sign) and a Monte Carlo search (Cry
+// 2) alike.
 TEST(SetupRigidBody, AnglesOfEachGroupTurnIntoRadiansOnce) {
-  for (int cry : {3, -3, 0}) {
+  for (int cry : {3, -3, 2, 0}) {
     Engine_Test_State state;
     Scratch_Directory dir;
     Setup_Test_Run run(1, 1);
     rigid_body_phase();
     Run_Flags.Cry = cry;
+    Atom_Parameters.Atom_Number(1, 7) = 20;
+    Atom_Parameters.Atom_Number(1, 12) = 21;
     limit(1, 20, 0.0f, 180.0f, 5.0f);
-    Parameter_Vector.NAMPAR(20) = "ThRGB_C1";
+    Parameter_Vector.NAMPAR(20) = "THETA";
     limit(2, 21, 0.0f, 1.0f, 0.1f);
-    Parameter_Vector.NAMPAR(21) = "Xo_RGB";
+    Parameter_Vector.NAMPAR(21) = "ThRGB_X0";
     List_Rigid_Body_Atoms(1);
     const Atom_Parameters_Type& A = Atom_Parameters;
     const float right = static_cast<float>(pi / 2), quarter = static_cast<float>(pi / 4);
@@ -260,7 +267,7 @@ TEST(SetupRigidBody, AnglesOfEachGroupTurnIntoRadiansOnce) {
       EXPECT_FLOAT_EQ(A.Atom_Value(a, 11), label[0] == 'C' ? quarter : 45.0f) << label;
       EXPECT_EQ(at1(A.Mult, a), 1) << label;
     }
-    const bool annealing = std::abs(cry) == 3;
+    const bool annealing = std::abs(cry) == 3 || std::abs(cry) == 2;
     EXPECT_FLOAT_EQ(Parameter_Vector.VLIM2(20), annealing ? static_cast<float>(pi) : 180.0f) << cry;
     EXPECT_FLOAT_EQ(Parameter_Vector.DVX(1), annealing ? static_cast<float>(5 * pi / 180) : 5.0f) << cry;
     EXPECT_FLOAT_EQ(Parameter_Vector.VLIM2(21), 1.0f) << cry;
@@ -269,7 +276,7 @@ TEST(SetupRigidBody, AnglesOfEachGroupTurnIntoRadiansOnce) {
               annealing ? 1u : 0u)
         << cry;
     if (annealing) {
-      EXPECT_TRUE(has_line(lines, "               Limits and step for Simulated Annealing: ThRGB_C1    0.0000    3.1416    0.0873"));
+      EXPECT_TRUE(has_line(lines, "               Limits and step for Simulated Annealing: THETA    0.0000    3.1416    0.0873"));
     }
     // The rows of a grouped atom and of O1, outside any group.
     const std::string first_six = std::string(12, ' ') + "   0.10000   0.20000   0.30000   0.40000   1.00000   0.60000";
