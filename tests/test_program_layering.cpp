@@ -72,6 +72,10 @@ std::set<std::string> may_use(std::string_view part) {
   if (part == "engine/windowed") return {"engine", "library", "platform"};
   // The editor edits the engine's control-file model with its reader and writer.
   if (part == "editor") return {"engine", "library", "platform"};
+  // vantor-2006 imports a control file's phase through the engine's own
+  // control-file reader (one reader of the format), with its own body of the
+  // engine's message routines.
+  if (part == "vantor-2006") return {"engine", "library", "platform"};
   if (part == "tools/front_ends") return {"library", "platform"};
   // What the windowed front ends of console programs share is a library of
   // the tools, not a program.
@@ -93,7 +97,6 @@ const std::vector<Allowed_Crossing>& allowed_in_tests() {
       {"vantor", "engine",
        "the result tests read the profile, graphics and sequential files that the engine's own writers write"},
       {"vantor", "tools/pelvan", "the result tests read the pair-distance files that pelvan's own writer writes"},
-      {"vantor-2006", "engine", "the profile-file reader's tests read files that the engine's own writer writes"},
       {"vantor-2006", "tools/pelvan", "the pair-distribution input is read back by pelvan's own reader"},
   };
   return list;

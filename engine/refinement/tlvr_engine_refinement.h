@@ -268,6 +268,12 @@ void List_Linear_Restraints(bool list_output, bool list_summary);
 // records on the run-parameter file (unit 2) when Rpa > 0 and list_summary.
 void List_Profile_Header(int pattern, int phase, bool list_output, bool list_summary);
 void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list_summary);
+// A value and its standard deviation as the summary lists them: two fields of
+// `width` columns and `decimals` decimals (2F10.5), except where the
+// deviation would show as 0 there (an edge 4.156975(2), a W 2.62e-5(25)):
+// then both take the decimals that show the deviation's two first digits,
+// each with a blank before it, wider than its field where it must be.
+std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals);
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
 // The residual sums, R-factors, deviance and Durbin-Watson statistic of a

@@ -11,6 +11,7 @@
 
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_propagation_vectors.h"
 
@@ -86,18 +87,58 @@ constexpr std::array<Pieces, 9> full_pieces = {{
     {"' => Size   parameters (G,L): ',2(/5x,3F10.6) )", "' => Size   parameters z1,z0: ',2(/5X,3F10.6) )"},
 }};
 
-// Summary block: the same with pairs.
-constexpr std::array<Pieces, 8> short_pieces = {{
-    {"(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,",
-     "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"},
-    {"' => Overall tem. factor  : ',2F10.5/,", "' => Overall tem. factor  : ',2F10.5/,"},
-    {"' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),", "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"},
-    {"' => Preferred orientation: ',2F10.5/27X,2F10.5/,", "' => Preferred orientation: ',2F10.5/27X,2F10.5/,"},
-    {"' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),", "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"},
-    {"' => X and y parameters   : ',2F10.5/27X,2F10.5/,", "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,"},
-    {"' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),", "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),", true},
-    {"' => Size parameters (G,L): ',2F10.5/27X,2F10.5)", "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"},
+// Summary block: the same parameters as pairs (value, deviation), one per
+// line; a line without its own label continues the group above it.
+struct Summary_Row {
+  const char* cw;
+  const char* tof;
+  int slot;
+  bool strain_piece = false;
+  bool scale = false;  // the scale's fields hold 16 columns and 9 decimals
+};
+constexpr std::string_view summary_continuation = "                           ";  // 27 blanks
+constexpr std::array<Summary_Row, 19> summary_rows = {{
+    {" => overall scale factor : ", " => Overall scale factor : ", 1, false, true},
+    {" => Eta(p-v) or m(p-vii) : ", " => T.O.F. extinction    : ", 17},
+    {" => Overall tem. factor  : ", " => Overall tem. factor  : ", 2},
+    {" => Halfwidth parameters : ", " => T.O.F. FWHM sig-2,1,0: ", 3},
+    {"", "", 4},
+    {"", "", 5},
+    {" => Preferred orientation: ", " => Preferred orientation: ", 12},
+    {"", "", 13},
+    {" => Asymmetry parameters : ", " => T.O.F.   a0,b0,a1,b1 : ", 14},
+    {"", "", 35},
+    {"", "", 36},
+    {"", "", 37},
+    {" => X and y parameters   : ", " => Xtof and ytof params : ", 15},
+    {"", "", 16},
+    {" => Strain parameters    : ", " => Strain par. s2,s1,s0 : ", 18, true},
+    {"", "", 19, true},
+    {"", "", 20, true},
+    {" => Size parameters (G,L): ", " => Size parameters z1,z0: ", 34},
+    {"", "", 51},
 }};
+
+}  // namespace
+
+std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals) {
+  // A deviation the field's decimals would show as 0 is given its two first
+  // digits, the value as many decimals.
+  const double s = std::fabs(static_cast<double>(sigma));
+  int d = decimals;
+  if (std::isfinite(s) && s > 0.0 && s * std::pow(10.0, decimals) < 0.5)
+    while (d < decimals + 9 && s * std::pow(10.0, d) < 9.5) ++d;
+  if (d == decimals) return fio::fmt("(2F" + std::to_string(width) + "." + std::to_string(decimals) + ")", value, sigma);
+  std::string out;
+  for (const float x : {value, sigma}) {
+    const std::string text(text::stripped(fio::fmt("(F40." + std::to_string(d) + ")", x)));
+    const std::size_t field = std::max(static_cast<std::size_t>(width), text.size() + 1);
+    out += std::string(field - text.size(), ' ') + text;
+  }
+  return out;
+}
+
+namespace {
 
 template <std::size_t N>
 std::string assembled(const std::array<Pieces, N>& pieces, bool tof, bool strain) {
@@ -306,7 +347,8 @@ void short_listing(const Listing_Call& c, bool keyed) {
   const Shift_Results_Type& R = Shift_Results;
   fio::write_formatted(summary_unit, "(/,A)", " => Cell parameters      :");
   for (std::size_t k = 0; k < 6; ++k)
-    fio::write_formatted(summary_unit, "(1(27X,2F10.5))", R.Cell_Values[k], R.Cell_Sigmas[k]);
+    fio::write_record(summary_unit, std::string(summary_continuation) +
+                                        Value_Sigma_Fields(R.Cell_Values[k], R.Cell_Sigmas[k], 10, 5));
   fio::write_record(summary_unit, " ");
   if (keyed) {
     fio::write_formatted(keyed_unit, "(A,6F10.5)", "CELL ", R.Cell_Values);
@@ -315,10 +357,13 @@ void short_listing(const Listing_Call& c, bool keyed) {
   }
   vector_summary(c, keyed);
 
-  std::vector<float> items = pairs(c, {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16});
-  if (c.strain()) append(items, pairs(c, {18, 19, 20}));
-  append(items, pairs(c, {34, 51}));
-  fio::write_formatted(summary_unit, assembled(short_pieces, c.tof(), c.strain()), items);
+  for (const Summary_Row& row : summary_rows) {
+    if (row.strain_piece && !c.strain()) continue;
+    const std::string_view label = c.tof() ? row.tof : row.cw;
+    const Pair p = c.pair(row.slot);
+    fio::write_record(summary_unit, std::string(label.empty() ? summary_continuation : label) +
+                                        Value_Sigma_Fields(p[0], p[1], row.scale ? 16 : 10, row.scale ? 9 : 5));
+  }
   if (keyed) {
     // With Str not 0 the group ends with the XYPA record.
     const char* layout = c.strain() ? "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, "
@@ -330,18 +375,34 @@ void short_listing(const Listing_Call& c, bool keyed) {
     fio::write_formatted(keyed_unit, layout, keyed_items);
   }
   const int npr = c.npr();
-  if (c.strain() && npr == 11)
-    fio::write_formatted(summary_unit, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
-                         pairs(c, {46, 47, 48, 49, 50}));
-  if (c.strain() && c.tof())
-    fio::write_formatted(summary_unit,
-                         "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
-                         pairs(c, {46, 47, 48, 49}));
-  if (Pattern_Slot(c.pattern).Lambda2_Uvw)
-    fio::write_formatted(summary_unit, "(A,/,3(27X,2F10.5,/),/)", " => U,V,W for Lambda(2)  : ", pairs(c, {43, 44, 45}));
-  if (npr == 4 || npr >= 7)
-    fio::write_formatted(summary_unit, "(/,A,/,2(27X,2F10.5,/),/)",
-                         c.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ", pairs(c, {41, 42}));
+  const auto pair_line = [&](std::string_view label, int slot) {
+    const Pair p = c.pair(slot);
+    fio::write_record(summary_unit, std::string(label.empty() ? summary_continuation : label) +
+                                        Value_Sigma_Fields(p[0], p[1], 10, 5));
+  };
+  if (c.strain() && npr == 11) {
+    fio::write_record(summary_unit, " => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ");
+    for (int slot = 46; slot <= 50; ++slot) pair_line("", slot);
+  }
+  if (c.strain() && c.tof()) {
+    fio::write_record(summary_unit, "");
+    pair_line(" => T.O.F. FWHM gam-2,1,0: ", 46);
+    pair_line("", 47);
+    pair_line("", 48);
+    pair_line(" => Strain parameter LSTR: ", 49);
+  }
+  if (Pattern_Slot(c.pattern).Lambda2_Uvw) {
+    fio::write_record(summary_unit, " => U,V,W for Lambda(2)  : ");
+    for (int slot = 43; slot <= 45; ++slot) pair_line("", slot);
+    fio::write_record(summary_unit, "");
+  }
+  if (npr == 4 || npr >= 7) {
+    fio::write_record(summary_unit, "");
+    fio::write_record(summary_unit, c.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ");
+    pair_line("", 41);
+    pair_line("", 42);
+    fio::write_record(summary_unit, "");
+  }
 }
 
 void phase_shifts(const Listing_Call& c, bool list_output, bool list_summary) {

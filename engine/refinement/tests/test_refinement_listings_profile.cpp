@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,41 @@ TEST(ProfileListing, PhaseShiftsOnBothListings) {
   EXPECT_TRUE(starts(l.summary, "      SySin_Ph:       0.970000      0.009700"));
   const Listings none = list(false, false);
   EXPECT_TRUE(none.output.empty() && none.summary.empty() && none.keyed.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A deviation the summary's decimals would show as 0 keeps its two first
+// digits, the value as many decimals, and the two still read back as two
+// numbers; every other pair stands in its fields as before.
+TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
+  struct Case {
+    float value, sigma;
+    int width, decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5.43102f, 0.00012f, 10, 5, "   5.43102   0.00012"},
+      {1.0f, 0.0f, 10, 5, "   1.00000   0.00000"},
+      {4.1569750f, 0.0000020f, 10, 5, " 4.1569748 0.0000020"},
+      {2.6219e-5f, 2.5e-7f, 10, 5, " 0.00002622 0.00000025"},
+      {-123456.0f, 3.0e-6f, 10, 5, " -123456.0000000 0.0000030"},
+      {0.0012345f, 1.0e-11f, 16, 9, "  0.001234499970  0.000000000010"},
+      {0.0012345f, 0.0000002f, 16, 9, "     0.001234500     0.000000200"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Value_Sigma_Fields(c.value, c.sigma, c.width, c.decimals);
+    EXPECT_EQ(text, c.text) << c.value << " " << c.sigma;
+    std::istringstream back(text);
+    double v = 0.0, s = 0.0;
+    ASSERT_TRUE(back >> v >> s) << text;
+    EXPECT_NEAR(v, c.value, 0.5 * std::fabs(c.sigma) + 1e-12 + 1e-7 * std::fabs(c.value)) << text;
+    if (c.sigma != 0.0f) {
+      EXPECT_NEAR(s / c.sigma, 1.0, 0.05) << text;
+    }
+  }
 }
 
 }  // namespace
