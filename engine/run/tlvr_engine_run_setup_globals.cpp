@@ -129,7 +129,7 @@ void echo_conversion(int n) {
 void echo_polynomial(int n) {
   const Pattern_Flags_Type& p = Pattern_Slot(n);
   to_listing(" => Background parameters and codes ==>");
-  to_listing(fio::fmt_apart("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
+  to_listing(detail::Listing_Row("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
   six_values_and_codes(n, 1, "(6e12.5)");
   if (p.Nba == 3) six_values_and_codes(n, 7, "(6e15.6)");
 }

@@ -251,6 +251,38 @@ TEST(SetupGlobalParameters, ListingKeepsNumbersThatFillTheirFieldsApart) {
   }
 }
 
+// The origin of the background polynomial in any unit: a time-of-flight
+// origin of 10,000 microseconds or more, too wide for its F8.3, is written
+// whole, never as asterisks.
+TEST(SetupGlobalParameters, TheOriginOfThePolynomialIsWrittenWholeInEveryUnit) {
+  struct Case {
+    int uni;
+    float origin;
+    std::string line;
+  };
+  const std::string head = " => Origin of polynomial at 2theta/TOF/E(KeV): ";
+  const std::vector<Case> cases = {
+      {0, 40.0f, head + "  40.000"},   {2, 12.5f, head + "  12.500"},  {1, 9999.5f, head + "9999.500"},
+      {1, 20000.0f, head + "   20000"}, {1, 123456.5f, head + " 123456.5"}, {1, -12345.25f, head + " -12345.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Pattern_Slot(1).Uni = c.uni;
+    Pattern_Slot(1).Nba = 0;
+    Pattern_Slot(1).Bkpos = c.origin;
+    Echo_Pattern_Models(1);
+    const std::vector<std::string> listing = trimmed_listing();
+    EXPECT_TRUE(contains(listing, c.line)) << [&] {
+      std::string all;
+      for (const std::string& l : listing) all += l + "\n";
+      return all;
+    }();
+  }
+}
+
 TEST(SetupGlobalParameters, ConversionLinesOfTimeOfFlight) {
   struct Case {
     int uni, npr;
