@@ -191,6 +191,25 @@ TEST(SetSpacegroup, EverySettingHasTheSymbolOfItsBravaisLattice) {
   }
 }
 
+// What the guide says of the settings: a symbol takes origin choice 2 and
+// the hexagonal axes where a group has two, a number the first setting
+// (origin choice 1), and a suffix chooses.
+TEST(SetSpacegroup, ASymbolTakesOriginChoiceTwoANumberTheFirstSetting) {
+  prepare_tables();
+  struct Case {
+    const char* given;
+    const char* choice;
+  };
+  for (const Case& c : {Case{"F d -3 m", "2"}, Case{"227", "1"}, Case{"F d -3 m:1", "1"}, Case{"F d -3 m:2", "2"},
+                        Case{"P n n n", "2"}, Case{"48", "1"}, Case{"R -3 m", "H"}, Case{"166", "H"},
+                        Case{"R -3 m:H", "H"}, Case{"R -3 m:R", "R"}}) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.given, g);
+    ASSERT_FALSE(symm_error) << c.given << ": " << symm_error_text;
+    EXPECT_EQ(tlvr::text::stripped(g.Setting_Choice), c.choice) << c.given;
+  }
+}
+
 TEST(SetSpacegroup, LaueClassesFromOperatorsAgreeWithTheTable) {
   prepare_tables();
   for (int row = 1; row <= 612; ++row) {
