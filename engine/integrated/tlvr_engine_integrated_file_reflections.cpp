@@ -6,6 +6,7 @@
 // functions used for them.
 #include <algorithm>  // max, min
 #include <array>
+#include <climits>  // INT_MAX
 #include <cmath>  // abs, asin, exp, sin, sqrt
 #include <string>
 #include <vector>
@@ -146,10 +147,16 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
   return 1;
 }
 
-[[noreturn]] void stop_on_too_many(const Integrated_File_Header& h) {
+// The stop of reflections that do not fit, with the line of the dimension
+// file whose limit would hold them.
+[[noreturn]] void stop_on_too_many(const Integrated_File_Header& h, Dimension_Limit limit, long long needed) {
   const int max_reflx = Dimension_Limits.MaxREFLX;
   integrated_listing("(a,i4)", " -> Too many reflections!!! More than :", max_reflx);
   Write_Message_Value(" Too many reflections, more than :", max_reflx, 0.0f, 1);
+  for (const std::string& line : Dimension_Limit_Advice(limit, needed)) {
+    integrated_listing("(a)", line);
+    Write_Screen_Line(line);
+  }
   Stop_On_Integrated_File(" Too many reflections ", Integrated_File_Place(h, h.line) +
                                                         ": the reflection arrays are full");
 }
@@ -348,7 +355,7 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
     // Step 3: the slot, the codes and the observation.
     ++kept;
     const int t = ph.observed_before + kept;
-    if (t + ph.generated_before > ph.max_reflx) stop_on_too_many(h);
+    if (t + ph.generated_before > ph.max_reflx) stop_on_too_many(h, Dimension_Limit::MaxREFLX, t + ph.generated_before);
     const int i = ph.max_reflx - t + 1;
     if (std::abs(h.ipow) < 2) check_scale_code(ph, h, r);
     int cod = r.cod;
@@ -401,7 +408,12 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
   Phase_Pattern(k, n).NRefl_Obs = kept;
   const int observed = ph.observed_before + kept;
   const int points = at1(Measured_Patterns, n).NPTS;
-  if (ph.generated_before + Dimension_Limits.MaxPOINT + (observed - ph.max_reflx) < points) stop_on_too_many(h);
+  // The point rows hold the pattern's points beside its reflections: a
+  // standard MaxPOINT grows to them.
+  const long long rows = static_cast<long long>(points) - ph.generated_before - observed + ph.max_reflx;
+  if (rows > Dimension_Limits.MaxPOINT && rows <= INT_MAX && !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT))
+    Grow_Point_Arrays(static_cast<int>(rows));
+  if (rows > Dimension_Limits.MaxPOINT) stop_on_too_many(h, Dimension_Limit::MaxPOINT, rows);
   if (observed == 0) {
     Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
     Write_Screen_Line(" The used format is: " + std::string(text::trimmed(h.format)));

@@ -162,10 +162,14 @@ void read_file(int n, int f, int first) {
   fio::close_unit(integrated_file_unit);
 }
 
-[[noreturn]] void stop_on_too_many(int n) {
+[[noreturn]] void stop_on_too_many(int n, long long needed) {
   const int max_reflx = Dimension_Limits.MaxREFLX;
   integrated_listing("(A,I4)", " -> Too many reflections!!! More than :", max_reflx);
   Write_Message_Value(" Too many reflections, more than :", max_reflx, 0.0f, 1);
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxREFLX, needed)) {
+    integrated_listing("(A)", line);
+    Write_Screen_Line(line);
+  }
   Stop_On_Integrated_File(" Too many reflections ", "the Laue reflections of pattern " + std::to_string(n) +
                                                         " do not fit in the reflection arrays (MaxREFLX)");
 }
@@ -247,7 +251,9 @@ void Read_Laue_Raw_Data(int n, int k) {
     if (pp.dlim > d) continue;
     ++kept;
     const int t = observed_before + kept;
-    if (t + generated_before > max_reflx) stop_on_too_many(n);
+    if (t + generated_before > max_reflx)
+      stop_on_too_many(n, static_cast<long long>(observed_before) + generated_before +
+                              static_cast<long long>(pending.size()));
     const int i = max_reflx - t + 1;
     const float lambda = r.x[x_lambda];
     R.IREFS(i, n) = Pack_Reflection_Code(k, 1, r.hkl).value_or(0);

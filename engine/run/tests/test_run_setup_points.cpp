@@ -65,14 +65,16 @@ TEST(SetupGrid, CalculatedPatternsGetTheirPoints) {
 TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
   struct Case {
     float thmax;
-    std::string input;
+    std::string input, needed;
   };
-  for (const Case& c : {Case{70000.0f, "     70001 points were input"}, Case{999999.0f, "     1000000 points were input"}}) {
+  for (const Case& c : {Case{70000.0f, "     70001 points were input", "70001"},
+                        Case{999999.0f, "     1000000 points were input", "1000000"}}) {
     SCOPED_TRACE(c.input);
     Engine_Test_State state;
     Scratch_Directory dir;
     Dimension_Limits.MaxPOINT = 70000;
     Setup_Test_Run run(1, 1, 2);
+    Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
     Pattern_Slot(1).Thmin = 0.0f;
     Pattern_Slot(1).Step = 1.0f;
     Pattern_Slot(1).Thmax = c.thmax;
@@ -82,11 +84,30 @@ TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
     const std::vector<std::string> listing = trimmed_listing();
     EXPECT_TRUE(contains(listing, " => Program can handle only 70000 points"));
     EXPECT_TRUE(contains(listing, c.input));
-    ASSERT_FALSE(Recorded_Messages.screen.empty());
-    EXPECT_EQ(Recorded_Messages.screen.back(), " => Too many data points NPTS>MaxPOINT!");
+    ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+    EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Too many data points NPTS>MaxPOINT!");
+    EXPECT_TRUE(contains(listing, " => Write that line as:  MaxPOINT = " + c.needed + "  ! points of one pattern"));
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
     EXPECT_EQ(Recorded_Messages.boxes[0].text, " Too many data points");
   }
+}
+
+// Without a dimension file the points of a calculated pattern are its
+// grid, however many.
+TEST(SetupGrid, AStandardMaxPointGrowsToTheGrid) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Dimension_Limits.MaxPOINT = 70000;
+  Setup_Test_Run run(1, 1, 2);
+  Dimension_Source = Dimension_Source_Type{};
+  Pattern_Slot(1).Thmin = 10.0f;
+  Pattern_Slot(1).Step = 0.5f;
+  Pattern_Slot(1).Thmax = 75009.5f;  // 150000 points
+  EXPECT_EQ(Run_Until_Stop([] { Set_Pattern_Points(1); }), 0);
+  EXPECT_EQ(at1(Measured_Patterns, 1).NPTS, 150000);
+  EXPECT_EQ(Dimension_Limits.MaxPOINT, 150000);
+  EXPECT_FLOAT_EQ(Pattern_Points.TXV(150000, 1), 75009.5f);
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
 }
 
 TEST(SetupMeasuredData, LoadedWithVariancesRangeAndReduction) {
