@@ -180,6 +180,62 @@ std::map<std::string, std::string> silicon_values(const std::map<std::string, st
   return values;
 }
 
+// A synchrotron-sized pattern: 144,445 points of silicon with the Cu Ka
+// doublet and an excluded region, calculated and refined back from a cell,
+// zero and scale far off, without a dimension file (the point arrays take
+// the pattern whole). With a dimension file whose MaxPOINT is smaller, the
+// run stops naming the file, its line and the line to write.
+TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADimensionFile) {
+  const auto with_region = [](std::string pcr) {
+    // Nex 1 on the flag line, the region after the range line.
+    pcr = replaced(pcr, "   5   1   0   0   0", "   5   1   0   1   0");
+    return replaced(pcr, "   0.000   0.000\n      ", "   0.000   0.000\n  145.0000  150.0000\n      ");
+  };
+  const std::map<std::string, std::string> doublet = {
+      {"lambda2", "1.544390"}, {"ratio", "0.50000"}, {"step", "0.000900"}, {"thmax", "150.0000"}};
+  const auto values = [&](std::map<std::string, std::string> changed) {
+    changed.insert(doublet.begin(), doublet.end());
+    return silicon_values(changed);
+  };
+  const Program_Directory dir;
+  calculate_pattern(dir, "big_calc",
+                    with_region(filled(silicon_pcr, values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"},
+                                                            {"zero", "0.02000"}, {"c_zero", " 0.0"},
+                                                            {"scale", "0.0050"}, {"c_scale", " 0.000"}}))),
+                    "big.dat", "48");
+  ASSERT_FALSE(fs::exists(dir.run() / "pradex.dim"));
+  const std::string refine =
+      with_region(filled(silicon_pcr, values({{"job", "0"}, {"ncy", "15"}, {"refined", "3"}, {"zero", "-0.03000"},
+                                              {"c_zero", "21.0"}, {"scale", "0.0035"}, {"c_scale", "11.000"},
+                                              {"a", "5.426000"}, {"c", "5.426000"}, {"c_a", " 31.00000"},
+                                              {"c_c", " 31.00000"}})));
+  dir.write("big.pcr", refine);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"big", "big.dat"}, "big", run);
+  EXPECT_FALSE(screen_has_prefix(run, " => Program can handle")) << run.output;
+  EXPECT_TRUE(std::any_of(out.lines.begin(), out.lines.end(), [](const std::string& l) {
+    return l.find("No. of points:") != std::string::npos && l.find(" 144445") != std::string::npos;
+  })) << "the listing names another count of points";
+  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale");
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a");
+
+  // A dimension file that keeps MaxPOINT below the pattern.
+  dir.write("big.pcr", refine);
+  dir.write("pradex.dim", "MaxPOINT = 100000 ! points\nMaxREFLX = 20000 ! reflections\n"
+                          "MaxPARAM = 500 ! parameters\nMaxOVERL = 2024 ! overlaps\n");
+  const Program_Result limited = dir.start(px2k, {"big", "big.dat"});
+  EXPECT_NE(limited.status, 0) << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => Program can handle 100000 points, 144445 points were input"))
+      << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => MaxPOINT = 100000 (line 1 of the dimension file pradex.dim in the "
+                                         "working directory) holds fewer than the 144445 needed"))
+      << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 144445  ! points of one pattern"))
+      << limited.output;
+  EXPECT_EQ(file_text(dir.run() / "big.pcr"), refine);
+}
+
 // A pattern calculated by the engine from one control file (Job 2), then
 // refined from another with the scale and the zero shift perturbed.
 TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {
