@@ -347,4 +347,52 @@ TEST(SetupGlobalParameters, AnomalousDispersionColumnByWavelength) {
   }
 }
 
+// An X-ray wavelength off the tabulated line of its column takes that line's
+// f' and f'' for every element the pattern does not give itself: the
+// listing names them and says how to give the wavelength's own; a wavelength
+// on its line, elements all given, electrons and neutrons say nothing.
+TEST(SetupGlobalParameters, ElementsThatTakeTheTermsOfAnotherLineAreNamed) {
+  struct Case {
+    int job;
+    float lambda;
+    int given;  // the pattern's own scattering factors, first among the species
+    std::string first;  // "" when nothing is said
+  };
+  const std::string head = " => Anomalous dispersion of pattern  1: f' and f'' of ";
+  const std::vector<Case> cases = {
+      {0, 0.413128f, 0,
+       head + "La, B are those of the Ag Ka1 line of the internal table (0.55942 A), not of the pattern's wavelength "
+              "0.41313 A"},
+      {2, 1.78897f, 1,
+       head + "B are those of the Cu Ka1 line of the internal table (1.54059 A), not of the pattern's wavelength "
+              "1.78897 A"},
+      {0, 0.413128f, 2, ""},
+      {0, 1.54056f, 0, ""},
+      {0, 0.70930f, 0, ""},
+      {4, 0.0251f, 0, ""},
+      {1, 0.413f, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lambda) + ", " + std::to_string(c.given) + " given");
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1, c.job);
+    Pattern_Slot(1).Lambda[0] = c.lambda;
+    Pattern_Slot(1).Nsc = c.given;
+    N_Species(1) = 2;
+    Species_Symbol(1, 1) = "la";
+    Species_Symbol(2, 1) = "b";
+    Set_Anomalous_Dispersion_Columns();
+    Write_Anomalous_Dispersion_Notes();
+    const std::vector<std::string> listing = trimmed_listing();
+    const bool said = contains(listing, " => For the terms of this wavelength give each element as an additional "
+                                        "scattering factor of type 2:");
+    EXPECT_EQ(said, !c.first.empty());
+    if (c.first.empty()) continue;
+    EXPECT_TRUE(contains(listing, c.first));
+    EXPECT_TRUE(contains(listing, "    its symbol, f', f'' and 2 (\"La  -0.510  2.340  2\"), one line per element, "
+                                  "their count in Nsc"));
+  }
+}
+
 }  // namespace
