@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../output/tests/control_file_writer_test_files.h"
+#include "control_file_writer_test_files.h"
 
 namespace {
 
