@@ -5,8 +5,9 @@
 // line, and the settings forced for runs that are not powder refinements.
 #include <algorithm>   // min
 #include <array>
+#include <charconv>    // from_chars
 #include <climits>     // INT_MIN, INT_MAX
-#include <cmath>       // fabs
+#include <cmath>       // fabs, isfinite
 #include <limits>      // numeric_limits
 #include <filesystem>  // exists
 #include <string>
@@ -18,10 +19,12 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"  // u_case
 
 namespace tlvr::engine::detail {
 
 namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
 
 namespace {
 
@@ -45,6 +48,40 @@ std::string check_line(int p) {
 
 using detail::magnitude;
 
+// The words of a keyword line after its keyword (the first five characters
+// of the left-adjusted line, which the first value may touch), separated by
+// blanks, commas or tabs.
+std::vector<std::string> words_after_keyword(std::string_view adjusted_line) {
+  return Data_Words(adjusted_line.substr(std::min<std::size_t>(5, adjusted_line.size())));
+}
+
+// A word that is an integer and nothing else.
+bool integer_word(const std::string& word, int& value) {
+  const char* first = word.data() + (word.starts_with('+') ? 1 : 0);
+  const char* last = word.data() + word.size();
+  int read = 0;
+  const auto [end, error] = std::from_chars(first, last, read);
+  if (error != std::errc() || end != last || first == last) return false;
+  value = read;
+  return true;
+}
+
+// A word that is a real number a float holds, and nothing else.
+bool real_word(const std::string& word, float& value) {
+  double read = 0.0;
+  if (!Real_Number_Word(word, read) || !std::isfinite(static_cast<float>(read))) return false;
+  value = static_cast<float>(read);
+  return true;
+}
+
+// A word of the user's line as a refusal quotes it.
+std::string shown_word(std::string_view word) { return text::cut_to(word, 24); }
+
+std::string count_of(std::size_t n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+
 // The next line that does not begin with "!" after left adjustment, without
 // its blanks; false at the end of the file.
 bool read_name_line(std::string& name) {
@@ -61,8 +98,11 @@ void set_perpendicular_displacement(Pattern_Flags_Type& p) {
   p.Perp_Displacement = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
 }
 
-// The WGHT lines of pattern p (at least one follows when its Iwg is 3); a
-// later line replaces an earlier one, and the first other line is given back.
+// The WGHT lines of pattern p (at least one follows when its Iwg is 3), typed
+// with any indentation and spacing: the keyword, the six reals a, b, c, d, e,
+// f and a word, "refine" to refine the scheme. A later line replaces an
+// earlier one, and the first other line is given back. A WGHT line without
+// its six reals is refused naming the line.
 bool read_weighting_lines(int p) {
   for (;;) {
     std::string line;
@@ -71,22 +111,27 @@ bool read_weighting_lines(int p) {
         Report_Line_Read_Error(true);
         return false;
       }
+      line = std::string(text::stripped(line));
     } while (!line.empty() && line[0] == '!');
-    const std::string keyword = line.substr(0, 4);
+    const std::string keyword = line.substr(0, std::min<std::size_t>(4, line.size()));
     if (keyword != "WGHT" && keyword != "Wght" && keyword != "wght") {
       Give_Back_Line();
       return true;
     }
-    Weight_Scheme_Type& scheme = Reflection_Arrays.WGHT(p);
-    Weight_Scheme_Type read;
-    std::string word;
-    if (read_list_quietly(std::string_view(line).substr(4), read.a, read.b, read.c, read.d, read.e, read.f, word)) {
-      read.Refine = scheme.Refine || text::cut_to(word, 6) == "refine";
-      scheme = read;
-    } else {
-      scheme = Weight_Scheme_Type{};
-      scheme.a = Old_Layout ? 0.1f : 0.2f;
+    const std::vector<std::string> words = Data_Words(std::string_view(line).substr(4));
+    std::array<float, 6> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (k < words.size() && real_word(words[k], values[k])) continue;
+      Set_Reader_Error(100, {" The WGHT line of pattern " + std::to_string(p) + " gives " + count_of(k, "number") +
+                                 (k < words.size() ? " before \"" + shown_word(words[k]) + "\"" : std::string()),
+                             " => It takes the six reals a, b, c, d, e, f of the weighting scheme, then \"refine\""
+                             " to refine them",
+                             Check_Line_Text(Control_Line_Count())});
+      return false;
     }
+    Weight_Scheme_Type& scheme = Reflection_Arrays.WGHT(p);
+    const bool refine = words.size() > values.size() && text::cut_to(words[values.size()], 6) == "refine";
+    scheme = Weight_Scheme_Type{scheme.Refine || refine, values[0], values[1], values[2], values[3], values[4], values[5]};
   }
 }
 
@@ -94,6 +139,44 @@ bool read_weighting_lines(int p) {
 // gives it a grid of its own and never opens its data file.
 bool calculated_powder_pattern(const Pattern_Flags_Type& slot) {
   return (slot.Job == 2 || slot.Job == 3 || slot.Job == -2 || slot.Job == -3) && !slot.Int;
+}
+
+// The W_PAT line after the NPATT line (comment and blank lines before it are
+// passed over): the keyword and one weight, a finite number not below 0, per
+// pattern. Anything else is refused naming the line, so that no pattern is
+// refined with a weight the file does not give.
+bool read_pattern_weights(std::vector<float>& weights) {
+  std::string line;
+  do {
+    if (!Read_Text_Line(line)) {
+      Report_Line_Read_Error(true);
+      return false;
+    }
+    line = std::string(text::stripped(line));
+  } while (line.empty() || line[0] == '!' || line[0] == '#');
+  const int line_number = Control_Line_Count();
+  const std::string usage = " => The line after NPATT is W_PAT followed by one weight per pattern (" +
+                            std::to_string(weights.size()) + ")";
+  if (su::u_case(line.substr(0, std::min<std::size_t>(5, line.size()))) != "W_PAT") {
+    Set_Reader_Error(100, {" No W_PAT line after the NPATT line", usage, Check_Line_Text(line_number)});
+    return false;
+  }
+  const std::vector<std::string> words = words_after_keyword(line);
+  for (std::size_t k = 0; k < weights.size(); ++k) {
+    if (k >= words.size()) {
+      Set_Reader_Error(100, {" The W_PAT line gives " + count_of(k, "weight") + " for " +
+                                 count_of(weights.size(), "pattern"),
+                             usage, Check_Line_Text(line_number)});
+      return false;
+    }
+    if (!real_word(words[k], weights[k]) || weights[k] < 0.0f) {
+      Set_Reader_Error(100, {" Weight " + std::to_string(k + 1) + " of the W_PAT line (\"" + shown_word(words[k]) +
+                                 "\") is no finite number of at least 0",
+                             usage, Check_Line_Text(line_number)});
+      return false;
+    }
+  }
+  return true;
 }
 
 // The data-file line of pattern p in the NPATT layout, with its existence
@@ -190,10 +273,13 @@ void split_data_file_name(std::string_view text, std::string& name, std::string&
 }
 
 bool Read_Npatt_Header(const std::string& npatt_line) {
-  const std::string_view line(npatt_line);
+  const int npatt_line_number = Control_Line_Count();
+  const std::vector<std::string> words = words_after_keyword(npatt_line);
   int npatt = 0;
-  if (!read_list_quietly(line.substr(std::min<std::size_t>(5, line.size()), 10), npatt)) {
-    Report_Line_Read_Error(false);
+  if (words.empty() || !integer_word(words[0], npatt)) {
+    Set_Reader_Error(100, {" The NPATT line gives no number of patterns" +
+                               (words.empty() ? std::string() : ": \"" + shown_word(words[0]) + "\" is not an integer"),
+                           Check_Line_Text(npatt_line_number)});
     return false;
   }
   if (npatt < 1 || npatt > Max_Patterns) {
@@ -205,17 +291,21 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   Dimension_Limits.NPATT = npatt;
   Old_Layout = false;
 
+  // The flags: none (every pattern refined) or one per pattern; what follows
+  // them (the writer's "<- Flags ..." remark) is not read.
   std::vector<int> refined(static_cast<std::size_t>(npatt), 1);
-  if (!read_list_quietly(line.substr(std::min<std::size_t>(14, line.size())), refined))
-    refined.assign(refined.size(), 1);
-  std::string weights_line;
-  if (!Read_Text_Line(weights_line)) {
-    Report_Line_Read_Error(true);
+  std::size_t flags = 0;
+  while (flags < refined.size() && flags + 1 < words.size() && integer_word(words[flags + 1], refined[flags])) ++flags;
+  if (flags > 0 && flags < refined.size()) {
+    Set_Reader_Error(100, {" The NPATT line gives " + count_of(flags, "flag") + " for " + count_of(refined.size(), "pattern"),
+                           " => Give one flag per pattern (1 refined, 0 excluded), or none to refine every pattern",
+                           Check_Line_Text(npatt_line_number)});
     return false;
   }
+  if (flags == 0) refined.assign(refined.size(), 1);
+
   std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
-  if (!read_list_quietly(std::string_view(weights_line).substr(std::min<std::size_t>(5, weights_line.size())), weights))
-    weights.assign(weights.size(), 1.0f);
+  if (!read_pattern_weights(weights)) return false;
   for (int p = 1; p <= npatt; ++p) {
     Pattern_Slot(p).Pattern_Refined = at1(refined, p);
     Pattern_Slot(p).W_PAT = at1(weights, p);

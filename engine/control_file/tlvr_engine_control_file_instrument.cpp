@@ -288,8 +288,12 @@ bool detail::Read_Pattern_Instrument_Lines() {
   }
   refined_count_line = Control_Line_Count();
   if (!Count_Within(run.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM, "Number of refined parameters",
-                    "MaxPARAM"))
+                    "MaxPARAM")) {
+    if (run.Refined_Parameter_Count > Dimension_Limits.MaxPARAM)
+      for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPARAM, run.Refined_Parameter_Count))
+        Append_Reader_Error(line);
     return false;
+  }
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     const int job = std::abs(Pattern_Slot(p).Job);
     if (job > 1 && job != 4) run.Refined_Parameter_Count = 0;

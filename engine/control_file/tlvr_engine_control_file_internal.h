@@ -45,8 +45,9 @@ bool read_list_quietly(std::string_view text, T&&... targets) {
 // consumed (so that findfmt's messages give true line numbers) and copies each
 // line once to the debug listing when the title asks for one.
 
-// The next line (cut to 512 characters), counted and echoed; false at the end
-// of the file or on a read error (the error state is left to the caller).
+// The next line (cut to 512 characters, every tab made a blank), counted and
+// echoed; false at the end of the file or on a read error (the error state is
+// left to the caller).
 bool Read_Text_Line(std::string& line);
 // Gives back the line read last: the next read returns it again. Only one
 // line can be given back at a time.
@@ -86,6 +87,14 @@ class Reading_Context {
 
 // The words of a data line as findfmt separates them (blanks, commas, tabs).
 std::vector<std::string> Data_Words(std::string_view line);
+
+// A word that is a finite real number and nothing else ("0.5", "5e-1",
+// "5d-1"; not "nan", "inf" or "1e999").
+bool Real_Number_Word(std::string_view word, double& value);
+
+// The line every refusal of the reader ends with: " => Please check your
+// input file at line:     12 !".
+std::string Check_Line_Text(int line);
 
 // A count as the reader's limit errors write it: in `width` columns, or whole
 // after a blank when it is wider.

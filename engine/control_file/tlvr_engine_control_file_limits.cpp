@@ -35,6 +35,8 @@ bool read_limit_lines(int& largest) {
   if (nre < 0 || nre > max_param) {
     Set_Reader_Error(100, {" The number of limit lines must lie in 1.." + std::to_string(max_param) +
                            " (MaxPARAM): " + std::to_string(nre)});
+    if (nre > max_param)
+      for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPARAM, nre)) Append_Reader_Error(line);
     return false;
   }
   for (int k = 1; k <= std::min(Run_Flags.Refined_Parameter_Count, max_param); ++k) {

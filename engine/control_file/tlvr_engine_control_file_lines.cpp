@@ -53,13 +53,8 @@ std::map<float, std::string> texts_read;
 void keep_texts_of_reals(std::string_view line) {
   for (const std::string& word : detail::Data_Words(line)) {
     if (word.find_first_of(".eEdD") == std::string::npos) continue;
-    std::string number = word;
-    std::replace(number.begin(), number.end(), 'D', 'E');
-    std::replace(number.begin(), number.end(), 'd', 'e');
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(value)) continue;
+    double value = 0.0;
+    if (!detail::Real_Number_Word(word, value)) continue;
     const float copy = static_cast<float>(value);
     if (!std::isfinite(copy) || static_cast<double>(copy) == value) continue;
     const auto [at, added] = texts_read.try_emplace(copy, word);
@@ -103,13 +98,26 @@ std::string expected_line(std::string_view fields) {
   return parts.empty() ? "a data line" : text;
 }
 
-std::string check_line_text(int line) {
-  return " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !";
-}
-
 }  // namespace
 
 namespace detail {
+
+bool Real_Number_Word(std::string_view word, double& value) {
+  std::string number(word);
+  std::replace(number.begin(), number.end(), 'D', 'E');
+  std::replace(number.begin(), number.end(), 'd', 'e');
+  if (number.find_first_of("0123456789") == std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double read = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(read)) return false;
+  value = read;
+  return true;
+}
+
+std::string Check_Line_Text(int line) {
+  return " => Please check your input file at line: " + fio::fmt("(I6)", line) + " !";
+}
 
 Reading_Context::Reading_Context(std::string what) { reading_contexts.push_back(std::move(what)); }
 Reading_Context::~Reading_Context() {
@@ -151,6 +159,9 @@ bool Read_Text_Line(std::string& line) {
     return false;
   }
   line = text::cut_to(raw, control_line_width);
+  // A tab is a blank wherever the line is split: one column, so that the
+  // columns of the other characters stay where the user typed them.
+  std::replace(line.begin(), line.end(), '\t', ' ');
   if (!is_comment_or_blank(line)) keep_texts_of_reals(line);
   reader.last_line = line;
   reader.can_give_back = true;
@@ -175,7 +186,7 @@ bool Read_Data_Line(std::string_view fields, std::string& line, std::string& for
       const std::string within = reading_contexts.empty() ? std::string() : " (" + reading_contexts.back() + ")";
       su::add_message_line(su::findfmt_messages, " => The control file ends at line " + std::to_string(last) + ": " +
                                                      expected_line(fields) + within + " was expected after it");
-      su::add_message_line(su::findfmt_messages, check_line_text(last + 1));
+      su::add_message_line(su::findfmt_messages, Check_Line_Text(last + 1));
       return false;
     }
     if (!is_comment_or_blank(line)) break;
@@ -210,7 +221,7 @@ bool Count_Within(long long count, long long lo, long long hi, std::string_view 
   if (count >= lo && count <= hi) return true;
   Set_Reader_Error(100, {" " + std::string(what) + " " + std::to_string(count) + " outside " + std::to_string(lo) +
                              ".." + std::to_string(hi) + (limit.empty() ? std::string() : " (" + std::string(limit) + ")"),
-                         check_line_text(reader.line_count)});
+                         Check_Line_Text(reader.line_count)});
   return false;
 }
 
@@ -224,7 +235,7 @@ void Report_Line_Read_Error(bool end_of_file) {
   } else {
     Set_Reader_Error(100, {});
   }
-  su::add_message_line(su::findfmt_messages, check_line_text(line_number));
+  su::add_message_line(su::findfmt_messages, Check_Line_Text(line_number));
 }
 
 void Report_Overflowing_Field(const std::string& line, std::size_t field) {
@@ -232,13 +243,13 @@ void Report_Overflowing_Field(const std::string& line, std::size_t field) {
   const std::string shown = field < words.size() ? " (" + words[field] + ")" : std::string();
   Set_Reader_Error(100, {" Field " + std::to_string(field + 1) + " of the line" + shown +
                              " is beyond the range of a real number (about 3.4E+38 in magnitude)",
-                         check_line_text(reader.line_count)});
+                         Check_Line_Text(reader.line_count)});
 }
 
 void Report_Field_Read_Error(const std::string& line, int status) {
   su::findfmt_status = -100 - status;
   su::findfmt_err(line, 0);
-  su::add_message_line(su::findfmt_messages, check_line_text(reader.line_count));
+  su::add_message_line(su::findfmt_messages, Check_Line_Text(reader.line_count));
 }
 
 void Start_Line_Reader() {

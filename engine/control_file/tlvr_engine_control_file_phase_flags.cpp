@@ -1,6 +1,7 @@
 // The flag lines of a phase in both layouts, the defaults and consequences
 // that follow from them, the reflection files of FILE_HKL commands and the
 // bond-valence lines; the space-group line and the symmetry follow.
+#include <algorithm>  // min
 #include <array>
 #include <cmath>    // fabs
 #include <cstdlib>  // abs
@@ -136,10 +137,11 @@ void fix_coordinates_in_name(std::string& name) {
 // pattern its number names (1 when none can be read).
 bool take_reflection_file_names(int phase) {
   for (const std::string& raw : at1(Phase_Commands, phase).Command_Lines) {
-    const std::string copy = su::u_case(text::trimmed(su::left_adjusted(raw)));
-    if (copy.compare(0, 8, "FILE_HKL") != 0) continue;
+    const std::string adjusted = su::left_adjusted(raw);
+    if (su::u_case(adjusted.substr(0, std::min<std::size_t>(8, adjusted.size()))) != "FILE_HKL") continue;
+    // The pattern number after the keyword, however the line is indented.
     int pattern = 1;
-    if (raw.size() > 8 && !read_list_quietly(std::string_view(raw).substr(8), pattern)) pattern = 1;
+    if (adjusted.size() > 8 && !read_list_quietly(std::string_view(adjusted).substr(8), pattern)) pattern = 1;
     if (pattern < 1 || pattern > Dimension_Limits.NPATT) {
       Set_Reader_Error(100, {" FILE_HKL names pattern " + std::to_string(pattern) + " of " +
                                  std::to_string(Dimension_Limits.NPATT) + " patterns. Phase: " +

@@ -50,13 +50,15 @@ void phase_ends_error(std::string_view text, int phase, std::string_view what, i
 // sought.
 std::string keyword_copy(std::string_view line) { return su::u_case(text::trimmed(su::left_adjusted(line))); }
 
-// A CONTENT line: up to 16 pairs of a chemical symbol and a number from
-// column 8 on. A line that cannot be read is passed over with the reader's
-// state as it was.
-void read_content_line(int phase, const std::string& raw) {
+// A CONTENT line: up to 16 pairs of a chemical symbol and a number after
+// the keyword, which starts at `at` of the left-adjusted line, however the
+// line is indented. A line that cannot be read is passed over with the
+// reader's state as it was.
+void read_content_line(int phase, const std::string& raw, std::size_t at) {
   const int status_before = su::findfmt_status;
   const su::Message_Lines_Type messages_before = su::findfmt_messages;
-  std::string fields = raw.size() > 7 ? raw.substr(7) : std::string();
+  const std::string adjusted = su::left_adjusted(raw);
+  std::string fields = adjusted.size() > at + 7 ? adjusted.substr(at + 7) : std::string();
   std::string format;
   std::string mask;
   for (int k = 0; k < Cell_Content_Type::Max_Species; ++k) mask += "2i";
@@ -158,7 +160,7 @@ bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain
 // set.
 bool apply_command_keywords(int phase, const std::string& raw, const std::string& copy, Domain_Reading& domains) {
   Phase_Commands_Type& commands = at1(Phase_Commands, phase);
-  if (copy.find("CONTENT") != std::string::npos) read_content_line(phase, raw);
+  if (const std::size_t at = copy.find("CONTENT"); at != std::string::npos) read_content_line(phase, raw, at);
   for (const auto& [keyword, kind] : {std::pair{"LAYER_A", 1}, {"LAYER_B", 2}, {"LAYER_C", 3}}) {
     const std::size_t at = copy.find(keyword);
     if (at == std::string::npos) continue;

@@ -35,8 +35,10 @@ namespace tlvr::engine {
 void Load_Powder_Pattern_Data(int n);
 
 // Steps shared by the readers of the layouts.
-// Stops the program, after the listing and screen lines of the point limit,
-// when m points do not fit in the MaxPOINT slots of a pattern.
+// Makes room for m points in every pattern: a standard MaxPOINT grows (by a
+// quarter at least); a MaxPOINT the dimension file gives, or memory the
+// machine has not, stops the program after the listing and screen lines of
+// the point limit and the line of the dimension file to change.
 void Check_Point_Limit(int m);
 // Writes the DATT record of pattern n to the .rpa file (unit 2) when Rpa is
 // 1 or more: "DATT ", Numor, the bank number and Tsamp.
@@ -174,7 +176,8 @@ void Interpolate_Background_Points(std::vector<float> p, std::vector<float> h, s
 void Spline_Background_Points(std::vector<float> p, std::vector<float> h, std::span<const float> x,
                               bool equal_steps, float step, std::span<float> bk);
 // Stops the program when a Fourier-filtered background of pattern n needs
-// a transform longer than MaxPOINT.
+// a transform longer than a MaxPOINT the dimension file gives (the transform
+// has a store of its own, as long as the pattern needs, otherwise).
 void Check_Fourier_Filter_Size(int n);
 // The smallest power of two not below 2 (npts + window), 2 at least.
 long long Fourier_Transform_Length(int npts, float window);

@@ -270,12 +270,15 @@ void Check_Fourier_Filter_Size(int n) {
   const int npts = points_of(n);
   const float window = at1(Global_Parameters.Fourier_Window, n);
   const long long m = Fourier_Transform_Length(npts, window);
-  if (m <= Dimension_Limits.MaxPOINT) return;
+  // The transform works on its own store, sized from the pattern: only a
+  // MaxPOINT the dimension file gives bounds it.
+  if (m <= Dimension_Limits.MaxPOINT || !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT)) return;
   Write_Message_Value(" Too many data points for Fourier filtering, NPTS= ", npts, 0.0f, 1);
   Write_Message_Value("                                          FWINDOW= ", 0, window, 2);
   Write_Message_Value(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(std::min<long long>(m, 2147483647LL)),
                       0.0f, 1);
   Write_Message_Value(" M(2^k) should be less than ", Dimension_Limits.MaxPOINT, 0.0f, 1);
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, m)) Write_Screen_Line(line);
   stop_with(" You should diminish your maximum 2Theta/TOF/En ! ");
 }
 

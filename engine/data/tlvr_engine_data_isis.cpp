@@ -128,7 +128,6 @@ void Read_Isis_Data(int n) {
 
   const float tof_min = at1(Resolution_Table.Tof_min, n);
   const float tof_max = at1(Resolution_Table.Tof_max, n);
-  const int max_point = Dimension_Limits.MaxPOINT;
   detail::Gathered_Points points;
   double variance_sum = 0.0, step_sum = 0.0;
   std::string line;
@@ -146,7 +145,6 @@ void Read_Isis_Data(int n) {
     }
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < tiny && y < tiny && s < tiny) break;
-    if (static_cast<int>(points.y.size()) >= max_point) Check_Point_Limit(static_cast<int>(points.y.size()) + 1);
     const float yy = fac_y * y;
     const float v = (fac_y * s) * (fac_y * s);
     variance_sum += v;

@@ -2,6 +2,7 @@
 // file, the stop of a damaged file with its location, the point count of a
 // range, the sample temperature of a heading and the storing of the points.
 #include <algorithm>  // min
+#include <climits>    // INT_MAX
 #include <cmath>      // isfinite
 #include <limits>
 #include <string>
@@ -191,8 +192,10 @@ std::string fault_of_points(float step, const Gathered_Points& points) {
 void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Points& points) {
   if (const std::string fault = fault_of_points(step, points); !fault.empty())
     Stop_On_Profile_Data("data file " + fio::file_of_unit(data_unit) + ": " + fault);
+  const int npts = static_cast<int>(std::min<std::size_t>(points.y.size(), INT_MAX));
+  // Room for every point read (the stores grow to a standard MaxPOINT).
+  Check_Point_Limit(npts);
   Pattern_Points_Type& Q = Pattern_Points;
-  const int npts = static_cast<int>(points.y.size());
   Pattern_Flags_Type& pattern = Pattern_Slot(n);
   pattern.Thmin = thmin;
   pattern.Step = step;

@@ -106,6 +106,12 @@ void Load_Powder_Pattern_Data(int n) {
 void Check_Point_Limit(int m) {
   const int max_point = Dimension_Limits.MaxPOINT;
   if (m <= max_point) return;
+  // A standard limit is no limit of the data: the stores grow to the points
+  // read, by a quarter at least, so that a reader that checks point by point
+  // grows them a few times only.
+  if (!Limit_From_Dimension_File(Dimension_Limit::MaxPOINT) &&
+      Grow_Point_Arrays(std::max(m, max_point + std::max(max_point / 4, 1))))
+    return;
   // The counts whole, whatever their digits.
   const std::string can_handle = Text_And_Count(" => Program can handle", max_point, 5) + " points, ";
   if (fio::is_unit_open(listing_unit)) {
@@ -113,6 +119,10 @@ void Check_Point_Limit(int m) {
     fio::write_record(listing_unit, Text_And_Count(std::string(22, ' '), m, 5) + " points were input");
   }
   Write_Screen_Line(text::cut_to(Text_And_Count(can_handle, m, 5) + " points were input", screen_line_width));
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, m)) {
+    if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
+    Write_Screen_Line(line);
+  }
   Stop_Warning_Box(" Too many points ", 1);
   Stop_Program(" Too many points ");
 }

@@ -134,7 +134,6 @@ void Read_Jcp_Data(int n) {
   int announced = 0;
   bool npoints_given = false;
   std::vector<float> x, y;
-  const int max_point = Dimension_Limits.MaxPOINT;
   for (;;) {
     const std::string line = heading_line(in, end_message);
     const std::size_t L = text::trimmed_length(line);
@@ -180,7 +179,6 @@ void Read_Jcp_Data(int n) {
         int given = 5;
         if (!npoints_given)  // the last record may hold fewer values
           while (given > 0 && text::trimmed_length(columns(record, 11 + 11 * (given - 1), 10 + 11 * given)) == 0) --given;
-        if (static_cast<int>(y.size()) + given > max_point) Check_Point_Limit(static_cast<int>(y.size()) + given);
         for (int j = 0; j < given; ++j) {
           x.push_back(x0 + static_cast<float>(j) * step);
           y.push_back(v[static_cast<std::size_t>(j)]);

@@ -115,7 +115,6 @@ void Read_Uxd_Data(int n) {
     }
   const std::size_t fields_per_line = delimiter == ' ' ? 0 : split(first, delimiter).size();
 
-  const int max_point = Dimension_Limits.MaxPOINT;
   std::vector<float> y;
   std::string line = first;
   bool ended_in_file = false;
@@ -134,8 +133,6 @@ void Read_Uxd_Data(int n) {
         ended_in_file = true;
         break;
       }
-      const int slots = static_cast<int>(y.size() + words.size() - skip);
-      if (slots > max_point) Check_Point_Limit(slots);
       y.insert(y.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());
     } else {
       const std::vector<std::string_view> fields = split(line, delimiter);
@@ -147,7 +144,6 @@ void Read_Uxd_Data(int n) {
           break;
         }
         if (i == 0 && two_theta) continue;
-        if (static_cast<int>(y.size()) >= max_point) Check_Point_Limit(static_cast<int>(y.size()) + 1);
         y.push_back(value);
       }
       if (stopped) {
@@ -185,7 +181,7 @@ void Read_Uxd_Data(int n) {
   }
   m.Tsamp = tsamp;
   detail::Store_Points(n, thmin, step, thmin + static_cast<float>(npts - 1) * step, points);
-  for (int i = npts + 1; i <= max_point; ++i)
+  for (int i = npts + 1; i <= Dimension_Limits.MaxPOINT; ++i)
     if (Pattern_Points.VAR(i, n) <= 1.0e-5f) Pattern_Points.VAR(i, n) = 1.0f;
 }
 

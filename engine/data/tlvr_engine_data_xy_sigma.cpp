@@ -5,6 +5,7 @@
 // INTER line may ask for the pattern on a constant step, interpolated by a
 // natural cubic spline.
 #include <algorithm>  // max
+#include <climits>  // INT_MAX
 #include <cmath>      // abs, isfinite
 #include <string>
 #include <utility>  // move
@@ -174,7 +175,6 @@ void Read_XY_Sigma_Data(int n) {
   detail::Gathered_Points points;
   long long first_point_line = 0;
   double cnorm = 0.0, variance_sum = 0.0, step_sum = 0.0;
-  const int max_point = Dimension_Limits.MaxPOINT;
   for (;;) {
     std::string line;
     if (!pending.empty()) {
@@ -188,7 +188,6 @@ void Read_XY_Sigma_Data(int n) {
     read_checked(in, line, "fff", "a data line", x, y, s);
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < tiny && y < tiny && s < tiny) continue;
-    if (static_cast<int>(points.y.size()) >= max_point) Check_Point_Limit(static_cast<int>(points.y.size()) + 1);
     float v = (inter.fac_y * s) * (inter.fac_y * s);
     variance_sum += v;
     if (v < tiny) v = 1.0f;
@@ -233,7 +232,7 @@ void Read_XY_Sigma_Data(int n) {
                                      std::to_string(i) + ", so they cannot be interpolated");
     step = inter.step;
     const double count = (static_cast<double>(points.x.back()) - points.x.front()) / step + 1.05;
-    const int npts = std::isfinite(count) && count < 2.0e9 ? static_cast<int>(count) : max_point + 1;
+    const int npts = std::isfinite(count) && count < 2.0e9 ? static_cast<int>(count) : INT_MAX;
     Check_Point_Limit(npts);
     detail::Gathered_Points grid;
     grid.y = regrid(points.x, points.y, thmin, step, npts);

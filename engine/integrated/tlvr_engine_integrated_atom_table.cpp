@@ -139,8 +139,12 @@ void Precompute_Atom_Reflection_Table(int pattern, int phase, int offset, int to
                                       const Metric_Coefficients& metric) {
   const int nat = at1(Phase_Flags, phase).Nat;
   const int rows = (top - low + 1) * nat;
+  // The table sits in the point rows of VAR: a standard MaxPOINT grows to it.
+  if (rows > Dimension_Limits.MaxPOINT && !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT))
+    Grow_Point_Arrays(rows);
   if (rows > Dimension_Limits.MaxPOINT) {
     Write_Message_Value("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", rows, 0.0f, 1);
+    for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, rows)) Write_Screen_Line(line);
     Stop_Warning_Box(" To overcome this problem increase MaxPOINT above NATM x NREF in pradex.dim", 1);
     return;
   }

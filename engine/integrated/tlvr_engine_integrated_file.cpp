@@ -3,9 +3,10 @@
 // reflection lines, the header values with their echo, the X-ray powder
 // line, the UB matrix and the propagation vectors.
 #include <array>
-#include <cmath>  // abs
+#include <cmath>  // abs, isfinite
 #include <string>
 #include <string_view>
+#include <type_traits>  // is_floating_point_v
 #include <vector>
 
 #include "tlvr_engine_integrated.h"
@@ -121,13 +122,23 @@ int described_columns(std::string_view format) {
   const int line = su::findfmt_status == -1 ? h.line : su::findfmt_line_number;
   Stop_On_Integrated_File(" Error reading the " + std::string(what) + " of the integrated intensity file",
                           Integrated_File_Place(h, line) + ", the " + std::string(what) +
-                              (su::findfmt_status == -1 ? ": the file ends before it" : ": not readable as numbers"));
+                              (su::findfmt_status == -1 ? ": the file ends before it"
+                                                        : ": not readable as finite numbers"));
+}
+
+// A value read that is a real and no finite number (1e999 overflows one).
+template <class T>
+bool unbounded(const T& value) {
+  if constexpr (std::is_floating_point_v<T>)
+    return !std::isfinite(value);
+  else
+    return false;
 }
 
 // Reads the next data line (blank lines and "!" or "#" lines skipped) as the
 // field kinds say and its values by the format findfmt builds for it; the
 // fields the line does not give read as 0. False, with the line as read,
-// when findfmt cannot read it.
+// when findfmt cannot read it or a real read is no finite number.
 template <class... T>
 bool read_free_line(Integrated_File_Header& h, std::string_view kinds, std::string& line, T&... values) {
   su::init_findfmt(h.line);
@@ -138,7 +149,7 @@ bool read_free_line(Integrated_File_Header& h, std::string_view kinds, std::stri
   h.line = su::findfmt_line_number;
   if (su::findfmt_status != 0) return false;
   const fio::Runtime_Error_Kept kept;
-  return fio::read_formatted(std::string_view(line), format, values...) == 0;
+  return fio::read_formatted(std::string_view(line), format, values...) == 0 && !(unbounded(values) || ...);
 }
 
 template <class... T>
@@ -316,7 +327,7 @@ void read_propagation_vectors(int k, Integrated_File_Header& h) {
         const fio::Runtime_Error_Kept kept;
         status = line.empty() ? -1 : fio::read_list(std::string_view(line), v[0], v[1], v[2]);
       }
-      if (status != 0) {
+      if (status != 0 || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
         Stop_On_Integrated_File(" Error reading the k-vectors!! ",
                                 Integrated_File_Place(h, h.line) + ", propagation vector " + std::to_string(i) +
                                     ": not readable as an index and three components");

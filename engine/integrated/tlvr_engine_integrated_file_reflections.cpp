@@ -6,6 +6,7 @@
 // functions used for them.
 #include <algorithm>  // max, min
 #include <array>
+#include <climits>  // INT_MAX
 #include <cmath>  // abs, asin, exp, sin, sqrt
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ using detail::integrated_listing;
 using detail::Integrated_File_Header;
 using detail::Integrated_File_Place;
 using detail::Stop_On_Integrated_File;
+using detail::Usable_Observation;
 
 float Bc_Lorentz_Coef_A(float u) { return 0.285f * u + 0.025f; }
 float Bc_Lorentz_Coef_B(float u) { return u > 0.0f ? 0.15f - 0.2f * (0.75f - u) * (0.75f - u) : -0.45f * u; }
@@ -52,6 +54,7 @@ namespace {
 
 constexpr std::size_t reflection_line_chars = 200;
 constexpr int largest_code = 24;
+constexpr int largest_flipping_code = 6;
 constexpr int laue_range_unit = 10;  // Uni of a Laue pattern: its range in sin(theta)/lambda
 
 // One reflection line as its format reads it.
@@ -75,10 +78,42 @@ struct Phase_Reading {
   bool domain_code_in_use = false;  // the phase's parameter 35
   bool absent_calculated_magnetic = false;
   float volume = 0.0f;
+  // The codes a single-crystal line may give: the domains of a phase with
+  // domains, else the scale factors its scale line declares (Num_ScaleFact,
+  // at least one); flipping ratios take scale factors 1 to 6 only.
+  int largest_scale_code = 1;
+  std::string scale_codes;  // what they are, for the refusal of another code
 };
 
-// -1 (end of file or a line that does not read, which end the list), 0 a
-// comment line, 1 a line read.
+[[noreturn]] void stop_on_reflection(const Integrated_File_Header& h, const Reflection_Line& r, std::string_view what) {
+  Stop_On_Integrated_File(" Error in the list of reflections ",
+                          Integrated_File_Place(h, h.line) + ", reflection " + fio::fmt("(3I5)", r.hkl) + ": " +
+                              std::string(what));
+}
+
+[[noreturn]] void stop_on_line(const Integrated_File_Header& h, std::string_view what) {
+  Stop_On_Integrated_File(" Error in the list of reflections ",
+                          Integrated_File_Place(h, h.line) + ": " + std::string(what));
+}
+
+// The values of a line that read: the observation and its standard
+// deviation the least squares can square, the reals after the code finite.
+void check_line_values(const Integrated_File_Header& h, const Reflection_Line& r) {
+  const auto shown = [](float v) { return std::string(text::stripped(fio::fmt("(G13.5)", v))); };
+  constexpr std::string_view beyond = " is no finite number within 1.8E+19 (the least squares square it)";
+  if (!Usable_Observation(r.observation[0]))
+    stop_on_reflection(h, r, "the observation " + shown(r.observation[0]) + std::string(beyond));
+  if (!Usable_Observation(r.observation[1]))
+    stop_on_reflection(h, r, "the standard deviation " + shown(r.observation[1]) + std::string(beyond));
+  for (std::size_t c = 0; c < r.x.size(); ++c)
+    if (!std::isfinite(r.x[c]))
+      stop_on_reflection(h, r, "the real x" + std::to_string(c + 1) + " after the code is no finite number");
+}
+
+// -1 at the end of the file, 0 a comment or blank line, 1 a reflection line
+// read. A line that does not read by the file's format, or whose values are
+// no usable numbers, ends the run naming the file and the line: the
+// reflections after it are never dropped without a word.
 int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std::string& line, Reflection_Line& r) {
   int status = 0;
   {
@@ -89,6 +124,7 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
   ++h.line;
   line = line.substr(0, std::min(line.size(), reflection_line_chars));
   if (!line.empty() && (line[0] == '!' || line[0] == '#')) return 0;
+  if (text::trimmed_length(line) == 0) return 0;
   r.nvk = 0;
   std::string message;
   {
@@ -99,26 +135,28 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
                              : fio::read_formatted(text, h.format, r.hkl, r.observation, r.cod, r.x);
     message = fio::fortran_io_error_message;
   }
-  if (status == 0) return 1;
-  // A line shorter than the format reads blanks; only a format with fewer
-  // fields than the line must give ends the records.
-  integrated_listing("(a)", " => The reflections end at " + Integrated_File_Place(h, h.line) +
-                                (status > 0 ? ": " + message
-                                            : ": the format gives fewer than the " + std::to_string(r.x.size()) +
-                                                  " reals a line needs after its code"));
-  return -1;
+  // A line shorter than the format reads blanks; a format with fewer fields
+  // than a line must give reads none of it.
+  if (status > 0)
+    stop_on_line(h, "the line does not read by the format " + std::string(text::trimmed(h.format)) + ": " +
+                        std::string(text::trimmed(message)));
+  if (status < 0)
+    stop_on_line(h, "the format " + std::string(text::trimmed(h.format)) + " gives fewer than the " +
+                        std::to_string(r.x.size()) + " reals a line needs after its code");
+  check_line_values(h, r);
+  return 1;
 }
 
-[[noreturn]] void stop_on_reflection(const Integrated_File_Header& h, const Reflection_Line& r, std::string_view what) {
-  Stop_On_Integrated_File(" Error in the list of reflections ",
-                          Integrated_File_Place(h, h.line) + ", reflection " + fio::fmt("(3I5)", r.hkl) + ": " +
-                              std::string(what));
-}
-
-[[noreturn]] void stop_on_too_many(const Integrated_File_Header& h) {
+// The stop of reflections that do not fit, with the line of the dimension
+// file whose limit would hold them.
+[[noreturn]] void stop_on_too_many(const Integrated_File_Header& h, Dimension_Limit limit, long long needed) {
   const int max_reflx = Dimension_Limits.MaxREFLX;
   integrated_listing("(a,i4)", " -> Too many reflections!!! More than :", max_reflx);
   Write_Message_Value(" Too many reflections, more than :", max_reflx, 0.0f, 1);
+  for (const std::string& line : Dimension_Limit_Advice(limit, needed)) {
+    integrated_listing("(a)", line);
+    Write_Screen_Line(line);
+  }
   Stop_On_Integrated_File(" Too many reflections ", Integrated_File_Place(h, h.line) +
                                                         ": the reflection arrays are full");
 }
@@ -246,7 +284,32 @@ Phase_Reading phase_reading(int n, int k) {
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, k);
   ph.absent_calculated_magnetic = sym.Centring_Count == 1 || sym.MagMat != 0;
   ph.volume = at1(Phase_Cell, k).Dir_Vol;
+  const std::string phase = "phase " + std::to_string(k);
+  if (flags.N_Domains > 0) {
+    ph.largest_scale_code = std::min(flags.N_Domains, largest_code);
+    ph.scale_codes = phase + " has " + std::to_string(ph.largest_scale_code) + " domain" +
+                     (ph.largest_scale_code == 1 ? "" : "s");
+  } else {
+    ph.largest_scale_code = std::clamp(Phase_Pattern(k, n).Num_ScaleFact, 1, largest_code);
+    ph.scale_codes = phase + " declares " + std::to_string(ph.largest_scale_code) + " scale factor" +
+                     (ph.largest_scale_code == 1 ? "" : "s") + " in pattern " + std::to_string(n) +
+                     " (Num_ScaleFact on its scale line)";
+  }
   return ph;
+}
+
+// A single-crystal reflection's code names the scale factor (or domain) it
+// is calculated with: a code the control file gives no scale for would be
+// calculated with a scale of 0 (the batch numbers of a SHELX file read as
+// codes, say), so it is refused naming the file and line.
+void check_scale_code(const Phase_Reading& ph, const Integrated_File_Header& h, const Reflection_Line& r) {
+  const int largest = h.itypdata == 2 ? std::min(ph.largest_scale_code, largest_flipping_code) : ph.largest_scale_code;
+  if (r.cod <= largest) return;
+  const bool beyond_flipping = h.itypdata == 2 && r.cod <= ph.largest_scale_code;
+  stop_on_reflection(h, r, "its code " + std::to_string(r.cod) + " names " +
+                               (at1(Phase_Flags, ph.k).N_Domains > 0 ? "domain " : "scale factor ") +
+                               std::to_string(r.cod) + ", but " +
+                               (beyond_flipping ? "flipping ratios take scale factors 1 to 6" : ph.scale_codes));
 }
 
 }  // namespace
@@ -292,8 +355,9 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
     // Step 3: the slot, the codes and the observation.
     ++kept;
     const int t = ph.observed_before + kept;
-    if (t + ph.generated_before > ph.max_reflx) stop_on_too_many(h);
+    if (t + ph.generated_before > ph.max_reflx) stop_on_too_many(h, Dimension_Limit::MaxREFLX, t + ph.generated_before);
     const int i = ph.max_reflx - t + 1;
+    if (std::abs(h.ipow) < 2) check_scale_code(ph, h, r);
     int cod = r.cod;
     if (!ph.with_vectors && h.ipow == 2 && cod == 0) cod = 1;
     if (cod < 0 || (cod > largest_code && h.ipow != 2)) cod = 0;
@@ -344,7 +408,12 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
   Phase_Pattern(k, n).NRefl_Obs = kept;
   const int observed = ph.observed_before + kept;
   const int points = at1(Measured_Patterns, n).NPTS;
-  if (ph.generated_before + Dimension_Limits.MaxPOINT + (observed - ph.max_reflx) < points) stop_on_too_many(h);
+  // The point rows hold the pattern's points beside its reflections: a
+  // standard MaxPOINT grows to them.
+  const long long rows = static_cast<long long>(points) - ph.generated_before - observed + ph.max_reflx;
+  if (rows > Dimension_Limits.MaxPOINT && rows <= INT_MAX && !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT))
+    Grow_Point_Arrays(static_cast<int>(rows));
+  if (rows > Dimension_Limits.MaxPOINT) stop_on_too_many(h, Dimension_Limit::MaxPOINT, rows);
   if (observed == 0) {
     Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
     Write_Screen_Line(" The used format is: " + std::string(text::trimmed(h.format)));

@@ -62,6 +62,13 @@ inline int Reflection_Line_Reals(int jtyp, const Integrated_File_Header& h, bool
   return 3;
 }
 
+// The largest magnitude an observation or its standard deviation may have:
+// the least squares square both, which a real holds up to about 1.8E+19.
+inline constexpr float Largest_Observation = 1.8e19f;
+// An observed value the least squares can take: a finite number within
+// Largest_Observation.
+inline bool Usable_Observation(float value) { return std::isfinite(value) && std::abs(value) <= Largest_Observation; }
+
 // "integrated-intensity file <name>, line <n>" for the location of a message.
 std::string Integrated_File_Place(const Integrated_File_Header& h, int line);
 

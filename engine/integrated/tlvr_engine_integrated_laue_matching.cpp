@@ -114,10 +114,13 @@ void Setup_Laue_Reflection_Matching() {
     u = unique_reflections(ph, smin, smax, capacity);
     // The structure factors of the unique reflections use the reflection
     // slots of their numbers.
-    if (u.Count() > Dimension_Limits.MaxREFLX)
+    if (u.Count() > Dimension_Limits.MaxREFLX) {
+      for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxREFLX, u.Count()))
+        Write_Screen_Line(line);
       stop_setup(" => Phase " + std::to_string(ph) + " has " + std::to_string(u.Count()) +
                  " unique reflections in the range of its Laue patterns, more than the reflection arrays hold "
                  "(MaxREFLX " + std::to_string(Dimension_Limits.MaxREFLX) + ")");
+    }
   }
 
   // The correction listing: as many entries as the largest block of

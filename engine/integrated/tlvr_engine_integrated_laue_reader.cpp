@@ -64,6 +64,16 @@ struct Laue_File_Place {
 // The phases that take Laue data in pattern n (|Irf| 4).
 bool laue_phase(int n, int ph) { return std::abs(Phase_Pattern(ph, n).Irf) == 4; }
 
+// The line begins with the indices 0 0 0 (and nvk 0 for a phase with
+// propagation vectors).
+bool zero_indices(std::string_view text, bool with_vectors) {
+  std::array<int, 3> hkl{};
+  int nvk = 0;
+  const fio::Runtime_Error_Kept kept;
+  const int status = with_vectors ? fio::read_list(text, hkl, nvk) : fio::read_list(text, hkl);
+  return status == 0 && hkl == std::array<int, 3>{} && nvk == 0;
+}
+
 // Reads file f of pattern n; its reflections join the pending lines of their
 // phases. `first` is the phase of the first call, whose layout (nvk column)
 // the lines follow and which takes the lines of a file without phase column.
@@ -91,6 +101,7 @@ void read_file(int n, int f, int first) {
   while (next_line()) {
     const std::string text = line.substr(0, std::min(line.size(), laue_line_chars));
     if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+    if (text::trimmed_length(text) == 0) continue;
     Laue_Raw_Reflection r;
     r.file = f;
     float phase = static_cast<float>(first);
@@ -104,11 +115,15 @@ void read_file(int n, int f, int first) {
         status = multiphase ? fio::read_list(text, r.hkl, r.intensity, r.sigma, r.x, phase)
                             : fio::read_list(text, r.hkl, r.intensity, r.sigma, r.x);
     }
-    if (status != 0) {
-      // A line that does not read ends the file's list.
-      integrated_listing("(a)", " => The reflections end at " + at.text() + ": it does not read as a reflection");
-      break;
-    }
+    // A line of zero indices ends the list, however short; any other line
+    // that does not read is refused: the reflections after it are never
+    // dropped without a word.
+    if (status != 0 && zero_indices(text, with_vectors)) break;
+    if (status != 0)
+      stop_on_line(at, multiphase ? "h, k, l, I, sigma, x1 .. x7, phase" : "h, k, l, I, sigma, x1 .. x7",
+                   "the line does not read as a reflection (" + std::to_string(r.x.size() + 5 + (with_vectors ? 1 : 0) +
+                                                                                 (multiphase ? 1 : 0)) +
+                       " numbers)");
     if (r.hkl == std::array<int, 3>{} && r.nvk == 0) break;
     for (int index : r.hkl)
       if (std::abs(index) > Max_Packed_Index)
@@ -120,8 +135,11 @@ void read_file(int n, int f, int first) {
                                   std::to_string(std::abs(at1(Phase_Flags, first).Nvk)));
     // A value that is no finite number would reach the sums and the
     // normal equations.
-    if (!std::isfinite(r.intensity)) stop_on_line(at, "I", "the intensity is not a finite number");
-    if (!std::isfinite(r.sigma)) stop_on_line(at, "sigma", "the standard deviation is not a finite number");
+    if (!detail::Usable_Observation(r.intensity))
+      stop_on_line(at, "I", "the intensity is not a finite number within 1.8E+19 (the least squares square it)");
+    if (!detail::Usable_Observation(r.sigma))
+      stop_on_line(at, "sigma",
+                   "the standard deviation is not a finite number within 1.8E+19 (the least squares square it)");
     for (std::size_t c = 0; c < r.x.size(); ++c)
       if (!std::isfinite(r.x[c])) stop_on_line(at, x_field_names[c], "not a finite number");
     if (!(r.x[x_d] > 0.0f)) stop_on_line(at, "d", "the d-spacing " + fio::fmt("(G12.5)", r.x[x_d]) + " is not positive");
@@ -144,10 +162,14 @@ void read_file(int n, int f, int first) {
   fio::close_unit(integrated_file_unit);
 }
 
-[[noreturn]] void stop_on_too_many(int n) {
+[[noreturn]] void stop_on_too_many(int n, long long needed) {
   const int max_reflx = Dimension_Limits.MaxREFLX;
   integrated_listing("(A,I4)", " -> Too many reflections!!! More than :", max_reflx);
   Write_Message_Value(" Too many reflections, more than :", max_reflx, 0.0f, 1);
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxREFLX, needed)) {
+    integrated_listing("(A)", line);
+    Write_Screen_Line(line);
+  }
   Stop_On_Integrated_File(" Too many reflections ", "the Laue reflections of pattern " + std::to_string(n) +
                                                         " do not fit in the reflection arrays (MaxREFLX)");
 }
@@ -229,7 +251,9 @@ void Read_Laue_Raw_Data(int n, int k) {
     if (pp.dlim > d) continue;
     ++kept;
     const int t = observed_before + kept;
-    if (t + generated_before > max_reflx) stop_on_too_many(n);
+    if (t + generated_before > max_reflx)
+      stop_on_too_many(n, static_cast<long long>(observed_before) + generated_before +
+                              static_cast<long long>(pending.size()));
     const int i = max_reflx - t + 1;
     const float lambda = r.x[x_lambda];
     R.IREFS(i, n) = Pack_Reflection_Code(k, 1, r.hkl).value_or(0);

@@ -1,10 +1,16 @@
 // The files of a run, opened by purpose: the unit, the names tried in turn,
 // how each is opened and the message left when none opens.
-#include <algorithm>   // find, min
-#include <filesystem>  // equivalent, exists, is_regular_file
+#include <sys/stat.h>  // stat: device and inode of a file
+
+#include <algorithm>   // min
+#include <filesystem>  // exists, is_regular_file
 #include <fstream>     // the outputs that no unit holds
+#include <map>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_engine_messages.h"
@@ -308,9 +314,12 @@ std::string Data_File_Of_Pattern(int n) {
 std::string Tof_Irf_File_Name() { return std::string(text::trimmed(Control_Code)) + "_tof.irf"; }
 
 std::vector<std::string> Run_Output_Names(int npatt, bool resolution_table) {
+  // Each name once, in the order met; the set makes the count of names, not
+  // its square, the cost of the list.
   std::vector<std::string> names;
-  auto add = [&names](const std::string& name) {
-    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  std::unordered_set<std::string> seen;
+  auto add = [&names, &seen](const std::string& name) {
+    if (!name.empty() && seen.insert(name).second) names.push_back(name);
   };
   const std::string code(text::trimmed(Control_Code));
   add(code + ".out");
@@ -351,18 +360,36 @@ bool Protect_Run_Inputs(int npatt, bool resolution_table) {
   }
   for (const Input& input : inputs) fio::keep_from_writing(input.file);
   const std::vector<std::string> outputs = Run_Output_Names(npatt, resolution_table);
-  for (const Input& input : inputs) {
-    for (const std::string& output : outputs) {
-      std::error_code ec;
-      const bool same = output == input.file || std::filesystem::equivalent(output, input.file, ec);
-      if (!same || ec) continue;
-      // The control file of a run started on code.new is written back as
-      // code.new (Pcr 1) by the control-file writer itself.
-      if (input.what == "the control file" && output == std::string(text::trimmed(Control_Code)) + ".new") continue;
-      Set_Pending_Error(" => " + input.what + " " + input.file + " has the name of an output file of the run (" +
-                        output + "): rename it, nothing was written");
-      return false;
-    }
+  // One look at each file: an output is an input when it has the input's
+  // name or is the same file (a link, another path), found by the input's
+  // device and inode.
+  std::unordered_map<std::string, std::size_t> by_name;
+  std::map<std::pair<dev_t, ino_t>, std::size_t> by_file;
+  for (std::size_t k = inputs.size(); k-- > 0;) {
+    by_name[inputs[k].file] = k;
+    struct stat st {};
+    if (::stat(inputs[k].file.c_str(), &st) == 0) by_file[{st.st_dev, st.st_ino}] = k;
+  }
+  const std::string new_file = std::string(text::trimmed(Control_Code)) + ".new";
+  // The first output that each input meets, in the order of the outputs.
+  std::vector<const std::string*> met(inputs.size(), nullptr);
+  const auto meet = [&](std::size_t k, const std::string& output) {
+    // The control file of a run started on code.new is written back as
+    // code.new (Pcr 1) by the control-file writer itself.
+    if (inputs[k].what == "the control file" && output == new_file) return;
+    if (met[k] == nullptr) met[k] = &output;
+  };
+  for (const std::string& output : outputs) {
+    if (const auto named = by_name.find(output); named != by_name.end()) meet(named->second, output);
+    struct stat st {};
+    if (by_file.empty() || ::stat(output.c_str(), &st) != 0) continue;
+    if (const auto same = by_file.find({st.st_dev, st.st_ino}); same != by_file.end()) meet(same->second, output);
+  }
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    if (met[k] == nullptr) continue;
+    Set_Pending_Error(" => " + inputs[k].what + " " + inputs[k].file + " has the name of an output file of the run (" +
+                      *met[k] + "): rename it, nothing was written");
+    return false;
   }
   return true;
 }

@@ -104,6 +104,10 @@ void list_points(int p, int npts) {
   fio::write_record(listing_unit, "    Change the starting values of FWHM parameters!");
   fio::write_record(listing_unit, "    The maximun allowed number of reflections contributing");
   fio::write_record(listing_unit, fio::fmt("(A,I6)", "    to a single point is: ", overlap));
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxOVERL, count)) {
+    fio::write_record(listing_unit, line);
+    Write_Screen_Line(line);
+  }
   Stop_Warning_Box(excessive_overlap_text, 1);
   Stop_Program(excessive_overlap_text);
 }

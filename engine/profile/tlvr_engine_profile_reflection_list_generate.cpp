@@ -44,9 +44,16 @@ void listing(const std::string& line) {
   if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, line);
 }
 
-[[noreturn]] void too_many_reflections(int max_reflx, bool listed) {
+// The stop of a list that outgrows MaxREFLX, with the line of the dimension
+// file that would hold `needed` reflections.
+[[noreturn]] void too_many_reflections(int max_reflx, bool listed, long long needed) {
   if (listed) listing(fio::fmt_apart("(I4,A)", max_reflx, "  Too many reflections"));
   Write_Message_Value(" Too many reflections", max_reflx, 0.0f, 1);
+  const long long at_least = std::max<long long>(needed, max_reflx + 1LL);
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxREFLX, at_least)) {
+    listing(line);
+    Write_Screen_Line(line);
+  }
   Stop_Warning_Box(too_many_text, 1);
   Stop_Program(too_many_text);
 }
@@ -324,6 +331,10 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
       std::abs(f.Lambda[1]) < 0.001f || std::abs(f.Lambda[0] - f.Lambda[1]) < 1.0e-6f;
   const int wavelengths = one_wavelength ? 1 : 2;
   const double expected = estimated_reflections(cell, group, smin, range.smax);
+  // What the list would need, for the advice of a list that outgrows it.
+  const double factor = static_cast<double>(wavelengths) * (2.0 * static_cast<double>(nvk) + 1.0);
+  const long long estimate =
+      static_cast<long long>(std::min(std::ceil(nref0 + 1.1 * expected * factor), 2147483647.0));
   if (!(expected * wavelengths <= 2.0 * static_cast<double>(limit) + 64.0)) {
     const std::string line =
         " => Phase" + fio::fmt("(I3)", ph) + " in pattern" + fio::fmt("(I3)", p) + ": its cell (volume " +
@@ -333,14 +344,14 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
         " A-1, more than MaxREFLX =" + fio::fmt("(I8)", limit);
     listing(line);
     Write_Screen_Line(line);
-    too_many_reflections(limit, true);
+    too_many_reflections(limit, true, estimate);
   }
   std::vector<ru::Hkl_Short_Type> generated(static_cast<std::size_t>(std::max(limit, 0)));
   int count = 0;
   ru::init_err_refl();
   ru::hkl_gen(cell, group, true, smin, range.smax, count, generated);
   if (ru::refl_error) {
-    if (count >= limit) too_many_reflections(limit, true);
+    if (count >= limit) too_many_reflections(limit, true, estimate);
     const std::string text = " Reflections of phase" + fio::fmt("(I3)", ph) + " cannot be generated:" +
                              ru::refl_error_text;
     Stop_Warning_Box(text, 1);
@@ -375,13 +386,13 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
     const float s = ru::hs_r({e.H[0], e.H[1], e.H[2]}, cell);
     if (!e.origin) {
       if (s > range.smax || s < smin) return false;
-      if (nref > limit - 2) too_many_reflections(limit, true);
+      if (nref > limit - 2) too_many_reflections(limit, true, estimate);
     }
     const int multiplicity = e.origin ? (negative_nvk ? 1 : 2) : e.multiplicity;
     bool made = false;
     for (int j = 1; j <= wavelengths; ++j) {
       const int n = nref + 1;
-      if (n > limit) too_many_reflections(limit, false);
+      if (n > limit) too_many_reflections(limit, false, estimate);
       R.IHKL(n, p) = e.vector;
       R.MLT(n, p) = multiplicity;
       const std::optional<Reflection_Entry_Place> place = Reflection_Entry_Position(constants, n, j, e.H, s);
@@ -389,7 +400,7 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
       if ((place->x > window.xhigh || place->x < window.xlow) && with_vectors == 0) continue;
       nref = n;
       made = true;
-      if (with_vectors > 0 && ++satellites > limit) too_many_reflections(limit, false);
+      if (with_vectors > 0 && ++satellites > limit) too_many_reflections(limit, false, estimate);
       R.IREFS(n, p) = Pack_Reflection_Code(ph, j, e.progenitor).value_or(0);
       for (int q = 1; q <= std::min(nsp, Special_Reflections.Capacity()); ++q) {
         const std::array<int, 4>& key = Special_Reflections.Rows(q, ph, p);

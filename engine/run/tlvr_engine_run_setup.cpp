@@ -240,6 +240,7 @@ void Setup_Run() {
   Set_Anomalous_Dispersion_Columns();
 
   for (int ph = 1; ph <= phase_count(); ++ph) set_up_phase(ph);
+  Write_Anomalous_Dispersion_Notes();
 
   enter_step(23);
   // The observations of Laue patterns matched to their unique reflections.

@@ -78,6 +78,11 @@ void Set_Initial_Background();
 // (tlvr_engine_data.h).
 // Step 15: the anomalous-dispersion column of every pattern.
 void Set_Anomalous_Dispersion_Columns();
+// After the scattering tables of every phase: for each X-ray pattern whose
+// wavelength is not the tabulated line of its column, the listing names the
+// elements that took f' and f'' of that line and says how a user gives the
+// terms of the pattern's wavelength.
+void Write_Anomalous_Dispersion_Notes();
 
 // ------------------------------------------------------- the other steps
 // Step 7: the parameter counts of the global searches, the linear restraints,

@@ -6,6 +6,7 @@
 #include <algorithm>  // min, clamp
 #include <array>
 #include <cmath>  // abs, sqrt
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -228,8 +229,18 @@ void Check_Points_And_Reflections(int n) {
     total += Phase_Reflection_Count(ph, n);
     if (std::abs(at1(Phase_Flags, ph).Jbt) == 2) Phase_Pattern(ph, n).Irf = 2;
   }
-  if (static_cast<long long>(Dimension_Limits.MaxPOINT) - total <= at1(Measured_Patterns, n).NPTS)
-    stop(" Too many reflections or too many points! ");
+  // The points and the reflections of the pattern share the count of its
+  // point rows: a standard MaxPOINT grows to hold both.
+  const long long needed = total + at1(Measured_Patterns, n).NPTS + 1;
+  if (static_cast<long long>(Dimension_Limits.MaxPOINT) >= needed) return;
+  if (!Limit_From_Dimension_File(Dimension_Limit::MaxPOINT) && needed <= std::numeric_limits<int>::max() &&
+      Grow_Point_Arrays(static_cast<int>(needed)))
+    return;
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, needed)) {
+    to_listing(line);
+    Write_Screen_Line(line);
+  }
+  stop(" Too many reflections or too many points! ");
 }
 
 void Rescale_Flipping_Ratios(int n, bool& raised) {

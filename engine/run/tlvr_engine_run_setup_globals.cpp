@@ -2,7 +2,9 @@
 // point and refined wavelength, microabsorption, the background parameters,
 // the conversion coefficients and the peak-shift parameters; and the
 // anomalous-dispersion column of every pattern.
+#include <algorithm>  // clamp
 #include <array>
+#include <cctype>  // toupper
 #include <cmath>  // abs
 #include <string>
 #include <string_view>
@@ -10,13 +12,23 @@
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_scattering_chemistry.h"  // engine_dispersion_column, tool_dispersion_wavelengths
 
 namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
 
 namespace {
+
+namespace sc = tlvr::scattering_chemistry;
+
+// The tabulated lines of the anomalous-dispersion columns, and how far from
+// its line a wavelength may stand to take its terms without a word (the
+// K-alpha1 lines and the engine's own values of them differ by 1e-4 A).
+constexpr std::array<const char*, 5> dispersion_lines = {"Cr", "Fe", "Cu", "Mo", "Ag"};
+constexpr float dispersion_line_tolerance = 0.005f;
 
 using detail::listing_unit;
 using detail::summary_unit;
@@ -129,7 +141,7 @@ void echo_conversion(int n) {
 void echo_polynomial(int n) {
   const Pattern_Flags_Type& p = Pattern_Slot(n);
   to_listing(" => Background parameters and codes ==>");
-  to_listing(fio::fmt_apart("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
+  to_listing(detail::Listing_Row("(a,f8.3,a)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "));
   six_values_and_codes(n, 1, "(6e12.5)");
   if (p.Nba == 3) six_values_and_codes(n, 7, "(6e15.6)");
 }
@@ -184,17 +196,40 @@ void Set_Anomalous_Dispersion_Columns() {
   for (int n = 1; n <= Dimension_Limits.NPATT; ++n) {
     const Pattern_Flags_Type& p = Pattern_Slot(n);
     if (p.Job != 0 && p.Job != 2 && std::abs(p.Job) != 4) continue;
-    const float lambda = p.Lambda[0] + 0.1f;
-    int column = 5;
-    if (lambda > 2.28962f)
-      column = 1;
-    else if (lambda > 1.93597f)
-      column = 2;
-    else if (lambda > 1.54051f)
-      column = 3;
-    else if (lambda > 0.70926f)
-      column = 4;
-    at1(Anomalous_Column, n) = column;
+    at1(Anomalous_Column, n) = sc::engine_dispersion_column(p.Lambda[0]);
+  }
+}
+
+void Write_Anomalous_Dispersion_Notes() {
+  if (!fio::is_unit_open(detail::listing_unit)) return;
+  for (int n = 1; n <= Dimension_Limits.NPATT; ++n) {
+    const Pattern_Flags_Type& p = Pattern_Slot(n);
+    // Electrons and neutrons take no dispersion terms of the table.
+    if (p.Job != 0 && p.Job != 2) continue;
+    const int column = at1(Anomalous_Column, n);
+    if (column < 1 || column > sc::dispersion_columns) continue;
+    const std::size_t k = static_cast<std::size_t>(column - 1);
+    if (std::abs(p.Lambda[0] - sc::tool_dispersion_wavelengths[k]) <= dispersion_line_tolerance) continue;
+    // The species after the pattern's own scattering factors took f' and
+    // f'' from the table.
+    std::string elements;
+    const int given = std::min(std::abs(p.Nsc), Max_Scattering_Entries);
+    for (int j = given + 1; j <= std::min(N_Species(n), Max_Scattering_Entries); ++j) {
+      std::string symbol(text::stripped(Species_Symbol(j, n)));
+      if (symbol.empty()) continue;
+      symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[0])));
+      elements += (elements.empty() ? "" : ", ") + symbol;
+    }
+    if (elements.empty()) continue;
+    const std::string listed[] = {
+        fio::fmt("(A,I3,A)", " => Anomalous dispersion of pattern", n, ": f' and f'' of ") + elements +
+            " are those of the " + dispersion_lines[k] + " Ka1 line of the internal table (" +
+            std::string(text::stripped(fio::fmt("(F8.5)", sc::tool_dispersion_wavelengths[k]))) +
+            " A), not of the pattern's wavelength " + std::string(text::stripped(fio::fmt("(F9.5)", p.Lambda[0]))) +
+            " A",
+        " => For the terms of this wavelength give each element as an additional scattering factor of type 2:",
+        "    its symbol, f', f'' and 2 (\"La  -0.510  2.340  2\"), one line per element, their count in Nsc"};
+    for (const std::string& line : listed) fio::write_record(detail::listing_unit, line);
   }
 }
 

@@ -6,6 +6,7 @@
 // points.
 #include <algorithm>  // min
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,9 +84,13 @@ void read_histogram_file(int n, Laue_Pattern_Type& laue) {
     Stop_Warning_Box(" => The histogram file " + name + " holds no line of wavelength and flux", 1);
     return;
   }
+  const int count = static_cast<int>(std::min<std::size_t>(points.size(), std::numeric_limits<int>::max()));
+  if (count > Dimension_Limits.MaxPOINT && !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT))
+    Grow_Point_Arrays(count);
   const Engine_Array<float, 2>& bk = Pattern_Points.BK;
   const int room = bk.allocated() && n <= bk.upper(1) ? bk.extent(0) : 0;
-  if (static_cast<int>(points.size()) > room) {
+  if (count > room) {
+    for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, count)) Write_Screen_Line(line);
     Stop_Warning_Box(" => The histogram file " + name + " holds more points than a pattern (MaxPOINT)", 1);
     return;
   }

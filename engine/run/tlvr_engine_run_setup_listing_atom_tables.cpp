@@ -25,6 +25,7 @@ namespace cs = tlvr::crystallographic_symmetry;
 namespace {
 
 using detail::listing_unit;
+using detail::Listing_Row;
 
 constexpr std::string_view lead = "                 ";  // 17 blanks before the label of a following line
 constexpr int wave_parameters = 7;
@@ -79,18 +80,6 @@ Table_Choice choose_table(const Phase_Flags_Type& f) {
   return {Layout::magnetic, {}, {}, {}};
 }
 
-// The numbers of a row of the table as the format lays them out, apart
-// (fmt_apart) and each one whole: a row with a value too wide for its field
-// (an Rphi of -1234.567 in F10.5) writes that value as its shortest text,
-// the rest of the row moving right.
-template <class... Args>
-std::string row_text(std::string_view format, const Args&... items) {
-  std::string row = fio::fmt_apart(format, items...);
-  if (row.find('*') == std::string::npos) return row;
-  int unwritten = -1;
-  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
-}
-
 // Values (or codewords, as the control file gives them) of the atom's
 // parameters first..first+count-1.
 std::vector<float> parameters(int atom, int first, int count, bool codes) {
@@ -107,7 +96,7 @@ void following_line(std::string_view label, const std::vector<float>& values, st
   const std::string_view spaces = label == "Mag Par " ? lead.substr(1) : lead;
   fio::write_record(listing_unit,
                     std::string(spaces) + std::string(label) +
-                        row_text("(" + std::to_string(values.size()) + std::string(edit) + ")", values));
+                        Listing_Row("(" + std::to_string(values.size()) + std::string(edit) + ")", values));
 }
 
 std::string row_start(int atom) { return detail::atom_row_start(atom); }
@@ -120,7 +109,7 @@ void ordinary_row(int phase, int atom, int index) {
     Echo_Site_Symmetry(phase, atom, A.Atom_Label[i], {A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3)},
                        A.Mult[i]);
   fio::write_record(listing_unit, row_start(atom) + std::string(12, ' ') +
-                                      row_text("(5F10.5)", parameters(atom, 1, 5, false)) + std::string(7, ' ') +
+                                      Listing_Row("(5F10.5)", parameters(atom, 1, 5, false)) + std::string(7, ' ') +
                                       fio::fmt("(4I5)", A.In[i], A.Fin[i], A.Spc[i], A.Mult[i]));
   following_line("Codes: ", parameters(atom, 1, 5, true), "F10.5");
   const int icod = std::abs(A.N_t[i]);
@@ -141,7 +130,7 @@ void modulated_row(int phase, int atom, int index) {
   detail::store_multiplicity(phase, atom, index);
   const std::size_t i = zero_based(atom);
   const int waves = std::clamp(A.Wave_Count[i], 0, Max_Displacement_Waves);
-  fio::write_record(listing_unit, row_start(atom) + row_text("(3X,I4,2X,I2,1X,5F10.5,2I4,I5)", A.Mag[i], A.Vek[i],
+  fio::write_record(listing_unit, row_start(atom) + Listing_Row("(3X,I4,2X,I2,1X,5F10.5,2I4,I5)", A.Mag[i], A.Vek[i],
                                                                    parameters(atom, 1, 5, false), A.N_t[i],
                                                                    A.Wave_Count[i], A.Mult[i]));
   following_line("Codes: ", parameters(atom, 1, 5, true), "F10.2");
@@ -168,7 +157,7 @@ void modulated_row(int phase, int atom, int index) {
     const auto& w = A.Wave_Integers[i][static_cast<std::size_t>(k - 1)];
     fio::write_record(listing_unit,
                       std::string(lead) + "depla: " +
-                          row_text("(7F10.5,2I4)", parameters(atom, first, wave_parameters, false), w[0], w[1]));
+                          Listing_Row("(7F10.5,2I4)", parameters(atom, first, wave_parameters, false), w[0], w[1]));
     following_line("Codes: ", parameters(atom, first, wave_parameters, true), "F10.2");
   }
 }
@@ -177,7 +166,7 @@ void magnetic_row(int phase, int atom) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const Atom_Parameters_Type& A = Atom_Parameters;
   const std::size_t i = zero_based(atom);
-  fio::write_record(listing_unit, row_start(atom) + row_text("(3X,I4,2X,I2,1X,8F10.5)", A.Mag[i], A.Vek[i],
+  fio::write_record(listing_unit, row_start(atom) + Listing_Row("(3X,I4,2X,I2,1X,8F10.5)", A.Mag[i], A.Vek[i],
                                                                    parameters(atom, 1, 8, false)));
   following_line("Codes: ", parameters(atom, 1, 8, true), "F10.2");
   const std::string_view prefix = f.Isy == -2 || f.Hel == 2 ? "       " : std::abs(f.Jbt) == 5 ? "P9-15->" : " Imm-> ";

@@ -52,7 +52,12 @@ void set_grid(int n) {
   Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   m.Constant_Step = 1;
   m.NPTS = grid_points(p.Thmin, p.Step, p.Thmax);
-  if (m.NPTS > Dimension_Limits.MaxPOINT) return;  // refused below, nothing stored
+  // A standard MaxPOINT grows to the grid; beyond a MaxPOINT the dimension
+  // file gives, or the machine's memory, the grid is refused below and
+  // nothing is stored.
+  if (m.NPTS > Dimension_Limits.MaxPOINT && !Limit_From_Dimension_File(Dimension_Limit::MaxPOINT))
+    Grow_Point_Arrays(m.NPTS);
+  if (m.NPTS > Dimension_Limits.MaxPOINT) return;
   for (int i = 1; i <= m.NPTS; ++i) Pattern_Points.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
 }
 
@@ -181,6 +186,10 @@ void check_point_count(int n) {
   to_listing(Text_And_Count(" => Program can handle only", max_point, 5) + " points");
   to_listing(Text_And_Count("     ", npts, 5) + " points were input");
   Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, npts)) {
+    to_listing(line);
+    Write_Screen_Line(line);
+  }
   Stop_Warning_Box(" Too many data points ", 1);
   Stop_Program(" Too many data points ");
 }

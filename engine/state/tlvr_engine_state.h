@@ -302,6 +302,33 @@ inline Dimension_Limits_Type Dimension_Limits;
 // silently. Leaves NPATT alone; never fails.
 void Read_Dimension_File();
 
+// Where the four limits come from. Set by Read_Dimension_File; read by the
+// stores that outgrow a standard limit and by the refusals of a limit that
+// stays. A limit the dimension file gives stays as given; a standard one (no
+// file, or a line that does not read) lets the point arrays grow to the
+// patterns read.
+struct Dimension_Source_Type {
+  std::string path;  // the dimension file read, empty when none
+  // The line of the file that gave MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL
+  // (1 to 4), 0 for a standard value.
+  std::array<int, 4> line{};
+  bool operator==(const Dimension_Source_Type&) const = default;
+};
+inline Dimension_Source_Type Dimension_Source;
+
+// The four limits by name and line of the dimension file (1 MaxPOINT,
+// 2 MaxREFLX, 3 MaxPARAM, 4 MaxOVERL).
+enum class Dimension_Limit { MaxPOINT = 1, MaxREFLX, MaxPARAM, MaxOVERL };
+// The limit's value (Dimension_Limits) and whether the dimension file gave it.
+int Limit_Value(Dimension_Limit limit);
+bool Limit_From_Dimension_File(Dimension_Limit limit);
+// What a user does about a limit that holds fewer than `needed`, in two or
+// three lines: the limit and where it comes from (the dimension file, its
+// path and line, or the standard value), and the line to write in the file,
+// in the working directory or in the directory PRADEX names, its line number
+// among the four (" => Write that line as:  MaxREFLX = 40000  ! ...").
+std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed);
+
 // ---------------------------------------------------- dynamic arrays
 // The 54 arrays whose extents follow NPATT and the four limits, in their four
 // groups. Allocated by Allocate_Engine_Arrays for every control file (after
@@ -635,6 +662,12 @@ void Deallocate_Engine_Arrays();
 // not changed: the caller raises or lowers it when the call succeeded. The
 // new arrays are obtained before the old ones are let go, so a failure
 // writes its line through Write_Screen_Line and leaves every array as it was.
+// The point arrays (TXV, Y, VAR, YC, BK, KR, IWW) with `points` rows, every
+// column keeping the points it holds, and MaxPOINT raised to `points`: a
+// pattern of more points than a standard MaxPOINT is stored whole. The new
+// arrays are obtained before the old ones are let go; when they do not fit
+// the machine's memory, the line is written and nothing changes (false).
+bool Grow_Point_Arrays(int points);
 bool Increase_Patterns();
 bool Decrease_Patterns(int k);
 // Copy_Pattern writes every per-pattern datum of pattern n (1..NPATT) into

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <memory>  // make_shared
+#include <optional>
 #include <stdexcept>
 #include <functional>
 #include <string>
@@ -192,12 +194,11 @@ void copy_column(const Engine_Array<T, Rank>& source, int from, Engine_Array<T, 
 
 // The new extents of a pattern-column array for `patterns` patterns (Y and
 // VAR at least two columns).
-template <class Array>
 Shape_Extents pattern_column_extents(std::string_view name, Array_Shape shape, int patterns) {
   Dimension_Limits_Type limits = Dimension_Limits;
   limits.NPATT = patterns;
   Shape_Extents e = shape_extents(shape, limits);
-  const std::size_t last = Array::rank - 1;
+  const std::size_t last = e.rank - 1;
   if (name == "Y" && e.extent[last] < 2) e.extent[last] = e.counted[last] = 2;
   return e;
 }
@@ -209,28 +210,41 @@ typename Array::Index index_of(const Shape_Extents& e) {
   return extents;
 }
 
-// Gives the 30 pattern-column arrays `patterns` columns, column j taking
-// old column source(j) when the old array holds it (0: none), and changes
-// Allocated_Memory by `counted`; the accounts of the arrays change by the
-// same sum, so that their release takes back what was counted. The new
-// arrays must fit beside the held ones and are all obtained before any old
-// one is let go; when they cannot be, the line is written and nothing
-// changes.
-bool reshape_pattern_columns(int patterns, const std::function<int(std::string_view, int)>& source,
-                             std::int64_t counted) {
+// The new shape of one array in a reshape: its extents, and the bytes its
+// account counts (nothing when the reshape leaves it alone).
+struct New_Shape {
+  Shape_Extents extents;
+  std::int64_t counted = 0;
+};
+using Shape_Choice =
+    std::function<std::optional<New_Shape>(std::string_view name, Array_Shape shape, int element_bytes,
+                                           int last_extent, std::int64_t old_counted)>;
+
+// Gives every array the choice picks its new shape, column j taking old
+// column source(j) when the old array holds it (0: none; over the rows both
+// hold). Allocated_Memory changes by `counted` when given, by the change of
+// the accounts otherwise; the accounts change by the same sum, so that their
+// release takes back what was counted. The new arrays must fit beside the
+// held ones and are all obtained before any old one is let go; when they
+// cannot be, `failure` is written and nothing changes.
+bool reshape_arrays(const Shape_Choice& choice, const std::function<int(std::string_view, int)>& source,
+                    std::optional<std::int64_t> counted, std::string_view failure) {
   std::int64_t held_after = bytes_held;
   bool fits = true;
-  For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int, auto& array) {
+  For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int element_bytes, auto& array) {
     using Array = std::remove_reference_t<decltype(array)>;
-    if (!fits || !Has_Pattern_Columns(shape)) return;
-    const std::optional<std::int64_t> bytes =
-        Array::byte_size(index_of<Array>(pattern_column_extents<Array>(name, shape, patterns)));
+    if (!fits) return;
     const auto account = accounts.find(&array);
+    const std::int64_t old_counted = account == accounts.end() ? 0 : account->second.counted;
+    const int last = array.allocated() ? array.extent(Array::rank - 1) : 0;
+    const std::optional<New_Shape> next = choice(name, shape, element_bytes, last, old_counted);
+    if (!next) return;
+    const std::optional<std::int64_t> bytes = Array::byte_size(index_of<Array>(next->extents));
     const std::int64_t old_held = account == accounts.end() ? 0 : account->second.held;
     fits = bytes && !__builtin_add_overflow(held_after, *bytes - old_held, &held_after);
   });
   if (!fits || held_after > machine_memory_bytes()) {
-    Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
+    Write_Screen_Line(failure);
     return false;
   }
   std::vector<std::function<void()>> commits;
@@ -239,9 +253,13 @@ bool reshape_pattern_columns(int patterns, const std::function<int(std::string_v
   bool obtained = true;
   For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int element_bytes, auto& array) {
     using Array = std::remove_reference_t<decltype(array)>;
-    if (!obtained || !Has_Pattern_Columns(shape)) return;
-    const Shape_Extents e = pattern_column_extents<Array>(name, shape, patterns);
-    const typename Array::Index extents = index_of<Array>(e);
+    if (!obtained) return;
+    const auto old = accounts.find(&array);
+    const std::int64_t old_counted = old == accounts.end() ? 0 : old->second.counted;
+    const int last_extent = array.allocated() ? array.extent(Array::rank - 1) : 0;
+    const std::optional<New_Shape> next = choice(name, shape, element_bytes, last_extent, old_counted);
+    if (!next) return;
+    const typename Array::Index extents = index_of<Array>(next->extents);
     auto fresh = std::make_shared<Array>();
     if (!fresh->allocate(extents)) {
       obtained = false;
@@ -253,9 +271,8 @@ bool reshape_pattern_columns(int patterns, const std::function<int(std::string_v
         const int from = source(name, j);
         if (from >= 1 && from <= array.extent(last)) copy_column(array, from, *fresh, j);
       }
-    const Array_Account account{counted_bytes(element_bytes, e.counted), *Array::byte_size(extents)};
-    const auto old = accounts.find(&array);
-    rule_change += account.counted - (old == accounts.end() ? 0 : old->second.counted);
+    const Array_Account account{next->counted, *Array::byte_size(extents)};
+    rule_change += account.counted - old_counted;
     if (first == nullptr) first = &array;
     commits.push_back([&array, fresh, account] {
       array = std::move(*fresh);
@@ -263,16 +280,34 @@ bool reshape_pattern_columns(int patterns, const std::function<int(std::string_v
     });
   });
   if (!obtained) {
-    Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
+    Write_Screen_Line(failure);
     return false;
   }
   for (const auto& commit : commits) commit();
   bytes_held = held_after;
-  // The operations count their own figure per column; the first array's
-  // account carries the difference to the allocation's figure.
-  if (first != nullptr) accounts[first].counted += counted - rule_change;
-  add_to_count(counted);
+  // The pattern operations count their own figure per column; the first
+  // array's account carries the difference to the allocation's figure.
+  const std::int64_t change = counted.value_or(rule_change);
+  if (first != nullptr) accounts[first].counted += change - rule_change;
+  add_to_count(change);
   return true;
+}
+
+// Gives the 30 pattern-column arrays `patterns` columns, column j taking
+// old column source(j), and changes Allocated_Memory by `counted`.
+bool reshape_pattern_columns(int patterns, const std::function<int(std::string_view, int)>& source,
+                             std::int64_t counted) {
+  const Shape_Choice choice = [patterns](std::string_view name, Array_Shape shape, int element_bytes, int,
+                                         std::int64_t) -> std::optional<New_Shape> {
+    if (!Has_Pattern_Columns(shape)) return std::nullopt;
+    const Shape_Extents e = pattern_column_extents(name, shape, patterns);
+    return New_Shape{e, counted_bytes(element_bytes, e.counted)};
+  };
+  return reshape_arrays(choice, source, counted, " => Error Allocating the incremented Pattern Arrays");
+}
+
+bool is_point_shape(Array_Shape shape) {
+  return shape == Array_Shape::points || shape == Array_Shape::points_with_spare || shape == Array_Shape::variances;
 }
 
 // The bytes the pattern operations count for one pattern column: a fixed
@@ -284,6 +319,25 @@ std::int64_t pattern_column_bytes(bool with_variance) {
 }
 
 }  // namespace
+
+bool Grow_Point_Arrays(int points) {
+  if (points <= Dimension_Limits.MaxPOINT) return true;
+  Dimension_Limits_Type limits = Dimension_Limits;
+  limits.MaxPOINT = points;
+  // Every column stays (the annealing shape of Y its two, uncounted).
+  const Shape_Choice choice = [&limits](std::string_view, Array_Shape shape, int element_bytes, int last_extent,
+                                        std::int64_t old_counted) -> std::optional<New_Shape> {
+    if (!is_point_shape(shape)) return std::nullopt;
+    Shape_Extents e = shape_extents(shape, limits);
+    if (last_extent > 0) e.extent[e.rank - 1] = last_extent;
+    return New_Shape{e, old_counted == 0 ? 0 : counted_bytes(element_bytes, e.counted)};
+  };
+  if (!reshape_arrays(choice, [](std::string_view, int j) { return j; }, std::nullopt,
+                      " => Error allocating the point arrays for " + std::to_string(points) + " points"))
+    return false;
+  Dimension_Limits.MaxPOINT = points;
+  return true;
+}
 
 bool Increase_Patterns() {
   const int npatt = Dimension_Limits.NPATT;

@@ -1,6 +1,7 @@
 // The dimension file pradex.dim: the four limits that size the engine's
 // dynamic arrays, read again before every allocation so that an edited file
-// takes effect at the next run.
+// takes effect at the next run; where each limit came from, and what a user
+// writes in the file when a limit holds too little.
 #include <array>
 #include <cstdlib>     // getenv
 #include <filesystem>  // exists, preferred_separator
@@ -8,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
@@ -45,8 +47,26 @@ const std::array<Limit_Row, 4> limit_rows = {{
      "                  Standard value MaxOVERL = 2024 adopted"},
 }};
 
+// What each line of the file holds, as the advice writes it.
+constexpr std::array<const char*, 4> limit_names = {"MaxPOINT", "MaxREFLX", "MaxPARAM", "MaxOVERL"};
+constexpr std::array<const char*, 4> limit_comments = {
+    "! points of one pattern", "! reflections of one pattern", "! refinable parameters",
+    "! reflections that reach one point"};
+
 void set_standard_limits() {
   for (const Limit_Row& row : limit_rows) Dimension_Limits.*row.limit = row.standard;
+}
+
+std::size_t limit_index(Dimension_Limit limit) { return static_cast<std::size_t>(limit) - 1; }
+
+// The dimension file read, as a user finds it.
+std::string shown_path() {
+  return Dimension_Source.path == dimension_file_name ? std::string(dimension_file_name) + " in the working directory"
+                                                      : Dimension_Source.path;
+}
+
+std::string limit_line(std::size_t k, long long value) {
+  return std::string(limit_names[k]) + " = " + std::to_string(value) + "  " + limit_comments[k];
 }
 
 bool file_exists(const std::string& path) {
@@ -95,7 +115,37 @@ std::optional<int> limit_value(std::string_view line) {
 
 }  // namespace
 
+int Limit_Value(Dimension_Limit limit) { return Dimension_Limits.*limit_rows[limit_index(limit)].limit; }
+
+bool Limit_From_Dimension_File(Dimension_Limit limit) { return Dimension_Source.line[limit_index(limit)] != 0; }
+
+std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed) {
+  const std::size_t k = limit_index(limit);
+  const int line = static_cast<int>(k) + 1;
+  const std::string name = limit_names[k];
+  const std::string value = std::to_string(Limit_Value(limit));
+  std::vector<std::string> lines;
+  if (Limit_From_Dimension_File(limit)) {
+    lines.push_back(" => " + name + " = " + value + " (line " + std::to_string(line) + " of the dimension file " +
+                    shown_path() + ") holds fewer than the " + std::to_string(needed) + " needed");
+    lines.push_back(" => Write that line as:  " + limit_line(k, needed));
+    return lines;
+  }
+  lines.push_back(" => " + name + " is the standard " + value + ", fewer than the " + std::to_string(needed) +
+                  " needed");
+  if (!Dimension_Source.path.empty()) {
+    lines.push_back(" => Line " + std::to_string(line) + " of the dimension file " + shown_path() +
+                    " does not give it; write that line as:  " + limit_line(k, needed));
+    return lines;
+  }
+  lines.push_back(" => Write a dimension file pradex.dim (in the working directory or the directory PRADEX names)");
+  lines.push_back("    of four lines, MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL (standard 70000, 20000, 500, 2024), its line " +
+                  std::to_string(line) + ":  " + limit_line(k, needed));
+  return lines;
+}
+
 void Read_Dimension_File() {
+  Dimension_Source = Dimension_Source_Type{};
   const std::string path = dimension_file_path();
   if (path.empty()) {
     set_standard_limits();
@@ -110,7 +160,9 @@ void Read_Dimension_File() {
     set_standard_limits();
     return;
   }
-  for (const Limit_Row& row : limit_rows) {
+  Dimension_Source.path = path;
+  for (std::size_t k = 0; k < limit_rows.size(); ++k) {
+    const Limit_Row& row = limit_rows[k];
     std::string line;
     std::optional<int> value;
     if (std::getline(file, line)) {
@@ -119,6 +171,7 @@ void Read_Dimension_File() {
     }
     if (value) {
       Dimension_Limits.*row.limit = *value;
+      Dimension_Source.line[k] = static_cast<int>(k) + 1;
     } else {
       // A file shorter than four lines is read as far as it goes; each
       // missing limit gets its warning pair like an unreadable one.

@@ -65,6 +65,7 @@ void reset_engine_state() {
   Date_Time_Text.clear();
   Run_Start_Date_Time.clear();
   Dimension_Limits = {};
+  Dimension_Source = {};
   Deallocate_Engine_Arrays();
   Allocated_Memory = 0;
   Run_Flags = {};
@@ -181,6 +182,7 @@ Engine_State_Snapshot engine_state_snapshot() {
   s.Error_Flag = Error_Flag;
   s.Error_Message = Error_Message;
   s.Dimension_Limits = Dimension_Limits;
+  s.Dimension_Source = Dimension_Source;
   s.Parameter_Vector = Parameter_Vector;
   s.Reflection_Arrays = Reflection_Arrays;
   s.Pattern_Points = Pattern_Points;
@@ -230,6 +232,7 @@ std::vector<std::string> differences(const Engine_State_Snapshot& a, const Engin
   check(a.Reflections_In_Data_File == b.Reflections_In_Data_File, "Reflections_In_Data_File");
   check(a.Error_Flag == b.Error_Flag && a.Error_Message == b.Error_Message, "pending error");
   check(a.Dimension_Limits == b.Dimension_Limits, "Dimension_Limits");
+  check(a.Dimension_Source == b.Dimension_Source, "Dimension_Source");
   check(a.Parameter_Vector == b.Parameter_Vector, "Parameter_Vector");
   check(a.Reflection_Arrays == b.Reflection_Arrays, "Reflection_Arrays");
   check(a.Pattern_Points == b.Pattern_Points, "Pattern_Points");
@@ -307,6 +310,9 @@ Pradex_Variable::~Pradex_Variable() {
 void Allocate_Data_Patterns(int npatt, int max_point) {
   Deallocate_Engine_Arrays();
   Dimension_Limits = Dimension_Limits_Type{npatt, max_point, 10, 10, 10};
+  // The limits as a dimension file in the working directory gives them: they
+  // stay.
+  Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
   Allocate_Engine_Arrays();
   for (int n = 1; n <= npatt; ++n) {
     at1(Data_Codes, n) = "a";

@@ -61,6 +61,7 @@ struct Engine_State_Snapshot {
   bool Error_Flag = false;
   std::string Error_Message;
   Dimension_Limits_Type Dimension_Limits;
+  Dimension_Source_Type Dimension_Source;
   Parameter_Vector_Type Parameter_Vector;
   Reflection_Arrays_Type Reflection_Arrays;
   Pattern_Points_Type Pattern_Points;
@@ -128,7 +129,8 @@ class Pradex_Variable {
 };
 
 // Allocates the engine's arrays afresh for npatt patterns of max_point points
-// (10 reflections, parameters and overlaps), with "a.dat" as the data file of
+// (10 reflections, parameters and overlaps), the four limits as a dimension
+// file in the working directory gives them, with "a.dat" as the data file of
 // every pattern: the set-up of the data readers' tests.
 void Allocate_Data_Patterns(int npatt, int max_point);
 

@@ -1,6 +1,7 @@
 // The input files of a run: the control file and the data file chosen with
 // the file dialogs, or the data file found beside the control file; and the
 // split of a path at its last separator.
+#include <algorithm>  // min, replace
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_one_based.h"
+#include "tlvr_string_utilities.h"  // u_case
 
 namespace tlvr::engine {
 
@@ -50,8 +52,9 @@ bool copy_over_control_file(const std::string& from, const std::string& to) {
 }
 
 // The job code of the first pattern of a control file: the first integer of
-// its first line that is neither the title, a comment nor an NPATT or W_PAT
-// line; sets Multi_Pattern_Run on an NPATT line. 0 when it cannot be read,
+// its first line that is neither the title, a comment, a blank line nor an
+// NPATT or W_PAT line (each however indented); sets Multi_Pattern_Run on an
+// NPATT line. 0 when it cannot be read,
 // each failure named in an error box.
 int job_code_of(const std::string& name) {
   std::ifstream file(name);
@@ -67,12 +70,16 @@ int job_code_of(const std::string& name) {
   }
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view head = std::string_view(line).substr(0, 5);
-    if (head == "NPATT") {
+    // Lines as users type them: indented, by blanks or tabs, as the control
+    // file's reader takes them.
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    line = std::string(text::stripped(line));
+    const std::string_view head = std::string_view(line).substr(0, std::min<std::size_t>(5, line.size()));
+    if (head == "NPATT" || head == "npatt") {
       Multi_Pattern_Run = true;
       continue;
     }
-    if (line.starts_with('!') || head == "W_PAT") continue;
+    if (line.empty() || line.starts_with('!') || string_utilities::u_case(head) == "W_PAT") continue;
     const std::optional<int> job = first_integer(line);
     if (!job) {
       reading_error(name);

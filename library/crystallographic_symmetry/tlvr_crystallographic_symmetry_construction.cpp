@@ -518,7 +518,7 @@ std::optional<Reduced_Set> build_reduced_set(const Construction_Request& q, Grou
 void describe_lattice_and_centre(Group_Symmetry_Type& g, const Reduced_Set& r) {
   if (r.system_code >= 1 && r.system_code <= 7) g.Cryst_System = Crystal_System_Names[zero_based(r.system_code)];
   g.Latt_Letter = r.lattice.letter;
-  g.Latt_Symbol = r.lattice_symbol;
+  g.Latt_Symbol = detail::bravais_lattice_symbol(r);
   g.Num_Latt = std::clamp(static_cast<int>(r.lattice.points.size()), 1, max_lattice_points);
   g.Latt_trans.assign(r.lattice.points.begin(), r.lattice.points.begin() + g.Num_Latt);
   const auto pos = lattice_letters.find(g.Latt_Letter);

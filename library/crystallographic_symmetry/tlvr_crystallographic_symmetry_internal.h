@@ -147,6 +147,12 @@ struct Reduced_Set {
   Lattice lattice;
 };
 
+// The Bravais-lattice symbol of a reduced set: its two-letter lattice symbol,
+// except that a trigonal set on a primitive cell whose three-fold axis is a
+// body diagonal of the cell (rhombohedral axes, as "R -3 m :R" and "R 3 :R"
+// are given) has the rhombohedral lattice hR, as on hexagonal axes.
+std::string bravais_lattice_symbol(const Reduced_Set& r);
+
 // get_so_from_hall without its effect on the current lattice: the reduced set
 // of a Hall symbol, the symbol's lattice in the result. A failure sets the
 // error state and leaves no operators (the scalar results as far as they

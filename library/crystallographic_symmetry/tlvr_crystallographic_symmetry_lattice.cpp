@@ -4,6 +4,7 @@
 // translations into the cell.
 #include <algorithm>  // copy, min
 #include <cmath>      // lround
+#include <cstdlib>    // abs
 #include <optional>
 #include <string>
 
@@ -150,6 +151,34 @@ std::optional<Lattice> set_current_lattice(std::string_view symbol, int count, s
   if (!lattice) return refuse(std::string("Wrong Lattice Symbol ") + letter);
   make_current(*lattice);
   return lattice;
+}
+
+// A proper rotation of order three whose axis is a body diagonal of the
+// cell: I + R + R^2 maps every vector onto the axis, whose three components
+// are then equal in magnitude and not zero.
+bool three_fold_along_body_diagonal(const Mat3<int>& r) {
+  if (axes_rotation(r) != 3) return false;
+  Mat3<int> axis{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      int square = 0;
+      for (std::size_t k = 0; k < 3; ++k) square += r[i][k] * r[k][j];
+      axis[i][j] = (i == j ? 1 : 0) + r[i][j] + square;
+    }
+  for (std::size_t j = 0; j < 3; ++j) {
+    const int x = std::abs(axis[0][j]), y = std::abs(axis[1][j]), z = std::abs(axis[2][j]);
+    if (x == 0 && y == 0 && z == 0) continue;
+    return x != 0 && x == y && y == z;
+  }
+  return false;
+}
+
+std::string bravais_lattice_symbol(const Reduced_Set& r) {
+  constexpr int trigonal = 5;
+  if (r.system_code != trigonal || r.lattice.letter != 'P') return r.lattice_symbol;
+  for (const Mat3<int>& rotation : r.rotations)
+    if (three_fold_along_body_diagonal(rotation)) return "hR";
+  return r.lattice_symbol;
 }
 
 }  // namespace detail

@@ -231,7 +231,10 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
   const int centric = new_group.Centro_Code == 1 ? 1 : 2;
 
   new_group.Latt_Letter = new_letter;
-  new_group.Latt_Symbol = std::string(1, group.Latt_Symbol.empty() ? ' ' : group.Latt_Symbol[0]) + new_letter;
+  // A rhombohedral lattice stays rhombohedral (hR) on either axes.
+  new_group.Latt_Symbol = group.Latt_Symbol == "hR" && (new_letter == 'P' || new_letter == 'R')
+                              ? group.Latt_Symbol
+                              : std::string(1, group.Latt_Symbol.empty() ? ' ' : group.Latt_Symbol[0]) + new_letter;
   new_group.Num_Latt = n_points;
   new_group.Latt_trans = lattice->points;
   new_group.Num_Reduced = m;

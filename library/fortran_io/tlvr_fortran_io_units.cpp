@@ -1,13 +1,18 @@
 // Unit numbers of the Fortran-style text runtime: the program-wide table of
 // connections to files, standard streams and in-memory text.
+#include <sys/stat.h>  // stat: the device and inode of a file kept from writing
+
 #include <algorithm>   // find
 #include <filesystem>  // absolute, exists, remove
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
-#include <utility>  // exchange
+#include <unordered_set>
+#include <utility>  // exchange, pair
 #include <vector>
 
 #include "tlvr_error_state.h"
@@ -28,6 +33,10 @@ struct Unit_Connection {
   std::istream* in = nullptr;
   std::ostream* out = nullptr;
   std::streampos last_record_start = -1;  // for backspace_unit
+  // The bytes read so far, the start of the next record: counted from the
+  // records read (the files are binary), so that a read asks the system for
+  // no position.
+  std::streamoff position = 0;
   long long records_read = 0;              // record number of the last record read
   bool numbers_apart = false;              // formatted writes keep numbers apart
 };
@@ -54,10 +63,22 @@ std::vector<std::string>& failed_writes() {
   return files;
 }
 
-// The files no unit may open for writing, as absolute paths.
-std::vector<std::string>& files_kept_from_writing() {
-  static std::vector<std::string> files;
-  return files;
+// The files no unit may open for writing: their absolute paths and the
+// device and inode of each (one look when it is kept), so that a query costs
+// one look at the file asked about, however many are kept.
+struct Kept_Files {
+  std::unordered_set<std::string> names;
+  std::set<std::pair<dev_t, ino_t>> files;
+};
+Kept_Files& files_kept_from_writing() {
+  static Kept_Files kept;
+  return kept;
+}
+
+std::optional<std::pair<dev_t, ino_t>> file_identity(std::string_view file) {
+  struct stat st {};
+  if (::stat(std::string(file).c_str(), &st) != 0) return std::nullopt;
+  return std::pair<dev_t, ino_t>{st.st_dev, st.st_ino};
 }
 
 int unit_failure(std::string_view text) {
@@ -173,12 +194,14 @@ int read_record(int unit, std::string& line) {
   if (!c) return unit_failure("Unit " + std::to_string(unit) + " is not connected");
   if (!c->in) return unit_failure("Unit " + std::to_string(unit) + " is not open for reading");
   std::istream& in = *c->in;
-  c->last_record_start = in.tellg();
+  c->last_record_start = c->position;
   if (!std::getline(in, line)) {
     if (in.bad()) return unit_failure("Read error on unit " + std::to_string(unit));
     line.clear();
     return -1;
   }
+  // The record and, when the file did not end first, its line end.
+  c->position += static_cast<std::streamoff>(line.size()) + (in.eof() ? 0 : 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++c->records_read;
   return 0;
@@ -219,6 +242,7 @@ int rewind_unit(int unit) {
     return unit_failure("Unit " + std::to_string(unit) + " cannot be rewound");
   c->in->clear();
   c->in->seekg(0);
+  c->position = 0;
   c->last_record_start = -1;
   c->records_read = 0;
   return 0;
@@ -231,6 +255,7 @@ int backspace_unit(int unit) {
     return unit_failure("Unit " + std::to_string(unit) + " cannot be backspaced");
   c->in->clear();
   c->in->seekg(c->last_record_start);
+  c->position = static_cast<std::streamoff>(c->last_record_start);
   c->last_record_start = -1;
   if (c->records_read > 0) --c->records_read;
   return 0;
@@ -241,22 +266,21 @@ void flush_unit(int unit) {
 }
 
 void keep_from_writing(const std::string& file) {
-  if (file.empty() || is_kept_from_writing(file)) return;
-  files_kept_from_writing().push_back(normalised_path(file));
+  if (file.empty()) return;
+  Kept_Files& kept = files_kept_from_writing();
+  kept.names.insert(normalised_path(file));
+  if (const auto identity = file_identity(file)) kept.files.insert(*identity);
 }
 
-void allow_writing_all() { files_kept_from_writing().clear(); }
+void allow_writing_all() { files_kept_from_writing() = Kept_Files{}; }
 
 bool is_kept_from_writing(std::string_view file) {
-  if (file.empty() || files_kept_from_writing().empty()) return false;
-  const std::string wanted = normalised_path(file);
-  std::error_code ec;
-  for (const std::string& kept : files_kept_from_writing()) {
-    if (kept == wanted) return true;
-    // The same file under another name: a link, another spelling.
-    if (std::filesystem::equivalent(kept, std::filesystem::path(file), ec) && !ec) return true;
-  }
-  return false;
+  const Kept_Files& kept = files_kept_from_writing();
+  if (file.empty() || kept.names.empty()) return false;
+  if (kept.names.contains(normalised_path(file))) return true;
+  // The same file under another name: a link, another spelling.
+  const auto identity = file_identity(file);
+  return identity && kept.files.contains(*identity);
 }
 
 void note_failed_write(const std::string& file) {

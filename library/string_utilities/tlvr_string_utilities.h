@@ -193,6 +193,8 @@ inline constexpr std::size_t findfmt_format_length = 512;
 
 // Reads the next data line from `lun` (or analyses `line` when lun <= 0),
 // checks it against the field codes and builds the format that reads it.
+// Every tab of the line becomes a blank, in `line` too, so that fields
+// separated or indented by tabs read as blanks would.
 void findfmt(int lun, std::string& line, std::string_view fields, std::string& format,
              int debug_unit = 0);
 void init_findfmt(int start_line = 0);

@@ -92,9 +92,7 @@ struct Field_Scan {
 };
 
 // Scans a numeric field from position p + 1; p becomes its last character.
-// A tab at the field's first column (column 2 or later) becomes a blank in the
-// line so that the caller's formatted read sees a blank there.
-Field_Scan treatnumerfield(std::string& line, int L, int& p, bool real) {
+Field_Scan treatnumerfield(std::string_view line, int L, int& p, bool real) {
   Field_Scan r;
   const int start = p + 1;
   int i = p;  // last position consumed
@@ -120,20 +118,6 @@ Field_Scan treatnumerfield(std::string& line, int L, int& p, bool real) {
       if (signed_field) return fail(st_incomplete_number, i + 1);
       ++i;
       continue;
-    }
-    if (c == '\t') {
-      if (i + 1 == start && i + 1 >= 2) {
-        line[zero_based(i + 1)] = ' ';
-        ++i;
-        continue;
-      }
-      if (signed_field) return fail(st_incomplete_number, i + 1);
-      // The tab ends the field before it.
-      p = i;
-      r.width = i - start + 1;
-      if (r.width == 0) r.status = st_no_character;
-      r.position = i;
-      return r;
     }
     if (is_sign(c)) {
       if (signed_field) return fail(st_begged_character, i + 1);
@@ -173,7 +157,7 @@ Field_Scan treatnumerfield(std::string& line, int L, int& p, bool real) {
       if (dot_seen || exponent_seen) return fail(st_begged_character, k);
       dot_seen = true;
       prev = Previous::dot;
-    } else if (c == ' ' || c == '\t') {
+    } else if (c == ' ') {
       if (prev == Previous::exponent_sign) return fail(st_incomplete_number, k);
       break;
     } else if (is_sign(c)) {
@@ -204,7 +188,7 @@ Field_Scan treatmcharfield(std::string_view line, int L, int& p, int max_chars) 
   int i = p;
   if (p > 1) {
     const char c = char_at(line, i + 1);
-    if (c != ' ' && c != '\t') {
+    if (c != ' ') {
       r.status = st_separator_missing;
       r.position = i + 1;
       return r;
@@ -216,8 +200,7 @@ Field_Scan treatmcharfield(std::string_view line, int L, int& p, int max_chars) 
     ++i;
     ++r.skipped;
   }
-  while (r.width < max_chars && i + 1 <= L && char_at(line, i + 1) != ' ' &&
-         char_at(line, i + 1) != '\t') {
+  while (r.width < max_chars && i + 1 <= L && char_at(line, i + 1) != ' ') {
     ++i;
     ++r.width;
   }
@@ -345,6 +328,10 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
     }
   }
 
+  // A tab is a blank wherever it stands: one column, so that the format
+  // built reads the caller's line (which gets the blanks too) column for
+  // column.
+  std::replace(line.begin(), line.end(), '\t', ' ');
   const int L = static_cast<int>(trimmed_length(line));
   int p = 0;
   const auto fail = [&](int status, int position) {

@@ -44,21 +44,21 @@ int determinant(const Mat3i& r) {
 }
 
 // The reciprocal-lattice vector g = k R - k passes the condition of the
-// centring of the lattice.
-bool centring_allows(const std::string& lattice, const std::array<long, 3>& g) {
-  const char letter = lattice.size() > 1 ? lattice[1] : ' ';
+// centring of the cell (its centring letter: a rhombohedral lattice on
+// rhombohedral axes is primitive, on hexagonal axes obverse R).
+bool centring_allows(char letter, const std::array<long, 3>& g) {
   auto even = [](long v) { return v % 2 == 0; };
   if (letter == 'A') return even(g[1] + g[2]);
   if (letter == 'B') return even(g[0] + g[2]);
   if (letter == 'C') return even(g[0] + g[1]);
-  if (lattice == "HR") return (-g[0] + g[1] + g[2]) % 3 == 0;
+  if (letter == 'R') return (-g[0] + g[1] + g[2]) % 3 == 0;
   if (letter == 'F') return even(g[0] + g[1]) && even(g[1] + g[2]);
   if (letter == 'I') return even(g[0] + g[1] + g[2]);
   return true;
 }
 
 // k R - k is a reciprocal-lattice vector of the lattice.
-bool leaves_k_invariant(const Mat3i& r, const Vec3f& k, const std::string& lattice) {
+bool leaves_k_invariant(const Mat3i& r, const Vec3f& k, char centring) {
   std::array<long, 3> g{};
   for (int j = 0; j < 3; ++j) {
     const long double dl = static_cast<long double>(r[0][j]) * k[0] + static_cast<long double>(r[1][j]) * k[1] +
@@ -67,7 +67,7 @@ bool leaves_k_invariant(const Mat3i& r, const Vec3f& k, const std::string& latti
     g[j] = std::lround(d);
     if (std::fabs(d - static_cast<float>(g[j])) >= 1.0e-4f) return false;
   }
-  return centring_allows(lattice, g);
+  return centring_allows(centring, g);
 }
 
 void extend_or_refuse(const Seitz_List& source, int index, Seitz_List& list, int& next, int start) {
@@ -94,7 +94,7 @@ void Little_Group_Of_K(int unit, const Vec3f& k, std::string_view label, std::st
   Coset_Representatives(unit, group_text, gen_list, std_symbol);
   fio::write_record(unit, "");
   fio::write_record(unit, " => The lattice symbol is " + pad_to(space_group.Latt_Symbol, 2));
-  const std::string lattice = tlvr::string_utilities::u_case(pad_to(space_group.Latt_Symbol, 2));
+  const char centring = tlvr::string_utilities::u_case(std::string(1, space_group.Latt_Letter))[0];
   fio::write_record(unit, "");
   fio::write_record(unit, "");
   fio::write_record(unit, "  The conventional k-vector is");
@@ -113,7 +113,7 @@ void Little_Group_Of_K(int unit, const Vec3f& k, std::string_view label, std::st
   for (int c = 2; c <= n_cosets; ++c) {
     const Seitz_Matrix& op = coset_seitz[static_cast<std::size_t>(c)];
     const Mat3i r = rotation_of(op);
-    if (!leaves_k_invariant(r, k, lattice)) continue;
+    if (!leaves_k_invariant(r, k, centring)) continue;
     ++n_gk;
     cand_seitz[static_cast<std::size_t>(n_gk)] = op;
     Candidate_Flags& f = flags[static_cast<std::size_t>(n_gk)];

@@ -5,6 +5,7 @@
 #include "engine_run.h"
 #include "run_boxes.h"
 
+#include <algorithm>  // min, replace
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -109,8 +110,13 @@ bool scan_control_file(const std::string& path, int& job) {
     return false;
   }
   while (read_line(in, line, 256) == 0) {
-    if (line.rfind("!", 0) == 0 || line.rfind("W_PAT", 0) == 0) continue;
-    if (line.rfind("NPATT", 0) == 0) {
+    // Lines as users type them: indented, by blanks or tabs, as the engine's
+    // reader takes them; blank lines pass.
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    if (line.empty() || line.rfind("!", 0) == 0 || line.rfind("W_PAT", 0) == 0 || line.rfind("w_pat", 0) == 0)
+      continue;
+    if (line.rfind("NPATT", 0) == 0 || line.rfind("npatt", 0) == 0) {
       vp.multi_pattern = true;
       int n = 0;
       if (fio::read_list(line.substr(std::min<std::size_t>(5, line.size())), n) == 0) vp.multi_NPAT = n;

@@ -201,6 +201,139 @@ std::map<std::string, std::string> silicon_values(const std::map<std::string, st
   return values;
 }
 
+// A synchrotron-sized pattern: 144,445 points of silicon with the Cu Ka
+// doublet and an excluded region, calculated and refined back from a cell,
+// zero and scale far off, without a dimension file (the point arrays take
+// the pattern whole). With a dimension file whose MaxPOINT is smaller, the
+// run stops naming the file, its line and the line to write.
+TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADimensionFile) {
+  const auto with_region = [](std::string pcr) {
+    // Nex 1 on the flag line, the region after the range line.
+    pcr = replaced(pcr, "   5   1   0   0   0", "   5   1   0   1   0");
+    return replaced(pcr, "   0.000   0.000\n      ", "   0.000   0.000\n  145.0000  150.0000\n      ");
+  };
+  const std::map<std::string, std::string> doublet = {
+      {"lambda2", "1.544390"}, {"ratio", "0.50000"}, {"step", "0.000900"}, {"thmax", "150.0000"}};
+  const auto values = [&](std::map<std::string, std::string> changed) {
+    changed.insert(doublet.begin(), doublet.end());
+    return silicon_values(changed);
+  };
+  const Program_Directory dir;
+  calculate_pattern(dir, "big_calc",
+                    with_region(filled(silicon_pcr, values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"},
+                                                            {"zero", "0.02000"}, {"c_zero", " 0.0"},
+                                                            {"scale", "0.0050"}, {"c_scale", " 0.000"}}))),
+                    "big.dat", "48");
+  ASSERT_FALSE(fs::exists(dir.run() / "pradex.dim"));
+  const std::string refine =
+      with_region(filled(silicon_pcr, values({{"job", "0"}, {"ncy", "15"}, {"refined", "3"}, {"zero", "-0.03000"},
+                                              {"c_zero", "21.0"}, {"scale", "0.0035"}, {"c_scale", "11.000"},
+                                              {"a", "5.426000"}, {"c", "5.426000"}, {"c_a", " 31.00000"},
+                                              {"c_c", " 31.00000"}})));
+  dir.write("big.pcr", refine);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"big", "big.dat"}, "big", run);
+  EXPECT_FALSE(screen_has_prefix(run, " => Program can handle")) << run.output;
+  EXPECT_TRUE(std::any_of(out.lines.begin(), out.lines.end(), [](const std::string& l) {
+    return l.find("No. of points:") != std::string::npos && l.find(" 144445") != std::string::npos;
+  })) << "the listing names another count of points";
+  expect_within_three_sigma(out.zero(), 0.02, "the zero shift");
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale");
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a");
+
+  // A dimension file that keeps MaxPOINT below the pattern.
+  dir.write("big.pcr", refine);
+  dir.write("pradex.dim", "MaxPOINT = 100000 ! points\nMaxREFLX = 20000 ! reflections\n"
+                          "MaxPARAM = 500 ! parameters\nMaxOVERL = 2024 ! overlaps\n");
+  const Program_Result limited = dir.start(px2k, {"big", "big.dat"});
+  EXPECT_NE(limited.status, 0) << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => Program can handle 100000 points, 144445 points were input"))
+      << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => MaxPOINT = 100000 (line 1 of the dimension file pradex.dim in the "
+                                         "working directory) holds fewer than the 144445 needed"))
+      << limited.output;
+  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 144445  ! points of one pattern"))
+      << limited.output;
+  EXPECT_EQ(file_text(dir.run() / "big.pcr"), refine);
+}
+
+// Two patterns in the NPATT layout, the head typed as users type it (single
+// blanks, an indented W_PAT after a comment): NPATT 2 1 0 refines pattern 1
+// only. Its zero and scale come back to the values the pattern was made
+// from; the zero of the excluded pattern 2, coded 31, keeps its 0.30000, and
+// the rewritten head says 1 0 and the weights given.
+TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si_calc",
+                    filled(silicon_pcr, silicon_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"zero", "0.02000"},
+                                                        {"c_zero", " 0.0"}, {"scale", "0.0050"}, {"c_scale", " 0.000"}})),
+                    "si.dat", "49");
+  const auto pattern_block = [](const std::string& zero, const std::string& zero_code, const std::string& scale_code) {
+    return std::vector<std::string>{zero, zero_code, scale_code};
+  };
+  const std::vector<std::vector<std::string>> patterns = {pattern_block("0.00000", "21.0", "11.000"),
+                                                          pattern_block("0.30000", "31.0", "0.000")};
+  std::string t = "COMM silicon in two patterns, the second excluded\nNPATT 2 1 0\n! the weights\n  W_PAT 0.3 0.7\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  // A file named by two patterns in a row is read on as a file of banks:
+  // the second pattern has a copy of its own.
+  fs::copy_file(dir.run() / "si.dat", dir.run() / "si2.dat");
+  t += "!File names\nsi.dat\nsi2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
+  for (int p = 0; p < 2; ++p)
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n";
+  for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
+  t += "   3    !Number of refined parameters\n";
+  for (const auto& b : patterns)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  " + b[0] + "  " + b[1] +
+         "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "   120.000      0.000      0.000      0.000      0.000      0.000\n"
+         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n";
+  t += "!Contributions\n 1 1\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
+         "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n";
+  t += "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  for (const auto& b : patterns)
+    t += "  0.0040       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    " + b[2] +
+         "     0.000     0.000     0.000     0.000     0.000\n"
+         "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  dir.write("two.pcr", t);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"two"}, "two", run);
+  expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 0.005, "the scale of pattern 1");
+  const std::optional<Refined> zero = final_parameter(out.lines, "Zero_pat1");
+  expect_within_three_sigma(zero, 0.02, "the zero of pattern 1");
+  EXPECT_FALSE(final_parameter(out.lines, "Zero_pat2").has_value()) << final_list(out.lines);
+  const Lines pcr = lines_of(file_text(dir.run() / "two.pcr"));
+  const auto npatt = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return starts_with(l, "NPATT"); });
+  ASSERT_NE(npatt, pcr.end());
+  EXPECT_NE(npatt->find("2       1 0"), std::string::npos) << *npatt;
+  ASSERT_NE(npatt + 1, pcr.end());
+  EXPECT_EQ(npatt[1].substr(0, 19), "W_PAT   1.000 2.333") << npatt[1];
+  int zeros = 0;
+  for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (starts_with(pcr[i], "!  Zero    Code") && ++zeros == 2) {
+      const std::vector<double> v = numbers_in(pcr[i + 1]);
+      ASSERT_GE(v.size(), 2u);
+      EXPECT_EQ(v[0], 0.3) << pcr[i + 1];
+    }
+  EXPECT_EQ(zeros, 2);
+}
+
 // A pattern calculated by the engine from one control file (Job 2), then
 // refined from another with the scale and the zero shift perturbed.
 TEST(ConsoleEndToEnd, CalculatedPatternRefinesBackFromPerturbedScaleAndZero) {

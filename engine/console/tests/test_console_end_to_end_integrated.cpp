@@ -347,4 +347,55 @@ TEST(ConsoleEndToEndIntegrated, ADivergingRunStopsAtItsFirstCycleThatIsNotFinite
   EXPECT_NEAR(scale->value, 1.5, 1.0e-5);
 }
 
+// A reflection file that does not hold what a run needs is refused naming
+// the file and the line, and the run writes nothing: a damaged line in the
+// middle (once the silent end of the data), an intensity that is no finite
+// number, and the batch numbers of a SHELX file read as scale codes when
+// the control file gives one scale.
+TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNamingTheFileAndLine) {
+  const Program_Directory dir;
+  const Lines calculated = calculated_intensities(dir);
+  const std::vector<Int_Reflection> reflections = int_reflections(calculated);
+  ASSERT_GT(reflections.size(), 40u);
+  const std::size_t middle = reflections.size() / 2;
+  const int line = static_cast<int>(5 + middle + 1);
+  struct Case {
+    const char* name;
+    std::string damaged_line;  // "" when only the codes change
+    bool batches;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"a damaged number", "   1   1   1      5200x.5    1260.8700  1", false,
+       "calc.int, line " + std::to_string(line) + ": the line does not read by the format"},
+      {"a nan intensity", "   1   1   1          nan       2.0000  1", false,
+       "calc.int, line " + std::to_string(line) + ", reflection     1    1    1: the observation NaN"},
+      {"an intensity of 1e38", "   1   1   1    1.000E+38       2.0000  1", false,
+       "the observation 0.10000E+39 is no finite number within 1.8E+19"},
+      {"batch numbers", "", true,
+       "calc.int, line 7, reflection " + fio::fmt("(3I5)", reflections[1].hkl) +
+           ": its code 2 names scale factor 2, but phase 1 declares 1 scale factor in pattern 1"},
+  };
+  const std::string refine = refinement_file();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines file = calculated;
+    if (c.batches) {
+      std::vector<Int_Reflection> batches = reflections;
+      for (std::size_t i = 0; i < batches.size(); ++i) batches[i].code = static_cast<int>(i % 24) + 1;
+      file = lines_of(int_file(calculated, batches));
+    } else {
+      file.at(static_cast<std::size_t>(line - 1)) = c.damaged_line;
+    }
+    dir.write("calc.int", joined(file));
+    dir.write("refine.pcr", refine);
+    const Program_Result run = dir.start(px2k, {"refine", "calc"});
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Normal end"), std::string::npos) << run.output;
+    EXPECT_EQ(file_text(dir.run() / "refine.pcr"), refine);
+    EXPECT_FALSE(fs::exists(dir.run() / "refine.new"));
+  }
+}
+
 }  // namespace

@@ -122,6 +122,9 @@ TEST(ConsoleEndToEndRhombohedral, RhombohedralAxesGiveAThirdOfTheHexagonalStruct
       const Listing hx = listing_of(dir.run() / "hx.out");
       EXPECT_TRUE(rh.has(" -> Lattice type" + text_of_lattice(0))) << what;
       EXPECT_TRUE(hx.has(" -> Lattice type" + text_of_lattice(5))) << what;
+      // The Bravais lattice is rhombohedral on either axes.
+      EXPECT_TRUE(rh.has(" =>         Lattice Symbol: hR")) << what;
+      EXPECT_TRUE(hx.has(" =>         Lattice Symbol: hR")) << what;
       // The SHELX file of the primitive cell: no centring.
       const Lines ins = lines_of(file_text(dir.run() / "rh.ins"));
       const bool centric = group.find('-') != std::string::npos;

@@ -209,6 +209,7 @@ struct Multi_File {
   std::string title = "COMM several patterns";
   std::vector<std::string> comments = {"! Files => DAT-files: a, b"};
   std::string npatt;  // the NPATT line; npatt_line(patterns.size()) when empty
+  std::vector<std::string> before_weights;  // comment lines between NPATT and W_PAT
   std::string weights = "W_PAT  0.5  0.5";
   int Nph = 1, Dum = 0, Ias = 0, Nre = 0, Cry = 0, Opt = 0, Aut = 0;
   std::vector<Pattern_Lines> patterns = {Pattern_Lines{}};
@@ -230,6 +231,7 @@ struct Multi_File {
     std::vector<std::string> l = {title};
     append(l, comments);
     l.push_back(npatt.empty() ? npatt_line(static_cast<int>(patterns.size())) : npatt);
+    append(l, before_weights);
     l.push_back(weights);
     l.push_back("!Nph Dum Ias Nre Cry Opt Aut");
     l.push_back(ints({Nph, Dum, Ias, Nre, Cry, Opt, Aut}));

@@ -3,6 +3,7 @@
 // data-file prompt and names, and the settings the reader forces.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -169,29 +170,133 @@ TEST_F(ControlFileLayout, PatternWeightsOfTheNpattHeader) {
   struct Case {
     std::string name;
     std::string npatt;
+    std::vector<std::string> before_weights;
     std::string weights;
     std::array<int, 2> refined;
     std::array<float, 2> weight;
   };
   const std::vector<Case> cases = {
-      {"second pattern excluded", npatt_line(2, "1   0"), "W_PAT  0.3  0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
-      {"no flags", npatt_line(2), "W_PAT  0.3  0.7", {1, 1}, {0.3f, 0.7f}},
-      {"unreadable weights", npatt_line(2, "1   1"), "W_PAT  heavy light", {1, 1}, {0.5f, 0.5f}},
-      {"too few weights", npatt_line(2, "1   1"), "W_PAT  0.3", {1, 1}, {0.5f, 0.5f}},
-      {"no pattern refined", npatt_line(2, "0   0"), "W_PAT  0.3  0.7", {0, 0}, {0.3f, 0.7f}},
+      {"second pattern excluded", npatt_line(2, "1   0"), {}, "W_PAT  0.3  0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"no flags", npatt_line(2), {}, "W_PAT  0.3  0.7", {1, 1}, {0.3f, 0.7f}},
+      {"no pattern refined", npatt_line(2, "0   0"), {}, "W_PAT  0.3  0.7", {0, 0}, {0.3f, 0.7f}},
+      // The same lines as users type them.
+      {"single blanks", "NPATT 2 1 0", {}, "W_PAT 0.3 0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"first pattern excluded", "NPATT 2 0 1", {}, "W_PAT 0.3 0.7", {0, 1}, {0.3f / 0.7f, 1.0f}},
+      {"extra blanks", "NPATT   2   1 0", {}, "W_PAT    0.3    0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"tabs", "NPATT\t2\t1\t0", {}, "W_PAT\t0.3\t0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"indented", "   NPATT 2 1 0", {}, "   W_PAT 0.3 0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"tab indented", "\tNPATT 2 0 1", {}, "\tW_PAT 0.3 0.7", {0, 1}, {0.3f / 0.7f, 1.0f}},
+      {"count touching the keyword", "NPATT2 1 0", {}, "W_PAT0.3 0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"commas", "NPATT 2, 1, 0", {}, "W_PAT 0.3, 0.7", {1, 0}, {1.0f, 0.7f / 0.3f}},
+      {"the writer's remark after the flags",
+       "NPATT   2  1 0 <- Flags for patterns (1:refined, 0: excluded)",
+       {},
+       "W_PAT 0.3 0.7",
+       {1, 0},
+       {1.0f, 0.7f / 0.3f}},
+      {"lower case", "npatt 2 1 1", {}, "w_pat 0.3 0.7", {1, 1}, {0.3f, 0.7f}},
+      {"weights to be normalised", "NPATT 2 1 1", {}, "W_PAT 3 7", {1, 1}, {0.3f, 0.7f}},
+      {"exponents", "NPATT 2 1 1", {}, "W_PAT 3e-1 7D-1", {1, 1}, {0.3f, 0.7f}},
+      {"comments before the weights",
+       "NPATT 2 1 0",
+       {"! Weights of the patterns", "", "  ! one per pattern"},
+       "W_PAT 0.3 0.7",
+       {1, 0},
+       {1.0f, 0.7f / 0.3f}},
   };
   for (const Case& c : cases) {
     Multi_File file;
     file.npatt = c.npatt;
+    file.before_weights = c.before_weights;
     file.weights = c.weights;
     file.patterns = {Pattern_Lines{}, Pattern_Lines{}};
     file.patterns[1].data_file = "b.dat";
-    ASSERT_EQ(read_control_file(file.lines()), 0) << c.name;
+    ASSERT_EQ(read_control_file(file.lines()), 0) << c.name << ": " << error_lines()[0];
     EXPECT_EQ(Dimension_Limits.NPATT, 2) << c.name;
     for (int p = 1; p <= 2; ++p) {
       EXPECT_EQ(Pattern_Slot(p).Pattern_Refined, at1(c.refined, p)) << c.name;
       EXPECT_FLOAT_EQ(Pattern_Slot(p).W_PAT, at1(c.weight, p)) << c.name;
     }
+  }
+}
+
+TEST_F(ControlFileLayout, AnNpattHeaderWithoutAValuePerPatternIsRefusedNamingItsLine) {
+  write_file("a.dat");
+  write_file("b.dat");
+  const std::string usage = " => The line after NPATT is W_PAT followed by one weight per pattern (2)";
+  struct Case {
+    std::string name;
+    std::string npatt;
+    std::vector<std::string> before_weights;
+    std::string weights;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"one flag for two patterns",
+       "NPATT 2 1",
+       {},
+       "W_PAT 0.3 0.7",
+       {" The NPATT line gives 1 flag for 2 patterns",
+        " => Give one flag per pattern (1 refined, 0 excluded), or none to refine every pattern",
+        " => Please check your input file at line:      3 !"}},
+      {"a flag that is no integer",
+       "NPATT 2 1 0.5",
+       {},
+       "W_PAT 0.3 0.7",
+       {" The NPATT line gives 1 flag for 2 patterns",
+        " => Give one flag per pattern (1 refined, 0 excluded), or none to refine every pattern",
+        " => Please check your input file at line:      3 !"}},
+      {"one weight for two patterns",
+       "NPATT 2 1 1",
+       {},
+       "W_PAT 0.3",
+       {" The W_PAT line gives 1 weight for 2 patterns", usage, " => Please check your input file at line:      4 !"}},
+      {"no weight",
+       "NPATT 2 1 1",
+       {"! weights"},
+       "W_PAT",
+       {" The W_PAT line gives 0 weights for 2 patterns", usage, " => Please check your input file at line:      5 !"}},
+      {"words for weights",
+       "NPATT 2 1 1",
+       {},
+       "W_PAT  heavy light",
+       {" Weight 1 of the W_PAT line (\"heavy\") is no finite number of at least 0", usage,
+        " => Please check your input file at line:      4 !"}},
+      {"nan", "NPATT 2 1 1", {}, "W_PAT 0.3 nan",
+       {" Weight 2 of the W_PAT line (\"nan\") is no finite number of at least 0", usage,
+        " => Please check your input file at line:      4 !"}},
+      {"inf", "NPATT 2 1 1", {}, "W_PAT inf 0.3",
+       {" Weight 1 of the W_PAT line (\"inf\") is no finite number of at least 0", usage,
+        " => Please check your input file at line:      4 !"}},
+      {"beyond a real", "NPATT 2 1 1", {}, "W_PAT 0.3 1e39",
+       {" Weight 2 of the W_PAT line (\"1e39\") is no finite number of at least 0", usage,
+        " => Please check your input file at line:      4 !"}},
+      {"negative", "NPATT 2 1 1", {}, "W_PAT 0.3 -0.7",
+       {" Weight 2 of the W_PAT line (\"-0.7\") is no finite number of at least 0", usage,
+        " => Please check your input file at line:      4 !"}},
+      // A file without its W_PAT line: the general flag line is not taken as
+      // the weights.
+      {"no W_PAT line",
+       "NPATT 2 1 1",
+       {},
+       "! comment in place of the weights",
+       {" No W_PAT line after the NPATT line", usage, " => Please check your input file at line:      6 !"}},
+      {"no number of patterns",
+       "NPATT  two 1 1",
+       {},
+       "W_PAT 0.3 0.7",
+       {" The NPATT line gives no number of patterns: \"two\" is not an integer",
+        " => Please check your input file at line:      3 !"}},
+  };
+  for (const Case& c : cases) {
+    Multi_File file;
+    file.npatt = c.npatt;
+    file.before_weights = c.before_weights;
+    file.weights = c.weights;
+    file.patterns = {Pattern_Lines{}, Pattern_Lines{}};
+    file.patterns[1].data_file = "b.dat";
+    EXPECT_EQ(read_control_file(file.lines()), 100) << c.name;
+    EXPECT_EQ(error_lines(), c.lines) << c.name;
   }
 }
 
@@ -203,7 +308,6 @@ TEST_F(ControlFileLayout, WeightingLines) {
     Weight_Scheme_Type scheme;
   };
   const Weight_Scheme_Type fresh{};
-  const float third = 1.0f / 3.0f;
   const std::vector<Case> cases = {
       {"refined scheme", false, {"WGHT  0.05 0.1 0.2 0.3 0.4 0.5 refine"}, {true, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
       {"another word", false, {"Wght  0.05 0.1 0.2 0.3 0.4 0.5 fixed"}, {false, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
@@ -215,9 +319,12 @@ TEST_F(ControlFileLayout, WeightingLines) {
        false,
        {"WGHT  0.05 0.1 0.2 0.3 0.4 0.5 refine", "WGHT  0.06 0 0 0 0 0.25 kept"},
        {true, 0.06f, 0, 0, 0, 0, 0.25f}},
-      {"failed line, single layout", false, {"WGHT  0.05 0.1"}, {false, 0.1f, 0, 0, 0, 0, third}},
-      {"failed line, NPATT layout", true, {"WGHT  0.05 0.1"}, {false, 0.2f, 0, 0, 0, 0, third}},
       {"no line at all", false, {}, fresh},
+      // The same lines as users type them.
+      {"single blanks, no word", false, {"WGHT 0.05 0.1 0.2 0.3 0.4 0.5"}, {false, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
+      {"indented", false, {"   WGHT 0.05 0.1 0.2 0.3 0.4 0.5 refine"}, {true, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
+      {"tabs", true, {"\tWGHT\t0.05\t0.1\t0.2\t0.3\t0.4\t0.5\trefine"}, {true, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
+      {"values touching the keyword", false, {"WGHT0.05 0.1 0.2 0.3 0.4 0.5"}, {false, 0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
   };
   for (const Case& c : cases) {
     int code = 0;
@@ -237,6 +344,49 @@ TEST_F(ControlFileLayout, WeightingLines) {
     }
     ASSERT_EQ(code, 0) << c.name;
     EXPECT_TRUE(Reflection_Arrays.WGHT(1) == c.scheme) << c.name;
+  }
+}
+
+TEST_F(ControlFileLayout, AWeightingLineWithoutItsSixRealsIsRefusedNamingItsLine) {
+  struct Case {
+    std::string name;
+    bool multi;
+    std::string line;
+    std::string first;  // the first error line; the second says what the line takes
+  };
+  const std::string takes = " => It takes the six reals a, b, c, d, e, f of the weighting scheme, then \"refine\" to refine them";
+  const std::vector<Case> cases = {
+      {"two values, single layout", false, "WGHT  0.05 0.1", " The WGHT line of pattern 1 gives 2 numbers"},
+      {"two values, NPATT layout", true, "WGHT  0.05 0.1", " The WGHT line of pattern 1 gives 2 numbers"},
+      {"a word among the values", false, "WGHT 0.05 0.1 refine 0.3 0.4 0.5",
+       " The WGHT line of pattern 1 gives 2 numbers before \"refine\""},
+      {"nan", false, "WGHT 0.05 0.1 0.2 nan 0.4 0.5", " The WGHT line of pattern 1 gives 3 numbers before \"nan\""},
+      {"keyword alone", true, "  WGHT", " The WGHT line of pattern 1 gives 0 numbers"},
+  };
+  for (const Case& c : cases) {
+    int code = 0;
+    int line = 0;
+    if (c.multi) {
+      write_file("a.dat");
+      Multi_File file;
+      file.npatt = npatt_line(1, "1");
+      file.weights = "W_PAT 1.0";
+      file.patterns[0].Iwg = 3;
+      file.after_flags = {c.line};
+      const std::vector<std::string> lines = file.lines();
+      line = static_cast<int>(std::find(lines.begin(), lines.end(), c.line) - lines.begin()) + 1;
+      code = read_control_file(lines);
+    } else {
+      Single_File file;
+      file.flags.Iwg = 3;
+      file.after_flags = {c.line};
+      line = 5;
+      code = read_control_file(file.lines());
+    }
+    EXPECT_EQ(code, 100) << c.name;
+    EXPECT_EQ(error_lines(), (std::vector<std::string>{c.first, takes, " => Please check your input file at line: " +
+                                                                    fio::fmt("(I6)", line) + " !"}))
+        << c.name;
   }
 }
 

@@ -219,6 +219,14 @@ TEST_F(PhaseSymmetry, PhasesOfEveryKindGiveTheirValues) {
   write_file("refl.hkl", {"Reflections of the tests", "  Space group: P n m a 1 ; a = 5.4"});
   ASSERT_EQ(read_phases({matching}), 0) << error_lines()[0];
   EXPECT_EQ(at1(Phase_Symmetry, 1).Space_Group_Symbol, "P n m a");
+  // The command typed indented, with a tab: its pattern number is read
+  // after the keyword, so a pattern the run does not have is refused.
+  matching.commands = {"  FILE_HKL\t1  refl.hkl"};
+  ASSERT_EQ(read_phases({matching}), 0) << error_lines()[0];
+  EXPECT_EQ(Phase_Pattern(1, 1).Hkl_File_Name, "refl.hkl");
+  matching.commands = {"   FILE_HKL 2 refl.hkl"};
+  EXPECT_EQ(read_phases({matching}), 100);
+  EXPECT_EQ(error_lines()[0], " FILE_HKL names pattern 2 of 1 patterns. Phase:   1");
 }
 
 TEST_F(PhaseSymmetry, UserOperatorsMatricesAndTimeReversal) {

@@ -324,7 +324,9 @@ TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
   for (int i = 1; i <= 6; ++i) many.push_back(std::to_string(i) + " 10");
   EXPECT_THROW(load(10, many), Program_Stop);
   EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Program can handle    5 points,     6 points were input");
+  ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+  EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Program can handle    5 points,     6 points were input");
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 6  ! points of one pattern");
 }
 
 // ------------------------------------------------------------------- ISIS
@@ -826,10 +828,18 @@ TEST_F(CurrentFormats, GsasBankOfMorePointsThanTheProgramHoldsGivesBothCounts) {
     EXPECT_THROW(load(12, {"t", "BANK 1 " + c.nchan + " 1 CONST 1000 5 0 0 ESD", "   100.0     2.0"}), Program_Stop);
     fio::close_unit(7);
     const std::vector<std::string> out = file_lines("x.out");
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(out.end() - 2, out.end()), (std::vector<std::string>{c.first, c.second}));
-    ASSERT_FALSE(Recorded_Messages.screen.empty());
-    EXPECT_EQ(Recorded_Messages.screen.back(), c.screen);
+    // The counts, then the line of the dimension file to change.
+    const std::vector<std::string> advice = {
+        " => MaxPOINT = " + std::to_string(c.max_point) +
+            " (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the " + c.nchan +
+            " needed",
+        " => Write that line as:  MaxPOINT = " + c.nchan + "  ! points of one pattern"};
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
+              (std::vector<std::string>{c.first, c.second, advice[0], advice[1]}));
+    ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Recorded_Messages.screen.end() - 3, Recorded_Messages.screen.end()),
+              (std::vector<std::string>{c.screen, advice[0], advice[1]}));
     EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
   }
 }

@@ -174,11 +174,18 @@ TEST_F(FreeFormat, ThePointLimitWritesItsLines) {
   EXPECT_THROW(Load_Powder_Pattern_Data(1), Program_Stop);
   fio::close_unit(7);
   const std::vector<std::string> listing = file_lines("x.out");
-  ASSERT_GE(listing.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(listing.end() - 2, listing.end()),
+  const std::vector<std::string> advice = {
+      " => MaxPOINT = 20 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the 30"
+      " needed",
+      " => Write that line as:  MaxPOINT = 30  ! points of one pattern"};
+  ASSERT_GE(listing.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(listing.end() - 4, listing.end()),
             (std::vector<std::string>{" => Program can handle   20 points, ",
-                                      "                         30 points were input"}));
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Program can handle   20 points,    30 points were input");
+                                      "                         30 points were input", advice[0], advice[1]}));
+  ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(Recorded_Messages.screen.end() - 3, Recorded_Messages.screen.end()),
+            (std::vector<std::string>{" => Program can handle   20 points,    30 points were input", advice[0],
+                                      advice[1]}));
   EXPECT_EQ(last_box(), " Too many points");
 }
 

@@ -240,8 +240,9 @@ TEST(IntegratedFile, TimeOfFlightSingleCrystalAndTheDminLine) {
 
 TEST(IntegratedFile, CodesSigmasAndTheNegativePackingOfPhaseTen) {
   Integrated_Test_Run run;
+  Phase_Pattern(10, 1).Num_ScaleFact = 3;
   Integrated_Test_Run::Read({"phase ten", std::string(f2_format), "1.5406 0 0",
-                             line(f2_format, 1, 0, 0, 100.0f, 0.0f, 1), line(f2_format, 0, 1, 0, 100.0f, 2.0f, 25),
+                             line(f2_format, 1, 0, 0, 100.0f, 0.0f, 1), line(f2_format, 0, 1, 0, 100.0f, 2.0f, 3),
                              line(f2_format, 0, 0, 1, 100.0f, 2.0f, -1)},
                             10);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
@@ -250,9 +251,56 @@ TEST(IntegratedFile, CodesSigmasAndTheNegativePackingOfPhaseTen) {
   EXPECT_EQ(Unpack_Reflection_Code(R.IREFS(20, 1)), (Reflection_Code{10, 1, {1, 0, 0}}));
   EXPECT_FLOAT_EQ(R.SIGM(20, 1), 2.0f);  // sigma 0 of a phase without propagation vectors
   EXPECT_EQ(R.ICOD(20, 1), 1);
-  EXPECT_EQ(R.ICOD(19, 1), 0);  // code 25
+  EXPECT_EQ(R.ICOD(19, 1), 3);  // the third of three scale factors
   EXPECT_EQ(R.ICOD(18, 1), 0);  // code -1
-  EXPECT_EQ(Phase_Integrated_Stats(10, 1).Nobserv, 1);
+  EXPECT_EQ(Phase_Integrated_Stats(10, 1).Nobserv, 2);
+}
+
+// A code names the scale factor (or domain) its reflection is calculated
+// with: one the control file does not give is refused with the file and the
+// line, as the batch numbers of a SHELX file read as codes would be.
+TEST(IntegratedFile, ACodeNamingAScaleTheControlFileDoesNotGiveIsRefused) {
+  struct Case {
+    const char* name;
+    int scale_factors, domains, itypdata, code;
+    std::string refused;  // "" when the code is taken
+  };
+  const Case cases[] = {
+      {"one scale, code 1", 1, 0, 0, 1, ""},
+      {"no count, code 1", 0, 0, 0, 1, ""},
+      {"one scale, batch 2", 1, 0, 0, 2,
+       "its code 2 names scale factor 2, but phase 1 declares 1 scale factor in pattern 1 (Num_ScaleFact on its scale"
+       " line)"},
+      {"one scale, batch 24", 1, 0, 0, 24, "its code 24 names scale factor 24"},
+      {"24 scales, code 25", 24, 0, 0, 25, "its code 25 names scale factor 25, but phase 1 declares 24 scale factors"},
+      {"eight scales, code 8", 8, 0, 0, 8, ""},
+      {"three domains, code 3", 0, 3, 0, 3, ""},
+      {"three domains, code 4", 0, 3, 0, 4, "its code 4 names domain 4, but phase 1 has 3 domains"},
+      {"flipping ratios, code 6 of eight", 8, 0, 2, 6, ""},
+      {"flipping ratios, code 7 of eight", 8, 0, 2, 7,
+       "its code 7 names scale factor 7, but flipping ratios take scale factors 1 to 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Integrated_Test_Run run;
+    Phase_Pattern(1, 1).Num_ScaleFact = c.scale_factors;
+    at1(Phase_Flags, 1).N_Domains = c.domains;
+    const std::string format = c.itypdata == 2 ? "(3i4,2f10.4,i4,5f8.3)" : std::string(f2_format);
+    const std::vector<std::string> lines = {
+        "codes", format, "0.84 " + std::to_string(c.itypdata) + " 0 0.9 0.8",
+        line(format, 1, 0, 0, 1.1f, 0.01f, 1, 0.5f), line(format, 0, 1, 0, 1.2f, 0.01f, c.code, 0.5f)};
+    if (c.refused.empty()) {
+      Integrated_Test_Run::Read(lines);
+      EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+      EXPECT_EQ(Reflection_Arrays.ICOD(19, 1), c.code);
+      continue;
+    }
+    EXPECT_THROW(Integrated_Test_Run::Read(lines), Program_Stop);
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
+    EXPECT_TRUE(has_text(Recorded_Messages.screen, "x1.hkl, line 5, reflection     0    1    0: " + c.refused));
+    EXPECT_FALSE(fio::is_unit_open(15));
+  }
 }
 
 // Phase 2 with two propagation vectors; the file's count line and vectors
@@ -325,6 +373,11 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
        " Wrong number of k-vectors!!", "x2.hkl, line 4, the number of propagation vectors: 3"},
       {"unreadable vector", two_vector_file("2", "2 half 0.0 0.0", {satellite}), true, 20,
        " Error reading the k-vectors!!", "x2.hkl, line 6, propagation vector 2"},
+      {"vector beyond a real", two_vector_file("2", "2 1e999 0.0 0.0", {satellite}), true, 20,
+       " Error reading the k-vectors!!", "x2.hkl, line 6, propagation vector 2"},
+      {"wavelength beyond a real", {"t", std::string(f2_format), "1e999 0 0"}, false, 20,
+       " Error reading the header line of the integrated intensity file",
+       "x1.hkl, line 3, the header line: not readable as finite numbers"},
       {"too many reflections",
        {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
         line(f2_format, 0, 1, 0, 9.0f, 1.0f, 1), line(f2_format, 0, 0, 1, 9.0f, 1.0f, 1),
@@ -332,6 +385,34 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
        false, 3, " Too many reflections", "x1.hkl, line 7: the reflection arrays are full"},
       {"no reflection", {"t", std::string(f2_format), "1.5406 0 0", "   0   0   0"}, false, 20, " Zero reflections!!",
        "x1.hkl, line 4: no reflection was read"},
+      // A damaged line in the middle of the reflections: refused, never the
+      // silent end of the data.
+      {"damaged intensity",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
+        "   1   1   1   5200x.5   1260.87   1", line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+       false, 20, " Error in the list of reflections",
+       "x1.hkl, line 5: the line does not read by the format (3i4,2f10.2,i4,3f8.2)"},
+      {"letters for the indices",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1), "   a   b   c",
+        line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+       false, 20, " Error in the list of reflections", "x1.hkl, line 5: the line does not read by the format"},
+      {"nan intensity",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
+        "   1   1   1       nan      2.00   1", line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+       false, 20, " Error in the list of reflections",
+       "x1.hkl, line 5, reflection     1    1    1: the observation NaN is no finite number within 1.8E+19"},
+      {"infinite sigma",
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0       inf   1"}, false, 20,
+       " Error in the list of reflections",
+       "x1.hkl, line 4, reflection     1    1    1: the standard deviation Infinity is no finite number"},
+      {"intensity 1e38",
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1   1.0e+38      2.00   1"}, false, 20,
+       " Error in the list of reflections",
+       "x1.hkl, line 4, reflection     1    1    1: the observation 0.10000E+39 is no finite number within 1.8E+19"},
+      {"infinite real after the code",
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1     inf"}, false, 20,
+       " Error in the list of reflections",
+       "x1.hkl, line 4, reflection     1    1    1: the real x1 after the code is no finite number"},
   };
   for (const Case& c : cases) {
     Integrated_Test_Run run(c.max_reflx);
@@ -344,7 +425,7 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
     EXPECT_TRUE(has_text(Recorded_Messages.screen, c.place)) << c.name;
     EXPECT_TRUE(has_text(run.Listing(), c.place)) << c.name;
     EXPECT_FALSE(fio::is_unit_open(15)) << c.name;
-    if (c.name == "index 200") {
+    if (c.name == "index 200" || c.name == "damaged intensity") {
       // The line before is stored; nothing of the refused one.
       EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
       EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(19, 1), 0.0f);
@@ -423,8 +504,8 @@ TEST(IntegratedFile, TimeOfFlightLinesNeedFourReals) {
                                           line(f2_format, 1, 0, 0, 100.0f, 2.0f, 1, 1.2f, 60.0f, 0.7f)}),
                Program_Stop);
   ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
-  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Zero reflections!!");
-  EXPECT_TRUE(has_line(run.Listing(), " => The reflections end at integrated-intensity file x1.hkl, line 4: the format "
+  EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
+  EXPECT_TRUE(has_line(run.Listing(), " => integrated-intensity file x1.hkl, line 4: the format (3i4,2f10.2,i4,3f8.2) "
                                       "gives fewer than the 4 reals a line needs after its code"));
 }
 

@@ -153,7 +153,17 @@ TEST(LaueReader, DamagedFilesEndTheRunNamingFileLineAndField) {
        "Laue reflection file d.laue of pattern 1, line 2, field lambda"},
       {"phase 5 of a two-phase run", {"t", good + " 1", good + " 5"}, true, true,
        "Laue reflection file d.laue of pattern 1, line 3, field phase"},
-      {"no reflection at all", {"t", "not a reflection"}, true, false, "hold no reflection"},
+      {"no reflection at all", {"t", "! only a comment", ""}, true, false, "hold no reflection"},
+      {"words for a reflection", {"t", good, "not a reflection", good}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 3, field h, k, l, I, sigma, x1 .. x7: the line does not read"},
+      {"a line cut after its intensity", {"t", good, "  1 1 0  10.0", good}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 3, field h, k, l, I, sigma, x1 .. x7: the line does not read"},
+      {"a damaged intensity", {"t", good, "  1 1 0  5200x.5 1.0  0 2.0 0 0 1.0 0 0"}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 3, field h, k, l, I, sigma, x1 .. x7"},
+      {"an intensity the least squares cannot square", {"t", "  1 0 0  1e38 1.0  0 2.0 0 0 1.0 0 0"}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 2, field I"},
+      {"a standard deviation that is no number", {"t", "  1 0 0  10.0 nan  0 2.0 0 0 1.0 0 0"}, true, false,
+       "Laue reflection file d.laue of pattern 1, line 2, field sigma"},
       {"an intensity beyond the reals", {"t", "  1 0 0  1e39 1.0  0 2.0 0 0 1.0 0 0"}, true, false,
        "Laue reflection file d.laue of pattern 1, line 2, field I"},
       {"a beta that is no number", {"t", "  1 0 0  10.0 1.0  0 2.0 0 nan 1.0 0 0"}, true, false,
@@ -173,14 +183,15 @@ TEST(LaueReader, DamagedFilesEndTheRunNamingFileLineAndField) {
   }
 }
 
-TEST(LaueReader, ALineThatDoesNotReadEndsItsFile) {
+// Blank and comment lines between the reflections are passed over; a line
+// of zero indices ends the list.
+TEST(LaueReader, BlankAndCommentLinesArePassedOverAndZeroIndicesEndTheList) {
   Integrated_Test_Run run;
   set_laue_pattern({"e.laue"}, 1);
-  write_file("e.laue", {"t", "  1 0 0  10.0 1.0  0 2.0 0 0 1.0 0 0", "  1 1 0  10.0 x", "  1 1 1  10.0 1.0  0 2.0 0 0 1.0 0 0"});
+  write_file("e.laue", {"t", "  1 0 0  10.0 1.0  0 2.0 0 0 1.0 0 0", "", "! a comment", "   ",
+                        "  1 1 1  10.0 1.0  0 2.0 0 0 1.0 0 0", "  0 0 0", "not read after the end"});
   Read_Laue_Raw_Data(1, 1);
-  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 1);
-  EXPECT_TRUE(listed(run.Listing(), " => The reflections end at Laue reflection file e.laue of pattern 1, line 3: it "
-                                    "does not read as a reflection"));
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
 }
 
 // ------------------------------------------------------------ matching

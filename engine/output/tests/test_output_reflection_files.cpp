@@ -4,6 +4,7 @@
 // kind and plot range.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -207,9 +208,20 @@ TEST(FinalReflectionFiles, ReflectionFileHeadingsAndRowsByKind) {
 
   // Kinds 4 and 5 with and without vectors.
   lines = hkl(4, {r});
-  EXPECT_EQ(lines[2], "(3i4,2f12.4,i4,3f8.4)");
+  EXPECT_EQ(lines[2], "(3i4,2f14.4,i4,3f8.4)");
   EXPECT_EQ(lines[3], "  1.5406   0   0");
   EXPECT_EQ(lines[4], "   1   0   4      156.2500        6.6667   1");
+  {
+    // The row reads back by the format the file declares.
+    std::array<int, 3> read_hkl{};
+    float f2 = 0.0f, sigma = 0.0f;
+    int code = 0;
+    ASSERT_EQ(fio::read_formatted(lines[4], lines[2], read_hkl, f2, sigma, code), 0);
+    EXPECT_EQ(read_hkl, (std::array<int, 3>{1, 0, 4}));
+    EXPECT_FLOAT_EQ(f2, 156.25f);
+    EXPECT_FLOAT_EQ(sigma, 6.6667f);
+    EXPECT_EQ(code, 1);
+  }
   at1(Phase_Flags, 1).ATZ = 611.77f;
   lines = hkl(5, {r});
   EXPECT_EQ(lines[2].substr(lines[2].size() - 19), "ATZ:       611.7700");

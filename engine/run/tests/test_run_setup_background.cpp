@@ -287,19 +287,26 @@ TEST(FourierFilterSize, PowerOfTwoAgainstThePointLimit) {
   EXPECT_EQ(Fourier_Transform_Length(0, 0.0f), 2);
   EXPECT_EQ(Fourier_Transform_Length(1, 0.4f), 2);
   EXPECT_EQ(Fourier_Transform_Length(2048, 0.0f), 4096);
-  for (const int max_point : {8192, 8191}) {
-    Engine_Test_State state;
-    Scratch_Directory dir;
-    Dimension_Limits.MaxPOINT = max_point;
-    Background_Run run(3000, 2, -1);
-    at1(Global_Parameters.Fourier_Window, 1) = 100.0f;
-    const int status = Run_Until_Stop([] { Check_Fourier_Filter_Size(1); });
-    EXPECT_EQ(status != 0, max_point < 8192);
-    if (max_point < 8192) {
-      ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
-      EXPECT_EQ(Recorded_Messages.boxes[0].text, " You should diminish your maximum 2Theta/TOF/En !");
+  // A MaxPOINT the dimension file gives bounds the transform; a standard one
+  // does not (the transform has a store of its own).
+  for (const bool from_file : {true, false})
+    for (const int max_point : {8192, 8191}) {
+      SCOPED_TRACE(std::to_string(max_point) + (from_file ? " from the dimension file" : " standard"));
+      Engine_Test_State state;
+      Scratch_Directory dir;
+      Dimension_Limits.MaxPOINT = max_point;
+      Background_Run run(3000, 2, -1);
+      Dimension_Source = from_file ? Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}} : Dimension_Source_Type{};
+      at1(Global_Parameters.Fourier_Window, 1) = 100.0f;
+      const int status = Run_Until_Stop([] { Check_Fourier_Filter_Size(1); });
+      const bool refused = from_file && max_point < 8192;
+      EXPECT_EQ(status != 0, refused);
+      if (refused) {
+        ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+        EXPECT_EQ(Recorded_Messages.boxes[0].text, " You should diminish your maximum 2Theta/TOF/En !");
+        EXPECT_TRUE(has_line(Recorded_Messages.screen, " => Write that line as:  MaxPOINT = 8192  ! points of one pattern"));
+      }
     }
-  }
 }
 
 }  // namespace

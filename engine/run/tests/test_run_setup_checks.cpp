@@ -202,9 +202,18 @@ TEST(FinalChecks, PointsAndReflectionsMustFitThePointArrays) {
   Check_Points_And_Reflections(1);
   EXPECT_EQ(Phase_Pattern(2, 1).Irf, 2);  // profile matching reads its list from now on
   EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
+  // One reflection more: a MaxPOINT the dimension file gives stops the run
+  // with the line to change; a standard one grows to the points and
+  // reflections.
   Phase_Reflection_Count(2, 1) = 10;
+  Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
   EXPECT_THROW(Check_Points_And_Reflections(1), Program_Stop);
   EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many reflections or too many points!");
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 101  ! points of one pattern");
+  Dimension_Source = Dimension_Source_Type{};
+  Check_Points_And_Reflections(1);
+  EXPECT_EQ(Dimension_Limits.MaxPOINT, 101);
+  EXPECT_EQ(Pattern_Points.Y.extent(0), 101);
 }
 
 TEST(FinalChecks, FlippingRatiosFarFromOneRescaleTheRefinedScales) {

@@ -65,14 +65,16 @@ TEST(SetupGrid, CalculatedPatternsGetTheirPoints) {
 TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
   struct Case {
     float thmax;
-    std::string input;
+    std::string input, needed;
   };
-  for (const Case& c : {Case{70000.0f, "     70001 points were input"}, Case{999999.0f, "     1000000 points were input"}}) {
+  for (const Case& c : {Case{70000.0f, "     70001 points were input", "70001"},
+                        Case{999999.0f, "     1000000 points were input", "1000000"}}) {
     SCOPED_TRACE(c.input);
     Engine_Test_State state;
     Scratch_Directory dir;
     Dimension_Limits.MaxPOINT = 70000;
     Setup_Test_Run run(1, 1, 2);
+    Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
     Pattern_Slot(1).Thmin = 0.0f;
     Pattern_Slot(1).Step = 1.0f;
     Pattern_Slot(1).Thmax = c.thmax;
@@ -82,11 +84,30 @@ TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
     const std::vector<std::string> listing = trimmed_listing();
     EXPECT_TRUE(contains(listing, " => Program can handle only 70000 points"));
     EXPECT_TRUE(contains(listing, c.input));
-    ASSERT_FALSE(Recorded_Messages.screen.empty());
-    EXPECT_EQ(Recorded_Messages.screen.back(), " => Too many data points NPTS>MaxPOINT!");
+    ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+    EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Too many data points NPTS>MaxPOINT!");
+    EXPECT_TRUE(contains(listing, " => Write that line as:  MaxPOINT = " + c.needed + "  ! points of one pattern"));
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
     EXPECT_EQ(Recorded_Messages.boxes[0].text, " Too many data points");
   }
+}
+
+// Without a dimension file the points of a calculated pattern are its
+// grid, however many.
+TEST(SetupGrid, AStandardMaxPointGrowsToTheGrid) {
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  Dimension_Limits.MaxPOINT = 70000;
+  Setup_Test_Run run(1, 1, 2);
+  Dimension_Source = Dimension_Source_Type{};
+  Pattern_Slot(1).Thmin = 10.0f;
+  Pattern_Slot(1).Step = 0.5f;
+  Pattern_Slot(1).Thmax = 75009.5f;  // 150000 points
+  EXPECT_EQ(Run_Until_Stop([] { Set_Pattern_Points(1); }), 0);
+  EXPECT_EQ(at1(Measured_Patterns, 1).NPTS, 150000);
+  EXPECT_EQ(Dimension_Limits.MaxPOINT, 150000);
+  EXPECT_FLOAT_EQ(Pattern_Points.TXV(150000, 1), 75009.5f);
+  EXPECT_TRUE(Recorded_Messages.boxes.empty());
 }
 
 TEST(SetupMeasuredData, LoadedWithVariancesRangeAndReduction) {
@@ -251,6 +272,38 @@ TEST(SetupGlobalParameters, ListingKeepsNumbersThatFillTheirFieldsApart) {
   }
 }
 
+// The origin of the background polynomial in any unit: a time-of-flight
+// origin of 10,000 microseconds or more, too wide for its F8.3, is written
+// whole, never as asterisks.
+TEST(SetupGlobalParameters, TheOriginOfThePolynomialIsWrittenWholeInEveryUnit) {
+  struct Case {
+    int uni;
+    float origin;
+    std::string line;
+  };
+  const std::string head = " => Origin of polynomial at 2theta/TOF/E(KeV): ";
+  const std::vector<Case> cases = {
+      {0, 40.0f, head + "  40.000"},   {2, 12.5f, head + "  12.500"},  {1, 9999.5f, head + "9999.500"},
+      {1, 20000.0f, head + "   20000"}, {1, 123456.5f, head + " 123456.5"}, {1, -12345.25f, head + " -12345.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1);
+    Pattern_Slot(1).Uni = c.uni;
+    Pattern_Slot(1).Nba = 0;
+    Pattern_Slot(1).Bkpos = c.origin;
+    Echo_Pattern_Models(1);
+    const std::vector<std::string> listing = trimmed_listing();
+    EXPECT_TRUE(contains(listing, c.line)) << [&] {
+      std::string all;
+      for (const std::string& l : listing) all += l + "\n";
+      return all;
+    }();
+  }
+}
+
 TEST(SetupGlobalParameters, ConversionLinesOfTimeOfFlight) {
   struct Case {
     int uni, npr;
@@ -291,6 +344,54 @@ TEST(SetupGlobalParameters, AnomalousDispersionColumnByWavelength) {
     Set_Anomalous_Dispersion_Columns();
     EXPECT_EQ(at1(Anomalous_Column, 1), c.column) << c.lambda;
     EXPECT_EQ(at1(Anomalous_Column, 2), 0);
+  }
+}
+
+// An X-ray wavelength off the tabulated line of its column takes that line's
+// f' and f'' for every element the pattern does not give itself: the
+// listing names them and says how to give the wavelength's own; a wavelength
+// on its line, elements all given, electrons and neutrons say nothing.
+TEST(SetupGlobalParameters, ElementsThatTakeTheTermsOfAnotherLineAreNamed) {
+  struct Case {
+    int job;
+    float lambda;
+    int given;  // the pattern's own scattering factors, first among the species
+    std::string first;  // "" when nothing is said
+  };
+  const std::string head = " => Anomalous dispersion of pattern  1: f' and f'' of ";
+  const std::vector<Case> cases = {
+      {0, 0.413128f, 0,
+       head + "La, B are those of the Ag Ka1 line of the internal table (0.55942 A), not of the pattern's wavelength "
+              "0.41313 A"},
+      {2, 1.78897f, 1,
+       head + "B are those of the Cu Ka1 line of the internal table (1.54059 A), not of the pattern's wavelength "
+              "1.78897 A"},
+      {0, 0.413128f, 2, ""},
+      {0, 1.54056f, 0, ""},
+      {0, 0.70930f, 0, ""},
+      {4, 0.0251f, 0, ""},
+      {1, 0.413f, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lambda) + ", " + std::to_string(c.given) + " given");
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Setup_Test_Run run(1, 1, c.job);
+    Pattern_Slot(1).Lambda[0] = c.lambda;
+    Pattern_Slot(1).Nsc = c.given;
+    N_Species(1) = 2;
+    Species_Symbol(1, 1) = "la";
+    Species_Symbol(2, 1) = "b";
+    Set_Anomalous_Dispersion_Columns();
+    Write_Anomalous_Dispersion_Notes();
+    const std::vector<std::string> listing = trimmed_listing();
+    const bool said = contains(listing, " => For the terms of this wavelength give each element as an additional "
+                                        "scattering factor of type 2:");
+    EXPECT_EQ(said, !c.first.empty());
+    if (c.first.empty()) continue;
+    EXPECT_TRUE(contains(listing, c.first));
+    EXPECT_TRUE(contains(listing, "    its symbol, f', f'' and 2 (\"La  -0.510  2.340  2\"), one line per element, "
+                                  "their count in Nsc"));
   }
 }
 

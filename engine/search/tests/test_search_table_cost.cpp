@@ -101,17 +101,26 @@ TEST(AtomReflectionTable, RowsUpToMaxPointFitAndOneMoreStops) {
   const int rows = (b.last - b.first + 1) * 3;
   Dimension_Limits.MaxPOINT = rows;
   EXPECT_NO_THROW(fill_table());
+  // One row more than a MaxPOINT the dimension file gives: the stop, with
+  // the line of the file to change.
   Dimension_Limits.MaxPOINT = rows - 1;
+  Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
   Pattern_Points.VAR(1, 1) = -5.0f;
   EXPECT_THROW(fill_table(), Program_Stop);
   EXPECT_EQ(Pattern_Points.VAR(1, 1), -5.0f);
-  ASSERT_FALSE(Recorded_Messages.screen.empty());
-  EXPECT_EQ(Recorded_Messages.screen.back(),
+  ASSERT_GE(Recorded_Messages.screen.size(), 3u);
+  EXPECT_EQ(Recorded_Messages.screen.end()[-3],
             " =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =" + fortran_io::fmt("(I8)", rows));
+  EXPECT_EQ(Recorded_Messages.screen.back(),
+            " => Write that line as:  MaxPOINT = " + std::to_string(rows) + "  ! points of one pattern");
   ASSERT_FALSE(Recorded_Messages.boxes.empty());
   EXPECT_EQ(Recorded_Messages.boxes.back().text,
             " To overcome this problem increase MaxPOINT above NATM x NREF in pradex.dim");
   EXPECT_NE(Recorded_Messages.boxes.back().stop, 0);
+  // A standard MaxPOINT grows to the table.
+  Dimension_Source = Dimension_Source_Type{};
+  EXPECT_NO_THROW(fill_table());
+  EXPECT_EQ(Dimension_Limits.MaxPOINT, rows);
 }
 
 TEST(AtomReflectionTable, EmptyBlockAndAtomsWithoutMagneticSpeciesKeepTheTable) {

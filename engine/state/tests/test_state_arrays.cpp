@@ -114,6 +114,66 @@ TEST(EngineArrays, SimulatedAnnealingGivesTheObservedProfileTwoColumns) {
   EXPECT_EQ(Allocated_Memory, 0);
 }
 
+// The point arrays grow to a pattern of more points than MaxPOINT: every
+// column keeps the points it holds, the count follows the new rows and the
+// release takes it all back; the annealing shape of Y keeps its two
+// uncounted columns.
+TEST(EngineArrays, ThePointArraysGrowKeepingThePointsTheyHold) {
+  for (const bool annealing : {false, true}) {
+    SCOPED_TRACE(annealing ? "annealing" : "refinement");
+    Engine_Test_State state;
+    allocate_with(3, 100, 50, 7, 9);
+    if (annealing) Allocate_Annealing_Arrays();
+    Pattern_Points_Type& Q = Pattern_Points;
+    for (int p = 1; p <= Q.Y.extent(1); ++p)
+      for (int i = 1; i <= 100; ++i) {
+        Q.Y(i, p) = static_cast<float>(1000 * p + i);
+        Q.KR(i, p) = 7 * i + p;
+      }
+    for (int p = 1; p <= 3; ++p) Q.TXV(101, p) = -static_cast<float>(p);  // the spare slot
+    const std::int64_t before = Allocated_Memory;
+    ASSERT_TRUE(Grow_Point_Arrays(250));
+    EXPECT_EQ(Dimension_Limits.MaxPOINT, 250);
+    EXPECT_EQ(Q.Y.extent(0), 250);
+    EXPECT_EQ(Q.Y.extent(1), annealing ? 2 : 3);
+    EXPECT_EQ(Q.TXV.extent(0), 251);
+    EXPECT_EQ(Q.VAR.extent(1), 3);
+    for (const Engine_Array<float, 2>* a : {&Q.TXV, &Q.VAR, &Q.YC, &Q.BK}) EXPECT_EQ(a->extent(1), 3);
+    for (int p = 1; p <= Q.Y.extent(1); ++p)
+      for (int i = 1; i <= 100; ++i) {
+        ASSERT_EQ(Q.Y(i, p), static_cast<float>(1000 * p + i)) << i << " " << p;
+        ASSERT_EQ(Q.KR(i, p), 7 * i + p);
+      }
+    EXPECT_EQ(Q.TXV(101, 2), -2.0f);
+    EXPECT_EQ(Q.Y(250, 1), 0.0f);
+    // The reflection and parameter arrays stay as they were.
+    EXPECT_EQ(Reflection_Arrays.FF.extent(0), 50);
+    if (annealing) {
+      EXPECT_EQ(Allocated_Memory - before, (6 * 4 + 4) * 150 * 3 - 4 * 150 * 3);
+    } else {
+      EXPECT_EQ(Allocated_Memory, table_bytes(3, 250, 50, 7, 9));
+    }
+    // Fewer points than the rows: nothing changes.
+    EXPECT_TRUE(Grow_Point_Arrays(120));
+    EXPECT_EQ(Q.Y.extent(0), 250);
+    Deallocate_Engine_Arrays();
+    EXPECT_EQ(Allocated_Memory, 0);
+  }
+}
+
+TEST(EngineArrays, PointArraysLargerThanTheMachineAreRefusedAndNothingChanges) {
+  Engine_Test_State state;
+  allocate_with(2, 100, 50, 7, 9);
+  Pattern_Points.Y(5, 2) = 3.5f;
+  const std::int64_t before = Allocated_Memory;
+  EXPECT_FALSE(Grow_Point_Arrays(2'000'000'000));
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Error allocating the point arrays for 2000000000 points");
+  EXPECT_EQ(Dimension_Limits.MaxPOINT, 100);
+  EXPECT_EQ(Pattern_Points.Y.extent(0), 100);
+  EXPECT_EQ(Pattern_Points.Y(5, 2), 3.5f);
+  EXPECT_EQ(Allocated_Memory, before);
+}
+
 TEST(EngineArrays, RunsOneAfterTheOtherReleaseAndAllocateAgain) {
   Engine_Test_State state;
   for (int run = 0; run < 3; ++run) {

@@ -3,6 +3,7 @@
 // read.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -86,6 +87,73 @@ TEST(DimensionFile, EachLineGivesItsLimitOrItsStandardValue) {
     EXPECT_EQ(Recorded_Messages.screen, c.screen) << c.name;
     EXPECT_EQ(Dimension_Limits.NPATT, 7) << c.name;
   }
+}
+
+// Where each limit comes from, and what a user writes when one holds too
+// little: the file's line to change, the line that does not read, or the
+// whole file to write when there is none.
+TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
+  struct Case {
+    std::string name;
+    std::optional<std::vector<std::string>> file;
+    std::array<int, 4> lines;
+    Dimension_Limit limit;
+    long long needed;
+    std::vector<std::string> advice;
+  };
+  std::vector<std::string> unreadable = good_file;
+  unreadable[1] = "MaxREFLX = lots ! reflections";
+  const std::vector<Case> cases = {
+      {"a limit of the file",
+       good_file,
+       {1, 2, 3, 4},
+       Dimension_Limit::MaxPOINT,
+       132992,
+       {" => MaxPOINT = 50000 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the "
+        "132992 needed",
+        " => Write that line as:  MaxPOINT = 132992  ! points of one pattern"}},
+      {"a line that does not read",
+       unreadable,
+       {1, 0, 3, 4},
+       Dimension_Limit::MaxREFLX,
+       45000,
+       {" => MaxREFLX is the standard 20000, fewer than the 45000 needed",
+        " => Line 2 of the dimension file pradex.dim in the working directory does not give it; write that line as:  "
+        "MaxREFLX = 45000  ! reflections of one pattern"}},
+      {"no file",
+       std::nullopt,
+       {0, 0, 0, 0},
+       Dimension_Limit::MaxPARAM,
+       800,
+       {" => MaxPARAM is the standard 500, fewer than the 800 needed",
+        " => Write a dimension file pradex.dim (in the working directory or the directory PRADEX names)",
+        "    of four lines, MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL (standard 70000, 20000, 500, 2024), its line 3:  "
+        "MaxPARAM = 800  ! refinable parameters"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Pradex_Variable pradex(std::nullopt);
+    if (c.file) write_file("pradex.dim", *c.file);
+    Read_Dimension_File();
+    EXPECT_EQ(Dimension_Source.line, c.lines);
+    EXPECT_EQ(Dimension_Source.path, c.file ? "pradex.dim" : "");
+    for (const Dimension_Limit l : {Dimension_Limit::MaxPOINT, Dimension_Limit::MaxREFLX, Dimension_Limit::MaxPARAM,
+                                    Dimension_Limit::MaxOVERL})
+      EXPECT_EQ(Limit_From_Dimension_File(l), c.lines[static_cast<std::size_t>(l) - 1] != 0);
+    EXPECT_EQ(Dimension_Limit_Advice(c.limit, c.needed), c.advice);
+  }
+  // The installation directory's file is named by its path.
+  Engine_Test_State state;
+  Scratch_Directory dir;
+  fs::create_directories("install");
+  write_file("install/pradex.dim", good_file);
+  Pradex_Variable pradex((dir.path() / "install").string());
+  Read_Dimension_File();
+  EXPECT_EQ(Dimension_Limit_Advice(Dimension_Limit::MaxOVERL, 5000).front(),
+            " => MaxOVERL = 1024 (line 4 of the dimension file " + (dir.path() / "install" / "pradex.dim").string() +
+                ") holds fewer than the 5000 needed");
 }
 
 TEST(DimensionFile, EmptyFileGivesEveryWarningPair) {

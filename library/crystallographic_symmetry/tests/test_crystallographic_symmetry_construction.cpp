@@ -5,8 +5,8 @@
 
 #include <fstream>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +142,71 @@ TEST(SetSpacegroup, EveryTabulatedSymbolGivesItsSetting) {
     const int first = tlvr::symmetry_tables::first_row_of_hm_symbol(r.hm_symbol);
     expect_group_of_row(g, first, r.hm_symbol);
     EXPECT_EQ(g.Spg_Number, r.it_number) << r.hm_symbol;
+  }
+}
+
+// The Bravais-lattice symbol of every tabulated setting, however the group
+// is given (number, Hermann-Mauguin symbol, Hall symbol, its operators): the
+// crystal family of its number and the centring letter of its symbol, and the
+// rhombohedral lattice hR for the seven rhombohedral groups on hexagonal and
+// on rhombohedral axes alike.
+TEST(SetSpacegroup, EverySettingHasTheSymbolOfItsBravaisLattice) {
+  prepare_tables();
+  using tlvr::symmetry_tables::spgr_info;
+  const auto family = [](int number) {
+    if (number <= 2) return 'a';
+    if (number <= 15) return 'm';
+    if (number <= 74) return 'o';
+    if (number <= 142) return 't';
+    if (number <= 194) return 'h';
+    return 'c';
+  };
+  const std::set<int> rhombohedral = {146, 148, 155, 160, 161, 166, 167};
+  int rhombohedral_axes = 0;
+  for (int row = 1; row <= 612; ++row) {
+    const auto& r = spgr_info[row - 1];
+    const std::string hm(tlvr::text::stripped(r.hm_symbol));
+    const std::string expected = {family(r.it_number), rhombohedral.contains(r.it_number) ? 'R' : hm[0]};
+    Group_Symmetry_Type g;
+    set_spacegroup(r.hm_symbol, g);
+    ASSERT_FALSE(symm_error) << hm;
+    EXPECT_EQ(g.Latt_Symbol, expected) << hm;
+    set_spacegroup(r.hall_symbol, g, {}, std::nullopt, "hal");
+    ASSERT_FALSE(symm_error) << r.hall_symbol;
+    EXPECT_EQ(g.Latt_Symbol, expected) << r.hall_symbol;
+    // The same group from its operators, centring translations among them.
+    std::vector<std::string> operators;
+    for (const std::string& op : g.SymopSymb) operators.push_back(op);
+    Group_Symmetry_Type from_operators;
+    set_spacegroup(" ", from_operators, operators, static_cast<int>(operators.size()), "gen");
+    ASSERT_FALSE(symm_error) << hm << " from its operators: " << symm_error_text;
+    EXPECT_EQ(from_operators.Latt_Symbol, expected) << hm << " from its operators";
+    if (rhombohedral.contains(r.it_number) && g.Latt_Letter == 'P') ++rhombohedral_axes;
+  }
+  EXPECT_EQ(rhombohedral_axes, 7);  // each rhombohedral group once on rhombohedral axes
+  for (const int number : rhombohedral) {
+    Group_Symmetry_Type g;
+    set_spacegroup(std::to_string(number), g);
+    EXPECT_EQ(g.Latt_Symbol, "hR") << number;
+  }
+}
+
+// What the guide says of the settings: a symbol takes origin choice 2 and
+// the hexagonal axes where a group has two, a number the first setting
+// (origin choice 1), and a suffix chooses.
+TEST(SetSpacegroup, ASymbolTakesOriginChoiceTwoANumberTheFirstSetting) {
+  prepare_tables();
+  struct Case {
+    const char* given;
+    const char* choice;
+  };
+  for (const Case& c : {Case{"F d -3 m", "2"}, Case{"227", "1"}, Case{"F d -3 m:1", "1"}, Case{"F d -3 m:2", "2"},
+                        Case{"P n n n", "2"}, Case{"48", "1"}, Case{"R -3 m", "H"}, Case{"166", "H"},
+                        Case{"R -3 m:H", "H"}, Case{"R -3 m:R", "R"}}) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.given, g);
+    ASSERT_FALSE(symm_error) << c.given << ": " << symm_error_text;
+    EXPECT_EQ(tlvr::text::stripped(g.Setting_Choice), c.choice) << c.given;
   }
 }
 

@@ -192,6 +192,27 @@ TEST(NonConventionalSettings, TextsOfTheNewGroup) {
   EXPECT_EQ(copy.SymopSymb, d.SymopSymb);
 }
 
+// The rhombohedral lattice is hR on either axes: R -3 m taken from its
+// hexagonal cell to the primitive rhombohedral one (obverse), and back.
+TEST(NonConventionalSettings, ARhombohedralLatticeKeepsItsSymbolOnEitherAxes) {
+  constexpr float t = 1.0f / 3.0f;
+  Real_Operator_Group_Type rhombohedral;
+  setting_change_nonconv(Mat3<float>{{{2 * t, t, t}, {-t, t, t}, {-t, -2 * t, t}}}, {0, 0, 0}, group_of("R -3 m"),
+                         rhombohedral);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(rhombohedral.Latt_Letter, 'P');
+  EXPECT_EQ(rhombohedral.Latt_Symbol, "hR");
+  Real_Operator_Group_Type hexagonal;
+  setting_change_nonconv(Mat3<float>{{{1, -1, 0}, {0, 1, -1}, {1, 1, 1}}}, {0, 0, 0}, group_of("R -3 m :R"), hexagonal);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(hexagonal.Latt_Letter, 'R');
+  EXPECT_EQ(hexagonal.Latt_Symbol, "hR");
+  // A hexagonal primitive lattice stays hP.
+  Real_Operator_Group_Type p3;
+  setting_change_nonconv(Mat3<float>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, group_of("P -3 m 1"), p3);
+  EXPECT_EQ(p3.Latt_Symbol, "hP");
+}
+
 TEST(NonConventionalSettings, RefusedChanges) {
   const Group_Symmetry_Type g = group_of("P m m m");
   struct Case {

@@ -88,6 +88,49 @@ TEST_F(FortranUnits, LastLineWithoutNewlineAndCarriageReturns) {
   EXPECT_LT(fio::read_record(12, line), 0);
 }
 
+// A record read, stepped back over, reads again, after any number of records,
+// whatever their line ends (LF, CR LF, none at the end) and lengths, also
+// after a rewind and through a string-connected unit.
+TEST_F(FortranUnits, EveryRecordReadsAgainAfterABackspace) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> records;
+  };
+  std::string long_line(5000, 'x');
+  const std::vector<Case> cases = {
+      {"line feeds", "one\ntwo\n\nfour\n", {"one", "two", "", "four"}},
+      {"carriage returns", "a\r\n\r\nthird line\r\n", {"a", "", "third line"}},
+      {"no line end at the end", "first\nlast", {"first", "last"}},
+      {"mixed and long", "x\r\n" + long_line + "\n\r\ny", {"x", long_line, "", "y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string f = path("records.txt");
+    { std::ofstream(f, std::ios::binary) << c.text; }
+    for (const bool memory : {false, true}) {
+      if (memory)
+        fio::connect_unit_to_string(13, c.text);
+      else
+        ASSERT_EQ(fio::open_unit(13, f), 0);
+      std::string line;
+      for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < c.records.size(); ++k) {
+          ASSERT_EQ(fio::read_record(13, line), 0);
+          EXPECT_EQ(line, c.records[k]);
+          ASSERT_EQ(fio::backspace_unit(13), 0);
+          ASSERT_EQ(fio::read_record(13, line), 0);
+          EXPECT_EQ(line, c.records[k]) << "record " << k + 1 << " read again";
+          EXPECT_EQ(fio::record_number(13), static_cast<long long>(k) + 1);
+        }
+        EXPECT_LT(fio::read_record(13, line), 0);
+        EXPECT_EQ(fio::rewind_unit(13), 0);
+      }
+      fio::close_unit(13);
+    }
+  }
+}
+
 TEST_F(FortranUnits, OpenFailuresAreReportedNotFatal) {
   const std::string missing = path("missing.txt");
   EXPECT_GT(fio::open_unit(10, missing), 0);
@@ -164,6 +207,8 @@ TEST_F(FortranUnits, FilesKeptFromWritingOpenOnlyForReading) {
   std::ofstream(input) << "1 2 3\n";
   const std::string link = path("link.out");
   std::filesystem::create_symlink(input, link);
+  const std::string hard = path("hard.out");
+  std::filesystem::create_hard_link(input, hard);
   fio::keep_from_writing(input);
   struct Case {
     std::string name;
@@ -172,6 +217,7 @@ TEST_F(FortranUnits, FilesKeptFromWritingOpenOnlyForReading) {
   const Case refused[] = {{input, fio::Open_Mode::write},
                           {input, fio::Open_Mode::append},
                           {link, fio::Open_Mode::write},
+                          {hard, fio::Open_Mode::write},
                           {(dir_ / "." / "data.dat").string(), fio::Open_Mode::write}};
   for (const Case& c : refused) {
     fio::init_err_fortran_io();

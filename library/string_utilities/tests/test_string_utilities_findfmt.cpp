@@ -40,7 +40,12 @@ TEST(Findfmt, GivenLinesGiveTheirFormats) {
       {"IA", "5  longer_word_x", "(i1,tr2,a10)", 2},
       {"IFI3", "7", "(i1,f1.0,i1,tr1,a3)", 1},
       {"2I", "", "(a2,i1)", 0},                   // a blank given line: width of the code
-      {"IF", "1\t2.5", "(i1,f4.0)", 2},          // a tab at the field's start is a blank
+      {"IF", "1\t2.5", "(i1,f4.0)", 2},          // a tab is a blank
+      // Tabs anywhere: after a one-letter text, in runs, in column 1, last.
+      {"22FF", "S\tS\t0.5\t\t1.5", "(a1,tr1,a1,f4.0,f5.0)", 4},
+      {"2F", "\tO\t-0.25", "(tr1,a1,f6.0)", 2},
+      {"I", "\t5", "(i2)", 1},
+      {"I3", "1 \t", "(i1,tr1,a3)", 1},
       {"FFFFFFFFII", "     1.540     0.000     0.000", "(f10.0,f10.0,f10.0,f1.0,f1.0,f1.0,f1.0,f1.0,i1,i1)", 3},
   };
   for (const Case& c : cases) {
@@ -55,12 +60,18 @@ TEST(Findfmt, GivenLinesGiveTheirFormats) {
   }
 }
 
-TEST(Findfmt, TabAtTheFieldStartBecomesBlankInTheLine) {
+TEST(Findfmt, EveryTabBecomesABlankInTheLine) {
   init_findfmt();
-  std::string line = "1\t2.5";
+  std::string line = "\tS\tS\t\t2.5\t";
   std::string format;
-  findfmt(0, line, "IF", format);
-  EXPECT_EQ(line, "1 2.5");
+  findfmt(0, line, "22F", format);
+  EXPECT_EQ(line, " S S  2.5 ");
+  std::string label, type;
+  float x = 0.0f;
+  ASSERT_EQ(fio::read_formatted(line, format, label, type, x), 0);
+  EXPECT_EQ(label, "S");
+  EXPECT_EQ(type, "S");
+  EXPECT_FLOAT_EQ(x, 2.5f);
 }
 
 TEST(Findfmt, BadFieldsGiveTheirStatus) {
@@ -74,8 +85,7 @@ TEST(Findfmt, BadFieldsGiveTheirStatus) {
       {"I", "1e5", 5},     {"I", "e5", 5},     {"F", "e5", 11},   {"F", "- 5", 12},
       {"F", "1E--5", 4},   {"F", "1EE5", 4},   {"F", "1E-E5", 11}, {"I", "--5", 4},
       {"F", "1.5E", 0},    {"F", "1.5E-", 12}, {"I", "x", 7},     {"IX", "1 2", 6},
-      {"I0", "1 2", 6},    {"", "1 2", 1},     {"I", "", 8},      {"I3", "1 \t", 8},
-      {"F", "1.5E2.5", 4}, {"I", "\t5", 8},
+      {"I0", "1 2", 6},    {"", "1 2", 1},     {"I", "", 8},      {"F", "1.5E2.5", 4},
   };
   for (const Case& c : cases) {
     init_findfmt();

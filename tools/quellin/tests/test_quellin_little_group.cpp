@@ -137,6 +137,23 @@ TEST(QuellinLittleGroup, IrrepsOfGkForATableOfGroupsAndVectors) {
   }
 }
 
+// On rhombohedral axes the cell is primitive: every rotation of R -3 m
+// leaves k = (1/2, 1/2, 1/2) invariant modulo the reciprocal lattice, as it
+// does the same point, (0, 0, 3/2), on hexagonal axes, where the obverse
+// centring decides.
+TEST(QuellinLittleGroup, TheRhombohedralLatticeOnEitherAxesKeepsTheWholePointGroupAtT) {
+  struct Case {
+    const char* group;
+    quellin::Vec3f k;
+  };
+  for (const Case& c : {Case{"R -3 m :R", {0.5f, 0.5f, 0.5f}}, Case{"R -3 m", {0.0f, 0.0f, 1.5f}}}) {
+    const Reading r = read_input(input_of({c.group, c.k}));
+    ASSERT_EQ(r.status, 0) << c.group << "\n" << r.console;
+    EXPECT_EQ(quellin::n_ops, 12) << c.group;
+    expect_irreps_of_gk(c.group, false);
+  }
+}
+
 TEST(QuellinLittleGroup, EveryCrystalClassAtKZeroIsConstructed) {
   // One symmorphic group of each of the 32 classes, by its number.
   for (int number : {1, 2, 3, 6, 10, 16, 25, 47, 75, 81, 83, 89, 99, 111, 123, 143, 147, 149, 156, 162, 168, 174,

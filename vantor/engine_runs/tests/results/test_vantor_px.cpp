@@ -175,6 +175,10 @@ TEST_F(VantorPx, TheDataArgumentFollowsTheJobAndTheFilesPresent) {
       {control_file(3), {"job.dat"}, {}, "job.PRF"},
       {control_file(-3), {"job.dat"}, {}, "job.PRF"},
       {control_file(0, true), {"job.dat"}, {}, "job_1.PRF"},
+      // The NPATT head typed indented, with tabs and a blank line.
+      {"COMM a title\n  NPATT 2 1 1\n\tW_PAT\t1.0\t1.0\n\n   ! a comment\n" +
+           fio::fmt("(19I4)", std::vector<int>{0, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n",
+       {"job.dat"}, {}, "job_1.PRF"},
       {control_file(0), {"job.uxd"}, {"job.uxd"}, "job.PRF"},
       {control_file(0), {"job.dat", "job.uxd"}, {"job.dat"}, "job.PRF"},
       {control_file(0), {"job1.int", "job2.int"}, {}, "job.PRF"},
