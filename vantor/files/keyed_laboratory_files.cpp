@@ -139,7 +139,7 @@ void data_panalytical_udf() {
   if (!count_fits(k.points)) return;
   Scan scan;
   scan.resize(k.points);
-  if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9)) return;
+  if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9, 8)) return;
   fill_grid(scan, k.thmin, k.step);
   finish(k, scan);
 }
@@ -188,6 +188,13 @@ void data_panalytical_jcp() {
         float x = 0;
         std::vector<float> y(5);
         const int status = next_line(line) != 0 ? 1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
+        // The line holds the intensities of its points whole (the last line
+        // may hold fewer than five).
+        const int on_line = std::min(5, n - i + 1);
+        if (status == 0 && static_cast<int>(trimmed(line).size()) < 10 + 11 * on_line) {
+          const int length = static_cast<int>(trimmed(line).size());
+          return void(cut_line_error(i + std::clamp((length - 10) / 11, 0, on_line - 1), line));
+        }
         // A value that is no finite number is named by its point (the
         // line's X by the line's first point).
         const int at = status == NOT_FINITE && std::isfinite(x) ? first_not_finite(y) : 0;

@@ -139,12 +139,23 @@ bool parse_points(std::string_view text, int count, std::vector<float>& values);
 
 // A block of fixed fields, `groups` groups of the fields in `group_format`
 // (e.g. "(F2.0,F6.0)", `fields` values of `group_width` columns), `per_line`
-// groups a line: values[k * fields + j] is field j of group k. A line
-// shorter than its groups reads blanks (0); a field that does not read or
-// the end of the file before the last group fails through data_error at the
-// group's point.
+// groups a line: values[k * fields + j] is field j of group k. Each line
+// must hold the fields of its groups whole, up to column `value_end` of
+// its last group (the group's width when 0; less when the group ends in
+// blanks, as "(F8.0,1X)"): a line cut short, which would read its missing
+// fields as 0, fails through cut_line_error at the first point it lacks. A
+// field that does not read or the end of the file before the last group
+// fails through data_error at the group's point.
 bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
-                       int fields, int group_width);
+                       int fields, int group_width, int value_end = 0);
+// Whether the line holds `groups` groups of fixed fields whole, group k
+// (from 0) up to its column k * group_width + value_end; otherwise the
+// first point it lacks (first_point + k) fails through cut_line_error.
+bool holds_fields(std::string_view line, int first_point, int groups, int group_width, int value_end);
+// A data line cut short: "Error reading the data: point " + the first point
+// it lacks + ", line " + its number + " is cut short: " + the line quoted.
+// Always false.
+bool cut_line_error(int point, std::string_view line);
 
 // The number of points of a start-step-end header, int((max - min)/step +
 // 1.5); a step of 0 or of the wrong sign gives 0, a count beyond what an int

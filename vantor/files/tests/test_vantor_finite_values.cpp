@@ -82,6 +82,10 @@ std::vector<Case> cases() {
   const std::string point2 = "Error reading the data: point 2, a value that is not a finite number";
   const std::string not_finite = ": a value is not a finite number";
   const std::string range = " Error reading the \"2Theta_min step 2Theta_max\" line" + not_finite;
+  // The free format's range line is named with its line and shown.
+  const auto range_at = [&](const std::string& line) {
+    return " Error reading the \"2Theta_min step 2Theta_max\" line at line 1: \"" + line + "\"" + not_finite;
+  };
   const auto f = [](std::string text) { return [text](const std::string& v) { return replaced(text, v); }; };
   const std::string uxd = "_START=10\n_STEPSIZE=0.1\n_STEPTIME=1\n_COUNTS\n";
   const std::string udf = "SampleIdent,S ,/\nLabdaAlpha1,{},/\nDataAngleRange,10.0,10.2,/\nScanStepSize,0.1,/\nRawScan\n";
@@ -89,15 +93,15 @@ std::vector<Case> cases() {
   const std::string kv5_pairs = " 1   100" + std::string(" 1   100") + " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n";
   return {
       // Columns: x, y, sigma.
-      {"y.xy", 1, f("10 1 1\n11 {} 1\n12 3 1\n"), "2", "E", "Error reading X, Y and sigmas data at line 2: \"11 {} 1\""},
-      {"x.xy", 1, f("10 1 1\n{} 2 1\n12 3 1\n"), "11", "E", "Error reading X, Y and sigmas data at line 2: \"{} 2 1\""},
-      {"s.xy", 1, f("10 1 1\n11 2 {}\n12 3 1\n"), "1", "E", "Error reading X, Y and sigmas data at line 2: \"11 2 {}\""},
-      {"y.spc", 16, f("10 0 1\n11 0 {}\n12 0 3\n"), "2", "E", "Error reading X, Y and sigmas data at line 2: \"11 0 {}\""},
+      {"y.xy", 1, f("10 1 1\n11 {} 1\n12 3 1\n"), "2", "E", "Error reading X, Y and sigmas data at line 2: \"11 {} 1\" (its value 2 is not a finite number)"},
+      {"x.xy", 1, f("10 1 1\n{} 2 1\n12 3 1\n"), "11", "E", "Error reading X, Y and sigmas data at line 2: \"{} 2 1\" (its value 1 is not a finite number)"},
+      {"s.xy", 1, f("10 1 1\n11 2 {}\n12 3 1\n"), "1", "E", "Error reading X, Y and sigmas data at line 2: \"11 2 {}\" (its value 3 is not a finite number)"},
+      {"y.spc", 16, f("10 0 1\n11 0 {}\n12 0 3\n"), "2", "E", "Error reading X, Y and sigmas data at line 2: \"11 0 {}\" (its value 3 is not a finite number)"},
       // Free format: start, step, end, intensities.
       {"y.dat", 2, f("10.0 0.1 10.2\n1 {} 3\n"), "2", "E", point2},
-      {"start.dat", 2, f("{} 0.1 10.2\n1 2 3\n"), "10.0", "E", range},
-      {"step.dat", 2, f("10.0 {} 10.2\n1 2 3\n"), "0.1", "E", range},
-      {"end.dat", 2, f("10.0 0.1 {}\n1 2 3\n"), "10.2", "E", range},
+      {"start.dat", 2, f("{} 0.1 10.2\n1 2 3\n"), "10.0", "E", range_at("{} 0.1 10.2")},
+      {"step.dat", 2, f("10.0 {} 10.2\n1 2 3\n"), "0.1", "E", range_at("10.0 {} 10.2")},
+      {"end.dat", 2, f("10.0 0.1 {}\n1 2 3\n"), "10.2", "E", range_at("10.0 0.1 {}")},
       // Old KX7: counters and intensities in fixed fields.
       {"y.kx7", 3, [](const std::string& v) { return "10.0 0.1 10.2\n 1   100 1" + r(v, 6) + " 1   300\n"; }, "200", "E",
        point2},
@@ -166,7 +170,7 @@ std::vector<Case> cases() {
       {"monitor", 13, f("2\n1\n{}\n100\n102\n1\n2\n3\n"), "1000", "E", "Error reading the monitor of block 1" + not_finite},
       // Normalised banks.
       {"y.isis", 14, f("title\nBANK 1\n1000 1 0.1\n1010 {} 0.1\n1020 3 0.1\n"), "2", "E",
-       "Error reading the data at line 4" + not_finite},
+       "Error reading the data of bank 1 at line 4: \"1010 {} 0.1\" (its value 2 is not a finite number)"},
       // Text exports.
       {"y.txt", 15, f("Sample\tS\nStart\t10\nStop\t10.2\nStep\t0.1\n10.0\t5\n10.1\t{}\n10.2\t7\n"), "6", "E",
        "Error reading Y data at line 6" + not_finite},

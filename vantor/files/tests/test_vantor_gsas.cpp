@@ -342,7 +342,7 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
       {"big.gsa", 11, "t\nBANK 1 2001 2001 CONST 1000 10 0 0 FXY\n" + free_values(2 * 2001, 2), "Vantor message:",
        "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
       {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data at line 2"},
-      {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
+      {"big.asc", 15, "*COUNT\t= 2001\n", "Vantor message:", "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
       {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
   };
   gsas_kind(1, true);

@@ -191,7 +191,7 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
   };
   const std::string cut_udf = udf("10.0000,10.3800", 12);
   const std::vector<Case> cases = {
-      {"cut.udf", cut_udf, "E", "Error reading the data: point 17"},
+      {"cut.udf", cut_udf, "E", "Error reading the data: point 13, line 9 is cut short: \"109,     110,     111,     112,\""},
       {"one.xrdml", xrdml_head + xrdml_scan(10, 12, 1, "5"), "F", "! Erroneous format !"},
       {"bad.xrdml", xrdml_head + xrdml_scan(10, 12, 1, "5 6 x 8"), "E", "Error reading the data: point 3"},
       {"open.xrdml", xrdml_head + "<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
@@ -201,7 +201,7 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
        " \"<endPosition>\" string has not been found"},
       {"big.xrdml", xrdml_head + xrdml_scan(10, 12, 1, big), "Vantor message:",
        "! NPTS = 2500. Please increase MaxPoints in \"vantor.set !"},
-      {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000      1.000      1.000      1.000      1.000      1.000\n",
+      {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000      1.000      1.000\n",
        "E", "Error reading the data: point 6"},
       {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3"},
       {"junk.udf", std::string("\xff\xfe\x01\n\x02", 5), "F", "! Erroneous format !"},
