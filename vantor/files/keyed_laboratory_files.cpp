@@ -2,6 +2,7 @@
 // diffractometers and the old layout without extension; format 58: every
 // scan of an .xrdml file as a pattern of its own.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -248,12 +249,21 @@ void data_panalytical_csv() {
   if (!count_fits(k.points)) return;
   Scan scan;
   scan.resize(k.points);
-  for (int i = 0; i < k.points; ++i) {
-    float x = 0, y = 0;
-    const int status = next_line(line) != 0 ? 1 : list_values(line, x, y);
-    if (status != 0) return void(data_error(i + 1, status));
-    scan.x[static_cast<std::size_t>(i)] = x;
-    scan.y[static_cast<std::size_t>(i)] = y;
+  // Every point the header announces, by the rule of every file of one
+  // point a line (blank and comment lines passed, a damaged line refused
+  // at its line); a file that ends before the last point is cut.
+  for (int i = 0; i < k.points;) {
+    if (next_line(line) != 0) return void(data_error(i + 1));
+    std::array<float, 2> v{};
+    const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
+    if (r.kind == pp::Point_Line::passed) continue;
+    if (r.kind != pp::Point_Line::point)
+      return void(report(1, "Error reading the data: point " + std::to_string(i + 1) + ", line " +
+                                std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
+                                pp::Point_Line_Problem(r, 2) + ")"));
+    scan.x[static_cast<std::size_t>(i)] = v[0];
+    scan.y[static_cast<std::size_t>(i)] = v[1];
+    ++i;
   }
   finish(k, scan);
 }

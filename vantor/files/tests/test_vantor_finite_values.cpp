@@ -159,7 +159,7 @@ std::vector<Case> cases() {
       {"y.jcp", 13, [](const std::string& v) { return "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n" + r("10.000", 9) + " " + r("1.000", 11) + r(v, 11) + r("3.000", 11) + "\n## END=\n"; },
        "2.000", "E", point2},
       {"y.csv", 13, f("Data angle range,10.0,10.2\nScan step size,0.1\nNo. of points,3\n[Scan points]\nAngle,Intensity\n10.0,100\n10.1,{}\n10.2,300\n"), "200",
-       "E", point2},
+       "E", "Error reading the data: point 2, line 7: \"10.1,{}\" (its value 2 is not a finite number)"},
       {"range.csv", 13, f("Data angle range,10.0,{}\nScan step size,0.1\nNo. of points,3\n[Scan points]\nAngle,Intensity\n10.0,100\n10.1,200\n10.2,300\n"), "10.2",
        "E", "Error reading the \"Data angle range\" line" + not_finite},
       {"y.xrdml", 13, [](const std::string& v) { return xrdml_head + xrdml_scan("10.2", "5 " + v + " 7") + "</xrdMeasurements>\n"; }, "6",

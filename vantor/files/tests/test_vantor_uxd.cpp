@@ -156,7 +156,7 @@ TEST_F(VantorUxd, DamagedFilesLeaveTheStore) {
       {"count.uxd", "_START=10\n_STEPCOUNT=500\n_COUNTS\n1 2\n", "Vantor message:",
        "! NPTS = 500. Please increase MaxPoints in \"vantor.set !"},
       {"big.uxd", uxd_scan(10, 0.1f, 1, same(1, 120)), "Vantor message:",
-       "! NPTS = 100. Please increase MaxPoints in \"vantor.set !"},
+       "! NPTS = 120. Please increase MaxPoints in \"vantor.set !"},
       {"bad.dql", "[Data]\ntitles\n12.5,340\n13.0 17\n", "E", "Error reading the data: point 2"},
       {"nodata.dql", "Alpha1=1.5\n", "F", "! Erroneous format !"},
       {"bin.uxd", std::string("\x01\x02_\xff\n\x80", 6), "F", "! Erroneous format !"},
