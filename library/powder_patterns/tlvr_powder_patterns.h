@@ -37,7 +37,7 @@ namespace tlvr::powder_patterns {
 // ---------------------------------------------------------------------------
 // Module error state, shared by every routine of the module.
 inline bool Err_Patterns = false;
-inline std::string Err_Patterns_Message;  // at most 150 characters
+inline std::string Err_Patterns_Message;  // whole, as long as what it says
 // Set with the error when the pattern nonetheless holds every point the file
 // gave (a GSAS bank shorter than its BANK line): a caller may keep them and
 // show the message as a note.

@@ -237,7 +237,7 @@ TEST_F(LoadPattern, ValuesBeyondTheRealsAreRefusedInEveryFormat) {
       Load_Powder_Pattern(file, p, c.mode);
     }
     EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Err_Patterns_Message, c.message.substr(0, 150));  // the module's messages hold 150 characters
+    EXPECT_EQ(Err_Patterns_Message, c.message);  // whole, however long the file's name
     EXPECT_EQ(tlvr::fortran_io::unit_of_file(file), -1);
   }
 }
