@@ -452,18 +452,9 @@ void lecture_fichier_instrm14() {
   }
   for (std::size_t q = 0; q < banks.size(); ++q)
     if (!finite_points(banks[q], " of bank " + std::to_string(q + 1))) return;
-  if (!vp.sigma_arrays) {
-    // Each bank keeps its sigmas in its own column: the sigmas of the
-    // patterns already loaded are lost (only once the file has read, so
-    // that a refused file leaves them).
-    vp.sigma_arrays = true;
-    vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
-    vp.sigma.allocate(vp.MaxCourbes, false);
-    vp.raw_sigma.allocate(vp.MaxCourbes, false);
-  }
   for (std::size_t q = 0; q < banks.size(); ++q) {
     const int p = first + static_cast<int>(q);
-    if (!commit(p, banks[q], p)) return;
+    if (!commit(p, banks[q])) return;
     vp.PX_format(p) = 14;
     vp.raw_sigma(p) = true;
     vp.sigma(p) = true;

@@ -185,8 +185,17 @@ bool extension_check() {
   return ok;
 }
 
+// The first pattern a read fills: the multi-pattern readers of these
+// formats (and the multi-column files) fill the store from pattern 1, the
+// others from the pattern being read.
+int first_pattern_of_read(int slot) {
+  const int f = vp.Num_file_format;
+  const bool from_one = vp.file_type.multicolonnes || f == 51 || f == 52 || f == 53 || f == 56 || f == 58;
+  return from_one ? 1 : slot;
+}
+
 // The reader of the format.
-void dispatch_reader() {
+void dispatch_reader(int slot) {
   const int f = vp.Num_file_format;
   switch (f) {
     case 1:
@@ -286,7 +295,11 @@ void dispatch_reader() {
     vp.file_type.QUENDO = r->quendo;
     if (vp.Npat >= 1 && vp.Npat <= vp.MaxCourbes) {
       if (r->px_format != NO_CHANGE) vp.PX_format(vp.Npat) = r->px_format;
-      if (r->sigma != NO_CHANGE) vp.sigma(vp.Npat) = r->sigma == 1 && !(f == 1 && vp.file_type.multicolonnes);
+      // Every pattern of the read has its sigmas in its own column: each
+      // is marked so, not only the last of a file of several.
+      if (r->sigma != NO_CHANGE)
+        for (int p = std::max(1, first_pattern_of_read(slot)); p <= vp.Npat; ++p)
+          vp.sigma(p) = r->sigma == 1 && !(f == 1 && vp.file_type.multicolonnes);
     }
   }
 }
@@ -334,13 +347,9 @@ void pattern_names() {
 }
 
 // Each pattern of a read that gave several gets its place among them, so
-// that a session can name it; the multi-pattern readers of these formats
-// (and the multi-column files) fill the store from pattern 1, the others
-// from the pattern being read.
+// that a session can name it.
 void number_patterns_of_read(int slot) {
-  const int f = vp.Num_file_format;
-  const bool from_one = vp.file_type.multicolonnes || f == 51 || f == 52 || f == 53 || f == 56 || f == 58;
-  const int first = from_one ? 1 : slot;
+  const int first = first_pattern_of_read(slot);
   if (vp.file_type.Dhf5 || first < 1 || vp.Npat > vp.MaxCourbes) return;
   for (int p = first; p <= vp.Npat; ++p) vp.data_file(p).number_in_file = vp.Npat > first ? p - first + 1 : 0;
 }
@@ -361,7 +370,7 @@ void failed_load() {
   vp.Lecture_ok = false;
 }
 
-void snapshot_and_sigmas() {
+void snapshot_of_pattern_1() {
   if (vp.file_type.Dhf5) return;
   const int n = std::min(vp.nombre_de_points(vp.Npat), vp.MaxPoints);
   if (vp.Npat == 1) {
@@ -380,12 +389,6 @@ void snapshot_and_sigmas() {
       vp.tmp_file_name = vp.data_file(vp.num_file_on_screen).path;
     }
     vp.tmp_fichier_reduit = trimmed(vp.fichier_reduit);
-  }
-  if (vp.sigma_arrays && vp.sigma(vp.Npat) && vp.Npat > 1 && vp.Num_file_format != 14 &&
-      vp.Npat <= vp.sigY.columns()) {
-    for (int i = 1; i <= n; ++i) vp.sigY(i, vp.Npat) = vp.sigY(i, 1);
-    const int m = std::min(vp.tmp_sigY.size(), vp.sigY.rows());
-    for (int i = 1; i <= m; ++i) vp.sigY(i, 1) = vp.tmp_sigY(i);
   }
 }
 
@@ -459,7 +462,7 @@ void lecture_fichier() {
   vp.raw_sigma(vp.Npat) = false;
   vp.Lecture_ok = true;
   const int slot = vp.Npat;
-  dispatch_reader();
+  dispatch_reader(slot);
   channel.close();
   if (!vp.Lecture_ok) {
     failed_load();
@@ -470,7 +473,7 @@ void lecture_fichier() {
   pattern_names();
   definition_legendes();
   if (vp.longueur_d_onde(vp.Npat) < vp.eps) vp.longueur_d_onde(vp.Npat) = vp.alpha1;
-  snapshot_and_sigmas();
+  snapshot_of_pattern_1();
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("process");
   vp.Lecture_ok = true;
 }
@@ -596,7 +599,7 @@ bool reported(int status, std::string_view message) {
 void store_point(int pattern, int n, float x, float y, float sigma) {
   vp.X(n, pattern) = x;
   vp.Y(n, pattern) = y;
-  if (pattern == vp.Npat) vp.sigY(n, 1) = sigma;
+  vp.sigY(n, pattern <= vp.sigY.columns() ? pattern : 1) = sigma;
 }
 
 // A data line by the rule every program reads the lines of a column file

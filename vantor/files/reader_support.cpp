@@ -262,15 +262,16 @@ bool finite_points(const Scan& scan, const std::string& of) {
   return true;
 }
 
-bool commit(int p, const Scan& scan, int sigma_column) {
+bool commit(int p, const Scan& scan) {
   if (!finite_points(scan)) return false;
   const int n = scan.size();
+  const int column = p <= vp.sigY.columns() ? p : 1;
   vp.nombre_de_points(p) = n;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     vp.X(i, p) = scan.x[k];
     vp.Y(i, p) = scan.y[k];
-    vp.sigY(i, sigma_column) = scan.s[k];
+    vp.sigY(i, column) = scan.s[k];
   }
   return true;
 }

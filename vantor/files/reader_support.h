@@ -177,9 +177,10 @@ bool range_in_order(float min, float max, const std::string& log_text);
 // X (Y, sigma) is not a finite number") and false.
 bool finite_points(const Scan& scan, const std::string& of = {});
 // Writes the scan into pattern p: its point count, X, Y and the sigmas in
-// column `sigma_column` of sigY; a scan of values that are no finite
-// numbers is refused by finite_points first (false, the store untouched).
-[[nodiscard]] bool commit(int p, const Scan& scan, int sigma_column = 1);
+// the pattern's own column of sigY, so that each pattern of a file of
+// several keeps its own; a scan of values that are no finite numbers is
+// refused by finite_points first (false, the store untouched).
+[[nodiscard]] bool commit(int p, const Scan& scan);
 
 // The text after the first occurrence of c (empty without one).
 std::string after_first(std::string_view text, char c);

@@ -121,7 +121,7 @@ TEST_F(VantorRaw, InstrumentFilesOfOnePattern) {
   EXPECT_FLOAT_EQ(x(1, 3), 10.0f);
   EXPECT_FLOAT_EQ(x(3, 3), 10.1f);
   EXPECT_NEAR(vp.step, 0.05f, 1e-6);
-  EXPECT_FLOAT_EQ(s(2, 1), std::sqrt(60.0f));
+  EXPECT_FLOAT_EQ(s(2, 3), std::sqrt(60.0f));
   EXPECT_EQ(vp.data_file(3).raw_format, 55);
 }
 

@@ -86,7 +86,7 @@ TEST_F(VantorUxd, CountsAndCountsPerSecond) {
   vp.data_CPS = false;
   ASSERT_TRUE(load("c.uxd", uxd_scan(10, 0.1f, 4, {25}, "_CPS"), 9));
   EXPECT_FLOAT_EQ(y(1, 2), 100.0f);
-  EXPECT_FLOAT_EQ(s(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(s(1, 2), 10.0f);
   // Outside the command line the question is asked once.
   vp.run_Vantor_by_command_line = false;
   vp.uxd_type = false;
