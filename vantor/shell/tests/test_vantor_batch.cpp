@@ -117,11 +117,74 @@ TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
   EXPECT_EQ(vp.Npat, 2);
 }
 
-TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
-  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\nWHATEVER 1 2\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
+TEST_F(VantorBatch, BlankLinesCommentsAndLinesBeforeAFile) {
+  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\n  # another\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
   EXPECT_FALSE(fs::exists(dir->file("A.BMP")));
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
+}
+
+// Every line that cannot run as written ends the run at its line with its
+// box, nothing of it done and nothing saved after it: an unknown keyword, a
+// factor, shift, offset, limit or wavelength that is missing, does not read
+// or is no finite number, and a line whose results would be no finite
+// numbers (a product beyond the reals, which a save would write as a text
+// no reader takes).
+TEST_F(VantorBatch, EveryLineThatCannotRunAsWrittenEndsTheRun) {
+  const std::string job = dir->file("job.cmd");
+  const auto stops = [&](const std::string& keyword, const std::string& why, int line) {
+    return " ! " + keyword + ": " + why + ": the command file " + job + " stops at line " + std::to_string(line) + " !";
+  };
+  const std::string beyond = "point 1 of pattern 1 would hold a value that is not a finite number (beyond the reals); "
+                             "nothing changed";
+  struct Case {
+    std::string lines;  // after FILE A.DAT 1
+    std::string message;
+    bool unchanged = true;  // the pattern as read
+  };
+  const std::vector<Case> cases = {
+      {"MULTIPLY_YY 3\n", " ! Unknown keyword \"MULTIPLY_YY\" at line 2 of the command file " + job + " !"},
+      {"BOGUS_COMMAND 3\n", " ! Unknown keyword \"BOGUS_COMMAND\" at line 2 of the command file " + job + " !"},
+      {"MULTIPLY_Y abc\n", stops("MULTIPLY_Y", "the factor \"abc\" does not read as a number", 2)},
+      {"MULTIPLY_Y\n", stops("MULTIPLY_Y", "no factor is given", 2)},
+      {"MULTIPLY_Y nan\n", stops("MULTIPLY_Y", "the factor \"nan\" is not a finite number", 2)},
+      {"MULTIPLY_X 1e39\n", stops("MULTIPLY_X", "the factor \"1e39\" is not a finite number", 2)},
+      {"OFFSET_X abc\n", stops("OFFSET_X", "the offset \"abc\" does not read as a number", 2)},
+      {"OFFSET_X\n", stops("OFFSET_X", "no offset is given", 2)},
+      {"OFFSET_X nan\n", stops("OFFSET_X", "the offset \"nan\" is not a finite number", 2)},
+      {"OFFSET_X 1e400\n", stops("OFFSET_X", "the offset \"1e400\" is not a finite number", 2)},
+      {"OFFSET_Y inf\n", stops("OFFSET_Y", "the offset \"inf\" is not a finite number", 2)},
+      {"SHIFT_Y -inf\n", stops("SHIFT_Y", "the shift \"-inf\" is not a finite number", 2)},
+      // An indented keyword reads the end of its own name as its value.
+      {"  SHIFT_X 0.5\n", stops("SHIFT_X", "the shift \"_X\" does not read as a number", 2)},
+      {"WAVE abc\n", stops("WAVE", "the wavelength \"abc\" does not read as a number", 2)},
+      {"PLOT 10\n", stops("PLOT", "it takes no limit or two (xmin and xmax)", 2)},
+      {"FIT_SINGLE_PEAK 10 x\n", stops("FIT_SINGLE_PEAK", "the limit \"x\" does not read as a number", 2)},
+      {"SUBSTRACT A.DAT b.dat 1 nan\n", stops("SUBSTRACT", "the factor \"nan\" is not a finite number", 2)},
+      // Results beyond the reals: 100 x 1e37, 10 x 1e38, 1e32 x 1e30.
+      {"MULTIPLY_Y 1e37\n", stops("MULTIPLY_Y", beyond, 2)},
+      {"MULTIPLY_X 1e38\n", stops("MULTIPLY_X", beyond, 2)},
+      {"OFFSET_Y 3e38\nOFFSET_Y 3e38\n", stops("OFFSET_Y", beyond, 3), false},
+      {"MULTIPLY_Y 1e30\nMULTIPLY_Y 1e30\n", stops("MULTIPLY_Y", beyond, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    fs::remove(dir->file("A_DAT.XY"));
+    EXPECT_FALSE(run("FILE A.DAT 1\n" + c.lines + "SAVE_AS_XY\n"));
+    EXPECT_EQ(last_message(), c.message);
+    EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "nothing after the refused line";
+    for (int i = 1; i <= vp.nombre_de_points(1); ++i) {
+      EXPECT_TRUE(std::isfinite(vp.X(i, 1)) && std::isfinite(vp.Y(i, 1)) && std::isfinite(vp.sigY(i, 1))) << i;
+      if (c.unchanged) {
+        EXPECT_FLOAT_EQ(vp.X(i, 1), 10.0f + 0.05f * static_cast<float>(i - 1)) << i;
+      }
+    }
+  }
+  // The fall-backs the page gives stay: WAVE alone is copper K-alpha1, a
+  // shift of 1e-6 or less does nothing.
+  EXPECT_TRUE(run("FILE A.DAT 1\nWAVE\nSHIFT_X 0.000001\n! a comment\n# another\nSAVE_AS_XY\n"));
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
 }
 
 TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
@@ -247,13 +310,11 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f);
   ASSERT_TRUE(run("WAVE 0.0001\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
-  ASSERT_TRUE(run("SHIFT_X 0.0000001\n  SHIFT_X 0.5\nSHIFT_Y 2.5\n"));
+  ASSERT_TRUE(run("SHIFT_X 0.0000001\nSHIFT_Y 2.5\n"));
   // Pattern 1 never moves: the steps are what is left to see.
-  EXPECT_FLOAT_EQ(vp.shift_x, 0.0f) << "an indented keyword reads its value from the wrong column";
+  EXPECT_FLOAT_EQ(vp.shift_x, 1.0e-7f) << "a shift of 1e-7 or less does nothing";
   EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
   const float y = vp.Y(1, 1), x = vp.X(2, 1);
-  ASSERT_TRUE(run("MULTIPLY_Y\nMULTIPLY_Y abc\n"));
-  EXPECT_FLOAT_EQ(vp.Y(1, 1), y) << "no factor: nothing changes";
   ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);
