@@ -291,6 +291,14 @@ std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed);
 // characters and " ..." when it is longer.
 std::string Point_Line_Shown(std::string_view line);
 
+// Whether a line that does not give the three values of a range line
+// ("first x, step, last x") is one damaged rather than a line of text: its
+// first three values begin as numbers do (a digit, or a sign or a point
+// before one), as in "10.0 0.5x 15.5" or "10 1e400 20". A free-format reader
+// refuses such a line at its line: taken for a title, it would let a line
+// of intensities be read as the range. "300 K, sample A" is a title.
+bool Range_Line_Damaged(std::string_view line);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

@@ -1,6 +1,8 @@
 // Point lines: the verdict on a data line of a file of one point a line, and
 // the words that say what is wrong with a damaged one.
-#include <cmath>  // isfinite
+#include <array>
+#include <cctype>  // isdigit
+#include <cmath>   // isfinite
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +83,22 @@ std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed) {
     case Point_Line::passed: break;
   }
   return {};
+}
+
+bool Range_Line_Damaged(std::string_view line) {
+  std::array<float, 3> values{};
+  if (Read_Point_Line(line, values).kind == Point_Line::point) return false;
+  std::size_t at = 0;
+  bool after_comma = true;
+  for (int k = 0; k < 3; ++k) {
+    std::string_view word;
+    if (!next_value(line, at, after_comma, word) || word.empty()) return false;
+    std::size_t c = 0;
+    if (word[c] == '+' || word[c] == '-') ++c;
+    if (c < word.size() && word[c] == '.') ++c;
+    if (c >= word.size() || !std::isdigit(static_cast<unsigned char>(word[c]))) return false;
+  }
+  return true;
 }
 
 std::string Point_Line_Shown(std::string_view line) {

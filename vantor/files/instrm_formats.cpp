@@ -81,11 +81,12 @@ void lecture_fichier_instrm0() {
   std::string line, title;
   bool found = false, with_title = false;
   float a = 0, b = 0, c = 0;
-  // The range line: the first line whose first field reads as a number.
-  // Lines of text before it (a title the loader did not take for a
-  // comment) are passed, at most 15; a line that begins with a number but
-  // does not give the three values of the range is the range line damaged,
-  // not a comment: the data after it would be taken for it.
+  // The range line: the first line whose first three values read. Lines of
+  // text before it (a title the loader did not take for a comment) are
+  // passed, at most 15; a line whose values begin as numbers but do not
+  // read (pp::Range_Line_Damaged), or read as no finite numbers, is the
+  // range line damaged, not a comment: the data after it would be taken
+  // for it.
   for (int k = 0; k < 15 && !found; ++k) {
     if (next_line(line) != 0) break;
     replace_car(line, "\t", " ");
@@ -96,12 +97,9 @@ void lecture_fichier_instrm0() {
       vp.Lecture_ok = false;
       return;
     }
-    float first = 0;
-    const std::vector<std::string_view> w = value_words(line);
-    const int first_status = w.empty() ? 1 : list_values(w.front(), first);
-    if (first_status > 0 && first_status != NOT_FINITE) continue;  // a line of text
     const int status = list_values(line, a, b, c);
-    if (status != 0 || w.size() < 3)
+    if (status != 0 && status != NOT_FINITE && !pp::Range_Line_Damaged(line)) continue;  // a line of text
+    if (status != 0)
       return void(report(1, RANGE_LINE + std::string(" at line ") + std::to_string(lines_before()) + ": \"" +
                                 pp::Point_Line_Shown(line) + "\"" + not_finite_part(status)));
     found = true;

@@ -441,8 +441,16 @@ void lecture_fichier() {
   vp.data_file(vp.Npat).raw_path.clear();
   vp.data_file(vp.Npat).raw_format = 0;
   vp.data_file(vp.Npat).number_in_file = 0;
+  vp.data_file(vp.Npat).wavelength_assumed = false;
+  // The wavelength is the new file's, not that of a pattern read before into
+  // the same place; the default of the settings when the file gives none.
+  const int place = vp.Npat;
+  const float wavelength_before = vp.longueur_d_onde(place);
+  const auto wavelength_back = [&] { vp.longueur_d_onde(place) = wavelength_before; };
+  vp.longueur_d_onde(place) = 0.0f;
   vp.sup = 0;
   if (!extension_check()) {
+    wavelength_back();
     channel.close();
     take_back(1);
     vp.file_type.UXD = false;
@@ -453,6 +461,7 @@ void lecture_fichier() {
   if (!(vp.Num_file_format == 13 && vp.PAN_file.JCP)) {
     lecture_lignes_commentaires(vp.current_file_name);
     if (!vp.Lecture_ok) {
+      wavelength_back();
       channel.close();
       take_back(1);
       return;
@@ -465,6 +474,7 @@ void lecture_fichier() {
   dispatch_reader(slot);
   channel.close();
   if (!vp.Lecture_ok) {
+    wavelength_back();
     failed_load();
     vp.file_type.multicolonnes = multi_before;
     return;
@@ -472,7 +482,10 @@ void lecture_fichier() {
   number_patterns_of_read(slot);
   pattern_names();
   definition_legendes();
-  if (vp.longueur_d_onde(vp.Npat) < vp.eps) vp.longueur_d_onde(vp.Npat) = vp.alpha1;
+  if (vp.longueur_d_onde(vp.Npat) < vp.eps) {
+    vp.longueur_d_onde(vp.Npat) = vp.alpha1;
+    vp.data_file(vp.Npat).wavelength_assumed = true;
+  }
   snapshot_of_pattern_1();
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("process");
   vp.Lecture_ok = true;

@@ -302,6 +302,7 @@ void data_socabim(const std::string& mode) {
     // A scan without its wavelength gets the default one, as the loader
     // gives the last pattern.
     vp.longueur_d_onde(p) = sc.has_wave ? sc.wave : 0.0f;
+    vp.data_file(p).wavelength_assumed = vp.longueur_d_onde(p) < vp.eps;
     if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
     if (sc.has_temperature) vp.temperature(p) = sc.temperature;
     vp.Xmin(p) = sc.xmin;

@@ -523,6 +523,7 @@ bool run_command_file(const std::string& name) {
       if (!args.empty() && !(w = needed_number(s, keyword, args, 0, "wavelength"))) return false;
       if (vp.Npat < 1) continue;
       vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+      vp.data_file(vp.Npat).wavelength_assumed = false;
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
       if (!have_file) continue;
       // A conversion from a space the data are not in is refused: it would

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "bitmap_export.h"
@@ -185,6 +186,48 @@ TEST_F(VantorBatch, EveryLineThatCannotRunAsWrittenEndsTheRun) {
   // shift of 1e-6 or less does nothing.
   EXPECT_TRUE(run("FILE A.DAT 1\nWAVE\nSHIFT_X 0.000001\n! a comment\n# another\nSAVE_AS_XY\n"));
   EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+}
+
+// A pattern of 2theta from -10 to 190 degrees in steps of 5 (the angles of
+// a detector that reaches below the beam and beyond the back-scattering
+// end): its conversions to d and Q leave out, with a box, the points that
+// have no d or Q, and save only data: no negative or guard value, no Q of
+// 0, no angle folded back beyond 180. The wavelength the file does not
+// give is said.
+TEST_F(VantorBatch, AnglesWithoutAValueInTheNewSpaceAreLeftOutWithAWord) {
+  std::string text;
+  for (int i = 0; i <= 40; ++i) text += std::to_string(-10 + 5 * i) + " " + std::to_string(100 + i) + "\n";
+  write_file(dir->file("WIDE.DAT"), text);
+  const double lambda = 1.5406;
+  struct Case {
+    std::string keyword;
+    std::function<double(double)> value;  // of an angle in degrees
+  };
+  const std::vector<Case> cases = {
+      {"TRANSF_2THETA_TO_D", [lambda](double t) { return lambda / (2.0 * std::sin(t * 3.141592653589793 / 360.0)); }},
+      {"TRANSF_2THETA_TO_Q", [lambda](double t) { return 4.0 * 3.141592653589793 * std::sin(t * 3.141592653589793 / 360.0) / lambda; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    fs::remove(dir->file("WIDE_DAT.XY"));
+    ASSERT_TRUE(run("RESET\nFILE WIDE.DAT 1\n" + c.keyword + "\nSAVE_AS_XY\n"));
+    bool left_out = false, wavelength = false;
+    for (const drv::Prompt_Info& p : drv::prompts()) {
+      left_out = left_out || p.message == "! 5 of the 41 points of WIDE.DAT have no value in " +
+                                              std::string(c.keyword.back() == 'D' ? "d" : "Q") +
+                                              " (2theta at or below 0 or above 180 degrees): they are left out !";
+      wavelength = wavelength || p.message.starts_with("! No wavelength in the file of WIDE.DAT (1.54060 ");
+    }
+    EXPECT_TRUE(left_out) << last_message();
+    EXPECT_TRUE(wavelength);
+    const auto saved = xy_points("WIDE_DAT.XY");
+    ASSERT_EQ(saved.size(), 36u) << "5, 10, ... 180 degrees";
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      const double angle = 5.0 * static_cast<double>(k + 1);
+      EXPECT_NEAR(saved[k].first, c.value(angle), 1e-4 * c.value(angle)) << angle;
+      EXPECT_EQ(saved[k].second, 103.0f + static_cast<float>(k)) << angle;
+    }
+  }
 }
 
 TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
