@@ -186,8 +186,13 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
   }
   New_Powder_Pattern(pattern);
   if (Err_Patterns) return;
-  if (fio::read_list(unit, pattern.y) != 0) {
-    set_error(" Error in Intensity file, Number of intensities values is wrong!!");
+  // A value that does not read, or a file that ends before the last
+  // intensity, is named with its line.
+  if (const int status = fio::read_list(unit, pattern.y); status != 0) {
+    const long long line = fio::record_number(unit);
+    set_error(" Error in Intensity file, Number of intensities values is wrong!! " +
+              (status < 0 ? "(the file ends after line " + std::to_string(line) + ")"
+                          : "(a value of line " + std::to_string(line) + " does not read)"));
     return;
   }
   pattern.sigma = pattern.y;  // the variance of a count is the count

@@ -406,7 +406,7 @@ void data_rigaku_asc() {
                                 std::to_string(npts + 1) + ", *COUNT declares " + std::to_string(npts) + " points"));
     for (int k = 0; k < fields; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
   }
-  if (found < npts) return void(data_error(found + 1));
+  if (found < npts) return void(data_error(found + 1, -1));
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < npts; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
   if (!commit(vp.Npat, scan)) return;

@@ -191,10 +191,10 @@ void lecture_fichier_instrm4() {
     const int g = std::min(10, n - first);
     std::vector<float> y(static_cast<std::size_t>(g)), s(static_cast<std::size_t>(g));
     const std::string fy = "(" + std::to_string(g) + "F8.0)", fs = "(" + std::to_string(g) + "F8.1)";
-    int status = next_line(line) != 0 ? 1 : formatted_values(line, fy, y);
+    int status = next_line(line) != 0 ? -1 : formatted_values(line, fy, y);
     if (status == 0 && !holds_fields(line, first + 1, g, 8, 8)) return;
     if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
-    status = next_line(line) != 0 ? 1 : formatted_values(line, fs, s);
+    status = next_line(line) != 0 ? -1 : formatted_values(line, fs, s);
     if (status == 0 && !holds_fields(line, first + 1, g, 8, 8)) return;
     if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(s) : 0), status));
     for (int k = 0; k < g; ++k) {

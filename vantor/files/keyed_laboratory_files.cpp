@@ -188,7 +188,7 @@ void data_panalytical_jcp() {
       for (int i = 1; i <= n; i += 5) {
         float x = 0;
         std::vector<float> y(5);
-        const int status = next_line(line) != 0 ? 1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
+        const int status = next_line(line) != 0 ? -1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
         // The line holds the intensities of its points whole (the last line
         // may hold fewer than five).
         const int on_line = std::min(5, n - i + 1);
@@ -253,7 +253,7 @@ void data_panalytical_csv() {
   // point a line (blank and comment lines passed, a damaged line refused
   // at its line); a file that ends before the last point is cut.
   for (int i = 0; i < k.points;) {
-    if (next_line(line) != 0) return void(data_error(i + 1));
+    if (next_line(line) != 0) return void(data_error(i + 1, -1));
     std::array<float, 2> v{};
     const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;

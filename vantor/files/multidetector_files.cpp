@@ -189,7 +189,7 @@ void read_he3(int& counters) {
     int read = 0;
     const int status = read_free(v, m + 2, read);
     // The end of the file inside a record: the file is cut.
-    if (status < 0 && read > 0) return void(data_error(records + 1));
+    if (status < 0 && read > 0) return void(data_error(records + 1, -1));
     if (status < 0) break;
     if (status > 0) return void(data_error(records + 1, status));
     ++records;
@@ -230,7 +230,7 @@ void read_mpd() {
     std::vector<float> v;
     int read = 0;
     int status = read_free(v, 9, read);
-    if (status < 0 && read > 0) return void(data_error(records + 1));  // a record cut short
+    if (status < 0 && read > 0) return void(data_error(records + 1, -1));  // a record cut short
     if (status < 0) break;
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
@@ -240,7 +240,7 @@ void read_mpd() {
                               " => Problem: ! Erroneous format: 2THETA > 360. !"));
     std::vector<float> counts;
     status = read_free(counts, 70, read);
-    if (status < 0) return void(data_error(records + 1));  // the angles of a record without its counts
+    if (status < 0) return void(data_error(records + 1, -1));  // the angles of a record without its counts
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
     if (++records > max_points) return increase_maxpoints(records);
@@ -333,7 +333,7 @@ void read_hg7() {
     std::vector<float> v;
     int read = 0;
     const int status = read_free(v, 5, read);
-    if (status < 0 && read > 0) return void(data_error(scan.size() + 1));  // a record cut short
+    if (status < 0 && read > 0) return void(data_error(scan.size() + 1, -1));  // a record cut short
     if (status < 0) break;
     if (status == NOT_FINITE) return void(data_error(scan.size() + 1, status));
     if (status > 0) return void(problem(" => ! Problem !"));

@@ -73,7 +73,9 @@ int first_not_finite(const std::vector<float>& values) {
 }
 
 bool data_error(int point, int status) {
+  const int line = lines_before();
   report(1, "Error reading the data: point " + std::to_string(point) +
+                (status < 0 ? ", the file ends after line " + std::to_string(line) : ", line " + std::to_string(line)) +
                 (status == NOT_FINITE ? ", a value that is not a finite number" : ""));
   return false;
 }
@@ -194,7 +196,7 @@ bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std
   if (value_end <= 0) value_end = group_width;
   std::string line;
   for (int first = 0; first < groups; first += per_line) {
-    if (next_line(line) != 0) return data_error(first + 1);
+    if (next_line(line) != 0) return data_error(first + 1, -1);
     const int g = std::min(per_line, groups - first);
     std::vector<float> part(static_cast<std::size_t>(g * fields));
     const std::string format = "(" + std::to_string(g) + std::string(group_format) + ")";

@@ -55,9 +55,11 @@ bool header_line(std::string& line, std::string_view message);
 // number, 0 when every one is.
 int first_not_finite(const std::vector<float>& values);
 // A data block that ends or does not read at a point: "Error reading the
-// data: point " + the number of the first point not read, and for a value
-// that reads as no finite number (the status NOT_FINITE) ", a value that is
-// not a finite number". Always false.
+// data: point " + the number of the first point not read, then ", line " +
+// the line it stands on, or for the end of the file (a status below 0)
+// ", the file ends after line " + its last line, and for a value that reads
+// as no finite number (the status NOT_FINITE) ", a value that is not a
+// finite number". Always false.
 bool data_error(int point, int status = 1);
 // A message box of the reader: the text with the caption, the log text (when
 // the log is on) and a blank log line; Lecture_ok false. Always false.

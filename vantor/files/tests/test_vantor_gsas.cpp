@@ -252,7 +252,7 @@ TEST_F(VantorGsas, CpiFiles) {
   EXPECT_EQ(last_message(), "! Erroneous format !");
   expect_box(error_title("c.cpi"));
   EXPECT_FALSE(load("c.cpi", "comment\n10.0\n10.4\n0.1\nCu\n1.5\nSCANDATA\n1\n2\n3\n", 12));
-  EXPECT_EQ(last_message(), "Error reading the data: point 4");
+  EXPECT_EQ(last_message(), "Error reading the data: point 4, the file ends after line 10");
   expect_box(file_title("d.cpi"));
   EXPECT_FALSE(load("d.cpi", "comment\n10.0\n9.0\n0.1\n", 12));
   EXPECT_EQ(last_message(), "! THmin <= THmax !");
@@ -282,7 +282,7 @@ TEST_F(VantorGsas, TextExports) {
   EXPECT_EQ(vp.legend_main.text, "my asc");
   expect_box(error_title("b.asc"));
   EXPECT_FALSE(load("b.asc", head + "*COUNT\t= 6\n1, 2, 3\n4,5\n", 15));
-  EXPECT_EQ(last_message(), "Error reading the data: point 6");
+  EXPECT_EQ(last_message(), "Error reading the data: point 6, the file ends after line 8");
   expect_box(file_title("c.asc"));
   EXPECT_FALSE(load("c.asc", head, 15));
   EXPECT_EQ(last_message(), "! Erroneous format !");

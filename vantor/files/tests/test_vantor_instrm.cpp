@@ -230,18 +230,18 @@ TEST_F(VantorInstrm, DamagedDataBlocksLeaveTheStore) {
   };
   const std::string pair_line = integer_groups({repeated(1, 10), repeated(9, 10)}, {2, 6}, 10);
   const std::vector<Case> cases = {
-      {"cut0.dat", 2, "10 0.1 10.9\n1 2 3 4\n", "Error reading the data: point 5", true},
-      {"bad0.dat", 2, "10 0.1 10.9\n1 2 3 x4 5 6\n", "Error reading the data: point 4", true},
-      {"cut1.dat", 3, kx7_head + pair_line, "Error reading the data: point 11", true},
-      {"bad1.dat", 3, kx7_head + " 1 abcde\n", "Error reading the data: point 1", true},
+      {"cut0.dat", 2, "10 0.1 10.9\n1 2 3 4\n", "Error reading the data: point 5, the file ends after line 2", true},
+      {"bad0.dat", 2, "10 0.1 10.9\n1 2 3 x4 5 6\n", "Error reading the data: point 4, line 2", true},
+      {"cut1.dat", 3, kx7_head + pair_line, "Error reading the data: point 11, the file ends after line 2", true},
+      {"bad1.dat", 3, kx7_head + " 1 abcde\n", "Error reading the data: point 1, line 2", true},
       {"cut3.dat", 4, "l1\nl2\nl3\n1 2 5 4 5 6 7 8 0.1\n  20\n" + integer_groups({repeated(1, 10), repeated(3, 10)}, {2, 8}, 10),
-       "Error reading the data: point 11", true},
-      {"cut4.dat", 5, "10 0.1 11.1\n" + integer_groups({repeated(5, 10)}, {8}, 10), "Error reading the data: point 1", true},
+       "Error reading the data: point 11, the file ends after line 6", true},
+      {"cut4.dat", 5, "10 0.1 11.1\n" + integer_groups({repeated(5, 10)}, {8}, 10), "Error reading the data: point 1, the file ends after line 2", true},
       {"cut5.dat", 6, "t\nl\nl\n" + tlvr::fortran_io::fmt("(I6,1X,2F10.3,I5,2F10.1)", 3, 1.f, 2.f, 0, 1.f, 1.f) +
-       "\n10 0.1 10.9\n1 2 3\n", "Error reading the data: point 4", true},
-      {"cut8.dat", 8, "t\nl\n10 0.1 10.2\n1 2 3\n4 5\n", "Error reading the data: point 3", true},
+       "\n10 0.1 10.9\n1 2 3\n", "Error reading the data: point 4, the file ends after line 6", true},
+      {"cut8.dat", 8, "t\nl\n10 0.1 10.2\n1 2 3\n4 5\n", "Error reading the data: point 3, the file ends after line 5", true},
       {"cut11.dat", 10, "l1\nl2\nl3\nl4\n10 0.1 10.9\n" + integer_groups({repeated(1, 5), repeated(5, 5)}, {6, 10}, 5),
-       "Error reading the data: point 6", true},
+       "Error reading the data: point 6, the file ends after line 6", true},
       {"head1.dat", 3, "10 abc 20\n", " Error reading the \"2Theta_min step 2theta_max\" line", true},
       {"head6.dat", 7, "title\nstep\n", "Error reading the \"2Theta_min\" parameter", true},
       {"head11.dat", 10, "l1\nl2\n", "Error reading lines 1-4", true},

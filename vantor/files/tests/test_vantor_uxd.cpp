@@ -157,7 +157,7 @@ TEST_F(VantorUxd, DamagedFilesLeaveTheStore) {
        "! NPTS = 500. Please increase MaxPoints in \"vantor.set !"},
       {"big.uxd", uxd_scan(10, 0.1f, 1, same(1, 120)), "Vantor message:",
        "! NPTS = 120. Please increase MaxPoints in \"vantor.set !"},
-      {"bad.dql", "[Data]\ntitles\n12.5,340\n13.0 17\n", "E", "Error reading the data: point 2"},
+      {"bad.dql", "[Data]\ntitles\n12.5,340\n13.0 17\n", "E", "Error reading the data: point 2, line 4"},
       {"nodata.dql", "Alpha1=1.5\n", "F", "! Erroneous format !"},
       {"bin.uxd", std::string("\x01\x02_\xff\n\x80", 6), "F", "! Erroneous format !"},
   };
