@@ -4,6 +4,7 @@
 #include <unistd.h>  // sysconf: the page size
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
+#include "xysigma_wide_values.h"
 
 using namespace vantor;
 using namespace vantor_test;
@@ -227,6 +229,65 @@ TEST_F(VantorBatch, AnglesWithoutAValueInTheNewSpaceAreLeftOutWithAWord) {
       EXPECT_NEAR(saved[k].first, c.value(angle), 1e-4 * c.value(angle)) << angle;
       EXPECT_EQ(saved[k].second, 103.0f + static_cast<float>(k)) << angle;
     }
+  }
+}
+
+// Every pattern of a run saves with its own sigmas, whatever the settings
+// file holds of them, and the save reads back to the same values, sigmas
+// included, also those too wide for their columns: the second of two files
+// after a shift or a conversion, and the difference of two files with its
+// sigma sqrt(sa^2 + sb^2).
+TEST_F(VantorBatch, EveryPatternOfARunSavesWithItsOwnSigmasAndReadsBack) {
+  std::string t, u;
+  for (const xysigma_wide_values::Point& p : xysigma_wide_values::points()) {
+    t += tlvr::fortran_io::fmt("(3G16.9)", p.x, p.y, p.deviation) + "\n";
+    u += tlvr::fortran_io::fmt("(3G16.9)", p.x, 0.5f * p.y, 2.0f * p.deviation) + "\n";
+  }
+  write_file(dir->file("T.XY"), t);
+  write_file(dir->file("U.XY"), u);
+  // The saved file read into the pattern after the last, compared with the
+  // pattern saved point by point.
+  const auto reads_back = [&](const std::string& saved, int p) {
+    const int n = vp.nombre_de_points(p);
+    std::vector<std::array<float, 3>> kept;
+    for (int i = 1; i <= n; ++i) kept.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
+    ASSERT_TRUE(load(saved, "", 1)) << last_message();
+    const int q = vp.Npat;
+    ASSERT_EQ(vp.nombre_de_points(q), n);
+    for (int i = 1; i <= n; ++i) {
+      const auto& k = kept[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(vp.X(i, q), k[0]) << i;
+      EXPECT_EQ(vp.Y(i, q), k[1]) << i;
+      EXPECT_EQ(vp.sigY(i, q), k[2]) << i;
+    }
+  };
+  const std::vector<std::pair<std::string, std::function<float(float)>>> routes = {
+      {"SHIFT_X 0.5\n", [](float x) { return x + 0.5f; }},
+      {"TRANSF_2THETA_TO_D\n", [](float x) { return x; }},
+  };
+  for (const auto& [lines, moved] : routes) {
+    SCOPED_TRACE(lines);
+    fs::remove(dir->file("T_XY.XY"));
+    ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nFILE T.XY 1\n" + lines + "SAVE_AS_XY\n"));
+    ASSERT_EQ(vp.Npat, 2);
+    for (std::size_t k = 0; k < xysigma_wide_values::points().size(); ++k)
+      EXPECT_EQ(vp.sigY(static_cast<int>(k) + 1, 2), xysigma_wide_values::points()[k].deviation) << "its own sigmas";
+    EXPECT_NE(read_file(dir->file("T_XY.XY")).find("sig_Y"), std::string::npos) << "written with its sigmas";
+    vp.X_space = 1;
+    reads_back("T_XY.XY", 2);
+  }
+  fs::remove(dir->file("T-U.xy"));
+  ASSERT_TRUE(run("RESET\nSUBSTRACT T.XY U.XY 1\n"));
+  const std::string text = read_file(dir->file("T-U.xy"));
+  EXPECT_NE(text.find("! REM : data (and sigmas) have been multiplied by     1.0000"), std::string::npos) << text;
+  ASSERT_TRUE(load("T-U.xy", "", 1)) << last_message();
+  const int q = vp.Npat;
+  ASSERT_EQ(vp.nombre_de_points(q), static_cast<int>(xysigma_wide_values::points().size()));
+  for (std::size_t k = 0; k < xysigma_wide_values::points().size(); ++k) {
+    const xysigma_wide_values::Point& p = xysigma_wide_values::points()[k];
+    const int i = static_cast<int>(k) + 1;
+    EXPECT_FLOAT_EQ(vp.Y(i, q), p.y - 0.5f * p.y) << i;
+    EXPECT_FLOAT_EQ(vp.sigY(i, q), std::sqrt(5.0f) * p.deviation) << i;
   }
 }
 
