@@ -304,7 +304,7 @@ void apply_stl_d() {
 }
 
 void apply_q_energy() {
-  points_through([](double x, int j) { return x * vp.p1(j) * INV_TWO_PI; });
+  points_through(point_of(Step::q_energy));
   const double p = p1_1();
   regions_through([p](double x) { return x * p * INV_TWO_PI; }, false);
   window_through([p](double x) { return x * p * INV_TWO_PI; }, false, false);
@@ -312,7 +312,7 @@ void apply_q_energy() {
 }
 
 void apply_energy_q() {
-  points_through([](double x, int j) { return x * TWO_PI * (1.0 / vp.p1(j)); });
+  points_through(point_of(Step::energy_q));
   const double p = p1_1();
   regions_through([p](double x) { return TWO_PI * x / p; }, false);
   window_through([p](double x) { return TWO_PI * x / p; }, false, false);
@@ -320,7 +320,7 @@ void apply_energy_q() {
 }
 
 void apply_energy_d() {
-  points_through([](double x, int j) { return x > 0.0 ? vp.p1(j) / x : x; });
+  points_through(point_of(Step::energy_d));
   const double p = p1_1();
   regions_through([p](double x) { return reciprocal(p, x); }, true);
   window_through([p](double x) { return reciprocal(p, x < eps() ? 0.0 : x); }, true, true);
@@ -328,7 +328,7 @@ void apply_energy_d() {
 }
 
 void apply_tof_d() {
-  points_through([](double x, int j) { return x * (1.0 / vp.p1(j)); });
+  points_through(point_of(Step::tof_d));
   const double p = p1_1(), pf = p1_first();
   regions_through([p](double x) { return x * (1.0 / p); }, false);
   window_through([pf](double x) { return x / pf; }, false, false);
@@ -336,7 +336,7 @@ void apply_tof_d() {
 }
 
 void apply_d_tof() {
-  points_through([](double x, int j) { return x * vp.p1(j); });
+  points_through(point_of(Step::d_tof));
   const double p = p1_1(), pf = p1_first();
   regions_through([p](double x) { return x * p; }, false);
   window_through([pf](double x) { return x * pf; }, false, false);
