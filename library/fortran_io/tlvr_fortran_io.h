@@ -142,9 +142,12 @@ std::string file_of_unit(int unit);
 // steps it back by one.
 long long record_number(int unit);
 
-// Reads the next record (line, without its '\n' or a trailing '\r').
-// Returns 0, < 0 at end of file (line emptied), > 0 on error.
+// Reads the next record (line, without its '\n' or a trailing '\r'; the
+// first record of a file without the UTF-8 byte-order mark that some
+// editors put before it). Returns 0, < 0 at end of file (line emptied), > 0
+// on error.
 int read_record(int unit, std::string& line);
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 // Writes one record (a '\n' is added). Returns 0 or > 0.
 int write_record(int unit, std::string_view line);
 // Writes text without ending the record (a prompt before a read).

@@ -203,6 +203,10 @@ int read_record(int unit, std::string& line) {
   // The record and, when the file did not end first, its line end.
   c->position += static_cast<std::streamoff>(line.size()) + (in.eof() ? 0 : 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A UTF-8 byte-order mark before the first record is no part of it: the
+  // first value of a file saved so is read as the others are.
+  if (c->last_record_start == std::streampos(0) && line.starts_with(utf8_byte_order_mark))
+    line.erase(0, utf8_byte_order_mark.size());
   ++c->records_read;
   return 0;
 }

@@ -37,7 +37,7 @@ namespace tlvr::powder_patterns {
 // ---------------------------------------------------------------------------
 // Module error state, shared by every routine of the module.
 inline bool Err_Patterns = false;
-inline std::string Err_Patterns_Message;  // at most 150 characters
+inline std::string Err_Patterns_Message;  // whole, as long as what it says
 // Set with the error when the pattern nonetheless holds every point the file
 // gave (a GSAS bank shorter than its BANK line): a caller may keep them and
 // show the message as a note.
@@ -256,6 +256,48 @@ inline constexpr std::array<Xrdml_Counts_Element, 2> Xrdml_Counts_Elements{{
 // The counts element that opens on the line (the one that opens first), or
 // nothing.
 std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line);
+
+// ---------------------------------------------------------------------------
+// Point lines: the data lines of the files that hold one point a line
+// (columns of x, y and more, the points of CSV scans), read by one rule in
+// every program, so that a file gives the same points, or the same refusal,
+// wherever it is opened.
+//
+// A line gives a point when its first `values.size()` values read as finite
+// numbers; values are separated by blanks, tabs or commas, and those after
+// the point's are not read. A blank line, or one whose first character that
+// is no blank is "!" or "#", holds no point and is passed wherever it stands.
+// Any other line is damaged, and its reader refuses it at its line: it is
+// cut short (fewer values than a point needs: a last line cut in the middle,
+// "12.5000" without its intensity), a value does not read as a number
+// ("12x3", or nothing between two commas), or a value reads as no finite
+// number ("nan", "inf", or beyond the single-precision reals).
+enum class Point_Line { point, passed, cut_short, unreadable, not_finite };
+struct Point_Line_Reading {
+  Point_Line kind = Point_Line::passed;
+  // The values found on a line cut short; the value (from 1) that does not
+  // read or is no finite number.
+  int value = 0;
+};
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values);
+
+// What is wrong with a damaged line, in the words every program says it:
+// "it holds 1 value, a point needs 2", "its value 2 does not read as a
+// number", "its value 2 is not a finite number". Empty for a point or a
+// line passed.
+std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed);
+
+// The line as a message shows it: without the blanks around it, its first 60
+// characters and " ..." when it is longer.
+std::string Point_Line_Shown(std::string_view line);
+
+// Whether a line that does not give the three values of a range line
+// ("first x, step, last x") is one damaged rather than a line of text: its
+// first three values begin as numbers do (a digit, or a sign or a point
+// before one), as in "10.0 0.5x 15.5" or "10 1e400 20". A free-format reader
+// refuses such a line at its line: taken for a title, it would let a line
+// of intensities be read as the range. "300 K, sample A" is a title.
+bool Range_Line_Damaged(std::string_view line);
 
 // ---------------------------------------------------------------------------
 // Writers.

@@ -90,7 +90,7 @@ std::size_t end_of_words(std::string_view line, int n) {
   return p;
 }
 
-enum class Header_Line { range, other };
+enum class Header_Line { range, other, damaged };
 
 // A line whose first three words are exactly three numbers is the range
 // line: it sets first x, step, last x, the count and perhaps the title.
@@ -109,6 +109,9 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
   int numbers = 0;
   su::getnum(joined, values, integers, numbers);
   if (numbers != 3) {
+    // Values that begin as numbers but do not read: the range line damaged,
+    // not a title, or the next line of intensities would be taken for it.
+    if (Range_Line_Damaged(line)) return Header_Line::damaged;
     read_tsamp(line, pattern);
     return Header_Line::other;
   }
@@ -154,7 +157,13 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
       break;
     }
     bool step_zero = false;
-    if (examine_words(line, pattern, step_zero) == Header_Line::range) {
+    const Header_Line kind = examine_words(line, pattern, step_zero);
+    if (kind == Header_Line::damaged) {
+      set_error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end at line " +
+                std::to_string(line_number) + ": " + Point_Line_Shown(line));
+      return;
+    }
+    if (kind == Header_Line::range) {
       if (step_zero) {
         set_error(" Error in Intensity file, Step value was zero!");
         return;
@@ -177,8 +186,13 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
   }
   New_Powder_Pattern(pattern);
   if (Err_Patterns) return;
-  if (fio::read_list(unit, pattern.y) != 0) {
-    set_error(" Error in Intensity file, Number of intensities values is wrong!!");
+  // A value that does not read, or a file that ends before the last
+  // intensity, is named with its line.
+  if (const int status = fio::read_list(unit, pattern.y); status != 0) {
+    const long long line = fio::record_number(unit);
+    set_error(" Error in Intensity file, Number of intensities values is wrong!! " +
+              (status < 0 ? "(the file ends after line " + std::to_string(line) + ")"
+                          : "(a value of line " + std::to_string(line) + " does not read)"));
     return;
   }
   pattern.sigma = pattern.y;  // the variance of a count is the count

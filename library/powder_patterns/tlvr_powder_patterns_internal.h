@@ -15,7 +15,7 @@
 
 namespace tlvr::powder_patterns::detail {
 
-// Raises the module's error with the message (cut to 150 characters).
+// Raises the module's error with the message, kept whole.
 void set_error(std::string_view message);
 // The refusal of a writer whose pattern holds a value that is no finite
 // number at point `point` (from 1), nothing written: " Point <i> holds a

@@ -4,6 +4,7 @@
 // (## keyword lines, then fixed-column lines of an x and five intensities)
 // and XRDML files, read line by line for a fixed sequence of tags.
 #include <algorithm>  // min, max
+#include <array>
 #include <cmath>      // fabs
 #include <optional>
 #include <string>
@@ -61,28 +62,6 @@ void set_slot(Powder_Pattern_Type& pattern, int slot, std::string_view text) {
 void count_variances(Powder_Pattern_Type& pattern) {
   for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = std::fabs(at1(pattern.y, i));
   detail::set_y_range(pattern);
-}
-
-// The x and y of a CSV point line: split at the first comma, or at blanks
-// when the line has none.
-bool csv_point(std::string_view line, float& x, float& y) {
-  const std::size_t comma = line.find(',');
-  if (comma != std::string_view::npos) {
-    const std::optional<float> a = number_of(line.substr(0, comma));
-    const std::optional<float> b = number_of(line.substr(comma + 1));
-    if (!a || !b) return false;
-    x = *a;
-    y = *b;
-    return true;
-  }
-  const std::vector<std::string_view> words = detail::blank_words(line);
-  if (words.size() < 2) return false;
-  const std::optional<float> a = number_of(words[0]);
-  const std::optional<float> b = number_of(words[1]);
-  if (!a || !b) return false;
-  x = *a;
-  y = *b;
-  return true;
 }
 
 // The value of a UDF keyword line: from the column on, without the last two
@@ -158,14 +137,29 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   }
   New_Powder_Pattern(pattern);
   if (Err_Patterns) return;
+  // The points the header announces, by the rule of every file of one point
+  // a line: a damaged line is refused at its line, and so is a file that
+  // ends before the last point.
   const int announced = pattern.npoints;
   int n = 0;
-  while (n < announced && detail::read_line(unit, line, csv_line_width) == 0) {
-    float x = 0.0f, y = 0.0f;
-    if (!csv_point(line, x, y)) break;
+  std::array<float, 2> point{};
+  while (n < announced) {
+    if (detail::read_line(unit, line, csv_line_width) != 0) {
+      set_error(" Error reading a profile CSV-DATA file: the file ends after point " + std::to_string(n) +
+                ", its header declares " + std::to_string(announced) + " points");
+      return;
+    }
+    const Point_Line_Reading r = Read_Point_Line(line, point);
+    if (r.kind == Point_Line::passed) continue;
+    if (r.kind != Point_Line::point) {
+      set_error(" Error reading a profile CSV-DATA file: point " + std::to_string(n + 1) + ", line " +
+                std::to_string(fio::record_number(unit)) + ": \"" + Point_Line_Shown(line) + "\" (" +
+                Point_Line_Problem(r, 2) + ")");
+      return;
+    }
     ++n;
-    at1(pattern.x, n) = x;
-    at1(pattern.y, n) = y;
+    at1(pattern.x, n) = point[0];
+    at1(pattern.y, n) = point[1];
   }
   pattern.npoints = n;
   // A header that gives the range under another key ("Scan range" of some

@@ -104,10 +104,12 @@ void Trim_Powder_Pattern(Powder_Pattern_Type& pattern, std::string_view mode) {
 namespace detail {
 
 void set_error(std::string_view message) {
-  // Kept as written, trailing blanks included, up to the message's width.
+  // Kept as written, trailing blanks included, and whole: a reader's message
+  // names the file, its line and what is wrong there, which a cut would
+  // lose (a file's name may take 150 characters alone).
   Err_Patterns = true;
   Err_Patterns_Points_Kept = false;
-  Err_Patterns_Message.assign(message.substr(0, std::min(message.size(), error_message_width)));
+  Err_Patterns_Message.assign(message);
 }
 
 void set_not_finite_error(std::string_view name, int point) {

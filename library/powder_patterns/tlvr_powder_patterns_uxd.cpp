@@ -175,14 +175,28 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
 
-  // Intensities of complete lines; a line that does not read ends the data.
+  // The intensities up to the end of the file, the header of the next range
+  // (a ";" or "_" line) or a closing text (a line whose first word is no
+  // number); a line of numbers that does not read, or an angle without its
+  // count, is refused at its line: its points and those after it would be
+  // lost.
   std::vector<float> counts;
   std::vector<float> values;
+  const auto refuse_line = [&](std::string_view why) {
+    set_error(" Error on Socabim UXD Intensity file, line " + std::to_string(fio::record_number(unit)) + " " +
+              std::string(why) + ": " + Point_Line_Shown(line));
+  };
   try {
     do {
       if (blank(line)) continue;
-      if (!read_values(line_values(line, separator, per_line), values)) break;
-      const std::size_t skip = data->angle_column && !values.empty() ? 1 : 0;
+      const std::string_view l = detail::shifted_left(line);
+      if (l.starts_with(";") || l.starts_with("_")) break;
+      const std::vector<std::string_view> words = line_values(line, separator, per_line);
+      float first = 0.0f;
+      if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) break;
+      if (!read_values(words, values)) return refuse_line("does not read");
+      if (data->angle_column && values.size() < 2) return refuse_line("holds no count after its angle");
+      const std::size_t skip = data->angle_column ? 1 : 0;
       counts.insert(counts.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());
     } while (detail::read_line(unit, line, line_width) == 0);
   } catch (const std::bad_alloc&) {
@@ -191,6 +205,12 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
   }
 
   const int n = detail::truncated_count(static_cast<double>(counts.size()));
+  // A scan of fewer points than its _STEPCOUNT is cut.
+  if (counted && n < pattern.npoints) {
+    set_error(" Error on Socabim UXD Intensity file: it holds " + std::to_string(n) + " points, its _STEPCOUNT declares " +
+              std::to_string(pattern.npoints));
+    return;
+  }
   // A scan longer than the header said grows the arrays.
   if (static_cast<std::size_t>(n) > pattern.y.size()) {
     New_Powder_Pattern(pattern, n);

@@ -247,9 +247,19 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
       data_line_error(" Error reading X,Y, Sigma Ycalc in profile DATA file", line);
       return;
     }
+    // A point needs its x and its intensity: a line of an x alone ("12.5",
+    // a last line cut short) would read its intensity as 0.
+    if (su::findfmt_fields_found < 2) {
+      data_line_error(" Error in Intensity file, a point needs x and y: the line is cut short", line);
+      return;
+    }
     float x = 0.0f, y = 0.0f, deviation = 0.0f, calc = 0.0f;
     if (fio::read_formatted(line, format, x, y, deviation, calc) != 0) {
       data_line_error(" Error in Intensity file, check your instr parameter!", line);
+      return;
+    }
+    if (deviation < 0.0f) {
+      data_line_error(" Error in Intensity file, a standard deviation below zero", line);
       return;
     }
     // A value beyond the reals (1e39 reads as infinite) is no point.

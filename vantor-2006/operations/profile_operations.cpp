@@ -3,6 +3,7 @@
 #include "profile_operations.h"
 
 #include <algorithm>
+#include <cmath>  // fabs
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -64,6 +65,14 @@ void intensity_range(Powder_Pattern_Type& p) {
     p.y_min = std::min(p.y_min, v);
     p.y_max = std::max(p.y_max, v);
   }
+}
+
+// The variance of point i of a profile: its variance when it holds them,
+// the counting statistics of its intensity (|y|) when it was read without
+// them, as the exports write it.
+float variance_of(const Powder_Pattern_Type& p, std::size_t i) {
+  if (p.alloc_sigma && i < p.sigma.size()) return p.sigma[i];
+  return i < p.y.size() ? std::fabs(p.y[i]) : 0.0f;
 }
 
 // Slot nperfiles + 1 becomes a deep copy of the source and is counted.
@@ -150,20 +159,29 @@ void Sum_Average_Profiles(int mode, int& status, std::string& message) {
     message = full_list;
     return;
   }
+  // The variances of the sum add: sigma = sqrt(sum of sigma^2), and of the
+  // average sqrt(sum of sigma^2) / n.
+  std::vector<double> variance(first.y.size(), 0.0);
+  for (const int k : ticked)
+    for (std::size_t i = 0; i < variance.size(); ++i) variance[i] += variance_of(Profile_Pattern(k), i);
   const int m = append_copy(ticked.front());
   auto& result = Profile_Pattern(m);
   for (std::size_t j = 1; j < ticked.size(); ++j) {
     const auto& y = Profile_Pattern(ticked[j]).y;
     for (std::size_t i = 0; i < result.y.size() && i < y.size(); ++i) result.y[i] += y[i];
   }
+  const double n = static_cast<double>(ticked.size());
+  result.sigma.resize(variance.size());
+  for (std::size_t i = 0; i < variance.size(); ++i)
+    result.sigma[i] = static_cast<float>(mode == 0 ? variance[i] : variance[i] / (n * n));
+  result.alloc_sigma = result.has_sigma = true;
   auto& record = Profile_Record(m);
   if (mode == 0) {
     record.kind = "SUMM";
     result.title = "Summation of profiles";
     record.file_name = "<summation>";
   } else {
-    const auto n = static_cast<float>(ticked.size());
-    for (float& v : result.y) v /= n;
+    for (float& v : result.y) v = static_cast<float>(v / n);
     record.kind = "AVER";
     result.title = "Average of profiles";
     record.file_name = "<Average>";
@@ -220,9 +238,14 @@ void Difference_Profiles(int& status, std::string& message) {
   const std::string title = "Difference of profiles: " + std::string(trimmed(Profile_Record(a).file_name)) + " - " +
                             std::string(trimmed(Profile_Record(b).file_name));
   const std::vector<float> subtrahend = Profile_Pattern(b).y;  // b may be a
+  // The variances of a difference add.
+  std::vector<float> variance(pa.y.size());
+  for (std::size_t i = 0; i < variance.size(); ++i) variance[i] = variance_of(pa, i) + variance_of(pb, i);
   const int m = append_copy(a);
   auto& result = Profile_Pattern(m);
   for (std::size_t i = 0; i < result.y.size() && i < subtrahend.size(); ++i) result.y[i] -= subtrahend[i];
+  result.sigma = std::move(variance);
+  result.alloc_sigma = result.has_sigma = true;
   intensity_range(result);
   Profile_Record(m).kind = "DIFF";
   Profile_Record(m).file_name = "<difference>";

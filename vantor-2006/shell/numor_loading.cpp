@@ -169,7 +169,7 @@ Next add_numor(const nd::Powder_Scan_Type& scan, const std::string& path, const 
 }
 
 void loaders_end() {
-  if (nperfiles >= 1) tlvr::powder_patterns::Trim_Powder_Pattern(Profile_Pattern(nperfiles), nperfiles < 21 ? "RIETV" : "DATA");
+  if (nperfiles >= 1) tlvr::powder_patterns::Trim_Powder_Pattern(Profile_Pattern(nperfiles), nperfiles < 21 ? "RIETV" : "DATAS");
   Uniform_Profiles = true;
 }
 

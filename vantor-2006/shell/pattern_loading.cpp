@@ -188,8 +188,10 @@ void read_one(const std::string& dir, const std::string& name, int format) {
   }
 }
 
+// The arrays a profile does not need are freed; its variances stay, so that
+// what is saved of it, and what is made of it, keeps its sigmas.
 void end_of_series(int before) {
-  if (nperfiles >= 1) pp::Trim_Powder_Pattern(Profile_Pattern(nperfiles), nperfiles <= 20 ? "RIETV" : "DATA");
+  if (nperfiles >= 1) pp::Trim_Powder_Pattern(Profile_Pattern(nperfiles), nperfiles <= 20 ? "RIETV" : "DATAS");
   Uniform_Profiles = before == 0 && nperfiles >= 2;
 }
 
@@ -323,7 +325,7 @@ void Load_Buffer_File(std::string_view name_in) {
       break;
     }
     Order_Profile_Points(Profile_Pattern(slot));
-    pp::Trim_Powder_Pattern(Profile_Pattern(slot), "DATA");
+    pp::Trim_Powder_Pattern(Profile_Pattern(slot), "DATAS");
     accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path);
   }
   Uniform_Profiles = before == 0 && nperfiles >= 2;

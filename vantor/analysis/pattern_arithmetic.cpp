@@ -39,13 +39,48 @@ bool plotted(int j) { return j >= 1 && j <= vp.trace_pattern.size() && vp.trace_
 
 int count_of(int j) { return std::clamp(vp.nombre_de_points(j), 0, vp.X.rows()); }
 
-bool carries_sigmas(int j) {
-  return vp.sigma_arrays && j <= vp.sigma.size() && j <= vp.sigY.columns() && vp.sigma(j);
+// The variance of point i of pattern j: its sigma squared, or the counting
+// statistics of its intensity when the pattern has no sigmas (a column of a
+// multi-column file, a counter of a multi-detector file).
+double variance_of(int i, int j) {
+  if (j <= vp.sigma.size() && j <= vp.sigY.columns() && vp.sigma(j) && i <= vp.sigY.rows())
+    return static_cast<double>(vp.sigY(i, j)) * vp.sigY(i, j);
+  return std::fabs(static_cast<double>(vp.Y(i, j)));
 }
 
-// Sigmas are stored only when the option keeps them (one column otherwise).
-void set_sigma(int i, int j, float value) {
-  if (j <= vp.sigY.columns()) vp.sigY(i, j) = value;
+void set_sigma(int i, int j, double variance) {
+  if (j <= vp.sigY.columns()) vp.sigY(i, j) = static_cast<float>(std::sqrt(variance));
+}
+
+// The partner in pattern b of each of the first `count` points of pattern
+// a (element i - 1; 0 where none): the point of b at the same x within a
+// quarter of a's local step, point i of b first, else the first from the
+// point after the last partner found. The sum, the average and the
+// difference pair their points so.
+std::vector<int> partners(int a, int b, int count) {
+  const int na = count_of(a), nb = count_of(b);
+  std::vector<int> m(static_cast<std::size_t>(count), 0);
+  int last = 0;
+  for (int i = 1; i <= count; ++i) {
+    const float local = i == 1 ? (na >= 2 ? vp.X(2, a) - vp.X(1, a) : 0.0f) : vp.X(i, a) - vp.X(i - 1, a);
+    const float tolerance = std::fabs(0.25f * local);
+    const float x = vp.X(i, a);
+    const auto same_x = [&](int t) { return x == vp.X(t, b) || std::fabs(x - vp.X(t, b)) < tolerance; };
+    int found = 0;
+    if (i <= nb && same_x(i)) {
+      found = i;
+    } else {
+      for (int t = last + 1; t <= nb; ++t)
+        if (same_x(t)) {
+          found = t;
+          break;
+        }
+    }
+    if (found == 0) continue;
+    last = found;
+    m[tlvr::zero_based(i)] = found;
+  }
+  return m;
 }
 
 // The first plotted loaded pattern, 0 when none is plotted.
@@ -64,44 +99,57 @@ void not_identical(const std::string& operation) {
 
 void name_computed(const std::string& name) { vp.data_file(vp.Npat + 1).name = name; }
 
-// Sum (average: false) or average of the plotted patterns of the reference's
-// point count.
+// Sum (average: false) or average of the plotted patterns: each point of
+// the reference with the point of every other pattern at its x, as the
+// difference pairs them; a point of the reference that one of them lacks is
+// left out, and the box says how many were. Patterns on other grids are
+// never combined index by index. sigma = sqrt(sum sigma^2), divided by the
+// number of patterns for the average.
 void combine(bool average) {
   const int r = reference_pattern();
   if (r == 0 || !computed_slot_exists()) return;
   const int N = vp.Npat, s = N + 1, n = count_of(r);
-  std::vector<long double> sum(static_cast<std::size_t>(n), 0.0L), var(static_cast<std::size_t>(n), 0.0L);
-  int counted = 0, with_sigmas = 0;
+  const std::string operation = average ? "Averaged curve" : "Summed curve";
+  std::vector<int> counted;
+  std::vector<std::vector<int>> pairs;
   std::string comment = "Average curve: ";
   for (int j = 1; j <= N; ++j) {
-    if (!plotted(j) || vp.nombre_de_points(j) != vp.nombre_de_points(r)) continue;
-    ++counted;
-    const bool sig = carries_sigmas(j);
-    if (sig) ++with_sigmas;
+    if (!plotted(j)) continue;
+    counted.push_back(j);
+    pairs.push_back(partners(r, j, n));
     comment += trimmed(vp.data_file(j).name) + " \\ ";
-    for (int i = 1; i <= n; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
-      if (!average && !(std::fabs(vp.X(i, j) - vp.X(i, r)) < 0.005f)) continue;
-      sum[k] += vp.Y(i, j);
-      if (sig) var[k] += static_cast<long double>(vp.sigY(i, j)) * vp.sigY(i, j);
-    }
   }
-  if (counted <= 1) {
-    not_identical(average ? "Averaged curve" : "Summed curve");
-    return;
-  }
-  // The average keeps sigmas when every pattern it averaged carries them.
-  const bool sigmas = vp.sigma_arrays && (average ? with_sigmas == counted : with_sigmas > 0);
+  if (counted.size() <= 1) return not_identical(operation);
+  const auto m = static_cast<long double>(counted.size());
+  int k = 0;
   for (int i = 1; i <= n; ++i) {
-    const std::size_t k = static_cast<std::size_t>(i - 1);
-    vp.X(i, s) = vp.X(i, r);
-    vp.Y(i, s) = static_cast<float>(average ? sum[k] / counted : sum[k]);
-    set_sigma(i, s, sigmas ? static_cast<float>(std::sqrt(var[k]) / (average ? counted : 1)) : 0.0f);
+    long double sum = 0.0L, var = 0.0L;
+    bool everywhere = true;
+    for (std::size_t c = 0; c < counted.size() && everywhere; ++c) {
+      const int t = pairs[c][tlvr::zero_based(i)];
+      everywhere = t != 0;
+      if (!everywhere) break;
+      sum += vp.Y(t, counted[c]);
+      var += variance_of(t, counted[c]);
+    }
+    if (!everywhere) continue;
+    ++k;
+    vp.X(k, s) = vp.X(i, r);
+    vp.Y(k, s) = static_cast<float>(average ? sum / m : sum);
+    set_sigma(k, s, static_cast<double>(average ? var / (m * m) : var));
   }
-  vp.sigma(s) = sigmas;
-  vp.nombre_de_points(s) = n;
+  if (k == 0) return not_identical(operation);
+  vp.sigma(s) = true;
+  vp.nombre_de_points(s) = k;
   vp.sup = 1;
   name_computed(average ? "averaged_curve" : "summed_curve");
+  if (k < n) {
+    vp.info_text = "! " + std::to_string(n - k) + " of the " + std::to_string(n) + " points of " +
+                   trimmed(vp.data_file(r).name) + " have no point at the same x in every pattern: the " +
+                   (average ? "average" : "sum") + " holds the " + std::to_string(k) + " points that have !";
+    vp.info_box = message_box(vp.info_text, "Vantor message: " + operation);
+    log(" => WARNING: " + vp.info_text);
+  }
   if (average) {
     vp.sup_comment = comment.substr(0, 128);
     log(std::string(10, ' ') + vp.sup_comment);
@@ -146,34 +194,18 @@ void soustraction(const std::string& mode) {
     if (swap) std::swap(a, b);
   }
   const int s = vp.Npat + 1, na = count_of(a), nb = count_of(b), nmin = std::min(na, nb);
-  const bool sigmas = carries_sigmas(a) && carries_sigmas(b);
-  int k = 0, last = 0;
+  const std::vector<int> pair = partners(a, b, nmin);
+  int k = 0;
   for (int i = 1; i <= nmin; ++i) {
-    const float local = i == 1 ? (na >= 2 ? vp.X(2, a) - vp.X(1, a) : 0.0f) : vp.X(i, a) - vp.X(i - 1, a);
-    vp.step = local;
-    const float tolerance = std::fabs(0.25f * local);
-    const float x = vp.X(i, a);
-    int m = 0;
-    if (std::fabs(x - vp.X(i, b)) < tolerance) {
-      m = i;
-    } else {
-      for (int t = last + 1; t <= nb; ++t)
-        if (std::fabs(x - vp.X(t, b)) < tolerance) {
-          m = t;
-          break;
-        }
-    }
+    vp.step = i == 1 ? (na >= 2 ? vp.X(2, a) - vp.X(1, a) : 0.0f) : vp.X(i, a) - vp.X(i - 1, a);
+    const int m = pair[tlvr::zero_based(i)];
     if (m == 0) continue;
-    last = m;
     ++k;
-    vp.X(k, s) = m == i ? x : vp.X(m, b);
+    vp.X(k, s) = m == i ? vp.X(i, a) : vp.X(m, b);
     vp.Y(k, s) = static_cast<float>(static_cast<double>(vp.Y(i, a)) - vp.Y(m, b));
-    set_sigma(k, s,
-              sigmas ? static_cast<float>(std::sqrt(static_cast<double>(vp.sigY(i, a)) * vp.sigY(i, a) +
-                                                    static_cast<double>(vp.sigY(m, b)) * vp.sigY(m, b)))
-                     : 0.0f);
+    set_sigma(k, s, variance_of(i, a) + variance_of(m, b));
   }
-  vp.sigma(s) = sigmas;
+  vp.sigma(s) = true;
   if (k == 0) {
     not_identical("Difference curve");
   } else {

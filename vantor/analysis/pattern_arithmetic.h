@@ -8,16 +8,20 @@
 
 namespace vantor {
 
-// The sum of the plotted patterns that have the reference's (the first
-// plotted pattern's) number of points, point by point where their x lies
-// within 0.005 of the reference's: "summed_curve".
+// The sum of the plotted patterns ("summed_curve"): each point of the
+// reference (the first plotted pattern) with the point of every other
+// pattern at its x, within a quarter of the reference's local step; points
+// of the reference that a pattern lacks are left out, with a box saying how
+// many. sigma = sqrt(sum sigma^2); a pattern without sigmas counts with
+// sqrt(|y|).
 void addition();
-// Their average, index by index: "averaged_curve", with sup_comment naming
-// the patterns averaged.
+// Their average, paired the same way ("averaged_curve", sigma = sqrt(sum
+// sigma^2) / n), with sup_comment naming the patterns averaged.
 void moyenne();
 // The first plotted pattern minus the second ("difference_curve"), each
 // point paired with the point of the other pattern within a quarter of the
-// local step. Any mode but "CMD" first asks which of the two comes first.
+// local step, sigma = sqrt(sigma_a^2 + sigma_b^2). Any mode but "CMD" first
+// asks which of the two comes first.
 void soustraction(const std::string& mode = "");
 // The coefficient dialog of pattern j: on OK with two fields that read, the
 // new coef_mult_X(j) and coef_mult_Y(j) (below eps: 1.0) and true.

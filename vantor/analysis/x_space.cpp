@@ -6,13 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "command_dispatcher.h"  // write_log_file
 #include "program_dialogs.h"
 #include "small_routines.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
 #include "powder_cif_profiles.h"
 #include "vantor_engine_runs.h"
+#include "vantor_kit.h"
 #include "vantor_params.h"
 
 namespace vantor {
+
+namespace fio = tlvr::fortran_io;
 
 namespace {
 
@@ -173,12 +179,73 @@ bool single_crystal_check() {
   return vp.wl;
 }
 
+// The steps of the conversion chains.
+enum class Step {
+  two_theta_q, q_two_theta, two_theta_d, d_two_theta, d_q, q_stl, stl_q, stl_d, q_energy, energy_q, energy_d,
+  tof_d, d_tof, tof_d_cif, d_tof_cif, times_2, times_half, crystal_check
+};
+
+// The value of point x of pattern j after the step, and whether it has one
+// there: an angle at or below 0 or above 180 degrees has no Q and no d, a Q,
+// d or sin(theta)/lambda at or below 0 has no reciprocal, a sin(theta) above
+// 1 has no angle. The guard values of the excluded regions and the window
+// (99, 180, 0) are for the plot's own use and never given to a point.
+double point_value(Step s, double x, int j, bool& valid) {
+  valid = true;
+  const auto lambda = [j] { return static_cast<double>(vp.longueur_d_onde(j)); };
+  const auto p1 = [j] { return static_cast<double>(vp.p1(j)); };
+  const auto angle = [&](double sine) {
+    valid = sine > 0.0 && sine <= 1.0;
+    return valid ? bragg(sine) : 0.0;
+  };
+  switch (s) {
+    case Step::two_theta_q:
+      valid = x > 0.0 && x <= 180.0;
+      return valid ? FOUR_PI * sin_theta(x) / lambda() : 0.0;
+    case Step::two_theta_d:
+      valid = x > 0.0 && x <= 180.0;
+      return valid ? lambda() / (2.0 * sin_theta(x)) : 0.0;
+    case Step::q_two_theta: return angle(INV_FOUR_PI * lambda() * x);
+    case Step::d_two_theta: return x > 0.0 ? angle(lambda() / (2.0 * x)) : (valid = false, 0.0);
+    case Step::d_q:
+      valid = x > 0.0;
+      return valid ? TWO_PI / x : 0.0;
+    case Step::stl_d:
+      valid = x > 0.0;
+      return valid ? 1.0 / (2.0 * x) : 0.0;
+    case Step::q_stl: return x * INV_FOUR_PI;
+    case Step::stl_q: return x * FOUR_PI;
+    case Step::times_2: return x * 2.0;
+    case Step::times_half: return x * 0.5;
+    case Step::q_energy: return x * p1() * INV_TWO_PI;
+    case Step::energy_q: return x * TWO_PI * (1.0 / p1());
+    case Step::energy_d: return x > 0.0 ? p1() / x : x;
+    case Step::tof_d: return x * (1.0 / p1());
+    case Step::d_tof: return x * p1();
+    case Step::tof_d_cif:
+    case Step::d_tof_cif:
+    case Step::crystal_check: return x;
+  }
+  return x;
+}
+
+// Whether the step needs the patterns' wavelengths.
+bool uses_wavelength(Step s) {
+  return s == Step::two_theta_q || s == Step::q_two_theta || s == Step::two_theta_d || s == Step::d_two_theta;
+}
+
+// The point conversion of a step, as points_through takes it.
+auto point_of(Step s) {
+  return [s](double x, int j) {
+    bool valid = true;
+    return point_value(s, x, j, valid);
+  };
+}
+
 // ---- the conversions without their prerequisites.
 
 void apply_2theta_q() {
-  points_through([](double x, int j) {
-    return x > eps() ? FOUR_PI * sin_theta(x) / vp.longueur_d_onde(j) : 0.0;
-  });
+  points_through(point_of(Step::two_theta_q));
   const double l = lambda_first();
   regions_through([l](double x) { return std::max(0.0, FOUR_PI * sin_theta(x) * (1.0 / l)); }, false);
   window_through([l](double x) { return FOUR_PI * sin_theta(x) / l; }, false, false);
@@ -186,7 +253,7 @@ void apply_2theta_q() {
 }
 
 void apply_q_2theta() {
-  points_through([](double x, int j) { return bragg(INV_FOUR_PI * vp.longueur_d_onde(j) * x); });
+  points_through(point_of(Step::q_two_theta));
   const double l1 = lambda_1(), lm = lambda_min();
   regions_through([l1](double x) { return bragg(INV_FOUR_PI * l1 * x); }, false);
   window_through([lm](double x) { return bragg(INV_FOUR_PI * lm * x); }, false, false);
@@ -194,9 +261,7 @@ void apply_q_2theta() {
 }
 
 void apply_2theta_d() {
-  points_through([](double x, int j) {
-    return std::fabs(x) > SMALL_ANGLE ? vp.longueur_d_onde(j) / (2.0 * sin_theta(x)) : GUARD;
-  });
+  points_through(point_of(Step::two_theta_d));
   const double l1 = lambda_1(), lf = lambda_first();
   regions_through([l1](double x) { return l1 / (2.0 * sin_theta(std::max(x, SMALL_ANGLE))); }, true);
   window_through([lf](double x) { return lf / (2.0 * sin_theta(std::max(x, SMALL_ANGLE))); }, true, true);
@@ -205,9 +270,7 @@ void apply_2theta_d() {
 
 // d to 2theta; a d of (nearly) 0 is the back-scattering end, 180 degrees.
 void apply_d_2theta() {
-  points_through([](double x, int j) {
-    return std::fabs(x) > eps() ? bragg(vp.longueur_d_onde(j) / (2.0 * x)) : 180.0;
-  });
+  points_through(point_of(Step::d_two_theta));
   const double l1 = lambda_1(), lm = lambda_min();
   regions_through([l1](double x) { return std::fabs(x) > eps() ? bragg(l1 / (2.0 * x)) : 180.0; }, true);
   window_through(
@@ -220,7 +283,7 @@ void apply_d_2theta() {
 }
 
 void apply_d_q() {
-  points_through([](double x, int) { return reciprocal(TWO_PI, x); });
+  points_through(point_of(Step::d_q));
   regions_through([](double x) { return reciprocal(TWO_PI, x); }, true);
   window_through([](double x) { return reciprocal(TWO_PI, x < eps() ? 0.0 : x); }, true, true);
   window_to_extrema();
@@ -234,14 +297,14 @@ void apply_factor(double f) {
 }
 
 void apply_stl_d() {
-  points_through([](double x, int) { return reciprocal(1.0, 2.0 * x); });
+  points_through(point_of(Step::stl_d));
   regions_through([](double x) { return reciprocal(1.0, 2.0 * x); }, true);
   window_through([](double x) { return reciprocal(1.0, 2.0 * x); }, false, true);
   window_to_extrema();
 }
 
 void apply_q_energy() {
-  points_through([](double x, int j) { return x * vp.p1(j) * INV_TWO_PI; });
+  points_through(point_of(Step::q_energy));
   const double p = p1_1();
   regions_through([p](double x) { return x * p * INV_TWO_PI; }, false);
   window_through([p](double x) { return x * p * INV_TWO_PI; }, false, false);
@@ -249,7 +312,7 @@ void apply_q_energy() {
 }
 
 void apply_energy_q() {
-  points_through([](double x, int j) { return x * TWO_PI * (1.0 / vp.p1(j)); });
+  points_through(point_of(Step::energy_q));
   const double p = p1_1();
   regions_through([p](double x) { return TWO_PI * x / p; }, false);
   window_through([p](double x) { return TWO_PI * x / p; }, false, false);
@@ -257,7 +320,7 @@ void apply_energy_q() {
 }
 
 void apply_energy_d() {
-  points_through([](double x, int j) { return x > 0.0 ? vp.p1(j) / x : x; });
+  points_through(point_of(Step::energy_d));
   const double p = p1_1();
   regions_through([p](double x) { return reciprocal(p, x); }, true);
   window_through([p](double x) { return reciprocal(p, x < eps() ? 0.0 : x); }, true, true);
@@ -265,7 +328,7 @@ void apply_energy_d() {
 }
 
 void apply_tof_d() {
-  points_through([](double x, int j) { return x * (1.0 / vp.p1(j)); });
+  points_through(point_of(Step::tof_d));
   const double p = p1_1(), pf = p1_first();
   regions_through([p](double x) { return x * (1.0 / p); }, false);
   window_through([pf](double x) { return x / pf; }, false, false);
@@ -273,7 +336,7 @@ void apply_tof_d() {
 }
 
 void apply_d_tof() {
-  points_through([](double x, int j) { return x * vp.p1(j); });
+  points_through(point_of(Step::d_tof));
   const double p = p1_1(), pf = p1_first();
   regions_through([p](double x) { return x * p; }, false);
   window_through([pf](double x) { return x * pf; }, false, false);
@@ -294,10 +357,6 @@ void apply_q_tof_tof_q() {
 
 // ---- the chains.
 
-enum class Step {
-  two_theta_q, q_two_theta, two_theta_d, d_two_theta, d_q, q_stl, stl_q, stl_d, q_energy, energy_q, energy_d,
-  tof_d, d_tof, tof_d_cif, d_tof_cif, times_2, times_half, crystal_check
-};
 
 bool prerequisite(Step s) {
   switch (s) {
@@ -338,9 +397,39 @@ void apply(Step s) {
   }
 }
 
-// A conversion by itself: its prerequisites, then its points, regions and window.
+// The space a step leaves its points in, in the words of a message.
+std::string space_after(Step s) {
+  switch (s) {
+    case Step::two_theta_q:
+    case Step::stl_q:
+    case Step::energy_q: return "Q";
+    case Step::q_two_theta:
+    case Step::d_two_theta: return "2theta";
+    case Step::two_theta_d:
+    case Step::energy_d:
+    case Step::tof_d:
+    case Step::tof_d_cif: return "d";
+    case Step::d_q: return "Q or d";
+    case Step::stl_d: return "d or sin(theta)/lambda";
+    case Step::q_stl:
+    case Step::times_half: return "sin(theta)/lambda";
+    case Step::times_2: return "s = 1/d";
+    default: return "the new space";
+  }
+}
+
+bool leave_out_points_without_values(const std::vector<Step>& steps, const std::string& space,
+                                     const std::string& why);
+
+// A conversion by itself: its prerequisites, the points without a value in
+// the new space left out, then its points, regions and window.
 int run(Step s) {
-  if (prerequisite(s)) apply(s);
+  if (!prerequisite(s)) return 0;
+  const std::string why = s == Step::two_theta_q || s == Step::two_theta_d ? "2theta at or below 0 or above 180 degrees"
+                          : s == Step::q_two_theta || s == Step::d_two_theta ? "beyond the angles of the wavelength"
+                                                                              : "at or below 0";
+  if (!leave_out_points_without_values({s}, space_after(s), why)) return 0;
+  apply(s);
   return 0;
 }
 
@@ -453,6 +542,94 @@ const std::string& legend_of(int space, Raw raw) {
   }
 }
 
+// The name of a space in the words of a message.
+std::string space_words(int space, Raw raw) {
+  switch (space) {
+    case 2: return "Q";
+    case 3: return "d";
+    case 4: return "sin(theta)/lambda";
+    case 5: return "s = 1/d";
+    default: return raw == Raw::tof ? "time of flight" : raw == Raw::energy ? "energy" : "2theta";
+  }
+}
+
+// The points of each plotted pattern that have a value at every step of
+// the chain: keep[j - 1][i - 1]; `dropped` counts those that have none.
+std::vector<std::vector<char>> points_with_values(const std::vector<Step>& steps, int& dropped) {
+  std::vector<std::vector<char>> keep(static_cast<std::size_t>(last_pattern()));
+  dropped = 0;
+  for (int j = 1; j <= last_pattern(); ++j) {
+    if (!plotted(j)) continue;
+    const int n = points(j);
+    std::vector<char>& k = keep[tlvr::zero_based(j)];
+    k.assign(static_cast<std::size_t>(n), 1);
+    for (int i = 1; i <= n; ++i) {
+      double x = vp.X(i, j);
+      bool valid = true;
+      for (Step s : steps) {
+        x = point_value(s, x, j, valid);
+        if (!valid) break;
+      }
+      if (valid) continue;
+      k[tlvr::zero_based(i)] = 0;
+      ++dropped;
+    }
+  }
+  return keep;
+}
+
+// Pattern j without the points keep marks 0 (X, Y and its sigmas closed up).
+void close_up(int j, const std::vector<char>& keep) {
+  const int n = points(j);
+  const bool own_sigmas = j <= vp.sigY.columns();
+  int m = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!keep[tlvr::zero_based(i)]) continue;
+    ++m;
+    vp.X(m, j) = vp.X(i, j);
+    vp.Y(m, j) = vp.Y(i, j);
+    if (own_sigmas) vp.sigY(m, j) = vp.sigY(i, j);
+  }
+  vp.nombre_de_points(j) = m;
+}
+
+void say(const std::string& text) {
+  vp.info_text = text;
+  vp.info_box = message_box(text, "Vantor message:");
+  if (vp.log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
+}
+
+// The points of the plotted patterns that have no value at some step of the
+// chain are left out of them, and a box says how many and why; false, with
+// its box and nothing changed, when a pattern would keep no point.
+bool leave_out_points_without_values(const std::vector<Step>& steps, const std::string& space,
+                                     const std::string& why) {
+  int dropped = 0;
+  const std::vector<std::vector<char>> keep = points_with_values(steps, dropped);
+  if (dropped == 0) return true;
+  std::string left_out;
+  for (int j = 1; j <= last_pattern(); ++j) {
+    if (!plotted(j)) continue;
+    const std::vector<char>& k = keep[tlvr::zero_based(j)];
+    const auto out = static_cast<int>(std::count(k.begin(), k.end(), 0));
+    if (out == 0) continue;
+    const std::string name = trimmed(vp.data_file(j).name);
+    if (out == points(j)) {
+      say("! No point of " + name + " has a value in " + space + " (" + why + "): nothing converted !");
+      return false;
+    }
+    left_out += (left_out.empty() ? "" : ", ") + std::to_string(out) + " of the " + std::to_string(points(j)) +
+                " points of " + name;
+  }
+  for (int j = 1; j <= last_pattern(); ++j)
+    if (plotted(j)) close_up(j, keep[tlvr::zero_based(j)]);
+  say("! " + left_out + " have no value in " + space + " (" + why + "): they are left out !");
+  return true;
+}
+
 }  // namespace
 
 const char* x_space_code(int space) {
@@ -532,9 +709,30 @@ int transf_x_space(std::string_view x1, std::string_view x2, bool* converted) {
   // settled before any value changes.
   for (Step s : steps)
     if (!prerequisite(s)) return 0;
+  // Points without a value in the new space (an angle at or below 0 or
+  // beyond 180 degrees, a d or Q at or below 0) are left out with a word; a
+  // pattern that would keep none is not converted at all.
+  const std::string why = space_words(from, raw) + (from == 1   ? " at or below 0 or above 180 degrees"
+                                                    : to == 1   ? " beyond the angles of the wavelength"
+                                                                : " at or below 0");
+  if (!leave_out_points_without_values(steps, space_words(to, raw), why)) return 0;
   for (Step s : steps) apply(s);
   vp.legend_X.text = legend_of(to, raw);
   if (converted) *converted = true;
+  // A wavelength the file did not give is said once, with the value taken.
+  if (std::any_of(steps.begin(), steps.end(), uses_wavelength)) {
+    std::string assumed;
+    for (int j = 1; j <= last_pattern(); ++j) {
+      if (!plotted(j) || j > vp.data_file.size() || !vp.data_file(j).wavelength_assumed) continue;
+      vp.data_file(j).wavelength_assumed = false;
+      assumed += (assumed.empty() ? "" : ", ") + trimmed(vp.data_file(j).name) + " (" +
+                 trimmed(adjustl(fio::fmt("(F10.5)", vp.longueur_d_onde(j)))) + " \xC5)";
+    }
+    if (!assumed.empty())
+      say("! No wavelength in the file of " + assumed +
+          ": the conversion takes the wavelength of the settings (WAVE in a command file, or the wavelength "
+          "dialog, sets another) !");
+  }
   return 0;
 }
 

@@ -18,11 +18,15 @@ namespace vantor {
 namespace fio = tlvr::fortran_io;
 
 int read_line(std::istream& in, std::string& line, std::size_t width) {
+  // The position is asked only before a byte that may begin a byte-order
+  // mark: reading stays one pass.
+  const bool at_start = in.peek() == 0xEF && in.tellg() == std::streampos(0);
   if (!std::getline(in, line)) {
     line.clear();
     return -1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (at_start && line.starts_with(fio::utf8_byte_order_mark)) line.erase(0, fio::utf8_byte_order_mark.size());
   if (width > 0 && line.size() > width) line.resize(width);
   return 0;
 }

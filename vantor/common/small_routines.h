@@ -25,8 +25,9 @@ inline void upper_case(std::string& text) { tlvr::string_utilities::ucase(text);
 inline std::string trimmed(std::string_view s) { return std::string(tlvr::text::trimmed(s)); }
 inline std::string adjustl(std::string_view s) { return std::string(tlvr::text::stripped(s)); }
 
-// One line of a text file (a final carriage return dropped, cut to `width`
-// characters when given): 0, or -1 at the end of the file.
+// One line of a text file (a final carriage return dropped, the UTF-8
+// byte-order mark some editors put before the first line dropped too, cut to
+// `width` characters when given): 0, or -1 at the end of the file.
 int read_line(std::istream& in, std::string& line, std::size_t width = 0);
 
 // While the text begins with the character: drop it, then left-align.

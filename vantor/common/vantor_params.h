@@ -124,6 +124,9 @@ struct Data_File_Features_Type {
   // The pattern's place among the patterns one read of its file gave (1 for
   // the first); 0 when the read gave this pattern alone.
   int number_in_file = 0;
+  // The file gave no wavelength: the pattern's is the default of the
+  // settings, which a conversion that uses it says.
+  bool wavelength_assumed = false;
 };
 
 // A curve's drawing features.

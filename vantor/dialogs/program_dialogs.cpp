@@ -166,6 +166,7 @@ void select_longueurdonde(int j) {
   if (code != rw::IDOK || !read_real(items[1].text, vp.selected_lambda) || !(vp.selected_lambda > 0.0f)) return;
   vp.wl = vp.click_on_ok = true;
   vp.longueur_d_onde(j) = vp.selected_lambda;
+  if (j <= vp.data_file.size()) vp.data_file(j).wavelength_assumed = false;
 }
 
 void coefficient_passage(int j) {

@@ -654,11 +654,9 @@ bool end_of_file(Pgf_Reader& r) {
       vp.X(i, p) = c.x[j];
       vp.Y(i, p) = c.y[j];
     }
-    if (c.with_sigma && vp.sigY.columns() >= 1) {
-      for (int i = 1; i <= n; ++i) vp.sigY(i, 1) = c.s[static_cast<std::size_t>(i - 1)];
-      if (vp.sigma_arrays && p <= vp.sigY.columns())
-        for (int i = 1; i <= n; ++i) vp.sigY(i, p) = vp.sigY(i, 1);
-    }
+    // Each curve's sigmas in its own column, leaving the others' as they are.
+    if (c.with_sigma && p <= vp.sigY.columns())
+      for (int i = 1; i <= n; ++i) vp.sigY(i, p) = c.s[static_cast<std::size_t>(i - 1)];
     if (p <= vp.sigma.size()) vp.sigma(p) = c.with_sigma;
   }
   if (r.labels_read)

@@ -3,6 +3,7 @@
 // one the refinement engine reads them with, so that every file the engine
 // takes opens here with the same points.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "command_dispatcher.h"
@@ -12,6 +13,7 @@
 #include "reader_support.h"
 #include "raw_data_readers.h"
 #include "tlvr_gsas_files.h"
+#include "tlvr_powder_patterns.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -19,6 +21,7 @@ namespace vantor {
 
 using namespace reading;
 namespace gsas = tlvr::gsas_files;
+namespace pp = tlvr::powder_patterns;
 
 namespace {
 
@@ -290,23 +293,19 @@ void data_rigaku_txt() {
       continue;
     }
     const std::string at = " at line " + std::to_string(line_number);
-    std::size_t sep = a.find('\t');
-    if (sep == std::string::npos) sep = a.find(',');
-    float x = 0, y = 0;
-    if (sep != std::string::npos && sep >= 1) {
-      std::string before = a.substr(0, sep), after = a.substr(sep + 1);
-      replace_car(after, "\t", " ");
-      int status = list_values(before, x);
-      if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading X data" + at + not_finite_part(status))) return;
-      status = list_values(after, y);
-      if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading Y data" + at + not_finite_part(status))) return;
-    } else {
-      const int status = list_values(a, x, y);
-      if (status < 0) break;
-      if (!report(status > 0 ? 1 : 0, "Error reading X and Y data" + at + not_finite_part(status))) return;
+    // The point by the rule of every column file; a line cut short, the
+    // last one too, is refused at its line rather than taken as the end.
+    std::array<float, 2> v{};
+    const pp::Point_Line_Reading r = pp::Read_Point_Line(a, v);
+    if (r.kind == pp::Point_Line::cut_short)
+      return void(report(1, "Error reading X and Y data" + at + ": \"" + pp::Point_Line_Shown(a) + "\" (" +
+                                pp::Point_Line_Problem(r, 2) + ")"));
+    if (r.kind != pp::Point_Line::point) {
+      const bool separated = a.find_first_of("\t,") != std::string::npos;
+      const char* what = !separated ? "Error reading X and Y data" : r.value == 1 ? "Error reading X data" : "Error reading Y data";
+      return void(report(1, what + at + not_finite_part(r.kind == pp::Point_Line::not_finite ? NOT_FINITE : 1)));
     }
+    const float x = v[0], y = v[1];
     // A point after a text line begins the next block (only once it has
     // read, so that no block is empty).
     if (text_after_points) {
@@ -318,10 +317,10 @@ void data_rigaku_txt() {
       text_after_points = false;
     }
     Scan& scan = blocks.back();
+    if (scan.size() >= vp.MaxPoints) return increase_maxpoints(vp.MaxPoints + 1);
     scan.x.push_back(x);
     scan.y.push_back(y);
     scan.s.push_back(count_sigma(y));
-    if (scan.size() >= vp.MaxPoints) return increase_maxpoints(vp.MaxPoints + 1);
   }
   if (blocks.front().size() < 1) return void(erroneous_format());
   const int first = vp.Npat;
@@ -380,7 +379,7 @@ void data_rigaku_asc() {
     }
   }
   if (!counted || npts < 1) return void(erroneous_format());
-  if (npts >= vp.MaxPoints) return increase_maxpoints(npts);
+  if (npts > vp.MaxPoints) return increase_maxpoints(npts);
   Scan scan;
   scan.resize(npts);
   int found = 0;
@@ -400,9 +399,14 @@ void data_rigaku_asc() {
         if (status != 0) return void(data_error(found + k + 1, status));
       }
     }
-    for (int k = 0; k < fields && found < npts; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
+    // More intensities than *COUNT declares: the file is not the pattern
+    // its header says.
+    if (found + fields > npts)
+      return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) + " holds point " +
+                                std::to_string(npts + 1) + ", *COUNT declares " + std::to_string(npts) + " points"));
+    for (int k = 0; k < fields; ++k) scan.y[static_cast<std::size_t>(found++)] = v[static_cast<std::size_t>(k)];
   }
-  if (found < npts) return void(data_error(found + 1));
+  if (found < npts) return void(data_error(found + 1, -1));
   fill_grid(scan, vp.THmin, vp.step);
   for (int i = 0; i < npts; ++i) scan.s[static_cast<std::size_t>(i)] = count_sigma(scan.y[static_cast<std::size_t>(i)]);
   if (!commit(vp.Npat, scan)) return;

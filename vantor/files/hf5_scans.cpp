@@ -191,15 +191,11 @@ void read_hf5() {
   st.qhc_pat.assign(static_cast<std::size_t>(vp.MaxCourbes), Vec3{});
   st.qh_pat.assign(static_cast<std::size_t>(vp.MaxCourbes), Vec3{});
   st.dif_pat.assign(static_cast<std::size_t>(vp.MaxCourbes), Vec3{});
-  vp.sigma_arrays = true;
-  vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
-  vp.sigma.allocate(vp.MaxCourbes, false);
-  vp.raw_sigma.allocate(vp.MaxCourbes, false);
   const int first = S > 1 ? 1 : vp.Npat;
   for (int q = 0; q < S; ++q) {
     const int p = first + q;
     const Hf5_Scan& sc = scans[static_cast<std::size_t>(q)];
-    if (!commit(p, sc.scan, p)) return;
+    if (!commit(p, sc.scan)) return;
     Data_File_Features_Type& d = vp.data_file(p);
     d.format = vp.Num_file_format;
     d.path = vp.current_file_name;

@@ -1,12 +1,14 @@
 // The engine's INSTRM text formats: free format, the instrument layouts, a
 // counting time per point and the normalised banks.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "pattern_loader.h"
 #include "program_dialogs.h"
 #include "small_routines.h"
 #include "reader_support.h"
+#include "tlvr_powder_patterns.h"
 #include "raw_data_readers.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -14,6 +16,7 @@
 namespace vantor {
 
 using namespace reading;
+namespace pp = tlvr::powder_patterns;
 
 namespace {
 
@@ -78,6 +81,12 @@ void lecture_fichier_instrm0() {
   std::string line, title;
   bool found = false, with_title = false;
   float a = 0, b = 0, c = 0;
+  // The range line: the first line whose first three values read. Lines of
+  // text before it (a title the loader did not take for a comment) are
+  // passed, at most 15; a line whose values begin as numbers but do not
+  // read (pp::Range_Line_Damaged), or read as no finite numbers, is the
+  // range line damaged, not a comment: the data after it would be taken
+  // for it.
   for (int k = 0; k < 15 && !found; ++k) {
     if (next_line(line) != 0) break;
     replace_car(line, "\t", " ");
@@ -89,8 +98,10 @@ void lecture_fichier_instrm0() {
       return;
     }
     const int status = list_values(line, a, b, c);
-    if (status == NOT_FINITE) return void(report(1, RANGE_LINE + not_finite_part(status)));
-    if (status != 0) continue;  // a comment line
+    if (status != 0 && status != NOT_FINITE && !pp::Range_Line_Damaged(line)) continue;  // a line of text
+    if (status != 0)
+      return void(report(1, RANGE_LINE + std::string(" at line ") + std::to_string(lines_before()) + ": \"" +
+                                pp::Point_Line_Shown(line) + "\"" + not_finite_part(status)));
     found = true;
     if (fields > 3) {
       with_title = true;
@@ -180,9 +191,11 @@ void lecture_fichier_instrm4() {
     const int g = std::min(10, n - first);
     std::vector<float> y(static_cast<std::size_t>(g)), s(static_cast<std::size_t>(g));
     const std::string fy = "(" + std::to_string(g) + "F8.0)", fs = "(" + std::to_string(g) + "F8.1)";
-    int status = next_line(line) != 0 ? 1 : formatted_values(line, fy, y);
+    int status = next_line(line) != 0 ? -1 : formatted_values(line, fy, y);
+    if (status == 0 && !holds_fields(line, first + 1, g, 8, 8)) return;
     if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
-    status = next_line(line) != 0 ? 1 : formatted_values(line, fs, s);
+    status = next_line(line) != 0 ? -1 : formatted_values(line, fs, s);
+    if (status == 0 && !holds_fields(line, first + 1, g, 8, 8)) return;
     if (status != 0) return void(data_error(first + 1 + (status == NOT_FINITE ? first_not_finite(s) : 0), status));
     for (int k = 0; k < g; ++k) {
       const auto i = static_cast<std::size_t>(first + k);
@@ -274,6 +287,8 @@ void lecture_fichier_instrm6() {
       ended = true;
       break;
     }
+    // A line of fewer than ten pairs would read its missing ones as 0.
+    if (!holds_fields(line, 10 * lines + 1, 10, 8, 8)) return;
     if (lines >= max_lines) return increase_maxpoints(10 * lines);
     pairs.insert(pairs.end(), part.begin(), part.end());
     ++lines;
@@ -397,18 +412,26 @@ void lecture_fichier_instrm14() {
       continue;
     }
     if (banks.empty()) continue;  // numeric lines before the first bank belong to none
-    float x = 0, y = 0, s = 0;
-    std::string text = line;
-    replace_car(text, "\t", " ");
-    const int status = list_values(text, x, y, s);
-    if (status == NOT_FINITE)
-      return void(report(1, "Error reading the data at line " + std::to_string(line_number) + not_finite_part(status)));
-    if (status != 0) break;  // a line that does not read ends the file
+    // Each line of a bank a point (x, y, sigma) by the rule of every column
+    // file: blank and comment lines are passed, a line cut short (the last
+    // one too) or damaged is refused at its line, never taken as the end of
+    // the file, which would lose the points and banks after it.
+    std::array<float, 3> v{};
+    const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
+    if (r.kind == pp::Point_Line::passed) continue;
+    if (r.kind != pp::Point_Line::point)
+      return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
+                                std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
+                                pp::Point_Line_Problem(r, 3) + ")"));
+    if (v[2] < 0.0f)
+      return void(report(1, "Error reading the data of bank " + std::to_string(banks.size()) + " at line " +
+                                std::to_string(line_number) + ": \"" + pp::Point_Line_Shown(line) +
+                                "\" (its sigma is below zero)"));
     Scan& b = banks.back();
     if (b.size() >= vp.MaxPoints) return increase_maxpoints(b.size() + 1);
-    b.x.push_back(x);
-    b.y.push_back(1000.0f * y);
-    b.s.push_back(1000.0f * s);
+    b.x.push_back(v[0]);
+    b.y.push_back(1000.0f * v[1]);
+    b.s.push_back(1000.0f * v[2]);
   }
   if (banks.empty())
     return void(own_message(" ! No BANK line in the file !", file_caption(), " => ! No BANK line in the file !"));
@@ -427,18 +450,9 @@ void lecture_fichier_instrm14() {
   }
   for (std::size_t q = 0; q < banks.size(); ++q)
     if (!finite_points(banks[q], " of bank " + std::to_string(q + 1))) return;
-  if (!vp.sigma_arrays) {
-    // Each bank keeps its sigmas in its own column: the sigmas of the
-    // patterns already loaded are lost (only once the file has read, so
-    // that a refused file leaves them).
-    vp.sigma_arrays = true;
-    vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
-    vp.sigma.allocate(vp.MaxCourbes, false);
-    vp.raw_sigma.allocate(vp.MaxCourbes, false);
-  }
   for (std::size_t q = 0; q < banks.size(); ++q) {
     const int p = first + static_cast<int>(q);
-    if (!commit(p, banks[q], p)) return;
+    if (!commit(p, banks[q])) return;
     vp.PX_format(p) = 14;
     vp.raw_sigma(p) = true;
     vp.sigma(p) = true;

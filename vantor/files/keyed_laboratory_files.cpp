@@ -2,6 +2,7 @@
 // diffractometers and the old layout without extension; format 58: every
 // scan of an .xrdml file as a pattern of its own.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -139,7 +140,7 @@ void data_panalytical_udf() {
   if (!count_fits(k.points)) return;
   Scan scan;
   scan.resize(k.points);
-  if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9)) return;
+  if (!read_fixed_groups(scan.y, k.points, 8, "(F8.0,1X)", 1, 9, 8)) return;
   fill_grid(scan, k.thmin, k.step);
   finish(k, scan);
 }
@@ -187,7 +188,14 @@ void data_panalytical_jcp() {
       for (int i = 1; i <= n; i += 5) {
         float x = 0;
         std::vector<float> y(5);
-        const int status = next_line(line) != 0 ? 1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
+        const int status = next_line(line) != 0 ? -1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
+        // The line holds the intensities of its points whole (the last line
+        // may hold fewer than five).
+        const int on_line = std::min(5, n - i + 1);
+        if (status == 0 && static_cast<int>(trimmed(line).size()) < 10 + 11 * on_line) {
+          const int length = static_cast<int>(trimmed(line).size());
+          return void(cut_line_error(i + std::clamp((length - 10) / 11, 0, on_line - 1), line));
+        }
         // A value that is no finite number is named by its point (the
         // line's X by the line's first point).
         const int at = status == NOT_FINITE && std::isfinite(x) ? first_not_finite(y) : 0;
@@ -241,12 +249,21 @@ void data_panalytical_csv() {
   if (!count_fits(k.points)) return;
   Scan scan;
   scan.resize(k.points);
-  for (int i = 0; i < k.points; ++i) {
-    float x = 0, y = 0;
-    const int status = next_line(line) != 0 ? 1 : list_values(line, x, y);
-    if (status != 0) return void(data_error(i + 1, status));
-    scan.x[static_cast<std::size_t>(i)] = x;
-    scan.y[static_cast<std::size_t>(i)] = y;
+  // Every point the header announces, by the rule of every file of one
+  // point a line (blank and comment lines passed, a damaged line refused
+  // at its line); a file that ends before the last point is cut.
+  for (int i = 0; i < k.points;) {
+    if (next_line(line) != 0) return void(data_error(i + 1, -1));
+    std::array<float, 2> v{};
+    const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
+    if (r.kind == pp::Point_Line::passed) continue;
+    if (r.kind != pp::Point_Line::point)
+      return void(report(1, "Error reading the data: point " + std::to_string(i + 1) + ", line " +
+                                std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
+                                pp::Point_Line_Problem(r, 2) + ")"));
+    scan.x[static_cast<std::size_t>(i)] = v[0];
+    scan.y[static_cast<std::size_t>(i)] = v[1];
+    ++i;
   }
   finish(k, scan);
 }

@@ -8,6 +8,7 @@
 #include "pattern_loader.h"
 #include "small_routines.h"
 #include "reader_support.h"
+#include "tlvr_powder_patterns.h"
 #include "raw_data_readers.h"
 #include "settings_reader.h"
 #include "vantor_kit.h"
@@ -16,6 +17,7 @@
 namespace vantor {
 
 using namespace reading;
+namespace pp = tlvr::powder_patterns;
 
 void resize_store(int max_patterns, int max_points) {
   const int format = vp.Num_file_format;
@@ -114,7 +116,12 @@ void data_esrf_multi_analysers() {
     if (a.empty() || a.front() == '#') continue;
     std::vector<float> v(static_cast<std::size_t>(count));
     const int status = list_values(a, v);
-    if (status < 0) break;  // a line too short for its fields ends the data
+    // A line too short for its fields is cut: refused at its line, as the
+    // points after it would be lost.
+    if (status < 0)
+      return void(report(1, message + (" at line " + std::to_string(line_number)) + ": \"" +
+                                pp::Point_Line_Shown(a) + "\" is cut short (a record holds " + std::to_string(count) +
+                                " values)"));
     if (!report(status > 0 ? 1 : 0,
                 status > 0 ? message + (" at line " + std::to_string(line_number)) + not_finite_part(status) : message))
       return;
@@ -181,6 +188,8 @@ void read_he3(int& counters) {
     std::vector<float> v;
     int read = 0;
     const int status = read_free(v, m + 2, read);
+    // The end of the file inside a record: the file is cut.
+    if (status < 0 && read > 0) return void(data_error(records + 1, -1));
     if (status < 0) break;
     if (status > 0) return void(data_error(records + 1, status));
     ++records;
@@ -221,6 +230,7 @@ void read_mpd() {
     std::vector<float> v;
     int read = 0;
     int status = read_free(v, 9, read);
+    if (status < 0 && read > 0) return void(data_error(records + 1, -1));  // a record cut short
     if (status < 0) break;
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
@@ -230,7 +240,7 @@ void read_mpd() {
                               " => Problem: ! Erroneous format: 2THETA > 360. !"));
     std::vector<float> counts;
     status = read_free(counts, 70, read);
-    if (status < 0) break;
+    if (status < 0) return void(data_error(records + 1, -1));  // the angles of a record without its counts
     if (status == NOT_FINITE) return void(data_error(records + 1, status));
     if (status > 0) return void(problem(" => Problem !"));
     if (++records > max_points) return increase_maxpoints(records);
@@ -265,6 +275,9 @@ void data_hb4_hd8() {
     std::vector<float> y(8);
     const int status = formatted_values(line, "(I3,8F9.0)", unused, y);
     if (status != 0) return void(data_error(8 * records + 1 + (status == NOT_FINITE ? first_not_finite(y) : 0), status));
+    // A record of fewer than eight counts would read the others as 0.
+    const int length = static_cast<int>(trimmed(line).size());
+    if (length < 3 + 9 * 8) return void(cut_line_error(8 * records + 1 + std::clamp((length - 3) / 9, 0, 7), line));
     if (8 * (records + 1) > vp.MaxPoints) return increase_maxpoints(8 * (records + 1));
     scan.y.insert(scan.y.end(), y.begin(), y.end());
     ++records;
@@ -320,6 +333,7 @@ void read_hg7() {
     std::vector<float> v;
     int read = 0;
     const int status = read_free(v, 5, read);
+    if (status < 0 && read > 0) return void(data_error(scan.size() + 1, -1));  // a record cut short
     if (status < 0) break;
     if (status == NOT_FINITE) return void(data_error(scan.size() + 1, status));
     if (status > 0) return void(problem(" => ! Problem !"));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include "program_dialogs.h"
@@ -18,6 +19,7 @@
 #include "menus_and_toolbars.h"
 #include "mouse_modes.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -25,6 +27,7 @@
 namespace vantor {
 
 namespace fio = tlvr::fortran_io;
+namespace pp = tlvr::powder_patterns;
 
 // ---------------------------------------------------------------- the channel
 
@@ -182,8 +185,17 @@ bool extension_check() {
   return ok;
 }
 
+// The first pattern a read fills: the multi-pattern readers of these
+// formats (and the multi-column files) fill the store from pattern 1, the
+// others from the pattern being read.
+int first_pattern_of_read(int slot) {
+  const int f = vp.Num_file_format;
+  const bool from_one = vp.file_type.multicolonnes || f == 51 || f == 52 || f == 53 || f == 56 || f == 58;
+  return from_one ? 1 : slot;
+}
+
 // The reader of the format.
-void dispatch_reader() {
+void dispatch_reader(int slot) {
   const int f = vp.Num_file_format;
   switch (f) {
     case 1:
@@ -283,7 +295,11 @@ void dispatch_reader() {
     vp.file_type.QUENDO = r->quendo;
     if (vp.Npat >= 1 && vp.Npat <= vp.MaxCourbes) {
       if (r->px_format != NO_CHANGE) vp.PX_format(vp.Npat) = r->px_format;
-      if (r->sigma != NO_CHANGE) vp.sigma(vp.Npat) = r->sigma == 1 && !(f == 1 && vp.file_type.multicolonnes);
+      // Every pattern of the read has its sigmas in its own column: each
+      // is marked so, not only the last of a file of several.
+      if (r->sigma != NO_CHANGE)
+        for (int p = std::max(1, first_pattern_of_read(slot)); p <= vp.Npat; ++p)
+          vp.sigma(p) = r->sigma == 1 && !(f == 1 && vp.file_type.multicolonnes);
     }
   }
 }
@@ -331,13 +347,9 @@ void pattern_names() {
 }
 
 // Each pattern of a read that gave several gets its place among them, so
-// that a session can name it; the multi-pattern readers of these formats
-// (and the multi-column files) fill the store from pattern 1, the others
-// from the pattern being read.
+// that a session can name it.
 void number_patterns_of_read(int slot) {
-  const int f = vp.Num_file_format;
-  const bool from_one = vp.file_type.multicolonnes || f == 51 || f == 52 || f == 53 || f == 56 || f == 58;
-  const int first = from_one ? 1 : slot;
+  const int first = first_pattern_of_read(slot);
   if (vp.file_type.Dhf5 || first < 1 || vp.Npat > vp.MaxCourbes) return;
   for (int p = first; p <= vp.Npat; ++p) vp.data_file(p).number_in_file = vp.Npat > first ? p - first + 1 : 0;
 }
@@ -358,7 +370,7 @@ void failed_load() {
   vp.Lecture_ok = false;
 }
 
-void snapshot_and_sigmas() {
+void snapshot_of_pattern_1() {
   if (vp.file_type.Dhf5) return;
   const int n = std::min(vp.nombre_de_points(vp.Npat), vp.MaxPoints);
   if (vp.Npat == 1) {
@@ -377,12 +389,6 @@ void snapshot_and_sigmas() {
       vp.tmp_file_name = vp.data_file(vp.num_file_on_screen).path;
     }
     vp.tmp_fichier_reduit = trimmed(vp.fichier_reduit);
-  }
-  if (vp.sigma_arrays && vp.sigma(vp.Npat) && vp.Npat > 1 && vp.Num_file_format != 14 &&
-      vp.Npat <= vp.sigY.columns()) {
-    for (int i = 1; i <= n; ++i) vp.sigY(i, vp.Npat) = vp.sigY(i, 1);
-    const int m = std::min(vp.tmp_sigY.size(), vp.sigY.rows());
-    for (int i = 1; i <= m; ++i) vp.sigY(i, 1) = vp.tmp_sigY(i);
   }
 }
 
@@ -435,8 +441,16 @@ void lecture_fichier() {
   vp.data_file(vp.Npat).raw_path.clear();
   vp.data_file(vp.Npat).raw_format = 0;
   vp.data_file(vp.Npat).number_in_file = 0;
+  vp.data_file(vp.Npat).wavelength_assumed = false;
+  // The wavelength is the new file's, not that of a pattern read before into
+  // the same place; the default of the settings when the file gives none.
+  const int place = vp.Npat;
+  const float wavelength_before = vp.longueur_d_onde(place);
+  const auto wavelength_back = [&] { vp.longueur_d_onde(place) = wavelength_before; };
+  vp.longueur_d_onde(place) = 0.0f;
   vp.sup = 0;
   if (!extension_check()) {
+    wavelength_back();
     channel.close();
     take_back(1);
     vp.file_type.UXD = false;
@@ -447,6 +461,7 @@ void lecture_fichier() {
   if (!(vp.Num_file_format == 13 && vp.PAN_file.JCP)) {
     lecture_lignes_commentaires(vp.current_file_name);
     if (!vp.Lecture_ok) {
+      wavelength_back();
       channel.close();
       take_back(1);
       return;
@@ -456,9 +471,10 @@ void lecture_fichier() {
   vp.raw_sigma(vp.Npat) = false;
   vp.Lecture_ok = true;
   const int slot = vp.Npat;
-  dispatch_reader();
+  dispatch_reader(slot);
   channel.close();
   if (!vp.Lecture_ok) {
+    wavelength_back();
     failed_load();
     vp.file_type.multicolonnes = multi_before;
     return;
@@ -466,8 +482,11 @@ void lecture_fichier() {
   number_patterns_of_read(slot);
   pattern_names();
   definition_legendes();
-  if (vp.longueur_d_onde(vp.Npat) < vp.eps) vp.longueur_d_onde(vp.Npat) = vp.alpha1;
-  snapshot_and_sigmas();
+  if (vp.longueur_d_onde(vp.Npat) < vp.eps) {
+    vp.longueur_d_onde(vp.Npat) = vp.alpha1;
+    vp.data_file(vp.Npat).wavelength_assumed = true;
+  }
+  snapshot_of_pattern_1();
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("process");
   vp.Lecture_ok = true;
 }
@@ -590,20 +609,78 @@ bool reported(int status, std::string_view message) {
   return vp.Lecture_ok;
 }
 
-// A data line that does not read: the message names the line of the file
-// and shows what it holds.
-bool reported_at_line(int status, std::string_view message, const std::string& line) {
-  if (status <= 0) return reported(status, message);
-  std::string shown = trimmed(adjustl(line));
-  if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
-  return reported(status, std::string(message) + " at line " + std::to_string(reading::lines_before()) + ": \"" +
-                              shown + "\"");
-}
-
 void store_point(int pattern, int n, float x, float y, float sigma) {
   vp.X(n, pattern) = x;
   vp.Y(n, pattern) = y;
-  if (pattern == vp.Npat) vp.sigY(n, 1) = sigma;
+  vp.sigY(n, pattern <= vp.sigY.columns() ? pattern : 1) = sigma;
+}
+
+// A data line by the rule every program reads the lines of a column file
+// with (the library's point lines): 1 it gives a point (its values in
+// `values`), 0 it holds none (blank, a comment) and is passed, -1 it is
+// damaged and refused, its line named and what is wrong with it said.
+int point_of(const std::string& line, std::span<float> values, std::string_view message) {
+  const pp::Point_Line_Reading r = pp::Read_Point_Line(line, values);
+  if (r.kind == pp::Point_Line::point) return 1;
+  if (r.kind == pp::Point_Line::passed) return 0;
+  reported(1, std::string(message) + " at line " + std::to_string(reading::lines_before()) + ": \"" +
+                  pp::Point_Line_Shown(line) + "\" (" +
+                  pp::Point_Line_Problem(r, static_cast<int>(values.size())) + ")");
+  return -1;
+}
+
+// The next point of the file: 1 with its values, 0 at the end of the file
+// (or of an IGOR file's data, at its END line), -1 after a damaged line.
+// Blank and comment lines are passed wherever they stand, so a blank line
+// in the middle loses no point after it, and a line cut short, at the end of
+// the file too, is refused rather than taken as the end of the data.
+int next_point(std::string& line, std::span<float> values, std::string_view message, bool igor = false) {
+  while (data_channel().next(line) == 0) {
+    if (igor && adjustl(line).rfind("END", 0) == 0) return 0;
+    const int got = point_of(line, values, message);
+    if (got != 0) return got;
+  }
+  return 0;
+}
+
+// The points after the current line (to the end, or to an IGOR file's END
+// line): how many more points a file holds than the store takes.
+int points_after(int per_point, bool igor = false) {
+  std::vector<float> values(static_cast<std::size_t>(per_point));
+  std::string line;
+  int count = 0;
+  while (data_channel().next(line) == 0) {
+    if (igor && adjustl(line).rfind("END", 0) == 0) break;
+    if (pp::Read_Point_Line(line, values).kind == pp::Point_Line::point) ++count;
+  }
+  return count;
+}
+
+// Two consecutive points at the same X (within 1.0e-6): the file is
+// refused at the line of the second, as it would plot two values at one
+// place or lose one of them.
+void same_x(float x) {
+  vp.info_box = message_box("!! Continuous points have same X = " + fio::fmt("(F12.5)", x) + " values at line " +
+                                std::to_string(reading::lines_before()) + " !!",
+                            "Vantor message:");
+  vp.Lecture_ok = false;
+}
+
+// A sigma below zero is no deviation: the file is refused at its line.
+void negative_sigma(float sigma, const std::string& line) {
+  reported(1, "Error reading X, Y and sigmas data at line " + std::to_string(reading::lines_before()) + ": \"" +
+                  pp::Point_Line_Shown(line) + "\" (its sigma " + fio::list_record(sigma) + " is below zero)");
+}
+
+// A multi-column file of more Y columns than the store holds patterns: the
+// first MaxCourbes are read, and the box says so.
+void columns_beyond_the_store(int columns) {
+  vp.info_text = "! The file holds " + std::to_string(columns) + " Y columns: only the first " +
+                 std::to_string(vp.MaxCourbes) + " are read (Max_Patterns = " + std::to_string(vp.MaxCourbes) +
+                 " in Vantor.set) !";
+  vp.info_box = message_box(vp.info_text, "Vantor warning:");
+  log(" => WARNING: " + vp.info_text);
+  log(" ");
 }
 
 }  // namespace
@@ -643,16 +720,15 @@ void lecture_fichier_format1() {
   } else if (first.rfind("IGOR", 0) == 0 && ext == ".int") {
     channel.next(line);
     channel.next(line);
+    // The points up to the END line; a repeated X stays.
+    std::array<float, 2> v{};
     while (true) {
-      if (channel.next(line) != 0 || adjustl(line).rfind("END", 0) == 0) break;
-      if (n >= max_points) {
-        increase_maxpoints(n);
-        break;
-      }
-      float x = 0.0f, y = 0.0f;
-      if (!reported_at_line(read_line_values(line, x, y) > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
+      const int got = next_point(line, v, "Error reading X and Y data", true);
+      if (got < 0) return;
+      if (got == 0) break;
+      if (n >= max_points) return increase_maxpoints(n + 1 + points_after(2, true));
       ++n;
-      store_point(pat, n, x, y, count_sigma(y));
+      store_point(pat, n, v[0], v[1], count_sigma(v[1]));
     }
     vp.nombre_de_points(pat) = n;
     return;
@@ -691,119 +767,92 @@ void lecture_fichier_format1() {
     }
     if (count > max_points) {
       vp.nombre_de_points(pat) = max_points;
-      increase_maxpoints(max_points);
+      increase_maxpoints(count);
       return;
     }
+    // The points the count declares: a file that ends before them is cut.
+    std::array<float, 2> v{};
     for (int i = 1; i <= count; ++i) {
-      float x = 0.0f, y = 0.0f;
-      if (channel.next(line) != 0) break;
-      const int status = read_line_values(line, x, y);
-      if (status < 0) break;
-      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
-      if (n >= 1 && std::fabs(x - vp.X(n, pat)) < SAME_X) {
-        vp.info_box = message_box("!! Continuous points have same X = " + fio::fmt("(F12.5)", x) + " values !!",
-                                  "Vantor message:");
-        vp.Lecture_ok = false;
+      const int got = next_point(line, v, "Error reading X and Y data");
+      if (got < 0) return;
+      if (got == 0) {
+        reported(1, "Error reading X and Y data: the file ends after point " + std::to_string(n) + ", line 4 declares " +
+                        std::to_string(count) + " points");
         return;
       }
+      if (n >= 1 && std::fabs(v[0] - vp.X(n, pat)) < SAME_X) return same_x(v[0]);
       ++n;
-      store_point(pat, n, x, y, count_sigma(y));
-    }
-  } else if (ncol == 1) {
-    float y = 0.0f;
-    if (!reported_at_line(read_line_values(data, y) > 0 ? 1 : 0, "Error reading Y data", data)) return;
-    n = 1;
-    store_point(pat, n, 1.0f, y, count_sigma(y));
-    while (channel.next(line) == 0) {
-      const int status = read_line_values(line, y);
-      if (status < 0) break;
-      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading Y data", line)) return;
-      ++n;
-      store_point(pat, n, static_cast<float>(n), y, count_sigma(y));
-      if (n >= max_points) {
-        increase_maxpoints(max_points + 1);
-        return;
-      }
-    }
-  } else if (ncol <= 3) {
-    const bool with_sigma = ncol == 3 && vp.Num_file_format == 1;
-    const bool spc = ncol == 3 && vp.Num_file_format == 16;
-    const char* message = ncol == 2 ? "Error reading X and Y data"
-                          : spc     ? "Error reading .spc LAMEX data"
-                                    : "Error reading X, Y and sigmas data";
-    // One line of the layout: its point, or the end of the data.
-    auto read_point = [&](const std::string& text, float& x, float& y, float& s) {
-      float unused = 0.0f;
-      if (with_sigma) return read_line_values(text, x, y, s);
-      if (spc) return read_line_values(text, x, unused, y);
-      return read_line_values(text, x, y);
-    };
-    float x = 0.0f, y = 0.0f, s = 0.0f;
-    int status = read_point(data, x, y, s);
-    if (!reported_at_line(status != 0 ? 1 : 0, message, data)) return;
-    n = 1;
-    store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
-    if (spc) message = "Error reading X, Y and sigmas data";
-    while (channel.next(line) == 0) {
-      status = read_point(line, x, y, s);
-      if (status < 0) break;  // a short or blank line ends the data
-      if (!reported_at_line(status > 0 ? 1 : 0, message, line)) return;
-      if (std::fabs(x - vp.X(n, pat)) < SAME_X) continue;
-      ++n;
-      store_point(pat, n, x, y, with_sigma ? (s <= 1.0e-5f ? 1.0f : s) : count_sigma(y));
-      if (n >= max_points) {
-        increase_maxpoints(max_points + 1);
-        return;
-      }
+      store_point(pat, n, v[0], v[1], count_sigma(v[1]));
     }
   } else {
-    vp.file_type.multicolonnes = true;
-    const int m = std::min(ncol - 1, vp.MaxCourbes);
-    std::vector<float> values(static_cast<std::size_t>(m + 1));
-    auto read_row = [&](const std::string& text) {
-      std::string t = text;
-      replace_car(t, "\t", " ");
-      if (empty_value(t)) return 1;
-      fio::Runtime_Error_Kept kept;
-      const int status = fio::read_list(t, values);
-      if (status == 0 && !std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) return 1;
-      return status;
-    };
-    int status = read_row(data);
-    if (!reported_at_line(status != 0 ? 1 : 0, "Error reading X and Y data", data)) return;
-    // The rows are kept until the file has read: the file's patterns replace
-    // patterns 1 to m only then, so that a damaged file leaves them as shown.
+    // One layout a file: Y alone, X and Y, X, Y and sigma, the .spc values
+    // (X, a value not used, Y), or X and one Y a column.
+    const bool multi = ncol >= 4;
+    const bool with_sigma = ncol == 3 && vp.Num_file_format == 1;
+    const bool spc = ncol == 3 && vp.Num_file_format == 16;
+    const int m = multi ? std::min(ncol - 1, vp.MaxCourbes) : 1;
+    const int per_point = multi ? m + 1 : ncol;
+    const char* message = ncol == 1   ? "Error reading Y data"
+                          : multi     ? "Error reading X and Y data"
+                          : ncol == 2 ? "Error reading X and Y data"
+                          : spc       ? "Error reading .spc LAMEX data"
+                                      : "Error reading X, Y and sigmas data";
+    if (multi) {
+      vp.file_type.multicolonnes = true;
+      // Columns beyond the store are said, as the readers of several scans
+      // or banks say theirs.
+      if (ncol - 1 > vp.MaxCourbes) columns_beyond_the_store(ncol - 1);
+    }
+    std::vector<float> values(static_cast<std::size_t>(per_point));
+    // The rows are kept until the file has read: a multi-column file's
+    // patterns replace patterns 1 to m only then, so that a damaged file
+    // leaves them as shown.
     std::vector<float> rows;
-    auto keep_row = [&] {
+    float previous = 0.0f;
+    bool first_line = true;
+    while (true) {
+      int got = 0;
+      if (first_line) {
+        first_line = false;
+        line = data;
+        got = point_of(line, values, message);
+        if (spc) message = "Error reading X, Y and sigmas data";
+        if (got == 0) continue;
+      } else {
+        got = next_point(line, values, message);
+      }
+      if (got < 0) return;
+      if (got == 0) break;
+      const float x = ncol == 1 ? static_cast<float>(n + 1) : values[0];
+      if (n >= 1 && ncol > 1 && std::fabs(x - previous) < SAME_X) return same_x(x);
+      if (n >= max_points) return increase_maxpoints(n + 1 + points_after(per_point));
+      previous = x;
       ++n;
-      rows.insert(rows.end(), values.begin(), values.end());
-    };
-    keep_row();
-    while (n < max_points && channel.next(line) == 0) {
-      const float previous = values[0];
-      status = read_row(line);
-      if (status < 0) break;
-      if (!reported_at_line(status > 0 ? 1 : 0, "Error reading X and Y data", line)) return;
-      if (std::fabs(values[0] - previous) < SAME_X) {
-        values[0] = previous;
+      if (multi) {
+        rows.insert(rows.end(), values.begin(), values.end());
         continue;
       }
-      keep_row();
+      if (with_sigma && values[2] < 0.0f) return negative_sigma(values[2], line);
+      const float y = ncol == 1 ? values[0] : spc ? values[2] : values[1];
+      store_point(pat, n, x, y, with_sigma ? (values[2] <= 1.0e-5f ? 1.0f : values[2]) : count_sigma(y));
     }
-    if (n >= max_points) {
-      increase_maxpoints(max_points + 1);
+    if (n == 0) {
+      vp.info_box = message_box(trimmed(name) + " file contains no data !!", "Vantor message:");
+      vp.Lecture_ok = false;
       return;
     }
-    const std::size_t width = values.size();
-    for (int i = 1; i <= n; ++i) {
-      const float* row = &rows[tlvr::zero_based(i) * width];
-      for (int p = 1; p <= m; ++p) {
-        vp.X(i, p) = row[0];
-        vp.Y(i, p) = row[tlvr::zero_based(p + 1)];
+    if (multi) {
+      const std::size_t width = values.size();
+      for (int i = 1; i <= n; ++i) {
+        const float* row = &rows[tlvr::zero_based(i) * width];
+        for (int p = 1; p <= m; ++p) {
+          vp.X(i, p) = row[0];
+          vp.Y(i, p) = row[tlvr::zero_based(p + 1)];
+        }
       }
+      vp.Npat = m;
+      for (int p = 1; p <= m; ++p) vp.nombre_de_points(p) = n;
     }
-    vp.Npat = m;
-    for (int p = 1; p <= m; ++p) vp.nombre_de_points(p) = n;
   }
   vp.nombre_de_points(vp.Npat) = n;
   if (ncol == 2 || (ncol == 3 && vp.Num_file_format == 1)) vp.PX_format(vp.Npat) = 10;

@@ -162,11 +162,23 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
     dialog_box_2theta_limits_xy(header, xy_sigma_option);
     if (!vp.click_on_ok) return true;
   }
-  const bool two_sigmas = vp.Npat >= 2 && has_sigmas(1) && has_sigmas(2);
-  const bool difference_sigma = substract && two_sigmas && vp.data_tof;
-  // A batch save keeps the sigmas of a pattern that has them; the menu
-  // writes them when "Save esd's" is ticked.
+  // A batch save keeps the sigmas of a pattern that has them (a difference
+  // curve carries those of its pairs of points); the menu writes them when
+  // "Save esd's" is ticked.
   const bool own_sigma = has_sigmas(p) && (xy_sigma_option || cmd);
+  // A value the file cannot hold as a number (a product beyond the reals)
+  // would be written as a text no reader takes: nothing is written.
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    const float x = vp.X(i, p);
+    if (!(x >= vp.Theta_ini && x <= vp.Theta_fin) && std::isfinite(x)) continue;
+    const float y = vp.Y(i, p) * coef, s = own_sigma ? sigma_of(i, p) * coef : 0.0f;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
+      failure("! Point " + std::to_string(i) + " of " + trimmed(vp.data_file(p).name) +
+              " holds a value that is not a finite number" + (coef != 1.0f ? " once multiplied by the factor" : "") +
+              ": nothing written to " + name + " !");
+      return false;
+    }
+  }
   std::ostringstream out;
   if (header) {
     const std::string xy_line = "!     X         Y\n";
@@ -175,8 +187,12 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << "! File 1 : " << trimmed(vp.data_file(1).path) << "\n";
       out << "! File 2 : " << trimmed(vp.data_file(2).path) << "\n";
       out << "! File_1 - file_2 data\n";
-      if (coef > 1.0e-6f) out << fio::fmt("(A,F10.4)", "! REM : data (and sigmas) have been multiplied by ", coef) << "\n";
-      out << (two_sigmas ? xys_line : xy_line);
+      if (coef > 1.0e-6f)
+        out << fio::fmt("(A,F10.4)", own_sigma ? "! REM : data (and sigmas) have been multiplied by "
+                                                : "! REM : data have been multiplied by ",
+                        coef)
+            << "\n";
+      out << (own_sigma ? xys_line : xy_line);
     } else {
       out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
       out << fio::fmt("(A,I3)", "! Initial format: ", vp.data_file(p).format) << "\n";
@@ -198,10 +214,9 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
     const float x = vp.X(i, p);
     if (!(x >= vp.Theta_ini && x <= vp.Theta_fin)) continue;
     ++count;
-    if (difference_sigma) {
-      const float s = std::sqrt(vp.sigY(i, 1) * vp.sigY(i, 1) + vp.sigY(i, 2) * vp.sigY(i, 2));
+    if (substract && own_sigma) {
       out << fio::exact_fixed_field(x, 16, 5) << fio::exact_fixed_field(vp.Y(i, p) * coef, y_width, y_decimals)
-          << fio::exact_fixed_field(s * coef, y_width, y_decimals) << "\n";
+          << fio::exact_fixed_field(sigma_of(i, p) * coef, y_width, y_decimals) << "\n";
     } else if (own_sigma) {
       out << fio::exact_fixed_field(x, 11, 4) << fio::exact_fixed_field(vp.Y(i, p) * coef, 15, 5)
           << fio::exact_fixed_field(sigma_of(i, p) * coef, 15, 5) << "\n";

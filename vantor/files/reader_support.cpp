@@ -9,10 +9,14 @@
 #include "command_dispatcher.h"
 #include "pattern_loader.h"
 #include "small_routines.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_powder_patterns.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
 namespace vantor::reading {
+
+namespace pp = tlvr::powder_patterns;
 
 int next_line(std::string& line) { return data_channel().next(line); }
 
@@ -69,7 +73,9 @@ int first_not_finite(const std::vector<float>& values) {
 }
 
 bool data_error(int point, int status) {
+  const int line = lines_before();
   report(1, "Error reading the data: point " + std::to_string(point) +
+                (status < 0 ? ", the file ends after line " + std::to_string(line) : ", line " + std::to_string(line)) +
                 (status == NOT_FINITE ? ", a value that is not a finite number" : ""));
   return false;
 }
@@ -171,12 +177,26 @@ bool parse_points(std::string_view text, int count, std::vector<float>& values) 
   return true;
 }
 
+bool cut_line_error(int point, std::string_view line) {
+  report(1, "Error reading the data: point " + std::to_string(point) + ", line " + std::to_string(lines_before()) +
+                " is cut short: \"" + pp::Point_Line_Shown(line) + "\"");
+  return false;
+}
+
+bool holds_fields(std::string_view line, int first_point, int groups, int group_width, int value_end) {
+  const auto length = static_cast<int>(tlvr::text::trimmed_length(line));
+  for (int k = 0; k < groups; ++k)
+    if (length < k * group_width + value_end) return cut_line_error(first_point + k, line);
+  return true;
+}
+
 bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
-                       int fields, int group_width) {
+                       int fields, int group_width, int value_end) {
   values.assign(static_cast<std::size_t>(groups > 0 ? groups * fields : 0), 0.0f);
+  if (value_end <= 0) value_end = group_width;
   std::string line;
   for (int first = 0; first < groups; first += per_line) {
-    if (next_line(line) != 0) return data_error(first + 1);
+    if (next_line(line) != 0) return data_error(first + 1, -1);
     const int g = std::min(per_line, groups - first);
     std::vector<float> part(static_cast<std::size_t>(g * fields));
     const std::string format = "(" + std::to_string(g) + std::string(group_format) + ")";
@@ -190,6 +210,7 @@ bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std
       }
       return data_error(first + 1);
     }
+    if (!holds_fields(line, first + 1, g, group_width, value_end)) return false;
     std::copy(part.begin(), part.end(), values.begin() + static_cast<std::ptrdiff_t>(first * fields));
   }
   return true;
@@ -243,15 +264,16 @@ bool finite_points(const Scan& scan, const std::string& of) {
   return true;
 }
 
-bool commit(int p, const Scan& scan, int sigma_column) {
+bool commit(int p, const Scan& scan) {
   if (!finite_points(scan)) return false;
   const int n = scan.size();
+  const int column = p <= vp.sigY.columns() ? p : 1;
   vp.nombre_de_points(p) = n;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     vp.X(i, p) = scan.x[k];
     vp.Y(i, p) = scan.y[k];
-    vp.sigY(i, sigma_column) = scan.s[k];
+    vp.sigY(i, column) = scan.s[k];
   }
   return true;
 }

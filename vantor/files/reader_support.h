@@ -55,9 +55,11 @@ bool header_line(std::string& line, std::string_view message);
 // number, 0 when every one is.
 int first_not_finite(const std::vector<float>& values);
 // A data block that ends or does not read at a point: "Error reading the
-// data: point " + the number of the first point not read, and for a value
-// that reads as no finite number (the status NOT_FINITE) ", a value that is
-// not a finite number". Always false.
+// data: point " + the number of the first point not read, then ", line " +
+// the line it stands on, or for the end of the file (a status below 0)
+// ", the file ends after line " + its last line, and for a value that reads
+// as no finite number (the status NOT_FINITE) ", a value that is not a
+// finite number". Always false.
 bool data_error(int point, int status = 1);
 // A message box of the reader: the text with the caption, the log text (when
 // the log is on) and a blank log line; Lecture_ok false. Always false.
@@ -139,12 +141,23 @@ bool parse_points(std::string_view text, int count, std::vector<float>& values);
 
 // A block of fixed fields, `groups` groups of the fields in `group_format`
 // (e.g. "(F2.0,F6.0)", `fields` values of `group_width` columns), `per_line`
-// groups a line: values[k * fields + j] is field j of group k. A line
-// shorter than its groups reads blanks (0); a field that does not read or
-// the end of the file before the last group fails through data_error at the
-// group's point.
+// groups a line: values[k * fields + j] is field j of group k. Each line
+// must hold the fields of its groups whole, up to column `value_end` of
+// its last group (the group's width when 0; less when the group ends in
+// blanks, as "(F8.0,1X)"): a line cut short, which would read its missing
+// fields as 0, fails through cut_line_error at the first point it lacks. A
+// field that does not read or the end of the file before the last group
+// fails through data_error at the group's point.
 bool read_fixed_groups(std::vector<float>& values, int groups, int per_line, std::string_view group_format,
-                       int fields, int group_width);
+                       int fields, int group_width, int value_end = 0);
+// Whether the line holds `groups` groups of fixed fields whole, group k
+// (from 0) up to its column k * group_width + value_end; otherwise the
+// first point it lacks (first_point + k) fails through cut_line_error.
+bool holds_fields(std::string_view line, int first_point, int groups, int group_width, int value_end);
+// A data line cut short: "Error reading the data: point " + the first point
+// it lacks + ", line " + its number + " is cut short: " + the line quoted.
+// Always false.
+bool cut_line_error(int point, std::string_view line);
 
 // The number of points of a start-step-end header, int((max - min)/step +
 // 1.5); a step of 0 or of the wrong sign gives 0, a count beyond what an int
@@ -166,9 +179,10 @@ bool range_in_order(float min, float max, const std::string& log_text);
 // X (Y, sigma) is not a finite number") and false.
 bool finite_points(const Scan& scan, const std::string& of = {});
 // Writes the scan into pattern p: its point count, X, Y and the sigmas in
-// column `sigma_column` of sigY; a scan of values that are no finite
-// numbers is refused by finite_points first (false, the store untouched).
-[[nodiscard]] bool commit(int p, const Scan& scan, int sigma_column = 1);
+// the pattern's own column of sigY, so that each pattern of a file of
+// several keeps its own; a scan of values that are no finite numbers is
+// refused by finite_points first (false, the store untouched).
+[[nodiscard]] bool commit(int p, const Scan& scan);
 
 // The text after the first occurrence of c (empty without one).
 std::string after_first(std::string_view text, char c);

@@ -123,6 +123,7 @@ void data_socabim(const std::string& mode) {
     }
     Uxd_Scan sc;
     Uxd_Kind kind = Uxd_Kind::none;
+    int declared = -1;  // the scan's _STEPCOUNT
     // The header up to the data key.
     while (kind == Uxd_Kind::none) {
       if (next(line) != 0) return void(erroneous_format());
@@ -162,6 +163,7 @@ void data_socabim(const std::string& mode) {
         int count = 0;
         if (!header_number(line, count, present, line_number)) return;
         if (present && count > vp.MaxPoints) return increase_maxpoints(count);
+        if (present) declared = count;
       } else if (line.rfind("_WL1", 0) == 0) {
         if (!header_number(line, sc.wave, sc.has_wave, line_number)) return;
       } else if (line.rfind("_TEMPERATURE", 0) == 0) {
@@ -226,8 +228,22 @@ void data_socabim(const std::string& mode) {
       } else {
         values = fields(line, sep);
       }
-      if (theta && !values.empty()) values.erase(values.begin());  // the 2-theta column: X is rebuilt
-      if (s.size() + static_cast<int>(values.size()) >= vp.MaxPoints) return increase_maxpoints(vp.MaxPoints);
+      // A line of an angle and its count: one cut short, with its angle
+      // alone, would lose its point.
+      if (theta && values.size() < 2)
+        return void(report(1, error + ": \"" + trimmed(adjustl(line)) + "\" holds no count after its angle"));
+      if (theta) values.erase(values.begin());  // the 2-theta column: X is rebuilt
+      if (s.size() + static_cast<int>(values.size()) > vp.MaxPoints) {
+        // The scan's own count, from the lines up to its end.
+        int count = s.size() + static_cast<int>(values.size());
+        while (next(line) == 0 && (line.empty() || line.front() != ';')) {
+          std::string t = line;
+          replace_car(t, "\t", " ");
+          replace_car(t, std::string(1, sep), " ");
+          count += static_cast<int>(words(t).size()) - (theta && !words(t).empty() ? 1 : 0);
+        }
+        return increase_maxpoints(count);
+      }
       for (const std::string& v : values) {
         float y = 0;
         const int status = list_values(v, y);
@@ -239,6 +255,10 @@ void data_socabim(const std::string& mode) {
       vp.info_box = message_box(" ! Only the first scan of this multiple scan file can be displayed  !", file_caption());
     const int n = s.size();
     if (n < 1) return void(erroneous_format());
+    // A scan of fewer points than its header declares is cut.
+    if (declared >= 0 && n < declared)
+      return void(report(1, "Error reading the data of scan " + std::to_string(scans.size() + 1) + ": it holds " +
+                                std::to_string(n) + " points, its _STEPCOUNT declares " + std::to_string(declared)));
     s.x.resize(s.y.size());
     s.s.resize(s.y.size());
     fill_grid(s, thmin, step);
@@ -282,6 +302,7 @@ void data_socabim(const std::string& mode) {
     // A scan without its wavelength gets the default one, as the loader
     // gives the last pattern.
     vp.longueur_d_onde(p) = sc.has_wave ? sc.wave : 0.0f;
+    vp.data_file(p).wavelength_assumed = vp.longueur_d_onde(p) < vp.eps;
     if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
     if (sc.has_temperature) vp.temperature(p) = sc.temperature;
     vp.Xmin(p) = sc.xmin;

@@ -188,13 +188,6 @@ void lecture_fichier_xyy(bool reset_plot) {
   vp.current_file_name = name;
   std::string directory;
   get_name_directory(name, vp.fichier_reduit, directory);
-  if (!vp.sigma_arrays) {
-    vp.sigma_arrays = true;
-    vp.sigY.release();
-    vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
-    vp.sigma.allocate(vp.MaxCourbes, false);
-    vp.raw_sigma.allocate(vp.MaxCourbes, false);
-  }
   vp.trace_sigma = any_sigma;
   if (any_sigma && !vp.run_Vantor_by_command_line) set_menu_state(213, tlvr::realwin::MF_CHECKED);
 

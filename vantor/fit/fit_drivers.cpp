@@ -322,6 +322,19 @@ float fit_until_answered(const lsq::Curve_Model& model, const std::function<void
   }
 }
 
+bool no_fit(float chi2, bool reached, const Fit_Points& pts, int free_parameters) {
+  if (!std::isfinite(chi2)) return true;
+  if (reached) return false;
+  double data = 0.0;
+  const int n = std::min({pts.n, static_cast<int>(pts.y.size()), static_cast<int>(pts.w.size())});
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    data += static_cast<double>(pts.w[k]) * pts.y[k] * pts.y[k];
+  }
+  data /= std::max(1, n - free_parameters);
+  return !(chi2 >= 1.0e-6 * data) || chi2 == 0.0f;
+}
+
 std::string untrusted_result(const std::string& title, bool reached, const std::vector<std::string>& problems,
                              bool box) {
   if (reached && problems.empty()) return {};
@@ -482,7 +495,7 @@ int cwl_profile_fitting(int& outcome) {
     detail::convergence_reached("Vantor message: profile fitting ", !vp.run_Vantor_by_command_line, f.Ang_init,
                                 f.Ang_fin);
 
-  if (chi2 < 1.0e-6f) {
+  if (detail::no_fit(chi2, c.reached, pts, c.npvar)) {
     outcome = 1;
     finish();
     return 0;

@@ -23,10 +23,10 @@ struct Fit_Points {
   int n = 0;
 };
 
-// One constant-wavelength job; outcome becomes 1 when the fit ends with a
-// Chi2 below 1.0e-6 (a failed fit: no results are written). Returns 0.
+// One constant-wavelength job; outcome becomes 1 when the least squares
+// fitted nothing (detail::no_fit: no results are written). Returns 0.
 int cwl_profile_fitting(int& outcome);
-// One time-of-flight job; a Chi2 below 1.0e-5 fails it. Returns 0.
+// One time-of-flight job, failed the same way. Returns 0.
 int tof_profile_fitting(int& outcome);
 
 // The points of the last job (for the result tests and the plots).
@@ -71,6 +71,14 @@ void window_line(int window, const std::string& text);
 float fit_until_answered(const tlvr::optimization_lsq::Curve_Model& model, const std::function<void()>& curves,
                          tlvr::optimization_lsq::Fit_Controls_Type& c,
                          tlvr::optimization_lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts);
+// Whether the least squares fitted nothing: a fit that ran no cycle leaves
+// its Chi2 at 0, which an exact profile (a simulated one, an engine's
+// calculated pattern) comes to as well. A fit that converged has fitted,
+// whatever its Chi2; one that did not is taken as none when its Chi2 is not
+// a number, or below 1.0e-6 of the Chi2 of the data themselves (sum of
+// w y^2 over the degrees of freedom), a part that depends on the data's
+// scale, not on an absolute value.
+bool no_fit(float chi2, bool reached, const Fit_Points& pts, int free_parameters);
 // A converged fit: its box (when `box`), the log lines, the fitted range
 // [lo, hi] among the excluded regions (none past the last place, none in the
 // mouse mode of the fitting), and the excluded regions shown.

@@ -172,7 +172,7 @@ int tof_profile_fitting(int& outcome) {
                                                !vp.run_Vantor_by_command_line);
   if (c.reached) detail::convergence_reached("Vantor message: Profile fitting ", !vp.run_Vantor_by_command_line,
                                              f.TOF_init, f.TOF_fin);
-  if (chi2 < 1.0e-5f) {
+  if (detail::no_fit(chi2, c.reached, pts, c.npvar)) {
     outcome = 1;
     finish();
     return 0;

@@ -178,6 +178,29 @@ struct Batch_State {
   bool zoom_fixed = false;  // a PLOT or FIT line set the zoom range
 };
 
+// A line that cannot run as written: its box names the keyword, what is
+// wrong and the line; the run stops there with its failure.
+bool refuse_line(const Batch_State& s, const std::string& keyword, const std::string& why) {
+  return stop_with(" ! " + keyword + ": " + why + ": the command file " + s.command_file + " stops at line " +
+                       std::to_string(s.line_number) + " !",
+                   "Vantor message:");
+}
+
+// The number of a line that needs one (a factor, a shift, an offset, a
+// limit): a word that reads as a finite number, else the line is refused
+// naming what it holds (nothing, a text, nan, inf or a value beyond the
+// reals).
+std::optional<float> needed_number(const Batch_State& s, const std::string& keyword, const std::vector<std::string>& args,
+                                   std::size_t k, const std::string& what) {
+  if (k >= args.size()) return refuse_line(s, keyword, "no " + what + " is given"), std::nullopt;
+  const std::optional<float> v = number_of(args[k]);
+  if (!v) return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" does not read as a number"), std::nullopt;
+  if (!std::isfinite(*v))
+    return refuse_line(s, keyword, "the " + what + " \"" + args[k] + "\" is not a finite number"), std::nullopt;
+  return v;
+}
+
+
 // After SHIFT_X, OFFSET_X or MULTIPLY_X: the limits of the saves follow the
 // pattern on screen to where its x values now lie, so that a save writes
 // every point of it (a batch run has no line that fixes them); the zoom
@@ -191,16 +214,6 @@ void follow_moved_pattern(const Batch_State& s) {
   }
 }
 
-// The two limits of PLOT and the FIT keywords: each that reads replaces the
-// kept one; both go into the zoom range in ascending order.
-void take_limits(Batch_State& s, const std::vector<std::string>& args) {
-  if (args.size() != 2) return;
-  if (auto a = number_of(args[0])) s.limit_min = *a;
-  if (auto b = number_of(args[1])) s.limit_max = *b;
-  vp.zoom_Xmin = s.limit_min;
-  vp.zoom_Xmax = s.limit_max;
-  s.zoom_fixed = true;
-}
 
 // Reads a data file through the loader; false when the run must stop: the
 // loader refused the format, or the file could not be read (its reader has
@@ -293,6 +306,7 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   if (w.size() == 4) factor = number_of(w[3]);
   if (!format || !factor)
     return stop_with(" ! Error reading 'REMOVE_FILES' argument in " + s.command_file + " !", "Vantor message:");
+  if (!std::isfinite(*factor)) return refuse_line(s, "SUBSTRACT", "the factor \"" + w[3] + "\" is not a finite number");
   if (!test_format(*format)) return stop_with("! Erroneous Vantor format number !", "Vantor message:");
   if (*format == 14) return stop_with("! Wrong format (#14) for SUBSTRACT routine !", "Vantor message:");
   const std::string first = existing_name(w[0]), second = existing_name(w[1]);
@@ -311,6 +325,80 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   return written;
 }
 
+// The x, y and sigma values of the loaded patterns, given back when a line
+// would leave values that are no finite numbers (a product or a sum beyond
+// the reals), so that nothing of such a line stays.
+struct Values_Kept {
+  std::vector<std::vector<float>> x, y, s;
+  int last = 0;
+  Values_Kept() : last(std::min({vp.Npat, vp.X.columns(), vp.sigY.columns()})) {
+    for (int p = 1; p <= last; ++p) {
+      const int n = std::clamp(vp.nombre_de_points(p), 0, vp.X.rows());
+      x.emplace_back(), y.emplace_back(), s.emplace_back();
+      for (int i = 1; i <= n; ++i) {
+        x.back().push_back(vp.X(i, p));
+        y.back().push_back(vp.Y(i, p));
+        s.back().push_back(vp.sigY(i, p));
+      }
+    }
+  }
+  // The first pattern and point whose values are no finite numbers now.
+  bool finite(int& pattern, int& point) const {
+    for (int p = 1; p <= last; ++p)
+      for (int i = 1; i <= static_cast<int>(x[tlvr::zero_based(p)].size()); ++i)
+        if (!std::isfinite(vp.X(i, p)) || !std::isfinite(vp.Y(i, p)) || !std::isfinite(vp.sigY(i, p))) {
+          pattern = p, point = i;
+          return false;
+        }
+    return true;
+  }
+  void give_back() const {
+    for (int p = 1; p <= last; ++p)
+      for (int i = 1; i <= static_cast<int>(x[tlvr::zero_based(p)].size()); ++i) {
+        vp.X(i, p) = x[tlvr::zero_based(p)][tlvr::zero_based(i)];
+        vp.Y(i, p) = y[tlvr::zero_based(p)][tlvr::zero_based(i)];
+        vp.sigY(i, p) = s[tlvr::zero_based(p)][tlvr::zero_based(i)];
+      }
+  }
+};
+
+// After a line that moved or scaled the values: true when every value is
+// still a finite number; otherwise the values are given back and the line
+// refused naming the first point that went beyond the reals.
+bool finite_results(const Batch_State& s, const std::string& keyword, const Values_Kept& kept) {
+  int pattern = 0, point = 0;
+  if (kept.finite(pattern, point)) return true;
+  kept.give_back();
+  return refuse_line(s, keyword,
+                     "point " + std::to_string(point) + " of pattern " + std::to_string(pattern) +
+                         " would hold a value that is not a finite number (beyond the reals); nothing changed");
+}
+
+// The two limits of PLOT and the FIT keywords, when the line gives them:
+// both must read as finite numbers (a line of one limit, or more than two,
+// is refused too); they replace the kept ones and go into the zoom range.
+bool take_limits(Batch_State& s, const std::string& keyword, const std::vector<std::string>& args) {
+  if (args.empty()) return true;
+  if (args.size() != 2) return refuse_line(s, keyword, "it takes no limit or two (xmin and xmax)");
+  const std::optional<float> a = needed_number(s, keyword, args, 0, "limit");
+  if (!a) return false;
+  const std::optional<float> b = needed_number(s, keyword, args, 1, "limit");
+  if (!b) return false;
+  s.limit_min = *a;
+  s.limit_max = *b;
+  vp.zoom_Xmin = s.limit_min;
+  vp.zoom_Xmax = s.limit_max;
+  s.zoom_fixed = true;
+  return true;
+}
+
+// Lines of the file that are comments: their first character that is no
+// blank is "!" or "#".
+bool comment_line(const std::string& line) {
+  const std::size_t k = line.find_first_not_of(" \t");
+  return k != std::string::npos && (line[k] == '!' || line[k] == '#');
+}
+
 }  // namespace
 
 bool run_command_file(const std::string& name) {
@@ -326,6 +414,7 @@ bool run_command_file(const std::string& name) {
     const std::string upper = u_case(raw);
     const std::vector<std::string> first = words_of(upper);
     if (first.empty()) return true;  // a blank line ends the file
+    if (comment_line(raw)) continue;
     const std::string keyword = first[0];
     const std::string rest = raw.size() > keyword.size() ? adjustl(raw.substr(keyword.size())) : std::string();
     const std::vector<std::string> args = words_of(rest);
@@ -333,7 +422,6 @@ bool run_command_file(const std::string& name) {
       return stop_with(" Too much arguments in the command" + keyword + " !!", "Vantor message");
     vp.Lecture_ok = s.file_read;
     const bool have_file = !trimmed(vp.current_file_name).empty();
-    auto value = [&] { return args.empty() ? std::optional<float>() : number_of(args[0]); };
 
     if (keyword == "FILE") {
       if (!file_line(s, raw)) return false;
@@ -348,8 +436,8 @@ bool run_command_file(const std::string& name) {
       s.zoom_fixed = false;
     } else if (keyword == "PLOT") {
       if (!have_file) continue;
+      if (!take_limits(s, keyword, args)) return false;
       if (args.size() == 2) {
-        take_limits(s, args);
         calcul_extrema();
         vp.zoom_Xmin = s.limit_min;
         vp.zoom_Xmax = s.limit_max;
@@ -380,36 +468,47 @@ bool run_command_file(const std::string& name) {
       // not written: the line failed (its box says why).
       if (have_file && !constant_time_normalization("CMD")) return false;
     } else if (keyword == "SHIFT_X" || keyword == "SHIFT_Y") {
+      // The value must read as a finite number; one that would move a
+      // value beyond the reals leaves every pattern as it was.
+      const std::optional<float> v = needed_number(s, keyword, args, 0, "shift");
+      if (!v) return false;
       if (vp.Npat < 1) continue;
       float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
-      shift = value().value_or(0.0f);
+      shift = *v;
       if (std::abs(shift) <= 1.0e-6f) continue;
+      const Values_Kept kept;
       shift_calc(keyword == "SHIFT_X" ? "X" : "Y", shift);
+      if (!finite_results(s, keyword, kept)) return false;
       if (keyword == "SHIFT_X") follow_moved_pattern(s);
     } else if (keyword == "OFFSET_X" || keyword == "OFFSET_Y") {
+      const std::optional<float> v = needed_number(s, keyword, args, 0, "offset");
+      if (!v) return false;
       if (vp.Npat < 1) continue;
       float& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
-      offset = value().value_or(0.0f);
+      offset = *v;
       if (std::abs(offset) <= 1.0e-6f) continue;
+      const Values_Kept kept;
       offset_calc(keyword == "OFFSET_X" ? "X" : "Y", offset, vp.Npat);
+      if (!finite_results(s, keyword, kept)) return false;
       if (keyword == "OFFSET_X") follow_moved_pattern(s);
     } else if (keyword == "MULTIPLY_X" || keyword == "MULTIPLY_Y") {
-      // A missing or unreadable factor leaves the pattern as it is.
-      const std::optional<float> factor = value();
-      if (vp.Npat < 1 || !factor || std::abs(*factor) <= 1.0e-6f) continue;
+      const std::optional<float> factor = needed_number(s, keyword, args, 0, "factor");
+      if (!factor) return false;
+      if (vp.Npat < 1 || std::abs(*factor) <= 1.0e-6f) continue;
+      const Values_Kept kept;
       if (keyword == "MULTIPLY_Y") {
         scale_y_values(vp.Npat, *factor);  // the sigmas with them
+        if (!finite_results(s, keyword, kept)) return false;
       } else {
         for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) vp.X(i, vp.Npat) *= *factor;
+        if (!finite_results(s, keyword, kept)) return false;
         follow_moved_pattern(s);
       }
     } else if (one_of(keyword, {"FIT_SINGLE_PEAK", "FIT_SINGLE_DOUBLET_CU", "FIT_SINGLE_DOUBLET_MO",
                                 "FIT_SINGLE_DOUBLET_CO", "FIT_SINGLE_DOUBLET_FE"})) {
       if (!have_file) continue;
-      if (args.size() == 2) {
-        take_limits(s, args);
-        permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
-      }
+      if (!take_limits(s, keyword, args)) return false;
+      if (args.size() == 2) permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
       const std::string mode = keyword == "FIT_SINGLE_PEAK" ? "CMD" : "CMD_" + keyword.substr(keyword.size() - 2);
       // Nothing fitted, a fit that did not converge or ended with values no
       // peak can have, or a result file not written: the line failed.
@@ -419,9 +518,12 @@ bool run_command_file(const std::string& name) {
                              std::to_string(s.line_number) + " !",
                          "Vantor message:");
     } else if (keyword == "WAVE") {
+      // No wavelength: copper K-alpha1; one that does not read is refused.
+      std::optional<float> w;
+      if (!args.empty() && !(w = needed_number(s, keyword, args, 0, "wavelength"))) return false;
       if (vp.Npat < 1) continue;
-      const std::optional<float> w = value();
       vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+      vp.data_file(vp.Npat).wavelength_assumed = false;
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
       if (!have_file) continue;
       // A conversion from a space the data are not in is refused: it would
@@ -447,6 +549,12 @@ bool run_command_file(const std::string& name) {
         take_range_of_shown();
         s.zoom_fixed = false;
       }
+    } else {
+      // A keyword the program has no action for: a run that skipped it
+      // would end as if it had done what the file asks.
+      return stop_with(" ! Unknown keyword \"" + keyword + "\" at line " + std::to_string(s.line_number) +
+                           " of the command file " + s.command_file + " !",
+                       "Vantor message:");
     }
   }
   return true;

@@ -148,10 +148,15 @@ void options_section(std::istream& in) {
 }
 
 void sigma_arrays_allocation() {
+  // Every pattern keeps its own sigmas, whatever the settings file says:
+  // with one column only the first pattern kept them, and the saves, sums
+  // and differences of the others lost theirs. The key is read as before,
+  // and written back on.
+  vp.sigma_arrays = true;
   vp.sigY.release();
   vp.sigma.release();
   vp.raw_sigma.release();
-  vp.sigY.allocate(vp.MaxPoints, vp.sigma_arrays ? vp.MaxCourbes : 1, 0.0f);
+  vp.sigY.allocate(vp.MaxPoints, vp.MaxCourbes, 0.0f);
   vp.sigma.allocate(vp.MaxCourbes, false);
   vp.raw_sigma.allocate(vp.MaxCourbes, false);
 }

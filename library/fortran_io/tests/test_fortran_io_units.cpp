@@ -131,6 +131,29 @@ TEST_F(FortranUnits, EveryRecordReadsAgainAfterABackspace) {
   }
 }
 
+// A UTF-8 byte-order mark before the first record is dropped from it, also
+// when the record is read again after a rewind or a backspace; the same
+// bytes later in the file are text of their line.
+TEST_F(FortranUnits, ByteOrderMarkBeforeTheFirstRecordIsDropped) {
+  const std::string f = path("bom.txt");
+  { std::ofstream(f, std::ios::binary) << "\xEF\xBB\xBF" "10.0 100\r\n\xEF\xBB\xBF" "x\n"; }
+  ASSERT_EQ(fio::open_unit(12, f), 0);
+  std::string line;
+  ASSERT_EQ(fio::read_record(12, line), 0);
+  EXPECT_EQ(line, "10.0 100");
+  ASSERT_EQ(fio::read_record(12, line), 0);
+  EXPECT_EQ(line, "\xEF\xBB\xBF" "x");
+  ASSERT_EQ(fio::rewind_unit(12), 0);
+  ASSERT_EQ(fio::read_record(12, line), 0);
+  EXPECT_EQ(line, "10.0 100");
+  ASSERT_EQ(fio::backspace_unit(12), 0);
+  ASSERT_EQ(fio::read_record(12, line), 0);
+  EXPECT_EQ(line, "10.0 100");
+  fio::Unit_Redirect text(11, "\xEF\xBB\xBF" "1 2\n");
+  ASSERT_EQ(fio::read_record(11, line), 0);
+  EXPECT_EQ(line, "1 2");
+}
+
 TEST_F(FortranUnits, OpenFailuresAreReportedNotFatal) {
   const std::string missing = path("missing.txt");
   EXPECT_GT(fio::open_unit(10, missing), 0);

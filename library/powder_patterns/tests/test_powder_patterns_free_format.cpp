@@ -133,9 +133,13 @@ TEST_F(FreeFormat, DamagedFilesEndWithTheirMessage) {
       {"eight header lines", seven + "8\n1.0 0.1 2.0\n" + intensities(11),
        " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
       {"too few intensities", "1.0 0.1 2.0\n" + intensities(10),
-       " Error in Intensity file, Number of intensities values is wrong!!"},
+       " Error in Intensity file, Number of intensities values is wrong!! (the file ends after line 3)"},
       {"garbled intensity", "1.0 0.1 2.0\n1 2 3 x5 6 7 8 9 10 11\n",
-       " Error in Intensity file, Number of intensities values is wrong!!"},
+       " Error in Intensity file, Number of intensities values is wrong!! (a value of line 2 does not read)"},
+      // A range line damaged is refused at its line, not taken for a title
+      // that would let the line of intensities be read as the range.
+      {"damaged range line", "1.0 0.1x 2.0\n100 110 120\n" + intensities(11),
+       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end at line 1: 1.0 0.1x 2.0"},
       {"bank line without numbers", "BANK 1 abc\n1\n",
        " Error in Intensity file, the BANK line (line 1) does not give its bank, number of points, first x and step"},
       {"absurd range", "0.0 0.0001 1e30\n1\n",

@@ -220,9 +220,9 @@ TEST_F(LoadPattern, ValuesBeyondTheRealsAreRefusedInEveryFormat) {
       {"columns.xy", "title\n10 1 1\n11 2 1e39\n12 3 1\n", "XYSIGMA",
        " Error in Intensity file, a value is not a finite number at line 3: \"11 2 1e39\""},
       {"scan.csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,-1e39\n10.2,7\n", "PANALYTICAL",
-       " Error in Intensity file, point 2: the intensity is not a finite number"},
+       " Error reading a profile CSV-DATA file: point 2, line 5: \"10.1,-1e39\" (its value 2 is not a finite number)"},
       {"scan_x.csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.0,5\n1e39,6\n10.2,7\n", "PANALYTICAL",
-       " Error in Intensity file, point 2: x is not a finite number"},
+       " Error reading a profile CSV-DATA file: point 2, line 5: \"1e39,6\" (its value 1 is not a finite number)"},
       {"bank.gsa", "t\nBANK 1 3 3 CONST 1000 10 0 0 FXYE\n1000 5 1\n1010 6 1e39\n1020 7 1\n", "GSASTOF",
        "data file " + path("bank.gsa") +
            ", line 4, an x, y, e record of the FXYE bank: x, y and e must be finite numbers"},
@@ -237,7 +237,7 @@ TEST_F(LoadPattern, ValuesBeyondTheRealsAreRefusedInEveryFormat) {
       Load_Powder_Pattern(file, p, c.mode);
     }
     EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Err_Patterns_Message, c.message.substr(0, 150));  // the module's messages hold 150 characters
+    EXPECT_EQ(Err_Patterns_Message, c.message);  // whole, however long the file's name
     EXPECT_EQ(tlvr::fortran_io::unit_of_file(file), -1);
   }
 }

@@ -46,7 +46,7 @@ std::string csv_points(int n, const std::string& separator = ",") {
 TEST_F(PanalyticalFiles, CsvHeaderAndPoints) {
   Powder_Pattern_Type p;
   p.monitor = 7.0f;
-  read_text(Parse_Csv_Scan_File, csv_head(1000) + csv_points(998), p);
+  read_text(Parse_Csv_Scan_File, csv_head(998) + csv_points(998), p);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   EXPECT_EQ(p.title, ",Sample of the tests");  // the separator after the keyword stays
   EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
@@ -55,7 +55,7 @@ TEST_F(PanalyticalFiles, CsvHeaderAndPoints) {
   EXPECT_FLOAT_EQ(p.x_min, 10.0f);
   EXPECT_FLOAT_EQ(p.x_max, 29.98f);
   EXPECT_FLOAT_EQ(p.step, 0.02f);
-  EXPECT_EQ(p.npoints, 998);  // 1000 announced, 998 in the file
+  EXPECT_EQ(p.npoints, 998);
   EXPECT_FALSE(p.constant_step);
   EXPECT_EQ(p.monitor, 0.0f);
   EXPECT_FLOAT_EQ(p.x[997], 29.94f);
@@ -115,6 +115,13 @@ TEST_F(PanalyticalFiles, DamagedCsvFilesFail) {
        " Error in (Csv)Intensity file, Number of points negative or zero!"},
       {"unreadable angle range", "Data angle range,ten,twenty\n[Scan points]\n",
        " Error reading a profile CSV-DATA file: unreadable Data angle range: Data angle range,ten,twenty"},
+      // Points: every one the header announces, or the file is refused.
+      {"fewer points than announced", csv_head(12) + csv_points(7),
+       " Error reading a profile CSV-DATA file: the file ends after point 7, its header declares 12 points"},
+      {"a damaged point", csv_head(5) + "10.0000,100\n10.0200,1x1\n10.0400,102\n10.0600,103\n10.0800,104\n",
+       " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0200,1x1\" (its value 2 does not read as a number)"},
+      {"a point without its intensity", csv_head(5) + "10.0000,100\n10.0200,\n10.0400,102\n10.0600,103\n10.0800,104\n",
+       " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0200,\" (it holds 1 value, a point needs 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

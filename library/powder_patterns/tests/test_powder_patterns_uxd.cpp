@@ -62,8 +62,6 @@ TEST_F(UxdFiles, LayoutsAndGrid) {
       // A closing text line ends the data; its line is not counted.
       {"a closing text", head + "_COUNTS\n100 101\n102 103\nend of data\n", 4, 10.0f, 0.02f, 10.06f, 100.0f,
        103.0f},
-      {"a last line that does not read", head + "_COUNTS\n100 101\n102 1x3\n", 2, 10.0f, 0.02f, 10.02f, 100.0f,
-       101.0f},
       {"lower-case or indented keywords are not read", "_start = 20.0\n _START = 30.0\n" + head + "_COUNTS\n1 2\n",
        2, 10.0f, 0.02f, 10.02f, 1.0f, 2.0f},
   };
@@ -91,7 +89,7 @@ TEST_F(UxdFiles, LayoutsAndGrid) {
 
 TEST_F(UxdFiles, WavelengthsAndAGridlessFile) {
   Powder_Pattern_Type p;
-  read_text(Parse_Uxd_File, "_WL1 = 1.5406\n_WL2=1.5444\n_WLRATIO = 0.5\n_STEPCOUNT=3\n_2THETACOUNTS\n5\t7\n6\t8\n",
+  read_text(Parse_Uxd_File, "_WL1 = 1.5406\n_WL2=1.5444\n_WLRATIO = 0.5\n_STEPCOUNT=2\n_2THETACOUNTS\n5\t7\n6\t8\n",
             p);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   EXPECT_EQ(p.conversion[0], 1.5406f);
@@ -116,6 +114,16 @@ TEST_F(UxdFiles, DamagedHeaders) {
       {"no data line", "_STEPSIZE = 0.02\n_COUNTS\n\n\n", instr},
       {"unreadable value", "_STEPSIZE = 0.0x2\n_COUNTS\n1\n",
        " Error on Socabim UXD Intensity file, unreadable value of _STEPSIZE: _STEPSIZE = 0.0x2"},
+      // Damaged data: refused at the line rather than ending the scan there
+      // (the points of the line, and after it, would be lost).
+      {"a line of counts that does not read", "_START = 10\n_STEPSIZE = 0.02\n_COUNTS\n100 101\n102 1x3\n104 105\n",
+       " Error on Socabim UXD Intensity file, line 5 does not read: 102 1x3"},
+      {"a last line that does not read", "_START = 10\n_STEPSIZE = 0.02\n_COUNTS\n100 101\n102 1x3\n",
+       " Error on Socabim UXD Intensity file, line 5 does not read: 102 1x3"},
+      {"an angle without its count", "_START = 10\n_STEPSIZE = 0.02\n_2THETACOUNTS\n10.00\t100\n10.02\n10.04\t102\n",
+       " Error on Socabim UXD Intensity file, line 5 holds no count after its angle: 10.02"},
+      {"a scan cut before its step count", "_START = 10\n_STEPSIZE = 0.02\n_STEPCOUNT = 6\n_COUNTS\n100 101\n102 103\n",
+       " Error on Socabim UXD Intensity file: it holds 4 points, its _STEPCOUNT declares 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -161,9 +161,8 @@ TEST_F(PatternWriters, CountsTooHighAndFilesThatCannotBeWritten) {
     const std::string free = path("damaged.dat");
     Save_Pattern_Free(free, damaged);
     EXPECT_TRUE(Err_Patterns) << bad;
-    // The message is cut at its 150 characters: the point stands first.
-    EXPECT_EQ(Err_Patterns_Message,
-              (" Point 7 holds a value that is not a finite number: nothing written to " + free).substr(0, 150));
+    // The message is kept whole, the file's name at its end.
+    EXPECT_EQ(Err_Patterns_Message, " Point 7 holds a value that is not a finite number: nothing written to " + free);
     EXPECT_FALSE(std::filesystem::exists(free)) << bad;
   }
 

@@ -66,13 +66,19 @@ TEST_F(Arithmetic, AverageAndSumOfTickedProfiles) {
   EXPECT_EQ(Profile_Record(5).kind, "AVER");
   EXPECT_EQ(Profile_Record(5).file_name, "<Average>");
   EXPECT_EQ(avg.title, "Average of profiles");
-  // The sum keeps the first ticked profile's variances.
+  // sigma of an average: sqrt(sum of sigma^2) / n; the variances put are
+  // 100 + i at point i + 1 of every profile.
+  ASSERT_EQ(avg.sigma.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_FLOAT_EQ(avg.sigma[i], 3.0f * (100.0f + static_cast<float>(i)) / 9.0f) << i;
+  EXPECT_TRUE(avg.alloc_sigma);
+  // sigma of a sum: sqrt(sum of sigma^2), not the first profile's.
   tick_and_ok({2, 3});
   Sum_Average_Profiles(0, status, message);
   ASSERT_EQ(status, 0) << message;
   const auto& sum = Profile_Pattern(6);
   EXPECT_EQ(sum.y, (std::vector<float>{30.0f, 9.0f, 1.0f}));
-  EXPECT_EQ(sum.sigma, Profile_Pattern(2).sigma);
+  EXPECT_EQ(sum.sigma, (std::vector<float>{200.0f, 202.0f, 204.0f}));
   EXPECT_EQ(Profile_Record(6).kind, "SUMM");
   EXPECT_EQ(Profile_Record(6).file_name, "<summation>");
   EXPECT_EQ(Profile_Pattern(2).y[0], 10.0f);  // the operands unchanged
@@ -178,6 +184,7 @@ TEST_F(Arithmetic, Difference) {
   ASSERT_EQ(status, 0) << message;
   ASSERT_EQ(nperfiles, 6);
   EXPECT_EQ(Profile_Pattern(6).y, (std::vector<float>{4.0f, 5.0f}));
+  EXPECT_EQ(Profile_Pattern(6).sigma, (std::vector<float>{200.0f, 202.0f})) << "the variances of a difference add";
   EXPECT_EQ(Profile_Pattern(6).title, "Difference of profiles: A.dat - B.dat");
   EXPECT_EQ(Profile_Record(6).kind, "DIFF");
   EXPECT_EQ(Profile_Record(6).file_name, "<difference>");

@@ -492,3 +492,84 @@ TEST(PatternResources, TheFormatDialogInItsOrder) {
 }
 
 }  // namespace
+
+// What reaches the program as it reaches its users: a file saved after a
+// UTF-8 byte-order mark opens with its first point; a point without its
+// intensity, in the middle or as the last line cut short, and a CSV scan of
+// fewer points than its header declares, or with a damaged point, are
+// refused naming the line, never opened with a point of intensity 0 or
+// without the points after the damage.
+TEST_F(PatternFiles, EveryPointOfAGoodFileOrTheLineThatIsNot) {
+  std::string xy, csv_head = "[Measurement conditions:]\nK-Alpha1 wavelength,1.5406\nNo. of points,12\n[Scan points]\nAngle,Intensity\n";
+  std::vector<std::string> csv_points;
+  for (int i = 0; i < 12; ++i) {
+    const std::string x = fio::fmt("(F0.4)", 10.0f + 0.5f * static_cast<float>(i));
+    xy += x + " " + std::to_string(100 + i) + "\n";
+    csv_points.push_back(x + "," + std::to_string(100 + i) + "\n");
+  }
+  const auto joined = [](const std::vector<std::string>& lines, std::size_t count) {
+    std::string t;
+    for (std::size_t k = 0; k < count; ++k) t += lines[k];
+    return t;
+  };
+  std::vector<std::string> damaged = csv_points, empty = csv_points;
+  damaged[5] = "12.5000,12x3\n";
+  empty[5] = "12.5000,\n";
+  struct Case {
+    std::string name, text;
+    std::string refusal;  // empty: every point opens
+  };
+  const std::vector<Case> cases{
+      {"mark.xy", "\xEF\xBB\xBF" + xy, ""},
+      {"mark.xye", "\xEF\xBB\xBF" "10.0 100 10\n10.5 101 10\n11.0 102 10\n11.5 103 10\n", ""},
+      {"crlf.xy", "10.0 100\r\n10.5 101\r\n11.0 102\r\n", ""},
+      {"gap.xy", "10.0 100\n10.5 101\n12.5000 \n13.0 103\n", "line 3"},
+      {"cut.xy", "10.0 100\n10.5 101\n12.5 102\n13", "line 4"},
+      {"scan.csv", csv_head + joined(csv_points, 12), ""},
+      {"damaged.csv", csv_head + joined(damaged, 12), "point 6, line 11"},
+      {"empty.csv", csv_head + joined(empty, 12), "point 6, line 11"},
+      {"cut.csv", csv_head + joined(csv_points, 7) + "13.0", "line 13"},
+      {"short.csv", csv_head + joined(csv_points, 7), "the file ends after point 7, its header declares 12 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_program_state();
+    Open_Pattern_Files(file(c.name, c.text).string());
+    if (c.refusal.empty()) {
+      ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+      const auto& p = Profile_Pattern(1);
+      EXPECT_FLOAT_EQ(p.x[0], 10.0f) << "the first point stays";
+      EXPECT_FLOAT_EQ(p.y[0], 100.0f);
+      const std::size_t n = std::count(c.text.begin(), c.text.end(), '\n') - (c.name.ends_with(".csv") ? 5 : 0);
+      EXPECT_EQ(static_cast<std::size_t>(p.npoints), n) << "every point of the file";
+    } else {
+      EXPECT_EQ(nperfiles, 0);
+      ASSERT_FALSE(box_messages("Error Message").empty());
+      const std::string said = box_messages("Error Message").back();
+      EXPECT_EQ(said.rfind("ERROR in file: " + c.name + "\n", 0), 0u) << said;
+      EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+    }
+  }
+}
+
+// A refusal is shown whole, however long the name of the file's folder: the
+// message of a bank record damaged with records after it ends with its
+// reason.
+TEST_F(PatternFiles, ARefusalIsShownWhole) {
+  const fs::path folder = work / std::string(120, 'f');
+  fs::create_directories(folder);
+  std::string record;
+  for (int i = 0; i < 10; ++i) record += " 1   100";
+  const std::string text = "a bank\nBANK 1 20 2 CONST 1000 10 0 0 STD\n" + std::string(80, 'x') + "\n" + record + "\n";
+  tool_tests::write_file(folder / "bank.gsa", text);
+  drv::answer("Format of the data file", [](const drv::Prompt_Info&) {
+    gk::WDialogPutRadioButton(radio_format_first + 10 - 1);  // GSAS
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  Open_Pattern_Files((folder / "bank.gsa").string());
+  EXPECT_EQ(nperfiles, 0);
+  ASSERT_FALSE(box_messages("Error Message").empty());
+  const std::string said = box_messages("Error Message").back();
+  EXPECT_GT(said.size(), 150u);
+  EXPECT_TRUE(said.ends_with("only the last record of a bank may be short")) << said;
+}

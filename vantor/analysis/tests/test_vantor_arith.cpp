@@ -100,7 +100,7 @@ TEST_F(VantorArith, SumAsATable) {
       {"three patterns on one grid, sigmas 3, 4 and 0 give 5",
        [](VantorArith& t) {
          for (int j = 1; j <= 3; ++j) t.pattern(j, 1000, 10.0f, 0.02f, [j](int i) { return float(i * j); });
-         for (int j = 1; j <= 2; ++j) vp.sigma(j) = true;
+         for (int j = 1; j <= 3; ++j) vp.sigma(j) = true;
          for (int i = 1; i <= 1000; ++i) vp.sigY(i, 1) = 3.0f, vp.sigY(i, 2) = 4.0f;
        },
        true,
@@ -114,23 +114,39 @@ TEST_F(VantorArith, SumAsATable) {
            EXPECT_EQ(vp.X(i, 4), vp.X(i, 1));
          }
        }},
-      {"points 0.01 away keep only the other contributions",
-       [](VantorArith& t) {
-         t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
-         t.pattern(2, 1000, 10.0f, 0.02f, [](int) { return 2.0f; });
-         for (int i = 100; i <= 110; ++i) vp.X(i, 2) += 0.01f;
-       },
-       true,
-       [] {
-         EXPECT_FLOAT_EQ(vp.Y(99, 3), 3.0f);
-         EXPECT_FLOAT_EQ(vp.Y(100, 3), 1.0f);
-         EXPECT_FLOAT_EQ(vp.Y(110, 3), 1.0f);
-         EXPECT_FALSE(vp.sigma(3));
-       }},
-      {"1000 and 1001 points",
+      // A pattern without sigmas counts with its counting statistics.
+      {"1000 and 1001 points: the 1000 of the reference, each with its pair",
        [](VantorArith& t) {
          t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
          t.pattern(2, 1001, 10.0f, 0.02f, [](int) { return 2.0f; });
+       },
+       true,
+       [] {
+         EXPECT_EQ(vp.nombre_de_points(3), 1000);
+         for (int i : {1, 1000}) {
+           EXPECT_FLOAT_EQ(vp.Y(i, 3), 3.0f);
+           EXPECT_FLOAT_EQ(vp.sigY(i, 3), std::sqrt(3.0f));
+         }
+         EXPECT_TRUE(vp.sigma(3));
+       }},
+      // The second pattern 0.5 degrees on: the sum holds the overlap, each
+      // point of it the sum of the two at its x.
+      {"grids 0.5 apart: the overlap",
+       [](VantorArith& t) {
+         t.pattern(1, 2501, 10.0f, 0.02f, [](int i) { return float(i); });
+         t.pattern(2, 2501, 10.5f, 0.02f, [](int i) { return 1000.0f * i; });
+       },
+       true,
+       [] {
+         ASSERT_EQ(vp.nombre_de_points(3), 2501 - 25);
+         EXPECT_NEAR(vp.X(1, 3), 10.5f, 1e-4);
+         EXPECT_FLOAT_EQ(vp.Y(1, 3), 26.0f + 1000.0f);
+         EXPECT_FLOAT_EQ(vp.Y(2476, 3), 2501.0f + 1000.0f * 2476);
+       }},
+      {"grids offset by half a step",
+       [](VantorArith& t) {
+         t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
+         t.pattern(2, 1000, 10.01f, 0.02f, [](int) { return 2.0f; });
        },
        false, [] {}},
       {"one plotted pattern",
@@ -152,7 +168,13 @@ TEST_F(VantorArith, SumAsATable) {
     const std::vector<std::string> lines = logged();
     EXPECT_TRUE(has_line(lines, "> Add Y data"));
     if (c.made) {
-      EXPECT_EQ(drv::prompts().size(), shown) << "no message";
+      const bool whole = vp.nombre_de_points(computed()) == vp.nombre_de_points(1);
+      EXPECT_EQ(drv::prompts().size(), shown + (whole ? 0 : 1)) << "a message only when points were left out";
+      if (!whole) {
+        EXPECT_EQ(drv::prompts().back().message,
+                  "! 25 of the 2501 points of p1.xy have no point at the same x in every pattern: the sum holds the "
+                  "2476 points that have !");
+      }
       c.check();
     } else {
       ASSERT_GT(drv::prompts().size(), shown);
@@ -179,6 +201,37 @@ TEST_F(VantorArith, AverageKeepsSigmasWhenAPatternIsNotPlotted) {
   EXPECT_NEAR(vp.sigY(7, 4), std::sqrt(8.0f) / 2.0f, 1e-6);
   EXPECT_EQ(vp.sup_comment, "Average curve: p1.xy \\ p2.xy \\ ");
   EXPECT_TRUE(has_line(logged(), blanks(10) + "Average curve: p1.xy \\ p2.xy \\"));
+}
+
+// The points of the sum, the average and the difference are those at the
+// same x, whatever the patterns' indices; their sigmas sqrt(sum sigma^2),
+// over n for the average: a second pattern shifted by 10 steps, sigmas 3
+// and 4.
+TEST_F(VantorArith, EveryCombinationPairsThePointsAtTheSameXWithTheirSigmas) {
+  struct Case {
+    int command;
+    float y, sigma;  // at a point of the overlap: 1 + 2, (1 + 2) / 2 or 1 - 2
+  };
+  for (const Case& c : {Case{601, 3.0f, 5.0f}, Case{603, 1.5f, 2.5f}, Case{602, -1.0f, 5.0f}}) {
+    SCOPED_TRACE(c.command);
+    vp.Npat = 0;
+    pattern(1, 100, 10.0f, 0.1f, [](int) { return 1.0f; });
+    pattern(2, 100, 11.0f, 0.1f, [](int) { return 2.0f; });
+    for (int j = 1; j <= 2; ++j) vp.sigma(j) = true;
+    for (int i = 1; i <= 100; ++i) vp.sigY(i, 1) = 3.0f, vp.sigY(i, 2) = 4.0f;
+    answer_choice(DIFFERENCE, 1);
+    drv::answer_button(c.command == 603 ? AVERAGED : SUMMED, 1);
+    EXPECT_TRUE(command(c.command));
+    ASSERT_EQ(vp.sup, 1);
+    const int s = computed();
+    ASSERT_EQ(vp.nombre_de_points(s), 90) << "the 90 points of the overlap, from 11.0";
+    for (int k : {1, 45, 90}) {
+      EXPECT_NEAR(vp.X(k, s), 11.0f + 0.1f * (k - 1), 1e-4) << k;
+      EXPECT_FLOAT_EQ(vp.Y(k, s), c.y) << k;
+      EXPECT_FLOAT_EQ(vp.sigY(k, s), c.sigma) << k;
+    }
+    EXPECT_TRUE(vp.sigma(s));
+  }
 }
 
 TEST_F(VantorArith, DifferencePairsWithinAQuarterStep) {

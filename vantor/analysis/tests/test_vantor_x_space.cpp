@@ -101,47 +101,80 @@ class VantorXSpace : public Started_Test {
 
 }  // namespace
 
-TEST_F(VantorXSpace, SingleValuesFollowBraggsLawAndTheGuards) {
+// Each point converts by Bragg's law; a point that has no value in the new
+// space (an angle at or below 0 or above 180 degrees, a d, Q or
+// sin(theta)/lambda at or below 0, a Q beyond the sphere of the
+// wavelength) is left out with a box, never given a guard value (99, 0,
+// 180) as if it were data. Each case is point 1 of a pattern whose point 2
+// converts.
+TEST_F(VantorXSpace, SingleValuesFollowBraggsLawAndPointsWithoutValuesAreLeftOut) {
   start();
   struct Case {
     const char* what;
     std::function<int()> conversion;
     float x;
-    double want;
+    double want;  // NAN: the point is left out
+    float second;  // point 2, which has a value
   };
-  const double l = LAMBDA;
+  const double l = LAMBDA, none = std::nan("");
   const std::vector<Case> cases = {
-      {"2theta to Q at 0", passage_2theta_q, 0.0f, 0.0},
-      {"2theta to Q at 180", passage_2theta_q, 180.0f, 12.566370614359172 / l},
-      {"2theta to Q at 40", passage_2theta_q, 40.0f, 4.0 * PI * std::sin(20.0 * PI / 180.0) / l},
-      {"2theta to d at 0.1", passage_2theta_d, 0.1f, 99.0},
-      {"2theta to d at -0.05", passage_2theta_d, -0.05f, 99.0},
-      {"2theta to d at 40", passage_2theta_d, 40.0f, l / (2.0 * std::sin(20.0 * PI / 180.0))},
-      {"Q to d at 1e-6", passage_d_q_q_d, 1.0e-6f, 99.0},
-      {"d to Q at -1e-7", passage_d_q_q_d, -1.0e-7f, 99.0},
-      {"d to Q at 2", passage_d_q_q_d, 2.0f, PI},
-      {"Q to 2theta beyond the sphere", passage_q_2theta, 4.0f * static_cast<float>(PI) / LAMBDA * 1.001f, 180.0},
-      {"Q to 2theta negative", passage_q_2theta, -2.0f, -2.0 * std::asin(l * 2.0 / (4.0 * PI)) * 180.0 / PI},
-      {"d to 2theta at 0 (back-scattering)", passage_d_2theta, 0.0f, 180.0},
-      {"d to 2theta at 1.2", passage_d_2theta, 1.2f, 2.0 * std::asin(l / 2.4) * 180.0 / PI},
-      {"sin(theta)/lambda to d at 0", passage_stl_d_d_stl, 0.0f, 99.0},
-      {"sin(theta)/lambda to d at 0.25", passage_stl_d_d_stl, 0.25f, 2.0},
+      {"2theta to Q at 0", passage_2theta_q, 0.0f, none, 40.0f},
+      {"2theta to Q at -10", passage_2theta_q, -10.0f, none, 40.0f},
+      {"2theta to Q above 180", passage_2theta_q, 181.0f, none, 40.0f},
+      {"2theta to Q at 180", passage_2theta_q, 180.0f, 12.566370614359172 / l, 40.0f},
+      {"2theta to Q at 40", passage_2theta_q, 40.0f, 4.0 * PI * std::sin(20.0 * PI / 180.0) / l, 50.0f},
+      {"2theta to d at 0.1", passage_2theta_d, 0.1f, l / (2.0 * std::sin(0.05 * PI / 180.0)), 40.0f},
+      {"2theta to d at -0.05", passage_2theta_d, -0.05f, none, 40.0f},
+      {"2theta to d at 200", passage_2theta_d, 200.0f, none, 40.0f},
+      {"2theta to d at 40", passage_2theta_d, 40.0f, l / (2.0 * std::sin(20.0 * PI / 180.0)), 50.0f},
+      {"Q to d at 1e-6", passage_d_q_q_d, 1.0e-6f, 2.0 * PI / 1.0e-6, 2.0f},
+      {"d to Q at 0", passage_d_q_q_d, 0.0f, none, 2.0f},
+      {"d to Q at -1e-7", passage_d_q_q_d, -1.0e-7f, none, 2.0f},
+      {"d to Q at 2", passage_d_q_q_d, 2.0f, PI, 3.0f},
+      {"Q to 2theta beyond the sphere", passage_q_2theta, 4.0f * static_cast<float>(PI) / LAMBDA * 1.001f, none, 2.0f},
+      {"Q to 2theta negative", passage_q_2theta, -2.0f, none, 2.0f},
+      {"d to 2theta at 0", passage_d_2theta, 0.0f, none, 1.2f},
+      {"d to 2theta below lambda / 2", passage_d_2theta, 0.7f, none, 1.2f},
+      {"d to 2theta at 1.2", passage_d_2theta, 1.2f, 2.0 * std::asin(l / 2.4) * 180.0 / PI, 2.0f},
+      {"sin(theta)/lambda to d at 0", passage_stl_d_d_stl, 0.0f, none, 0.25f},
+      {"sin(theta)/lambda to d at 0.25", passage_stl_d_d_stl, 0.25f, 2.0, 0.5f},
   };
   for (const Case& c : cases) {
-    pattern(1, 1, c.x, c.x);
+    SCOPED_TRACE(c.what);
+    pattern(1, 2, c.x, c.second);
+    if (std::isnan(c.want)) drv::answer_button("Vantor message:", 1);
+    const std::size_t asked = drv::prompts().size();
     c.conversion();
-    expect_close(vp.X(1, 1), c.want, 4.0e-6, c.what);
+    if (std::isnan(c.want)) {
+      ASSERT_EQ(vp.nombre_de_points(1), 1) << "the point without a value is left out";
+      ASSERT_EQ(drv::prompts().size(), asked + 1);
+      EXPECT_NE(drv::prompts().back().message.find("1 of the 2 points of p1.xy have no value in "), std::string::npos)
+          << drv::prompts().back().message;
+    } else {
+      ASSERT_EQ(vp.nombre_de_points(1), 2);
+      EXPECT_EQ(drv::prompts().size(), asked) << "nothing to say";
+      expect_close(vp.X(1, 1), c.want, 4.0e-6, c.what);
+    }
   }
+  // A pattern with no point of a value in the new space is not converted.
+  pattern(1, 2, -1.0f, 0.0f);
+  drv::answer_button("Vantor message:", 1);
+  passage_2theta_d();
+  EXPECT_EQ(drv::prompts().back().message,
+            "! No point of p1.xy has a value in d (2theta at or below 0 or above 180 degrees): nothing converted !");
+  EXPECT_EQ(vp.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(vp.X(1, 1), -1.0f);
   // Energy to d leaves the points at or below 0.
   pattern(1, 3, -5.0f, 20.0f, LAMBDA, 50.0f);
   vp.X(2, 1) = 0.0f;
   vp.coef_p1 = true;
+  const std::size_t asked = drv::prompts().size();
   passage_energy_d_d_energy();
   EXPECT_FLOAT_EQ(vp.X(1, 1), -5.0f);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.0f);
   EXPECT_FLOAT_EQ(vp.X(3, 1), 2.5f);
   // No question was asked: every value was at hand.
-  EXPECT_TRUE(drv::prompts().empty());
+  EXPECT_EQ(drv::prompts().size(), asked);
 }
 
 TEST_F(VantorXSpace, TimeOfFlightCalibrationSolvesForD) {
@@ -457,20 +490,25 @@ TEST_F(VantorXSpace, AFileOpenedInDIsShownInD) {
   vp.run_Vantor_by_command_line = false;
   ASSERT_TRUE(vp.Lecture_ok);
   vp.longueur_d_onde(1) = LAMBDA;
+  vp.data_file(1).wavelength_assumed = false;  // given, as the wavelength dialog gives it
   EXPECT_TRUE(command(504));
   ASSERT_EQ(vp.X_space, 3);
   const double d10 = LAMBDA / (2.0 * std::sin(5.0 * PI / 180.0));
   expect_close(vp.X(1, 1), d10);
-  // The new file: read in 2theta, then both in d; its wavelength is asked.
+  // The new file: read in 2theta, then both in d; the wavelength of the
+  // settings it takes, its file giving none, is said.
   answer_choice(DATA_FORMATS, 3);
   drv::answer_file("Select a data file:", dir->file("second.xy"));
-  answer_field(WAVELENGTH, "1.5406");
+  drv::answer_button("Vantor message:", 1);
   EXPECT_TRUE(command(101));
   ASSERT_EQ(vp.Npat, 2);
   EXPECT_EQ(vp.X_space, 3);
   expect_close(vp.X(1, 1), d10, 1e-5);
   expect_close(vp.X(1, 2), d10, 1e-5);
   EXPECT_EQ(vp.legend_X.text, vp.legend_d);
+  EXPECT_EQ(last_box_message(), "! No wavelength in the file of second.xy (1.54060 \u00c5): the conversion takes the "
+                                "wavelength of the settings (WAVE in a command file, or the wavelength dialog, sets "
+                                "another) !");
 }
 
 TEST_F(VantorXSpace, BatchKeywordsConvertAndSetTheSpaceReached) {

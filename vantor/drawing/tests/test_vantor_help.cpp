@@ -67,7 +67,8 @@ TEST_F(VantorHelp, TheSettingsWindowOrTheDimensionsInUse) {
                                              " Max_Patterns =     15! max. number of patterns",
                                              " Max_Points   = 200000! max. number of data points",
                                              " Max_Refl     =   6000! max. number of Bragg reflexions", "!",
-                                             "! Sigma arrays: N", "!"}));
+                                             "! Sigma arrays: Y", "!"}))
+      << "every pattern keeps its sigmas, whatever the settings say";
 }
 
 TEST_F(VantorHelp, GuidesInTheEditorAndTheirMissingFiles) {

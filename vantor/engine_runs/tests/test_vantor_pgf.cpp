@@ -197,7 +197,8 @@ TEST_F(VantorGraphicsFile, APlotWrittenAndReadBackIntoAFreshProgramIsTheSame) {
   EXPECT_NE(text.find("# Y SCALE:         LOG\n"), std::string::npos);
   EXPECT_NE(text.find("#        FILE NAME  : \"" + dir->file("b b.xy") + "\"\n"), std::string::npos);
   EXPECT_NE(text.find("#  NUMBER OF POINTS :         60\n#            MARKER :      3\n"), std::string::npos);
-  EXPECT_NE(text.find("#   DATA: X Y \n     10.0000000    100.0000000\n"), std::string::npos);
+  // Each curve with its own sigmas (counting sigmas of a two-column file).
+  EXPECT_NE(text.find("#   DATA: X Y SIGY\n     10.0000000    100.0000000     10.0000000\n"), std::string::npos);
   EXPECT_EQ(text.rfind("# END OF FILE\n"), text.size() - 14);
 
   // A fresh program, every saved value changed, then the file read back.

@@ -252,7 +252,7 @@ TEST_F(VantorGsas, CpiFiles) {
   EXPECT_EQ(last_message(), "! Erroneous format !");
   expect_box(error_title("c.cpi"));
   EXPECT_FALSE(load("c.cpi", "comment\n10.0\n10.4\n0.1\nCu\n1.5\nSCANDATA\n1\n2\n3\n", 12));
-  EXPECT_EQ(last_message(), "Error reading the data: point 4");
+  EXPECT_EQ(last_message(), "Error reading the data: point 4, the file ends after line 10");
   expect_box(file_title("d.cpi"));
   EXPECT_FALSE(load("d.cpi", "comment\n10.0\n9.0\n0.1\n", 12));
   EXPECT_EQ(last_message(), "! THmin <= THmax !");
@@ -282,7 +282,7 @@ TEST_F(VantorGsas, TextExports) {
   EXPECT_EQ(vp.legend_main.text, "my asc");
   expect_box(error_title("b.asc"));
   EXPECT_FALSE(load("b.asc", head + "*COUNT\t= 6\n1, 2, 3\n4,5\n", 15));
-  EXPECT_EQ(last_message(), "Error reading the data: point 6");
+  EXPECT_EQ(last_message(), "Error reading the data: point 6, the file ends after line 8");
   expect_box(file_title("c.asc"));
   EXPECT_FALSE(load("c.asc", head, 15));
   EXPECT_EQ(last_message(), "! Erroneous format !");
@@ -342,7 +342,7 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
       {"big.gsa", 11, "t\nBANK 1 2001 2001 CONST 1000 10 0 0 FXY\n" + free_values(2 * 2001, 2), "Vantor message:",
        "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
       {"bad.txt", 15, "10 5\n11 x\n", "E", "Error reading X and Y data at line 2"},
-      {"big.asc", 15, "*COUNT\t= 2000\n", "Vantor message:", "! NPTS = 2000. Please increase MaxPoints in \"vantor.set !"},
+      {"big.asc", 15, "*COUNT\t= 2001\n", "Vantor message:", "! NPTS = 2001. Please increase MaxPoints in \"vantor.set !"},
       {"bin.cpi", 12, std::string("\x01\x02\n\xff\xfe\n", 6), "E", ": line 2 (2Theta_min)"},
   };
   gsas_kind(1, true);

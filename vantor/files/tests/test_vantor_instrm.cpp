@@ -33,7 +33,7 @@ TEST_F(VantorInstrm, FreeFormatHeaderGridAndTitle) {
   // A header of exactly two points loads; comment lines before it are skipped.
   ASSERT_TRUE(load("two.dat", "a title line\nanother one\n10 1 11\n5 0\n", 2));
   EXPECT_EQ(n(2), 2);
-  EXPECT_FLOAT_EQ(s(2, 1), 1.0f) << "a zero count gets a sigma of 1";
+  EXPECT_FLOAT_EQ(s(2, 2), 1.0f) << "a zero count gets a sigma of 1";
   std::string text;
   for (int i = 0; i < 15; ++i) text += "text line " + std::to_string(i) + "\n";
   expect_box(error_title("text.dat"));
@@ -82,7 +82,7 @@ TEST_F(VantorInstrm, CounterFormatsDivideByTheCells) {
   EXPECT_FLOAT_EQ(x(1, 3), 5.0f);
   EXPECT_NEAR(x(1604, 3), 5.0f + 1603 * 0.05f, 1e-3);
   EXPECT_FLOAT_EQ(y(1604, 3), 1703.0f);
-  EXPECT_FLOAT_EQ(s(1, 1), std::sqrt(50.0f)) << "the working column holds the last file's sigmas";
+  EXPECT_FLOAT_EQ(s(1, 3), std::sqrt(50.0f)) << "each pattern keeps its sigmas in its own column";
   EXPECT_EQ(vp.legend_main.text, "KW3 title");
   expect_box(file_title("kw3b.dat"));
   EXPECT_FALSE(load("kw3b.dat", "line 1\nline 2\nline 3\n1 2 185 4 5 6 7 8 0.05\n10\n", 4));
@@ -111,16 +111,17 @@ TEST_F(VantorInstrm, SynchrotronAndHb4Sigmas) {
            "\n10 0.1 10.2\n400 100 16\n";
   };
   ASSERT_TRUE(load("hb4.dat", hb4(2.0f, 4.0f), 6));
-  EXPECT_FLOAT_EQ(s(1, 1), 10.0f) << "sqrt(400 / 4)";
-  EXPECT_FLOAT_EQ(s(3, 1), 2.0f);
+  EXPECT_FLOAT_EQ(s(1, 2), 10.0f) << "sqrt(400 / 4)";
+  EXPECT_FLOAT_EQ(s(3, 2), 2.0f);
   EXPECT_EQ(vp.legend_main.text, "HB4 title");
   EXPECT_FALSE(vp.raw_sigma(2));
   ASSERT_TRUE(load("hb4b.dat", hb4(0.5f, 4.0f), 6));
-  EXPECT_FLOAT_EQ(s(1, 1), 20.0f) << "a = 0.5: f = 1";
+  EXPECT_FLOAT_EQ(s(1, 3), 20.0f) << "a = 0.5: f = 1";
   const std::string given = "t\nl2\nl3\n" + tlvr::fortran_io::fmt("(I6,1X,2F10.3,I5,2F10.1)", 3, 1.0f, 2.0f, 1, 2.f, 4.f) +
                             "\n10 0.1 10.2\n400 100 16\n" + integer_groups({{123, 5, 0}}, {8}, 10);
   ASSERT_TRUE(load("hb4c.dat", given, 6));
-  EXPECT_FLOAT_EQ(s(1, 1), 1.23f) << "sigmas as read with (10F8.2)";
+  EXPECT_FLOAT_EQ(s(1, 4), 1.23f) << "sigmas as read with (10F8.2)";
+  EXPECT_FLOAT_EQ(s(1, 1), 12.3f) << "the first pattern's sigmas stay";
   EXPECT_TRUE(vp.raw_sigma(4));
 }
 
@@ -140,7 +141,7 @@ TEST_F(VantorInstrm, KV5LinesUpToTheEndMarker) {
   EXPECT_FLOAT_EQ(s(1), 5.0f) << "m2 below 1: f = 1, sqrt(100 / 4)";
   EXPECT_FLOAT_EQ(vp.nb_det_moy, 4.0f);
   ASSERT_TRUE(load("kv5b.dat", kv5(2000.0f, 3, true), 7));
-  EXPECT_FLOAT_EQ(s(1, 1), std::sqrt(100.0f * 0.5f / 4.0f));
+  EXPECT_FLOAT_EQ(s(1, 2), std::sqrt(100.0f * 0.5f / 4.0f));
   expect_box(file_title("kv5c.dat"));
   EXPECT_FALSE(load("kv5c.dat", kv5(1.0f, 5, false), 7));
   EXPECT_EQ(last_message(), "! Erroneous format !");
@@ -158,7 +159,7 @@ TEST_F(VantorInstrm, PsiAndVariableTime) {
   const std::string head = "l1\nl2\nl3\nl4\n10 0.1 10.2\n";
   ASSERT_TRUE(load("t11.dat", head + integer_groups({{1, 2, 3}, {10, 20, 30}}, {6, 10}, 5), 10));
   for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(y(i, 2), 20.0f);
-  EXPECT_FLOAT_EQ(s(1, 1), std::sqrt(20.0f));
+  EXPECT_FLOAT_EQ(s(1, 2), std::sqrt(20.0f));
   EXPECT_EQ(vp.PX_format(2), 11);
   std::vector<long> t = repeated(1, 10);
   t[6] = 0;
@@ -229,18 +230,18 @@ TEST_F(VantorInstrm, DamagedDataBlocksLeaveTheStore) {
   };
   const std::string pair_line = integer_groups({repeated(1, 10), repeated(9, 10)}, {2, 6}, 10);
   const std::vector<Case> cases = {
-      {"cut0.dat", 2, "10 0.1 10.9\n1 2 3 4\n", "Error reading the data: point 5", true},
-      {"bad0.dat", 2, "10 0.1 10.9\n1 2 3 x4 5 6\n", "Error reading the data: point 4", true},
-      {"cut1.dat", 3, kx7_head + pair_line, "Error reading the data: point 11", true},
-      {"bad1.dat", 3, kx7_head + " 1 abcde\n", "Error reading the data: point 1", true},
+      {"cut0.dat", 2, "10 0.1 10.9\n1 2 3 4\n", "Error reading the data: point 5, the file ends after line 2", true},
+      {"bad0.dat", 2, "10 0.1 10.9\n1 2 3 x4 5 6\n", "Error reading the data: point 4, line 2", true},
+      {"cut1.dat", 3, kx7_head + pair_line, "Error reading the data: point 11, the file ends after line 2", true},
+      {"bad1.dat", 3, kx7_head + " 1 abcde\n", "Error reading the data: point 1, line 2", true},
       {"cut3.dat", 4, "l1\nl2\nl3\n1 2 5 4 5 6 7 8 0.1\n  20\n" + integer_groups({repeated(1, 10), repeated(3, 10)}, {2, 8}, 10),
-       "Error reading the data: point 11", true},
-      {"cut4.dat", 5, "10 0.1 11.1\n" + integer_groups({repeated(5, 10)}, {8}, 10), "Error reading the data: point 1", true},
+       "Error reading the data: point 11, the file ends after line 6", true},
+      {"cut4.dat", 5, "10 0.1 11.1\n" + integer_groups({repeated(5, 10)}, {8}, 10), "Error reading the data: point 1, the file ends after line 2", true},
       {"cut5.dat", 6, "t\nl\nl\n" + tlvr::fortran_io::fmt("(I6,1X,2F10.3,I5,2F10.1)", 3, 1.f, 2.f, 0, 1.f, 1.f) +
-       "\n10 0.1 10.9\n1 2 3\n", "Error reading the data: point 4", true},
-      {"cut8.dat", 8, "t\nl\n10 0.1 10.2\n1 2 3\n4 5\n", "Error reading the data: point 3", true},
+       "\n10 0.1 10.9\n1 2 3\n", "Error reading the data: point 4, the file ends after line 6", true},
+      {"cut8.dat", 8, "t\nl\n10 0.1 10.2\n1 2 3\n4 5\n", "Error reading the data: point 3, the file ends after line 5", true},
       {"cut11.dat", 10, "l1\nl2\nl3\nl4\n10 0.1 10.9\n" + integer_groups({repeated(1, 5), repeated(5, 5)}, {6, 10}, 5),
-       "Error reading the data: point 6", true},
+       "Error reading the data: point 6, the file ends after line 6", true},
       {"head1.dat", 3, "10 abc 20\n", " Error reading the \"2Theta_min step 2theta_max\" line", true},
       {"head6.dat", 7, "title\nstep\n", "Error reading the \"2Theta_min\" parameter", true},
       {"head11.dat", 10, "l1\nl2\n", "Error reading lines 1-4", true},

@@ -66,8 +66,13 @@ TEST_F(VantorLoader, LayoutsOfTheColumnFiles) {
   EXPECT_FLOAT_EQ(vp.Y(3, 2), 7.0f);
   ASSERT_TRUE(load("blank.xy", "10\t1\n11\t2\n\n"));
   EXPECT_EQ(vp.nombre_de_points(3), 2) << "a final blank line adds no point; tabs read as blanks";
-  ASSERT_TRUE(load("repeat.xy", "10 1\n10 5\n11 2\n"));
-  EXPECT_EQ(vp.nombre_de_points(4), 2) << "a repeated X is dropped";
+  // A repeated X is refused at its line, as in .chi files: the file would
+  // otherwise lose one of the two values without a word.
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_FALSE(load("repeat.xy", "10 1\n10 5\n11 2\n"));
+  EXPECT_EQ(last_message(), "!! Continuous points have same X =     10.00000 values at line 2 !!");
+  ASSERT_TRUE(load("repeat.xy", "10 1\n10.5 5\n11 2\n"));
+  EXPECT_EQ(vp.nombre_de_points(4), 3);
   ASSERT_TRUE(load("dash.xy", "a title\n---------- x\n20 1\n21 2\n"));
   EXPECT_FLOAT_EQ(vp.X(1, 5), 20.0f) << "the data follow the dashed line";
   std::string xy;
@@ -80,7 +85,7 @@ TEST_F(VantorLoader, LayoutsOfTheColumnFiles) {
   EXPECT_EQ(vp.nombre_de_points(7), 3) << "an IGOR .int file keeps repeated X and ends at END";
   drv::answer_button("Vantor message:", 1);
   EXPECT_FALSE(load("same.chi", "title\nh2\nh3\n3\n12.5 1\n12.5 2\n13 3\n"));
-  EXPECT_EQ(last_message(), "!! Continuous points have same X =     12.50000 values !!");
+  EXPECT_EQ(last_message(), "!! Continuous points have same X =     12.50000 values at line 6 !!");
   EXPECT_EQ(vp.Npat, 7) << "the counters are taken back";
   ASSERT_TRUE(load("good.chi", "title\nh2\nh3\n2\n12.5 1\n13 2\n"));
   EXPECT_EQ(vp.nombre_de_points(8), 2);
@@ -115,14 +120,19 @@ TEST_F(VantorLoader, CommaSeparatedColumnsAreColumns) {
   const int shown = vp.Npat;
   drv::answer_button("Vantor message: ERROR in file " + dir->file("gap.csv"), 1);
   EXPECT_FALSE(load("gap.csv", "10.0,100\n10.5,,110\n11.0,120\n"));
-  EXPECT_EQ(last_message(), "Error reading X and Y data at line 2: \"10.5,,110\"");
+  EXPECT_EQ(last_message(), "Error reading X and Y data at line 2: \"10.5,,110\" (its value 2 does not read as a number)");
   EXPECT_EQ(vp.Npat, shown);
 }
 
 TEST_F(VantorLoader, MultiColumnFilesGiveOnePatternPerColumn) {
   start("[DIMENSIONS OF ARRAYS]\n 3\n 1000\n 100\n");
   drv::answer_button("Select columns to plot -", 1);
+  drv::answer_button("Vantor warning:", 1);
   ASSERT_TRUE(load("multi.dat", "10 1 2 3 4\n11 5 6 7 8\n12 9 10 11 12\n"));
+  EXPECT_EQ(prompts_titled("Vantor warning:"), 1);
+  EXPECT_EQ(drv::prompts().front().message,
+            "! The file holds 4 Y columns: only the first 3 are read (Max_Patterns = 3 in Vantor.set) !")
+      << "the column the store does not hold is said";
   EXPECT_EQ(vp.Npat, 3) << "five columns with three patterns: columns 2 to 4";
   EXPECT_EQ(vp.data_file(1).name, "column  2");
   EXPECT_EQ(vp.data_file(3).name, "column  4");
@@ -188,17 +198,17 @@ TEST_F(VantorLoader, DamagedColumnFilesNameTheLine) {
   std::string binary = "PK";
   for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37) % 256);
   const std::vector<Case> cases = {
-      {"two.xy", "! heading\n10 1\n11 2\n12 x\n13 4\n", error, "Error reading X and Y data at line 4: \"12 x\""},
-      {"one.xy", "5\n6\n7\n8..9\n", error, "Error reading Y data at line 4: \"8..9\""},
-      {"three.xy", "10 1 1\n11 2 1\n12 3 y\n", error, "Error reading X, Y and sigmas data at line 3: \"12 3 y\""},
+      {"two.xy", "! heading\n10 1\n11 2\n12 x\n13 4\n", error, "Error reading X and Y data at line 4: \"12 x\" (its value 2 does not read as a number)"},
+      {"one.xy", "5\n6\n7\n8..9\n", error, "Error reading Y data at line 4: \"8..9\" (its value 1 does not read as a number)"},
+      {"three.xy", "10 1 1\n11 2 1\n12 3 y\n", error, "Error reading X, Y and sigmas data at line 3: \"12 3 y\" (its value 3 does not read as a number)"},
       {"many.xy", "10 1 2 3 4\n11 5 6 7 8\n12 9 10 11 1.2.3\n", error,
-       "Error reading X and Y data at line 3: \"12 9 10 11 1.2.3\""},
+       "Error reading X and Y data at line 3: \"12 9 10 11 1.2.3\" (its value 5 does not read as a number)"},
       {"long.xy", "10 1\n11 " + std::string(80, '7') + "e9999\n", error,
-       "Error reading X and Y data at line 2: \"11 " + std::string(57, '7') + " ...\""},
+       "Error reading X and Y data at line 2: \"11 " + std::string(57, '7') + " ...\" (its value 2 is not a finite number)"},
       // Values beyond the reals: 1e39 reads as infinite.
-      {"intensity.xy", "10 1 1\n11 1e39 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 1e39 1\""},
-      {"sigma.xy", "10 1 1\n11 2 1e39\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 2 1e39\""},
-      {"x.xy", "10 1 1\n1e39 2 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"1e39 2 1\""},
+      {"intensity.xy", "10 1 1\n11 1e39 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 1e39 1\" (its value 2 is not a finite number)"},
+      {"sigma.xy", "10 1 1\n11 2 1e39\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"11 2 1e39\" (its value 3 is not a finite number)"},
+      {"x.xy", "10 1 1\n1e39 2 1\n12 3 1\n", error, "Error reading X, Y and sigmas data at line 2: \"1e39 2 1\" (its value 1 is not a finite number)"},
       {"image.xy", binary, "Vantor message: " + dir->file("image.xy"),
        "! " + dir->file("image.xy") + " is not a text file: it cannot be read as columns of numbers (format 1) !"},
   };
@@ -224,11 +234,13 @@ TEST_F(VantorLoader, NoPointBeyondTheLimit) {
   std::string lines;
   for (int i = 0; i < 49; ++i) lines += std::to_string(10 + i) + " 1\n";
   ASSERT_TRUE(load("fits.xy", lines));
-  EXPECT_EQ(vp.nombre_de_points(1), 49) << "MaxPoints - 1 lines load";
+  EXPECT_EQ(vp.nombre_de_points(1), 49);
+  ASSERT_TRUE(load("full.xy", lines + "99 1\n\n"));
+  EXPECT_EQ(vp.nombre_de_points(2), 50) << "a file of exactly MaxPoints points loads whole";
   drv::answer_button("Vantor message:", 1);
-  EXPECT_FALSE(load("full.xy", lines + "99 1\n"));
-  EXPECT_EQ(last_message(), "! NPTS = 51. Please increase MaxPoints in \"vantor.set !");
-  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_FALSE(load("over.xy", lines + "99 1\n100 1\n101 1\n"));
+  EXPECT_EQ(last_message(), "! NPTS = 52. Please increase MaxPoints in \"vantor.set !") << "the file's own count";
+  EXPECT_EQ(vp.Npat, 2);
 }
 
 // The x, y, e files reduction programs write begin with "'" comment lines:
@@ -245,7 +257,7 @@ TEST_F(VantorLoader, QuoteCommentLinesArePassed) {
   EXPECT_TRUE(vp.data_tof);
   drv::answer_button("Vantor message: ERROR in file " + dir->file("bad.xye"), 1);
   EXPECT_FALSE(load("bad.xye", heading + "10000 5 1.5\n10010 x 2\n"));
-  EXPECT_EQ(last_message(), "Error reading X, Y and sigmas data at line 6: \"10010 x 2\"");
+  EXPECT_EQ(last_message(), "Error reading X, Y and sigmas data at line 6: \"10010 x 2\" (its value 2 does not read as a number)");
 }
 
 // Without a settings file, or with one without its section of limits, the

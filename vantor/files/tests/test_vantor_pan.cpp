@@ -96,7 +96,7 @@ TEST_F(VantorPan, CsvFiles) {
   EXPECT_EQ(last_message(), "! Erroneous format !");
   expect_box(error_title("c.csv"));
   EXPECT_FALSE(load("c.csv", head + "Angle,Intensity\n10.00,5\n", 13));
-  EXPECT_EQ(last_message(), "Error reading the data: point 2");
+  EXPECT_EQ(last_message(), "Error reading the data: point 2, the file ends after line 8");
   EXPECT_EQ(vp.Npat, 1);
 }
 
@@ -191,9 +191,9 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
   };
   const std::string cut_udf = udf("10.0000,10.3800", 12);
   const std::vector<Case> cases = {
-      {"cut.udf", cut_udf, "E", "Error reading the data: point 17"},
+      {"cut.udf", cut_udf, "E", "Error reading the data: point 13, line 9 is cut short: \"109,     110,     111,     112,\""},
       {"one.xrdml", xrdml_head + xrdml_scan(10, 12, 1, "5"), "F", "! Erroneous format !"},
-      {"bad.xrdml", xrdml_head + xrdml_scan(10, 12, 1, "5 6 x 8"), "E", "Error reading the data: point 3"},
+      {"bad.xrdml", xrdml_head + xrdml_scan(10, 12, 1, "5 6 x 8"), "E", "Error reading the data: point 3, line 10"},
       {"open.xrdml", xrdml_head + "<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
                                   "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
        "F", "! Erroneous format !"},
@@ -201,9 +201,9 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
        " \"<endPosition>\" string has not been found"},
       {"big.xrdml", xrdml_head + xrdml_scan(10, 12, 1, big), "Vantor message:",
        "! NPTS = 2500. Please increase MaxPoints in \"vantor.set !"},
-      {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000      1.000      1.000      1.000      1.000      1.000\n",
-       "E", "Error reading the data: point 6"},
-      {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3"},
+      {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000      1.000      1.000\n",
+       "E", "Error reading the data: point 6, the file ends after line 4"},
+      {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3, the file ends after line 7"},
       {"junk.udf", std::string("\xff\xfe\x01\n\x02", 5), "F", "! Erroneous format !"},
       // Old-layout scan numbers that are no whole count of patterns.
       {"nan", "4\nNaN\n1000\n100\n104\n1\n2\n3\n4\n5\n", "E", "Error reading the scan number of block 1"},

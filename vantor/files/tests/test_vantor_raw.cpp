@@ -121,7 +121,7 @@ TEST_F(VantorRaw, InstrumentFilesOfOnePattern) {
   EXPECT_FLOAT_EQ(x(1, 3), 10.0f);
   EXPECT_FLOAT_EQ(x(3, 3), 10.1f);
   EXPECT_NEAR(vp.step, 0.05f, 1e-6);
-  EXPECT_FLOAT_EQ(s(2, 1), std::sqrt(60.0f));
+  EXPECT_FLOAT_EQ(s(2, 3), std::sqrt(60.0f));
   EXPECT_EQ(vp.data_file(3).raw_format, 55);
 }
 
@@ -139,11 +139,12 @@ TEST_F(VantorRaw, DamagedFilesLeaveTheStore) {
       {"bad51.dat", 51, "10.0 1 2.0 3 1 2 0 0\n10.5 1 2.0 3 x 2 0 0\n", "E",
        "Error reading \"ESRF multi analysers\" format at line 2"},
       {"few51.dat", 51, "10.0 1 2.0 3 0\n", "F", "! Erroneous format !"},
-      {"bad52.he3", 52, he3_file(20, 3, false) + "10 x\n", "E", "Error reading the data: point 4"},
+      {"bad52.he3", 52, he3_file(20, 3, false) + "10 x\n", "E", "Error reading the data: point 4, line 16"},
       {"head52.he3", 52, "l1\nl2\nl3\n", "E", " line #4: detectors efficiency"},
       {"bad53.mpd", 53, "h1\nh2\nh3\nh4\nh5\nh6\nh7\n1 0.5 10 x\n", "F", "! Problem !"},
-      {"bad54.dat", 54, "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1      abc\n", "E", "Error reading the data: point 1"},
-      {"odd54.dat", 54, "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2\n", "F", "! Erroneous format !"},
+      {"bad54.dat", 54, "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1      abc\n", "E", "Error reading the data: point 1, line 8"},
+      {"odd54.dat", 54, "t\nl2\nl3\nl4\nl5\nl6\nl7\n  1        1        2\n", "E",
+       "Error reading the data: point 3, line 8 is cut short: \"1        1        2\""},
       {"one55.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 0 0 0 50\n", "F", "! Erroneous format !"},
       {"none55.dat", 55, "no such line\n", "Vantor message: HG7 data", "=> Erroneous format !"},
       {"bin55.dat", 55, std::string("FILE\n1\n2\n3\n4\n5\n6\n\xff\xfe\x01", 20), "F", "! Problem !"},

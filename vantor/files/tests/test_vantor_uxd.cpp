@@ -86,7 +86,7 @@ TEST_F(VantorUxd, CountsAndCountsPerSecond) {
   vp.data_CPS = false;
   ASSERT_TRUE(load("c.uxd", uxd_scan(10, 0.1f, 4, {25}, "_CPS"), 9));
   EXPECT_FLOAT_EQ(y(1, 2), 100.0f);
-  EXPECT_FLOAT_EQ(s(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(s(1, 2), 10.0f);
   // Outside the command line the question is asked once.
   vp.run_Vantor_by_command_line = false;
   vp.uxd_type = false;
@@ -156,8 +156,8 @@ TEST_F(VantorUxd, DamagedFilesLeaveTheStore) {
       {"count.uxd", "_START=10\n_STEPCOUNT=500\n_COUNTS\n1 2\n", "Vantor message:",
        "! NPTS = 500. Please increase MaxPoints in \"vantor.set !"},
       {"big.uxd", uxd_scan(10, 0.1f, 1, same(1, 120)), "Vantor message:",
-       "! NPTS = 100. Please increase MaxPoints in \"vantor.set !"},
-      {"bad.dql", "[Data]\ntitles\n12.5,340\n13.0 17\n", "E", "Error reading the data: point 2"},
+       "! NPTS = 120. Please increase MaxPoints in \"vantor.set !"},
+      {"bad.dql", "[Data]\ntitles\n12.5,340\n13.0 17\n", "E", "Error reading the data: point 2, line 4"},
       {"nodata.dql", "Alpha1=1.5\n", "F", "! Erroneous format !"},
       {"bin.uxd", std::string("\x01\x02_\xff\n\x80", 6), "F", "! Erroneous format !"},
   };

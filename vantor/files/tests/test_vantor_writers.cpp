@@ -198,9 +198,14 @@ TEST_F(VantorWriters, SigmasOfOtherPatternsAndTheDifferenceSigma) {
   auto l = lines_of("p3_dat.XY");
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0], fio::fmt("(1X,F10.4,F10.0)", 1000.0f, 50.0f)) << "no sigma option: two columns";
-  // SUBSTRACT: the sigma of the difference of patterns 1 and 2, scaled.
+  // SUBSTRACT: the difference of patterns 1 and 2 with its sigma
+  // sqrt(3^2 + 4^2), scaled.
   vp.sigY(1, 1) = 3.0f;
   vp.sigY(1, 2) = 4.0f;
+  vp.trace_pattern(3) = false;
+  soustraction("CMD");
+  ASSERT_EQ(vp.sup, 1);
+  vp.num_file_on_screen = vp.Npat + 1;
   all_limits();
   ASSERT_TRUE(save_as_xy_file("CMD", "SUBSTRACT", 2.0f));
   l = lines_of("p1-p2.xy");
@@ -209,20 +214,22 @@ TEST_F(VantorWriters, SigmasOfOtherPatternsAndTheDifferenceSigma) {
   EXPECT_EQ(l[2], "! File_1 - file_2 data");
   EXPECT_EQ(l[3], "! REM : data (and sigmas) have been multiplied by     2.0000");
   EXPECT_EQ(l[4], "!     X         Y        sig_Y");
-  EXPECT_EQ(l[6], fio::fmt("(1x,F15.5,2F18.8)", 1000.0f, 100.0f, 10.0f));
+  EXPECT_EQ(l[6], fio::fmt("(1x,F15.5,2F18.8)", 1000.0f, 0.0f, 10.0f));
 }
 
-TEST_F(VantorWriters, SigmaOfAnotherPatternWithOneSigmaColumn) {
+// Without "sigma_arrays" in the settings every pattern keeps its sigmas
+// all the same: the second pattern's save writes its own.
+TEST_F(VantorWriters, SigmaOfAnotherPatternWithoutTheSettingsKey) {
   start_answered();
-  ASSERT_FALSE(vp.sigma_arrays);
+  ASSERT_TRUE(vp.sigma_arrays);
   ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
   ASSERT_TRUE(load("b.dat", line_pattern(3, 10.0f, 1.0f, 7.0f, 0.0f, true), 1));
   vp.num_file_on_screen = 2;
   answer_xy(true);
   ASSERT_TRUE(save_as_xy_file());
   const auto l = lines_of("b_dat.XY");
-  EXPECT_EQ(l[6], "!     X         Y");
-  EXPECT_EQ(l.back(), fio::fmt("(1X,F10.4,F10.0)", 12.0f, 7.0f));
+  EXPECT_EQ(l[6], "!     X         Y        sig_Y");
+  EXPECT_EQ(l.back(), fio::fmt("(1X,F10.4,2F15.5)", 12.0f, 7.0f, 1.02f));
 }
 
 TEST_F(VantorWriters, BatchXyNameKeepsTheDirectory) {
@@ -424,7 +431,7 @@ TEST_F(VantorTableWriters, SupFileOfAPatternWithoutItsSigmaColumn) {
   EXPECT_EQ(l[2], "! Saved as Sup. File in Vantor");
   EXPECT_EQ(l[3], "! Saved in Directory: " + dir->path.string() + "/");
   EXPECT_EQ(l[4], "! File: sum.XY");
-  EXPECT_EQ(l[6], fio::fmt("(10X,2(2X,F15.5))", 10.0f, 5.0f)) << "sigma_arrays off: two columns";
+  EXPECT_EQ(l[6], fio::fmt("(10X,3(2X,F15.5))", 10.0f, 5.0f, 1.0f)) << "the pattern's sigmas, whatever the settings";
   EXPECT_EQ(last_message(), "The sum.XY has been created");
   // Menu 117 with two files and no calculated curve does nothing.
   ASSERT_TRUE(load("b.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));

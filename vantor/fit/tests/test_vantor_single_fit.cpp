@@ -409,6 +409,47 @@ TEST_F(VantorSingleFit, NoisyPseudoVoigtPeaksComeBackFromTheirMomentWidth) {
   }
 }
 
+// A noise-free pseudo-Voigt (a simulated profile, an engine's calculated
+// pattern) fits: its Chi2 is next to nothing, yet the fit is declared, its
+// results written and the run ends well, for counts of every size. The
+// profile is the textbook normalised one of 0.15 degrees at 30, mixing 0.4,
+// on a flat background, 401 points from 29 to 31.
+TEST_F(VantorSingleFit, AnExactProfileFitsAtEveryScale) {
+  constexpr double H = 0.15, eta = 0.4, position = 30.0;
+  struct Case {
+    double area, background;
+  };
+  start();
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const double g = std::sqrt(4.0 * std::log(2.0) / pi) / H;
+  int k = 0;
+  for (const Case& c : {Case{300.0, 50.0}, Case{3.0e4, 5.0e3}, Case{3.0e7, 5.0e6}}) {
+    SCOPED_TRACE("area " + std::to_string(c.area));
+    const std::vector<float> x = grid(29.0f, 31.0f, 0.005f);
+    ASSERT_EQ(x.size(), 401u);
+    std::vector<float> y;
+    for (float xi : x) {
+      const double d = (xi - position) / H;
+      y.push_back(static_cast<float>(c.background + c.area * (eta * 2.0 / (pi * H) / (1.0 + 4.0 * d * d) +
+                                                               (1.0 - eta) * g * std::exp(-4.0 * std::log(2.0) * d * d))));
+    }
+    const std::string name = "EXACT" + std::to_string(++k);
+    write_xy(name + ".DAT", x, y);
+    cwl_fit = Cwl_Fit_Data{};
+    write_file(dir->file(name + ".CMD"), "FILE " + name + ".DAT 1\nFIT_SINGLE_PEAK\n");
+    ASSERT_TRUE(run_command_file(dir->file(name + ".CMD"))) << last_box_message();
+    const Cwl_Fit_Data& f = cwl_fit;
+    ASSERT_TRUE(f.cwl_controls.reached);
+    EXPECT_TRUE(quendo_files.fitted);
+    EXPECT_TRUE(fs::exists(dir->file(name + "_PF.xrf")));
+    EXPECT_NEAR(f.value(12), position, 1e-4);
+    EXPECT_NEAR(f.value(14), H, 1e-4);
+    EXPECT_NEAR(f.value(8), eta, 1e-3);
+    EXPECT_NEAR(f.value(13), c.area, 1e-3 * c.area);
+  }
+}
+
 TEST_F(VantorSingleFit, APatternOfAnotherSlotKeepsItsOwnSigmasWithItsPoints) {
   start_in("single", "[OPTIONS]\nwrite_log_file = Y\nsigma_arrays = Y\n");
   open_main_window();

@@ -4,8 +4,10 @@
 #include <unistd.h>  // sysconf: the page size
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "bitmap_export.h"
@@ -13,6 +15,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_system_helpers.h"
 #include "vantor_reader_test.h"
+#include "xysigma_wide_values.h"
 
 using namespace vantor;
 using namespace vantor_test;
@@ -117,11 +120,175 @@ TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
   EXPECT_EQ(vp.Npat, 2);
 }
 
-TEST_F(VantorBatch, BlankLinesCommentsUnknownKeywordsAndLinesBeforeAFile) {
-  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\nWHATEVER 1 2\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
+TEST_F(VantorBatch, BlankLinesCommentsAndLinesBeforeAFile) {
+  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\n  # another\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
   EXPECT_FALSE(fs::exists(dir->file("A.BMP")));
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
+}
+
+// Every line that cannot run as written ends the run at its line with its
+// box, nothing of it done and nothing saved after it: an unknown keyword, a
+// factor, shift, offset, limit or wavelength that is missing, does not read
+// or is no finite number, and a line whose results would be no finite
+// numbers (a product beyond the reals, which a save would write as a text
+// no reader takes).
+TEST_F(VantorBatch, EveryLineThatCannotRunAsWrittenEndsTheRun) {
+  const std::string job = dir->file("job.cmd");
+  const auto stops = [&](const std::string& keyword, const std::string& why, int line) {
+    return " ! " + keyword + ": " + why + ": the command file " + job + " stops at line " + std::to_string(line) + " !";
+  };
+  const std::string beyond = "point 1 of pattern 1 would hold a value that is not a finite number (beyond the reals); "
+                             "nothing changed";
+  struct Case {
+    std::string lines;  // after FILE A.DAT 1
+    std::string message;
+    bool unchanged = true;  // the pattern as read
+  };
+  const std::vector<Case> cases = {
+      {"MULTIPLY_YY 3\n", " ! Unknown keyword \"MULTIPLY_YY\" at line 2 of the command file " + job + " !"},
+      {"BOGUS_COMMAND 3\n", " ! Unknown keyword \"BOGUS_COMMAND\" at line 2 of the command file " + job + " !"},
+      {"MULTIPLY_Y abc\n", stops("MULTIPLY_Y", "the factor \"abc\" does not read as a number", 2)},
+      {"MULTIPLY_Y\n", stops("MULTIPLY_Y", "no factor is given", 2)},
+      {"MULTIPLY_Y nan\n", stops("MULTIPLY_Y", "the factor \"nan\" is not a finite number", 2)},
+      {"MULTIPLY_X 1e39\n", stops("MULTIPLY_X", "the factor \"1e39\" is not a finite number", 2)},
+      {"OFFSET_X abc\n", stops("OFFSET_X", "the offset \"abc\" does not read as a number", 2)},
+      {"OFFSET_X\n", stops("OFFSET_X", "no offset is given", 2)},
+      {"OFFSET_X nan\n", stops("OFFSET_X", "the offset \"nan\" is not a finite number", 2)},
+      {"OFFSET_X 1e400\n", stops("OFFSET_X", "the offset \"1e400\" is not a finite number", 2)},
+      {"OFFSET_Y inf\n", stops("OFFSET_Y", "the offset \"inf\" is not a finite number", 2)},
+      {"SHIFT_Y -inf\n", stops("SHIFT_Y", "the shift \"-inf\" is not a finite number", 2)},
+      // An indented keyword reads the end of its own name as its value.
+      {"  SHIFT_X 0.5\n", stops("SHIFT_X", "the shift \"_X\" does not read as a number", 2)},
+      {"WAVE abc\n", stops("WAVE", "the wavelength \"abc\" does not read as a number", 2)},
+      {"PLOT 10\n", stops("PLOT", "it takes no limit or two (xmin and xmax)", 2)},
+      {"FIT_SINGLE_PEAK 10 x\n", stops("FIT_SINGLE_PEAK", "the limit \"x\" does not read as a number", 2)},
+      {"SUBSTRACT A.DAT b.dat 1 nan\n", stops("SUBSTRACT", "the factor \"nan\" is not a finite number", 2)},
+      // Results beyond the reals: 100 x 1e37, 10 x 1e38, 1e32 x 1e30.
+      {"MULTIPLY_Y 1e37\n", stops("MULTIPLY_Y", beyond, 2)},
+      {"MULTIPLY_X 1e38\n", stops("MULTIPLY_X", beyond, 2)},
+      {"OFFSET_Y 3e38\nOFFSET_Y 3e38\n", stops("OFFSET_Y", beyond, 3), false},
+      {"MULTIPLY_Y 1e30\nMULTIPLY_Y 1e30\n", stops("MULTIPLY_Y", beyond, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    fs::remove(dir->file("A_DAT.XY"));
+    EXPECT_FALSE(run("FILE A.DAT 1\n" + c.lines + "SAVE_AS_XY\n"));
+    EXPECT_EQ(last_message(), c.message);
+    EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "nothing after the refused line";
+    for (int i = 1; i <= vp.nombre_de_points(1); ++i) {
+      EXPECT_TRUE(std::isfinite(vp.X(i, 1)) && std::isfinite(vp.Y(i, 1)) && std::isfinite(vp.sigY(i, 1))) << i;
+      if (c.unchanged) {
+        EXPECT_FLOAT_EQ(vp.X(i, 1), 10.0f + 0.05f * static_cast<float>(i - 1)) << i;
+      }
+    }
+  }
+  // The fall-backs the page gives stay: WAVE alone is copper K-alpha1, a
+  // shift of 1e-6 or less does nothing.
+  EXPECT_TRUE(run("FILE A.DAT 1\nWAVE\nSHIFT_X 0.000001\n! a comment\n# another\nSAVE_AS_XY\n"));
+  EXPECT_TRUE(fs::exists(dir->file("A_DAT.XY")));
+}
+
+// A pattern of 2theta from -10 to 190 degrees in steps of 5 (the angles of
+// a detector that reaches below the beam and beyond the back-scattering
+// end): its conversions to d and Q leave out, with a box, the points that
+// have no d or Q, and save only data: no negative or guard value, no Q of
+// 0, no angle folded back beyond 180. The wavelength the file does not
+// give is said.
+TEST_F(VantorBatch, AnglesWithoutAValueInTheNewSpaceAreLeftOutWithAWord) {
+  std::string text;
+  for (int i = 0; i <= 40; ++i) text += std::to_string(-10 + 5 * i) + " " + std::to_string(100 + i) + "\n";
+  write_file(dir->file("WIDE.DAT"), text);
+  const double lambda = 1.5406;
+  struct Case {
+    std::string keyword;
+    std::function<double(double)> value;  // of an angle in degrees
+  };
+  const std::vector<Case> cases = {
+      {"TRANSF_2THETA_TO_D", [lambda](double t) { return lambda / (2.0 * std::sin(t * 3.141592653589793 / 360.0)); }},
+      {"TRANSF_2THETA_TO_Q", [lambda](double t) { return 4.0 * 3.141592653589793 * std::sin(t * 3.141592653589793 / 360.0) / lambda; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    fs::remove(dir->file("WIDE_DAT.XY"));
+    ASSERT_TRUE(run("RESET\nFILE WIDE.DAT 1\n" + c.keyword + "\nSAVE_AS_XY\n"));
+    bool left_out = false, wavelength = false;
+    for (const drv::Prompt_Info& p : drv::prompts()) {
+      left_out = left_out || p.message == "! 5 of the 41 points of WIDE.DAT have no value in " +
+                                              std::string(c.keyword.back() == 'D' ? "d" : "Q") +
+                                              " (2theta at or below 0 or above 180 degrees): they are left out !";
+      wavelength = wavelength || p.message.starts_with("! No wavelength in the file of WIDE.DAT (1.54060 ");
+    }
+    EXPECT_TRUE(left_out) << last_message();
+    EXPECT_TRUE(wavelength);
+    const auto saved = xy_points("WIDE_DAT.XY");
+    ASSERT_EQ(saved.size(), 36u) << "5, 10, ... 180 degrees";
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      const double angle = 5.0 * static_cast<double>(k + 1);
+      EXPECT_NEAR(saved[k].first, c.value(angle), 1e-4 * c.value(angle)) << angle;
+      EXPECT_EQ(saved[k].second, 103.0f + static_cast<float>(k)) << angle;
+    }
+  }
+}
+
+// Every pattern of a run saves with its own sigmas, whatever the settings
+// file holds of them, and the save reads back to the same values, sigmas
+// included, also those too wide for their columns: the second of two files
+// after a shift or a conversion, and the difference of two files with its
+// sigma sqrt(sa^2 + sb^2).
+TEST_F(VantorBatch, EveryPatternOfARunSavesWithItsOwnSigmasAndReadsBack) {
+  std::string t, u;
+  for (const xysigma_wide_values::Point& p : xysigma_wide_values::points()) {
+    t += tlvr::fortran_io::fmt("(3G16.9)", p.x, p.y, p.deviation) + "\n";
+    u += tlvr::fortran_io::fmt("(3G16.9)", p.x, 0.5f * p.y, 2.0f * p.deviation) + "\n";
+  }
+  write_file(dir->file("T.XY"), t);
+  write_file(dir->file("U.XY"), u);
+  // The saved file read into the pattern after the last, compared with the
+  // pattern saved point by point.
+  const auto reads_back = [&](const std::string& saved, int p) {
+    const int n = vp.nombre_de_points(p);
+    std::vector<std::array<float, 3>> kept;
+    for (int i = 1; i <= n; ++i) kept.push_back({vp.X(i, p), vp.Y(i, p), vp.sigY(i, p)});
+    ASSERT_TRUE(load(saved, "", 1)) << last_message();
+    const int q = vp.Npat;
+    ASSERT_EQ(vp.nombre_de_points(q), n);
+    for (int i = 1; i <= n; ++i) {
+      const auto& k = kept[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(vp.X(i, q), k[0]) << i;
+      EXPECT_EQ(vp.Y(i, q), k[1]) << i;
+      EXPECT_EQ(vp.sigY(i, q), k[2]) << i;
+    }
+  };
+  const std::vector<std::pair<std::string, std::function<float(float)>>> routes = {
+      {"SHIFT_X 0.5\n", [](float x) { return x + 0.5f; }},
+      {"TRANSF_2THETA_TO_D\n", [](float x) { return x; }},
+  };
+  for (const auto& [lines, moved] : routes) {
+    SCOPED_TRACE(lines);
+    fs::remove(dir->file("T_XY.XY"));
+    ASSERT_TRUE(run("RESET\nFILE A.DAT 1\nFILE T.XY 1\n" + lines + "SAVE_AS_XY\n"));
+    ASSERT_EQ(vp.Npat, 2);
+    for (std::size_t k = 0; k < xysigma_wide_values::points().size(); ++k)
+      EXPECT_EQ(vp.sigY(static_cast<int>(k) + 1, 2), xysigma_wide_values::points()[k].deviation) << "its own sigmas";
+    EXPECT_NE(read_file(dir->file("T_XY.XY")).find("sig_Y"), std::string::npos) << "written with its sigmas";
+    vp.X_space = 1;
+    reads_back("T_XY.XY", 2);
+  }
+  fs::remove(dir->file("T-U.xy"));
+  ASSERT_TRUE(run("RESET\nSUBSTRACT T.XY U.XY 1\n"));
+  const std::string text = read_file(dir->file("T-U.xy"));
+  EXPECT_NE(text.find("! REM : data (and sigmas) have been multiplied by     1.0000"), std::string::npos) << text;
+  ASSERT_TRUE(load("T-U.xy", "", 1)) << last_message();
+  const int q = vp.Npat;
+  ASSERT_EQ(vp.nombre_de_points(q), static_cast<int>(xysigma_wide_values::points().size()));
+  for (std::size_t k = 0; k < xysigma_wide_values::points().size(); ++k) {
+    const xysigma_wide_values::Point& p = xysigma_wide_values::points()[k];
+    const int i = static_cast<int>(k) + 1;
+    EXPECT_FLOAT_EQ(vp.Y(i, q), p.y - 0.5f * p.y) << i;
+    EXPECT_FLOAT_EQ(vp.sigY(i, q), std::sqrt(5.0f) * p.deviation) << i;
+  }
 }
 
 TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
@@ -247,13 +414,11 @@ TEST_F(VantorBatch, WaveShiftAndMultiplyFallBacks) {
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 0.7093f);
   ASSERT_TRUE(run("WAVE 0.0001\n"));
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.540598f);
-  ASSERT_TRUE(run("SHIFT_X 0.0000001\n  SHIFT_X 0.5\nSHIFT_Y 2.5\n"));
+  ASSERT_TRUE(run("SHIFT_X 0.0000001\nSHIFT_Y 2.5\n"));
   // Pattern 1 never moves: the steps are what is left to see.
-  EXPECT_FLOAT_EQ(vp.shift_x, 0.0f) << "an indented keyword reads its value from the wrong column";
+  EXPECT_FLOAT_EQ(vp.shift_x, 1.0e-7f) << "a shift of 1e-7 or less does nothing";
   EXPECT_FLOAT_EQ(vp.shift_y, 2.5f);
   const float y = vp.Y(1, 1), x = vp.X(2, 1);
-  ASSERT_TRUE(run("MULTIPLY_Y\nMULTIPLY_Y abc\n"));
-  EXPECT_FLOAT_EQ(vp.Y(1, 1), y) << "no factor: nothing changes";
   ASSERT_TRUE(run("MULTIPLY_Y 2\nMULTIPLY_X 0.5\n"));
   EXPECT_FLOAT_EQ(vp.Y(1, 1), 2.0f * y);
   EXPECT_FLOAT_EQ(vp.X(2, 1), 0.5f * x);

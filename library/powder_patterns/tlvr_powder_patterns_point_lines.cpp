@@ -1,0 +1,110 @@
+// Point lines: the verdict on a data line of a file of one point a line, and
+// the words that say what is wrong with a damaged one.
+#include <array>
+#include <cctype>  // isdigit
+#include <cmath>   // isfinite
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tlvr_fixed_text.h"
+#include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
+
+namespace tlvr::powder_patterns {
+
+namespace fio = fortran_io;
+
+namespace {
+
+bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The next value of the line from `at` on: the text up to the next
+// separator. Two commas with only blanks between them (or a comma first)
+// give an empty value, which does not read. False at the end of the line.
+bool next_value(std::string_view line, std::size_t& at, bool& after_comma, std::string_view& value) {
+  while (at < line.size() && separator(line[at])) {
+    if (line[at] == ',') {
+      if (after_comma) {
+        value = {};
+        ++at;
+        return true;
+      }
+      after_comma = true;
+    }
+    ++at;
+  }
+  if (at >= line.size()) return false;
+  const std::size_t start = at;
+  while (at < line.size() && !separator(line[at])) ++at;
+  value = line.substr(start, at - start);
+  after_comma = false;
+  return true;
+}
+
+// A value of the line read as a real: a plain number, or nothing when it
+// does not read (a repeat count or a slash of list-directed input is no
+// number of a point line).
+bool read_value(std::string_view word, float& value) {
+  if (word.empty() || word.find_first_of("*/") != std::string_view::npos) return false;
+  return fio::read_list(word, value) == 0;
+}
+
+}  // namespace
+
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values) {
+  const fio::Runtime_Error_Kept kept;
+  std::size_t first = 0;
+  while (first < line.size() && blank(line[first])) ++first;
+  if (first == line.size() || line[first] == '!' || line[first] == '#') return {Point_Line::passed, 0};
+  std::size_t at = 0;
+  bool after_comma = true;  // the line's start counts as a comma
+  int found = 0;
+  for (float& v : values) {
+    std::string_view word;
+    if (!next_value(line, at, after_comma, word)) return {Point_Line::cut_short, found};
+    ++found;
+    if (!read_value(word, v)) return {Point_Line::unreadable, found};
+    if (!std::isfinite(v)) return {Point_Line::not_finite, found};
+  }
+  return {Point_Line::point, found};
+}
+
+std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed) {
+  const std::string value = std::to_string(reading.value);
+  switch (reading.kind) {
+    case Point_Line::cut_short:
+      return "it holds " + value + (reading.value == 1 ? " value" : " values") + ", a point needs " +
+             std::to_string(needed);
+    case Point_Line::unreadable: return "its value " + value + " does not read as a number";
+    case Point_Line::not_finite: return "its value " + value + " is not a finite number";
+    case Point_Line::point:
+    case Point_Line::passed: break;
+  }
+  return {};
+}
+
+bool Range_Line_Damaged(std::string_view line) {
+  std::array<float, 3> values{};
+  if (Read_Point_Line(line, values).kind == Point_Line::point) return false;
+  std::size_t at = 0;
+  bool after_comma = true;
+  for (int k = 0; k < 3; ++k) {
+    std::string_view word;
+    if (!next_value(line, at, after_comma, word) || word.empty()) return false;
+    std::size_t c = 0;
+    if (word[c] == '+' || word[c] == '-') ++c;
+    if (c < word.size() && word[c] == '.') ++c;
+    if (c >= word.size() || !std::isdigit(static_cast<unsigned char>(word[c]))) return false;
+  }
+  return true;
+}
+
+std::string Point_Line_Shown(std::string_view line) {
+  std::string shown(text::stripped(line));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
+  return shown;
+}
+
+}  // namespace tlvr::powder_patterns
