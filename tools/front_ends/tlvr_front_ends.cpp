@@ -45,6 +45,10 @@ void run_and_report(const std::vector<std::string>& argv, int flags) {
   if (!failure.empty()) message_boxes::show_error_box(failure);
 }
 
+std::string Command_Waits_For_View_Text(const std::string& title) {
+  return "The window \"" + title + "\" is open: close it first, then choose the command again";
+}
+
 bool view_until_closed(const std::string& file, const std::string& title) {
   int child = 0;
   gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault, title);
@@ -54,6 +58,13 @@ bool view_until_closed(const std::string& file, const std::string& title) {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
+    // The main window takes no command while the view is open: the user is
+    // told so, rather than the command vanishing without a word.
+    if (kind == gk::MenuSelect) {
+      message_boxes::show_info_box(Command_Waits_For_View_Text(title));
+      gk::WindowSelect(child);
+      continue;
+    }
     if (kind != gk::CloseRequest) continue;
     main_closed = m.win != child;
     break;
