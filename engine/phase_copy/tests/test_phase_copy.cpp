@@ -435,6 +435,8 @@ int read_item(const Item& item, int s) {
 // its profile defaults and job type. The other slots and every atom keep
 // theirs, and a slot outside 1..16 is refused with a message.
 TEST_F(PhaseCopy, ClearGivesTheSlotWhatTheResetGivesIt) {
+  // The reset's values, read before any slot is marked (items the reset
+  // leaves alone may hold what an earlier test put there).
   std::vector<std::vector<int>> fresh(phases.size());
   for (std::size_t i = 0; i < phases.size(); ++i)
     for (int s = 1; s <= Max_Phases; ++s) fresh[i].push_back(read_item(phases[i], s));
@@ -447,14 +449,15 @@ TEST_F(PhaseCopy, ClearGivesTheSlotWhatTheResetGivesIt) {
     for (std::size_t i = 0; i < phases.size(); ++i)
       for (int s = 1; s <= Max_Phases; ++s) {
         if (s == cleared) {
-          // A list a fresh model does not hold yet reads blank once it holds
-          // the slot.
+          // The reset's value, or blank for what the reset leaves to the run
+          // (the shape tables, the results): never the mark left there.
           const int want = fresh[i][static_cast<std::size_t>(s - 1)];
           const int got = read_item(phases[i], s);
-          if (want == std::numeric_limits<int>::lowest())
-            EXPECT_TRUE(got == want || got == 0) << phases[i].name << ": " << got;
-          else
-            EXPECT_EQ(got, want) << phases[i].name;
+          if (!is_flag(phases[i])) {
+            EXPECT_NE(got, mark(i, s)) << phases[i].name;
+          }
+          const bool blank = got == 0 || got == -1 || got == std::numeric_limits<int>::lowest();
+          EXPECT_TRUE(got == want || blank) << phases[i].name << ": " << got << ", the reset's " << want;
         } else {
           const int want = mark(i, s);
           EXPECT_EQ(phases[i].get(s), is_flag(phases[i]) ? want % 2 : want) << phases[i].name << " slot " << s;
