@@ -712,4 +712,69 @@ TEST_F(EditorRemovedCodes, APatternAddedStartsCleanAndTheSaveSaysWhatItLacks) {
   }
 }
 
+// The other items a count adds after a removal, with a save between: the
+// atoms and background points added again start blank, their cells typed by
+// the user, with no parameter number of the items removed before; the
+// saved file holds the numbering of the items kept.
+TEST_F(EditorRemovedCodes, AtomsAndBackgroundPointsAddedAfterARemovalCarryNoOldNumber) {
+  struct Re_Add_Case {
+    std::string name;
+    std::function<void()> fixture;
+    std::function<void()> remove, add;
+    std::vector<Numbered> kept;
+    std::vector<std::string> unnumbered;  // the items added again
+  };
+  const std::vector<Re_Add_Case> table = {
+      {"Number of Atoms 2 -> 1, saved, -> 2",
+       numbered_by_hand(with_base({{"X_O1_ph1", 4}, {"Z_O1_ph1", 5}})),
+       step_then_ok(ed::atoms_dialog, [] { drv::type_into(ed::atoms_dialog, 1356, "1"); },
+                    [] { ed::Nuclear_Atoms_Dialog(1); }),
+       [] {
+         drv::user_step([] { drv::type_into(ed::atoms_dialog, 1356, "2"); });
+         drv::user_step([] {
+           EXPECT_EQ(drv::grid_cell_text(ed::atoms_dialog, 1353, 1, 2), "") << "the new row starts empty";
+           EXPECT_EQ(drv::grid_cell_text(ed::atoms_dialog, 1353, 3, 2), "");
+           const std::vector<std::pair<int, std::string>> cells = {{1, "O2"}, {2, "O"},  {3, "0.41"}, {5, "0.52"},
+                                                                    {7, "0.63"}, {9, "0.5"}, {11, "1.0"}};
+           for (const auto& [column, text] : cells) drv::edit_cell(ed::atoms_dialog, 1353, column, 2, text);
+           drv::push_button(ed::atoms_dialog, 1);
+         });
+         ed::Nuclear_Atoms_Dialog(1);
+       },
+       base,
+       {"X_O2_ph1", "Y_O2_ph1", "Z_O2_ph1", "Biso_O2_ph1", "Occ_O2_ph1"}},
+      {"Background points 4 -> 2, saved, -> 4",
+       // Points 1 to 4 are the terms Bck_0 to Bck_3.
+       numbered_by_hand(with_base({{"Bck_1_pat1", 4}, {"Bck_2_pat1", 5}, {"Bck_3_pat1", 6}}), four_points),
+       step_then_ok(ed::background_points_dialog, [] { drv::type_into(ed::background_points_dialog, 1200, "2"); },
+                    [] { ed::Background_Points_Dialog(1); }),
+       [] {
+         drv::user_step([] { drv::type_into(ed::background_points_dialog, 1200, "4"); });
+         drv::user_step([] {
+           for (int row : {3, 4}) {
+             drv::edit_cell(ed::background_points_dialog, 1201, 1, row, std::to_string(20 + 10 * row));
+             drv::edit_cell(ed::background_points_dialog, 1201, 2, row, "150");
+           }
+           drv::push_button(ed::background_points_dialog, 1);
+         });
+         ed::Background_Points_Dialog(1);
+       },
+       with_base({{"Bck_1_pat1", 4}}),
+       {"Bck_2_pat1", "Bck_3_pat1"}},
+  };
+  for (const Re_Add_Case& c : table) {
+    SCOPED_TRACE(c.name);
+    drv::start();
+    ed::Reset_Editor_State();
+    written_fixture(pcr_text(two_phases()), c.fixture);
+    c.remove();
+    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    c.add();
+    save_and_reread();
+    expect_numbering(c.kept);
+    for (const std::string& name : c.unnumbered) EXPECT_EQ(number_of(name), 0) << name;
+    EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+  }
+}
+
 }  // namespace
