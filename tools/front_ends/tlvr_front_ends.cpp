@@ -49,9 +49,10 @@ std::string Command_Waits_For_View_Text(const std::string& title) {
   return "The window \"" + title + "\" is open: close it first, then choose the command again";
 }
 
-bool view_until_closed(const std::string& file, const std::string& title) {
+bool view_until_closed(const std::string& file, const std::string& title, int width, int height) {
   int child = 0;
-  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault, title);
+  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, width > 0 ? width : gk::KitDefault,
+                      height > 0 ? height : gk::KitDefault, title);
   gk::WEditFile(file, 0);
   bool main_closed = false;
   for (;;) {

@@ -23,8 +23,9 @@ void run_and_report(const std::vector<std::string>& argv, int flags);
 // takes messages until a close request arrives, then closes it. A menu
 // command of the main window meanwhile is not carried out, and an
 // information box says so (Command_Waits_For_View_Text); other messages are
-// dropped. True when the close request was the main window's.
-bool view_until_closed(const std::string& file, const std::string& title);
+// dropped. The window is of the kit's default size unless one is given.
+// True when the close request was the main window's.
+bool view_until_closed(const std::string& file, const std::string& title, int width = -1, int height = -1);
 std::string Command_Waits_For_View_Text(const std::string& title);
 
 }  // namespace tlvr::front_ends
