@@ -217,8 +217,12 @@ void serve_navigation(Phases_View& v, int button) {
       const bool added = nph < en::Max_Phases;
       if (added) {
         ++nph;
-        // A new phase has no atoms of its own yet.
-        flags(nph).Nat = 0;
+        // A new phase starts empty, whatever a phase deleted before left in
+        // its slot: no name, symmetry, cell, atoms or refinement codes.
+        en::Clear_Phase(nph);
+        // The layout of one pattern gives every phase to it (its reader
+        // says so of every phase it reads): the model says so too.
+        if (en::Old_Layout && Pattern_Count() == 1) en::Phase_Pattern(nph, 1).Contribution = 1;
       }
       v.phase = nph;
       navigation(v.phase > 1, false);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -155,6 +156,57 @@ int line_starting_with(std::span<const std::string> lines, std::string_view word
   return 0;
 }
 
+// The name of a CIF's structure, for the title line and the phase: its
+// publication title, else the first that it gives of its powder phase's
+// name, the compound's common or systematic name, its formula (as
+// "Fe2 O3"), the name of its first data block; else the file's name
+// without its folder and extension.
+std::string cif_structure_name(std::span<const std::string> all, const std::string& file) {
+  const int n = static_cast<int>(all.size());
+  const auto given = [](std::string text) { return std::string(text::stripped(text)); };
+  std::string name;
+  int first = 1;
+  sf::cif_read_title(all, first, n, name);
+  sf::init_err_structure_files();
+  if (!given(name).empty()) return given(name);
+  first = 1;
+  sf::cif_read_phase_name(all, first, n, name);
+  sf::init_err_structure_files();
+  if (!given(name).empty()) return given(name);
+  first = 1;
+  sf::cif_read_chemical_name(all, first, n, name);
+  sf::init_err_structure_files();
+  if (!given(name).empty()) return given(name);
+  first = 1;
+  int types = 0;
+  std::array<std::string, 20> symbols;
+  std::array<float, 20> counts{};
+  sf::cif_read_formula(all, first, n, types, symbols, counts);
+  sf::init_err_structure_files();
+  for (int k = 0; k < std::min<int>(types, static_cast<int>(symbols.size())); ++k) {
+    const float count = counts[static_cast<std::size_t>(k)];
+    std::string part(text::stripped(symbols[static_cast<std::size_t>(k)]));
+    if (part.empty()) continue;
+    if (count > 0.0f && count != 1.0f) {
+      std::ostringstream digits;
+      digits << count;
+      part += digits.str();
+    }
+    name += (name.empty() ? "" : " ") + part;
+  }
+  if (!name.empty()) return name;
+  for (int line : sf::cif_block_header_lines(all)) {
+    const std::string header(text::stripped(all[static_cast<std::size_t>(line - 1)]));
+    if (sf::cif_global_header(header) || header.size() <= 5) continue;
+    const std::string block = header.substr(5, header.find_first_of(" \t") == std::string::npos
+                                                    ? std::string::npos
+                                                    : header.find_first_of(" \t") - 5);
+    if (!block.empty()) return block;
+  }
+  const std::string stem = std::filesystem::path(file).stem().string();
+  return stem.empty() ? file : stem;
+}
+
 // The stem before a chooser gave a new one, given back when the chosen file
 // is refused for a fault of its own.
 std::optional<std::string> stem_before_choice;
@@ -270,18 +322,10 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
   sf::read_structure_cif(all, n, cell, group, atoms);
   if (sf::structure_error) return reader_fault(file);
   if (atoms.natoms > en::Max_Atoms) return too_many_atoms(file, static_cast<std::size_t>(atoms.natoms));
-  first = 1;
-  sf::cif_read_title(all, first, n, s.title);
-  sf::init_err_structure_files();
-  s.title = std::string(text::trimmed(s.title));
   // A powder CIF names its phase where it has no title: the name is then
-  // the title and the phase's name.
-  if (s.title.empty()) {
-    first = 1;
-    sf::cif_read_phase_name(all, first, n, s.title);
-    sf::init_err_structure_files();
-    s.title = std::string(text::trimmed(s.title));
-  }
+  // the title and the phase's name. A CIF with neither is named by what it
+  // has: the compound's name, its formula, its data block, the file.
+  if (s.title.empty()) s.title = cif_structure_name(all, file);
   for (std::size_t k = 0; k < 3; ++k) {
     s.cell[k] = cell.Lengths[k];
     s.cell[k + 3] = cell.Angles[k];

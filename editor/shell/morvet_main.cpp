@@ -317,13 +317,21 @@ bool Serve_Command(int command) {
   return go_on;
 }
 
-void Exit_Editor() {
+bool Exit_Editor() {
   if (Model_Changed_Since_File()) {
-    mb::ask_yes_no_box(save_question, "Save");
-    if (mb::last_box_button == 1) Save_Pcr();
+    // Cancel, Escape and the close box keep the program and the edits; so
+    // does a Yes whose save did not write them (refused, or its chooser
+    // cancelled).
+    mb::ask_yes_no_cancel_box(save_question, "Save");
+    if (mb::last_box_button != 1 && mb::last_box_button != 2) return false;
+    if (mb::last_box_button == 1) {
+      Save_Pcr();
+      if (Model_Changed_Since_File()) return false;
+    }
   }
   Write_Editor_Settings();
   gk::WindowClose();
+  return true;
 }
 
 namespace {
@@ -366,12 +374,12 @@ int run_editor(int argc, char** argv) {
         break;
     }
     if (Editor.Main_Close_Pending) go_on = false;
-    if (!go_on) break;
+    Editor.Main_Close_Pending = false;
+    if (!go_on && Exit_Editor()) break;
     gk::WindowSelect(gk::MainWindow);
     gk::WDialogSelect(main_dialog);
     Check_Pcr_Modified();
   }
-  Exit_Editor();
   return 0;
 }
 

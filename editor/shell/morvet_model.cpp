@@ -5,6 +5,7 @@
 // that a program without windows (a fuzz target) reads and writes the model
 // as the editor does.
 #include <algorithm>
+#include <cmath>  // isfinite
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -222,15 +223,50 @@ std::string parameter_numbering_fault() {
          missing + " of " + declared + ": the engine would stop on the hole in its matrix";
 }
 
+// A pattern the engine cannot run as the model holds it: in a powder run
+// (Cry 0) a pattern in use to which no phase contributes, or a
+// constant-wavelength pattern in 2theta without a wavelength, gets no
+// reflection and the engine stops ("NO REFLECTIONS FOUND"); in the layout
+// that names the data file of each pattern, a pattern whose points are read
+// and that names no data file is refused by the reader. The first fault of
+// the first such pattern, naming it and where it is set; empty when every
+// pattern can run.
+std::string pattern_fault() {
+  if (const std::optional<std::string> count = en::Pattern_Count_Out_Of_Range()) return *count;
+  const int npatt = std::min(en::Dimension_Limits.NPATT, en::Max_Patterns);
+  const int nph = std::clamp(en::Run_Flags.Nph, 0, en::Max_Phases);
+  for (int p = 1; p <= npatt; ++p) {
+    const en::Pattern_Flags_Type& s = en::Pattern_Slot(p);
+    const std::string pattern = "pattern " + std::to_string(p);
+    if (!en::Old_Layout && !en::Is_Calculated_Pattern(p) && text::trimmed(tlvr::at1(en::Data_Codes, p)).empty())
+      return pattern + " names no data file (Patterns > Data file/Peak shape): the engine reads its points from one";
+    if (en::Run_Flags.Cry != 0 || s.Pattern_Refined != 1 || s.Int) continue;
+    bool contributed = false;
+    for (int ph = 1; ph <= nph && !contributed; ++ph) contributed = en::Phase_Pattern(ph, p).Contribution == 1;
+    if (!contributed)
+      return "no phase contributes to " + pattern +
+             " (Phases > Contribution to Patterns): the engine would find no reflection for it";
+    const float lambda = s.Lambda[0];
+    if (s.Job >= 0 && s.Uni == 0 && !(std::isfinite(lambda) && lambda > 0.0f))
+      return pattern + " has no wavelength (Lambda1 " + std::string(text::stripped(fortran_io::fmt("(f12.6)", lambda))) +
+             ", Patterns > Data file/Peak shape): the engine would find no reflection for it";
+  }
+  return {};
+}
+
 std::string render_model(std::string& why_not) {
   en::Run_Flags.Pcr = 1;
-  Rederive_Codewords();
+  // A model without patterns the engine can run is not derived: the
+  // derivation switches off for good the atom codes of a phase that
+  // contributes to no pattern, and the user is still completing the model.
+  const std::string without_run = pattern_fault();
+  if (without_run.empty()) Rederive_Codewords();
   set_background_signs(false);
   en::Updated_Control_File composed = en::Compose_Updated_Control_File(en::Control_File_Form::As_Held);
   // The writer gives Nba its sign again in the engine's data; the model
   // keeps it so.
   set_background_signs(true);
-  why_not = composed.unreadable;
+  why_not = without_run.empty() ? composed.unreadable : without_run;
   if (why_not.empty()) why_not = parameter_numbering_fault();
   return composed.text;
 }

@@ -149,6 +149,9 @@ void add_pattern(Patterns_View& v) {
     mb::show_error_box("No room for another pattern: the memory cannot be had");
     return;
   }
+  // A new pattern starts as an unused slot of a fresh model, whatever a
+  // pattern deleted before left in it: no data file, codes or background.
+  en::Clear_Pattern(n + 1);
   // The single-pattern layout holds no weight: the first pattern takes the
   // weight a multi-pattern file gives by default.
   if (n == 1 && en::Old_Layout) en::Pattern_Slot(1).W_PAT = 1.0f;

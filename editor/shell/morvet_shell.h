@@ -199,8 +199,11 @@ void About_Editor();
 // to end.
 bool Serve_Command(int command);
 void Serve_Button(int button);
-// Exit: the question on unsaved changes, then the settings file.
-void Exit_Editor();
+// Exit: the question on unsaved changes (Yes, No, Cancel), then the
+// settings file and the window closed; false, with nothing closed, when the
+// program is to go on: Cancel, Escape or the close box of the question, or
+// a Yes whose save left the edits unwritten.
+bool Exit_Editor();
 
 // --------------------------------------------------- control-file model
 // Puts the engine's data into its default state (the engine's own reset,

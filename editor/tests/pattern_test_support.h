@@ -27,7 +27,9 @@ inline void save_and_reread() {
     for (const std::string& extension : {tlvr::at1(en::Data_Extensions, p), std::string(".dat"), std::string(".int")})
       if (!std::filesystem::exists(name + extension)) std::ofstream(name + extension) << "";
   }
-  ASSERT_TRUE(tlvr::editor::Write_Pcr_Model("x.pcr"));
+  std::string why_not;
+  tlvr::editor::Render_Pcr_Model(why_not);
+  ASSERT_TRUE(tlvr::editor::Write_Pcr_Model("x.pcr")) << why_not;
   ASSERT_EQ(tlvr::editor::Read_Pcr_Model("x"), "");
 }
 

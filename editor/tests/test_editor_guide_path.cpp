@@ -121,6 +121,18 @@ std::optional<Refined> final_value(const std::vector<std::string>& listing, cons
   return std::nullopt;
 }
 
+// The parameters of the final list of the listing with their numbers, in
+// the order of their numbers.
+std::vector<std::pair<std::string, int>> parameter_numbers(const std::vector<std::string>& listing) {
+  static const std::regex numbered(R"( ->  Parameter number +(\d+) : (\S+) )");
+  std::vector<std::pair<std::string, int>> found;
+  for (const std::string& line : listing) {
+    std::smatch m;
+    if (std::regex_search(line, m, numbered)) found.emplace_back(m[2].str(), std::stoi(m[1].str()));
+  }
+  return found;
+}
+
 TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
   const std::vector<std::string> section = guide_section("7");
   ASSERT_FALSE(section.empty()) << "no section 7 in the guide";
@@ -288,6 +300,24 @@ TEST_F(EditorGuidePath, FromACifAndAPatternToAConvergedRefinement) {
     EXPECT_LE(std::fabs(r->value - t.value), 3.0 * r->sigma)
         << t.name << ": " << r->value << " +- " << r->sigma << ", true " << t.value;
   }
+  // The numbers the engine gave the codes of the two runs are those the
+  // guide's example says.
+  EXPECT_NE(guide_text.find("gives the coefficients the numbers 1, 2 and 3 and the scale 4"), std::string::npos);
+  EXPECT_NE(guide_text.find("gives a and b the number 5, Zero 6, U 7, V 8, W 9, c 10, X 11 and Y 12."),
+            std::string::npos);
+  const std::vector<std::pair<std::string, int>> first_numbers = {
+      {"Bck_0_pat1", 1}, {"Bck_1_pat1", 2}, {"Bck_2_pat1", 3}, {"Scale_ph1_pat1", 4}};
+  std::vector<std::pair<std::string, int>> second_numbers = first_numbers;
+  second_numbers.insert(second_numbers.end(), {{"Cell_A_ph1_pat1", 5},
+                                               {"Zero_pat1", 6},
+                                               {"U-Cagl_ph1_pat1", 7},
+                                               {"V-Cagl_ph1_pat1", 8},
+                                               {"W-Cagl_ph1_pat1", 9},
+                                               {"Cell_C_ph1_pat1", 10},
+                                               {"X-tan_ph1_pat1", 11},
+                                               {"Y-cos_ph1_pat1", 12}});
+  EXPECT_EQ(parameter_numbers(lines_of(first_listing)), first_numbers);
+  EXPECT_EQ(parameter_numbers(listing), second_numbers);
   // A fit of counting noise: the Chi2 of the last cycle near 1.
   std::optional<double> chi2;
   for (const std::string& line : listing)

@@ -149,25 +149,37 @@ TEST_F(EditorImports, PickingTheResWhenAnInsOfTheStemExistsImportsTheIns) {
 }
 
 // The title line and the phase's name: the CIF's title, else the name of
-// its powder phase; neither leaves both empty.
-TEST_F(EditorImports, CifTitleElseItsPowderPhaseNameNamesTheFileAndThePhase) {
+// its powder phase, the compound's name, its formula, its data block or the
+// file's name: never empty, and the file written reads back with them.
+TEST_F(EditorImports, CifTitleElseWhatTheFileHasNamesTheFileAndThePhase) {
   struct Case {
+    const char* header;
     const char* items;
     const char* name;
   };
   const std::string structure = std::string(cif_text).substr(std::string(cif_text).find("_cell_length_a"));
-  for (const Case& c : {Case{"_publ_section_title 'Our orthorhombic test'\n", "Our orthorhombic test"},
-                        Case{"_pd_phase_name 'Iron oxide, phase 2'\n", "Iron oxide, phase 2"},
-                        Case{"_pd_phase_name\n;\nIron oxide\n;\n", "Iron oxide"},
-                        Case{"_publ_section_title 'Our orthorhombic test'\n_pd_phase_name FeO\n", "Our orthorhombic test"},
-                        Case{"_pd_phase_name ?\n", ""},
-                        Case{"", ""}}) {
-    tool_tests::write_file(dir / "c.cif", std::string("data_test\n") + c.items + structure);
+  for (const Case& c :
+       {Case{"data_test", "_publ_section_title 'Our orthorhombic test'\n", "Our orthorhombic test"},
+        Case{"data_test", "_pd_phase_name 'Iron oxide, phase 2'\n", "Iron oxide, phase 2"},
+        Case{"data_test", "_pd_phase_name\n;\nIron oxide\n;\n", "Iron oxide"},
+        Case{"data_test", "_publ_section_title 'Our orthorhombic test'\n_pd_phase_name FeO\n", "Our orthorhombic test"},
+        Case{"data_test", "_pd_phase_name ?\n_chemical_name_common 'Iron oxide'\n", "Iron oxide"},
+        Case{"data_test", "_chemical_name_systematic 'Iron(II) oxide'\n", "Iron(II) oxide"},
+        Case{"data_test", "_chemical_formula_sum 'Fe O1.5'\n", "Fe O1.5"},
+        Case{"data_test", "_pd_phase_name ?\n", "test"},
+        Case{"data_FeO_at_300K", "", "FeO_at_300K"},
+        Case{"data_", "", "c"}}) {
+    SCOPED_TRACE(c.name);
+    tool_tests::write_file(dir / "c.cif", std::string(c.header) + "\n" + c.items + structure);
     ed::Editor.Pcr_File_Stem = "c";
     ASSERT_TRUE(ed::Import_Cif_File()) << c.items;
-    EXPECT_EQ(std::string(tlvr::text::trimmed(en::Pcr_Title)), tlvr::text::trimmed(std::string("COMM ") + c.name))
-        << c.items;
-    EXPECT_EQ(std::string(tlvr::text::trimmed(tlvr::at1(en::Phase_Commands, 1).Phase_Name)), c.name) << c.items;
+    EXPECT_EQ(std::string(tlvr::text::trimmed(en::Pcr_Title)), std::string("COMM ") + c.name);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(tlvr::at1(en::Phase_Commands, 1).Phase_Name)), c.name);
+    // Saved and read again, the title and the name stay.
+    ASSERT_TRUE(ed::Write_Pcr_Model("c.pcr"));
+    ASSERT_EQ(ed::Read_Pcr_Model("c"), "");
+    EXPECT_EQ(std::string(tlvr::text::trimmed(en::Pcr_Title)), std::string("COMM ") + c.name);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(tlvr::at1(en::Phase_Commands, 1).Phase_Name)), c.name);
   }
 }
 

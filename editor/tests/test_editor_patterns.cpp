@@ -233,7 +233,16 @@ TEST_F(EditorPatterns, ASecondPatternMakesTheFileMultiPattern) {
   });
   ed::Patterns_Dialog();
   EXPECT_FALSE(en::Old_Layout);
+  // What the new pattern needs to run: its data file, a wavelength and the
+  // phases in it with their cells and peak widths.
   tlvr::at1(en::Data_Codes, 2) = "second";
+  en::Pattern_Slot(2).Lambda = {1.54056f, 1.54056f};
+  auto& P = en::Profile_Parameters;
+  for (int ph = 1; ph <= 2; ++ph) {
+    en::Phase_Pattern(ph, 2).Contribution = 1;
+    for (int k = 1; k <= 6; ++k) P.Phase_Pattern_Cell(ph, k, 2) = P.Phase_Pattern_Cell(ph, k, 1);
+    for (int slot : {1, 3, 4, 5}) P.Profile_Value(ph, slot, 2) = P.Profile_Value(ph, slot, 1);
+  }
   save_and_reread();
   EXPECT_EQ(en::Dimension_Limits.NPATT, 2);
   EXPECT_FALSE(en::Old_Layout);

@@ -126,25 +126,72 @@ TEST_F(EditorProgram, AFileShowsItsSummaryEnablesItsFilesAndSavesBackByteForByte
   EXPECT_TRUE(drv::prompts().empty());
 }
 
+// Exit by every path (File > Exit, the menu bar's Exit, the close box)
+// asks before unsaved changes are lost, and every way of closing the
+// question keeps them unless it says No: Yes saves and ends, No ends, and
+// Cancel, Escape, the close box of the question and a Yes whose save is
+// refused keep the program and the edit (a second Exit then answered No
+// ends it).
 TEST_F(EditorProgram, ExitAsksBeforeUnsavedChangesAreLost) {
   control_file(two_phase_text);
   const std::string original = read("x.pcr");
-  for (int answer : {2, 1}) {
-    drv::start();
-    ed::Reset_Editor_State();
-    drv::answer_button("Save", answer);
-    drv::user_step([] { en::Pcr_Title = "COMM Changed by hand"; });
-    drv::user_step([] { drv::request_close(gk::MainWindow); });
-    run_program({"x"});
-    ASSERT_EQ(drv::prompts().size(), 1u);
-    EXPECT_EQ(drv::prompts()[0].message, "Do you want to save the changes ?");
-    if (answer == 2) {
-      EXPECT_EQ(read("x.pcr"), original) << "No keeps the file";
-    } else {
-      EXPECT_EQ(read("x.pcr").substr(0, 25), "COMM Changed by hand\n! Fi") << "Yes saves";
+  struct Way {
+    const char* name;
+    std::function<void()> answer;  // the first question
+    bool stays;
+    bool saved;
+    bool refused = false;  // the edit is one the save refuses
+  };
+  const std::vector<Way> ways = {
+      {"Yes", [] { drv::answer_button("Save", 1); }, false, true},
+      {"No", [] { drv::answer_button("Save", 2); }, false, false},
+      {"Cancel", [] { drv::answer_button("Save", 3); }, true, false},
+      {"Escape or the close box", [] { drv::answer_escape("Save"); }, true, false},
+      {"Yes with a save that is refused", [] { drv::answer_button("Save", 1); }, true, false, true},
+  };
+  struct Path {
+    const char* name;
+    std::function<void()> exit;
+  };
+  const std::vector<Path> paths = {{"File > Exit", [] { drv::select_menu(ed::cmd_exit); }},
+                                   {"Exit of the menu bar", [] { drv::select_menu(ed::cmd_exit_bar); }},
+                                   {"the close box", [] { drv::request_close(gk::MainWindow); }}};
+  for (const Path& path : paths)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(path.name) + ", " + way.name);
+      tool_tests::write_file(dir / "x.pcr", original);
+      drv::start();
+      ed::Reset_Editor_State();
+      drv::answer_button("Error Message", 1, true);
+      way.answer();
+      drv::user_step([&way] {
+        en::Pcr_Title = "COMM Changed by hand";
+        // A phase without its group: the save says so and writes nothing.
+        if (way.refused) tlvr::at1(en::Phase_Symmetry, 2).Space_Group_Symbol.clear();
+      });
+      drv::user_step(path.exit);
+      if (way.stays) {
+        drv::user_step([] {
+          EXPECT_TRUE(drv::window_open(gk::MainWindow)) << "the program goes on";
+          EXPECT_EQ(en::Pcr_Title, "COMM Changed by hand") << "with the edit";
+          EXPECT_TRUE(ed::Model_Changed_Since_File());
+        });
+        drv::answer_button("Save", 2);
+        drv::user_step(path.exit);
+      }
+      EXPECT_EQ(run_program({"x"}), 0);
+      std::vector<std::string> asked;
+      for (const auto& p : drv::prompts())
+        if (p.title == "Save") asked.push_back(p.message);
+      EXPECT_EQ(asked, std::vector<std::string>(way.stays ? 2 : 1, "Do you want to save the changes ?"));
+      ASSERT_FALSE(drv::prompts().empty());
+      EXPECT_EQ(drv::prompts()[0].buttons, gk::YesNoCancel);
+      if (way.saved)
+        EXPECT_EQ(read("x.pcr").substr(0, 25), "COMM Changed by hand\n! Fi") << "Yes saves";
+      else
+        EXPECT_EQ(read("x.pcr"), original) << "the file as it was";
+      EXPECT_TRUE(fs::exists(dir / ".pxs" / "morvet.set")) << "the settings are written at the end";
     }
-    EXPECT_TRUE(fs::exists(dir / ".pxs" / "morvet.set")) << "the settings are written all the same";
-  }
 }
 
 TEST_F(EditorProgram, SevenUserToolsAndTheOtherProgramsOfTheToolsMenu) {

@@ -183,6 +183,15 @@ std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
 // through an endless range of indices); the writer of the updated control
 // file does not put one into the control file.
 std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern);
+// The half-width parameters of the phase in the pattern (U, V, W, X, Y,
+// GauSiz and LorSiz) all zero, below 1e-6 together, in a pattern without a
+// resolution file (Res 0), outside the scale-factor layout of integrated
+// intensities: no peak would have a width. The fault, as "Phase 1 (name)
+// has zero half-width parameters (U, V, W, X, Y) in pattern 2 and the
+// pattern no resolution file (Res 0)", or nothing. The reader refuses such
+// a block; the writer of the updated control file does not put one into
+// the control file.
+std::optional<std::string> Half_Widths_Missing(int phase, int pattern);
 // A phase whose space group the reader would build from its symbol (Isy 0)
 // while the symbol is blank, as "Phase 2 (name) has no space-group symbol"
 // or "Phase 2 has no name and no space-group symbol", or nothing.

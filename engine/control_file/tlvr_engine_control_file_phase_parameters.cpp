@@ -5,6 +5,7 @@
 // coefficients; after the patterns the propagation vectors and the chiral
 // fractions.
 #include <algorithm>  // max, min
+#include <array>
 #include <cmath>      // fabs
 #include <initializer_list>
 #include <optional>
@@ -129,6 +130,9 @@ bool read_scale_lines(const Block& b) {
   return true;
 }
 
+// U, V, W, X, Y, GauSiz and LorSiz.
+constexpr std::array<int, 7> half_width_slots = {3, 4, 5, 15, 16, 34, 51};
+
 bool read_width_lines(const Block& b) {
   Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
@@ -144,13 +148,8 @@ bool read_width_lines(const Block& b) {
     return true;
   }
   flags.Size_Model = model;
-  const int slots[] = {3, 4, 5, 15, 16, 34, 51};
-  float sum = 0.0f;
-  for (int k = 0; k < 7; ++k) {
-    b.value(slots[k]) = v[k];
-    sum += std::fabs(v[k]);
-  }
-  if (sum < 1.0e-6f && Pattern_Slot(b.pattern).Res == 0) {
+  for (std::size_t k = 0; k < half_width_slots.size(); ++k) b.value(half_width_slots[k]) = v[k];
+  if (Half_Widths_Missing(b.phase, b.pattern)) {
     detail::Set_Reader_Error(
         100, {" Zero half-width parameters for phase" + number_text(b.phase) + " and NO resolution-file provided! ",
               " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
@@ -695,6 +694,16 @@ void Read_Phase_Parameters(int phase) {
     if (!read_pattern_block(Block{phase, p})) return;
   }
   read_propagation_vectors(phase);
+}
+
+std::optional<std::string> Half_Widths_Missing(int phase, int pattern) {
+  if (scale_factor_layout(Phase_Pattern(phase, pattern)) || Pattern_Slot(pattern).Res != 0) return std::nullopt;
+  float sum = 0.0f;
+  for (int slot : half_width_slots) sum += std::fabs(Profile_Parameters.Profile_Value(phase, slot, pattern));
+  if (sum >= 1.0e-6f) return std::nullopt;
+  const std::string named = detail::Phase_Named(phase);
+  return "P" + named.substr(1) + " has zero half-width parameters (U, V, W, X, Y) in pattern " +
+         std::to_string(pattern) + " and the pattern no resolution file (Res 0)";
 }
 
 std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern) {

@@ -5,6 +5,7 @@
 #include <algorithm>  // min
 #include <climits>    // INT_MIN, INT_MAX
 #include <cstdlib>    // abs
+#include <optional>
 #include <string>
 
 #include "tlvr_engine_control_file_internal.h"
@@ -87,12 +88,27 @@ bool read_comment_lines(std::string& first_data_line) {
 
 // Step 14: with the interactive plot request the first pattern redraws after
 // every cycle, unless some pattern already does (Ls2 4, or -4, which also
-// serves the run-request file after each cycle).
-void apply_plot_request(std::optional<int> plot_request) {
-  if (!plot_request) return;
+// serves the run-request file after each cycle). Gives the Ls2 the first
+// pattern had when the request changed it.
+std::optional<int> apply_plot_request(std::optional<int> plot_request) {
+  if (!plot_request) return std::nullopt;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
-    if (std::abs(Pattern_Slot(p).Ls2) == live_plot) return;
-  if (*plot_request == 1) Pattern_Slot(1).Ls2 = live_plot;
+    if (std::abs(Pattern_Slot(p).Ls2) == live_plot) return std::nullopt;
+  if (*plot_request != 1) return std::nullopt;
+  const int before = Pattern_Slot(1).Ls2;
+  Pattern_Slot(1).Ls2 = live_plot;
+  return before;
+}
+
+// The listing says what the rewritten control file will show, whichever
+// front end took the Ls2 of a pattern as 4.
+void note_live_plot_taken(int pattern, int before) {
+  if (!fortran_io::is_unit_open(listing_unit)) return;
+  fortran_io::write_record(listing_unit, " => Ls2 " + std::to_string(before) + " of the " +
+                                             (pattern == Run_Flags.Plot_Pattern ? "plotted " : "") + "pattern " +
+                                             std::to_string(pattern) +
+                                             " is taken as 4 (the plot follows every cycle): the control file is"
+                                             " rewritten with Ls2 4");
 }
 
 bool check_phase_count() {
@@ -128,8 +144,10 @@ bool read_pattern_to_plot() {
   return true;
 }
 
-// Steps 24 and 25: the plot of a single pattern, and the plotted pattern.
-void apply_plot_closing_rules() {
+// Steps 24 and 25: the plot of a single pattern, and the plotted pattern;
+// `requested_from` the Ls2 of pattern 1 that the plot request of step 14
+// changed.
+void apply_plot_closing_rules(std::optional<int> requested_from) {
   if (Dimension_Limits.NPATT == 1) {
     if (Run_Flags.Cry == 0) {
       for (int k = 1; k <= Run_Flags.Nph; ++k)
@@ -140,14 +158,12 @@ void apply_plot_closing_rules() {
   }
   if (Run_Flags.Plot_Pattern == 0) Run_Flags.Plot_Pattern = 1;
   int& ls2 = Pattern_Slot(Run_Flags.Plot_Pattern).Ls2;
-  if (ls2 != 0) return;
-  ls2 = live_plot;
-  // The listing says what the rewritten control file will show.
-  if (fortran_io::is_unit_open(listing_unit))
-    fortran_io::write_record(listing_unit, " => Ls2 0 of the plotted pattern " +
-                                               std::to_string(Run_Flags.Plot_Pattern) +
-                                               " is taken as 4 (the plot follows every cycle): the control file is"
-                                               " rewritten with Ls2 4");
+  if (ls2 == 0) {
+    ls2 = live_plot;
+    note_live_plot_taken(Run_Flags.Plot_Pattern, 0);
+  } else if (requested_from && Pattern_Slot(1).Ls2 == live_plot) {
+    note_live_plot_taken(1, *requested_from);
+  }
 }
 
 }  // namespace
@@ -189,7 +205,7 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::opt
   if (!Read_Resolution_File_Names()) return;
   if (!Check_Limits_And_Read_Resolution_Files()) return;
   if (!Read_Output_Flag_Lines()) return;
-  apply_plot_request(plot_request);
+  const std::optional<int> requested_from = apply_plot_request(plot_request);
   Force_Search_And_Sequential_Settings();
   if (!check_phase_count()) return;
 
@@ -215,7 +231,7 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::opt
   Run_Flags.Plot_Pattern = 1;
   Pattern_Slot(1).Plot_Range = {Pattern_Slot(1).Thmin, Pattern_Slot(1).Thmax};
   if (!read_pattern_to_plot()) return;
-  apply_plot_closing_rules();
+  apply_plot_closing_rules(requested_from);
 
   su::findfmt_line_number = Control_Line_Count();
   su::findfmt_status = 0;

@@ -124,16 +124,20 @@ std::vector<std::string> data_file_extensions(const std::string& given) {
 // Purpose 5: the data file of pattern n under its extension (".dat" when
 // blank), then under the other known extensions. The extension of each
 // attempt is stored before it is made, so the data reader finds the one
-// that opened.
+// that opened; when none opens, the extension the job was given is put
+// back, so that the next run of the job looks for its file again from the
+// start.
 void open_data_file(int n, const std::string& dcode) {
   constexpr int unit = 4;
   std::string unused_extension;
   std::string& extension = is_pattern_number(n) ? at1(Data_Extensions, n) : unused_extension;
+  const std::string as_given = extension;
   const std::string given = std::string(text::trimmed(extension));
   for (const std::string& candidate : data_file_extensions(given)) {
     extension = text::cut_to(candidate, extension_width);
     if (try_open(unit, dcode + candidate, Access::read)) return;
   }
+  extension = as_given;
   Set_Pending_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                     (dcode.empty() ? std::string(" ") : dcode) + " Unit:" + unit_field(unit));
 }

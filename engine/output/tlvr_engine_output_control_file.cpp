@@ -429,7 +429,7 @@ Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   composed.text = out.take();
   // What the reader refuses would stop the next run as well: no pattern, a
   // phase without the symbol of its group, a refined ratio or a cell out of
-  // range.
+  // range, and in a model as held peaks without widths.
   const auto refuse = [&composed](const std::optional<std::string>& fault) {
     if (fault && composed.unreadable.empty()) composed.unreadable = *fault;
   };
@@ -440,6 +440,9 @@ Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
       if (Phase_Pattern(ph, p).Contribution != 0) {
         refuse(Asymmetry_Ratio_Out_Of_Range(ph, p));
         refuse(Cell_Out_Of_Range(ph, p));
+        // A model being edited may still lack its widths; a run ends with
+        // the widths of a file the reader took.
+        if (form == Control_File_Form::As_Held) refuse(Half_Widths_Missing(ph, p));
       }
   }
   return composed;

@@ -68,86 +68,135 @@ template <class T>
 void clear_slot(std::vector<T>& table, int to) {
   if (to >= 1 && static_cast<std::size_t>(to) <= table.size()) table[static_cast<std::size_t>(to - 1)] = T{};
 }
-// Every element of an engine table whose first index is `to`.
+// Every element of an engine table whose index d is `to`, over the whole
+// allocated range of the other indices.
+template <class T, std::size_t R>
+void clear_slot(Engine_Array<T, R>& table, std::size_t d, int to) {
+  if (!table.allocated() || to < table.lower(d) || to > table.upper(d)) return;
+  std::size_t inner = 1;
+  for (std::size_t k = 0; k < d; ++k) inner *= static_cast<std::size_t>(table.extent(k));
+  const std::size_t extent = static_cast<std::size_t>(table.extent(d));
+  const std::size_t outer = inner * extent == 0 ? 0 : table.size() / (inner * extent);
+  const std::span<T> e = table.elements();
+  const std::size_t t = static_cast<std::size_t>(to - table.lower(d)) * inner;
+  for (std::size_t o = 0; o < outer; ++o)
+    std::fill_n(e.begin() + static_cast<std::ptrdiff_t>(o * inner * extent + t), inner, T{});
+}
 template <class T, std::size_t R>
 void clear_slot(Engine_Array<T, R>& table, int to) {
-  if (!table.allocated() || to < table.lower(0) || to > table.upper(0)) return;
-  const std::size_t extent = static_cast<std::size_t>(table.extent(0));
-  const std::span<T> e = table.elements();
-  for (std::size_t k = static_cast<std::size_t>(to - table.lower(0)); k < e.size(); k += extent) e[k] = T{};
+  clear_slot(table, 0, to);
 }
 
+// What is done to one phase slot of every item of the catalogue: a copy of
+// slot `from` into slot `to`, or slot `to` blanked. `slot` takes a table
+// whose first index is the phase, `rows` a [pattern][phase] table, `index`
+// an engine table whose index d is the phase.
+struct Phase_Slot_Copy {
+  int to, from;
+  template <class Table>
+  void slot(Table& table) const {
+    assign(table, to, from);
+  }
+  template <class Table>
+  void rows(Table& table) const {
+    assign_in_rows(table, to, from);
+  }
+  template <class T, std::size_t R>
+  void index(Engine_Array<T, R>& table, std::size_t d) const {
+    assign(table, d, to, from);
+  }
+};
+struct Phase_Slot_Clear {
+  int to;
+  template <class Table>
+  void slot(Table& table) const {
+    clear_slot(table, to);
+  }
+  template <class Table>
+  void rows(Table& table) const {
+    for (auto& row : table) clear_slot(row, to);
+  }
+  template <class T, std::size_t R>
+  void index(Engine_Array<T, R>& table, std::size_t d) const {
+    clear_slot(table, d, to);
+  }
+};
+
 // ---- the catalogue
-// Every value kept per phase, or per phase and pattern, slot `from` into
-// slot `to`.
-void assign_phase(int to, int from) {
+// Every value kept per phase, or per phase and pattern, handed to `op`.
+template <class Op>
+void for_each_phase_item(const Op& op) {
   // Flags, commands and names, the phase's symmetry and its cell.
-  assign(Phase_Flags, to, from);
-  assign(Phase_Commands, to, from);
-  assign(Phase_Symmetry, to, from);
-  assign(Phase_Space_Group, to, from);  // with its operators, centrings and texts
-  assign(Phase_Cell, to, from);
-  assign(Phase_Cell_Stored, to, from);
-  assign(Phase_Cell_Bounds, to, from);
-  assign(Phase_Cell_Matrices, to, from);
-  assign(Phase_Blocks, to, from);  // axes, conditions, vectors, cell transformation
-  assign(Bond_Valence, to, from);
-  assign(Soft_Restraints, to, from);
-  assign(Phase_Atom_Summary, to, from);
+  op.slot(Phase_Flags);
+  op.slot(Phase_Commands);
+  op.slot(Phase_Symmetry);
+  op.slot(Phase_Space_Group);  // with its operators, centrings and texts
+  op.slot(Phase_Cell);
+  op.slot(Phase_Cell_Stored);
+  op.slot(Phase_Cell_Bounds);
+  op.slot(Phase_Cell_Matrices);
+  op.slot(Phase_Blocks);  // axes, conditions, vectors, cell transformation
+  op.slot(Bond_Valence);
+  op.slot(Soft_Restraints);
+  op.slot(Phase_Atom_Summary);
   // What the codeword decoding keeps per phase.
-  assign(Codeword_State.Phase_Inactive, to, from);
-  assign(Codeword_State.Atom_Kind_Level, to, from);
-  assign(Codeword_State.No_Atom_Codes, to, from);
+  op.slot(Codeword_State.Phase_Inactive);
+  op.slot(Codeword_State.Atom_Kind_Level);
+  op.slot(Codeword_State.No_Atom_Codes);
   // Phase in pattern: flags and settings, reflection counts, R-factors,
   // integrated-data counts and sums, shape values.
-  assign_in_rows(Phase_Pattern_Flags, to, from);
-  assign_in_rows(NREFPH, to, from);
-  assign_in_rows(Integrated_Stats, to, from);
-  assign_in_rows(Integrated_Chi2, to, from);
-  assign(Integrated_Phase_Sums, to, from);
-  assign(Bragg_R_Factor, 0, to, from);
-  assign_in_rows(Final_Output_Results.R_Bragg_Table, to, from);
-  assign_in_rows(Final_Output_Results.Rf_Table, to, from);
-  assign_in_rows(Final_Output_Results.Sum_Iobs_Table, to, from);
-  assign_in_rows(Final_Output_Results.Bragg_Chi2_Table, to, from);
-  assign(Final_Output_Results.Weight_Fraction, to, from);
-  assign(Final_Output_Results.Weight_Fraction_Sd, to, from);
+  op.rows(Phase_Pattern_Flags);
+  op.rows(NREFPH);
+  op.rows(Integrated_Stats);
+  op.rows(Integrated_Chi2);
+  op.slot(Integrated_Phase_Sums);
+  op.index(Bragg_R_Factor, 0);
+  op.rows(Final_Output_Results.R_Bragg_Table);
+  op.rows(Final_Output_Results.Rf_Table);
+  op.rows(Final_Output_Results.Sum_Iobs_Table);
+  op.rows(Final_Output_Results.Bragg_Chi2_Table);
+  op.slot(Final_Output_Results.Weight_Fraction);
+  op.slot(Final_Output_Results.Weight_Fraction_Sd);
   for (Engine_Array<float, 2>* t :
        {&Shape_Tables.Shape_Eta, &Shape_Tables.Shape_Eta_Right, &Shape_Tables.Pvii_Norm,
         &Shape_Tables.Pvii_Width_Factor, &Shape_Tables.Pvii_Width_Factor_Bare, &Shape_Tables.Pvii_Root,
         &Shape_Tables.Pvii_Log_A, &Shape_Tables.Pvii_Log_B, &Shape_Tables.Pvii_Auxiliary,
         &Shape_Tables.Pvii_Exponent})
-    assign(*t, 0, to, from);
-  assign(Special_Reflections.Rows, 1, to, from);
+    op.index(*t, 0);
+  op.index(Special_Reflections.Rows, 1);
   // The non-atomic parameters in every pattern with their codewords, numbers
   // and names, the cells of the phase in each pattern and their volumes.
   Profile_Parameters_Type& pp = Profile_Parameters;
-  assign(pp.Profile_Value, 0, to, from);
-  assign(pp.Profile_Code, 0, to, from);
-  assign(pp.Profile_Number, 0, to, from);
-  assign(pp.Profile_Parameter_Name, 0, to, from);
-  assign(pp.First_Free_Slot, to, from);
-  assign(pp.Phase_Pattern_Cell, 0, to, from);
-  assign(pp.Phase_Volume_Terms, 0, to, from);
+  op.index(pp.Profile_Value, 0);
+  op.index(pp.Profile_Code, 0);
+  op.index(pp.Profile_Number, 0);
+  op.index(pp.Profile_Parameter_Name, 0);
+  op.slot(pp.First_Free_Slot);
+  op.index(pp.Phase_Pattern_Cell, 0);
+  op.index(pp.Phase_Volume_Terms, 0);
   // Magnetic and modulated phases: the cone axes, the mode description, the
   // supercell of a modulated phase.
-  assign(Cone_Phi, to, from);
-  assign(Cone_Theta, to, from);
-  assign(Cone_Axis, to, from);
-  assign(Cone_Axis_dPhi, to, from);
-  assign(Cone_Axis_dTheta, to, from);
-  assign(Symmetry_Modes.Phase, to, from);
-  assign(Symmetry_Modes.Vector_Modes, to, from);
-  assign(Symmetry_Mode_Positions.Built, to, from);
-  assign(Modulated_Phase_Set_Up, to, from);
-  assign(Modulated_Supercell, to, from);
+  op.slot(Cone_Phi);
+  op.slot(Cone_Theta);
+  op.slot(Cone_Axis);
+  op.slot(Cone_Axis_dPhi);
+  op.slot(Cone_Axis_dTheta);
+  op.slot(Symmetry_Modes.Phase);
+  op.slot(Symmetry_Modes.Vector_Modes);
+  op.slot(Symmetry_Mode_Positions.Built);
+  op.slot(Modulated_Phase_Set_Up);
+  op.slot(Modulated_Supercell);
   // The rigid-body set-up of the phase.
   Rigid_Body_State_Type& rb = Rigid_Body_State;
-  assign(rb.Rb_Prepared, to, from);
-  assign(rb.Rb_First_Group, to, from);
-  assign(rb.Rb_Last_Group, to, from);
-  assign(rb.Rb_Molecules_In_Phase, to, from);
+  op.slot(rb.Rb_Prepared);
+  op.slot(rb.Rb_First_Group);
+  op.slot(rb.Rb_Last_Group);
+  op.slot(rb.Rb_Molecules_In_Phase);
 }
+
+// Every value kept per phase, or per phase and pattern, slot `from` into
+// slot `to`.
+void assign_phase(int to, int from) { for_each_phase_item(Phase_Slot_Copy{to, from}); }
 
 // Every table kept per atom, handed to `op`.
 template <class Op>
@@ -395,6 +444,20 @@ Phase_Edit_Status Delete_Phase(int n) {
     for (int a = s1 + 1; a <= s1 + (Max_Atoms - s2); ++a) assign_atom(a, a + nat);
   if (reps > 0)
     for (int r = rep_before + 1; r + reps <= Max_Representation_Slots; ++r) assign_representation(r, r + reps);
+  return Phase_Edit_Status::done;
+}
+
+Phase_Edit_Status Clear_Phase(int n) {
+  if (n < 1 || n > Max_Phases) {
+    Write_Screen_Line(" => Error clearing the Phase. There is no phase slot " + std::to_string(n) + "!");
+    return Phase_Edit_Status::phase_out_of_range;
+  }
+  for_each_phase_item(Phase_Slot_Clear{n});
+  // The values other than zero or blank that the reset gives the slot.
+  const Phase_Pattern_Flags_Table fresh = Fresh_Phase_Pattern_Flags();
+  for (int p = 1; p <= Max_Patterns; ++p) at1(at1(Phase_Pattern_Flags, p), n) = at1(at1(fresh, p), n);
+  at1(Profile_Parameters.First_Free_Slot, n) = First_Free_Slot_Default;
+  for (int p = 1; p <= profile_patterns(); ++p) Put_Profile_Defaults(Profile_Parameters, n, p);
   return Phase_Edit_Status::done;
 }
 

@@ -54,6 +54,17 @@ Phase_Edit_Status Copy_Phase(int n);
 // changes on failure.
 Phase_Edit_Status Delete_Phase(int n);
 
+// Puts phase slot n (1..16) back to what the reset of the engine's data
+// gives it: every value kept per phase, or per phase and pattern, blank
+// (name, symmetry, cell, flags, profile values with their codewords and
+// numbers), but for the few values the reset sets otherwise (the first
+// free profile slot, and for phase 1 its job type and its five profile
+// defaults in pattern 1). Counts are not changed and no atom moves: the
+// caller raising Nph to n gives it Nat 0. A phase added after the last one
+// starts so, whatever a phase deleted before left in the slot. A slot
+// outside 1..16 is refused with a message.
+Phase_Edit_Status Clear_Phase(int n);
+
 // Gives phase n (1..Nph) `nat` atoms: the atoms of the following phases
 // move with every value kept per atom (codewords and their saved table
 // included) so that each phase keeps its own; added atoms, at the end of the

@@ -678,6 +678,16 @@ bool Decrease_Patterns(int k);
 // a pattern number outside 1..NPATT is refused with a line and nothing moves.
 bool Copy_Pattern(int n);
 bool Delete_Pattern(int n);
+// Clear_Pattern puts pattern slot n (1..80) back to what the reset of the
+// engine's data gives it: every per-pattern datum blank (flags and range to
+// their standard values, wavelengths, background, excluded regions, files,
+// the per-phase values of the pattern with their codewords and numbers, the
+// dynamic columns held for it), pattern 1 with the copper wavelengths and
+// phase 1's profile defaults; W_PAT 0 and the pattern refined. NPATT is not
+// changed: a pattern added after the last one starts so, whatever a pattern
+// deleted before left in the slot. A slot outside 1..80 is refused with a
+// line.
+bool Clear_Pattern(int n);
 // Gives WGHT `count` records, the kept ones unchanged and the new ones the
 // scheme's defaults; false when the memory cannot be had, WGHT then
 // unchanged. Used by Copy_Pattern.
@@ -1518,6 +1528,12 @@ struct Profile_Parameters_Type {
   bool operator==(const Profile_Parameters_Type&) const = default;
 };
 inline Profile_Parameters_Type Profile_Parameters;
+// The values other than zero that the reset gives phase `phase` in pattern
+// `pattern` of the profile tables: the scale 0.001 and the widths U
+// 0.004133, V -0.007618, W 0.006255 and X 0.018961 of phase 1 in pattern 1,
+// nothing elsewhere. A phase or pattern slot started afresh takes them as
+// the reset gives them.
+void Put_Profile_Defaults(Profile_Parameters_Type& tables, int phase, int pattern);
 
 // ---------------------------------------------------- global parameters
 // The refinable values of each pattern that belong to no phase, slot (1..300)

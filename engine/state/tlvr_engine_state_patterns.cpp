@@ -3,7 +3,9 @@
 #include <algorithm>  // copy, max
 #include <array>
 #include <cstddef>
+#include <cstdint>  // int8_t
 #include <string>
+#include <type_traits>
 #include <utility>  // as_const, move
 
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
@@ -29,6 +31,27 @@ struct Slot_Copy {
     if (!table.allocated() || from > table.upper(last) || to > table.upper(last)) return;
     const std::span<const T> source = std::as_const(table).slice(from);
     std::copy(source.begin(), source.end(), table.slice(to).begin());
+  }
+};
+
+// Puts pattern slot `to` of a fixed table back to its blank value, and the
+// slice `to` of a dynamic table to zero (Code_ph, the phase code of a
+// reflection, to 1 as the reset gives it).
+struct Slot_Clear {
+  int to;
+  template <class T>
+  void operator()(std::array<T, Max_Patterns>& table) const {
+    at1(table, to) = T{};
+  }
+  template <class T, std::size_t Rank>
+  void operator()(Engine_Array<T, Rank>& table) const {
+    constexpr std::size_t last = Rank - 1;
+    if (!table.allocated() || to > table.upper(last)) return;
+    const std::span<T> slice = table.slice(to);
+    if constexpr (std::is_same_v<T, std::int8_t>)
+      std::fill(slice.begin(), slice.end(), std::int8_t{1});
+    else
+      std::fill(slice.begin(), slice.end(), T{});
   }
 };
 
@@ -89,6 +112,25 @@ bool Copy_Pattern(int n) {
   For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
     if (Has_Pattern_Columns(shape)) Slot_Copy{n, slot}(array);
   });
+  return true;
+}
+
+bool Clear_Pattern(int n) {
+  if (n < 1 || n > Max_Patterns) {
+    Write_Screen_Line(" => Error clearing the Pattern. There is no pattern slot " + std::to_string(n));
+    return false;
+  }
+  For_Each_Pattern_Table(Slot_Clear{n});
+  For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
+    if (Has_Pattern_Columns(shape)) Slot_Clear{n}(array);
+  });
+  // The values other than zero or blank that the reset gives the slot.
+  const Pattern_Flags_Table fresh_patterns = Fresh_Pattern_Flags();
+  const Phase_Pattern_Flags_Table fresh_phases = Fresh_Phase_Pattern_Flags();
+  at1(Pattern_Flags, n) = at1(fresh_patterns, n);
+  at1(Phase_Pattern_Flags, n) = at1(fresh_phases, n);
+  if (n <= Profile_Parameters.Patterns())
+    for (int phase = 1; phase <= Max_Phases; ++phase) Put_Profile_Defaults(Profile_Parameters, phase, n);
   return true;
 }
 

@@ -47,8 +47,12 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
       Phase_Pattern_Cell({Max_Phases, cell_values, patterns}),
       Phase_Volume_Terms({Max_Phases, 3, patterns}) {
   First_Free_Slot.fill(First_Free_Slot_Default);
-  if (patterns < 1) return;
-  for (const Slot_Default& d : profile_defaults) Profile_Value(1, d.slot, 1) = d.value;
+  Put_Profile_Defaults(*this, 1, 1);
+}
+
+void Put_Profile_Defaults(Profile_Parameters_Type& tables, int phase, int pattern) {
+  if (phase != 1 || pattern != 1 || tables.Patterns() < 1) return;
+  for (const Slot_Default& d : profile_defaults) tables.Profile_Value(phase, d.slot, pattern) = d.value;
 }
 
 void Reset_Run_Scalars() {

@@ -214,11 +214,11 @@ void scan_control_file(const std::string& name) {
   }
 }
 
-bool exists(const std::string& name) { return gk::IOsExists(name); }
-
-// Step 6 of the command-line start: the data file of the first pattern.
+// Step 6 of the command-line start: the data file of the first pattern. A
+// data file the user named is the job's, found or not: another file is not
+// put in its place. The run then says that it is missing, and Run looks for
+// it again once the user has put it there.
 void find_command_line_data_file(const std::optional<std::string>& second) {
-  bool found = false;
   if (second) {
     const std::string word(text::stripped(without_quotes(*second)));
     std::string code = word;
@@ -231,13 +231,11 @@ void find_command_line_data_file(const std::optional<std::string>& second) {
     at1(Data_Codes, 1) = text::cut_to(code, file_name_width);
     at1(Data_Extensions, 1) = extension;
     Command_Line_Data_File = word;
-    found = exists(code + extension) || exists(code + ".int");
+    if (!text::trimmed(code).empty()) return;
   }
-  if (text::trimmed(at1(Data_Codes, 1)).empty() || !found) {
-    if (Find_Data_File_Of_Code(std::string(text::trimmed(Control_Code)))) return;
-    at1(Data_Codes, 1).clear();
-    Choose_Data_File();
-  }
+  if (Find_Data_File_Of_Code(std::string(text::trimmed(Control_Code)))) return;
+  at1(Data_Codes, 1).clear();
+  Choose_Data_File();
 }
 
 void command_line_control_file(std::span<const std::string> arguments) {

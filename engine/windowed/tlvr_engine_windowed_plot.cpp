@@ -174,14 +174,17 @@ std::string Live_Plot_Caption() {
   const int counter = Live_Plot_Cycle >= 0 ? Live_Plot_Cycle : Refinement_Control.Current_Cycle;
   const float chi2 = at1(Refinement_Control.Pattern_Chi2, w);
   const float temperature = at1(Measured_Patterns, w).Tsamp;
+  // The file name stands apart from the number before it, as the cycle
+  // stands apart from the Chi2.
+  const std::string apart = "     ";
   std::string caption;
   if (Run_Flags.Cry == 3)
     caption = fio::fmt("(A,I10)", "Function evaluations: ", counter) + std::string(11, ' ') + file;
   else if (temperature > 1.0e-6f)
     caption = fio::fmt("(A,F8.2,A,I3,A,E10.3)", "Temperature: ", temperature, "    Cycle:", counter, "     Chi2:", chi2) +
-              file;
+              apart + file;
   else
-    caption = fio::fmt("(A,I3,A,E10.3)", "Cycle:", counter, "     Chi2:", chi2) + file;
+    caption = fio::fmt("(A,I3,A,E10.3)", "Cycle:", counter, "     Chi2:", chi2) + apart + file;
   return text::cut_to(caption, caption_width);
 }
 

@@ -45,8 +45,8 @@ inline int info_window_handle = -1;
 inline std::string yes_no_title;
 inline std::string stop_title;
 
-// Which button closed the last box: 1 for OK or Yes, 2 for No; 0 before any
-// box. This is how a caller reads the answer of ask_yes_no_box and
+// Which button closed the last box: 1 for OK or Yes, 2 for No, 3 for the
+// Cancel of ask_yes_no_cancel_box; 0 before any box. This is how a caller reads the answer of ask_yes_no_box and
 // show_stop_box, which do not return it themselves.
 inline int last_box_button = 0;
 
@@ -84,6 +84,16 @@ void show_error_box(std::string_view message, std::optional<int> unit = std::nul
 // end of input) is No.
 void ask_yes_no_box(std::string_view message,
                     std::optional<std::string_view> title = std::nullopt);
+
+// A question whose No loses something (the edits of an exit): Yes, No and
+// Cancel (question icon, Yes the default button), the title kept in
+// yes_no_title. last_box_button is 1 for Yes, 2 for No and 3 for Cancel;
+// Escape and the close box answer Cancel, so that the caller keeps what the
+// user has. Console: as ask_yes_no_box, but only an answer starting with
+// "n" or "N" is No; anything else but Yes (an empty line, end of input) is
+// Cancel.
+void ask_yes_no_cancel_box(std::string_view message,
+                           std::optional<std::string_view> title = std::nullopt);
 
 // The same question with the stop icon; its title is kept in stop_title.
 void show_stop_box(std::string_view message,

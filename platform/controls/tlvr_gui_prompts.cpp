@@ -104,6 +104,7 @@ bool answer_prompt(const hook::Prompt_Info& info, hook::Prompt_Reply& reply) {
                         : info.kind == hook::PromptPopupMenu ? 0
                                                              : CommonCancel;
   reply = session->answer(info, unanswered);
+  if (reply.button == hook::Closed_By_Escape) reply = unanswered;
   return true;
 }
 

@@ -47,6 +47,12 @@ struct Prompt_Info {
   std::vector<int> item_states;
 };
 
+// The button of a reply that stands for the user closing the prompt with
+// Escape or its close box: the kit answers it as the prompt does then (a
+// message box as its last button, a chooser or dialog as Cancel, a pop-up
+// menu with no command).
+inline constexpr int Closed_By_Escape = -1;
+
 // The answer to a prompt, as the user would give it.
 struct Prompt_Reply {
   Prompt_Reply() = default;

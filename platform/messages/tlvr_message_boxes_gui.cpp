@@ -56,6 +56,12 @@ void ask_yes_no_box(std::string_view message, std::optional<std::string_view> ti
   show_box(gk::YesNo, gk::QuestionIcon, message, yes_no_title);
 }
 
+void ask_yes_no_cancel_box(std::string_view message, std::optional<std::string_view> title) {
+  yes_no_title = title ? text::cut_to(*title, box_title_width) : std::string();
+  // Escape and the close box answer as the last button: Cancel.
+  show_box(gk::YesNoCancel, gk::QuestionIcon, message, yes_no_title);
+}
+
 void show_stop_box(std::string_view message, std::optional<std::string_view> title) {
   stop_title = title ? text::cut_to(*title, box_title_width) : std::string();
   show_box(gk::YesNo, gk::StopIcon, message, stop_title);

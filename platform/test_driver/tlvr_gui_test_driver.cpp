@@ -780,6 +780,8 @@ void answer_button(const std::string& title, int button, bool repeat) {
   answer(title, [button](const Prompt_Info&) { return Prompt_Reply{button, std::string()}; }, repeat);
 }
 
+void answer_escape(const std::string& title, bool repeat) { answer_button(title, hook::Closed_By_Escape, repeat); }
+
 void answer_file(const std::string& title, const std::string& path) {
   answer(title, [path](const Prompt_Info&) { return Prompt_Reply{CommonOK, path}; });
 }

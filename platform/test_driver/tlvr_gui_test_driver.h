@@ -153,6 +153,10 @@ using Responder = std::function<Prompt_Reply(const Prompt_Info&)>;
 // in the text, or a file to print into when the text ends in .pdf or .ps).
 void answer(const std::string& title, Responder responder, bool repeat = false);
 void answer_button(const std::string& title, int button, bool repeat = false);
+// The user closes the next prompt of this title with Escape or its close
+// box: a message box answers as its last button (Cancel, or No where it has
+// none), a chooser or dialog as Cancel.
+void answer_escape(const std::string& title, bool repeat = false);
 void answer_file(const std::string& title, const std::string& path);
 // Answers a multi-file chooser with several files of one directory.
 void answer_files(const std::string& title, const std::string& directory, const std::vector<std::string>& names);

@@ -45,15 +45,27 @@ void run_and_report(const std::vector<std::string>& argv, int flags) {
   if (!failure.empty()) message_boxes::show_error_box(failure);
 }
 
-bool view_until_closed(const std::string& file, const std::string& title) {
+std::string Command_Waits_For_View_Text(const std::string& title) {
+  return "The window \"" + title + "\" is open: close it first, then choose the command again";
+}
+
+bool view_until_closed(const std::string& file, const std::string& title, int width, int height) {
   int child = 0;
-  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, gk::KitDefault, gk::KitDefault, title);
+  gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, width > 0 ? width : gk::KitDefault,
+                      height > 0 ? height : gk::KitDefault, title);
   gk::WEditFile(file, 0);
   bool main_closed = false;
   for (;;) {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
+    // The main window takes no command while the view is open: the user is
+    // told so, rather than the command vanishing without a word.
+    if (kind == gk::MenuSelect) {
+      message_boxes::show_info_box(Command_Waits_For_View_Text(title));
+      gk::WindowSelect(child);
+      continue;
+    }
     if (kind != gk::CloseRequest) continue;
     main_closed = m.win != child;
     break;

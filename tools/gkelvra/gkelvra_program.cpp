@@ -9,6 +9,7 @@
 
 #include "gkelvra.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
@@ -228,19 +229,9 @@ void View_Text_File(const std::string& extension, const std::string& file_name) 
     mb::show_info_box("The file " + name + " does not exist!");
     return;
   }
-  int editor = 0;
-  gk::WindowOpenChild(editor, 0, gk::KitDefault, gk::KitDefault, 800, 600, "Kelvra Text Editor");
-  gk::WEditFile(name, 0);
-  // Every other event is dropped until the editor is closed (a close request
-  // of the main window closes the editor only).
-  for (;;) {
-    int kind = 0;
-    gk::Win_Message message;
-    gk::WMessage(kind, message);
-    if (kind == gk::CloseRequest) break;
-  }
-  gk::WindowCloseChild(editor);
-  gk::WindowSelect(gk::MainWindow);
+  // Until the editor is closed the main window takes no command (a box says
+  // so); a close request of the main window closes the editor only.
+  tlvr::front_ends::view_until_closed(name, "Kelvra Text Editor", 800, 600);
 }
 
 void Run_Vesta_Viewer() {

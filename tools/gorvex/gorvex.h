@@ -249,10 +249,13 @@ void Edit_Input_Page(int page);
 // on a page (-1: the title); OK reads the pages in order and stays open at
 // the first that fails; Cancel gives the job back as it was.
 void Input_Dialog_Dispatch(int page);
-// One message of the main loop; false when the program ends.
+// One message of the main loop; false when the program is to end.
 bool Gorvex_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message);
-// The end of the program (questions, settings, directory file).
-void End_Of_Program();
+// The end of the program: the questions on an unsaved job and changed
+// settings (Yes, No, Cancel), the settings and the directory file. False,
+// with the program to go on, when a question was closed by Cancel, Escape
+// or its close box, or a save the user asked for did not write.
+bool End_Of_Program();
 // A pull-down of the main menu (File, Edit, Calculations, Help) greyed or
 // enabled as a whole, item by item; enabled when any item is.
 void Set_Menu_Group(int group, bool enabled);

@@ -435,17 +435,32 @@ void Edit_Input_Page(int page) {
   set_item(cmd_print, true);
 }
 
-void End_Of_Program() {
+bool End_Of_Program() {
+  // Cancel, Escape and the close box of a question keep the program and
+  // what it holds; so does a save that did not write (its chooser
+  // cancelled, the file not written).
   if (Job_Modified) {
-    mb::ask_yes_no_box("Do you want to save the last modifications?");
-    if (mb::last_box_button == 1) Write_Inp_File();
+    mb::ask_yes_no_cancel_box("Do you want to save the last modifications?");
+    if (mb::last_box_button != 1 && mb::last_box_button != 2) return false;
+    if (mb::last_box_button == 1) {
+      Gorvex_Error = false;
+      Write_Inp_File();
+      if (Gorvex_Cancelled || Gorvex_Error) {
+        Job_Modified = true;
+        return false;
+      }
+    }
   }
   if (Settings_Changed) {
-    mb::ask_yes_no_box("Do you want to save the present settings?");
-    if (mb::last_box_button == 1 && !Write_Gorvex_Settings("GORVEX"))
+    mb::ask_yes_no_cancel_box("Do you want to save the present settings?");
+    if (mb::last_box_button != 1 && mb::last_box_button != 2) return false;
+    if (mb::last_box_button == 1 && !Write_Gorvex_Settings("GORVEX")) {
       mb::show_error_box("The settings file " + settings_file_name("GORVEX") + " cannot be written");
+      return false;
+    }
   }
   Working_Directory_File("write");
+  return true;
 }
 
 bool Gorvex_Dispatch(int kind, const gk::Win_Message& message) {
@@ -532,9 +547,8 @@ int Gorvex_Main(const std::vector<std::string>& arguments) {
     int kind = 0;
     gk::Win_Message message;
     gk::WMessage(kind, message);
-    if (!Gorvex_Dispatch(kind, message)) break;
+    if (!Gorvex_Dispatch(kind, message) && End_Of_Program()) break;
   }
-  End_Of_Program();
   gk::WindowClose();
   return 0;
 }

@@ -236,6 +236,25 @@ void view_3d_command() {
   DRAW_PLOT_3D();
 }
 
+// The cell search works on the points of the 3-D view. From the plane view
+// they are made first, as the 3-D view makes them, the plane view keeping
+// its own list: the search finds the same vectors in either view, whether
+// or not the 3-D view was ever opened. The console listing tells what the
+// search reached.
+void search_cell() {
+  Quorin_Input& q = model;
+  if (!q.view_3d) {
+    const auto plane_list = q.plane_list;
+    const auto plane_pos = q.plane_pos;
+    q.input_error = 0;
+    LIST_REFLEC_3D();
+    q.plane_list = plane_list;
+    q.plane_pos = plane_pos;
+  }
+  bool found = false;
+  SEARCH_SHORTEST_VECTORS(found);
+}
+
 void view_2d_command() {
   Quorin_Input& q = model;
   if (marked(40117)) return;
@@ -559,11 +578,7 @@ void EVENTO_MENU(int command) {
       if (ok) after_model_dialog();
       break;
     }
-    case 40027: {
-      bool found = false;  // the console listing tells what the search reached
-      SEARCH_SHORTEST_VECTORS(found);
-      break;
-    }
+    case 40027: search_cell(); break;
     case 40028: DIALOG_CELL_3REFLECTIONS(); break;
     case 40101:
     case 40102:

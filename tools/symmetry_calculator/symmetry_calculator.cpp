@@ -204,8 +204,13 @@ std::vector<std::string> special_wyckoff_lines(const Group_Symmetry_Type& group)
         line += fmt("(I3)", orbit.Orbit_Mult);
         place(line, 15, std::string(1, static_cast<char>('a' + k - 1)));
       }
-      for (int j = 0; j < 3 && first + j < points; ++j)
-        place(line, 30 + 20 * static_cast<std::size_t>(j), trim_right(orbit.Point_Texts[static_cast<std::size_t>(first + j)]));
+      // Columns 30, 50 and 70; a text that reaches the next column pushes
+      // the next one on, two blanks after it, so that no two run together.
+      for (int j = 0; j < 3 && first + j < points; ++j) {
+        std::size_t column = 30 + 20 * static_cast<std::size_t>(j);
+        if (j > 0) column = std::max(column, line.size() + 3);
+        place(line, column, trim_right(orbit.Point_Texts[static_cast<std::size_t>(first + j)]));
+      }
       lines.push_back(trim_right(line));
     }
   }

@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_atom_lists.h"
@@ -154,6 +155,11 @@ inline std::optional<std::vector<int>> supercell_seed;
 // the listing job_code + ".powder" in the working directory; on failure a
 // message box, command_state 1 and no file.
 void Calc_Powder_Pattern();
+// The listing's line on the intensity of a reflection: the multiplicity,
+// |F|^2 and the Lorentz factor of a powder, without a polarisation factor
+// for either radiation.
+inline constexpr std::string_view intensity_factor_text =
+    " => Peak areas: multiplicity x |F|^2 / (sin^2(Theta) cos(Theta)); no polarisation factor is applied";
 // The profile of the reflections into the pattern (no background).
 void Calc_Pattern_Profile(const Powder_Pattern_Job& j, const Hkl_List_Type& list, Powder_Pattern_Type& pat);
 

@@ -197,6 +197,10 @@ void write_listing(int unit) {
   fio::write_record(unit, "");
   fio::write_record(unit, job.job_type == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
                                             : " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
+  // The peak areas follow the Lorentz factor alone: an X-ray pattern differs
+  // from that of a diffractometer with its polarisation, which the listing
+  // says.
+  fio::write_record(unit, std::string(intensity_factor_text));
   fio::write_formatted(unit, "(A,4F10.5)", " => Resolution parameters UVWX: ", job.u, job.v, job.w, job.x);
   fio::write_formatted(unit, "(A,F10.5)", " => Lambda: ", job.lambda);
   fio::write_formatted(unit, "(A,F10.5,A)", " => Background level: ", job.background, " counts");

@@ -38,13 +38,22 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 }
 
 // The job lines that carry values, in the writer's formats (lines 5 to 9).
+// Numbers in their fields, as the job's reader reads them back: a value
+// the field's decimals would round (1/3 in F14.4) is written with the
+// digits that give it back.
+template <class... Args>
+std::string exact(std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  return fio::fmt_free_read(format, fio::Free_Read_Numbers::exact, unwritten, items...);
+}
+
 std::vector<std::string> value_lines() {
   return {
-      "Lambda " + fio::fmt("(F12.5)", job.lambda),
-      "UVWX " + fio::fmt("(4F15.5)", job.u, job.v, job.w, job.x),
-      "Pattern " + fio::fmt("(3F12.2)", job.thmin, job.step, job.thmax),
-      "Backgd " + fio::fmt("(F12.3)", job.background),
-      "Size_LG " + fio::fmt("(2F10.2)", job.size_l, job.size_g),
+      "Lambda " + exact("(F12.5)", job.lambda),
+      "UVWX " + exact("(4F15.5)", job.u, job.v, job.w, job.x),
+      "Pattern " + exact("(3F12.2)", job.thmin, job.step, job.thmax),
+      "Backgd " + exact("(F12.3)", job.background),
+      "Size_LG " + exact("(2F10.2)", job.size_l, job.size_g),
   };
 }
 
@@ -244,14 +253,14 @@ std::string Name_Without_Folder(const std::string& path) {
 std::vector<std::string> Pattern_Qzf_Lines() {
   std::vector<std::string> lines;
   lines.push_back("Title " + std::string(trimmed(job.title)));
-  lines.push_back("Cell " + fio::fmt("(3F10.4,3F10.2)", job_cell.Lengths, job_cell.Angles));
+  lines.push_back("Cell " + exact("(3F10.4,3F10.2)", job_cell.Lengths, job_cell.Angles));
   lines.push_back("Spgr " + std::string(trimmed(tlvr::text::cut_to(job_group.HM_Symbol, 20))));
   lines.push_back(job.job_type == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   for (std::string& line : value_lines()) lines.push_back(std::move(line));
   if (save_reflections) lines.push_back("Reflist ");
   if (supercell_on) {
     lines.push_back("SupCel " + fio::fmt("(3I4)", supercell_n) + (save_all_atoms ? "    Y" : "    N"));
-    lines.push_back("RandomB " + fio::fmt("(F12.3)", random_b));
+    lines.push_back("RandomB " + exact("(F12.3)", random_b));
   }
   // The name of the pattern file the job was given (a template's, the
   // dialog's) stays with the job: the reader takes it before the atoms.
@@ -261,7 +270,7 @@ std::vector<std::string> Pattern_Qzf_Lines() {
     const auto& a = job_atoms.atom[static_cast<std::size_t>(i)];
     const std::string chem(trimmed(a.chem_symbol));
     lines.push_back("Atom " + tlvr::text::pad_to(a.label, 8) + fio::fmt("(A4)", std::string(4 - std::min<std::size_t>(4, chem.size()), ' ') + chem) +
-                    fio::fmt("(3F14.4,2F12.4)", a.x, a.biso, a.occ));
+                    exact("(3F14.4,2F12.4)", a.x, a.biso, a.occ));
   }
   return lines;
 }

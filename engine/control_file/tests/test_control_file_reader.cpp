@@ -283,20 +283,32 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
 }
 
 // Ls2 0 of the plotted pattern is taken as 4, and the listing says so, as
-// the rewritten control file will show it; any other Ls2 is kept silently.
+// the rewritten control file will show it, whichever front end reads it:
+// the console engine (no plot request) and the windowed one (its plot
+// request, which takes the first pattern's Ls2 as 4 first). An Ls2 of 4 is
+// kept silently, and so is any other without the request.
 TEST_F(ControlFileReader, LsTwoZeroOfThePlottedPatternIsFourAndTheListingSaysSo) {
   write_file("a.dat");
-  const std::string said =
-      " => Ls2 0 of the plotted pattern 1 is taken as 4 (the plot follows every cycle): the"
-      " control file is rewritten with Ls2 4";
-  for (const int ls2 : {0, 1, 4}) {
-    SCOPED_TRACE("Ls2 " + std::to_string(ls2));
+  const auto said = [](int ls2) {
+    return " => Ls2 " + std::to_string(ls2) +
+           " of the plotted pattern 1 is taken as 4 (the plot follows every cycle): the control file is rewritten "
+           "with Ls2 4";
+  };
+  struct Case {
+    int ls2;
+    std::optional<int> plot_request;
+    bool noted;
+  };
+  for (const Case& c : {Case{0, std::nullopt, true}, Case{1, std::nullopt, false}, Case{4, std::nullopt, false},
+                        Case{0, 1, true}, Case{1, 1, true}, Case{4, 1, false}}) {
+    SCOPED_TRACE("Ls2 " + std::to_string(c.ls2) + (c.plot_request ? " with the plot request" : ""));
     Multi_File file;
-    file.patterns = {Pattern_Lines{.Ls2 = ls2}};
+    file.patterns = {Pattern_Lines{.Ls2 = c.ls2}};
     tlvr::fortran_io::Unit_Redirect listing(7);
-    ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
-    EXPECT_EQ(Pattern_Slot(1).Ls2, ls2 == 0 ? 4 : ls2);
-    EXPECT_EQ(listing.output().find(said) != std::string::npos, ls2 == 0) << listing.output();
+    ASSERT_EQ(read_control_file(file.lines(), c.plot_request), 0) << error_lines()[0];
+    EXPECT_EQ(Pattern_Slot(1).Ls2, c.ls2 == 0 || c.plot_request ? 4 : c.ls2);
+    EXPECT_EQ(listing.output().find(said(c.ls2)) != std::string::npos, c.noted) << listing.output();
+    EXPECT_EQ(listing.output().find("is taken as 4") != std::string::npos, c.noted) << "said once at most";
   }
 }
 

@@ -122,11 +122,27 @@ TEST(RunFiles, DataFileExtensionIsTheOneOpened) {
   Open_Run_File(5, 1, 0);
   EXPECT_EQ(at1(Data_Extensions, 1), ".csv");
 
-  std::filesystem::remove("d.csv");
-  at1(Data_Extensions, 1) = ".xys";
-  Open_Run_File(5, 1, 0);
-  EXPECT_TRUE(Error_Flag);
-  EXPECT_EQ(at1(Data_Extensions, 1), ".xrdml");
+  // When no file opens, the extension the job was given stays: the next
+  // run of the job, once the file is there, looks for it from the start
+  // (not under the last extension tried).
+  for (const std::string given : {".xys", ""}) {
+    SCOPED_TRACE("given '" + given + "'");
+    std::filesystem::remove("d.csv");
+    std::filesystem::remove("d.dat");
+    std::filesystem::remove("d.xys");
+    at1(Data_Extensions, 1) = given;
+    Error_Flag = false;
+    Open_Run_File(5, 1, 0);
+    EXPECT_TRUE(Error_Flag);
+    EXPECT_EQ(at1(Data_Extensions, 1), given);
+    const std::string put = given.empty() ? ".dat" : given;
+    write_file("d" + put);
+    Error_Flag = false;
+    Open_Run_File(5, 1, 0);
+    EXPECT_FALSE(Error_Flag) << Error_Message;
+    EXPECT_EQ(at1(Data_Extensions, 1), put);
+    fio::close_unit(4);
+  }
 }
 
 TEST(RunFiles, DataFileMessageWithoutADataCode) {

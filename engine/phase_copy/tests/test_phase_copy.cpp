@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -415,6 +417,64 @@ TEST_F(PhaseCopy, DeleteTheLastPhaseAndAPhaseWithoutAtoms) {
   ASSERT_EQ(Delete_Phase(3), Phase_Edit_Status::done);
   expect_phases([](int s) { return s == 3 ? 4 : s; });
   expect_atoms([](int s) { return s; });
+}
+
+// What an item reads in a slot; a slot the item cannot read (a list left
+// empty) reads as the lowest integer.
+int read_item(const Item& item, int s) {
+  try {
+    return item.get(s);
+  } catch (const std::exception&) {
+    return std::numeric_limits<int>::lowest();
+  }
+}
+
+// Clearing a phase slot (a phase added after the last one) gives every item
+// of the catalogue in that slot what the engine's reset gives it, whatever
+// a deleted phase left there: the last slot, a middle one, and slot 1 with
+// its profile defaults and job type. The other slots and every atom keep
+// theirs, and a slot outside 1..16 is refused with a message.
+TEST_F(PhaseCopy, ClearGivesTheSlotWhatTheResetGivesIt) {
+  // The reset's values, read before any slot is marked (items the reset
+  // leaves alone may hold what an earlier test put there).
+  std::vector<std::vector<int>> fresh(phases.size());
+  for (std::size_t i = 0; i < phases.size(); ++i)
+    for (int s = 1; s <= Max_Phases; ++s) fresh[i].push_back(read_item(phases[i], s));
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 1, 1), 0.001f) << "the reset's scale of phase 1";
+  for (int cleared : {Max_Phases, 3, 1}) {
+    SCOPED_TRACE(cleared);
+    mark_all();
+    set_atoms({2, 3, 0, 1});
+    ASSERT_EQ(Clear_Phase(cleared), Phase_Edit_Status::done);
+    for (std::size_t i = 0; i < phases.size(); ++i)
+      for (int s = 1; s <= Max_Phases; ++s) {
+        if (s == cleared) {
+          // The reset's value, or blank for what the reset leaves to the run
+          // (the shape tables, the results): never the mark left there.
+          const int want = fresh[i][static_cast<std::size_t>(s - 1)];
+          const int got = read_item(phases[i], s);
+          if (!is_flag(phases[i])) {
+            EXPECT_NE(got, mark(i, s)) << phases[i].name;
+          }
+          const bool blank = got == 0 || got == -1 || got == std::numeric_limits<int>::lowest();
+          EXPECT_TRUE(got == want || blank) << phases[i].name << ": " << got << ", the reset's " << want;
+        } else {
+          const int want = mark(i, s);
+          EXPECT_EQ(phases[i].get(s), is_flag(phases[i]) ? want % 2 : want) << phases[i].name << " slot " << s;
+        }
+      }
+    expect_atoms([](int s) { return s; });
+  }
+  EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 1, 1), 0.001f);
+  EXPECT_EQ(Phase_Pattern(1, 1).Jtyp, 2);
+  EXPECT_EQ(at1(Profile_Parameters.First_Free_Slot, 1), First_Free_Slot_Default);
+  for (int outside : {0, Max_Phases + 1}) {
+    Recorded_Messages.screen.clear();
+    EXPECT_EQ(Clear_Phase(outside), Phase_Edit_Status::phase_out_of_range);
+    EXPECT_EQ(Recorded_Messages.screen,
+              std::vector<std::string>{" => Error clearing the Phase. There is no phase slot " + std::to_string(outside) +
+                                       "!"});
+  }
 }
 
 // Copy phase 2: slot 5 takes slot 2, nothing else changes among the phases;

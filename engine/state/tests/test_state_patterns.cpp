@@ -305,6 +305,57 @@ TEST(PatternAdministration, ACopyDeletedAgainLeavesThePatternsAsTheyWere) {
   EXPECT_EQ(differences(before, engine_state_snapshot()), std::vector<std::string>{});
 }
 
+// Clearing a pattern slot (a pattern added after the last one) gives every
+// datum of that slot what the engine's reset gives it, whatever a deleted
+// pattern left there: the last slot of three, and slot 1 with the copper
+// wavelengths and phase 1's profile defaults. The other slots and their
+// columns keep theirs; a slot outside 1..80 is refused with a line.
+TEST(PatternAdministration, ClearGivesTheSlotWhatTheResetGivesIt) {
+  for (int cleared : {3, 1}) {
+    SCOPED_TRACE(cleared);
+    Engine_Test_State state;
+    set_up_patterns(3);
+    Reset_Engine_Data();
+    const Pattern_Flags_Type fresh_flags = Pattern_Slot(cleared);
+    const float fresh_scale = Profile_Parameters.Profile_Value(1, 1, cleared);
+    for (int p = 1; p <= 3; ++p) mark_pattern(p);
+    mark_columns(3);
+    ASSERT_TRUE(Clear_Pattern(cleared));
+    EXPECT_TRUE(Pattern_Slot(cleared) == fresh_flags);
+    EXPECT_EQ(at1(Data_Codes, cleared), "");
+    EXPECT_EQ(at1(Resolution_File_Names, cleared), "");
+    EXPECT_EQ(at1(Vary_Fix_Lines, cleared).Vary_Text, "");
+    EXPECT_EQ(Phase_Pattern(16, cleared).Irf, 0);
+    EXPECT_EQ(Phase_Pattern(1, cleared).Jtyp, cleared == 1 ? 2 : 0);
+    EXPECT_EQ(Global_Parameters.Global_Value(300, cleared), 0.0f);
+    EXPECT_EQ(Global_Parameters.Background_Profile_Code[cleared - 1][9], "");
+    EXPECT_EQ(Background_Points.Excluded_High(Max_Excluded_Regions, cleared), 0.0f);
+    EXPECT_EQ(Additional_Scattering.Entry(Max_Scattering_Entries, cleared).Symbol, "");
+    EXPECT_EQ(Resolution_Table.IRF_X(Max_Resolution_Rows, cleared), 0.0f);
+    EXPECT_EQ(at1(Measured_Patterns, cleared).NPTS, 0);
+    EXPECT_EQ(Profile_Parameters.Profile_Value(Max_Phases, Profile_Parameter_Slots, cleared), 0.0f);
+    EXPECT_EQ(Profile_Parameters.Profile_Number(2, 3, cleared), 0);
+    EXPECT_FLOAT_EQ(Profile_Parameters.Profile_Value(1, 1, cleared), fresh_scale);
+    EXPECT_EQ(Reflection_Arrays.Code_ph(reflections, cleared), 1);
+    EXPECT_EQ(Pattern_Points.Y(7, cleared), 0.0f);
+    EXPECT_EQ(Reflection_Arrays.FF(7, cleared), 0.0f);
+    for (int p = 1; p <= 3; ++p)
+      if (p != cleared) {
+        EXPECT_EQ(slot_pattern(p), p);
+        EXPECT_EQ(column_pattern(p), p);
+      }
+    Deallocate_Engine_Arrays();
+  }
+  EXPECT_FLOAT_EQ(Fresh_Pattern_Flags()[0].Lambda[0], 1.54056f) << "slot 1 of the reset: copper";
+  for (int outside : {0, Max_Patterns + 1}) {
+    Engine_Test_State state;
+    EXPECT_FALSE(Clear_Pattern(outside));
+    EXPECT_EQ(Recorded_Messages.screen,
+              std::vector<std::string>{" => Error clearing the Pattern. There is no pattern slot " +
+                                       std::to_string(outside)});
+  }
+}
+
 TEST(PatternAdministration, RefusalsLeaveEverythingAsItWas) {
   struct Case {
     int npatt;

@@ -34,7 +34,7 @@ std::vector<unsigned char> bitmap_pixels(int bitmap, const fs::path& file) {
   return image.rgba;
 }
 
-// The Chi2 of a caption ("Cycle:  3     Chi2: 0.123E+01si.dat").
+// The Chi2 of a caption ("Cycle:  3     Chi2: 0.123E+01     si.dat").
 double caption_chi2(const std::string& caption) {
   std::smatch m;
   static const std::regex chi2(R"(Chi2:\s*([-0-9.E+]+))");

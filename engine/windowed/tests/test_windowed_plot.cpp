@@ -120,9 +120,9 @@ TEST_F(Plot, CaptionsNameCycleChi2TemperatureAndFile) {
     std::string caption;
   };
   const Case cases[] = {
-      {0, 3, 0.0f, "Cycle:  3     Chi2: 0.123E+01si.dat"},
-      {0, 1000, 0.0f, "Cycle:***     Chi2: 0.123E+01si.dat"},
-      {0, 3, 300.0f, "Temperature:   300.00    Cycle:  3     Chi2: 0.123E+01si.dat"},
+      {0, 3, 0.0f, "Cycle:  3     Chi2: 0.123E+01     si.dat"},
+      {0, 1000, 0.0f, "Cycle:***     Chi2: 0.123E+01     si.dat"},
+      {0, 3, 300.0f, "Temperature:   300.00    Cycle:  3     Chi2: 0.123E+01     si.dat"},
       {3, 1234, 0.0f, "Function evaluations:       1234           si.dat"},
   };
   for (const auto& c : cases) {

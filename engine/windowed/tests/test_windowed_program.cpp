@@ -85,7 +85,8 @@ TEST_F(Program, CommandLineNamesTheControlFileAndFindsTheDataFile) {
       {{"x.pcr.bak"}, {}, {}, "x.pcr.bak", "", "", false, true},
       {{"x.pcr", "y.dat"}, {"x.pcr", "y.dat", "x.dat"}, {}, "x", "y", ".dat", false, false},
       {{"\"x.pcr\"", "\"y.xy\""}, {"x.pcr", "y.xy"}, {}, "x", "y", ".xy", false, false},
-      {{"x", "y.dat"}, {"x.pcr", "x.uxd"}, {}, "x", "x", ".uxd", false, false},
+      // A data file named and missing stays the job's: the code's is not taken.
+      {{"x", "y.dat"}, {"x.pcr", "x.uxd"}, {}, "x", "y", ".dat", false, false},
       {{"x"}, {"x.pcr", "x1.int"}, {}, "x", "x", ".int", false, false},
       {{"x"}, {"x.pcr", "x.dat", "x.xys"}, {}, "x", "x", ".dat", false, false},
       {{"x"}, {"x.pcr"}, {}, "x", "", "", false, true},
@@ -123,6 +124,56 @@ TEST_F(Program, AControlFileThatCannotBeOpenedShowsItsBoxAndTheRunStops) {
   EXPECT_EQ(box_messages("Error Message"), (std::vector<std::string>{"! Error opening the x.pcr.bak.pcr file !"}));
   EXPECT_EQ(box_messages("Stop/Warning Box"),
             (std::vector<std::string>{" => Error opening file: x.pcr.bak.pcr Unit: 1"}));
+}
+
+// A job whose data file is missing stops saying so; once the user has put
+// the file there, Run runs the job it was given: the data file of the code
+// looked for again under every extension, or the file named on the command
+// line (never another one in its place, even when the code's file exists).
+TEST_F(Program, RunAfterACorrectedInputRunsTheJobItWasGiven) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> arguments;
+    bool code_data_present;  // silicon.dat there from the start
+    std::string missing;     // the data file the user puts there
+    std::string code;        // the data code the job keeps
+  };
+  const std::vector<Case> cases = {
+      {"the code's data file", {"silicon"}, false, "silicon.dat", "silicon"},
+      {"a data file named", {"silicon.pcr", "nosuch.dat"}, false, "nosuch.dat", "nosuch"},
+      {"a data file named while the code's is there", {"silicon.pcr", "nosuch.dat"}, true, "nosuch.dat", "nosuch"},
+  };
+  const fs::path demo(WPX2K_DEMO_DIR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    next_case();
+    fs::copy_file(demo / "silicon.pcr", dir / "silicon.pcr");
+    if (c.code_data_present) fs::copy_file(demo / "silicon.dat", dir / "silicon.dat");
+    answer_stop_boxes();
+    drv::answer_button("Select data file", gk::CommonCancel, true);
+    std::string stopped;
+    drv::user_step([&] {
+      stopped = drv::editor_text(en::Text_Window);
+      EXPECT_TRUE(en::Run_Failed);
+      EXPECT_EQ(tlvr::at1(en::Data_Codes, 1), c.code);
+      fs::copy_file(demo / "silicon.dat", dir / c.missing);
+      drv::select_menu(en::command_run);
+    });
+    std::string screen;
+    then_exit(&screen);
+    // The status of the session still tells that one of its runs failed.
+    EXPECT_EQ(run(c.arguments), en::stop_failure_status);
+    const std::vector<std::string> boxes = box_messages("Stop/Warning Box");
+    ASSERT_EQ(boxes.size(), 1u) << "the first run stops, the second does not";
+    EXPECT_NE(boxes[0].find("CODEFIL=" + c.code), std::string::npos) << boxes[0];
+    EXPECT_TRUE(has_line(screen_lines(stopped), " => Correct the input and choose Load (or Run) for the next run."));
+    EXPECT_EQ(tlvr::at1(en::Data_Codes, 1), c.code);
+    EXPECT_EQ(tlvr::at1(en::Data_Extensions, 1), ".dat") << "the extension found, not the last one tried";
+    const std::string after_stop = screen.substr(std::min(screen.size(), stopped.size()));
+    EXPECT_TRUE(has_line(screen_lines(after_stop), " => Normal end, final calculations and writing...")) << after_stop;
+    EXPECT_TRUE(has_line(screen_lines(after_stop), " => Pattern:   1  " + c.code));
+    EXPECT_TRUE(fs::exists(dir / "silicon.prf"));
+  }
 }
 
 TEST_F(Program, RunBeforeAnyLoadEndsWithTheOpenErrorBox) {

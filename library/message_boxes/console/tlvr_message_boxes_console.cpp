@@ -26,12 +26,19 @@ char first_character_of_answer() {
   return line.front();
 }
 
-// A yes-or-no question on the console; the answer goes to last_box_button.
-void ask_on_console(std::string_view message, std::string_view title) {
+// A question on the console; the answer goes to last_box_button: 1 for an
+// answer starting with "y" or "Y", else 2, or with `cancel` 2 only for one
+// starting with "n" or "N" and 3 for anything else.
+void ask_on_console(std::string_view message, std::string_view title, bool cancel = false) {
   if (!title.empty()) Show_Scroll_Line(title);
   fio::write_text_no_advance(fio::stdout_unit, " => " + std::string(trimmed(message)) + " ");
   const char answer = first_character_of_answer();
-  last_box_button = (answer == 'y' || answer == 'Y') ? 1 : 2;
+  if (answer == 'y' || answer == 'Y')
+    last_box_button = 1;
+  else if (!cancel || answer == 'n' || answer == 'N')
+    last_box_button = 2;
+  else
+    last_box_button = 3;
 }
 
 }  // namespace
@@ -65,6 +72,11 @@ void show_error_box(std::string_view message, std::optional<int> unit,
 void ask_yes_no_box(std::string_view message, std::optional<std::string_view> title) {
   yes_no_title = title ? text::cut_to(*title, box_title_width) : std::string();
   ask_on_console(message, yes_no_title);
+}
+
+void ask_yes_no_cancel_box(std::string_view message, std::optional<std::string_view> title) {
+  yes_no_title = title ? text::cut_to(*title, box_title_width) : std::string();
+  ask_on_console(message, yes_no_title, true);
 }
 
 void show_stop_box(std::string_view message, std::optional<std::string_view> title) {

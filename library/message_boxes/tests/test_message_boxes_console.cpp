@@ -121,6 +121,26 @@ TEST(ConsoleMessages, QuestionsLeaveTheAnswerAndTheirOwnTitle) {
   }
 }
 
+// The question whose No loses something: only an answer starting with y
+// is Yes and only one starting with n is No; anything else (an empty line,
+// the end of input, another word) is Cancel, which keeps what the user has.
+TEST(ConsoleMessages, TheQuestionWithCancelTakesOnlyYesAndNoAsAnswers) {
+  struct Case {
+    const char* input;
+    int button;
+  };
+  const std::vector<Case> cases = {{"y\n", 1}, {"Yes\n", 1}, {"n\n", 2}, {"No\n", 2},
+                                   {"\n", 3},  {"", 3},        {"x\n", 3}, {" y\n", 3}};
+  for (const Case& c : cases) {
+    fio::Unit_Redirect in(fio::stdin_unit, c.input);
+    fio::Unit_Redirect out(fio::stdout_unit);
+    mb::ask_yes_no_cancel_box("Save the changes?", "Save");
+    EXPECT_EQ(mb::last_box_button, c.button) << '"' << c.input << '"';
+    EXPECT_EQ(mb::yes_no_title, "Save");
+    EXPECT_EQ(out.output(), " =>Save\n => Save the changes? ");
+  }
+}
+
 TEST(ConsoleMessages, ClosingTheInformationWindowAlwaysResetsIt) {
   mb::info_window_open = true;
   mb::info_window_handle = 7;

@@ -3,6 +3,8 @@
 // after a fatal error, and the "Info Window" with its height and lines.
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "gui_test_support.h"
 #include "tlvr_fortran_io.h"
@@ -142,6 +144,30 @@ TEST_F(GuiMessageBoxes, QuestionBoxesUseTheirTitleArgumentOrABlankTitle) {
     EXPECT_EQ(gk::WInfoDialog(gk::ExitButtonCommon), c.answer) << "the kit keeps the answer too";
     EXPECT_EQ(c.stop_box ? mb::stop_title : mb::yes_no_title, c.shown_title);
   }
+}
+
+// The question whose No loses something shows Yes, No and Cancel; each
+// button answers itself, and Escape or the close box answers Cancel.
+TEST_F(GuiMessageBoxes, TheQuestionWithCancelAnswersCancelToEscape) {
+  struct Case {
+    std::function<void()> answer;
+    int button;
+  };
+  const std::vector<Case> cases = {{[] { drv::answer_button("Save", 1); }, 1},
+                                   {[] { drv::answer_button("Save", 2); }, 2},
+                                   {[] { drv::answer_button("Save", 3); }, 3},
+                                   {[] { drv::answer_escape("Save"); }, 3}};
+  for (const Case& c : cases) {
+    c.answer();
+    mb::ask_yes_no_cancel_box("Save the changes?  ", "Save");
+    expect_last_box("Save", gk::YesNoCancel, gk::QuestionIcon, "Save the changes?");
+    EXPECT_EQ(mb::last_box_button, c.button);
+    EXPECT_EQ(mb::yes_no_title, "Save");
+  }
+  // Escape on a box of Yes and No answers No, its last button.
+  drv::answer_escape("Go on");
+  mb::ask_yes_no_box("Go on?", "Go on");
+  EXPECT_EQ(mb::last_box_button, 2);
 }
 
 TEST_F(GuiMessageBoxes, InfoWindowOpensAtHalfTheScreenHeightAndCollectsLines) {

@@ -220,10 +220,18 @@ TEST_F(Gkelvra_Window, RunStartsKelvraHiddenAndWaitsThenShowsTheListing) {
   bool dialog_during = false;
   drv::script_start(0);
   Editor_Seen seen;
+  // Run again while the listing is shown: not carried out, and said.
+  drv::answer_button("Information Message", 1);
+  drv::user_step([] { drv::select_menu(g::command_run); });
   close_editor_when_shown(seen);
   drv::answer("Kelvra GU-Interface", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
   drv::select_menu(g::command_run);
   ASSERT_TRUE(serve_queued());
+  ASSERT_FALSE(drv::prompts().empty());
+  bool told = false;
+  for (const auto& p : drv::prompts())
+    told = told || p.message == "The window \"Kelvra Text Editor\" is open: close it first, then choose the command again";
+  EXPECT_TRUE(told);
   ASSERT_EQ(drv::processes().size(), 1u);
   EXPECT_EQ(drv::processes()[0].argv, (std::vector<std::string>{"kelvra", "job"}));
   EXPECT_EQ(drv::processes()[0].flags, gk::ProcHide | gk::ProcBlocked);

@@ -444,7 +444,7 @@ TEST_F(Input_Dialog, TheEditCommandsOpenTheirPagesAndTitleKeepsEveryPage) {
   g::Edit_Input_Page(103);
   EXPECT_FALSE(g::Job_Modified);
   drv::answer_button("", 2);
-  g::End_Of_Program();
+  EXPECT_TRUE(g::End_Of_Program());
   gk::WindowClose();
 }
 

@@ -250,6 +250,80 @@ TEST_F(Window, MenuStatesTitlesDateAboutAndTheEnd) {
   EXPECT_TRUE(fs::exists(dir / "home" / ".pxs" / "gorvex.set"));
 }
 
+// Quit and the close box ask before an unsaved job or changed settings are
+// lost, and every way of closing a question keeps them unless it says No:
+// Yes saves and ends, No ends, and Cancel, Escape, the question's close box
+// and a Yes whose chooser is cancelled keep the program and the job (a
+// second Quit answered No then ends it).
+TEST_F(Window, TheQuestionsAtTheEndKeepTheJobUnlessTheyAreAnsweredNo) {
+  struct Way {
+    const char* name;
+    std::function<void()> answer;
+    bool stays;
+    bool saved;
+  };
+  write_file(dir / "xx.inp", {"titl xx", "cell 5 5 5 90 90 90", "spgr P 1", "end"});
+  const fs::path saved = dir / "kept.inp";
+  const std::vector<Way> ways = {
+      {"Yes", [&] {
+         drv::answer_button("", 1);
+         drv::answer_file("Save Input Data", saved.string());
+         drv::answer_file("Load Reflections File", (dir / "xx.fou").string());
+       },
+       false, true},
+      {"No", [] { drv::answer_button("", 2); }, false, false},
+      {"Cancel", [] { drv::answer_button("", 3); }, true, false},
+      {"Escape or the close box", [] { drv::answer_escape(""); }, true, false},
+      {"Yes, the chooser cancelled", [] {
+         drv::answer_button("", 1);
+         drv::answer_escape("Save Input Data");
+       },
+       true, false},
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+      {"Quit", [] { drv::select_menu(g::cmd_quit); }}, {"the close box", [] { drv::request_close(gk::MainWindow); }}};
+  for (const auto& [path, end] : paths)
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(path) + ", " + way.name);
+      g::Reset_Gorvex_Job();
+      drv::clear_failures();
+      fs::remove(saved);
+      const std::size_t asked_before = drv::prompts().size();
+      // A job read and edited, as an OK of the Edit pages leaves it.
+      drv::user_step([this] {
+        drv::answer_file("Load Input File", (dir / "xx.inp").string());
+        drv::select_menu(g::cmd_open);
+      });
+      drv::user_step([] {
+        g::Fourier_Job.title = "a job typed";
+        g::Job_Modified = true;
+      });
+      drv::user_step([&way, end = end] {
+        EXPECT_TRUE(g::Job_Modified);
+        g::Settings_Changed = false;
+        way.answer();
+        end();
+      });
+      if (way.stays)
+        drv::user_step([end = end] {
+          EXPECT_TRUE(g::Job_Modified) << "the job is kept";
+          EXPECT_EQ(g::Fourier_Job.title, "a job typed");
+          drv::answer_button("", 2);
+          end();
+        });
+      g::Gorvex_Main({});
+      std::vector<std::string> asked;
+      for (std::size_t k = asked_before; k < drv::prompts().size(); ++k)
+        if (drv::prompts()[k].message == "Do you want to save the last modifications?") {
+          asked.push_back(drv::prompts()[k].message);
+          EXPECT_EQ(drv::prompts()[k].buttons, gk::YesNoCancel);
+        }
+      EXPECT_EQ(asked.size(), way.stays ? 2u : 1u);
+      EXPECT_EQ(fs::exists(saved), way.saved);
+      EXPECT_EQ(drv::failures(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Window, TheListingViewer) {
   write_file(dir / "xx.inp", {"titl xx", "end"});
   write_file(dir / "xx.fout", {" the listing"});

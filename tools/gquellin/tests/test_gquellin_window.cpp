@@ -158,13 +158,18 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
     gk::WDialogPutString(f::space_group, "P -1");
     drv::select_menu(gq::cmd_run);
   });
+  // Run and Exit while the listing is open are not carried out, and the
+  // user is told so.
+  drv::answer_button("Information Message", 1, true);
   drv::user_step([&] {
     title = drv::window_title(1);
     listing = drv::editor_text(1);
-    drv::select_menu(gq::cmd_exit);  // dropped while the listing is open
+    drv::select_menu(gq::cmd_run);
   });
+  drv::user_step([&] { drv::select_menu(gq::cmd_exit); });
   drv::user_step([&] {
     main_open = drv::window_open(0);
+    EXPECT_EQ(drv::processes().size(), 1u) << "quellin was not run again";
     drv::request_close(1);
   });
   std::vector<std::string> views;
@@ -197,6 +202,11 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
   EXPECT_NE(views[1].find("the blocks"), std::string::npos);
   EXPECT_NE(views[2].find("SPGR  P -1"), std::string::npos);
   EXPECT_EQ(errors(), (std::vector<std::string>{"The program quellin ended with the status 1"}));
+  std::vector<std::string> told;
+  for (const auto& p : drv::prompts())
+    if (p.title == "Information Message") told.push_back(p.message);
+  EXPECT_EQ(told, std::vector<std::string>(2, "The window \"Quellin Text Editor\" is open: close it first, then choose "
+                                              "the command again"));
 }
 
 TEST_F(Window, NewKeepsTheTwoOptionsAndACancelledSaveAsWritesUnderTheCurrentName) {

@@ -471,6 +471,54 @@ TEST_F(Window_Test, ThreeDimensionalPictureNearCoversFar) {
   EXPECT_EQ(q::model.n_points_3d, 2);
 }
 
+// The cell search from the plane view works on the points the 3-D view
+// shows, whether or not the 3-D view was ever opened: an orthorhombic cell's
+// reflections give the same vectors and the cell 4, 5, 6 in either view,
+// and the plane view keeps its list.
+TEST_F(Window_Test, TheCellSearchFromThePlaneViewFindsThePointsOfTheThreeDView) {
+  std::string hkl;
+  for (int h = -2; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l)
+        if (h != 0 || k != 0 || l != 0)
+          hkl += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " 10.0 1.0\n";
+  write_text("o.hkl", hkl);
+  write_file("o.qzf", {"CELL 4 5 6 90 90 90", "SPGR P 1", "HKLFIL o.hkl", "D_MIN 1.0"});
+  const auto vectors_said = [this] {
+    const std::string out = console.str();
+    const std::size_t at = out.rfind(" => Number of spot + inter-spot vectors:");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const auto cell_found = [] {
+    const auto& c = q::model.cells[0];
+    std::array<float, 3> l{c.Lengths[0], c.Lengths[1], c.Lengths[2]};
+    std::sort(l.begin(), l.end());
+    return l;
+  };
+  start_program({});
+  drv::answer_file("Quorin Files", (dir / "o.qzf").string());
+  drv::select_menu(40007);
+  q::EVENT_LOOP();
+  ASSERT_TRUE(q::model.view_2d);
+  const int plane_points = q::model.plane_list.Num_Refs;
+  drv::select_menu(40027);
+  q::EVENT_LOOP();
+  const std::string from_plane = vectors_said();
+  ASSERT_FALSE(from_plane.empty()) << console.str();
+  EXPECT_EQ(from_plane.find("vectors:      0"), std::string::npos) << from_plane;
+  const std::array<float, 3> plane_cell = cell_found();
+  EXPECT_NEAR(plane_cell[0], 4.0f, 1e-3f);
+  EXPECT_NEAR(plane_cell[1], 5.0f, 1e-3f);
+  EXPECT_NEAR(plane_cell[2], 6.0f, 1e-3f);
+  EXPECT_EQ(q::model.plane_list.Num_Refs, plane_points) << "the plane view keeps its list";
+  drv::select_menu(40112);
+  drv::select_menu(40027);
+  q::EVENT_LOOP();
+  ASSERT_TRUE(q::model.view_3d);
+  EXPECT_EQ(vectors_said(), from_plane) << "the same vectors in the 3-D view";
+  EXPECT_EQ(cell_found(), plane_cell);
+}
+
 // A left click picks the reflection within 5 units, with the layer's index;
 // a click elsewhere leaves 0 0 0. Expose and resize redraw the view.
 TEST_F(Window_Test, ClickPicksAReflectionAndExposeRedraws) {

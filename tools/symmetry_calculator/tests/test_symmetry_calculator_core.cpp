@@ -463,6 +463,42 @@ TEST(SymmetryCalculatorReports, SpecialWyckoffPositionsOfPTwentyOneOverC) {
   EXPECT_TRUE(sc::special_wyckoff_lines(Group_Symmetry_Type{}).empty());
 }
 
+// Every position of every special orbit stands apart from its neighbours,
+// whatever the length of its text: the positions of a line, split at two
+// blanks or more, are as many as the orbit gives the line, each a point of
+// three coordinates (I a -3 d 32e holds texts of 20 characters, the width
+// of a column).
+TEST(SymmetryCalculatorReports, WyckoffPositionsNeverRunTogether) {
+  for (const char* symbol : {"P 1 21/c 1", "I a -3 d", "F d -3 m", "I 41/a m d", "P 6/m m m", "R -3 m", "P m -3 m",
+                             "F m -3 m", "P n -3 n", "I m -3 m"}) {
+    SCOPED_TRACE(symbol);
+    const Group_Symmetry_Type g = built(symbol);
+    const auto lines = sc::special_wyckoff_lines(g);
+    ASSERT_GE(lines.size(), 3u);
+    std::size_t line = 2;
+    for (int k = g.Wyckoff_Set.Num_Orbits; k >= 1; --k) {
+      const int points = g.Wyckoff_Set.Orbits[static_cast<std::size_t>(k - 1)].Num_Points;
+      for (int first = 0; first < std::max(points, 1); first += 3, ++line) {
+        ASSERT_LT(line, lines.size());
+        const std::string& text = lines[line];
+        std::vector<std::string> items;
+        std::size_t at = text.size() > 29 ? 29 : text.size();
+        while (at < text.size()) {
+          const std::size_t start = text.find_first_not_of(' ', at);
+          if (start == std::string::npos) break;
+          std::size_t end = text.find("  ", start);
+          if (end == std::string::npos) end = text.size();
+          items.push_back(text.substr(start, end - start));
+          at = end;
+        }
+        EXPECT_EQ(static_cast<int>(items.size()), std::min(3, points - first)) << text;
+        for (const std::string& item : items) EXPECT_EQ(std::count(item.begin(), item.end(), ','), 2) << item;
+      }
+    }
+    EXPECT_EQ(line, lines.size());
+  }
+}
+
 TEST(SymmetryCalculatorReports, AfterASettingChangeTheWyckoffReportIsThatOfTheGroupAsBuilt) {
   const Group_Symmetry_Type as_built = built("P 1 21/c 1");
   Group_Symmetry_Type g = as_built;

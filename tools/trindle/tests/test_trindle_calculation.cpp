@@ -218,6 +218,8 @@ TEST_F(TrindleCalculation, ThePatternFileAndListingOfTheTemplate) {
   EXPECT_TRUE(holds("    * Calculates powder diffraction patterns from a *.QZF or a *.CIF file *"));
   EXPECT_TRUE(holds("        Metric information:"));
   EXPECT_TRUE(holds(" => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"));
+  EXPECT_TRUE(holds(" => Peak areas: multiplicity x |F|^2 / (sin^2(Theta) cos(Theta)); no polarisation factor is "
+                    "applied"));
   EXPECT_TRUE(holds(" => 2Theta range and step:    1.00000   0.05000 140.00000"));
   EXPECT_TRUE(holds("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"));
   EXPECT_FALSE(holds(" -- SUPERCELL Calculations, atoms randomly generated around ideal positions"));

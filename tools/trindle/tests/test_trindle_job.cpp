@@ -3,7 +3,10 @@
 // written by Save read back, and the defaults.
 #include "trindle_test_support.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 namespace trindle_test {
 namespace {
@@ -56,7 +59,7 @@ TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
       "Jobtype   Neutrons",
       "Lambda      1.56000",
       "UVWX         0.02000       -0.02000        0.12000        0.00150",
-      "Pattern         1.00        0.03      140.00",
+      "Pattern         1.00       0.025      140.00",  // the digits that read back
       "Backgd       20.000",
       "Size_LG    4900.00   4900.00",
       "Reflist ",
@@ -70,20 +73,86 @@ TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
   t::Write_Pattern_Qzf();
   EXPECT_EQ(file_lines(dir / "SrTiO3_Template.qzf"), expected);
 
-  // Read back: a step of 0.025 comes back as 0.03, the title written by Save
-  // (one blank after the keyword) is read, and the supercell is on.
+  // Read back: the step of 0.025 comes back as it was, the title written by
+  // Save (one blank after the keyword) is read, and the supercell is on.
   t::Reset_Trindle_State();
   t::job_file_name = "SrTiO3_Template.qzf";
   t::job_code = "SrTiO3_Template";
   t::Load_Powder_Pattern_Qzf();
   EXPECT_EQ(t::command_state, 0);
-  EXPECT_FLOAT_EQ(t::job.step, 0.03f);
+  EXPECT_EQ(t::job.step, 0.025f);
   EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
   EXPECT_TRUE(t::supercell_on);
   EXPECT_EQ(t::supercell_n, (std::array<int, 3>{2, 2, 2}));
   EXPECT_TRUE(t::save_all_atoms);
   EXPECT_TRUE(t::save_reflections);
   EXPECT_FLOAT_EQ(t::random_b, 0.5f);
+}
+
+// A job saved and read again holds every value it had, whatever digits
+// the fields show: coordinates of 1/3 and 2/3, a B and an occupancy of six
+// digits, a cell edge of five decimals, a wavelength, widths and range with
+// more decimals than their fields. The keyword values come back exactly;
+// the cell and the atoms, which the library's structure reader takes (it
+// sums the digits in single precision), within its rounding: a part in a
+// million, where four decimals lost a part in ten thousand of 1/3.
+TEST_F(TrindleJobFile, ASavedJobReadsBackEveryValueItHeld) {
+  load_template(dir);
+  t::job_cell.Lengths = {5.43102f, 5.43102f, 5.43102f};
+  t::job.lambda = 1.540598f;
+  t::job.u = 0.0123456f;
+  t::job.v = -0.00987654f;
+  t::job.w = 0.0054321f;
+  t::job.x = 0.000123456f;
+  t::job.thmin = 10.125f;
+  t::job.step = 0.0125f;
+  t::job.thmax = 120.0625f;
+  t::job.background = 12.3456f;
+  t::job.size_l = 1234.567f;
+  t::job.size_g = 987.654f;
+  t::supercell_on = true;
+  t::random_b = 0.12345f;
+  auto& atoms = t::job_atoms.atom;
+  atoms[0].x = {1.0f / 3.0f, 2.0f / 3.0f, 0.123456f};
+  atoms[0].biso = 0.123456f;
+  atoms[0].occ = 0.0416667f;
+  atoms[2].x = {0.87654321f, 1.0e-7f, -0.25f};
+  const auto before = std::make_tuple(t::job.lambda, t::job.u, t::job.v, t::job.w, t::job.x, t::job.thmin,
+                                      t::job.step, t::job.thmax, t::job.background, t::job.size_l, t::job.size_g,
+                                      t::random_b);
+  const std::array<float, 3> cell_before = t::job_cell.Lengths;
+  std::vector<std::array<float, 5>> atoms_before;
+  for (int i = 0; i < t::job_atoms.natoms; ++i) {
+    const auto& a = atoms[static_cast<std::size_t>(i)];
+    atoms_before.push_back({a.x[0], a.x[1], a.x[2], a.biso, a.occ});
+  }
+  t::Write_Pattern_Qzf();
+  t::Reset_Trindle_State();
+  t::job_file_name = "SrTiO3_Template.qzf";
+  t::job_code = "SrTiO3_Template";
+  t::Load_Powder_Pattern_Qzf();
+  ASSERT_EQ(t::command_state, 0);
+  EXPECT_EQ(std::make_tuple(t::job.lambda, t::job.u, t::job.v, t::job.w, t::job.x, t::job.thmin, t::job.step,
+                            t::job.thmax, t::job.background, t::job.size_l, t::job.size_g, t::random_b),
+            before);
+  const auto close = [](float back, float value) { return std::fabs(back - value) <= 1.0e-6f * std::fabs(value); };
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_TRUE(close(t::job_cell.Lengths[k], cell_before[k])) << t::job_cell.Lengths[k];
+  }
+  ASSERT_EQ(t::job_atoms.natoms, static_cast<int>(atoms_before.size()));
+  for (int i = 0; i < t::job_atoms.natoms; ++i) {
+    const auto& a = t::job_atoms.atom[static_cast<std::size_t>(i)];
+    const std::array<float, 5> back = {a.x[0], a.x[1], a.x[2], a.biso, a.occ};
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_TRUE(close(back[k], atoms_before[static_cast<std::size_t>(i)][k]))
+          << "atom " << i + 1 << ", value " << k + 1 << ": " << back[k];
+    }
+  }
+  // A value of the field's decimals keeps the field's text.
+  const std::vector<std::string> lines = file_lines(dir / "SrTiO3_Template.qzf");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Atom Ti        Ti        0.0000        0.0000        0.0000      0.3400      1.0000"),
+            lines.end());
 }
 
 TEST_F(TrindleJobFile, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
