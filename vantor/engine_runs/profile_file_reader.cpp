@@ -459,7 +459,7 @@ bool read_prf_3() {
   p.prf_format = length == 46 ? 3 : -3;
   // The blocks grow as their lines read: a damaged count reserves nothing.
   const auto point = [&](int i) {
-    if (next_line(line) != 0) return data_error(i);
+    if (const int status = next_line(line); status != 0) return data_error(i, status);
     float x = 0.0f, obs = 0.0f, calc = 0.0f;
     if (!point_line(line, x, obs, calc)) return data_error(i);
     for (int s = 1; s <= 3; ++s) {
@@ -620,7 +620,7 @@ bool read_prf_gr(const std::string& directory) {
   std::vector<float> v;
   int got = 0;
   for (int i = 1; i <= npts; ++i) {
-    if (reading::read_free(v, 4, got) != 0) return data_error(i);
+    if (const int status = reading::read_free(v, 4, got); status != 0) return data_error(i, status);
     for (int s = 1; s <= 3; ++s) {
       p.x[tlvr::zero_based(s)].push_back(v[0]);
       p.y[tlvr::zero_based(s)].push_back(0.0f);
@@ -673,7 +673,7 @@ bool read_prf_gr(const std::string& directory) {
     if (!line_or_fail(line, "Error reading line \"Num   Rij ...\"")) return false;
     for (int q = 1; q <= counts[tlvr::zero_based(j)]; ++q) {
       ++m;
-      if (reading::read_free(v, 4, got) != 0) return data_error(m);
+      if (const int status = reading::read_free(v, 4, got); status != 0) return data_error(m, status);
       H_Ref_Type r;
       r.i_phase = j;
       const int mult = static_cast<int>(std::lround(v[3]));

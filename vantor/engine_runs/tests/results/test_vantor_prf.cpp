@@ -632,12 +632,14 @@ TEST_F(VantorPrf, DamagedFilesAreRefusedAndTheShownProfileStays) {
     std::string text;
     std::string message;  // one of the messages shown
   };
+  // The damaged point stands on the file's line head + 4 (counted from 1).
+  const std::string point_3 = "Error reading the data: point 3, line " + std::to_string(head + 4);
   const std::vector<Case> cases = {
-      {"points.prf", cut(head + 6), "Error reading the data: point 6"},
-      {"unreadable.prf", replaced(head + 3, "     11.0000\tabc\t1\t1\t1"), "Error reading the data: point 3"},
-      {"nan.prf", replaced(head + 3, "     11.0000\tnan\t1\t1\t1"), "Error reading the data: point 3"},
-      {"inf.prf", replaced(head + 3, "         inf\t100.0\t1\t1\t1"), "Error reading the data: point 3"},
-      {"beyond.prf", replaced(head + 3, "     11.0000\t1e39\t1\t1\t1"), "Error reading the data: point 3"},
+      {"points.prf", cut(head + 6), "Error reading the data: point 6, the file ends after line " + std::to_string(head + 6)},
+      {"unreadable.prf", replaced(head + 3, "     11.0000\tabc\t1\t1\t1"), point_3},
+      {"nan.prf", replaced(head + 3, "     11.0000\tnan\t1\t1\t1"), point_3},
+      {"inf.prf", replaced(head + 3, "         inf\t100.0\t1\t1\t1"), point_3},
+      {"beyond.prf", replaced(head + 3, "     11.0000\t1e39\t1\t1\t1"), point_3},
       {"reflections.prf", cut(head + 1 + 12 + 2), "Error reading the reflections: reflection 3"},
       {"phases.prf", seventeen, "! NPHASE = 17: a profile file holds at most 16 phases !"},
       {"igor.prf", igor, "Error reading IGOR line !"},
