@@ -271,8 +271,8 @@ void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list
 // A value and its standard deviation as the summary lists them: two fields of
 // `width` columns and `decimals` decimals (2F10.5), except where the
 // deviation would show as 0 there (an edge 4.156975(2), a W 2.62e-5(25)):
-// then both take the decimals that show the deviation's two first digits,
-// each with a blank before it, wider than its field where it must be.
+// then both take the decimals that show the deviation's two first digits.
+// A number wider than its field stands whole after a blank: never stars.
 std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals);
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------

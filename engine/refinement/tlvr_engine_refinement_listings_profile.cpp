@@ -123,15 +123,16 @@ constexpr std::array<Summary_Row, 19> summary_rows = {{
 
 std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals) {
   // A deviation the field's decimals would show as 0 is given its two first
-  // digits, the value as many decimals.
+  // digits, the value as many decimals. Each number stands in its field of
+  // the given width when it fits, and otherwise whole in a wider one after a
+  // blank, so that the two always read back as two numbers (never stars).
   const double s = std::fabs(static_cast<double>(sigma));
   int d = decimals;
   if (std::isfinite(s) && s > 0.0 && s * std::pow(10.0, decimals) < 0.5)
     while (d < decimals + 9 && s * std::pow(10.0, d) < 9.5) ++d;
-  if (d == decimals) return fio::fmt("(2F" + std::to_string(width) + "." + std::to_string(decimals) + ")", value, sigma);
   std::string out;
   for (const float x : {value, sigma}) {
-    const std::string text(text::stripped(fio::fmt("(F40." + std::to_string(d) + ")", x)));
+    const std::string text(text::stripped(fio::fmt("(F64." + std::to_string(d) + ")", x)));
     const std::size_t field = std::max(static_cast<std::size_t>(width), text.size() + 1);
     out += std::string(field - text.size(), ' ') + text;
   }

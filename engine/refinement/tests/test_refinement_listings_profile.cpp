@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidcheck/gtest.h>
+
 #include "refinement_shifts_test_run.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_state.h"
@@ -215,6 +217,7 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
       {-123456.0f, 3.0e-6f, 10, 5, " -123456.0000000 0.0000030"},
       {0.0012345f, 1.0e-11f, 16, 9, "  0.001234499970  0.000000000010"},
       {0.0012345f, 0.0000002f, 16, 9, "     0.001234500     0.000000200"},
+      {12345678.0f, 1.5f, 10, 5, " 12345678.00000   1.50000"},
   };
   for (const Case& c : cases) {
     const std::string text = Value_Sigma_Fields(c.value, c.sigma, c.width, c.decimals);
@@ -227,6 +230,50 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
       EXPECT_NEAR(s / c.sigma, 1.0, 0.05) << text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The digits of a number as written: its decimals.
+int decimals_of(const std::string& word) {
+  const std::size_t point = word.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(word.size() - point - 1);
+}
+
+// At every scale a value from 1e-12 to 1e13 and a deviation from 1e-14 to
+// 1e7 (or 0) read back as two numbers, never stars: the value to half a unit
+// of its last written digit, the deviation with its two first digits
+// whenever the summary's five decimals would show it as 0, and each in its
+// ten columns whenever it fits there.
+RC_GTEST_PROP(ProfileListing, SummaryPairsReadBackAtEveryScale, ()) {
+  const double value_mantissa = *rc::gen::inRange(1000, 10000) / 1000.0;
+  const double sigma_mantissa = *rc::gen::inRange(1000, 10000) / 1000.0;
+  const int value_exponent = *rc::gen::inRange(-12, 13);
+  const int sigma_exponent = *rc::gen::inRange(-14, 7);
+  const bool negative = *rc::gen::arbitrary<bool>();
+  const bool no_deviation = *rc::gen::inRange(0, 8) == 0;
+  const float value = static_cast<float>((negative ? -1.0 : 1.0) * value_mantissa * std::pow(10.0, value_exponent));
+  const float sigma = no_deviation ? 0.0f : static_cast<float>(sigma_mantissa * std::pow(10.0, sigma_exponent));
+
+  const std::string text = Value_Sigma_Fields(value, sigma, 10, 5);
+  RC_ASSERT(text.find('*') == std::string::npos);
+  std::istringstream back(text);
+  std::string value_word, sigma_word, rest;
+  RC_ASSERT(static_cast<bool>(back >> value_word >> sigma_word));
+  RC_ASSERT(!(back >> rest));
+  const int d = decimals_of(value_word);
+  RC_ASSERT(decimals_of(sigma_word) == d);
+  RC_ASSERT(d >= 5);
+  const double unit = std::pow(10.0, -d);
+  RC_ASSERT(std::fabs(std::stod(value_word) - value) <= 0.5 * unit * (1.0 + 1e-9));
+  const double s = std::stod(sigma_word);
+  RC_ASSERT(std::fabs(s - sigma) <= 0.5 * unit * (1.0 + 1e-9));
+  if (d > 5 && d < 14) RC_ASSERT(s / unit >= 9.5 - 1e-6);  // two digits shown
+  if (sigma >= 0.5e-5) RC_ASSERT(d == 5);
+  if (sigma > 0.0f && sigma >= 0.5e-14) RC_ASSERT(s > 0.0);
+  if (value_word.size() < 10 && sigma_word.size() < 10) RC_ASSERT(text.size() == 20u);
 }
 
 }  // namespace
