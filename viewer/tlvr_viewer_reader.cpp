@@ -272,7 +272,7 @@ std::string first_unread(std::string_view text, std::span<const std::string_view
 // another way than written (a default cell, an atom left out), and saved so.
 std::string line_damage(const Line& line, bool in_block) {
   using Names = std::initializer_list<std::string_view>;
-  const auto named = [&line](std::string_view keyword, std::string_view text, Names names, std::size_t words = 0,
+  const auto named = [](std::string_view keyword, std::string_view text, Names names, std::size_t words = 0,
                              std::size_t integers = 0) {
     const std::string field = first_unread(text, std::span<const std::string_view>(names.begin(), names.size()),
                                            words, integers);

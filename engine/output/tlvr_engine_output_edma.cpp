@@ -24,7 +24,7 @@ void Write_Edma_Input(int pattern) {
   const int u = 32;
   if (replaced && fio::is_unit_open(listing_file_unit))
     fio::write_record(listing_file_unit, " => The file edma.input of an earlier run has been replaced");
-  const auto put = [u](std::string_view line) { fio::write_record(u, line); };
+  const auto put = [](std::string_view line) { fio::write_record(u, line); };
   put("# EDMA input file from Pradex");
   put("");
   put(Title_Line());

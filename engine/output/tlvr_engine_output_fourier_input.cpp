@@ -27,7 +27,7 @@ void Write_Fourier_Input(int pattern) {
   Open_Run_File(17, pattern, 0);
   Stop_On_Output_Open_Error();
   const int u = 21;
-  const auto put = [u](std::string_view line) { fio::write_record(u, line); };
+  const auto put = [](std::string_view line) { fio::write_record(u, line); };
   put("  ! Template file to be used with the program FOURIER");
   put("  ! Title of the job");
   put("Titl  " + Run_Title_Text());

@@ -28,7 +28,7 @@ constexpr std::size_t phase_names_width = 240;
 
 void Write_Igor_File(int n, int nref, int nphase, int npts) {
   const int u = profile_file_unit;
-  const auto put = [u](const std::string& line) { fio::write_record(u, line); };
+  const auto put = [](const std::string& line) { fio::write_record(u, line); };
   const Pattern_Flags_Type& pat = Pattern_Slot(n);
   const Pattern_Points_Type& P = Pattern_Points;
   npts = std::clamp(npts, 0, detail::Points_Of(n));

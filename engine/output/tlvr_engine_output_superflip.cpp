@@ -73,7 +73,7 @@ void Write_Superflip_Input(int pattern) {
   Open_Run_File(25, 0, 0);
   Stop_On_Output_Open_Error();
   const int u = 31;
-  const auto put = [u](std::string_view line) { fio::write_record(u, line); };
+  const auto put = [](std::string_view line) { fio::write_record(u, line); };
   put("# Superflip input file from Pradex");
   put("");
   put(Title_Line());

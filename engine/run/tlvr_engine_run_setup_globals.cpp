@@ -35,7 +35,6 @@ using detail::summary_unit;
 using detail::to_listing;
 using detail::to_unit;
 constexpr int wavelength_slot = 9;
-constexpr int first_background_slot = Background_Slot_Offset + 1;  // b(1)
 
 
 float value(int slot, int n) { return Global_Parameters.Global_Value(slot, n); }

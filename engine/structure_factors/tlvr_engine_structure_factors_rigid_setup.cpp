@@ -34,7 +34,6 @@ using V3 = std::array<float, 3>;
 
 namespace {
 
-constexpr float two_pi2 = 19.739208f;
 
 // ------------------------------------------------------------ the masses
 struct Mass_Row {

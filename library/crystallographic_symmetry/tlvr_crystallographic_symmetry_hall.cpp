@@ -29,7 +29,7 @@ constexpr std::string_view translation_letters = "ABCNUVWD";
 constexpr std::array<Vec3<int>, 8> translation_vectors = {{
     {6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {6, 6, 6}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3}}};
 
-constexpr int axis_x = 1, axis_y = 2, axis_z = 3, axis_prime = 4, axis_double_prime = 5, axis_star = 6;
+constexpr int axis_x = 1, axis_z = 3, axis_prime = 4, axis_star = 6;  // the axis codes tested by name (y is 2, a double prime 5)
 constexpr int max_elements = 4;
 constexpr int max_table = max_decoded_operators;
 

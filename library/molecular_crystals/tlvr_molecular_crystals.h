@@ -116,8 +116,6 @@ struct Molecular_Structure_Type {
   crystallographic_symmetry::Group_Symmetry_Type space_group;
   std::vector<atom_lists::Structure_Atom_Type> free_atoms;
   std::vector<Rigid_Molecule_Type> molecules;
-
-  friend bool operator==(const Molecular_Structure_Type&, const Molecular_Structure_Type&) = default;
 };
 
 // Empties the molecule; with n > 0 sizes all per-atom arrays for n atoms

@@ -25,7 +25,6 @@ constexpr float y00 = 0.28209478f;
 
 // Magnitude at which the downward recurrence of the spherical Bessel
 // functions is scaled back.
-constexpr double recurrence_ceiling = 1.0e250;
 
 // Highest degree and order of the density normalisation table.
 constexpr int density_max = 10;

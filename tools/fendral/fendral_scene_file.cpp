@@ -109,7 +109,7 @@ bool Write_Flts_Pxt(int unit) {
     console(fio::fmt("(A,1000I3)", "    SEQ: ", seq));
   }
   // 4. The atom count.
-  const auto layer_of = [&e](int type) -> const fe::Actual_Layer& {
+  const auto layer_of = [&](int type) -> const fe::Actual_Layer& {
     return tlvr::at1(e.actual_layers, std::clamp(tlvr::at1(e.layer_actual_map, type), 1, fe::max_layer_types));
   };
   int total = 0;

@@ -70,7 +70,7 @@ void Calc_Density_FFT() {
   }
   const float volume = job.cell.Dir_Vol;
   Set_Fourier_Coefficients();
-  const auto in_the_map = [&job](const Hkl_Record_Type& r) {
+  const auto in_the_map = [&](const Hkl_Record_Type& r) {
     return r.Stl >= job.s_min && r.Stl <= job.s_max && r.F_Obs >= job.sigma_cut * r.Sigma_F_Obs;
   };
   // A map of no reflection holds nothing but F000: refused, with the reason.
