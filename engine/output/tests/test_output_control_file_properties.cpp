@@ -8,9 +8,10 @@
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
 
-#include <algorithm>  // replace
-#include <cmath>      // pow
+#include <algorithm>  // any_of, replace
+#include <cmath>      // fabs, pow
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,109 @@ RC_GTEST_FIXTURE_PROP(ControlFileProperties, AnyTypingOfTheDataLinesReadsToTheSa
   RC_ASSERT(one_per_line(d) == std::string());
   RC_ASSERT(Phase_Reading{} == phases);
   RC_ASSERT(Updated_Control_File_Text() == expected);
+}
+
+// A float of any scale from 10^lowest to 10^(highest + 1) (all its 24 bits
+// of mantissa random) with a random sign, or only positive.
+rc::Gen<float> any_scale(int lowest = -12, int highest = 11, bool signed_values = true) {
+  return rc::gen::apply(
+      [signed_values](int exponent, int mantissa, bool negative) {
+        const double m = 1.0 + mantissa / 8388608.0;
+        const float v = static_cast<float>(m * std::pow(10.0, exponent));
+        return signed_values && negative ? -v : v;
+      },
+      rc::gen::inRange(lowest, highest + 1), rc::gen::inRange(0, 1 << 23), rc::gen::arbitrary<bool>());
+}
+
+// A value the property places in a model, by the slot it lives in (found
+// again after every reading, which allocates the engine's arrays afresh).
+struct Placed_Value {
+  std::string name;
+  std::function<float&()> slot;
+  float value;
+};
+
+// Refined values of every scale from 1e-12 to 1e12 (the zero of every
+// pattern, the scale, U, V and W of every phase in every pattern, its cell
+// lengths scaled together, Biso and Occ of every atom), placed in the model of a file and written:
+// the text reads back to the same model, each value the same float (no
+// digit lost, no stars, no field grown into the next), every codeword as it
+// was, and is written again as the same text.
+RC_GTEST_FIXTURE_PROP(ControlFileProperties, RefinedValuesOfAnyScaleReadBackAsThemselves, ()) {
+  const Typed_File& file = *rc::gen::elementOf(property_files());
+  Written_File own;
+  std::string why;
+  if (!written_file(file, own, why)) RC_FAIL(why);
+  const Engine_State_Snapshot& before = own.model;
+
+  std::vector<Placed_Value> placed;
+  const auto place = [&](std::string name, std::function<float&()> slot, float value) {
+    slot() = value;
+    placed.push_back({std::move(name), std::move(slot), value});
+  };
+  const int npatt = Dimension_Limits.NPATT;
+  for (int p = 1; p <= npatt; ++p) {
+    const std::string in = " of pattern " + std::to_string(p);
+    place("Zero" + in, [p]() -> float& { return Global_Parameters.Global_Value(1, p); }, *any_scale());
+    for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
+      if (Phase_Pattern(ph, p).Contribution == 0) continue;
+      const std::string of = " of phase " + std::to_string(ph) + in;
+      for (const auto& [slot, name] : {std::pair{1, "Scale"}, std::pair{3, "U"}, std::pair{4, "V"}, std::pair{5, "W"}})
+        place(name + of, [ph, slot, p]() -> float& { return Profile_Parameters.Profile_Value(ph, slot, p); },
+              *any_scale());
+      // The lengths scaled by one factor keep the constraints of the cell;
+      // up to 1000 times, they stay below the reader's 10000 angstrom.
+      const float factor = *any_scale(-12, 2, false);
+      for (int k = 1; k <= 3; ++k) {
+        const auto length = [ph, k, p]() -> float& { return Profile_Parameters.Phase_Pattern_Cell(ph, k, p); };
+        place("cell length " + std::to_string(k) + of, length, length() * factor);
+      }
+    }
+  }
+  int atoms = 0;
+  for (int ph = 1; ph <= Run_Flags.Nph; ++ph) atoms += at1(Phase_Flags, ph).Nat;
+  for (int n = 1; n <= atoms; ++n) {
+    const std::string of = " of atom " + std::to_string(n);
+    place("Biso" + of, [n]() -> float& { return Atom_Parameters.Atom_Value(n, 4); }, *any_scale());
+    place("Occ" + of, [n]() -> float& { return Atom_Parameters.Atom_Value(n, 5); }, *any_scale());
+  }
+
+  // The reader's rules on these values, each refusing the file with its
+  // message: a phase whose half-width parameters sum below 1e-6 in a pattern
+  // without a resolution file has no peaks to calculate; a cell length is
+  // above 0 and below 10000 angstrom.
+  std::vector<std::string> refusals;
+  for (int p = 1; p <= npatt; ++p)
+    for (int ph = 1; ph <= Run_Flags.Nph; ++ph) {
+      if (Phase_Pattern(ph, p).Contribution == 0) continue;
+      float sum = 0.0f;
+      for (int slot : {3, 4, 5, 15, 16, 34, 51}) sum += std::fabs(Profile_Parameters.Profile_Value(ph, slot, p));
+      if (sum < 1.0e-6f && Pattern_Slot(p).Res == 0) refusals.push_back(" Zero half-width parameters for phase");
+      for (int k = 1; k <= 3; ++k)
+        if (Profile_Parameters.Phase_Pattern_Cell(ph, k, p) >= 1.0e4f) refusals.push_back(" The cell of phase");
+    }
+
+  const std::string text = Updated_Control_File_Text();
+  RC_LOG() << file.name << " written as:\n" << text;
+  if (read_control_file(text_lines(text)) != 0) {
+    const std::vector<std::string> lines = error_lines();
+    const bool expected = !lines.empty() && std::any_of(refusals.begin(), refusals.end(), [&](const std::string& r) {
+      return lines[0].starts_with(r);
+    });
+    if (!expected) RC_FAIL("refused:\n" + one_per_line(lines));
+    RC_SUCCEED("refused by the reader's rule");
+  }
+  RC_ASSERT(refusals.empty());
+  for (const Placed_Value& v : placed)
+    if (v.slot() != v.value)
+      RC_FAIL(v.name + " " + tlvr::fortran_io::list_record(v.value) + " read back as " +
+              tlvr::fortran_io::list_record(v.slot()));
+  const Engine_State_Snapshot after = engine_state_snapshot();
+  RC_ASSERT(after.Atom_Parameters.Atom_Code == before.Atom_Parameters.Atom_Code);
+  RC_ASSERT(after.Atom_Parameters.Atom_Label == before.Atom_Parameters.Atom_Label);
+  RC_ASSERT(after.Profile_Parameters.Profile_Code == before.Profile_Parameters.Profile_Code);
+  RC_ASSERT(after.Global_Parameters.Global_Code == before.Global_Parameters.Global_Code);
+  RC_ASSERT(Updated_Control_File_Text() == text);
 }
 
 }  // namespace
