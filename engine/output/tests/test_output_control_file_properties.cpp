@@ -10,9 +10,11 @@
 
 #include <algorithm>  // any_of, replace
 #include <cmath>      // fabs, pow
+#include <cstdlib>    // atoi
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "typed_control_files.h"
@@ -221,6 +223,114 @@ RC_GTEST_FIXTURE_PROP(ControlFileProperties, RefinedValuesOfAnyScaleReadBackAsTh
   RC_ASSERT(after.Profile_Parameters.Profile_Code == before.Profile_Parameters.Profile_Code);
   RC_ASSERT(after.Global_Parameters.Global_Code == before.Global_Parameters.Global_Code);
   RC_ASSERT(Updated_Control_File_Text() == text);
+}
+
+// The fields of a data line: its words before a remark (a word beginning
+// with "!", "#" or "<").
+std::vector<std::string> field_words(const std::string& line) {
+  std::vector<std::string> words;
+  for (const std::string& w : tlvr::engine::detail::Data_Words(line)) {
+    if (w[0] == '!' || w[0] == '#' || w[0] == '<') break;
+    words.push_back(w);
+  }
+  return words;
+}
+
+std::string joined_words(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) line += (line.empty() ? "" : " ") + w;
+  return line;
+}
+
+// Whether one of the reader's error lines names line n of the file.
+bool names_line(const std::vector<std::string>& errors, int n) {
+  for (const std::string& e : errors) {
+    const std::size_t at = e.find("line");
+    if (at == std::string::npos) continue;
+    for (const std::string& w : tlvr::engine::detail::Data_Words(e.substr(at + 4))) {
+      double v = 0.0;
+      if (!tlvr::engine::detail::Real_Number_Word(w, v) && !(w.size() > 1 && w.back() == ':')) continue;
+      const int number = std::atoi(w.c_str());
+      if (number == n) return true;
+    }
+  }
+  return false;
+}
+
+// Characters that make no number where one stands: letters that are no
+// exponent, quotes, brackets and signs of other uses, a repeat star and a
+// list terminator.
+constexpr std::string_view foreign_characters = "xqzZ*/:;?&@%$=~^|()[]{}\\\"'_`kTnNiI";
+
+// A data line of a file in the writer's layout (not a text: title, comment,
+// name, command or space-group symbol), cut short after a random field or
+// with a foreign character typed into one of its numbers, is refused with a
+// message naming its line, or read to a defined model: the model of the
+// good file, or, for a line cut short, that of the line with its missing
+// fields typed as 0 (refused as that file is when the zeros leave the rest
+// of the file out of step); the "Pattern to plot" record, read without a
+// test, may fall back to the plot of a file without it.
+RC_GTEST_FIXTURE_PROP(ControlFileProperties, ADamagedDataLineIsRefusedNamingItOrReadToADefinedModel, ()) {
+  const Typed_File& file = *rc::gen::elementOf(property_files());
+  Written_File own;
+  std::string why;
+  if (!written_file(file, own, why)) RC_FAIL(why);
+  std::vector<std::size_t> data_lines;
+  for (std::size_t k = 0; k < own.lines.size(); ++k)
+    if (!free_text(own.lines[k], k, file.free_texts) && !command_line(own.lines, k) &&
+        own.lines[k].find("<--") == std::string::npos && !field_words(own.lines[k]).empty())
+      data_lines.push_back(k);
+  const std::size_t k = *rc::gen::elementOf(data_lines);
+  const std::vector<std::string> words = field_words(own.lines[k]);
+  std::vector<std::size_t> numbers;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    double v = 0.0;
+    if (tlvr::engine::detail::Real_Number_Word(words[w], v)) numbers.push_back(w);
+  }
+  RC_PRE(words.size() > 1 || !numbers.empty());
+  const bool cut = words.size() > 1 && (numbers.empty() || *rc::gen::arbitrary<bool>());
+
+  std::vector<std::string> lines = own.lines;
+  std::vector<std::vector<std::string>> defined = {own.lines};
+  if (cut) {
+    const std::size_t kept = *rc::gen::inRange<std::size_t>(1, words.size());
+    const std::vector<std::string> left(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept));
+    lines[k] = joined_words(left);
+    std::vector<std::string> zeros = left;
+    zeros.resize(words.size(), "0");
+    defined.push_back(own.lines);
+    defined.back()[k] = joined_words(zeros);
+  } else {
+    std::vector<std::string> typed = words;
+    std::string& number = typed[*rc::gen::elementOf(numbers)];
+    number.insert(*rc::gen::inRange<std::size_t>(0, number.size() + 1), 1, *rc::gen::elementOf(foreign_characters));
+    lines[k] = joined_words(typed);
+  }
+  if (k > 0 && own.lines[k - 1].find("Pattern to plot") != std::string::npos) {
+    defined.push_back(own.lines);
+    defined.back().erase(defined.back().begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  RC_LOG() << file.name << ", line " << k + 1 << " \"" << own.lines[k] << "\" damaged to \"" << lines[k] << "\"";
+
+  if (const int status = read_control_file(lines); status != 0) {
+    const std::vector<std::string> errors = error_lines();
+    if (names_line(errors, static_cast<int>(k) + 1)) RC_SUCCEED("refused");
+    // A line cut short read as its zeros may leave the rest of the file
+    // out of step: it is refused as that file is.
+    if (cut && read_control_file(defined[1]) == status && error_lines() == errors) RC_SUCCEED("refused as its zeros");
+    RC_FAIL("refused without naming line " + std::to_string(k + 1) + ":\n" + one_per_line(errors));
+  }
+  const Engine_State_Snapshot damaged = engine_state_snapshot();
+  std::string found;
+  for (const std::vector<std::string>& good : defined) {
+    if (read_control_file(good) != 0) continue;
+    Engine_State_Snapshot model = engine_state_snapshot();
+    model.findfmt_line_number = damaged.findfmt_line_number;
+    const std::vector<std::string> d = differences(model, damaged);
+    if (d.empty()) RC_SUCCEED("read to a defined model");
+    found += one_per_line(d);
+  }
+  RC_FAIL("read to another model, differing in:\n" + found);
 }
 
 }  // namespace
