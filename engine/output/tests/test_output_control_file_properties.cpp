@@ -44,7 +44,6 @@ const std::vector<Typed_File>& property_files() {
 
 // A file in the writer's layout and what it reads to.
 struct Written_File {
-  const Typed_File* file = nullptr;
   std::vector<std::string> lines;  // the writer's text of the file
   std::string text;
   Engine_State_Snapshot model;
@@ -53,7 +52,6 @@ struct Written_File {
 // Reads the file, writes it, and reads the writer's text; false (with the
 // reader's lines) when either reading fails.
 bool written_file(const Typed_File& file, Written_File& out, std::string& why) {
-  out.file = &file;
   if (read_control_file(file.lines) != 0) {
     why = file.name + " refused:\n" + one_per_line(error_lines());
     return false;
@@ -68,15 +66,10 @@ bool written_file(const Typed_File& file, Written_File& out, std::string& why) {
   return true;
 }
 
-// A run of 1 to 6 characters, each a blank or a tab.
-rc::Gen<std::string> separator() {
-  return rc::gen::mapcat(rc::gen::inRange(1, 7), [](int n) {
-    return rc::gen::container<std::string>(static_cast<std::size_t>(n), rc::gen::element(' ', '\t'));
-  });
-}
-// An indentation of 0 to 6 blanks and tabs.
-rc::Gen<std::string> indentation() {
-  return rc::gen::mapcat(rc::gen::inRange(0, 7), [](int n) {
+// A run of `least` to 6 characters, each a blank or a tab: a separator
+// between fields (at least one), an indentation (none or more).
+rc::Gen<std::string> blanks_and_tabs(int least) {
+  return rc::gen::mapcat(rc::gen::inRange(least, 7), [](int n) {
     return rc::gen::container<std::string>(static_cast<std::size_t>(n), rc::gen::element(' ', '\t'));
   });
 }
@@ -105,8 +98,8 @@ RC_GTEST_FIXTURE_PROP(ControlFileProperties, AnyTypingOfTheDataLinesReadsToTheSa
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (free_text(own.lines[k], k, file.free_texts)) continue;
     const std::size_t words = tlvr::engine::detail::Data_Words(own.lines[k]).size();
-    const std::string indent = *indentation();
-    const auto gaps = *rc::gen::container<std::vector<std::string>>(words, separator());
+    const std::string indent = *blanks_and_tabs(0);
+    const auto gaps = *rc::gen::container<std::vector<std::string>>(words, blanks_and_tabs(1));
     lines[k] = retyped(own.lines[k], indent, gaps);
     if (command_line(own.lines, k)) {
       std::string as_read = lines[k];
@@ -122,8 +115,8 @@ RC_GTEST_FIXTURE_PROP(ControlFileProperties, AnyTypingOfTheDataLinesReadsToTheSa
   RC_ASSERT(Updated_Control_File_Text() == expected);
 }
 
-// A float of any scale from 10^lowest to 10^(highest + 1) (all its 24 bits
-// of mantissa random) with a random sign, or only positive.
+// A float of any scale from 10^lowest to 10^(highest + 1) (23 random bits of
+// mantissa) with a random sign, or only positive.
 rc::Gen<float> any_scale(int lowest = -12, int highest = 11, bool signed_values = true) {
   return rc::gen::apply(
       [signed_values](int exponent, int mantissa, bool negative) {
@@ -144,10 +137,11 @@ struct Placed_Value {
 
 // Refined values of every scale from 1e-12 to 1e12 (the zero of every
 // pattern, the scale, U, V and W of every phase in every pattern, its cell
-// lengths scaled together, Biso and Occ of every atom), placed in the model of a file and written:
-// the text reads back to the same model, each value the same float (no
-// digit lost, no stars, no field grown into the next), every codeword as it
-// was, and is written again as the same text.
+// lengths scaled together, Biso and Occ of every atom), placed in the model
+// of a file and written: the text reads back to the same model, each value
+// the same float (no digit lost, no stars, no field grown into the next),
+// every codeword as it was, and is written again as the same text; or it is
+// refused by one of the reader's rules on these values.
 RC_GTEST_FIXTURE_PROP(ControlFileProperties, RefinedValuesOfAnyScaleReadBackAsThemselves, ()) {
   const Typed_File& file = *rc::gen::elementOf(property_files());
   Written_File own;
