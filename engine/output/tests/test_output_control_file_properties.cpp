@@ -25,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The files the properties start from: the control files that ship with
-// px2k (their phase names are free texts) and the corpus of the typed-lines
-// table (one-letter atom labels, NPATT flags and W_PAT weights).
+// px2k (their phase names are free texts), the corpus of the typed-lines
+// table (one-letter atom labels, NPATT flags and W_PAT weights) and a phase
+// of rigid bodies and free atoms.
 const std::vector<Typed_File>& property_files() {
   static const std::vector<Typed_File> files = [] {
     const fs::path examples = TLVR_PX2K_EXAMPLES_DIR;
@@ -37,6 +38,7 @@ const std::vector<Typed_File>& property_files() {
                              "neutron_constant_wavelength_calc", "time_of_flight", "time_of_flight_calc"})
       f.push_back({name, file_lines(examples / (std::string(name) + ".pcr")), {"TiO2", "x"}});
     for (Typed_File& t : typed_lines_corpus()) f.push_back(std::move(t));
+    f.push_back({"rigid bodies", molecule_file().lines(), {"Molecules", "a.dat"}});
     return f;
   }();
   return files;
@@ -143,7 +145,16 @@ struct Placed_Value {
 // every codeword as it was, and is written again as the same text; or it is
 // refused by one of the reader's rules on these values.
 RC_GTEST_FIXTURE_PROP(ControlFileProperties, RefinedValuesOfAnyScaleReadBackAsThemselves, ()) {
-  const Typed_File& file = *rc::gen::elementOf(property_files());
+  // The writer turns the angles of rigid bodies, which the run set-up puts
+  // in radians, into degrees in the engine's data, once at the end of a
+  // run: a model read and written without a run is no fixed point there.
+  static const std::vector<Typed_File> files = [] {
+    std::vector<Typed_File> f;
+    for (const Typed_File& t : property_files())
+      if (t.name != "rigid bodies") f.push_back(t);
+    return f;
+  }();
+  const Typed_File& file = *rc::gen::elementOf(files);
   Written_File own;
   std::string why;
   if (!written_file(file, own, why)) RC_FAIL(why);
