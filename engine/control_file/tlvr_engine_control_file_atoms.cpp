@@ -143,14 +143,14 @@ bool Read_Sash_Record(int atom) {
   return true;
 }
 
-bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers) {
+bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers, std::string_view names) {
   // The words before a remark: the label, the type and the numbers.
   const std::string_view fields = line.substr(0, std::min(line.find('#'), line.size()));
   const int given = std::max(0, static_cast<int>(Data_Words(fields).size()) - 2);
   if (given >= numbers) return true;
   Set_Reader_Error(100, {Atom_Error_Text(atom) + " of phase" + fio::fmt("(I3)", phase) + ": its line gives " +
                              std::to_string(given) + " of the " + std::to_string(numbers) +
-                             " numbers x, y, z, Biso and Occ after the label and the type",
+                             " numbers " + std::string(names) + " after the label and the type",
                          " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) + " !"});
   return false;
 }

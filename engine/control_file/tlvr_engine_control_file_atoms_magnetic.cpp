@@ -7,6 +7,7 @@
 #include <algorithm>  // max
 #include <cmath>      // fabs
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
@@ -125,6 +126,10 @@ bool read_multipole_record(int atom) {
   return true;
 }
 
+// The numbers of a magnetic atom line after its label and type, before its
+// moments: the matrix set and the propagation vector, then the position.
+constexpr std::string_view magnetic_atom_numbers = "Mag, Vek, x, y, z, Biso and Occ";
+
 }  // namespace
 
 bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms) {
@@ -139,6 +144,7 @@ bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms) {
     std::array<float, 8> values{};
     if (!Read_Data_Record_With_Line("44iiffffffff", line, label, type, A.Mag[i], A.Vek[i], values)) return false;
     store_label_and_type(n, label, type);
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
     for (int k = 0; k < 8; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     if (flags.Nvk == 0) A.Vek[i] = 0;
@@ -165,6 +171,7 @@ bool Read_Multipolar_Atoms(int phase, int first_atom, int atoms) {
     if (!Read_Data_Record_With_Line("44iifffffii", line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Spc[i]))
       return false;
     store_label_and_type(n, label, type);
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     if (at1(Phase_Flags, phase).Nvk == 0) A.Vek[i] = 0;
     Keep_Atom_Remark(n, line);
@@ -203,6 +210,7 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms) {
     if (!Read_Data_Record_With_Line("44iifffffii", line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Nki[i]))
       return false;
     store_label_and_type(n, label, type);
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     if (!check_matrix_set_and_vector(phase, n, "Mag", A.Mag[i], "Vek", A.Vek[i])) return false;

@@ -139,6 +139,7 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
     if (!Read_Data_Record_With_Line("64ffffffffi", line, label, type, values, A.Spc[i])) return false;
     A.Atom_Label[i] = text::cut_to(label, atom_label_width);
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
+    if (!Atom_Line_Complete(phase, n, line, 5)) return false;
     for (int k = 0; k < 8; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     const std::string word = first_word(line);

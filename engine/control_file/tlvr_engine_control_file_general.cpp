@@ -291,15 +291,27 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   Dimension_Limits.NPATT = npatt;
   Old_Layout = false;
 
-  // The flags: none (every pattern refined) or one per pattern; what follows
-  // them (the writer's "<- Flags ..." remark) is not read.
+  // The flags: none (every pattern refined) or one integer per pattern,
+  // before a remark (the writer's "<- Flags ...", or a word beginning with
+  // "!" or "#"), which is not read, as nothing after the last flag is. A
+  // word in the place of a flag that is no integer (a flag typed "*1") is
+  // refused naming the line: no pattern is refined or left out by a guess.
+  const std::string usage = " => Give one flag per pattern (1 refined, 0 excluded), or none to refine every pattern";
   std::vector<int> refined(static_cast<std::size_t>(npatt), 1);
   std::size_t flags = 0;
-  while (flags < refined.size() && flags + 1 < words.size() && integer_word(words[flags + 1], refined[flags])) ++flags;
+  for (; flags < refined.size() && flags + 1 < words.size(); ++flags) {
+    const std::string& word = words[flags + 1];
+    if (word[0] == '<' || word[0] == '!' || word[0] == '#') break;
+    if (!integer_word(word, refined[flags])) {
+      Set_Reader_Error(100, {" Flag " + std::to_string(flags + 1) + " of the NPATT line (\"" + shown_word(word) +
+                                 "\") is no integer",
+                             usage, Check_Line_Text(npatt_line_number)});
+      return false;
+    }
+  }
   if (flags > 0 && flags < refined.size()) {
     Set_Reader_Error(100, {" The NPATT line gives " + count_of(flags, "flag") + " for " + count_of(refined.size(), "pattern"),
-                           " => Give one flag per pattern (1 refined, 0 excluded), or none to refine every pattern",
-                           Check_Line_Text(npatt_line_number)});
+                           usage, Check_Line_Text(npatt_line_number)});
     return false;
   }
   if (flags == 0) refined.assign(refined.size(), 1);

@@ -192,8 +192,10 @@ bool Atom_Line_Ahead(int phase, int read, int nat);
 // The atom line read last gives at least `numbers` numbers after the label
 // and the type (before a "#" remark); otherwise the reading ends with the
 // reader's error naming the atom, the phase and the line. A line cut short
-// would read its missing coordinates, Biso and Occ as 0.
-bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers);
+// would read its missing coordinates, Biso and Occ as 0. `names` says which
+// numbers the layout puts there (a magnetic atom's Mag and Vek first).
+bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers,
+                        std::string_view names = "x, y, z, Biso and Occ");
 
 // ------------------------------------------------ atom layouts
 // The atom lines of phase n in the atom slots first_atom .. first_atom +

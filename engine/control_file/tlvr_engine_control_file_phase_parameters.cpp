@@ -152,7 +152,8 @@ bool read_width_lines(const Block& b) {
   if (Half_Widths_Missing(b.phase, b.pattern)) {
     detail::Set_Reader_Error(
         100, {" Zero half-width parameters for phase" + number_text(b.phase) + " and NO resolution-file provided! ",
-              " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
+              " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..",
+              detail::Check_Line_Text(detail::Control_Line_Count())});
     return false;
   }
   return read_codes(b, {3, 4, 5, 15, 16, 34, 51});

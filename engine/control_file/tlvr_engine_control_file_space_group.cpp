@@ -2,7 +2,8 @@
 // from the phase's reflection files, the magnetic announcement, a Hall
 // symbol or the user centring (anti)translations, and the group built; the
 // symmetry block follows.
-#include <cstdlib>  // abs
+#include <algorithm>  // min
+#include <cstdlib>    // abs
 #include <fstream>
 #include <string>
 
@@ -25,18 +26,38 @@ namespace cs = tlvr::crystallographic_symmetry;
 namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
 
-constexpr std::size_t rest_width = 10;  // columns 21-30 after the symbol
 constexpr int max_matrices_per_operator = 8;
 
 std::string phase_text(int phase) { return fio::fmt("(I2)", phase); }
 
-// The symbol without a comment in angle brackets, leading blanks and runs of
-// blanks.
-std::string cleaned_symbol(std::string symbol) {
-  if (const std::size_t cut = symbol.find('<'); cut != std::string::npos) symbol.erase(cut);
+// The symbol without leading blanks and runs of blanks.
+std::string cleaned_symbol(std::string_view symbol) {
   std::string clean(text::stripped(symbol));
   for (std::size_t at = clean.find("  "); at != std::string::npos; at = clean.find("  ")) clean.erase(at, 1);
   return clean;
+}
+
+// A space-group line (left-adjusted) as users type it, by fields: the symbol
+// is the text before its comment (from the first "<", "!" or "#") and before
+// the announcement of magnetic symmetry (a word beginning with "Mag"),
+// however many blanks stand between its parts, when it makes at most 20
+// characters once its runs of blanks are one; a longer text holds words
+// after the symbol that are no comment, and the symbol is then its first 20
+// columns, the symbol's field. The rest is the text from the announcement on.
+void split_space_group_line(std::string_view line, std::string& symbol, std::string& rest) {
+  const std::string_view before_comment = line.substr(0, std::min(line.find_first_of("<!#"), line.size()));
+  std::size_t end = before_comment.size();
+  for (std::size_t at = before_comment.find("Mag"); at != std::string_view::npos;
+       at = before_comment.find("Mag", at + 1)) {
+    if (at > 0 && before_comment[at - 1] == ' ') {
+      end = at;
+      break;
+    }
+  }
+  const std::string_view field = before_comment.substr(0, end);
+  symbol = cleaned_symbol(field);
+  if (symbol.size() > space_group_symbol_width) symbol = cleaned_symbol(field.substr(0, space_group_symbol_width));
+  rest = std::string(before_comment.substr(end));
 }
 
 // The symbol that the second line of a reflection file states between its
@@ -119,11 +140,11 @@ void Read_Space_Group_Line(int phase) {
       return;
     }
     const std::string adjusted(text::trimmed(su::left_adjusted(line)));
-    symbol = adjusted.substr(0, std::min(adjusted.size(), space_group_symbol_width));
-    rest = adjusted.size() > space_group_symbol_width ? adjusted.substr(space_group_symbol_width, rest_width) : "";
-    if (symbol.empty() || symbol[0] != '!') break;
+    if (adjusted.empty() || adjusted[0] != '!') {
+      split_space_group_line(adjusted, symbol, rest);
+      break;
+    }
   }
-  symbol = cleaned_symbol(symbol);
 
   const int jbt = std::abs(flags.Jbt);
   if (jbt == 3) {
@@ -137,8 +158,7 @@ void Read_Space_Group_Line(int phase) {
     Run_Flags.Ias = 1;
     if (Run_Flags.Dum == 0) Run_Flags.Dum = 1;
   } else if (jbt == 10 || jbt == 15) {
-    const std::size_t at = rest.find("Mag");
-    if (at != std::string::npos && at < 8) sym.Mag_Below = 1;
+    if (rest.starts_with("Mag")) sym.Mag_Below = 1;
   }
 
   cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);

@@ -187,6 +187,20 @@ TEST_F(MagneticAtomLines, DamagedLinesStopWithTheirMessage) {
        {"O1 QUAD 0 0 0 0 0 0.5 1 4 0", " 0 0 0 0 0", seven, seven_codes, seven, seven_codes, " 1 1", " 1.0 2.0 abc"},
        "", 1},
       {"a word in a moment field", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 x 0 0"}, "", 0},
+      // Atom lines cut short, in each layout: their missing position would
+      // read as 0.
+      {"a magnetic atom line cut after its vector", 1, 0, {"Mn1 MN 1 0"},
+       " Atom Mn1 of phase  1: its line gives 2 of the 7 numbers Mag, Vek, x, y, z, Biso and Occ after the label "
+       "and the type",
+       1},
+      {"a nuclear-and-magnetic atom line cut after z", 10, 0, {"Fe1 FE 1 0 0 0 0"},
+       " Atom Fe1 of phase  1: its line gives 5 of the 7 numbers Mag, Vek, x, y, z, Biso and Occ after the label "
+       "and the type",
+       1},
+      {"an atom line of further sets cut after Biso", 15, 1, {"Mn1 MN 1 1 0 0 0 0.5"},
+       " Atom Mn1 of phase  1: its line gives 6 of the 7 numbers Mag, Vek, x, y, z, Biso and Occ after the label "
+       "and the type",
+       1},
       {"a missing codeword line", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 0 0 0"}, "", 1},
       // The label field holds four characters: a fifth is not taken as the
       // type (every later field would shift) but refused by the format

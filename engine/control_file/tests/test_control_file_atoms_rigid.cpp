@@ -203,6 +203,11 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
        100,
        " Atom C2: a further atom of a rigid body before the first atom"},
       {"a text in the body line", bad_body, 2, 0, ""},
+      // An atom line cut short after its label would read its position as 0.
+      {"a first atom's line cut after its label", {"C1"}, 1, 100,
+       " Atom C1 of phase  1: its line gives 0 of the 5 numbers x, y, z, Biso and Occ after the label and the type"},
+      {"a free atom's line cut after y", {"O    O   0.1 0.2"}, 1, 100,
+       " Atom O of phase  1: its line gives 2 of the 5 numbers x, y, z, Biso and Occ after the label and the type"},
       {"the file ends inside a further atom", cut, 2, 0, ""},
   };
   for (const Case& c : cases) {

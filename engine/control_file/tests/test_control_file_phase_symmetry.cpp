@@ -281,6 +281,19 @@ TEST_F(PhaseSymmetry, UserOperatorsMatricesAndTimeReversal) {
   reversal.symmetry.clear();
   ASSERT_EQ(read_phases({reversal}), 0) << error_lines()[0];
   EXPECT_EQ(at1(Phase_Symmetry, 1).Mag_Below, 0);
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
+  // Typed by fields: the announcement after one blank, the symbol's words
+  // spread past column 20 before a comment.
+  reversal.space_group = "P m m m Magnetic symmetry below";
+  reversal.symmetry = {"! Time Reversal Operations on Crystal Space Group", "  1 -1  1 -1  1"};
+  ASSERT_EQ(read_phases({reversal}), 0) << error_lines()[0];
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Mag_Below, 1);
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
+  reversal.space_group = "P       m       m       m\t<--Space group symbol";
+  reversal.symmetry.clear();
+  ASSERT_EQ(read_phases({reversal}), 0) << error_lines()[0];
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Mag_Below, 0);
+  EXPECT_EQ(at1(Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
 }
 
 TEST_F(PhaseSymmetry, FlagLinesOfSeveralPatterns) {
