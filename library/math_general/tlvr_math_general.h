@@ -638,7 +638,8 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, 
 
 // The same for a Hermitian matrix, through the real symmetric 2n x 2n form
 // [Re a, -Im a; Im a, Re a]; the phase of each complex eigenvector is that
-// of the real solver.
+// of the real solver, and the vectors are orthonormal also where eigenvalues
+// lie close together.
 void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val);
 void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val,
                       Matrix<std::complex<float>>& e_vect);

@@ -250,6 +250,40 @@ void symmetric_driver(const Matrix<float>& a, int n, std::vector<float>& e_val, 
   if (e_vect != nullptr) *e_vect = std::move(w);
 }
 
+// x less its components along the orthonormal vectors kept (Gram-Schmidt).
+void project_out(const std::vector<std::vector<std::complex<double>>>& kept, std::vector<std::complex<double>>& x) {
+  for (const auto& q : kept) {
+    std::complex<double> dot{};
+    for (std::size_t i = 0; i < x.size(); ++i) dot += std::conj(q[i]) * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] -= dot * q[i];
+  }
+}
+
+// One pass of complex Gram-Schmidt over the columns of v, in double and in
+// their order. The vectors of two close but distinct eigenvalues come from
+// different real pairs, each accurate only to the rounding of the matrix over
+// the gap between the values, so that the two are not quite orthogonal as
+// complex vectors; the pass makes them orthonormal, as the vectors of a
+// Hermitian matrix are, moving each by no more than that rounding and
+// keeping its phase.
+void orthonormalise_columns(Matrix<std::complex<float>>& v) {
+  using Z = std::complex<double>;
+  const int n = v.rows;
+  std::vector<std::vector<Z>> kept;
+  for (int k = 1; k <= v.cols; ++k) {
+    std::vector<Z> x(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) x[zero_based(i)] = Z(v(i, k));
+    project_out(kept, x);
+    double norm = 0.0;
+    for (const Z& z : x) norm += std::norm(z);
+    if (!(norm > 0.0)) return;  // a column with nothing left: leave the rest as they are
+    const double r = std::sqrt(norm);
+    for (Z& z : x) z /= r;
+    for (int i = 1; i <= n; ++i) v(i, k) = std::complex<float>(x[zero_based(i)]);
+    kept.push_back(std::move(x));
+  }
+}
+
 // Complex eigenvectors from the sorted real 2n x 2n solution. A simple
 // eigenvalue takes column 2k-1 of w, (w(1..n), w(n+1..2n)) as real and
 // imaginary parts. For a value of multiplicity m the 2m real columns span the
@@ -287,11 +321,7 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
         for (int c = first; c <= last; ++c) {
           if (used[static_cast<std::size_t>(c - first)]) continue;
           auto x = column(c);
-          for (const auto& q : kept) {
-            Z dot{};
-            for (int i = 0; i < n; ++i) dot += std::conj(q[static_cast<std::size_t>(i)]) * x[static_cast<std::size_t>(i)];
-            for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] -= dot * q[static_cast<std::size_t>(i)];
-          }
+          project_out(kept, x);
           double norm = 0.0;
           for (const Z& z : x) norm += std::norm(z);
           if (norm > best_norm) {
@@ -309,6 +339,7 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
     }
     first = last + 1;
   }
+  orthonormalise_columns(v);
   return v;
 }
 
