@@ -29,11 +29,11 @@ using math_3d::scaled;
 using math_3d::times;
 float norm(const Vec3f& a) { return math_3d::euclidean_length(a); }
 Vec3f minus(const Vec3f& a, const Vec3f& b) { return math_3d::difference(a, b); }
-Vec3f unit_vector(const Vec3f& a) { return scaled(a, 1.0f / norm(a)); }
 
 using Vec3d = Vec3<double>;
 Vec3d widened(const Vec3f& a) { return {a[0], a[1], a[2]}; }
 double norm(const Vec3d& a) { return math_3d::euclidean_length(a); }
+Vec3d unit_vector(const Vec3d& a) { return math_3d::scaled(a, 1.0 / norm(a)); }
 
 Mat3f times(const Mat3f& a, const Mat3f& b) {
   Mat3f r{};
@@ -258,15 +258,22 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
 
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
                      float& chi, Mat3f* frame, std::string_view unit) {
-  const Vec3f e1 = unit_vector(times(m, minus(x1, x3)));
-  const Vec3f u2 = unit_vector(times(m, minus(x2, x3)));
-  const Vec3f e3 = unit_vector(math_3d::cross_product_sp(e1, u2));
-  const Vec3f e2 = math_3d::cross_product_sp(e3, e1);
+  // In double: no square of a single-precision length under- or overflows
+  // (a triangle of 1e-20 as of 1e20), and the normal of three nearly
+  // collinear points, a cross product of two almost parallel unit vectors,
+  // stays orthogonal to them to rounding.
+  Mat3<double> md{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) md[i][j] = m[i][j];
+  const Vec3d e1 = unit_vector(times(md, math_3d::difference(widened(x1), widened(x3))));
+  const Vec3d u2 = unit_vector(times(md, math_3d::difference(widened(x2), widened(x3))));
+  const Vec3d e3 = unit_vector(math_3d::cross_product(e1, u2));
+  const Vec3d e2 = math_3d::cross_product(e3, e1);
   Mat3f f{};
   for (int i = 0; i < 3; ++i) {
-    f[i][0] = e2[i];
-    f[i][1] = e3[i];
-    f[i][2] = e1[i];
+    f[i][0] = static_cast<float>(e2[i]);
+    f[i][1] = static_cast<float>(e3[i]);
+    f[i][2] = static_cast<float>(e1[i]);
   }
   if (frame != nullptr) *frame = f;
   Get_PhiTheChi(f, phi, theta, chi, unit);
