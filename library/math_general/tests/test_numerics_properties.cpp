@@ -657,3 +657,71 @@ TEST(NumericsProperties, HermitianVectorsOfCloseEigenvaluesAreOrthonormal) {
     }
   }
 }
+
+// ---- Frames on three points at every scale --------------------------------------------
+
+// Three points a triangle of size 1e-20 to 1e20 apart (a random shape,
+// angle at the third point dense near 0 and 180 degrees): Get_Local_Frame
+// gives a proper orthonormal frame, third axis along x1 - x3, second normal
+// to the plane, whose Euler angles rebuild it.
+RC_GTEST_PROP(NumericsProperties, LocalFrameAtEveryScale, ()) {
+  const double size = power_of_ten(-20.0, 20.0);
+  const double t = std::clamp(dense_angle(), 1e-3, 180.0 - 1e-3);
+  const Mat3<double> q = random_rotation();
+  const Vec3f x3{0.0f, 0.0f, 0.0f};
+  const Vec3f x1 = in_plane(q, size * power_of_ten(0.0, 1.0), 0.0);
+  const Vec3f x2 = in_plane(q, size * power_of_ten(0.0, 1.0), t);
+  const Mat3f identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  RC_LOG() << "size " << size << " angle " << t << "\n";
+  tlvr::geometry::init_err_geometry();
+  float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+  Mat3f f{};
+  tlvr::geometry::Get_Local_Frame(x1, x2, x3, identity, phi, theta, chi, &f, "D");
+  RC_ASSERT_FALSE(tlvr::geometry::err_geometry);
+  Mat3<double> fd{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) fd[i][j] = f[i][j];
+  RC_ASSERT(std::abs(tlvr::math_3d::determ_a(fd) - 1.0) <= 8.0 * eps_f);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double p = 0.0;
+      for (int k = 0; k < 3; ++k) p += fd[k][i] * fd[k][j];
+      RC_ASSERT(std::abs(p - (i == j ? 1.0 : 0.0)) <= 8.0 * eps_f);
+    }
+  // Third column along x1 - x3, second along the normal q e3 (the plane of
+  // the points is that of q's first two columns, x1 x x2 along +q e3).
+  const LD l1 = length(widened(x1));
+  for (int i = 0; i < 3; ++i) {
+    RC_ASSERT(std::abs(static_cast<double>(static_cast<LD>(fd[i][2]) - static_cast<LD>(x1[i]) / l1)) <= 8.0 * eps_f);
+    RC_ASSERT(std::abs(fd[i][1] - q[i][2]) <= 8.0 * eps_f / std::sin(t / deg));
+  }
+  RC_ASSERT(max_difference(zyz(phi, theta, chi), f) <= 16.0 * eps_f);
+}
+
+// Triangles of 1e-20 with an angle of 179.999 degrees, of 1e-23 and of 1e20:
+// the frame built in single was not orthogonal (5e-6), or not a number
+// where the squares of the lengths under- or overflowed.
+TEST(NumericsProperties, LocalFrameOfTinyHugeAndFlatTriangles) {
+  struct Case {
+    double size, angle;
+  };
+  const Mat3<double> q = rotation_about({0.6, 0.0, 0.8}, 37.0);
+  const Mat3f identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (const Case c : {Case{1e-20, 179.999}, Case{1e-23, 60.0}, Case{1e20, 90.0}, Case{1e-20, 1e-3}}) {
+    const Vec3f x1 = in_plane(q, c.size, 0.0), x2 = in_plane(q, 2.0 * c.size, c.angle);
+    float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+    Mat3f f{};
+    tlvr::geometry::init_err_geometry();
+    tlvr::geometry::Get_Local_Frame(x1, x2, {0.0f, 0.0f, 0.0f}, identity, phi, theta, chi, &f, "D");
+    EXPECT_FALSE(tlvr::geometry::err_geometry) << c.size << " " << c.angle;
+    double defect = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double p = 0.0;
+        for (int k = 0; k < 3; ++k) p += static_cast<double>(f[k][i]) * f[k][j];
+        defect = std::max(defect, std::abs(p - (i == j ? 1.0 : 0.0)));
+      }
+    EXPECT_LE(defect, 8.0 * eps_f) << c.size << " " << c.angle;
+    EXPECT_LE(max_difference(zyz(phi, theta, chi), f), 16.0 * eps_f) << c.size << " " << c.angle;
+  }
+}
