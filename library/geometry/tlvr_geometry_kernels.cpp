@@ -33,7 +33,6 @@ Vec3f minus(const Vec3f& a, const Vec3f& b) { return math_3d::difference(a, b); 
 using Vec3d = Vec3<double>;
 Vec3d widened(const Vec3f& a) { return {a[0], a[1], a[2]}; }
 double norm(const Vec3d& a) { return math_3d::euclidean_length(a); }
-Vec3d unit_vector(const Vec3d& a) { return math_3d::scaled(a, 1.0 / norm(a)); }
 
 Mat3f times(const Mat3f& a, const Mat3f& b) {
   Mat3f r{};
@@ -258,22 +257,18 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
 
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
                      float& chi, Mat3f* frame, std::string_view unit) {
-  // In double: no square of a single-precision length under- or overflows
-  // (a triangle of 1e-20 as of 1e20), and the normal of three nearly
-  // collinear points, a cross product of two almost parallel unit vectors,
-  // stays orthogonal to them to rounding.
+  // In double (no square of a single-precision length under- or overflows,
+  // and the normal of nearly collinear points stays orthogonal to them).
   Mat3<double> md{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) md[i][j] = m[i][j];
-  const Vec3d e1 = unit_vector(times(md, math_3d::difference(widened(x1), widened(x3))));
-  const Vec3d u2 = unit_vector(times(md, math_3d::difference(widened(x2), widened(x3))));
-  const Vec3d e3 = unit_vector(math_3d::cross_product(e1, u2));
-  const Vec3d e2 = math_3d::cross_product(e3, e1);
+  const math_3d::Orthonormal_Frame e = math_3d::orthonormal_frame(
+      times(md, math_3d::difference(widened(x1), widened(x3))), times(md, math_3d::difference(widened(x2), widened(x3))));
   Mat3f f{};
   for (int i = 0; i < 3; ++i) {
-    f[i][0] = static_cast<float>(e2[i]);
-    f[i][1] = static_cast<float>(e3[i]);
-    f[i][2] = static_cast<float>(e1[i]);
+    f[i][0] = e.e2[i];
+    f[i][1] = e.e3[i];
+    f[i][2] = e.e1[i];
   }
   if (frame != nullptr) *frame = f;
   Get_PhiTheChi(f, phi, theta, chi, unit);
