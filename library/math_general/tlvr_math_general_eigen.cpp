@@ -3,7 +3,7 @@
 #include "tlvr_math_general.h"
 
 #include <algorithm>  // max, fill
-#include <cmath>  // abs, sqrt, hypot
+#include <cmath>  // abs, sqrt, hypot, ilogb, scalbn, isfinite
 #include <string>
 #include <utility>  // swap
 
@@ -241,12 +241,33 @@ void solve_symmetric(Matrix<float>& w, std::span<float> d, bool with_vectors) {
   }
 }
 
+// w divided by the power of two at or below its largest element (exact), so
+// that the reduction and the iteration work on numbers near 1 whatever the
+// scale of the matrix: at 1e-30 their products would fall among the
+// subnormal numbers and lose digits. Returns that power's exponent; a zero
+// or non-finite matrix is left as it is (0).
+int scale_to_unit(Matrix<float>& w) {
+  float big = 0.0f;
+  for (const float x : w.data) big = std::max(big, std::abs(x));
+  if (!(big > 0.0f) || !std::isfinite(big)) return 0;
+  const int e = std::ilogb(big);
+  for (float& x : w.data) x = std::scalbn(x, -e);
+  return e;
+}
+
+void scale_back(std::span<float> values, int e) {
+  for (float& x : values) x = std::scalbn(x, e);
+}
+
 void symmetric_driver(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>* e_vect) {
   if (!driver_fits("Diagonalize_SYMM", a.rows, a.cols, n, e_val)) return;
   Matrix<float> w(n, n);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) w(i, j) = a(i, j);
-  solve_symmetric(w, std::span<float>(e_val).first(static_cast<std::size_t>(n)), e_vect != nullptr);
+  const int e = scale_to_unit(w);
+  const std::span<float> values = std::span<float>(e_val).first(static_cast<std::size_t>(n));
+  solve_symmetric(w, values, e_vect != nullptr);
+  scale_back(values, e);
   if (e_vect != nullptr) *e_vect = std::move(w);
 }
 
@@ -350,7 +371,9 @@ void hermitian_driver(const Matrix<std::complex<float>>& a, int n, std::vector<f
   // columns stands for one complex eigenvector up to a factor i.
   Matrix<float> w = complex_real_form(a, n);
   std::vector<float> d(static_cast<std::size_t>(2 * n));
+  const int e = scale_to_unit(w);
   solve_symmetric(w, d, e_vect != nullptr);
+  scale_back(d, e);
   for (int k = 1; k <= n; ++k) e_val[zero_based(k)] = d[zero_based(2 * k - 1)];
   if (e_vect != nullptr) *e_vect = complex_eigenvectors(w, d, n);
 }
