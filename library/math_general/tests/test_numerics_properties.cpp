@@ -251,46 +251,69 @@ Mat3<double> omega_chi_phi(double omega, double chi, double phi) {
 
 // ---- Eigenvalues at every scale ---------------------------------------------------
 
-// s A for A = Q diag(lambda) Q^T, eigenvalue magnitudes 1 to 1e3: the
-// eigenvalues come back as s lambda to a few single roundings of the largest
-// (the rounding of s A to single already moves them that far), the vectors
-// satisfy A v = mu v relative to s and are orthonormal.
-RC_GTEST_PROP(NumericsProperties, SymmetricEigenvaluesScaleWithTheMatrix, ()) {
-  const int n = *rc::gen::inRange(1, 7);
-  const double s = power_of_ten(-30.0, 30.0);
-  const std::vector<double> lambda = spectrum(n);
-  const Matrix<float> a = to_single(with_spectrum(random_unitary<double>(n), lambda, s));
-  const double tolerance = 8.0 * n * eps_f * largest_magnitude(lambda);
-  RC_LOG() << "n " << n << " scale " << s << "\n";
+namespace {
 
-  std::vector<float> mu;
-  Matrix<float> v;
-  Diagonalize_SYMM(a, n, mu, v);
-  RC_ASSERT_FALSE(mathgen_error);
-  for (int k = 0; k < n; ++k)
-    RC_ASSERT(std::abs(mu[static_cast<std::size_t>(k)] / s - lambda[static_cast<std::size_t>(k)]) <= tolerance);
-  RC_ASSERT(eigen_residual(a, mu, v) / s <= tolerance);
-  RC_ASSERT(matrix_checks::orthogonality_defect(v, n) <= 8.0 * n * eps_f);
-}
-
-// The same for a Hermitian U diag(lambda) U^H with a random unitary U.
-RC_GTEST_PROP(NumericsProperties, HermitianEigenvaluesScaleWithTheMatrix, ()) {
-  const int n = *rc::gen::inRange(1, 7);
+// s A for A = Q diag(lambda) Q^H (Q random, orthogonal for T = double and
+// unitary for complex), eigenvalue magnitudes 1 to 1e3, solved in single:
+// the eigenvalues come back as s lambda, and A v = mu v relative to s, to
+// the backward error of Householder reduction and QL iteration, a small
+// multiple of m^2 single roundings of the largest (m the order of the real
+// problem: n, or 2n for the real form of a Hermitian matrix); the vectors
+// are orthonormal. 2^e s A, exact in single, gives 2^e times the same
+// eigenvalues and the same vectors bit for bit.
+template <class T, class Solve>
+void check_eigen_scaling(int n, int m, Solve solve) {
   const double s = power_of_ten(-30.0, 30.0);
+  const int e = *rc::gen::inRange(-60, 61);
   const std::vector<double> lambda = spectrum(n);
-  const Matrix<C> a = to_single(with_spectrum(random_unitary<Cd>(n), lambda, s));
-  const double tolerance = 16.0 * n * eps_f * largest_magnitude(lambda);
-  RC_LOG() << "n " << n << " scale " << s << "\n";
+  const auto a = to_single(with_spectrum(random_unitary<T>(n), lambda, s));
+  const double tolerance = 2.0 * m * m * eps_f * largest_magnitude(lambda);
+  RC_LOG() << "n " << n << " scale " << s << " then 2^" << e << "\n";
   for (const double l : lambda) RC_LOG() << l << " ";
 
   std::vector<float> mu;
-  Matrix<C> v;
-  Diagonalize_HERM(a, n, mu, v);
+  std::decay_t<decltype(a)> v;
+  solve(a, mu, v);
   RC_ASSERT_FALSE(mathgen_error);
   for (int k = 0; k < n; ++k)
     RC_ASSERT(std::abs(mu[static_cast<std::size_t>(k)] / s - lambda[static_cast<std::size_t>(k)]) <= tolerance);
   RC_ASSERT(eigen_residual(a, mu, v) / s <= tolerance);
-  RC_ASSERT(matrix_checks::orthogonality_defect(v, n) <= 16.0 * n * eps_f);
+  RC_ASSERT(matrix_checks::orthogonality_defect(v, n) <= 8.0 * m * eps_f);
+
+  auto b = a;
+  for (auto& x : b.data) {
+    if constexpr (std::is_same_v<T, Cd>)
+      x = C(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+    else
+      x = std::ldexp(x, e);
+  }
+  // Only where 2^e s lies in the range of the property and every element of
+  // 2^e s A is still a normal single-precision number (or zero).
+  if (s * std::ldexp(1.0, e) < 1e-30 || s * std::ldexp(1.0, e) > 1e30) return;
+  const auto subnormal = [](float x) { return x != 0.0f && std::abs(x) < std::numeric_limits<float>::min(); };
+  for (const auto& x : b.data)
+    if (subnormal(std::real(x)) || subnormal(std::imag(x))) return;
+  std::vector<float> mu_b;
+  std::decay_t<decltype(a)> v_b;
+  solve(b, mu_b, v_b);
+  for (int k = 0; k < n; ++k) RC_ASSERT(mu_b[static_cast<std::size_t>(k)] == std::ldexp(mu[static_cast<std::size_t>(k)], e));
+  RC_ASSERT(v_b.data == v.data);
+}
+
+}  // namespace
+
+RC_GTEST_PROP(NumericsProperties, SymmetricEigenvaluesScaleWithTheMatrix, ()) {
+  const int n = *rc::gen::inRange(1, 7);
+  check_eigen_scaling<double>(n, n, [n](const Matrix<float>& a, std::vector<float>& mu, Matrix<float>& v) {
+    Diagonalize_SYMM(a, n, mu, v);
+  });
+}
+
+RC_GTEST_PROP(NumericsProperties, HermitianEigenvaluesScaleWithTheMatrix, ()) {
+  const int n = *rc::gen::inRange(1, 7);
+  check_eigen_scaling<Cd>(n, 2 * n, [n](const Matrix<C>& a, std::vector<float>& mu, Matrix<C>& v) {
+    Diagonalize_HERM(a, n, mu, v);
+  });
 }
 
 // The 3x3 Jacobi solver: eigenvalues unsorted, vectors as columns.
@@ -604,6 +627,38 @@ RC_GTEST_PROP(NumericsProperties, OmegaChiPhiAtEveryChi, ()) {
   RC_ASSERT(max_difference(omega_chi_phi(o, x, p), m) <= 16.0 * eps_f);
 }
 
+namespace {
+
+// A fixed orthogonal or unitary n x n matrix: Householder reflections of
+// fixed vectors (real parts only for T = double).
+template <class T>
+Matrix<T> fixed_unitary(int n) {
+  Matrix<T> q = matrix_checks::identity<T>(n);
+  for (int r = 0; r < n; ++r) {
+    std::vector<T> w(static_cast<std::size_t>(n));
+    double ww = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const Cd z(std::cos(1.0 + i + 3.0 * r) + (i == r ? 1.5 : 0.0), std::sin(2.0 * i - r));
+      if constexpr (std::is_same_v<T, Cd>)
+        w[static_cast<std::size_t>(i)] = z;
+      else
+        w[static_cast<std::size_t>(i)] = z.real();
+      ww += std::norm(w[static_cast<std::size_t>(i)]);
+    }
+    Matrix<T> h(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        T wj = w[static_cast<std::size_t>(j - 1)];
+        if constexpr (std::is_same_v<T, Cd>) wj = std::conj(wj);
+        h(i, j) = (i == j ? T(1) : T(0)) - T(2.0 / ww) * w[static_cast<std::size_t>(i - 1)] * wj;
+      }
+    q = matrix_checks::product(q, h);
+  }
+  return q;
+}
+
+}  // namespace
+
 // ---- Shrunk counterexamples, kept as fixed cases ---------------------------------
 
 // theta near 10 degrees and near the poles: theta from the arc cosine of
@@ -628,22 +683,7 @@ TEST(NumericsProperties, HermitianVectorsOfCloseEigenvaluesAreOrthonormal) {
       {-1.0, -1.0, -1.00005, -1.00055}, {-1.00032, -1.03048}, {1.2881, -1.03732, -2.58962}, {-48.2965, -51.7353}};
   for (const auto& lambda : spectra) {
     const int n = static_cast<int>(lambda.size());
-    // A fixed unitary: complex Householder reflections of fixed vectors.
-    Matrix<Cd> q = matrix_checks::identity<Cd>(n);
-    for (int r = 0; r < n; ++r) {
-      std::vector<Cd> w(static_cast<std::size_t>(n));
-      double ww = 0.0;
-      for (int i = 0; i < n; ++i) {
-        w[static_cast<std::size_t>(i)] = Cd(std::cos(1.0 + i + 3.0 * r), std::sin(2.0 * i - r) + (i == r ? 1.5 : 0.0));
-        ww += std::norm(w[static_cast<std::size_t>(i)]);
-      }
-      Matrix<Cd> h(n, n);
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-          h(i, j) = (i == j ? 1.0 : 0.0) -
-                    (2.0 / ww) * w[static_cast<std::size_t>(i - 1)] * std::conj(w[static_cast<std::size_t>(j - 1)]);
-      q = matrix_checks::product(q, h);
-    }
+    const Matrix<Cd> q = fixed_unitary<Cd>(n);
     std::vector<double> sorted = lambda;
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
     for (const double s : {1e-30, 1.0, 1e30}) {
@@ -723,5 +763,36 @@ TEST(NumericsProperties, LocalFrameOfTinyHugeAndFlatTriangles) {
       }
     EXPECT_LE(defect, 8.0 * eps_f) << c.size << " " << c.angle;
     EXPECT_LE(max_difference(zyz(phi, theta, chi), f), 16.0 * eps_f) << c.size << " " << c.angle;
+  }
+}
+
+// Matrices at 1e-30 and 2^-100: the reduction's products of elements fell
+// among the subnormal numbers and the vectors lost five digits; the solvers
+// now give, for 2^e A, 2^e times the eigenvalues of A and the same vectors,
+// bit for bit.
+TEST(NumericsProperties, EigenSolversAreExactUnderPowersOfTwo) {
+  const std::vector<double> lambda = {9.49003, 9.40636, 1.0, 1.0, -3.13913, -58.6985};
+  const int n = static_cast<int>(lambda.size());
+  const Matrix<float> a = to_single(with_spectrum(fixed_unitary<double>(n), lambda, 1.0));
+  const Matrix<C> h = to_single(with_spectrum(fixed_unitary<Cd>(4), {1.0, -1.0, -1.0, -1.0}, 1.0));
+  std::vector<float> mu, mu_h;
+  Matrix<float> v;
+  Matrix<C> v_h;
+  Diagonalize_SYMM(a, n, mu, v);
+  Diagonalize_HERM(h, 4, mu_h, v_h);
+  for (const int e : {-100, -99, -60, 60, 99}) {
+    Matrix<float> b = a;
+    for (float& x : b.data) x = std::ldexp(x, e);
+    Matrix<C> g = h;
+    for (C& z : g.data) z = C(std::ldexp(z.real(), e), std::ldexp(z.imag(), e));
+    std::vector<float> mu_b, mu_g;
+    Matrix<float> v_b;
+    Matrix<C> v_g;
+    Diagonalize_SYMM(b, n, mu_b, v_b);
+    Diagonalize_HERM(g, 4, mu_g, v_g);
+    for (int k = 0; k < n; ++k) EXPECT_EQ(mu_b[static_cast<std::size_t>(k)], std::ldexp(mu[static_cast<std::size_t>(k)], e)) << e;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(mu_g[static_cast<std::size_t>(k)], std::ldexp(mu_h[static_cast<std::size_t>(k)], e)) << e;
+    EXPECT_EQ(v_b.data, v.data) << e;
+    EXPECT_EQ(v_g.data, v_h.data) << e;
   }
 }
