@@ -21,6 +21,7 @@
 #include "tlvr_geometry.h"
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
+#include "tlvr_molecular_crystals.h"  // the Z-matrix placement of one atom
 
 using namespace tlvr::math_general;
 using tlvr::math_3d::Mat3;
@@ -627,6 +628,38 @@ RC_GTEST_PROP(NumericsProperties, OmegaChiPhiAtEveryChi, ()) {
   RC_ASSERT(max_difference(omega_chi_phi(o, x, p), m) <= 16.0 * eps_f);
 }
 
+// An atom placed from its Z-matrix values (d, theta, tau) on three
+// reference atoms of sizes 1e-15 to 1e15 whose own angle lies dense near 0
+// and 180 degrees (nearly collinear references), then measured again: the
+// values come back to the rounding of the placed atom's coordinates.
+RC_GTEST_PROP(NumericsProperties, ZmatrixPlacementRoundTripAtEveryScale, ()) {
+  const double size = power_of_ten(-15.0, 15.0);
+  const double reference_angle = std::clamp(dense_angle(), 1e-3, 180.0 - 1e-3);
+  const Mat3<double> q = random_rotation();
+  const Vec3f ref_dist = in_plane(q, size * uniform(0.0, 1.0), uniform(0.0, 360.0));
+  const Vec3f along = in_plane(q, size * power_of_ten(0.0, 0.5), 0.0);
+  const Vec3f onward = in_plane(q, size * power_of_ten(0.0, 0.5), reference_angle);
+  Vec3f ref_angle{}, ref_torsion{};
+  for (int i = 0; i < 3; ++i) {
+    ref_angle[i] = ref_dist[i] + along[i];
+    ref_torsion[i] = ref_angle[i] - onward[i];
+  }
+  const float d = static_cast<float>(size * power_of_ten(0.0, 0.5));
+  const float theta = static_cast<float>(uniform(5.0, 175.0));
+  const float tau = static_cast<float>(uniform(-179.9, 179.9));
+  RC_LOG() << "size " << size << " reference angle " << reference_angle << " theta " << theta << " tau " << tau << "\n";
+  Vec3f x{};
+  tlvr::molecular_crystals::Zmatrix_Point_To_Cartesian({d, theta, tau}, x, ref_dist, ref_angle, ref_torsion);
+  Vec3f zm{};
+  tlvr::molecular_crystals::Cartesian_Point_To_Zmatrix(zm, x, ref_dist, ref_angle, ref_torsion);
+  // The rounding of x, relative to d.
+  const double spread = 16.0 * eps_f * (static_cast<double>(length(widened(x))) / d + 1.0);
+  RC_ASSERT(std::abs(zm[0] - d) <= spread * d);
+  RC_ASSERT(std::abs(zm[1] - theta) <= spread * deg);
+  const double gap = std::min<double>(std::abs(zm[2] - tau), 360.0 - std::abs(zm[2] - tau));
+  RC_ASSERT(gap <= spread * deg / std::sin(theta / deg));
+}
+
 namespace {
 
 // A fixed orthogonal or unitary n x n matrix: Householder reflections of
@@ -794,5 +827,30 @@ TEST(NumericsProperties, EigenSolversAreExactUnderPowersOfTwo) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(mu_g[static_cast<std::size_t>(k)], std::ldexp(mu_h[static_cast<std::size_t>(k)], e)) << e;
     EXPECT_EQ(v_b.data, v.data) << e;
     EXPECT_EQ(v_g.data, v_h.data) << e;
+  }
+}
+
+// Reference atoms 179.999 degrees apart at sizes 1e-15, 1 and 1e15: the
+// single-precision frame gave no number at 1e-15 and 1e15 and torsions off
+// by tenths of a degree at 1.
+TEST(NumericsProperties, ZmatrixPlacementOnNearlyCollinearReferences) {
+  const Mat3<double> q = rotation_about({0.0, 0.6, 0.8}, 71.0);
+  for (const double size : {1e-15, 1.0, 1e15}) {
+    const Vec3f ref_dist = in_plane(q, 0.3 * size, 40.0);
+    const Vec3f along = in_plane(q, 1.5 * size, 0.0), onward = in_plane(q, 1.4 * size, 179.999);
+    Vec3f ref_angle{}, ref_torsion{};
+    for (int i = 0; i < 3; ++i) {
+      ref_angle[i] = ref_dist[i] + along[i];
+      ref_torsion[i] = ref_angle[i] - onward[i];
+    }
+    for (const Vec3f zm0 : {Vec3f{1.1f, 5.0f, -179.9f}, Vec3f{1.1f, 109.5f, 60.0f}, Vec3f{1.1f, 120.0f, -30.0f}}) {
+      const Vec3f z{static_cast<float>(zm0[0] * size), zm0[1], zm0[2]};
+      Vec3f x{}, zm{};
+      tlvr::molecular_crystals::Zmatrix_Point_To_Cartesian(z, x, ref_dist, ref_angle, ref_torsion);
+      tlvr::molecular_crystals::Cartesian_Point_To_Zmatrix(zm, x, ref_dist, ref_angle, ref_torsion);
+      EXPECT_NEAR(zm[0] / size, zm0[0], 1e-6) << size << " " << zm0[1] << " " << zm0[2];
+      EXPECT_NEAR(zm[1], zm0[1], 1e-4) << size << " " << zm0[1] << " " << zm0[2];
+      EXPECT_NEAR(zm[2], zm0[2], 2e-3) << size << " " << zm0[1] << " " << zm0[2];
+    }
   }
 }
