@@ -341,6 +341,18 @@ RC_GTEST_PROP(NumericsProperties, JacobiEigenvaluesScaleWithTheMatrix, ()) {
     for (int j = 0; j < 3; ++j) v(i + 1, j + 1) = c[i][j];
   RC_ASSERT(eigen_residual(a, std::vector<float>(mu.begin(), mu.end()), v) / s <= tolerance);
   RC_ASSERT(matrix_checks::orthogonality_defect(v, 3) <= 16.0 * eps_f);
+  // 2^e s A (exact in single, within 1e-30 to 1e30): 2^e times the same
+  // eigenvalues and the same vectors, bit for bit.
+  const int e = *rc::gen::inRange(-60, 61);
+  if (s * std::ldexp(1.0, e) < 1e-30 || s * std::ldexp(1.0, e) > 1e30) return;
+  Mat3f b3 = a3;
+  for (auto& row : b3)
+    for (float& x : row) x = std::ldexp(x, e);
+  Vec3f mu_b{};
+  Mat3f c_b{};
+  tlvr::math_3d::matrix_diageigen(b3, mu_b, c_b);
+  for (int k = 0; k < 3; ++k) RC_ASSERT(mu_b[static_cast<std::size_t>(k)] == std::ldexp(mu[static_cast<std::size_t>(k)], e));
+  RC_ASSERT(c_b == c);
 }
 
 // ---- LU factors, determinants and inverses at every scale ---------------------------
@@ -506,6 +518,46 @@ RC_GTEST_PROP(NumericsProperties, VectorAngleAtEveryAngleAndLength, ()) {
   RC_LOG() << "angle " << t << " reference " << expected << "\n";
   const float got = tlvr::geometry::Vector_Angle(std::span<const float>(u), std::span<const float>(v));
   RC_ASSERT(std::abs(got - expected) <= 4.0 * eps_f * expected + 1e-12);
+}
+
+// The same in crystal components with the metric G = M^T M of a random
+// cell M (axes 1 to 10 long at angles 60 to 120 degrees): the angle between
+// M u and M v.
+RC_GTEST_PROP(NumericsProperties, VectorAngleInAMetricAtEveryAngleAndLength, ()) {
+  const double t = dense_angle();
+  const double a = uniform(1, 10), b = uniform(1, 10), c = uniform(1, 10);
+  const double gamma = uniform(60, 120) / deg, beta = uniform(60, 120) / deg, alpha = uniform(60, 120) / deg;
+  // Columns: a along x, b in the xy plane, c completing the cell.
+  const double cx = c * std::cos(beta), cy = c * (std::cos(alpha) - std::cos(beta) * std::cos(gamma)) / std::sin(gamma);
+  const Mat3<double> m{{{a, b * std::cos(gamma), cx}, {0.0, b * std::sin(gamma), cy}, {0.0, 0.0, std::sqrt(c * c - cx * cx - cy * cy)}}};
+  RC_PRE(std::isfinite(m[2][2]) && m[2][2] > 0.1);
+  const Mat3<double> inverse = tlvr::math_3d::invert_dp(m);
+  // Cartesian vectors at the angle, turned into crystal components.
+  const Mat3<double> q = random_rotation();
+  const Vec3f uc = in_plane(q, power_of_ten(-20.0, 20.0), 0.0), vc = in_plane(q, power_of_ten(-20.0, 20.0), t);
+  const auto crystal = [&](const Vec3f& x) {
+    Vec3f r{};
+    for (int i = 0; i < 3; ++i) r[i] = static_cast<float>(inverse[i][0] * x[0] + inverse[i][1] * x[1] + inverse[i][2] * x[2]);
+    return r;
+  };
+  const Vec3f u = crystal(uc), v = crystal(vc);
+  Mat3f g{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) g[i][j] = static_cast<float>(m[0][i] * m[0][j] + m[1][i] * m[1][j] + m[2][i] * m[2][j]);
+  // The reference: the angle of M u and M v in long double.
+  const auto cartesian = [&](const Vec3f& x) {
+    Vec3L r{};
+    for (int i = 0; i < 3; ++i)
+      r[i] = static_cast<LD>(m[i][0]) * x[0] + static_cast<LD>(m[i][1]) * x[1] + static_cast<LD>(m[i][2]) * x[2];
+    return r;
+  };
+  const Vec3L mu = cartesian(u), mv = cartesian(v);
+  const double expected = static_cast<double>(std::atan2(length(cross(mu, mv)), dot(mu, mv))) * deg;
+  RC_LOG() << "angle " << t << " reference " << expected << "\n";
+  const float got = tlvr::geometry::Vector_Angle(u, v, g);
+  // The metric rounded to single moves the angle by a few roundings of
+  // itself (parallel vectors stay parallel in any metric).
+  RC_ASSERT(std::abs(got - expected) <= 32.0 * eps_f * expected);
 }
 
 // Four points of a known torsion angle, bonds of lengths 1e-20 to 1e20 in a
