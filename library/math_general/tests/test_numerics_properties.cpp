@@ -68,23 +68,22 @@ Vec3<double> unit_direction() {
   return {r * std::cos(azimuth), r * std::sin(azimuth), z};
 }
 
-// A random orthogonal (real) or unitary (complex) n x n matrix: the product
-// of n Householder reflections I - 2 w w^H / w^H w with random w.
-template <class T>
-Matrix<T> random_unitary(int n) {
+// The product of n Householder reflections I - 2 w w^H / w^H w, the r-th
+// (from 0) with w(i) = component(r, i): an orthogonal (T = double) or
+// unitary (T complex) n x n matrix.
+template <class T, class Component>
+Matrix<T> householder_product(int n, Component component) {
   Matrix<T> q = matrix_checks::identity<T>(n);
   for (int r = 0; r < n; ++r) {
-    // Component r at least 0.5 in size, so that w is never near zero.
     std::vector<T> w(static_cast<std::size_t>(n));
     double ww = 0.0;
     for (int i = 0; i < n; ++i) {
-      T& x = w[static_cast<std::size_t>(i)];
+      const Cd z = component(r, i);
       if constexpr (std::is_same_v<T, Cd>)
-        x = Cd(uniform(-1, 1), uniform(-1, 1));
+        w[static_cast<std::size_t>(i)] = z;
       else
-        x = uniform(-1, 1);
-      if (i == r) x += T(1.5);
-      ww += std::norm(x);
+        w[static_cast<std::size_t>(i)] = z.real();
+      ww += std::norm(w[static_cast<std::size_t>(i)]);
     }
     Matrix<T> h(n, n);
     for (int i = 1; i <= n; ++i)
@@ -96,6 +95,16 @@ Matrix<T> random_unitary(int n) {
     q = matrix_checks::product(q, h);
   }
   return q;
+}
+
+// A random orthogonal or unitary n x n matrix; component r of the r-th
+// vector is at least 0.5 in size, so that no w is near zero.
+template <class T>
+Matrix<T> random_unitary(int n) {
+  return householder_product<T>(n, [](int r, int i) {
+    const double im = std::is_same_v<T, Cd> ? uniform(-1, 1) : 0.0;
+    return Cd(uniform(-1, 1) + (i == r ? 1.5 : 0.0), im);
+  });
 }
 
 // n eigenvalues of magnitudes 1 to 1e3 and random signs, in decreasing order.
@@ -146,17 +155,6 @@ Matrix<C> to_single(const Matrix<Cd>& a) {
   return r;
 }
 
-// Largest |A v_k - mu_k v_k| over the columns k, in double.
-template <class T>
-double eigen_residual(const Matrix<T>& a, const std::vector<float>& mu, const Matrix<T>& v) {
-  const auto av = matrix_checks::product(a, v);
-  double worst = 0.0;
-  for (int k = 1; k <= v.cols; ++k)
-    for (int i = 1; i <= v.rows; ++i)
-      worst = std::max(worst, matrix_checks::magnitude(av(i, k) - matrix_checks::widen(v(i, k)) *
-                                                                     static_cast<double>(mu[static_cast<std::size_t>(k - 1)])));
-  return worst;
-}
 
 double largest_magnitude(const std::vector<double>& lambda) {
   double m = 0.0;
@@ -278,7 +276,7 @@ void check_eigen_scaling(int n, int m, Solve solve) {
   RC_ASSERT_FALSE(mathgen_error);
   for (int k = 0; k < n; ++k)
     RC_ASSERT(std::abs(mu[static_cast<std::size_t>(k)] / s - lambda[static_cast<std::size_t>(k)]) <= tolerance);
-  RC_ASSERT(eigen_residual(a, mu, v) / s <= tolerance);
+  RC_ASSERT(matrix_checks::eigen_residual(a, mu, v) / s <= tolerance);
   RC_ASSERT(matrix_checks::orthogonality_defect(v, n) <= 8.0 * m * eps_f);
 
   auto b = a;
@@ -339,7 +337,7 @@ RC_GTEST_PROP(NumericsProperties, JacobiEigenvaluesScaleWithTheMatrix, ()) {
   Matrix<float> v(3, 3);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) v(i + 1, j + 1) = c[i][j];
-  RC_ASSERT(eigen_residual(a, std::vector<float>(mu.begin(), mu.end()), v) / s <= tolerance);
+  RC_ASSERT(matrix_checks::eigen_residual(a, std::vector<float>(mu.begin(), mu.end()), v) / s <= tolerance);
   RC_ASSERT(matrix_checks::orthogonality_defect(v, 3) <= 16.0 * eps_f);
   // 2^e s A (exact in single, within 1e-30 to 1e30): 2^e times the same
   // eigenvalues and the same vectors, bit for bit.
@@ -382,6 +380,23 @@ Conditioned conditioned(int n) {
   return c;
 }
 
+// The LU factors of a as lu_decomp leaves them.
+template <class T>
+struct Factors {
+  Matrix<T> lu;
+  T d{};
+  bool singular = true;
+  std::vector<int> indx;
+};
+
+template <class T>
+Factors<T> factors_of(const Matrix<T>& a) {
+  Factors<T> f;
+  f.lu = a;
+  lu_decomp(f.lu, f.d, f.singular, f.indx);
+  return f;
+}
+
 // The inverse from the factors, column by column.
 template <class T>
 Matrix<T> inverse_from_factors(const Matrix<T>& lu, const std::vector<int>& indx) {
@@ -409,20 +424,12 @@ RC_GTEST_PROP(NumericsProperties, LuDeterminantAndInverseScaleWithTheMatrix, ())
   RC_LOG() << "n " << n << " scale " << s << "\n";
   Matrix<double> sa = c.a;
   for (double& x : sa.data) x *= s;
-  Matrix<double> a_factors = c.a;
-  double d_a = 0.0;
-  bool singular_a = true;
-  std::vector<int> indx_a;
-  lu_decomp(a_factors, d_a, singular_a, indx_a);
-  RC_ASSERT_FALSE(singular_a);
-  const Matrix<double> a_inverse = inverse_from_factors(a_factors, indx_a);
+  const auto a_factors = factors_of(c.a);
+  RC_ASSERT_FALSE(a_factors.singular);
+  const Matrix<double> a_inverse = inverse_from_factors(a_factors.lu, a_factors.indx);
   const double inverse_size = matrix_checks::max_element(a_inverse);
 
-  Matrix<double> lu = sa;
-  double d = 0.0;
-  bool singular = true;
-  std::vector<int> indx;
-  lu_decomp(lu, d, singular, indx);
+  const auto [lu, d, singular, indx] = factors_of(sa);
   RC_ASSERT_FALSE(singular);
   double det = d;
   for (int i = 1; i <= n; ++i) det *= lu(i, i);
@@ -434,12 +441,7 @@ RC_GTEST_PROP(NumericsProperties, LuDeterminantAndInverseScaleWithTheMatrix, ())
 
   // Single precision, where s A and its inverse fit.
   const Matrix<float> saf = to_single(sa);
-  Matrix<float> luf = saf;
-  float df = 0.0f;
-  bool singular_f = true;
-  std::vector<int> indx_f;
-  lu_decomp(luf, df, singular_f, indx_f);
-  RC_ASSERT_FALSE(singular_f);
+  RC_ASSERT_FALSE(factors_of(saf).singular);
   const double condition_bound = 1e3;
   if (s < 1e34 && s > 1e-34) {
     Matrix<float> xf;
@@ -489,17 +491,13 @@ RC_GTEST_PROP(NumericsProperties, LuVerdictAndFactorsAreTheSameAtEveryScale, ())
       lu.data[k] = static_cast<T>(a.data[k]);
       scaled_lu.data[k] = std::ldexp(static_cast<T>(a.data[k]), e);
     }
-    T d = 0, scaled_d = 0;
-    bool singular = false, scaled_singular = true;
-    std::vector<int> indx, scaled_indx;
-    lu_decomp(lu, d, singular, indx);
-    lu_decomp(scaled_lu, scaled_d, scaled_singular, scaled_indx);
-    RC_ASSERT(singular == scaled_singular);
-    RC_ASSERT(indx == scaled_indx);
-    RC_ASSERT(d == scaled_d);
-    if (singular) return;
+    const auto f = factors_of(lu), g = factors_of(scaled_lu);
+    RC_ASSERT(f.singular == g.singular);
+    RC_ASSERT(f.indx == g.indx);
+    RC_ASSERT(f.d == g.d);
+    if (f.singular) return;
     for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) RC_ASSERT(scaled_lu(i, j) == (j >= i ? std::ldexp(lu(i, j), e) : lu(i, j)));
+      for (int j = 1; j <= n; ++j) RC_ASSERT(g.lu(i, j) == (j >= i ? std::ldexp(f.lu(i, j), e) : f.lu(i, j)));
   };
   check(0.0);
   check(0.0f);
@@ -507,15 +505,30 @@ RC_GTEST_PROP(NumericsProperties, LuVerdictAndFactorsAreTheSameAtEveryScale, ())
 
 // ---- Angles of vectors dense near 0 and 180 degrees --------------------------------
 
+namespace {
+
+struct Vector_Pair {
+  Vec3f u, v;
+  double angle;  // between u and v as rounded, in long double
+};
+
+// Two vectors of lengths 1e-20 to 1e20 at an angle dense near 0 and 180
+// degrees, in a random plane.
+Vector_Pair vectors_at_an_angle() {
+  const double t = dense_angle();
+  const Mat3<double> q = random_rotation();
+  Vector_Pair p{in_plane(q, power_of_ten(-20.0, 20.0), 0.0), in_plane(q, power_of_ten(-20.0, 20.0), t), 0.0};
+  p.angle = reference_angle(p.u, p.v);
+  RC_LOG() << "angle " << t << " reference " << p.angle << "\n";
+  return p;
+}
+
+}  // namespace
+
 // Two vectors of lengths 1e-20 to 1e20 at a known angle in a random plane:
 // Vector_Angle is their angle to single rounding of itself.
 RC_GTEST_PROP(NumericsProperties, VectorAngleAtEveryAngleAndLength, ()) {
-  const double t = dense_angle();
-  const Mat3<double> q = random_rotation();
-  const Vec3f u = in_plane(q, power_of_ten(-20.0, 20.0), 0.0);
-  const Vec3f v = in_plane(q, power_of_ten(-20.0, 20.0), t);
-  const double expected = reference_angle(u, v);
-  RC_LOG() << "angle " << t << " reference " << expected << "\n";
+  const auto [u, v, expected] = vectors_at_an_angle();
   const float got = tlvr::geometry::Vector_Angle(std::span<const float>(u), std::span<const float>(v));
   RC_ASSERT(std::abs(got - expected) <= 4.0 * eps_f * expected + 1e-12);
 }
@@ -595,12 +608,7 @@ RC_GTEST_PROP(NumericsProperties, TorsionAngleAtEveryAngleAndLength, ()) {
 // orthogonal, turns u/|u| onto v/|v|, and its angle is the angle between
 // them.
 RC_GTEST_PROP(NumericsProperties, RotationFromVectorsAtEveryAngleAndLength, ()) {
-  const double t = dense_angle();
-  const Mat3<double> q = random_rotation();
-  const Vec3f u = in_plane(q, power_of_ten(-20.0, 20.0), 0.0);
-  const Vec3f v = in_plane(q, power_of_ten(-20.0, 20.0), t);
-  const double expected = reference_angle(u, v);
-  RC_LOG() << "angle " << t << " reference " << expected << "\n";
+  const auto [u, v, expected] = vectors_at_an_angle();
   Mat3f r{};
   Vec3f axis{};
   float angle = -1.0f;
@@ -645,39 +653,44 @@ RC_GTEST_PROP(NumericsProperties, RotationAxisAngleAtEveryAngle, ()) {
 
 // ---- Euler angles dense near the poles ----------------------------------------------
 
-// Rz(phi) Ry(theta) Rz(chi) with theta dense near 0 and 180: Get_PhiTheChi
-// gives theta to single rounding of itself and angles that rebuild the
-// matrix to single rounding.
-RC_GTEST_PROP(NumericsProperties, PhiTheChiAtEveryTheta, ()) {
-  const double phi = uniform(-179.999, 180.0), theta = dense_angle(), chi = uniform(-179.999, 180.0);
-  const Mat3f m = to_single(zyz(phi, theta, chi));
-  RC_LOG() << "phi " << phi << " theta " << theta << " chi " << chi << "\n";
+namespace {
+
+// A matrix built in double from three angles, the middle one dense near 0
+// and 180 degrees and the outer ones spread over (-180, 180], rounded to
+// single; the routine's angles: the middle one in [0, 180] to single
+// rounding of itself, the outer ones in (-180, 180], and all three rebuild
+// the matrix to single rounding.
+template <class Build, class Solve>
+void check_euler_angles(Build build, Solve solve) {
+  const double first = uniform(-179.999, 180.0), middle = dense_angle(), last = uniform(-179.999, 180.0);
+  const Mat3f m = to_single(build(first, middle, last));
+  RC_LOG() << "angles " << first << " " << middle << " " << last << "\n";
   tlvr::geometry::init_err_geometry();
-  float p = 0.0f, t = 0.0f, c = 0.0f;
-  tlvr::geometry::Get_PhiTheChi(m, p, t, c, "D");
+  float a = 0.0f, b = 0.0f, c = 0.0f;
+  solve(m, a, b, c);
   RC_ASSERT_FALSE(tlvr::geometry::err_geometry);
-  RC_ASSERT(t >= 0.0f && t <= 180.0f);
-  RC_ASSERT(p > -180.0f && p <= 180.0f);
+  RC_ASSERT(b >= 0.0f && b <= 180.0f);
+  RC_ASSERT(a > -180.0f && a <= 180.0f);
   RC_ASSERT(c > -180.0f && c <= 180.0f);
-  RC_ASSERT(std::abs(t - theta) <= 8.0 * eps_f * theta);
-  RC_ASSERT(max_difference(zyz(p, t, c), m) <= 16.0 * eps_f);
+  RC_ASSERT(std::abs(b - middle) <= 8.0 * eps_f * middle);
+  RC_ASSERT(max_difference(build(a, b, c), m) <= 16.0 * eps_f);
 }
 
-// Omega(omega) Chi(chi) Phi(phi) with chi dense near 0 and 180: the same of
-// Get_OmegaChiPhi.
+}  // namespace
+
+// Rz(phi) Ry(theta) Rz(chi) and Get_PhiTheChi, theta dense near 0 and 180.
+RC_GTEST_PROP(NumericsProperties, PhiTheChiAtEveryTheta, ()) {
+  check_euler_angles(zyz, [](const Mat3f& m, float& phi, float& theta, float& chi) {
+    tlvr::geometry::Get_PhiTheChi(m, phi, theta, chi, "D");
+  });
+}
+
+// Omega(omega) Chi(chi) Phi(phi) and Get_OmegaChiPhi, chi dense near 0 and
+// 180.
 RC_GTEST_PROP(NumericsProperties, OmegaChiPhiAtEveryChi, ()) {
-  const double omega = uniform(-179.999, 180.0), chi = dense_angle(), phi = uniform(-179.999, 180.0);
-  const Mat3f m = to_single(omega_chi_phi(omega, chi, phi));
-  RC_LOG() << "omega " << omega << " chi " << chi << " phi " << phi << "\n";
-  tlvr::geometry::init_err_geometry();
-  float o = 0.0f, x = 0.0f, p = 0.0f;
-  tlvr::geometry::Get_OmegaChiPhi(m, o, x, p, "D");
-  RC_ASSERT_FALSE(tlvr::geometry::err_geometry);
-  RC_ASSERT(x >= 0.0f && x <= 180.0f);
-  RC_ASSERT(o > -180.0f && o <= 180.0f);
-  RC_ASSERT(p > -180.0f && p <= 180.0f);
-  RC_ASSERT(std::abs(x - chi) <= 8.0 * eps_f * chi);
-  RC_ASSERT(max_difference(omega_chi_phi(o, x, p), m) <= 16.0 * eps_f);
+  check_euler_angles(omega_chi_phi, [](const Mat3f& m, float& omega, float& chi, float& phi) {
+    tlvr::geometry::Get_OmegaChiPhi(m, omega, chi, phi, "D");
+  });
 }
 
 // An atom placed from its Z-matrix values (d, theta, tau) on three
@@ -714,32 +727,11 @@ RC_GTEST_PROP(NumericsProperties, ZmatrixPlacementRoundTripAtEveryScale, ()) {
 
 namespace {
 
-// A fixed orthogonal or unitary n x n matrix: Householder reflections of
-// fixed vectors (real parts only for T = double).
+// A fixed orthogonal or unitary n x n matrix.
 template <class T>
 Matrix<T> fixed_unitary(int n) {
-  Matrix<T> q = matrix_checks::identity<T>(n);
-  for (int r = 0; r < n; ++r) {
-    std::vector<T> w(static_cast<std::size_t>(n));
-    double ww = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const Cd z(std::cos(1.0 + i + 3.0 * r) + (i == r ? 1.5 : 0.0), std::sin(2.0 * i - r));
-      if constexpr (std::is_same_v<T, Cd>)
-        w[static_cast<std::size_t>(i)] = z;
-      else
-        w[static_cast<std::size_t>(i)] = z.real();
-      ww += std::norm(w[static_cast<std::size_t>(i)]);
-    }
-    Matrix<T> h(n, n);
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) {
-        T wj = w[static_cast<std::size_t>(j - 1)];
-        if constexpr (std::is_same_v<T, Cd>) wj = std::conj(wj);
-        h(i, j) = (i == j ? T(1) : T(0)) - T(2.0 / ww) * w[static_cast<std::size_t>(i - 1)] * wj;
-      }
-    q = matrix_checks::product(q, h);
-  }
-  return q;
+  return householder_product<T>(
+      n, [](int r, int i) { return Cd(std::cos(1.0 + i + 3.0 * r) + (i == r ? 1.5 : 0.0), std::sin(2.0 * i - r)); });
 }
 
 }  // namespace
@@ -778,7 +770,7 @@ TEST(NumericsProperties, HermitianVectorsOfCloseEigenvaluesAreOrthonormal) {
       Diagonalize_HERM(a, n, mu, v);
       EXPECT_FALSE(mathgen_error);
       EXPECT_LE(matrix_checks::orthogonality_defect(v, n), 16.0 * n * eps_f) << sorted[0] << " at " << s;
-      EXPECT_LE(eigen_residual(a, mu, v) / s, 16.0 * n * eps_f * largest_magnitude(sorted)) << sorted[0] << " at " << s;
+      EXPECT_LE(matrix_checks::eigen_residual(a, mu, v) / s, 16.0 * n * eps_f * largest_magnitude(sorted)) << sorted[0] << " at " << s;
     }
   }
 }
