@@ -224,12 +224,19 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
     raise_error(err_geometry, err_geometry_text, " Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
     return;
   }
-  // theta from its sine and cosine in double, not the arc cosine of M(3,3)
-  // in single, which loses all but a few digits of a theta near 0 or 180
-  // degrees; phi and chi from the better conditioned blocks, so that the
-  // angles rebuild the matrix at every theta.
   float p, t, c;
-  zyz_euler_angles(m, p, t, c);
+  if (std::fabs(m[2][2] - 1.0f) >= 1.0e-5f && std::fabs(m[2][2] + 1.0f) >= 1.0e-5f) {
+    // theta from its sine and cosine in double, not the arc cosine of
+    // M(3,3), which loses digits of every theta and all but a few near 0
+    // and 180 degrees; phi and chi, each from two elements of one size,
+    // keep full precision as they stand.
+    t = static_cast<float>(std::atan2(std::hypot(static_cast<double>(m[0][2]), static_cast<double>(m[1][2])),
+                                      static_cast<double>(m[2][2])));
+    p = std::atan2(m[1][2], m[0][2]);
+    c = std::atan2(m[2][1], -m[2][0]);
+  } else {
+    zyz_euler_angles(m, p, t, c);
+  }
   phi = angle_out(p, unit);
   theta = angle_out(t, unit);
   chi = angle_out(c, unit);
