@@ -280,31 +280,6 @@ void project_out(const std::vector<std::vector<std::complex<double>>>& kept, std
   }
 }
 
-// One pass of complex Gram-Schmidt over the columns of v, in double and in
-// their order. The vectors of two close but distinct eigenvalues come from
-// different real pairs, each accurate only to the rounding of the matrix over
-// the gap between the values, so that the two are not quite orthogonal as
-// complex vectors; the pass makes them orthonormal, as the vectors of a
-// Hermitian matrix are, moving each by no more than that rounding and
-// keeping its phase.
-void orthonormalise_columns(Matrix<std::complex<float>>& v) {
-  using Z = std::complex<double>;
-  const int n = v.rows;
-  std::vector<std::vector<Z>> kept;
-  for (int k = 1; k <= v.cols; ++k) {
-    std::vector<Z> x(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) x[zero_based(i)] = Z(v(i, k));
-    project_out(kept, x);
-    double norm = 0.0;
-    for (const Z& z : x) norm += std::norm(z);
-    if (!(norm > 0.0)) return;  // a column with nothing left: leave the rest as they are
-    const double r = std::sqrt(norm);
-    for (Z& z : x) z /= r;
-    for (int i = 1; i <= n; ++i) v(i, k) = std::complex<float>(x[zero_based(i)]);
-    kept.push_back(std::move(x));
-  }
-}
-
 // Complex eigenvectors from the sorted real 2n x 2n solution. A simple
 // eigenvalue takes column 2k-1 of w, (w(1..n), w(n+1..2n)) as real and
 // imaginary parts. For a value of multiplicity m the 2m real columns span the
@@ -323,6 +298,24 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
   for (float x : d) scale = std::max(scale, std::abs(x));
   const float tol = degenerate_fraction * scale;
   const int total = 2 * n;
+  // Every vector is made orthogonal to all those before it (complex
+  // Gram-Schmidt, in double). A simple value takes column 2k-1 unless that
+  // column stands mostly for a vector already taken, which the real solver
+  // gives for values close together: then column 2k, its partner.
+  std::vector<std::vector<Z>> kept;
+  const auto take = [&](std::vector<Z> x, double norm, int k) {
+    const double r = std::sqrt(norm);
+    for (Z& z : x) z /= r;
+    for (int i = 1; i <= n; ++i) v(i, k) = std::complex<float>(x[zero_based(i)]);
+    kept.push_back(std::move(x));
+  };
+  const auto remainder = [&](int c, double& norm) {
+    auto x = column(c);
+    project_out(kept, x);
+    norm = 0.0;
+    for (const Z& z : x) norm += std::norm(z);
+    return x;
+  };
   int first = 1;
   while (first <= total) {
     int last = first;
@@ -331,9 +324,21 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
     const int m = (last - first + 1) / 2;
     const int k0 = (first + 1) / 2;
     if (m == 1) {
-      for (int i = 1; i <= n; ++i) v(i, k0) = std::complex<float>(w(i, first), w(n + i, first));
+      double norm = 0.0, partner_norm = 0.0;
+      auto x = remainder(first, norm);
+      if (norm < 0.5 && first < total) {
+        auto y = remainder(first + 1, partner_norm);
+        if (partner_norm > norm) {
+          x = std::move(y);
+          norm = partner_norm;
+        }
+      }
+      if (!(norm > 0.0)) {  // nothing left of either column: the column as the solver gave it
+        x = column(first);
+        norm = 1.0;
+      }
+      take(std::move(x), norm, k0);
     } else {
-      std::vector<std::vector<Z>> kept;
       std::vector<bool> used(static_cast<std::size_t>(last - first + 1), false);
       for (int t = 0; t < m && k0 + t <= n; ++t) {
         double best_norm = -1.0;
@@ -341,10 +346,8 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
         std::vector<Z> best_vec;
         for (int c = first; c <= last; ++c) {
           if (used[static_cast<std::size_t>(c - first)]) continue;
-          auto x = column(c);
-          project_out(kept, x);
           double norm = 0.0;
-          for (const Z& z : x) norm += std::norm(z);
+          auto x = remainder(c, norm);
           if (norm > best_norm) {
             best_norm = norm;
             best = c;
@@ -352,15 +355,11 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
           }
         }
         used[static_cast<std::size_t>(best - first)] = true;
-        const double r = std::sqrt(best_norm);
-        for (Z& z : best_vec) z /= r;
-        for (int i = 1; i <= n; ++i) v(i, k0 + t) = std::complex<float>(best_vec[zero_based(i)]);
-        kept.push_back(std::move(best_vec));
+        take(std::move(best_vec), best_norm, k0 + t);
       }
     }
     first = last + 1;
   }
-  orthonormalise_columns(v);
   return v;
 }
 

@@ -752,12 +752,15 @@ TEST(NumericsProperties, PhiTheChiKeepsThetaNearThePoles) {
   }
 }
 
-// Hermitian matrices with close but distinct eigenvalues (5e-5 and 5e-4 of
+// Hermitian matrices with close but distinct eigenvalues (1.3e-5 to 5e-4 of
 // the largest apart, and 3% apart): the complex vectors taken from different
-// pairs of the real form were orthogonal only to 2e-3.
+// pairs of the real form were orthogonal only to 2e-3, or, made orthogonal,
+// left a residual of 1e-5 where both columns of a pair stood for a vector
+// already taken.
 TEST(NumericsProperties, HermitianVectorsOfCloseEigenvaluesAreOrthonormal) {
   const std::vector<std::vector<double>> spectra = {
-      {-1.0, -1.0, -1.00005, -1.00055}, {-1.00032, -1.03048}, {1.2881, -1.03732, -2.58962}, {-48.2965, -51.7353}};
+      {-1.0, -1.0, -1.00005, -1.00055}, {-1.00032, -1.03048}, {1.2881, -1.03732, -2.58962}, {-48.2965, -51.7353},
+      {-15.7203, -15.7205}, {2.0, 2.00003, -1.0}};
   for (const auto& lambda : spectra) {
     const int n = static_cast<int>(lambda.size());
     const Matrix<Cd> q = fixed_unitary<Cd>(n);
