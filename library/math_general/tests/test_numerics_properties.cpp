@@ -901,3 +901,29 @@ TEST(NumericsProperties, ZmatrixPlacementOnNearlyCollinearReferences) {
     }
   }
 }
+
+// Reference atoms 179.99 degrees apart (well above the collinear limit of the
+// frame): the axes of the Cartesian frame of a molecule were orthogonal only
+// to 1e-4 when built in single.
+TEST(NumericsProperties, MoleculeFrameOnNearlyCollinearReferences) {
+  namespace mc = tlvr::molecular_crystals;
+  const Mat3<double> q = rotation_about({0.48, 0.6, 0.64}, 53.0);
+  for (const double angle : {179.99, 179.9, 90.0, 0.05}) {
+    mc::Rigid_Molecule_Type m;
+    mc::Clear_Molecule(m, 3);
+    m.coord_type = "C";
+    const Vec3f x = in_plane(q, 1.54, 0.0), y = in_plane(q, 1.47, angle);
+    m.atom_coord = {{0.5f, -0.25f, 1.0f}, {0.5f + x[0], -0.25f + x[1], 1.0f + x[2]}, {0.5f + y[0], -0.25f + y[1], 1.0f + y[2]}};
+    Mat3f axes{};
+    mc::Fix_Orient_Cartesian(m, nullptr, {}, {}, {}, &axes);
+    ASSERT_FALSE(mc::mol_error) << angle;
+    double defect = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double p = 0.0;
+        for (int k = 0; k < 3; ++k) p += static_cast<double>(axes[k][i]) * axes[k][j];
+        defect = std::max(defect, std::abs(p - (i == j ? 1.0 : 0.0)));
+      }
+    EXPECT_LE(defect, 8.0 * eps_f) << angle;
+  }
+}
