@@ -1,6 +1,7 @@
-// The numerical rules of the dense linear algebra and of the angle routines
-// over their whole input space: matrices of every scale from 1e-30 to 1e30,
-// vectors of lengths 1e-20 to 1e20 and angles dense near 0 and 180 degrees.
+// The numerical rules of the dense linear algebra, the angle and rotation
+// routines and the frames on three atoms over their whole input space:
+// matrices of every scale from 1e-30 to 1e30, vectors of lengths 1e-20 to
+// 1e20 and angles dense near 0 and 180 degrees.
 // Each property builds its input from a known answer (eigenvalues, a
 // determinant, an angle) and checks the routine against it; the reference
 // values of single-precision inputs are formed in long double by a second
