@@ -102,8 +102,10 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
 
 // The frame on three atoms: third axis from x3 towards x1, second normal to
 // their plane, first in the plane (columns e2, e3, e1); m turns fractional
-// differences into Cartesian ones. Returns its Euler angles through
-// Get_PhiTheChi, and the frame itself when asked for.
+// differences into Cartesian ones. Built in double: orthonormal to single
+// rounding for triangles of any size and for nearly collinear points.
+// Returns its Euler angles through Get_PhiTheChi, and the frame itself when
+// asked for.
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
                      float& chi, Mat3f* frame = nullptr, std::string_view unit = {});
 

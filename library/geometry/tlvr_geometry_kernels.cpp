@@ -29,7 +29,6 @@ using math_3d::scaled;
 using math_3d::times;
 float norm(const Vec3f& a) { return math_3d::euclidean_length(a); }
 Vec3f minus(const Vec3f& a, const Vec3f& b) { return math_3d::difference(a, b); }
-Vec3f unit_vector(const Vec3f& a) { return scaled(a, 1.0f / norm(a)); }
 
 using Vec3d = Vec3<double>;
 Vec3d widened(const Vec3f& a) { return {a[0], a[1], a[2]}; }
@@ -227,7 +226,12 @@ void Get_PhiTheChi(const Mat3f& m, float& phi, float& theta, float& chi, std::st
   }
   float p, t, c;
   if (std::fabs(m[2][2] - 1.0f) >= 1.0e-5f && std::fabs(m[2][2] + 1.0f) >= 1.0e-5f) {
-    t = std::acos(m[2][2]);
+    // theta from its sine and cosine in double, not the arc cosine of
+    // M(3,3), which loses digits of every theta and all but a few near 0
+    // and 180 degrees; phi and chi, each from two elements of one size,
+    // keep full precision as they stand.
+    t = static_cast<float>(std::atan2(std::hypot(static_cast<double>(m[0][2]), static_cast<double>(m[1][2])),
+                                      static_cast<double>(m[2][2])));
     p = std::atan2(m[1][2], m[0][2]);
     c = std::atan2(m[2][1], -m[2][0]);
   } else {
@@ -260,15 +264,18 @@ void Get_OmegaChiPhi(const Mat3f& m, float& omega, float& chi, float& phi, std::
 
 void Get_Local_Frame(const Vec3f& x1, const Vec3f& x2, const Vec3f& x3, const Mat3f& m, float& phi, float& theta,
                      float& chi, Mat3f* frame, std::string_view unit) {
-  const Vec3f e1 = unit_vector(times(m, minus(x1, x3)));
-  const Vec3f u2 = unit_vector(times(m, minus(x2, x3)));
-  const Vec3f e3 = unit_vector(math_3d::cross_product_sp(e1, u2));
-  const Vec3f e2 = math_3d::cross_product_sp(e3, e1);
+  // In double (no square of a single-precision length under- or overflows,
+  // and the normal of nearly collinear points stays orthogonal to them).
+  Mat3<double> md{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) md[i][j] = m[i][j];
+  const math_3d::Orthonormal_Frame e = math_3d::orthonormal_frame(
+      times(md, math_3d::difference(widened(x1), widened(x3))), times(md, math_3d::difference(widened(x2), widened(x3))));
   Mat3f f{};
   for (int i = 0; i < 3; ++i) {
-    f[i][0] = e2[i];
-    f[i][1] = e3[i];
-    f[i][2] = e1[i];
+    f[i][0] = e.e2[i];
+    f[i][1] = e.e3[i];
+    f[i][2] = e.e1[i];
   }
   if (frame != nullptr) *frame = f;
   Get_PhiTheChi(f, phi, theta, chi, unit);

@@ -197,6 +197,22 @@ float veclength(const Mat3<float>& a, const Vec3<float>& b) {
   return static_cast<float>(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
 }
 
+Orthonormal_Frame orthonormal_frame(const Vec3<double>& a, const Vec3<double>& b) {
+  const auto unit = [](const Vec3<double>& v) { return math_3d::scaled(v, 1.0 / euclidean_length(v)); };
+  const auto single = [](const Vec3<double>& v) {
+    return Vec3<float>{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  };
+  // Unit a before the cross product: a x b then stays within the double
+  // range for any single-precision lengths.
+  const Vec3<double> e1 = unit(a);
+  const Vec3<double> e3 = unit(cross_product(e1, unit(b)));
+  return {single(e1), single(cross_product(e3, e1)), single(e3)};
+}
+
+Orthonormal_Frame orthonormal_frame(const Vec3<float>& a, const Vec3<float>& b) {
+  return orthonormal_frame(Vec3<double>{a[0], a[1], a[2]}, Vec3<double>{b[0], b[1], b[2]});
+}
+
 // ---- Coordinate conversions -----------------------------------------------------
 
 void get_cart_from_cylin(double rho, double phi, double zeta, Vec3<double>& xo, std::string_view mode) {

@@ -202,6 +202,17 @@ Vec3<float> rotate_oz(const Vec3<float>& x, float angle);
 // Cartesian ones.
 float veclength(const Mat3<float>& a, const Vec3<float>& b);
 
+// The right-handed orthonormal frame of two directions: e1 along a, e3 along
+// a x b, e2 = e3 x e1 (b on the +e2 side of e1). Formed in double, so that
+// vectors of any length, 1e-20 as 1e20, and nearly parallel ones give axes
+// orthonormal to single rounding. A zero a, or a b parallel to it, has no
+// frame: its axes are not numbers (callers test the atoms first).
+struct Orthonormal_Frame {
+  Vec3<float> e1{}, e2{}, e3{};
+};
+Orthonormal_Frame orthonormal_frame(const Vec3<double>& a, const Vec3<double>& b);
+Orthonormal_Frame orthonormal_frame(const Vec3<float>& a, const Vec3<float>& b);
+
 // ---- Coordinate conversions -----------------------------------------------------
 // `mode` "D" or "d" means angles in degrees; anything else, or none, radians.
 // The _sp and _dp members behave alike; the unsuffixed names overload both.

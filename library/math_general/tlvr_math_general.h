@@ -624,8 +624,10 @@ void matinv(Matrix<float>& a, int n);
 // columns: column k belongs to eigenvalue k. Every test of a negligible
 // element is relative to the matrix (a zero Householder row, an off-diagonal
 // element that adds nothing to its two diagonal neighbours, a zero rotation
-// radius) and radii are taken by hypot, so that a matrix and any multiple of
-// it, from 1e-30 to 1e30, give the same eigenvectors and scaled eigenvalues.
+// radius) and radii are taken by hypot, and the drivers first divide the
+// matrix by the power of two at or below its largest element, so that a
+// matrix and any multiple of it, from 1e-30 to 1e30, give the same
+// eigenvectors and scaled eigenvalues (bit for bit for powers of two).
 
 // e_val(1..n) := the eigenvalues of a(1:n, 1:n) in decreasing order (e_val is
 // enlarged to n when shorter and zeroed over its whole length first); with
@@ -638,7 +640,8 @@ void Diagonalize_SYMM(const Matrix<float>& a, int n, std::vector<float>& e_val, 
 
 // The same for a Hermitian matrix, through the real symmetric 2n x 2n form
 // [Re a, -Im a; Im a, Re a]; the phase of each complex eigenvector is that
-// of the real solver.
+// of the real solver, and the vectors are orthonormal also where eigenvalues
+// lie close together.
 void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val);
 void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<float>& e_val,
                       Matrix<std::complex<float>>& e_vect);

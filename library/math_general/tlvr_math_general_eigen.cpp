@@ -3,7 +3,7 @@
 #include "tlvr_math_general.h"
 
 #include <algorithm>  // max, fill
-#include <cmath>  // abs, sqrt, hypot
+#include <cmath>  // abs, sqrt, hypot, ilogb, scalbn, isfinite
 #include <string>
 #include <utility>  // swap
 
@@ -241,13 +241,43 @@ void solve_symmetric(Matrix<float>& w, std::span<float> d, bool with_vectors) {
   }
 }
 
+// w divided by the power of two at or below its largest element (exact), so
+// that the reduction and the iteration work on numbers near 1 whatever the
+// scale of the matrix: at 1e-30 their products would fall among the
+// subnormal numbers and lose digits. Returns that power's exponent; a zero
+// or non-finite matrix is left as it is (0).
+int scale_to_unit(Matrix<float>& w) {
+  float big = 0.0f;
+  for (const float x : w.data) big = std::max(big, std::abs(x));
+  if (!(big > 0.0f) || !std::isfinite(big)) return 0;
+  const int e = std::ilogb(big);
+  for (float& x : w.data) x = std::scalbn(x, -e);
+  return e;
+}
+
+void scale_back(std::span<float> values, int e) {
+  for (float& x : values) x = std::scalbn(x, e);
+}
+
 void symmetric_driver(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>* e_vect) {
   if (!driver_fits("Diagonalize_SYMM", a.rows, a.cols, n, e_val)) return;
   Matrix<float> w(n, n);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) w(i, j) = a(i, j);
-  solve_symmetric(w, std::span<float>(e_val).first(static_cast<std::size_t>(n)), e_vect != nullptr);
+  const int e = scale_to_unit(w);
+  const std::span<float> values = std::span<float>(e_val).first(static_cast<std::size_t>(n));
+  solve_symmetric(w, values, e_vect != nullptr);
+  scale_back(values, e);
   if (e_vect != nullptr) *e_vect = std::move(w);
+}
+
+// x less its components along the orthonormal vectors kept (Gram-Schmidt).
+void project_out(const std::vector<std::vector<std::complex<double>>>& kept, std::vector<std::complex<double>>& x) {
+  for (const auto& q : kept) {
+    std::complex<double> dot{};
+    for (std::size_t i = 0; i < x.size(); ++i) dot += std::conj(q[i]) * x[i];
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] -= dot * q[i];
+  }
 }
 
 // Complex eigenvectors from the sorted real 2n x 2n solution. A simple
@@ -268,6 +298,24 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
   for (float x : d) scale = std::max(scale, std::abs(x));
   const float tol = degenerate_fraction * scale;
   const int total = 2 * n;
+  // Every vector is made orthogonal to all those before it (complex
+  // Gram-Schmidt, in double). A simple value takes column 2k-1 unless that
+  // column stands mostly for a vector already taken, which the real solver
+  // gives for values close together: then column 2k, its partner.
+  std::vector<std::vector<Z>> kept;
+  const auto take = [&](std::vector<Z> x, double norm, int k) {
+    const double r = std::sqrt(norm);
+    for (Z& z : x) z /= r;
+    for (int i = 1; i <= n; ++i) v(i, k) = std::complex<float>(x[zero_based(i)]);
+    kept.push_back(std::move(x));
+  };
+  const auto remainder = [&](int c, double& norm) {
+    auto x = column(c);
+    project_out(kept, x);
+    norm = 0.0;
+    for (const Z& z : x) norm += std::norm(z);
+    return x;
+  };
   int first = 1;
   while (first <= total) {
     int last = first;
@@ -276,9 +324,21 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
     const int m = (last - first + 1) / 2;
     const int k0 = (first + 1) / 2;
     if (m == 1) {
-      for (int i = 1; i <= n; ++i) v(i, k0) = std::complex<float>(w(i, first), w(n + i, first));
+      double norm = 0.0, partner_norm = 0.0;
+      auto x = remainder(first, norm);
+      if (norm < 0.5 && first < total) {
+        auto y = remainder(first + 1, partner_norm);
+        if (partner_norm > norm) {
+          x = std::move(y);
+          norm = partner_norm;
+        }
+      }
+      if (!(norm > 0.0)) {  // nothing left of either column: the column as the solver gave it
+        x = column(first);
+        norm = 1.0;
+      }
+      take(std::move(x), norm, k0);
     } else {
-      std::vector<std::vector<Z>> kept;
       std::vector<bool> used(static_cast<std::size_t>(last - first + 1), false);
       for (int t = 0; t < m && k0 + t <= n; ++t) {
         double best_norm = -1.0;
@@ -286,14 +346,8 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
         std::vector<Z> best_vec;
         for (int c = first; c <= last; ++c) {
           if (used[static_cast<std::size_t>(c - first)]) continue;
-          auto x = column(c);
-          for (const auto& q : kept) {
-            Z dot{};
-            for (int i = 0; i < n; ++i) dot += std::conj(q[static_cast<std::size_t>(i)]) * x[static_cast<std::size_t>(i)];
-            for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] -= dot * q[static_cast<std::size_t>(i)];
-          }
           double norm = 0.0;
-          for (const Z& z : x) norm += std::norm(z);
+          auto x = remainder(c, norm);
           if (norm > best_norm) {
             best_norm = norm;
             best = c;
@@ -301,10 +355,7 @@ Matrix<std::complex<float>> complex_eigenvectors(const Matrix<float>& w, std::sp
           }
         }
         used[static_cast<std::size_t>(best - first)] = true;
-        const double r = std::sqrt(best_norm);
-        for (Z& z : best_vec) z /= r;
-        for (int i = 1; i <= n; ++i) v(i, k0 + t) = std::complex<float>(best_vec[zero_based(i)]);
-        kept.push_back(std::move(best_vec));
+        take(std::move(best_vec), best_norm, k0 + t);
       }
     }
     first = last + 1;
@@ -319,7 +370,9 @@ void hermitian_driver(const Matrix<std::complex<float>>& a, int n, std::vector<f
   // columns stands for one complex eigenvector up to a factor i.
   Matrix<float> w = complex_real_form(a, n);
   std::vector<float> d(static_cast<std::size_t>(2 * n));
+  const int e = scale_to_unit(w);
   solve_symmetric(w, d, e_vect != nullptr);
+  scale_back(d, e);
   for (int k = 1; k <= n; ++k) e_val[zero_based(k)] = d[zero_based(2 * k - 1)];
   if (e_vect != nullptr) *e_vect = complex_eigenvectors(w, d, n);
 }

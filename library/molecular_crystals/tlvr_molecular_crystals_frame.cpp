@@ -113,15 +113,16 @@ void Fix_Orient_Cartesian(Rigid_Molecule_Type& molecule, Rigid_Molecule_Type* re
     set_mol_error("Error in Fix_Orient_Cartesian: The origin and X axis atoms are at the same place");
     return;
   }
-  const Vec3<float> e1 = scaled(p[1], 1.0f / x_length);
-  const Vec3<float> normal = math_3d::cross_product_sp(e1, p[2]);
+  const Vec3<float> normal = math_3d::cross_product_sp(scaled(p[1], 1.0f / x_length), p[2]);
   const float normal_length = euclidean_length(normal);
   if (!(normal_length > frame_min_distance)) {
     set_mol_error("Error in Fix_Orient_Cartesian: The three reference atoms lie on one line");
     return;
   }
-  const Vec3<float> e3 = scaled(normal, 1.0f / normal_length);
-  const Vec3<float> e2 = math_3d::cross_product_sp(e3, e1);
+  // The axes themselves in double, orthonormal also for reference atoms
+  // close to one line.
+  const math_3d::Orthonormal_Frame frame = math_3d::orthonormal_frame(p[1], p[2]);
+  const Vec3<float> &e1 = frame.e1, &e2 = frame.e2, &e3 = frame.e3;
 
   if (axes_matrix)
     for (int i = 0; i < 3; ++i) (*axes_matrix)[i] = {e1[i], e2[i], e3[i]};

@@ -281,11 +281,8 @@ bool reorient_for_zmatrix(const Rigid_Molecule_Type& mol, Rigid_Molecule_Type& w
   const Vec3f& r3 = mol.atom_coord[2];
   const Mat3<float> m = old_orientation(mol);
 
-  const Vec3f a = difference(r2, r1);
-  const Vec3f e1 = scaled(a, 1.0f / euclidean_length(a));
-  const Vec3f u = math_3d::cross_product_sp(e1, difference(r3, r1));
-  const Vec3f e3 = scaled(u, 1.0f / euclidean_length(u));
-  const Vec3f e2 = math_3d::cross_product_sp(e3, e1);
+  const math_3d::Orthonormal_Frame frame = math_3d::orthonormal_frame(difference(r2, r1), difference(r3, r1));
+  const Vec3f &e1 = frame.e1, &e2 = frame.e2, &e3 = frame.e3;
   const Mat3<float> f = {{{e1[0], e2[0], e3[0]}, {e1[1], e2[1], e3[1]}, {e1[2], e2[2], e3[2]}}};
 
   Mat3<float> mf{};
@@ -395,11 +392,9 @@ void Zmatrix_Point_To_Cartesian(const Vec3<float>& zm, Vec3<float>& x, const Vec
   const float sign = tau < 0.0f ? -1.0f : 1.0f;                // the torsion's sign alone sets the side
   const float q1 = d * ca, q2 = d * sa * ct, q3 = d * sa * std::fabs(math_general::sind_sp(tau)) * sign;
 
-  const Vec3f a = difference(ref_angle, ref_dist);
-  const Vec3f e1 = scaled(a, 1.0f / euclidean_length(a));
-  const Vec3f w = math_3d::cross_product_sp(a, difference(ref_torsion, ref_angle));
-  const Vec3f nrm = scaled(w, 1.0f / euclidean_length(w));
-  const Vec3f e2 = math_3d::cross_product_sp(nrm, e1);
+  const math_3d::Orthonormal_Frame frame =
+      math_3d::orthonormal_frame(difference(ref_angle, ref_dist), difference(ref_torsion, ref_angle));
+  const Vec3f &e1 = frame.e1, &e2 = frame.e2, &nrm = frame.e3;
   for (int c = 0; c < 3; ++c) x[c] = ref_dist[c] + q1 * e1[c] + q2 * e2[c] + q3 * nrm[c];
 }
 

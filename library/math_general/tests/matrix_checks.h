@@ -128,4 +128,16 @@ double orthogonality_defect(const Matrix<T>& q, int k) {
   return worst;
 }
 
+// Largest |A v_k - lambda_k v_k| over the columns k of v, in double.
+template <class T>
+double eigen_residual(const Matrix<T>& a, const std::vector<float>& lambda, const Matrix<T>& v) {
+  const auto av = product(a, v);
+  double worst = 0.0;
+  for (int k = 1; k <= v.cols; ++k)
+    for (int i = 1; i <= v.rows; ++i)
+      worst = std::max(worst, magnitude(av(i, k) - widen(v(i, k)) *
+                                                       static_cast<double>(lambda[static_cast<std::size_t>(k - 1)])));
+  return worst;
+}
+
 }  // namespace matrix_checks

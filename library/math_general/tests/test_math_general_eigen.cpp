@@ -19,17 +19,6 @@ using C = std::complex<float>;
 
 namespace {
 
-// Largest |A v_k - lambda_k v_k| over the columns, in double.
-template <class T>
-double residual(const Matrix<T>& a, const std::vector<float>& lambda, const Matrix<T>& v) {
-  const auto av = matrix_checks::product(a, v);
-  double worst = 0.0;
-  for (int k = 1; k <= v.cols; ++k)
-    for (int i = 1; i <= v.rows; ++i)
-      worst = std::max(worst, matrix_checks::magnitude(av(i, k) - matrix_checks::widen(v(i, k)) *
-                                                                     static_cast<double>(lambda[static_cast<std::size_t>(k - 1)])));
-  return worst;
-}
 
 // Q diag(lambda) Q^T with the Householder reflector Q = I - 2 u u^T / u^T u:
 // a full symmetric matrix whose eigenvalues are lambda exactly (in exact
@@ -116,7 +105,7 @@ TEST(DiagonalizeSymm, SpectraResidualsAndOrthonormality) {
     ASSERT_FALSE(mathgen_error) << c.what << mathgen_error_message;
     ASSERT_EQ(values.size(), static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) EXPECT_NEAR(values[static_cast<std::size_t>(k)], c.expected[static_cast<std::size_t>(k)], c.tol) << c.what << " value " << k + 1;
-    EXPECT_LE(residual(c.a, values, vectors), std::max(c.tol, 1e-6)) << c.what;
+    EXPECT_LE(matrix_checks::eigen_residual(c.a, values, vectors), std::max(c.tol, 1e-6)) << c.what;
     EXPECT_LT(matrix_checks::orthogonality_defect(vectors, n), 1e-5) << c.what;
     EXPECT_EQ(c.a.data, copy.data) << "the caller's matrix is not changed";
     Diagonalize_SYMM(c.a, n, values_only);
@@ -132,7 +121,7 @@ TEST(DiagonalizeSymm, HilbertMatrixIsIllConditionedYetSolved) {
   Matrix<float> vectors;
   Diagonalize_SYMM(h, 5, values, vectors);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(values[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)], 1e-6);
-  EXPECT_LT(residual(h, values, vectors), 1e-6);
+  EXPECT_LT(matrix_checks::eigen_residual(h, values, vectors), 1e-6);
   EXPECT_LT(matrix_checks::orthogonality_defect(vectors, 5), 1e-5);
 }
 
@@ -194,7 +183,7 @@ TEST(DiagonalizeHerm, SpectraAndResiduals) {
     ASSERT_FALSE(mathgen_error) << c.what;
     ASSERT_EQ(values.size(), static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) EXPECT_NEAR(values[static_cast<std::size_t>(k)], c.expected[static_cast<std::size_t>(k)], c.tol) << c.what;
-    EXPECT_LE(residual(c.a, values, vectors), std::max(c.tol, 1e-6)) << c.what;
+    EXPECT_LE(matrix_checks::eigen_residual(c.a, values, vectors), std::max(c.tol, 1e-6)) << c.what;
     EXPECT_LT(matrix_checks::orthogonality_defect(vectors, n), 1e-5) << c.what;
     Diagonalize_HERM(c.a, n, values_only);
     EXPECT_EQ(values_only, values) << c.what;
@@ -224,7 +213,7 @@ TEST(DiagonalizeScaled, EigenvaluesAndVectorsAtEveryScale) {
     for (int k = 0; k < 4; ++k)
       EXPECT_NEAR(values[static_cast<std::size_t>(k)] / scale, spd_values[static_cast<std::size_t>(k)], 8 * eps * spd_values[0])
           << what << " value " << k + 1;
-    EXPECT_LE(residual(a, values, vectors) / scale, 8 * eps * spd_values[0]) << what;
+    EXPECT_LE(matrix_checks::eigen_residual(a, values, vectors) / scale, 8 * eps * spd_values[0]) << what;
     EXPECT_LT(matrix_checks::orthogonality_defect(vectors, 4), 1e-6) << what;
 
     Matrix<C> h = herm;
@@ -235,7 +224,7 @@ TEST(DiagonalizeScaled, EigenvaluesAndVectorsAtEveryScale) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(values[static_cast<std::size_t>(k)] / scale, herm_values[static_cast<std::size_t>(k)], 8 * eps * herm_values[0])
           << what << " Hermitian value " << k + 1;
-    EXPECT_LE(residual(h, values, complex_vectors) / scale, 8 * eps * herm_values[0]) << what;
+    EXPECT_LE(matrix_checks::eigen_residual(h, values, complex_vectors) / scale, 8 * eps * herm_values[0]) << what;
     EXPECT_LT(matrix_checks::orthogonality_defect(complex_vectors, 3), 1e-6) << what;
   }
 }
@@ -277,7 +266,7 @@ TEST(TridiagonalSteps, ReductionAndQlOnAKnownSpectrum) {
     }
   // tqli2 turns Q into the eigenvectors.
   tqli2(d, e, 4, q);
-  EXPECT_LT(residual(a, d, q), 1e-5);
+  EXPECT_LT(matrix_checks::eigen_residual(a, d, q), 1e-5);
 }
 
 TEST(TridiagonalSteps, NonConvergenceIsReportedAndTheRoutineReturns) {
@@ -368,8 +357,8 @@ TEST(DiagonalizeRandom, LargerSymmetricAndHermitianMatrices) {
     }
     EXPECT_NEAR(sum_s, trace_s, 1e-4 * n);
     EXPECT_NEAR(sum_h, trace_h, 1e-4 * n);
-    EXPECT_LT(residual(s, vs, xs), 2e-6 * n);
-    EXPECT_LT(residual(h, vh, xh), 2e-6 * n);
+    EXPECT_LT(matrix_checks::eigen_residual(s, vs, xs), 2e-6 * n);
+    EXPECT_LT(matrix_checks::eigen_residual(h, vh, xh), 2e-6 * n);
     EXPECT_LT(matrix_checks::orthogonality_defect(xs, n), 2e-6 * n);
     EXPECT_LT(matrix_checks::orthogonality_defect(xh, n), 2e-6 * n);
   }
