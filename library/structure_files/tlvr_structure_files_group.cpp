@@ -122,9 +122,19 @@ Number_Reading read_number(std::string_view word, float& value, float& sd) {
   const bool read = !su::string_error && count == 1;
   su::init_err_string();
   if (!read) return Number_Reading::not_a_number;
-  value = v[0];
+  // The value is the real nearest to its digits (the digit-by-digit sum of
+  // the free-format reader may lie a rounding away, so that a value written
+  // with the digits that give it back would not come back); digits beyond
+  // every real are too large, digits below every real (1e-50) read as the
+  // free-format reader gives them.
+  const std::string_view digits = text.substr(0, n - (word.front() == '+' ? 1 : 0));
+  float nearest = 0.0f;
+  const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), nearest);
+  value = fault == std::errc() && end == digits.data() + digits.size() ? nearest : v[0];
+  if (fault == std::errc::result_out_of_range)
+    value = std::fabs(v[0]) < 1.0f ? v[0] : std::numeric_limits<float>::infinity();
   sd = s[0];
-  return std::isfinite(v[0]) && std::isfinite(s[0]) ? Number_Reading::read : Number_Reading::too_large;
+  return std::isfinite(value) && std::isfinite(sd) ? Number_Reading::read : Number_Reading::too_large;
 }
 
 Number_Reading read_number(std::string_view word, double& value) {
@@ -170,12 +180,11 @@ std::string value_with_sd(float value, float sd) {
   if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, width);
   t = std::string(text::trimmed(t));
   if (t.find('(') != std::string::npos || value == 0.0f || !std::isfinite(value)) return t;
-  // Digits that do not give the value back (1/12 written 0.08333, 8.3e-6
-  // written 0.00001) are replaced by the shortest text that does.
+  // Digits that do not give the value back exactly (1/12 written 0.08333,
+  // 8.3e-6 written 0.00001, 1.00003517 written 1.00004) are replaced by the
+  // shortest text that does.
   float back = 0.0f, ignored = 0.0f;
-  if (read_number(text::stripped(t), back, ignored) == Number_Reading::read &&
-      std::fabs(back - value) <= 1.0e-6f * std::fabs(value))
-    return t;
+  if (read_number(text::stripped(t), back, ignored) == Number_Reading::read && back == value) return t;
   std::array<char, 32> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return (value < 0.0f ? "" : " ") + std::string(buffer.data(), written.ptr);
