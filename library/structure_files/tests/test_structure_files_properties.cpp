@@ -1,0 +1,401 @@
+// The rules of the structure-file readers and writers over their whole input
+// space: any structure a writer is given reads back the same, a good file
+// typed any way reads the same, and a damaged file is refused or read as its
+// grammar says, never silently as another structure.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>  // any_of, count
+#include <cmath>      // pow, fabs
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "structure_files_tests.h"
+#include "tlvr_crystal_metrics.h"
+#include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_math_general.h"  // eight_pi2
+#include "tlvr_string_utilities.h"  // printable_excerpt
+#include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
+#include "tool_tests.h"
+
+namespace structure_files_test {
+
+// A structure as a counterexample shows it: cell, group and atoms.
+inline void showValue(const Structure& s, std::ostream& os) {
+  os << "cell";
+  for (std::size_t k = 0; k < 3; ++k) os << ' ' << s.cell.Lengths[k] << '(' << s.cell.Lengths_Sig[k] << ')';
+  for (std::size_t k = 0; k < 3; ++k) os << ' ' << s.cell.Angles[k] << '(' << s.cell.Angles_Sig[k] << ')';
+  os << "; group '" << tlvr::crystallographic_symmetry::hm_symbol_with_setting(s.group) << "'\n";
+  for (int i = 0; i < s.atoms.natoms; ++i) {
+    const auto& a = s.atoms.atom[static_cast<std::size_t>(i)];
+    os << "  [" << a.label << "] " << a.chem_symbol << " x";
+    for (std::size_t k = 0; k < 3; ++k) os << ' ' << a.x[k] << '(' << a.x_std[k] << ')';
+    os << " occ " << a.occ << '(' << a.occ_std << ") B " << a.biso << '(' << a.biso_std << ") " << a.thermal_kind;
+    if (a.thermal_kind == "aniso") {
+      os << ' ' << a.aniso_kind;
+      for (std::size_t k = 0; k < 6; ++k) os << ' ' << a.u[k] << '(' << a.u_std[k] << ')';
+    }
+    os << " mult " << a.mult << '\n';
+  }
+}
+
+}  // namespace structure_files_test
+
+namespace {
+
+using namespace tlvr::structure_files;
+namespace cm = tlvr::crystal_metrics;
+namespace cs = tlvr::crystallographic_symmetry;
+using structure_files_test::data_dir;
+using structure_files_test::read_structure;
+using structure_files_test::Structure;
+using structure_files_test::u_of;
+
+// ---- Random structures ---------------------------------------------------------
+
+// Groups of every kind of cell: a centred one, hexagonal ones, and ones
+// whose origin lies off an inversion centre.
+struct Setting {
+  const char* symbol;
+  char cell;  // a triclinic, m monoclinic (b unique), o, t, h hexagonal axes, c cubic
+};
+const std::vector<Setting>& settings() {
+  static const std::vector<Setting> all = {
+      {"P 1", 'a'},      {"P -1", 'a'},        {"P 1 21/c 1", 'm'}, {"C 1 2/c 1", 'm'},
+      {"P n n n:1", 'o'}, {"I 41/a m d:1", 't'}, {"P 63/m m c", 'h'}, {"R -3 m", 'h'},
+      {"F d -3 m:1", 'c'}, {"F m -3 m", 'c'},
+  };
+  return all;
+}
+
+// A real of `digits` random digits (at most 7) times 10^exponent.
+rc::Gen<float> digits_times_ten_to(int min_exponent, int max_exponent) {
+  return rc::gen::apply(
+      [](int mantissa, int exponent) {
+        return static_cast<float>(static_cast<double>(mantissa) * 1.0e-6 * std::pow(10.0, exponent));
+      },
+      rc::gen::inRange(1000000, 10000000), rc::gen::inRange(min_exponent, max_exponent + 1));
+}
+
+// A real between lo and hi with every digit single precision holds.
+rc::Gen<float> real_between(double lo, double hi) {
+  return rc::gen::map(rc::gen::inRange<std::uint32_t>(0, 1u << 24), [=](std::uint32_t k) {
+    return static_cast<float>(lo + (hi - lo) * static_cast<double>(k) / static_cast<double>(1u << 24));
+  });
+}
+
+// A standard deviation, or none.
+rc::Gen<float> deviation() {
+  return rc::gen::weightedOneOf<float>({{2, rc::gen::just(0.0f)}, {1, digits_times_ten_to(-6, -2)}});
+}
+
+// A label of 1 to 20 characters of letters, digits, _ ' " + - and blanks
+// inside it (a label is read without blanks around it).
+rc::Gen<std::string> label() {
+  static const std::string characters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_'\"+- ";
+  return rc::gen::suchThat(
+      rc::gen::container<std::string>(rc::gen::elementOf(characters)),
+      [](const std::string& l) { return !l.empty() && l.size() <= 20 && l.front() != ' ' && l.back() != ' '; });
+}
+
+rc::Gen<std::string> element() {
+  return rc::gen::elementOf(std::vector<std::string>{"Fe", "O", "H", "Si", "Na", "C", "Cl", "Mn", "U"});
+}
+
+// An occupancy factor: 0 (a vacant site), a tiny one, or one up to 1.
+rc::Gen<float> occupancy() {
+  return rc::gen::weightedOneOf<float>(
+      {{1, rc::gen::just(0.0f)}, {1, digits_times_ten_to(-30, -6)}, {4, real_between(0.0, 1.0)}});
+}
+
+// A displacement value (U) over 1e-6 to 10 square angstroms.
+rc::Gen<float> displacement() { return digits_times_ten_to(-6, 0); }
+
+// A cell the lattice allows.
+Cell_Type cell_for(char kind) {
+  const auto length = [] { return *real_between(1.0, 60.0); };
+  const auto angle = [] { return *real_between(70.0, 115.0); };
+  float a = length(), b = length(), c = length(), alpha = 90.0f, beta = 90.0f, gamma = 90.0f;
+  switch (kind) {
+    case 'a':
+      alpha = angle();
+      beta = angle();
+      gamma = angle();
+      break;
+    case 'm':
+      beta = *real_between(90.0, 120.0);
+      break;
+    case 't':
+      b = a;
+      break;
+    case 'h':
+      b = a;
+      gamma = 120.0f;
+      break;
+    case 'c':
+      b = c = a;
+      break;
+    default:
+      break;
+  }
+  // Deviations as the lattice ties them: equal lengths alike, fixed angles none.
+  const float sa = *deviation(), sc = *deviation();
+  const float sb = kind == 't' || kind == 'h' || kind == 'c' ? sa : *deviation();
+  const float sal = kind == 'a' ? *deviation() : 0.0f;
+  const float sbe = kind == 'a' || kind == 'm' ? *deviation() : 0.0f;
+  const float sga = kind == 'a' ? *deviation() : 0.0f;
+  Cell_Type cell;
+  cm::set_crystal_cell({a, b, kind == 'c' ? a : c}, {alpha, beta, gamma}, cell, std::nullopt,
+                       cm::Vec3<float>{sa, sb, kind == 'c' ? sa : sc}, cm::Vec3<float>{sal, sbe, sga});
+  RC_PRE(!cm::crys_error);
+  return cell;
+}
+
+Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
+  Structure_Atom_Type a;
+  a.label = *label();
+  a.chem_symbol = *element();
+  a.scatterer_symbol = a.chem_symbol;
+  for (std::size_t k = 0; k < 3; ++k) {
+    a.x[k] = *real_between(-1.0, 2.0);
+    a.x_std[k] = *deviation();
+  }
+  a.mult = detail::site_multiplicity(a.x, group);
+  a.occ = *occupancy();
+  a.occ_std = *deviation();
+  if (*rc::gen::inRange(0, 3) == 0) {
+    a.thermal_kind = "aniso";
+    a.aniso_kind = "u_ij";
+    for (std::size_t k = 0; k < 6; ++k) {
+      a.u[k] = *displacement();
+      if (k >= 3 && *rc::gen::arbitrary<bool>()) a.u[k] = -a.u[k];
+      a.u_std[k] = *deviation();
+    }
+  } else {
+    a.thermal_kind = "isotr";
+    a.aniso_kind = "u_ij";
+    a.biso = static_cast<float>(*displacement() * tlvr::math_general::eight_pi2);
+    a.biso_std = static_cast<float>(*deviation() * tlvr::math_general::eight_pi2);
+  }
+  return a;
+}
+
+// A structure in one of the settings with 1 to 20 atoms.
+rc::Gen<Structure> structure() {
+  return rc::gen::exec([] {
+    const Setting setting = *rc::gen::elementOf(settings());
+    Structure s;
+    cs::set_spacegroup(setting.symbol, s.group);
+    RC_PRE(!cs::symm_error && s.group.Multiplicity > 0);
+    s.cell = cell_for(setting.cell);
+    const int n = *rc::gen::inRange(1, 21);
+    for (int i = 0; i < n; ++i) s.atoms.atom.push_back(atom_in(s.group));
+    s.atoms.natoms = n;
+    return s;
+  });
+}
+
+// ---- Comparisons --------------------------------------------------------------------
+
+// Within a few roundings of single precision: what a conversion the reader
+// or the writer makes (B to U, U to beta, a site factor) gives back.
+bool close(double back, double value) {
+  return std::fabs(back - value) <= 6.0e-7 * std::fabs(value) + 1.0e-37;
+}
+
+// A value as written with its deviation (to the deviation's digits) or
+// without (exactly, `converted` allowing the roundings of a conversion).
+bool as_written(float back, float value, float sd, bool converted = false) {
+  if (structure_files_test::half_unit_of_deviation(sd) == 0.0) return converted ? close(back, value) : back == value;
+  return std::fabs(back - value) <= structure_files_test::half_unit_of_deviation(sd) * (1.0 + 1.0e-5) +
+                                        6.0e-7 * std::max(1.0f, std::fabs(value));
+}
+
+// The deviation as written: rounded to its 2 to 19 units.
+bool deviation_as_written(float back, float sd, bool converted = false) {
+  const double unit = 2.0 * structure_files_test::half_unit_of_deviation(sd);
+  if (unit == 0.0) return back == 0.0f || (converted ? close(back, sd) : back == sd);
+  return std::fabs(back - sd) <= 0.5 * unit * (1.0 + 1.0e-5) + 6.0e-7 * sd;
+}
+
+std::string number_text(double v) {
+  std::ostringstream os;
+  os.precision(9);
+  os << v;
+  return os.str();
+}
+
+struct Format_Rules {
+  bool deviations = true;       // the format writes standard deviations
+  bool occupancy_factor = false;  // written as the chemical occupancy, read back as the factor
+  bool b_converted = false;       // Biso written as U
+};
+
+// The first difference between the structure read back and the one written,
+// "" when there is none: the cell and the group, then atom for atom the
+// label the writer writes, the element, the position, the occupancy and the
+// displacements, each to the digits written.
+std::string difference(const Structure& back, const Structure& s, const std::vector<std::string>& labels,
+                       const Format_Rules& rules) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float sl = rules.deviations ? s.cell.Lengths_Sig[k] : 0.0f;
+    const float sa = rules.deviations ? s.cell.Angles_Sig[k] : 0.0f;
+    if (!as_written(back.cell.Lengths[k], s.cell.Lengths[k], sl))
+      return "cell length " + std::to_string(k + 1) + ": " + number_text(back.cell.Lengths[k]) + " for " +
+             number_text(s.cell.Lengths[k]);
+    if (!as_written(back.cell.Angles[k], s.cell.Angles[k], sa))
+      return "cell angle " + std::to_string(k + 1) + ": " + number_text(back.cell.Angles[k]) + " for " +
+             number_text(s.cell.Angles[k]);
+    if (!deviation_as_written(back.cell.Lengths_Sig[k], s.cell.Lengths_Sig[k]))
+      return "cell length deviation " + std::to_string(k + 1) + ": " + number_text(back.cell.Lengths_Sig[k]) +
+             " for " + number_text(s.cell.Lengths_Sig[k]);
+  }
+  if (back.group.Multiplicity != s.group.Multiplicity || !detail::holds_operators(back.group, s.group) ||
+      !detail::holds_operators(s.group, back.group))
+    return "group '" + cs::hm_symbol_with_setting(back.group) + "' for '" + cs::hm_symbol_with_setting(s.group) + "'";
+  if (back.atoms.natoms != s.atoms.natoms)
+    return std::to_string(back.atoms.natoms) + " atoms for " + std::to_string(s.atoms.natoms);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(s.atoms.natoms); ++i) {
+    const Structure_Atom_Type& a = s.atoms.atom[i];
+    const Structure_Atom_Type& b = back.atoms.atom[i];
+    const std::string at = "atom " + std::to_string(i + 1) + " [" + a.label + "]: ";
+    if (b.label != labels[i]) return at + "label [" + b.label + "] for [" + labels[i] + "]";
+    if (b.chem_symbol != a.chem_symbol) return at + "element " + b.chem_symbol + " for " + a.chem_symbol;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (!as_written(b.x[k], a.x[k], rules.deviations ? a.x_std[k] : 0.0f))
+        return at + "x" + std::to_string(k + 1) + " " + number_text(b.x[k]) + " for " + number_text(a.x[k]) + "(" +
+               number_text(a.x_std[k]) + ")";
+    // The CIF occupancy is the chemical one, the factor times M/m (m of the
+    // position as read, which the digits of its deviation may move onto
+    // another site): its deviation's digits are those of the written
+    // occupancy.
+    const auto site_factor = [&](const Structure_Atom_Type& atom, const Structure& in) {
+      return rules.occupancy_factor ? static_cast<float>(atom.mult) / static_cast<float>(in.group.Multiplicity) : 1.0f;
+    };
+    const float scale = site_factor(a, s), scale_back = site_factor(b, back);
+    const float occ_sd = rules.deviations ? a.occ_std : 0.0f;
+    const bool occ_ok = rules.occupancy_factor
+                            ? as_written(b.occ / scale_back, a.occ / scale, occ_sd / scale, true)
+                            : as_written(b.occ, a.occ, occ_sd);
+    if (!occ_ok)
+      return at + "occupancy " + number_text(b.occ) + " for " + number_text(a.occ) + "(" + number_text(occ_sd) + ")";
+    if (rules.deviations &&
+        !deviation_as_written(b.occ_std / scale_back, a.occ_std / scale, rules.occupancy_factor))
+      return at + "occupancy deviation " + number_text(b.occ_std) + " for " + number_text(a.occ_std);
+    if (b.thermal_kind != a.thermal_kind) return at + "thermal kind " + b.thermal_kind + " for " + a.thermal_kind;
+    if (a.thermal_kind == "aniso") {
+      Structure_Atom_Type deviations = a, deviations_back = b;
+      deviations.u = a.u_std;
+      deviations_back.u = b.u_std;
+      const auto ua = u_of(a, s.cell), ub = u_of(b, back.cell);
+      const auto sa = u_of(deviations, s.cell), sb = u_of(deviations_back, back.cell);
+      for (std::size_t k = 0; k < 6; ++k) {
+        if (!as_written(ub[k], ua[k], rules.deviations ? sa[k] : 0.0f, true))
+          return at + "U" + std::to_string(k + 1) + " " + number_text(ub[k]) + " for " + number_text(ua[k]) + "(" +
+                 number_text(sa[k]) + ")";
+        if (rules.deviations && !deviation_as_written(sb[k], sa[k], true))
+          return at + "U" + std::to_string(k + 1) + " deviation " + number_text(sb[k]) + " for " + number_text(sa[k]);
+      }
+    } else {
+      const double to_u = rules.b_converted ? tlvr::math_general::eight_pi2 : 1.0;
+      if (!as_written(static_cast<float>(b.biso / to_u), static_cast<float>(a.biso / to_u),
+                      rules.deviations ? static_cast<float>(a.biso_std / to_u) : 0.0f, rules.b_converted))
+        return at + "Biso " + number_text(b.biso) + " for " + number_text(a.biso) + "(" + number_text(a.biso_std) +
+               ")";
+      if (rules.deviations && !deviation_as_written(static_cast<float>(b.biso_std / to_u),
+                                                    static_cast<float>(a.biso_std / to_u), rules.b_converted))
+        return at + "Biso deviation " + number_text(b.biso_std) + " for " + number_text(a.biso_std);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> labels_of(const Structure& s) {
+  std::vector<std::string> labels;
+  for (const Structure_Atom_Type& a : s.atoms.atom) labels.push_back(a.label);
+  return labels;
+}
+
+// A file name of the test's own in the temporary directory.
+std::string scratch_file(const std::string& name) { return ::testing::TempDir() + "sf_properties_" + name; }
+
+// ---- Writers read back ---------------------------------------------------------------
+
+constexpr int qzf_unit = 79;
+
+// Whether a QZF label can be written: bare, or between single or double
+// quotes that no quote followed by a blank inside would end.
+bool qzf_holds(const std::string& label) {
+  const auto ends_inside = [&](char quote) { return label.find(std::string(1, quote) + ' ') != std::string::npos; };
+  return !ends_inside('\'') || !ends_inside('"');
+}
+
+RC_GTEST_PROP(StructureWriterProperties, QzfFileReadsBackEveryStructure, ()) {
+  const Structure s = *structure();
+  init_err_structure_files();
+  const std::vector<std::string> lines = structure_files_test::written_lines(
+      qzf_unit, [&] { Write_QZF(qzf_unit, s.cell, s.group, s.atoms, "property"); });
+  const bool holdable =
+      std::all_of(s.atoms.atom.begin(), s.atoms.atom.end(), [](const auto& a) { return qzf_holds(a.label); });
+  if (!holdable) {
+    // A label no quote holds is refused, by name, and nothing is written.
+    RC_ASSERT(structure_error);
+    RC_ASSERT(lines.empty());
+    return;
+  }
+  RC_ASSERT(!structure_error);
+  const Structure back = structure_files_test::read_lines(lines, "property.qzf", "qzf");
+  RC_ASSERT(structure_error_message == std::string());
+  RC_ASSERT(difference(back, s, labels_of(s), {}) == std::string());
+}
+
+RC_GTEST_PROP(StructureWriterProperties, CifFileReadsBackEveryStructure, ()) {
+  const Structure s = *structure();
+  const int kind = *rc::gen::inRange(0, 4);
+  const std::string file = scratch_file("writer.cif");
+  init_err_structure_files();
+  write_cif_submission_form(file, kind, "property", s.cell, s.group, s.atoms);
+  RC_ASSERT(!structure_error);
+  const Structure back = read_structure(file, "cif");
+  RC_ASSERT(structure_error_message == std::string());
+  RC_ASSERT(difference(back, s, labels_of(s), {true, true, true}) == std::string());
+}
+
+RC_GTEST_PROP(StructureWriterProperties, ShelxFileReadsBackEveryStructureItHolds, ()) {
+  const Structure s = *structure();
+  const std::string file = scratch_file("writer.ins");
+  std::filesystem::remove(file);
+  init_err_structure_files();
+  write_shx_ins_file(file, 2, "property", 0.71073f, 4, s.cell, s.group, s.atoms);
+  // Displacements the format would read as codes (U beyond 5) are refused
+  // before the file is written, naming the atom.
+  const auto beyond = [&](const Structure_Atom_Type& a) {
+    if (a.thermal_kind != "aniso") return a.biso / tlvr::math_general::eight_pi2_v<float> > 5.0f;
+    const auto u = u_of(a, s.cell);
+    return std::any_of(u.begin(), u.end(), [](float v) { return std::fabs(v) > 5.0f; });
+  };
+  const auto refused = std::find_if(s.atoms.atom.begin(), s.atoms.atom.end(), beyond);
+  if (refused != s.atoms.atom.end()) {
+    RC_ASSERT(structure_error);
+    RC_ASSERT(structure_error_message.find(tlvr::string_utilities::printable_excerpt(refused->label)) !=
+              std::string::npos);
+    RC_ASSERT(!std::filesystem::exists(file));
+    return;
+  }
+  RC_ASSERT(!structure_error);
+  const std::vector<std::string> labels =
+      shx_atom_labels(std::span(s.atoms.atom).first(static_cast<std::size_t>(s.atoms.natoms)), nullptr);
+  const Structure back = read_structure(file, "shx");
+  RC_ASSERT(structure_error_message == std::string());
+  RC_ASSERT(difference(back, s, labels, {false, false, true}) == std::string());
+}
+
+}  // namespace
