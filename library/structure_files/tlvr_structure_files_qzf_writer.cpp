@@ -23,7 +23,6 @@ using text::trimmed;
 
 namespace {
 
-constexpr std::size_t value_text_width = 30;
 
 // The value's text with its standard deviation, value(digits), as a field
 // of its own width: the number stands at the left of the field. A text as
@@ -36,11 +35,13 @@ std::string value_text(float value, float sd, std::size_t field) {
   return t.size() < field ? text::pad_to(t, field) : t + ' ';
 }
 
-// A real in F8.2, or, where it does not fit, whole in the plain form of the
-// value texts; always after a blank.
+// A real in F8.2 when those digits give it back, else with the digits that
+// do (a moment of 1.2345 is not written 1.23); always after a blank.
 std::string fixed_text(float value) {
   std::string t = fio::fmt("(f8.2)", value);
-  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, value_text_width);
+  float back = 0.0f, sd = 0.0f;
+  if (detail::read_number(text::stripped(t), back, sd) != detail::Number_Reading::read || back != value)
+    t = detail::value_with_sd(value, 0.0f);
   t = std::string(trimmed(t));
   return t.front() == ' ' ? t : ' ' + t;
 }
