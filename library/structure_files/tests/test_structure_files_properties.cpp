@@ -237,6 +237,7 @@ struct Format_Rules {
   bool deviations = true;       // the format writes standard deviations
   bool occupancy_factor = false;  // written as the chemical occupancy, read back as the factor
   bool b_converted = false;       // Biso written as U
+  bool moments = false;           // the moment and the charge are written
 };
 
 // The first difference between the structure read back and the one written,
@@ -290,6 +291,9 @@ std::string difference(const Structure& back, const Structure& s, const std::vec
     if (rules.deviations &&
         !deviation_as_written(b.occ_std / scale_back, a.occ_std / scale, rules.occupancy_factor))
       return at + "occupancy deviation " + number_text(b.occ_std) + " for " + number_text(a.occ_std);
+    if (rules.moments && (b.moment != a.moment || b.charge != a.charge))
+      return at + "moment " + number_text(b.moment) + " charge " + number_text(b.charge) + " for " +
+             number_text(a.moment) + " " + number_text(a.charge);
     if (b.thermal_kind != a.thermal_kind) return at + "thermal kind " + b.thermal_kind + " for " + a.thermal_kind;
     if (a.thermal_kind == "aniso") {
       Structure_Atom_Type deviations = a, deviations_back = b;
@@ -339,7 +343,12 @@ bool qzf_holds(const std::string& label) {
 }
 
 RC_GTEST_PROP(StructureWriterProperties, QzfFileReadsBackEveryStructure, ()) {
-  const Structure s = *structure();
+  Structure s = *structure();
+  // The QZF atom line also holds a moment and a charge.
+  for (Structure_Atom_Type& a : s.atoms.atom) {
+    a.moment = *rc::gen::weightedOneOf<float>({{1, rc::gen::just(0.0f)}, {2, real_between(-12.0, 12.0)}});
+    a.charge = static_cast<float>(*rc::gen::inRange(-3, 4));
+  }
   init_err_structure_files();
   const std::vector<std::string> lines = structure_files_test::written_lines(
       qzf_unit, [&] { Write_QZF(qzf_unit, s.cell, s.group, s.atoms, "property"); });
@@ -354,7 +363,9 @@ RC_GTEST_PROP(StructureWriterProperties, QzfFileReadsBackEveryStructure, ()) {
   RC_ASSERT(!structure_error);
   const Structure back = structure_files_test::read_lines(lines, "property.qzf", "qzf");
   RC_ASSERT(structure_error_message == std::string());
-  RC_ASSERT(difference(back, s, labels_of(s), {}) == std::string());
+  Format_Rules rules;
+  rules.moments = true;
+  RC_ASSERT(difference(back, s, labels_of(s), rules) == std::string());
 }
 
 RC_GTEST_PROP(StructureWriterProperties, CifFileReadsBackEveryStructure, ()) {
