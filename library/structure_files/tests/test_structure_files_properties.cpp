@@ -409,4 +409,110 @@ RC_GTEST_PROP(StructureWriterProperties, ShelxFileReadsBackEveryStructureItHolds
   RC_ASSERT(difference(back, s, labels, {false, false, true}) == std::string());
 }
 
+// An outside reader of CIF (gemmi, through the interpreter that holds the
+// Debian package) reads the file: every data block with a cell, its cell
+// and its sites (label, position, chemical occupancy, U, U_ij), each label
+// written as the hexadecimal of its bytes. Exits with 77 without gemmi.
+constexpr const char* gemmi_reader = R"(
+import sys
+try:
+    import gemmi
+except ImportError as missing:
+    print("skipped:", missing)
+    sys.exit(77)
+for path in sys.argv[1:]:
+    for block in gemmi.cif.read(path):
+        if block.find_value("_cell_length_a") is None:
+            continue
+        st = gemmi.make_small_structure_from_block(block)
+        c = st.cell
+        print("cell", path, repr(c.a), repr(c.b), repr(c.c), repr(c.alpha), repr(c.beta), repr(c.gamma))
+        for site in st.sites:
+            a = site.aniso
+            print("site", path, site.label.encode().hex() or "-", *(repr(v) for v in site.fract.tolist()),
+                  repr(site.occ), repr(site.u_iso), int(a.nonzero()),
+                  *(repr(v) for v in (a.u11, a.u22, a.u33, a.u12, a.u13, a.u23)))
+)";
+
+std::string from_hex(const std::string& hex) {
+  std::string text;
+  for (std::size_t k = 0; hex != "-" && k + 1 < hex.size(); k += 2)
+    text += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+  return text;
+}
+
+// Files of random structures, written by the CIF writer in each of its
+// kinds, read by gemmi as our reader reads them: the same cell, and site for
+// site the same label, position, chemical occupancy and displacements, to
+// the last digit written.
+TEST(StructureWriterProperties, GemmiReadsTheCifFilesOfRandomStructuresAsWeDo) {
+  const tool_tests::Scratch_Directory dir("sf_properties_gemmi");
+  tool_tests::write_file(dir / "reader.py", gemmi_reader);
+  std::vector<std::string> args{(dir / "reader.py").string()};
+  std::map<std::string, Structure> ours;
+  const rc::Gen<Structure> random_structure = structure();
+  for (std::uint64_t seed = 1; ours.size() < 40 && seed < 400; ++seed) {
+    Structure s;
+    try {
+      s = random_structure(rc::Random(seed), static_cast<int>(seed % 100)).value();
+    } catch (...) {
+      continue;  // a case the generator discards
+    }
+    const std::string name = "s" + std::to_string(seed) + ".cif";
+    init_err_structure_files();
+    write_cif_submission_form((dir / name).string(), static_cast<int>(seed % 4), "random", s.cell, s.group, s.atoms);
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    ours[name] = read_structure((dir / name).string(), "cif");
+    ASSERT_FALSE(structure_error) << name << ": " << structure_error_message;
+    args.push_back(name);
+  }
+  ASSERT_EQ(ours.size(), 40u) << "the generator gave too few structures";
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir.path, 120);
+  if (run.status == 77 || run.status == 127) GTEST_SKIP() << "no python3 with gemmi: " << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::map<std::string, int> sites;
+  std::istringstream out(run.output);
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream in(line);
+    std::string what, name;
+    in >> what >> name;
+    ASSERT_TRUE(ours.count(name)) << line;
+    const Structure& s = ours[name];
+    if (what == "cell") {
+      std::array<double, 6> c{};
+      for (double& v : c) in >> v;
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(static_cast<float>(c[k]), s.cell.Lengths[k]) << line;
+        EXPECT_EQ(static_cast<float>(c[k + 3]), s.cell.Angles[k]) << line;
+      }
+      continue;
+    }
+    ASSERT_EQ(what, "site") << line;
+    const int i = sites[name]++;
+    ASSERT_LT(i, s.atoms.natoms) << line;
+    const Structure_Atom_Type& a = s.atoms.atom[static_cast<std::size_t>(i)];
+    std::string hex;
+    std::array<double, 3> x{};
+    double occ = 0.0, u_iso = 0.0;
+    int aniso = 0;
+    std::array<double, 6> u{};
+    in >> hex >> x[0] >> x[1] >> x[2] >> occ >> u_iso >> aniso;
+    for (double& v : u) in >> v;
+    ASSERT_FALSE(in.fail()) << line;
+    EXPECT_EQ(from_hex(hex), a.label) << line;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(static_cast<float>(x[k]), a.x[k]) << line;
+    const double chemical = a.occ * s.group.Multiplicity / static_cast<double>(a.mult);
+    EXPECT_TRUE(close(occ, chemical)) << line << ": ours " << chemical;
+    if (a.thermal_kind == "aniso") {
+      ASSERT_EQ(aniso, 1) << line;
+      const auto ua = u_of(a, s.cell);
+      for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_TRUE(close(u[k], ua[k]) || (ua[k] == 0.0f && u[k] == 0.0)) << line << ": ours U" << k + 1 << " " << ua[k];
+    } else {
+      EXPECT_TRUE(close(u_iso, a.biso / tlvr::math_general::eight_pi2)) << line << ": ours B " << a.biso;
+    }
+  }
+  for (const auto& [name, s] : ours) EXPECT_EQ(sites[name], s.atoms.natoms) << name << "\n" << run.output;
+}
+
 }  // namespace
