@@ -33,14 +33,18 @@ std::string_view line_at(Structure_Lines lines, int i) {
   return lines[zero_based(i)];
 }
 
-std::string_view adjusted(std::string_view line) { return text::stripped(line); }
+std::string_view adjusted(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return line.substr(b, line.find_last_not_of(" \t") - b + 1);
+}
 
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest) {
   const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
   for (int i = std::max(first, 1); i <= stop; ++i) {
     const std::string_view s = adjusted(lines[zero_based(i)]);
     if (s.empty() || s.front() == '!') continue;
-    const std::string_view word = s.substr(0, s.find(' '));
+    const std::string_view word = s.substr(0, s.find_first_of(" \t"));
     if (word.size() != keyword.size() || !string_utilities::starts_with_nocase(word, keyword)) continue;
     if (rest) *rest = std::string(adjusted(s.substr(word.size())));
     return i;

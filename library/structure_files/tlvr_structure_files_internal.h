@@ -18,12 +18,13 @@ void set_error(std::string_view message);
 
 // Line i (numbered from 1) of the lines, blank beyond the array.
 std::string_view line_at(Structure_Lines lines, int i);
-// The line without its leading and trailing blanks.
+// The line without its leading and trailing blanks and tabs (a tab
+// separates words as a blank does).
 std::string_view adjusted(std::string_view line);
 
 // The first line of first..last, not a comment, whose first word is the
-// keyword (case ignored); 0 when none is. `rest` gets the text after that
-// word, leading blanks removed.
+// keyword (case ignored; a blank or a tab ends it); 0 when none is. `rest`
+// gets the text after that word, leading blanks and tabs removed.
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest = nullptr);
 
 // Opens the file for writing (an older one is replaced) on a free unit and

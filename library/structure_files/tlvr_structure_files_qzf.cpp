@@ -424,8 +424,10 @@ void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind) {
   init_err_structure_files();
   atom.aniso_kind = std::string(kind);
-  std::string rest(adjusted(line));
-  su::cutst(rest);
+  // The values after the keyword, which a blank or a tab ends.
+  const std::string_view typed = adjusted(line);
+  const std::size_t keyword_end = typed.find_first_of(" \t");
+  const std::string rest(keyword_end == std::string_view::npos ? std::string_view() : typed.substr(keyword_end));
   Number_Words numbers;
   const bool all_numbers = read_number_words(rest, numbers);
   const auto finite = [](float x) { return std::isfinite(x); };

@@ -45,7 +45,7 @@ constexpr int max_sfac_words = 128;
 
 std::string first_word_upper(std::string_view line) {
   const std::string_view s = adjusted(line);
-  return su::u_case(s.substr(0, s.find(' ')));
+  return su::u_case(s.substr(0, s.find_first_of(" \t")));
 }
 
 
@@ -221,7 +221,7 @@ std::string instruction_text(Structure_Lines lines, int& start, int end, std::st
   if (at == 0) return {};
   start = at;
   const std::string_view s = adjusted(line_at(lines, at));
-  const std::size_t blank = s.find(' ');
+  const std::size_t blank = s.find_first_of(" \t");
   return blank == std::string_view::npos ? std::string() : std::string(adjusted(s.substr(blank)));
 }
 
@@ -374,7 +374,14 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     if (key.starts_with("FRAG")) in_fragment = true;
     if (key.starts_with("FEND")) in_fragment = false;
     if (key == "PART" && !in_fragment) {
-      if (!part_values(text, i, current_part_sof)) return;
+      // Its values with those of its "=" continuation lines.
+      std::string part = text;
+      for (int j = i; continues(part) && j < last;) {
+        part.pop_back();
+        part += ' ' + without_comment(line_at(lines, ++j));
+      }
+      if (continues(part)) part.pop_back();
+      if (!part_values(part, i, current_part_sof)) return;
       continue;
     }
     // Only a line opening with a name can be an atom; instructions are not.

@@ -113,6 +113,32 @@ TEST(QzfAtoms, QuotedLabelsEndAtTheirQuoteBeforeABlank) {
   EXPECT_NE(structure_error_message.find("a single quote is not closed"), std::string::npos) << structure_error_message;
 }
 
+// Keywords followed by a tab, and lines indented by tabs, read as the
+// plain file (Cell, Spgr and U_ij followed by a tab, or an Atom line
+// indented by one, were not read).
+TEST(QzfTyping, TabsAfterKeywordsAndBeforeLinesReadAsThePlainFile) {
+  const std::string plain =
+      "Title t\nCell 5.1 6.2 7.3 90 101.5 90\nSpgr P 1 21/c 1\nAtom O1 O 0.1 0.2 0.3 0.5 1.0\n"
+      "U_ij 0.01 0.02 0.03 0.001 0.002 0.003\nAtom Na1 Na 0.6 0.3 0.1 1.2 0.5\n";
+  const auto reference = structure_files_test::read_lines(split_lines(plain), "plain.qzf", "qzf");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(reference.atoms.natoms, 2);
+  const std::vector<std::pair<std::string, std::string>> retypings = {
+      {"Cell 5.1", "Cell\t5.1"},          {"Spgr P", "Spgr\tP"},         {"Atom O1", "\tAtom\tO1"},
+      {"U_ij 0.01", "U_ij\t0.01"},        {"U_ij 0.01", "\t U_ij 0.01"}, {"Atom Na1", " \tAtom Na1"},
+      {"Title t", "Title\tt"},
+  };
+  for (const auto& [from, to] : retypings) {
+    std::string text = plain;
+    text.replace(text.find(from), from.size(), to);
+    const auto s = structure_files_test::read_lines(split_lines(text), "typed.qzf", "qzf");
+    ASSERT_FALSE(structure_error) << to << ": " << structure_error_message;
+    EXPECT_EQ(s.cell.Lengths, reference.cell.Lengths) << to;
+    EXPECT_EQ(s.group.Multiplicity, reference.group.Multiplicity) << to;
+    EXPECT_EQ(s.atoms, reference.atoms) << to;
+  }
+}
+
 // An occupancy given as 0 is a vacant site and stays 0; one not given is
 // the full site (multiplicity over general multiplicity): Cr1 on 16c of
 // F d -3 m beside Fe2.
