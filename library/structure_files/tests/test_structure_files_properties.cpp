@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <tuple>  // tie
 #include <string>
 #include <vector>
 
@@ -513,6 +514,224 @@ TEST(StructureWriterProperties, GemmiReadsTheCifFilesOfRandomStructuresAsWeDo) {
     }
   }
   for (const auto& [name, s] : ours) EXPECT_EQ(sites[name], s.atoms.natoms) << name << "\n" << run.output;
+}
+
+// ---- Good files typed any way ----------------------------------------------------------
+
+// A fixture that reads: its lines, the mode and block it is read in, and
+// the structure it gives.
+struct Fixture {
+  std::string name;
+  std::string mode;  // "cif", "shx" or "qzf"
+  int block = 1;
+  std::vector<std::string> lines;
+  Structure structure;
+};
+
+// Every block of every structure fixture that reads.
+const std::vector<Fixture>& fixtures() {
+  static const std::vector<Fixture> all = [] {
+    std::vector<Fixture> found;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir)) {
+      const std::string ext = entry.path().extension().string();
+      const std::string mode = ext == ".cif" ? "cif" : ext == ".res" ? "shx" : ext == ".qzf" ? "qzf" : "";
+      if (mode.empty()) continue;
+      const std::string name = entry.path().filename().string();
+      const std::vector<std::string> lines = structure_files_test::fixture_lines(name);
+      int blocks = 1;
+      if (mode == "cif") blocks = std::max<int>(1, static_cast<int>(detail::cif_phase_blocks(lines).size()));
+      if (mode == "qzf")
+        blocks = std::max<int>(1, static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                                 return tlvr::text::starts_with_nocase(tlvr::text::stripped(l), "phase_");
+                               })));
+      for (int block = 1; block <= blocks; ++block) {
+        init_err_structure_files();
+        const Structure s = read_structure(entry.path().string(), mode, block);
+        if (!structure_error) found.push_back({name, mode, block, lines, s});
+      }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Fixture& a, const Fixture& b) { return std::tie(a.name, a.block) < std::tie(b.name, b.block); });
+    return found;
+  }();
+  return all;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The tokens of a line as the format cuts them: words between blanks and
+// tabs; a CIF or QZF word opening with a quote runs to the same quote
+// followed by a blank or the end; a comment (CIF "#" opening a word, QZF
+// "#" outside quotes, SHELX "!") is one token to the end of the line.
+std::vector<std::string> tokens_of(std::string_view line, const std::string& mode) {
+  std::vector<std::string> tokens;
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < line.size() && blank(line[pos])) ++pos;
+    if (pos >= line.size()) return tokens;
+    const char c = line[pos];
+    std::size_t end = pos;
+    if ((c == '#' && mode != "shx") || (c == '!' && mode == "shx")) {
+      end = line.size();
+    } else if ((c == '\'' || c == '"') && mode != "shx") {
+      end = pos + 1;
+      while (end < line.size() && !(line[end] == c && (end + 1 == line.size() || blank(line[end + 1])))) ++end;
+      end = std::min(end + 1, line.size());
+    } else {
+      while (end < line.size() && !blank(line[end])) {
+        // A comment opens inside a bare word: the word ends before it.
+        if ((line[end] == '!' && mode == "shx") || (line[end] == '#' && mode == "qzf")) break;
+        ++end;
+      }
+    }
+    tokens.emplace_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+}
+
+// A run of blanks and tabs, at least `least` long.
+std::string white_space(int least) {
+  const int n = *rc::gen::inRange(least, 4);
+  std::string run;
+  for (int k = 0; k < n; ++k) run += *rc::gen::elementOf(std::string(" \t"));
+  return run;
+}
+
+// A comment line of the format, longer than any line a writer puts out.
+std::string long_comment(const std::string& mode) {
+  const std::string text(static_cast<std::size_t>(*rc::gen::inRange(140, 400)), 'c');
+  if (mode == "cif") return "# " + text + " data_x loop_ _cell_length_a 1";
+  if (mode == "shx") return *rc::gen::arbitrary<bool>() ? "REM " + text + " CELL 1 2 3" : "! " + text;
+  return "! " + text + " Cell 1 2 3 90 90 90";
+}
+
+// Keywords whose text after them is a symbol, an operator or a title, kept
+// as written.
+bool free_text_line(const std::string& first, const std::string& mode) {
+  const std::string key = tlvr::string_utilities::u_case(first);
+  if (mode == "shx") return key == "TITL" || key == "REM" || key == "SYMM";
+  if (mode == "qzf")
+    return key.starts_with("TITLE") || key == "SPGR" || key == "SPACEG" || key == "SYMM" || key == "GEN" ||
+           key.starts_with("PHASE_") || key.starts_with("!");
+  return false;
+}
+
+// The lines of the file typed another way: other blanks and tabs between
+// the tokens and around the lines, CIF lines broken between any tokens,
+// SHELX lines continued with "=", long comment lines between the lines
+// where the grammar passes them over.
+std::vector<std::string> retyped(const Fixture& f) {
+  std::vector<std::string> out;
+  bool in_text_field = false;
+  bool continued = false;  // SHELX: the line before ends with "="
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const std::string& line = f.lines[i];
+    const bool next_is_aniso =
+        f.mode == "qzf" && i + 1 < f.lines.size() &&
+        [&] {
+          const std::string next = tlvr::string_utilities::u_case(tlvr::text::stripped(f.lines[i + 1]));
+          return next.starts_with("U_IJ") || next.starts_with("B_IJ") || next.starts_with("BETA");
+        }();
+    if (f.mode == "cif" && !line.empty() && line.front() == ';') in_text_field = !in_text_field;
+    const bool text_field_line = f.mode == "cif" && (in_text_field || (!line.empty() && line.front() == ';'));
+    if (text_field_line) {
+      out.push_back(line);
+      continue;
+    }
+    const std::vector<std::string> tokens = tokens_of(line, f.mode);
+    std::string typed;
+    if (tokens.empty()) {
+      typed = *rc::gen::arbitrary<bool>() ? white_space(0) : "";
+    } else if (free_text_line(tokens.front(), f.mode)) {
+      const std::size_t key_end = line.find(tokens.front()) + tokens.front().size();
+      const std::string rest(tlvr::text::stripped(line.substr(key_end)));
+      typed = tokens.front() + (rest.empty() ? "" : white_space(1) + rest);
+    } else {
+      // SHELX continues a line with "=" between two of its tokens.
+      std::size_t split = tokens.size();
+      const bool has_comment = tokens.back().front() == '!';
+      if (f.mode == "shx" && tokens.size() >= 2 && !has_comment && tokens.back() != "=" &&
+          *rc::gen::inRange(0, 3) == 0)
+        split = static_cast<std::size_t>(*rc::gen::inRange<int>(1, static_cast<int>(tokens.size())));
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (k == split) {
+          out.push_back(typed + white_space(1) + "=" + white_space(0));
+          typed = white_space(1);
+        } else if (k > 0) {
+          // A CIF value may stand on the next line, but one opening with
+          // ";" there would open a text field.
+          const bool may_break = f.mode == "cif" && tokens[k].front() != ';';
+          if (may_break && *rc::gen::inRange(0, 4) == 0) {
+            out.push_back(typed);
+            typed = white_space(0);
+          } else {
+            typed += white_space(1);
+          }
+        }
+        typed += tokens[k];
+      }
+      // Lines are indented where the grammar allows it (a SHELX line opening
+      // with a blank continues the one before).
+      if (f.mode != "shx" && typed.front() != ' ' && typed.front() != '\t' &&
+          *rc::gen::arbitrary<bool>())
+        typed = white_space(1) + typed;
+    }
+    typed += *rc::gen::inRange(0, 4) == 0 ? white_space(1) : "";
+    out.push_back(typed);
+    continued = f.mode == "shx" && !tokens.empty() && tokens.back() == "=";
+    // A comment line, where it parts no atom from its anisotropic line and
+    // no SHELX line from its continuation.
+    if (!next_is_aniso && !continued && *rc::gen::inRange(0, 6) == 0) out.push_back(long_comment(f.mode));
+  }
+  return out;
+}
+
+// The text of the lines as a file: LF or CRLF line ends, with or without a
+// byte-order mark.
+std::string file_text(const std::vector<std::string>& lines, bool crlf, bool bom) {
+  std::string text = bom ? "\xEF\xBB\xBF" : "";
+  for (const std::string& l : lines) text += l + (crlf ? "\r\n" : "\n");
+  return text;
+}
+
+// Two readings give the same structure, value for value.
+std::string reading_difference(const Structure& back, const Structure& s) {
+  if (back.cell.Lengths != s.cell.Lengths || back.cell.Angles != s.cell.Angles ||
+      back.cell.Lengths_Sig != s.cell.Lengths_Sig || back.cell.Angles_Sig != s.cell.Angles_Sig)
+    return "another cell";
+  if (back.group.Multiplicity != s.group.Multiplicity || !detail::holds_operators(back.group, s.group) ||
+      !detail::holds_operators(s.group, back.group))
+    return "group '" + cs::hm_symbol_with_setting(back.group) + "' for '" + cs::hm_symbol_with_setting(s.group) + "'";
+  if (back.atoms.natoms != s.atoms.natoms)
+    return std::to_string(back.atoms.natoms) + " atoms for " + std::to_string(s.atoms.natoms);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(s.atoms.natoms); ++i)
+    if (!(back.atoms.atom[i] == s.atoms.atom[i])) {
+      std::ostringstream os;
+      Structure one = s, other = back;
+      one.atoms.atom = {s.atoms.atom[i]};
+      other.atoms.atom = {back.atoms.atom[i]};
+      one.atoms.natoms = other.atoms.natoms = 1;
+      structure_files_test::showValue(other, os);
+      os << "for ";
+      structure_files_test::showValue(one, os);
+      return "atom " + std::to_string(i + 1) + " [" + back.atoms.atom[i].label + "] [" + back.atoms.atom[i].info +
+             "] for [" + s.atoms.atom[i].label + "] [" + s.atoms.atom[i].info + "]: " + os.str();
+    }
+  return {};
+}
+
+RC_GTEST_PROP(StructureReaderProperties, AGoodFileTypedAnyWayReadsTheSame, ()) {
+  const Fixture& f = *rc::gen::elementOf(fixtures());
+  const std::vector<std::string> lines = retyped(f);
+  const bool crlf = *rc::gen::arbitrary<bool>(), bom = *rc::gen::arbitrary<bool>();
+  const std::string path = scratch_file("retyped." + f.mode);
+  tool_tests::write_file(path, file_text(lines, crlf, bom));
+  RC_LOG() << f.name << " block " << f.block << (crlf ? " CRLF" : "") << (bom ? " BOM" : "") << "\n"
+           << file_text(lines, false, false);
+  init_err_structure_files();
+  const Structure back = read_structure(path, f.mode, f.block);
+  RC_ASSERT(structure_error_message == std::string());
+  RC_ASSERT(reading_difference(back, f.structure) == std::string());
 }
 
 }  // namespace
