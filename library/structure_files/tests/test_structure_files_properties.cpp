@@ -528,6 +528,8 @@ struct Fixture {
   Structure structure;
 };
 
+void showValue(const Fixture& f, std::ostream& os) { os << f.name << " block " << f.block; }
+
 // Every block of every structure fixture that reads.
 const std::vector<Fixture>& fixtures() {
   static const std::vector<Fixture> all = [] {
@@ -639,6 +641,10 @@ std::vector<std::string> retyped(const Fixture& f) {
       continue;
     }
     const std::vector<std::string> tokens = tokens_of(line, f.mode);
+    // A comment line may go (so that a byte-order mark meets a header).
+    const bool comment_line = !tokens.empty() && tokens.size() == 1 &&
+                              (tokens.front().front() == (f.mode == "cif" ? '#' : '!'));
+    if (comment_line && *rc::gen::arbitrary<bool>()) continue;
     std::string typed;
     if (tokens.empty()) {
       typed = *rc::gen::arbitrary<bool>() ? white_space(0) : "";
