@@ -129,7 +129,8 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 // such a line is one block, and a file may hold any number of them. An
 // occupancy not given becomes the full site's factor m/M; one given is
 // kept, however small, zero (a vacant site) included. The cell must have
-// the symmetry of the group (see read_structure_cif).
+// the symmetry of the group (see read_structure_cif). A block that fails
+// leaves cell, group and atoms empty.
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
@@ -296,7 +297,7 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // standard deviation both become factors: times site over general
 // multiplicity. The blocks are numbered as the phase listing numbers
 // them, however many there are. A text field left open is an error naming
-// its line.
+// its line. A block that fails leaves cell, group and atoms empty.
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
@@ -304,6 +305,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // ---- SHELX -----------------------------------------------------------------
 // The structure of a whole instruction or result file, up to its HKLF or
 // END line (what follows them is no instruction and no atom). No CELL line,
+// a ZERR line of other than Z and six deviations,
 // a cell outside (0, 10000) angstrom and (0, 180) degrees, that the
 // metrics refuse or that the group of LATT and SYMM does not allow (beyond
 // the precision of its digits), a damaged atom line, a number of any

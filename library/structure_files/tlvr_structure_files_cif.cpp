@@ -681,7 +681,29 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 
 // ---- One data block ----------------------------------------------------------------
 
+namespace {
+
+void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> block);
+
+}  // namespace
+
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> block) {
+  read_cif_structure(lines, nlines, cell, group, atoms, frame, block);
+  if (!structure_error) return;
+  // A block that fails leaves no part of a structure behind.
+  cell = Cell_Type{};
+  detail::reset_group(group);
+  atoms = Structure_Atom_List_Type{};
+}
+
+namespace {
+
+// The structure of one data block; the module's error raised on failure.
+void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> block) {
   atoms = Structure_Atom_List_Type{};  // no records and no count
@@ -705,6 +727,12 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (const Cif_Value* open = open_text_field(text)) {
     set_error(" => The text field opened on line " + std::to_string(open->line) +
               " is not closed: the lines after it would be read as its text");
+    return;
+  }
+  // A fault of the syntax (an item without its value, a value of no name, a
+  // loop ending in the middle of a row) leaves the items around it in doubt.
+  if (!text.fault.empty()) {
+    set_error(" => The data block is damaged: " + text.fault);
     return;
   }
 
@@ -793,5 +821,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
   }
 }
+
+}  // namespace
 
 }  // namespace tlvr::structure_files

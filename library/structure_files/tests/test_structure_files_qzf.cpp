@@ -71,7 +71,8 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
             "Error reading parameters of atom:C1: the occupancy value is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3", atom);
   qzf_read_aniso_line("Beta 0.01 0.02 1e39 0.001 0.002 0.0", atom, "beta");
-  EXPECT_EQ(structure_error_message, "  Error reading the anisotropic thermal parameters of atom:C1");
+  EXPECT_EQ(structure_error_message,
+            "  Error reading the anisotropic thermal parameters of atom:C1: value 3 is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2", atom);
   EXPECT_EQ(structure_error_message, "Error reading Coordinates of atom:C1");
   qzf_read_atom_line("Atom C1 C x", atom);
@@ -184,7 +185,7 @@ TEST(QzfCell, CellsOutsideTheirRangeAreRefusedNamingTheLine) {
   const std::vector<Case> cases = {
       {"Cell -5.0 5 5 90 90 90", " => Cell line 2: the cell value -5 of a is not a cell length"},
       {"Cell 5 20000 5 90 90 90", " => Cell line 2: the cell value 20000 of b is not a cell length"},
-      {"Cell 5 5 1e39 90 90 90", " => Cell line 2: the cell value inf of c is not a cell length"},
+      {"Cell 5 5 1e39 90 90 90", " => Cell line 2: the c value is too large a number"},
       {"Cell 5 5 5 -60 90 90", " => Cell line 2: the cell value -60 of alpha is not a cell angle"},
       {"Cell 5 5 5 90 90 180", " => Cell line 2: the cell value 180 of gamma is not a cell angle"},
       {"Cell 5 5 5(1e39) 90 90 90", " => Cell line 2: a standard deviation is too large a number"},
@@ -289,7 +290,7 @@ TEST(QzfAtoms, FieldsThatAreNoNumbersAreErrorsNamingTheLine) {
       {"Atom O1 O 0.1 0.2 0.3 0.5 1.0 abc",
        "Error reading parameters of atom:O1: the moment value 'abc' is not a number (line 3)"},
       {"Atom O1 O 0.1 0.2 0.3\nU_ij 0.01 0.0.1 0.01 0 0 0",
-       "  Error reading the anisotropic thermal parameters of atom:O1: value 2 '0.0.1' is not a number (line 3)"},
+       "  Error reading the anisotropic thermal parameters of atom:O1: value 2 '0.0.1' is not a number (line 4)"},
   };
   for (const Case& c : cases) {
     const auto s = structure_files_test::read_lines(
