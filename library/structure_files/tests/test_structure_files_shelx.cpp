@@ -251,7 +251,17 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {head + "C1 1 1e39 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the x value '1e39' is too large a number"},
       {head + "C1 1 0.1 0.2 0.3 11.0 1e39\n", " => Atom C1 on line 5: the U value '1e39' is too large a number"},
       {"CELL 0.71073 1e39 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => CELL line 1: the cell value inf of a is not a cell length"},
+       " => CELL line 1: the a value '1e39' is too large a number"},
+      // Lines cut short: each was read as if whole.
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nZERR\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The ZERR line 2 gives 0 numbers where Z and the six standard deviations of the cell are read"},
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nZERR 4 0.001 0.001\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The ZERR line 2 gives 3 numbers where Z and the six standard deviations of the cell are read"},
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nFVAR\nC1 1 0.1 0.2 0.3\n",
+       " => FVAR line 3 gives no value"},
+      {head + "PART\nC1 1 0.1 0.2 0.3 11.0 0.02\n", " => PART line 5 gives no part number"},
+      {head + "O1 2 0.25 0.12 0.34 11.0 0.01 0.02\n    0.03 0.0 0.0 0.0\n",
+       " => Line 6 holds numbers but goes on from no line (the line before does not end with '=')"},
       {"CELL 0.71073 -5.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => CELL line 1: the cell value -5 of a is not a cell length (above 0 and below "
        "10000 angstrom)"},
