@@ -7,6 +7,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>  // any_of, count
+#include <cctype>     // isdigit
 #include <cmath>      // pow, fabs
 #include <cstdint>
 #include <filesystem>
@@ -565,8 +566,11 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 // tabs; a CIF or QZF word opening with a quote runs to the same quote
 // followed by a blank or the end; a comment (CIF "#" opening a word, QZF
 // "#" outside quotes, SHELX "!") is one token to the end of the line.
-std::vector<std::string> tokens_of(std::string_view line, const std::string& mode) {
-  std::vector<std::string> tokens;
+struct Token_Place {
+  std::size_t begin = 0, size = 0;
+};
+std::vector<Token_Place> token_places(std::string_view line, const std::string& mode) {
+  std::vector<Token_Place> tokens;
   std::size_t pos = 0;
   for (;;) {
     while (pos < line.size() && blank(line[pos])) ++pos;
@@ -586,9 +590,15 @@ std::vector<std::string> tokens_of(std::string_view line, const std::string& mod
         ++end;
       }
     }
-    tokens.emplace_back(line.substr(pos, end - pos));
+    tokens.push_back({pos, end - pos});
     pos = end;
   }
+}
+
+std::vector<std::string> tokens_of(std::string_view line, const std::string& mode) {
+  std::vector<std::string> tokens;
+  for (const Token_Place& t : token_places(line, mode)) tokens.emplace_back(line.substr(t.begin, t.size));
+  return tokens;
 }
 
 // A run of blanks and tabs, at least `least` long.
@@ -738,6 +748,173 @@ RC_GTEST_PROP(StructureReaderProperties, AGoodFileTypedAnyWayReadsTheSame, ()) {
   const Structure back = read_structure(path, f.mode, f.block);
   RC_ASSERT(structure_error_message == std::string());
   RC_ASSERT(reading_difference(back, f.structure) == std::string());
+}
+
+// ---- Damaged files ----------------------------------------------------------------------
+
+// The lines of the fixture that hold its data: no comment, no text field,
+// nothing after a SHELX HKLF or END line, no title, symbol or operator text.
+std::vector<std::size_t> data_lines(const Fixture& f) {
+  std::vector<std::size_t> found;
+  bool in_text_field = false;
+  for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    const std::string& line = f.lines[i];
+    if (f.mode == "cif" && !line.empty() && line.front() == ';') {
+      in_text_field = !in_text_field;
+      continue;
+    }
+    if (in_text_field) continue;
+    const std::vector<std::string> tokens = tokens_of(line, f.mode);
+    if (tokens.empty() || free_text_line(tokens.front(), f.mode)) continue;
+    const char first = tokens.front().front();
+    if (first == '#' || first == '!') continue;
+    const std::string key = tlvr::string_utilities::u_case(tokens.front());
+    if (f.mode == "shx" && (key == "HKLF" || key == "END")) break;
+    found.push_back(i);
+  }
+  return found;
+}
+
+// Words that are no number where a number stands (1e39 none a real holds).
+const std::vector<std::string>& garbage_words() {
+  static const std::vector<std::string> all = {"3..5", "1e", "0.5abc", "1.2.3", "--1", "x1", "0.1(", "(2)",
+                                               "1e39", "12a", "0.3(4", "+-2", "1,5"};
+  return all;
+}
+
+// Whether the message names the line (numbered from 1).
+bool names_line(const std::string& message, std::size_t line);
+
+// Whether the message names the line (numbered from 1), or, for a SHELX
+// continuation line, the line it continues (where the atom is named).
+bool names_damaged_line(const Fixture& f, const std::string& message, std::size_t line) {
+  if (names_line(message, line + 1)) return true;
+  // A CIF row may run over lines: a loop that loses values says where it
+  // ends in the middle of a row.
+  if (f.mode == "cif" && message.find("ends in the middle of a row") != std::string::npos) return true;
+  std::size_t first = line;
+  while (f.mode == "shx" && first > 0) {
+    const std::vector<std::string> before = tokens_of(f.lines[first - 1], f.mode);
+    if (before.empty() || before.back() != "=") break;
+    --first;
+  }
+  return first != line && names_line(message, first + 1);
+}
+
+bool names_line(const std::string& message, std::size_t line) {
+  const std::string lower = tlvr::string_utilities::l_case(message);
+  const std::string number = std::to_string(line);
+  for (std::size_t at = lower.find("line"); at != std::string::npos; at = lower.find("line", at + 1)) {
+    std::size_t k = at + 4;
+    while (k < lower.size() && lower[k] == ' ') ++k;
+    if (lower.compare(k, number.size(), number) == 0 &&
+        (k + number.size() == lower.size() || !std::isdigit(static_cast<unsigned char>(lower[k + number.size()]))))
+      return true;
+  }
+  return false;
+}
+
+// What a refused read leaves: no part of a structure.
+bool nothing_left(const Structure& s) {
+  return s.atoms.natoms == 0 && s.atoms.atom.empty() && s.group.Multiplicity == 0 &&
+         s.cell.Lengths == cm::Vec3<float>{} && s.cell.Angles == cm::Vec3<float>{};
+}
+
+Structure read_damaged(const Fixture& f, const std::vector<std::string>& lines) {
+  const std::string path = scratch_file("damaged." + f.mode);
+  tool_tests::write_file(path, file_text(lines, false, false));
+  RC_LOG() << f.name << " block " << f.block << " damaged:\n" << file_text(lines, false, false);
+  init_err_structure_files();
+  Structure back = read_structure(path, f.mode, f.block);
+  RC_LOG() << "message: " << structure_error_message << "\n";
+  return back;
+}
+
+// A number of a data line replaced by a word that is no number: the read
+// is refused naming the line and the value, and leaves nothing, or, where
+// the reader passes the item over, gives the undamaged structure.
+RC_GTEST_PROP(StructureReaderProperties, ANumberReplacedByGarbageIsRefusedOrHarmless, ()) {
+  const Fixture& f = *rc::gen::elementOf(fixtures());
+  std::vector<std::pair<std::size_t, Token_Place>> numbers;
+  for (const std::size_t i : data_lines(f))
+    for (const Token_Place& t : token_places(f.lines[i], f.mode)) {
+      float v = 0.0f, sd = 0.0f;
+      if (detail::read_number(std::string_view(f.lines[i]).substr(t.begin, t.size), v, sd) ==
+          detail::Number_Reading::read)
+        numbers.push_back({i, t});
+    }
+  RC_PRE(!numbers.empty());
+  const auto [line, place] = *rc::gen::elementOf(numbers);
+  const std::string garbage = *rc::gen::elementOf(garbage_words());
+  std::vector<std::string> lines = f.lines;
+  lines[line].replace(place.begin, place.size, garbage);
+  const Structure back = read_damaged(f, lines);
+  if (structure_error) {
+    RC_ASSERT(names_damaged_line(f, structure_error_message, line));
+    RC_ASSERT(structure_error_message.find(garbage) != std::string::npos ||
+              structure_error_message.find("too large") != std::string::npos);
+    RC_ASSERT(nothing_left(back));
+  } else {
+    RC_ASSERT(reading_difference(back, f.structure) == std::string());
+  }
+}
+
+// A data line cut between two of its words: the read is refused naming the
+// line and leaves nothing, or gives the undamaged structure; a line whose
+// last values the grammar leaves out (a QZF or SHELX atom line beyond its
+// coordinates, the SHELX lists of free variables and types, the sof of a
+// PART line) is read as it
+// stands, or refused where what it lost is missed (a free variable an atom
+// names), leaving nothing.
+RC_GTEST_PROP(StructureReaderProperties, ALineCutBetweenItsWordsIsRefusedOrHarmless, ()) {
+  const Fixture& f = *rc::gen::elementOf(fixtures());
+  std::vector<std::size_t> cuttable;
+  for (const std::size_t i : data_lines(f))
+    if (token_places(f.lines[i], f.mode).size() >= 2) cuttable.push_back(i);
+  RC_PRE(!cuttable.empty());
+  const std::size_t line = *rc::gen::elementOf(cuttable);
+  const std::vector<Token_Place> places = token_places(f.lines[line], f.mode);
+  const std::size_t keep = static_cast<std::size_t>(*rc::gen::inRange<int>(1, static_cast<int>(places.size())));
+  std::vector<std::string> lines = f.lines;
+  lines[line].resize(places[keep - 1].begin + places[keep - 1].size);
+  const Structure back = read_damaged(f, lines);
+  const std::string key = tlvr::string_utilities::u_case(tokens_of(f.lines[line], f.mode).front());
+  const bool optional_values =
+      (f.mode == "qzf" && key == "ATOM" && keep >= 6) ||
+      (f.mode == "shx" && ((!detail::is_shelx_instruction(key) && keep >= 5) || key == "FVAR" || key == "SFAC" || key == "PART"));
+  if (structure_error) {
+    RC_ASSERT(optional_values || names_damaged_line(f, structure_error_message, line));
+    RC_ASSERT(nothing_left(back));
+  } else if (!optional_values) {
+    RC_ASSERT(reading_difference(back, f.structure) == std::string());
+  }
+}
+
+// The file cut at any byte: the read is refused and leaves nothing, or
+// gives the atoms the file still holds, with the undamaged ones' labels and
+// positions but for the last (which the cut may have reached). A cut
+// inside a number, a symbol or an operator list may leave a shorter value
+// the grammar reads as it stands.
+RC_GTEST_PROP(StructureReaderProperties, AFileCutAnywhereIsRefusedOrReadsWhatItHolds, ()) {
+  const Fixture& f = *rc::gen::elementOf(fixtures());
+  const std::string whole = file_text(f.lines, false, false);
+  const std::size_t cut = static_cast<std::size_t>(*rc::gen::inRange<int>(0, static_cast<int>(whole.size())));
+  const std::string path = scratch_file("cut." + f.mode);
+  tool_tests::write_file(path, whole.substr(0, cut));
+  RC_LOG() << f.name << " block " << f.block << " cut at " << cut << ":\n" << whole.substr(0, cut);
+  init_err_structure_files();
+  const Structure back = read_structure(path, f.mode, f.block);
+  if (structure_error) {
+    RC_ASSERT(!structure_error_message.empty());
+    RC_ASSERT(nothing_left(back));
+    return;
+  }
+  RC_ASSERT(back.atoms.natoms <= f.structure.atoms.natoms);
+  for (int i = 0; i + 1 < back.atoms.natoms; ++i) {
+    RC_ASSERT(back.atoms.atom[static_cast<std::size_t>(i)].label ==
+              f.structure.atoms.atom[static_cast<std::size_t>(i)].label);
+    RC_ASSERT(back.atoms.atom[static_cast<std::size_t>(i)].x == f.structure.atoms.atom[static_cast<std::size_t>(i)].x);
+  }
 }
 
 }  // namespace
