@@ -77,6 +77,24 @@ const std::vector<Setting>& settings() {
   return all;
 }
 
+// The settings build their groups, and give the generator what it is for:
+// centred lattices, hexagonal axes and origins off an inversion centre.
+TEST(StructureWriterProperties, TheGeneratorsSettingsBuildTheirGroups) {
+  int centred = 0, hexagonal = 0, off_inversion = 0;
+  for (const Setting& setting : settings()) {
+    Group_Symmetry_Type group;
+    cs::set_spacegroup(setting.symbol, group);
+    ASSERT_FALSE(cs::symm_error) << setting.symbol << ": " << cs::symm_error_text;
+    ASSERT_GT(group.Multiplicity, 0) << setting.symbol;
+    centred += group.Num_Latt > 1;
+    hexagonal += setting.cell == 'h';
+    off_inversion += group.Centro_Code == 0;
+  }
+  EXPECT_GT(centred, 0);
+  EXPECT_GT(hexagonal, 0);
+  EXPECT_GT(off_inversion, 0);
+}
+
 // A real of `digits` random digits (at most 7) times 10^exponent.
 rc::Gen<float> digits_times_ten_to(int min_exponent, int max_exponent) {
   return rc::gen::apply(
