@@ -194,6 +194,18 @@ std::string value_with_sd(float value, float sd) {
   return (value < 0.0f ? "" : " ") + std::string(buffer.data(), written.ptr);
 }
 
+std::string real_field(float value, int width, int decimals) {
+  const std::string t =
+      fortran_io::fmt("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
+  float back = 0.0f, sd = 0.0f;
+  if (t.find('*') == std::string::npos && read_number(text::stripped(t), back, sd) == Number_Reading::read &&
+      back == value)
+    return t;
+  const std::string digits(text::stripped(value_with_sd(value, 0.0f)));
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  return digits.size() < w ? std::string(w - digits.size(), ' ') + digits : ' ' + digits;
+}
+
 std::string cif_value(std::string_view value) {
   const bool blank_inside = value.find_first_of(" \t") != std::string_view::npos;
   const bool reserved = text::starts_with_nocase(value, "data_") || text::starts_with_nocase(value, "save_") ||

@@ -98,6 +98,12 @@ std::string shelx_fixed_text(float p);
 // 0.00000.
 std::string value_with_sd(float value, float sd);
 
+// A real in the fixed field Fw.d (right-justified in `width` columns) when
+// those digits give it back, else the digits that do, right-justified in
+// the field, or after a blank where they are wider: a column of values
+// keeps its layout and none is rounded (a moment of 1.2345 is not 1.23).
+std::string real_field(float value, int width, int decimals);
+
 // A CIF value as CIF requires it to be written: bare when it can be, else
 // between single quotes, else between double quotes (a quote followed by a
 // blank would end it); empty when neither quote can hold it (it then needs

@@ -38,11 +38,7 @@ std::string value_text(float value, float sd, std::size_t field) {
 // A real in F8.2 when those digits give it back, else with the digits that
 // do (a moment of 1.2345 is not written 1.23); always after a blank.
 std::string fixed_text(float value) {
-  std::string t = fio::fmt("(f8.2)", value);
-  float back = 0.0f, sd = 0.0f;
-  if (detail::read_number(text::stripped(t), back, sd) != detail::Number_Reading::read || back != value)
-    t = detail::value_with_sd(value, 0.0f);
-  t = std::string(trimmed(t));
+  const std::string t = detail::real_field(value, 8, 2);
   return t.front() == ' ' ? t : ' ' + t;
 }
 
