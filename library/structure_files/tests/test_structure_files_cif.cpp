@@ -866,6 +866,20 @@ TEST(CifAtoms, RepeatedLabelsGetTheirOwnAnisotropicRowsInOrder) {
   EXPECT_EQ(whole.atoms.atom[1].label, "ABCDEFGHIJKLMNOPQRST_2");
   EXPECT_EQ(whole.atoms.atom[0].thermal_kind, "isotr");
   EXPECT_EQ(whole.atoms.atom[1].thermal_kind, "aniso");
+
+  // A label of an isotropic and an anisotropic atom, typed so: the one row
+  // of the label goes to the atom typed Uani, as the CIF writer writes it.
+  const std::string typed =
+      "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\nk 0.1 0.2 0.3 0.01 Uiso\nk 0.4 0.5 0.6 0.02 Uani\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\nk 0.01 0.02 0.03 0 0 0\n";
+  const auto kinds = structure_files_test::read_lines(split_lines(typed), "typed.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(kinds.atoms.natoms, 2);
+  EXPECT_EQ(kinds.atoms.atom[0].thermal_kind, "isotr");
+  EXPECT_EQ(kinds.atoms.atom[1].thermal_kind, "aniso");
 }
 
 // Operators that build no group are refused with the whole reason, never
