@@ -523,6 +523,12 @@ TEST(StructureWriterProperties, GemmiReadsTheCifFilesOfRandomStructuresAsWeDo) {
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(static_cast<float>(x[k]), a.x[k]) << line;
     const double chemical = a.occ * s.group.Multiplicity / static_cast<double>(a.mult);
     EXPECT_TRUE(close(occ, chemical)) << line << ": ours " << chemical;
+    // gemmi gives an anisotropic row to the first site of its label: a
+    // label given twice is compared by its position and occupancy alone.
+    const bool repeated = std::count_if(s.atoms.atom.begin(), s.atoms.atom.end(), [&](const Structure_Atom_Type& o) {
+                            return o.label == a.label;
+                          }) > 1;
+    if (repeated) continue;
     if (a.thermal_kind == "aniso") {
       ASSERT_EQ(aniso, 1) << line;
       const auto ua = u_of(a, s.cell);
