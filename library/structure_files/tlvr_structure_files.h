@@ -324,8 +324,10 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // decoded; the sof of a "PART n sof" line replaces the occupancy of the
 // atoms after it up to the next PART line, as SHELXL takes it. An isotropic
 // U of -0.5 to -5 rides on the atom before that is not a hydrogen. A value
-// that does not read, a count of values that fits neither form or a
-// continuation the file cuts is an error naming the line and the field.
+// that does not read, a count of values that fits neither form, a
+// continuation the file cuts, a PART line without its number or a line of
+// numbers that goes on from no line ending with "=" is an error naming the
+// line and the field. A tab separates words as a blank does.
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
