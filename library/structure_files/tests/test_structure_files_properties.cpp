@@ -348,8 +348,12 @@ std::vector<std::string> labels_of(const Structure& s) {
   return labels;
 }
 
-// A file name of the test's own in the temporary directory.
-std::string scratch_file(const std::string& name) { return ::testing::TempDir() + "sf_properties_" + name; }
+// A file of the tests' own folder, which the process removes at its end
+// (its name holds the process number: the tests run side by side).
+std::string scratch_file(const std::string& name) {
+  static const tool_tests::Scratch_Directory folder("sf_properties");
+  return (folder / name).string();
+}
 
 // ---- Writers read back ---------------------------------------------------------------
 
@@ -844,8 +848,8 @@ bool nothing_left(const Structure& s) {
          s.cell.Lengths == cm::Vec3<float>{} && s.cell.Angles == cm::Vec3<float>{};
 }
 
-Structure read_damaged(const Fixture& f, const std::vector<std::string>& lines) {
-  const std::string path = scratch_file("damaged." + f.mode);
+Structure read_damaged(const Fixture& f, const std::vector<std::string>& lines, const std::string& damage) {
+  const std::string path = scratch_file(damage + "." + f.mode);
   tool_tests::write_file(path, file_text(lines, false, false));
   RC_LOG() << f.name << " block " << f.block << " damaged:\n" << file_text(lines, false, false);
   init_err_structure_files();
@@ -872,7 +876,7 @@ RC_GTEST_PROP(StructureReaderProperties, ANumberReplacedByGarbageIsRefusedOrHarm
   const std::string garbage = *rc::gen::elementOf(garbage_words());
   std::vector<std::string> lines = f.lines;
   lines[line].replace(place.begin, place.size, garbage);
-  const Structure back = read_damaged(f, lines);
+  const Structure back = read_damaged(f, lines, "garbage");
   if (structure_error) {
     RC_ASSERT(names_damaged_line(f, structure_error_message, line));
     RC_ASSERT(structure_error_message.find(garbage) != std::string::npos ||
@@ -901,7 +905,7 @@ RC_GTEST_PROP(StructureReaderProperties, ALineCutBetweenItsWordsIsRefusedOrHarml
   const std::size_t keep = static_cast<std::size_t>(*rc::gen::inRange<int>(1, static_cast<int>(places.size())));
   std::vector<std::string> lines = f.lines;
   lines[line].resize(places[keep - 1].begin + places[keep - 1].size);
-  const Structure back = read_damaged(f, lines);
+  const Structure back = read_damaged(f, lines, "cut_line");
   const std::string key = tlvr::string_utilities::u_case(tokens_of(f.lines[line], f.mode).front());
   const bool optional_values =
       (f.mode == "qzf" && key == "ATOM" && keep >= 6) ||
