@@ -185,7 +185,9 @@ Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
   a.chem_symbol = *element();
   a.scatterer_symbol = a.chem_symbol;
   for (std::size_t k = 0; k < 3; ++k) {
-    a.x[k] = *real_between(-1.0, 2.0);
+    // Mostly in and around the cell, sometimes far out (a value wider than
+    // the usual fields).
+    a.x[k] = *rc::gen::weightedOneOf<float>({{6, real_between(-1.0, 2.0)}, {1, real_between(-3000.0, 3000.0)}});
     a.x_std[k] = *deviation();
   }
   a.mult = detail::site_multiplicity(a.x, group);
@@ -258,6 +260,7 @@ struct Format_Rules {
   bool occupancy_factor = false;  // written as the chemical occupancy, read back as the factor
   bool b_converted = false;       // Biso written as U
   bool moments = false;           // the moment and the charge are written
+  bool far_coordinates_into_cell = false;  // beyond -5 to 5 written as x - floor(x)
 };
 
 // The first difference between the structure read back and the one written,
@@ -291,7 +294,9 @@ std::string difference(const Structure& back, const Structure& s, const std::vec
     if (b.label != labels[i]) return at + "label [" + b.label + "] for [" + labels[i] + "]";
     if (b.chem_symbol != a.chem_symbol) return at + "element " + b.chem_symbol + " for " + a.chem_symbol;
     for (std::size_t k = 0; k < 3; ++k)
-      if (!as_written(b.x[k], a.x[k], rules.deviations ? a.x_std[k] : 0.0f))
+      if (const float x = rules.far_coordinates_into_cell && std::fabs(a.x[k]) > 5.0f ? a.x[k] - std::floor(a.x[k])
+                                                                                      : a.x[k];
+          !as_written(b.x[k], x, rules.deviations ? a.x_std[k] : 0.0f))
         return at + "x" + std::to_string(k + 1) + " " + number_text(b.x[k]) + " for " + number_text(a.x[k]) + "(" +
                number_text(a.x_std[k]) + ")";
     // The CIF occupancy is the chemical one, the factor times M/m (m of the
@@ -430,7 +435,9 @@ RC_GTEST_PROP(StructureWriterProperties, ShelxFileReadsBackEveryStructureItHolds
       shx_atom_labels(std::span(s.atoms.atom).first(static_cast<std::size_t>(s.atoms.natoms)), nullptr);
   const Structure back = read_structure(file, "shx");
   RC_ASSERT(structure_error_message == std::string());
-  RC_ASSERT(difference(back, s, labels, {false, false, true}) == std::string());
+  Format_Rules rules{false, false, true};
+  rules.far_coordinates_into_cell = true;
+  RC_ASSERT(difference(back, s, labels, rules) == std::string());
 }
 
 // An outside reader of CIF (gemmi, through the interpreter that holds the
