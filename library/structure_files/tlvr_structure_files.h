@@ -129,7 +129,8 @@ void qzf_read_job_header(Structure_Lines lines, int first, int last, Job_Header_
 // such a line is one block, and a file may hold any number of them. An
 // occupancy not given becomes the full site's factor m/M; one given is
 // kept, however small, zero (a vacant site) included. The cell must have
-// the symmetry of the group (see read_structure_cif).
+// the symmetry of the group (see read_structure_cif). A block that fails
+// leaves cell, group and atoms empty.
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Header_Type* job = nullptr);
@@ -296,7 +297,7 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 // standard deviation both become factors: times site over general
 // multiplicity. The blocks are numbered as the phase listing numbers
 // them, however many there are. A text field left open is an error naming
-// its line.
+// its line. A block that fails leaves cell, group and atoms empty.
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> block = std::nullopt);
@@ -304,6 +305,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // ---- SHELX -----------------------------------------------------------------
 // The structure of a whole instruction or result file, up to its HKLF or
 // END line (what follows them is no instruction and no atom). No CELL line,
+// a ZERR line of other than Z and six deviations,
 // a cell outside (0, 10000) angstrom and (0, 180) degrees, that the
 // metrics refuse or that the group of LATT and SYMM does not allow (beyond
 // the precision of its digits), a damaged atom line, a number of any
@@ -322,8 +324,10 @@ void read_structure_shx(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 // decoded; the sof of a "PART n sof" line replaces the occupancy of the
 // atoms after it up to the next PART line, as SHELXL takes it. An isotropic
 // U of -0.5 to -5 rides on the atom before that is not a hydrogen. A value
-// that does not read, a count of values that fits neither form or a
-// continuation the file cuts is an error naming the line and the field.
+// that does not read, a count of values that fits neither form, a
+// continuation the file cuts, a PART line without its number or a line of
+// numbers that goes on from no line ending with "=" is an error naming the
+// line and the field. A tab separates words as a blank does.
 void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
                     std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms);
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,

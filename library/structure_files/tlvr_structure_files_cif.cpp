@@ -224,14 +224,19 @@ bool rows_complete(const Cif_Table& table) {
 // atoms whose labels repeat each get their own tensor, in order), to
 // nothing when that row was passed over (no position). `row_labels` are the
 // labels of the atom loop's rows and `row_atoms` the atom each row gave
-// (npos for none). The tensor is read as U_ij, else B_ij, else beta_ij,
+// (npos for none); `row_isotropic` says which rows the atom loop types as
+// isotropic (_atom_site_adp_type Uiso or Biso): where a label names both
+// kinds, its anisotropic rows go to the other rows of the label, as a
+// writer that gives rows to its anisotropic atoms alone writes them. The
+// tensor is read as U_ij, else B_ij, else beta_ij,
 // whichever the loop gives all six of; a loop without its label or any
 // complete tensor is passed over. A row whose label the atom loop does not
 // hold changes nothing, and the notes say so. False, with the module's
 // error, when a row does not read or a label has more rows than the atom
 // loop has atoms of that label.
 bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_labels,
-                     const std::vector<std::size_t>& row_atoms, std::vector<Structure_Atom_Type>& atoms) {
+                     const std::vector<bool>& row_isotropic, const std::vector<std::size_t>& row_atoms,
+                     std::vector<Structure_Atom_Type>& atoms) {
   int label_col = 0;
   const Cif_Table* table = text.find("_atom_site_aniso_label", &label_col);
   if (!table) return true;
@@ -263,8 +268,15 @@ bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_l
   if (!rows_complete(*table)) return false;
   // The atom-loop rows of each label, in order, and how many aniso rows
   // each label has had so far.
-  std::unordered_map<std::string, std::vector<std::size_t>> rows_of;
-  for (std::size_t r = 0; r < row_labels.size(); ++r) rows_of[row_labels[r]].push_back(r);
+  std::unordered_map<std::string, std::vector<std::size_t>> rows_of, anisotropic_rows_of;
+  for (std::size_t r = 0; r < row_labels.size(); ++r) {
+    rows_of[row_labels[r]].push_back(r);
+    if (!row_isotropic[r]) anisotropic_rows_of[row_labels[r]].push_back(r);
+  }
+  for (auto& [label, rows] : rows_of)
+    if (const auto typed = anisotropic_rows_of.find(label);
+        typed != anisotropic_rows_of.end() && typed->second.size() < rows.size())
+      rows = typed->second;
   std::unordered_map<std::string, std::size_t> taken;
   for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
     const Cif_Value& label_value = table->value(row, label_col);
@@ -318,6 +330,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   const std::array<int, 3> x_col = {table->column(x_items[0]), table->column(x_items[1]), table->column(x_items[2])};
   const int occ_col = table->column("_atom_site_occupancy");
   const int u_col = table->column("_atom_site_U_iso_or_equiv");
+  const int adp_col = table->column("_atom_site_adp_type");
   const int b_col = u_col == 0 ? table->column("_atom_site_B_iso_or_equiv") : 0;  // B only without U
   if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
     // Every item the atoms need that the loop lacks, named.
@@ -333,6 +346,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   if (!rows_complete(*table)) return;
   std::vector<Structure_Atom_Type> read;
   std::vector<std::string> row_labels;   // of every row, in order
+  std::vector<bool> row_isotropic;       // typed Uiso or Biso
   std::vector<std::size_t> row_atoms;    // the atom each row gave, npos for none
   for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
     Structure_Atom_Type atom;
@@ -340,6 +354,8 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.label = one_line(table->value(row, label_col));
     row_labels.push_back(atom.label);
     row_atoms.push_back(std::string::npos);
+    const std::string adp = adp_col != 0 ? su::l_case(one_line(table->value(row, adp_col))) : std::string();
+    row_isotropic.push_back(adp == "uiso" || adp == "biso");
     // A type symbol may carry the ion's charge ("Cr3+", "O2-"); an unknown
     // one leaves the label to name the element.
     const bool typed = type_col != 0 && !says_nothing(&table->value(row, type_col));
@@ -388,7 +404,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     read.push_back(std::move(atom));
   }
   first = (table->values.empty() ? table->name_lines.back() : table->values.back().line) + 1;
-  if (!read_aniso_loop(text, row_labels, row_atoms, read)) return;
+  if (!read_aniso_loop(text, row_labels, row_isotropic, row_atoms, read)) return;
   n = static_cast<int>(read.size());
   atoms.natoms = n;
   atoms.atom = std::move(read);
@@ -681,7 +697,29 @@ void cif_read_atoms(Structure_Lines lines, int& first, int last, int& n, Structu
 
 // ---- One data block ----------------------------------------------------------------
 
+namespace {
+
+void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> block);
+
+}  // namespace
+
 void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> block) {
+  read_cif_structure(lines, nlines, cell, group, atoms, frame, block);
+  if (!structure_error) return;
+  // A block that fails leaves no part of a structure behind.
+  cell = Cell_Type{};
+  detail::reset_group(group);
+  atoms = Structure_Atom_List_Type{};
+}
+
+namespace {
+
+// The structure of one data block; the module's error raised on failure.
+void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> block) {
   atoms = Structure_Atom_List_Type{};  // no records and no count
@@ -705,6 +743,12 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (const Cif_Value* open = open_text_field(text)) {
     set_error(" => The text field opened on line " + std::to_string(open->line) +
               " is not closed: the lines after it would be read as its text");
+    return;
+  }
+  // A fault of the syntax (an item without its value, a value of no name, a
+  // loop ending in the middle of a row) leaves the items around it in doubt.
+  if (!text.fault.empty()) {
+    set_error(" => The data block is damaged: " + text.fault);
     return;
   }
 
@@ -793,5 +837,7 @@ void read_structure_cif(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
   }
 }
+
+}  // namespace
 
 }  // namespace tlvr::structure_files

@@ -33,14 +33,18 @@ std::string_view line_at(Structure_Lines lines, int i) {
   return lines[zero_based(i)];
 }
 
-std::string_view adjusted(std::string_view line) { return text::stripped(line); }
+std::string_view adjusted(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return line.substr(b, line.find_last_not_of(" \t") - b + 1);
+}
 
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest) {
   const int stop = std::min<long long>(last, static_cast<long long>(lines.size()));
   for (int i = std::max(first, 1); i <= stop; ++i) {
     const std::string_view s = adjusted(lines[zero_based(i)]);
     if (s.empty() || s.front() == '!') continue;
-    const std::string_view word = s.substr(0, s.find(' '));
+    const std::string_view word = s.substr(0, s.find_first_of(" \t"));
     if (word.size() != keyword.size() || !string_utilities::starts_with_nocase(word, keyword)) continue;
     if (rest) *rest = std::string(adjusted(s.substr(word.size())));
     return i;
@@ -122,9 +126,19 @@ Number_Reading read_number(std::string_view word, float& value, float& sd) {
   const bool read = !su::string_error && count == 1;
   su::init_err_string();
   if (!read) return Number_Reading::not_a_number;
-  value = v[0];
+  // The value is the real nearest to its digits (the digit-by-digit sum of
+  // the free-format reader may lie a rounding away, so that a value written
+  // with the digits that give it back would not come back); digits beyond
+  // every real are too large, digits below every real (1e-50) read as the
+  // free-format reader gives them.
+  const std::string_view digits = text.substr(0, n - (word.front() == '+' ? 1 : 0));
+  float nearest = 0.0f;
+  const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), nearest);
+  value = fault == std::errc() && end == digits.data() + digits.size() ? nearest : v[0];
+  if (fault == std::errc::result_out_of_range)
+    value = std::fabs(v[0]) < 1.0f ? v[0] : std::numeric_limits<float>::infinity();
   sd = s[0];
-  return std::isfinite(v[0]) && std::isfinite(s[0]) ? Number_Reading::read : Number_Reading::too_large;
+  return std::isfinite(value) && std::isfinite(sd) ? Number_Reading::read : Number_Reading::too_large;
 }
 
 Number_Reading read_number(std::string_view word, double& value) {
@@ -170,15 +184,26 @@ std::string value_with_sd(float value, float sd) {
   if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, width);
   t = std::string(text::trimmed(t));
   if (t.find('(') != std::string::npos || value == 0.0f || !std::isfinite(value)) return t;
-  // Digits that do not give the value back (1/12 written 0.08333, 8.3e-6
-  // written 0.00001) are replaced by the shortest text that does.
+  // Digits that do not give the value back exactly (1/12 written 0.08333,
+  // 8.3e-6 written 0.00001, 1.00003517 written 1.00004) are replaced by the
+  // shortest text that does.
   float back = 0.0f, ignored = 0.0f;
-  if (read_number(text::stripped(t), back, ignored) == Number_Reading::read &&
-      std::fabs(back - value) <= 1.0e-6f * std::fabs(value))
-    return t;
+  if (read_number(text::stripped(t), back, ignored) == Number_Reading::read && back == value) return t;
   std::array<char, 32> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return (value < 0.0f ? "" : " ") + std::string(buffer.data(), written.ptr);
+}
+
+std::string real_field(float value, int width, int decimals) {
+  const std::string t =
+      fortran_io::fmt("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
+  float back = 0.0f, sd = 0.0f;
+  if (t.find('*') == std::string::npos && read_number(text::stripped(t), back, sd) == Number_Reading::read &&
+      back == value)
+    return t;
+  const std::string digits(text::stripped(value_with_sd(value, 0.0f)));
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  return digits.size() < w ? std::string(w - digits.size(), ' ') + digits : ' ' + digits;
 }
 
 std::string cif_value(std::string_view value) {

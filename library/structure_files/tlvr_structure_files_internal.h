@@ -18,12 +18,13 @@ void set_error(std::string_view message);
 
 // Line i (numbered from 1) of the lines, blank beyond the array.
 std::string_view line_at(Structure_Lines lines, int i);
-// The line without its leading and trailing blanks.
+// The line without its leading and trailing blanks and tabs (a tab
+// separates words as a blank does).
 std::string_view adjusted(std::string_view line);
 
 // The first line of first..last, not a comment, whose first word is the
-// keyword (case ignored); 0 when none is. `rest` gets the text after that
-// word, leading blanks removed.
+// keyword (case ignored; a blank or a tab ends it); 0 when none is. `rest`
+// gets the text after that word, leading blanks and tabs removed.
 int keyword_line(Structure_Lines lines, int first, int last, std::string_view keyword, std::string* rest = nullptr);
 
 // Opens the file for writing (an older one is replaced) on a free unit and
@@ -96,6 +97,12 @@ std::string shelx_fixed_text(float p);
 // that an occupancy of 1/12 is not written 0.08333 nor a small one
 // 0.00000.
 std::string value_with_sd(float value, float sd);
+
+// A real in the fixed field Fw.d (right-justified in `width` columns) when
+// those digits give it back, else the digits that do, right-justified in
+// the field, or after a blank where they are wider: a column of values
+// keeps its layout and none is rounded (a moment of 1.2345 is not 1.23).
+std::string real_field(float value, int width, int decimals);
 
 // A CIF value as CIF requires it to be written: bare when it can be, else
 // between single quotes, else between double quotes (a quote followed by a

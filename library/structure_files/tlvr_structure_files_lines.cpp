@@ -160,7 +160,10 @@ void file_to_lines(std::string_view filename, File_Lines_Type& lines) {
       if (!in.bad()) content = std::move(whole).str();
     }
   }
-  std::size_t start = 0;
+  // A UTF-8 byte-order mark, which editors put before the first line, is
+  // no text of it (a "data_" header or a keyword stays the line's first word).
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  std::size_t start = content.starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     const std::size_t next = end == std::string::npos ? content.size() : end + 1;

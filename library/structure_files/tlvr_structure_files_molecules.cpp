@@ -89,26 +89,38 @@ void write_molecule_block(int unit, const Rigid_Molecule_Type& m) {
                        name_word(m.mol_name), cut_to(m.coord_type, 1));
   fio::write_record(unit,
                     "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles TypeThermal");
-  fio::write_formatted(unit, "(6f11.5,6x,a,10x,a)", m.centre, m.angles, angle_letter, thermal);
+  // Every real in its column, with the digits that give it back.
+  const auto fields = [](std::span<const float> values, int width) {
+    std::string line;
+    for (const float v : values) line += detail::real_field(v, width, 5);
+    return line;
+  };
+  fio::write_record(unit, fields(m.centre, 11) + fields(m.angles, 11) + "      " + angle_letter + "          " +
+                              thermal);
   fio::write_formatted(unit, "(t1,6i10,2x,a)", m.centre_code, m.angles_code, std::string(" ! Refinemencodes"));
   // The tensor lines the thermal type announces, each followed by its codes.
   if (thermal[0] == 'T') {
-    fio::write_formatted(unit, "(6f11.5)", m.t_tensor);
+    fio::write_record(unit, fields(m.t_tensor, 11));
     fio::write_formatted(unit, "(6i10)", m.t_tensor_code);
   }
   if (thermal[1] == 'L') {
-    fio::write_formatted(unit, "(6f11.5)", m.l_tensor);
+    fio::write_record(unit, fields(m.l_tensor, 11));
     fio::write_formatted(unit, "(6i10)", m.l_tensor_code);
   }
   if (thermal[2] == 'S') {
-    fio::write_formatted(unit, "(9f11.5)", m.s_tensor);
+    std::string s_line;  // the rows one after the other
+    for (const auto& row : m.s_tensor) s_line += fields(row, 11);
+    fio::write_record(unit, s_line);
     fio::write_formatted(unit, "(9i10)", m.s_tensor_code);
   }
   fio::write_record(unit, atom_heading(m.coord_type));
-  for (std::size_t i = 0; i < n; ++i)
-    fio::write_formatted(unit, "(a,2x,a,3f12.5,3i4,2f12.5)", pad_to(m.atom_label[i], mc::mol_atom_label_width),
-                         pad_to(m.atom_species[i], mc::mol_atom_species_width), m.atom_coord[i], m.atom_conn[i],
-                         m.atom_biso[i], m.atom_occ[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string line = pad_to(m.atom_label[i], mc::mol_atom_label_width) + "  " +
+                       pad_to(m.atom_species[i], mc::mol_atom_species_width) + fields(m.atom_coord[i], 12);
+    for (const int c : m.atom_conn[i]) line += fio::fmt("(i4)", c);
+    line += detail::real_field(m.atom_biso[i], 12, 5) + detail::real_field(m.atom_occ[i], 12, 5);
+    fio::write_record(unit, line);
+  }
 }
 
 }  // namespace

@@ -207,14 +207,18 @@ int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Stru
     Structure_Atom_Type atom;
     int given = 0;
     read_atom_line(s, atom, given);
+    int failed_line = i;  // the atom's line, or that of its anisotropic values
     if (!structure_error && i < static_cast<int>(lines.size())) {
       std::string kind;
       const std::string_view next = adjusted(line_at(lines, i + 1));
-      if (is_aniso_keyword(next, kind)) qzf_read_aniso_line(next, atom, kind);
+      if (is_aniso_keyword(next, kind)) {
+        qzf_read_aniso_line(next, atom, kind);
+        failed_line = i + 1;
+      }
     }
     if (structure_error) {
       if (failure.empty())
-        failure = std::string(trimmed(structure_error_message)) + " (line " + std::to_string(i) + ")";
+        failure = std::string(trimmed(structure_error_message)) + " (line " + std::to_string(failed_line) + ")";
       structure_error = false;
       continue;
     }
@@ -322,6 +326,13 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
   }
   std::copy_n(numbers.values.begin(), 6, v.begin());
   std::copy_n(numbers.sds.begin(), 6, s.begin());
+  constexpr std::array<std::string_view, 6> value_names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (std::size_t k = 0; k < 6; ++k)
+    if (!std::isfinite(v[k])) {
+      set_error(" => Cell line " + std::to_string(at) + ": the " + std::string(value_names[k]) +
+                " value is too large a number");
+      return;
+    }
   // A cell no file may give (lengths in (0, 10000) angstrom, angles in
   // (0, 180) degrees) is refused before any arithmetic on it; a length of
   // zero is kept: it marks a file of molecules placed in no crystal.
@@ -424,13 +435,21 @@ void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind) {
   init_err_structure_files();
   atom.aniso_kind = std::string(kind);
-  std::string rest(adjusted(line));
-  su::cutst(rest);
+  // The values after the keyword, which a blank or a tab ends.
+  const std::string_view typed = adjusted(line);
+  const std::size_t keyword_end = typed.find_first_of(" \t");
+  const std::string rest(keyword_end == std::string_view::npos ? std::string_view() : typed.substr(keyword_end));
   Number_Words numbers;
   const bool all_numbers = read_number_words(rest, numbers);
   const auto finite = [](float x) { return std::isfinite(x); };
-  if (!all_numbers || numbers.values.size() != 6 || !std::all_of(numbers.values.begin(), numbers.values.end(), finite) ||
-      !std::all_of(numbers.sds.begin(), numbers.sds.end(), finite)) {
+  if (all_numbers && numbers.values.size() == 6)
+    for (std::size_t k = 0; k < 6; ++k)
+      if (!finite(numbers.values[k]) || !finite(numbers.sds[k])) {
+        set_error("  Error reading the anisotropic thermal parameters of atom:" + std::string(trimmed(atom.label)) +
+                  ": value " + std::to_string(k + 1) + " is too large a number");
+        return;
+      }
+  if (!all_numbers || numbers.values.size() != 6) {
     set_error(all_numbers ? "  Error reading the anisotropic thermal parameters of atom:" + padded_label(atom)
                           : "  Error reading the anisotropic thermal parameters of atom:" +
                                 std::string(trimmed(atom.label)) + ": value " + std::to_string(numbers.bad + 1) +
@@ -488,7 +507,30 @@ bool detail::qzf_phase_block(Structure_Lines lines, int nlines, std::optional<in
   return true;
 }
 
+namespace {
+
+void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> phase, Job_Header_Type* job);
+
+}  // namespace
+
 void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
+                        Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
+                        std::optional<int> phase, Job_Header_Type* job) {
+  read_qzf_structure(lines, nlines, cell, group, atoms, frame, phase, job);
+  if (!structure_error) return;
+  // A block that fails leaves no part of a structure behind: neither its
+  // cell nor the atoms read before the failing one.
+  cell = Cell_Type{};
+  detail::reset_group(group);
+  atoms = Structure_Atom_List_Type{};
+}
+
+namespace {
+
+// The structure of one phase block; the module's error raised on failure.
+void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Group_Symmetry_Type& group,
                         Structure_Atom_List_Type& atoms, std::optional<std::string_view> frame,
                         std::optional<int> phase, Job_Header_Type* job) {
   if (job) *job = Job_Header_Type{};
@@ -599,5 +641,7 @@ void read_structure_qzf(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
   }
 }
+
+}  // namespace
 
 }  // namespace tlvr::structure_files

@@ -23,7 +23,6 @@ using text::trimmed;
 
 namespace {
 
-constexpr std::size_t value_text_width = 30;
 
 // The value's text with its standard deviation, value(digits), as a field
 // of its own width: the number stands at the left of the field. A text as
@@ -36,12 +35,10 @@ std::string value_text(float value, float sd, std::size_t field) {
   return t.size() < field ? text::pad_to(t, field) : t + ' ';
 }
 
-// A real in F8.2, or, where it does not fit, whole in the plain form of the
-// value texts; always after a blank.
+// A real in F8.2 when those digits give it back, else with the digits that
+// do (a moment of 1.2345 is not written 1.23); always after a blank.
 std::string fixed_text(float value) {
-  std::string t = fio::fmt("(f8.2)", value);
-  if (t.find('*') != std::string::npos) su::setnum_std(value, 0.0f, t, value_text_width);
-  t = std::string(trimmed(t));
+  const std::string t = detail::real_field(value, 8, 2);
   return t.front() == ' ' ? t : ' ' + t;
 }
 

@@ -45,7 +45,7 @@ constexpr int max_sfac_words = 128;
 
 std::string first_word_upper(std::string_view line) {
   const std::string_view s = adjusted(line);
-  return su::u_case(s.substr(0, s.find(' ')));
+  return su::u_case(s.substr(0, s.find_first_of(" \t")));
 }
 
 
@@ -157,12 +157,17 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
 // writes seven to a line and repeats the line), over "=" continuation
 // lines. The first and last FVAR line go to first_line and last_line (0
 // when there is none). A value that does not read, or that no real holds,
-// raises the module's error naming its line; the values read before it
-// are returned.
+// or a line without values raises the module's error naming its line; the
+// values read before it are returned.
 std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<float> values;
-  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line))
-    for (const std::string_view word : blank_separated_words(std::string_view(fvar.text).substr(4))) {
+  for (const Instruction_Text& fvar : instruction_texts(lines, start, end, "FVAR", first_line, last_line)) {
+    const std::vector<std::string_view> words = blank_separated_words(std::string_view(fvar.text).substr(4));
+    if (words.empty()) {
+      detail::set_error(" => FVAR line " + std::to_string(fvar.line) + " gives no value");
+      return values;
+    }
+    for (const std::string_view word : words) {
       double v = 0.0;
       const detail::Number_Reading r = detail::read_number(word, v);
       if (r != detail::Number_Reading::read) {
@@ -173,6 +178,7 @@ std::vector<float> fvar_values(Structure_Lines lines, int start, int end, int& f
       }
       values.push_back(static_cast<float>(v));
     }
+  }
   return values;
 }
 
@@ -221,7 +227,7 @@ std::string instruction_text(Structure_Lines lines, int& start, int end, std::st
   if (at == 0) return {};
   start = at;
   const std::string_view s = adjusted(line_at(lines, at));
-  const std::size_t blank = s.find(' ');
+  const std::size_t blank = s.find_first_of(" \t");
   return blank == std::string_view::npos ? std::string() : std::string(adjusted(s.substr(blank)));
 }
 
@@ -276,6 +282,10 @@ bool part_values(std::string_view text, int line, std::optional<double>& sof) {
   su::init_err_string();
   nw = std::clamp(nw, 0, 4);
   constexpr std::array<std::string_view, 2> names = {"part number", "sof"};
+  if (nw < 2) {
+    detail::set_error(" => PART line " + std::to_string(line) + " gives no part number");
+    return false;
+  }
   std::array<double, 2> v{};
   for (int k = 1; k < nw && k <= 2; ++k) {
     const std::string& word = words[static_cast<std::size_t>(k)];
@@ -374,8 +384,23 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     if (key.starts_with("FRAG")) in_fragment = true;
     if (key.starts_with("FEND")) in_fragment = false;
     if (key == "PART" && !in_fragment) {
-      if (!part_values(text, i, current_part_sof)) return;
+      // Its values with those of its "=" continuation lines.
+      std::string part = text;
+      for (int j = i; continues(part) && j < last;) {
+        part.pop_back();
+        part += ' ' + without_comment(line_at(lines, ++j));
+      }
+      if (continues(part)) part.pop_back();
+      if (!part_values(part, i, current_part_sof)) return;
       continue;
+    }
+    // A line of numbers goes on from a line ending with "=": one that
+    // follows none is what is left of a damaged atom (its first line cut
+    // before its "="), not a line to pass over.
+    if (double v = 0.0; !in_fragment && detail::read_number(key, v) != detail::Number_Reading::not_a_number) {
+      detail::set_error(" => Line " + std::to_string(i) + " holds numbers but goes on from no line (the line " +
+                        "before does not end with '=')");
+      return;
     }
     // Only a line opening with a name can be an atom; instructions are not.
     if (in_fragment || !std::isalpha(static_cast<unsigned char>(key[0])) || detail::is_shelx_instruction(key)) continue;
@@ -609,6 +634,22 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                       " numbers where the wavelength and six cell parameters are read");
     return;
   }
+  // The deviations: a ZERR line gives Z and six of them, or is damaged.
+  if (const int zerr_line = find_instruction(lines, 1, nlines, "ZERR"); zerr_line != 0) {
+    Instruction_Numbers zerr;
+    if (!read_instruction_numbers(lines, zerr_line, nlines, "ZERR", zerr_value_names, zerr)) return;
+    if (const std::size_t n = zerr.values.size(); n != 7) {
+      detail::set_error(" => The ZERR line " + std::to_string(zerr_line) + " gives " + std::to_string(n) +
+                        " numbers where Z and the six standard deviations of the cell are read");
+      return;
+    }
+  }
+  for (std::size_t k = 0; k < cell_numbers.values.size(); ++k)
+    if (!std::isfinite(cell_numbers.values[k])) {
+      detail::set_error(" => CELL line " + std::to_string(cell_line) + ": the " + std::string(cell_value_names[k]) +
+                        " value '" + su::printable_excerpt(cell_numbers.words[k]) + "' is too large a number");
+      return;
+    }
   std::array<float, 6> par{}, sd{};
   shx_read_cell(lines, start, nlines, par, &sd);
   if (structure_error) return;

@@ -3,6 +3,8 @@
 // in-memory unit.
 #pragma once
 
+#include <algorithm>  // max
+#include <cmath>      // fabs
 #include <fstream>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "structure_files_test_lines.h"
+#include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_structure_files.h"
 
@@ -71,6 +74,33 @@ std::vector<std::string> written_lines(int unit, Write write) {
   tlvr::fortran_io::Unit_Redirect out(unit);
   write();
   return split_lines(out.output());
+}
+
+// The anisotropic tensor of the atom as U_ij in the cell, whatever kind it
+// is held in.
+inline tlvr::crystal_metrics::Tensor6 u_of(const tlvr::structure_files::Structure_Atom_Type& a,
+                                           const tlvr::structure_files::Cell_Type& cell) {
+  if (a.aniso_kind == "beta") return tlvr::crystal_metrics::convert_betas_u(a.u, cell);
+  if (a.aniso_kind == "b_ij") return tlvr::crystal_metrics::convert_b_u(a.u);
+  return a.u;
+}
+
+// Half a unit of the last decimal a writer gives a value with the standard
+// deviation (its deviation written with 2 to 19 units of that decimal); 0
+// for a deviation too small to be written.
+inline double half_unit_of_deviation(float sd) {
+  if (std::fabs(sd) < 1.0e-7f) return 0.0;
+  double scale = 1.0;
+  while (std::fabs(sd) * scale < 2.0) scale *= 10.0;
+  return 0.5 / scale;
+}
+
+// Whether a value with a standard deviation came back rounded to the
+// digits the writer gives its deviation, one without exactly as it was (to
+// single precision).
+inline bool within_its_deviation(float back, float value, float sd) {
+  return std::fabs(back - value) <=
+         half_unit_of_deviation(sd) * (1.0 + 1.0e-5) + 2.0e-6 * std::max(1.0f, std::fabs(value));
 }
 
 }  // namespace structure_files_test

@@ -241,12 +241,16 @@ TEST(CifAtoms, DamagedLoopsNameTheirLine) {
 
 TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
   const std::string bc = "_cell_length_b 8\n_cell_length_c 8\n";
+  // Each phase block a structure (a failed block leaves no cell to tell it by).
+  const std::string structure = bc +
+                                "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
   const std::string text =
       "data_global\n_cell_length_a 9.0\n" + bc +
-      "data_phase1\n_cell_length_a 4.0\n" + bc +
-      "  data_phase2\n_cell_length_a 5.0\n" + bc +
-      "DATA_phase3\n_cell_length_a 6.0\n" + bc +
-      "Data_phase4\n_cell_length_a 7.0\n" + bc;
+      "data_phase1\n_cell_length_a 4.0\n" + structure +
+      "  data_phase2\n_cell_length_a 5.0\n" + structure +
+      "DATA_phase3\n_cell_length_a 6.0\n" + structure +
+      "Data_phase4\n_cell_length_a 7.0\n" + structure;
   const auto lines = split_lines(text);
   for (int block = 1; block <= 4; ++block) {
     Cell_Type cell;
@@ -254,8 +258,8 @@ TEST(CifBlocks, BlocksNumberedAsThePhaseListingAndOutOfRange) {
     Structure_Atom_List_Type atoms;
     init_err_structure_files();
     read_structure_cif(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt, block);
+    EXPECT_FALSE(structure_error) << block << ": " << structure_error_message;
     EXPECT_FLOAT_EQ(cell.Lengths[0], 3.0f + static_cast<float>(block)) << block;
-    EXPECT_NE(structure_error_message.find("Error reading atoms"), std::string::npos);  // no atoms given
   }
   for (int block : {0, 5, 21}) {
     Cell_Type cell;
@@ -339,7 +343,7 @@ TEST(CifBlocks, HeadersInAnyCaseAreBlocks) {
     std::vector<int> mult;
   };
   const std::vector<Case> cases = {
-      {1, " => No Space Group/No Symmetry information in this file", 4.12f, 0, {"Cs1", "Cl1"}, {}},
+      {1, " => No Space Group/No Symmetry information in this file", 0.0f, 0, {}, {}},
       {2, "", 5.64f, 192, {"Na1", "Cl1"}, {4, 4}},
       {3, " => Data block number 3 is not in this file (it holds 2)", 0.0f, 0, {}, {}},
   };
@@ -353,6 +357,7 @@ TEST(CifBlocks, HeadersInAnyCaseAreBlocks) {
     if (!c.error.empty()) {
       EXPECT_EQ(structure_error_message.rfind(c.error, 0), 0u) << structure_error_message;
       EXPECT_EQ(group.Multiplicity, 0) << c.block;
+      EXPECT_EQ(cell.Lengths[0], 0.0f) << c.block;  // a failed block leaves no cell
     }
     if (c.a > 0.0f) {
       EXPECT_FLOAT_EQ(cell.Lengths[0], c.a) << c.block;
@@ -422,7 +427,7 @@ TEST(CifGroups, InorganicStructuresInSeveralSettings) {
   }
 }
 
-TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
+TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesNoStructure) {
   const std::vector<std::string> lines = {
       "data_bad",
       "_cell_length_a 5",
@@ -446,8 +451,10 @@ TEST(CifGroups, RejectedSymbolIsAnErrorAndLeavesOccupanciesAlone) {
   EXPECT_EQ(structure_error_message.rfind(" => Problems with the space group symbol 'Q 9 9' -> ", 0), 0u)
       << structure_error_message;
   EXPECT_EQ(group.Multiplicity, 0);
-  ASSERT_EQ(atoms.natoms, 1);
-  EXPECT_FLOAT_EQ(atoms.atom[0].occ, 0.5f);
+  // No atoms with occupancies no group scaled, and no cell.
+  EXPECT_EQ(atoms.natoms, 0);
+  EXPECT_TRUE(atoms.atom.empty());
+  EXPECT_EQ(cell.Lengths[0], 0.0f);
 }
 
 // The group comes from the first of the Hermann-Mauguin symbol, the Hall
@@ -661,6 +668,41 @@ TEST(CifItems, ValuesThatDoNotFitTheirKindAreRefusedNamingItemAndLine) {
 
 // A space-group item with nothing after it, before a blank line or at the
 // end of the file, has no value.
+// A block whose syntax is damaged is refused naming the line, and leaves no
+// structure: an item that lost its value (the symbol was taken as absent
+// and the block refused for want of a group, or read in the group of its
+// number), a value of no name, a loop that ends in the middle of a row.
+TEST(CifBlocks, DamagedSyntaxIsRefusedNamingTheLine) {
+  const std::string cell =
+      "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_Int_Tables_number 221\n";
+  const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "Cs1 0 0 0\nCl1 0.5 0.5 0.5\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {cell + "_symmetry_space_group_name_Hall\n" + atoms,
+       " => The data block is damaged: the item _symmetry_space_group_name_Hall on line 6 has no value"},
+      {cell + "_symmetry_space_group_name_H-M 'P m -3 m' extra\n" + atoms,
+       " => The data block is damaged: the value 'extra' on line 6 belongs to no data name"},
+      {cell + "_symmetry_space_group_name_H-M 'P m -3 m'\n" + atoms + "O1 0.1\n_cell_measurement_temperature 295\n",
+       " => The data block is damaged: the loop_ of line 7 ends in the middle of a row on line 14"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = split_lines(c.text);
+    Cell_Type cell_read;
+    Group_Symmetry_Type group;
+    Structure_Atom_List_Type read;
+    init_err_structure_files();
+    read_structure_cif(lines, static_cast<int>(lines.size()), cell_read, group, read);
+    EXPECT_EQ(structure_error_message, c.message);
+    EXPECT_EQ(read.natoms, 0);
+    EXPECT_EQ(group.Multiplicity, 0);
+    EXPECT_EQ(cell_read.Lengths[0], 0.0f);
+  }
+}
+
 TEST(CifItems, ASymbolItemWithoutValueAtABlankLineOrTheEnd) {
   for (const std::string text : {"_symmetry_space_group_name_H-M", "_symmetry_space_group_name_H-M\n\n",
                                  "_space_group_name_Hall\n   \n_cell_length_a 5"}) {
@@ -824,6 +866,20 @@ TEST(CifAtoms, RepeatedLabelsGetTheirOwnAnisotropicRowsInOrder) {
   EXPECT_EQ(whole.atoms.atom[1].label, "ABCDEFGHIJKLMNOPQRST_2");
   EXPECT_EQ(whole.atoms.atom[0].thermal_kind, "isotr");
   EXPECT_EQ(whole.atoms.atom[1].thermal_kind, "aniso");
+
+  // A label of an isotropic and an anisotropic atom, typed so: the one row
+  // of the label goes to the atom typed Uani, as the CIF writer writes it.
+  const std::string typed =
+      "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\nk 0.1 0.2 0.3 0.01 Uiso\nk 0.4 0.5 0.6 0.02 Uani\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\nk 0.01 0.02 0.03 0 0 0\n";
+  const auto kinds = structure_files_test::read_lines(split_lines(typed), "typed.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(kinds.atoms.natoms, 2);
+  EXPECT_EQ(kinds.atoms.atom[0].thermal_kind, "isotr");
+  EXPECT_EQ(kinds.atoms.atom[1].thermal_kind, "aniso");
 }
 
 // Operators that build no group are refused with the whole reason, never

@@ -66,6 +66,9 @@ TEST(FileToLines, LineEndsOfEveryKind) {
       {"\n", {""}},
       {"x\ry\n\n\n", {"x\ry", "", ""}},  // a lone CR stays within its line
       {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
+      // A byte-order mark opening the file is no text of its first line
+      // (data_a stays a block header); one further on is kept.
+      {"\xEF\xBB\xBF" "data_a\r\n\xEF\xBB\xBFx", {"data_a", "\xEF\xBB\xBFx"}},
   };
   for (const Case& c : cases) {
     const Scratch_File file("ends.txt", c.contents);

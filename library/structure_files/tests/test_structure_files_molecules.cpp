@@ -246,6 +246,33 @@ TEST(QzfMolecules, WrittenCrystalReadsBackTheSame) {
   expect_near(back.molecules[1].orient_matrix, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1e-7f);
 }
 
+// Values of every digit come back to single precision (they were written
+// with five decimals, 0.1234567 as 0.12346), in the columns of the layout
+// where five decimals give them back. The molecule reader's free-format
+// sum of digits may lie a rounding from the nearest real.
+TEST(QzfMolecules, ValuesOfEveryDigitReadBack) {
+  Molecular_Structure_Type crystal = two_molecule_crystal();
+  Rigid_Molecule_Type& m = crystal.molecules[0];
+  m.centre = {0.1234567f, -12.345678f, 1.0e-7f};
+  m.angles = {123.45679f, -0.000012345f, 359.99997f};
+  m.atom_coord[1] = {1.3912345f, -0.0000004f, 2.5f};
+  m.atom_biso[1] = 0.123456789f;
+  m.atom_occ[1] = 1.0f / 3.0f;
+  mc::Euler_Rotation_Matrix("E", m.angles[0], m.angles[1], m.angles[2], m.orient_matrix);
+  const auto text = written_lines(unit, [&] { write_qzf_mol_crystal(unit, crystal, "digits"); });
+  const Molecular_Structure_Type back = read_back(text);
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(back.n_molecules, crystal.n_molecules);
+  const Rigid_Molecule_Type& got = back.molecules[0];
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(got.centre[k], m.centre[k]) << k;
+    EXPECT_FLOAT_EQ(got.angles[k], m.angles[k]) << k;
+    EXPECT_FLOAT_EQ(got.atom_coord[1][k], m.atom_coord[1][k]) << k;
+  }
+  EXPECT_FLOAT_EQ(got.atom_biso[1], m.atom_biso[1]);
+  EXPECT_FLOAT_EQ(got.atom_occ[1], m.atom_occ[1]);
+}
+
 TEST(QzfMolecules, FrameLineOrientsTheMoleculeBeforeIt) {
   const std::vector<std::string> lines = {
       "Cell 10 10 10 90 90 90",

@@ -71,7 +71,8 @@ TEST(QzfAtoms, AtomLineInformationAndDamagedLines) {
             "Error reading parameters of atom:C1: the occupancy value is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2 0.3", atom);
   qzf_read_aniso_line("Beta 0.01 0.02 1e39 0.001 0.002 0.0", atom, "beta");
-  EXPECT_EQ(structure_error_message, "  Error reading the anisotropic thermal parameters of atom:C1");
+  EXPECT_EQ(structure_error_message,
+            "  Error reading the anisotropic thermal parameters of atom:C1: value 3 is too large a number");
   qzf_read_atom_line("Atom C1 C 0.1 0.2", atom);
   EXPECT_EQ(structure_error_message, "Error reading Coordinates of atom:C1");
   qzf_read_atom_line("Atom C1 C x", atom);
@@ -111,6 +112,32 @@ TEST(QzfAtoms, QuotedLabelsEndAtTheirQuoteBeforeABlank) {
   qzf_read_atom_line("Atom 'Na 1 Na 0.1 0.2 0.3", atom);
   EXPECT_TRUE(structure_error);
   EXPECT_NE(structure_error_message.find("a single quote is not closed"), std::string::npos) << structure_error_message;
+}
+
+// Keywords followed by a tab, and lines indented by tabs, read as the
+// plain file (Cell, Spgr and U_ij followed by a tab, or an Atom line
+// indented by one, were not read).
+TEST(QzfTyping, TabsAfterKeywordsAndBeforeLinesReadAsThePlainFile) {
+  const std::string plain =
+      "Title t\nCell 5.1 6.2 7.3 90 101.5 90\nSpgr P 1 21/c 1\nAtom O1 O 0.1 0.2 0.3 0.5 1.0\n"
+      "U_ij 0.01 0.02 0.03 0.001 0.002 0.003\nAtom Na1 Na 0.6 0.3 0.1 1.2 0.5\n";
+  const auto reference = structure_files_test::read_lines(split_lines(plain), "plain.qzf", "qzf");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(reference.atoms.natoms, 2);
+  const std::vector<std::pair<std::string, std::string>> retypings = {
+      {"Cell 5.1", "Cell\t5.1"},          {"Spgr P", "Spgr\tP"},         {"Atom O1", "\tAtom\tO1"},
+      {"U_ij 0.01", "U_ij\t0.01"},        {"U_ij 0.01", "\t U_ij 0.01"}, {"Atom Na1", " \tAtom Na1"},
+      {"Title t", "Title\tt"},
+  };
+  for (const auto& [from, to] : retypings) {
+    std::string text = plain;
+    text.replace(text.find(from), from.size(), to);
+    const auto s = structure_files_test::read_lines(split_lines(text), "typed.qzf", "qzf");
+    ASSERT_FALSE(structure_error) << to << ": " << structure_error_message;
+    EXPECT_EQ(s.cell.Lengths, reference.cell.Lengths) << to;
+    EXPECT_EQ(s.group.Multiplicity, reference.group.Multiplicity) << to;
+    EXPECT_EQ(s.atoms, reference.atoms) << to;
+  }
 }
 
 // An occupancy given as 0 is a vacant site and stays 0; one not given is
@@ -158,7 +185,7 @@ TEST(QzfCell, CellsOutsideTheirRangeAreRefusedNamingTheLine) {
   const std::vector<Case> cases = {
       {"Cell -5.0 5 5 90 90 90", " => Cell line 2: the cell value -5 of a is not a cell length"},
       {"Cell 5 20000 5 90 90 90", " => Cell line 2: the cell value 20000 of b is not a cell length"},
-      {"Cell 5 5 1e39 90 90 90", " => Cell line 2: the cell value inf of c is not a cell length"},
+      {"Cell 5 5 1e39 90 90 90", " => Cell line 2: the c value is too large a number"},
       {"Cell 5 5 5 -60 90 90", " => Cell line 2: the cell value -60 of alpha is not a cell angle"},
       {"Cell 5 5 5 90 90 180", " => Cell line 2: the cell value 180 of gamma is not a cell angle"},
       {"Cell 5 5 5(1e39) 90 90 90", " => Cell line 2: a standard deviation is too large a number"},
@@ -263,7 +290,7 @@ TEST(QzfAtoms, FieldsThatAreNoNumbersAreErrorsNamingTheLine) {
       {"Atom O1 O 0.1 0.2 0.3 0.5 1.0 abc",
        "Error reading parameters of atom:O1: the moment value 'abc' is not a number (line 3)"},
       {"Atom O1 O 0.1 0.2 0.3\nU_ij 0.01 0.0.1 0.01 0 0 0",
-       "  Error reading the anisotropic thermal parameters of atom:O1: value 2 '0.0.1' is not a number (line 3)"},
+       "  Error reading the anisotropic thermal parameters of atom:O1: value 2 '0.0.1' is not a number (line 4)"},
   };
   for (const Case& c : cases) {
     const auto s = structure_files_test::read_lines(

@@ -161,8 +161,9 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
     }
     EXPECT_NEAR(b.biso, a.biso, written_tolerance(a.biso, a.biso_std)) << at;
     EXPECT_NEAR(b.occ, a.occ, written_tolerance(a.occ, a.occ_std)) << at;
-    EXPECT_NEAR(b.moment, a.moment, std::max(0.005f, 1e-6f * std::fabs(a.moment))) << at;
-    EXPECT_NEAR(b.charge, a.charge, std::max(0.005f, 1e-6f * std::fabs(a.charge))) << at;
+    // Moments and charges are written with the digits that give them back.
+    EXPECT_EQ(b.moment, a.moment) << at;
+    EXPECT_EQ(b.charge, a.charge) << at;
     EXPECT_EQ(b.thermal_kind, a.thermal_kind) << at;
     if (a.thermal_kind != "aniso") continue;
     EXPECT_EQ(b.aniso_kind, "beta") << at;
@@ -256,6 +257,8 @@ TEST(QzfWriter, GroupsByOperatorsWideValuesAndLabelsWithBlanksReadBack) {
   hash.chem_symbol = "O";
   hash.biso = 123456.789f;
   hash.biso_std = 0.001f;
+  hash.moment = 1.2345f;  // once written 1.23
+  hash.charge = -11.999998f;
   extra.push_back(hash);
   Structure_Atom_Type longer = base;
   longer.label = "O12345678901";

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "structure_files_tests.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_structure_files_internal.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ using namespace tlvr::structure_files;
 using structure_files_test::data_dir;
 using structure_files_test::read_structure;
 using structure_files_test::Structure;
+using structure_files_test::u_of;
+using structure_files_test::within_its_deviation;
 using structure_files_test::written_lines;
 
 constexpr int unit = 78;
@@ -105,31 +109,6 @@ void expect_deviation_as_written(float back, float sd, const std::string& what) 
   EXPECT_NEAR(back, sd, std::fabs(rounded - sd) * (1.0 + 1.0e-5) + 1.0e-6 * sd) << what;
 }
 
-// The anisotropic tensor of the atom as U_ij in the cell, whatever kind
-// it is held in.
-tlvr::crystal_metrics::Tensor6 u_of(const Structure_Atom_Type& a, const Cell_Type& cell) {
-  if (a.aniso_kind == "beta") return tlvr::crystal_metrics::convert_betas_u(a.u, cell);
-  if (a.aniso_kind == "b_ij") {
-    tlvr::crystal_metrics::Tensor6 u = a.u;
-    for (float& v : u) v /= 78.956835f;
-    return u;
-  }
-  return a.u;
-}
-
-// Whether a value with a standard deviation came back rounded to the
-// digits the writer gives its deviation (2 to 19 units of its last
-// decimal), one without exactly as it was (to single precision).
-bool within_its_deviation(float back, float value, float sd) {
-  double unit = 0.0;
-  if (std::fabs(sd) >= 1.0e-7f) {
-    double scale = 1.0;
-    while (std::fabs(sd) * scale < 2.0) scale *= 10.0;
-    unit = 0.5 / scale;
-  }
-  return std::fabs(back - value) <= unit * (1.0 + 1.0e-5) + 2.0e-6 * std::max(1.0f, std::fabs(value));
-}
-
 void expect_value_to_its_deviation(float back, float value, float sd, const std::string& what) {
   EXPECT_TRUE(within_its_deviation(back, value, sd)) << what << ": " << back << " for " << value << "(" << sd << ")";
 }
@@ -159,6 +138,21 @@ void expect_same_atoms(const Structure& back, const Structure& s, const std::str
     } else {
       expect_value_to_its_deviation(b.biso, a.biso, a.biso_std, at + " Biso");
     }
+  }
+}
+
+// A value written without a standard deviation reads back as the same
+// single-precision real, to the last bit: the writers' digits give it back
+// and the readers take the real nearest to them (1.00003517 was written
+// 1.00004, and -0.9999939 read as -0.99999386).
+TEST(ValueTexts, ValuesWithoutDeviationReadBackExactly) {
+  for (const float v : {1.00003517f, -0.99999392f, 12.345678f, 59.999996f, 0.083333336f, 8.3e-6f, 1.0e-30f,
+                        -3.4028235e38f, 123456.79f, 1.0f / 3.0f, 0.5f}) {
+    const std::string text = detail::value_with_sd(v, 0.0f);
+    float back = 0.0f, sd = 1.0f;
+    ASSERT_EQ(detail::read_number(tlvr::text::stripped(text), back, sd), detail::Number_Reading::read) << text;
+    EXPECT_EQ(back, v) << text;
+    EXPECT_EQ(sd, 0.0f) << text;
   }
 }
 

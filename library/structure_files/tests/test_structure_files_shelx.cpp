@@ -146,6 +146,35 @@ const std::string coded_res =
     "HKLF 4\n"
     "END\n";
 
+// A file typed with tabs after its instructions, or with a PART line
+// continued by "=", reads as the plain one (CELL followed by a tab was not
+// found, and a continued PART refused).
+TEST(ShelxTyping, TabsAndContinuedLinesReadAsThePlainFile) {
+  const std::string plain =
+      "TITL t\nCELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nZERR 4 0.001 0.001 0.001 0 0 0\nLATT -1\n"
+      "SFAC C O\nUNIT 4 4\nFVAR 1.0 0.6\nPART 1 21\nC1 1 0.1 0.2 0.3 11.0 0.02\nPART 0\n"
+      "O1 2 0.5 0.5 0.5 11.0 0.03\nHKLF 4\n";
+  const auto reference = structure_files_test::read_lines(split_lines(plain), "plain.res", "shx");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  ASSERT_EQ(reference.atoms.natoms, 2);
+  EXPECT_FLOAT_EQ(reference.atoms.atom[0].occ, 0.6f);
+  const std::vector<std::pair<std::string, std::string>> retypings = {
+      {"CELL 0.71073", "CELL\t0.71073"},  {"ZERR 4", "ZERR\t4"},      {"LATT -1", "LATT\t-1"},
+      {"SFAC C O", "SFAC\tC\tO"},        {"FVAR 1.0", "FVAR\t1.0"},   {"PART 1 21", "PART 1 =\n 21"},
+      {"PART 1 21", "PART\t1\t21"},      {"HKLF 4", "HKLF\t4"},
+  };
+  for (const auto& [from, to] : retypings) {
+    std::string text = plain;
+    text.replace(text.find(from), from.size(), to);
+    const auto s = structure_files_test::read_lines(split_lines(text), "typed.res", "shx");
+    ASSERT_FALSE(structure_error) << to << ": " << structure_error_message;
+    EXPECT_EQ(s.cell.Lengths, reference.cell.Lengths) << to;
+    EXPECT_EQ(s.cell.Lengths_Sig, reference.cell.Lengths_Sig) << to;
+    EXPECT_EQ(s.group.Multiplicity, reference.group.Multiplicity) << to;
+    EXPECT_EQ(s.atoms, reference.atoms) << to;
+  }
+}
+
 TEST(ShelxAtoms, CodedAndRidingUAmongInstructions) {
   auto [cell, group, atoms] = structure_files_test::read_lines(split_lines(coded_res), "coded.res", "shx");
   ASSERT_FALSE(structure_error) << structure_error_message;
@@ -222,7 +251,17 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
       {head + "C1 1 1e39 0.2 0.3 11.0 0.02\n", " => Atom C1 on line 5: the x value '1e39' is too large a number"},
       {head + "C1 1 0.1 0.2 0.3 11.0 1e39\n", " => Atom C1 on line 5: the U value '1e39' is too large a number"},
       {"CELL 0.71073 1e39 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
-       " => CELL line 1: the cell value inf of a is not a cell length"},
+       " => CELL line 1: the a value '1e39' is too large a number"},
+      // Lines cut short: each was read as if whole.
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nZERR\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The ZERR line 2 gives 0 numbers where Z and the six standard deviations of the cell are read"},
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nZERR 4 0.001 0.001\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => The ZERR line 2 gives 3 numbers where Z and the six standard deviations of the cell are read"},
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nFVAR\nC1 1 0.1 0.2 0.3\n",
+       " => FVAR line 3 gives no value"},
+      {head + "PART\nC1 1 0.1 0.2 0.3 11.0 0.02\n", " => PART line 5 gives no part number"},
+      {head + "O1 2 0.25 0.12 0.34 11.0 0.01 0.02\n    0.03 0.0 0.0 0.0\n",
+       " => Line 6 holds numbers but goes on from no line (the line before does not end with '=')"},
       {"CELL 0.71073 -5.0 10.0 10.0 90.0 90.0 90.0\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => CELL line 1: the cell value -5 of a is not a cell length (above 0 and below "
        "10000 angstrom)"},
