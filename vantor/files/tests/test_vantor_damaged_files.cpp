@@ -5,10 +5,7 @@
 // a number damaged in the middle, a last record cut short. Each program
 // gives every point of a good file, the same points, and refuses a damaged
 // one naming its line, with the patterns shown left as they were.
-#include <algorithm>
-#include <cmath>
-#include <functional>
-
+#include "pattern_file_layouts.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_reader_test.h"
 
@@ -27,20 +24,16 @@ float x_of(int i) { return 10.0f + 0.5f * static_cast<float>(i); }
 float y_of(int i) { return 100.0f + 10.0f * static_cast<float>(i); }
 std::string number(float v) { return tlvr::fortran_io::fmt("(F0.2)", v); }
 
-// The text of a format: its heading, then one data line a point (the line
-// of point i given by `point`), then its end.
-struct Layout {
-  const char* name;  // the file, whose extension some readers need
-  int format;        // vantor's
-  const char* mode;  // the library's
-  std::string heading;
-  std::function<std::string(int)> point;
-  std::string ending;
-  int first_data_line;  // the line of point 0, from 1
-  // The ways the file breaks that apply to it (a line of free values can
-  // hold any number of them: no line of it is short).
-  bool lines_of_points = true;
-};
+// The scan every good file of the table holds.
+Scan_Texts table_scan() {
+  Scan_Texts scan{{}, {}, {}, "10.0", "0.5", "15.5"};
+  for (int i = 0; i < POINTS; ++i) {
+    scan.x.push_back(number(x_of(i)));
+    scan.y.push_back(number(y_of(i)));
+    scan.s.push_back(number(1.0f + 0.25f * static_cast<float>(i)));
+  }
+  return scan;
+}
 
 // The ways a file is given.
 enum class Variant { good, byte_order_mark, crlf, short_line, damaged_number, cut_last };
@@ -51,24 +44,18 @@ struct Built {
 };
 
 Built build(const Layout& l, Variant v) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < l.heading.size();) {
-    const std::size_t end = std::min(l.heading.find('\n', at), l.heading.size());
-    lines.push_back(l.heading.substr(at, end - at));
-    at = end + 1;
-  }
-  for (int i = 0; i < POINTS; ++i) lines.push_back(l.point(i));
-  if (!l.ending.empty()) lines.push_back(l.ending);
+  File_Lines f = file_lines(l, table_scan());
+  std::vector<std::string>& lines = f.lines;
   Built b;
-  const std::size_t middle = static_cast<std::size_t>(l.first_data_line - 1 + POINTS / 2);
-  const std::size_t last = static_cast<std::size_t>(l.first_data_line - 1 + POINTS - 1);
+  const std::size_t middle = f.first_point + POINTS / 2;
+  const std::size_t last = f.first_point + POINTS - 1;
   switch (v) {
     case Variant::good:
     case Variant::byte_order_mark:
     case Variant::crlf: break;
     case Variant::short_line:
       // The point's x alone.
-      lines[middle] = lines[middle].substr(0, lines[middle].find_first_of(" \t,", lines[middle].find_first_not_of(' ')));
+      lines[middle] = first_value_of(lines[middle]);
       b.damaged_line = static_cast<int>(middle) + 1;
       break;
     case Variant::damaged_number: {
@@ -80,21 +67,12 @@ Built build(const Layout& l, Variant v) {
     case Variant::cut_last:
       // The file cut inside its last point: the x of it is all that is left.
       lines.resize(last + 1);
-      lines[last] = lines[last].substr(0, lines[last].find_first_of(" \t,", lines[last].find_first_not_of(' ')));
+      lines[last] = first_value_of(lines[last]);
       b.damaged_line = static_cast<int>(last) + 1;
       break;
   }
-  const std::string end = v == Variant::crlf ? "\r\n" : "\n";
-  if (v == Variant::byte_order_mark) b.text = "\xEF\xBB\xBF";
-  for (const std::string& line : lines) b.text += line + end;
+  b.text = joined_text(lines, v == Variant::crlf ? "\r\n" : "\n", v == Variant::byte_order_mark);
   return b;
-}
-
-// Whether a message names the line: "line 8", or the "line #:" and the
-// number in six columns of the UXD reader's messages.
-bool names_line(const std::string& message, int line) {
-  return message.find("line " + std::to_string(line)) != std::string::npos ||
-         message.find("line #: " + tlvr::fortran_io::fmt("(I6)", line)) != std::string::npos;
 }
 
 const char* variant_name(Variant v) {
@@ -109,24 +87,7 @@ const char* variant_name(Variant v) {
   return "";
 }
 
-std::vector<Layout> layouts() {
-  const auto xy = [](int i) { return number(x_of(i)) + " " + number(y_of(i)); };
-  std::string csv = "[Measurement conditions:]\nTitle 1,sample\nK-Alpha1 wavelength,1.5406\nNo. of points," +
-                    std::to_string(POINTS) + "\n[Scan points]\nAngle,Intensity";
-  return {
-      {"scan.xy", 1, "XYSIGMA", "", xy, "", 1},
-      {"tabs.xy", 1, "XYSIGMA", "", [](int i) { return number(x_of(i)) + "\t" + number(y_of(i)); }, "", 1},
-      {"sigmas.xye", 1, "XYSIGMA", "",
-       [](int i) { return number(x_of(i)) + "  " + number(y_of(i)) + "  " + number(1.0f + 0.25f * static_cast<float>(i)); },
-       "", 1},
-      {"scan.csv", 13, "PANALYTICAL", csv, [](int i) { return number(x_of(i)) + "," + number(y_of(i)); }, "", 7},
-      {"scan.uxd", 9, "SOCABIM", "_START = 10.0\n_STEPSIZE = 0.5\n_STEPCOUNT = " + std::to_string(POINTS) + "\n_2THETACOUNTS",
-       xy, "", 5},
-      // Free format: the range, then the intensities, six a line.
-      {"free.dat", 2, "", "10.0 0.5 15.5 a title",
-       [](int i) { return number(y_of(i)); }, "", 2, false},
-  };
-}
+std::vector<Layout> layouts() { return pattern_layouts(); }
 
 }  // namespace
 
