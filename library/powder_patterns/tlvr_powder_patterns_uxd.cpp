@@ -40,7 +40,8 @@ constexpr std::array<Data_Keyword, 4> data_keywords = {{
     {"_2THETACPS", true, true},
 }};
 
-bool blank(std::string_view line) { return text::trimmed_length(line) == 0; }
+// A line of blanks and tabs alone.
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The next line that is not blank; false at the end or on a read error.
 bool next_filled_line(int unit, std::string& line) {
@@ -50,11 +51,27 @@ bool next_filled_line(int unit, std::string& line) {
   return true;
 }
 
+// The words of a line between runs of blanks and tabs (at most `most`).
+std::vector<std::string_view> spaced_words(std::string_view line, std::size_t most) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (words.size() < most && i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
 // The values of a data line: split at the separator (at most `most` of
 // them, blanks trimmed, empty pieces at the end dropped) or, with no
-// separator, at blanks.
+// separator, at blanks. Tabs space the columns as blanks do: a run of tabs
+// and blanks is one separator, so that a line typed with two tabs between
+// its values loses none of them.
 std::vector<std::string_view> line_values(std::string_view line, char separator, std::size_t most) {
   if (separator == ' ') return detail::blank_words(line);
+  if (separator == '\t') return spaced_words(line, most);
   std::vector<std::string_view> values;
   std::size_t start = 0;
   while (values.size() < most && start <= line.size()) {

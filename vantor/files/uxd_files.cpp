@@ -108,7 +108,7 @@ void data_socabim(const std::string& mode) {
       std::string probe;
       bool more = false;
       while (next_line(probe) == 0) {
-        if (!adjustl(probe).empty()) {
+        if (!blank_line(probe)) {
           more = true;
           break;
         }
@@ -127,7 +127,7 @@ void data_socabim(const std::string& mode) {
     // The header up to the data key.
     while (kind == Uxd_Kind::none) {
       if (next(line) != 0) return void(erroneous_format());
-      if (adjustl(line).empty()) continue;
+      if (blank_line(line)) continue;
       bool present = false;
       if (line.rfind("_DRIVE", 0) == 0) {
         if (line.find('=') == std::string::npos) continue;
@@ -176,7 +176,7 @@ void data_socabim(const std::string& mode) {
         line.find('=') != std::string::npos) {
       do {
         if (next(line) != 0) return void(erroneous_format());
-      } while (adjustl(line).empty());
+      } while (blank_line(line));
     }
     // Counts or counts per second, asked once.
     if (vp.run_Vantor_by_command_line) vp.uxd_type = true;
@@ -205,7 +205,7 @@ void data_socabim(const std::string& mode) {
     char sep = ' ';
     do {
       if (next(line) != 0) return void(erroneous_format());
-    } while (adjustl(line).empty());
+    } while (blank_line(line));
     if (line.find('\t') != std::string::npos) sep = '\t';
     else if (line.find(';') != std::string::npos && line.front() != ';') sep = ';';
     else if (line.find(',') != std::string::npos) sep = ',';
@@ -214,7 +214,7 @@ void data_socabim(const std::string& mode) {
     Scan& s = sc.scan;
     bool ended_by_next_scan = false;
     while (next(line) == 0) {
-      if (adjustl(line).empty()) continue;
+      if (blank_line(line)) continue;
       if (line.front() == ';') {
         ended_by_next_scan = true;
         break;

@@ -1,7 +1,8 @@
 // The formats both plotting programs open, read by each: vantor's reader of
 // the format and the library's reader vantor-2006 opens it with. One table
 // over every format and every way a file arrives or breaks: whole, after a
-// UTF-8 byte-order mark, with CRLF line ends, a line cut short in the middle,
+// UTF-8 byte-order mark, with CRLF line ends, two tabs between its values, a
+// line of a tab alone among its points, a line cut short in the middle,
 // a number damaged in the middle, a last record cut short. Each program
 // gives every point of a good file, the same points, and refuses a damaged
 // one naming its line, with the patterns shown left as they were.
@@ -36,7 +37,7 @@ Scan_Texts table_scan() {
 }
 
 // The ways a file is given.
-enum class Variant { good, byte_order_mark, crlf, short_line, damaged_number, cut_last };
+enum class Variant { good, byte_order_mark, crlf, two_tabs, tab_line, short_line, damaged_number, cut_last };
 
 struct Built {
   std::string text;
@@ -44,7 +45,7 @@ struct Built {
 };
 
 Built build(const Layout& l, Variant v) {
-  File_Lines f = file_lines(l, table_scan());
+  File_Lines f = file_lines(l, table_scan(), v == Variant::two_tabs ? "\t\t" : " ");
   std::vector<std::string>& lines = f.lines;
   Built b;
   const std::size_t middle = f.first_point + POINTS / 2;
@@ -52,7 +53,12 @@ Built build(const Layout& l, Variant v) {
   switch (v) {
     case Variant::good:
     case Variant::byte_order_mark:
-    case Variant::crlf: break;
+    case Variant::crlf:
+    case Variant::two_tabs: break;
+    case Variant::tab_line:
+      // A line of a tab alone among the points: a blank line.
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(middle), "\t");
+      break;
     case Variant::short_line:
       // The point's x alone.
       lines[middle] = first_value_of(lines[middle]);
@@ -80,6 +86,8 @@ const char* variant_name(Variant v) {
     case Variant::good: return "good";
     case Variant::byte_order_mark: return "byte-order mark";
     case Variant::crlf: return "CRLF";
+    case Variant::two_tabs: return "two tabs between the values";
+    case Variant::tab_line: return "a line of a tab alone among the points";
     case Variant::short_line: return "a line cut short in the middle";
     case Variant::damaged_number: return "a damaged number in the middle";
     case Variant::cut_last: return "the last record cut";
@@ -94,11 +102,12 @@ std::vector<Layout> layouts() { return pattern_layouts(); }
 TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheLine) {
   start();
   const std::vector<Variant> variants = {Variant::good,       Variant::byte_order_mark, Variant::crlf,
-                                         Variant::short_line, Variant::damaged_number,  Variant::cut_last};
+                                         Variant::two_tabs,   Variant::tab_line,        Variant::short_line,
+                                         Variant::damaged_number, Variant::cut_last};
   int shown = 0;
   for (const Layout& l : layouts()) {
     for (const Variant v : variants) {
-      if (!l.lines_of_points && (v == Variant::short_line || v == Variant::cut_last)) continue;
+      if (!l.lines_of_points && (v == Variant::short_line || v == Variant::cut_last || v == Variant::tab_line)) continue;
       SCOPED_TRACE(std::string(l.name) + ", " + variant_name(v));
       vp.Npat = vp.nb_pattern_to_plot = 0;
       const Built b = build(l, v);
@@ -135,7 +144,7 @@ TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheL
       }
     }
   }
-  EXPECT_EQ(shown, 3 * static_cast<int>(layouts().size())) << "every good file opened in vantor";
+  EXPECT_EQ(shown, 5 * static_cast<int>(layouts().size()) - 1) << "every good file opened in vantor";
 }
 
 // The range line of the free format damaged, or behind a byte-order mark:
