@@ -1,7 +1,8 @@
 // Socabim UXD pattern files: underscore keyword lines, then counts or counts
 // per second, with or without an angle column, on an equally spaced grid.
+#include <algorithm>  // all_of
 #include <array>
-#include <cmath>  // fabs
+#include <cmath>  // fabs, isfinite
 #include <new>    // bad_alloc
 #include <string>
 #include <string_view>
@@ -210,8 +211,14 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
       if (l.starts_with(";") || l.starts_with("_")) break;
       const std::vector<std::string_view> words = line_values(line, separator, per_line);
       float first = 0.0f;
-      if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) break;
+      if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) {
+        if (!words.empty() && Begins_As_Number(words.front())) return refuse_line("does not read");
+        break;
+      }
       if (!read_values(words, values)) return refuse_line("does not read");
+      // A value beyond the reals (1e39 reads as infinite) is no point.
+      if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
+        return refuse_line("holds a value that is not a finite number");
       if (data->angle_column && values.size() < 2) return refuse_line("holds no count after its angle");
       const std::size_t skip = data->angle_column ? 1 : 0;
       counts.insert(counts.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());

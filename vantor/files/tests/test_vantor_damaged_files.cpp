@@ -2,10 +2,12 @@
 // the format and the library's reader vantor-2006 opens it with. One table
 // over every format and every way a file arrives or breaks: whole, after a
 // UTF-8 byte-order mark, with CRLF line ends, two tabs between its values, a
-// line of a tab alone among its points, a line cut short in the middle,
-// a number damaged in the middle, a last record cut short. Each program
-// gives every point of a good file, the same points, and refuses a damaged
-// one naming its line, with the patterns shown left as they were.
+// line of a tab alone among its points, a line cut short in the middle, a
+// number damaged in the middle (an intensity or an x), a value beyond the
+// reals, an empty field on the first data line, a last record cut short.
+// Each program gives every point of a good file, the same points, and
+// refuses a damaged one naming its line, with the patterns shown left as
+// they were.
 #include "pattern_file_layouts.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_reader_test.h"
@@ -37,7 +39,19 @@ Scan_Texts table_scan() {
 }
 
 // The ways a file is given.
-enum class Variant { good, byte_order_mark, crlf, two_tabs, tab_line, short_line, damaged_number, cut_last };
+enum class Variant {
+  good,
+  byte_order_mark,
+  crlf,
+  two_tabs,
+  tab_line,
+  short_line,
+  damaged_number,
+  damaged_x,
+  not_finite,
+  empty_first_field,
+  cut_last
+};
 
 struct Built {
   std::string text;
@@ -70,6 +84,26 @@ Built build(const Layout& l, Variant v) {
       b.damaged_line = static_cast<int>(middle) + 1;
       break;
     }
+    case Variant::damaged_x:
+      // The x of the point damaged (an angle the reader rebuilds from the
+      // start and step among them).
+      lines[middle].replace(lines[middle].find(number(x_of(POINTS / 2))), 1, "1x");
+      b.damaged_line = static_cast<int>(middle) + 1;
+      break;
+    case Variant::not_finite: {
+      const std::string y = number(y_of(POINTS / 2));
+      lines[middle].replace(lines[middle].rfind(y), y.size(), "1e39");
+      b.damaged_line = static_cast<int>(middle) + 1;
+      break;
+    }
+    case Variant::empty_first_field: {
+      // Nothing between two commas after the first point's x.
+      std::string& first = lines[f.first_point];
+      const std::size_t x_end = first_value_of(first).size();
+      first.replace(x_end, first.find_first_not_of(" \t,", x_end) - x_end, ",,");
+      b.damaged_line = static_cast<int>(f.first_point) + 1;
+      break;
+    }
     case Variant::cut_last:
       // The file cut inside its last point: the x of it is all that is left.
       lines.resize(last + 1);
@@ -90,6 +124,9 @@ const char* variant_name(Variant v) {
     case Variant::tab_line: return "a line of a tab alone among the points";
     case Variant::short_line: return "a line cut short in the middle";
     case Variant::damaged_number: return "a damaged number in the middle";
+    case Variant::damaged_x: return "a damaged x in the middle";
+    case Variant::not_finite: return "a value beyond the reals in the middle";
+    case Variant::empty_first_field: return "an empty field on the first data line";
     case Variant::cut_last: return "the last record cut";
   }
   return "";
@@ -101,13 +138,16 @@ std::vector<Layout> layouts() { return pattern_layouts(); }
 
 TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheLine) {
   start();
-  const std::vector<Variant> variants = {Variant::good,       Variant::byte_order_mark, Variant::crlf,
-                                         Variant::two_tabs,   Variant::tab_line,        Variant::short_line,
-                                         Variant::damaged_number, Variant::cut_last};
+  const std::vector<Variant> variants = {
+      Variant::good,           Variant::byte_order_mark, Variant::crlf,       Variant::two_tabs,
+      Variant::tab_line,       Variant::short_line,      Variant::damaged_number, Variant::damaged_x,
+      Variant::not_finite,     Variant::empty_first_field, Variant::cut_last};
   int shown = 0;
   for (const Layout& l : layouts()) {
     for (const Variant v : variants) {
-      if (!l.lines_of_points && (v == Variant::short_line || v == Variant::cut_last || v == Variant::tab_line)) continue;
+      if (!l.lines_of_points && v != Variant::good && v != Variant::byte_order_mark && v != Variant::crlf &&
+          v != Variant::two_tabs && v != Variant::damaged_number && v != Variant::not_finite)
+        continue;
       SCOPED_TRACE(std::string(l.name) + ", " + variant_name(v));
       vp.Npat = vp.nb_pattern_to_plot = 0;
       const Built b = build(l, v);
