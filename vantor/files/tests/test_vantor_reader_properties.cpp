@@ -287,3 +287,131 @@ RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AnyGoodFileGivesItsPointsInBothPro
     }
   }
 }
+
+namespace {
+
+// The ways a data line is damaged.
+enum class Damage { cut_short, letter, empty_field, not_finite, file_cut };
+
+const char* damage_name(Damage d) {
+  switch (d) {
+    case Damage::cut_short: return "the line cut short after its x";
+    case Damage::letter: return "a letter inside a number";
+    case Damage::empty_field: return "an empty field";
+    case Damage::not_finite: return "a value that is no finite number";
+    case Damage::file_cut: return "the file cut in the middle of the line";
+  }
+  return "";
+}
+
+// Where the values of a line stand: [start, end) of each.
+std::vector<std::pair<std::size_t, std::size_t>> value_spans(const std::string& line) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" \t,", at)) != std::string::npos) {
+    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+    spans.emplace_back(at, end);
+    at = end;
+  }
+  return spans;
+}
+
+// Whether a refusal says the file ended before its points.
+bool names_the_end(const std::string& message) {
+  return message.find("ends") != std::string::npos || message.find("end of") != std::string::npos ||
+         message.find("End of") != std::string::npos;
+}
+
+}  // namespace
+
+// A file damaged at any data line k is refused by both programs, naming
+// line k (a file cut inside it may be named by its end instead); vantor's
+// patterns shown stay as they were and nothing is written.
+RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AFileDamagedAtAnyLineIsRefusedNamingIt, ()) {
+  const Layout& l = any_layout();
+  const int count = *rc::gen::inRange(std::max(2, fewest_points(l)), 400);
+  const Scan_Texts scan = scan_of(l, count);
+  Built_File b = built_file(l, scan);
+  // The first data line of a column file sets its columns: a first line of
+  // one value is a file of intensities alone, so damage there is damage
+  // from the second point on.
+  if (l.comments_among_points) b.data_lines.erase(b.data_lines.begin());
+  std::vector<Damage> kinds = {Damage::letter, Damage::not_finite, Damage::file_cut};
+  if (l.lines_of_points) kinds.insert(kinds.end(), {Damage::cut_short, Damage::empty_field});
+  const Damage damage = *rc::gen::elementOf(kinds);
+  RC_TAG(l.name, damage_name(damage));
+  const std::size_t at = *rc::gen::elementOf(b.data_lines);
+  const int k = static_cast<int>(at) + 1;
+  std::string& line = b.lines[at];
+  const auto spans = value_spans(line);
+  RC_PRE(!spans.empty());
+  const auto [from, to] = *rc::gen::elementOf(spans);
+  switch (damage) {
+    case Damage::cut_short: line = first_value_of(line); break;
+    case Damage::letter: {
+      // A letter no number holds (e, d and q are exponent letters).
+      const std::size_t inside = from + *rc::gen::inRange<std::size_t>(1, std::max<std::size_t>(2, to - from));
+      line.insert(std::min(inside, to), 1, *rc::gen::element('x', 'z', 'g', 'k', 'w'));
+      break;
+    }
+    case Damage::empty_field:
+      // An empty value between the first two: two commas with nothing
+      // between them.
+      line.replace(spans[0].second, spans.size() > 1 ? spans[1].first - spans[0].second : 0, ",,");
+      break;
+    case Damage::not_finite:
+      line.replace(from, to - from,
+                   *rc::gen::element<std::string>("nan", "NaN", "inf", "-inf", "Infinity", "1e39", "-1.0E+40", "1e400"));
+      break;
+    case Damage::file_cut: break;
+  }
+  std::string text;
+  if (damage == Damage::file_cut) {
+    // The file ends inside line k: in its first value (lines of a point), or
+    // before one of its values after the first (lines of free values, where
+    // a number cut at its end would read as another number).
+    std::size_t keep = 0;
+    if (l.lines_of_points) {
+      keep = *rc::gen::inRange<std::size_t>(spans[0].first + 1, spans[0].second + 1);
+    } else {
+      keep = spans.size() > 1 ? spans[*rc::gen::inRange<std::size_t>(1, spans.size())].first : 0;
+    }
+    line.resize(keep);
+    b.lines.resize(at + 1);
+    text = file_text(b.lines);
+    // The last line loses its line end.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  } else {
+    text = file_text(b.lines);
+  }
+
+  // vantor: a pattern shown before, then the damaged file.
+  RC_ASSERT(load("shown.xy", "10 1\n11 2\n12 3\n", 1));
+  for (const std::string& title : {error_title(l.name), file_title(l.name), std::string("Vantor message:")})
+    drv::answer_button(title, 1, true);
+  write_file(dir->file(l.name), text);
+  const Store_State before = Store_State::now();
+  const auto files_before = files();
+  const std::size_t prompts_before = drv::prompts().size();
+  const bool read = load(l.name, "", l.format);
+  const std::string said = drv::prompts().size() > prompts_before ? last_message() : "";
+  const auto described = [&](const std::string& who, const std::string& message) {
+    return who + " " + std::string(l.name) + " with " + damage_name(damage) + " at line " + std::to_string(k) +
+           ": \"" + message + "\"\n" + shown_near(text, k);
+  };
+  if (read) RC_FAIL(described("vantor read", ""));
+  if (!(names_line(said, k) || (damage == Damage::file_cut && names_the_end(said))))
+    RC_FAIL(described("vantor's refusal of", said));
+  RC_ASSERT(Store_State::now() == before);
+  RC_ASSERT(files() == files_before);
+  RC_ASSERT(drv::failures().empty());
+
+  // The library.
+  pp::Powder_Pattern_Type pattern;
+  pp::Load_Powder_Pattern(dir->file(l.name), pattern, l.mode);
+  if (!pp::Err_Patterns) RC_FAIL(described("the library read", ""));
+  const std::string message = pp::Err_Patterns_Message;
+  if (!(names_line(message, k) || (damage == Damage::file_cut && names_the_end(message))))
+    RC_FAIL(described("the library's refusal of", message));
+  RC_ASSERT(files() == files_before);
+}
