@@ -5,16 +5,20 @@
 // format and by the library's, which vantor-2006 opens it with, gives those
 // points, the same in both; the same file damaged at any line is refused by
 // both, naming that line, with vantor's patterns shown left as they were and
-// nothing written.
+// nothing written. And what vantor saves as an XY file, values too wide
+// for its columns among them, it reads back as the same floats, a value
+// that is no finite number never written.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <cmath>
 #include <cstdlib>  // strtof
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "pattern_file_layouts.h"
+#include "pattern_writers.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_reader_test.h"
 
@@ -414,4 +418,83 @@ RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AFileDamagedAtAnyLineIsRefusedNami
   if (!(names_line(message, k) || (damage == Damage::file_cut && names_the_end(message))))
     RC_FAIL(described("the library's refusal of", message));
   RC_ASSERT(files() == files_before);
+}
+
+// ---------------------------------------------------------------------------
+// The XY writer: what vantor saves, its reader reads back as the same floats.
+
+namespace {
+
+class VantorWriterProperties : public Reader_Test {
+ protected:
+  void SetUp() override {
+    Reader_Test::SetUp();
+    start("[OPTIONS]\nsigma_arrays         = Y\n");
+    for (const std::string& title : {std::string("Vantor message:"), file_title("written.xye")})
+      drv::answer_button(title, 1, true);
+  }
+  // A pattern of n points with its deviations shown as pattern 1, then
+  // given x increasing from 10^-3 to 10^2 by steps that grow with x (into
+  // the 10^26 over a long pattern; vantor takes a pattern for a time of
+  // flight by its first x only), intensities of either sign and deviations
+  // over the magnitudes 10^-30 to 10^30.
+  void show_any_pattern(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += std::to_string(i) + " 1 1\n";
+    RC_ASSERT(load("written.xye", text, 1));
+    float at = std::pow(10.0f, static_cast<float>(*rc::gen::inRange(-3000, 2001)) / 1000.0f);
+    for (int i = 1; i <= n; ++i) {
+      vp.X(i, 1) = at;
+      at = at * (1.0f + static_cast<float>(*rc::gen::inRange(1, 1001)) / 1000.0f) + 1.0e-3f;
+      vp.Y(i, 1) = (*rc::gen::arbitrary<bool>() ? -1.0f : 1.0f) * any_magnitude();
+      vp.sigY(i, 1) = any_magnitude();
+    }
+    vp.num_file_on_screen = 1;
+    vp.Theta_ini = -std::numeric_limits<float>::max();
+    vp.Theta_fin = std::numeric_limits<float>::max();
+  }
+  // A float of magnitude 10^-30 to 10^30, every bit of its mantissa random.
+  static float any_magnitude() {
+    const float exponent = static_cast<float>(*rc::gen::inRange(-30000, 30001)) / 1000.0f;
+    const float fraction = static_cast<float>(*rc::gen::inRange(0, 1 << 23)) / static_cast<float>(1 << 23);
+    return std::pow(10.0f, exponent) * (1.0f + fraction * 0.5f);
+  }
+};
+
+}  // namespace
+
+RC_GTEST_FIXTURE_PROP(VantorWriterProperties, XyFilesReadBackAsTheFloatsWritten, ()) {
+  const int count = *rc::gen::inRange(1, 80);
+  show_any_pattern(count);
+  const Store_State written = Store_State::now();
+  RC_ASSERT(save_as_xy_file("CMD", "", 1.0f));
+  RC_ASSERT(load("written_xye.XY", "", 1));
+  RC_ASSERT(vp.Npat == 2);
+  RC_ASSERT(n(2) == count);
+  for (int i = 1; i <= count; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    RC_ASSERT(x(i, 2) == written.x[k]);
+    RC_ASSERT(y(i, 2) == written.y[k]);
+    // The reader keeps a deviation of 1e-5 or less as 1.
+    RC_ASSERT(s(i, 2) == (written.s[k] <= 1.0e-5f ? 1.0f : written.s[k]));
+  }
+  RC_ASSERT(drv::failures().empty());
+}
+
+RC_GTEST_FIXTURE_PROP(VantorWriterProperties, AValueThatIsNoFiniteNumberIsNeverWritten, ()) {
+  const int count = *rc::gen::inRange(1, 80);
+  show_any_pattern(count);
+  const int i = *rc::gen::inRange(1, count + 1);
+  const float bad = *rc::gen::element(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity());
+  switch (*rc::gen::inRange(0, 3)) {
+    case 0: vp.X(i, 1) = bad; break;
+    case 1: vp.Y(i, 1) = bad; break;
+    default: vp.sigY(i, 1) = bad; break;
+  }
+  write_file(dir->file("written_xye.XY"), "an earlier file\n");
+  RC_ASSERT(!save_as_xy_file("CMD", "", 1.0f));
+  RC_ASSERT(last_message().find("Point " + std::to_string(i) + " ") != std::string::npos);
+  RC_ASSERT(read_file(dir->file("written_xye.XY")) == "an earlier file\n");
+  RC_ASSERT(drv::failures().empty());
 }
