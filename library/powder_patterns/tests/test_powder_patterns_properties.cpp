@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "powder_patterns_test_files.h"
+#include "property_values.h"
 #include "tlvr_powder_patterns.h"
 
 using namespace tlvr::powder_patterns;
@@ -21,13 +22,6 @@ namespace {
 
 class PatternProperties : public powder_patterns_test::Pattern_Files {};
 
-// A float of magnitude 10^-30 to 10^30, every bit of its mantissa random.
-float any_magnitude() {
-  const float exponent = static_cast<float>(*rc::gen::inRange(-30000, 30001)) / 1000.0f;
-  const float fraction = static_cast<float>(*rc::gen::inRange(0, 1 << 23)) / static_cast<float>(1 << 23);
-  return std::pow(10.0f, exponent) * (1.0f + fraction * 0.5f);
-}
-
 // A pattern of n points: x increasing from 10^-3 to 10^2 by steps that
 // grow with x (into the 10^26 over a long pattern), intensities of either
 // sign and variances over every magnitude.
@@ -35,12 +29,11 @@ Powder_Pattern_Type any_pattern(int n) {
   Powder_Pattern_Type p;
   New_Powder_Pattern(p, n);
   p.npoints = n;
-  float x = std::pow(10.0f, static_cast<float>(*rc::gen::inRange(-3000, 2001)) / 1000.0f);
-  for (int i = 0; i < n; ++i) {
-    p.x[static_cast<std::size_t>(i)] = x;
-    x = x * (1.0f + static_cast<float>(*rc::gen::inRange(1, 1001)) / 1000.0f) + 1.0e-3f;
-    p.y[static_cast<std::size_t>(i)] = (*rc::gen::arbitrary<bool>() ? -1.0f : 1.0f) * any_magnitude();
-    p.sigma[static_cast<std::size_t>(i)] = any_magnitude();
+  const std::vector<float> x = property_values::increasing_x(n);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    p.x[k] = x[k];
+    p.y[k] = property_values::any_signed_magnitude();
+    p.sigma[k] = property_values::any_magnitude();
   }
   p.x_min = p.x.front();
   p.x_max = p.x[static_cast<std::size_t>(n - 1)];

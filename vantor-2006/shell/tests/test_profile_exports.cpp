@@ -13,6 +13,7 @@
 #include "file_commands.h"
 #include "pattern_loading.h"
 #include "profile_list.h"
+#include "property_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_powder_patterns.h"
@@ -482,13 +483,6 @@ TEST_F(Exports, AProfileHoldingAValueThatIsNoNumberIsNotExported) {
 
 namespace {
 
-// A float of magnitude 10^-30 to 10^30, every bit of its mantissa random.
-float any_magnitude() {
-  const float exponent = static_cast<float>(*rc::gen::inRange(-30000, 30001)) / 1000.0f;
-  const float fraction = static_cast<float>(*rc::gen::inRange(0, 1 << 23)) / static_cast<float>(1 << 23);
-  return std::pow(10.0f, exponent) * (1.0f + fraction * 0.5f);
-}
-
 class ExportProperties : public Exports {
  protected:
   // The shown profile given n points: x increasing from 10^-3 to 10^2 by
@@ -497,12 +491,11 @@ class ExportProperties : public Exports {
   // 10^30.
   Powder_Pattern_Type& any_profile(int n) {
     auto& p = Profile_Pattern(add_profile("any", n, 10.0f, 0.1f, 100.0f));
-    float at = std::pow(10.0f, static_cast<float>(*rc::gen::inRange(-3000, 2001)) / 1000.0f);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-      p.x[k] = at;
-      at = at * (1.0f + static_cast<float>(*rc::gen::inRange(1, 1001)) / 1000.0f) + 1.0e-3f;
-      p.y[k] = (*rc::gen::arbitrary<bool>() ? -1.0f : 1.0f) * any_magnitude();
-      p.sigma[k] = any_magnitude();
+    const std::vector<float> x = property_values::increasing_x(n);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      p.x[k] = x[k];
+      p.y[k] = property_values::any_signed_magnitude();
+      p.sigma[k] = property_values::any_magnitude();
     }
     p.x_min = p.x.front();
     p.x_max = p.x.back();

@@ -19,6 +19,7 @@
 
 #include "pattern_file_layouts.h"
 #include "pattern_writers.h"
+#include "property_values.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_reader_test.h"
 
@@ -442,22 +443,15 @@ class VantorWriterProperties : public Reader_Test {
     std::string text;
     for (int i = 1; i <= n; ++i) text += std::to_string(i) + " 1 1\n";
     RC_ASSERT(load("written.xye", text, 1));
-    float at = std::pow(10.0f, static_cast<float>(*rc::gen::inRange(-3000, 2001)) / 1000.0f);
+    const std::vector<float> x = property_values::increasing_x(n);
     for (int i = 1; i <= n; ++i) {
-      vp.X(i, 1) = at;
-      at = at * (1.0f + static_cast<float>(*rc::gen::inRange(1, 1001)) / 1000.0f) + 1.0e-3f;
-      vp.Y(i, 1) = (*rc::gen::arbitrary<bool>() ? -1.0f : 1.0f) * any_magnitude();
-      vp.sigY(i, 1) = any_magnitude();
+      vp.X(i, 1) = x[static_cast<std::size_t>(i - 1)];
+      vp.Y(i, 1) = property_values::any_signed_magnitude();
+      vp.sigY(i, 1) = property_values::any_magnitude();
     }
     vp.num_file_on_screen = 1;
     vp.Theta_ini = -std::numeric_limits<float>::max();
     vp.Theta_fin = std::numeric_limits<float>::max();
-  }
-  // A float of magnitude 10^-30 to 10^30, every bit of its mantissa random.
-  static float any_magnitude() {
-    const float exponent = static_cast<float>(*rc::gen::inRange(-30000, 30001)) / 1000.0f;
-    const float fraction = static_cast<float>(*rc::gen::inRange(0, 1 << 23)) / static_cast<float>(1 << 23);
-    return std::pow(10.0f, exponent) * (1.0f + fraction * 0.5f);
   }
 };
 
