@@ -299,6 +299,12 @@ std::string Point_Line_Shown(std::string_view line);
 // of intensities be read as the range. "300 K, sample A" is a title.
 bool Range_Line_Damaged(std::string_view line);
 
+// Whether a word begins as a number does: a digit, or a sign or a point
+// before one ("12x3", "-.5q", but not "END" or "x12"). A reader that ends
+// its data at a line of text refuses a line whose first word begins so and
+// does not read: the points after it would be lost.
+bool Begins_As_Number(std::string_view word);
+
 // ---------------------------------------------------------------------------
 // Writers.
 

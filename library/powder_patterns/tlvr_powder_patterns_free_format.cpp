@@ -1,7 +1,9 @@
 // The module's default pattern format: a short free header with commented
 // keywords, a range line (first x, step, last x) or a BANK line, and then
 // every intensity in free format.
+#include <algorithm>  // min, max
 #include <array>
+#include <cmath>  // isfinite
 #include <string>
 
 #include "tlvr_fixed_text.h"
@@ -118,6 +120,16 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
   pattern.x_min = values[0];
   pattern.step = values[1];
   pattern.x_max = values[2];
+  // The three read again as the reals nearest to their digits: the x of
+  // every point follows from them, and a step such as 0.0205078125 summed
+  // digit by digit would come out a few units of its last place low, every
+  // x after the first drifting from the one the file means.
+  float first = 0.0f, step = 0.0f, last = 0.0f;
+  if (fio::read_list(joined, first, step, last) == 0) {
+    pattern.x_min = first;
+    pattern.step = step;
+    pattern.x_max = last;
+  }
   if (!(pattern.step > smallest_step)) {
     step_zero = true;
     return Header_Line::range;
@@ -126,6 +138,32 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
   const std::string_view rest = text::trimmed(line.substr(end_of_words(line, 3)));
   if (!rest.empty()) pattern.title = text::cut_to(rest, title_width);
   return Header_Line::range;
+}
+
+// The line of the file on which the n-th intensity stands, the intensities
+// beginning on line `first`: the values of each line counted as a
+// list-directed read takes them (blank- or comma-separated, r*c standing
+// for r values). 0 when the file cannot be read again.
+long long line_of_intensity(int unit, long long first, int n) {
+  if (fio::rewind_unit(unit) != 0) return 0;
+  std::string record;
+  for (long long l = 1; l < first; ++l)
+    if (fio::read_record(unit, record) != 0) return 0;
+  long long values = 0;
+  for (long long l = first; fio::read_record(unit, record) == 0; ++l) {
+    std::size_t at = 0;
+    while ((at = record.find_first_not_of(" \t,", at)) != std::string::npos) {
+      const std::size_t end = std::min(record.find_first_of(" \t,", at), record.size());
+      const std::string_view word = std::string_view(record).substr(at, end - at);
+      const std::size_t star = word.find('*');
+      long long repeat = 1;
+      if (star != std::string_view::npos && fio::read_list(word.substr(0, star), repeat) != 0) repeat = 1;
+      values += std::max(repeat, 1LL);
+      if (values >= n) return l;
+      at = end;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -188,11 +226,20 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
   if (Err_Patterns) return;
   // A value that does not read, or a file that ends before the last
   // intensity, is named with its line.
+  const long long first_line = fio::record_number(unit) + 1;
   if (const int status = fio::read_list(unit, pattern.y); status != 0) {
     const long long line = fio::record_number(unit);
     set_error(" Error in Intensity file, Number of intensities values is wrong!! " +
               (status < 0 ? "(the file ends after line " + std::to_string(line) + ")"
                           : "(a value of line " + std::to_string(line) + " does not read)"));
+    return;
+  }
+  // A value beyond the reals (1e39 reads as infinite) is named with its
+  // point and the line it stands on.
+  for (int i = 1; i <= pattern.npoints; ++i) {
+    if (std::isfinite(at1(pattern.y, i))) continue;
+    set_error(" Error in Intensity file, point " + std::to_string(i) + ", line " +
+              std::to_string(line_of_intensity(unit, first_line, i)) + ": the intensity is not a finite number");
     return;
   }
   pattern.sigma = pattern.y;  // the variance of a count is the count

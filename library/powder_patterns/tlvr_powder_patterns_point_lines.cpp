@@ -92,13 +92,16 @@ bool Range_Line_Damaged(std::string_view line) {
   bool after_comma = true;
   for (int k = 0; k < 3; ++k) {
     std::string_view word;
-    if (!next_value(line, at, after_comma, word) || word.empty()) return false;
-    std::size_t c = 0;
-    if (word[c] == '+' || word[c] == '-') ++c;
-    if (c < word.size() && word[c] == '.') ++c;
-    if (c >= word.size() || !std::isdigit(static_cast<unsigned char>(word[c]))) return false;
+    if (!next_value(line, at, after_comma, word) || !Begins_As_Number(word)) return false;
   }
   return true;
+}
+
+bool Begins_As_Number(std::string_view word) {
+  std::size_t c = 0;
+  if (c < word.size() && (word[c] == '+' || word[c] == '-')) ++c;
+  if (c < word.size() && word[c] == '.') ++c;
+  return c < word.size() && std::isdigit(static_cast<unsigned char>(word[c]));
 }
 
 std::string Point_Line_Shown(std::string_view line) {

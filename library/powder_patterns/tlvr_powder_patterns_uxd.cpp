@@ -1,7 +1,8 @@
 // Socabim UXD pattern files: underscore keyword lines, then counts or counts
 // per second, with or without an angle column, on an equally spaced grid.
+#include <algorithm>  // all_of
 #include <array>
-#include <cmath>  // fabs
+#include <cmath>  // fabs, isfinite
 #include <new>    // bad_alloc
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ constexpr std::array<Data_Keyword, 4> data_keywords = {{
     {"_2THETACPS", true, true},
 }};
 
-bool blank(std::string_view line) { return text::trimmed_length(line) == 0; }
+// A line of blanks and tabs alone.
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The next line that is not blank; false at the end or on a read error.
 bool next_filled_line(int unit, std::string& line) {
@@ -50,11 +52,27 @@ bool next_filled_line(int unit, std::string& line) {
   return true;
 }
 
+// The words of a line between runs of blanks and tabs (at most `most`).
+std::vector<std::string_view> spaced_words(std::string_view line, std::size_t most) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (words.size() < most && i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
 // The values of a data line: split at the separator (at most `most` of
 // them, blanks trimmed, empty pieces at the end dropped) or, with no
-// separator, at blanks.
+// separator, at blanks. Tabs space the columns as blanks do: a run of tabs
+// and blanks is one separator, so that a line typed with two tabs between
+// its values loses none of them.
 std::vector<std::string_view> line_values(std::string_view line, char separator, std::size_t most) {
   if (separator == ' ') return detail::blank_words(line);
+  if (separator == '\t') return spaced_words(line, most);
   std::vector<std::string_view> values;
   std::size_t start = 0;
   while (values.size() < most && start <= line.size()) {
@@ -193,8 +211,14 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
       if (l.starts_with(";") || l.starts_with("_")) break;
       const std::vector<std::string_view> words = line_values(line, separator, per_line);
       float first = 0.0f;
-      if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) break;
+      if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) {
+        if (!words.empty() && Begins_As_Number(words.front())) return refuse_line("does not read");
+        break;
+      }
       if (!read_values(words, values)) return refuse_line("does not read");
+      // A value beyond the reals (1e39 reads as infinite) is no point.
+      if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); }))
+        return refuse_line("holds a value that is not a finite number");
       if (data->angle_column && values.size() < 2) return refuse_line("holds no count after its angle");
       const std::size_t skip = data->angle_column ? 1 : 0;
       counts.insert(counts.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());

@@ -320,7 +320,8 @@ void findfmt(int lun, std::string& line, std::string_view fields, std::string& f
         return;
       }
       if (debug_unit > 0) fortran_io::write_record(debug_unit, trimmed(line));
-      if (trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#') {
+      // A line of blanks and tabs alone is a blank line.
+      if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '!' || line[0] == '#') {
         ++findfmt_line_number;
         continue;
       }

@@ -64,6 +64,34 @@ int free_format_decimals(const std::vector<float>& values) {
   return 4;
 }
 
+// The first point (from 1) an export would write that holds a value no
+// file can hold as a number: for the XY file a point in [xmin, xmax] whose
+// intensity less the background A x + B or deviation is not finite, for the
+// free-format file (every point, the spline passing through all of them) an
+// x or an intensity that is not; 0 when there is none.
+int first_point_not_finite(const Powder_Pattern_Type& pattern, bool in_range_only, float xmin = 0.0f,
+                           float xmax = 0.0f, float a = 0.0f, float b = 0.0f) {
+  const int n = std::min({pattern.npoints, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
+  const bool variances = static_cast<int>(pattern.sigma.size()) >= n && pattern.alloc_sigma;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const float x = pattern.x[k], y = pattern.y[k];
+    if (!in_range_only) {
+      if (!std::isfinite(x) || !std::isfinite(y)) return i + 1;
+      continue;
+    }
+    if (!(x >= xmin && x <= xmax)) continue;
+    const float variance = variances ? pattern.sigma[k] : std::fabs(y);
+    if (!std::isfinite(y - (a * x + b)) || !std::isfinite(variance)) return i + 1;
+  }
+  return 0;
+}
+
+// The refusal of an export that would write a point no reader takes.
+void refuse_not_finite(int point) {
+  show_error_box("Point " + std::to_string(point) + " holds a value that is not a finite number: nothing written");
+}
+
 }  // namespace
 
 std::vector<std::string> Free_Format_Lines(const Powder_Pattern_Type& pattern) {
@@ -137,6 +165,7 @@ void Export_Dat_File() {
     show_error_box("Number of Points to Save was Wrong!");
     return;
   }
+  if (const int point = first_point_not_finite(pattern, false); point != 0) return refuse_not_finite(point);
   if (!tlvr::system_helpers::write_lines_whole(name, Free_Format_Lines(pattern)))
     show_error_box("Unable to write Free Format Pattern File!");
 }
@@ -172,6 +201,8 @@ void Export_Xys_File() {
   }
   gk::WDialogUnload(dialog_export_xys);
   if (!confirmed) return;
+  if (const int point = first_point_not_finite(pattern, true, xmin, xmax, a, b); point != 0)
+    return refuse_not_finite(point);
   const std::string name = choose_export_file("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
   if (!tlvr::system_helpers::write_lines_whole(name, Xys_Lines(pattern, name, xmin, xmax, a, b)))

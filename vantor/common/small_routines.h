@@ -24,6 +24,8 @@ inline void upper_case(std::string& text) { tlvr::string_utilities::ucase(text);
 // Without trailing blanks; without leading and trailing blanks.
 inline std::string trimmed(std::string_view s) { return std::string(tlvr::text::trimmed(s)); }
 inline std::string adjustl(std::string_view s) { return std::string(tlvr::text::stripped(s)); }
+// Whether the line holds blanks and tabs alone (a blank line however typed).
+inline bool blank_line(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 // One line of a text file (a final carriage return dropped, the UTF-8
 // byte-order mark some editors put before the first line dropped too, cut to

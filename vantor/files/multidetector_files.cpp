@@ -270,7 +270,7 @@ void data_hb4_hd8() {
   Scan scan;
   int records = 0;
   while (next_line(line) == 0) {
-    if (adjustl(line).empty()) continue;
+    if (blank_line(line)) continue;
     int unused = 0;
     std::vector<float> y(8);
     const int status = formatted_values(line, "(I3,8F9.0)", unused, y);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -48,6 +49,27 @@ bool xy_sigma_option = false;
 // pattern 1's are there.
 bool has_sigmas(int p) { return own_sigma_column(p) != 0; }
 float sigma_of(int i, int p) { return vp.sigY(i, vp.sigY.columns() >= p ? p : 1); }
+
+// A value the file cannot hold as a number (a product beyond the reals)
+// would be written as a text no reader takes: the first point of pattern p
+// that the writer keeps (`kept` of its X) whose X, Y times coef or, with
+// `with_sigma`, sigma times coef is no finite number is refused, the box
+// naming it, and nothing is written. False then.
+bool every_value_finite(int p, bool with_sigma, const std::string& name, const std::function<bool(float)>& kept,
+                        float coef = 1.0f) {
+  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
+    const float x = vp.X(i, p);
+    if (!kept(x) && std::isfinite(x)) continue;
+    const float y = vp.Y(i, p) * coef, s = with_sigma ? sigma_of(i, p) * coef : 0.0f;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
+      failure("! Point " + std::to_string(i) + " of " + trimmed(vp.data_file(p).name) +
+              " holds a value that is not a finite number" + (coef != 1.0f ? " once multiplied by the factor" : "") +
+              ": nothing written to " + name + " !");
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
@@ -166,19 +188,8 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // curve carries those of its pairs of points); the menu writes them when
   // "Save esd's" is ticked.
   const bool own_sigma = has_sigmas(p) && (xy_sigma_option || cmd);
-  // A value the file cannot hold as a number (a product beyond the reals)
-  // would be written as a text no reader takes: nothing is written.
-  for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    const float x = vp.X(i, p);
-    if (!(x >= vp.Theta_ini && x <= vp.Theta_fin) && std::isfinite(x)) continue;
-    const float y = vp.Y(i, p) * coef, s = own_sigma ? sigma_of(i, p) * coef : 0.0f;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
-      failure("! Point " + std::to_string(i) + " of " + trimmed(vp.data_file(p).name) +
-              " holds a value that is not a finite number" + (coef != 1.0f ? " once multiplied by the factor" : "") +
-              ": nothing written to " + name + " !");
-      return false;
-    }
-  }
+  if (!every_value_finite(p, own_sigma, name, [](float x) { return x >= vp.Theta_ini && x <= vp.Theta_fin; }, coef))
+    return false;
   std::ostringstream out;
   if (header) {
     const std::string xy_line = "!     X         Y\n";
@@ -450,9 +461,14 @@ bool save_as_sup_file(int pattern) {
   out << "! File: " << trimmed(vp.fichier_reduit) << "\n";
   out << rule();
   const bool sig = vp.sigma(p) && vp.sigma_arrays;
+  if (!every_value_finite(p, sig, path, [](float) { return true; })) return false;
+  // Each value in its F15.5 column after two blanks, with the digits it
+  // needs to read back as itself, widened where it would not fit.
+  const auto column = [](float v) { return fio::exact_fixed_field(v, 17, 5); };
   for (int i = 1; i <= vp.nombre_de_points(p); ++i) {
-    if (sig) out << fio::fmt("(10X,3(2X,F15.5))", vp.X(i, p), vp.Y(i, p), sigma_of(i, p)) << "\n";
-    else out << fio::fmt("(10X,2(2X,F15.5))", vp.X(i, p), vp.Y(i, p)) << "\n";
+    out << std::string(10, ' ') << column(vp.X(i, p)) << column(vp.Y(i, p));
+    if (sig) out << column(sigma_of(i, p));
+    out << "\n";
   }
   if (!write_output_file(path, out.str())) return false;
   if (vp.log_file) {
@@ -474,6 +490,13 @@ bool save_as_multi_file() {
   if (!choose_table_file(vp.scroll_name(SCROLL_XYN), proposed_table_name(".xyn"), "Multicolumns files|*.XYN|",
                          ".XYN", false, path))
     return true;
+  for (int k = 1; k <= total; ++k) {
+    const std::size_t c = static_cast<std::size_t>(k - 1);
+    if ((x_column[c] || y_column[c]) && !every_value_finite(k, y_column[c] && vp.trace_sigma, path, [](float) {
+          return true;
+        }))
+      return false;
+  }
   std::ostringstream out;
   out << "! XYN file created by Vantor\n";
   description_block(out, false);
@@ -507,7 +530,7 @@ bool save_as_multi_file() {
       const std::size_t c = static_cast<std::size_t>(k - 1);
       const bool has = vp.nombre_de_points(k) >= r;
       if (x_column[c]) {
-        row += has ? fio::fmt("(1X,F15.5)", vp.X(r, k)) : filler;
+        row += has ? fio::exact_fixed_field(vp.X(r, k), 16, 5) : filler;
         number = number || has;
       }
       if (y_column[c]) {
@@ -515,8 +538,8 @@ bool save_as_multi_file() {
         // gets the filler so that the columns stay aligned.
         const bool inside = has && vp.first_X < vp.X(r, k) && vp.X(r, k) < vp.last_X;
         if (inside) {
-          row += vp.trace_sigma ? fio::fmt("(2(1X,F15.5))", vp.Y(r, k), sigma_of(r, k))
-                                : fio::fmt("(1X,F15.5)", vp.Y(r, k));
+          row += fio::exact_fixed_field(vp.Y(r, k), 16, 5);
+          if (vp.trace_sigma) row += fio::exact_fixed_field(sigma_of(r, k), 16, 5);
           number = true;
         } else {
           row += vp.trace_sigma ? filler + filler : filler;
@@ -540,6 +563,10 @@ bool save_as_xyy_file() {
   if (!choose_table_file(vp.scroll_name(SCROLL_XYY), proposed_table_name(".xyy"), "XYY files|*.XYY|", ".XYY", true,
                          path))
     return true;
+  for (int k = 1; k <= vp.Npat; ++k)
+    if (y_column[static_cast<std::size_t>(k - 1)] &&
+        !every_value_finite(k, vp.trace_sigma, path, [](float x) { return x >= vp.first_X && x <= vp.last_X; }))
+      return false;
   std::ostringstream out;
   out << "! XYY file created by Vantor\n";
   description_block(out, true);

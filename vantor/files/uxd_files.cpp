@@ -62,17 +62,26 @@ bool header_number(const std::string& line, T& value, bool& present, int line_nu
   return true;
 }
 
-// The fields of a line cut at the separator (empty fields dropped).
+// The fields of a line cut at the separator (empty fields at its end
+// dropped; one between two separators kept, an empty value that the
+// reading refuses). Tabs space the columns as blanks do: a run of tabs and
+// blanks is one separator.
 std::vector<std::string> fields(const std::string& line, char sep) {
   std::vector<std::string> f;
+  if (sep == '\t') {
+    std::string t = line;
+    replace_car(t, "\t", " ");
+    for (const std::string& w : words(t)) f.push_back(w);
+    return f;
+  }
   std::size_t start = 0;
   while (start <= line.size()) {
     const std::size_t at = line.find(sep, start);
-    const std::string piece = line.substr(start, at == std::string::npos ? std::string::npos : at - start);
-    if (!adjustl(piece).empty()) f.push_back(piece);
+    f.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
     if (at == std::string::npos) break;
     start = at + 1;
   }
+  while (!f.empty() && blank_line(f.back())) f.pop_back();
   return f;
 }
 
@@ -108,7 +117,7 @@ void data_socabim(const std::string& mode) {
       std::string probe;
       bool more = false;
       while (next_line(probe) == 0) {
-        if (!adjustl(probe).empty()) {
+        if (!blank_line(probe)) {
           more = true;
           break;
         }
@@ -127,7 +136,7 @@ void data_socabim(const std::string& mode) {
     // The header up to the data key.
     while (kind == Uxd_Kind::none) {
       if (next(line) != 0) return void(erroneous_format());
-      if (adjustl(line).empty()) continue;
+      if (blank_line(line)) continue;
       bool present = false;
       if (line.rfind("_DRIVE", 0) == 0) {
         if (line.find('=') == std::string::npos) continue;
@@ -176,7 +185,7 @@ void data_socabim(const std::string& mode) {
         line.find('=') != std::string::npos) {
       do {
         if (next(line) != 0) return void(erroneous_format());
-      } while (adjustl(line).empty());
+      } while (blank_line(line));
     }
     // Counts or counts per second, asked once.
     if (vp.run_Vantor_by_command_line) vp.uxd_type = true;
@@ -205,7 +214,7 @@ void data_socabim(const std::string& mode) {
     char sep = ' ';
     do {
       if (next(line) != 0) return void(erroneous_format());
-    } while (adjustl(line).empty());
+    } while (blank_line(line));
     if (line.find('\t') != std::string::npos) sep = '\t';
     else if (line.find(';') != std::string::npos && line.front() != ';') sep = ';';
     else if (line.find(',') != std::string::npos) sep = ',';
@@ -214,7 +223,7 @@ void data_socabim(const std::string& mode) {
     Scan& s = sc.scan;
     bool ended_by_next_scan = false;
     while (next(line) == 0) {
-      if (adjustl(line).empty()) continue;
+      if (blank_line(line)) continue;
       if (line.front() == ';') {
         ended_by_next_scan = true;
         break;
@@ -228,11 +237,21 @@ void data_socabim(const std::string& mode) {
       } else {
         values = fields(line, sep);
       }
+      for (const std::string& v : values)
+        if (blank_line(v)) return void(report(1, error + ": \"" + trimmed(adjustl(line)) + "\" holds an empty value"));
       // A line of an angle and its count: one cut short, with its angle
       // alone, would lose its point.
       if (theta && values.size() < 2)
         return void(report(1, error + ": \"" + trimmed(adjustl(line)) + "\" holds no count after its angle"));
-      if (theta) values.erase(values.begin());  // the 2-theta column: X is rebuilt
+      if (theta) {
+        // The 2-theta column: X is rebuilt from the start and step, but an
+        // angle that does not read is a damaged line, refused as the
+        // library's reader refuses it.
+        float angle = 0;
+        if (const int status = list_values(values.front(), angle); status != 0)
+          return void(report(1, error + not_finite_part(status)));
+        values.erase(values.begin());
+      }
       if (s.size() + static_cast<int>(values.size()) > vp.MaxPoints) {
         // The scan's own count, from the lines up to its end.
         int count = s.size() + static_cast<int>(values.size());

@@ -49,6 +49,22 @@ TEST_F(FreeFormat, RangeLineGivesTheGridAndTheTitleAfterIt) {
   EXPECT_EQ(p.scattering_variable, "2theta");
 }
 
+// The range reads as the reals nearest to its digits, whatever their
+// number: a step of 21/1024 is that fraction exactly, and so is every x of
+// the grid (vantor reads the same file so).
+TEST_F(FreeFormat, TheRangeReadsAsTheRealsItsDigitsWrite) {
+  for (const char* range :
+       {"0 0.0205078125 0.41015625", "1.5E-01 2.05078125e-2 5.6015625E-1", "0.15 0.0205078125 0.56015625"}) {
+    SCOPED_TRACE(range);
+    const Powder_Pattern_Type p = read(std::string(range) + "\n" + intensities(21));
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, 21);
+    EXPECT_EQ(p.step, 21.0f / 1024.0f);
+    for (int i = 0; i < 21; ++i)
+      EXPECT_EQ(p.x[static_cast<std::size_t>(i)], p.x_min + static_cast<float>(i) * (21.0f / 1024.0f)) << i;
+  }
+}
+
 TEST_F(FreeFormat, HeaderKeywordsAndTitles) {
   const Powder_Pattern_Type p = read(
       "! Legend_X   Two-theta (deg)\n"

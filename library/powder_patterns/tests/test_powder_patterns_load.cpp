@@ -214,7 +214,11 @@ TEST_F(LoadPattern, ValuesBeyondTheRealsAreRefusedInEveryFormat) {
     std::string name, text, mode, message;
   };
   const std::vector<Case> cases = {
-      {"free.dat", free_format + "\n", "", " Error in Intensity file, point 4: the intensity is not a finite number"},
+      {"free.dat", free_format + "\n", "", " Error in Intensity file, point 4, line 2: the intensity is not a finite number"},
+      {"free_lines.dat", "10.0 1.0 24.0\n1 2 3 4 5\n6 7\n8 -1e39 10\n11 12 13 14 15\n", "",
+       " Error in Intensity file, point 9, line 4: the intensity is not a finite number"},
+      {"scan.uxd", "_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=3\n_2THETACOUNTS\n10.0 5\n10.1 1e39\n10.2 7\n", "SOCABIM",
+       " Error on Socabim UXD Intensity file, line 6 holds a value that is not a finite number: 10.1 1e39"},
       {"free_x.dat", "10.0 1e39 24.0\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", "",
        " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {"columns.xy", "title\n10 1 1\n11 2 1e39\n12 3 1\n", "XYSIGMA",

@@ -262,8 +262,8 @@ TEST_F(PatternFiles, RefusalsNameTheFileAndLeaveTheList) {
 
 // A column file holding a value beyond the reals (1e39 reads as infinite)
 // is refused naming its line, as vantor and the engine refuse it, a file of
-// another format naming the point; the profiles loaded before stay as they
-// were.
+// intensities alone naming the point and its line; the profiles loaded
+// before stay as they were.
 TEST_F(PatternFiles, ValuesBeyondTheRealsAreRefusedNamingTheLine) {
   file("ok.xy", xys_text());
   Open_Pattern_Files((work / "ok.xy").string());
@@ -285,7 +285,7 @@ TEST_F(PatternFiles, ValuesBeyondTheRealsAreRefusedNamingTheLine) {
     EXPECT_EQ(Profile_Record(1).file_name, "ok.xy");
     EXPECT_EQ(Profile_Pattern(1).npoints, 12);
   }
-  // A file of intensities alone names the point.
+  // A file of intensities alone names the point and its line.
   std::string free_format = "10.0 1.0 24.0\n1";
   for (int i = 2; i <= 15; ++i) free_format += i == 4 ? " 1e39" : " " + std::to_string(i);
   file("free.dat", free_format + "\n");
@@ -296,7 +296,7 @@ TEST_F(PatternFiles, ValuesBeyondTheRealsAreRefusedNamingTheLine) {
   Open_Pattern_Files((work / "free.dat").string());
   EXPECT_EQ(nperfiles, 1);
   EXPECT_EQ(box_messages("Error Message").back(),
-            "ERROR in file: free.dat\n Error in Intensity file, point 4: the intensity is not a finite number");
+            "ERROR in file: free.dat\n Error in Intensity file, point 4, line 2: the intensity is not a finite number");
 }
 
 TEST_F(PatternFiles, CalculatedIntensitiesMakeRietvUpToSlot20AndTheListHasItsEnd) {

@@ -1,9 +1,11 @@
 // The exports of the shown profile as free-format and XY files, read back by
-// the library's pattern readers.
+// the library's pattern readers; the XY export over profiles of any values.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "file_commands.h"
 #include "pattern_loading.h"
 #include "profile_list.h"
+#include "property_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_powder_patterns.h"
@@ -445,3 +448,116 @@ TEST_F(Exports, NothingIsWrittenOnNoOnTooFewPointsOnCancelOrWithoutAShownProfile
 }
 
 }  // namespace
+
+// A profile holding a value that is no finite number (an intensity, or a
+// variance for the XY file) is exported to neither format: the refusal
+// names the point, and the earlier file of the name is kept.
+TEST_F(Exports, AProfileHoldingAValueThatIsNoNumberIsNotExported) {
+  struct Case {
+    bool xys;
+    bool in_variance;
+  };
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.xys) + std::to_string(c.in_variance));
+    Reset_All();
+    auto& p = Profile_Pattern(add_profile("p", 25, 10.0f, 0.1f, 80.3f));
+    (c.in_variance ? p.sigma : p.y)[3] = std::numeric_limits<float>::quiet_NaN();
+    const fs::path file = work / (c.xys ? "kept.xys" : "kept.dat");
+    tool_tests::write_file(file, "an earlier file\n");
+    if (c.xys) answer_xys(0.0f, 100.0f, 0.0f, 0.0f);
+    drv::answer_file("Export Pattern File", file.string());
+    drv::answer_button(c.xys ? "Overwrite XY file?" : "Overwrite DAT file?", 1);
+    if (c.xys) {
+      Export_Xys_File();
+    } else {
+      Export_Dat_File();
+    }
+    EXPECT_EQ(file_text(file), "an earlier file\n");
+    ASSERT_FALSE(box_messages("Error Message").empty());
+    EXPECT_EQ(box_messages("Error Message").back(), "Point 4 holds a value that is not a finite number: nothing written");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The XY export over its whole input space.
+
+namespace {
+
+class ExportProperties : public Exports {
+ protected:
+  // The shown profile given n points: x increasing from 10^-3 to 10^2 by
+  // steps that grow with x (into the 10^26 over a long profile),
+  // intensities of either sign and variances over the magnitudes 10^-30 to
+  // 10^30.
+  Powder_Pattern_Type& any_profile(int n) {
+    auto& p = Profile_Pattern(add_profile("any", n, 10.0f, 0.1f, 100.0f));
+    const std::vector<float> x = property_values::increasing_x(n);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      p.x[k] = x[k];
+      p.y[k] = property_values::any_signed_magnitude();
+      p.sigma[k] = property_values::any_magnitude();
+    }
+    p.x_min = p.x.front();
+    p.x_max = p.x.back();
+    Plot_State.PresentXspace = "----";
+    return p;
+  }
+};
+
+}  // namespace
+
+// The export of any profile, read back by the library's reader vantor-2006
+// opens it with, gives the floats written: x, y, and the variances as the
+// squares of the deviations written (1 below 1e-6, the counts when all
+// their squares sum below 1e-6).
+RC_GTEST_FIXTURE_PROP(ExportProperties, XysFilesReadBackAsTheFloatsWritten, ()) {
+  const int count = *rc::gen::inRange(1, 80);
+  const Powder_Pattern_Type written = any_profile(count);
+  answer_xys(written.x.front(), written.x.back(), 0.0f, 0.0f);
+  const fs::path file = work / "any.xys";
+  drv::answer_file("Export Pattern File", file.string());
+  Export_Xys_File();
+  pp::Powder_Pattern_Type back;
+  pp::Load_Powder_Pattern(file.string(), back, "XYSIGMA");
+  if (pp::Err_Patterns) RC_FAIL(pp::Err_Patterns_Message);
+  RC_ASSERT(back.npoints == count);
+  std::vector<float> variances;
+  float total = 0.0f;
+  for (const float v : written.sigma) {
+    const float d = std::sqrt(v);
+    total += d * d;
+    variances.push_back(d * d < 1.0e-6f ? 1.0f : d * d);
+  }
+  for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+    RC_ASSERT(back.x[k] == written.x[k]);
+    RC_ASSERT(back.y[k] == written.y[k]);
+    RC_ASSERT(back.sigma[k] == (total < 1.0e-6f ? std::fabs(written.y[k]) : variances[k]));
+  }
+  RC_ASSERT(drv::failures().empty());
+}
+
+// A profile holding a value that is no finite number is not exported: the
+// refusal names the point, and an earlier file of the name is kept.
+RC_GTEST_FIXTURE_PROP(ExportProperties, AValueThatIsNoFiniteNumberIsNeverWritten, ()) {
+  const int count = *rc::gen::inRange(1, 80);
+  Powder_Pattern_Type& p = any_profile(count);
+  const auto k = static_cast<std::size_t>(*rc::gen::inRange(0, count));
+  const float bad = *rc::gen::element(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity());
+  const float low = p.x.front(), high = p.x.back();
+  if (*rc::gen::arbitrary<bool>()) {
+    p.y[k] = bad;
+  } else {
+    p.sigma[k] = bad;
+  }
+  const fs::path file = work / "kept.xys";
+  tool_tests::write_file(file, "an earlier file\n");
+  answer_xys(low, high, 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", file.string());
+  drv::answer_button("Overwrite XY file?", 1);
+  Export_Xys_File();
+  RC_ASSERT(file_text(file) == "an earlier file\n");
+  const std::vector<std::string> said = box_messages("Error Message");
+  RC_ASSERT(!said.empty());
+  RC_ASSERT(said.back().find("Point " + std::to_string(k + 1) + " ") != std::string::npos);
+}

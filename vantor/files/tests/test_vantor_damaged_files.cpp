@@ -1,14 +1,14 @@
 // The formats both plotting programs open, read by each: vantor's reader of
 // the format and the library's reader vantor-2006 opens it with. One table
 // over every format and every way a file arrives or breaks: whole, after a
-// UTF-8 byte-order mark, with CRLF line ends, a line cut short in the middle,
-// a number damaged in the middle, a last record cut short. Each program
-// gives every point of a good file, the same points, and refuses a damaged
-// one naming its line, with the patterns shown left as they were.
-#include <algorithm>
-#include <cmath>
-#include <functional>
-
+// UTF-8 byte-order mark, with CRLF line ends, two tabs between its values, a
+// line of a tab alone among its points, a line cut short in the middle, a
+// number damaged in the middle (an intensity or an x), a value beyond the
+// reals, an empty field on the first data line, a last record cut short.
+// Each program gives every point of a good file, the same points, and
+// refuses a damaged one naming its line, with the patterns shown left as
+// they were.
+#include "pattern_file_layouts.h"
 #include "tlvr_powder_patterns.h"
 #include "vantor_reader_test.h"
 
@@ -27,23 +27,31 @@ float x_of(int i) { return 10.0f + 0.5f * static_cast<float>(i); }
 float y_of(int i) { return 100.0f + 10.0f * static_cast<float>(i); }
 std::string number(float v) { return tlvr::fortran_io::fmt("(F0.2)", v); }
 
-// The text of a format: its heading, then one data line a point (the line
-// of point i given by `point`), then its end.
-struct Layout {
-  const char* name;  // the file, whose extension some readers need
-  int format;        // vantor's
-  const char* mode;  // the library's
-  std::string heading;
-  std::function<std::string(int)> point;
-  std::string ending;
-  int first_data_line;  // the line of point 0, from 1
-  // The ways the file breaks that apply to it (a line of free values can
-  // hold any number of them: no line of it is short).
-  bool lines_of_points = true;
-};
+// The scan every good file of the table holds.
+Scan_Texts table_scan() {
+  Scan_Texts scan{{}, {}, {}, "10.0", "0.5", "15.5"};
+  for (int i = 0; i < POINTS; ++i) {
+    scan.x.push_back(number(x_of(i)));
+    scan.y.push_back(number(y_of(i)));
+    scan.s.push_back(number(1.0f + 0.25f * static_cast<float>(i)));
+  }
+  return scan;
+}
 
 // The ways a file is given.
-enum class Variant { good, byte_order_mark, crlf, short_line, damaged_number, cut_last };
+enum class Variant {
+  good,
+  byte_order_mark,
+  crlf,
+  two_tabs,
+  tab_line,
+  short_line,
+  damaged_number,
+  damaged_x,
+  not_finite,
+  empty_first_field,
+  cut_last
+};
 
 struct Built {
   std::string text;
@@ -51,24 +59,23 @@ struct Built {
 };
 
 Built build(const Layout& l, Variant v) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < l.heading.size();) {
-    const std::size_t end = std::min(l.heading.find('\n', at), l.heading.size());
-    lines.push_back(l.heading.substr(at, end - at));
-    at = end + 1;
-  }
-  for (int i = 0; i < POINTS; ++i) lines.push_back(l.point(i));
-  if (!l.ending.empty()) lines.push_back(l.ending);
+  File_Lines f = file_lines(l, table_scan(), v == Variant::two_tabs ? "\t\t" : " ");
+  std::vector<std::string>& lines = f.lines;
   Built b;
-  const std::size_t middle = static_cast<std::size_t>(l.first_data_line - 1 + POINTS / 2);
-  const std::size_t last = static_cast<std::size_t>(l.first_data_line - 1 + POINTS - 1);
+  const std::size_t middle = f.first_point + POINTS / 2;
+  const std::size_t last = f.first_point + POINTS - 1;
   switch (v) {
     case Variant::good:
     case Variant::byte_order_mark:
-    case Variant::crlf: break;
+    case Variant::crlf:
+    case Variant::two_tabs: break;
+    case Variant::tab_line:
+      // A line of a tab alone among the points: a blank line.
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(middle), "\t");
+      break;
     case Variant::short_line:
       // The point's x alone.
-      lines[middle] = lines[middle].substr(0, lines[middle].find_first_of(" \t,", lines[middle].find_first_not_of(' ')));
+      lines[middle] = first_value_of(lines[middle]);
       b.damaged_line = static_cast<int>(middle) + 1;
       break;
     case Variant::damaged_number: {
@@ -77,24 +84,35 @@ Built build(const Layout& l, Variant v) {
       b.damaged_line = static_cast<int>(middle) + 1;
       break;
     }
+    case Variant::damaged_x:
+      // The x of the point damaged (an angle the reader rebuilds from the
+      // start and step among them).
+      lines[middle].replace(lines[middle].find(number(x_of(POINTS / 2))), 1, "1x");
+      b.damaged_line = static_cast<int>(middle) + 1;
+      break;
+    case Variant::not_finite: {
+      const std::string y = number(y_of(POINTS / 2));
+      lines[middle].replace(lines[middle].rfind(y), y.size(), "1e39");
+      b.damaged_line = static_cast<int>(middle) + 1;
+      break;
+    }
+    case Variant::empty_first_field: {
+      // Nothing between two commas after the first point's x.
+      std::string& first = lines[f.first_point];
+      const std::size_t x_end = first_value_of(first).size();
+      first.replace(x_end, first.find_first_not_of(" \t,", x_end) - x_end, ",,");
+      b.damaged_line = static_cast<int>(f.first_point) + 1;
+      break;
+    }
     case Variant::cut_last:
       // The file cut inside its last point: the x of it is all that is left.
       lines.resize(last + 1);
-      lines[last] = lines[last].substr(0, lines[last].find_first_of(" \t,", lines[last].find_first_not_of(' ')));
+      lines[last] = first_value_of(lines[last]);
       b.damaged_line = static_cast<int>(last) + 1;
       break;
   }
-  const std::string end = v == Variant::crlf ? "\r\n" : "\n";
-  if (v == Variant::byte_order_mark) b.text = "\xEF\xBB\xBF";
-  for (const std::string& line : lines) b.text += line + end;
+  b.text = joined_text(lines, v == Variant::crlf ? "\r\n" : "\n", v == Variant::byte_order_mark);
   return b;
-}
-
-// Whether a message names the line: "line 8", or the "line #:" and the
-// number in six columns of the UXD reader's messages.
-bool names_line(const std::string& message, int line) {
-  return message.find("line " + std::to_string(line)) != std::string::npos ||
-         message.find("line #: " + tlvr::fortran_io::fmt("(I6)", line)) != std::string::npos;
 }
 
 const char* variant_name(Variant v) {
@@ -102,42 +120,34 @@ const char* variant_name(Variant v) {
     case Variant::good: return "good";
     case Variant::byte_order_mark: return "byte-order mark";
     case Variant::crlf: return "CRLF";
+    case Variant::two_tabs: return "two tabs between the values";
+    case Variant::tab_line: return "a line of a tab alone among the points";
     case Variant::short_line: return "a line cut short in the middle";
     case Variant::damaged_number: return "a damaged number in the middle";
+    case Variant::damaged_x: return "a damaged x in the middle";
+    case Variant::not_finite: return "a value beyond the reals in the middle";
+    case Variant::empty_first_field: return "an empty field on the first data line";
     case Variant::cut_last: return "the last record cut";
   }
   return "";
 }
 
-std::vector<Layout> layouts() {
-  const auto xy = [](int i) { return number(x_of(i)) + " " + number(y_of(i)); };
-  std::string csv = "[Measurement conditions:]\nTitle 1,sample\nK-Alpha1 wavelength,1.5406\nNo. of points," +
-                    std::to_string(POINTS) + "\n[Scan points]\nAngle,Intensity";
-  return {
-      {"scan.xy", 1, "XYSIGMA", "", xy, "", 1},
-      {"tabs.xy", 1, "XYSIGMA", "", [](int i) { return number(x_of(i)) + "\t" + number(y_of(i)); }, "", 1},
-      {"sigmas.xye", 1, "XYSIGMA", "",
-       [](int i) { return number(x_of(i)) + "  " + number(y_of(i)) + "  " + number(1.0f + 0.25f * static_cast<float>(i)); },
-       "", 1},
-      {"scan.csv", 13, "PANALYTICAL", csv, [](int i) { return number(x_of(i)) + "," + number(y_of(i)); }, "", 7},
-      {"scan.uxd", 9, "SOCABIM", "_START = 10.0\n_STEPSIZE = 0.5\n_STEPCOUNT = " + std::to_string(POINTS) + "\n_2THETACOUNTS",
-       xy, "", 5},
-      // Free format: the range, then the intensities, six a line.
-      {"free.dat", 2, "", "10.0 0.5 15.5 a title",
-       [](int i) { return number(y_of(i)); }, "", 2, false},
-  };
-}
+std::vector<Layout> layouts() { return pattern_layouts(); }
 
 }  // namespace
 
 TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheLine) {
   start();
-  const std::vector<Variant> variants = {Variant::good,       Variant::byte_order_mark, Variant::crlf,
-                                         Variant::short_line, Variant::damaged_number,  Variant::cut_last};
+  const std::vector<Variant> variants = {
+      Variant::good,           Variant::byte_order_mark, Variant::crlf,       Variant::two_tabs,
+      Variant::tab_line,       Variant::short_line,      Variant::damaged_number, Variant::damaged_x,
+      Variant::not_finite,     Variant::empty_first_field, Variant::cut_last};
   int shown = 0;
   for (const Layout& l : layouts()) {
     for (const Variant v : variants) {
-      if (!l.lines_of_points && (v == Variant::short_line || v == Variant::cut_last)) continue;
+      if (!l.lines_of_points && v != Variant::good && v != Variant::byte_order_mark && v != Variant::crlf &&
+          v != Variant::two_tabs && v != Variant::damaged_number && v != Variant::not_finite)
+        continue;
       SCOPED_TRACE(std::string(l.name) + ", " + variant_name(v));
       vp.Npat = vp.nb_pattern_to_plot = 0;
       const Built b = build(l, v);
@@ -174,7 +184,7 @@ TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheL
       }
     }
   }
-  EXPECT_EQ(shown, 3 * static_cast<int>(layouts().size())) << "every good file opened in vantor";
+  EXPECT_EQ(shown, 5 * static_cast<int>(layouts().size()) - 1) << "every good file opened in vantor";
 }
 
 // The range line of the free format damaged, or behind a byte-order mark:

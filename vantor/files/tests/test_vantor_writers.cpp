@@ -1,10 +1,15 @@
 // The pattern writers: XY files read back by the column reader, INSTRM = 0
 // files read back by the free-format reader, single scans with their buffer
-// list, the exact lines of their layouts, and writes that fail.
+// list, the exact lines of their layouts, and writes that fail; the sup and
+// XYY tables over values of every magnitude.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "command_dispatcher.h"
@@ -13,6 +18,7 @@
 #include "pattern_loader.h"
 #include "start_up.h"
 #include "cw_peak_model.h"
+#include "property_values.h"
 #include "tof_peak_model.h"
 #include "vantor_reader_test.h"
 
@@ -444,6 +450,52 @@ TEST_F(VantorTableWriters, SupFileOfAPatternWithoutItsSigmaColumn) {
   EXPECT_FALSE(fs::exists(dir->file("sum.XY")));
 }
 
+// Values wider than the sup file's F15.5 columns or below their decimals
+// read back as written; a value that is no number refuses the sup, XYN and
+// XYY tables, naming the point, the earlier file kept.
+TEST_F(VantorTableWriters, TablesHoldValuesBeyondTheirColumnsAndNeverANan) {
+  start_answered(true);
+  open_main_window();
+  ASSERT_TRUE(load("a.dat", line_pattern(3, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
+  const std::array<std::array<float, 3>, 3> wide = {{{10.0f, 2.5e9f, 5.0e4f},
+                                                     {11.0f, 1.0e-7f, 1.234567e-3f},
+                                                     {1.0e12f, -123456.789f, 3.0e20f}}};
+  for (int i = 1; i <= 3; ++i) {
+    vp.X(i, 1) = wide[static_cast<std::size_t>(i - 1)][0];
+    vp.Y(i, 1) = wide[static_cast<std::size_t>(i - 1)][1];
+    vp.sigY(i, 1) = wide[static_cast<std::size_t>(i - 1)][2];
+  }
+  save_as("wide.XY");
+  ASSERT_TRUE(save_as_sup_file(1));
+  ASSERT_TRUE(load("wide.XY", "", 1));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(x(i, 2), wide[static_cast<std::size_t>(i - 1)][0]) << i;
+    EXPECT_EQ(y(i, 2), wide[static_cast<std::size_t>(i - 1)][1]) << i;
+    EXPECT_EQ(s(i, 2), wide[static_cast<std::size_t>(i - 1)][2]) << i;
+  }
+  vp.Npat = vp.nb_pattern_to_plot = 1;
+  vp.sup = 0;
+  vp.trace_sigma = true;
+  frame(0.0f, 1.0e13f);
+  vp.Y(2, 1) = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<bool()> save;
+  };
+  for (const Case& c : {Case{"nan.XY", [] { return save_as_sup_file(1); }},
+                        Case{"nan.XYN", [] { answer_columns("b"); return save_as_multi_file(); }},
+                        Case{"nan.XYY", [] { answer_y_columns("y"); return save_as_xyy_file(); }}}) {
+    SCOPED_TRACE(c.name);
+    write_file(dir->file(c.name), "an earlier file\n");
+    save_as(c.name);
+    EXPECT_FALSE(c.save());
+    EXPECT_NE(last_message().find("! Point 2 of a.dat holds a value that is not a finite number: nothing written to "),
+              std::string::npos)
+        << last_message();
+    EXPECT_EQ(read_file(dir->file(c.name)), "an earlier file\n");
+  }
+}
+
 TEST_F(VantorTableWriters, MulticolumnRowsLabelsAndFillers) {
   start_answered();
   vp.MaxCourbes = std::max(vp.MaxCourbes, 12);
@@ -824,4 +876,96 @@ TEST_F(VantorWriters, FittingInputOfTimeOfFlight) {
   EXPECT_EQ(l[12], "!       TOF        Background   Flag ");
   EXPECT_EQ(l[13], "!  Reflection Parameters:") << "no background point line";
   EXPECT_EQ(l[15], fio::fmt("(6F14.4,2X,6I2)", std::vector<float>(6, 1.0f), std::vector<int>(6, 1)));
+}
+
+// ---------------------------------------------------------------------------
+// The table writers over their whole input space: a pattern of values from
+// 1e-30 to 1e30 in magnitude, far too wide for their F15.5 columns among
+// them, reads back as the floats written (the column reader for the sup
+// file, the XYY reader for the XYY table); a value that is no finite number
+// is never written, an earlier file of the name kept.
+
+namespace {
+
+class VantorTableWriterProperties : public VantorTableWriters {
+ protected:
+  // Pattern 1 of n points with its sigmas, given values over every
+  // magnitude; what it holds.
+  std::vector<std::array<float, 3>> show_any_pattern(int n) {
+    start_answered(true);
+    RC_ASSERT(load("a.dat", line_pattern(n, 10.0f, 1.0f, 5.0f, 0.0f, true), 1));
+    const std::vector<float> x = property_values::increasing_x(n);
+    std::vector<std::array<float, 3>> shown;
+    for (int i = 1; i <= n; ++i) {
+      vp.X(i, 1) = x[static_cast<std::size_t>(i - 1)];
+      vp.Y(i, 1) = property_values::any_signed_magnitude();
+      vp.sigY(i, 1) = property_values::any_magnitude();
+      shown.push_back({vp.X(i, 1), vp.Y(i, 1), vp.sigY(i, 1)});
+    }
+    vp.sup = 0;
+    vp.nb_pattern_to_plot = 1;
+    vp.trace_sigma = true;
+    frame(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    return shown;
+  }
+  // The table saved: the sup file or the XYY table of pattern 1.
+  bool save(bool xyy) {
+    if (!xyy) {
+      save_as("table.XY");
+      return save_as_sup_file(1);
+    }
+    answer_y_columns("y");
+    save_as("table.XYY");
+    return save_as_xyy_file();
+  }
+  // The table read back as the last pattern: false when it does not read.
+  bool read_back(bool xyy) {
+    if (!xyy) return load("table.XY", "", 1);
+    vp.current_file_name = dir->file("table.XYY");
+    vp.file_name(FILE_NAME_XYY) = vp.current_file_name;
+    vp.Num_file_format = vp.file_format.XYY;
+    lecture_fichier_xyy();
+    return vp.Lecture_ok;
+  }
+};
+
+}  // namespace
+
+RC_GTEST_FIXTURE_PROP(VantorTableWriterProperties, SupAndXyyTablesReadBackAsTheFloatsWritten, ()) {
+  const bool xyy = *rc::gen::arbitrary<bool>();
+  RC_TAG(xyy ? "XYY" : "sup");
+  const int count = *rc::gen::inRange(1, 80);
+  const auto shown = show_any_pattern(count);
+  RC_ASSERT(save(xyy));
+  if (!read_back(xyy)) RC_FAIL("refused: " + last_message());
+  const int p = vp.Npat;
+  RC_ASSERT(n(p) == count);
+  for (int i = 1; i <= count; ++i) {
+    const auto& w = shown[static_cast<std::size_t>(i - 1)];
+    RC_ASSERT(x(i, p) == w[0]);
+    RC_ASSERT(y(i, p) == w[1]);
+    // The column reader keeps a sigma of 1e-5 or less as 1.
+    RC_ASSERT(s(i, p) == (!xyy && w[2] <= 1.0e-5f ? 1.0f : w[2]));
+  }
+  RC_ASSERT(drv::failures().empty());
+}
+
+RC_GTEST_FIXTURE_PROP(VantorTableWriterProperties, AValueThatIsNoFiniteNumberIsNeverWritten, ()) {
+  const bool xyy = *rc::gen::arbitrary<bool>();
+  const int count = *rc::gen::inRange(1, 80);
+  show_any_pattern(count);
+  const int i = *rc::gen::inRange(1, count + 1);
+  const float bad = *rc::gen::element(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity());
+  switch (*rc::gen::inRange(0, 3)) {
+    case 0: vp.X(i, 1) = bad; break;
+    case 1: vp.Y(i, 1) = bad; break;
+    default: vp.sigY(i, 1) = bad; break;
+  }
+  const std::string name = xyy ? "table.XYY" : "table.XY";
+  write_file(dir->file(name), "an earlier file\n");
+  drv::answer_button("Vantor message:", 1, true);
+  RC_ASSERT(!save(xyy));
+  RC_ASSERT(last_message().find("Point " + std::to_string(i) + " ") != std::string::npos);
+  RC_ASSERT(read_file(dir->file(name)) == "an earlier file\n");
 }
