@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -267,9 +268,13 @@ RC_GTEST_PROP(ProfileListing, SummaryPairsReadBackAtEveryScale, ()) {
   RC_ASSERT(decimals_of(sigma_word) == d);
   RC_ASSERT(d >= 5);
   const double unit = std::pow(10.0, -d);
-  RC_ASSERT(std::fabs(std::stod(value_word) - value) <= 0.5 * unit * (1.0 + 1e-9));
+  // Half a unit of the last digit, and the reading's own double rounding.
+  const auto read_within = [unit](double read, double written) {
+    return std::fabs(read - written) <= 0.5 * unit * (1.0 + 1e-9) + 4.0 * DBL_EPSILON * std::fabs(written);
+  };
+  RC_ASSERT(read_within(std::stod(value_word), value));
   const double s = std::stod(sigma_word);
-  RC_ASSERT(std::fabs(s - sigma) <= 0.5 * unit * (1.0 + 1e-9));
+  RC_ASSERT(read_within(s, sigma));
   if (d > 5 && d < 14) RC_ASSERT(s / unit >= 9.5 - 1e-6);  // two digits shown
   if (sigma >= 0.5e-5) RC_ASSERT(d == 5);
   if (sigma > 0.0f && sigma >= 0.5e-14) RC_ASSERT(s > 0.0);
