@@ -120,16 +120,6 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
   pattern.x_min = values[0];
   pattern.step = values[1];
   pattern.x_max = values[2];
-  // The three read again as the reals nearest to their digits: the x of
-  // every point follows from them, and a step such as 0.0205078125 summed
-  // digit by digit would come out a few units of its last place low, every
-  // x after the first drifting from the one the file means.
-  float first = 0.0f, step = 0.0f, last = 0.0f;
-  if (fio::read_list(joined, first, step, last) == 0) {
-    pattern.x_min = first;
-    pattern.step = step;
-    pattern.x_max = last;
-  }
   if (!(pattern.step > smallest_step)) {
     step_zero = true;
     return Header_Line::range;

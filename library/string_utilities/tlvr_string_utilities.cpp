@@ -7,6 +7,7 @@
 #include <cctype>   // tolower
 #include <climits>  // INT_MAX, INT_MIN
 #include <cstdint>
+#include <cstdlib>  // strtof
 #include <filesystem>  // exists
 #include <vector>
 
@@ -21,7 +22,6 @@ namespace tlvr::string_utilities {
 using text::trimmed;
 using text::trimmed_length;
 using detail::is_digit;
-using detail::power_of_ten;
 using detail::set_string_error;
 
 namespace {
@@ -335,7 +335,10 @@ detail::Number_Word detail::read_number_word(std::string_view w) {
   const std::size_t mantissa_end = e == std::string_view::npos ? w.size() : e;  // exclusive
   if (d == std::string_view::npos) d = mantissa_end;
 
-  float value = 0.0f;
+  // The mantissa's digits as one integer, with the power of ten of its last
+  // digit; the value is that decimal number rounded once to the nearest
+  // real, so that every text reads as the number it writes.
+  std::string digits;
   std::int64_t integer_part = 0;
   if (start < mantissa_end) {
     int p = static_cast<int>(d) - static_cast<int>(start) - 1;
@@ -347,12 +350,14 @@ detail::Number_Word detail::read_number_word(std::string_view w) {
         return r;
       }
       const int g = c - '0';
-      value = value + static_cast<float>(g) * power_of_ten(p);
+      digits += c;
       // The integer part is held at the integer limits rather than wrapping.
       if (p >= 0) integer_part = std::min<std::int64_t>(10 * integer_part + g, INT_MAX);
       --p;
     }
   }
+  const long long last_digit_power = static_cast<long long>(d) - static_cast<long long>(start) -
+                                     static_cast<long long>(digits.size());
 
   int exponent = 0;
   bool negative_exponent = false;
@@ -372,9 +377,12 @@ detail::Number_Word detail::read_number_word(std::string_view w) {
       exponent = std::min(10 * exponent + (w[i] - '0'), 1000);
     }
   }
-  if (negative) value = -value;
-  const float scale = power_of_ten(exponent);
-  r.value = negative_exponent ? value * (1.0f / scale) : value * scale;
+  float value = 0.0f;
+  if (!digits.empty()) {
+    const long long power = last_digit_power + (negative_exponent ? -exponent : exponent);
+    value = std::strtof((digits + "e" + std::to_string(power)).c_str(), nullptr);
+  }
+  r.value = negative ? -value : value;
   r.integer_part = static_cast<int>(negative ? -integer_part : integer_part);
   return r;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>  // strtof
 #include <string>
 #include <string_view>
 #include <vector>
@@ -251,6 +252,22 @@ TEST(Getnum, TableOfWords) {
       EXPECT_EQ(iv[k], c.ints[k]) << c.line << " #" << k;
     }
     for (std::size_t k = static_cast<std::size_t>(n); k < v.size(); ++k) EXPECT_EQ(v[k], 0.0f);
+  }
+}
+
+// A number reads as the real nearest to the decimal it writes, however
+// many digits it has: the step 21/1024 of a free-format range line read
+// digit by digit in single precision came out two units of the last place
+// low, and every x of the pattern after it drifted.
+TEST(Getnum, EveryNumberReadsAsTheNearestReal) {
+  for (const char* word : {"0.0205078125", "0.0009765625", "123456.7", "1.2345678E-05", "9.999999e-7", "0.1",
+                           "3.4028234E38", "1.17549435E-38", "-7.0000005", "16777217", "2.5e+8", "0.000001234567"}) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    getnum(word, v, iv, n);
+    ASSERT_EQ(n, 1) << word;
+    EXPECT_EQ(v[0], std::strtof(word, nullptr)) << word;
   }
 }
 

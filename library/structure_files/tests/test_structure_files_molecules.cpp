@@ -246,10 +246,9 @@ TEST(QzfMolecules, WrittenCrystalReadsBackTheSame) {
   expect_near(back.molecules[1].orient_matrix, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1e-7f);
 }
 
-// Values of every digit come back to single precision (they were written
+// Values of every digit come back to the same float (they were written
 // with five decimals, 0.1234567 as 0.12346), in the columns of the layout
-// where five decimals give them back. The molecule reader's free-format
-// sum of digits may lie a rounding from the nearest real.
+// where five decimals give them back.
 TEST(QzfMolecules, ValuesOfEveryDigitReadBack) {
   Molecular_Structure_Type crystal = two_molecule_crystal();
   Rigid_Molecule_Type& m = crystal.molecules[0];
@@ -265,12 +264,12 @@ TEST(QzfMolecules, ValuesOfEveryDigitReadBack) {
   ASSERT_EQ(back.n_molecules, crystal.n_molecules);
   const Rigid_Molecule_Type& got = back.molecules[0];
   for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_FLOAT_EQ(got.centre[k], m.centre[k]) << k;
-    EXPECT_FLOAT_EQ(got.angles[k], m.angles[k]) << k;
-    EXPECT_FLOAT_EQ(got.atom_coord[1][k], m.atom_coord[1][k]) << k;
+    EXPECT_EQ(got.centre[k], m.centre[k]) << k;
+    EXPECT_EQ(got.angles[k], m.angles[k]) << k;
+    EXPECT_EQ(got.atom_coord[1][k], m.atom_coord[1][k]) << k;
   }
-  EXPECT_FLOAT_EQ(got.atom_biso[1], m.atom_biso[1]);
-  EXPECT_FLOAT_EQ(got.atom_occ[1], m.atom_occ[1]);
+  EXPECT_EQ(got.atom_biso[1], m.atom_biso[1]);
+  EXPECT_EQ(got.atom_occ[1], m.atom_occ[1]);
 }
 
 TEST(QzfMolecules, FrameLineOrientsTheMoleculeBeforeIt) {
