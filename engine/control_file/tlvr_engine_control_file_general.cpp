@@ -285,7 +285,8 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   if (npatt < 1 || npatt > Max_Patterns) {
     Set_Reader_Error(100,
                      {"         Number of patterns (NPATT):" + Count_Text(npatt),
-                      " Maximum Number of patterns (NPATT):" + Count_Text(Max_Patterns), " Wrong number of patterns "});
+                      " Maximum Number of patterns (NPATT):" + Count_Text(Max_Patterns), " Wrong number of patterns ",
+                      Check_Line_Text(npatt_line_number)});
     return false;
   }
   Dimension_Limits.NPATT = npatt;
