@@ -7,6 +7,7 @@
 #include <cstdlib>    // abs
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_state.h"
@@ -130,7 +131,16 @@ bool read_pattern_to_plot() {
     std::string record;
     float x1 = 0.0f, x2 = 0.0f;
     int pattern = 0;
-    if (!Read_Text_Line(record) || !read_list_quietly(record, x1, x2, pattern)) return true;
+    if (!Read_Text_Line(record)) return true;
+    // Read by fields as every data line is: a field that is no plain number
+    // (a repeat count such as 1*00.0, a slash) leaves the plot as a file
+    // without the record gives, never a range taken from a guess.
+    const std::vector<std::string> words = detail::Data_Words(record);
+    for (std::size_t k = 0; k < std::min<std::size_t>(3, words.size()); ++k) {
+      double value = 0.0;
+      if (!detail::Real_Number_Word(words[k], value)) return true;
+    }
+    if (!read_list_quietly(record, x1, x2, pattern)) return true;
     if (pattern < 0 || pattern > Dimension_Limits.NPATT) {
       Set_Reader_Error(100, {"         Pattern to plot:" + Count_Text(pattern),
                              "      Number of patterns:" + Count_Text(Dimension_Limits.NPATT),

@@ -268,6 +268,9 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
        4},
       {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {10.0f, 100.0f}, 4, 1},
       {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {10.0f, 100.0f}, 1, 1},
+      // A star typed into a number is no repeat count of the record.
+      {"star in a number", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  1*60.0  2"}, 1, {10.0f, 100.0f}, 1, 1},
+      {"repeat count", std::nullopt, 1, 1, {"! Pattern to plot", "  2*5.0  2"}, 1, {10.0f, 100.0f}, 1, 1},
   };
   for (const Case& c : cases) {
     Multi_File file;

@@ -273,7 +273,8 @@ constexpr std::string_view foreign_characters = "xqzZ*/:;?&@%$=~^|()[]{}\\\"'_`k
 // message naming its line, or read to a defined model: the model of the
 // good file, or, for a line cut short, that of the line with its missing
 // fields typed as 0 (refused as that file is when the zeros leave the rest
-// of the file out of step); the "Pattern to plot" record, read without a
+// of the file out of step), or, for an NPATT line cut to its count, that of
+// every pattern refined; the "Pattern to plot" record, read without a
 // test, may fall back to the plot of a file without it.
 RC_GTEST_FIXTURE_PROP(ControlFileProperties, ADamagedDataLineIsRefusedNamingItOrReadToADefinedModel, ()) {
   const Typed_File& file = *rc::gen::elementOf(property_files());
@@ -305,6 +306,16 @@ RC_GTEST_FIXTURE_PROP(ControlFileProperties, ADamagedDataLineIsRefusedNamingItOr
     zeros.resize(words.size(), "0");
     defined.push_back(own.lines);
     defined.back()[k] = joined_words(zeros);
+    // An NPATT line cut to its count gives no flags: every pattern refined.
+    if (kept == 2 && words[0] == "NPATT") {
+      double count = 0.0;
+      if (tlvr::engine::detail::Real_Number_Word(words[1], count) && count >= 1.0 && count <= 80.0) {
+        std::vector<std::string> every = left;
+        every.resize(left.size() + static_cast<std::size_t>(count), "1");
+        defined.push_back(own.lines);
+        defined.back()[k] = joined_words(every);
+      }
+    }
   } else {
     std::vector<std::string> typed = words;
     std::string& number = typed[*rc::gen::elementOf(numbers)];
