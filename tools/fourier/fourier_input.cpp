@@ -148,7 +148,9 @@ void read_transformation(const Directive& d, Numbered_Lines& lines) {
   if (pad_to(cut_word(rest), 4) != "matr") return;
   const Line_Numbers numbers = numbers_of(rest);
   auto& matrix = Fourier_Job.transform;
-  if (numbers.n == 0) {
+  if (numbers.unread) {
+    fourier_error("In U transformation matrix");
+  } else if (numbers.n == 0) {
     read_matrix_rows(lines, 0);
   } else if (numbers.n == 3) {
     std::copy_n(numbers.value.begin(), 3, matrix[0].begin());
@@ -166,22 +168,23 @@ void read_limits(const Directive& d) {
   const std::string kind = pad_to(cut_word(rest), 4);
   const Line_Numbers numbers = numbers_of(rest);
   const auto& v = numbers.value;
-  if (!all_finite(numbers))
+  // A word that is no number is said as a missing value of its kind.
+  if (!numbers.unread && !all_finite(numbers))
     return fourier_error("A limit of the reflections is not a finite number: " + su::printable_excerpt(rest, 30));
   if (kind == "sran") {
-    if (numbers.n != 2) return fourier_error("You must write the values for (Smax-Smin) range");
+    if (numbers.n != 2 || numbers.unread) return fourier_error("You must write the values for (Smax-Smin) range");
     job.s_max = std::max(v[0], v[1]);
     job.s_min = std::min(v[0], v[1]);
     job.s_max_given = true;
   } else if (kind == "smax") {
-    if (numbers.n != 1) return fourier_error("Write the value for Smax");
+    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Smax");
     job.s_max = v[0];
     job.s_max_given = true;
   } else if (kind == "smin") {
-    if (numbers.n != 1) return fourier_error("Write the value for Smin");
+    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Smin");
     job.s_min = v[0];
   } else if (kind == "sigm") {
-    if (numbers.n != 1) return fourier_error("Write the value for Sigma");
+    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Sigma");
     job.sigma_cut = v[0];
   } else {
     return fourier_error("In reflections limits");
@@ -273,7 +276,7 @@ void read_lists(const Directive& d) {
     job.list_kind = (job.list_kind == 1 || job.list_kind == 3) ? 3 : 2;
     const Line_Numbers numbers = numbers_of(rest);
     const auto& v = numbers.value;
-    if (numbers.n == 1) return fourier_error("In List Dist values");
+    if (numbers.n == 1 || numbers.unread) return fourier_error("In List Dist values");
     // The distance search grows with the cube of its limit (the third
     // number only filters the angles of the distances found).
     for (int k = 0; k < std::min(numbers.n, 3); ++k) {
@@ -333,12 +336,14 @@ std::string cut_word(std::string& text) {
 
 Line_Numbers numbers_of(std::string_view text) {
   Line_Numbers numbers;
-  su::getnum(text, numbers.value, numbers.integer, numbers.n);
+  su::getnum(text.substr(0, std::min(text.find('!'), text.size())), numbers.value, numbers.integer, numbers.n);
+  numbers.unread = su::string_error;
   su::init_err_string();
   return numbers;
 }
 
 bool all_finite(const Line_Numbers& numbers) {
+  if (numbers.unread) return false;
   for (int k = 0; k < numbers.n && k < static_cast<int>(numbers.value.size()); ++k)
     if (!std::isfinite(numbers.value[static_cast<std::size_t>(k)])) return false;
   return true;

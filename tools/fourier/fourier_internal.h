@@ -18,9 +18,13 @@ struct Line_Numbers {
   std::array<float, numbers_per_line> value{};
   std::array<int, numbers_per_line> integer{};
   int n = 0;
+  // A word before any "!" comment that is no number ("2x", "0,05", "abc"):
+  // the reading stopped there.
+  bool unread = false;
 };
 Line_Numbers numbers_of(std::string_view text);
-// Whether every number read is finite (a value such as 1e400 reads as an
+// Whether the values read whole: every word a number (up to a "!"
+// comment) and every number finite (a value such as 1e400 reads as an
 // infinity, which no quantity of a job may be).
 bool all_finite(const Line_Numbers& numbers);
 // Whether a word reads as one number (an atom label must not).

@@ -78,6 +78,16 @@ TEST(FourierInput, DirectivesAndTheirValues) {
        }},
       {"grid 32 48 64\n", "", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{32, 48, 64})); }},
       {"grid 32 48\n", "In Grid values"},
+      // A word that is no number is never passed over, after the numbers or
+      // in their place; a comment after them is no value.
+      {"grid 32 48 64 x\n", "In Grid values"},
+      {"cell 10 10 10 90 90 90 ! the cell of the map\n", "", [](auto& j) { EXPECT_EQ(j.has_cell, 1); }},
+      {"cell 10 10 10 90 90 9O\n", "Cell Parameters in Input File"},
+      {"f000 abc\n", "F000 Parameters in Input File"},
+      {"f000 12.5 0,5\n", "F000 Parameters in Input File"},
+      {"scan 10x\n", "You need indicate the number of peaks to found..."},
+      {"list dist abc\n", "In List Dist values"},
+      {"refl smax 0.4 x\n", "Write the value for Smax"},
       {"scan 10\n", "", [](auto& j) { EXPECT_EQ(j.n_peaks, 10); EXPECT_EQ(j.has_scan, 1); }},
       {"scan\n", "You need indicate the number of peaks to found..."},
       {"refl sran 0.5 0.1\n", "",
