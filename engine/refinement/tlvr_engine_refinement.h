@@ -274,6 +274,10 @@ void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list
 // then both take the decimals that show the deviation's two first digits.
 // A number wider than its field stands whole after a blank: never stars.
 std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals);
+// A value and its deviation in the summary's descriptors "(2Fw.d)" or
+// "(nX,2Fw.d)" by the rule of Value_Sigma_Fields (after n blanks); any
+// other descriptors as they write.
+std::string Value_Sigma_Text(std::string_view format, float value, float sigma);
 
 // ---- Fit statistics of a pattern (records: Pattern_Statistics in state/) ------
 // The residual sums, R-factors, deviance and Durbin-Watson statistic of a

@@ -256,7 +256,8 @@ void strain_blocks(const Block_Call& c, bool list_output, bool list_summary, boo
     }
     if (list_summary) {
       fio::write_formatted(summary_unit, "(/,A)", title);
-      fio::write_formatted(summary_unit, "(5X,2F12.6)", c.pairs(33, 1));
+      const std::vector<float> pair = c.pairs(33, 1);
+      fio::write_record(summary_unit, Value_Sigma_Text("(5X,2F12.6)", pair[0], pair[1]));
     }
   }
   if (f.Str == 2 || f.Str == 3) {
@@ -363,7 +364,9 @@ void List_Further_Parameters(int pattern, int phase, bool list_output, bool list
     if (list_output) fio::write_formatted(listing_unit, "(1(4X,A,3F14.6))", name, c.triples(slot, 1));
     if (list_summary) {
       const std::string_view remark = amplitude_remark(c.value(slot), c.sigma(slot));
-      fio::write_formatted(summary_unit, "(1(5X,A,2F14.6,A))", name, c.pairs(slot, 1), text::trimmed(remark));
+      const std::vector<float> pair = c.pairs(slot, 1);
+      fio::write_record(summary_unit, "     " + name + Value_Sigma_Text("(2F14.6)", pair[0], pair[1]) +
+                                          std::string(text::trimmed(remark)));
       if (keyed) fio::write_formatted(keyed_unit, "(A,2F14.6)", name, c.pairs(slot, 1));
     }
   }

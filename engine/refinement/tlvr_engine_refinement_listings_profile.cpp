@@ -139,6 +139,29 @@ std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals
   return out;
 }
 
+std::string Value_Sigma_Text(std::string_view format, float value, float sigma) {
+  // "(2Fw.d)" or "(nX,2Fw.d)": the pair through the summary's field rule.
+  std::string_view inner = format;
+  if (inner.size() < 2 || inner.front() != '(' || inner.back() != ')') return fio::fmt(format, value, sigma);
+  inner = inner.substr(1, inner.size() - 2);
+  int skip = 0;
+  if (const std::size_t x = inner.find("X,"); x != std::string_view::npos) {
+    const std::string_view count = inner.substr(0, x);
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos)
+      return fio::fmt(format, value, sigma);
+    skip = std::atoi(std::string(count).c_str());
+    inner = inner.substr(x + 2);
+  }
+  const std::size_t point = inner.find('.');
+  if (!inner.starts_with("2F") || point == std::string_view::npos) return fio::fmt(format, value, sigma);
+  const std::string_view w = inner.substr(2, point - 2), d = inner.substr(point + 1);
+  if (w.empty() || d.empty() || w.find_first_not_of("0123456789") != std::string_view::npos ||
+      d.find_first_not_of("0123456789") != std::string_view::npos)
+    return fio::fmt(format, value, sigma);
+  return std::string(static_cast<std::size_t>(skip), ' ') +
+         Value_Sigma_Fields(value, sigma, std::atoi(std::string(w).c_str()), std::atoi(std::string(d).c_str()));
+}
+
 namespace {
 
 template <std::size_t N>
@@ -268,10 +291,12 @@ void integrated_summary(const Listing_Call& c) {
   const int scales = Phase_Pattern(c.phase, c.pattern).Num_ScaleFact;
   fio::write_formatted(summary_unit, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
   if (domains != 0) {
-    fio::write_formatted(summary_unit, "(/,A,2F16.6,/)", " => Scale factor           : ", c.pair(1));
+    fio::write_record(summary_unit, "");
+    fio::write_record(summary_unit, " => Scale factor           : " + Value_Sigma_Text("(2F16.6)", c.pair(1)[0], c.pair(1)[1]));
+    fio::write_record(summary_unit, "");
     for (int k = 1; k <= std::min(domains, 24); ++k)
-      fio::write_formatted(summary_unit, "(A,I2,A,2F16.6)", " => Domain fraction ( ", k, "):  ", at1(domain_fraction, k),
-                           at1(domain_sigma, k));
+      fio::write_record(summary_unit, " => Domain fraction ( " + fio::fmt("(I2)", k) + "):  " +
+                                          Value_Sigma_Text("(2F16.6)", at1(domain_fraction, k), at1(domain_sigma, k)));
   } else {
     for (const Scale_Group& g : scale_groups(0, scales))
       slot_group<2>(summary_unit, g.title, rows<2>(c, &scale_slots[g.first], &scale_slots[g.first] + (g.last - g.first)));
@@ -417,7 +442,8 @@ void phase_shifts(const Listing_Call& c, bool list_output, bool list_summary) {
   if (list_summary) {
     fio::write_formatted(summary_unit, "(/,/,A)", " =>  Phase-dependent shift parameters ");
     for (int k = 0; k < 3; ++k)
-      fio::write_formatted(summary_unit, "(A,2F14.6)", texts[static_cast<std::size_t>(k)], c.pair(95 + k));
+      fio::write_record(summary_unit, std::string(texts[static_cast<std::size_t>(k)]) +
+                                          Value_Sigma_Text("(2F14.6)", c.pair(95 + k)[0], c.pair(95 + k)[1]));
   }
 }
 

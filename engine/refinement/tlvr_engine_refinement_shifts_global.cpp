@@ -50,7 +50,7 @@ struct Global_Call {
   void both(const std::string& text, int s, const std::string& listing_format,
             const std::string& summary_format) const {
     if (list_output) fio::write_record(listing_unit, text + fio::fmt(listing_format, value(s), shift(s), sigma(s)));
-    if (list_summary) fio::write_record(summary_unit, text + fio::fmt(summary_format, value(s), sigma(s)));
+    if (list_summary) fio::write_record(summary_unit, text + Value_Sigma_Text(summary_format, value(s), sigma(s)));
   }
   // Slots first..last, one line each.
   void block(int first, int last, const std::string& listing_format, const std::string& summary_format) const {
@@ -300,14 +300,14 @@ void Update_Global_Parameters(int pattern, int& out_of_limits, bool list_output,
   if (microabsorption) Microabsorption_Guards(call);
   if (list_summary) {
     call.summary("");
-    call.summary(" => Zero-point: " + fio::fmt_apart("(2F10.4)", call.value(1), call.sigma(1)));
+    call.summary(" => Zero-point: " + Value_Sigma_Text("(2F10.4)", call.value(1), call.sigma(1)));
     if (call.refined(9))
-      call.summary(" => Refined wavelength: " + fio::fmt_apart("(2F10.6)", call.value(9), call.sigma(9)));
+      call.summary(" => Refined wavelength: " + Value_Sigma_Text("(2F10.6)", call.value(9), call.sigma(9)));
     if (call.refined(Ratio_Slot))
-      call.summary(" => Refined ratio(Lamba2/Lambda1): " + fio::fmt_apart("(2F10.6)", call.value(13), call.sigma(13)));
+      call.summary(" => Refined ratio(Lamba2/Lambda1): " + Value_Sigma_Text("(2F10.6)", call.value(13), call.sigma(13)));
     if (microabsorption) {
       call.summary(" => Microabsorption parameters ==> ");
-      for (int s = 10; s <= 12; ++s) call.summary(fio::fmt_apart("(29X,2F12.5)", call.value(s), call.sigma(s)));
+      for (int s = 10; s <= 12; ++s) call.summary(Value_Sigma_Text("(29X,2F12.5)", call.value(s), call.sigma(s)));
     }
   }
   Background_Blocks(call);

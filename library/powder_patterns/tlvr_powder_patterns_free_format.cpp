@@ -132,7 +132,7 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
 
 // The line of the file on which the n-th intensity stands, the intensities
 // beginning on line `first`: the values of each line counted as a
-// list-directed read takes them (blank- or comma-separated, r*c standing
+// list-directed read takes them (blank- or comma-separated, r*c counting
 // for r values). 0 when the file cannot be read again.
 long long line_of_intensity(int unit, long long first, int n) {
   if (fio::rewind_unit(unit) != 0) return 0;

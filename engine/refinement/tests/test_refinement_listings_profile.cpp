@@ -237,6 +237,26 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
 
 namespace {
 
+// Every value and deviation pair of the summary in the descriptors of its
+// line: "(2Fw.d)" and "(nX,2Fw.d)" by the field rule (a zero point of
+// 1.538e-4(20) no longer 0.0002 0.0000), any other descriptors as before.
+TEST(ProfileListing, SummaryPairsOfEveryLineKeepTheirDigits) {
+  struct Case {
+    const char* format;
+    float value, sigma;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"(2F10.4)", 1.538e-4f, 2.0e-6f, " 0.0001538 0.0000020"},
+      {"(2F10.4)", 0.0123f, 0.0004f, "    0.0123    0.0004"},
+      {"(2F16.6)", 1.2345e-5f, 3.1e-9f, "    0.0000123450    0.0000000031"},
+      {"(29X,2F12.5)", 0.5f, 0.25f, std::string(29, ' ') + "     0.50000     0.25000"},
+      {"(5X,2F12.6)", 7.0e-7f, 1.0e-8f, "      0.000000700 0.000000010"},
+      {"(29X,2G12.5)", 1.5e-7f, 2.0e-9f, fio::fmt("(29X,2G12.5)", 1.5e-7f, 2.0e-9f)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value_Sigma_Text(c.format, c.value, c.sigma), c.text) << c.format;
+}
+
 // The digits of a number as written: its decimals.
 int decimals_of(const std::string& word) {
   const std::size_t point = word.find('.');
