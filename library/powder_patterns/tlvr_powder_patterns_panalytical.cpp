@@ -24,7 +24,8 @@ using detail::set_error;
 
 namespace {
 
-constexpr std::size_t csv_line_width = 180;
+// CSV lines are read whole: a long line keeps every value it holds.
+constexpr std::size_t csv_line_width = std::string::npos;
 constexpr std::size_t udf_line_width = 132;
 constexpr std::size_t jcp_line_width = 132;
 constexpr std::string_view msg_csv_end = " Error reading a profile CSV-DATA file: end of file";
@@ -57,11 +58,26 @@ void set_slot(Powder_Pattern_Type& pattern, int slot, std::string_view text) {
   at1(pattern.conversion, slot) = number_of(text).value_or(0.0f);
 }
 
+// The first word of a line, cut at a blank, tab or comma.
+std::string_view first_word(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = line.find_first_of(" \t,", start);
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 // sigma = |y| (the variance of a count) and the intensity range of the
 // points 1..npoints.
 void count_variances(Powder_Pattern_Type& pattern) {
   for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = std::fabs(at1(pattern.y, i));
   detail::set_y_range(pattern);
+}
+
+// A line of a JCP file refused: " Error reading a profile JCP-DATA file:
+// line <n> " + why + ": " + the line as messages show it.
+void refuse_jcp_line(int unit, const std::string& why, std::string_view line) {
+  set_error(" Error reading a profile JCP-DATA file: line " + std::to_string(fio::record_number(unit)) + " " + why +
+            ": " + Point_Line_Shown(line));
 }
 
 // The value of a UDF keyword line: from the column on, without the last two
@@ -160,6 +176,14 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
     ++n;
     at1(pattern.x, n) = point[0];
     at1(pattern.y, n) = point[1];
+  }
+  // Nor more: a point after those announced would be lost.
+  while (detail::read_line(unit, line, csv_line_width) == 0) {
+    if (Read_Point_Line(line, point).kind == Point_Line::passed || !Begins_As_Number(first_word(line))) continue;
+    set_error(" Error reading a profile CSV-DATA file: line " + std::to_string(fio::record_number(unit)) +
+              " holds a point beyond the " + std::to_string(announced) + " its header declares: \"" +
+              Point_Line_Shown(line) + "\"");
+    return;
   }
   pattern.npoints = n;
   // A header that gives the range under another key ("Scan range" of some
@@ -285,11 +309,15 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
     } else if (l.starts_with("## DELTAX=")) {
       read = value_into(from_column(l, 11), pattern.step);
     } else if (l.starts_with("## NPOINTS=")) {
+      // The arrays are sized for the count of the block read: a count given
+      // again after it would name points the pattern does not hold.
+      if (sized) return refuse_jcp_line(unit, "declares a second data block: a scan file holds one", line);
       int n = 0;
       const std::string_view value = from_column(l, 12);
       read = text::trimmed_length(value) != 0 && fio::read_list(value, n) == 0 && n > 0;
       if (read) pattern.npoints = n;
     } else if (l.starts_with("## XYDATA= X++<Y..Y>")) {
+      if (sized) return refuse_jcp_line(unit, "declares a second data block: a scan file holds one", line);
       if (pattern.npoints <= 0) {
         set_error(msg_jcp_end);
         return;
@@ -320,6 +348,12 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
           at1(pattern.y, i + 1) = *y;
         }
       }
+    } else if (sized && !l.starts_with("##") && !l.starts_with("$$") && text::trimmed_length(l) != 0) {
+      // A data line after the lines of the points declared ("$$" begins a
+      // comment): intensities the count leaves out would be lost.
+      return refuse_jcp_line(unit, "holds more intensities than its NPOINTS (" + std::to_string(pattern.npoints) +
+                                       ") declares",
+                             line);
     } else if (l.starts_with("## END=")) {
       // An end before any data holds no pattern.
       if (!sized) {

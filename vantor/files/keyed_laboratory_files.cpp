@@ -96,6 +96,13 @@ void finish(const Keyed& k, Scan& scan) {
   vp.Lecture_ok = true;
 }
 
+// A data line of a JCP file beyond the points its NPOINTS declares.
+bool beyond_npoints(int declared, const std::string& line) {
+  return report(1, "Error reading the data: line " + std::to_string(lines_before()) +
+                       " holds more intensities than its NPOINTS (" + std::to_string(declared) +
+                       ") declares: \"" + pp::Point_Line_Shown(line) + "\"");
+}
+
 // A point count of the file checked against the store.
 bool count_fits(int n) {
   if (n < 1) return erroneous_format();
@@ -177,10 +184,17 @@ void data_panalytical_jcp() {
       if (!number(columns(line, 11, lt), k.thmax, "Error reading the \"## LASTX=\" line")) return;
     } else if (starts(line, "## DELTAX=")) {
       if (!number(columns(line, 11, lt), k.step, "Error reading the \"## DELTAX=\" line")) return;
+    } else if (data && (starts(line, "## NPOINTS=") || starts(line, "## XYDATA= X++<Y..Y>"))) {
+      // One data block a scan file: a second would give points the first
+      // block's count does not hold.
+      return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) +
+                                " declares a second data block: a scan file holds one"));
+    } else if (data && !starts(line, "##") && !starts(line, "$$") && !blank_line(line)) {
+      return void(beyond_npoints(k.points, line));
     } else if (starts(line, "## NPOINTS=")) {
       if (!integer(columns(line, 12, lt), k.points, "Error reading the \"## NPOINTS=\" line")) return;
       if (!fits(k.points)) return;
-    } else if (starts(line, "## XYDATA= X++<Y..Y>") && !data) {
+    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
       const int n = k.points;
       if (n < 1) return void(erroneous_format());
       scan.resize(n);
@@ -217,7 +231,6 @@ void data_panalytical_csv() {
   std::string line;
   while (true) {
     if (next_line(line) != 0) return void(erroneous_format());
-    if (line.size() > 132) line.resize(132);
     const int lt = static_cast<int>(trimmed(line).size());
     if (starts(line, "Title 1")) {
       k.title = trimmed(adjustl(columns(line, 9, lt)));
@@ -264,6 +277,16 @@ void data_panalytical_csv() {
     scan.x[static_cast<std::size_t>(i)] = v[0];
     scan.y[static_cast<std::size_t>(i)] = v[1];
     ++i;
+  }
+  // Nor more: a point after those announced would be lost.
+  while (next_line(line) == 0) {
+    std::array<float, 2> v{};
+    if (pp::Read_Point_Line(line, v).kind == pp::Point_Line::passed) continue;
+    const std::vector<std::string_view> w = value_words(line);
+    if (w.empty() || !pp::Begins_As_Number(w.front())) continue;
+    return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) +
+                              " holds a point beyond the " + std::to_string(k.points) + " of the \"No. of points\" line: \"" +
+                              pp::Point_Line_Shown(line) + "\""));
   }
   finish(k, scan);
 }

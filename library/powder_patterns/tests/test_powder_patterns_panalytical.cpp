@@ -122,6 +122,9 @@ TEST_F(PanalyticalFiles, DamagedCsvFilesFail) {
        " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0200,1x1\" (its value 2 does not read as a number)"},
       {"a point without its intensity", csv_head(5) + "10.0000,100\n10.0200,\n10.0400,102\n10.0600,103\n10.0800,104\n",
        " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0200,\" (it holds 1 value, a point needs 2)"},
+      {"more points than announced", csv_head(4) + csv_points(5),
+       " Error reading a profile CSV-DATA file: line 15 holds a point beyond the 4 its header declares: "
+       "\"10.0800,104\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,21 +232,32 @@ TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
   EXPECT_EQ(q.x_max, 99.0f);  // no blank in column 10: not the LASTX line
 
   struct Case {
-    std::string name, text;
+    std::string name, text, message = jcp_end;
   };
+  const std::string block_of_3 = "title\n## DELTAX= 0.020\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n";
   const Case cases[] = {
       {"no END line", jcp_file("## LASTX= 10.220\n", "")},
       {"END before the data", "title\n## NPOINTS= 3\n## END=\n"},
       {"no point count", "title\n## XYDATA= X++<Y..Y>\n    10000     100000\n## END=\n"},
       {"unreadable first x", "title\n## NPOINTS= 1\n## XYDATA= X++<Y..Y>\n    1x000     100000\n## END=\n"},
       {"unreadable keyword value", "title\n## FIRSTX= ten\n"},
+      // Points declared against points held: the arrays hold the first
+      // block's count (the intensities of its last line beyond it are not
+      // stored), and no line after the block is read or lost.
+      {"a data line after those declared", block_of_3 + "    10000     100000     200000     300000\n    10060     400000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 6 holds more intensities than its NPOINTS (3) declares: "
+       "10060     400000"},
+      {"a second block of another count",
+       block_of_3 + "    10000     100000     200000     300000\n## NPOINTS= 7\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 6 declares a second data block: a scan file holds one: "
+       "## NPOINTS= 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Powder_Pattern_Type r;
     read_text(Parse_Jcp_Scan_File, c.text, r);
     EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Err_Patterns_Message, jcp_end);
+    EXPECT_EQ(Err_Patterns_Message, c.message);
   }
 }
 

@@ -203,6 +203,15 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
        "! NPTS = 2500. Please increase MaxPoints in \"vantor.set !"},
       {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000      1.000      1.000\n",
        "E", "Error reading the data: point 6, the file ends after line 4"},
+      // The points a JCP block declares against those its file holds.
+      {"second.jcp", "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000\n"
+                     "## NPOINTS= 7\n## END=\n",
+       "E", "Error reading the data: line 5 declares a second data block: a scan file holds one"},
+      {"after.jcp", "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000\n"
+                    "   10.300       1.000\n## END=\n",
+       "E", "Error reading the data: line 5 holds more intensities than its NPOINTS (3) declares: \"10.300       1.000\""},
+      {"more.csv", "No. of points,2\n[Scan points]\ntitles\n10 5\n11 6\n12 7\n", "E",
+       "Error reading the data: line 6 holds a point beyond the 2 of the \"No. of points\" line: \"12 7\""},
       {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3, the file ends after line 7"},
       {"junk.udf", std::string("\xff\xfe\x01\n\x02", 5), "F", "! Erroneous format !"},
       // Old-layout scan numbers that are no whole count of patterns.
