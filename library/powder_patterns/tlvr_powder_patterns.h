@@ -272,20 +272,49 @@ std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line);
 // "12.5000" without its intensity), a value does not read as a number
 // ("12x3", or nothing between two commas), or a value reads as no finite
 // number ("nan", "inf", or beyond the single-precision reals).
-enum class Point_Line { point, passed, cut_short, unreadable, not_finite };
+enum class Point_Line { point, passed, cut_short, unreadable, not_finite, too_many };
 struct Point_Line_Reading {
   Point_Line kind = Point_Line::passed;
-  // The values found on a line cut short; the value (from 1) that does not
-  // read or is no finite number.
+  // The values found on a line cut short or holding too many; the value
+  // (from 1) that does not read or is no finite number.
   int value = 0;
 };
 Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values);
 
 // What is wrong with a damaged line, in the words every program says it:
 // "it holds 1 value, a point needs 2", "its value 2 does not read as a
-// number", "its value 2 is not a finite number". Empty for a point or a
-// line passed.
+// number", "its value 2 is not a finite number", "it holds 3 values, a
+// point of this file holds 2". Empty for a point or a line passed.
 std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed);
+
+// Column files (x and y, or x, y and a deviation, or more, on each line)
+// lay out every data line alike. Their layout is taken from all their data
+// lines, not from the first: it is the number of values most of them hold
+// (of two numbers held by as many lines, the larger: a line cut short is
+// likelier than one holding a value more). A line that does not hold the
+// layout is then refused at its line, the first line as any other: a first
+// line cut short ("10.0" before "10.5 107") is never read as a file of
+// another layout, a deviation missing from one line is never made up, and
+// a line of a value more is never read as far as the layout goes.
+//
+// The values a data line holds, to its end or to a word that begins with
+// "!" or "#" (a comment after them); an empty value between two commas
+// counts. 0 for a line passed.
+int Point_Line_Values(std::string_view line);
+class Column_Layout {
+ public:
+  // A line of the data (a line passed is not counted).
+  void add(std::string_view line);
+  // The layout; 0 when no data line was added.
+  int values() const;
+
+ private:
+  std::vector<long long> lines_;  // lines_[k]: the data lines of k values
+};
+// A data line of a column file by its layout of values.size() values: as
+// Read_Point_Line, and a line holding more values is too_many (their
+// number in `value`).
+Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> values);
 
 // The line as a message shows it: without the blanks around it, its first 60
 // characters and " ..." when it is longer.

@@ -51,15 +51,18 @@ bool read_value(std::string_view word, float& value) {
   return fio::read_list(word, value) == 0;
 }
 
-}  // namespace
-
-Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values) {
-  const fio::Runtime_Error_Kept kept;
+bool passed_line(std::string_view line) {
   std::size_t first = 0;
   while (first < line.size() && blank(line[first])) ++first;
-  if (first == line.size() || line[first] == '!' || line[first] == '#') return {Point_Line::passed, 0};
-  std::size_t at = 0;
-  bool after_comma = true;  // the line's start counts as a comma
+  return first == line.size() || line[first] == '!' || line[first] == '#';
+}
+
+// A word that begins a comment after the values of a line.
+bool comment_word(std::string_view word) { return !word.empty() && (word.front() == '!' || word.front() == '#'); }
+
+// The values of the line read into `values`; `at` and `after_comma` are
+// left after the last of them.
+Point_Line_Reading read_values(std::string_view line, std::span<float> values, std::size_t& at, bool& after_comma) {
   int found = 0;
   for (float& v : values) {
     std::string_view word;
@@ -71,6 +74,54 @@ Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> value
   return {Point_Line::point, found};
 }
 
+}  // namespace
+
+Point_Line_Reading Read_Point_Line(std::string_view line, std::span<float> values) {
+  const fio::Runtime_Error_Kept kept;
+  if (passed_line(line)) return {Point_Line::passed, 0};
+  std::size_t at = 0;
+  bool after_comma = true;  // the line's start counts as a comma
+  return read_values(line, values, at, after_comma);
+}
+
+int Point_Line_Values(std::string_view line) {
+  if (passed_line(line)) return 0;
+  std::size_t at = 0;
+  bool after_comma = true;
+  int count = 0;
+  std::string_view word;
+  while (next_value(line, at, after_comma, word) && !comment_word(word)) ++count;
+  return count;
+}
+
+void Column_Layout::add(std::string_view line) {
+  const int values = Point_Line_Values(line);
+  if (values < 1) return;
+  const auto k = static_cast<std::size_t>(values);
+  if (lines_.size() <= k) lines_.resize(k + 1, 0);
+  ++lines_[k];
+}
+
+int Column_Layout::values() const {
+  int layout = 0;
+  for (std::size_t k = 1; k < lines_.size(); ++k)
+    if (lines_[k] > 0 && lines_[k] >= lines_[static_cast<std::size_t>(layout)]) layout = static_cast<int>(k);
+  return layout;
+}
+
+Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> values) {
+  const fio::Runtime_Error_Kept kept;
+  if (passed_line(line)) return {Point_Line::passed, 0};
+  std::size_t at = 0;
+  bool after_comma = true;
+  const Point_Line_Reading r = read_values(line, values, at, after_comma);
+  if (r.kind != Point_Line::point) return r;
+  std::string_view word;
+  if (next_value(line, at, after_comma, word) && !comment_word(word))
+    return {Point_Line::too_many, Point_Line_Values(line)};
+  return r;
+}
+
 std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed) {
   const std::string value = std::to_string(reading.value);
   switch (reading.kind) {
@@ -79,6 +130,8 @@ std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed) {
              std::to_string(needed);
     case Point_Line::unreadable: return "its value " + value + " does not read as a number";
     case Point_Line::not_finite: return "its value " + value + " is not a finite number";
+    case Point_Line::too_many:
+      return "it holds " + value + " values, a point of this file holds " + std::to_string(needed);
     case Point_Line::point:
     case Point_Line::passed: break;
   }

@@ -21,7 +21,8 @@ using detail::set_error;
 
 namespace {
 
-constexpr std::size_t line_width = 132;
+// Lines are read whole: a long line keeps every value it holds.
+constexpr std::size_t line_width = std::string::npos;
 constexpr std::string_view msg_mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
 constexpr std::string_view msg_instr = " Error on Socabim UXD Intensity file, check your instr parameter!";
 // A scan without a step count is taken to end at this angle.
@@ -44,11 +45,18 @@ constexpr std::array<Data_Keyword, 4> data_keywords = {{
 // A line of blanks and tabs alone.
 bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The next line that is not blank; false at the end or on a read error.
+// A comment line among the counts: one that begins with ";" or "!".
+bool comment(std::string_view line) {
+  const std::string_view l = detail::shifted_left(line);
+  return l.starts_with(";") || l.starts_with("!");
+}
+
+// The next line that is neither blank nor a comment; false at the end or
+// on a read error.
 bool next_filled_line(int unit, std::string& line) {
   do {
     if (detail::read_line(unit, line, line_width) != 0) return false;
-  } while (blank(line));
+  } while (blank(line) || comment(line));
   return true;
 }
 
@@ -194,10 +202,10 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
   }
 
   // The intensities up to the end of the file, the header of the next range
-  // (a ";" or "_" line) or a closing text (a line whose first word is no
-  // number); a line of numbers that does not read, or an angle without its
-  // count, is refused at its line: its points and those after it would be
-  // lost.
+  // (a "_" line) or a closing text (a line whose first word is no number),
+  // comment lines (";" or "!") passed wherever they stand; a line of numbers
+  // that does not read, or an angle without its count, is refused at its
+  // line: its points and those after it would be lost.
   std::vector<float> counts;
   std::vector<float> values;
   const auto refuse_line = [&](std::string_view why) {
@@ -206,9 +214,9 @@ void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern) {
   };
   try {
     do {
-      if (blank(line)) continue;
+      if (blank(line) || comment(line)) continue;
       const std::string_view l = detail::shifted_left(line);
-      if (l.starts_with(";") || l.starts_with("_")) break;
+      if (l.starts_with("_")) break;
       const std::vector<std::string_view> words = line_values(line, separator, per_line);
       float first = 0.0f;
       if (words.empty() || words.front().empty() || fio::read_list(words.front(), first) != 0) {

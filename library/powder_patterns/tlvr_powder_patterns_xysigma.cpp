@@ -23,7 +23,8 @@ using detail::set_error;
 
 namespace {
 
-constexpr std::size_t line_width = 180;
+// Lines are read whole: a long line keeps every value it holds.
+constexpr std::size_t line_width = std::string::npos;
 constexpr std::string_view msg_format = " Error reading a profile DATA file of XYSigma format";
 // An end slope above 1e30 asks the spline for a natural end.
 constexpr float natural_end = 9.9e32f;
@@ -93,10 +94,30 @@ bool read_xydata_header(int unit, Powder_Pattern_Type& pattern, Inter_Line& inte
   return true;
 }
 
-// A data line: two numbers (blank- or comma-separated) read from it.
+// The value k (from 1) of a data line, its values cut at blanks, tabs and
+// commas.
+std::string_view value_word(std::string_view line, int k) {
+  std::size_t at = 0;
+  for (int found = 0; (at = line.find_first_not_of(" \t,", at)) != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+    if (++found == k) return line.substr(at, end - at);
+    at = end;
+  }
+  return {};
+}
+
+// A data line, perhaps a damaged one: a line of values each of which
+// begins as a number does or reads as one ("10.5 107", "10.0" cut after its
+// x, "10.5 1x7", "nan 107"). "2theta intensity" and "Sample 12" are text.
 bool is_data_line(std::string_view line) {
-  float a = 0.0f, b = 0.0f;
-  return fio::read_list(line, a, b) == 0;
+  if (Point_Line_Values(line) < 1) return false;
+  for (std::size_t k = 1;; ++k) {
+    const std::string_view word = value_word(line, static_cast<int>(k));
+    if (word.empty()) return true;
+    if (word.front() == '!' || word.front() == '#') return true;
+    float value = 0.0f;
+    if (!Begins_As_Number(word) && fio::read_list(word, value) != 0) return false;
+  }
 }
 
 // A free header after the title line, up to the first data line; the file
@@ -135,10 +156,8 @@ bool read_free_header(int unit, Powder_Pattern_Type& pattern, int& lines_read) {
 
 // A data line that does not read: the message names the line of the file
 // and shows what it holds (its first 60 characters).
-void data_line_error(std::string_view message, std::string_view line) {
-  std::string shown(text::stripped(line));
-  if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
-  set_error(std::string(message) + " at line " + std::to_string(su::findfmt_line_number) + ": \"" + shown + "\"");
+void data_line_error(std::string_view message, long long number, std::string_view line) {
+  set_error(std::string(message) + " at line " + std::to_string(number) + ": \"" + Point_Line_Shown(line) + "\"");
 }
 
 // Values of the spline through (x, v) at the grid of the pattern's first
@@ -223,7 +242,6 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
     pattern.title = text::cut_to(line, title_width);
     if (!read_free_header(unit, pattern, header_lines)) return;
   }
-  su::init_findfmt(header_lines);
 
   if (inter.code == variable_step) pattern.constant_step = false;
   if (inter.code == onto_step || inter.code == constant_step_code) pattern.constant_step = true;
@@ -236,41 +254,63 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
   New_Powder_Pattern(pattern, lines);
   if (Err_Patterns) return;
 
+  // The data lines, read whole, and their layout from all of them: every
+  // line holds x and y, with a deviation, and a calculated intensity, on
+  // every line or on none.
+  std::vector<std::string> data;
+  for (std::string record; data.size() < static_cast<std::size_t>(lines) &&
+                           detail::read_line(unit, record, std::string::npos) == 0;)
+    data.push_back(std::move(record));
+  Column_Layout layout;
+  for (const std::string& record : data) layout.add(record);
+  std::vector<float> values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
+
   int n = 0;
   float variance_total = 0.0f;
   float step_total = 0.0f;
-  std::string format;
-  for (int l = 1; l <= lines; ++l) {
-    su::findfmt(unit, line, "ffff", format);
-    if (su::findfmt_status == -1) break;
-    if (su::findfmt_status != 0) {
-      data_line_error(" Error reading X,Y, Sigma Ycalc in profile DATA file", line);
+  for (std::size_t l = 0; l < data.size(); ++l) {
+    line = data[l];
+    const long long number = header_lines + static_cast<long long>(l) + 1;
+    const Point_Line_Reading r = Read_Layout_Line(line, values);
+    if (r.kind == Point_Line::passed) continue;
+    // A word that reads as no number ("nan", "inf") is a malformed number;
+    // a number beyond the reals ("1e39") a value that is no finite number.
+    if (r.kind == Point_Line::unreadable || (r.kind == Point_Line::not_finite && !Begins_As_Number(value_word(line, r.value)))) {
+      data_line_error(" Error reading X,Y, Sigma Ycalc in profile DATA file", number, line);
       return;
     }
     // A point needs its x and its intensity: a line of an x alone ("12.5",
     // a last line cut short) would read its intensity as 0.
-    if (su::findfmt_fields_found < 2) {
-      data_line_error(" Error in Intensity file, a point needs x and y: the line is cut short", line);
+    if (r.kind == Point_Line::cut_short && r.value < 2) {
+      data_line_error(" Error in Intensity file, a point needs x and y: the line is cut short", number, line);
       return;
     }
-    float x = 0.0f, y = 0.0f, deviation = 0.0f, calc = 0.0f;
-    if (fio::read_formatted(line, format, x, y, deviation, calc) != 0) {
-      data_line_error(" Error in Intensity file, check your instr parameter!", line);
+    if (r.kind == Point_Line::cut_short || r.kind == Point_Line::too_many) {
+      data_line_error(" Error in Intensity file, the line does not hold the values of the file's other lines (" +
+                          Point_Line_Problem(r, static_cast<int>(values.size())) + ")", number,
+                      line);
       return;
     }
+    if (r.kind == Point_Line::not_finite) {
+      data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
+      return;
+    }
+    const float x = values[0], y = values[1];
+    const float deviation = values.size() > 2 ? values[2] : 0.0f;
+    const float calc = values.size() > 3 ? values[3] : 0.0f;
     if (deviation < 0.0f) {
-      data_line_error(" Error in Intensity file, a standard deviation below zero", line);
+      data_line_error(" Error in Intensity file, a standard deviation below zero", number, line);
       return;
     }
     // A value beyond the reals (1e39 reads as infinite) is no point.
     const float scaled_deviation = inter.y_factor * deviation;
     if (!std::isfinite(inter.x_factor * x) || !std::isfinite(inter.y_factor * y) ||
         !std::isfinite(inter.y_factor * calc) || !std::isfinite(scaled_deviation)) {
-      data_line_error(" Error in Intensity file, a value is not a finite number", line);
+      data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
       return;
     }
     if (!std::isfinite(scaled_deviation * scaled_deviation)) {
-      data_line_error(" Error in Intensity file, the deviation is too large for its square to be a number", line);
+      data_line_error(" Error in Intensity file, the deviation is too large for its square to be a number", number, line);
       return;
     }
     // After the tenth point a line of zeros ends the data.

@@ -74,11 +74,13 @@ int format_of_extension(std::string ext) {
 
 // The pattern just read into `slot` (counted): its range checks; the reason
 // of a refusal, empty when it passes.
+// A pattern of one point has no range: its x is its first and last.
 std::string range_refusal(const Powder_Pattern_Type& p, const std::string& name, bool multi) {
-  if (!(p.x_min < p.x_max)) return line_joined("ERROR Opening file: " + name, "xmin value >= xmax value");
+  const bool one_point = p.npoints == 1 && !p.x.empty() && p.x_min == p.x_max;
+  if (!(p.x_min < p.x_max) && !one_point) return line_joined("ERROR Opening file: " + name, "xmin value >= xmax value");
   if (p.npoints < 1) return line_joined((multi ? "ERROR in file: " : "ERROR Opening file: ") + name, "npts<1");
   const auto n = static_cast<std::size_t>(p.npoints);
-  if (p.x.size() < n || !(p.x[n - 1] > p.x.front()))
+  if (p.x.size() < n || (!one_point && !(p.x[n - 1] > p.x.front())))
     return line_joined("ERROR Opening file: " + name, "x(1)>=x(npts)");
   return {};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "program_dialogs.h"
@@ -52,33 +53,67 @@ void set_sigma(int i, int j, double variance) {
   if (j <= vp.sigY.columns()) vp.sigY(i, j) = static_cast<float>(std::sqrt(variance));
 }
 
-// The partner in pattern b of each of the first `count` points of pattern
-// a (element i - 1; 0 where none): the point of b at the same x within a
-// quarter of a's local step, point i of b first, else the first from the
-// point after the last partner found. The sum, the average and the
-// difference pair their points so.
-std::vector<int> partners(int a, int b, int count) {
-  const int na = count_of(a), nb = count_of(b);
-  std::vector<int> m(static_cast<std::size_t>(count), 0);
-  int last = 0;
+// What pattern b gives at the x of a point of pattern a: its point at that
+// x (lo alone, t 0), or the straight line between its two points about it
+// (lo and hi, hi at t), or nothing (lo 0) where b has no point on both
+// sides of it. The sum, the average and the difference pair their points
+// so, whatever the two grids: point i of a always with b at a's x.
+struct Partner {
+  int lo = 0, hi = 0;
+  double t = 0.0;
+  double y(int b) const { return (1.0 - t) * vp.Y(lo, b) + (t > 0.0 ? t * vp.Y(hi, b) : 0.0); }
+  double variance(int b) const {
+    return (1.0 - t) * (1.0 - t) * variance_of(lo, b) + (t > 0.0 ? t * t * variance_of(hi, b) : 0.0);
+  }
+};
+
+// Two x within a thousandth of b's spacing there are one x (a grid computed
+// once by steps, once by products).
+constexpr double SAME_X_FRACTION = 1.0e-3;
+
+// The partners in pattern b of the first `count` points of pattern a
+// (element i - 1). b's x must run one way (up or down) to be interpolated;
+// otherwise only its points at a's x are partners.
+std::vector<Partner> partners(int a, int b, int count) {
+  const int nb = count_of(b);
+  std::vector<Partner> m(static_cast<std::size_t>(count));
+  std::vector<double> xb(static_cast<std::size_t>(nb));
+  for (int t = 1; t <= nb; ++t) xb[tlvr::zero_based(t)] = vp.X(t, b);
+  const bool up = std::is_sorted(xb.begin(), xb.end(), std::less_equal<>());
+  const bool down = !up && std::is_sorted(xb.begin(), xb.end(), std::greater_equal<>());
+  if (down) std::reverse(xb.begin(), xb.end());
+  // Point k (from 0) of the ordered x back to its point of b.
+  const auto point_of = [&](std::size_t k) { return down ? nb - static_cast<int>(k) : static_cast<int>(k) + 1; };
+  const auto spacing = [&](std::size_t k) {
+    const double left = k > 0 ? xb[k] - xb[k - 1] : 0.0, right = k + 1 < xb.size() ? xb[k + 1] - xb[k] : 0.0;
+    return std::max(left, right);
+  };
   for (int i = 1; i <= count; ++i) {
-    const float local = i == 1 ? (na >= 2 ? vp.X(2, a) - vp.X(1, a) : 0.0f) : vp.X(i, a) - vp.X(i - 1, a);
-    const float tolerance = std::fabs(0.25f * local);
-    const float x = vp.X(i, a);
-    const auto same_x = [&](int t) { return x == vp.X(t, b) || std::fabs(x - vp.X(t, b)) < tolerance; };
-    int found = 0;
-    if (i <= nb && same_x(i)) {
-      found = i;
-    } else {
-      for (int t = last + 1; t <= nb; ++t)
-        if (same_x(t)) {
-          found = t;
+    const double x = vp.X(i, a);
+    Partner& p = m[tlvr::zero_based(i)];
+    if (!up && !down) {
+      for (int t = 1; t <= nb; ++t)
+        if (static_cast<double>(vp.X(t, b)) == x) {
+          p.lo = t;
           break;
         }
+      continue;
     }
-    if (found == 0) continue;
-    last = found;
-    m[tlvr::zero_based(i)] = found;
+    if (xb.empty()) continue;
+    const auto above = static_cast<std::size_t>(std::lower_bound(xb.begin(), xb.end(), x) - xb.begin());
+    // The nearest point of b, when it stands at a's x.
+    for (const std::size_t k : {above, above - 1}) {
+      if (k >= xb.size()) continue;
+      if (xb[k] == x || std::fabs(xb[k] - x) <= SAME_X_FRACTION * spacing(k)) {
+        p.lo = point_of(k);
+        break;
+      }
+    }
+    if (p.lo != 0 || above == 0 || above >= xb.size()) continue;
+    const std::size_t k = above - 1;
+    p.lo = point_of(k);
+    p.hi = point_of(k + 1);
+    p.t = (x - xb[k]) / (xb[k + 1] - xb[k]);
   }
   return m;
 }
@@ -111,7 +146,7 @@ void combine(bool average) {
   const int N = vp.Npat, s = N + 1, n = count_of(r);
   const std::string operation = average ? "Averaged curve" : "Summed curve";
   std::vector<int> counted;
-  std::vector<std::vector<int>> pairs;
+  std::vector<std::vector<Partner>> pairs;
   std::string comment = "Average curve: ";
   for (int j = 1; j <= N; ++j) {
     if (!plotted(j)) continue;
@@ -126,11 +161,11 @@ void combine(bool average) {
     long double sum = 0.0L, var = 0.0L;
     bool everywhere = true;
     for (std::size_t c = 0; c < counted.size() && everywhere; ++c) {
-      const int t = pairs[c][tlvr::zero_based(i)];
-      everywhere = t != 0;
+      const Partner& t = pairs[c][tlvr::zero_based(i)];
+      everywhere = t.lo != 0;
       if (!everywhere) break;
-      sum += vp.Y(t, counted[c]);
-      var += variance_of(t, counted[c]);
+      sum += t.y(counted[c]);
+      var += t.variance(counted[c]);
     }
     if (!everywhere) continue;
     ++k;
@@ -193,17 +228,19 @@ void soustraction(const std::string& mode) {
     if (!difference_order(a, b, swap)) return;
     if (swap) std::swap(a, b);
   }
-  const int s = vp.Npat + 1, na = count_of(a), nb = count_of(b), nmin = std::min(na, nb);
-  const std::vector<int> pair = partners(a, b, nmin);
+  // Every point of a with b at its x: a point of a where b has none is left
+  // out, and the box says how many were.
+  const int s = vp.Npat + 1, na = count_of(a);
+  const std::vector<Partner> pair = partners(a, b, na);
   int k = 0;
-  for (int i = 1; i <= nmin; ++i) {
+  for (int i = 1; i <= na; ++i) {
     vp.step = i == 1 ? (na >= 2 ? vp.X(2, a) - vp.X(1, a) : 0.0f) : vp.X(i, a) - vp.X(i - 1, a);
-    const int m = pair[tlvr::zero_based(i)];
-    if (m == 0) continue;
+    const Partner& m = pair[tlvr::zero_based(i)];
+    if (m.lo == 0) continue;
     ++k;
-    vp.X(k, s) = m == i ? vp.X(i, a) : vp.X(m, b);
-    vp.Y(k, s) = static_cast<float>(static_cast<double>(vp.Y(i, a)) - vp.Y(m, b));
-    set_sigma(k, s, variance_of(i, a) + variance_of(m, b));
+    vp.X(k, s) = vp.X(i, a);
+    vp.Y(k, s) = static_cast<float>(static_cast<double>(vp.Y(i, a)) - m.y(b));
+    set_sigma(k, s, variance_of(i, a) + m.variance(b));
   }
   vp.sigma(s) = true;
   if (k == 0) {
@@ -212,6 +249,13 @@ void soustraction(const std::string& mode) {
     vp.sup = 1;
     vp.nombre_de_points(s) = k;
     name_computed("difference_curve");
+    if (k < na) {
+      vp.info_text = "! " + std::to_string(na - k) + " of the " + std::to_string(na) + " points of " +
+                     trimmed(vp.data_file(a).name) + " have no point of " + trimmed(vp.data_file(b).name) +
+                     " at the same x: the difference holds the " + std::to_string(k) + " points that have !";
+      vp.info_box = message_box(vp.info_text, "Vantor message: Difference curve");
+      log(" => WARNING: " + vp.info_text);
+    }
   }
   log(std::string(10, ' ') + vp.sup_comment);
 }

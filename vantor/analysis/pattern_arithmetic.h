@@ -9,19 +9,21 @@
 namespace vantor {
 
 // The sum of the plotted patterns ("summed_curve"): each point of the
-// reference (the first plotted pattern) with the point of every other
-// pattern at its x, within a quarter of the reference's local step; points
-// of the reference that a pattern lacks are left out, with a box saying how
-// many. sigma = sqrt(sum sigma^2); a pattern without sigmas counts with
-// sqrt(|y|).
+// reference (the first plotted pattern) with every other pattern at its x,
+// the point there or the line between the two points about it, on any
+// grid; points of the reference that a pattern does not reach are left
+// out, with a box saying how many. sigma = sqrt(sum sigma^2) (an
+// interpolated value's from its two points); a pattern without sigmas
+// counts with sqrt(|y|).
 void addition();
 // Their average, paired the same way ("averaged_curve", sigma = sqrt(sum
 // sigma^2) / n), with sup_comment naming the patterns averaged.
 void moyenne();
-// The first plotted pattern minus the second ("difference_curve"), each
-// point paired with the point of the other pattern within a quarter of the
-// local step, sigma = sqrt(sigma_a^2 + sigma_b^2). Any mode but "CMD" first
-// asks which of the two comes first.
+// The first plotted pattern minus the second ("difference_curve") at every
+// x of the first, the second paired as the sum pairs it; points the second
+// does not reach are left out, with a box saying how many. sigma =
+// sqrt(sigma_a^2 + sigma_b^2). Any mode but "CMD" first asks which of the
+// two comes first. Nothing paired: sup stays 0.
 void soustraction(const std::string& mode = "");
 // The coefficient dialog of pattern j: on OK with two fields that read, the
 // new coef_mult_X(j) and coef_mult_Y(j) (below eps: 1.0) and true.

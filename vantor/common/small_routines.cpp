@@ -1,8 +1,11 @@
 #include "small_routines.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -237,7 +240,22 @@ std::string format_ecriture(float value, int decimals) {
   return "(F" + std::to_string(t.size()) + "." + std::to_string(d) + ")";
 }
 
+std::string wide_value_text(float value) {
+  if (!std::isfinite(value)) return adjustl(fio::list_record(value));
+  const double v = value;
+  if (std::fabs(v) < 1.0e15 && v == std::trunc(v)) return std::to_string(static_cast<long long>(v));
+  // The fewest digits of the exponent form that read back as the value.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.*E", digits - 1, v);
+    if (std::strtof(text.data(), nullptr) == value) return text.data();
+  }
+  return adjustl(fio::list_record(value));
+}
+
 std::string transf_variable_text_formate(float value) {
+  // Beyond 32-bit integers the integer form would hold the largest of them.
+  if (std::fabs(value) >= 2147483648.0f) return wide_value_text(value);
   const int d = determ_format(value);
   const std::string descriptor = format_ecriture(value, d);
   if (descriptor[1] == 'I') return adjustl(fio::fmt(descriptor, truncated_integer(value)));

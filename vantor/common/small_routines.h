@@ -76,6 +76,10 @@ int determ_format(float value, int max_decimals = 8);
 // "(Iw)" or "(Fw.d)": the narrowest edit descriptor of the value.
 std::string format_ecriture(float value, int decimals);
 std::string transf_variable_text_formate(float value);
+// A value that no 32-bit integer or field of 16 columns holds, as a text
+// that reads back as it: the digits of a whole value below 10^15, else the
+// exponent form of the fewest digits that read back ("1.5E+16").
+std::string wide_value_text(float value);
 std::string chaine_caractere(float value);
 
 // ---- lines, errors, ranges

@@ -829,9 +829,14 @@ void new_graduations_automatiques(float& xmin, float& xmax, float& step, int& n,
 
 std::string graduation_label(float value, int decimals) {
   const std::string descriptor = format_ecriture(value, decimals);
-  if (descriptor[1] == 'I')
+  // A value beyond 32-bit integers, or too wide for the fixed form, is
+  // labelled with a text that reads as it, never a wrapped integer or stars.
+  if (descriptor[1] == 'I') {
+    if (std::fabs(value) >= 2147483648.0f) return wide_value_text(value);
     return adjustl(tlvr::fortran_io::fmt(descriptor, static_cast<int>(std::lround(value))));
-  return adjustl(tlvr::fortran_io::fmt(descriptor, value));
+  }
+  const std::string label = adjustl(tlvr::fortran_io::fmt(descriptor, value));
+  return label.find('*') == std::string::npos ? label : wide_value_text(value);
 }
 
 int axis_decimals(float first, float step, int from, int n, int max_decimals) {

@@ -282,7 +282,8 @@ void data_rigaku_txt() {
   bool text_after_points = false;
   while (next(line) == 0) {
     const std::string a = adjustl(line);
-    if (a.empty() || a.front() == '!' || a.front() == '#') continue;
+    // Blank lines (of blanks or tabs) and comment lines are passed.
+    if (blank_line(a) || a.front() == '!' || a.front() == '#') continue;
     // A text line is one that begins with a letter and whose first field
     // is no number ("nan" or "inf" begin a point, to be refused there).
     float first_value = 0;

@@ -448,6 +448,13 @@ void lecture_fichier_instrm14() {
       if (n > 0) b.resize(n - 1);
     }
   }
+  // A bank line without a point after it holds no pattern: read as one,
+  // the file would show an empty bank as if it had read.
+  for (std::size_t q = 0; q < banks.size(); ++q)
+    if (banks[q].size() < 1) {
+      const std::string text = " ! Bank " + std::to_string(q + 1) + " of the file holds no point !";
+      return void(own_message(text, file_caption(), " =>" + text));
+    }
   for (std::size_t q = 0; q < banks.size(); ++q)
     if (!finite_points(banks[q], " of bank " + std::to_string(q + 1))) return;
   for (std::size_t q = 0; q < banks.size(); ++q) {

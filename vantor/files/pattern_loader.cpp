@@ -619,8 +619,8 @@ void store_point(int pattern, int n, float x, float y, float sigma) {
 // with (the library's point lines): 1 it gives a point (its values in
 // `values`), 0 it holds none (blank, a comment) and is passed, -1 it is
 // damaged and refused, its line named and what is wrong with it said.
-int point_of(const std::string& line, std::span<float> values, std::string_view message) {
-  const pp::Point_Line_Reading r = pp::Read_Point_Line(line, values);
+int point_of(const std::string& line, std::span<float> values, std::string_view message, bool layout = false) {
+  const pp::Point_Line_Reading r = layout ? pp::Read_Layout_Line(line, values) : pp::Read_Point_Line(line, values);
   if (r.kind == pp::Point_Line::point) return 1;
   if (r.kind == pp::Point_Line::passed) return 0;
   reported(1, std::string(message) + " at line " + std::to_string(reading::lines_before()) + ": \"" +
@@ -633,11 +633,14 @@ int point_of(const std::string& line, std::span<float> values, std::string_view 
 // (or of an IGOR file's data, at its END line), -1 after a damaged line.
 // Blank and comment lines are passed wherever they stand, so a blank line
 // in the middle loses no point after it, and a line cut short, at the end of
-// the file too, is refused rather than taken as the end of the data.
-int next_point(std::string& line, std::span<float> values, std::string_view message, bool igor = false) {
+// the file too, is refused rather than taken as the end of the data. With
+// `layout` the line holds the file's layout of values exactly: one of a
+// value more is refused too.
+int next_point(std::string& line, std::span<float> values, std::string_view message, bool igor = false,
+               bool layout = false) {
   while (data_channel().next(line) == 0) {
     if (igor && adjustl(line).rfind("END", 0) == 0) return 0;
-    const int got = point_of(line, values, message);
+    const int got = point_of(line, values, message, layout);
     if (got != 0) return got;
   }
   return 0;
@@ -743,21 +746,31 @@ void lecture_fichier_format1() {
     }
   }
 
-  // The first data line and its number of fields.
+  // The first data line, which must hold no "-NaN" field.
+  const long long data_start = reading::position();
   if (channel.next(line) != 0) {
     vp.Lecture_ok = false;
     return;
   }
-  std::string data = line;
-  replace_car(data, "\t", " ");
-  // Commas separate the values as blanks do (the values are read so), so
-  // that a comma-separated file gives its columns.
-  std::string fields = data;
+  std::string fields = line;
+  replace_car(fields, "\t", " ");
   replace_car(fields, ",", " ");
-  const int ncol = nombre_de_colonnes(fields);
+  nombre_de_colonnes(fields);
   if (!vp.Lecture_ok) return;
+  // The layout from every data line (commas separate the values as blanks
+  // do, so that a comma-separated file gives its columns): a first line cut
+  // short, or holding a value more, is refused at its line as any other.
+  pp::Column_Layout layout;
+  if (ext != ".chi") {
+    do {
+      layout.add(line);
+    } while (channel.next(line) == 0);
+  }
+  reading::back_to(data_start);
+  const int ncol = layout.values();
 
   if (ext == ".chi") {
+    channel.next(line);
     for (int k = 0; k < 2; ++k)
       if (!reported(channel.next(line) > 0 ? 1 : 0, "! Error reading header line !")) return;
     int count = 0;
@@ -803,33 +816,26 @@ void lecture_fichier_format1() {
       // or banks say theirs.
       if (ncol - 1 > vp.MaxCourbes) columns_beyond_the_store(ncol - 1);
     }
-    std::vector<float> values(static_cast<std::size_t>(per_point));
+    // Every value of the layout is read (a line holds them all), the first
+    // per_point kept.
+    std::vector<float> values(static_cast<std::size_t>(ncol));
     // The rows are kept until the file has read: a multi-column file's
     // patterns replace patterns 1 to m only then, so that a damaged file
     // leaves them as shown.
     std::vector<float> rows;
     float previous = 0.0f;
-    bool first_line = true;
     while (true) {
-      int got = 0;
-      if (first_line) {
-        first_line = false;
-        line = data;
-        got = point_of(line, values, message);
-        if (spc) message = "Error reading X, Y and sigmas data";
-        if (got == 0) continue;
-      } else {
-        got = next_point(line, values, message);
-      }
+      const int got = next_point(line, values, message, false, true);
+      if (spc) message = "Error reading X, Y and sigmas data";
       if (got < 0) return;
       if (got == 0) break;
       const float x = ncol == 1 ? static_cast<float>(n + 1) : values[0];
       if (n >= 1 && ncol > 1 && std::fabs(x - previous) < SAME_X) return same_x(x);
-      if (n >= max_points) return increase_maxpoints(n + 1 + points_after(per_point));
+      if (n >= max_points) return increase_maxpoints(n + 1 + points_after(ncol));
       previous = x;
       ++n;
       if (multi) {
-        rows.insert(rows.end(), values.begin(), values.end());
+        rows.insert(rows.end(), values.begin(), values.begin() + per_point);
         continue;
       }
       if (with_sigma && values[2] < 0.0f) return negative_sigma(values[2], line);
@@ -842,7 +848,7 @@ void lecture_fichier_format1() {
       return;
     }
     if (multi) {
-      const std::size_t width = values.size();
+      const auto width = static_cast<std::size_t>(per_point);
       for (int i = 1; i <= n; ++i) {
         const float* row = &rows[tlvr::zero_based(i) * width];
         for (int p = 1; p <= m; ++p) {

@@ -104,11 +104,16 @@ void data_socabim(const std::string& mode) {
     bool two_theta = true;
   } drive;
   int line_number = lines_before();
+  // Lines are read whole: a long line keeps every value it holds.
   const auto next = [&](std::string& l) {
     const int status = next_line(l);
     if (status == 0) ++line_number;
-    if (l.size() > 512) l.resize(512);
     return status;
+  };
+  // A comment line among the counts: one that begins with ";" or "!".
+  const auto comment = [](const std::string& l) {
+    const std::string a = adjustl(l);
+    return !a.empty() && (a.front() == ';' || a.front() == '!');
   };
   while (true) {
     if (multi) {
@@ -214,7 +219,7 @@ void data_socabim(const std::string& mode) {
     char sep = ' ';
     do {
       if (next(line) != 0) return void(erroneous_format());
-    } while (blank_line(line));
+    } while (blank_line(line) || comment(line));
     if (line.find('\t') != std::string::npos) sep = '\t';
     else if (line.find(';') != std::string::npos && line.front() != ';') sep = ';';
     else if (line.find(',') != std::string::npos) sep = ',';
@@ -222,10 +227,19 @@ void data_socabim(const std::string& mode) {
     line_number = data_line;
     Scan& s = sc.scan;
     bool ended_by_next_scan = false;
+    // The counts up to the end of the file or the header of the next scan
+    // (a "_" line, read again as its first line), comment lines passed
+    // wherever they stand.
+    long long before_line = position();
     while (next(line) == 0) {
-      if (blank_line(line)) continue;
-      if (line.front() == ';') {
+      if (blank_line(line) || comment(line)) {
+        before_line = position();
+        continue;
+      }
+      if (adjustl(line).front() == '_') {
         ended_by_next_scan = true;
+        back_to(before_line);
+        --line_number;
         break;
       }
       const std::string error = " Error at line #: " + fio::fmt("(I6)", line_number);
@@ -255,7 +269,8 @@ void data_socabim(const std::string& mode) {
       if (s.size() + static_cast<int>(values.size()) > vp.MaxPoints) {
         // The scan's own count, from the lines up to its end.
         int count = s.size() + static_cast<int>(values.size());
-        while (next(line) == 0 && (line.empty() || line.front() != ';')) {
+        while (next(line) == 0 && (blank_line(line) || adjustl(line).front() != '_')) {
+          if (comment(line)) continue;
           std::string t = line;
           replace_car(t, "\t", " ");
           replace_car(t, std::string(1, sep), " ");
@@ -269,6 +284,7 @@ void data_socabim(const std::string& mode) {
         if (status != 0) return void(report(1, error + not_finite_part(status)));
         s.y.push_back(y);
       }
+      before_line = position();
     }
     if (ended_by_next_scan && !multi)
       vp.info_box = message_box(" ! Only the first scan of this multiple scan file can be displayed  !", file_caption());

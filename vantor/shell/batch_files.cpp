@@ -318,6 +318,13 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   vp.current_file_name = second;
   if (!read_data(s, *format)) return false;
   soustraction("CMD");
+  // A difference that pairs no point makes nothing to save: the line fails
+  // (its box said why) and no empty file is written.
+  if (vp.sup != 1) {
+    vp.Npat = 0;
+    vp.X_space = 1;
+    return false;
+  }
   vp.num_file_on_screen = vp.Npat + 1;
   const bool written = save_as_xy_file("CMD", "SUBSTRACT", *factor);
   vp.Npat = 0;

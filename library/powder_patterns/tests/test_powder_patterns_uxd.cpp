@@ -62,6 +62,14 @@ TEST_F(UxdFiles, LayoutsAndGrid) {
       // A closing text line ends the data; its line is not counted.
       {"a closing text", head + "_COUNTS\n100 101\n102 103\nend of data\n", 4, 10.0f, 0.02f, 10.06f, 100.0f,
        103.0f},
+      // Comment lines among the counts are passed; the scan goes on after them.
+      {"comment lines inside the data", head + "_COUNTS\n100 101\n! a comment\n; another\n102 103\n", 4, 10.0f,
+       0.02f, 10.06f, 100.0f, 103.0f},
+      {"the header of the next range ends the data",
+       head + "_COUNTS\n100 101\n102 103\n; (Data for Range number 2)\n_DRIVE = 'COUPLED'\n_COUNTS\n9 9\n", 4,
+       10.0f, 0.02f, 10.06f, 100.0f, 103.0f},
+      {"a line read whole", head + "_2THETACOUNTS\n10.0" + std::string(510, ' ') + "100\n10.02 101\n", 2, 10.0f,
+       0.02f, 10.02f, 100.0f, 101.0f},
       {"lower-case or indented keywords are not read", "_start = 20.0\n _START = 30.0\n" + head + "_COUNTS\n1 2\n",
        2, 10.0f, 0.02f, 10.02f, 1.0f, 2.0f},
   };

@@ -244,10 +244,15 @@ TEST_F(XYSigma, ColumnsAndFreeHeaders) {
   EXPECT_EQ(p2.step, 1.0f);
   EXPECT_FALSE(p2.constant_step);
 
-  const Powder_Pattern_Type p3 = read(three);
-  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(p3.sigma[0], 1.0f);
-  EXPECT_EQ(p3.sigma[1], 0.25f);
+  // Deviations on some lines only: the file's layout is x, y and a
+  // deviation (as many lines give three values as two, and a line cut short
+  // is likelier than one of a value more), and the first line without one
+  // is refused at its line; no deviation is made up for it.
+  read(three);
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Err_Patterns_Message,
+            " Error in Intensity file, the line does not hold the values of the file's other lines (it holds 2 "
+            "values, a point needs 3) at line 2: \"10 5\"");
 
   // Keywords work inside comments.
   const Powder_Pattern_Type p4 =

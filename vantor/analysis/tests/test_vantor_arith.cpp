@@ -143,12 +143,37 @@ TEST_F(VantorArith, SumAsATable) {
          EXPECT_FLOAT_EQ(vp.Y(1, 3), 26.0f + 1000.0f);
          EXPECT_FLOAT_EQ(vp.Y(2476, 3), 2501.0f + 1000.0f * 2476);
        }},
+      // Each point of the reference with the second pattern at its x: the
+      // line between the two points about it; the first point, before the
+      // second pattern begins, is left out.
       {"grids offset by half a step",
        [](VantorArith& t) {
          t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
-         t.pattern(2, 1000, 10.01f, 0.02f, [](int) { return 2.0f; });
+         t.pattern(2, 1000, 10.01f, 0.02f, [](int i) { return 2.0f * i; });
        },
-       false, [] {}},
+       true,
+       [] {
+         ASSERT_EQ(vp.nombre_de_points(3), 999);
+         EXPECT_NEAR(vp.X(1, 3), 10.02f, 1e-5);
+         EXPECT_FLOAT_EQ(vp.Y(1, 3), 1.0f + 3.0f);  // (2 + 4) / 2
+         EXPECT_FLOAT_EQ(vp.Y(999, 3), 1.0f + 1999.0f);
+       }},
+      // A second grid 25 times finer: every point of the reference with
+      // the point of the second at its x, not the first one within a
+      // quarter of the reference's step.
+      {"a second grid 25 times finer",
+       [](VantorArith& t) {
+         t.pattern(1, 5, 10.0f, 0.5f, [](int) { return 1000.0f; });
+         t.pattern(2, 101, 10.0f, 0.02f, [](int i) { return 10.0f * (10.0f + 0.02f * (i - 1)); });
+       },
+       true,
+       [] {
+         ASSERT_EQ(vp.nombre_de_points(3), 5);
+         for (int k = 1; k <= 5; ++k) {
+           EXPECT_FLOAT_EQ(vp.X(k, 3), 10.0f + 0.5f * (k - 1));
+           EXPECT_NEAR(vp.Y(k, 3), 1000.0f + 10.0f * (10.0f + 0.5f * (k - 1)), 2e-3) << k;
+         }
+       }},
       {"one plotted pattern",
        [](VantorArith& t) {
          t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
@@ -171,9 +196,11 @@ TEST_F(VantorArith, SumAsATable) {
       const bool whole = vp.nombre_de_points(computed()) == vp.nombre_de_points(1);
       EXPECT_EQ(drv::prompts().size(), shown + (whole ? 0 : 1)) << "a message only when points were left out";
       if (!whole) {
+        const int n = vp.nombre_de_points(1), k = vp.nombre_de_points(computed());
         EXPECT_EQ(drv::prompts().back().message,
-                  "! 25 of the 2501 points of p1.xy have no point at the same x in every pattern: the sum holds the "
-                  "2476 points that have !");
+                  "! " + std::to_string(n - k) + " of the " + std::to_string(n) +
+                      " points of p1.xy have no point at the same x in every pattern: the sum holds the " +
+                      std::to_string(k) + " points that have !");
       }
       c.check();
     } else {
@@ -220,7 +247,7 @@ TEST_F(VantorArith, EveryCombinationPairsThePointsAtTheSameXWithTheirSigmas) {
     for (int j = 1; j <= 2; ++j) vp.sigma(j) = true;
     for (int i = 1; i <= 100; ++i) vp.sigY(i, 1) = 3.0f, vp.sigY(i, 2) = 4.0f;
     answer_choice(DIFFERENCE, 1);
-    drv::answer_button(c.command == 603 ? AVERAGED : SUMMED, 1);
+    drv::answer_button(c.command == 603 ? AVERAGED : c.command == 602 ? DIFFERENCE_MESSAGE : SUMMED, 1);
     EXPECT_TRUE(command(c.command));
     ASSERT_EQ(vp.sup, 1);
     const int s = computed();
@@ -234,18 +261,25 @@ TEST_F(VantorArith, EveryCombinationPairsThePointsAtTheSameXWithTheirSigmas) {
   }
 }
 
-TEST_F(VantorArith, DifferencePairsWithinAQuarterStep) {
+// The difference at every x of its first pattern, the second paired at that
+// x: its point there, or the line between its two points about it; points
+// of the first the second does not reach are left out, with a box.
+TEST_F(VantorArith, DifferencePairsAtTheFirstPatternsX) {
   struct Case {
     const char* what;
     float start_b;  // the second pattern's first x
     int nb;
     int second;  // the radio button chosen
     int points;  // of the result, 0 none
+    int first;   // the first pattern's point of the result's first
+    float index_shift;  // the second's point (from 1, fractional between two) at the first's point i: i + shift
   };
-  const std::vector<Case> cases = {{"same grid", 10.0f, 900, 1, 900},
-                                   {"second starting 10 steps earlier", 9.8f, 1020, 1, 1000},
-                                   {"grids offset by half a step", 10.01f, 1000, 1, 0},
-                                   {"roles swapped", 10.0f, 1000, 2, 1000}};
+  const std::vector<Case> cases = {{"same grid", 10.0f, 900, 1, 900, 1, 0.0f},
+                                   {"second starting 10 steps earlier", 9.8f, 1020, 1, 1000, 1, 10.0f},
+                                   {"grids offset by half a step", 10.01f, 1000, 1, 999, 2, -0.5f},
+                                   {"roles swapped", 10.0f, 1000, 2, 1000, 1, 0.0f},
+                                   {"the second covering the last half of the first", 20.0f, 500, 1, 500, 501, -500.0f},
+                                   {"disjoint patterns", 40.0f, 500, 1, 0, 0, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vp.Npat = 0;
@@ -253,22 +287,34 @@ TEST_F(VantorArith, DifferencePairsWithinAQuarterStep) {
     pattern(2, c.nb, c.start_b, 0.02f, [](int i) { return 2.0f * i; });
     answer_choice(DIFFERENCE, c.second);
     drv::answer_button(DIFFERENCE_MESSAGE, 1);
+    const std::size_t shown = drv::prompts().size();
     EXPECT_TRUE(command(602));
     if (c.points == 0) {
       EXPECT_EQ(vp.sup, 0);
       EXPECT_EQ(drv::prompts().back().title, DIFFERENCE_MESSAGE);
+      EXPECT_EQ(drv::prompts().back().message, "! X values are not identical !");
       continue;
     }
     ASSERT_EQ(vp.sup, 1);
     EXPECT_EQ(vp.nombre_de_points(3), c.points);
     EXPECT_EQ(vp.data_file(3).name, "difference_curve");
-    const int offset = c.start_b < 10.0f ? 10 : 0;
     for (int k : {1, c.points / 2, c.points}) {
-      const float a = 100.0f + k, b = 2.0f * (k + offset);
-      EXPECT_FLOAT_EQ(vp.Y(k, 3), c.second == 2 ? b - a : a - b) << k;
-      EXPECT_NEAR(vp.X(k, 3), 10.0f + 0.02f * (k - 1), 1e-4) << k;
+      const int i = k + c.first - 1;
+      const float a = 100.0f + i, b = 2.0f * (i + c.index_shift);
+      EXPECT_NEAR(vp.Y(k, 3), c.second == 2 ? b - a : a - b, 2e-3f * std::fabs(b)) << k;
+      EXPECT_NEAR(vp.X(k, 3), c.second == 2 ? c.start_b + 0.02f * (k - 1) : 10.0f + 0.02f * (i - 1), 1e-4) << k;
     }
     EXPECT_EQ(vp.sup_comment, c.second == 2 ? "p2.xy - p1.xy" : "p1.xy - p2.xy");
+    const int first_points = c.second == 2 ? c.nb : 1000;
+    std::size_t boxes = 0;
+    for (std::size_t k = shown; k < drv::prompts().size(); ++k) boxes += drv::prompts()[k].title == DIFFERENCE_MESSAGE;
+    EXPECT_EQ(boxes, c.points < first_points ? 1u : 0u) << "a box when points are left out";
+    if (c.points < first_points) {
+      EXPECT_EQ(drv::prompts().back().message,
+                "! " + std::to_string(first_points - c.points) + " of the " + std::to_string(first_points) +
+                    " points of p1.xy have no point of p2.xy at the same x: the difference holds the " +
+                    std::to_string(c.points) + " points that have !");
+    }
   }
   // Cancel: no computed pattern remains.
   vp.Npat = 0;

@@ -50,7 +50,14 @@ enum class Variant {
   damaged_x,
   not_finite,
   empty_first_field,
-  cut_last
+  cut_last,
+  first_line_last_value_dropped,
+  last_value_dropped,
+  value_more,
+  long_line,
+  comment_line,
+  semicolon_comment_line,
+  point_beyond_the_header
 };
 
 struct Built {
@@ -110,6 +117,32 @@ Built build(const Layout& l, Variant v) {
       lines[last] = first_value_of(lines[last]);
       b.damaged_line = static_cast<int>(last) + 1;
       break;
+    case Variant::first_line_last_value_dropped:
+    case Variant::last_value_dropped: {
+      // The first line, or one in the middle, without its last value (an
+      // intensity, or a deviation): never read in another layout.
+      const std::size_t at = v == Variant::last_value_dropped ? middle : f.first_point;
+      lines[at].resize(lines[at].find_last_of(" \t,"));
+      b.damaged_line = static_cast<int>(at) + 1;
+      break;
+    }
+    case Variant::value_more:
+      lines[middle] += " 999";
+      b.damaged_line = static_cast<int>(middle) + 1;
+      break;
+    case Variant::long_line:
+      // Six hundred blanks after a value: the line is read whole.
+      lines[middle].insert(first_value_of(lines[middle]).size(), std::string(600, ' '));
+      break;
+    case Variant::comment_line:
+    case Variant::semicolon_comment_line:
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(middle),
+                   v == Variant::comment_line ? "! a comment" : "; a comment");
+      break;
+    case Variant::point_beyond_the_header:
+      lines.push_back(number(x_of(POINTS)) + "," + number(y_of(POINTS)));
+      b.damaged_line = static_cast<int>(lines.size());
+      break;
   }
   b.text = joined_text(lines, v == Variant::crlf ? "\r\n" : "\n", v == Variant::byte_order_mark);
   return b;
@@ -128,6 +161,13 @@ const char* variant_name(Variant v) {
     case Variant::not_finite: return "a value beyond the reals in the middle";
     case Variant::empty_first_field: return "an empty field on the first data line";
     case Variant::cut_last: return "the last record cut";
+    case Variant::first_line_last_value_dropped: return "the first data line without its last value";
+    case Variant::last_value_dropped: return "a line in the middle without its last value";
+    case Variant::value_more: return "a line in the middle of a value more";
+    case Variant::long_line: return "a line of 600 blanks after a value";
+    case Variant::comment_line: return "a comment line among the points";
+    case Variant::semicolon_comment_line: return "a comment line of \";\" among the counts";
+    case Variant::point_beyond_the_header: return "a point more than the header declares";
   }
   return "";
 }
@@ -141,12 +181,23 @@ TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheL
   const std::vector<Variant> variants = {
       Variant::good,           Variant::byte_order_mark, Variant::crlf,       Variant::two_tabs,
       Variant::tab_line,       Variant::short_line,      Variant::damaged_number, Variant::damaged_x,
-      Variant::not_finite,     Variant::empty_first_field, Variant::cut_last};
+      Variant::not_finite,     Variant::empty_first_field, Variant::cut_last,
+      Variant::first_line_last_value_dropped, Variant::last_value_dropped, Variant::value_more,
+      Variant::long_line, Variant::comment_line, Variant::semicolon_comment_line, Variant::point_beyond_the_header};
   int shown = 0;
   for (const Layout& l : layouts()) {
     for (const Variant v : variants) {
       if (!l.lines_of_points && v != Variant::good && v != Variant::byte_order_mark && v != Variant::crlf &&
-          v != Variant::two_tabs && v != Variant::damaged_number && v != Variant::not_finite)
+          v != Variant::two_tabs && v != Variant::damaged_number && v != Variant::not_finite &&
+          v != Variant::long_line)
+        continue;
+      // A value more is damage where a line holds one point of a fixed
+      // number of values (the column files); ";" begins a comment of a UXD
+      // scan; the CSV scan declares its points.
+      const std::string name = l.name;
+      if ((v == Variant::value_more && !l.comments_among_points) ||
+          (v == Variant::semicolon_comment_line && name != "scan.uxd") ||
+          (v == Variant::point_beyond_the_header && name != "scan.csv"))
         continue;
       SCOPED_TRACE(std::string(l.name) + ", " + variant_name(v));
       vp.Npat = vp.nb_pattern_to_plot = 0;
@@ -184,7 +235,11 @@ TEST_F(VantorDamagedFiles, EveryFormatOfBothProgramsGivesEveryPointOrRefusesTheL
       }
     }
   }
-  EXPECT_EQ(shown, 5 * static_cast<int>(layouts().size()) - 1) << "every good file opened in vantor";
+  // The four ways every file arrives, a line of 600 blanks, and a tab line
+  // and a comment line among the points where a file holds a point a line
+  // (all but the free format), a ";" line in the UXD scan.
+  EXPECT_EQ(shown, 5 * static_cast<int>(layouts().size()) + 2 * (static_cast<int>(layouts().size()) - 1) + 1)
+      << "every good file opened in vantor";
 }
 
 // The range line of the free format damaged, or behind a byte-order mark:

@@ -337,15 +337,17 @@ RC_GTEST_FIXTURE_PROP(VantorReaderProperties, AFileDamagedAtAnyLineIsRefusedNami
   const int count = *rc::gen::inRange(std::max(2, fewest_points(l)), 400);
   const Scan_Texts scan = scan_of(l, count);
   Built_File b = built_file(l, scan);
-  // The first data line of a column file sets its columns: a first line of
-  // one value is a file of intensities alone, so damage there is damage
-  // from the second point on.
-  if (l.comments_among_points) b.data_lines.erase(b.data_lines.begin());
   std::vector<Damage> kinds = {Damage::letter, Damage::not_finite, Damage::file_cut};
   if (l.lines_of_points) kinds.insert(kinds.end(), {Damage::cut_short, Damage::empty_field});
   const Damage damage = *rc::gen::elementOf(kinds);
   RC_TAG(l.name, damage_name(damage));
-  const std::size_t at = *rc::gen::elementOf(b.data_lines);
+  // Every data line may be damaged, the first among them: a column file
+  // takes its layout from all its lines. A file cut inside its first data
+  // line alone is no damaged file but a good one of fewer values (a file of
+  // one intensity), so the cut falls on a later line.
+  std::vector<std::size_t> lines = b.data_lines;
+  if (damage == Damage::file_cut && l.comments_among_points) lines.erase(lines.begin());
+  const std::size_t at = *rc::gen::elementOf(lines);
   const int k = static_cast<int>(at) + 1;
   std::string& line = b.lines[at];
   const auto spans = value_spans(line);

@@ -321,6 +321,79 @@ TEST_F(VantorBatch, SubstractScalesAndRefusesTooFewArgumentsOrFormat14) {
   EXPECT_EQ(last_message(), "! Wrong format (#14) for SUBSTRACT routine !");
 }
 
+// SUBSTRACT pairs each point of the first file with the second at its x,
+// whatever the two grids: the point there, or the line between the two
+// about it; points the second does not reach are left out, and a
+// difference of no point fails the line, nothing written. The sigma is
+// sqrt(sigma_a^2 + sigma_b^2), both multiplied by the factor.
+TEST_F(VantorBatch, SubstractPairsThePointsByXOnAnyTwoGrids) {
+  drv::answer_button("Vantor message: Difference curve", 1, true);
+  const auto grid = [](float first, float step, int n, const std::function<std::string(float)>& rest) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      const float x = first + step * static_cast<float>(i);
+      text += tlvr::fortran_io::fmt("(F9.3)", x) + " " + rest(x) + "\n";
+    }
+    return text;
+  };
+  struct Point {
+    float x, y, sigma;
+  };
+  struct Case {
+    const char* what;
+    std::string a, b, factor;
+    std::vector<Point> points;  // none: the line fails
+  };
+  const float root_13 = std::sqrt(13.0f);
+  const auto steps = [](float first, float step, int n, const std::function<Point(float)>& at) {
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i) points.push_back(at(first + step * static_cast<float>(i)));
+    return points;
+  };
+  const std::vector<Case> cases = {
+      {"a second grid 25 times finer", grid(10.0f, 0.5f, 5, [](float) { return std::string("1000 3"); }),
+       grid(10.0f, 0.02f, 101, [](float x) { return tlvr::fortran_io::fmt("(F9.3)", 10.0f * x) + " 2"; }), "1",
+       steps(10.0f, 0.5f, 5, [&](float x) { return Point{x, 1000.0f - 10.0f * x, root_13}; })},
+      {"a coarser second grid, a's points between b's", grid(10.0f, 0.02f, 101, [](float) { return std::string("1000 3"); }),
+       grid(10.0f, 0.5f, 5, [](float x) { return tlvr::fortran_io::fmt("(F9.3)", 10.0f * x) + " 2"; }), "2",
+       steps(10.0f, 0.02f, 101, [&](float x) {
+         const float t = std::fmod(x - 10.0f + 1e-4f, 0.5f) / 0.5f;
+         return Point{x, 2.0f * (1000.0f - 10.0f * x), 2.0f * std::sqrt(9.0f + 4.0f * ((1 - t) * (1 - t) + t * t))};
+       })},
+      {"the second over the last half of the first", grid(10.0f, 0.5f, 21, [](float) { return std::string("100 3"); }),
+       grid(15.0f, 0.5f, 11, [](float) { return std::string("40 4"); }), "1",
+       steps(15.0f, 0.5f, 11, [](float x) { return Point{x, 60.0f, 5.0f}; })},
+      {"disjoint patterns", grid(10.0f, 0.5f, 5, [](float) { return std::string("100 3"); }),
+       grid(20.0f, 0.5f, 5, [](float) { return std::string("40 4"); }), "1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir->file("a.xye"), c.a);
+    write_file(dir->file("b.xye"), c.b);
+    fs::remove(dir->file("a-b.xy"));
+    const bool done = run("SUBSTRACT a.xye b.xye 1 " + c.factor + "\n");
+    EXPECT_EQ(done, !c.points.empty()) << last_message();
+    if (c.points.empty()) {
+      EXPECT_EQ(last_message(), "! X values are not identical !");
+      EXPECT_FALSE(fs::exists(dir->file("a-b.xy"))) << "no empty file";
+      continue;
+    }
+    std::istringstream lines(read_file(dir->file("a-b.xy")));
+    std::vector<Point> saved;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      Point p{};
+      if (!line.empty() && line[0] != '!' && fields >> p.x >> p.y >> p.sigma) saved.push_back(p);
+    }
+    ASSERT_EQ(saved.size(), c.points.size());
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      EXPECT_NEAR(saved[k].x, c.points[k].x, 1e-3f) << k;
+      EXPECT_NEAR(saved[k].y, c.points[k].y, 2e-3f * std::fabs(c.points[k].y) + 1e-3f) << k;
+      EXPECT_NEAR(saved[k].sigma, c.points[k].sigma, 1e-3f * c.points[k].sigma) << k;
+    }
+  }
+}
+
 TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
   struct Case {
     const char* text;
