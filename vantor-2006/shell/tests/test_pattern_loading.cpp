@@ -512,9 +512,10 @@ TEST_F(PatternFiles, EveryPointOfAGoodFileOrTheLineThatIsNot) {
     for (std::size_t k = 0; k < count; ++k) t += lines[k];
     return t;
   };
-  std::vector<std::string> damaged = csv_points, empty = csv_points;
+  std::vector<std::string> damaged = csv_points, empty = csv_points, long_line = csv_points;
   damaged[5] = "12.5000,12x3\n";
   empty[5] = "12.5000,\n";
+  long_line[5] = "12.5000," + std::string(100000, ' ') + "105\n";
   struct Case {
     std::string name, text;
     std::string refusal;  // empty: every point opens
@@ -530,6 +531,17 @@ TEST_F(PatternFiles, EveryPointOfAGoodFileOrTheLineThatIsNot) {
       {"empty.csv", csv_head + joined(empty, 12), "point 6, line 11"},
       {"cut.csv", csv_head + joined(csv_points, 7) + "13.0", "line 13"},
       {"short.csv", csv_head + joined(csv_points, 7), "the file ends after point 7, its header declares 12 points"},
+      // A line is read whole, however long.
+      {"long.csv", csv_head + joined(long_line, 12), ""},
+      {"beyond.csv", csv_head + joined(csv_points, 12) + "16.0000,112\n", "line 18 holds a point beyond the 12"},
+      {"one.xy", "10.0 100\n", ""},
+      // Every line holds the file's layout, the first as any other: its x
+      // alone, a deviation missing, or a value more, is refused at its line.
+      {"first.xy", "10.0\n10.5 107\n11.0 114\n11.5 121\n", "line 1"},
+      {"more.xy", "10.0 100\n10.5 107\n11.0 114 999\n11.5 121\n", "line 3"},
+      {"first.xye", "10.0 100\n10.5 101 10\n11.0 102 10\n11.5 103 10\n", "line 1"},
+      {"sigma.xye", "10.0 100 10\n10.5 101 10\n12.5000 135\n13.0 103 10\n", "line 3"},
+      {"last.xye", "10.0 100 10\n10.5 101 10\n11.0 102 10\n11.5 103\n", "line 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -550,6 +562,21 @@ TEST_F(PatternFiles, EveryPointOfAGoodFileOrTheLineThatIsNot) {
       EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
     }
   }
+}
+
+// A file of one point, which vantor opens, opens through the File menu and
+// is drawn.
+TEST_F(PatternFiles, AOnePointFileOpensAndIsDrawn) {
+  file("one.xy", "12.5 135\n");
+  start_program({});
+  drv::answer_files("Select data files to open", work.string(), {"one.xy"});
+  Root_Command(40014);
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_EQ(Profile_Pattern(1).npoints, 1);
+  EXPECT_FLOAT_EQ(Profile_Pattern(1).x[0], 12.5f);
+  EXPECT_FLOAT_EQ(Profile_Pattern(1).y[0], 135.0f);
+  ASSERT_TRUE(drv::render_window_png(0, (work / "one.png").string()));
+  EXPECT_TRUE(drv::failures().empty());
 }
 
 // A refusal is shown whole, however long the name of the file's folder: the

@@ -20,7 +20,8 @@ TEST_F(VantorUtilities, ShortestTextsAndEditDescriptorsOfSinglePrecisionValues) 
     const char* text;
   };
   for (const Text_Case& c : {Text_Case{12.5f, "12.5"}, {3.0f, "3"}, {-0.25f, "-0.25"}, {0.5f, "0.5"},
-                             {12.3f, "12.3000002"}, {1234.5678f, "1234.56774902"}, {1.0e-9f, "0"}, {100.0f, "100"}})
+                             {12.3f, "12.3000002"}, {1234.5678f, "1234.56774902"}, {1.0e-9f, "0"}, {100.0f, "100"},
+                             {1.0e10f, "10000000000"}, {2147483648.0f, "2147483648"}, {3.0e20f, "3E+20"}})
     EXPECT_EQ(transf_variable_text_formate(c.value), c.text) << c.value;
   struct Descriptor_Case {
     float value;

@@ -142,6 +142,13 @@ TEST_F(VantorDrawing, GraduationsOfTheWorkedRanges) {
   EXPECT_EQ(graduation_label(0.3f, 1), "0.3");
   EXPECT_EQ(graduation_label(0.25f, 2), "0.25");
   EXPECT_EQ(graduation_label(14000.0f, 0), "14000");
+  // Beyond 32-bit integers, or the fixed form's 16 columns: a text that
+  // reads as the value, never a wrapped integer or stars.
+  EXPECT_EQ(graduation_label(2147483648.0f, 0), "2147483648");
+  EXPECT_EQ(graduation_label(6.0e9f, 0), "6000000000");
+  EXPECT_EQ(graduation_label(-4.0e9f, 0), "-4000000000");
+  EXPECT_EQ(graduation_label(1.0e16f, 0), "1E+16");
+  EXPECT_EQ(graduation_label(2.5e16f, 1), "2.5E+16");
   start();
   load("range.xy", "10.5 1\n80.2 2\n");
   vp.grad_auto_X = false;

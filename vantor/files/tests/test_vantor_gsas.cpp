@@ -289,6 +289,10 @@ TEST_F(VantorGsas, TextExports) {
   expect_box("Vantor warning:");
   EXPECT_FALSE(load("d.gsa", "10 5\n", 15)) << "only .txt and .asc files";
   EXPECT_EQ(vp.Npat, 4);
+  // A line of a tab alone among the points is a blank line.
+  ASSERT_TRUE(load("tab.txt", "10 5\n10.1 6\n\t\n10.2 7\n", 15)) << last_message();
+  EXPECT_EQ(n(5), 3);
+  EXPECT_FLOAT_EQ(y(3, 5), 7.0f);
 }
 
 // A text export of several blocks, each with its header and its points

@@ -211,6 +211,10 @@ TEST_F(VantorInstrm, NormalisedBanks) {
   expect_box(file_title("none.dat"));
   EXPECT_FALSE(load("none.dat", "title\n1 2 3\n4 5 6\n", 14));
   EXPECT_EQ(last_message(), " ! No BANK line in the file !");
+  // A bank line with no point after it is no pattern: the file is refused.
+  expect_box(file_title("empty.dat"));
+  EXPECT_FALSE(load("empty.dat", "title\nBANK 1\n1000 2 3\n1010 2 3\nBANK 2\n", 14));
+  EXPECT_EQ(last_message(), " ! Bank 2 of the file holds no point !");
   EXPECT_EQ(vp.Npat, 2);
 }
 

@@ -394,6 +394,31 @@ TEST_F(VantorBatch, SubstractPairsThePointsByXOnAnyTwoGrids) {
   }
 }
 
+// The graduations of a y range beyond 32-bit integers, exported by EPS:
+// every label reads as the value it stands for (no wrapped integer, no
+// stars), and they run up the axis to the largest count.
+TEST_F(VantorBatch, EpsLabelsOfARangeBeyond32BitIntegersReadAsTheirValues) {
+  write_file(dir->file("BIG.XY"), "10 100\n20 400\n30 120\n40 1e10\n");
+  ASSERT_TRUE(run("FILE BIG.XY 1\nEPS\n"));
+  std::istringstream lines(read_file(dir->file("BIG.EPS")));
+  std::vector<double> labels;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("( ", 0) != 0 || line.find(")  show") == std::string::npos) continue;
+    const std::string text = line.substr(2, line.find(")  show") - 2);
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && *end == '\0') labels.push_back(value);
+  }
+  std::vector<double> y_labels;
+  for (double v : labels)
+    if (v > 40.0) y_labels.push_back(v);  // the x labels run from 10 to 40
+  ASSERT_GE(y_labels.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(y_labels.begin(), y_labels.end())) << "the labels run up the axis";
+  EXPECT_GE(y_labels.back(), 8.0e9);
+  EXPECT_LE(y_labels.back(), 1.2e10);
+}
+
 TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
   struct Case {
     const char* text;
