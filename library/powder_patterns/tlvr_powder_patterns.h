@@ -291,7 +291,8 @@ std::string Point_Line_Problem(const Point_Line_Reading& reading, int needed);
 // lay out every data line alike. Their layout is taken from all their data
 // lines, not from the first: it is the number of values most of them hold
 // (of two numbers held by as many lines, the larger: a line cut short is
-// likelier than one holding a value more). A line that does not hold the
+// likelier than one holding a value more), counting only the lines whose
+// values all read as numbers when there are such lines. A line that does not hold the
 // layout is then refused at its line, the first line as any other: a first
 // line cut short ("10.0" before "10.5 107") is never read as a file of
 // another layout, a deviation missing from one line is never made up, and
@@ -309,7 +310,9 @@ class Column_Layout {
   int values() const;
 
  private:
-  std::vector<long long> lines_;  // lines_[k]: the data lines of k values
+  // [k]: the data lines of k values whose values all read as finite
+  // numbers, and the others.
+  std::vector<long long> readable_, damaged_;
 };
 // A data line of a column file by its layout of values.size() values: as
 // Read_Point_Line, and a line holding more values is too_many (their

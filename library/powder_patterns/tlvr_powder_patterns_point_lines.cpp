@@ -95,17 +95,32 @@ int Point_Line_Values(std::string_view line) {
 }
 
 void Column_Layout::add(std::string_view line) {
-  const int values = Point_Line_Values(line);
+  if (passed_line(line)) return;
+  const fio::Runtime_Error_Kept kept;
+  std::size_t at = 0;
+  bool after_comma = true;
+  int values = 0;
+  bool readable = true;
+  std::string_view word;
+  while (next_value(line, at, after_comma, word) && !comment_word(word)) {
+    ++values;
+    float v = 0.0f;
+    if (!read_value(word, v) || !std::isfinite(v)) readable = false;
+  }
   if (values < 1) return;
+  std::vector<long long>& lines = readable ? readable_ : damaged_;
   const auto k = static_cast<std::size_t>(values);
-  if (lines_.size() <= k) lines_.resize(k + 1, 0);
-  ++lines_[k];
+  if (lines.size() <= k) lines.resize(k + 1, 0);
+  ++lines[k];
 }
 
 int Column_Layout::values() const {
+  // Damaged lines have no say while a line reads whole.
+  const std::vector<long long>& lines = readable_.empty() ? damaged_ : readable_;
   int layout = 0;
-  for (std::size_t k = 1; k < lines_.size(); ++k)
-    if (lines_[k] > 0 && lines_[k] >= lines_[static_cast<std::size_t>(layout)]) layout = static_cast<int>(k);
+  for (std::size_t k = 1; k < lines.size(); ++k)
+    if (lines[k] > 0 && (layout == 0 || lines[k] >= lines[static_cast<std::size_t>(layout)]))
+      layout = static_cast<int>(k);
   return layout;
 }
 
