@@ -504,17 +504,17 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     } else if (c.u_iso < 0.0 && -c.u_iso >= 0.5 && -c.u_iso <= 5.0) {
       // A riding U: -U times the Ueq of the atom before that is no hydrogen;
       // with no such atom it would be read as a negative U.
-      std::size_t j = k;
-      while (j-- > 0 && read[j].chem_symbol == "H") {
-      }
-      if (j >= k) {
+      std::optional<std::size_t> carrier;
+      for (std::size_t j = k; j-- > 0 && !carrier;)
+        if (read[j].chem_symbol != "H") carrier = j;
+      if (!carrier) {
         detail::set_error(" => Atom " + su::printable_excerpt(read[k].label) + " on line " +
                           std::to_string(source_line[k]) + ": the riding U " + value_text(c.u_iso) + " (" +
                           value_text(-c.u_iso) + " times the Ueq of the atom before it) follows no atom " +
                           (k == 0 ? "" : "that is no hydrogen ") + "whose Ueq it could take");
         return;
       }
-      a.ueq = static_cast<float>(-c.u_iso) * ueq_of(read[j]);
+      a.ueq = static_cast<float>(-c.u_iso) * ueq_of(read[*carrier]);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (!decode(c.u_iso, "U value", a.ueq)) {
       return;
@@ -652,15 +652,14 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   // The UNIT line holds numbers only, by the rule of every other
   // instruction ("4x" and "1e" are none).
-  if (Instruction_Numbers unit; !read_instruction_numbers(lines, 1, nlines, "UNIT", {}, unit)) {
-    return;
-  } else if (const auto v = std::find_if(unit.values.begin(), unit.values.end(), [](double x) { return !std::isfinite(x); });
-             v != unit.values.end()) {
-    detail::set_error(" => UNIT line " + std::to_string(unit.line) + ": the value '" +
-                      su::printable_excerpt(unit.words[static_cast<std::size_t>(v - unit.values.begin())]) +
-                      "' is too large a number");
-    return;
-  }
+  Instruction_Numbers unit;
+  if (!read_instruction_numbers(lines, 1, nlines, "UNIT", {}, unit)) return;
+  for (std::size_t k = 0; k < unit.values.size(); ++k)
+    if (!std::isfinite(unit.values[k])) {
+      detail::set_error(" => UNIT line " + std::to_string(unit.line) + ": the value '" +
+                        su::printable_excerpt(unit.words[k]) + "' is too large a number");
+      return;
+    }
   for (std::size_t k = 0; k < cell_numbers.values.size(); ++k)
     if (!std::isfinite(cell_numbers.values[k])) {
       detail::set_error(" => CELL line " + std::to_string(cell_line) + ": the " + std::string(cell_value_names[k]) +

@@ -55,7 +55,10 @@ void expect_same_structure(const Structure& back, const Structure& s, const std:
     const Structure_Atom_Type& b = back.atoms.atom[static_cast<std::size_t>(i)];
     const std::string at = what + ", atom '" + a.label + "'";
     EXPECT_EQ(b.label, labels[static_cast<std::size_t>(i)]) << at;
-    EXPECT_EQ(b.chem_symbol, a.chem_symbol) << at;
+    // A symbol made of a label that names no element (Ow of a water oxygen)
+    // comes back as the element written, that of its first letter.
+    const bool no_element = a.chem_symbol == "Ow" || a.chem_symbol == "Hw" || a.chem_symbol == "Dw";
+    EXPECT_EQ(b.chem_symbol, no_element ? a.chem_symbol.substr(0, 1) : a.chem_symbol) << at;
     for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(b.x[k], a.x[k]) << at;
     EXPECT_FLOAT_EQ(b.occ, a.occ) << at;
     ASSERT_EQ(b.thermal_kind, a.thermal_kind) << at;
