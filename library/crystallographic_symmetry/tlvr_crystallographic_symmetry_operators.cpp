@@ -94,6 +94,9 @@ struct Component_Reader {
     double denominator = 0.0;
     bool division = false, decimal = false, has_digit = false;
     int decimals = 0;
+    // Where the number being read opens (its digits, point and slash), npos
+    // between numbers.
+    std::size_t number_start = std::string_view::npos;
     blank = true;
     for (; p < end; ++p) {
       const char c = text[p];
@@ -103,6 +106,9 @@ struct Component_Reader {
         break;
       }
       blank = false;
+      const bool in_number = (c >= '0' && c <= '9') || c == '/' || c == '.';
+      if (in_number && number_start == std::string_view::npos) number_start = p;
+      if (!in_number) number_start = std::string_view::npos;
       if (is_coordinate_letter(c)) {
         row[letter_index(c)] += sign * coefficient;
         coefficient = 1;
@@ -118,6 +124,13 @@ struct Component_Reader {
       } else if (c >= '0' && c <= '9') {
         const int d = c - '0';
         if (p + 1 < end && is_coordinate_letter(text[p + 1])) {
+          // A rotation coefficient is one digit: "1/2x", "0.5x" or "12x"
+          // would be read as a constant and another coefficient.
+          if (number_start != p) {
+            fail(" Coefficient " + std::string(text.substr(number_start, p + 1 - number_start)) + " of " +
+                 text[p + 1] + " in operator string: the rotation part of an operator is made of one-digit integers");
+            return false;
+          }
           coefficient = d;  // the coefficient of a letter leaves the constant's sign alone
           continue;
         }

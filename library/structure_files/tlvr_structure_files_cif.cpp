@@ -753,10 +753,13 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
 
   // Cell: its lengths must be given, as numbers; an angle not given is the
-  // 90 degrees of the dictionary, one given unknown ("?", ".") is no cell.
+  // one its lattice fixes, else the 90 degrees of the dictionary. An angle
+  // given unknown ("?", ".") is one not given where the group fixes it; a
+  // length so given is no cell.
   std::array<float, 6> par = {0.0f, 0.0f, 0.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> sd{};
   std::array<int, 6> cell_lines{};
+  std::array<std::string, 6> unknown;  // the refusal of an angle given unknown, the group not fixing it
   detail::Given_Cell given;
   for (std::size_t k = 0; k < 6; ++k) {
     const std::string name(cell_items[k]);
@@ -769,9 +772,17 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
     }
     if (says_nothing(item.value)) {
-      set_error(" => The cell item " + name + " on line " + std::to_string(item.line) + " has no value" +
-                (item.value ? " ('" + su::printable_excerpt(one_line(*item.value)) + "')" : std::string()));
-      return;
+      const std::string refusal = " => The cell item " + name + " on line " + std::to_string(item.line) +
+                                  " has no value" +
+                                  (item.value ? " ('" + su::printable_excerpt(one_line(*item.value)) + "')"
+                                              : std::string());
+      if (k < 3 || !item.value) {
+        set_error(refusal);
+        return;
+      }
+      unknown[k] = refusal;
+      given.given[k] = false;
+      continue;
     }
     int at = first;
     if (!number_item(text, at, name, par[k], sd[k])) return;
@@ -794,10 +805,24 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
   if (!cif_group(text, lines, par, group)) return;
 
-  // The cell must be one of the group (beyond the precision of its
-  // digits); an angle not given is the one its lattice fixes.
+  // An angle given unknown must be one the group fixes.
+  for (std::size_t k = 3; k < 6; ++k)
+    if (!unknown[k].empty() && !detail::group_fixes_angle(group, k, given.given)) {
+      const std::string symbol(trimmed(group.HM_Symbol));
+      set_error(unknown[k] + ", and the group" +
+                (symbol.empty() || text::starts_with_nocase(symbol, "Unknown") ? std::string() : " " + symbol) +
+                " does not fix it");
+      atoms = Structure_Atom_List_Type{};
+      detail::reset_group(group);
+      return;
+    }
+
+  // The cell must be one of the group (beyond the precision of its digits
+  // and its standard deviations); an angle not given is the one its
+  // lattice fixes.
   given.values = par;
-  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+  for (std::size_t k = 0; k < 6; ++k) given.sd[k] = sd[k];
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group, cell_items)) {
     set_error(" => The cell of this data block does not have the symmetry of its group: " +
               detail::cell_refusal_text(given, *refusal, cell_items[refusal->index], group) + " (line " +
               std::to_string(cell_lines[refusal->index]) + ")");

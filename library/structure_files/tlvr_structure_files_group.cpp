@@ -7,6 +7,9 @@
 #include <cctype>     // toupper, tolower
 #include <cstdio>     // snprintf
 #include <optional>
+#include <span>
+#include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_error_state.h"
@@ -194,6 +197,36 @@ std::string value_with_sd(float value, float sd) {
   return (value < 0.0f ? "" : " ") + std::string(buffer.data(), written.ptr);
 }
 
+std::string value_with_sd_kept(float value, float sd) {
+  const std::string rounded = value_with_sd(value, sd);
+  const std::string_view written = text::stripped(rounded);
+  const std::size_t open = written.find('(');
+  if (open == std::string_view::npos) return rounded;  // its digits give the value back
+  const auto gives_back = [&](std::string_view t) {
+    float back = 0.0f, back_sd = 0.0f;
+    return read_number(t, back, back_sd) == Number_Reading::read && back == value ? std::optional<float>(back_sd)
+                                                                                  : std::nullopt;
+  };
+  if (const std::optional<float> s = gives_back(written); s && *s == sd) return rounded;
+  // More decimals, the deviation in units of the last of them, until both
+  // read back; else the first that gives the value back.
+  const std::size_t point = written.find('.');
+  const int decimals = point == std::string_view::npos || point > open ? 0 : static_cast<int>(open - point - 1);
+  std::string first_exact;
+  for (int d = decimals; d <= decimals + 12; ++d) {
+    const double digits = std::round(static_cast<double>(std::fabs(sd)) * std::pow(10.0, d));
+    if (!(digits < 1.0e15)) break;
+    std::array<char, 96> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.*f(%.0f)", d, static_cast<double>(value), digits);
+    const std::optional<float> s = gives_back(buffer.data());
+    if (!s) continue;
+    const std::string t = (value < 0.0f ? "" : " ") + std::string(buffer.data());
+    if (*s == sd) return t;
+    if (first_exact.empty()) first_exact = t;
+  }
+  return first_exact.empty() ? rounded : first_exact;
+}
+
 std::string real_field(float value, int width, int decimals) {
   const std::string t =
       fortran_io::fmt("(f" + std::to_string(width) + "." + std::to_string(decimals) + ")", value);
@@ -315,19 +348,21 @@ namespace {
 // The six independent components of a metric, G11 G22 G33 G12 G13 G23.
 using Metric6 = std::array<double, 6>;
 constexpr std::array<std::array<int, 2>, 6> metric_index = {{{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+// The metric component each cell value sets: a, b, c the diagonal, alpha
+// G23, beta G13, gamma G12.
+constexpr std::array<std::size_t, 6> component_of_value = {0, 1, 2, 5, 4, 3};
+constexpr double rad = 3.14159265358979323846 / 180.0;
 
 Metric6 metric_of(const std::array<double, 6>& p) {
-  constexpr double rad = 3.14159265358979323846 / 180.0;
   return {p[0] * p[0], p[1] * p[1], p[2] * p[2], p[0] * p[1] * std::cos(p[5] * rad),
           p[0] * p[2] * std::cos(p[4] * rad), p[1] * p[2] * std::cos(p[3] * rad)};
 }
 
 std::array<double, 6> parameters_of(const Metric6& g) {
-  constexpr double deg = 180.0 / 3.14159265358979323846;
   const double a = std::sqrt(std::max(g[0], 0.0)), b = std::sqrt(std::max(g[1], 0.0)),
                c = std::sqrt(std::max(g[2], 0.0));
   const auto angle = [&](double gij, double x, double y) {
-    return x > 0.0 && y > 0.0 ? std::acos(std::clamp(gij / (x * y), -1.0, 1.0)) * deg : 90.0;
+    return x > 0.0 && y > 0.0 ? std::acos(std::clamp(gij / (x * y), -1.0, 1.0)) / rad : 90.0;
   };
   return {a, b, c, angle(g[5], b, c), angle(g[4], a, c), angle(g[3], a, b)};
 }
@@ -351,75 +386,48 @@ Metric6 transformed(const Metric6& g, const cs::Mat3<int>& r) {
   return out;
 }
 
-}  // namespace
+// Removes from v its parts along the orthonormal vectors; false when
+// nothing is left of it, else v is made of unit length.
+template <std::size_t N>
+bool orthonormalised(std::array<double, N>& v, const std::vector<std::array<double, N>>& basis) {
+  for (const auto& b : basis) {
+    double dot = 0.0;
+    for (std::size_t k = 0; k < N; ++k) dot += v[k] * b[k];
+    for (std::size_t k = 0; k < N; ++k) v[k] -= dot * b[k];
+  }
+  double norm = 0.0;
+  for (double x : v) norm += x * x;
+  norm = std::sqrt(norm);
+  if (norm < 1.0e-9) return false;
+  for (double& x : v) x /= norm;
+  return true;
+}
 
-std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group) {
-  const auto nops = std::min<std::size_t>(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), group.SymOp.size());
-  if (nops == 0) return std::nullopt;
-  constexpr double rad = 3.14159265358979323846 / 180.0;
-  std::array<double, 6> p{};
-  for (std::size_t k = 0; k < 6; ++k) p[k] = cell.given[k] ? static_cast<double>(cell.values[k]) : 90.0;
-  const Metric6 g = metric_of(p);
-  // Angles that enclose no volume make no cell at all: that is said by
-  // whoever builds the cell, not here.
-  const double ca = std::cos(p[3] * rad), cb = std::cos(p[4] * rad), cg = std::cos(p[5] * rad);
-  if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 0.0 || p[0] <= 0.0 || p[1] <= 0.0 || p[2] <= 0.0)
-    return std::nullopt;
-
-  // The averaging over the rotations projects onto the invariant metrics:
-  // its columns span them.
-  std::array<Metric6, 6> projector{};  // projector[j] = P applied to unit vector j
+// An orthonormal basis of the metrics the group's rotations leave
+// unchanged: the averaging over the rotations projects onto them, so its
+// columns span them.
+std::vector<Metric6> invariant_basis(const Group_Symmetry_Type& group, std::size_t nops) {
+  std::vector<Metric6> basis;
   for (std::size_t j = 0; j < 6; ++j) {
-    Metric6 unit{};
-    unit[j] = 1.0;
     // A unit metric vector stands for a symmetric matrix: an off-diagonal
     // component is held once and counted twice.
-    Metric6 sum{};
+    Metric6 unit{};
+    unit[j] = 1.0;
+    Metric6 column{};
     for (std::size_t o = 0; o < nops; ++o) {
       const Metric6 t = transformed(unit, group.SymOp[o].Rotation);
-      for (std::size_t k = 0; k < 6; ++k) sum[k] += t[k];
+      for (std::size_t k = 0; k < 6; ++k) column[k] += t[k];
     }
-    for (double& v : sum) v /= static_cast<double>(nops);
-    projector[j] = sum;
+    for (double& v : column) v /= static_cast<double>(nops);
+    if (orthonormalised(column, basis)) basis.push_back(column);
   }
-  // An orthonormal basis of the invariant metrics (Gram-Schmidt).
-  std::vector<Metric6> basis;
-  for (const Metric6& column : projector) {
-    Metric6 v = column;
-    for (const Metric6& b : basis) {
-      double dot = 0.0;
-      for (std::size_t k = 0; k < 6; ++k) dot += v[k] * b[k];
-      for (std::size_t k = 0; k < 6; ++k) v[k] -= dot * b[k];
-    }
-    double norm = 0.0;
-    for (double x : v) norm += x * x;
-    norm = std::sqrt(norm);
-    if (norm < 1.0e-9) continue;
-    for (double& x : v) x /= norm;
-    basis.push_back(v);
-  }
+  return basis;
+}
 
-  // How far each metric component may move: the precisions of the values
-  // carried over (first order); an angle not given moves freely.
-  Metric6 tolerance{};
-  const auto tol = [&](std::size_t k) {
-    // Single precision rounds what the file gives as well.
-    return cell.given[k] ? cell.precision[k] + 4.0e-7 * std::fabs(p[k]) : 0.0;
-  };
-  for (std::size_t k = 0; k < 3; ++k) tolerance[k] = 2.0 * p[k] * tol(k);
-  constexpr std::array<std::array<std::size_t, 3>, 3> off = {{{0, 1, 5}, {0, 2, 4}, {1, 2, 3}}};  // i j angle
-  for (std::size_t k = 0; k < 3; ++k) {
-    const auto [i, j, angle] = off[k];
-    const double cosine = std::cos(p[angle] * rad), sine = std::sin(p[angle] * rad);
-    tolerance[3 + k] = std::fabs(p[j] * cosine) * tol(i) + std::fabs(p[i] * cosine) * tol(j) +
-                       (cell.given[angle] ? p[i] * p[j] * sine * tol(angle) * rad : 1.0e9 * p[i] * p[j]);
-  }
-  Metric6 weight{};
-  const double scale = std::max({g[0], g[1], g[2]});
-  for (std::size_t k = 0; k < 6; ++k) weight[k] = 1.0 / std::max(tolerance[k], 1.0e-12 * scale);
-
-  // The weighted least change within the invariant metrics: (B^T W B) c =
-  // B^T W g, solved by elimination with partial pivoting.
+// The invariant metric nearest to g in the weighted least squares of
+// (invariant - g)_k, weight[k] each: (B^T W B) c = B^T W g, solved by
+// elimination with partial pivoting. Nothing for a singular system.
+std::optional<Metric6> invariant_fit(const std::vector<Metric6>& basis, const Metric6& g, const Metric6& weight) {
   const std::size_t n = basis.size();
   std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0.0));
   for (std::size_t r = 0; r < n; ++r) {
@@ -442,41 +450,192 @@ std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Sym
   Metric6 invariant{};
   for (std::size_t r = 0; r < n; ++r)
     for (std::size_t k = 0; k < 6; ++k) invariant[k] += m[r][n] / m[r][r] * basis[r][k];
-  const std::array<double, 6> wanted = parameters_of(invariant);
+  return invariant;
+}
 
-  std::optional<Cell_Refusal> refusal;
+// The invariant metric whose largest change of a component, in units of
+// that component's tolerance, is least (the Chebyshev fit), by Lawson's
+// reweighting of least squares: a weight grows with the change its
+// component still has to make.
+std::optional<Metric6> invariant_minimax_fit(const std::vector<Metric6>& basis, const Metric6& g,
+                                             const Metric6& tolerance) {
+  Metric6 u{};
+  u.fill(1.0 / 6.0);
+  std::optional<Metric6> fit;
+  double best = std::numeric_limits<double>::infinity();
+  std::optional<Metric6> best_fit;
+  for (int iteration = 0; iteration < 500; ++iteration) {
+    Metric6 weight{};
+    for (std::size_t k = 0; k < 6; ++k) weight[k] = u[k] / (tolerance[k] * tolerance[k]);
+    fit = invariant_fit(basis, g, weight);
+    if (!fit) return best_fit;
+    Metric6 r{};
+    double worst = 0.0, sum = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) {
+      r[k] = std::fabs((*fit)[k] - g[k]) / tolerance[k];
+      worst = std::max(worst, r[k]);
+    }
+    if (worst < best) {
+      best = worst;
+      best_fit = fit;
+    }
+    for (std::size_t k = 0; k < 6; ++k) sum += u[k] * r[k];
+    if (!(sum > 0.0)) break;  // every component unchanged: g is invariant
+    double largest = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) {
+      u[k] = u[k] * r[k] / sum;
+      largest = std::max(largest, u[k]);
+    }
+    // A weight that reached 0 could not grow again.
+    for (double& w : u) w = std::max(w, 1.0e-12 * largest);
+  }
+  return best_fit;
+}
+
+// The worst value of the cell against the wanted one, in units of its
+// allowance: its index and how far it lies (beyond 1 when outside).
+std::pair<std::optional<std::size_t>, double> worst_value(const Given_Cell& cell, const std::array<double, 6>& p,
+                                                          const std::array<double, 6>& wanted,
+                                                          const std::array<double, 6>& allowance) {
+  std::optional<std::size_t> index;
   double worst = 1.0;
   for (std::size_t k = 0; k < 6; ++k) {
     if (!cell.given[k]) continue;
-    const double off_by = std::fabs(wanted[k] - p[k]) / (tol(k) * (1.0 + 1.0e-6));
+    const double off_by = std::fabs(wanted[k] - p[k]) / (allowance[k] * (1.0 + 1.0e-6));
     if (off_by > worst) {
       worst = off_by;
-      refusal = Cell_Refusal{k, wanted[k]};
+      index = k;
     }
   }
-  if (refusal) return refusal;
-  for (std::size_t k = 3; k < 6; ++k)
-    if (!cell.given[k]) {
-      // A value the lattice fixes is exact ("120", not 119.99999).
-      const double v = wanted[k];
-      cell.values[k] = static_cast<float>(std::fabs(v - std::round(v)) < 1.0e-6 ? std::round(v) : v);
-    }
+  return {index, worst};
+}
+
+// A value the lattice fixes is exact ("120", not 119.99999).
+float lattice_value(double v) { return static_cast<float>(std::fabs(v - std::round(v)) < 1.0e-6 ? std::round(v) : v); }
+
+std::string shown_value(double v) {
+  std::array<char, 32> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.7g", v);
+  return std::string(buffer.data());
+}
+
+// The group's symbol as a message names it; empty for a group built from
+// operators that no symbol names ("Unknown").
+std::string group_name(const Group_Symmetry_Type& group) {
+  std::string symbol(text::trimmed(group.HM_Symbol));
+  if (text::starts_with_nocase(symbol, "Unknown")) symbol.clear();
+  return symbol;
+}
+
+}  // namespace
+
+std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group,
+                                               std::span<const std::string_view> names) {
+  const auto nops = std::min<std::size_t>(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), group.SymOp.size());
+  if (nops == 0) return std::nullopt;
+  std::array<double, 6> p{};
+  for (std::size_t k = 0; k < 6; ++k) p[k] = cell.given[k] ? static_cast<double>(cell.values[k]) : 90.0;
+  const Metric6 g = metric_of(p);
+  // Angles that enclose no volume make no cell at all: that is said by
+  // whoever builds the cell, not here.
+  const double ca = std::cos(p[3] * rad), cb = std::cos(p[4] * rad), cg = std::cos(p[5] * rad);
+  if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 0.0 || p[0] <= 0.0 || p[1] <= 0.0 || p[2] <= 0.0)
+    return std::nullopt;
+  const std::vector<Metric6> basis = invariant_basis(group, nops);
+
+  // How far each value may lie from the group's: the precision of its
+  // digits, with its standard deviation a few times over, and the rounding
+  // of single precision; 0 for a value not given.
+  std::array<double, 6> digits_allow{}, allowance{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (!cell.given[k]) continue;
+    digits_allow[k] = cell.precision[k] + 4.0e-7 * std::fabs(p[k]);
+    allowance[k] = digits_allow[k] + sd_allowance * std::fabs(cell.sd[k]);
+  }
+  // How far each metric component may move, the allowances carried over
+  // (first order); an angle not given moves freely.
+  Metric6 tolerance{};
+  for (std::size_t k = 0; k < 3; ++k) tolerance[k] = 2.0 * p[k] * allowance[k];
+  constexpr std::array<std::array<std::size_t, 3>, 3> off = {{{0, 1, 5}, {0, 2, 4}, {1, 2, 3}}};  // i j angle
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto [i, j, angle] = off[k];
+    const double cosine = std::cos(p[angle] * rad), sine = std::sin(p[angle] * rad);
+    tolerance[3 + k] = std::fabs(p[j] * cosine) * allowance[i] + std::fabs(p[i] * cosine) * allowance[j] +
+                       (cell.given[angle] ? p[i] * p[j] * sine * allowance[angle] * rad : 1.0e9 * p[i] * p[j]);
+  }
+  const double scale = std::max({g[0], g[1], g[2]});
+  for (double& t : tolerance) t = std::max(t, 1.0e-12 * scale);
+  Metric6 weight{};
+  for (std::size_t k = 0; k < 6; ++k) weight[k] = 1.0 / tolerance[k];
+
+  // The weighted least change says which value stands out when the cell
+  // is refused; the cell is taken when it, or the fit of the least largest
+  // change, lies within every allowance (4.0500, 4.0501, 4.0500 are one
+  // cubic edge of 4.05005).
+  const std::optional<Metric6> least = invariant_fit(basis, g, weight);
+  if (!least) return std::nullopt;
+  std::array<double, 6> wanted = parameters_of(*least);
+  const auto [refused, off_by] = worst_value(cell, p, wanted, allowance);
+  if (refused) {
+    const std::optional<Metric6> minimax = invariant_minimax_fit(basis, g, tolerance);
+    const std::array<double, 6> closest = minimax ? parameters_of(*minimax) : wanted;
+    if (!minimax || worst_value(cell, p, closest, allowance).first) return Cell_Refusal{*refused, wanted[*refused]};
+    wanted = closest;
+  }
+
+  // A value taken only within its standard deviations is the group's:
+  // the whole cell then is, and the notes say so.
+  const bool by_deviations = worst_value(cell, p, wanted, digits_allow).first.has_value();
+  std::string changes;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (cell.given[k] && !by_deviations) continue;
+    const float v = k < 3 ? static_cast<float>(wanted[k]) : lattice_value(wanted[k]);
+    if (cell.given[k] && v != cell.values[k] && k < names.size())
+      changes += std::string(changes.empty() ? "" : ", ") + std::string(names[k]) + " " +
+                 shown_value(cell.values[k]) + " as " + shown_value(v);
+    cell.values[k] = v;
+  }
+  if (!changes.empty()) {
+    const std::string symbol = group_name(group);
+    add_note("The cell is taken as its group" + (symbol.empty() ? std::string() : " " + symbol) +
+             " gives it, the values given lying within " + std::to_string(static_cast<int>(sd_allowance)) +
+             " standard deviations of it: " + changes);
+  }
   return std::nullopt;
+}
+
+bool group_fixes_angle(const Group_Symmetry_Type& group, std::size_t angle, const std::array<bool, 6>& given) {
+  const auto nops = std::min<std::size_t>(static_cast<std::size_t>(std::max(group.Multiplicity, 0)), group.SymOp.size());
+  if (nops == 0 || angle < 3 || angle > 5) return false;
+  const std::vector<Metric6> basis = invariant_basis(group, nops);
+  // The component of every invariant metric as a row of coefficients over
+  // the basis: the angle is fixed when its row is a combination of the
+  // rows of the values given.
+  const auto row_of = [&](std::size_t component) {
+    std::array<double, 6> row{};
+    for (std::size_t r = 0; r < basis.size(); ++r) row[r] = basis[r][component];
+    return row;
+  };
+  std::vector<std::array<double, 6>> given_rows;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (!given[k] || k == angle) continue;
+    std::array<double, 6> row = row_of(component_of_value[k]);
+    if (orthonormalised(row, given_rows)) given_rows.push_back(row);
+  }
+  std::array<double, 6> row = row_of(component_of_value[angle]);
+  return !orthonormalised(row, given_rows);
 }
 
 std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
                               const Group_Symmetry_Type& group) {
-  const auto shown = [](double v) {
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.7g", v);
-    return std::string(buffer.data());
-  };
-  // A group built from operators that no symbol names is "Unknown".
-  std::string symbol(text::trimmed(group.HM_Symbol));
-  if (text::starts_with_nocase(symbol, "Unknown")) symbol.clear();
-  return std::string(name) + " " + shown(cell.values[refusal.index]) + " is no value of the group" +
-         (symbol.empty() ? std::string() : " " + symbol) + ", whose cell needs " + shown(refusal.wanted) +
-         " (the digits given allow " + shown(cell.precision[refusal.index]) + ")";
+  const std::size_t k = refusal.index;
+  const std::string symbol = group_name(group);
+  const double sd = std::fabs(cell.sd[k]);
+  return std::string(name) + " " + shown_value(cell.values[k]) + " is no value of the group" +
+         (symbol.empty() ? std::string() : " " + symbol) + ", whose cell needs " + shown_value(refusal.wanted) +
+         (sd > 0.0 ? " (the digits and " + std::to_string(static_cast<int>(sd_allowance)) +
+                         " standard deviations given allow " + shown_value(cell.precision[k] + sd_allowance * sd) + ")"
+                   : " (the digits given allow " + shown_value(cell.precision[k]) + ")");
 }
 
 int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {

@@ -98,6 +98,13 @@ std::string shelx_fixed_text(float p);
 // 0.00000.
 std::string value_with_sd(float value, float sd);
 
+// The value with its standard deviation as value_with_sd writes it when
+// those digits give both back, else with the decimals that do (the
+// deviation in units of the last of them): 0.1991 with 0.0049 is
+// "0.1991(49)", not 0.199(5), and a beta of 0.0031748 keeps its digits; a
+// file that holds a structure to be read back writes its values so.
+std::string value_with_sd_kept(float value, float sd);
+
 // A real in the fixed field Fw.d (right-justified in `width` columns) when
 // those digits give it back, else the digits that do, right-justified in
 // the field, or after a blank where they are wider: a column of values
@@ -171,13 +178,18 @@ bool holds_operators(const Group_Symmetry_Type& group, const Group_Symmetry_Type
 
 // A cell as a file gives it, to be held against its group: the six values
 // (a, b, c, alpha, beta, gamma), half a unit of the last digit of each
-// (digits_precision), and which the file gives (an angle it does not give
-// is the lattice's to fix).
+// (digits_precision), their standard deviations (0 where none is given),
+// and which the file gives (an angle it does not give is the lattice's to
+// fix).
 struct Given_Cell {
   std::array<float, 6> values{};
   std::array<double, 6> precision{};
+  std::array<double, 6> sd{};
   std::array<bool, 6> given{true, true, true, true, true, true};
 };
+// How many of its standard deviations a cell value may lie from the
+// group's beyond the precision of its digits.
+inline constexpr double sd_allowance = 3.0;
 // A cell value the group does not allow: its index (0 a ... 5 gamma) and
 // the value the group's metric gives it.
 struct Cell_Refusal {
@@ -185,17 +197,29 @@ struct Cell_Refusal {
   double wanted = 0.0;
 };
 // Holds the cell against the group's rotations (each R leaves the metric
-// G unchanged: R^T G R = G). The metric is made invariant by the least
-// change, each value weighted by its precision, and each value given must
-// lie within its precision (and the rounding of single precision) of the
-// invariant cell; an angle not given takes the invariant cell's value (120
-// degrees for the gamma of hexagonal axes, else 90). The first value that
-// lies beyond, the one furthest in units of its precision, is returned;
-// nothing when the cell is allowed. A group without operators allows every
-// cell.
-std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group);
+// G unchanged: R^T G R = G). Each value given may lie from the group's cell
+// by the precision of its digits, sd_allowance standard deviations and the
+// rounding of single precision; the cell is allowed when one invariant cell
+// lies within every allowance (a cubic 4.0500, 4.0501, 4.0500 is the edge
+// 4.05005). A value the digits alone do not allow makes the whole cell the
+// group's (the nearest invariant one), the notes saying which values
+// changed, named by `names`; a value within its digits is kept as given.
+// An angle not given takes the invariant cell's value (120 degrees for the
+// gamma of hexagonal axes, else 90). When no invariant cell lies within
+// every allowance, the value furthest, in units of its allowance, from the
+// invariant cell of the weighted least change is returned. A group without
+// operators allows every cell.
+std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Symmetry_Type& group,
+                                               std::span<const std::string_view> names = {});
+// Whether the group fixes the angle (3 alpha, 4 beta, 5 gamma) of every
+// cell it allows, once the values `given` are: gamma of hexagonal axes,
+// every angle of an orthorhombic cell, beta and gamma of rhombohedral axes
+// from alpha; not beta of a monoclinic cell (b unique).
+bool group_fixes_angle(const Group_Symmetry_Type& group, std::size_t angle, const std::array<bool, 6>& given);
 // The refusal's words: "gamma 90 is no value of the group P 63 m c, whose
-// cell needs 120 (the digits given allow 0.5)", the value named by `name`.
+// cell needs 120 (the digits given allow 0.5)", the value named by `name`;
+// "(the digits and 3 standard deviations given allow 0.0155)" for a value
+// given with its deviation.
 std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
                               const Group_Symmetry_Type& group);
 

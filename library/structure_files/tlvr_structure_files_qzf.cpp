@@ -597,13 +597,24 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
         given.values[k] = cell.Lengths[k];
         given.values[k + 3] = cell.Angles[k];
       }
-      for (std::size_t k = 0; k < 6; ++k) given.precision[k] = detail::digits_precision(words[k]);
+      for (std::size_t k = 0; k < 6; ++k) {
+        given.precision[k] = detail::digits_precision(words[k]);
+        given.sd[k] = k < 3 ? cell.Lengths_Sig[k] : cell.Angles_Sig[k - 3];
+      }
       constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
-      if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+      const std::array<float, 6> as_given = given.values;
+      if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group, names)) {
         set_error(" => Cell line " + std::to_string(at) + ": " +
                   detail::cell_refusal_text(given, *refusal, names[refusal->index], group));
         detail::reset_group(group);
         return;
+      }
+      // A cell taken within its standard deviations is the group's.
+      if (given.values != as_given) {
+        const Cell_Type read = cell;
+        cm::set_crystal_cell({given.values[0], given.values[1], given.values[2]},
+                             {given.values[3], given.values[4], given.values[5]}, cell,
+                             detail::frame_or_default(frame), read.Lengths_Sig, read.Angles_Sig);
       }
     }
   }

@@ -25,13 +25,14 @@ namespace {
 
 
 // The value's text with its standard deviation, value(digits), as a field
-// of its own width: the number stands at the left of the field. A text as
-// wide as the field, or wider, is written whole and followed by a blank, so
-// that no two values run together and none is cut; a value whose digits
-// with those of its deviation do not fit a text is written without the
-// deviation, and a small value without one keeps its significant digits.
+// of its own width: the number stands at the left of the field. The digits
+// are those that read back to the value and its deviation (a U of 0.0124
+// turned into a beta keeps the digits of that beta). A text as wide as the
+// field, or wider, is written whole and followed by a blank, so that no two
+// values run together and none is cut; a value whose digits with those of
+// its deviation do not fit a text is written without the deviation.
 std::string value_text(float value, float sd, std::size_t field) {
-  const std::string t = detail::value_with_sd(value, sd);
+  const std::string t = detail::value_with_sd_kept(value, sd);
   return t.size() < field ? text::pad_to(t, field) : t + ' ';
 }
 

@@ -206,9 +206,9 @@ bool read_instruction_numbers(Structure_Lines lines, int start, int end, std::st
     const detail::Number_Reading r = detail::read_number(word, v);
     if (r == detail::Number_Reading::not_a_number) {
       const std::size_t k = out.values.size();
-      const std::string name = k < names.size() ? std::string(names[k]) : "value " + std::to_string(k + 1);
-      detail::set_error(" => " + std::string(key) + " line " + std::to_string(out.line) + ": the " + name +
-                        " value '" + su::printable_excerpt(word) + "' is not a number");
+      const std::string name = k < names.size() ? std::string(names[k]) + " value" : "value " + std::to_string(k + 1);
+      detail::set_error(" => " + std::string(key) + " line " + std::to_string(out.line) + ": the " + name + " '" +
+                        su::printable_excerpt(word) + "' is not a number");
       return false;
     }
     out.words.emplace_back(word);
@@ -502,14 +502,20 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (c.u_iso < 0.0 && -c.u_iso >= 0.5 && -c.u_iso <= 5.0) {
-      // A riding U: -U times the Ueq of the atom before that is no hydrogen.
-      a.ueq = static_cast<float>(c.u_iso);
-      for (std::size_t j = k; j-- > 0;)
-        if (read[j].chem_symbol != "H") {
-          a.ueq = static_cast<float>(-c.u_iso) * ueq_of(read[j]);
-          a.biso = mg::eight_pi2_v<float> * a.ueq;
-          break;
-        }
+      // A riding U: -U times the Ueq of the atom before that is no hydrogen;
+      // with no such atom it would be read as a negative U.
+      std::optional<std::size_t> carrier;
+      for (std::size_t j = k; j-- > 0 && !carrier;)
+        if (read[j].chem_symbol != "H") carrier = j;
+      if (!carrier) {
+        detail::set_error(" => Atom " + su::printable_excerpt(read[k].label) + " on line " +
+                          std::to_string(source_line[k]) + ": the riding U " + value_text(c.u_iso) + " (" +
+                          value_text(-c.u_iso) + " times the Ueq of the atom before it) follows no atom " +
+                          (k == 0 ? "" : "that is no hydrogen ") + "whose Ueq it could take");
+        return;
+      }
+      a.ueq = static_cast<float>(-c.u_iso) * ueq_of(read[*carrier]);
+      a.biso = mg::eight_pi2_v<float> * a.ueq;
     } else if (!decode(c.u_iso, "U value", a.ueq)) {
       return;
     }
@@ -644,6 +650,16 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       return;
     }
   }
+  // The UNIT line holds numbers only, by the rule of every other
+  // instruction ("4x" and "1e" are none).
+  Instruction_Numbers unit;
+  if (!read_instruction_numbers(lines, 1, nlines, "UNIT", {}, unit)) return;
+  for (std::size_t k = 0; k < unit.values.size(); ++k)
+    if (!std::isfinite(unit.values[k])) {
+      detail::set_error(" => UNIT line " + std::to_string(unit.line) + ": the value '" +
+                        su::printable_excerpt(unit.words[k]) + "' is too large a number");
+      return;
+    }
   for (std::size_t k = 0; k < cell_numbers.values.size(); ++k)
     if (!std::isfinite(cell_numbers.values[k])) {
       detail::set_error(" => CELL line " + std::to_string(cell_line) + ": the " + std::string(cell_value_names[k]) +
@@ -705,17 +721,25 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (gens.empty()) gens.emplace_back("X,Y,Z");
   if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
     return;
-  // The cell must be one of the group, beyond the precision of its digits.
+  // The cell must be one of the group, beyond the precision of its digits
+  // and the deviations of its ZERR line; a cell taken within those
+  // deviations is the group's.
   detail::Given_Cell given;
   for (std::size_t k = 0; k < 6; ++k) {
     given.values[k] = par[k];
     given.precision[k] = detail::digits_precision(cell_numbers.words[k + 1]);
+    given.sd[k] = sd[k];
   }
-  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group)) {
+  if (const std::optional<detail::Cell_Refusal> refusal = detail::cell_against_group(given, group, cell_names)) {
     detail::set_error(" => CELL line " + std::to_string(cell_line) + ": " +
                       detail::cell_refusal_text(given, *refusal, cell_names[refusal->index], group) +
                       " (the group of LATT and SYMM)");
     return;
+  }
+  if (given.values != par) {
+    par = given.values;
+    cm::set_crystal_cell({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell, detail::frame_or_default(frame),
+                         cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   }
 
   // Every SFAC line of the file, the types numbered on from one to the next.

@@ -16,6 +16,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"  // eight_pi2_v: B to U
 #include "tlvr_one_based.h"
+#include "tlvr_scattering_chemistry.h"  // element_table: the symbols SFAC may name
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
@@ -122,6 +123,39 @@ cm::Tensor6 u_of(const Structure_Atom_Type& a, const Cell_Type& cell) {
     return u;
   }
   return a.u;
+}
+
+// Whether the two upper-case characters ("FE", "O ") name an element of
+// the periodic table or deuterium (not the table's zero scatterer, boron-11
+// or names no longer in use), as a SHELX type is.
+bool names_element(const std::string& key) {
+  namespace sc = tlvr::scattering_chemistry;
+  constexpr std::size_t elements = 103;  // the rows by atomic number
+  if (sc::element_table.empty()) sc::fill_element_table();
+  for (std::size_t r = 0; r < sc::element_table.size(); ++r)
+    if (sc::element_table[r].symbol == key) return r < elements || key == "D ";
+  return false;
+}
+
+// The element an atom's chemical symbol names, as SFAC writes it ("FE"):
+// the letters that open it when they name one ("Fe3+" is Fe), else its
+// first letter when that does ("Ow" of a water oxygen is O); empty when
+// neither does.
+// The letters, at most two and in upper case, that open a chemical symbol.
+std::string opening_letters(std::string_view chem_symbol) {
+  std::string letters;
+  for (char c : trimmed(chem_symbol)) {
+    if (!std::isalpha(static_cast<unsigned char>(c)) || letters.size() == 2) break;
+    letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return letters;
+}
+
+std::string element_of(std::string_view chem_symbol) {
+  const std::string letters = opening_letters(chem_symbol);
+  if (letters.size() == 2 && names_element(letters)) return letters;
+  if (!letters.empty() && names_element(letters.substr(0, 1) + ' ')) return letters.substr(0, 1);
+  return {};
 }
 
 }  // namespace
@@ -248,9 +282,29 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(atoms.natoms, 0)), atoms.atom.size());
   const std::span<const Structure_Atom_Type> listed = std::span(atoms.atom).first(n);
   structure_notes.clear();
-  // What the file cannot hold is refused before it is opened.
+  // What the file cannot hold is refused before it is opened: its SFAC and
+  // UNIT lines need atoms, each of an element.
   std::vector<std::string> notes;
   std::vector<std::string> labels;
+  if (n == 0) {
+    detail::set_error(" => The structure has no atom: a SHELX file names the elements of its atoms (SFAC) and "
+                      "their number in the cell (UNIT); nothing is written");
+    return;
+  }
+  std::vector<std::string> elements(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Structure_Atom_Type& a = listed[i];
+    elements[i] = element_of(a.chem_symbol);
+    if (elements[i].empty()) {
+      detail::set_error(" => The atom " + su::printable_excerpt(a.label) + " cannot be written in a SHELX file: " +
+                        "its chemical symbol '" + su::printable_excerpt(a.chem_symbol) +
+                        "' names no element (SFAC); nothing is written");
+      return;
+    }
+    if (elements[i] != opening_letters(a.chem_symbol))
+      notes.push_back("The atom '" + su::printable_excerpt(a.label) + "' is written of the element " + elements[i] +
+                      ": its chemical symbol '" + su::printable_excerpt(a.chem_symbol) + "' names none");
+  }
   if (mode == 2) {
     for (const Structure_Atom_Type& a : listed) {
       const bool aniso = a.thermal_kind == "aniso";
@@ -285,14 +339,14 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
   fio::write_record(lun, zerr);
   for (const std::string& line : shx_symmetry_lines(group)) fio::write_record(lun, line);
 
-  // Scattering types: the chemical symbols in order of first appearance,
-  // with the number of atoms of each in the cell.
+  // Scattering types: the elements in order of first appearance, with the
+  // number of atoms of each in the cell.
   std::vector<std::string> types;
   std::vector<float> in_cell;
   std::vector<int> type_of(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Structure_Atom_Type& a = listed[i];
-    const std::string symbol = su::u_case(trimmed(a.chem_symbol));
+    const std::string& symbol = elements[i];
     std::size_t t = 0;
     while (t < types.size() && types[t] != symbol) ++t;
     if (t == types.size()) {
@@ -304,7 +358,7 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
   }
   std::string sfac = "SFAC", unit = "UNIT";
   for (std::size_t t = 0; t < types.size(); ++t) {
-    sfac += " " + (types[t].empty() ? std::string("X") : types[t]);
+    sfac += " " + types[t];
     unit += " " + std::to_string(std::isfinite(in_cell[t]) ? std::lround(in_cell[t]) : 0L);
   }
   fio::write_record(lun, sfac);

@@ -555,16 +555,17 @@ TEST(CifItems, AValueThatDoesNotReadNamesItsItemAndLine) {
         << structure_error_message;
     EXPECT_EQ(s.atoms.natoms, 0);
   }
-  // A cell item given as unknown, or a length not given, is no cell: it is
-  // refused, naming the item (never read as 1 angstrom or 90 degrees). An
-  // angle not given is the 90 degrees of the dictionary.
+  // A length given as unknown or not given, or an angle given as unknown
+  // that the group does not fix, is no cell: it is refused, naming the item
+  // (never read as 1 angstrom or 90 degrees). An angle not given is the 90
+  // degrees of the dictionary.
   struct Missing {
     std::string cell;
     std::string message;
   };
   const std::vector<Missing> missing = {
       {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta ?\n" + angles,
-       " => The cell item _cell_angle_beta on line 5 has no value ('?')"},
+       " => The cell item _cell_angle_beta on line 5 has no value ('?'), and the group P -1 does not fix it"},
       {"_cell_length_a 5\n_cell_length_b .\n_cell_length_c 7\n_cell_angle_beta 90\n" + angles,
        " => The cell item _cell_length_b on line 3 has no value ('.')"},
       {"_cell_length_a 5\n_cell_length_c 7\n_cell_angle_beta 90\n" + angles,
@@ -904,6 +905,14 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
       {"-x+1/2,y+1/2,-z+1/2+x\n",
        " => Problems with the symmetry operators -> operator '-x+1/2,y+1/2,-z+1/2+x' in line 8: The matrix "
        "corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6 (file ops.cif)"},
+      // A rotation coefficient that is no one-digit integer (once read as
+      // y + 2x + 1, a shear the cell was then blamed for).
+      {"-x,y+1/2x,-z\n",
+       " => Problems with the symmetry operators -> operator '-x,y+1/2x,-z' in line 8:  Coefficient 1/2 of x in "
+       "operator string: the rotation part of an operator is made of one-digit integers (file ops.cif)"},
+      {"-x,0.5x+y,-z\n",
+       " => Problems with the symmetry operators -> operator '-x,0.5x+y,-z' in line 8:  Coefficient 0.5 of x in "
+       "operator string: the rotation part of an operator is made of one-digit integers (file ops.cif)"},
   };
   for (const Case& c : cases) {
     const auto s = structure_files_test::read_lines(split_lines(head + c.operators + atoms), "ops.cif", "cif");

@@ -141,7 +141,7 @@ TEST(QzfMoleculeWriter, HeadAndFreeAtomFieldsStartWithTheirNumbers) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[2], "Cell " + field(" 6.0000(12)", 16) + field(" 7.00000", 16) + field(" 8.00000", 16) +
                           field(" 90.00000", 16) + field(" 100.00000", 16) + field(" 90.00000", 16));
-  EXPECT_EQ(lines[6], "Atom    Fe12  Fe   " + field(" 0.50000", 14) + field(" 0.250(3)", 14) + field(" 0.12500", 14) +
+  EXPECT_EQ(lines[6], "Atom    Fe12  Fe   " + field(" 0.50000", 14) + field(" 0.2500(34)", 14) + field(" 0.12500", 14) +
                           field(" 0.80000", 14) + field(" 1.00000", 14) + "    0.00    3.00   # " + field("None", 40));
 }
 

@@ -111,11 +111,6 @@ bool same_operators(const Group_Symmetry_Type& a, const Group_Symmetry_Type& b) 
   return true;
 }
 
-// The tolerance of a value written with its standard deviation: its last
-// digit, or the fifth decimal of a value written without one.
-float written_tolerance(float value, float sd) {
-  return std::max({std::fabs(sd), 6.0e-6f, 1.0e-6f * std::fabs(value)});
-}
 
 // The structure as Write_QZF writes it and the QZF reader reads it back.
 Structure_Atom_List_Type written_and_read(const Cell_Type& cell, const Group_Symmetry_Type& group,
@@ -129,7 +124,8 @@ Structure_Atom_List_Type written_and_read(const Cell_Type& cell, const Group_Sym
 }
 
 // Read back gives the same cell, group and atoms: labels whole,
-// anisotropic values as betas, values to the digits written.
+// anisotropic values as betas, every value and its standard deviation to
+// the last bit (none rounded to the digits of its deviation).
 void expect_same_structure(const std::string& what, const Cell_Type& cell, const Group_Symmetry_Type& group,
                            const Structure_Atom_List_Type& atoms) {
   Cell_Type cell2;
@@ -140,10 +136,10 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
   for (const std::string& l : lines) file += l + "\n";
   ASSERT_FALSE(structure_error) << what << ": " << structure_error_message << "\n" << file;
   for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_NEAR(cell2.Lengths[k], cell.Lengths[k], written_tolerance(cell.Lengths[k], cell.Lengths_Sig[k])) << what;
-    EXPECT_NEAR(cell2.Angles[k], cell.Angles[k], written_tolerance(cell.Angles[k], cell.Angles_Sig[k])) << what;
-    EXPECT_NEAR(cell2.Lengths_Sig[k], cell.Lengths_Sig[k], 1e-6f) << what;
-    EXPECT_NEAR(cell2.Angles_Sig[k], cell.Angles_Sig[k], 1e-6f) << what;
+    EXPECT_EQ(cell2.Lengths[k], cell.Lengths[k]) << what;
+    EXPECT_EQ(cell2.Angles[k], cell.Angles[k]) << what;
+    EXPECT_EQ(cell2.Lengths_Sig[k], cell.Lengths_Sig[k]) << what;
+    EXPECT_EQ(cell2.Angles_Sig[k], cell.Angles_Sig[k]) << what;
   }
   EXPECT_TRUE(same_operators(group, group2)) << what << ": " << group.Multiplicity << " operators written, "
                                               << group2.Multiplicity << " read\n" << file;
@@ -156,11 +152,13 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
     EXPECT_EQ(b.chem_symbol, a.chem_symbol) << at;
     EXPECT_EQ(b.mult, a.mult) << at;
     for (std::size_t j = 0; j < 3; ++j) {
-      EXPECT_NEAR(b.x[j], a.x[j], written_tolerance(a.x[j], a.x_std[j])) << at;
-      EXPECT_NEAR(b.x_std[j], a.x_std[j], 1e-6f) << at;
+      EXPECT_EQ(b.x[j], a.x[j]) << at;
+      EXPECT_EQ(b.x_std[j], a.x_std[j]) << at;
     }
-    EXPECT_NEAR(b.biso, a.biso, written_tolerance(a.biso, a.biso_std)) << at;
-    EXPECT_NEAR(b.occ, a.occ, written_tolerance(a.occ, a.occ_std)) << at;
+    EXPECT_EQ(b.biso, a.biso) << at;
+    EXPECT_EQ(b.biso_std, a.biso_std) << at;
+    EXPECT_EQ(b.occ, a.occ) << at;
+    EXPECT_EQ(b.occ_std, a.occ_std) << at;
     // Moments and charges are written with the digits that give them back.
     EXPECT_EQ(b.moment, a.moment) << at;
     EXPECT_EQ(b.charge, a.charge) << at;
@@ -170,7 +168,10 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
     const bool betas = a.aniso_kind == "beta";
     const auto u = betas ? a.u : cm::convert_u_betas(a.u, cell);
     const auto s = betas ? a.u_std : cm::convert_u_betas(a.u_std, cell);
-    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(b.u[j], u[j], written_tolerance(u[j], s[j])) << at << " " << j;
+    for (std::size_t j = 0; j < 6; ++j) {
+      EXPECT_EQ(b.u[j], u[j]) << at << " " << j;
+      EXPECT_EQ(b.u_std[j], s[j]) << at << " " << j;
+    }
   }
 }
 
@@ -181,6 +182,7 @@ void expect_same_structure(const std::string& what, const Cell_Type& cell, const
 // atoms with standard deviations.
 TEST(QzfWriter, EveryFixtureCifReadsBackFromItsQzfFile) {
   int compared = 0;
+  bool compared_u = false;
   for (const auto& entry : std::filesystem::directory_iterator(data_dir)) {
     if (entry.path().extension() != ".cif") continue;
     const std::string path = entry.path().string();
@@ -197,9 +199,26 @@ TEST(QzfWriter, EveryFixtureCifReadsBackFromItsQzfFile) {
       if (structure_error || atoms.natoms == 0) continue;  // a block of no structure: nothing to write
       expect_same_structure(entry.path().filename().string() + " block " + std::to_string(b), cell, group, atoms);
       ++compared;
+      // The values of the CIF itself, through the betas of the QZF file.
+      if (entry.path().filename() == "sf_i42d_aniso_deviations.cif") {
+        Cell_Type cell2;
+        Group_Symmetry_Type group2;
+        std::vector<std::string> lines;
+        const Structure_Atom_List_Type back = written_and_read(cell, group, atoms, cell2, group2, lines);
+        ASSERT_EQ(back.natoms, 3);
+        const auto u_cu = cm::convert_betas_u(back.atom[0].u, cell2);
+        const auto su_cu = cm::convert_betas_u(back.atom[0].u_std, cell2);
+        EXPECT_FLOAT_EQ(u_cu[0], 0.0124f);
+        EXPECT_FLOAT_EQ(su_cu[0], 0.0010f);
+        EXPECT_FLOAT_EQ(u_cu[2], 0.0145f);
+        EXPECT_EQ(back.atom[2].x[0], 0.1991f);
+        EXPECT_EQ(back.atom[2].x_std[0], 0.0049f);
+        compared_u = true;
+      }
     }
   }
   EXPECT_GE(compared, 15);
+  EXPECT_TRUE(compared_u);
 }
 
 // The operators of the group moved to another origin: a setting that no

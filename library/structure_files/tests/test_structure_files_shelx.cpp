@@ -276,6 +276,18 @@ TEST(ShelxDamage, DamagedFilesNameFileAndLine) {
        " => ZERR line 2: a standard deviation is too large a number"},
       {"CELL 0.71073 5.0 5.0 10.0 90.0 90.0 90.0\nSFAC C\nFVAR 1e39\nC1 1 0.1 0.2 0.3\n",
        " => FVAR line 3: a value is too large a number"},
+      // A riding U with no atom before it whose Ueq it could take (it was
+      // read as the negative U -1.2).
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC C H\nH1 2 0.21 0.22 0.33 11.0 -1.2\n",
+       " => Atom H1 on line 3: the riding U -1.2 (1.2 times the Ueq of the atom before it) follows no atom whose "
+       "Ueq it could take"},
+      {"CELL 0.71073 10.0 10.0 10.0 90.0 90.0 90.0\nSFAC C H\nFVAR 1.0\nH1 2 0.21 0.22 0.33 11.0 0.03\n"
+       "H2 2 0.31 0.22 0.33 11.0 -1.5\n",
+       " => Atom H2 on line 5: the riding U -1.5 (1.5 times the Ueq of the atom before it) follows no atom that is "
+       "no hydrogen whose Ueq it could take"},
+      // The numbers of the UNIT line, by the rule of every instruction.
+      {head + "UNIT 4 4x\nC1 1 0.1 0.2 0.3\n", " => UNIT line 5: the value 2 '4x' is not a number"},
+      {head + "UNIT 4 1e39\nC1 1 0.1 0.2 0.3\n", " => UNIT line 5: the value '1e39' is too large a number"},
       // A type number beyond the SFAC types.
       {head + "C1 3 0.1 0.2 0.3 11.0 0.02\n",
        " => Atom C1 on line 5: the type number 3 names no SFAC type (the SFAC lines give 2)"},
@@ -587,6 +599,7 @@ TEST(ShelxDamage, EveryNumberOfEveryInstructionFollowsOneRule) {
       {cell + "SFAC C O\nFVAR 1.0\nO1 2 0.1 0.2 0.3 11.0 0.02 0.03 =\n 0.04 0.0 ", " 0.0\n",
        " => Atom O1 on line 4: the U13 value '"},
       {cell + "SFAC C O\nFVAR 1.0\nC1 ", " 0.1 0.2 0.3\n", " => Atom C1 on line 4: the type value '"},
+      {cell + "SFAC C O\nUNIT 4 ", "\nFVAR 1.0\nC1 1 0.1 0.2 0.3\n", " => UNIT line 3: the value 2 '"},
   };
   for (const std::string word : {"3..5", "1e", ".", "1,5", "+-1", "0x1", "1e5e", "5..", "--2", "1.5.", "e5"}) {
     for (const Slot& slot : slots) {

@@ -12,6 +12,7 @@
 #include "structure_files_tests.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_structure_files_internal.h"
 
@@ -54,7 +55,10 @@ void expect_same_structure(const Structure& back, const Structure& s, const std:
     const Structure_Atom_Type& b = back.atoms.atom[static_cast<std::size_t>(i)];
     const std::string at = what + ", atom '" + a.label + "'";
     EXPECT_EQ(b.label, labels[static_cast<std::size_t>(i)]) << at;
-    EXPECT_EQ(b.chem_symbol, a.chem_symbol) << at;
+    // A symbol made of a label that names no element (Ow of a water oxygen)
+    // comes back as the element written, that of its first letter.
+    const bool no_element = a.chem_symbol == "Ow" || a.chem_symbol == "Hw" || a.chem_symbol == "Dw";
+    EXPECT_EQ(b.chem_symbol, no_element ? a.chem_symbol.substr(0, 1) : a.chem_symbol) << at;
     for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(b.x[k], a.x[k]) << at;
     EXPECT_FLOAT_EQ(b.occ, a.occ) << at;
     ASSERT_EQ(b.thermal_kind, a.thermal_kind) << at;
@@ -212,6 +216,66 @@ TEST(ShelxWriter, OccupanciesFixedToTheLastBitAndValuesBeyondTheFormatRefused) {
     EXPECT_EQ(structure_error_message.rfind(" => The atom Fe1 cannot be written in a SHELX file", 0), 0u)
         << structure_error_message;
     EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+// SFAC names elements: a symbol made of a label that names none (OW of a
+// water oxygen, DW, HW, WA) is written as the element of its first letter,
+// and the notes and a REM line say so; a symbol of no element, or a
+// structure of no atom (empty SFAC and UNIT lines), is refused before
+// anything is written.
+TEST(ShelxWriter, ScatteringTypesAreElementsAndAStructureOfNoAtomIsRefused) {
+  struct Case {
+    std::string symbol;   // the atom's chemical symbol
+    std::string element;  // the SFAC type written, "" when refused
+    bool said = false;    // the notes say the element is not the symbol's
+  };
+  const std::vector<Case> cases = {
+      {"Ow", "O", true},   {"Dw", "D", true}, {"Hw", "H", true}, {"Wa", "W", true},
+      {"Fe3+", "FE"},      {"O2-", "O"},      {"D", "D"},        {"Cf", "CF"},
+      {"Bs", "B", true},  // the table's boron-11 is no element of SFAC
+      {"Ze", ""},          {"Q", ""},         {"", ""},
+  };
+  const Structure s = read_structure(data_dir + "/sf_p21c.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  const std::string file = ::testing::TempDir() + "sf_elements.ins";
+  for (const Case& c : cases) {
+    std::filesystem::remove(file);
+    Structure one = s;
+    one.atoms.atom.resize(1);
+    one.atoms.natoms = 1;
+    one.atoms.atom[0].chem_symbol = c.symbol;
+    init_err_structure_files();
+    write_shx_ins_file(file, 2, "elements", 0.71073f, 2, one.cell, one.group, one.atoms);
+    if (c.element.empty()) {
+      EXPECT_TRUE(structure_error) << c.symbol;
+      EXPECT_EQ(structure_error_message, " => The atom Fe1 cannot be written in a SHELX file: its chemical symbol '" +
+                                             c.symbol + "' names no element (SFAC); nothing is written")
+          << c.symbol;
+      EXPECT_FALSE(std::filesystem::exists(file)) << c.symbol;
+      continue;
+    }
+    ASSERT_FALSE(structure_error) << c.symbol << ": " << structure_error_message;
+    const auto lines = structure_files_test::file_lines(file);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SFAC " + c.element), lines.end()) << c.symbol;
+    EXPECT_EQ(lines[1].rfind("REM The atom 'Fe1' is written of the element " + c.element, 0) == 0, c.said)
+        << lines[1];
+    EXPECT_EQ(structure_notes.size(), c.said ? 1u : 0u) << c.symbol;
+    const Structure back = read_structure(file, "shx");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_EQ(tlvr::string_utilities::u_case(back.atoms.atom[0].chem_symbol), c.element) << c.symbol;
+  }
+
+  Structure none = s;
+  none.atoms = Structure_Atom_List_Type{};
+  for (const int mode : {0, 1, 2}) {
+    std::filesystem::remove(file);
+    init_err_structure_files();
+    write_shx_ins_file(file, mode, "no atoms", 0.71073f, 2, none.cell, none.group, none.atoms);
+    EXPECT_TRUE(structure_error) << mode;
+    EXPECT_EQ(structure_error_message.rfind(" => The structure has no atom: a SHELX file names the elements", 0), 0u)
+        << structure_error_message;
+    EXPECT_FALSE(std::filesystem::exists(file)) << mode;
   }
 }
 

@@ -538,7 +538,7 @@ TEST(KelvraProgram, AnOccupancyAboveItsSiteIsWarnedAbout) {
 // The files kelvra writes of a structure read back as it was: the QZF
 // file made of a CIF keeps a mixed site's occupancies with their
 // deviations (Na 0.071(2), K 0.929(2) on 4a of F m -3 m, factors 1/48 of
-// them), and the CIF made of a QZF file keeps labels with blanks and labels
+// them, to their last digit), and the CIF made of a QZF file keeps labels with blanks and labels
 // longer than five characters, which its loop quotes; kelvra reads both
 // back to the same sums.
 TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
@@ -551,8 +551,10 @@ TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
   const Program_Run from_cif = kelvra(dir, {"mixed.cif"});
   ASSERT_EQ(from_cif.status, 0) << from_cif.output;
   const std::string qzf = file_text(dir / "QZF_file.qzf");
-  EXPECT_TRUE(contains(qzf, " 0.00148(4) ")) << qzf;
-  EXPECT_TRUE(contains(qzf, " 0.01935(4) ")) << qzf;
+  // The factors 0.071/48 and 0.929/48 and their deviation 0.002/48, with
+  // the digits that give them back (not rounded to 0.00148(4)).
+  EXPECT_TRUE(contains(qzf, " 0.00147916679(4166667) ")) << qzf;
+  EXPECT_TRUE(contains(qzf, " 0.01935416833(4166667) ")) << qzf;
   const Program_Run from_qzf = kelvra(dir, {"QZF_file"});
   ASSERT_EQ(from_qzf.status, 0) << from_qzf.output;
   // The same sums, under the other file's name.
@@ -586,8 +588,9 @@ TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
 
 // A structure file that does not give a structure is refused with the
 // whole reason, naming its line or item, and the run ends in error: fields
-// of a QZF atom line that are no numbers, a CIF without a cell length, and
-// operators that generate a translation no lattice centres. Atoms a CIF
+// of a QZF atom line that are no numbers, a CIF without a cell length or
+// with one given unknown, and operators that generate a translation no
+// lattice centres. Atoms a CIF
 // gives no position are passed over, which the run says.
 TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const std::string cif_atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
@@ -607,8 +610,9 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
       {"sto.cif", "data_sto\n_cell_length_a 3.905\n_cell_length_c 3.905\n_symmetry_space_group_name_H-M 'P m -3 m'\n" +
                       cif_atoms,
        " => The cell item _cell_length_b is not given in this data block (file sto.cif)"},
-      {"sto.cif", "data_sto\n" + cell + "_cell_angle_gamma ?\n_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms,
-       " => The cell item _cell_angle_gamma on line 5 has no value ('?') (file sto.cif)"},
+      {"sto.cif", "data_sto\n_cell_length_a 3.905\n_cell_length_b ?\n_cell_length_c 3.905\n"
+                  "_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms,
+       " => The cell item _cell_length_b on line 3 has no value ('?') (file sto.cif)"},
       {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/3\n" + cif_atoms,
        " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
        "they generate the translation (0,0,2/3), which is no centring of a lattice (file sto.cif)"},
@@ -632,6 +636,15 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const std::string note = " => Atom Du1 (line 15) has no position (_atom_site_fract_x is '.'): it is not read";
   EXPECT_TRUE(has_line(run.output, note)) << run.output;
   EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), note));
+
+  // An angle given unknown is the one the cubic lattice fixes, as one not
+  // given is.
+  Scratch_Directory unknown("kelvra_unknown_angle");
+  write_file(unknown / "sto.cif", "data_sto\n" + cell + "_cell_angle_gamma ?\n_symmetry_space_group_name_H-M "
+                                  "'P m -3 m'\n" + cif_atoms);
+  const Program_Run read = kelvra(unknown, {"sto"});
+  EXPECT_EQ(read.status, 0) << read.output;
+  EXPECT_TRUE(fs::exists(unknown / "sto.bvs"));
 }
 
 // The scene imports the generated CIF: after the structure of the input

@@ -1,6 +1,11 @@
 """Compares our reading of small SHELX files with cctbx's (python3-cctbx):
 
     /usr/bin/python3 check_shelx_readings.py <write_cif_readings_for_outside_readers> <file.res>...
+    /usr/bin/python3 check_shelx_readings.py <program> --through-shelx <folder> <file.cif>...
+
+With --through-shelx each CIF block is first written by our SHELX writer
+into the folder, and the files compared are those it wrote: cctbx reads
+them (their SFAC types are elements) as the structure we read back.
 
 The program prints our cell, group operators and atoms of each file (label,
 x, y, z, occupancy factor, Ueq and site multiplicity). cctbx reads the same
@@ -12,6 +17,7 @@ says so.
 """
 
 import math
+import os
 import subprocess
 import sys
 
@@ -86,7 +92,15 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     files = sys.argv[2:]
+    if files[0] == "--through-shelx":
+        if len(files) < 3:
+            sys.exit(__doc__)
+        os.makedirs(files[1], exist_ok=True)
     readings = our_readings(sys.argv[1], files)
+    if files[0] == "--through-shelx":
+        files = list(readings)
+        if not files:
+            sys.exit("no SHELX file was written")
     faults = []
     for path in files:
         faults += compare(path, readings.get(path))

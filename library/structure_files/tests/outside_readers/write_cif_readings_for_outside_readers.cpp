@@ -9,9 +9,12 @@
 // and the six U_ij (11, 22, 33, 12, 13, 23, angstrom squared) or "iso" of
 // each atom; "ops" and the group's operators separated by ";". A block our
 // reader refuses gives "error" and the message, and the program ends
-// with 1.
+// with 1. With --through-shelx and a folder first, each CIF block is
+// written into the folder as a SHELX instruction file (<name>_<block>.ins)
+// by our writer, and the reading given is that of the file written.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,7 +40,13 @@ int blocks_of(const char* name) {
 
 int main(int argc, char** argv) {
   int failures = 0;
-  for (int a = 1; a < argc; ++a) {
+  int first = 1;
+  std::string through_shelx;  // the folder of the SHELX files written, when asked for
+  if (argc > 2 && std::string_view(argv[1]) == "--through-shelx") {
+    through_shelx = argv[2];
+    first = 3;
+  }
+  for (int a = first; a < argc; ++a) {
     const bool shelx = is_shelx(argv[a]);
     const int blocks = shelx ? 1 : blocks_of(argv[a]);
     for (int b = 1; b <= blocks; ++b) {
@@ -45,8 +54,15 @@ int main(int argc, char** argv) {
       sf::Group_Symmetry_Type group;
       sf::Structure_Atom_List_Type atoms;
       sf::init_err_structure_files();
-      sf::read_structure_file(argv[a], cell, group, atoms, shelx ? "shx" : "cif", b);
-      std::printf("file\t%s\t%d\n", argv[a], b);
+      std::string name = argv[a];
+      sf::read_structure_file(name, cell, group, atoms, shelx ? "shx" : "cif", b);
+      if (!through_shelx.empty() && !sf::structure_error) {
+        const std::string stem = std::filesystem::path(name).stem().string();
+        name = (std::filesystem::path(through_shelx) / (stem + "_" + std::to_string(b) + ".ins")).string();
+        sf::write_shx_ins_file(name, 2, stem, 0.71073f, 4, cell, group, atoms);
+        if (!sf::structure_error) sf::read_structure_file(name, cell, group, atoms, "shx");
+      }
+      std::printf("file\t%s\t%d\n", name.c_str(), b);
       if (sf::structure_error) {
         std::printf("error\t%s\n", sf::structure_error_message.c_str());
         ++failures;
