@@ -120,7 +120,14 @@ TEST(TesklarReading, FramesAndCellsThatDoNotReadAreRefused) {
             frame_takes + "it holds 2 values, fewer than the 9 it takes", 3},
            {molecule_block("A") + "CELL 5 5 nan 90 90 90\n", cell, cell_takes + "'nan' is not a number", 3},
            {"CELL 8 9 10 90 90\n" + molecule_block("A"), cell, cell_takes + "it holds 5 values, fewer than the 6 it takes",
-            1}}) {
+            1},
+           // Values no cell has are refused, not taken as others (0 as 90).
+           {molecule_block("A") + "CELL 7 8 9 0 0 0\n", cell,
+            cell_takes + "the cell value 0 of alpha is not a cell angle (above 0 and below 180 degrees)", 3},
+           {"CELL 0 8 9 90 90 90\n" + molecule_block("A"), cell,
+            cell_takes + "the cell value 0 of a is not a cell length (above 0 and below 10000 angstrom)", 1},
+           {"CELL 7 8 9 90 90 90\n" + molecule_block("A") + "CELL 7 8 9 170 170 170\n", cell,
+            cell_takes + " Bad cell parameters: the angles 170 170 170 enclose no volume", 4}}) {
     tool_tests::Scratch_Directory dir("tesklar_reading_nan");
     tool_tests::write_file(dir / "in.qzf", c.text);
     tesklar::Input_File = (dir / "in.qzf").string();
