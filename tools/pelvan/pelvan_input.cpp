@@ -219,7 +219,8 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"TITLE", [](const Keyword_Line& l) { Pdf_Job_Settings.title = l.text(text_width); }},
       {"SUPCEL", supcel},
       {"JOBTYPE", jobtype},
-      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(text_width); }},
+      // The formula is read whole: a part cut off would be another compound.
+      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(std::string::npos); }},
       {"DNS", [](const Keyword_Line& l) { Pdf_Job_Settings.mass_density = real_of(l, "one number (the density, in g/cm3)"); }},
       {"PDFFILE", [](const Keyword_Line& l) { observed_file(l, false); }},
       {"PDFGETFILE", [](const Keyword_Line& l) { observed_file(l, true); }},
@@ -385,7 +386,7 @@ void composition() {
   if (!job.formula.empty()) {
     fio::write_record(console_unit, " => The formula you've entered is: " + job.formula);
   } else {
-    job.formula = cut_to(formula_of_atoms(job.atoms, multip), text_width);
+    job.formula = formula_of_atoms(job.atoms, multip);
     fio::write_record(console_unit, " => The calculated formula is: " + job.formula);
   }
 
