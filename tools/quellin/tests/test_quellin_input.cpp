@@ -68,7 +68,7 @@ TEST(QuellinInput, TheKVectorLineGivesItsLabelFromItsLastTwoCharacters) {
     const Reading r = read_input(with_kvec_line(p21c_gamma(""), c.line));
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(quellin::bz_label, c.label) << c.line;
-    EXPECT_TRUE(has_line(r.listing, " => BZ-point labelled as " + c.label)) << c.line;
+    EXPECT_TRUE(has_line(r.listing, " => BZ-point labelled as " + (c.label.empty() ? "  " : c.label))) << c.line;
   }
   EXPECT_TRUE(has_line(read_input(p21c_general_k("")).listing, " => Propagation vector:   0.1000  0.2000  0.3000"));
   const Reading snapped = read_input(with_kvec_line(p21c_gamma(""), "KVEC 0.3334 0 -0.2501"));
