@@ -445,8 +445,8 @@ void write_volume_lines(Map_File& f, float delta, float volume, const cm::Cell_T
   f.put("(a)", "");
   f.put_readable("(a,f10.4,a)", "Value of delta for volumen calculation:", delta, " eV");
   f.put_readable("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
-  f.put_readable("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Dir_Vol,
-                 "%");
+  // A fraction of the cell, at most 100 %, fits its field.
+  f.put("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Dir_Vol, "%");
 }
 
 void write_grid_line(Map_File& f, int nx, int ny, int nz) {
