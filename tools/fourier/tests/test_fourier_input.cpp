@@ -86,7 +86,7 @@ TEST(FourierInput, DirectivesAndTheirValues) {
       {"grid 32 48 64\n", "", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{32, 48, 64})); }},
       {"grid 32 48\n", "In Grid values"},
       {"grid 0 0 0\n", "In Grid values: the divisions are whole numbers of at least 1, not 0"},
-      {"grid 16,-16 16\n", "In Grid values: the divisions are whole numbers of at least 1, not -16"},
+      {"grid 16 -16 16\n", "In Grid values: the divisions are whole numbers of at least 1, not -16"},
       {"grid 2.5 16 16\n", "In Grid values: the divisions are whole numbers of at least 1, not 2.5"},
       {"grid 1 1 1\n", "", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{1, 1, 1})); }},
       // A synthesis whose amplitudes the columns do not hold is refused at

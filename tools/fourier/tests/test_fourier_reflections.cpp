@@ -108,9 +108,11 @@ TEST(FourierReflections, ValuesOfEachColumnForm) {
   };
   const float phase_34 = static_cast<float>(std::atan2(4.0, 3.0) * 180.0 / M_PI);
   for (const Case& c : std::vector<Case>{
-           {"form h k l a b\n", "1 0 0 3 4", 0.0f, 5.0f, phase_34, 0.0f},
-           {"form h k l a b\n", "1 0 0 0 2", 0.0f, 2.0f, 0.0f, 0.0f},
-           {"form h k l a b\n", "1 0 0 -3 0", 0.0f, 3.0f, 180.0f, 0.0f},
+           // Columns of A and B serve a synthesis of A and B (an Fobs synthesis
+           // without an Fobs column is refused).
+           {"four aabb\nform h k l a b\n", "1 0 0 3 4", 0.0f, 5.0f, phase_34, 0.0f},
+           {"four aabb\nform h k l a b\n", "1 0 0 0 2", 0.0f, 2.0f, 0.0f, 0.0f},
+           {"four aabb\nform h k l a b\n", "1 0 0 -3 0", 0.0f, 3.0f, 180.0f, 0.0f},
            {"form h k l fo si fc ph\n", "1 0 0 20 2 18 -90", 20.0f, 18.0f, 270.0f, 2.0f},
            {"", "1 0 0 20 18 725", 20.0f, 18.0f, 5.0f, 0.0f},
            {"", "1 0 0 20 18 360", 20.0f, 18.0f, 0.0f, 0.0f},

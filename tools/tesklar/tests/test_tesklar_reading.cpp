@@ -46,16 +46,23 @@ TEST(TesklarReading, CellLines) {
   EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10})) << "the last valid line wins";
   EXPECT_EQ(tesklar::Cell.Cart_Frame, 'A');
 
-  // A line the cell builder rejects ends the scan and keeps the cell before
-  // it.
-  read_text("CELL 5 6 7 90 90 90\n" + molecule_block("A") + "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n");
-  EXPECT_TRUE(tesklar::Cell_Given);
-  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{5, 6, 7}));
-  EXPECT_EQ(tesklar::Cell.Angles, (Vec3f{90, 90, 90}));
-
-  read_text(molecule_block("A") + "CELL 5 5 5 120 120 120\n");
-  EXPECT_FALSE(tesklar::Cell_Given);
-  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{0, 0, 0}));
+  // A line the cell builder rejects ends the reading naming it, after a
+  // good cell line as well as alone: the molecules are placed in no other
+  // cell than the file gives.
+  for (const std::string& text : {"CELL 5 6 7 90 90 90\n" + molecule_block("A") +
+                                      "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n",
+                                  molecule_block("A") + "CELL 5 5 5 120 120 120\n"}) {
+    tool_tests::Scratch_Directory dir("tesklar_reading_cell");
+    tool_tests::write_file(dir / "in.qzf", text);
+    tesklar::Input_File = (dir / "in.qzf").string();
+    tesklar::Output_File = (dir / "in.tpcr").string();
+    tlvr::fortran_io::Unit_Redirect console(6);
+    EXPECT_FALSE(tesklar::Read_Molecule_Frame()) << text;
+    tesklar::Close_Files();
+    EXPECT_NE(console.output().find(" => CELL in line "), std::string::npos) << console.output();
+    EXPECT_NE(console.output().find(": CELL 5 5 5 120 120 120\n"), std::string::npos) << console.output();
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.tpcr"));
+  }
 }
 
 TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
