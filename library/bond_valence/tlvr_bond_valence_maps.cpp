@@ -379,6 +379,15 @@ class Map_File {
   void put(std::string_view format, const Items&... items) {
     if (ok_ && fio::write_formatted(unit_, format, items...) != 0) ok_ = false;
   }
+  // A line whose numbers are written as their values when they are too wide
+  // for their fields, instead of stars.
+  template <class... Items>
+  void put_readable(std::string_view format, const Items&... items) {
+    int unwritten = -1;
+    if (ok_ && fio::write_record(unit_, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten,
+                                                           items...)) != 0)
+      ok_ = false;
+  }
   // Ends the writing; false (error state set) when any of it failed.
   bool finish() {
     if (open() && fio::close_unit(unit_) != 0) ok_ = false;
@@ -434,8 +443,9 @@ void write_atom_lines(Map_File& f, const Bond_Valence_Config_Type& config) {
 
 void write_volume_lines(Map_File& f, float delta, float volume, const cm::Cell_Type& cell) {
   f.put("(a)", "");
-  f.put("(a,f10.4,a)", "Value of delta for volumen calculation:", delta, " eV");
-  f.put("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
+  f.put_readable("(a,f10.4,a)", "Value of delta for volumen calculation:", delta, " eV");
+  f.put_readable("(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
+  // A fraction of the cell, at most 100 %, fits its field.
   f.put("(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Dir_Vol, "%");
 }
 

@@ -117,12 +117,19 @@ bool read_cell(const Statement& st) {
   return true;
 }
 
+// The lattice from the first letter of the symbol. A space-group number
+// leaves the lattice as it was; no symbol, or a letter that names no
+// lattice, is refused: the search would run on a primitive lattice the file
+// does not give.
 bool read_spgr(const Statement& st) {
   static constexpr std::string_view letters = "PRFICAB";
   const std::string_view symbol = tlvr::text::stripped(st.argument);
-  if (symbol.empty()) return true;
-  const std::size_t code = letters.find(symbol.front());
-  if (code != std::string_view::npos) Search_Settings.lattice_code = static_cast<int>(code) + 1;
+  if (!symbol.empty() && symbol.front() >= '0' && symbol.front() <= '9') return true;
+  const std::size_t code = symbol.empty() ? std::string_view::npos : letters.find(symbol.front());
+  if (code == std::string_view::npos)
+    return fail(" => SPGR" + st.place() + " gives no lattice: the symbol begins with its lattice letter (P, R, F, "
+                "I, C, A or B)" + (symbol.empty() ? std::string() : ": " + std::string(symbol)));
+  Search_Settings.lattice_code = static_cast<int>(code) + 1;
   return true;
 }
 
@@ -187,6 +194,13 @@ bool read_nsol(const Statement& st) {
 }
 
 // ------------------------------------------------------- observation lists
+
+constexpr std::size_t most_row_values = 3;
+
+// The values of a row, up to a "!" that begins a comment.
+std::size_t row_values(std::string_view row) {
+  return tlvr::string_utilities::keyword_value_words(row.substr(0, std::min(row.size(), row.find('!')))).size();
+}
 
 bool uses_time_of_flight(List_Unit unit) {
   if (unit == List_Unit::two_theta) return false;
@@ -262,8 +276,24 @@ bool read_observation_list(const Statement& st, List_Unit unit) {
     if (fio::read_list(at1(st.lines, line), v) != 0 || !std::isfinite(v))
       return fail(" => Error reading the value of " + keyword + " in line " + std::to_string(line) +
                   " of " + std::string(st.file_name));
+    // A row holds the position, and at most its intensity and background: a
+    // fourth value tells that the rows are not those the count announces.
+    if (const std::size_t items = row_values(at1(st.lines, line)); items > most_row_values)
+      return fail(" => The row of " + keyword + " in line " + std::to_string(line) + " of " +
+                  std::string(st.file_name) + " holds " + std::to_string(items) +
+                  " values: a row holds the position, its intensity and its background");
     at1(values, i) = v;
     at1(line_of, i) = line;
+  }
+  // A row of numbers right after the last one counted is an observation the
+  // count leaves out.
+  if (const int after = st.line_number + n + 1; after <= static_cast<int>(st.lines.size())) {
+    float v = 0.0f;
+    fio::Runtime_Error_Kept kept;
+    const std::string_view next = tlvr::text::stripped(at1(st.lines, after));
+    if (!next.empty() && next.front() != '!' && fio::read_list(next, v) == 0)
+      return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) + " observations but line " +
+                  std::to_string(after) + " holds one more");
   }
   // Only the ends are compared: S is to grow along a list given monotonic
   // the other way; a list that is not monotonic stays as given.

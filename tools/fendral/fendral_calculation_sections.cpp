@@ -38,6 +38,9 @@ void powder(const Section_Line& l, bool& ok) {
   m.pattern_kind = pattern_powder;
   double min = 0.0, max = 0.0, step = 0.0;
   if (!read_values(l.args, min, max, step)) return fail(ok, "ERROR reading 2theta ranges");
+  if (const int n = value_count(l.args); n > 3)
+    return fail(ok, "ERROR reading 2theta ranges: the line holds " + std::to_string(n) +
+                        " values, not the 3 of 2theta min, max and step");
   const auto refuse = [&ok](std::string_view line) { fail(ok, line.substr(4)); };
   if (min < 0.0) return refuse(" => ERROR: 2theta min is negative.");
   if (min >= 180.0) return refuse(" => ERROR: 2theta min exceeds 180 degrees.");

@@ -195,6 +195,9 @@ void Read_Structural_Section(bool& ok) {
         }
         if (m.diameter_a == 0.0f || m.diameter_b == 0.0f)
           return fail(ok, "ERROR reading layer width parameters: width along a or b cannot be zero");
+        if (const int n = value_count(l.args); n > 2)
+          return fail(ok, "ERROR reading layer width parameters: the line holds " + std::to_string(n) +
+                              " values, not the 2 widths along a and b");
         // The spreading of the intensities by the layer width holds widths
         // from an angstrom to a millimetre: wider layers broaden nothing a
         // pattern shows (INFINITE), narrower ones are no layers.

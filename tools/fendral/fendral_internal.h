@@ -2,7 +2,8 @@
 // input sections, failures of a reader, and number reading.
 #pragma once
 
-#include <cmath>  // isfinite
+#include <algorithm>  // min
+#include <cmath>      // isfinite
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,6 +72,19 @@ bool read_values(std::string_view text, Args&&... outs) {
   tlvr::fortran_io::Runtime_Error_Kept kept;
   if (tlvr::fortran_io::read_list(text, outs...) != 0) return false;
   return (finite_values(outs) && ...);
+}
+
+// The number of values (words separated by blanks or commas) of a text, up
+// to a "!" that begins a comment: a value too many is no value to pass over.
+inline int value_count(std::string_view text) {
+  text = text.substr(0, std::min(text.size(), text.find('!')));
+  int n = 0;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(" ,", at)) != std::string_view::npos) {
+    ++n;
+    at = text.find_first_of(" ,", at);
+  }
+  return n;
 }
 
 // One code slot of the model, as the passes over the codes visit them: its

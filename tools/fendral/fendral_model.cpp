@@ -88,7 +88,8 @@ int Leading_Word_Length(std::string_view text) {
 }
 
 void Read_Real_Or_Fraction(std::string_view text, float& value) {
-  const std::string_view t = text.substr(0, 20);
+  // The word is read whole: one cut to a field would lose its exponent.
+  const std::string_view t = text;
   const std::size_t slash = t.find('/');
   if (slash == std::string_view::npos) {
     if (!read_values(t, value)) {
@@ -253,12 +254,41 @@ bool Check_Pattern_Extent() {
 
 namespace {
 
+// Lines of the file longer than the reader holds, which it does not cut.
+std::vector<int> lines_too_long;
+
+// Takes a line of the file at most flts_line_width characters long; a longer
+// one is kept cut and noted, unless what stands beyond is blank or the line
+// is a comment.
+std::string held_line(std::string line, int number) {
+  if (line.size() > flts_line_width) {
+    const std::string upper = left_adjust(line);
+    const bool comment = !upper.empty() && (upper[0] == '!' || upper[0] == '{');
+    if (!comment && line.find_first_not_of(' ', flts_line_width) != std::string::npos)
+      lines_too_long.push_back(number);
+    line.resize(flts_line_width);
+  }
+  return line;
+}
+
+// A line cut at the width the reader holds would be read as another line
+// (a sequence of fewer layers, a number without its last digits).
+void refuse_lines_too_long(bool& ok) {
+  if (lines_too_long.empty()) return;
+  Model.input_error = true;
+  Model.input_error_message = "ERROR: the line is longer than the " + std::to_string(flts_line_width) +
+                              " characters a line may hold (split it) at line " +
+                              std::to_string(lines_too_long.front());
+  ok = false;
+}
+
 bool read_sections() {
   bool ok = true;
   Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
   Find_Flts_Sections();
   Read_Title_Section();
-  refuse_non_finite_values(ok);
+  refuse_lines_too_long(ok);
+  if (ok) refuse_non_finite_values(ok);
   if (!ok) {
     console(" => " + Model.input_error_message);
     return false;
@@ -308,11 +338,11 @@ bool Load_Flts_Lines(std::string_view file_name) {
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   Model.flts_lines.clear();
+  lines_too_long.clear();
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > flts_line_width) line.resize(flts_line_width);
-    Model.flts_lines.push_back(line);
+    Model.flts_lines.push_back(held_line(line, static_cast<int>(Model.flts_lines.size()) + 1));
   }
   Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
   Find_Flts_Sections();
@@ -345,7 +375,9 @@ bool Read_Flts_Lines(const std::vector<std::string>& lines) {
   Init_Stacking_Model();
   clear_codes();
   Model.flts_lines.clear();
-  for (const std::string& l : lines) Model.flts_lines.push_back(l.substr(0, flts_line_width));
+  lines_too_long.clear();
+  for (const std::string& l : lines)
+    Model.flts_lines.push_back(held_line(l, static_cast<int>(Model.flts_lines.size()) + 1));
   read_error = false;
   read_error_message.clear();
   return read_sections();

@@ -1,7 +1,9 @@
 // The Fourier input file: one directive per line, recognised by its first
 // four letters, read into the Fourier job.
 #include <algorithm>  // min, max
-#include <cmath>      // isfinite
+#include <climits>    // INT_MAX
+#include <cmath>      // isfinite, trunc
+#include <optional>
 
 #include "fourier.h"
 #include "fourier_internal.h"
@@ -47,6 +49,12 @@ void read_cell(const Directive& d) {
     return;
   }
   const auto& v = numbers.value;
+  // An angle of 0 is no angle of a cell (the library would take it as 90).
+  static constexpr std::array<std::string_view, 6> items = {"a", "b", "c", "alpha", "beta", "gamma"};
+  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+    fourier_error("Cell Parameters in Input File: " + cm::cell_value_refusal(v[*k], *k, items[*k]));
+    return;
+  }
   cm::init_err_crys();
   cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, Fourier_Job.cell);
   if (cm::crys_error) {
@@ -192,9 +200,28 @@ void read_limits(const Directive& d) {
   job.has_limits = 1;
 }
 
+// Word number k (from 0) of a text of words separated by blanks or commas.
+std::string nth_word(std::string_view text, std::size_t k) {
+  std::size_t at = 0;
+  for (std::size_t w = 0;; ++w) {
+    const std::size_t first = text.find_first_not_of(" ,", at);
+    if (first == std::string_view::npos) return {};
+    at = std::min(text.find_first_of(" ,", first), text.size());
+    if (w == k) return std::string(text.substr(first, at - first));
+  }
+}
+
 void read_grid(const Directive& d) {
   const Line_Numbers numbers = numbers_of(d.rest);
   if (numbers.n != 3 || !all_finite(numbers)) return fourier_error("In Grid values");
+  // The divisions are whole numbers of at least 1: a fraction or a count of
+  // none would be replaced by another grid without the user knowing it.
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const float value = numbers.value[axis];
+    if (value != std::trunc(value) || !(value >= 1.0f) || value > static_cast<float>(INT_MAX))
+      return fourier_error("In Grid values: the divisions are whole numbers of at least 1, not " +
+                           su::printable_excerpt(nth_word(d.rest, axis), 20));
+  }
   std::copy_n(numbers.integer.begin(), 3, Fourier_Job.grid.begin());
   Fourier_Job.has_grid = 1;
 }
@@ -220,6 +247,11 @@ int column_of_code(std::string_view word) {
     if (start == c.start) return c.column;
   return -1;
 }
+
+// The line of the form directive, which the check of the columns against
+// the synthesis names.
+int form_line_number = 0;
+std::string form_line;
 
 void read_columns(const Directive& d) {
   Fourier_Job_Type& job = Fourier_Job;
@@ -389,8 +421,44 @@ bool take_atom_line(std::string_view text, std::size_t label_width, std::string_
   return true;
 }
 
+// The quantity of the reflection file a synthesis cannot do without, when
+// the form directive gives no column of it; empty when the columns serve.
+std::string missing_column(const Fourier_Job_Type& job) {
+  const auto& c = job.columns;
+  const bool amplitude_obs = c[col_fobs] != 0;
+  const bool amplitude_calc = c[col_fcalc] != 0 || c[col_a] != 0 || c[col_b] != 0;
+  switch (job.synthesis) {
+    case fobs_synthesis:
+    case patterson_fobs:
+      return amplitude_obs ? std::string() : "the observed amplitudes (fo)";
+    case fcalc_synthesis:
+    case patterson_fcalc:
+      return amplitude_calc ? std::string() : "the calculated amplitudes (fc, or a and b)";
+    case difference_synthesis:
+      if (!amplitude_obs) return "the observed amplitudes (fo)";
+      return amplitude_calc ? std::string() : "the calculated amplitudes (fc, or a and b)";
+    case ab_synthesis:
+      return c[col_a] != 0 || c[col_b] != 0 ? std::string() : "the parts A and B (a, b)";
+    default:
+      return {};
+  }
+}
+
+// A synthesis from columns that hold none of its amplitudes would be a map
+// of zeros: refused naming the form directive.
+void check_columns_for_the_synthesis() {
+  const Fourier_Job_Type& job = Fourier_Job;
+  if (Fourier_Error || job.has_form == 0 || job.has_synthesis == 0 || job.use_mem_density) return;
+  const std::string missing = missing_column(job);
+  if (missing.empty()) return;
+  fourier_error("The synthesis takes " + missing + ", and the format instructions give no column of them");
+  report_faulty_line(Fourier_Job.input_file, form_line_number, form_line);
+}
+
 void Read_Fourier_Input() {
   Fourier_Error = false;
+  form_line_number = 0;
+  form_line.clear();
   Numbered_Lines lines{input_unit};
   while (!Fourier_Error) {
     const int status = lines.next();
@@ -427,7 +495,11 @@ void Read_Fourier_Input() {
     else if (key == "tran") read_transformation(d, lines);
     else if (key == "refl") read_limits(d);
     else if (key == "grid") read_grid(d);
-    else if (key == "form") read_columns(d);
+    else if (key == "form") {
+      read_columns(d);
+      form_line_number = lines.line_number;
+      form_line = lines.record;
+    }
     else if (key == "file") read_files(d);
     else if (key == "list") read_lists(d);
     else if (key == "scan") read_scan(d);
@@ -435,6 +507,7 @@ void Read_Fourier_Input() {
 
     if (Fourier_Error) report_faulty_line(Fourier_Job.input_file, lines.line_number, lines.record);
   }
+  check_columns_for_the_synthesis();
   complete_atoms();
 }
 

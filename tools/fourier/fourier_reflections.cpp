@@ -184,12 +184,18 @@ void set_ranges_limits_and_grid() {
   }
   bool too_coarse = false;
   for (std::size_t axis = 0; axis < 3; ++axis) too_coarse = too_coarse || job.grid[axis] <= 2 * largest_index[axis];
+  const std::array<int, 3> given = job.grid;
   if (too_coarse) {
     fourier_info("Modifying your Grid dimensions: Grid > 2 H max");
     job.grid = divisions_from_cell(largest_index);
-    return;
+  } else {
+    for (int& n : job.grid) n = power_of_two_division(n);
   }
-  for (int& n : job.grid) n = power_of_two_division(n);
+  // A grid other than the one given is said, with the one taken.
+  if (job.grid != given)
+    fourier_info(fio::fmt("(A,I0,A,I0,A,I0,A,I0,A,I0,A,I0,A)", "The grid ", given[0], " ", given[1], " ", given[2],
+                          " is taken as ", job.grid[0], " x ", job.grid[1], " x ", job.grid[2],
+                          " (powers of two for the transform)"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct Kelvra_Run_Flags {
   bool bond_valence_possible = true; // false when an atom has no charge
 
   std::string keyword_error;  // the first keyword line that cannot be read, or empty
+  std::vector<std::string> keyword_notes;  // values the scan changed, said in the listing
   std::string title;          // upper case, from the sixth character of the TITL line
   float dmax = 3.2f;          // distances, angstrom
   float dangle = 0.0f;        // angles about an atom, angstrom

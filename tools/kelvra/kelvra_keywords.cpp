@@ -75,12 +75,21 @@ std::string Read_Map_Line(std::string_view key) {
     if (!whole) return "'" + su::printable_excerpt(words[k]) + "' is not a whole number";
     n[k] = *whole;
   }
+  // A grid of no point along an axis gives no map at all.
+  for (std::size_t k = 0; k < 3; ++k)
+    if (n[k] < 1) return "the grid takes at least 1 point along each axis, not " + words[k];
   float numbers[2] = {0.0f, Run.delta};
   for (std::size_t k = 4; k < words.size(); ++k) {
     const std::optional<double> value = su::keyword_number(words[k]);
     if (!value) return "'" + su::printable_excerpt(words[k]) + "' is not a number";
     numbers[k - 4] = static_cast<float>(*value);
   }
+  // A cutoff of 0 or below finds no neighbour: the map would be zero
+  // everywhere. A delta is a window of the values above the lowest (or about
+  // the ideal valence): one below 0 holds nothing.
+  if (!(numbers[0] > 0.0f))
+    return "the distance cutoff must be above 0 (it sums the neighbours up to it), not " + words[4];
+  if (words.size() == 6 && !(numbers[1] >= 0.0f)) return "delta must be 0 or above (a window), not " + words[5];
   Run.na = n[0];
   Run.nb = n[1];
   Run.nc = n[2];
@@ -137,9 +146,13 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
       // A tolerance that does not read stops the run; one below 0.001 takes
       // the default of 30 %.
       const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(key, 3), 1, 1);
-      if (tol.read())
+      if (tol.read()) {
         Run.tol = tol.values[0] >= 0.001 ? static_cast<float>(tol.values[0]) : 30.0f;
-      else
+        if (tol.values[0] < 0.001)
+          Run.keyword_notes.push_back("TOL in line " + std::to_string(i + 1) + " of the input file, \"" +
+                                      std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
+                                      "\": a tolerance below 0.001 % is none; the default of 30 % is taken");
+      } else
         refuse_line(i, lines, "TOL", "one number (the tolerance of the bond-length limits, in %)", tol.refusal);
     } else {
       if (begins(key, "DISTAN")) Run.distances = true;

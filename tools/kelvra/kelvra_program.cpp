@@ -364,6 +364,7 @@ int run_kelvra(const std::vector<std::string>& args) {
     Listing_Unit = 0;
     return 1;
   }
+  for (const std::string& note : Run.keyword_notes) both(" => " + note);
   // A MAP line takes precedence over a BVEL line: the run is a sum-map run.
   if (Run.sum_map) Run.energy_map = false;
   if (Run.sum_map) Run.softbvs = true;

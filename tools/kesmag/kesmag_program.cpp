@@ -164,7 +164,11 @@ void list_families(char option) {
         known = true;
       }
     }
-    if (!known) continue;
+    if (!known) {
+      say(" => The space group: " + std::string(trimmed(answer)) +
+          " is not known! (give its number or its BNS symbol) ");
+      continue;
+    }
     int count = 0;
     for (int e = 1; e <= mdb::group_count; ++e) {
       const mdb::Magnetic_Group_Entry_Type& g = entry(e);
@@ -177,6 +181,7 @@ void list_families(char option) {
         say("           OG-BNS transformation: " + mdb::transformation_symbol(g));
       }
     }
+    if (count == 0) say(fio::fmt("(A,I0,A)", " => No magnetic group belongs to the family ", family, " "));
   }
 }
 
@@ -227,14 +232,20 @@ int Kesmag_Main() {
     return 1;
   }
   say(" ... done ....");
+  // The debug file is opened at the first report it is to hold: a run that
+  // shows no report leaves no file in the working folder.
   int debug_unit = -1;
-  tlvr::string_utilities::get_logunit(debug_unit);
-  if (debug_unit < 0 || fio::open_unit(debug_unit, std::string(debug_file_name), fio::Open_Mode::write,
-                                       fio::File_Status::replace) != 0) {
+  const auto open_debug_file = [&debug_unit]() {
+    if (debug_unit >= 0) return true;
+    tlvr::string_utilities::get_logunit(debug_unit);
+    if (debug_unit >= 0 && fio::open_unit(debug_unit, std::string(debug_file_name), fio::Open_Mode::write,
+                                          fio::File_Status::replace) == 0)
+      return true;
+    debug_unit = -1;
     say(" => The file " + std::string(debug_file_name) + " cannot be opened for writing");
     ask(" ... Press <cr> to finish", 0);
-    return 1;
-  }
+    return false;
+  };
 
   bool asked = false;
   for (;;) {
@@ -263,13 +274,14 @@ int Kesmag_Main() {
       tlvr::crystallographic_symmetry::Hexa_Axes =
           family >= mdb::first_hexagonal_family && family <= mdb::last_hexagonal_family;
       mdb::Write_Magnetic_Group(group);
+      if (!open_debug_file()) return 1;
       mdb::Write_Magnetic_Group(group, debug_unit);
     } else {
       say(error_line);
     }
     tlvr::message_boxes::Pause_For_Enter(continue_prompt);
   }
-  fio::close_unit(debug_unit);
+  if (debug_unit >= 0) fio::close_unit(debug_unit);
   return 0;
 }
 

@@ -15,9 +15,8 @@ using tlvr::text::trimmed;
 
 namespace {
 
-// Places of the group list and of a count text.
-constexpr std::size_t group_width = 40;
-constexpr std::size_t count_text_width = 6;
+// A group and a count are taken whole, however long: a part cut off
+// would be another compound.
 constexpr std::string_view number_characters = ".0123456789";
 
 bool starts_number(std::string_view text) {
@@ -63,7 +62,7 @@ bool parse_group(std::string& group, std::span<std::string> symbols, std::span<f
       // A number belongs to the symbol before it; one at the very start of a
       // group has none and is passed over.
       std::string number = take_number(group);
-      if (k > 0) count_texts[k - 1] = tlvr::text::cut_to(number, count_text_width);
+      if (k > 0) count_texts[k - 1] = number;
       continue;
     }
     if (k + 1 > capacity) {
@@ -100,7 +99,7 @@ bool Parse_Chemical_Formula(std::string_view formula, std::span<std::string> sym
   const std::size_t capacity = std::min(symbols.size(), counts.size());
   std::vector<std::string> groups(capacity);
   int n_groups = 0;
-  Split_Into_Words(formula, "()", groups, n_groups, group_width);
+  Split_Into_Words(formula, "()", groups, n_groups, std::string::npos);
   if (static_cast<std::size_t>(n_groups) > capacity) return too_long(capacity);
 
   std::size_t e = 0;     // entries so far

@@ -219,8 +219,24 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"TITLE", [](const Keyword_Line& l) { Pdf_Job_Settings.title = l.text(text_width); }},
       {"SUPCEL", supcel},
       {"JOBTYPE", jobtype},
-      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(text_width); }},
-      {"DNS", [](const Keyword_Line& l) { Pdf_Job_Settings.mass_density = real_of(l, "one number (the density, in g/cm3)"); }},
+      // The formula is read whole: a part cut off would be another compound.
+      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(std::string::npos); }},
+      // A density of 0 would drop the baseline -4 pi rho r of G(r); one below 0
+      // stands for none given, which the run says it computes.
+      {"DNS",
+       [](const Keyword_Line& l) {
+         constexpr std::string_view takes = "one number (the density, in g/cm3)";
+         const float density = real_of(l, takes);
+         if (density == 0.0f)
+           fatal_error("=> " + tlvr::string_utilities::keyword_line_refusal(
+                                   l.keyword, l.place, takes, "a density of 0 holds no atom (give none for the "
+                                                              "density of the cell contents)",
+                                   l.written));
+         if (density < 0.0f)
+           warn("DNS" + l.place + " gives a density below 0, which is none: the number density is computed from the "
+                "contents of the cell");
+         Pdf_Job_Settings.mass_density = density;
+       }},
       {"PDFFILE", [](const Keyword_Line& l) { observed_file(l, false); }},
       {"PDFGETFILE", [](const Keyword_Line& l) { observed_file(l, true); }},
       {"PDF_R", pdf_r},
@@ -254,7 +270,10 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"QMAX",
        [](const Keyword_Line& l) {
          Pdf_Job_Settings.q_max = real_of(l, "one number (the largest Q of the data, in 1/angstrom)");
-         if (Pdf_Job_Settings.q_max > 3.0f) Pdf_Job_Settings.apply_q_max = true;
+         if (Pdf_Job_Settings.q_max > 3.0f)
+           Pdf_Job_Settings.apply_q_max = true;
+         else
+           warn("QMAX" + l.place + " is 3 1/angstrom or below: no termination at Qmax is applied");
        }},
       {"PAIRFILE",
        [](const Keyword_Line& l) {
@@ -385,7 +404,7 @@ void composition() {
   if (!job.formula.empty()) {
     fio::write_record(console_unit, " => The formula you've entered is: " + job.formula);
   } else {
-    job.formula = cut_to(formula_of_atoms(job.atoms, multip), text_width);
+    job.formula = formula_of_atoms(job.atoms, multip);
     fio::write_record(console_unit, " => The calculated formula is: " + job.formula);
   }
 

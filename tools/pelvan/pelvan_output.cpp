@@ -79,7 +79,9 @@ void Write_Pdf_Prf(std::string_view file_name) {
   write_header(unit, {"Legend_X    Distance(Angstroms)", "Legend_Y      G(R)"});
   const int n = points_held(p, {&p.x, &p.yobs, &p.sigma, &p.ycalc});
   for (int i = 1; i <= n; ++i)
-    fio::write_formatted(unit, "(T3,F10.5,T12,3F12.6)", at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i),
+    // r rounded to the four decimals its columns 3 to 11 hold (a wider
+    // field cut by the next one would drop the digits instead of rounding).
+    fio::write_formatted(unit, "(T3,F9.4,T12,3F12.6)", at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i),
                          at1(p.ycalc, i));
   fio::close_unit(unit);
 }
@@ -93,7 +95,8 @@ void Write_Pdf_Xys(std::optional<std::string_view> file_name) {
   fio::write_formatted(list_unit, "(A,I6)", "NPOINTS: ", p.npts);
   write_header(list_unit, {"Legend_X    Distance", "Legend_Y      G(R)"});
   const int n = points_held(p, {&p.x, &p.ycalc});
-  for (int i = 1; i <= n; ++i) fio::write_formatted(list_unit, "(T3,F12.5,T13,F13.7)", at1(p.x, i), at1(p.ycalc, i));
+  // r rounded to the three decimals its columns 3 to 12 hold.
+  for (int i = 1; i <= n; ++i) fio::write_formatted(list_unit, "(T3,F10.3,T13,F13.7)", at1(p.x, i), at1(p.ycalc, i));
   fio::close_unit(list_unit);
 }
 

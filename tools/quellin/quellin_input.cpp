@@ -5,6 +5,7 @@
 #include <algorithm>  // max_element
 #include <array>
 #include <cmath>  // fabs, floor, isfinite
+#include <complex>
 
 #include "quellin.h"
 #include "quellin_internal.h"
@@ -95,9 +96,35 @@ std::string after_keyword(const std::string& line) {
 
 // -------------------------------------------- LITTLE_GROUP, FULL_GROUP_IR
 // The header line of the block of irreps read and its number, which the
-// check of the irreps names.
+// check of the irreps names, and the line of each operator.
 std::string irreps_block_header;
 int irreps_block_line = 0;
+std::vector<int> operator_lines;
+
+void console_line(std::string_view text) { fio::write_record(console_unit, text); }
+
+// A matrix line of the block holds its values from column 10 on; columns 1
+// to 9 may hold a label. A number that begins before column 10 and runs on
+// into it (-1 written one column to the left), or a number standing wholly
+// in columns 1 to 9, would be read cut or not at all: such a line is no
+// line of the block.
+bool values_stand_from_column_10(std::string_view line) {
+  if (line.size() >= 10 && line[8] != ' ' && line[9] != ' ') return false;
+  const std::string_view head = line.substr(0, std::min<std::size_t>(line.size(), 9));
+  std::size_t at = 0;
+  while (at < head.size()) {
+    const std::size_t first = head.find_first_not_of(' ', at);
+    if (first == std::string_view::npos) break;
+    std::size_t last = head.find(' ', first);
+    if (last == std::string_view::npos) last = head.size();
+    const std::string_view word = head.substr(first, last - first);
+    if (word.find_first_not_of("+-.0123456789eEdD") == std::string_view::npos &&
+        word.find_first_of("0123456789") != std::string_view::npos)
+      return false;
+    at = last;
+  }
+  return true;
+}
 
 void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, bool full) {
   const std::string& header = lines[zero_based(keyword_line)];
@@ -125,6 +152,7 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
 
   irreps_from_input = true;
   if (full) full_group_irreps = true;
+  operator_lines.clear();
   n_ops = ops;
   n_irreps = irreps;
   for (int nu = 1; nu <= n_irreps; ++nu) {
@@ -138,6 +166,10 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
     return lines[zero_based(i)];
   };
   auto read_matrix = [&](const std::string& line, int d, auto&& store) {
+    if (!values_stand_from_column_10(line)) {
+      console_line(" => The values of a matrix line stand from column 10 on; this one has a number in columns 1 to 9:");
+      stop_reading_error(line, i);
+    }
     std::vector<float> values(static_cast<std::size_t>(d * d));
     fio::Runtime_Error_Kept kept;
     if (fio::read_list(from_column(line, 10), values) != 0) stop_reading_error(line, i);
@@ -149,6 +181,7 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
   for (int g = 1; g <= n_ops; ++g) {
     op_label(g) = fio::fmt("(a,i2,a)", "SYMM_K(", g, ")");
     const std::string& op_line = next_line();
+    operator_lines.push_back(i);
     Mat3i rotation{};
     Vec3f translation{};
     cs::read_xsym(pad_to(from_column(op_line, 10), 20), 1, rotation, translation);
@@ -173,6 +206,20 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
 // ------------------------------------------------------------------ KVEC
 constexpr float max_k_component = 100.0f;
 
+// What a line holds after its first count values, blanks or commas between
+// them, without the blanks around it.
+std::string_view text_after_values(std::string_view text, int count) {
+  std::size_t at = 0;
+  for (int v = 0; v < count; ++v) {
+    at = text.find_first_not_of(" ,", at);
+    if (at == std::string_view::npos) return {};
+    at = text.find_first_of(" ,", at);
+    if (at == std::string_view::npos) return {};
+  }
+  const std::size_t first = text.find_first_not_of(" ,", at);
+  return first == std::string_view::npos ? std::string_view() : trimmed(text.substr(first));
+}
+
 void read_kvec(const std::vector<std::string>& lines, int line_number) {
   const std::string& line = lines[zero_based(line_number)];
   Vec3f k{};
@@ -191,8 +238,12 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
     c = snapped_k_component(c);
   }
   kvec = k;
+  // The label is the last two characters of the line when a text follows the
+  // three numbers; a line that ends with its third number names no point.
   const std::string_view used = trimmed(line);
-  bz_label = std::string(used.substr(used.size() >= 2 ? used.size() - 2 : 0));
+  bz_label = text_after_values(from_column(line, 6), 3).empty()
+                 ? std::string()
+                 : std::string(used.substr(used.size() >= 2 ? used.size() - 2 : 0));
   fio::write_formatted(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
   listing(" => BZ-point labelled as " + pad_to(bz_label, 2));
 
@@ -548,31 +599,129 @@ void Register_Site(bool keep_images, std::string_view label, const Vec3f& x, int
   site_n_atoms(site) = count;
 }
 
+namespace {
+
+using Complex = std::complex<double>;
+using Matrix = std::vector<Complex>;  // d x d, row by row
+
+Matrix irrep_matrix(int nu, int g) {
+  constexpr double two_pi = 6.283185307179586;
+  const int d = irrep_dim(nu);
+  Matrix m(static_cast<std::size_t>(d * d));
+  for (int a = 1; a <= d; ++a)
+    for (int b = 1; b <= d; ++b)
+      m[zero_based((a - 1) * d + b)] =
+          std::polar(static_cast<double>(irrep_module(a, b, nu, g)), two_pi * irrep_phase(a, b, nu, g));
+  return m;
+}
+
+Complex character(int nu, int g) {
+  const Matrix m = irrep_matrix(nu, g);
+  Complex sum = 0.0;
+  for (int a = 1; a <= irrep_dim(nu); ++a) sum += m[zero_based((a - 1) * irrep_dim(nu) + a)];
+  return sum;
+}
+
+// The operator of the list that equals g h up to a lattice translation, and
+// that translation (the product's minus the operator's); 0 when the product
+// is none of the list.
+int product_operator(int g, int h, Vec3f& lattice_vector) {
+  Mat3i r{};
+  Vec3f t{};
+  for (int i = 0; i < 3; ++i) {
+    t[i] = op_trans(g)[i];
+    for (int j = 0; j < 3; ++j) {
+      for (int l = 0; l < 3; ++l) r[i][j] += op_rot(g)[i][l] * op_rot(h)[l][j];
+      t[i] += static_cast<float>(op_rot(g)[i][j]) * op_trans(h)[j];
+    }
+  }
+  for (int p = 1; p <= n_ops; ++p) {
+    if (op_rot(p) != r) continue;
+    const Vec3f n = difference(t, op_trans(p));
+    if (!cs::lattice_trans(n, lattice_symbol)) continue;
+    lattice_vector = n;
+    return p;
+  }
+  return 0;
+}
+
+// Largest modulus of the elements of D(g) D(h) - exp(-2 pi i k.n) D(p), where
+// the product g h is operator p with the lattice translation n: the matrices
+// carry the phase of their translation, so that a lattice translation n
+// multiplies them by exp(-2 pi i k.n).
+double product_misfit(int nu, int g, int h, int p, const Vec3f& n) {
+  constexpr double two_pi = 6.283185307179586;
+  const int d = irrep_dim(nu);
+  const Matrix dg = irrep_matrix(nu, g), dh = irrep_matrix(nu, h), dp = irrep_matrix(nu, p);
+  const Complex phase = std::polar(1.0, -two_pi * (static_cast<double>(kvec[0]) * n[0] +
+                                                   static_cast<double>(kvec[1]) * n[1] +
+                                                   static_cast<double>(kvec[2]) * n[2]));
+  double worst = 0.0;
+  for (int a = 0; a < d; ++a)
+    for (int b = 0; b < d; ++b) {
+      Complex sum = 0.0;
+      for (int c = 0; c < d; ++c) sum += dg[static_cast<std::size_t>(a * d + c)] * dh[static_cast<std::size_t>(c * d + b)];
+      worst = std::max(worst, std::abs(sum - phase * dp[static_cast<std::size_t>(a * d + b)]));
+    }
+  return worst;
+}
+
+[[noreturn]] void refuse_irrep(const std::string& what) {
+  const std::string text = " => The irrep " + what + "; no basis functions are computed";
+  fio::write_record(console_unit, text);
+  fio::write_record(listing_unit, text);
+  if (!input_file_name.empty()) fio::write_record(console_unit, "    (input file " + input_file_name + ")");
+  stop_program(1);
+}
+
+std::string operator_text(int g) {
+  std::string text = std::to_string(g) + " (" + std::string(trimmed(op_symbol(g)));
+  if (g <= static_cast<int>(operator_lines.size()))
+    text += ", line " + std::to_string(operator_lines[zero_based(g)]);
+  return text + ")";
+}
+
+}  // namespace
+
+// The irreps of a LITTLE_GROUP block are checked as representations of its
+// operators: the sum of the squared moduli of the characters is the order
+// of the group, the matrices multiply as their operators do (up to the
+// phase of a lattice translation), and the characters of two irreps are
+// orthogonal. The values are typed with a few decimals, so each test allows
+// an error far above their rounding and far below any fault of a whole
+// element or character.
 void Refuse_What_Is_No_Irrep() {
   if (!irreps_from_input || full_group_irreps) return;
-  constexpr double two_pi = 6.283185307179586;
+  constexpr double element_tolerance = 0.02;
+  const std::string block = " of the block at line " + std::to_string(irreps_block_line) + " (" + irreps_block_header + ")";
   for (int nu = 1; nu <= n_irreps; ++nu) {
     double sum = 0.0;
-    for (int g = 1; g <= n_ops; ++g) {
-      double re = 0.0, im = 0.0;
-      for (int a = 1; a <= irrep_dim(nu); ++a) {
-        re += static_cast<double>(irrep_module(a, a, nu, g)) * std::cos(two_pi * irrep_phase(a, a, nu, g));
-        im += static_cast<double>(irrep_module(a, a, nu, g)) * std::sin(two_pi * irrep_phase(a, a, nu, g));
-      }
-      sum += re * re + im * im;
-    }
+    for (int g = 1; g <= n_ops; ++g) sum += std::norm(character(nu, g));
     if (std::fabs(sum - n_ops) <= 0.01 * n_ops) continue;
-    const std::string text = " => The irrep " + std::to_string(nu) + " of the block at line " +
-                             std::to_string(irreps_block_line) + " (" + irreps_block_header +
-                             ") is no irreducible representation of its " + std::to_string(n_ops) +
-                             " operators: the sum of the squared moduli of its characters is " +
-                             std::string(tlvr::text::stripped(fio::fmt("(G12.5)", sum))) + ", not " +
-                             std::to_string(n_ops) + "; no basis functions are computed";
-    fio::write_record(console_unit, text);
-    fio::write_record(listing_unit, text);
-    if (!input_file_name.empty()) fio::write_record(console_unit, "    (input file " + input_file_name + ")");
-    stop_program(1);
+    refuse_irrep(std::to_string(nu) + block + " is no irreducible representation of its " + std::to_string(n_ops) +
+                 " operators: the sum of the squared moduli of its characters is " +
+                 std::string(tlvr::text::stripped(fio::fmt("(G12.5)", sum))) + ", not " + std::to_string(n_ops));
   }
+  for (int nu = 1; nu <= n_irreps; ++nu)
+    for (int g = 1; g <= n_ops; ++g)
+      for (int h = 1; h <= n_ops; ++h) {
+        Vec3f n{};
+        const int p = product_operator(g, h, n);
+        if (p == 0 || product_misfit(nu, g, h, p, n) <= element_tolerance) continue;
+        refuse_irrep(std::to_string(nu) + block + " is no representation of its " + std::to_string(n_ops) +
+                     " operators: the product of its matrices of operators " + operator_text(g) + " and " +
+                     operator_text(h) + " is not its matrix of their product, operator " + operator_text(p));
+      }
+  for (int mu = 1; mu <= n_irreps; ++mu)
+    for (int nu = mu + 1; nu <= n_irreps; ++nu) {
+      Complex overlap = 0.0;
+      for (int g = 1; g <= n_ops; ++g) overlap += std::conj(character(mu, g)) * character(nu, g);
+      if (std::abs(overlap) <= 0.01 * n_ops) continue;
+      refuse_irrep(std::to_string(nu) + block + " is not orthogonal to the irrep " + std::to_string(mu) +
+                   ": the sum over the " + std::to_string(n_ops) +
+                   " operators of the products of their characters is " +
+                   std::string(tlvr::text::stripped(fio::fmt("(G12.5)", std::abs(overlap)))) + ", not 0");
+    }
 }
 
 }  // namespace quellin

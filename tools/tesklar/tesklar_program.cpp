@@ -2,6 +2,7 @@
 // prompts, the reading of molecules, frames and cell, the console listing
 // and the order of the work.
 #include <array>
+#include <optional>
 #include <cmath>       // isfinite
 #include <filesystem>  // rename, remove, weakly_canonical
 
@@ -150,12 +151,22 @@ void read_cell() {
     const std::array<float, 6> v =
         numbers_of_line<6>(line, "CELL", "six numbers (the cell edges a, b, c and the angles alpha, beta, gamma)");
     const Vec3f lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
+    // A value no cell has (an angle of 0, which the cell builder would take
+    // as 90), or angles that close no cell, end the run naming the line.
+    static constexpr std::array<std::string_view, 6> items = {"a", "b", "c", "alpha", "beta", "gamma"};
+    std::string why;
+    if (const std::optional<std::size_t> k = cm::cell_value_out_of_range(lengths, angles))
+      why = cm::cell_value_refusal(v[*k], *k, items[*k]);
     cm::Cell_Type cell;
-    cm::set_crystal_cell(lengths, angles, cell, "A");
-    if (cm::crys_error) {
+    if (why.empty()) {
+      cm::set_crystal_cell(lengths, angles, cell, "A");
+      if (cm::crys_error) why = cm::cell_refusal(cell);
       cm::init_err_crys();
-      return;
     }
+    if (!why.empty())
+      throw Input_Fault{" => " + su::keyword_line_refusal(
+                                     "CELL", place_in_input(fio::record_number(Input_Unit)),
+                                     "six numbers (the cell edges a, b, c and the angles alpha, beta, gamma)", why, line)};
     Cell = cell;
     Cell_Given = true;
   }

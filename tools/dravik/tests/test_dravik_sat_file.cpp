@@ -197,6 +197,18 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
        " => Error reading the number of observation in 2THETA_LIST: 'SOME' is not a number: SOME"},
       {{cell_line, "D*_LIST"},
        " => Error reading the number of observation in D*_LIST: it holds no value, fewer than the 1 it takes"},
+      // A symbol that gives no lattice; rows that are not those counted.
+      {with_list({cell_line, "SPGR Q 9 9"}),
+       " => SPGR in line 2 of test.sat gives no lattice: the symbol begins with its lattice letter (P, R, F, I, C, A "
+       "or B): Q 9 9"},
+      {with_list({cell_line, "SPGR"}),
+       " => SPGR in line 2 of test.sat gives no lattice: the symbol begins with its lattice letter (P, R, F, I, C, A "
+       "or B)"},
+      {{cell_line, "2THETA_LIST 2", "20.0", "25.0", "30.0"},
+       " => 2THETA_LIST in line 2 of test.sat announces 2 observations but line 5 holds one more"},
+      {{cell_line, "2THETA_LIST 2", "20.0 100 3", "25.0 100 3 7"},
+       " => The row of 2THETA_LIST in line 4 of test.sat holds 4 values: a row holds the position, its intensity and "
+       "its background"},
       {list, " => No unit cell parameters have been provided!"},
       {{cell_line, "CWTOL 1.5406"}, " => No list of satellite peak positions has been provided!"},
       // Capacities and values the search cannot work with.

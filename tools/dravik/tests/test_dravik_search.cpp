@@ -163,9 +163,11 @@ TEST(SearchParents, CentringConditionsAndTheCapacityOfTheList) {
   // A cubic cell of 5 A and S_max 0.45 give 2.25; the special vectors add
   // their largest component, 0.5 for a P lattice (index 2) and 1.5 for a
   // centred one (index 3), so that every satellite up to S_max is reached.
+  // A space-group number leaves the lattice primitive (a letter that names
+  // no lattice is refused).
   for (const Case& c : std::vector<Case>{{"P", 125, "2  2  2"}, {"R", 115, "3  3  3"}, {"F", 91, "3  3  3"},
                                           {"I", 171, "3  3  3"}, {"C", 175, "3  3  3"}, {"A", 175, "3  3  3"},
-                                          {"B", 175, "3  3  3"}, {"X", 125, "2  2  2"}}) {
+                                          {"B", 175, "3  3  3"}, {"225", 125, "2  2  2"}}) {
     const auto run = search_lines({"CELL 5 5 5 90 90 90", std::string("SPGR ") + c.spgr, "K_COMMENSURATE",
                                    "D*_LIST 1", "0.45"});
     ASSERT_EQ(run.error, 0) << c.spgr;

@@ -150,7 +150,10 @@ TEST(FltsFrame, RealOrFraction) {
                                        {"1/x", 0.0f, " Error reading the denominator of a fraction! -> x"},
                                        {"1/0", 0.0f, " Error reading the denominator of a fraction! -> 0"},
                                        {"a/2", 0.0f, " Error reading the numerator of a fraction! -> a"},
-                                       {"abc", 0.0f, " Error reading a real number! "}};
+                                       {"abc", 0.0f, " Error reading a real number! "},
+                                       // A number is read whole, its exponent past 20 characters too.
+                                       {"1.0000000000000000E-1", 0.1f, ""},
+                                       {"9.999999999998899e-02", 0.1f, ""}};
   for (const Fraction& c : cases) {
     SCOPED_TRACE(c.text);
     fendral::read_error = false;
@@ -273,6 +276,8 @@ TEST(FltsSections, Structural) {
        "ERROR: the layer width along a, -5, is outside 1 to 10000000 angstroms (INFINITE for wider layers)"},
       {"LWIDTH 500 0.5", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 500 0.5", "0 0"}), false,
        "ERROR: the layer width along b, 0.5, is outside 1 to 10000000 angstroms (INFINITE for wider layers)"},
+      {"LWIDTH 1 1 1", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 1", "LWIDTH 1 1 1", "0 0"}), false,
+       "ERROR reading layer width parameters: the line holds 3 values, not the 2 widths along a and b"},
       {"AVERCELL without volume", "STRUCTURAL",
        body(with_cell({"SYMM -1", "AVERCELL 2.5 2.5 6 90 90 180"})), false,
        "ERROR: the average cell is no cell (Bad cell parameters: the angle 180 is not below 180 degrees)"},
@@ -417,6 +422,15 @@ TEST(FltsSections, Stacking) {
          EXPECT_EQ(seq(5), 1);
          EXPECT_EQ(seq(6), 0);
        }},
+      // A line longer than the reader holds is refused, not read cut (a
+      // sequence of fewer layers); a long remark is no such line.
+      {"a specific line of 1000 layers", "STACKING", {"EXPLICIT", "SPECIFIC", [] {
+         std::string s;
+         for (int k = 0; k < 500; ++k) s += "1 2 ";
+         return s;
+       }()}, false, "ERROR: the line is longer than the 132 characters a line may hold (split it) at line 21"},
+      {"a long remark", "STACKING", {"EXPLICIT", "SPECIFIC", "1 2", "! " + std::string(200, 'x')}, true, "",
+       [] { EXPECT_EQ(Model.num_layers, 2.0f); }},
       {"recursive 1023", "STACKING", {"RECURSIVE", "1023", "0"}, true, "", [] { EXPECT_TRUE(Model.infinite_thickness); }},
       {"recursive 1022.9", "STACKING", {"RECURSIVE", "1022.9", "0"}, true, "",
        [] { EXPECT_FALSE(Model.infinite_thickness); }},
@@ -475,6 +489,10 @@ TEST(FltsSections, Transitions) {
       {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz at line 23"},
       {"bad vector", {"LT 1 0 x 1", "0 0 0 0"}, false, "ERROR reading transition vectors coordinates: Error reading a real number! at line 23: LT 1 0 x 1"},
       {"bad alpha", {"LT 1/0 0 0 1", "0 0 0 0"}, false, "ERROR reading layer probabilities: Error reading the denominator of a fraction! -> 0 at line 23: LT 1/0 0 0 1"},
+      {"probabilities of 21 characters",
+       {"LT 1.0000000000000000E-1 0 0 1", "0 0 0 0", "LT 9.000000000000000E-01 0 0 1", "0 0 0 0", "LT 1 0 0 1",
+        "0 0 0 0", "LT 0 0 0 1", "0 0 0 0"},
+       true, "", [] { EXPECT_NEAR(Model.transition(1, 1).alpha, 0.1f, 1e-7); }},
   };
   for (const T_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -500,6 +518,10 @@ TEST(FltsSections, Calculation) {
        "ERROR: 2theta min is larger than 2theta max."},
       {"step too large", "CALCULATION", {"SIMULATION", "POWDER 5 6 2"}, false,
        "ERROR: 2theta increment is larger than 2theta max - 2theta min."},
+      {"a value too many", "CALCULATION", {"SIMULATION", "POWDER 10 100 0.02 5"}, false,
+       "ERROR reading 2theta ranges: the line holds 4 values, not the 3 of 2theta min, max and step"},
+      {"a remark after the values", "CALCULATION", {"SIMULATION", "POWDER 5 60 0.02 ! the range"}, true, "",
+       [] { EXPECT_EQ(Model.calc_points, 2751); }},
       {"sadp plane", "CALCULATION", {"SIMULATION", "SADP 5 1.0 0 1.0"}, false,
        "ERROR: Illegal reciprocal plane choice"},
       {"sadp scaling", "CALCULATION", {"SIMULATION", "SADP 1 1.0 2 1.0"}, false,

@@ -70,6 +70,13 @@ TEST(FourierInput, DirectivesAndTheirValues) {
          EXPECT_FLOAT_EQ(j.cell.Angles[1], 100.0f);
        }},
       {"cell 10 10 10 90 90\n", "Cell Parameters in Input File"},
+      // Values no cell has are refused, not taken as others.
+      {"cell 10 10 10 0 0 0\n",
+       "Cell Parameters in Input File: the cell value 0 of alpha is not a cell angle (above 0 and below 180 degrees)"},
+      {"cell 0 10 10 90 90 90\n",
+       "Cell Parameters in Input File: the cell value 0 of a is not a cell length (above 0 and below 10000 angstrom)"},
+      {"cell 10 10 10 90 90 180\n",
+       "Cell Parameters in Input File: the cell value 180 of gamma is not a cell angle (above 0 and below 180 degrees)"},
       {"spgr p 21/c\n", "",
        [](auto& j) {
          EXPECT_EQ(j.group_symbol, "P 21/C");
@@ -78,6 +85,24 @@ TEST(FourierInput, DirectivesAndTheirValues) {
        }},
       {"grid 32 48 64\n", "", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{32, 48, 64})); }},
       {"grid 32 48\n", "In Grid values"},
+      {"grid 0 0 0\n", "In Grid values: the divisions are whole numbers of at least 1, not 0"},
+      {"grid 16 -16 16\n", "In Grid values: the divisions are whole numbers of at least 1, not -16"},
+      {"grid 2.5 16 16\n", "In Grid values: the divisions are whole numbers of at least 1, not 2.5"},
+      {"grid 1 1 1\n", "", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{1, 1, 1})); }},
+      // A synthesis whose amplitudes the columns do not hold is refused at
+      // the form directive; the default columns hold every one.
+      {"four fobs\nform h k l\n",
+       "The synthesis takes the observed amplitudes (fo), and the format instructions give no column of them"},
+      {"form h k l fc ph\nfour diff\n",
+       "The synthesis takes the observed amplitudes (fo), and the format instructions give no column of them"},
+      {"form h k l fo\nfour fcalc\n",
+       "The synthesis takes the calculated amplitudes (fc, or a and b), and the format instructions give no column "
+       "of them"},
+      {"form h k l fo fc\nfour aabb\n",
+       "The synthesis takes the parts A and B (a, b), and the format instructions give no column of them"},
+      {"form h k l a b\nfour patt fcsq\n", ""},
+      {"form h k l fo\nfour patt fosq\n", ""},
+      {"four fobs\n", ""},
       // A word that is no number is never passed over, after the numbers or
       // in their place; a comment after them is no value.
       {"grid 32 48 64 x\n", "In Grid values"},
@@ -169,6 +194,9 @@ TEST(FourierInput, CommentsEndAndTheFirstErrorStopTheReading) {
   // The line of the error is named after its message.
   const std::string listing = run_steps("scan 3\n\ngrid 1\n");
   EXPECT_TRUE(has_line(listing, " => Line 3 of job.inp: grid 1")) << listing;
+  // A check of the columns against the synthesis names the form directive.
+  const std::string columns = run_steps("form h k l\nscan 3\nfour fobs\n");
+  EXPECT_TRUE(has_line(columns, " => Line 1 of job.inp: form h k l")) << columns;
 }
 
 TEST(FourierInput, AtomsOfTheDirectives) {

@@ -179,6 +179,14 @@ TEST(FourierProgram, NoReflectionUsedEndsInError) {
            {"none within the sin(theta)/lambda limits", "refl sran 0.9 1.0\n", good_reflections,
             " => Message Error: None of the 2 reflections read lies within the limits of sin(theta)/lambda and above "
             "the sigma cut-off: no map is calculated"},
+           // Directives that leave nothing to calculate a map of, named at their line.
+           {"an Fobs synthesis without amplitudes", "Form h k l\n", good_reflections,
+            " => Line 3 of salt.inp: Form h k l"},
+           {"cell angles of 0", "cell 5.64 5.64 5.64 0 0 0\n", good_reflections,
+            " => Message Error: Cell Parameters in Input File: the cell value 0 of alpha is not a cell angle (above 0 "
+            "and below 180 degrees)"},
+           {"a grid of 0", "grid 0 0 0\n", good_reflections,
+            " => Message Error: In Grid values: the divisions are whole numbers of at least 1, not 0"},
        }) {
     SCOPED_TRACE(c.name);
     Scratch_Directory dir("fourier_no_reflection");

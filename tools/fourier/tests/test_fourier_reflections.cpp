@@ -108,9 +108,11 @@ TEST(FourierReflections, ValuesOfEachColumnForm) {
   };
   const float phase_34 = static_cast<float>(std::atan2(4.0, 3.0) * 180.0 / M_PI);
   for (const Case& c : std::vector<Case>{
-           {"form h k l a b\n", "1 0 0 3 4", 0.0f, 5.0f, phase_34, 0.0f},
-           {"form h k l a b\n", "1 0 0 0 2", 0.0f, 2.0f, 0.0f, 0.0f},
-           {"form h k l a b\n", "1 0 0 -3 0", 0.0f, 3.0f, 180.0f, 0.0f},
+           // Columns of A and B serve a synthesis of A and B (an Fobs synthesis
+           // without an Fobs column is refused).
+           {"four aabb\nform h k l a b\n", "1 0 0 3 4", 0.0f, 5.0f, phase_34, 0.0f},
+           {"four aabb\nform h k l a b\n", "1 0 0 0 2", 0.0f, 2.0f, 0.0f, 0.0f},
+           {"four aabb\nform h k l a b\n", "1 0 0 -3 0", 0.0f, 3.0f, 180.0f, 0.0f},
            {"form h k l fo si fc ph\n", "1 0 0 20 2 18 -90", 20.0f, 18.0f, 270.0f, 2.0f},
            {"", "1 0 0 20 18 725", 20.0f, 18.0f, 5.0f, 0.0f},
            {"", "1 0 0 20 18 360", 20.0f, 18.0f, 0.0f, 0.0f},
@@ -191,11 +193,21 @@ TEST(FourierReflections, GridOfTheMap) {
     EXPECT_EQ(Fourier_Job.grid, (std::array<int, 3>{c.expected, c.expected, c.expected}));
     EXPECT_EQ(has_line(run.listing, " => Modifying your Grid dimensions: Grid > 2 H max"), c.modified)
         << run.listing;
+    // A grid other than the one given is said with the one taken.
+    int given = 0;
+    if (!c.grid.empty()) given = std::stoi(c.grid.substr(5));
+    const std::string e = std::to_string(c.expected), g = std::to_string(given);
+    EXPECT_EQ(has_line(run.listing, " => The grid " + g + " " + g + " " + g + " is taken as " + e + " x " + e + " x " +
+                                        e + " (powers of two for the transform)"),
+              !c.grid.empty() && given != c.expected)
+        << run.listing;
     EXPECT_EQ(fourier::index_range[2], (std::array<int, 2>{-c.h, c.h}));
   }
   // Each division is raised on its own axis.
   Reflection_Run run("1 1 1 10 10 0\n", "grid 30 50 100\n");
   EXPECT_EQ(Fourier_Job.grid, (std::array<int, 3>{32, 64, 128}));
+  EXPECT_TRUE(has_line(run.listing, " => The grid 30 50 100 is taken as 32 x 64 x 128 (powers of two for the transform)"))
+      << run.listing;
 }
 
 TEST(FourierReflections, CoefficientsOfTheSixSyntheses) {

@@ -55,7 +55,21 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
                                               "angle limits of DMAX cannot be read");
        }},
       {"tol read", {"TOL 15"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f); }},
-      {"tol too small", {"TOL 0.0005"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
+      {"tol too small", {"TOL 0.0005"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f);
+         EXPECT_EQ(kelvra::Run.keyword_notes,
+                   std::vector<std::string>{"TOL in line 1 of the input file, \"TOL 0.0005\": a tolerance below "
+                                            "0.001 % is none; the default of 30 % is taken"});
+       }},
+      {"tol 0", {"TOL 0"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); EXPECT_EQ(kelvra::Run.keyword_notes.size(), 1u); }},
+      {"tol -5", {"DMAX 3", "TOL -5"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f);
+         ASSERT_EQ(kelvra::Run.keyword_notes.size(), 1u);
+         EXPECT_NE(kelvra::Run.keyword_notes[0].find("line 2"), std::string::npos);
+         EXPECT_TRUE(kelvra::Run.keyword_error.empty());
+       }},
       {"tol not a number", {"TOL 12", "TOL abc"},
        [] {
          EXPECT_FLOAT_EQ(kelvra::Run.tol, 12.0f);
@@ -115,6 +129,38 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
        [] {
          EXPECT_FALSE(kelvra::Run.energy_map);
          EXPECT_NE(kelvra::Run.keyword_error.find("'40.5' is not a whole number: BVEL 40 40.5 40 O-2 6.0"),
+                   std::string::npos)
+             << kelvra::Run.keyword_error;
+       }},
+      // A grid, cutoff or delta the map cannot use stops the run naming the line.
+      {"a map grid of no point", {"MAP 0 0 0 LI+1 3.0"},
+       [] {
+         EXPECT_FALSE(kelvra::Run.sum_map);
+         EXPECT_EQ(kelvra::Run.keyword_error,
+                   " => MAP in line 1 of the input file takes three whole numbers (the grid), the test ion, the "
+                   "distance cutoff and, when given, delta: the grid takes at least 1 point along each axis, not 0: "
+                   "MAP 0 0 0 LI+1 3.0");
+       }},
+      {"a map grid of -4 points", {"MAP -4 4 4 Li+1 3.0"},
+       [] { EXPECT_NE(kelvra::Run.keyword_error.find("each axis, not -4: MAP -4 4 4 Li+1 3.0"), std::string::npos); }},
+      {"an energy map grid of no point", {"TOL 20", "BVEL 4 4 0 O-2 6.0"},
+       [] {
+         EXPECT_FALSE(kelvra::Run.energy_map);
+         EXPECT_NE(kelvra::Run.keyword_error.find("BVEL in line 2"), std::string::npos);
+         EXPECT_NE(kelvra::Run.keyword_error.find("each axis, not 0"), std::string::npos);
+       }},
+      {"a map cutoff of 0", {"MAP 8 8 8 Li+1 0"},
+       [] {
+         EXPECT_NE(kelvra::Run.keyword_error.find(
+                       ": the distance cutoff must be above 0 (it sums the neighbours up to it), not 0: MAP 8 8 8 Li+1 0"),
+                   std::string::npos)
+             << kelvra::Run.keyword_error;
+       }},
+      {"an energy map cutoff of -1", {"BVEL 8 8 8 O-2 -1 0.5"},
+       [] { EXPECT_NE(kelvra::Run.keyword_error.find("above 0 (it sums the neighbours up to it), not -1"), std::string::npos); }},
+      {"a negative delta", {"MAP 8 8 8 Li+1 4.0 -0.2"},
+       [] {
+         EXPECT_NE(kelvra::Run.keyword_error.find(": delta must be 0 or above (a window), not -0.2: MAP 8 8 8 Li+1 4.0 -0.2"),
                    std::string::npos)
              << kelvra::Run.keyword_error;
        }},

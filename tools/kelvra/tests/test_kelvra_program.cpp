@@ -429,6 +429,8 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
            {srtio3_qzf("DMAX -1\n"), {"sto_sum.bvs"}, true},
            {srtio3_qzf("BVPAR XX+9 O-2 1.0\n"), {"sto_sum.bvs"}, true},
            {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), {"sto.map", "sto_bvs.pgrid", "sto_str.vesta"}, true},
+           {srtio3_qzf("MAP 0 0 0 Li+1 3.0\n"), {"sto_sum.bvs"}, true},
+           {srtio3_qzf("BVEL 4 4 4 O-2 -1\n"), {"sto_sum.bvs"}, true},
            {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, {}, false},
            {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, {}, false}}) {
     SCOPED_TRACE(c.qzf);
@@ -694,6 +696,8 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
       // Values too wide for their fields are written as their values.
       {"MAP 6 6 6 Li+1 4.0 1e9\n", {"sto.map"}, {}, {" => Delta (Output for valence +/- delta):     1e+09 valence units"},
        {":**"}, "sto_bvs.pgrid"},
+      {"MAP 6 6 6 Li+1 4.0 1e30\n", {"sto.map"}, {}, {" => Delta (Output for valence +/- delta):     1e+30 valence units"},
+       {":**"}, "sto_bvs.pgrid"},
       {"MAP 6 6 6 Li+1 4.0 0.001\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_sum.bvs"}, {}, {"Delta", "volume"},
        "sto_bvs.pgrid"},
       {"BVEL 6 6 6 O-2 4.0 0.005\n",
@@ -733,6 +737,9 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
     const std::string listing = file_text(dir / "sto.bvs");
     for (const std::string& l : c.lines) EXPECT_TRUE(has_line(listing, l)) << l;
     for (const std::string& p : c.no_pieces) EXPECT_FALSE(contains(listing, p)) << p;
+    if (fs::exists(dir / "sto.map")) {
+      EXPECT_FALSE(contains(file_text(dir / "sto.map"), "**"));
+    }
     EXPECT_TRUE(has_line(file_text(dir / "sto_str.vesta"), "+1.000000E+000 " + c.grid));
     // The volume fraction is the available volume over the cell's.
     const float volume = number_after(listing, " => Available volume for ion mobility in the unit cell:");

@@ -106,7 +106,8 @@ TEST(KesmagProgram, MenuAnswersAndLookups) {
     EXPECT_EQ(r.status, 0) << c.what;
     for (const std::string& p : c.present) EXPECT_TRUE(has(r.output, p)) << c.what << ": " << p;
     for (const std::string& a : c.absent) EXPECT_FALSE(has(r.output, a)) << c.what << ": " << a;
-    EXPECT_TRUE(r.debug_written) << c.what;
+    // The debug file is written by a report, and only then.
+    EXPECT_EQ(r.debug_written, has(r.output, " Group Ordering Number (BNS): ")) << c.what;
   }
 }
 
@@ -154,13 +155,22 @@ TEST(KesmagProgram, FamilyListsReturnToTheirPromptWithoutAPause) {
     std::string input;
     int listed;
     bool lists_entry19;
+    std::string said = "";  // an answer that lists nothing is answered
   };
-  for (const Case& c : std::vector<Case>{{"1\n7\n19\n\n", 8, true},
-                                         {"1\n7\nB249\n\n", 8, true},
-                                         {"1\n6\n19\n\n", 7, false},
-                                         {"1\n6\nB19\n\n", 7, false},
-                                         {"1\n6\nnothing\n\n", 0, false}}) {
+  for (const Case& c : std::vector<Case>{
+           {"1\n7\n19\n\n", 8, true},
+           {"1\n7\nB249\n\n", 8, true},
+           {"1\n6\n19\n\n", 7, false},
+           {"1\n6\nB19\n\n", 7, false},
+           {"1\n6\nnothing\n\n", 0, false,
+            " => The space group: nothing is not known! (give its number or its BNS symbol) \n"},
+           {"1\n7\nabc\n\n", 0, false, " => The space group: abc is not known! (give its number or its BNS symbol) \n"},
+           {"1\n6\n999\n\n", 0, false, " => No magnetic group belongs to the family 999 \n"}}) {
     const Kesmag_Run r = run_kesmag(dir, groups, c.input);
+    if (!c.said.empty()) {
+      EXPECT_TRUE(has(r.output, family_prompt + c.said + family_prompt)) << r.output;
+    }
+    EXPECT_FALSE(r.debug_written) << c.input;
     EXPECT_EQ(r.status, 0) << c.input;
     EXPECT_EQ(occurrences(r.output, " -> Group Number: "), c.listed) << c.input;
     EXPECT_EQ(has(r.output, family_prompt + entry19), c.lists_entry19) << c.input;
@@ -206,7 +216,7 @@ TEST(KesmagProgram, TheEndOfTheInputAtAnyPromptEndsNormally) {
     const Kesmag_Run r = run_kesmag(dir, groups, input);
     EXPECT_EQ(r.status, 0) << input;
     EXPECT_TRUE(r.output.ends_with(" OPTION: ")) << input;
-    EXPECT_TRUE(r.debug_written) << input;
+    EXPECT_EQ(r.debug_written, has(r.output, " Group Ordering Number (BNS): ")) << input;
   }
 }
 

@@ -70,7 +70,9 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
             "1001 points"},
            {"PDF_R 2.5 0.5 2.5\n", [&] { return PDF_Pattern.npts == 1 && PDF_Pattern.x[0] == 2.5f; },
             "one point"},
-           {"DNS 0\n", [&] { return job.mass_density == 0.0f && job.number_density == 0.0f; }, "DNS 0"},
+           {"DNS -1\n", [&] { return job.mass_density == -1.0f && job.number_density == 2.0f / 64.0f; },
+            "DNS -1: the density of the cell"},
+           {"QMAX 0\n", [&] { return job.q_max == 0.0f && !job.apply_q_max; }, "QMAX 0 leaves it off"},
            {"SCALE_FACTOR 2\nSRATIO 0.5\nDAMP 0.02 ! damping of the data\n",
             [&] { return PDF_Pattern.scale == 2.0f && job.s_ratio == 0.5f && job.q_damp == 0.02f; },
             "reals, a comment after them"},
@@ -92,6 +94,18 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
     ASSERT_FALSE(run.ended) << c.what << run.console;
     EXPECT_TRUE(c.holds()) << c.what;
   }
+  // What a density below 0 and a Qmax of 3 or below stand for is said.
+  const auto run = read_job(cubic_job(two_atoms, "DNS -1\nQMAX -1\n"));
+  ASSERT_FALSE(run.ended) << run.console;
+  EXPECT_NE(run.console.find(" => Warning! DNS in line 6 of "), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("job.qzf gives a density below 0, which is none: the number density is computed from the "
+                             "contents of the cell\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_NE(run.console.find(" => Warning! QMAX in line 7 of "), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("job.qzf is 3 1/angstrom or below: no termination at Qmax is applied\n"),
+            std::string::npos)
+      << run.console;
 }
 
 // Every number keyword whose values do not read as the numbers it takes ends
@@ -127,6 +141,8 @@ TEST(PelvanInput, KeywordsWhoseValuesDoNotReadAreRefusedNamingTheLine) {
                          "holds no value, fewer than the 3 it takes"},
            Case{"DNS 1e", "takes one number (the density, in g/cm3): '1e' is not a number"},
            Case{"DNS 1e39", "takes one number (the density, in g/cm3): '1e39' is not a number"},
+           Case{"DNS 0", "takes one number (the density, in g/cm3): a density of 0 holds no atom (give none for the "
+                         "density of the cell contents)"},
        }) {
     SCOPED_TRACE(c.line);
     const auto run = read_job(cubic_job(two_atoms, std::string(c.line) + "\n"));
@@ -210,6 +226,16 @@ TEST(PelvanInput, CompositionFromTheFormula) {
   run = read_job(cubic_job(two_atoms, "CHEM_FORM FeO\nDNS 5.7\n"));
   const float mean_mass = (55.847f + 15.9994f) / 2.0f;
   EXPECT_NEAR(Pdf_Job_Settings.number_density, 5.7f * 6.0221f / (mean_mass * 10.0f), 1e-4f);
+  // A formula is read whole, however long it is written: FeO2 with its
+  // counts written to 35 decimals, the count of O standing past column 40,
+  // and with blanks between its entries.
+  for (const std::string& formula : {std::string("FeO2"), "Fe2." + std::string(35, '0') + "O4",
+                                     "Fe 2." + std::string(40, '0') + " O 4." + std::string(40, '0')}) {
+    run = read_job(cubic_job(two_atoms, "CHEM_FORM " + formula + "\n"));
+    ASSERT_FALSE(run.ended) << formula << run.console;
+    EXPECT_FLOAT_EQ(Pdf_Job_Settings.mean_scattering_length, (26.0f + 2.0f * 8.0f) / 3.0f) << formula;
+    EXPECT_EQ(Pdf_Job_Settings.formula, formula);
+  }
   // Neutrons: the mean coherent length of Fe and O (9.45 and 5.803 fm).
   run = read_job(cubic_job(two_atoms, "JOBTYPE N\nCHEM_FORM Fe2 O2\n"));
   EXPECT_NEAR(Pdf_Job_Settings.mean_scattering_length, (0.945f + 0.5803f) / 2.0f, 2e-4f);

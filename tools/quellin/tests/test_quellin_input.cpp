@@ -56,17 +56,19 @@ TEST(QuellinInput, KComponentsSnapToTheirFractions) {
     EXPECT_EQ(quellin::snapped_k_component(c.given), c.expected) << c.given;
 }
 
+// A line that ends with its third number names no point: its last
+// characters are those of the number, no label.
 TEST(QuellinInput, TheKVectorLineGivesItsLabelFromItsLastTwoCharacters) {
   struct Case {
     std::string line;
     std::string label;
   };
-  for (const Case& c : {Case{"KVEC 0.5 0 0.5 X", " X"}, {"KVEC 0.5 0 0.5", ".5"}, {"KVEC 0 0 0  GM   ", "GM"},
-                        {"KVEC 0.3334 0 -0.2501 Z", " Z"}}) {
+  for (const Case& c : {Case{"KVEC 0.5 0 0.5 X", " X"}, {"KVEC 0.5 0 0.5", ""}, {"KVEC 0.5 0 0", ""},
+                        {"KVEC 0.5,0,0.5   ", ""}, {"KVEC 0 0 0  GM   ", "GM"}, {"KVEC 0.3334 0 -0.2501 Z", " Z"}}) {
     const Reading r = read_input(with_kvec_line(p21c_gamma(""), c.line));
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(quellin::bz_label, c.label) << c.line;
-    EXPECT_TRUE(has_line(r.listing, " => BZ-point labelled as " + c.label)) << c.line;
+    EXPECT_TRUE(has_line(r.listing, " => BZ-point labelled as " + (c.label.empty() ? "  " : c.label))) << c.line;
   }
   EXPECT_TRUE(has_line(read_input(p21c_general_k("")).listing, " => Propagation vector:   0.1000  0.2000  0.3000"));
   const Reading snapped = read_input(with_kvec_line(p21c_gamma(""), "KVEC 0.3334 0 -0.2501"));

@@ -297,6 +297,33 @@ TEST(QuellinProgram, IrrepsThatAreNoRepresentationAreRefused) {
       {"a character of 1 for -1", "ops  4    x,-y+1/2,z+1/2\n          1\n         -1\n         -1\n          1\n",
        "ops  4    x,-y+1/2,z+1/2\n          1\n         -1\n         -1\n          2\n", 1,
        " => The irrep 4" + block_head + "7.0000, not 4; no basis functions are computed"},
+      // The right sum of squares, but no homomorphism: (1, 1, 1, -1).
+      {"a character of 1 for the inversion", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n          1\n", 1,
+       " => The irrep 2 of the block at line 3 (LITTLE_GROUP  4  4  1 1 1 1) is no representation of its 4 "
+       "operators: the product of its matrices of operators 2 (-x,y+1/2,-z+1/2, line 9) and 3 (-x,-y,-z, line 14) "
+       "is not its matrix of their product, operator 4 (x,-y+1/2,z+1/2, line 19); no basis functions are computed"},
+      // A representation, but the trivial one again.
+      {"irrep 2 the same as irrep 1",
+       "ops  3    -x,-y,-z\n          1\n         -1\n          1\n         -1\nops  4    x,-y+1/2,z+1/2\n"
+       "          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n          1\n          1\n         -1\nops  4    x,-y+1/2,z+1/2\n"
+       "          1\n          1\n",
+       1,
+       " => The irrep 2 of the block at line 3 (LITTLE_GROUP  4  4  1 1 1 1) is not orthogonal to the irrep 1: the "
+       "sum over the 4 operators of the products of their characters is 4.0000, not 0; no basis functions are "
+       "computed"},
+      // A value whose sign stands in column 9, or that begins in column 8,
+      // is no value read from column 10 on.
+      {"-1 one column to the left", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n        -1\n", 1, "    (line 16 of the input file abc.smb)"},
+      {"1000 three columns to the left", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n       1000\n", 1,
+       " => The values of a matrix line stand from column 10 on; this one has a number in columns 1 to 9:"},
+      {"-1 wholly in columns 8 and 9", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\n       -1 1\n", 1, "    (line 16 of the input file abc.smb)"},
+      {"a label in columns 1 to 9", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\nIRREPR#2   -1\n", 0, " => Normal End ... Results in file: abc.qln"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

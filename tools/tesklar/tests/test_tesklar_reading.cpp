@@ -46,16 +46,23 @@ TEST(TesklarReading, CellLines) {
   EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10})) << "the last valid line wins";
   EXPECT_EQ(tesklar::Cell.Cart_Frame, 'A');
 
-  // A line the cell builder rejects ends the scan and keeps the cell before
-  // it.
-  read_text("CELL 5 6 7 90 90 90\n" + molecule_block("A") + "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n");
-  EXPECT_TRUE(tesklar::Cell_Given);
-  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{5, 6, 7}));
-  EXPECT_EQ(tesklar::Cell.Angles, (Vec3f{90, 90, 90}));
-
-  read_text(molecule_block("A") + "CELL 5 5 5 120 120 120\n");
-  EXPECT_FALSE(tesklar::Cell_Given);
-  EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{0, 0, 0}));
+  // A line the cell builder rejects ends the reading naming it, after a
+  // good cell line as well as alone: the molecules are placed in no other
+  // cell than the file gives.
+  for (const std::string& text : {"CELL 5 6 7 90 90 90\n" + molecule_block("A") +
+                                      "CELL 5 5 5 120 120 120\nCELL 4 4 4 90 90 90\n",
+                                  molecule_block("A") + "CELL 5 5 5 120 120 120\n"}) {
+    tool_tests::Scratch_Directory dir("tesklar_reading_cell");
+    tool_tests::write_file(dir / "in.qzf", text);
+    tesklar::Input_File = (dir / "in.qzf").string();
+    tesklar::Output_File = (dir / "in.tpcr").string();
+    tlvr::fortran_io::Unit_Redirect console(6);
+    EXPECT_FALSE(tesklar::Read_Molecule_Frame()) << text;
+    tesklar::Close_Files();
+    EXPECT_NE(console.output().find(" => CELL in line "), std::string::npos) << console.output();
+    EXPECT_NE(console.output().find(": CELL 5 5 5 120 120 120\n"), std::string::npos) << console.output();
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.tpcr"));
+  }
 }
 
 TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
@@ -120,7 +127,14 @@ TEST(TesklarReading, FramesAndCellsThatDoNotReadAreRefused) {
             frame_takes + "it holds 2 values, fewer than the 9 it takes", 3},
            {molecule_block("A") + "CELL 5 5 nan 90 90 90\n", cell, cell_takes + "'nan' is not a number", 3},
            {"CELL 8 9 10 90 90\n" + molecule_block("A"), cell, cell_takes + "it holds 5 values, fewer than the 6 it takes",
-            1}}) {
+            1},
+           // Values no cell has are refused, not taken as others (0 as 90).
+           {molecule_block("A") + "CELL 7 8 9 0 0 0\n", cell,
+            cell_takes + "the cell value 0 of alpha is not a cell angle (above 0 and below 180 degrees)", 3},
+           {"CELL 0 8 9 90 90 90\n" + molecule_block("A"), cell,
+            cell_takes + "the cell value 0 of a is not a cell length (above 0 and below 10000 angstrom)", 1},
+           {"CELL 7 8 9 90 90 90\n" + molecule_block("A") + "CELL 7 8 9 170 170 170\n", cell,
+            cell_takes + " Bad cell parameters: the angles 170 170 170 enclose no volume", 4}}) {
     tool_tests::Scratch_Directory dir("tesklar_reading_nan");
     tool_tests::write_file(dir / "in.qzf", c.text);
     tesklar::Input_File = (dir / "in.qzf").string();
