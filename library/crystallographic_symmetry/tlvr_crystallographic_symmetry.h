@@ -438,8 +438,13 @@ void get_gensymb_from_gener(std::span<const std::string> gen, int ngen, std::str
 // Writes the Hall symbol of a group from its reduced operators, centre and
 // lattice, and completes number, symbols, classes, setting and asymmetric
 // unit from the first setting of the table that has it ("Unknown" / "User-"
-// when none). A group needing more than four generators sets " Error in
-// generators" and is left unchanged. hall receives the symbol cut to width.
+// when none). Every symbol written gives the group's operators again when
+// decoded: in a setting the table does not hold, one is searched among the
+// group's operators with the axes and origin shift they need. A group that
+// has none of at most 16 characters (its lattice centred otherwise than a
+// letter says, a rotation no written element gives, translations off the
+// twelfths of the cell edges) sets " Error in generators" and is left
+// unchanged. hall receives the symbol cut to width.
 void get_hallsymb_from_gener(Group_Symmetry_Type& group);
 void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width = 20);
 
@@ -451,7 +456,12 @@ int get_pointgroup_num(std::string_view symbol);
 // was and sets " Laue Number Incorrect" / " Point Group Number Incorrect".
 void get_laue_str(int number, std::string& symbol);
 void get_pointgroup_str(int number, std::string& symbol);
-// Laue class and point group from the kinds of the reduced operators.
+// Laue class and point group from the kinds of the reduced operators; the
+// classes whose symbols name directions of the cell (-62m and -6m2, 32 and
+// 312, 3m and 31m, -4m2 and -42m) by whether their two-fold axes or mirror
+// normals lie along the cell edges about the principal axis, in any
+// setting; m m 2 by the axis of its two-fold (2mm along x, m2m along y, mm2
+// otherwise).
 void get_laue_pg(const Group_Symmetry_Type& group, std::string& laue, std::string& point_group);
 
 // The Hermann-Mauguin symbol of the group as a structure file names it: with
@@ -474,6 +484,8 @@ std::string hm_symbol_with_setting(const Group_Symmetry_Type& group);
 // row's Hall symbol; so are, in every mode, the seven tabulated symbols the
 // symbol decoder would place at another origin or make another group, so
 // that a row's symbol and its Hall symbol always give the same operators.
+// A group from generators that no Hall symbol writes is built with its Hall
+// symbol blank and the name "Unknown" ("User-"), without an error.
 // Clears the error state; failures set it and leave no operators.
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
                     std::span<const std::string> generators = {}, std::optional<int> n_generators = std::nullopt,
@@ -505,7 +517,9 @@ void get_suborbits(const Vec3<float>& x, const Group_Symmetry_Type& group, std::
 
 // Translationengleiche subgroups made of the centring and up to two further
 // operators, with and without the inversion; subgroups keeps its size, which
-// bounds the count.
+// bounds the count. A subgroup without a Hall symbol (its operators in a
+// setting that no Hall symbol writes) is kept with the symbol blank. The
+// error state is clear at return.
 void get_t_subgroups(const Group_Symmetry_Type& group, std::vector<Group_Symmetry_Type>& subgroups, int& count);
 
 // ---- Report ----------------------------------------------------------------------------------
@@ -680,7 +694,8 @@ std::string get_setting_info(const Mat3<float>& matrix, const Vec3<float>& origi
 // Setting_Change_NonConv"), on new basis vectors that are no lattice
 // translations of the group, and when the lattice translations of the new
 // cell (|det S| times those of the old one) cannot all be found or exceed
-// the 192 the module holds.
+// the 192 the module holds, and on a group without operators. The Hall
+// symbol of the new group is "From:" and the whole Hall symbol of the old.
 void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
                             Real_Operator_Group_Type& new_group, std::string_view matkind = {});
 

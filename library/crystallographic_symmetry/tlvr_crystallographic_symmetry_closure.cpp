@@ -1,5 +1,5 @@
 // Centring vectors found among pure translations, and groups closed from
-// generator operators in integer twelfths of the cell edges.
+// generator operators in integer steps of 1/24 of the cell edges.
 #include <algorithm>  // min, max
 #include <array>
 #include <cmath>  // fabs, lround
@@ -44,50 +44,62 @@ int vector_order(const Vec3<float>& v) {
   return order;
 }
 
-// ---- Operators in twelfths ------------------------------------------------
+// ---- Operators in steps of 1/24 ----------------------------------------------
+
+// Translations in whole steps of 1/24 of the cell edges: the twelfths of
+// every space group in a tabulated setting, and the eighths that an origin
+// moved by a quarter or an eighth of a cell edge gives its operators.
+constexpr int steps = 24;
+constexpr float steps_f = 24.0f;
+using Steps = std::array<int, 3>;
+// Remainder in 0..steps-1 of any integer.
+int mod_steps(int i) {
+  const int r = i % steps;
+  return r < 0 ? r + steps : r;
+}
 
 
 struct Table_Operator {
   Mat3<int> rotation{};
-  Twelfths t{};
+  Steps t{};
 };
 
 
 
-// How far (in twelfths) a generator's translation may lie from a twelfth:
-// 2e-4 of the cell edge, what "1/3" written as 0.3333 is off.
-constexpr float twelfths_tolerance = 0.0024f;
+// How far (in steps) a generator's translation may lie from a step: 2e-4
+// of the cell edge, what "1/3" written as 0.3333 is off.
+constexpr float step_tolerance = 0.0048f;
 
-Twelfths to_twelfths(const Vec3<float>& v) {
-  Twelfths t{};
-  for (int i = 0; i < 3; ++i) t[i] = mod12(nint(12.0f * v[i]));
+Steps to_steps(const Vec3<float>& v) {
+  Steps t{};
+  for (int i = 0; i < 3; ++i) t[i] = mod_steps(nint(steps_f * v[i]));
   return t;
 }
 
 
-// The lattice of a closure: its centring vectors in twelfths (the origin
+// The lattice of a closure: its centring vectors in steps (the origin
 // excluded). Translations are kept reduced modulo the lattice: among the
 // translation and its centred copies the one with the smallest sum of
 // components, the first met on a tie, so that a conventional lattice keeps
 // its tabulated representatives.
 struct Closure_Lattice {
-  std::vector<Twelfths> vectors;
+  std::vector<Steps> vectors;
 
-  Twelfths reduced(const Twelfths& t) const {
-    Twelfths best{mod12(t[0]), mod12(t[1]), mod12(t[2])};
-    const Twelfths start = best;
+  Steps reduced(const Steps& t) const {
+    Steps best{mod_steps(t[0]), mod_steps(t[1]), mod_steps(t[2])};
+    const Steps start = best;
     for (const auto& l : vectors) {
-      Twelfths c{mod12(start[0] - l[0]), mod12(start[1] - l[1]), mod12(start[2] - l[2])};
+      Steps c{mod_steps(start[0] - l[0]), mod_steps(start[1] - l[1]), mod_steps(start[2] - l[2])};
       if (c[0] + c[1] + c[2] < best[0] + best[1] + best[2]) best = c;
     }
     return best;
   }
 
-  bool is_lattice(const Twelfths& d) const {
-    Twelfths m{mod12(d[0]), mod12(d[1]), mod12(d[2])};
-    if (m == Twelfths{0, 0, 0}) return true;
+  bool is_lattice(const Steps& d) const {
+    Steps m{mod_steps(d[0]), mod_steps(d[1]), mod_steps(d[2])};
+    if (m == Steps{0, 0, 0}) return true;
     for (const auto& l : vectors)
-      if (Twelfths{mod12(l[0]), mod12(l[1]), mod12(l[2])} == m) return true;
+      if (Steps{mod_steps(l[0]), mod_steps(l[1]), mod_steps(l[2])} == m) return true;
     return false;
   }
 };
@@ -97,21 +109,21 @@ struct Closure_Lattice {
 // finite group get there).
 bool product(const Table_Operator& a, const Table_Operator& b, const Closure_Lattice& lattice, Table_Operator& p) {
   if (!checked_rotation_product(a.rotation, b.rotation, p.rotation)) return false;
-  Twelfths t{};
+  Steps t{};
   for (int i = 0; i < 3; ++i) {
-    // b.t lies in 0..11 and a's entries fit an int: no overflow in 64 bits.
+    // b.t lies in 0..23 and a's entries fit an int: no overflow in 64 bits.
     long long s = a.t[i];
     for (int k = 0; k < 3; ++k) s += static_cast<long long>(a.rotation[i][k]) * b.t[k];
-    t[i] = static_cast<int>(s % 12);
+    t[i] = static_cast<int>(s % steps);
   }
   p.t = lattice.reduced(t);
   return true;
 }
 
-// Reference centring vectors in twelfths, and the conventional vectors of
+// Reference centring vectors in steps, and the conventional vectors of
 // each lattice letter by lattice number 1..7 (P A B C I R F).
-constexpr std::array<Twelfths, 6> reference_centrings = {
-    Twelfths{0, 6, 6}, Twelfths{6, 0, 6}, Twelfths{6, 6, 0}, Twelfths{6, 6, 6}, Twelfths{8, 4, 4}, Twelfths{4, 8, 8}};
+constexpr std::array<Steps, 6> reference_centrings = {
+    Steps{0, 12, 12}, Steps{12, 0, 12}, Steps{12, 12, 0}, Steps{12, 12, 12}, Steps{16, 8, 8}, Steps{8, 16, 16}};
 constexpr std::string_view lattice_letters = "PABCIRFZ";
 
 std::vector<Vec3<float>> conventional_vectors(int lattice_index) {
@@ -137,8 +149,8 @@ int index_of_rotation(const std::vector<Table_Operator>& table, const Mat3<int>&
   return -1;
 }
 
-Vec3<float> real_translation(const Twelfths& t) {
-  return {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f, static_cast<float>(t[2]) / 12.0f};
+Vec3<float> real_translation(const Steps& t) {
+  return {static_cast<float>(t[0]) / steps_f, static_cast<float>(t[1]) / steps_f, static_cast<float>(t[2]) / steps_f};
 }
 
 // What a closure that outgrows every point group says: the product that
@@ -249,16 +261,16 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   const int g = std::clamp<int>(n, 0, static_cast<int>(std::min(rotations.size(), translations.size())));
   std::vector<Mat3<int>> rot(rotations.begin(), rotations.begin() + g);
   std::vector<Vec3<float>> tra(translations.begin(), translations.begin() + g);
-  // The closure counts translations in twelfths of the cell edges, as every
-  // crystallographic group has them; a generator with any other
-  // ("x+2/67,y,z") is refused before it makes an endless lattice.
+  // The closure counts translations in steps of 1/24 of the cell edges; a
+  // generator with any other ("x+2/67,y,z") is refused before it makes an
+  // endless lattice.
   for (int i = 0; i < g; ++i)
     for (int c = 0; c < 3; ++c) {
-      const float twelfths = 12.0f * tra[i][c];
-      if (std::isfinite(twelfths) && std::fabs(twelfths - std::round(twelfths)) <= twelfths_tolerance) continue;
+      const float in_steps = steps_f * tra[i][c];
+      if (std::isfinite(in_steps) && std::fabs(in_steps - std::round(in_steps)) <= step_tolerance) continue;
       raise_error(symm_error, symm_error_text,
                   " The translation of generator " + std::to_string(i + 1) + ", " + get_symsymbi(rot[i], tra[i], 60) +
-                      ", is no multiple of 1/12 of the cell edges as in every space group");
+                      ", is no multiple of 1/24 of the cell edges, in which the closure counts");
       return;
     }
   auto skipped = [&](int i) {
@@ -271,14 +283,14 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     if (skipped(i)) continue;
     for (int j = i + 1; j < g; ++j) {
       if (skipped(j) || rot[i] != rot[j]) continue;
-      const Twelfths ti = to_twelfths(tra[i]), tj = to_twelfths(tra[j]);
-      const Twelfths d{mod12(tj[0] - ti[0]), mod12(tj[1] - ti[1]), mod12(tj[2] - ti[2])};
-      if (d == Twelfths{0, 0, 0}) {
+      const Steps ti = to_steps(tra[i]), tj = to_steps(tra[j]);
+      const Steps d{mod_steps(tj[0] - ti[0]), mod_steps(tj[1] - ti[1]), mod_steps(tj[2] - ti[2])};
+      if (d == Steps{0, 0, 0}) {
         rot[j] = zero_rotation;
         tra[j] = {0.0f, 0.0f, 0.0f};
       } else {
         rot[j] = identity_rotation;
-        for (int c = 0; c < 3; ++c) tra[j][c] = static_cast<float>(d[c]) / 12.0f;
+        for (int c = 0; c < 3; ++c) tra[j][c] = static_cast<float>(d[c]) / steps_f;
       }
     }
   }
@@ -314,10 +326,10 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     bool flag[6] = {false, false, false, false, false, false};  // A B C I R Z
     for (int i = 0; i < given; ++i) {
       if (rot[i] != identity_rotation) continue;
-      const Twelfths t = to_twelfths(tra[i]);
-      if (t != Twelfths{0, 0, 0}) {
-        collected.push_back({static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
-                             static_cast<float>(t[2]) / 12.0f});
+      const Steps t = to_steps(tra[i]);
+      if (t != Steps{0, 0, 0}) {
+        collected.push_back({static_cast<float>(t[0]) / steps_f, static_cast<float>(t[1]) / steps_f,
+                             static_cast<float>(t[2]) / steps_f});
         int match = -1;
         for (int r = 0; r < 6 && match < 0; ++r)
           if (t == reference_centrings[r]) match = r;
@@ -364,7 +376,7 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
       latsym(std::string(1, lattice_letter));
 
     Closure_Lattice lattice;
-    for (const auto& v : vectors) lattice.vectors.push_back(to_twelfths(v));
+    for (const auto& v : vectors) lattice.vectors.push_back(to_steps(v));
 
     // Every rotation stands once in the table: an operator whose rotation
     // is there with a translation that differs by no lattice vector makes
@@ -385,8 +397,8 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
         return true;
       }
       if (!centrings_from_products) return false;
-      const Twelfths& u = table[static_cast<std::size_t>(m)].t;
-      const Twelfths d{mod12(op.t[0] - u[0]), mod12(op.t[1] - u[1]), mod12(op.t[2] - u[2])};
+      const Steps& u = table[static_cast<std::size_t>(m)].t;
+      const Steps d{mod_steps(op.t[0] - u[0]), mod_steps(op.t[1] - u[1]), mod_steps(op.t[2] - u[2])};
       if (!lattice.is_lattice(d)) found_centring = real_translation(d);
       return false;
     };
@@ -396,7 +408,7 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     for (int i = 0; i < given && !found_centring; ++i) {
       if (rot[i] == zero_rotation) continue;
       if (rot[i] != minus_identity_rotation) ++n_generators;
-      take({rot[i], lattice.reduced(to_twelfths(tra[i]))});
+      take({rot[i], lattice.reduced(to_steps(tra[i]))});
     }
 
     // Closure: products of every ordered pair present at the start of a
@@ -426,12 +438,12 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     // centring that is none yet is one of the group's too (a B centring
     // under a three-fold makes the other faces).
     for (std::size_t m = 0; m < table.size() && !found_centring && centrings_from_products; ++m)
-      for (const Twelfths& l : lattice.vectors) {
-        Twelfths r{};
+      for (const Steps& l : lattice.vectors) {
+        Steps r{};
         for (int i = 0; i < 3; ++i) {
           long long sum = 0;
           for (int k = 0; k < 3; ++k) sum += static_cast<long long>(table[m].rotation[i][k]) * l[k];
-          r[i] = mod12(static_cast<int>(sum % 12));
+          r[i] = mod_steps(static_cast<int>(sum % steps));
         }
         if (lattice.is_lattice(r)) continue;
         found_centring = real_translation(r);
@@ -464,11 +476,11 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     }
   if (inversion != nullptr) {
     if (centring_code == 1) {
-      if (inversion->t == Twelfths{0, 0, 0}) {
+      if (inversion->t == Steps{0, 0, 0}) {
         centring_code = 2;
       } else {
         centring_code = 0;
-        for (int c = 0; c < 3; ++c) centre[c] = 0.5f * static_cast<float>(inversion->t[c]) / 12.0f;
+        for (int c = 0; c < 3; ++c) centre[c] = 0.5f * static_cast<float>(inversion->t[c]) / steps_f;
       }
     }
     for (const auto& op : table)
@@ -488,7 +500,7 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   translations.assign(n, {0.0f, 0.0f, 0.0f});
   for (int k = 0; k < n; ++k) {
     rotations[k] = reduced[k].rotation;
-    for (int c = 0; c < 3; ++c) translations[k][c] = static_cast<float>(reduced[k].t[c]) / 12.0f;
+    for (int c = 0; c < 3; ++c) translations[k][c] = static_cast<float>(reduced[k].t[c]) / steps_f;
   }
   char family = ' ';
   get_crystal_system_r_op(std::span<const Mat3<int>>(rotations.data(), n), system_code, family);

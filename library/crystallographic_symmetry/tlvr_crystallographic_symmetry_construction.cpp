@@ -1,6 +1,7 @@
 // The constructor of space groups, set_spacegroup, with the Laue classes and
 // point groups by which groups are named.
 #include <algorithm>  // clamp, find, min
+#include <numeric>    // gcd
 #include <array>
 #include <bit>  // bit_cast
 #include <cctype>  // tolower
@@ -836,6 +837,94 @@ void name_by_matching_row(Group_Symmetry_Type& group) {
 
 // ---- Laue class and point group from the kinds of the rotations --------------------
 
+// ---- Directions of two-fold axes against the lattice --------------------------------
+
+// The proper rotation of a rotation or rotoinversion (minus it when improper).
+Mat3<int> proper_rotation(const Mat3<int>& r) {
+  if (math_3d::determ_a_i(r) > 0) return r;
+  Mat3<int> m = r;
+  for (auto& row : m)
+    for (int& e : row) e = -e;
+  return m;
+}
+
+// A non-zero column of the sum of the first n powers of a rotation of order
+// n: a vector along its axis.
+Vec3<int> axis_of(const Mat3<int>& r, int n) {
+  Mat3<int> sum{}, power = identity_rotation;
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) sum[i][j] += power[i][j];
+    power = rotation_product(power, r);
+  }
+  for (int j = 0; j < 3; ++j)
+    if (sum[0][j] != 0 || sum[1][j] != 0 || sum[2][j] != 0) return {sum[0][j], sum[1][j], sum[2][j]};
+  return {0, 0, 0};
+}
+
+// The shortest lattice vector of the group along an integer direction: the
+// direction over the common divisor of its components, then over the
+// largest k (a divisor of the number of lattice points) whose fraction 1/k
+// of it is a lattice translation.
+Vec3<double> shortest_lattice_vector(const Group_Symmetry_Type& group, Vec3<int> d) {
+  int g = 0;
+  for (int x : d) g = std::gcd(g, std::abs(x));
+  if (g > 1)
+    for (int& x : d) x /= g;
+  const int points = std::max(group.Num_Latt, 1);
+  for (int k = points; k >= 2; --k) {
+    if (points % k != 0) continue;
+    const Vec3<float> part{static_cast<float>(d[0]) / static_cast<float>(k), static_cast<float>(d[1]) / static_cast<float>(k),
+                           static_cast<float>(d[2]) / static_cast<float>(k)};
+    if (is_group_lattice_vector(group, part, true))
+      return {static_cast<double>(d[0]) / k, static_cast<double>(d[1]) / k, static_cast<double>(d[2]) / k};
+  }
+  return {static_cast<double>(d[0]), static_cast<double>(d[1]), static_cast<double>(d[2])};
+}
+
+Vec3<double> applied(const Mat3<int>& r, const Vec3<double>& v) {
+  Vec3<double> w{};
+  for (int i = 0; i < 3; ++i) w[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+  return w;
+}
+
+double volume_of(const Vec3<double>& a, const Vec3<double>& b, const Vec3<double>& c) {
+  return std::fabs(a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0]));
+}
+
+// Whether a two-fold axis, or the normal of a mirror (r of either kind),
+// lies along an edge of the conventional cell about the principal axis (a
+// and b of a tetragonal cell, a, b and a+b of a hexagonal one) rather than
+// along a diagonal of it (a+b, a-b of a tetragonal cell, a-b, a+2b of a
+// hexagonal one). turn is the four-fold or three-fold rotation about the
+// principal axis. The shortest lattice vector u along the axis spans with
+// its turned image and the principal axis a cell that is smaller than the
+// one of the shortest vector along u - turn(u), a diagonal when u is an edge
+// and an edge when u is a diagonal; volumes and lattice vectors do not
+// depend on the setting.
+bool along_cell_edge(const Group_Symmetry_Type& group, const Mat3<int>& r, const Mat3<int>& turn, int turn_order) {
+  const Vec3<int> axis = axis_of(proper_rotation(r), 2);
+  const Vec3<int> principal = axis_of(turn, turn_order);
+  if (axis == Vec3<int>{0, 0, 0} || principal == Vec3<int>{0, 0, 0}) return false;
+  const Vec3<double> w = shortest_lattice_vector(group, principal);
+  const Vec3<double> u = shortest_lattice_vector(group, axis);
+  const Vec3<double> tu = applied(turn, u);
+  // u - turn(u), a lattice vector, as an integer direction (u has
+  // fractions of the cell edges in a centred cell).
+  Vec3<int> d{};
+  for (int k = 1; k <= max_lattice_points; ++k) {
+    bool whole = true;
+    for (int i = 0; i < 3; ++i) whole = whole && std::fabs((u[i] - tu[i]) * k - std::round((u[i] - tu[i]) * k)) < 1e-6;
+    if (!whole) continue;
+    for (int i = 0; i < 3; ++i) d[i] = static_cast<int>(std::lround((u[i] - tu[i]) * k));
+    break;
+  }
+  if (d == Vec3<int>{0, 0, 0}) return false;
+  const Vec3<double> v = shortest_lattice_vector(group, d);
+  return volume_of(u, tu, w) < volume_of(v, applied(turn, v), w) - 1e-6;
+}
+
 // The kinds (axes_rotation) of the reduced operators of a group and how
 // many there are of each.
 struct Rotation_Census {
@@ -847,16 +936,37 @@ struct Rotation_Census {
   int count(int kind) const { return counts[6 + kind]; }
   int either(int kind) const { return count(kind) + count(-kind); }
   bool acentric() const { return group.Centro_Code == 1; }
-  // Reference index (searchop over first..last) of the first operator of a
-  // kind; 0 when there is none.
-  int first_index(int kind, int first, int last) const {
+  // The rotation of the first operator of a kind, if there is one.
+  const Mat3<int>* first_of(int kind) const {
     for (int k = 0; k < n; ++k)
-      if (kinds[k] == kind) {
-        int index = 0;
-        searchop(group.SymOp[k].Rotation, first, last, index);
-        return index;
-      }
-    return 0;
+      if (kinds[k] == kind) return &group.SymOp[k].Rotation;
+    return nullptr;
+  }
+  // The proper rotation of order 4 (tetragonal) or 3 (trigonal and
+  // hexagonal: the square of a six-fold) about the principal axis.
+  std::optional<Mat3<int>> principal_turn(int order) const {
+    for (int k = 0; k < n; ++k) {
+      const int kind = std::abs(kinds[k]);
+      if (kind != order && !(order == 3 && kind == 6)) continue;
+      const Mat3<int> p = proper_rotation(group.SymOp[k].Rotation);
+      return kind == 6 ? rotation_product(p, p) : p;
+    }
+    return std::nullopt;
+  }
+  // The first operator of a kind has its axis (or normal) along an edge of
+  // the cell about the principal axis; false when there is no such operator.
+  bool first_along_edge(int kind, int order) const {
+    const Mat3<int>* r = first_of(kind);
+    const std::optional<Mat3<int>> turn = principal_turn(order);
+    return r != nullptr && turn && along_cell_edge(group, *r, *turn, order);
+  }
+  // The three-fold axis is a body diagonal of the cell: rhombohedral axes.
+  bool rhombohedral_axes() const {
+    const std::optional<Mat3<int>> turn = principal_turn(3);
+    if (!turn) return false;
+    for (const auto& row : *turn)
+      if (std::abs(row[0]) + std::abs(row[1]) + std::abs(row[2]) != 1) return false;
+    return true;
   }
 };
 
@@ -877,11 +987,15 @@ Class_Names cubic_classes(const Rotation_Census& c) {
   return {};
 }
 
+// The classes whose symbols name directions of the cell say whether their
+// two-folds or mirrors lie along its edges: -62m (two-folds along a) and
+// -6m2, 32 (along a) and 312, 3m (mirrors normal to a) and 31m, -4m2
+// (mirrors normal to a) and -42m.
 Class_Names hexagonal_classes(const Rotation_Census& c) {
   if (c.n == 6) return named(c, c.count(6) == 2 ? "6" : (c.count(-6) == 2 ? "-6" : ""), "6/m", "6/m");
   if (c.n != 12) return {};
   std::string_view pg;
-  if (c.count(-6) == 2) pg = c.first_index(2, 25, 36) == 31 ? "-62m" : "-6m2";
+  if (c.count(-6) == 2) pg = c.first_along_edge(2, 3) ? "-62m" : "-6m2";
   else if (c.count(6) == 2) pg = c.count(2) == 7 ? "622" : (c.count(-2) == 6 ? "6mm" : "");
   return named(c, pg, "6/mmm", "6/mmm");
 }
@@ -890,22 +1004,20 @@ Class_Names trigonal_classes(const Rotation_Census& c) {
   if (c.n == 3) return named(c, "3", "-3", "-3");
   if (c.n != 6) return {};
   // The Laue table names the class on rhombohedral axes "-3m R".
-  if (!c.group.Hexagonal_Axes)
+  if (c.rhombohedral_axes())
     return named(c, c.count(2) == 3 ? "32" : (c.count(-2) == 3 ? "3m" : ""), "-3m", "-3m R");
-  auto mirror_index = [&] {
-    const int k = c.first_index(-2, 25, 36);
-    return k < 0 ? -k - 12 : k;
-  };
   if (!c.acentric()) {
-    const bool m22 = mirror_index() == 22;
+    // A mirror and the two-fold about its normal are one axis of the
+    // centric class; a reduced set of proper rotations holds the two-fold.
+    const bool m22 = !c.first_along_edge(c.first_of(-2) != nullptr ? -2 : 2, 3);
     return {m22 ? "-31m" : "-3m", m22 ? "-31m" : "-3m1"};
   }
   if (c.count(2) == 3) {
-    const bool r34 = c.first_index(2, 25, 36) == 34;
+    const bool r34 = !c.first_along_edge(2, 3);
     return {r34 ? "312" : "32", r34 ? "-31m" : "-3m1"};
   }
   if (c.count(-2) == 3) {
-    const bool m22 = mirror_index() == 22;
+    const bool m22 = !c.first_along_edge(-2, 3);
     return {m22 ? "31m" : "3m", m22 ? "-31m" : "-3m1"};
   }
   return {};
@@ -916,22 +1028,23 @@ Class_Names tetragonal_classes(const Rotation_Census& c) {
   if (c.n != 8) return {};
   std::string_view pg;
   if (c.count(-4) == 2) {
-    int k = c.first_index(-2, 1, 24);
-    if (k < 0) k = 24 - k;
-    pg = k == 28 ? "-4m2" : "-42m";
+    pg = c.first_along_edge(-2, 4) ? "-4m2" : "-42m";
   } else if (c.count(4) == 2) {
     pg = c.count(2) == 5 ? "422" : (c.count(-2) == 4 ? "4mm" : "");
   }
   return named(c, pg, "4/mmm", "4/mmm");
 }
 
+// The symbol of m m 2 names the axis of its two-fold: x (2mm), y (m2m),
+// z or any other direction (mm2).
 Class_Names orthorhombic_classes(const Rotation_Census& c) {
   std::string_view pg;
   if (c.count(2) == 3) {
     pg = "222";
   } else if (c.count(-2) == 2) {
-    const int k = c.first_index(2, 1, 24);
-    pg = k == 4 ? "2mm" : (k == 3 ? "m2m" : "mm2");
+    const Mat3<int>* r = c.first_of(2);
+    const Mat3<int> along_x{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, along_y{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    pg = r != nullptr && *r == along_x ? "2mm" : (r != nullptr && *r == along_y ? "m2m" : "mm2");
   }
   return named(c, pg, "mmm", "mmm");
 }
@@ -1165,9 +1278,17 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
   if (!expand_group(group, *reduced, texts)) return;
   if (!accept_finished_group(*request, group)) return;
   if (request->mode == Construction_Mode::hall && request->row == 0) name_by_matching_row(group);
-  // A group whose operators need more than four Hall generators is complete
-  // all the same; the error says only that it has no Hall symbol.
-  if (request->mode == Construction_Mode::user_generators) get_hallsymb_from_gener(group);
+  // A group that no Hall symbol writes (a lattice no letter names, a
+  // rotation no element gives, translations off the twelfths) is complete
+  // all the same: its Hall symbol stays blank, its name is "Unknown".
+  if (request->mode == Construction_Mode::user_generators) {
+    get_hallsymb_from_gener(group);
+    if (only_hall_symbol_missing()) {
+      init_err_symm();
+      group.HM_Symbol = "Unknown";
+      group.Setting_Choice = "User-";
+    }
+  }
   if (text::trimmed(group.HM_Symbol).empty()) return;
   fill_special_positions(group);
   for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)

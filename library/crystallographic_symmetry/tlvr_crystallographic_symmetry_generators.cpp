@@ -104,11 +104,12 @@ Twelfths lattice_reduced(const Twelfths& t, char letter) {
   return best;
 }
 
-// Up to three translation symbols of v; complete is false when something is
-// left that the symbols cannot say.
-std::string translation_text(Twelfths v, bool& complete) {
+// Up to three (or `passes`) translation symbols of v, each time the first of
+// n a b c d u v w that fits; complete is false when something is left that
+// the symbols cannot say.
+std::string translation_text(Twelfths v, bool& complete, int passes = 3) {
   std::string s;
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     if (v == Twelfths{0, 0, 0}) break;
     for (const auto& sym : translation_symbols) {
       if (v[0] - sym.vector[0] >= 0 && v[1] - sym.vector[1] >= 0 && v[2] - sym.vector[2] >= 0) {
@@ -358,15 +359,42 @@ Group_Operators operators_to_match(const Group_Symmetry_Type& group, int nred) {
   return ours;
 }
 
-// The symbol, decoded, gives the group's operators again. The decoder's
-// error is not kept: a candidate that cannot be decoded is no match.
-bool describes_group(const Group_Operators& ours, const std::string& candidate) {
-  const Reduced_Set theirs = decode_hall(candidate);
+// The whole operator list of a Hall symbol, in its own lattice; nothing when
+// it cannot be decoded. The decoder's error is not kept.
+std::optional<std::vector<Seitz_Operator_Type>> operators_of_symbol(std::string_view symbol) {
+  const Reduced_Set theirs = decode_hall(symbol);
   const bool decoded = !symm_error;
   init_err_symm();
-  const auto expanded = expand_operators(theirs.rotations, theirs.translations, theirs.centring_code, theirs.centre,
-                                         ours.lattice);
-  return decoded && same_operator_sets(ours.operators, expanded);
+  if (!decoded) return std::nullopt;
+  return expand_operators(theirs.rotations, theirs.translations, theirs.centring_code, theirs.centre,
+                          theirs.lattice.points);
+}
+
+// The symbol, decoded, gives the group's operators again; a candidate that
+// cannot be decoded is no match.
+bool describes_group(const Group_Operators& ours, std::string_view candidate) {
+  const auto theirs = operators_of_symbol(candidate);
+  return theirs && same_operator_sets(ours.operators, *theirs);
+}
+
+// The operators of the Hall symbol of a row of the settings table, decoded
+// when first wanted in a thread and again when the row's symbol has changed.
+const std::optional<std::vector<Seitz_Operator_Type>>& tabulated_operators(int row) {
+  struct Decoded_Row {
+    bool decoded = false;
+    std::string hall;
+    std::optional<std::vector<Seitz_Operator_Type>> operators;
+  };
+  thread_local std::vector<Decoded_Row> rows;
+  if (rows.size() < symmetry_tables::spgr_info.size()) rows.resize(symmetry_tables::spgr_info.size());
+  const std::string& hall = symmetry_tables::spgr_info[zero_based(row)].hall_symbol;
+  Decoded_Row& d = rows[zero_based(row)];
+  if (!d.decoded || d.hall != hall) {
+    d.decoded = true;
+    d.hall = hall;
+    d.operators = operators_of_symbol(hall);
+  }
+  return d.operators;
 }
 
 // A tabulated Hall symbol that gives the group, and its row (0 when none).
@@ -383,7 +411,10 @@ Hall_Match match_among_alternatives(const Group_Operators& ours, std::string_vie
   while (true) {
     const std::string candidate = symbol_text(lattice_part, records, alt);
     const int r = symmetry_tables::first_row_of_hall_symbol(candidate, false);
-    if (r > 0 && describes_group(ours, candidate)) return {r, candidate};
+    if (r > 0) {
+      const auto& theirs = tabulated_operators(r);
+      if (theirs && same_operator_sets(ours.operators, *theirs)) return {r, candidate};
+    }
     std::size_t k = 0;
     while (k < records.size() && alt[k] == static_cast<int>(records[k].alternatives.size())) alt[k++] = 0;
     if (k == records.size()) return {};
@@ -402,12 +433,433 @@ Hall_Match match_among_settings(const Group_Operators& ours, const Group_Symmetr
     const auto lattice_pos = hall_r.find_first_not_of("- ");
     if (lattice_pos == std::string::npos || hall_r[lattice_pos] != letter) continue;
     if ((hall_r[0] == '-') != (group.Centro_Code == 2)) continue;
-    if (describes_group(ours, hall_r)) return {r, hall_r};
+    const auto& theirs = tabulated_operators(r);
+    if (theirs && same_operator_sets(ours.operators, *theirs)) return {r, hall_r};
   }
   return {};
 }
 
+// ---- Hall symbols of groups in settings the table does not hold -------------------------
+
+// An operator of a group with its translation in twelfths (0..11 each).
+struct Twelfths_Operator {
+  Mat3<int> rotation;
+  Twelfths t;
+};
+
+// The twelfths of a translation that is a multiple of 1/12 within 2e-4 of
+// the cell edge; nothing for any other, which no Hall symbol can write.
+std::optional<Twelfths> exact_twelfths(const Vec3<float>& v, float scale) {
+  Twelfths t{};
+  for (int i = 0; i < 3; ++i) {
+    const float x = scale * v[i];
+    if (!std::isfinite(x) || std::fabs(x - std::round(x)) > 0.0024f * scale / 12.0f) return std::nullopt;
+    t[i] = mod12(nint(x));
+  }
+  return t;
+}
+
+Mat3<int> proper_part(const Mat3<int>& r) { return math_3d::determ_a_i(r) < 0 ? negated(r) : r; }
+
+// The axis symbol that a proper rotation takes as the element at a place
+// (from 0) of a symbol whose first element turns about first_axis: x, y, z
+// or the asterisk anywhere, a face diagonal (prime, double prime) of the
+// first element's axis after it; blank when the decoder has no such element.
+char element_axis(const Mat3<int>& proper, int place, char first_axis) {
+  for (std::size_t k = 1; k < hall_reference_axes.size(); ++k) {
+    const Reference_Axis& ref = hall_reference_axes[k];
+    if (ref.rotation != proper) continue;
+    if (ref.axis != '\'' && ref.axis != '"') return ref.axis;
+    if (place > 0 && (ref.second == first_axis || (first_axis == '*' && ref.axis == '\'' && ref.second == 'z')))
+      return ref.axis;
+  }
+  return ' ';
+}
+
+// The axis the decoder gives an element written without one.
+char default_element_axis(int place, int order, int first_order) {
+  switch (place) {
+    case 0: return 'z';
+    case 1: return order == 2 && (first_order == 3 || first_order == 6) ? '\'' : 'x';
+    case 2: return order == 3 ? '*' : 'x';
+    default: return 'x';
+  }
+}
+
+bool in_quarters(const Twelfths& v) { return v[0] % 3 == 0 && v[1] % 3 == 0 && v[2] % 3 == 0; }
+
+// Translation letters adding up to v, whose components are multiples of 3
+// twelfths (as many as it takes: a component takes at most three).
+std::string letters_of(const Twelfths& v) {
+  bool complete = true;
+  return translation_text(v, complete, 9);
+}
+
+// A translation and its copies moved by the centring vectors of a lattice.
+struct Lattice_Copies {
+  std::array<Twelfths, 4> t{};
+  std::size_t count = 0;
+  const Twelfths* begin() const { return t.data(); }
+  const Twelfths* end() const { return t.data() + count; }
+};
+
+Lattice_Copies lattice_copies(const Twelfths& t, char letter) {
+  static const std::array<std::vector<Twelfths>, 7> centrings = [] {
+    std::array<std::vector<Twelfths>, 7> c;
+    for (std::size_t k = 0; k < c.size(); ++k) c[k] = centring_twelfths("PABCIRF"[k]);
+    return c;
+  }();
+  Lattice_Copies copies;
+  copies.t[copies.count++] = t;
+  const std::size_t k = std::string_view("PABCIRF").find(letter);
+  if (k == std::string_view::npos) return copies;
+  for (const Twelfths& c : centrings[k])
+    copies.t[copies.count++] = {mod12(t[0] - c[0]), mod12(t[1] - c[1]), mod12(t[2] - c[2])};
+  return copies;
+}
+
+// The screw digit d of an element of an order (3, 4, 6) about x, y or z
+// whose translation has the component `along` on its axis: 4d, 3d or 2d
+// twelfths; 0 when there is none.
+int screw_digit_of(int order, int along) {
+  for (int d = 1; d <= 5; ++d) {
+    const int twelfths = order == 6 ? 2 * d : (order == 3 || order == 4 ? 12 * d / order : 0);
+    if (twelfths > 0 && twelfths < 12 && twelfths == along) return d;
+  }
+  return 0;
+}
+
+bool screw_axis(int order, char axis) {
+  return (order == 3 || order == 4 || order == 6) && (axis == 'x' || axis == 'y' || axis == 'z');
+}
+
+// The translation of an element of an order about an axis can be written:
+// in letters, or with a screw digit along x, y or z and letters.
+bool writable_translation(int order, char axis, const Twelfths& t, char letter) {
+  for (const Twelfths& u : lattice_copies(t, letter)) {
+    if (in_quarters(u)) return true;
+    if (!screw_axis(order, axis)) continue;
+    const int k = axis - 'x';
+    Twelfths rest = u;
+    rest[k] = 0;
+    if (screw_digit_of(order, u[k]) > 0 && in_quarters(rest)) return true;
+  }
+  return false;
+}
+
+// The shortest translation text of an element of an order about an axis
+// with translation t (twelfths), t or t moved by a centring vector of the
+// lattice: letters, or a screw digit along x, y or z followed by letters;
+// nothing when none writes it.
+std::optional<std::string> translation_word(int order, char axis, const Twelfths& t, char letter) {
+  std::optional<std::string> best;
+  const auto consider = [&](std::string s) {
+    if (!best || s.size() < best->size()) best = std::move(s);
+  };
+  for (const Twelfths& u : lattice_copies(t, letter)) {
+    if (in_quarters(u)) consider(letters_of(u));
+    if (!screw_axis(order, axis)) continue;
+    const int k = axis - 'x';
+    Twelfths rest = u;
+    rest[k] = 0;
+    if (const int d = screw_digit_of(order, u[k]); d > 0 && in_quarters(rest))
+      consider(std::to_string(d) + letters_of(rest));
+  }
+  return best;
+}
+
+// The rotations that a set generates, the identity among them, each new one
+// multiplied by every generator; none when they make more than any point
+// group holds.
+std::vector<Mat3<int>> generated_rotations(const std::vector<Mat3<int>>& generators) {
+  std::vector<Mat3<int>> set{identity_rotation};
+  for (std::size_t i = 0; i < set.size(); ++i)
+    for (const Mat3<int>& g : generators) {
+      const Mat3<int> r = rotation_product(set[i], g);
+      if (std::find(set.begin(), set.end(), r) != set.end()) continue;
+      if (set.size() == 48) return {};
+      set.push_back(r);
+    }
+  return set;
+}
+
+// One rotation element of a symbol: its rotation, signed order and axis.
+struct Element_Choice {
+  Mat3<int> rotation;
+  int order;
+  char axis;
+};
+
+// Choices of up to four rotation elements that the decoder writes and that
+// generate `wanted` rotations (with the inversion added when the lattice part
+// or a last "-1" gives it), in the order of preference: the highest order
+// first, then axes that the places' defaults give before others and low
+// orders before high ones; z before x, y and the asterisk, proper before
+// improper.
+class Element_Search {
+ public:
+  Element_Search(std::vector<Mat3<int>> pool, std::size_t wanted, bool with_inversion)
+      : pool_(std::move(pool)), wanted_(wanted), with_inversion_(with_inversion) {}
+
+  std::vector<std::vector<Element_Choice>> run() {
+    std::vector<Element_Choice> chosen;
+    extend(chosen);
+    return found_;
+  }
+
+ private:
+  static constexpr std::size_t max_choices = 16;
+  static constexpr int max_nodes = 4096;
+  std::vector<Mat3<int>> pool_;
+  std::size_t wanted_;
+  bool with_inversion_;
+  std::vector<std::vector<Element_Choice>> found_;
+  int nodes_ = 0;
+
+  static int axis_rank(char a) {
+    const std::string_view ranks = "zxy*'\"";
+    const std::size_t k = ranks.find(a);
+    return k == std::string_view::npos ? 9 : static_cast<int>(k);
+  }
+
+  void extend(std::vector<Element_Choice>& chosen) {
+    if (found_.size() >= max_choices || ++nodes_ > max_nodes) return;
+    std::vector<Mat3<int>> so_far;
+    for (const Element_Choice& e : chosen) so_far.push_back(e.rotation);
+    if (with_inversion_) so_far.push_back(minus_identity_rotation);
+    const std::vector<Mat3<int>> subgroup = generated_rotations(so_far);
+    if (subgroup.size() == wanted_) {
+      found_.push_back(chosen);
+      return;
+    }
+    if (chosen.size() == 4 || subgroup.empty()) return;
+    const int place = static_cast<int>(chosen.size());
+    const char first_axis = chosen.empty() ? ' ' : chosen.front().axis;
+    const int first_order = chosen.empty() ? 0 : std::abs(chosen.front().order);
+    std::vector<std::pair<std::array<int, 4>, Element_Choice>> candidates;
+    for (const Mat3<int>& r : pool_) {
+      if (std::find(subgroup.begin(), subgroup.end(), r) != subgroup.end()) continue;
+      const int order = axes_rotation(r);
+      if (std::abs(order) < 2) continue;
+      const char axis = element_axis(proper_part(r), place, first_axis);
+      if (axis == ' ') continue;
+      const bool at_default = axis == default_element_axis(place, std::abs(order), first_order);
+      // The first element about the principal axis; the others as the
+      // tabulated symbols write them, two-folds before three-folds.
+      const int order_rank = place == 0 ? -std::abs(order) : std::abs(order);
+      candidates.push_back({{place == 0 ? 0 : (at_default ? 0 : 1), order_rank, axis_rank(axis), order < 0},
+                            {r, order, axis}});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& c : candidates) {
+      chosen.push_back(c.second);
+      extend(chosen);
+      chosen.pop_back();
+      if (found_.size() >= max_choices) return;
+    }
+  }
+};
+
+// Origin shifts in twelfths that the symbol can write (components -5..5),
+// the null shift first, then by the number of shifted axes and the size.
+const std::vector<Twelfths>& writable_shifts() {
+  static const std::vector<Twelfths> shifts = [] {
+    std::vector<Twelfths> v;
+    for (int a = -5; a <= 5; ++a)
+      for (int b = -5; b <= 5; ++b)
+        for (int c = -5; c <= 5; ++c) v.push_back({a, b, c});
+    const auto weight = [](const Twelfths& t) {
+      const int nonzero = (t[0] != 0) + (t[1] != 0) + (t[2] != 0);
+      return std::array<int, 2>{nonzero, std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2])};
+    };
+    std::stable_sort(v.begin(), v.end(), [&](const Twelfths& x, const Twelfths& y) { return weight(x) < weight(y); });
+    return v;
+  }();
+  return shifts;
+}
+
+// The origin shift as the symbol ends with it: "(0 0 -1)", or without its
+// blanks ("(0-10)"), which the decoder reads as well, for a symbol that
+// would not fit its field otherwise.
+std::string shift_text(const Twelfths& v, bool compact) {
+  const std::string sep = compact ? "" : " ";
+  return "(" + std::to_string(v[0]) + sep + std::to_string(v[1]) + sep + std::to_string(v[2]) + ")";
+}
+
+// How a symbol gives the inversion of a centric group: by a minus before the
+// lattice letter (the inversion at the origin of the symbol, which the
+// origin shift moves), or by a last element "-1" with the letters of its
+// translation (which the shift moves too); and the origin shifts tried,
+// each with the letters of the last element.
+struct Framed_Shift {
+  Twelfths v;
+  std::optional<std::string> inversion_letters;
+};
+struct Hall_Frame {
+  bool leading_minus = false;
+  std::vector<Framed_Shift> shifts;
+};
+
+// The shortest letters of a translation or of its copies moved by the
+// centring vectors; nothing when none is in quarters of the cell edges.
+std::optional<std::string> shortest_letters(const Twelfths& t, char letter) {
+  std::optional<std::string> best;
+  for (const Twelfths& u : lattice_copies(t, letter))
+    if (in_quarters(u) && (!best || letters_of(u).size() < best->size())) best = letters_of(u);
+  return best;
+}
+
+// The frames in which a group may be written: an acentric group with any
+// writable shift; a centric one with the inversion at the origin of the
+// symbol, the shift (if any) taking it to the centre, or with a last "-1"
+// whose translation and the shift together put it there. inversion_t is
+// the translation of the inversion of the group (twice its centre).
+std::vector<Hall_Frame> frames_of(int centro_code, const Twelfths& inversion_t, char letter) {
+  Hall_Frame acentric, minus, last;
+  minus.leading_minus = true;
+  if (centro_code == 1) {
+    for (const Twelfths& v : writable_shifts()) acentric.shifts.push_back({v, std::nullopt});
+    return {acentric};
+  }
+  if (inversion_t == Twelfths{0, 0, 0}) {
+    minus.shifts.push_back({{0, 0, 0}, std::nullopt});
+    return {minus};
+  }
+  // The inversion (-1, s) shifted by v is (-1, s + 2v).
+  for (const Twelfths& v : writable_shifts()) {
+    const Twelfths s{mod12(inversion_t[0] - 2 * v[0]), mod12(inversion_t[1] - 2 * v[1]), mod12(inversion_t[2] - 2 * v[2])};
+    bool on_lattice = s == Twelfths{0, 0, 0};
+    for (const Twelfths& c : centring_twelfths(letter)) on_lattice = on_lattice || s == c;
+    if (on_lattice) minus.shifts.push_back({v, std::nullopt});
+    if (const std::optional<std::string> letters = shortest_letters(s, letter)) last.shifts.push_back({v, letters});
+  }
+  // The last "-1" without a shift first, as the table writes such groups.
+  std::vector<Hall_Frame> frames;
+  if (!last.shifts.empty() && last.shifts.front().v == Twelfths{0, 0, 0}) {
+    frames.push_back({false, {last.shifts.front()}});
+    last.shifts.erase(last.shifts.begin());
+  }
+  if (!minus.shifts.empty()) frames.push_back(minus);
+  if (!last.shifts.empty()) frames.push_back(last);
+  return frames;
+}
+
+// The symbol of a choice of elements written in a frame with the origin
+// shift v: each element's translation is that of the group's operator of
+// its rotation (all: the group modulo its lattice) referred to the origin of
+// the symbol, t - v + R v. Nothing when a translation cannot be written.
+std::optional<std::string> symbol_of_choice(const std::vector<Element_Choice>& choice, bool leading_minus,
+                                            const Framed_Shift& shift, char letter,
+                                            const std::vector<Twelfths_Operator>& all, bool compact) {
+  const Twelfths& v = shift.v;
+  const auto element_t = [&](const Mat3<int>& r) {
+    Twelfths u{};
+    for (const auto& op : all) {
+      if (op.rotation != r) continue;
+      for (int i = 0; i < 3; ++i) {
+        int rv = 0;
+        for (int j = 0; j < 3; ++j) rv += r[i][j] * v[j];
+        u[i] = mod12(op.t[i] - v[i] + rv);
+      }
+      break;
+    }
+    return u;
+  };
+  for (const Element_Choice& e : choice)
+    if (!writable_translation(std::abs(e.order), e.axis, element_t(e.rotation), letter)) return std::nullopt;
+  std::string symbol = std::string(leading_minus ? "-" : "") + letter;
+  if (choice.empty()) symbol += " 1";
+  const int first_order = choice.empty() ? 0 : std::abs(choice.front().order);
+  for (std::size_t place = 0; place < choice.size(); ++place) {
+    const Element_Choice& e = choice[place];
+    const int n = std::abs(e.order);
+    const std::optional<std::string> word = translation_word(n, e.axis, element_t(e.rotation), letter);
+    if (!word) return std::nullopt;
+    // The screw digit follows the order, the axis symbol and the letters
+    // come after it ("61y", "2xb").
+    const bool screw = !word->empty() && std::isdigit(static_cast<unsigned char>(word->front()));
+    symbol += ' ';
+    if (e.order < 0) symbol += '-';
+    symbol += std::to_string(n);
+    if (screw) symbol += word->front();
+    if (e.axis != default_element_axis(static_cast<int>(place), n, first_order)) symbol += e.axis;
+    symbol += screw ? word->substr(1) : *word;
+  }
+  if (shift.inversion_letters) symbol += " -1" + *shift.inversion_letters;
+  if (v != Twelfths{0, 0, 0}) symbol += " " + shift_text(v, compact);
+  return symbol;
+}
+
+// A Hall symbol that gives the group's operators again, for a group in a
+// setting the table does not hold: elements among the group's own
+// operators whose rotations the decoder writes and generate the group's,
+// their axes written where the defaults do not give them, and the origin
+// shift that makes their translations writable, symbols with the shift
+// written with blanks tried first. Nothing when the group has translations
+// off the twelfths, a lattice the decoder has no letter for, rotations that
+// no written ones generate, or no such symbol of at most 16 characters.
+std::optional<std::string> searched_hall_symbol(const Group_Symmetry_Type& group, const Group_Operators& ours,
+                                                int nred) {
+  const char letter = group.Latt_Letter;
+  if (std::string_view("PABCIRF").find(letter) == std::string_view::npos || nred < 1) return std::nullopt;
+  const int code = group.Centro_Code;
+  if (code < 0 || code > 2) return std::nullopt;
+  std::vector<Twelfths_Operator> ops;
+  for (int k = 0; k < nred; ++k) {
+    const auto t = exact_twelfths(group.SymOp[k].Translation, 12.0f);
+    if (!t) return std::nullopt;
+    ops.push_back({group.SymOp[k].Rotation, *t});
+  }
+  Twelfths inversion_t{};
+  if (code == 0) {
+    const auto t = exact_twelfths(group.Centre_Position, 24.0f);
+    if (!t) return std::nullopt;
+    inversion_t = *t;
+  }
+  // Every operator of the group modulo its lattice: the reduced set and,
+  // in a centric group, its images under the inversion.
+  std::vector<Twelfths_Operator> all = ops;
+  if (code != 1)
+    for (const auto& op : ops) {
+      Twelfths t{};
+      for (int i = 0; i < 3; ++i) t[i] = mod12(inversion_t[i] - op.t[i]);
+      all.push_back({negated(op.rotation), t});
+    }
+  std::vector<Mat3<int>> rotations;
+  for (const auto& op : all)
+    if (std::find(rotations.begin(), rotations.end(), op.rotation) == rotations.end()) rotations.push_back(op.rotation);
+  // The choices of elements of each frame; with the inversion at the origin
+  // of the symbol every element may be written proper.
+  struct Framed_Choices {
+    Hall_Frame frame;
+    std::vector<std::vector<Element_Choice>> choices;
+  };
+  std::vector<Framed_Choices> framed;
+  for (Hall_Frame& frame : frames_of(code, inversion_t, letter)) {
+    std::vector<Mat3<int>> pool;
+    for (const Mat3<int>& r : rotations)
+      if (!frame.leading_minus || math_3d::determ_a_i(r) > 0) pool.push_back(r);
+    framed.push_back({std::move(frame), Element_Search(pool, rotations.size(), code != 1).run()});
+  }
+  for (const bool compact : {false, true})
+    for (const Framed_Choices& f : framed)
+      for (const Framed_Shift& shift : f.frame.shifts) {
+        if (compact && shift.v == Twelfths{0, 0, 0}) continue;
+        for (const auto& choice : f.choices) {
+          const std::optional<std::string> symbol =
+              symbol_of_choice(choice, f.frame.leading_minus, shift, letter, all, compact);
+          if (symbol && symbol->size() <= hall_symbol_width && describes_group(ours, *symbol)) return symbol;
+        }
+      }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool detail::only_hall_symbol_missing() {
+  return symm_error && text::trimmed(symm_error_text) == no_hall_symbol_message;
+}
 
 int detail::row_of_group_operators(const Group_Symmetry_Type& group) {
   if (symmetry_tables::spgr_info.empty()) return 0;
@@ -485,25 +937,35 @@ void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std:
   if (group.Centro_Code == 0) records.push_back(inversion_record(group, complete));
   const int m = sort_reference_rotations(rot, tra);
   if (m == 0) records.push_back({1, 'z', ' ', "", {}});
-  if (!add_generator_records(rot, tra, m, group.Latt_Letter, records, complete)) {
-    raise_error(symm_error, symm_error_text, " Error in generators");
-    return;
+  const bool recorded = add_generator_records(rot, tra, m, group.Latt_Letter, records, complete);
+  if (recorded) {
+    prune_face_diagonals(records);
+    order_records(records);
+    // With the inversion at the origin every generator may be written proper.
+    if (group.Centro_Code == 2)
+      for (auto& rec : records) rec.order = std::abs(rec.order);
   }
-  prune_face_diagonals(records);
-  order_records(records);
-  // With the inversion at the origin every generator may be written proper.
-  if (group.Centro_Code == 2)
-    for (auto& rec : records) rec.order = std::abs(rec.order);
 
-  // The symbol written, unless a tabulated one gives the group.
+  // A tabulated symbol that gives the group; else the symbol written, when
+  // it gives the group's operators again; else one searched among the
+  // group's operators in its own setting. A symbol that gives other
+  // operators is no Hall symbol of the group.
   const std::string lattice_part = lattice_part_of(group);
-  Hall_Match match{0, symbol_text(lattice_part, records, std::vector<int>(records.size(), 0))};
+  const Group_Operators ours = operators_to_match(group, nred);
+  Hall_Match match;
   if (!symmetry_tables::spgr_info.empty()) {
-    const Group_Operators ours = operators_to_match(group, nred);
-    Hall_Match found;
-    if (complete) found = match_among_alternatives(ours, lattice_part, records);
-    if (found.row == 0) found = match_among_settings(ours, group);
-    if (found.row > 0) match = found;
+    if (recorded && complete) match = match_among_alternatives(ours, lattice_part, records);
+    if (match.row == 0) match = match_among_settings(ours, group);
+  }
+  if (match.row == 0 && recorded) {
+    const std::string written = symbol_text(lattice_part, records, std::vector<int>(records.size(), 0));
+    if (written.size() <= hall_symbol_width && describes_group(ours, written)) match.symbol = written;
+  }
+  if (match.symbol.empty())
+    if (const std::optional<std::string> searched = searched_hall_symbol(group, ours, nred)) match.symbol = *searched;
+  if (match.symbol.empty()) {
+    raise_error(symm_error, symm_error_text, no_hall_symbol_message);
+    return;
   }
 
   // The lattice letter stands in column 2, unless the blank would push the

@@ -540,12 +540,17 @@ struct Hall_Inversion {
   int centring_code = 1;
   std::size_t letter_position = 0;
   Vec3<int> translation{};
+  // Where the origin shift after an inversion off the origin begins, and
+  // the length of the symbol it ends.
+  std::optional<std::size_t> shift_start;
+  std::size_t full_length = 0;
 };
 
 // A leading minus puts the inversion at the origin. Otherwise the last "-1"
 // before any origin shift is the inversion: its translation letters give the
-// centre, and an inversion off the origin is cut from the text with all that
-// follows it; one at the origin stays, to be read as a rotation element.
+// centre, and an inversion off the origin is cut from the rotation elements
+// (an origin shift after it is still read); one at the origin stays, to be
+// read as a rotation element.
 Hall_Inversion read_inversion(Hall_Text& text) {
   Hall_Inversion inversion;
   const std::string_view buffer = text.buffer();
@@ -559,7 +564,7 @@ Hall_Inversion read_inversion(Hall_Text& text) {
   const std::size_t minus_one = buffer.substr(0, search_end).rfind("-1");
   if (minus_one == std::string_view::npos) return inversion;
   Vec3<int>& shift = inversion.translation;
-  for (std::size_t p = minus_one + 2; p < text.length; ++p) {
+  for (std::size_t p = minus_one + 2; p < search_end; ++p) {
     const std::size_t k = translation_letters.find(buffer[p]);
     if (k == std::string_view::npos) continue;
     for (int i = 0; i < 3; ++i) shift[i] += translation_vectors[k][i];
@@ -569,22 +574,24 @@ Hall_Inversion read_inversion(Hall_Text& text) {
     inversion.centring_code = 2;
   } else {
     inversion.centring_code = 0;
+    if (paren != std::string_view::npos) inversion.shift_start = paren;
+    inversion.full_length = text.length;
     text.length = minus_one >= 1 ? minus_one - 1 : 0;  // drop the blank before "-1" and all after it
   }
   return inversion;
 }
 
 // The origin shift "(0 0 1)" that ends the symbol, in twelfths; start is the
-// position of its parenthesis.
-std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t start) {
-  if (text.buffer()[text.length - 1] != ')') {
+// position of its parenthesis, length that of the symbol.
+std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t start, std::size_t length) {
+  if (text.buffer()[length - 1] != ')') {
     fail(" The origin shift of the Hall symbol lacks its closing parenthesis");
     return std::nullopt;
   }
   Vec3<int> origin_shift{};
   int component = 0;
   int sign = 1;
-  for (std::size_t p = start + 1; p + 1 < text.length; ++p) {
+  for (std::size_t p = start + 1; p + 1 < length; ++p) {
     const char c = text.buffer()[p];
     if (c == ' ') continue;
     if (c == '-') {
@@ -729,7 +736,7 @@ std::optional<Hall_Elements> read_elements(const Hall_Text& text, std::size_t st
     std::size_t end = text.buffer().find(' ', start);
     end = (end == std::string::npos || end >= length) ? length - 1 : end - 1;
     if (text.buffer()[start] == '(') {
-      read.origin_shift = read_origin_shift(text, start);
+      read.origin_shift = read_origin_shift(text, start, length);
       if (!read.origin_shift) return std::nullopt;
       break;
     }
@@ -833,8 +840,6 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
   }
   const Hall_Inversion inversion = read_inversion(text);
   r.centring_code = inversion.centring_code;
-  if (r.centring_code == 0)
-    for (int i = 0; i < 3; ++i) r.centre[i] = static_cast<float>(inversion.translation[i]) / 12.0f * 0.5f;
 
   const std::size_t at = inversion.letter_position;
   const char lattice = at < text.length ? text.buffer()[at] : ' ';
@@ -852,12 +857,26 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
 
   std::optional<Hall_Elements> read = read_elements(text, at + 2);
   if (!read) return r;
-  if (read->origin_shift) shift_origin(read->elements, *read->origin_shift);
+  if (inversion.shift_start) {
+    read->origin_shift = read_origin_shift(text, *inversion.shift_start, inversion.full_length);
+    if (!read->origin_shift) return r;
+  }
+  // The origin shift moves the whole group: the rotation elements and the
+  // inversion, which then lies at the shift (plus where the symbol put it).
+  Vec3<int> inversion_translation = r.centring_code == 0 ? inversion.translation : Vec3<int>{0, 0, 0};
+  if (read->origin_shift) {
+    shift_origin(read->elements, *read->origin_shift);
+    if (r.centring_code != 1) {
+      for (int i = 0; i < 3; ++i) inversion_translation[i] = mod12(inversion_translation[i] + 2 * (*read->origin_shift)[i]);
+      r.centring_code = inversion_translation == Vec3<int>{0, 0, 0} ? 2 : 0;
+    }
+  }
+  if (r.centring_code == 0)
+    for (int i = 0; i < 3; ++i) r.centre[i] = static_cast<float>(inversion_translation[i]) / 12.0f * 0.5f;
   const auto k = static_cast<int>(read->elements.size());
   if (!(k == 1 && read->elements[0].order == 1)) r.n_generators = k;
   Operator_Table table;
   if (!closed_table(read->elements, lattice, table)) return r;
-  const Vec3<int> inversion_translation = r.centring_code == 0 ? inversion.translation : Vec3<int>{0, 0, 0};
   const std::size_t n_generators = (k == 1 && read->elements[0].order == 1) ? 0 : read->elements.size();
   if (!describes_a_space_group(table, n_generators, lattice, r.centring_code, inversion_translation)) {
     fail(" The Hall symbol does not describe a space group");

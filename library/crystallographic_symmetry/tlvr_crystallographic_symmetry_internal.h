@@ -229,6 +229,15 @@ std::optional<Full_Symbol_Reading> read_full_hm_symbol(std::string_view symbol);
 // the screw digit over the order of the shortest lattice translation there.
 bool group_has_full_symbol_axes(const Group_Symmetry_Type& group, std::span<const Full_Symbol_Axis> axes);
 
+// ---- Hall symbols of groups ---------------------------------------------------
+
+// What get_hallsymb_from_gener says of a group it finds no Hall symbol for;
+// the group is complete all the same.
+inline constexpr std::string_view no_hall_symbol_message = " Error in generators";
+
+// The error state says only that the group built has no Hall symbol.
+bool only_hall_symbol_missing();
+
 // ---- Rows of the settings table found by their operators ---------------------
 
 // The first row of the settings table whose Hall symbol gives the group's

@@ -105,6 +105,14 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
                             Real_Operator_Group_Type& new_group, std::string_view matkind) {
   new_group = Real_Operator_Group_Type{};
   init_err_symm();
+  // A group without operators (a record never built, or the empty one a
+  // refused symbol leaves) has no setting to change; nor has one that lacks
+  // the inversion its centring code says it has.
+  const bool centric = group.Centro_Code == 0 || group.Centro_Code == 2;
+  if (group.Num_Reduced < 1 || static_cast<int>(group.SymOp.size()) < group.Num_Reduced + (centric ? 1 : 0)) {
+    raise_error(symm_error, symm_error_text, " The space group holds no symmetry operators to change the setting of");
+    return;
+  }
   std::string setting = get_setting_info(matrix, origin, matkind);
   const std::string packed = string_utilities::pack_string(group.HM_Symbol);
   const Mat3<float> s = uses_it_convention(matkind) ? matrix : transposed(matrix);
@@ -228,7 +236,7 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
       new_group.Centre_Position = {0.0f, 0.0f, 0.0f};
     }
   }
-  const int centric = new_group.Centro_Code == 1 ? 1 : 2;
+  const int centric_factor = new_group.Centro_Code == 1 ? 1 : 2;
 
   new_group.Latt_Letter = new_letter;
   // A rhombohedral lattice stays rhombohedral (hR) on either axes.
@@ -238,7 +246,7 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
   new_group.Num_Latt = n_points;
   new_group.Latt_trans = lattice->points;
   new_group.Num_Reduced = m;
-  new_group.Multiplicity = m * n_points * centric;
+  new_group.Multiplicity = m * n_points * centric_factor;
   new_group.Spg_Number = group.Spg_Number;
   new_group.Cryst_System = group.Cryst_System;
   new_group.Laue_Class = group.Laue_Class;
@@ -251,7 +259,7 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
 
   std::vector<Real_Seitz_Operator_Type>& ops = new_group.SymOp;
   ops = kept;
-  if (centric == 2) {
+  if (centric_factor == 2) {
     const Vec3<float>& c = new_group.Centre_Position;
     for (int i = 0; i < m; ++i) {
       Real_Seitz_Operator_Type inv;
@@ -273,7 +281,9 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
     }
   for (const auto& op : ops) new_group.SymopSymb.push_back(get_symsymbr(op.Rotation, op.Translation, symop_symb_width));
 
-  new_group.Hall_Symbol = text::cut_to("From:" + std::string(text::stripped(group.Hall_Symbol)), hall_symbol_width);
+  // The Hall symbol of the old setting, whole: cut to the field it would
+  // read as another symbol.
+  new_group.Hall_Symbol = "From:" + std::string(text::stripped(group.Hall_Symbol));
   if (s_is_identity)
     new_group.HM_Symbol = text::cut_to(packed, hm_symbol_width);
   else if (group.Spg_Number == 0)
@@ -350,11 +360,11 @@ void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, con
   }
   if (generators.empty()) generators.push_back("x,y,z");
   set_spacegroup("  ", new_group, generators, static_cast<int>(generators.size()), "GEN");
-  const bool no_hall = symm_error && text::trimmed(symm_error_text) == " Error in generators";
-  if (symm_error && !no_hall) {
+  if (symm_error) {
     new_group = Group_Symmetry_Type{};
     return;
   }
+  const bool has_hall_symbol = !new_group.Hall_Symbol.empty();
   // Without an imposed letter the rebuilt group holds exactly the operators
   // of the new setting that have integer rotations.
   if (lat_ch.empty()) {
@@ -378,10 +388,15 @@ void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, con
       return;
     }
   }
-  std::string symbol = "From(" + string_utilities::pack_string(group.HM_Symbol) + ")";
+  std::string symbol = "From(" + std::string(text::trimmed(string_utilities::pack_string(group.HM_Symbol))) + ")";
   if (!lat_ch.empty()) symbol += " Lat:" + std::string(lat_ch);
   new_group.HM_Symbol = text::cut_to(symbol, hm_symbol_width);
-  get_hallsymb_from_gener(new_group);
+  // The group built has its Hall symbol, which names it again; or it has
+  // none, and the "From(" symbol stays with the error that says so.
+  if (has_hall_symbol)
+    get_hallsymb_from_gener(new_group);
+  else
+    raise_error(symm_error, symm_error_text, detail::no_hall_symbol_message);
   new_group.Setting_Type = text::cut_to(setting, setting_type_width);
 }
 

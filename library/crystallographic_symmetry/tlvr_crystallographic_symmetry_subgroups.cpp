@@ -28,7 +28,10 @@ void try_generators(std::vector<std::string> gens, const std::string& inversion,
         g = Group_Symmetry_Type{};
         return;
       }
-    get_hallsymb_from_gener(g);
+    // A subgroup in a setting that no Hall symbol writes (the orthohexagonal
+    // m m 2 of P -6 m 2) is kept with its symbol blank, as the construction
+    // left it.
+    if (!g.Hall_Symbol.empty()) get_hallsymb_from_gener(g);
     ++count;
     if (!centric_parent || inversion_added) return;
     gens.push_back(inversion);
@@ -65,6 +68,9 @@ void get_t_subgroups(const Group_Symmetry_Type& group, std::vector<Group_Symmetr
       gens.push_back(group.SymopSymb[l - 1]);
       try_generators(gens, inversion, centric, subgroups, count);
     }
+  // The last build tried may have failed or found no Hall symbol; the list
+  // is complete.
+  init_err_symm();
 }
 
 }  // namespace tlvr::crystallographic_symmetry

@@ -674,3 +674,44 @@ TEST(LaueClasses, OrthorhombicDirections) {
     EXPECT_EQ(laue, "mmm") << c.hall;
   }
 }
+
+// The classes whose symbols name directions of the cell (-4m2 and -42m, 32
+// and 312, 3m and 31m, -6m2 and -62m, -3m and -31m) keep the names of their
+// group's standard setting on other axes and origins: the groups given by
+// cctbx's generators of P -4 m 2 ... R -3 m on the axes c, a, b or b, c, a,
+// P -3 1 m with the origin at (1/3,0,0), R 3 m and R -3 m on b, a, -c; and
+// m m 2 with its two-fold along [2 1 0] of hexagonal axes.
+TEST(LaueClasses, ClassesThatNameCellDirectionsInOtherSettings) {
+  struct Case {
+    std::vector<std::string> gens;
+    std::string pg, laue;
+  };
+  const Case cases[] = {
+      {{"-z,-y,x", "x,y,-z"}, "-4m2", "4/mmm"},                                          // P -4 m 2
+      {{"-x,z,-y", "-x,y,-z"}, "-42m", "4/mmm"},                                         // P -4 2 m
+      {{"-z,-y,x", "x,y,-z", "x+1/2,y+1/2,z+1/2"}, "-4m2", "4/mmm"},                     // I -4 m 2
+      {{"-x,z,-y", "-x,y,-z", "x+1/2,y+1/2,z+1/2"}, "-42m", "4/mmm"},                    // I -4 2 m
+      {{"-x+z,y,-x", "-z,-y,-x"}, "312", "-31m"},                                        // P 3 1 2
+      {{"x,-z,y-z", "-x,z,y"}, "32", "-3m1"},                                            // P 3 2 1
+      {{"-x+z,y,-x", "-z,y,-x"}, "3m", "-3m1"},                                          // P 3 m 1
+      {{"x,-z,y-z", "x,z,y"}, "31m", "-31m"},                                            // P 3 1 m
+      {{"-x+1/3,-y,-z", "-y+2/3,x-y+1/3,z", "-y+2/3,-x+2/3,-z"}, "-31m", "-31m"},        // P -3 1 m
+      {{"-x,-y,-z", "-x+z,y,-x", "z,-y,x"}, "-3m", "-3m1"},                              // P -3 m 1
+      {{"-x,-y+z,-y", "-x,-z,-y"}, "-6m2", "6/mmm"},                                     // P -6 m 2
+      {{"-z,-y,x-z", "z,y,x"}, "-62m", "6/mmm"},                                         // P -6 2 m
+      {{"-y,x-y,z", "-y,-x,z", "x+1/3,y+2/3,z+2/3", "x+2/3,y+1/3,z+1/3"}, "3m", "-3m1"},  // R 3 m
+      {{"-x,-y,-z", "-y,x-y,z", "y,x,-z", "x+1/3,y+2/3,z+2/3", "x+2/3,y+1/3,z+1/3"}, "-3m", "-3m1"},  // R -3 m
+      {{"x,x-y,-z", "x,x-y,z"}, "mm2", "mmm"},
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(" ", g, c.gens, static_cast<int>(c.gens.size()), "GEN");
+    ASSERT_GT(g.Multiplicity, 0) << c.gens[0] << symm_error_text;
+    std::string laue, pg;
+    get_laue_pg(g, laue, pg);
+    EXPECT_FALSE(symm_error) << c.gens[0] << symm_error_text;
+    EXPECT_EQ(pg, c.pg) << c.gens[0];
+    EXPECT_EQ(laue, c.laue) << c.gens[0];
+    EXPECT_EQ(g.Point_Group, c.pg) << c.gens[0];
+  }
+}

@@ -2,6 +2,7 @@
 // they generate.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,25 +69,60 @@ TEST(Generators, RotationsOfNoCrystallographicKindAreRefused) {
   }
 }
 
+// Every Hall symbol given rebuilds the group's operators when it is decoded
+// again; a group that no Hall symbol of the decoder writes (a centring that no
+// lattice letter names, a rotation that no element gives, translations in
+// eighths) is built with its Hall symbol blank, and the routine that derives
+// the symbol says " Error in generators" and leaves the group as it is. The
+// generators of the settings that the table does not hold are those that
+// cctbx gives for the group in that setting, the multiplicities its.
 TEST(Generators, HallSymbolsOfGroups) {
   struct Case {
     std::vector<std::string> gens;
-    std::string hall;
+    std::string hall;  // empty: no Hall symbol
     int number;
+    int multiplicity;
   };
   const Case cases[] = {
-      {{"x,y,z"}, " P 1", 1},
-      {{"-x,-y,-z"}, "-P 1", 2},
-      {{"-x,y,-z+1/2", "-x,-y,-z"}, "-P 2yc", 13},
-      {{"-x,y+1/2,-z+1/2", "-x,-y,-z"}, "-P 2ybc", 14},
-      {{"-x,-y,z", "-x,y,z"}, " P 2 -2", 25},
-      {{"-x+1/2,y+1/2,-z", "x+1/2,y+1/2,z"}, " C 2y", 5},
+      {{"x,y,z"}, " P 1", 1, 1},
+      {{"-x,-y,-z"}, "-P 1", 2, 2},
+      {{"-x,y,-z+1/2", "-x,-y,-z"}, "-P 2yc", 13, 4},
+      {{"-x,y+1/2,-z+1/2", "-x,-y,-z"}, "-P 2ybc", 14, 4},
+      {{"-x,-y,z", "-x,y,z"}, " P 2 -2", 25, 4},
+      {{"-x+1/2,y+1/2,-z", "x+1/2,y+1/2,z"}, " C 2y", 5, 4},
       // Four-fold along x: no tabulated setting, so no table row labels it.
-      {{"x,-z,y"}, " P 2x", 0},
+      {{"x,-z,y"}, " P 4x", 0, 4},
+      {{"x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4"}, " P 4xbd", 0, 4},
+      // P 61 2 2 on the axes b, c, a; P 63 2 2 and P -3 1 m with the origin
+      // at (1/3,0,0).
+      {{"z,y+1/6,-x+z", "-z,-y+5/6,-x"}, "P 61y 2 (0 -1 0)", 0, 12},
+      {{"x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2"}, "P 6bc 2n (2 0 0)", 0, 12},
+      {{"-x+1/3,-y,-z", "-y+2/3,x-y+1/3,z", "-y+2/3,-x+2/3,-z"}, "-P 3 2 (-4 0 0)", 0, 12},
+      // F d -3 m (origin 1) on the axes b, c, a is its tabulated setting.
+      {{"-x+1/4,-y+1/4,-z+1/4", "z,x,y", "z+1/4,y+1/4,-x+1/4", "x+1/2,y+1/2,z", "x,y+1/2,z+1/2"},
+       " F 4d 2 3 -1d", 227, 192},
+      {{"x+1/3,y,z", "-x,-y,z"}, "", 0, 6},
+      {{"x,x-y,-z", "x,x-y,z"}, "", 0, 4},   // m m 2 of P -6 m 2 on hexagonal axes
+      {{"-y+7/8,x+1/8,z"}, "", 0, 4},        // P 4 with the origin at (1/8,0,0)
+      {{"x-y,x+1/8,z"}, "", 0, 6},           // P 6 with the origin at (1/8,0,0)
   };
   for (const auto& c : cases) {
     Group_Symmetry_Type g;
     set_spacegroup(" ", g, c.gens, static_cast<int>(c.gens.size()), "GEN");
+    EXPECT_EQ(g.Multiplicity, c.multiplicity) << c.gens[0];
+    if (c.hall.empty()) {
+      EXPECT_FALSE(symm_error) << c.gens[0] << symm_error_text;
+      EXPECT_EQ(g.Hall_Symbol, "") << c.gens[0];
+      EXPECT_EQ(g.HM_Symbol, "Unknown") << c.gens[0];
+      const Group_Symmetry_Type built = g;
+      std::string hall = "kept";
+      get_hallsymb_from_gener(g, hall);
+      EXPECT_TRUE(symm_error) << c.gens[0];
+      EXPECT_EQ(symm_error_text, " Error in generators") << c.gens[0];
+      EXPECT_EQ(hall, "kept") << c.gens[0];
+      EXPECT_EQ(g, built) << c.gens[0];
+      continue;
+    }
     ASSERT_FALSE(symm_error) << c.gens[0] << symm_error_text;
     EXPECT_EQ(g.Hall_Symbol, c.hall) << c.gens[0];
     EXPECT_EQ(g.Spg_Number, c.number) << c.gens[0];
@@ -94,5 +130,9 @@ TEST(Generators, HallSymbolsOfGroups) {
       EXPECT_EQ(g.HM_Symbol, "Unknown");
       EXPECT_EQ(g.Setting_Choice, "User-");
     }
+    Group_Symmetry_Type again;
+    set_spacegroup(g.Hall_Symbol, again, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << g.Hall_Symbol << symm_error_text;
+    EXPECT_TRUE(spgr_equal(g, again)) << g.Hall_Symbol;
   }
 }

@@ -77,6 +77,10 @@ TEST(HallSymbols, EdgeCasesOfTheDecoder) {
       {"P 31 2c (0 0 1)", 6, 1, 1, 2, "hP", {0, 0, 0}},
       {"-F 4 2 3", 24, 2, 7, 3, "cF", {0, 0, 0}},
       {"  -C 2yc", 2, 2, 4, 1, "mC", {0, 0, 0}},
+      // An origin shift moves the inversion with the rotations (as cctbx
+      // reads these symbols): to the shift, or from the centre of "-1n".
+      {"-P 2 2 (1 0 0)", 4, 0, 1, 2, "oP", {1.0f / 12, 0, 0}},
+      {"P 2 -1n (1 0 0)", 2, 0, 1, 1, "mP", {1.0f / 3, 0.25f, 0.25f}},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.hall);
@@ -110,6 +114,8 @@ TEST(HallSymbols, TranslationsOfScrewsAndOriginShifts) {
       {"P 61a", "x-y+1/2,x,z+1/6"},
       {"P 2 2 (1 2 3)", "-x+1/6,-y+1/3,z"},
       {"-P 2ac 2n", "-x+1/2,-y,z+1/2"},
+      {"P 2 -1n (1 0 0)", "-x+1/6,-y,z"},
+      {"P 2 2 -1n (100)", "-x+1/6,y,-z"},  // the shift written without blanks
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.hall);

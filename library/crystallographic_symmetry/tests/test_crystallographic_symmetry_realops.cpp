@@ -169,6 +169,11 @@ TEST(NonConventionalSettings, TextsOfTheNewGroup) {
     if (ch != ' ') packed += ch;
   EXPECT_EQ(n.HM_Symbol, packed);
   EXPECT_EQ(n.Hall_Symbol, "From:" + g.Hall_Symbol);
+  // A Hall symbol of the full 16 characters stays whole after "From:".
+  Real_Operator_Group_Type p6122;
+  setting_change_nonconv(Mat3<float>{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}, {0, 0, 0}, group_of("P 61 2 2"), p6122);
+  ASSERT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(p6122.Hall_Symbol, "From:P 61 2 (0 0 -1)");
   EXPECT_EQ(n.Setting_Type, "a'=a, b'=b, c'=c  -> Origin: (0,0,0) det:   1.00");
   EXPECT_EQ(n.Latt_Symbol, "mP");
   // Rows without a convention text, and the transpose with "IT", are one
@@ -230,6 +235,24 @@ TEST(NonConventionalSettings, RefusedChanges) {
     EXPECT_EQ(symm_error_text, c.message);
     EXPECT_EQ(n, Real_Operator_Group_Type{});
   }
+  // A group without operators: a record never built, and the one a refused
+  // Hall symbol leaves; either way, also through the rebuilt form.
+  Group_Symmetry_Type refused;
+  set_spacegroup("P 61 2 (x,y,z+5/12)", refused, {}, std::nullopt, "HAL");
+  ASSERT_TRUE(symm_error);
+  for (const Group_Symmetry_Type& empty : {Group_Symmetry_Type{}, refused}) {
+    const Mat3<float> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Real_Operator_Group_Type n;
+    setting_change_nonconv(identity, {0, 0, 0}, empty, n);
+    EXPECT_TRUE(symm_error);
+    EXPECT_EQ(symm_error_text, " The space group holds no symmetry operators to change the setting of");
+    EXPECT_EQ(n, Real_Operator_Group_Type{});
+    Group_Symmetry_Type m;
+    similar_transf_sg(identity, {0, 0, 0}, empty, m);
+    EXPECT_TRUE(symm_error);
+    EXPECT_EQ(symm_error_text, " The space group holds no symmetry operators to change the setting of");
+    EXPECT_EQ(m, Group_Symmetry_Type{});
+  }
 }
 
 TEST(RealOperatorGroups, CopyNeedsIntegerRotations) {
@@ -269,7 +292,9 @@ TEST(RealOperatorGroups, CopyNeedsIntegerRotations) {
 }
 
 // The rebuilt group holds the conjugates of the old operators (those whose
-// rotations stay integral), each once, with |det S| times the operators.
+// rotations stay integral), each once, with |det S| times the operators, and
+// a Hall symbol that gives them again; or, when no Hall symbol of the
+// decoder writes it, the error " Error in generators" with the group whole.
 TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
   const double h = 0.5, t1 = 1.0 / 3.0, t2 = 2.0 / 3.0;
   struct Case {
@@ -278,25 +303,42 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
     V3 p;
     int multiplicity;
     char letter;
+    const char* hall;  // empty: no Hall symbol
   } cases[] = {
-      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P'},
-      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.25, 0, 0.25}, 4, 'P'},
-      {"P 21/c", {{{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}}}, {0, 0, 0}, 4, 'P'},
-      // A cell doubled along a keeps its translation (1/2,0,0).
-      {"P m m m", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'Z'},
-      {"P 4/m m m", {{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 32, 'C'},
-      {"C 2/m", {{{h, -h, 0}, {h, h, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P'},
-      {"F m -3 m", {{{0, h, h}, {h, 0, h}, {h, h, 0}}}, {0, 0, 0}, 48, 'P'},
-      {"R -3 m", {{{t2, -t1, -t1}, {t1, t1, -t2}, {t1, t1, t1}}}, {0, 0, 0}, 12, 'P'},
-      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 96, 'I'},
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P', "-P 2ybc"},
+      {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.25, 0, 0.25}, 4, 'P', " P 2yab -1ac"},
+      {"P 21/c", {{{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}}}, {0, 0, 0}, 4, 'P', "-P 2yab"},
+      // A cell doubled along a keeps its translation (1/2,0,0): a lattice
+      // that no letter of a Hall symbol names.
+      {"P m m m", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'Z', ""},
+      {"P 4/m m m", {{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 32, 'C', "-C 4 2"},
+      // Its two-fold becomes a face diagonal, which a Hall symbol cannot
+      // begin with.
+      {"C 2/m", {{{h, -h, 0}, {h, h, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P', ""},
+      {"F m -3 m", {{{0, h, h}, {h, 0, h}, {h, h, 0}}}, {0, 0, 0}, 48, 'P', ""},
+      {"R -3 m", {{{t2, -t1, -t1}, {t1, t1, -t2}, {t1, t1, t1}}}, {0, 0, 0}, 12, 'P', "-P 3* 2"},
+      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 96, 'I', " I 4bvw 4cuw -1d"},
       // The orthohexagonal cell keeps only the operators of m m m.
-      {"P 6/m m m", {{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'C'},
+      {"P 6/m m m", {{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'C', "-C 2 2"},
+      // New axes -c, a+b, -b: the two-fold along a is -x,y,2y-z there, no
+      // element of a Hall symbol.
+      {"P m m m", {{{0, 1, 0}, {0, 1, -1}, {-1, 0, 0}}}, {0, 0, 0}, 8, 'P', ""},
+      // New axes b, c, a and a new origin.
+      {"P 61 2 2", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 12, 'P', "P 61y 2 (0 -1 0)"},
+      {"P 63 2 2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {t1, 0, 0}, 12, 'P', "P 6bc 2n (2 0 0)"},
+      // An origin at an eighth: translations in eighths, no Hall symbol.
+      {"P 6", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0, 0}, 6, 'P', ""},
   };
   for (const Case& c : cases) {
     const Group_Symmetry_Type g = group_of(c.group);
     Group_Symmetry_Type n;
     similar_transf_sg(as_float(c.s), {float(c.p[0]), float(c.p[1]), float(c.p[2])}, g, n, "IT");
-    ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    if (*c.hall) {
+      ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    } else {
+      EXPECT_EQ(symm_error_text, " Error in generators") << c.group;
+    }
+    EXPECT_EQ(n.Hall_Symbol, c.hall) << c.group;
     EXPECT_EQ(n.Multiplicity, c.multiplicity) << c.group;
     EXPECT_EQ(n.Latt_Letter, c.letter) << c.group;
     const std::vector<Op> old_ops = ops_of(g), new_ops = ops_of(n);
@@ -307,6 +349,17 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
     for (double& x : q) x = -x;
     for (const Op& o : new_ops) EXPECT_TRUE(contains(old_ops, conjugate(o, si, q))) << c.group;
     EXPECT_EQ(n.Setting_Type, get_setting_info(as_float(c.s), {float(c.p[0]), float(c.p[1]), float(c.p[2])}, "IT"));
+    if (*c.hall) {
+      Group_Symmetry_Type again;
+      set_spacegroup(n.Hall_Symbol, again, {}, std::nullopt, "HAL");
+      EXPECT_TRUE(spgr_equal(n, again)) << c.group << " " << n.Hall_Symbol;
+    } else {
+      // The symbol of the old group stays, without its blanks.
+      std::string packed;
+      for (char ch : g.HM_Symbol)
+        if (ch != ' ') packed += ch;
+      EXPECT_EQ(n.HM_Symbol, "From(" + packed + ")") << c.group;
+    }
   }
   // The identity gives the tabulated group back with its own symbol.
   const Group_Symmetry_Type g = group_of("P 21/c");
@@ -335,6 +388,45 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
   EXPECT_TRUE(symm_error);
   EXPECT_EQ(symm_error_text, "Inversion Matrix Failed on: similar_SG");
   EXPECT_EQ(n, Group_Symmetry_Type{});
+}
+
+// Every group of the table on axes permuted (cyclically, and with two axes
+// exchanged and the third reversed) and with origins moved by twelfths: the
+// Hall symbol the rebuilt group gets gives its operators again, or the group
+// has none (" Error in generators") and is whole. On cyclically permuted
+// axes every group whose lattice keeps its letter has one.
+TEST(SimilarTransformations, EveryHallSymbolGivenRebuildsItsOperators) {
+  struct Axes {
+    M3 s;
+    bool cyclic;
+  };
+  const Axes axes[] = {{{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, true},
+                       {{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}, true},
+                       {{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, false},
+                       {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, false}};
+  const V3 origins[] = {{0, 0, 0}, {1.0 / 12, 0, 0}, {0, 0.25, 1.0 / 3}, {5.0 / 12, 1.0 / 12, 7.0 / 12}};
+  for (int number = 1; number <= 230; ++number) {
+    const Group_Symmetry_Type g = group_of(std::to_string(number));
+    for (const Axes& a : axes)
+      for (const V3& p : origins) {
+        const Vec3<float> origin{float(p[0]), float(p[1]), float(p[2])};
+        Group_Symmetry_Type n;
+        similar_transf_sg(as_float(a.s), origin, g, n, "IT");
+        const std::string what = std::to_string(number) + " " + get_setting_info(as_float(a.s), origin, "IT");
+        EXPECT_EQ(n.Multiplicity, g.Multiplicity) << what;
+        if (symm_error) {
+          EXPECT_EQ(symm_error_text, " Error in generators") << what;
+          EXPECT_EQ(n.Hall_Symbol, "") << what;
+          const bool unshifted = p == V3{0, 0, 0};
+          EXPECT_FALSE(a.cyclic && unshifted && g.Latt_Letter != 'R') << what;
+          continue;
+        }
+        Group_Symmetry_Type again;
+        set_spacegroup(n.Hall_Symbol, again, {}, std::nullopt, "HAL");
+        ASSERT_FALSE(symm_error) << what << " " << n.Hall_Symbol << symm_error_text;
+        EXPECT_TRUE(spgr_equal(n, again)) << what << " " << n.Hall_Symbol;
+      }
+  }
 }
 
 }  // namespace

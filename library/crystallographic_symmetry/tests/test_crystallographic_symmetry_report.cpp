@@ -183,6 +183,8 @@ TEST(SpaceGroupReport, UnconventionalLatticePrintsItsVectorsInShortForm) {
   const std::vector<std::string> gens = {"x+1/3,y,z", "-x,-y,z"};
   set_spacegroup(" ", g, gens, 2, "GEN");
   ASSERT_FALSE(symm_error) << symm_error_text;
+  // No Hall symbol has a letter for its lattice.
+  EXPECT_EQ(g.Hall_Symbol, "");
   ASSERT_EQ(g.Latt_Letter, 'Z');
   Unit_Redirect out(report_unit);
   write_spacegroup(g, report_unit);

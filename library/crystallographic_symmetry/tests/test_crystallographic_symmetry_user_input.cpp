@@ -216,13 +216,21 @@ TEST(GroupsAsWrittenToday, TranslationsNoSpaceGroupHasAreRefusedAtOnce) {
     Group_Symmetry_Type g;
     set_spacegroup("", g, generators, static_cast<int>(generators.size()), "GEN");
     EXPECT_TRUE(symm_error) << generators[0];
-    EXPECT_NE(symm_error_text.find("no multiple of 1/12"), std::string::npos) << symm_error_text;
+    EXPECT_NE(symm_error_text.find("no multiple of 1/24"), std::string::npos) << symm_error_text;
   }
-  // Translations of real groups still close.
+  // Translations of real groups still close, also those in eighths of a
+  // group whose origin is moved by an eighth (P 4 with the origin at
+  // (1/8,0,0): whole, without a Hall symbol).
   Group_Symmetry_Type g;
   const std::vector<std::string> screw = {"-y,x-y,z+1/3"};
   set_spacegroup("", g, screw, 1, "GEN");
   EXPECT_FALSE(symm_error) << symm_error_text;
+  const std::vector<std::string> eighths = {"-y+7/8,x+1/8,z"};
+  set_spacegroup("", g, eighths, 1, "GEN");
+  EXPECT_FALSE(symm_error) << symm_error_text;
+  EXPECT_EQ(g.Hall_Symbol, "");
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_NE(std::find(g.SymopSymb.begin(), g.SymopSymb.end(), "y+7/8,-x+7/8,z"), g.SymopSymb.end());
 }
 
 TEST(GroupsAsWrittenToday, ASettingChangeToAHugeCellIsRefusedAtOnce) {

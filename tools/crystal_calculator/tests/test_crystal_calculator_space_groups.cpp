@@ -47,16 +47,34 @@ TEST(LaueClassAndPointGroup, BadGroupShowsTheMessageAndAsksAgain) {
 
 // ------------------------------------------------------- options 3 and 4
 
+// The published Hall symbols of table generators; for typed generators of
+// settings the table does not hold (the four-fold along x, P 63 2 2 with the
+// origin at (1/3,0,0), as cctbx gives their generators) a symbol that gives
+// the operators again; for a group that no Hall symbol writes (its lattice
+// centred by (1/3,0,0)) the library's message instead of a symbol.
 TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
   struct Case {
-    std::string group;
-    std::string hall;
+    std::vector<std::string> answers;
+    std::string hall;  // empty: no Hall symbol
   };
-  const Case cases[] = {{"14", "-P 2ybc"}, {"62", "-P 2ac 2n"}, {"166", "-R 3 2\""}, {"225", "-F 4 2 3"}};
+  const Case cases[] = {
+      {{"y", "14", ""}, "-P 2ybc"},
+      {{"y", "62", ""}, "-P 2ac 2n"},
+      {{"y", "166", ""}, "-R 3 2\""},
+      {{"y", "225", ""}, "-F 4 2 3"},
+      {{"n", "2", "x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4", ""}, " P 4xbd"},
+      {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, "P 6bc 2n (2 0 0)"},
+      {{"n", "2", "x+1/3,y,z", "-x,-y,z", ""}, ""},
+  };
   for (const Case& c : cases) {
-    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, {"y", c.group, ""});
-    EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + tlvr::text::pad_to(c.hall, 16))) << out;
-    EXPECT_EQ(pauses(out), 1) << c.group;  // then back in the menu
+    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, c.answers);
+    if (c.hall.empty()) {
+      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      EXPECT_EQ(out.find("Calculated Hall Symbol"), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + tlvr::text::pad_to(c.hall, 16))) << out;
+    }
+    EXPECT_EQ(pauses(out), 1) << c.answers[1];  // then back in the menu
   }
 }
 
@@ -269,6 +287,13 @@ TEST(GroupInNewBasis, CentredCellOfP4) {
   const std::string out = run_dialogue(cc::Group_In_New_Basis, {"P 4", "1 1 0", "-1 1 0", "0 0 1", "0 0 0", ""});
   EXPECT_NE(out.find(" => Latt( 1): (1/2,1/2,0)"), std::string::npos) << out;
   EXPECT_NE(out.find(" =>   General multiplicity:   8"), std::string::npos);
+}
+
+// The Hall symbol of the old setting after "From:" is whole, also one of 16
+// characters (P 61 2 2 on the axes b, c, a).
+TEST(GroupInNewBasis, TheOldHallSymbolIsNamedWhole) {
+  const std::string out = run_dialogue(cc::Group_In_New_Basis, {"P 61 2 2", "0 0 1", "1 0 0", "0 1 0", "0 0 0", ""});
+  EXPECT_TRUE(tool_tests::has_line(out, " =>            Hall Symbol: From:P 61 2 (0 0 -1)")) << out;
 }
 
 // ------------------------------------------------------------- option 7

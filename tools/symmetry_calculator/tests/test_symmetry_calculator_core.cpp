@@ -313,6 +313,17 @@ TEST(SymmetryCalculatorGenerators, GroupsFromGeneratorsAndTheBlankField) {
 
   EXPECT_FALSE(sc::build_from_generators("-x,y+1/2,-z+1/2;-x,-y,-z", g, done));
   EXPECT_EQ(g.Spg_Number, 14);
+  // A setting the table does not hold (a four-fold along x with screw and
+  // glide parts) gets a Hall symbol that gives its operators again; a group
+  // that none writes (a lattice centred by (1/3,0,0)) is shown without one.
+  EXPECT_FALSE(sc::build_from_generators("x+1/2,-y+1/2,-z;x+3/4,z+3/4,-y+3/4", g, done));
+  EXPECT_EQ(g.Hall_Symbol, " P 4xbd");
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_FALSE(sc::build_from_generators("x+1/3,y,z;-x,-y,z", g, done));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(g.Hall_Symbol, "");
+  EXPECT_EQ(g.HM_Symbol, "Unknown");
+  EXPECT_EQ(g.Multiplicity, 6);
   // Twelve parts: the first ten are used, so the last two (which would make
   // a larger group) are not.
   EXPECT_FALSE(sc::build_from_generators("x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;-x,-y,-z;-x,-y,z;x,-y,-z",
@@ -363,6 +374,11 @@ TEST(SymmetryCalculatorSettings, ANewSettingHoldsTheConjugatedOperators) {
   EXPECT_NE(std::find(g.SymopSymb.begin(), g.SymopSymb.end(), "-x+1/2,-y,z+1/2"), g.SymopSymb.end());
   // The special positions stay those of the group as built.
   EXPECT_EQ(g.Wyckoff_Set, built("P 1 21/c 1").Wyckoff_Set);
+  // The Hall symbol of the group as built is named whole after "From:".
+  Group_Symmetry_Type p6122 = built("P 61 2 2");
+  std::string bca = "b,c,a;0,0,0";
+  ASSERT_FALSE(sc::apply_setting(bca, p6122));
+  EXPECT_EQ(p6122.Hall_Symbol, "From:P 61 2 (0 0 -1)");
 }
 
 TEST(SymmetryCalculatorSettings, RefusedSettingsLeaveTheGroupAsBuilt) {

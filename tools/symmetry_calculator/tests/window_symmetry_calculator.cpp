@@ -237,6 +237,13 @@ TEST_F(Calculator_Window, GroupsFromGenerators) {
   press(s::button_generators);
   EXPECT_EQ(boxes("Error Message").size(), 1u);
   EXPECT_EQ(text(s::field_number), "2");
+
+  // A four-fold along x: a Hall symbol that gives the operators shown.
+  type(s::field_generators, "x+1/2,-y+1/2,-z;x+3/4,z+3/4,-y+3/4");
+  press(s::button_generators);
+  EXPECT_EQ(boxes("Error Message").size(), 1u);
+  EXPECT_EQ(text(s::field_hall_symbol), " P 4xbd");
+  expect_rows(4, "P 4 along x");
 }
 
 TEST_F(Calculator_Window, SettingsOfTheGroup) {
@@ -247,6 +254,13 @@ TEST_F(Calculator_Window, SettingsOfTheGroup) {
   const auto rows = grid_texts();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "-x+1/2,-y,z+1/2"), rows.end());
   EXPECT_EQ(report()[0].rfind("Setting: a'=c, b'=a, c'=b", 0), 0u) << report()[0];
+
+  // The Hall symbol of the group as built, whole after "From:".
+  type(s::field_symbol, "P 61 2 2");
+  type(s::field_setting, "b,c,a;0,0,0");
+  press(s::button_go);
+  EXPECT_TRUE(boxes("Error Message").empty());
+  EXPECT_EQ(text(s::field_hall_symbol), "From:P 61 2 (0 0 -1)");
 
   // Rotations with halves in the orthohexagonal cell: refused, not rounded.
   type(s::field_symbol, "P 6/m m m");
