@@ -62,20 +62,28 @@ void spinner_steps(int dialog, std::initializer_list<int> fields, double small, 
 
 // ---- Files ---------------------------------------------------------------------------------
 
-void save_as() {
+// The scene written to the file; once written it is settled.
+bool write_scene(const std::string& name) {
+  if (!Write_Scene_File(name, view().view_quaternion)) return false;
+  Settle_Scene();
+  return true;
+}
+
+// True when the scene was written.
+bool save_as() {
   Run_State& run = run_state();
   std::string name = run.scene_file_name;
   gk::WSelectFile(save_filter, gk::SaveDialog, name, "Save PxStudio files");
-  if (!chooser_confirmed() || blank(name)) return;
+  if (!chooser_confirmed() || blank(name)) return false;
   run.scene_file_name = std::string(text::stripped(name));
   put_file_field();
-  Write_Scene_File(run.scene_file_name, view().view_quaternion);
+  return write_scene(run.scene_file_name);
 }
 
-void save() {
+bool save() {
   Run_State& run = run_state();
   if (blank(run.scene_file_name)) return save_as();
-  Write_Scene_File(run.scene_file_name, view().view_quaternion);
+  return write_scene(run.scene_file_name);
 }
 
 // A file that is not to be read is named in an error box; the scene and
@@ -108,23 +116,22 @@ void reload() {
   const Scene_Read_Result result = Read_Scene_File(run.scene_file_name);
   const std::string message = Scene_Read_Message(run.scene_file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
+  Settle_Scene();
   Refresh_Dialogs();
 }
 
 void close() {
   Run_State& run = run_state();
   if (blank(run.scene_file_name)) return;
-  gk::WMessageBox(gk::YesNoCancel, gk::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
-  const int answer = gk::WInfoDialog(gk::ExitButtonCommon);
   // Cancel keeps the scene; so does a save that failed (its error was shown).
-  if (answer != 1 && answer != 2) return;
-  if (answer == 1 && !Write_Scene_File(run.scene_file_name, view().view_quaternion)) return;
+  if (!Scene_May_Be_Left()) return;
   Default_Box();
   Default_Space_Group();
   Clear_Atoms();
   Clear_Bonds();
   Clear_Magnetic_Atoms();
   run.editing_flag = false;
+  Settle_Scene();
 }
 
 void edit() {
@@ -247,6 +254,14 @@ void Remove_Listing_Folder() {
   run.listing_folder.clear();
 }
 
+bool Scene_May_Be_Left() {
+  if (!Scene_Changed()) return true;
+  gk::WMessageBox(gk::YesNoCancel, gk::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
+  const int answer = gk::WInfoDialog(gk::ExitButtonCommon);
+  if (answer == 2) return true;
+  return answer == 1 && save();
+}
+
 bool File_Open_In_Program(std::string_view file_name) {
   const Run_State& run = run_state();
   if (run.editor_window == 0 || run.edited_file.empty()) return false;
@@ -266,7 +281,9 @@ void Handle_Command(int command) {
     case 40005:
     case 40120: save_as(); break;
     case 40006: close(); break;
-    case Exit_Command: run.running = false; break;
+    case Exit_Command:
+      if (Scene_May_Be_Left()) run.running = false;
+      break;
     case 40118: reload(); break;
     case 40121: edit(); break;
     case 40028: export_graphics(); break;

@@ -13,6 +13,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_viewer_graphics.h"
 #include "tlvr_viewer_reader.h"
+#include "tlvr_viewer_writer.h"
 
 namespace tlvr::viewer {
 
@@ -100,8 +101,20 @@ bool Open_Scene_File(const std::string& file_name) {
   run.pending = false;
   const std::string message = Scene_Read_Message(file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
+  Settle_Scene();
   return !result.refused;
 }
+
+namespace {
+
+// The scene's lines along a fixed view: turning the view is no edit.
+std::vector<std::string> scene_lines() { return Compose_Scene_File(Identity_Quaternion).lines; }
+
+}  // namespace
+
+void Settle_Scene() { run_state().settled_scene = scene_lines(); }
+
+bool Scene_Changed() { return scene_lines() != run_state().settled_scene; }
 
 void Look_At_Continuous_File() {
   Run_State& run = run_state();
@@ -119,6 +132,7 @@ void Look_At_Continuous_File() {
     return;
   }
   Read_Scene_File(name);
+  Settle_Scene();
   run.read_stamp = now;
   run.pending = false;
   ++run.continuous_reads;
@@ -203,6 +217,7 @@ int px_studio_main(int argc, char** argv) {
   }
   Select_View_Field();
   Draw_Scene();
+  Settle_Scene();
   run.running = true;
   while (run.running) {
     int kind = 0;
@@ -229,7 +244,8 @@ int px_studio_main(int argc, char** argv) {
         break;
       case gk::CloseRequest:
         if (m.win == gk::MainWindow) {
-          run.running = false;
+          // The close box is a way out as Exit is: an edit is asked about.
+          if (Scene_May_Be_Left()) run.running = false;
         } else {
           gk::WindowCloseChild(m.win);
           // The editor's window frees the file; the listing's keeps the

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tlvr::viewer {
 
@@ -78,6 +79,10 @@ struct Run_State {
   File_Stamp read_stamp, pending_stamp;
   bool pending = false;
   long continuous_reads = 0;
+  // The scene as its file holds it (the writer's lines, the view aside),
+  // taken when it was last read, saved or emptied: an edit since is what a
+  // way out of the scene asks about.
+  std::vector<std::string> settled_scene;
 };
 Run_State& run_state();
 
@@ -118,6 +123,17 @@ bool Open_Scene_File(const std::string& file_name);
 // Continuous mode: one look at the file; it is read again when its size or
 // time changed and stayed so since the last look.
 void Look_At_Continuous_File();
+// The scene taken as settled: what it holds now is what its file holds.
+void Settle_Scene();
+// Whether the scene holds an edit since it was last read, saved or emptied
+// (the orientation, pan and zoom of the view are no edit).
+bool Scene_Changed();
+// Before a way out of the scene (Exit, the close box, Close): when it holds
+// an edit, the question "Do you want to save the changes ?"; Yes saves (to
+// the name Save As asks for when there is none), No lets the edit go,
+// Cancel stays. True when the way out goes on: nothing to lose, No, or a
+// save that wrote the file.
+bool Scene_May_Be_Left();
 // The view field as the GL target and its pixel size as the viewport.
 void Select_View_Field();
 // The scene drawn into a bitmap of that size, saved as an image (PNG, or BMP

@@ -124,6 +124,22 @@ void visit_dependent_order(const std::function<void(Category, float, int, int, i
   }
 }
 
+// The codewords of every category in their scan order, and the same given
+// back: what a dialog left without OK restores.
+std::vector<float> all_codewords() {
+  std::vector<float> codes;
+  for (Category c : categories) visit_category(c, [&](float& code, int, int, int) { codes.push_back(code); });
+  return codes;
+}
+
+void restore_codewords(const std::vector<float>& codes) {
+  std::size_t k = 0;
+  for (Category c : categories)
+    visit_category(c, [&](float& code, int, int, int) {
+      if (k < codes.size()) code = codes[k++];
+    });
+}
+
 std::string table_name(int n) {
   if (n < 1 || n > en::Parameter_Vector.NAMPAR.extent(0)) return {};
   return std::string(text::trimmed(en::Parameter_Vector.NAMPAR(n)));
@@ -493,6 +509,11 @@ void Constraints_Dialog() {
     return;
   }
   Open_Constraint_Session = &session;
+  // The operations change the codewords at once: a dialog left without OK
+  // (Cancel, the main window closed) gives them back as they were, and the
+  // numbering mode with them.
+  const std::vector<float> codes_at_open = all_codewords();
+  const bool automatic_at_open = en::Run_Flags.Aut;
   for (Category c : categories) session.Build_Relations(c);
   bool vectors = false;
   for (int ph = 1; ph <= Phase_Count(); ++ph) vectors = vectors || vectors_of(ph) > 0;
@@ -543,9 +564,13 @@ void Constraints_Dialog() {
     gk::WDialogSelect(constraints_dialog);
     return true;
   });
-  // Cancel keeps what the operations changed in the codewords; only OK
-  // derives the refinement numbers again.
+  // OK derives the refinement numbers again; without OK nothing the
+  // operations did stays.
   if (accepted && changed) Rederive_Codewords();
+  if (!accepted && changed) {
+    restore_codewords(codes_at_open);
+    en::Run_Flags.Aut = automatic_at_open;
+  }
   Open_Constraint_Session = nullptr;
   gk::WDialogUnload(constraints_dialog);
   gk::WDialogSelect(main_dialog);

@@ -207,6 +207,52 @@ std::string cif_structure_name(std::span<const std::string> all, const std::stri
   return stem.empty() ? file : stem;
 }
 
+// A distance under which an atom and its own image under an operator of the
+// group are taken for an atom a hair off a symmetry element, in angstrom;
+// below the library's integrality tolerance the image is the atom itself
+// (an atom on the element, of the site's multiplicity).
+constexpr double hair_distance = 0.1;
+constexpr double same_position = 1.0e-3;
+
+// The atoms that lie within hair_distance of one of their own images: each
+// is named with the distance and the operator, and with what the import
+// took (the positions the file's coordinates give in the cell).
+std::vector<std::string> atoms_off_their_elements(const sf::Structure_Atom_List_Type& list,
+                                                  const cs::Group_Symmetry_Type& group, const cm::Cell_Type& cell) {
+  std::vector<std::string> notes;
+  const int ops = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
+  for (int i = 1; i <= list.natoms; ++i) {
+    const sf::Structure_Atom_Type& a = tlvr::at1(list.atom, i);
+    double nearest = hair_distance;
+    int by = 0;
+    for (int k = 2; k <= ops; ++k) {
+      const cs::Seitz_Operator_Type& op = tlvr::at1(group.SymOp, k);
+      math_3d::Vec3<float> d{};
+      for (std::size_t r = 0; r < 3; ++r) {
+        double image = op.Translation[r];
+        for (std::size_t c = 0; c < 3; ++c) image += op.Rotation[r][c] * static_cast<double>(a.x[c]);
+        const double diff = image - a.x[r];
+        d[r] = static_cast<float>(diff - std::round(diff));
+      }
+      const math_3d::Vec3<float> v = cm::cart_vector("d", d, cell);
+      const double distance = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
+                                        static_cast<double>(v[2]) * v[2]);
+      if (distance > same_position && distance < nearest) nearest = distance, by = k;
+    }
+    if (by == 0) continue;
+    std::ostringstream said;
+    said.setf(std::ios::fixed);
+    said.precision(3);
+    said << "The atom " << text::trimmed(a.label) << " lies " << nearest << " angstrom from its own image under "
+         << text::trimmed(tlvr::at1(group.SymopSymb, by)) << ": it is taken where the file puts it, on "
+         << cs::get_multip_pos(a.x, group) << " positions of the cell (its occupancy as given, "
+         << a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(std::max(1, cs::get_multip_pos(a.x, group)))
+         << "), not on the symmetry element";
+    notes.push_back(said.str());
+  }
+  return notes;
+}
+
 // The stem before a chooser gave a new one, given back when the chosen file
 // is refused for a fault of its own.
 std::optional<std::string> stem_before_choice;
@@ -342,6 +388,30 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
   for (std::size_t k = 0; k < 6; ++k) tag_lines[k] = line_starting_with(all, tags[k]);
   if (std::string fault = cell_fault(file, given, tag_lines, tags); !fault.empty()) return fault;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
+  // A group that no symbol of the tables names (a setting of its own, an
+  // origin shifted) goes into the control file as its operators, the
+  // symmetry lines of the phase, under the lattice letter and generators of
+  // its Hall symbol; a group whose lattice has no letter cannot, and is
+  // refused.
+  if (s.symbol.empty() || s.symbol == "Unknown") {
+    const std::string hall(text::stripped(group.Hall_Symbol));
+    const char letter = hall.empty() ? ' ' : hall[hall.front() == '-' && hall.size() > 1 ? 1 : 0];
+    if (std::string_view("PABCIFR").find(letter) == std::string_view::npos || group.Multiplicity < 1)
+      return "The file " + file + " gives a space group that no symbol names and whose lattice has no letter (" +
+             (hall.empty() ? std::string("no Hall symbol") : "Hall symbol " + hall) +
+             "): the control file cannot hold it; nothing was imported";
+    s.symbol = text::cut_to(hall, en::space_group_symbol_width);
+    // The engine adds the centring translations of the symbol's lattice
+    // letter itself (its factor restores them): the operators written are
+    // those of one lattice point, the inversion's among them.
+    const int ops = std::min<int>(group.Multiplicity / std::max(1, group.Num_Latt),
+                                  static_cast<int>(group.SymopSymb.size()));
+    for (int k = 1; k <= ops; ++k) s.operators.push_back(std::string(text::stripped(tlvr::at1(group.SymopSymb, k))));
+    // The Laue classes as the symmetry lines number them, 1 to 14.
+    s.laue = cs::get_laue_num(group.Laue_Class);
+    if (s.laue >= 15) s.laue -= 2;
+  }
+  s.notes = atoms_off_their_elements(atoms, group, cell);
   take_atoms(atoms, s, true);
   return {};
 }
@@ -424,7 +494,20 @@ void Put_Structure_In_Model(const Imported_Structure& s) {
   if (s.phase_name) tlvr::at1(en::Phase_Commands, 1).Phase_Name = text::cut_to(s.title, phase_name_width);
   for (int k = 1; k <= 6; ++k)
     en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = s.cell[static_cast<std::size_t>(k - 1)];
-  tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol = s.symbol;
+  en::Phase_Symmetry_Type& symmetry = tlvr::at1(en::Phase_Symmetry, 1);
+  symmetry.Space_Group_Symbol = s.symbol;
+  if (!s.operators.empty()) {
+    // The inversion's operators are listed, so none stands for it (Cen 1).
+    tlvr::at1(en::Phase_Flags, 1).Isy = -1;
+    symmetry.Nsym = static_cast<int>(s.operators.size());
+    symmetry.Cen = 1;
+    symmetry.Laue = s.laue;
+    symmetry.MagMat = 0;
+    symmetry.DepMat = 0;
+    symmetry.Sym_Text.clear();
+    for (const std::string& op : s.operators) symmetry.Sym_Text.push_back("SYMM " + op);
+    symmetry.Sym_Text_Count = static_cast<int>(symmetry.Sym_Text.size());
+  }
   tlvr::at1(en::Phase_Flags, 1).Nat = static_cast<int>(s.atoms.size());
   en::Atom_Parameters_Type& A = en::Atom_Parameters;
   for (std::size_t i = 0; i < s.atoms.size(); ++i) {
@@ -462,7 +545,8 @@ bool Import_Cif_File() {
   const std::string fault = Read_Cif_Structure(file, s);
   // What the reader passed over (atoms without position) is said once the
   // structure is in the model.
-  const std::string notes = sf::structure_notes_text();
+  std::string notes = sf::structure_notes_text();
+  for (const std::string& note : s.notes) notes += (notes.empty() ? "" : "\n") + note;
   const bool imported = finish_import(fault, s, false);
   if (imported && !notes.empty()) mb::show_warning_box(notes);
   return imported;

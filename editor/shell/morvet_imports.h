@@ -48,6 +48,16 @@ struct Imported_Structure {
   bool phase_name = true;  // the title is the phase's name too (not for QZF)
   std::array<float, 6> cell{};
   std::string symbol;  // 20 characters
+  // The operators of a group no symbol of the tables names (a setting of
+  // its own, an origin shifted): the control file's symmetry lines, the
+  // operators of one lattice point, the inversion's included (the symbol's
+  // lattice letter gives the centring); empty when the symbol names the
+  // group.
+  std::vector<std::string> operators;
+  int laue = 0;  // the Laue class of those operators, as the symmetry lines number it
+  // What the import says once the structure is in (an atom a hair off its
+  // own image).
+  std::vector<std::string> notes;
   std::vector<Imported_Atom> atoms;
   bool has_wavelength = false;
   float wavelength = 0.0f;

@@ -182,9 +182,9 @@ TEST_F(EditorConstraints, ModifyAddAndNewStoreTheirCodewords) {
 }
 
 // Deleting the only dependent of relation 2 of 3 renumbers relation 3;
-// deleting one of three dependents keeps the others in order; Cancel keeps
-// the deleted items at 1.0; OK refines them under numbers of their own,
-// as the engine reads the saved file.
+// deleting one of three dependents keeps the others in order; Cancel gives
+// every codeword back as the dialog opened on it; OK refines the deleted
+// items under numbers of their own, as the engine reads the saved file.
 TEST_F(EditorConstraints, DeleteRenumbersAndTheDeletedItemIsRefinedOnItsOwn) {
   const std::string text = with_codes({{{41.0f, 41.0f, 0.0f, 0.0f}}, {{51.0f, 51.0f, 0.0f, 0.0f}}},
                                       {61.0f, 61.0f, 61.0f, 61.0f});
@@ -192,6 +192,8 @@ TEST_F(EditorConstraints, DeleteRenumbersAndTheDeletedItemIsRefinedOnItsOwn) {
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    const std::string before = rendered_model();
+    const float o1_y_before = code(2, 2), cu_z_before = code(ed::Atoms_Before(2) + 1, 3);
     drv::user_step([] {
       const auto& list = ed::Open_Constraint_Session->relations(Category::atom);
       ASSERT_EQ(list.size(), 3u);
@@ -221,8 +223,10 @@ TEST_F(EditorConstraints, DeleteRenumbersAndTheDeletedItemIsRefinedOnItsOwn) {
     ed::Constraints_Dialog();
     const int cu = ed::Atoms_Before(2) + 1;
     if (!ok) {
-      EXPECT_EQ(code(2, 2), 1.0f) << "Cancel keeps the codeword of the deleted O1 y";
-      EXPECT_EQ(code(cu, 3), 1.0f);
+      EXPECT_EQ(code(2, 2), o1_y_before) << "Cancel gives back the codeword of the deleted O1 y";
+      EXPECT_EQ(code(cu, 3), cu_z_before);
+      EXPECT_NE(o1_y_before, 1.0f);
+      EXPECT_EQ(rendered_model(), before);
       continue;
     }
     // After OK the deleted items carry numbers of their own.
@@ -242,6 +246,44 @@ TEST_F(EditorConstraints, DeleteRenumbersAndTheDeletedItemIsRefinedOnItsOwn) {
     EXPECT_NE(ed::Split_Codeword(code(cu, 3)).number, ed::Split_Codeword(code(cu, 1)).number);
   }
   EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
+}
+
+// Through the main window, on a file numbered by hand (Aut 0): a
+// constraint deleted and the dialog cancelled leaves the file as it was,
+// its numbering mode included, and Exit has nothing to ask. One row per
+// page of the dialog.
+TEST_F(EditorConstraints, ACancelledDialogLeavesTheFileAsItWas) {
+  // Numbers 1 to 4 by hand: the background 1, the zero and the scale 2, O1 x
+  // 3, Fe x and y 4; each page holds one relation.
+  std::string text = with_codes({{{41.0f, 41.0f, 0.0f, 0.0f}}, {{31.0f, 0.0f, 0.0f, 0.0f}}});
+  text.replace(text.find("    31.00000"), 12, "    21.00000");
+  const std::string numbered_by_hand = "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1\n";
+  const std::size_t aut = text.find(numbered_by_hand);
+  ASSERT_NE(aut, std::string::npos);
+  text.replace(aut + numbered_by_hand.size() - 2, 1, "0");
+  text.replace(text.find("      3    !Number of refined parameters"), 10, "      4   ");
+  struct Case {
+    int page, tree, item;
+  };
+  for (const Case& c : {Case{284, 1447, 1}, Case{atom_page, atom_tree, 1}, Case{279, 1446, 1}}) {
+    SCOPED_TRACE(c.page);
+    const std::string file = control_file(text);
+    const std::string original = read("x.pcr");
+    ASSERT_NE(original.find("Opt Aut"), std::string::npos);
+    drv::user_step([] { drv::push_button(ed::main_dialog, ed::button_constraints); });
+    drv::user_step([c] {
+      drv::choose_tab(dialog, 1443, c.page);
+      drv::click_tree_item(c.page, c.tree, c.item);
+      drv::push_button(dialog, 1455);
+    });
+    drv::user_step([] { drv::push_button(dialog, 2); });
+    drv::user_step([] { drv::select_menu(ed::cmd_exit); });
+    drv::answer_button("Save", 2, true);  // were it asked: No, so that the program ends
+    run_program({"x"});
+    for (const auto& p : drv::prompts()) EXPECT_NE(p.title, "Save") << "Exit asked: " << p.message;
+    EXPECT_EQ(read("x.pcr"), original);
+    EXPECT_FALSE(en::Run_Flags.Aut) << "the numbering by hand stays";
+  }
 }
 
 // A model without propagation vectors: their page cannot be chosen.

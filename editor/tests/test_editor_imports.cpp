@@ -5,7 +5,9 @@
 // cell), cells that are no cells refused naming the line, the first Save after an
 // import, a control file that the engine reads back and runs, and damaged
 // files that are refused naming the file with the model left as it was.
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "editor_test_support.h"
@@ -403,6 +405,180 @@ TEST_F(EditorImports, TheWrittenControlFileHoldsTheCifAsAnOutsideReaderReadsIt) 
   EXPECT_EQ(site, 3);
   EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Nat, 3);
   EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
+}
+
+// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.001, 0.008
+// angstrom from its image under the mirror) is said, with the distance and
+// what the import took: the file's position, of 6 in the cell. One on the
+// element or well off it is not.
+TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
+  struct Case {
+    const char* z;
+    const char* said;  // "" for nothing said
+    float occ;         // the occupancy factor taken: the site's m/M
+  };
+  const Case cases[] = {
+      {"0.001", "The atom O1 lies 0.008 angstrom from its own image under ", 6.0f / 48.0f},
+      {"0.0", "", 3.0f / 48.0f},
+      {"0.2", "", 6.0f / 48.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    tool_tests::write_file(dir / "c.cif", std::string("data_hair\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                                                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                                      "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n"
+                                                      "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                                      "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                                                      "Ti1 Ti4+ 0 0 0 1\nO1 O2- 0.5 0.5 ") +
+                                              c.z + " 1\n");
+    ed::Editor.Pcr_File_Stem = "c";
+    const std::size_t before = drv::prompts().size();
+    if (*c.said != '\0') drv::answer_button("Warning Message", 1);
+    ASSERT_TRUE(ed::Import_Cif_File());
+    EXPECT_FLOAT_EQ(atom_in_model(2).occ, c.occ);
+    EXPECT_EQ(atom_in_model(1).type, "Ti") << "an ion is written as its neutral atom";
+    if (*c.said == '\0') {
+      EXPECT_EQ(drv::prompts().size(), before);
+      continue;
+    }
+    ASSERT_EQ(drv::prompts().size(), before + 1);
+    const std::string& message = drv::prompts().back().message;
+    EXPECT_EQ(message.rfind(c.said, 0), 0u) << message;
+    EXPECT_NE(message.find("it is taken where the file puts it, on 6 positions of the cell (its occupancy as given, 1"),
+              std::string::npos)
+        << message;
+  }
+}
+
+// A CIF whose operators no symbol of the tables names (an origin shifted,
+// a setting of its own; `_symmetry_space_group_name_H-M ?`), one row per
+// setting, each CIF written by cctbx with its operator loop: the import
+// writes the group's operators as the phase's symmetry lines, and the engine
+// reads the saved control file back to the group cctbx has, every operator
+// of it, with the site multiplicities cctbx gives.
+TEST_F(EditorImports, ACifOfASettingNoSymbolNamesBringsItsOperators) {
+  const std::string script =
+      "import sys\n"
+      "from cctbx import sgtbx, crystal\n"
+      "symbol, out = sys.argv[1], sys.argv[2]\n"
+      "cells = {'P': (5.1, 6.2, 7.3, 90, 90, 90), 'H': (4.913, 4.913, 5.405, 90, 90, 120),\n"
+      "         'C': (9.0, 5.5, 7.0, 90, 104.0, 90)}\n"
+      "g = sgtbx.space_group_info(symbol)\n"
+      "cell = cells['H' if g.group().crystal_system() == 'Trigonal' else symbol[0]]\n"
+      "xs = crystal.symmetry(cell, space_group_info=g).special_position_settings()\n"
+      "sites = [('A1', 'Si', (0.1, 0.2, 0.3)), ('A2', 'O', (0.0, 0.0, 0.0)), ('A3', 'O', (0.4, 0.45, 0.05))]\n"
+      "f = open(out, 'w')\n"
+      "f.write('data_setting\\n')\n"
+      "for k, v in zip(['a', 'b', 'c'], cell[:3]): f.write('_cell_length_%s %s\\n' % (k, v))\n"
+      "for k, v in zip(['alpha', 'beta', 'gamma'], cell[3:]): f.write('_cell_angle_%s %s\\n' % (k, v))\n"
+      "f.write('_symmetry_space_group_name_H-M ?\\nloop_\\n_symmetry_equiv_pos_as_xyz\\n')\n"
+      "for op in g.group(): f.write(\"'%s'\\n\" % op.as_xyz())\n"
+      "f.write('loop_\\n_atom_site_label\\n_atom_site_type_symbol\\n_atom_site_fract_x\\n_atom_site_fract_y\\n'\n"
+      "        '_atom_site_fract_z\\n_atom_site_U_iso_or_equiv\\n')\n"
+      "for label, t, x in sites: f.write('%s %s %s %s %s 0.01\\n' % ((label, t) + x))\n"
+      "f.close()\n"
+      "print('order', g.group().order_z())\n"
+      "for label, t, x in sites: print('mult', label, xs.site_symmetry(x).multiplicity())\n"
+      "if len(sys.argv) > 3:\n"
+      "    from cctbx import xray, miller\n"
+      "    from cctbx.array_family import flex\n"
+      "    sc = flex.xray_scatterer()\n"
+      "    for label, t, x in sites: sc.append(xray.scatterer(label=label, site=x, u=0.01, scattering_type=t))\n"
+      "    st = xray.structure(special_position_settings=xs, scatterers=sc)\n"
+      "    st.scattering_type_registry(table='neutron')\n"
+      "    for line in open(sys.argv[3]).readlines()[3:]:\n"
+      "        w = line.split()\n"
+      "        h = tuple(int(v) for v in w[:3])\n"
+      "        ms = miller.set(xs, flex.miller_index([h]), anomalous_flag=False)\n"
+      "        f = ms.structure_factors_from_scatterers(st, algorithm='direct').f_calc().data()[0]\n"
+      "        print('f2', ' '.join(w[:3]), ms.multiplicities().data()[0], abs(f) ** 2, w[3], w[5])\n";
+  tool_tests::write_file(dir / "setting.py", script);
+  for (const std::string symbol : {"P 21 21 21 (a,b,c-1/4)", "P 31 2 1 (a,b,c-1/6)", "C 1 2/c 1 (x+1/4,y,z)"}) {
+    SCOPED_TRACE(symbol);
+    const tool_tests::Program_Run outside = tool_tests::run_program(
+        TLVR_OUTSIDE_PYTHON, {(dir / "setting.py").string(), symbol, (dir / "s.cif").string()}, "", dir.path);
+    ASSERT_EQ(outside.status, 0) << outside.output;
+    std::istringstream said(outside.output);
+    std::string word, label;
+    int order = 0;
+    std::map<std::string, int> multiplicity;
+    while (said >> word) {
+      if (word == "order") said >> order;
+      if (word == "mult") said >> label >> multiplicity[label];
+    }
+    ASSERT_GT(order, 0);
+    drv::answer_file("Pradex Editor Files", (dir / "s.cif").string());
+    ASSERT_TRUE(ed::Import_Cif_Menu());
+    const en::Phase_Symmetry_Type& written = tlvr::at1(en::Phase_Symmetry, 1);
+    EXPECT_EQ(tlvr::at1(en::Phase_Flags, 1).Isy, -1);
+    EXPECT_EQ(written.Nsym * (symbol[0] == 'C' ? 2 : 1), order) << "the operators of one lattice point";
+    EXPECT_EQ(written.Cen, 1) << "the inversion's operators are listed";
+    ed::Editor.Model_Present = true;
+    drv::answer_file("Pradex Files (PCR)", (dir / "s.pcr").string());
+    ed::Save_Pcr();
+    ASSERT_TRUE(fs::exists(dir / "s.pcr"));
+    tool_tests::write_file(dir / ".int", "");
+    std::string failure;
+    ASSERT_FALSE(rendering_of((dir / "s").string(), &failure).empty()) << failure;
+    // The group the engine built from the saved lines is cctbx's.
+    const cs::Group_Symmetry_Type& read = tlvr::at1(en::Phase_Space_Group, 1);
+    EXPECT_EQ(read.Multiplicity, order);
+    std::ifstream cif(dir / "s.cif");
+    int operators = 0;
+    for (std::string line; std::getline(cif, line);) {
+      if (line.size() < 3 || line.front() != '\'') continue;
+      tlvr::math_3d::Mat3<int> r{};
+      tlvr::math_3d::Vec3<float> t{};
+      cs::read_xsym(line.substr(1, line.size() - 2), 1, r, t);
+      bool found = false;
+      for (int k = 1; k <= std::min<int>(read.Multiplicity, static_cast<int>(read.SymOp.size())) && !found; ++k) {
+        const cs::Seitz_Operator_Type& op = tlvr::at1(read.SymOp, k);
+        bool same = op.Rotation == r;
+        for (std::size_t c = 0; c < 3 && same; ++c) {
+          const float d = op.Translation[c] - t[c];
+          same = std::fabs(d - std::round(d)) < 1e-4f;
+        }
+        found = same;
+      }
+      EXPECT_TRUE(found) << line;
+      ++operators;
+    }
+    EXPECT_EQ(operators, order);
+    for (int i = 1; i <= tlvr::at1(en::Phase_Flags, 1).Nat; ++i) {
+      const Atom_Seen a = atom_in_model(i);
+      EXPECT_EQ(cs::get_multip_pos({a.x, a.y, a.z}, read), multiplicity[a.label]) << a.label;
+      EXPECT_NEAR(a.occ, static_cast<float>(multiplicity[a.label]) / static_cast<float>(order), 1e-6f) << a.label;
+    }
+    // The engine runs the file (as a neutron calculation, Job 3): every
+    // reflection it lists has cctbx's multiplicity and |F|^2 within 0.5 %.
+    std::string pcr = tool_tests::file_text(dir / "s.pcr");
+    const std::size_t job = pcr.find("!Job Npr");
+    ASSERT_NE(job, std::string::npos);
+    pcr.replace(pcr.find('\n', job) + 1, 4, "   3");
+    tool_tests::write_file(dir / "s.pcr", pcr);
+    fs::remove(dir / "s1.hkl");
+    const tool_tests::Program_Run engine = tool_tests::run_program(PX2K_PROGRAM, {"s"}, "", dir.path);
+    ASSERT_EQ(engine.status, 0) << engine.output;
+    ASSERT_TRUE(fs::exists(dir / "s1.hkl"));
+    const tool_tests::Program_Run truth = tool_tests::run_program(
+        TLVR_OUTSIDE_PYTHON,
+        {(dir / "setting.py").string(), symbol, (dir / "s.cif").string(), (dir / "s1.hkl").string()}, "", dir.path);
+    ASSERT_EQ(truth.status, 0) << truth.output;
+    std::istringstream rows(truth.output);
+    int compared = 0;
+    while (rows >> word) {
+      if (word != "f2") continue;
+      int h = 0, k = 0, l = 0, mult = 0, engine_mult = 0;
+      double f2 = 0.0, engine_f2 = 0.0;
+      rows >> h >> k >> l >> mult >> f2 >> engine_mult >> engine_f2;
+      EXPECT_EQ(engine_mult, mult) << h << " " << k << " " << l;
+      // The engine's lengths in 10^-12 cm, cctbx's in fm; its |F|^2 written
+      // with three decimals.
+      EXPECT_NEAR(100.0 * engine_f2, f2, 0.005 * f2 + 0.05) << h << " " << k << " " << l;
+      ++compared;
+    }
+    EXPECT_GT(compared, 50);
+  }
 }
 
 // The first Save after an import asks for the file on <stem>.pcr; the next

@@ -666,9 +666,20 @@ bool take_conditions(Reader_Run& run, std::span<const std::string> lines, int fi
   return true;
 }
 
-std::string oversized_message(std::string_view file_name) {
-  return " The sizes in the header of the numor exceed the values held in the file " +
-         std::string(text::trimmed(file_name));
+std::string oversized_message(long long frames, long long pixels) {
+  // The header's sizes stand in the last I block read: its line is where
+  // the damage shows (a header count too large, or a file cut short). The
+  // reader's run adds the file.
+  if (int_block_place.kind == Block_Kind::I && int_block_place.first_data_line > 0)
+    return " " + block_name(Block_Kind::I) + " at line " + std::to_string(int_block_place.marker_line + line_offset) +
+           " declares " + std::to_string(frames) + " frames of " + std::to_string(pixels) +
+           " pixels, more values than the numor holds";
+  return " The sizes in the header of the numor exceed the values the numor holds";
+}
+
+bool frame_count_sound(Reader_Run& run, std::span<const std::string> lines, int k) {
+  return values_sound(run, lines, block_ints, n_block_ints, int_block_place, k, k,
+                      [](double v) { return v >= 0.0 && v <= largest_count; }, "a number of frames (0 or more)");
 }
 
 }  // namespace detail

@@ -41,7 +41,7 @@ void load_crystal_numor(std::string_view file_name, Crystal_Scan_Type& scan, con
   if (!detail::read_crystal_header(lines, scan, rules, run) || header_only) return;
 
   const long long rows = static_cast<long long>(scan.n_angles) + 3;
-  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), file_name, run)) return;
+  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), run)) return;
   bool q_scan = false;
   for (int j = 1; j <= scan.n_frames; ++j) {
     detail::read_F(lines, j + 1);
@@ -100,6 +100,8 @@ bool read_crystal_header(std::span<const std::string> lines, Crystal_Scan_Type& 
       }
     }
     take_frame_header_ints(scan);
+    // A negative frame count is damage: the numor's frames cannot be read.
+    if (!frame_count_sound(run, lines, 7)) return false;
   }
   read_F(lines, 1);
   // Every value taken below is a number: the reflections' range, the angles,

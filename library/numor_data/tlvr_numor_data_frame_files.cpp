@@ -238,7 +238,7 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
   scan.selected_frames.clear();
   const bool every_frame = !frames;
   if (every_frame && scan.n_frames > most_frames_in(name, scan.frame_lines)) {
-    run.fail(detail::oversized_message(name));
+    run.fail(detail::oversized_message(scan.n_frames, scan.n_pixels));
     return;
   }
   std::vector<int> selected = frames_to_read(scan, frames);
@@ -256,7 +256,7 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
   // A frame holds no more values than its lines can.
   const long long rows = static_cast<long long>(scan.n_angles) + 3;
   const long long frame_values_held = static_cast<long long>(scan.frame_lines) * detail::most_values_per_line;
-  if (!detail::allocate_frames(scan, rows, s, frame_values_held * s, name, run)) return;
+  if (!detail::allocate_frames(scan, rows, s, frame_values_held * s, run)) return;
   std::vector<std::string> lines(static_cast<std::size_t>(scan.frame_lines));
   for (int k = 1; k <= s; ++k) {
     const int t = selected[static_cast<std::size_t>(k - 1)];

@@ -259,17 +259,20 @@ bool sizes_fit(long long rows, long long columns, long long file_values);
 inline long long file_values(std::span<const std::string> lines) {
   return static_cast<long long>(lines.size()) * most_values_per_line;
 }
-// The message of a header whose sizes exceed the file.
-std::string oversized_message(std::string_view file_name);
+// The message of a header whose sizes exceed the file, naming the line of
+// the I block that declares them (the reader's run adds the file).
+std::string oversized_message(long long frames, long long pixels);
+// Value k of the last I block is a number of frames (0 or more); false after
+// the reader's failure naming its line and field otherwise.
+bool frame_count_sound(Reader_Run& run, std::span<const std::string> lines, int k);
 
 // Allocates counts (n_pixels, columns) and frame_values (rows, columns) at
 // 0 when `file_values` values could fill them; false after the reader's
 // failure otherwise.
 template <class Scan>
-bool allocate_frames(Scan& scan, long long rows, int columns, long long values, std::string_view file_name,
-                     Reader_Run& run) {
+bool allocate_frames(Scan& scan, long long rows, int columns, long long values, Reader_Run& run) {
   if (!sizes_fit(scan.n_pixels, columns, values) || !sizes_fit(rows, columns, values)) {
-    run.fail(oversized_message(file_name));
+    run.fail(oversized_message(columns, scan.n_pixels));
     return false;
   }
   scan.counts.allocate(scan.n_pixels, columns);

@@ -64,7 +64,7 @@ void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::take_reals(36, scan.scan);
 
   const long long rows = static_cast<long long>(scan.n_angles) + 3;
-  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), file_name, run)) return;
+  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), run)) return;
   scan.time = 0.0f;
   if (scan.n_frames < 1) return;  // no frame: monitor stays 0
 

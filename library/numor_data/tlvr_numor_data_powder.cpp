@@ -77,7 +77,7 @@ void Load_Scan_KX7(std::string_view file_name, Powder_Scan_Type& scan) {
   if (header_only) return;
 
   const long long rows = static_cast<long long>(scan.n_angles) + 2;
-  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), file_name, run)) return;
+  if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), run)) return;
 
   detail::read_I(lines, 2);
   if (n_block_ints < 1) return;
@@ -181,7 +181,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
   };
   if (layout == 1) {
     const long long rows = static_cast<long long>(scan.n_angles) + 4;
-    if (!detail::allocate_frames(scan, rows, 1, detail::file_values(lines), file_name, run)) return;
+    if (!detail::allocate_frames(scan, rows, 1, detail::file_values(lines), run)) return;
     scan.monitor = 0.0f;
     scan.time = 0.0f;
     detail::read_F(lines, 2);

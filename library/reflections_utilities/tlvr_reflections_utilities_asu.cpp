@@ -66,14 +66,17 @@ Region region_of_number(int n, std::string_view setting) {
 }
 
 // A group built from operators (number outside 1..230) by its Laue class; the
-// class "-31m" that such groups may carry has its own region.
+// class "-31m" that such groups may carry has its own region, and "-3m1",
+// the name the symmetry tables give the class of P 3 2 1 and P -3 m 1 (an
+// origin shifted keeps it), is "-3m".
 Region region_of_class(std::string_view laue) {
   const std::string_view t = text::trimmed(laue);
   struct Row { std::string_view text; Region region; };
-  static constexpr std::array<Row, 12> rows{{{"-1", Region::triclinic},   {"2/m", Region::mono_b},
+  static constexpr std::array<Row, 13> rows{{{"-1", Region::triclinic},   {"2/m", Region::mono_b},
                                              {"mmm", Region::orthorhombic}, {"4/m", Region::tetra_4m},
                                              {"4/mmm", Region::tetra_4mmm}, {"-3", Region::trig_3},
-                                             {"-3m", Region::trig_3m},      {"-31m", Region::trig_31m},
+                                             {"-3m", Region::trig_3m},      {"-3m1", Region::trig_3m},
+                                             {"-31m", Region::trig_31m},
                                              {"6/m", Region::hexa_6m},      {"6/mmm", Region::hexa_6mmm},
                                              {"m-3", Region::cubic_m3},     {"m-3m", Region::cubic_m3m}}};
   for (const Row& r : rows)

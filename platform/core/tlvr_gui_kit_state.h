@@ -145,6 +145,11 @@ void pixel_to_units(const Draw_Target& target, float px, float py, int width, in
 QColor colour_of(int rgb);
 // The font of a text that carries a font of its own.
 QFont own_font(const Draw_Item& item);
+// The font a text item is drawn in on a target of that size in pixels: its
+// own, or the kit's at the height of its character box, made smaller where
+// a level text would reach beyond the target's left or right edge from its
+// point (a title wider than a narrow pane), so that it is seen whole.
+QFont text_font(const Draw_Item& item, int width, int height);
 // The palette as it is at start.
 std::array<int, PaletteSize> start_palette();
 // Adds an item with the target's present style.

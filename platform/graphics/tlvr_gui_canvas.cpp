@@ -80,6 +80,21 @@ QFont own_font(const Draw_Item& item) {
   return font;
 }
 
+QFont text_font(const Draw_Item& item, int width, int height) {
+  if (!item.font_family.empty()) return own_font(item);
+  QFont font;
+  int pixels = std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * height)));
+  font.setPixelSize(pixels);
+  if (item.style.rotation != 0.0f || item.text.empty() || item.points.empty()) return font;
+  const double x = std::clamp(item.points[0].x(), 0.0, 1.0);
+  const char j = item.style.justify;
+  const double room = width * (j == 'C' ? 2.0 * std::min(x, 1.0 - x) : (j == 'R' ? x : 1.0 - x));
+  const QImage device(1, 1, QImage::Format_RGB32);
+  const double drawn = QFontMetricsF(font, &device).horizontalAdvance(to_qt(item.text));
+  if (drawn > room && room >= 1.0) font.setPixelSize(std::max(1, static_cast<int>(std::floor(pixels * room / drawn))));
+  return font;
+}
+
 QColor colour_of(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 Draw_Target* current_target() {
@@ -280,13 +295,7 @@ void paint_target(QPainter& p, const Draw_Target& t, int width, int height) {
         break;
       }
       case ShapeText: {
-        QFont font;
-        if (item.font_family.empty()) {
-          font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * height))));
-        } else {
-          font = own_font(item);
-        }
-        p.setFont(font);
+        p.setFont(text_font(item, width, height));
         QString text = detail::to_qt(item.text);
         double w = p.fontMetrics().horizontalAdvance(text);
         double dx = s.justify == 'C' ? -w / 2 : (s.justify == 'R' ? -w : 0.0);

@@ -1047,11 +1047,7 @@ namespace {
 
 // A text's width as the canvas draws it at that size, a fraction of the width.
 float drawn_text_width(const Draw_Item& item, QSize size) {
-  QFont font;
-  if (item.font_family.empty())
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(item.char_pixels_fraction * size.height()))));
-  else
-    font = own_font(item);
+  const QFont font = text_font(item, size.width(), size.height());
   const QImage device(1, 1, QImage::Format_RGB32);  // the canvas's kind of device
   return static_cast<float>(QFontMetricsF(font, &device).horizontalAdvance(to_qt(item.text)) / size.width());
 }

@@ -49,30 +49,27 @@ std::string Command_Waits_For_View_Text(const std::string& title) {
   return "The window \"" + title + "\" is open: close it first, then choose the command again";
 }
 
-bool view_until_closed(const std::string& file, const std::string& title, int width, int height) {
+void view_until_closed(const std::string& file, const std::string& title, int width, int height) {
   int child = 0;
   gk::WindowOpenChild(child, 0, gk::KitDefault, gk::KitDefault, width > 0 ? width : gk::KitDefault,
                       height > 0 ? height : gk::KitDefault, title);
   gk::WEditFile(file, 0);
-  bool main_closed = false;
   for (;;) {
     int kind = 0;
     gk::Win_Message m;
     gk::WMessage(kind, m);
-    // The main window takes no command while the view is open: the user is
-    // told so, rather than the command vanishing without a word.
-    if (kind == gk::MenuSelect) {
+    // The main window takes no command while the view is open, its close
+    // box no more than its Exit: the user is told so, rather than the
+    // command vanishing without a word or the program ending under the view.
+    if (kind == gk::MenuSelect || (kind == gk::CloseRequest && m.win != child)) {
       message_boxes::show_info_box(Command_Waits_For_View_Text(title));
       gk::WindowSelect(child);
       continue;
     }
-    if (kind != gk::CloseRequest) continue;
-    main_closed = m.win != child;
-    break;
+    if (kind == gk::CloseRequest) break;
   }
   gk::WindowCloseChild(child);
   gk::WindowSelect(gk::MainWindow);
-  return main_closed;
 }
 
 }  // namespace tlvr::front_ends

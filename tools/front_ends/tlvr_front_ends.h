@@ -20,12 +20,12 @@ bool write_lines_replacing(const std::string& file, const std::vector<std::strin
 void run_and_report(const std::vector<std::string>& argv, int flags);
 
 // Opens a child window of that title with the kit's editor on the file and
-// takes messages until a close request arrives, then closes it. A menu
-// command of the main window meanwhile is not carried out, and an
-// information box says so (Command_Waits_For_View_Text); other messages are
-// dropped. The window is of the kit's default size unless one is given.
-// True when the close request was the main window's.
-bool view_until_closed(const std::string& file, const std::string& title, int width = -1, int height = -1);
+// takes messages until its close request arrives, then closes it. A menu
+// command of the main window meanwhile is not carried out, nor is the main
+// window's close request, and an information box says so
+// (Command_Waits_For_View_Text); other messages are dropped. The window is
+// of the kit's default size unless one is given.
+void view_until_closed(const std::string& file, const std::string& title, int width = -1, int height = -1);
 std::string Command_Waits_For_View_Text(const std::string& title);
 
 }  // namespace tlvr::front_ends

@@ -22,9 +22,6 @@ const std::string red_filter = "Norlen Input Files (*.red) |*.red|";
 const std::string reflection_filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
 const std::string norlen_program = "norlen";
 
-// Set when a close request of the main window arrived while a view was open.
-bool main_close_requested = false;
-
 std::string left_adjust(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size() && s[b] == ' ') ++b;
@@ -143,7 +140,7 @@ void View_Norlen_File(const std::string& extension, const std::string& full_name
     show_info_box("The file " + name + " does not exist!");
     return;
   }
-  if (front_ends::view_until_closed(name, "Norlen Text Editor")) main_close_requested = true;
+  front_ends::view_until_closed(name, "Norlen Text Editor");
 }
 
 void Gnorlen_Push_Button(int button) {
@@ -236,7 +233,7 @@ void Gnorlen_Message_Loop() {
     switch (kind) {
       case gk::MenuSelect:
         Gnorlen_Command_Handler(m.value1);
-        if (Command_Status == -1 || main_close_requested) {
+        if (Command_Status == -1) {
           gk::WindowClose();
           return;
         }
@@ -258,7 +255,6 @@ void Gnorlen_Message_Loop() {
 }
 
 int Gnorlen_Main(const std::vector<std::string>& arguments) {
-  main_close_requested = false;
   Set_Gnorlen_Os_Code();
   Read_Red_Command_Line(arguments);
   Open_Gnorlen_Window();

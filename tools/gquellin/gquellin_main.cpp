@@ -20,7 +20,6 @@ namespace fio = tlvr::fortran_io;
 using message_boxes::show_error_box;
 
 const std::string smb_filter = "Quellin Input File|*.smb|";
-bool main_close_requested = false;
 
 std::string field_string(int field, std::size_t width) {
   std::string s;
@@ -220,7 +219,7 @@ void Atoms_Count_Changed(int changed) {
 
 void View_Result_File(const std::string& extension) {
   const std::string name = text::cut_to(std::string(text::trimmed(Stem)) + "." + extension, 80);
-  if (front_ends::view_until_closed(name, "Quellin Text Editor")) main_close_requested = true;
+  front_ends::view_until_closed(name, "Quellin Text Editor");
 }
 
 void Run_Console_Program(const std::string& program) {
@@ -231,7 +230,6 @@ void Run_Console_Program(const std::string& program) {
 }
 
 int Gquellin_Main(const std::vector<std::string>& arguments) {
-  main_close_requested = false;
   const std::string system = gk::InfoOpSystemName();
   Os_Code = system == "WIND" ? "WIND" : system == "LINU" ? "LINU" : "MACO";
   Separator = gk::InfoOpSystemSeparator();
@@ -310,7 +308,7 @@ int Gquellin_Main(const std::vector<std::string>& arguments) {
       default:
         break;
     }
-    if (end || main_close_requested) break;
+    if (end) break;
   }
   gk::WMessageEnable(gk::FieldChanged, 0);
   gk::WindowClose();

@@ -3,7 +3,9 @@
 // reactions to field changes and to Browse...
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "trindle.h"
@@ -65,6 +67,51 @@ void state_atom_rows(int n, int rows) {
     for (int c = 1; c <= atom_columns; ++c) gk::WGridStateCell(field_atoms, c, r, r <= n ? gk::FieldEnabled : gk::FieldReadOnly);
 }
 
+// The job's reals as the form shows them: the text each cell or field was
+// given and the value behind it. The form's formats round (x/a in F10.4),
+// so a read of a cell that still shows that text gives the job's value
+// itself, and only what the user typed is read from the text.
+struct Shown_Real {
+  std::string text;
+  float value = 0.0f;
+};
+std::map<std::tuple<int, int, int>, Shown_Real> shown_reals;
+
+void put_cell(int grid, int column, int row, float value) {
+  gk::WGridPutCellReal(grid, column, row, value);
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  shown_reals[{grid, column, row}] = {text, value};
+}
+
+void put_real(int field, float value, const std::string& format) {
+  gk::WDialogPutReal(field, value, format);
+  std::string text;
+  gk::WDialogGetString(field, text);
+  shown_reals[{field, 0, 0}] = {text, value};
+}
+
+// The value behind a text the form was given, when the control shows it still.
+void keep_shown(const std::tuple<int, int, int>& key, const std::string& text, float& value) {
+  const auto shown = shown_reals.find(key);
+  if (shown != shown_reals.end() && shown->second.text == text) value = shown->second.value;
+}
+
+// The reads leave the kit's error status as the read of the text set it.
+void get_cell(int grid, int column, int row, float& value) {
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  gk::WGridGetCellReal(grid, column, row, value);
+  keep_shown({grid, column, row}, text, value);
+}
+
+void get_real(int field, float& value) {
+  std::string text;
+  gk::WDialogGetString(field, text);
+  gk::WDialogGetReal(field, value);
+  keep_shown({field, 0, 0}, text, value);
+}
+
 }  // namespace
 
 void Set_Job_Commands_State(int state) {
@@ -98,8 +145,8 @@ void Load_Powder_Pattern_Dialog() {
   // 2. The cell.
   clear_input_error();
   tlvr::math_3d::Vec3<float> lengths{}, angles{};
-  for (int c = 1; c <= 3; ++c) gk::WGridGetCellReal(field_cell, c, 1, lengths[static_cast<std::size_t>(c - 1)]);
-  for (int c = 4; c <= 6; ++c) gk::WGridGetCellReal(field_cell, c, 1, angles[static_cast<std::size_t>(c - 4)]);
+  for (int c = 1; c <= 3; ++c) get_cell(field_cell, c, 1, lengths[static_cast<std::size_t>(c - 1)]);
+  for (int c = 4; c <= 6; ++c) get_cell(field_cell, c, 1, angles[static_cast<std::size_t>(c - 4)]);
   if (!group_read("Problems reading cell parameters!")) return;
   tlvr::crystal_metrics::set_crystal_cell(lengths, angles, job_cell);
 
@@ -109,7 +156,7 @@ void Load_Powder_Pattern_Dialog() {
   if (checked != 0) {
     supercell_on = true;
     clear_input_error();
-    gk::WDialogGetReal(field_random_b, random_b);
+    get_real(field_random_b, random_b);
     if (!group_read("Problem reading Random distortion parameter!")) return;
     clear_input_error();
     for (int c = 1; c <= 3; ++c) gk::WGridGetCellInteger(field_supercell_n, c, 1, supercell_n[static_cast<std::size_t>(c - 1)]);
@@ -133,9 +180,9 @@ void Load_Powder_Pattern_Dialog() {
     atom.label = std::string(trimmed(tlvr::text::cut_to(tlvr::text::stripped(label), 20)));
     atom.chem_symbol = std::string(trimmed(tlvr::text::cut_to(tlvr::text::stripped(chem), 2)));
     atom.scatterer_symbol = atom.chem_symbol;
-    for (int c = 3; c <= 5; ++c) gk::WGridGetCellReal(field_atoms, c, r, atom.x[static_cast<std::size_t>(c - 3)]);
-    gk::WGridGetCellReal(field_atoms, 6, r, atom.biso);
-    gk::WGridGetCellReal(field_atoms, 7, r, atom.occ);
+    for (int c = 3; c <= 5; ++c) get_cell(field_atoms, c, r, atom.x[static_cast<std::size_t>(c - 3)]);
+    get_cell(field_atoms, 6, r, atom.biso);
+    get_cell(field_atoms, 7, r, atom.occ);
     if (!group_read("Problem reading atoms parameters!")) {
       job_atoms = std::move(atoms);
       return;
@@ -146,29 +193,29 @@ void Load_Powder_Pattern_Dialog() {
 
   // 5. to 10. Instrument, range, background and sizes.
   clear_input_error();
-  gk::WDialogGetReal(field_lambda, job.lambda);
+  get_real(field_lambda, job.lambda);
   if (!group_read("Problem reading wavelength value!")) return;
   int selected = field_xrays;
   gk::WDialogGetRadioButton(field_xrays, selected);
   job.job_type = selected - field_xrays;
   clear_input_error();
-  gk::WGridGetCellReal(field_uvwx, 1, 1, job.u);
-  gk::WGridGetCellReal(field_uvwx, 2, 1, job.v);
-  gk::WGridGetCellReal(field_uvwx, 3, 1, job.w);
-  gk::WGridGetCellReal(field_uvwx, 4, 1, job.x);
+  get_cell(field_uvwx, 1, 1, job.u);
+  get_cell(field_uvwx, 2, 1, job.v);
+  get_cell(field_uvwx, 3, 1, job.w);
+  get_cell(field_uvwx, 4, 1, job.x);
   if (!group_read("Problem reading UVW, X parameters!")) return;
   clear_input_error();
-  gk::WGridGetCellReal(field_range, 1, 1, job.thmin);
-  gk::WGridGetCellReal(field_range, 2, 1, job.step);
-  gk::WGridGetCellReal(field_range, 3, 1, job.thmax);
+  get_cell(field_range, 1, 1, job.thmin);
+  get_cell(field_range, 2, 1, job.step);
+  get_cell(field_range, 3, 1, job.thmax);
   if (!group_read("Problem reading Thmin, Step, Thmax parameters!")) return;
   job.s_max = Job_S_Max(job);
   clear_input_error();
-  gk::WDialogGetReal(field_background, job.background);
+  get_real(field_background, job.background);
   if (!group_read("Problem reading Background level!")) return;
   clear_input_error();
-  gk::WDialogGetReal(field_size_l, job.size_l);
-  gk::WDialogGetReal(field_size_g, job.size_g);
+  get_real(field_size_l, job.size_l);
+  get_real(field_size_g, job.size_g);
   if (!group_read("Problem reading Lorentzian/Gaussian size parameter!")) return;
 
   // 11. The working directory: one that cannot be entered is reported.
@@ -200,6 +247,7 @@ void Load_Powder_Pattern_Dialog() {
 
 void Show_Pattern_Dialog() {
   gk::WDialogSelect(dialog_job);
+  shown_reals.clear();
   Set_Job_Commands_State(1);
   set_fields(main_fields, gk::FieldEnabled);
   set_fields(further_fields, gk::FieldEnabled);
@@ -207,15 +255,15 @@ void Show_Pattern_Dialog() {
 
   gk::WDialogPutString(field_title, std::string(trimmed(job.title)));
   gk::WDialogPutString(field_group, std::string(trimmed(job_group.HM_Symbol)));
-  for (int c = 1; c <= 3; ++c) gk::WGridPutCellReal(field_cell, c, 1, job_cell.Lengths[static_cast<std::size_t>(c - 1)]);
-  for (int c = 4; c <= 6; ++c) gk::WGridPutCellReal(field_cell, c, 1, job_cell.Angles[static_cast<std::size_t>(c - 4)]);
+  for (int c = 1; c <= 3; ++c) put_cell(field_cell, c, 1, job_cell.Lengths[static_cast<std::size_t>(c - 1)]);
+  for (int c = 4; c <= 6; ++c) put_cell(field_cell, c, 1, job_cell.Angles[static_cast<std::size_t>(c - 4)]);
 
   if (supercell_on) {
     gk::WDialogPutCheckBox(field_supercell_on, 1);
     gk::WDialogFieldState(field_random_b, gk::FieldEnabled);
     gk::WDialogFieldState(field_supercell_n, gk::FieldEnabled);
     gk::WDialogFieldState(field_save_all_atoms, gk::FieldEnabled);
-    gk::WDialogPutReal(field_random_b, random_b, "(F10.2)");
+    put_real(field_random_b, random_b, "(F10.2)");
     for (int c = 1; c <= 3; ++c) gk::WGridPutCellInteger(field_supercell_n, c, 1, supercell_n[static_cast<std::size_t>(c - 1)]);
   } else {
     gk::WDialogFieldState(field_random_b, gk::FieldDisabled);
@@ -238,24 +286,24 @@ void Show_Pattern_Dialog() {
       const auto& a = job_atoms.atom[static_cast<std::size_t>(r - 1)];
       gk::WGridPutCellString(field_atoms, 1, r, std::string(trimmed(a.label)));
       gk::WGridPutCellString(field_atoms, 2, r, std::string(trimmed(a.chem_symbol)));
-      for (int c = 3; c <= 5; ++c) gk::WGridPutCellReal(field_atoms, c, r, a.x[static_cast<std::size_t>(c - 3)]);
-      gk::WGridPutCellReal(field_atoms, 6, r, a.biso);
-      gk::WGridPutCellReal(field_atoms, 7, r, a.occ);
+      for (int c = 3; c <= 5; ++c) put_cell(field_atoms, c, r, a.x[static_cast<std::size_t>(c - 3)]);
+      put_cell(field_atoms, 6, r, a.biso);
+      put_cell(field_atoms, 7, r, a.occ);
     }
   }
 
-  gk::WDialogPutReal(field_lambda, job.lambda, "(F12.5)");
+  put_real(field_lambda, job.lambda, "(F12.5)");
   gk::WDialogPutRadioButton(job.job_type == 1 ? field_neutrons : field_xrays);
-  gk::WGridPutCellReal(field_uvwx, 1, 1, job.u);
-  gk::WGridPutCellReal(field_uvwx, 2, 1, job.v);
-  gk::WGridPutCellReal(field_uvwx, 3, 1, job.w);
-  gk::WGridPutCellReal(field_uvwx, 4, 1, job.x);
-  gk::WGridPutCellReal(field_range, 1, 1, job.thmin);
-  gk::WGridPutCellReal(field_range, 2, 1, job.step);
-  gk::WGridPutCellReal(field_range, 3, 1, job.thmax);
-  gk::WDialogPutReal(field_background, job.background, "(F12.3)");
-  gk::WDialogPutReal(field_size_l, job.size_l, "(F12.3)");
-  gk::WDialogPutReal(field_size_g, job.size_g, "(F12.3)");
+  put_cell(field_uvwx, 1, 1, job.u);
+  put_cell(field_uvwx, 2, 1, job.v);
+  put_cell(field_uvwx, 3, 1, job.w);
+  put_cell(field_uvwx, 4, 1, job.x);
+  put_cell(field_range, 1, 1, job.thmin);
+  put_cell(field_range, 2, 1, job.step);
+  put_cell(field_range, 3, 1, job.thmax);
+  put_real(field_background, job.background, "(F12.3)");
+  put_real(field_size_l, job.size_l, "(F12.3)");
+  put_real(field_size_g, job.size_g, "(F12.3)");
   gk::WDialogPutString(field_work_directory, current_directory());
   if (tlvr::text::trimmed_length(output_data_name) > 0)
     gk::WDialogPutString(field_output_name, std::string(trimmed(output_data_name)));
@@ -267,6 +315,7 @@ void Show_Pattern_Dialog() {
 
 void Default_Pattern_Data() {
   Default_Pattern_Values();
+  shown_reals.clear();
   gk::WDialogSelect(dialog_job);
   Set_Job_Commands_State(1);
   set_fields(main_fields, gk::FieldEnabled);

@@ -97,6 +97,9 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines) {
     std::tie(job, supercell_n, supercell_on, save_all_atoms, save_reflections, random_b, output_data_name) = saved;
     return refusal;
   };
+  // A job's pattern file is its own: the one its POWfile line names, else
+  // the code's, never the name of the job read before.
+  output_data_name = std::string(trimmed(job_code)) + "_trindle.dat";
   const int n = std::min<int>(lines.nlines, static_cast<int>(lines.line.size()));
   std::vector<double> v;
   for (int i = 0; i < n; ++i) {
@@ -369,6 +372,8 @@ void Load_Powder_Pattern_Qzf() {
       return;
     }
   }
+  // A CIF file holds a structure alone: its pattern file is the code's.
+  if (mode == "CIF") output_data_name = std::string(trimmed(job_code)) + "_trindle.dat";
   job_cell = std::move(cell);
   job_group = std::move(group);
   job_atoms = std::move(atoms);

@@ -35,9 +35,14 @@ void open_job() {
                   "Powder Pattern Calculation");
   // A cancelled picker keeps the job shown and the program goes on.
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK || tlvr::text::trimmed_length(chosen) == 0) return;
+  // A file that is refused leaves the job shown with its own name and code,
+  // so that Save and the calculation do not write it under the refused one.
+  const std::string previous_name = job_file_name, previous_code = job_code;
   job_file_name = Name_Without_Folder(chosen);
   job_code = Code_Of_Name(job_file_name);
-  load_and_show();
+  Load_Powder_Pattern_Qzf();
+  if (command_state == 1) job_file_name = previous_name, job_code = previous_code;
+  Show_Pattern_Dialog();
 }
 
 void view_results() {

@@ -102,6 +102,9 @@ void choose_instrument(int entry) {
   field_states({field_search_numor, combo_year, combo_cycle, button_search, field_data_directory,
                 button_data_directory},
                gk::FieldEnabled);
+  // The data root as Search and the numor loaders take it: NRXDATA, else
+  // the built-in folder.
+  nd::Raw_Data_Directory();
   nd::Instrument_File_Directory(std::nullopt, d.Instrument_2D);
   if (nd::err_numor) {
     error_box(std::string(trimmed(nd::err_numor_message)) + " An instrument file should be given!");

@@ -60,7 +60,7 @@ void plot_cross_section() {
   gk::IGrCharSize(0.0133f, 0.04f);
   gk::IPgTitle("Cross Section", 'C');
   gk::IPgXLabel("Pixels", 'C');
-  gk::IPgYLabelPosition("Intensity", "CV");
+  gk::IPgYLabelPosition("Intensity", "CR");  // turned to read upwards, not a letter a line
   gk::IPgBorder();
   gk::IPgXScale("NT");
   gk::IPgYScale("NT");

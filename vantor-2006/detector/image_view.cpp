@@ -5,6 +5,7 @@
 #include <iostream>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "detector_mode.h"
 #include "sections_and_surface.h"
@@ -65,24 +66,36 @@ void read_numors() {
     gk::WDialogLoad(dialog_reading_numors);
     gk::WDialogShow(gk::KitDefault, gk::KitDefault, 0, gk::Modeless);
     gk::WDialogRangeProgressBar(progress_numors, 1, static_cast<int>(std::min<long long>(count, 1 << 30)));
-    int k = 0;
+    int k = 0, tried = 0;
     nd::Crystal_Scan_Type refused;
+    std::vector<std::string> damaged;
     const std::string dir(trimmed(nd::Instrm_Directory));
     for (std::size_t i = 0; i < files && d.listing; ++i) {
       const int number = d.listing->numbers[i];
       if (number < 1 || number < d.numor_ini || number > d.numor_fin) continue;
-      if (k >= slots) break;
+      if (tried >= slots) break;
+      ++tried;
       ++k;
       nd::Load_Crystal_Scan(dir + d.listing->files[i], trimmed(d.Instrument_2D),
                             kv5 ? refused : d.Detector_Scans[static_cast<std::size_t>(k - 1)]);
-      gk::WDialogPutProgressBar(progress_numors, k);
+      gk::WDialogPutProgressBar(progress_numors, tried);
       if (nd::err_numor) {
-        // The numors read so far stay; the one that failed is dropped.
-        tlvr::message_boxes::show_info_box(std::string(trimmed(nd::err_numor_message)));
+        // A damaged numor is dropped and named with its message (its file
+        // and the line of the damage); the other numors of the range are
+        // read. The loader's refusal of the instrument ends the Read.
+        damaged.push_back(std::string(trimmed(nd::err_numor_message)));
         --k;
-        break;
+        if (kv5) break;
+        nd::err_numor = false;
       }
     }
+    if (!damaged.empty()) {
+      std::string said;
+      for (const std::string& m : damaged) said += (said.empty() ? "" : "\n") + m;
+      tlvr::message_boxes::show_info_box(said);
+    }
+    // The Read failed when it read no numor of those it tried.
+    if (!damaged.empty() && (kv5 || k == 0)) nd::err_numor = true;
     if (!nd::err_numor) d.numors_loaded = true;
     gk::WDialogUnload(dialog_reading_numors);
     gk::WDialogSelect(dialog_detector_panel);
@@ -362,7 +375,7 @@ void Plot_Omega_Scan() {
   gk::IGrCharSize(0.0133f, 0.04f);
   gk::IPgTitle("Omega Scan", 'C');
   gk::IPgXLabel("Frames", 'C');
-  gk::IPgYLabelPosition("Intensity", "CV");
+  gk::IPgYLabelPosition("Intensity", "CR");  // turned to read upwards, not a letter a line
   gk::IPgBorder();
   gk::IPgXScale("NT");
   gk::IPgYScale("NT");

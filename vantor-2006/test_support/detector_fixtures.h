@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,14 +26,23 @@ class DetectorMode : public Vantor2006_Test {
     vantor2006::Detector2D = vantor2006::Detector2D_State_Type{};
     kept_root_ = nd::Data_Directory;
     kept_instrm_ = nd::Instrm_Directory;
+    const char* v = std::getenv("NRXDATA");
+    kept_nrxdata_ = v != nullptr ? std::optional<std::string>(v) : std::nullopt;
   }
   void TearDown() override {
     vantor2006::Detector2D = vantor2006::Detector2D_State_Type{};
     nd::Data_Directory = kept_root_;
     nd::Instrm_Directory = kept_instrm_;
     nd::err_numor = false;
+    if (kept_nrxdata_) {
+      setenv("NRXDATA", kept_nrxdata_->c_str(), 1);
+    } else {
+      unsetenv("NRXDATA");
+    }
     Vantor2006_Test::TearDown();
   }
+  // The archive root as the user gives it: the environment's NRXDATA.
+  static void use_archive(const fs::path& archive) { setenv("NRXDATA", archive.c_str(), 1); }
   // The mode entered from the File menu, the steps run in it, then its close box.
   void in_mode(std::vector<std::function<void()>> steps) {
     for (auto& step : steps) drv::user_step(std::move(step));
@@ -45,6 +56,7 @@ class DetectorMode : public Vantor2006_Test {
     return out;
   }
   std::string kept_root_, kept_instrm_;
+  std::optional<std::string> kept_nrxdata_;
 };
 
 // The library's KS8 test numor (3 frames of 4 cells, cell c of frame j
@@ -67,7 +79,7 @@ class DetectorNumors : public DetectorMode {
     const fs::path folder = root / "archive" / "data" / "KS8";
     fs::create_directories(folder);
     for (int n : numbers) write_lines(folder / ("00" + std::to_string(n)), ks8_numor(n));
-    nd::Data_Directory = (root / "archive").string() + "/";
+    use_archive(root / "archive");
   }
   static std::vector<std::function<void()>> read_range(int first, int last) {
     return {[] { drv::choose_entry(vantor2006::dialog_detector_panel, vantor2006::combo_instrument, 3); },

@@ -70,6 +70,7 @@ TEST_F(ViewerCommands, CloseAsksAndCancelKeepsTheScene) {
   const std::string file = scene_file(scene_text);
   drv::answer_button("Save", 3);  // Cancel
   drv::answer_button("Save", 2);  // No
+  drv::user_step([&] { drv::select_menu(40106); });  // an edit: the atoms hidden
   drv::user_step([&] { drv::select_menu(40006); });
   drv::user_step([&] {
     EXPECT_EQ(vw::scene().atoms.size(), 5u) << "Cancel keeps the scene";
@@ -106,6 +107,7 @@ TEST_F(ViewerCommands, CloseWithYesSavesFirstAndAFailedSaveKeepsTheScene) {
   const std::string file = scene_file(scene_text);
   drv::answer_button("Save", 1, true);
   drv::answer_button("Error Message", 1, true);
+  drv::user_step([&] { drv::select_menu(40106); });  // an edit: the atoms hidden
   drv::user_step([&] { drv::select_menu(40121); });  // the editor holds the file: the save is refused
   drv::user_step([&] { drv::select_menu(40006); });
   drv::user_step([&] {
@@ -125,6 +127,90 @@ TEST_F(ViewerCommands, CloseWithYesSavesFirstAndAFailedSaveKeepsTheScene) {
   });
   run_program({file});
   EXPECT_TRUE(has_line(tool_tests::file_text(file), "ATOM Ti1")) << "saved before it was emptied";
+}
+
+// Every way out of a scene, as the user takes it: Exit, the main window's
+// close box and Close, after the lattice parameters were set in their
+// dialog (a = b = c = 6.5, Enter, the dialog closed) or without an edit.
+// An edit is asked about ("Do you want to save the changes ?"): Yes saves
+// and goes, No goes without saving, Cancel stays; without an edit nothing
+// is asked. Turning the view is no edit.
+TEST_F(ViewerCommands, EveryWayOutAsksOnlyWhenTheSceneChanged) {
+  enum Way { exit_menu, close_box, close_menu };
+  struct Case {
+    const char* what;
+    Way way;
+    bool edit;
+    int answer;  // 1 Yes, 2 No, 3 Cancel; 0 none asked for
+    bool asked, saved, left;
+  };
+  const Case cases[] = {
+      {"Exit without an edit", exit_menu, false, 0, false, false, true},
+      {"Exit after an edit, Yes", exit_menu, true, 1, true, true, true},
+      {"Exit after an edit, No", exit_menu, true, 2, true, false, true},
+      {"Exit after an edit, Cancel", exit_menu, true, 3, true, false, false},
+      {"the close box without an edit", close_box, false, 0, false, false, true},
+      {"the close box after an edit, Yes", close_box, true, 1, true, true, true},
+      {"the close box after an edit, Cancel", close_box, true, 3, true, false, false},
+      {"Close without an edit", close_menu, false, 0, false, false, true},
+      {"Close after an edit, No", close_menu, true, 2, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drv::stop();
+    drv::start();
+    vw::Reset_Viewer_State();
+    const std::string file = scene_file(scene_text);
+    const std::string original = tool_tests::file_text(file);
+    if (c.answer != 0) drv::answer_button("Save", c.answer);
+    bool left = true;
+    drv::user_step([&] {
+      const auto size = drv::field_size(vw::View_Panel, vw::View_Field);
+      drv::mouse_in_field(gk::MouseButDown, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2, size[1] / 2);
+      drv::mouse_in_field(gk::MouseMove, vw::View_Panel, vw::View_Field, 0, size[0] / 2 + 40, size[1] / 2,
+                          gk::StateLeft);
+      drv::mouse_in_field(gk::MouseButUp, vw::View_Panel, vw::View_Field, gk::LeftButton, size[0] / 2 + 40,
+                          size[1] / 2);
+      drv::select_menu(40021);
+    });
+    if (c.edit) {
+      drv::user_step([&] {
+        for (int field : {1029, 1031, 1033}) drv::type_into(vw::Cell_Dialog, field, "6.5");
+      });
+      drv::user_step([&] { drv::push_button(vw::Cell_Dialog, gk::IdOk); });
+    }
+    drv::user_step([&] { drv::push_button(vw::Cell_Dialog, gk::IdCancel); });
+    drv::user_step([&] {
+      if (c.way == exit_menu) drv::select_menu(vw::Exit_Command);
+      if (c.way == close_box) drv::request_close(0);
+      if (c.way == close_menu) drv::select_menu(40006);
+    });
+    if (c.way == close_menu) {
+      drv::user_step([&] {
+        left = vw::scene().atoms.empty();
+        drv::select_menu(vw::Exit_Command);
+      });
+    } else if (!c.left) {
+      drv::user_step([&] {
+        left = false;
+        EXPECT_TRUE(vw::run_state().running) << "Cancel stays";
+        EXPECT_EQ(vw::scene().cell->a, 6.5f) << "with the edit";
+        drv::answer_button("Save", 2);
+        drv::select_menu(vw::Exit_Command);
+      });
+    }
+    run_program({file});
+    std::size_t questions = 0;
+    for (const auto& p : drv::prompts())
+      if (p.title == "Save" && p.message == "Do you want to save the changes ?") ++questions;
+    EXPECT_EQ(questions, c.asked ? (c.left ? 1u : 2u) : 0u);
+    EXPECT_EQ(left, c.left);
+    const std::string text = tool_tests::file_text(file);
+    EXPECT_EQ(has_line(text, "CELL     6.5000"), c.saved) << text;
+    if (!c.saved) {
+      EXPECT_EQ(text, original);
+    }
+  }
 }
 
 TEST_F(ViewerCommands, TheEditorWindowHoldsTheFileAndBlocksSaving) {
@@ -322,8 +408,10 @@ TEST_F(ViewerCommands, ColourPickersDivideBy256AndACancelChangesNothing) {
         << "cancelled";
     exit_program();
   });
+  drv::answer_button("Save", 2);  // the colours are edits: Exit asks; No
   run_program({file});
-  EXPECT_EQ(drv::prompts().size(), 3u);
+  ASSERT_EQ(drv::prompts().size(), 4u);
+  EXPECT_EQ(drv::prompts()[3].message, "Do you want to save the changes ?");
 }
 
 TEST_F(ViewerCommands, DisplaySwitchesOfCellAxesAtomsBondsAndMoments) {

@@ -51,6 +51,7 @@ TEST_F(ViewerDialogs, SymmetryDialogAppliesASymbolInEitherMode) {
     EXPECT_FALSE(drv::dialog_shown(vw::Symmetry_Dialog));
     exit_program();
   });
+  drv::answer_button("Save", 2);  // the scene was edited: Exit asks; No
   run_program({file});
 }
 
@@ -93,6 +94,7 @@ TEST_F(ViewerDialogs, TheBoxAppliesAtOnceTheCellOnlyWithEnter) {
     EXPECT_EQ(vw::scene().cell->b, 4.0f) << "Escape hides the dialog without applying";
     exit_program();
   });
+  drv::answer_button("Save", 2);  // the scene was edited: Exit asks; No
   run_program({file});
 }
 
@@ -176,6 +178,7 @@ TEST_F(ViewerDialogs, AtomsAreInsertedModifiedAndDeleted) {
     EXPECT_GT(image.height, 150);
     exit_program();
   });
+  drv::answer_button("Save", 2);  // the scene was edited: Exit asks; No
   run_program({file});
 }
 
@@ -222,6 +225,7 @@ TEST_F(ViewerDialogs, BondsAreInsertedFromTheNewEntryOnly) {
     EXPECT_TRUE(vw::structure().bonds[0].is_conn);
     exit_program();
   });
+  drv::answer_button("Save", 2);  // the scene was edited: Exit asks; No
   run_program({file});
 }
 

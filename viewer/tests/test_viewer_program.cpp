@@ -301,6 +301,7 @@ TEST_F(ViewerProgram, PictureOfIronAtTheCornersOfACubicCell) {
     vw::Export_Scene_Image(without);
     drv::select_menu(vw::Exit_Command);
   });
+  drv::answer_button("Save", 2);  // the atoms hidden are an edit: Exit asks; No
   run_program({file});
   if (!gl) GTEST_SKIP() << "no OpenGL here: " << gk::gl_context_failure();
   gk::Rgba_Image image, frame;
@@ -357,6 +358,7 @@ TEST_F(ViewerProgram, PictureOfAMomentAlongAAtTheCentreOfACubicCell) {
     for (int i = 0; i < count; ++i) lists_freed = lists_freed && !glIsList(base + unsigned(i));
     drv::select_menu(vw::Exit_Command);
   });
+  drv::answer_button("Save", 2);  // the atom deleted is an edit: Exit asks; No
   run_program({file});
   if (!gl) GTEST_SKIP() << "no OpenGL here: " << gk::gl_context_failure();
   EXPECT_TRUE(lists_made);

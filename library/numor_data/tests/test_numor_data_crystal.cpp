@@ -96,6 +96,10 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
   set_frame_values(empty_frame, 2, {});
   std::vector<std::string> short_counts = ks8;
   numor_test::set_field(*(line_of(short_counts, 'I', 4) + 1), 1, 8, "3");
+  std::vector<std::string> negative_frames = ks8;
+  const auto frames_line = line_of(negative_frames, 'I', 1) + 2;
+  numor_test::set_field(*frames_line, 7, 8, "-1");
+  const std::string frames_at = std::to_string(frames_line - negative_frames.begin() + 1);
   std::vector<std::string> exact_code = ks8, lower_code = ks8;
   *(line_of(exact_code, 'A', 1) + 2) = " KS8EXP-12345601-Jan-24 12:00:00";
   *(line_of(lower_code, 'A', 1) + 2) = "ks8 EXP-12345601-Jan-24 12:00:00";
@@ -115,6 +119,8 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
       {"KS8 short counts", short_counts, Load_Scan_KS8, "Problem reading Counts in the Frame: 3", "omega"},
       {"KQ6 five frame values", kq6_five, Load_Scan_KQ6,
        "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:000125", "omega"},
+      {"KS8 a frame count of -1", negative_frames, Load_Scan_KS8,
+       " Block I-Type, line " + frames_at + ", field 7: '-1' is not a number of frames (0 or more)", "omega"},
       {"code after a blank", exact_code, Load_Scan_KS8, "", "omega"},
       {"code in lower case", lower_code, Load_Scan_KS8, "This numor does not correspond with KS8 Format", ""},
   };

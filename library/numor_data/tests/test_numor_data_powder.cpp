@@ -272,7 +272,10 @@ TEST_F(PowderReaders, OversizedHeadersAreRefusedBeforeAllocation) {
   Powder_Scan_Type s;
   Load_Scan_KX7(file, s);
   EXPECT_TRUE(err_numor);
-  EXPECT_EQ(err_numor_message, " The sizes in the header of the numor exceed the values held in the file " + file);
+  EXPECT_EQ(err_numor_message, numor_test::in_file(" Block I-Type at line " + std::to_string(i1 - 1) +
+                                                      " declares 99999999 frames of " + std::to_string(s.n_pixels) +
+                                                      " pixels, more values than the numor holds",
+                                                  file));
   EXPECT_FALSE(s.counts.allocated);
 }
 

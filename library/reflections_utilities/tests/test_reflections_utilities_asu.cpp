@@ -44,8 +44,9 @@ TEST(ReflectionAsymmetricUnit, EachRegionHoldsOneMemberOfEverySet) {
       {"-P 3 2\"", 164, "-3m", "", 0},   {"-R 3", 148, "-3", "H", -6},   {"-R 3 2\"", 166, "-3m", "H", 0},
       {"-P 6", 175, "6/m", "", -6},      {"-P 6 2", 191, "6/mmm", "", -6}, {"-P 2 2 3", 200, "m-3", "", -6},
       {"-P 4 2 3", 221, "m-3m", "", -6},
-      // Built from operators: the class decides, "-31m" included.
+      // Built from operators: the class decides, "-31m" and "-3m1" included.
       {"-P 3 2", 0, "-31m", "", -6},     {"-P 2y", 0, "2/m", "", -6},      {"-P 4 2 3", 0, "m-3m", "", -6},
+      {"-P 3 2\"", 0, "-3m1", "", 0},
   };
   for (const Class_Case& c : cases) {
     const Group_Symmetry_Type g = group_from_hall(c.hall, c.number, c.laue, "", c.setting);

@@ -274,6 +274,31 @@ TEST_F(GuiCanvas, TextIsDrawnAboveItsBaseLineFromItsStart) {
   EXPECT_TRUE(green);
 }
 
+// A level text that would reach beyond its target's edge from its point (a
+// title wider than a narrow pane) is drawn smaller and whole, whatever its
+// justification; one that fits keeps its size.
+TEST_F(GuiCanvas, ATextWiderThanItsTargetIsDrawnWhole) {
+  struct Case {
+    char justify;
+    float x;
+    float room;  // the target's width the text may take from its point
+  };
+  for (const Case& c : {Case{'C', 200.0f, 1.0f}, Case{'L', 80.0f, 0.8f}, Case{'R', 280.0f, 0.7f}}) {
+    SCOPED_TRACE(c.justify);
+    int bitmap = pixel_unit_bitmap(400);
+    gk::IGrCharSize(0.02f, 0.12f);
+    gk::IGrCharJustify(c.justify);
+    gk::IGrCharOut(c.x, 200.0f, "2D/3D Image Visualisation of 2D-detectors");
+    gk::IGrCharOut(c.x, 80.0f, "M");
+    const std::vector<drv::Drawn_Item> items = drv::drawn_bitmap_items(bitmap);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_LE(items[0].text_width, c.room + 1e-3f);
+    EXPECT_GT(items[0].text_width, 0.8f * c.room) << "no smaller than it must be";
+    EXPECT_GT(items[1].text_width, 0.08f) << "a text that fits keeps its height of 48 pixels";
+    gk::WBitmapDestroy(bitmap);
+  }
+}
+
 TEST_F(GuiCanvas, BitmapPutIntoAWindowShowsOnItsCanvas) {
   gk::WindowOpen(0, -1, -1, 120, 80, 0, "Live plot");
   drv::resize_window(gk::MainWindow, 120, 80);

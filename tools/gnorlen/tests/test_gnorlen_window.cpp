@@ -202,14 +202,15 @@ TEST_F(Window, RunStartsNorlenOnTheCodeAndShowsItsOutput) {
   std::string editor, child_title;
   bool dropped = true;
   drv::user_step([&] { drv::select_menu(gn::cmd_run); });
-  drv::answer_button("Information Message", 1);
+  drv::answer_button("Information Message", 1, true);
   drv::user_step([&] {
     child_title = drv::window_title(1);
     editor = drv::editor_text(1);
     drv::select_menu(gn::cmd_exit);  // not carried out while the view is open, and said
   });
+  drv::user_step([&] { drv::request_close(0); });  // nor is the main window's close box
   drv::user_step([&] {
-    dropped = drv::window_open(0);
+    dropped = drv::window_open(0) && drv::window_open(1);
     drv::request_close(1);
   });
   drv::user_step([&] { EXPECT_FALSE(drv::window_open(1)); });
@@ -222,9 +223,9 @@ TEST_F(Window, RunStartsNorlenOnTheCodeAndShowsItsOutput) {
   EXPECT_EQ(child_title, "Norlen Text Editor");
   EXPECT_NE(editor.find("norlen output"), std::string::npos);
   EXPECT_TRUE(dropped);
-  ASSERT_FALSE(drv::prompts().empty());
-  EXPECT_EQ(drv::prompts().back().message,
-            "The window \"Norlen Text Editor\" is open: close it first, then choose the command again");
+  ASSERT_EQ(drv::prompts().size(), 2u);
+  for (const auto& p : drv::prompts())
+    EXPECT_EQ(p.message, "The window \"Norlen Text Editor\" is open: close it first, then choose the command again");
 }
 
 // Run starts norlen on the file as last saved: edits of the form are not

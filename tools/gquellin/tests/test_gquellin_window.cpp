@@ -158,8 +158,8 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
     gk::WDialogPutString(f::space_group, "P -1");
     drv::select_menu(gq::cmd_run);
   });
-  // Run and Exit while the listing is open are not carried out, and the
-  // user is told so.
+  // Run, Exit and the main window's close box while the listing is open
+  // are not carried out, and the user is told so.
   drv::answer_button("Information Message", 1, true);
   drv::user_step([&] {
     title = drv::window_title(1);
@@ -167,6 +167,7 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
     drv::select_menu(gq::cmd_run);
   });
   drv::user_step([&] { drv::select_menu(gq::cmd_exit); });
+  drv::user_step([&] { drv::request_close(0); });
   drv::user_step([&] {
     main_open = drv::window_open(0);
     EXPECT_EQ(drv::processes().size(), 1u) << "quellin was not run again";
@@ -205,7 +206,7 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
   std::vector<std::string> told;
   for (const auto& p : drv::prompts())
     if (p.title == "Information Message") told.push_back(p.message);
-  EXPECT_EQ(told, std::vector<std::string>(2, "The window \"Quellin Text Editor\" is open: close it first, then choose "
+  EXPECT_EQ(told, std::vector<std::string>(3, "The window \"Quellin Text Editor\" is open: close it first, then choose "
                                               "the command again"));
 }
 

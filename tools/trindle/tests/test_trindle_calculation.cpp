@@ -25,9 +25,9 @@ void load_silicon(const fs::path& dir, const std::string& jobtype) {
                               "Atom Si Si 0.125 0.125 0.125 0.0 1.0"});
   t::job_file_name = "si.qzf";
   t::job_code = "si";
-  t::output_data_name = "si.dat";
   t::Load_Powder_Pattern_Qzf();
   ASSERT_EQ(t::command_state, 0);
+  t::output_data_name = "si.dat";
   ASSERT_EQ(tlvr::crystallographic_symmetry::get_multip_pos(t::job_atoms.atom[0].x, t::job_group), 8)
       << "silicon sits on the 8a site";
 }

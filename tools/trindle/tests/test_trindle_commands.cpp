@@ -145,6 +145,114 @@ TEST_F(TrindleCommands, SaveAsKeepsTheNameOfThePatternFile) {
   }
 }
 
+// Two jobs opened one after the other through the window, the second
+// without a POWfile line (or a CIF file): each pattern goes to the job's own
+// file, the first job's pattern is not written over, and Save names the
+// second job's own file. A file refused on Open leaves the job shown with
+// its own name.
+TEST_F(TrindleCommands, EachJobWritesItsPatternUnderItsOwnName) {
+  write_file(dir / "rutile.qzf", {"Title  Rutile", "Cell 4.5937 4.5937 2.9587 90 90 90", "Spgr P 42/m n m",
+                                  "Jobtype   X-rays", "Lambda 1.5406", "Pattern 20.0 0.05 60.0",
+                                  "POWfile rutile_trindle.dat", "Atom Ti Ti 0 0 0 0.5",
+                                  "Atom O O 0.3048 0.3048 0 0.5"});
+  write_file(dir / "zno.qzf", {"Title  ZnO", "Cell 3.2498 3.2498 5.2066 90 90 120", "Spgr P 63 m c",
+                               "Jobtype   X-rays", "Lambda 1.5406", "Pattern 20.0 0.05 60.0",
+                               "Atom Zn1 Zn 0.333333 0.666667 0.0 0.5", "Atom O1 O 0.333333 0.666667 0.3819 0.5"});
+  write_file(dir / "nacl.cif", {"data_nacl", "_cell_length_a 5.6402", "_cell_length_b 5.6402",
+                                "_cell_length_c 5.6402", "_cell_angle_alpha 90", "_cell_angle_beta 90",
+                                "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M 'F m -3 m'", "loop_",
+                                "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                                "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
+                                "Na1 Na 0 0 0 0.01", "Cl1 Cl 0.5 0.5 0.5 0.01"});
+  write_file(dir / "damaged.qzf", {"Title  x", "Cell 3.9 3.9", "Spgr P q q q", "Atom Sr Sr a b c"});
+  const auto open = [&](const std::string& name) {
+    drv::answer_file("Powder Pattern Calculation", (dir / name).string());
+    drv::select_menu(t::command_open);
+    ASSERT_TRUE(serve_queued());
+  };
+  const auto calculate = [] {
+    drv::select_menu(t::command_calculate);
+    ASSERT_TRUE(serve_queued());
+  };
+  open("rutile.qzf");
+  calculate();
+  ASSERT_TRUE(fs::exists(dir / "rutile_trindle.dat"));
+  const std::vector<std::string> rutile = file_lines(dir / "rutile_trindle.dat");
+  struct Case {
+    std::string job, code, pattern;
+  };
+  for (const Case& c : {Case{"zno.qzf", "zno", "zno_trindle.dat"}, Case{"nacl.cif", "nacl", "nacl_trindle.dat"}}) {
+    SCOPED_TRACE(c.job);
+    const std::size_t errors = error_messages().size();
+    open(c.job);
+    EXPECT_EQ(drv::field_text(t::dialog_job, t::field_output_name), c.pattern);
+    calculate();
+    EXPECT_EQ(error_messages().size(), errors);
+    EXPECT_TRUE(fs::exists(dir / c.pattern));
+    EXPECT_EQ(file_lines(dir / "rutile_trindle.dat"), rutile) << "the first job's pattern is not written over";
+    EXPECT_EQ(drv::processes().back().argv, (std::vector<std::string>{"vantor-2006", c.pattern}));
+    // A refused file: the job shown keeps its name, code and pattern file.
+    open("damaged.qzf");
+    EXPECT_EQ(error_messages().size(), errors + 1);
+    EXPECT_EQ(t::job_code, c.code);
+    drv::select_menu(t::command_save);
+    ASSERT_TRUE(serve_queued());
+    EXPECT_TRUE(fs::exists(dir / (c.code + ".qzf")));
+    const std::vector<std::string> saved = file_lines(dir / (c.code + ".qzf"));
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "POWfile " + c.pattern), saved.end());
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), "POWfile rutile_trindle.dat"), saved.end());
+    EXPECT_EQ(file_lines(dir / "rutile.qzf")[6], "POWfile rutile_trindle.dat");
+  }
+}
+
+// A job opened and saved through the window keeps every value as its file
+// gave it, whatever digits the form's cells show (x/a in F10.4, the cell in
+// F14.5, the wavelength in F12.5, the widths in F10.5, the background in
+// F12.3): opened again, the saved job holds the same values, the occupancy
+// computed for a site of 2 in 12 (1/6) among them.
+TEST_F(TrindleCommands, OpenAndSaveThroughTheWindowKeepEveryValueAsTheFileGaveIt) {
+  write_file(dir / "zno.qzf", {"Title  ZnO", "Cell 3.249856 3.249856 5.206613 90 90 120", "Spgr P 63 m c",
+                               "Jobtype   X-rays", "Lambda 1.540598", "UVWX 0.0123456 -0.00987654 0.0054321 0.000123456",
+                               "Pattern 10.125 0.0125 120.0625", "Backgd 12.3456", "Size_LG 1234.567 987.654",
+                               "Atom Zn1 Zn 0.333333 0.666667 0.0 0.5",
+                               "Atom O1 O 0.333333 0.666667 0.381912 0.456789 0.1234567"});
+  const auto open = [&] {
+    drv::answer_file("Powder Pattern Calculation", (dir / "zno.qzf").string());
+    drv::select_menu(t::command_open);
+    ASSERT_TRUE(serve_queued());
+    ASSERT_EQ(t::command_state, 0);
+  };
+  const auto values = [] {
+    std::vector<float> v = {t::job.lambda, t::job.u,      t::job.v,          t::job.w,      t::job.x,
+                            t::job.thmin,  t::job.step,   t::job.thmax,      t::job.background,
+                            t::job.size_l, t::job.size_g};
+    for (float f : t::job_cell.Lengths) v.push_back(f);
+    for (float f : t::job_cell.Angles) v.push_back(f);
+    for (int i = 0; i < t::job_atoms.natoms; ++i) {
+      const auto& a = t::job_atoms.atom[static_cast<std::size_t>(i)];
+      for (float f : {a.x[0], a.x[1], a.x[2], a.biso, a.occ}) v.push_back(f);
+    }
+    return v;
+  };
+  open();
+  const std::vector<float> read = values();
+  ASSERT_EQ(read.size(), 17u + 10u);
+  EXPECT_NEAR(read[21], 1.0f / 6.0f, 1e-7f) << "the occupancy of Zn1 on its site of 2 in 12";
+  drv::select_menu(t::command_save);
+  ASSERT_TRUE(serve_queued());
+  const std::vector<std::string> saved = file_lines(dir / "zno.qzf");
+  for (const std::string& line : saved) EXPECT_EQ(line.find("0.3333 "), std::string::npos) << line;
+  open();
+  const std::vector<float> back = values();
+  ASSERT_EQ(back.size(), read.size());
+  for (std::size_t k = 0; k < read.size(); ++k)
+    EXPECT_NEAR(back[k], read[k], 1.0e-6f * std::fabs(read[k])) << "value " << k;
+  // Saved again unchanged, the file is the same.
+  drv::select_menu(t::command_save);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(file_lines(dir / "zno.qzf"), saved);
+}
+
 // Escape on the job form of the main window leaves it as it is.
 TEST_F(TrindleCommands, EscapeLeavesTheMainWindowAsItIs) {
   write_template_through_the_menu(dir);

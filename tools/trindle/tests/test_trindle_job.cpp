@@ -222,6 +222,7 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
          EXPECT_EQ(t::command_state, 0);
          EXPECT_EQ(t::job_file_name, "job.cif");
          EXPECT_FLOAT_EQ(t::job_cell.Lengths[0], 5.0f);
+         EXPECT_EQ(t::output_data_name, "job_trindle.dat") << "a structure file names no pattern file";
        }},
       {"a code with neither file", "nojob", {},
        [] { EXPECT_EQ(error_messages().back(), "Extention file unknown!"); }},
@@ -264,8 +265,8 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
        [] { EXPECT_EQ(t::job.job_type, 0); }},
       {"a job type of neutrons", "nu.qzf", template_with({"Jobtype   neutrons"}),
        [] { EXPECT_EQ(t::job.job_type, 1); }},
-      {"no POWfile keeps the previous output name", "nopow.qzf", template_with({}),
-       [] { EXPECT_EQ(t::output_data_name, "previous.dat"); }},
+      {"no POWfile: the job's pattern file is its own, not the previous job's", "nopow.qzf", template_with({}),
+       [] { EXPECT_EQ(t::output_data_name, "nopow_trindle.dat"); }},
       {"a blank POWfile gives the code's name", "blankpow.qzf", template_with({"POWfile"}),
        [] { EXPECT_EQ(t::output_data_name, "blankpow_trindle.dat"); }},
       {"the title written by Save", "title.qzf",
@@ -291,6 +292,7 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
          EXPECT_EQ(t::command_state, 1);
          EXPECT_FALSE(error_messages().empty());
          EXPECT_EQ(t::job_atoms.natoms, 1) << "the structure read before";
+         EXPECT_EQ(t::output_data_name, "previous.dat") << "and its pattern file";
        }},
   };
   for (const Case& c : cases) {

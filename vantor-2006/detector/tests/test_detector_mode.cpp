@@ -107,7 +107,7 @@ TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
   fs::create_directories(archive / "data" / "KS8");
   for (const char* name : {"001500", "001502", "001501", "notes"})
     write_lines(archive / "data" / "KS8" / name, {"x"});
-  nd::Data_Directory = archive.string() + "/";
+  use_archive(archive);
   in_mode({[&] {
              // A change whose two field numbers differ does nothing.
              gk::Win_Message m;
@@ -119,6 +119,8 @@ TEST_F(DetectorMode, InstrumentChoiceSizesThePixelGridAndScansItsDirectory) {
            },
            [&] {
              EXPECT_EQ(Detector2D.Instrument_2D, "KS8");
+             // The folder under the archive root the user's NRXDATA names.
+             EXPECT_TRUE(nd::Instrm_Directory.starts_with((archive / "data" / "KS8").string())) << nd::Instrm_Directory;
              EXPECT_EQ(Detector2D.npix_x, 128);
              EXPECT_EQ(Detector2D.npix_y, 128);
              EXPECT_TRUE(Detector2D.hkl_available);
@@ -160,7 +162,7 @@ TEST_F(DetectorMode, ReadingARangeShowsTheFrameOfTheLargestCount) {
   const fs::path folder = root / "archive" / "data" / "KS8";
   fs::create_directories(folder);
   for (int n : {1500, 1501, 1502}) write_lines(folder / ("00" + std::to_string(n)), ks8_numor(n));
-  nd::Data_Directory = (root / "archive").string() + "/";
+  use_archive(root / "archive");
   std::vector<std::string> texts;
   in_mode({[&] { drv::choose_entry(dialog_detector_panel, combo_instrument, 3); },  // "KS8"
            [&] {
@@ -379,15 +381,24 @@ TEST_F(DetectorNumors, ToolbarViewsToolsAndCheckMarks) {
 }
 
 // A damaged numor of the range gives its message, naming its file (and the
-// line of the damage where there is one), and the others stay: a numor
-// whose first I block is a marker alone is not read as a numor of no frames.
-TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersStay) {
+// line of the damage where there is one), and the other numors of the range
+// are read, those after it too: a numor whose first I block is a marker
+// alone is not read as a numor of no frames, a numor cut short is refused
+// at the line its sizes stand, and a frame count of -1 is refused at its
+// field.
+TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersAreRead) {
   std::vector<std::string> marker_alone = ks8_numor(1501);
   const auto first_i = std::find(marker_alone.begin(), marker_alone.end(), "IIIIIIIIII");
   ASSERT_NE(first_i, marker_alone.end());
   const int marker_line = static_cast<int>(first_i - marker_alone.begin()) + 1;
   const auto next_marker = std::find(first_i + 1, marker_alone.end(), "FFFFFFFFFF");
   marker_alone.erase(first_i + 1, next_marker);
+  std::vector<std::string> cut = ks8_numor(1501);
+  cut.resize(cut.size() * 2 / 3);
+  std::vector<std::string> no_frames = ks8_numor(1501);
+  const int frames_line = marker_line + 2;
+  // Value 7 of I block 1: the number of frames, in columns 49-56.
+  no_frames[static_cast<std::size_t>(frames_line - 1)].replace(48, 8, "      -1");
   struct Case {
     std::vector<std::string> lines;
     std::string said;  // a part of the message
@@ -395,27 +406,33 @@ TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersStay) {
   const Case cases[] = {
       {{"RRRRRRRRRR", "    1501", "AAAAAAAAAA", "  garbage"}, ""},
       {marker_alone, "Block I-Type at line " + std::to_string(marker_line) + " has no header line"},
+      {cut, "Block F-Type at line " + std::to_string(cut.size() - 1) + " is short"},  // its last marker
+      {no_frames, "Block I-Type, line " + std::to_string(frames_line) + ", field 7: '-1' is not a number of frames"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
     Detector2D = Detector2D_State_Type{};
     fs::remove_all(root / "archive");
-    numors({1500});
+    numors({1500, 1502});
     const fs::path file = root / "archive" / "data" / "KS8" / "001501";
     write_lines(file, c.lines);
     const std::size_t before = box_messages("Information Message").size();
-    auto steps = read_range(1500, 1501);
+    auto steps = read_range(1500, 1502);
     steps.push_back([&] {
       const auto boxes = box_messages("Information Message");
       ASSERT_EQ(boxes.size(), before + 1);
       EXPECT_NE(boxes.back().find(c.said), std::string::npos) << boxes.back();
       // The file's path, or its name where the path is too long for the message.
-      EXPECT_NE(boxes.back().find(", file "), std::string::npos) << boxes.back();
       EXPECT_NE(boxes.back().find(file.filename().string()), std::string::npos) << boxes.back();
-      EXPECT_EQ(Detector2D.n_numors, 1);
-      EXPECT_EQ(Detector2D.Detector_Scans.size(), 1u);
-      EXPECT_FALSE(Detector2D.numors_loaded);
+      ASSERT_EQ(Detector2D.n_numors, 2);
+      EXPECT_EQ(Detector2D.Detector_Scans[0].numor, 1500);
+      EXPECT_EQ(Detector2D.Detector_Scans[1].numor, 1502) << "the numor after the damaged one is read";
+      EXPECT_TRUE(Detector2D.numors_loaded);
       EXPECT_FALSE(nd::err_numor);
+      EXPECT_EQ(drv::field_state(dialog_detector_panel, 2019), gk::FieldEnabled) << "\">\" goes on";
+      drv::push_button(dialog_detector_panel, 2021);  // ">|"
     });
+    steps.push_back([] { EXPECT_EQ(Detector2D.numor_current, 1502); });
     in_mode(steps);
   }
 }

@@ -188,23 +188,7 @@ TEST(DetectorZoneView, NinetyPixelsOfA180PixelWindowTurnNinetyDegrees) {
 
 namespace {
 
-class DetectorPanelChoices : public DetectorNumors {
- protected:
-  void SetUp() override {
-    DetectorNumors::SetUp();
-    const char* v = std::getenv("NRXDATA");
-    kept_nrxdata_ = v != nullptr ? std::optional<std::string>(v) : std::nullopt;
-  }
-  void TearDown() override {
-    if (kept_nrxdata_) {
-      setenv("NRXDATA", kept_nrxdata_->c_str(), 1);
-    } else {
-      unsetenv("NRXDATA");
-    }
-    DetectorNumors::TearDown();
-  }
-  std::optional<std::string> kept_nrxdata_;
-};
+using DetectorPanelChoices = DetectorNumors;
 
 TEST_F(DetectorPanelChoices, InstrumentFileDataFolderAndPreferences) {
   const fs::path good = root / "kp1.def", bad = root / "bad.def";
@@ -279,8 +263,7 @@ TEST_F(DetectorPanelChoices, SearchByNumberYearAndCycle) {
   write_lines(archive / "data" / "ks8" / "ks8_0" / "001500", ks8_numor(1500));
   write_lines(archive / "data" / "ks8" / "ks8_0" / "001501", ks8_numor(1501));
   write_lines(archive / "152" / "ks8" / "ks8_0" / "001600", ks8_numor(1600));
-  setenv("NRXDATA", archive.c_str(), 1);
-  nd::Data_Directory = archive.string() + "/";
+  use_archive(archive);
   const int year_2000 = 2000 - 1973 + 2, year_2015 = 2015 - 1973 + 2;
   std::vector<std::function<void()>> steps;
   steps.push_back([] { drv::choose_entry(dialog_detector_panel, combo_instrument, 3); });
