@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "console_end_to_end.h"
+#include "tlvr_fortran_io.h"
 
 namespace {
 
 using namespace tlvr::engine::console_test;
+namespace fio = tlvr::fortran_io;
 
 // Pyrite, P a -3, a = 5.417 A: Fe at the origin, S at (x, x, x) with
 // x = 0.385; Cu Ka1, a flat background. {job} 2 calculates the pattern, 0
@@ -330,6 +332,91 @@ std::string atom_block(const Lines& lines) {
     if (in) block += line + "\n";
   }
   return block;
+}
+
+// The positions x, y, z of the atoms of a phase block (label: the numbers
+// after the label and type columns), or of the CIF's atom sites (label:
+// the three numbers after it, their deviations dropped).
+std::map<std::string, std::array<double, 3>> block_positions(const Lines& lines) {
+  std::map<std::string, std::array<double, 3>> x;
+  for (const std::string& line : lines) {
+    if (line.size() < 40 || !(starts_with(line, "P1 ") || starts_with(line, "P2 ") || starts_with(line, "P3 ") ||
+                              starts_with(line, "P4 ") || starts_with(line, "P5 ")))
+      continue;
+    const std::vector<double> v = numbers_in(line.substr(13));
+    if (v.size() >= 3) x[line.substr(0, 2)] = {v[0], v[1], v[2]};
+  }
+  return x;
+}
+std::map<std::string, std::array<double, 3>> cif_positions(const Lines& lines) {
+  std::map<std::string, std::array<double, 3>> x;
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if (label.size() != 2 || label[0] != 'P' || x.count(label)) continue;
+    std::array<double, 3> p{};
+    std::string w;
+    int n = 0;
+    for (; n < 3 && words >> w; ++n) {
+      const std::size_t paren = w.find('(');
+      try {
+        p[static_cast<std::size_t>(n)] = std::stod(w.substr(0, paren));
+      } catch (...) {
+        break;
+      }
+    }
+    if (n == 3) x[label] = p;
+  }
+  return x;
+}
+
+// Every solution file of a rigid-body search lists the positions of its own
+// solution: those the engine places from that file's angles (its CIF of a
+// calculation with them). Before, every file listed the positions of one
+// solution whatever its angles.
+TEST(ConsoleAnnealing, EverySolutionFileOfARigidBodySearchListsItsOwnPositions) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> calculation = {
+      {"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
+      {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
+  calculate_pattern(dir, "po4_calc", filled(po4_pcr, calculation), "po4.dat", "4242");
+  std::map<std::string, std::string> matching = calculation;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"title", "PO4: profile matching"}, {"job", "0"}, {"ipr", "-1"}, {"hkl", "4"}, {"ncy", "10"},
+           {"jbt", "2"}, {"atoms", po4_free_atoms}})
+    matching[key] = value;
+  dir.write("lebail.pcr", filled(po4_pcr, matching));
+  ASSERT_EQ(dir.start(px2k, {"lebail", "po4"}).status, 0);
+  fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+  dir.write("anneal.pcr", po4_anneal_pcr());
+  const Program_Result search = dir.start(px2k, {"anneal"});
+  ASSERT_EQ(search.status, 0) << search.output;
+  std::vector<std::map<std::string, std::array<double, 3>>> written;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE("solution " + std::to_string(k));
+    const Lines solution = lines_of(file_text(dir.run() / ("anneal.so" + std::to_string(k))));
+    const std::optional<std::array<double, 3>> angles = group_angles(solution);
+    ASSERT_TRUE(angles.has_value());
+    const auto degrees = [](double v) { return fio::fmt("(F9.4)", static_cast<float>(v)); };
+    std::map<std::string, std::string> check = calculation;
+    check["title"] = "PO4: the structure of a solution";
+    check["atoms"] = po4_group(degrees((*angles)[0]), degrees((*angles)[1]), degrees((*angles)[2]), false);
+    const std::string code = "placed" + std::to_string(k);
+    dir.write(code + ".pcr", with_field(filled(po4_pcr, check), 5, 12, "-1"));
+    const Program_Result placed = dir.start(px2k, {code});
+    ASSERT_EQ(placed.status, 0) << placed.output;
+    const auto expected = cif_positions(lines_of(file_text(dir.run() / (code + ".cif"))));
+    const auto listed = block_positions(solution);
+    ASSERT_EQ(listed.size(), 5u);
+    ASSERT_EQ(expected.size(), 5u);
+    for (const auto& [label, x] : listed)
+      for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(x[c], expected.at(label)[c], 2e-5) << label << " " << c;
+    written.push_back(listed);
+  }
+  // The solutions differ, and so do their files.
+  EXPECT_NE(written[0], written[1]);
+  EXPECT_NE(written[1], written[2]);
 }
 
 // The rigid-body search moves the angles in radians but reads and writes
