@@ -258,6 +258,12 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
        {"Field 1 of the line (1e400) is beyond the range of a real number", at_line(19)}},
       {"a million phases", si, with_field(demo_pcr, 3, 3, "1000000"),
        {"Number of phases: 1000000", "Wrong number of phases", at_line(3)}},
+      // The excluded region written after the background block: the line
+      // where the region was read says what the block is and where it goes.
+      {"an excluded region after the background block", si,
+       with_line(with_field(demo_pcr, 3, 5, "1"), 20, lines_of(demo_pcr).at(19) + "\n        0.00       25.00"),
+       {at_line(14), "The line was read as excluded region 1 of pattern 1 (Nex = 1), a line LowT HighT:",
+        "the excluded regions follow the line of Thmin, Step and Thmax (and the background"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,6 +277,19 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
     EXPECT_FALSE(has_text(r, "Singular")) << r.output;
     EXPECT_EQ(file_text(dir.run() / (c.code + ".pcr")), c.pcr);
   }
+}
+
+// The excluded region where the reader takes it, after the range line:
+// the run reads it, refines and keeps it in the rewritten file.
+TEST(ConsoleDamagedInput, AnExcludedRegionAfterTheRangeLineIsRead) {
+  const std::string pcr =
+      with_line(with_field(demo_pcr, 3, 5, "1"), 12, lines_of(demo_pcr).at(11) + "\n        0.00       25.00");
+  const Demo_Run demo(pcr);
+  const Program_Result r = demo.run();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(has_text(r, "excluded region 1")) << r.output;
+  const std::string rewritten = file_text(demo.at("silicon.pcr"));
+  EXPECT_NE(rewritten.find("25.00"), std::string::npos) << rewritten;
 }
 
 // A codeword above the declared number of refined parameters would leave
