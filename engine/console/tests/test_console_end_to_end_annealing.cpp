@@ -334,6 +334,25 @@ std::string atom_block(const Lines& lines) {
   return block;
 }
 
+// The calculation of the group's pattern (THETA 35, PHI 50, CHI 20), and
+// the profile matching whose intensities the search reads (anneal1.hkl).
+std::map<std::string, std::string> po4_calculation() {
+  return {{"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
+          {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
+}
+void prepare_po4_search(const Program_Directory& dir, const std::map<std::string, std::string>& calculation) {
+  calculate_pattern(dir, "po4_calc", filled(po4_pcr, calculation), "po4.dat", "4242");
+  std::map<std::string, std::string> matching = calculation;
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"title", "PO4: profile matching"}, {"job", "0"}, {"ipr", "-1"}, {"hkl", "4"}, {"ncy", "10"},
+           {"jbt", "2"}, {"atoms", po4_free_atoms}})
+    matching[key] = value;
+  dir.write("lebail.pcr", filled(po4_pcr, matching));
+  const Program_Result le_bail = dir.start(px2k, {"lebail", "po4"});
+  ASSERT_EQ(le_bail.status, 0) << le_bail.output;
+  fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+}
+
 // The positions x, y, z of the atoms of a phase block (label: the numbers
 // after the label and type columns), or of the CIF's atom sites (label:
 // the three numbers after it, their deviations dropped).
@@ -377,18 +396,8 @@ std::map<std::string, std::array<double, 3>> cif_positions(const Lines& lines) {
 // solution whatever its angles.
 TEST(ConsoleAnnealing, EverySolutionFileOfARigidBodySearchListsItsOwnPositions) {
   const Program_Directory dir;
-  const std::map<std::string, std::string> calculation = {
-      {"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
-      {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
-  calculate_pattern(dir, "po4_calc", filled(po4_pcr, calculation), "po4.dat", "4242");
-  std::map<std::string, std::string> matching = calculation;
-  for (const auto& [key, value] : std::map<std::string, std::string>{
-           {"title", "PO4: profile matching"}, {"job", "0"}, {"ipr", "-1"}, {"hkl", "4"}, {"ncy", "10"},
-           {"jbt", "2"}, {"atoms", po4_free_atoms}})
-    matching[key] = value;
-  dir.write("lebail.pcr", filled(po4_pcr, matching));
-  ASSERT_EQ(dir.start(px2k, {"lebail", "po4"}).status, 0);
-  fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+  const std::map<std::string, std::string> calculation = po4_calculation();
+  ASSERT_NO_FATAL_FAILURE(prepare_po4_search(dir, calculation));
   dir.write("anneal.pcr", po4_anneal_pcr());
   const Program_Result search = dir.start(px2k, {"anneal"});
   ASSERT_EQ(search.status, 0) << search.output;
@@ -426,19 +435,8 @@ TEST(ConsoleAnnealing, EverySolutionFileOfARigidBodySearchListsItsOwnPositions) 
 // gives the structure found: its pattern fits the data as the true one does.
 TEST(ConsoleAnnealing, ARigidBodySearchReadsAndWritesItsAnglesInDegrees) {
   const Program_Directory dir;
-  const std::map<std::string, std::string> calculation = {
-      {"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
-      {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
-  calculate_pattern(dir, "po4_calc", filled(po4_pcr, calculation), "po4.dat", "4242");
-  std::map<std::string, std::string> matching = calculation;
-  for (const auto& [key, value] : std::map<std::string, std::string>{
-           {"title", "PO4: profile matching"}, {"job", "0"}, {"ipr", "-1"}, {"hkl", "4"}, {"ncy", "10"},
-           {"jbt", "2"}, {"atoms", po4_free_atoms}})
-    matching[key] = value;
-  dir.write("lebail.pcr", filled(po4_pcr, matching));
-  const Program_Result le_bail = dir.start(px2k, {"lebail", "po4"});
-  ASSERT_EQ(le_bail.status, 0) << le_bail.output;
-  fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+  const std::map<std::string, std::string> calculation = po4_calculation();
+  ASSERT_NO_FATAL_FAILURE(prepare_po4_search(dir, calculation));
 
   dir.write("anneal.pcr", po4_anneal_pcr());
   const Program_Result search = dir.start(px2k, {"anneal"});

@@ -124,6 +124,31 @@ void expect_structure_of_the_file(const std::vector<Site>& sites, const std::arr
   EXPECT_GT(compared, 20);
 }
 
+// An atom line and its line of imaginary moments and phase.
+std::string atom(const std::string& label, int vek, const std::string& x, const std::string& m,
+                 const std::string& magph = "0.00000") {
+  return label + "   MFE3  1  " + (vek < 0 ? "" : " ") + std::to_string(vek) + "  " + x + " 0.00000 1.00000  " + m +
+         R"(
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00
+            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 )" + magph;
+}
+
+// The phase's symbol, its one operator with its magnetic matrix, and its
+// atoms, each with the codes of its second line.
+std::string operators_and_atoms(const std::array<std::string, 2>& atoms) {
+  std::string text = R"(P 1                      <--Space group symbol
+!Nsym Cen Laue MagMat
+   1   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+!
+!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+)";
+  for (const std::string& a : atoms) text += a + "\n               0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
+  return text;
+}
+
 // A magnetic phase of P 1 with two atoms of magnetic-matrix set 1 and the
 // SAVE_MAG_STRF command, calculated as a neutron pattern (Job 3).
 std::string magnetic_phase_pcr(const std::string& cell, int nvk, const std::vector<std::string>& vectors,
@@ -134,34 +159,12 @@ SAVE_MAG_STRF
 END COMMANDS
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000  )" +
-                     std::to_string(nvk) + R"(   5   0
-P 1                      <--Space group symbol
-!Nsym Cen Laue MagMat
-   1   1   1   1
-!
-SYMM x,y,z
-MSYM u,v,w,0.0
-!
-!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
-)";
-  for (const std::string& atom : atoms)
-    text += atom + R"(
-               0.00    0.00    0.00    0.00    0.00    0.00    0.00
-)";
+                     std::to_string(nvk) + "   5   0\n" + operators_and_atoms(atoms);
   text += replaced(profile_lines, "   {a}   {a}   {c}  90.000000  90.000000  90.000000", cell);
   text += "! Propagation vectors:\n";
   for (const std::string& k : vectors) text += k + "          Propagation Vector\n    0.000000    0.000000    0.000000\n";
   return filled(text, magnetic_values({{"job", "3"}, {"nph", "1"}, {"ncy", " 1"}, {"refined", "0"},
                                        {"scale", "1.0000"}, {"c_scale", " 0.000"}}));
-}
-
-// An atom line and its line of imaginary moments and phase.
-std::string atom(const std::string& label, int vek, const std::string& x, const std::string& m,
-                 const std::string& magph = "0.00000") {
-  return label + "   MFE3  1  " + (vek < 0 ? "" : " ") + std::to_string(vek) + "  " + x + " 0.00000 1.00000  " + m +
-         R"(
-               0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00
-            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 )" + magph;
 }
 
 struct Expected_Moment {
@@ -250,18 +253,9 @@ std::string single_crystal_pcr(int vek) {
 Fe magnetic
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   1   4  -1   0   0         0.000   1   5   0
-P 1                      <--Space group symbol
-!Nsym Cen Laue MagMat
-   1   1   1   1
-!
-SYMM x,y,z
-MSYM u,v,w,0.0
-!
-!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
 )";
-  for (const std::string& a : {atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
-                               atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")})
-    text += a + "\n               0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
+  text += operators_and_atoms({atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
+                               atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")});
   return text + R"(!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
    1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
       0.00       0.00       0.00       0.00       0.00       0.00
