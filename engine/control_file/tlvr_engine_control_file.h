@@ -183,6 +183,15 @@ std::optional<std::string> Asymmetry_Ratio_Out_Of_Range(int phase, int pattern);
 // through an endless range of indices); the writer of the updated control
 // file does not put one into the control file.
 std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern);
+// The same for angles as the control file gives them (before the Laue class
+// fixes them), with unit edges: angles without volume are refused even where
+// the class would replace them.
+std::optional<std::string> Given_Cell_Angles_Fault(int phase, int pattern, const std::array<float, 3>& given);
+// What the reader says when the Laue class replaced the angles given (by
+// more than 0.001 degree): " => The angles 95, 90 and 90 of phase 1 (name)
+// in pattern 1 are not those of its Laue class: 90, 90 and 90 are taken";
+// nothing when it kept them.
+std::optional<std::string> Cell_Angles_Taken(int phase, int pattern, const std::array<float, 3>& given);
 // The half-width parameters of the phase in the pattern (U, V, W, X, Y,
 // GauSiz and LorSiz) all zero, below 1e-6 together, in a pattern without a
 // resolution file (Res 0), outside the scale-factor layout of integrated

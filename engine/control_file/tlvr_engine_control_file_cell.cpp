@@ -18,6 +18,8 @@ namespace {
 
 // The unique axis of a monoclinic group from its setting text ("b", "-b",
 // "c1" ...); blank when the text names none.
+std::string shown_value(float x) { return fortran_io::detail::shortest_text(fortran_io::detail::Out_Item(x)); }
+
 char unique_axis(const std::string& setting) {
   char first = setting.empty() ? ' ' : setting[0];
   if (first == '-') first = setting.size() > 1 ? setting[1] : ' ';
@@ -96,30 +98,60 @@ void Apply_Cell_Constraints(int phase, int pattern) {
   }
 }
 
-std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern) {
+namespace {
+
+// What makes the cell no cell: a value out of its range, or angles without
+// volume; nothing for a cell.
+std::optional<std::string> cell_fault(const crystal_metrics::Vec3<float>& lengths,
+                                      const crystal_metrics::Vec3<float>& angles) {
   namespace cm = crystal_metrics;
-  cm::Vec3<float> lengths{}, angles{};
+  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
+  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range(lengths, angles))
+    return cm::cell_value_refusal(*k < 3 ? lengths[*k] : angles[*k - 3], *k, names[*k]);
+  cm::Cell_Type work;
+  cm::set_crystal_cell(lengths, angles, work, "A");
+  const bool built = !cm::crys_error && std::isfinite(work.Dir_Vol) && work.Dir_Vol > 0.0f;
+  cm::init_err_crys();
+  if (built) return std::nullopt;
+  return "the angles " + shown_value(angles[0]) + ", " + shown_value(angles[1]) + " and " + shown_value(angles[2]) +
+         " give the cell no volume";
+}
+
+// As the cell routine takes it, an angle of 0 stands for 90.
+float angle_taken(float angle) { return std::fabs(angle) < 1.0e-5f ? 90.0f : angle; }
+
+}  // namespace
+
+std::optional<std::string> Cell_Out_Of_Range(int phase, int pattern) {
+  crystal_metrics::Vec3<float> lengths{}, angles{};
   for (std::size_t k = 0; k < 3; ++k) {
     lengths[k] = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 1, pattern);
-    const float angle = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 4, pattern);
-    // As the cell routine takes it, an angle of 0 stands for 90.
-    angles[k] = std::fabs(angle) < 1.0e-5f ? 90.0f : angle;
+    angles[k] = angle_taken(Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 4, pattern));
   }
-  std::string fault;
-  static constexpr std::array<std::string_view, 6> names = {"a", "b", "c", "alpha", "beta", "gamma"};
-  if (const std::optional<std::size_t> k = cm::cell_value_out_of_range(lengths, angles)) {
-    fault = cm::cell_value_refusal(*k < 3 ? lengths[*k] : angles[*k - 3], *k, names[*k]);
-  } else {
-    cm::Cell_Type work;
-    cm::set_crystal_cell(lengths, angles, work, "A");
-    const bool built = !cm::crys_error && std::isfinite(work.Dir_Vol) && work.Dir_Vol > 0.0f;
-    cm::init_err_crys();
-    if (built) return std::nullopt;
-    const auto shown = [](float x) { return fortran_io::detail::shortest_text(fortran_io::detail::Out_Item(x)); };
-    fault = "the angles " + shown(angles[0]) + ", " + shown(angles[1]) + " and " + shown(angles[2]) +
-            " give the cell no volume";
+  const std::optional<std::string> fault = cell_fault(lengths, angles);
+  if (!fault) return std::nullopt;
+  return "The cell of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) + ": " + *fault;
+}
+
+std::optional<std::string> Given_Cell_Angles_Fault(int phase, int pattern, const std::array<float, 3>& given) {
+  const crystal_metrics::Vec3<float> angles = {angle_taken(given[0]), angle_taken(given[1]), angle_taken(given[2])};
+  const std::optional<std::string> fault = cell_fault({1.0f, 1.0f, 1.0f}, angles);
+  if (!fault) return std::nullopt;
+  return "The cell of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) + ": " + *fault;
+}
+
+std::optional<std::string> Cell_Angles_Taken(int phase, int pattern, const std::array<float, 3>& given) {
+  std::array<float, 3> taken{};
+  bool changed = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    taken[k] = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 4, pattern);
+    changed = changed || std::fabs(angle_taken(given[k]) - angle_taken(taken[k])) > 1.0e-3f;
   }
-  return "The cell of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) + ": " + fault;
+  if (!changed) return std::nullopt;
+  return " => The angles " + shown_value(given[0]) + ", " + shown_value(given[1]) + " and " + shown_value(given[2]) +
+         " of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) +
+         " are not those of its Laue class: " + shown_value(taken[0]) + ", " + shown_value(taken[1]) + " and " +
+         shown_value(taken[2]) + " are taken";
 }
 
 namespace detail {

@@ -178,7 +178,15 @@ bool read_background_points(int p) {
     }
   }
   for (int k = 1; k <= s.Nex; ++k)
-    if (!Read_Data_Record("ff", b.Excluded_Low(k, p), b.Excluded_High(k, p))) return false;
+    if (!Read_Data_Record("ff", b.Excluded_Low(k, p), b.Excluded_High(k, p))) {
+      // Where the block stands, for lines written elsewhere (after the
+      // background coefficients, say).
+      Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
+                          std::to_string(p) + " (Nex = " + std::to_string(s.Nex) + "), a line LowT HighT:");
+      Append_Reader_Error(" => the excluded regions follow the line of Thmin, Step and Thmax (and the background");
+      Append_Reader_Error("    points), before the number of refined parameters");
+      return false;
+    }
 
   const Vary_Fix_Lines_Type& vf = at1(Vary_Fix_Lines, p);
   if (vf.Vary_Given && has_keyword(vf.Vary_Text, "backgd")) {

@@ -675,8 +675,16 @@ bool read_pattern_block(const Block& b) {
   pp.Pref_Axis[0][2] = pp.Pr3;
   if (!read_scale_lines(b) || !read_width_lines(b) || !read_cell_lines(b)) return false;
   if (!read_asymmetry_to_shift_lines(b) || !read_microstructure_lines(b)) return false;
+  const std::array<float, 3> angles = {b.value(9), b.value(10), b.value(11)};
+  if (const std::optional<std::string> fault = Given_Cell_Angles_Fault(b.phase, b.pattern, angles)) {
+    detail::Set_Reader_Error(
+        100, {" " + *fault, " => Please check your input file at line: " + fio::fmt("(I6)", cell_values_line) + " !"});
+    return false;
+  }
   finish_cell(b);
   if (!cell_usable(b)) return false;
+  if (const std::optional<std::string> taken = Cell_Angles_Taken(b.phase, b.pattern, angles))
+    Write_Screen_Line(*taken + " (line " + std::to_string(cell_values_line) + ")");
   return read_special_reflections(b);
 }
 

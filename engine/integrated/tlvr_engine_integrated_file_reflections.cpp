@@ -67,6 +67,16 @@ struct Reflection_Line {
   float xi(int i) const { return at1(x, i); }
 };
 
+// The columns of a reflection line's fields as the file's format places
+// them (written once with the line's items): a line must reach the end of
+// its observation's sigma, and may end after any field but not inside one
+// of the numbers after it, since a number cut short reads as another.
+struct Line_Fields {
+  std::vector<fio::Item_Field> fields;
+  std::vector<std::string> names;
+  std::size_t sigma = 0;  // index of the sigma field
+};
+
 // What stays the same for every line of the phase.
 struct Phase_Reading {
   int n = 0, k = 0;
@@ -83,6 +93,7 @@ struct Phase_Reading {
   // at least one); flipping ratios take scale factors 1 to 6 only.
   int largest_scale_code = 1;
   std::string scale_codes;  // what they are, for the refusal of another code
+  Line_Fields line;  // where the file's format puts the fields of a line
 };
 
 [[noreturn]] void stop_on_reflection(const Integrated_File_Header& h, const Reflection_Line& r, std::string_view what) {
@@ -110,6 +121,51 @@ void check_line_values(const Integrated_File_Header& h, const Reflection_Line& r
       stop_on_reflection(h, r, "the real x" + std::to_string(c + 1) + " after the code is no finite number");
 }
 
+Line_Fields line_fields(const Integrated_File_Header& h, const Phase_Reading& ph, Reflection_Line r) {
+  Line_Fields l;
+  {
+    const fio::Runtime_Error_Kept kept;
+    if (ph.with_vectors)
+      fio::fmt_fields(h.format, l.fields, r.hkl, r.nvk, r.observation, r.cod, r.x);
+    else
+      fio::fmt_fields(h.format, l.fields, r.hkl, r.observation, r.cod, r.x);
+  }
+  l.names = {"h", "k", "l"};
+  if (ph.with_vectors) l.names.emplace_back("nvk");
+  l.sigma = l.names.size() + 1;
+  for (const char* name : {"the observation", "its sigma", "the code"}) l.names.emplace_back(name);
+  for (std::size_t c = 1; c <= r.x.size(); ++c) l.names.push_back("x" + std::to_string(c));
+  return l;
+}
+
+std::string columns_of(const fio::Item_Field& f) {
+  return "columns " + std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width);
+}
+
+// A line of zero indices ends the list: it needs its indices whole only.
+void check_cut_line(const Integrated_File_Header& h, const Phase_Reading& ph, const std::string& line,
+                    bool last_line) {
+  const Line_Fields& l = ph.line;
+  const std::size_t needed = last_line ? l.sigma - 2 : l.sigma;
+  const std::size_t length = text::trimmed_length(line);
+  const auto cut = [&](std::size_t k) {
+    stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
+                        l.names[k] + " (" + columns_of(l.fields[k]) + " of the format " +
+                        std::string(text::trimmed(h.format)) + "): it is cut short");
+  };
+  for (std::size_t k = 0; k < l.fields.size() && k < l.names.size(); ++k) {
+    const fio::Item_Field& f = l.fields[k];
+    if (f.record != 0) break;
+    if (k <= needed) {
+      if (length < f.column + f.width) cut(k);
+    } else if (last_line) {
+      break;
+    } else if (k > l.sigma && f.number && length > f.column && length < f.column + f.width) {
+      cut(k);
+    }
+  }
+}
+
 // -1 at the end of the file, 0 a comment or blank line, 1 a reflection line
 // read. A line that does not read by the file's format, or whose values are
 // no usable numbers, ends the run naming the file and the line: the
@@ -135,15 +191,18 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
                              : fio::read_formatted(text, h.format, r.hkl, r.observation, r.cod, r.x);
     message = fio::fortran_io_error_message;
   }
-  // A line shorter than the format reads blanks; a format with fewer fields
-  // than a line must give reads none of it.
+  // A line shorter than the format reads blanks, so a line cut short is
+  // refused below; a format with fewer fields than a line must give reads
+  // none of it.
   if (status > 0)
     stop_on_line(h, "the line does not read by the format " + std::string(text::trimmed(h.format)) + ": " +
                         std::string(text::trimmed(message)));
   if (status < 0)
     stop_on_line(h, "the format " + std::string(text::trimmed(h.format)) + " gives fewer than the " +
                         std::to_string(r.x.size()) + " reals a line needs after its code");
-  check_line_values(h, r);
+  const bool last_line = r.hkl == std::array<int, 3>{} && r.nvk == 0;
+  check_cut_line(h, ph, line, last_line);
+  if (!last_line) check_line_values(h, r);
   return 1;
 }
 
@@ -317,7 +376,7 @@ void check_scale_code(const Phase_Reading& ph, const Integrated_File_Header& h, 
 namespace detail {
 
 void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
-  const Phase_Reading ph = phase_reading(n, k);
+  Phase_Reading ph = phase_reading(n, k);
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Pattern_Flags_Type& pattern = Pattern_Slot(n);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(k, n);
@@ -328,6 +387,7 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
 
   Reflection_Line r;
   r.x.assign(static_cast<std::size_t>(Reflection_Line_Reals(ph.jtyp, h, ph.with_vectors)), 0.0f);
+  ph.line = line_fields(h, ph, r);
   std::string line;
   int kept = 0;
   for (;;) {

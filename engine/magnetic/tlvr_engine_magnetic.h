@@ -47,6 +47,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <functional>
 #include <optional>
 #include <span>
@@ -124,6 +125,25 @@ bool Fundamentals_Take_Moments(int phase);
 // (T6,A,7F10.4) per atom. The annealing calls it after a phase of negative
 // Jbt.
 void Write_Moment_Fourier_Components(int pattern, int phase, int offset);
+
+// The real moment, along the cell axes, that the magnetic symmetry or
+// basis-function description of the phase gives the copy of atom `atom`
+// made by operator `op` (at R x + t, or with `inverted` at -(R x + t), its
+// image by the centre) in the nuclear cell at lattice translation L: the
+// moment whose Fourier coefficients the structure factors take. With S_k
+// the coefficient of the copy for vector k, as the reflections of k get it
+// (its half factor, magnetic matrix and phases, moments R - i sigma I; the
+// inverted copy the conjugate, without I for a centric phase), it is the sum
+// over the given vectors the atom takes of c Re[S_k exp(-2 pi i k.L)], with
+// c 1 for a vector equivalent to -k and 2 for one whose -k partner carries
+// the conjugate; a phase without vectors has k = 0 alone. An atom of
+// magnetic-matrix set 0 turns with the identity.
+// The basis-function moment of the copy by operator op of atom `atom`:
+// sum over n of c_n (BASR_n + i BASI_n) of the atom's representation, c_n
+// its coefficient Cn (slots 6..11, 13..15), times i for a basis function
+// the phase marks imaginary.
+std::array<std::complex<double>, 3> Basis_Coefficient(int phase, int atom, int op);
+std::array<double, 3> Modulated_Moment(int phase, int atom, int op, bool inverted, const std::array<double, 3>& L);
 
 // The signed code of a magnetic matrix as a matrix: the reference rotation
 // of |code| (1..24 cubic, 25..36 hexagonal), negated for a negative code; the

@@ -58,13 +58,27 @@ bool Equivalent_To_Minus(int phase, int k) {
   return k >= 1 && k <= static_cast<int>(e.size()) && e[static_cast<std::size_t>(k - 1)] == 1;
 }
 
+Vector_Terms Vector_Factors(int phase, int k) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  Vector_Terms t;
+  t.equivalent = Equivalent_To_Minus(phase, k);
+  t.eta = f.Nvk == 0 ? 1.0 : (f.Hel == 1 || !t.equivalent) ? 0.5 : 1.0;
+  t.sigma = k <= f.Nvk / 2 ? -1.0 : t.equivalent ? -1.0 : 1.0;
+  return t;
+}
+
 bool Atom_Takes_Vector(int phase, int vek, int k) {
-  if (vek == 0 || std::abs(vek) == k) return true;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int partner = f.Nvk_Minus == "Y" ? -vek + f.Nvk / 2 : -vek + 1;
-  if (vek < 0 && k == partner) return true;
-  if (k != 0) return false;
-  return Lattice_Propagation_Vector(phase, std::abs(vek)) || (vek < 0 && Lattice_Propagation_Vector(phase, partner));
+  if (k == 0) {
+    // A reflection without vector in a phase with vectors: only the atoms
+    // of a vector of the reciprocal lattice scatter there. An atom of every
+    // vector (vek 0) has that structure only when one of them is such a
+    // vector; without vectors it has the structure of the zero vector.
+    if (vek == 0) return f.Nvk == 0 || Any_Lattice_Propagation_Vector(phase);
+    return Lattice_Propagation_Vector(phase, std::abs(vek)) || (vek < 0 && Lattice_Propagation_Vector(phase, partner));
+  }
+  return vek == 0 || std::abs(vek) == k || (vek < 0 && k == partner);
 }
 
 bool Magnetic_Atom(int atom) {
@@ -153,15 +167,9 @@ Reflection_Setup Prepare_Reflection(int pattern, int reflection, int phase, int 
       at1(sym.Time_Reversal, centre) == -1)
     r.ic = 1;
 
-  const bool equivalent = Equivalent_To_Minus(phase, r.k);
-  if (f.Nvk == 0)
-    r.eta = 1.0;
-  else
-    r.eta = (f.Hel == 1 || !equivalent) ? 0.5 : 1.0;
-  if (r.k <= f.Nvk / 2)
-    r.sigma = -1.0;
-  else
-    r.sigma = equivalent ? -1.0 : 1.0;
+  const Vector_Terms terms = Vector_Factors(phase, r.k);
+  r.eta = terms.eta;
+  r.sigma = terms.sigma;
 
   r.lengths = Cell_Lengths(phase, pattern);
   const Engine_Array<float, 3>& cell = Profile_Parameters.Phase_Pattern_Cell;

@@ -57,10 +57,19 @@ Reflection_Setup Prepare_Reflection(int pattern, int reflection, int phase, int 
                                     bool k_from_options);
 // Whether vector k of the phase is equivalent to its opposite (k = 0: yes).
 bool Equivalent_To_Minus(int phase, int k);
-// Whether an atom with propagation-vector item vek contributes to reflections
-// of vector k (a reflection without vector, k = 0, also takes the atoms of a
-// vector of the reciprocal lattice, whose moments repeat from cell to cell as
-// those of vek 0 do), and whether it is magnetic (N_t not 0 nor 2).
+// The half factor eta and the sign sigma of the reflections of vector k
+// (0: none) of the phase, and whether k is equivalent to -k.
+struct Vector_Terms {
+  double eta = 1.0, sigma = -1.0;
+  bool equivalent = true;
+};
+Vector_Terms Vector_Factors(int phase, int k);
+// Whether an atom with propagation-vector item vek (0: every vector of the
+// phase) contributes to reflections of vector k. A reflection without
+// vector (k = 0) of a phase with vectors takes only the atoms of a vector of
+// the reciprocal lattice, whose moments repeat from cell to cell; an atom of
+// vek 0 takes it when the phase has no vectors or one of them is such a
+// vector. Magnetic_Atom: whether the atom is magnetic (N_t not 0 nor 2).
 bool Atom_Takes_Vector(int phase, int vek, int k);
 bool Magnetic_Atom(int atom);
 

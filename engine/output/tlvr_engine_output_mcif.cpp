@@ -1,13 +1,15 @@
 // The magnetic CIF of a commensurate magnetic phase: every atom of the
 // magnetic cell (at most four nuclear cells along each axis) in P1, with its
-// position and its moment along the crystal axes. The moment of a translated
-// cell is that of the reference cell times (-1)^nint(2 k.L) for one vector;
-// with two vectors, each half a reciprocal-lattice vector, it is the sum of
-// the two modulations, m(L) = m [(-1)^(2 k1.L) + (-1)^(2 k2.L)], the
-// structure whose satellites the engine calculates for both vectors.
+// position and its moment along the crystal axes. The moment of each copy in
+// each translated cell is the one the structure factors take
+// (Modulated_Moment): m cos(2 pi k.L + phi) for a real moment and one
+// vector, the sum of its vectors for an atom of several, each atom with the
+// vectors it belongs to.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>  // lcm
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +20,6 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_final_internal.h"
-#include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -37,6 +38,9 @@ namespace {
 
 constexpr int largest_multiple = 4;
 constexpr float duplicate_distance = 0.001f;  // |dx| + |dy| + |dz| in the magnetic cell
+// How far n k may lie from an integer for the cell of n nuclear cells to
+// repeat it: a vector given to three or four digits (0.333, 0.3333).
+constexpr float repeat_tolerance = 2.0e-3f;
 
 struct Entry {
   Vec3f x{};
@@ -57,19 +61,15 @@ std::array<float, 3> stored_vector(int phase, int i) {
   return i >= 1 && i <= static_cast<int>(kv.size()) ? at1(kv, i) : std::array<float, 3>{};
 }
 
-// Whether the vector is half a reciprocal-lattice vector (every component a
-// multiple of 1/2): its modulation cos 2 pi k.L is then +1 or -1 on the
-// lattice, the sign the file gives each translated cell.
-bool half_lattice_vector(const std::array<float, 3>& k) {
-  for (float u : k)
-    if (std::fabs(2.0f * u - std::round(2.0f * u)) > 1.0e-4f) return false;
-  return true;
-}
-
-// The sign (-1)^nint(2 k.L) of a translation for one vector.
-float modulation_sign(const std::array<float, 3>& k, const Vec3f& L) {
-  const long n = std::lround(2.0f * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
-  return n % 2 == 0 ? 1.0f : -1.0f;
+// The smallest number of nuclear cells, at most largest_multiple, along
+// which a component u of a propagation vector repeats (n u an integer);
+// nothing when none does.
+std::optional<int> repeat_of(float u) {
+  for (int n = 1; n <= largest_multiple; ++n) {
+    const float nu = static_cast<float>(n) * u;
+    if (std::fabs(nu - std::round(nu)) <= repeat_tolerance) return n;
+  }
+  return std::nullopt;
 }
 
 // The centring vectors of the phase's lattice, the origin left out.
@@ -82,30 +82,6 @@ std::vector<Vec3f> centring_vectors(int phase) {
   }
   cs::init_err_symm();
   return vectors;
-}
-
-// The moment of atom i under operator s of the phase, along the crystal axes.
-Vec3f moment_of(int phase, int i, int s, bool basis) {
-  if (basis) {
-    Vec3f re{}, im{};
-    scene::Basis_Moment(phase, i, s, re, im);
-    return re;
-  }
-  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const Atom_Parameters_Type& a = Atom_Parameters;
-  Vec3f r{a.Atom_Value(i, 6), a.Atom_Value(i, 7), a.Atom_Value(i, 8)};
-  if (f.Jbt == -1 || f.Jbt == -10) {
-    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
-    r = Spherical_To_Crystal_Moment(r[0], r[1], r[2], cell.Orth_Cr_cel, cell.Lengths);
-  }
-  const int set = at1(a.Mag, i);
-  if (set == 0) return r;
-  const Engine_Array<int, 2>& codes = at1(Phase_Symmetry, phase).Mag_Index;
-  const int code = codes.contains({set, s}) ? codes(set, s) : 0;
-  const math_3d::Mat3<int> q = Magnetic_Rotation(code);
-  Vec3f out{};
-  for (int row = 0; row < 3; ++row) out[row] = q[row][0] * r[0] + q[row][1] * r[1] + q[row][2] * r[2];
-  return out;
 }
 
 Vec3f operator_image(const crystallographic_symmetry::Seitz_Operator_Type& op, const Vec3f& x) {
@@ -169,40 +145,34 @@ void Write_Mcif_File(int phase, int atom_offset) {
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const std::string symbol(text::trimmed(sym.Space_Group_Symbol));
 
-  // 1-2. Propagation vectors and the multiples of the magnetic cell.
+  // 1-2. Propagation vectors and the multiples of the magnetic cell: the
+  // smallest cell that every vector repeats in.
   const int m = vectors_used(f);
   std::array<int, 3> N{1, 1, 1};
+  bool repeats = true;
   if (f.Nvk != 0)
     for (int i = 1; i <= m; ++i) {
       const std::array<float, 3> k = stored_vector(phase, i);
-      for (std::size_t c = 0; c < 3; ++c)
-        if (std::fabs(k[c]) > 1.0e-5f)
-          N[c] = std::max(N[c], static_cast<int>(std::lround(1.0f / std::fabs(k[c]))));
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::optional<int> n = repeat_of(k[c]);
+        if (n)
+          N[c] = std::lcm(N[c], *n);
+        else
+          repeats = false;
+      }
     }
-  if (N[0] > largest_multiple || N[1] > largest_multiple || N[2] > largest_multiple) {
+  if (!repeats || N[0] > largest_multiple || N[1] > largest_multiple || N[2] > largest_multiple) {
     report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) +
-           ": its magnetic cell would be " + std::to_string(N[0]) + " x " + std::to_string(N[1]) + " x " +
-           std::to_string(N[2]) + " nuclear cells (at most 4 along each axis)");
+           ": its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis");
+    return;
+  }
+  if (f.Hel == 2) {
+    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) +
+           ": its moments are described by helices in real space");
     return;
   }
 
-  // Every vector modulates the moments. Two vectors are summed when both
-  // are half a lattice vector; any other pair describes a structure the
-  // signs of a magnetic cell cannot give, and no file is written for it.
-  std::vector<std::array<float, 3>> vectors{stored_vector(phase, 1)};
-  if (f.Nvk != 0 && m >= 2) {
-    for (int i = 2; i <= m; ++i) vectors.push_back(stored_vector(phase, i));
-    for (const std::array<float, 3>& k : vectors)
-      if (!half_lattice_vector(k)) {
-        report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": its " +
-               std::to_string(m) + " propagation vectors are not all half a reciprocal-lattice vector, and their "
-               "sum is no structure of signs in a magnetic cell");
-        return;
-      }
-  }
-
-  // 4-5. Translations of the magnetic cell and the factor of each: the sum of
-  // the signs the vectors give it.
+  // 4-5. Translations of the magnetic cell.
   const std::vector<Vec3f> centrings = centring_vectors(phase);
   std::vector<Vec3f> translations;
   for (int i = 0; i < N[0]; ++i)
@@ -212,14 +182,9 @@ void Write_Mcif_File(int phase, int atom_offset) {
         translations.push_back(L);
         for (const Vec3f& c : centrings) translations.push_back({L[0] + c[0], L[1] + c[1], L[2] + c[2]});
       }
-  std::vector<float> signs;
-  for (const Vec3f& L : translations) {
-    float sum = 0.0f;
-    for (const std::array<float, 3>& k : vectors) sum += modulation_sign(k, L);
-    signs.push_back(sum);
-  }
 
-  // 7-9. The entries of every atom, operator and translation.
+  // 7-9. The entries of every atom, operator and translation, each with the
+  // moment of its copy in its cell.
   const bool basis = f.Isy == -2;
   const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
   const int nsym = std::min({sym.Nsym, static_cast<int>(group.SymOp.size()), Max_Symmetry_Operators});
@@ -235,10 +200,12 @@ void Write_Mcif_File(int phase, int atom_offset) {
     types.emplace_back(text::trimmed(at1(a.Atom_Type, i)));
   }
   std::vector<Entry> entries;
-  const auto add = [&](const Vec3f& p, const Vec3f& mm, std::size_t atom) {
+  const auto add = [&](const Vec3f& p, const std::array<double, 3>& moment, std::size_t atom) {
     Entry e;
-    for (int c = 0; c < 3; ++c) e.x[c] = math_general::modulo_lat(p[c] / static_cast<float>(N[c]));
-    e.m = mm;
+    for (int c = 0; c < 3; ++c) {
+      e.x[c] = math_general::modulo_lat(p[c] / static_cast<float>(N[c]));
+      e.m[c] = static_cast<float>(moment[static_cast<std::size_t>(c)]);
+    }
     e.label = &labels[atom];
     e.type = &types[atom];
     entries.push_back(e);
@@ -250,16 +217,11 @@ void Write_Mcif_File(int phase, int atom_offset) {
     const Vec3f x{a.Atom_Value(i, 1), a.Atom_Value(i, 2), a.Atom_Value(i, 3)};
     for (int s = 1; s <= nsym; ++s) {
       const Vec3f p = operator_image(at1(group.SymOp, s), x);
-      const Vec3f mm = moment_of(phase, i, s, basis);
       const Vec3f q{-p[0], -p[1], -p[2]};
-      const Vec3f m0{signs[0] * mm[0], signs[0] * mm[1], signs[0] * mm[2]};
-      add(p, m0, atom);
-      if (centric) add(q, m0, atom);
-      for (std::size_t t = 1; t < translations.size(); ++t) {
-        const Vec3f& L = translations[t];
-        const Vec3f sm{signs[t] * mm[0], signs[t] * mm[1], signs[t] * mm[2]};
-        add({p[0] + L[0], p[1] + L[1], p[2] + L[2]}, sm, atom);
-        if (centric) add({q[0] + L[0], q[1] + L[1], q[2] + L[2]}, sm, atom);
+      for (const Vec3f& L : translations) {
+        const std::array<double, 3> cell{L[0], L[1], L[2]};
+        add({p[0] + L[0], p[1] + L[1], p[2] + L[2]}, Modulated_Moment(phase, i, s, false, cell), atom);
+        if (centric) add({q[0] + L[0], q[1] + L[1], q[2] + L[2]}, Modulated_Moment(phase, i, s, true, cell), atom);
       }
     }
   }

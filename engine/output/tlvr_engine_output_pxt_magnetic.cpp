@@ -11,6 +11,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
+#include "tlvr_engine_magnetic.h"  // Basis_Coefficient
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
@@ -234,26 +235,11 @@ int Basis_Operator_Count(int phase) {
 }
 
 void Basis_Moment(int phase, int atom, int op, Vec3f& re, Vec3f& im) {
-  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
-  const Atom_Parameters_Type& a = Atom_Parameters;
-  int base = 0;
-  for (int k = 1; k < phase; ++k) base += std::abs(at1(Phase_Symmetry, k).MagMat);
-  std::array<float, Max_Basis_Functions> c{};
-  for (int k = 0; k < 6; ++k) c[static_cast<std::size_t>(k)] = a.Atom_Value(atom, 6 + k);
-  for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(6 + k)] = a.Atom_Value(atom, 13 + k);
-  const int slot = base + at1(a.Mag, atom);
-  std::array<std::complex<float>, 3> m{};
-  if (slot >= 1 && slot <= Max_Representation_Slots && op >= 1 && op <= Max_Symmetry_Operators) {
-    for (int b = 1; b <= std::clamp(s.N_Bas, 0, Max_Basis_Functions); ++b) {
-      const std::complex<float> cb = at1(s.Basis_Kind, b) == 1 ? std::complex<float>(0.0f, c[b - 1])
-                                                               : std::complex<float>(c[b - 1], 0.0f);
-      const auto& br = Basis_Functions.Basis_Real(b, slot, op);
-      const auto& bi = Basis_Functions.Basis_Imag(b, slot, op);
-      for (int r = 0; r < 3; ++r) m[r] += cb * std::complex<float>(br[r], bi[r]);
-    }
+  const std::array<std::complex<double>, 3> m = Basis_Coefficient(phase, atom, op);
+  for (int r = 0; r < 3; ++r) {
+    re[r] = static_cast<float>(m[r].real());
+    im[r] = static_cast<float>(m[r].imag());
   }
-  re = {m[0].real(), m[1].real(), m[2].real()};
-  im = {m[0].imag(), m[1].imag(), m[2].imag()};
 }
 
 Vec3f Apply_Operator(int phase, int op, const Vec3f& x) {

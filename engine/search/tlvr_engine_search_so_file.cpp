@@ -18,6 +18,7 @@
 #include "tlvr_engine_search.h"
 #include "tlvr_engine_search_internal.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_structure_factors.h"  // Rigid_Body_Positions
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
@@ -189,8 +190,19 @@ void nuclear_atoms(So_Writer& out, int phase, int offset, int nat) {
   }
 }
 
-void molecule_atoms(So_Writer& out, int offset, int nat) {
+// A rigid-body phase's atoms: the positions its groups give the solution's
+// origins and angles, which the atom slots hold only once a structure
+// factor has placed them.
+void molecule_atoms(So_Writer& out, int phase, int offset, int nat) {
   const Atom_Parameters_Type& A = Atom_Parameters;
+  const std::vector<std::array<float, 3>> placed = Rigid_Body_Positions(phase, nat, offset);
+  const auto position_first = [&](int a, int to) {
+    std::vector<float> v = range(1, to, file_value, a);
+    const auto i = static_cast<std::size_t>(a - offset - 1);
+    if (i < placed.size())
+      for (std::size_t c = 0; c < 3; ++c) v[c] = placed[i][c];
+    return v;
+  };
   out.line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool distances = false;
   for (int a = offset + 1; a <= offset + nat; ++a) distances = distances || Nint(std::fabs(A.Atom_Value(a, 6))) == 4;
@@ -203,7 +215,7 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
     const int mag = A.Mag[zero_based(a)], vek = A.Vek[zero_based(a)], spc = A.Spc[zero_based(a)];
     const bool first = Label_Number_Is_One(label);
     if (!first && !Has_No_Digit(label)) {
-      out.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, file_value, a),
+      out.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), position_first(a, 5),
               Nint(A.Atom_Value(a, 6)), Nint(A.Atom_Value(a, 7)), Nint(A.Atom_Value(a, 8)), spc, remark, zeros5);
       std::string internal;
       if (vek < 1 || mag == 1)
@@ -214,7 +226,7 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
         internal = "(4X,F9.5,F9.3,F9.5,/,4X,3F9.2)";
       if (!internal.empty()) out.put(internal, range(9, 11, file_value, a), zeros3);
     } else if (!first) {
-      out.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, file_value, a),
+      out.put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label_of(a), type_of(a), position_first(a, 5),
               A.N_t[zero_based(a)], 0, 0, spc, remark, zeros5);
       if (A.N_t[zero_based(a)] == 2)
         out.put("(4X,6F9.5,/,4X,6F9.2)", range(13, 18, file_value, a), std::vector<float>(6, 0.0f));
@@ -229,7 +241,7 @@ void molecule_atoms(So_Writer& out, int offset, int nat) {
       else if (mag == 2)
         third = "(4X,F9.5,F9.3,4F9.5,2F9.3,2I6,/,4X,7F9.2)";
       out.put(vek < 1 ? "(A,1X,A,2X,8F9.5,I3,2X,A,/,13X,8F9.2)" : "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2)",
-              label_of(a), type_of(a), range(1, 8, file_value, a), spc, remark, zeros8);
+              label_of(a), type_of(a), position_first(a, 8), spc, remark, zeros8);
       if (!third.empty()) out.put(third, range(9, 16, file_value, a), vek, mag, zeros7);
     }
   }
@@ -320,7 +332,7 @@ void write_phase_block(So_Writer& out, int pattern, int phase, int offset, int k
   if (f.Jbt == 0)
     nuclear_atoms(out, phase, offset, f.Nat);
   else if (std::abs(f.Jbt) == 4)
-    molecule_atoms(out, offset, f.Nat);
+    molecule_atoms(out, phase, offset, f.Nat);
   else if (std::abs(f.Jbt) == 10)
     nuclear_magnetic_atoms(out, phase, offset, f.Nat);
   else

@@ -2,11 +2,13 @@
 // dynamic arrays, read again before every allocation so that an edited file
 // takes effect at the next run; where each limit came from, and what a user
 // writes in the file when a limit holds too little.
+#include <algorithm>  // min
 #include <array>
 #include <cstdlib>     // getenv
 #include <filesystem>  // exists, preferred_separator
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -89,17 +91,23 @@ std::string dimension_file_path() {
   return file_exists(path) ? path : std::string();
 }
 
-// The value of one line: the integer between its first "=" (or its start when
-// it has none) and its first "!". Nothing when the line has no "!", when the
-// "!" stands before the "=", or when the text there is not an integer.
-std::optional<int> limit_value(std::string_view line) {
+// One line as written: the name before its first "=" (blank when it has
+// none) and the integer between that "=" (or the line's start) and its
+// first "!" or its end. No value when the "!" stands before the "=" or the
+// text there is not an integer.
+struct Limit_Line {
+  std::string name;
+  std::optional<int> value;
+};
+Limit_Line limit_line_read(std::string_view line) {
+  Limit_Line read;
   line = line.substr(0, dimension_line_width);
-  const std::size_t bang = line.find('!');
-  if (bang == std::string_view::npos) return std::nullopt;
+  const std::size_t bang = std::min(line.find('!'), line.size());
   const std::size_t equals = line.find('=');
   std::size_t from = 0;
   if (equals != std::string_view::npos) {
-    if (equals > bang) return std::nullopt;
+    if (equals > bang) return read;
+    read.name = std::string(text::stripped(line.substr(0, equals)));
     from = equals + 1;
   }
   const std::string_view field = line.substr(from, bang - from);
@@ -109,8 +117,18 @@ std::optional<int> limit_value(std::string_view line) {
   constexpr int unread = std::numeric_limits<int>::min();
   int value = unread;
   const fio::Runtime_Error_Kept kept;
-  if (fio::read_list(field, value) != 0 || value == unread) return std::nullopt;
-  return value;
+  if (fio::read_list(field, value) != 0 || value == unread) return read;
+  read.value = value;
+  return read;
+}
+
+// The limit a line sets: the one it names (whatever its place), else the
+// one of its place; nothing for a name that is no limit.
+std::optional<std::size_t> limit_of_line(const Limit_Line& read, std::size_t place) {
+  if (read.name.empty()) return place;
+  for (std::size_t k = 0; k < limit_names.size(); ++k)
+    if (text::equal_nocase(read.name, limit_names[k])) return k;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -161,24 +179,26 @@ void Read_Dimension_File() {
     return;
   }
   Dimension_Source.path = path;
+  std::array<bool, limit_rows.size()> given{};
+  std::string line;
+  for (std::size_t place = 0; place < limit_rows.size() && std::getline(file, line); ++place) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const Limit_Line read = limit_line_read(line);
+    const std::optional<std::size_t> k = limit_of_line(read, place);
+    if (!k || !read.value) continue;
+    Dimension_Limits.*limit_rows[*k].limit = *read.value;
+    Dimension_Source.line[*k] = static_cast<int>(place) + 1;
+    given[*k] = true;
+  }
+  // A limit no line gives, or whose line does not read, gets its warning
+  // pair and its standard value (a file shorter than four lines is read as
+  // far as it goes).
   for (std::size_t k = 0; k < limit_rows.size(); ++k) {
+    if (given[k]) continue;
     const Limit_Row& row = limit_rows[k];
-    std::string line;
-    std::optional<int> value;
-    if (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      value = limit_value(line);
-    }
-    if (value) {
-      Dimension_Limits.*row.limit = *value;
-      Dimension_Source.line[k] = static_cast<int>(k) + 1;
-    } else {
-      // A file shorter than four lines is read as far as it goes; each
-      // missing limit gets its warning pair like an unreadable one.
-      Write_Screen_Line(row.warning);
-      Write_Screen_Line(row.adopted);
-      Dimension_Limits.*row.limit = row.standard;
-    }
+    Write_Screen_Line(row.warning);
+    Write_Screen_Line(row.adopted);
+    Dimension_Limits.*row.limit = row.standard;
   }
 }
 

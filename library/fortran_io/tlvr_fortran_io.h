@@ -362,8 +362,8 @@ std::string format_free_read(std::string_view format, const std::vector<Out_Item
 // to its left, so that a field written wider leaves the columns of the
 // fields still to do where they were; the shortest text that reads back as
 // an item's value; and the text that takes a field's place, right-justified
-// in it when it fits there after a blank, else whole with one blank before it
-// (none at the start of a record).
+// in it when it fits there after a blank (at the start of a record: when it
+// fits), else whole with one blank before it, at the start of a record too.
 std::vector<std::string> split_records(std::string_view records);
 std::string join_records(const std::vector<std::string>& lines);
 std::vector<std::size_t> number_fields_right_to_left(const std::vector<Item_Field>& fields, std::size_t items,

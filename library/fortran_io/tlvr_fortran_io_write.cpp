@@ -495,7 +495,7 @@ std::vector<std::size_t> number_fields_right_to_left(const std::vector<Item_Fiel
 
 std::string field_replacement(const Item_Field& f, const std::string& text) {
   const std::size_t room = f.column == 0 ? f.width : (f.width > 0 ? f.width - 1 : 0);
-  return text.size() <= room ? std::string(f.width - text.size(), ' ') + text : f.column == 0 ? text : " " + text;
+  return text.size() <= room ? std::string(f.width - text.size(), ' ') + text : " " + text;
 }
 
 std::string separate_joined_numbers(std::string records, std::vector<Item_Field>& fields,

@@ -122,6 +122,16 @@ TEST(ConsoleDamagedInput, ValueTooWideForItsFieldIsWrittenWhole) {
   ASSERT_TRUE(background >> first) << lines.at(31);
   EXPECT_EQ(static_cast<float>(first), 1e38f) << lines.at(31);
   EXPECT_FALSE(fs::exists(demo.at("silicon.pcr.partial")));
+
+  // A value too wide for the first field of its line gets its blank too.
+  const std::string wide = with_field(demo_pcr, 47, 1, "1234567.125");
+  const Demo_Run plot(wide);
+  plot.run();
+  const Lines plotted = lines_of(file_text(plot.at("silicon.pcr")));
+  const auto line = std::find_if(plotted.begin(), plotted.end(),
+                                 [](const std::string& l) { return l.find("1234567.") != std::string::npos; });
+  ASSERT_NE(line, plotted.end());
+  EXPECT_EQ(line->rfind(" 1234567.", 0), 0u) << *line;
 }
 
 // Counts beyond the tables they fill are refused where they are read, with
@@ -232,6 +242,12 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
        {"the cell value -5.431 of a is not a cell length", at_line(41)}},
       {"a cell edge of 1e5", si, with_field(demo_pcr, 41, 1, "1e5"),
        {"the cell value 100000 of a is not a cell length", at_line(41)}},
+      // Angles the cubic group would replace by 90 are refused as given.
+      {"cell angles 120 120 120 in F d -3 m", si,
+       with_field(with_field(with_field(demo_pcr, 41, 4, "120"), 41, 5, "120"), 41, 6, "120"),
+       {"The cell of phase 1 (Si) in pattern 1: the angles 120, 120 and 120 give the cell no volume", at_line(41)}},
+      {"cell angles 90 90 180 in F d -3 m", si, with_field(demo_pcr, 41, 6, "180"),
+       {"the cell value 180 of gamma is not a cell angle (above 0 and below 180 degrees)", at_line(41)}},
       {"a cell of 1000 A: far more reflections than the list holds", si,
        with_field(with_field(with_field(demo_pcr, 41, 1, "1000"), 41, 2, "1000"), 41, 3, "1000"),
        {"Phase  1 in pattern  1: its cell (volume 1.000E+09 A**3) would give about", "more than MaxREFLX =   20000",
@@ -242,6 +258,12 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
        {"Field 1 of the line (1e400) is beyond the range of a real number", at_line(19)}},
       {"a million phases", si, with_field(demo_pcr, 3, 3, "1000000"),
        {"Number of phases: 1000000", "Wrong number of phases", at_line(3)}},
+      // The excluded region written after the background block: the line
+      // where the region was read says what the block is and where it goes.
+      {"an excluded region after the background block", si,
+       with_line(with_field(demo_pcr, 3, 5, "1"), 20, lines_of(demo_pcr).at(19) + "\n        0.00       25.00"),
+       {at_line(14), "The line was read as excluded region 1 of pattern 1 (Nex = 1), a line LowT HighT:",
+        "the excluded regions follow the line of Thmin, Step and Thmax (and the background"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,6 +277,19 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
     EXPECT_FALSE(has_text(r, "Singular")) << r.output;
     EXPECT_EQ(file_text(dir.run() / (c.code + ".pcr")), c.pcr);
   }
+}
+
+// The excluded region where the reader takes it, after the range line:
+// the run reads it, refines and keeps it in the rewritten file.
+TEST(ConsoleDamagedInput, AnExcludedRegionAfterTheRangeLineIsRead) {
+  const std::string pcr =
+      with_line(with_field(demo_pcr, 3, 5, "1"), 12, lines_of(demo_pcr).at(11) + "\n        0.00       25.00");
+  const Demo_Run demo(pcr);
+  const Program_Result r = demo.run();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(has_text(r, "excluded region 1")) << r.output;
+  const std::string rewritten = file_text(demo.at("silicon.pcr"));
+  EXPECT_NE(rewritten.find("25.00"), std::string::npos) << rewritten;
 }
 
 // A codeword above the declared number of refined parameters would leave

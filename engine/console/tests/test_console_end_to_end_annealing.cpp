@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "console_end_to_end.h"
+#include "tlvr_fortran_io.h"
 
 namespace {
 
 using namespace tlvr::engine::console_test;
+namespace fio = tlvr::fortran_io;
 
 // Pyrite, P a -3, a = 5.417 A: Fe at the origin, S at (x, x, x) with
 // x = 0.385; Cu Ka1, a flat background. {job} 2 calculates the pattern, 0
@@ -332,16 +334,13 @@ std::string atom_block(const Lines& lines) {
   return block;
 }
 
-// The rigid-body search moves the angles in radians but reads and writes
-// them, as the control file gives them, in degrees: its limits typed in
-// degrees under names of the user's own, its solution file, the rewritten
-// control file and the tables of its reports. Read back, the solution file
-// gives the structure found: its pattern fits the data as the true one does.
-TEST(ConsoleAnnealing, ARigidBodySearchReadsAndWritesItsAnglesInDegrees) {
-  const Program_Directory dir;
-  const std::map<std::string, std::string> calculation = {
-      {"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
-      {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
+// The calculation of the group's pattern (THETA 35, PHI 50, CHI 20), and
+// the profile matching whose intensities the search reads (anneal1.hkl).
+std::map<std::string, std::string> po4_calculation() {
+  return {{"title", "PO4 group in P 1 21/c 1, Cu Ka1: the pattern"}, {"job", "2"}, {"ipr", " 0"}, {"hkl", "0"},
+          {"ncy", " 1"}, {"jbt", "4"}, {"atoms", po4_group("35.0000", "50.0000", "20.0000", false)}};
+}
+void prepare_po4_search(const Program_Directory& dir, const std::map<std::string, std::string>& calculation) {
   calculate_pattern(dir, "po4_calc", filled(po4_pcr, calculation), "po4.dat", "4242");
   std::map<std::string, std::string> matching = calculation;
   for (const auto& [key, value] : std::map<std::string, std::string>{
@@ -352,6 +351,92 @@ TEST(ConsoleAnnealing, ARigidBodySearchReadsAndWritesItsAnglesInDegrees) {
   const Program_Result le_bail = dir.start(px2k, {"lebail", "po4"});
   ASSERT_EQ(le_bail.status, 0) << le_bail.output;
   fs::copy_file(dir.run() / "lebail.hkl", dir.run() / "anneal1.hkl");
+}
+
+// The positions x, y, z of the atoms of a phase block (label: the numbers
+// after the label and type columns), or of the CIF's atom sites (label:
+// the three numbers after it, their deviations dropped).
+std::map<std::string, std::array<double, 3>> block_positions(const Lines& lines) {
+  std::map<std::string, std::array<double, 3>> x;
+  for (const std::string& line : lines) {
+    if (line.size() < 40 || !(starts_with(line, "P1 ") || starts_with(line, "P2 ") || starts_with(line, "P3 ") ||
+                              starts_with(line, "P4 ") || starts_with(line, "P5 ")))
+      continue;
+    const std::vector<double> v = numbers_in(line.substr(13));
+    if (v.size() >= 3) x[line.substr(0, 2)] = {v[0], v[1], v[2]};
+  }
+  return x;
+}
+std::map<std::string, std::array<double, 3>> cif_positions(const Lines& lines) {
+  std::map<std::string, std::array<double, 3>> x;
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if (label.size() != 2 || label[0] != 'P' || x.count(label)) continue;
+    std::array<double, 3> p{};
+    std::string w;
+    int n = 0;
+    for (; n < 3 && words >> w; ++n) {
+      const std::size_t paren = w.find('(');
+      try {
+        p[static_cast<std::size_t>(n)] = std::stod(w.substr(0, paren));
+      } catch (...) {
+        break;
+      }
+    }
+    if (n == 3) x[label] = p;
+  }
+  return x;
+}
+
+// Every solution file of a rigid-body search lists the positions of its own
+// solution: those the engine places from that file's angles (its CIF of a
+// calculation with them). Before, every file listed the positions of one
+// solution whatever its angles.
+TEST(ConsoleAnnealing, EverySolutionFileOfARigidBodySearchListsItsOwnPositions) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> calculation = po4_calculation();
+  ASSERT_NO_FATAL_FAILURE(prepare_po4_search(dir, calculation));
+  dir.write("anneal.pcr", po4_anneal_pcr());
+  const Program_Result search = dir.start(px2k, {"anneal"});
+  ASSERT_EQ(search.status, 0) << search.output;
+  std::vector<std::map<std::string, std::array<double, 3>>> written;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE("solution " + std::to_string(k));
+    const Lines solution = lines_of(file_text(dir.run() / ("anneal.so" + std::to_string(k))));
+    const std::optional<std::array<double, 3>> angles = group_angles(solution);
+    ASSERT_TRUE(angles.has_value());
+    const auto degrees = [](double v) { return fio::fmt("(F9.4)", static_cast<float>(v)); };
+    std::map<std::string, std::string> check = calculation;
+    check["title"] = "PO4: the structure of a solution";
+    check["atoms"] = po4_group(degrees((*angles)[0]), degrees((*angles)[1]), degrees((*angles)[2]), false);
+    const std::string code = "placed" + std::to_string(k);
+    dir.write(code + ".pcr", with_field(filled(po4_pcr, check), 5, 12, "-1"));
+    const Program_Result placed = dir.start(px2k, {code});
+    ASSERT_EQ(placed.status, 0) << placed.output;
+    const auto expected = cif_positions(lines_of(file_text(dir.run() / (code + ".cif"))));
+    const auto listed = block_positions(solution);
+    ASSERT_EQ(listed.size(), 5u);
+    ASSERT_EQ(expected.size(), 5u);
+    for (const auto& [label, x] : listed)
+      for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(x[c], expected.at(label)[c], 2e-5) << label << " " << c;
+    written.push_back(listed);
+  }
+  // The solutions differ, and so do their files.
+  EXPECT_NE(written[0], written[1]);
+  EXPECT_NE(written[1], written[2]);
+}
+
+// The rigid-body search moves the angles in radians but reads and writes
+// them, as the control file gives them, in degrees: its limits typed in
+// degrees under names of the user's own, its solution file, the rewritten
+// control file and the tables of its reports. Read back, the solution file
+// gives the structure found: its pattern fits the data as the true one does.
+TEST(ConsoleAnnealing, ARigidBodySearchReadsAndWritesItsAnglesInDegrees) {
+  const Program_Directory dir;
+  const std::map<std::string, std::string> calculation = po4_calculation();
+  ASSERT_NO_FATAL_FAILURE(prepare_po4_search(dir, calculation));
 
   dir.write("anneal.pcr", po4_anneal_pcr());
   const Program_Result search = dir.start(px2k, {"anneal"});

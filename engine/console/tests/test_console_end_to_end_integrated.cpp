@@ -350,8 +350,10 @@ TEST(ConsoleEndToEndIntegrated, ADivergingRunStopsAtItsFirstCycleThatIsNotFinite
 // A reflection file that does not hold what a run needs is refused naming
 // the file and the line, and the run writes nothing: a damaged line in the
 // middle (once the silent end of the data), an intensity that is no finite
-// number, and the batch numbers of a SHELX file read as scale codes when
-// the control file gives one scale.
+// number, the batch numbers of a SHELX file read as scale codes when the
+// control file gives one scale, and a line cut short in the middle or at the
+// end of the file (once read with sigma 0, or the intensity cut to its
+// first digits).
 TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNamingTheFileAndLine) {
   const Program_Directory dir;
   const Lines calculated = calculated_intensities(dir);
@@ -364,7 +366,10 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
     std::string damaged_line;  // "" when only the codes change
     bool batches;
     std::string said;
+    std::size_t cut = 0;  // the line cut to this many characters
+    bool last = false;    // the last reflection line instead of the middle one
   };
+  const int last_line = static_cast<int>(calculated.size());
   const std::vector<Case> cases = {
       {"a damaged number", "   1   1   1      5200x.5    1260.8700  1", false,
        "calc.int, line " + std::to_string(line) + ": the line does not read by the format"},
@@ -375,6 +380,15 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
       {"batch numbers", "", true,
        "calc.int, line 7, reflection " + fio::fmt("(3I5)", reflections[1].hkl) +
            ": its code 2 names scale factor 2, but phase 1 declares 1 scale factor in pattern 1"},
+      {"a line cut after its intensity", "", false,
+       "calc.int, line " + std::to_string(line) +
+           ": the line ends at column 25, inside or before the field of its sigma (columns 26-38 of the format",
+       25},
+      {"a line cut inside its intensity", "", false,
+       "calc.int, line " + std::to_string(line) +
+           ": the line ends at column 18, inside or before the field of the observation (columns 13-25", 18},
+      {"the last line cut after its intensity", "", false,
+       "calc.int, line " + std::to_string(last_line) + ": the line ends at column 25", 25, true},
   };
   const std::string refine = refinement_file();
   for (const Case& c : cases) {
@@ -384,6 +398,9 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
       std::vector<Int_Reflection> batches = reflections;
       for (std::size_t i = 0; i < batches.size(); ++i) batches[i].code = static_cast<int>(i % 24) + 1;
       file = lines_of(int_file(calculated, batches));
+    } else if (c.cut > 0) {
+      std::string& cut = file.at(static_cast<std::size_t>((c.last ? last_line : line) - 1));
+      cut = cut.substr(0, c.cut);
     } else {
       file.at(static_cast<std::size_t>(line - 1)) = c.damaged_line;
     }

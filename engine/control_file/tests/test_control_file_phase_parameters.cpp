@@ -404,14 +404,17 @@ TEST_F(PhaseParameters, TheCellBecomesTheMetricOfItsLaueClass) {
   }
 }
 
-// A cell as its Laue class ties it that is no cell ends the reading with
-// the value, the phase and the line of the cell; a cell given by the edges
-// its class needs, or with angles 0 (taken as 90), reads.
+// A cell as given or as its Laue class ties it that is no cell ends the
+// reading with the value, the phase and the line of the cell (angles the
+// class replaces too); a cell given by the edges its class needs, or with
+// angles 0 (taken as 90), reads, and angles the class replaces are named
+// with those taken.
 TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
   struct Case {
     int laue;
     std::string cell_line;
     std::string error;  // empty: the cell reads
+    std::string said = "";  // what the screen says of angles replaced
   };
   const std::string lead = " The cell of phase 1 in pattern 1: ";
   const std::vector<Case> cases = {
@@ -423,6 +426,16 @@ TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
       {1, " 5.0 6.0 7.0 60 60 120", lead + "the angles 60, 60 and 120 give the cell no volume"},
       {14, " 4.0 0 0 0 0 0", ""},
       {1, " 5.0 6.0 7.0 0 0 0", ""},
+      {13, " 5.431 5.431 5.431 120 120 120", lead + "the angles 120, 120 and 120 give the cell no volume"},
+      {13, " 5.431 5.431 5.431 90 90 180",
+       lead + "the cell value 180 of gamma is not a cell angle (above 0 and below 180 degrees)"},
+      {13, " 5.431 5.431 5.431 95 90 90", "",
+       " => The angles 95, 90 and 90 of phase 1 in pattern 1 are not those of its Laue class: 90, 90 and 90 are "
+       "taken (line 5)"},
+      {8, " 4.0 4.0 6.0 90 90 90", "",
+       " => The angles 90, 90 and 90 of phase 1 in pattern 1 are not those of its Laue class: 90, 90 and 120 are "
+       "taken (line 5)"},
+      {8, " 4.0 4.0 6.0 90 90 120", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell_line);
@@ -434,6 +447,13 @@ TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
                                   zero_asymmetry}));
     if (c.error.empty()) {
       EXPECT_EQ(code, 0) << error_lines()[0];
+      const std::vector<std::string>& screen = Recorded_Messages.screen;
+      EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
+                              [](const std::string& l) { return l.find("not those of its Laue class") != std::string::npos; }),
+                c.said.empty() ? 0 : 1);
+      if (!c.said.empty()) {
+        EXPECT_TRUE(std::find(screen.begin(), screen.end(), c.said) != screen.end()) << c.said;
+      }
     } else {
       EXPECT_EQ(code, 100);
       EXPECT_EQ(error_lines(), (std::vector<std::string>{c.error, " => Please check your input file at line:      5 !"}));

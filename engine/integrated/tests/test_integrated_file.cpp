@@ -413,6 +413,25 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
        {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1     inf"}, false, 20,
        " Error in the list of reflections",
        "x1.hkl, line 4, reflection     1    1    1: the real x1 after the code is no finite number"},
+      // A line cut short: once read with the fields it lacks as zeros.
+      {"line cut after its intensity",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1), "   1   1   1     100.0",
+        line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+       false, 20, " Error in the list of reflections",
+       "x1.hkl, line 5: the line ends at column 22, inside or before the field of its sigma (columns 23-32 of the "
+       "format (3i4,2f10.2,i4,3f8.2)): it is cut short"},
+      {"last line cut inside its intensity",
+       {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1), "   1   1   1     1"},
+       false, 20, " Error in the list of reflections",
+       "x1.hkl, line 5: the line ends at column 18, inside or before the field of the observation (columns 13-22"},
+      {"a number after the code cut",
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1   0.12"}, false, 20,
+       " Error in the list of reflections",
+       "x1.hkl, line 4: the line ends at column 43, inside or before the field of x1 (columns 37-44"},
+      {"satellite line cut",
+       two_vector_file("2", "2 0.5 0.0 0.0", {satellite.substr(0, 23)}), true, 20,
+       " Error in the list of reflections",
+       "x2.hkl, line 7: the line ends at column 23, inside or before the field of the observation (columns 17-26"},
   };
   for (const Case& c : cases) {
     Integrated_Test_Run run(c.max_reflx);
@@ -440,6 +459,19 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
       EXPECT_TRUE(screen_has(" The used format is: (3i4,2f10.2,i4,3f8.2)"));
     }
   }
+}
+
+// A line that ends after a whole field (its sigma, its code) reads the
+// fields after it as zeros, and a line of zero indices ends the list
+// however short.
+TEST(IntegratedFile, LinesThatEndAfterAWholeFieldAreRead) {
+  Integrated_Test_Run run;
+  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", "   1   0   0      9.00      1.00",
+                             "   0   1   0      8.00      1.00   1", "   0   0   0"},
+                            1);
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+  EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
+  EXPECT_FLOAT_EQ(Reflection_Arrays.SIGM(19, 1), 1.0f);
 }
 
 TEST(IntegratedFile, MissingFileStopsWithTheOpenMessage) {

@@ -63,7 +63,10 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
       {"generated -k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 2, 0.5, 1.0},
       {"equivalent", {{0, 0, 0.5f}}, {1}, false, 0, 1, 1.0, -1.0},
       {"equivalent, Hel 1", {{0, 0, 0.5f}}, {1}, false, 1, 1, 0.5, -1.0},
-      {"without vector in a phase with vectors", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 0, 1.0, -1.0},
+      // A reflection without vector takes the atoms of every vector (Vek 0)
+      // only where one of the vectors is a vector of the lattice.
+      {"without vector in a phase with vectors", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 0, 0.0, -1.0},
+      {"without vector, a vector of the lattice", {{0, 0, 1.0f}}, {1}, false, 0, 0, 1.0, -1.0},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
@@ -74,6 +77,7 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
     t.generated = c.generated;
     t.hel = c.hel;
     Load_Phase(t);
+    at1(Phase_Space_Group, 1).Latt_Letter = 'P';
     std::array<float, 3> h = {1.0f, 0.0f, 0.0f};
     if (c.k_used > 0) h[2] += c.k[static_cast<std::size_t>(c.k_used - 1)][2];
     Routine_Intensity(Description::symmetry, h, c.k_used);
@@ -92,7 +96,7 @@ TEST(MagneticCases, AtomsTakeTheirVectorsAndMagneticKinds) {
   for (const Case c : {Case{2, 1, true, 1, false}, Case{2, 1, true, 2, true}, Case{-2, 1, true, 2, true},
                        Case{-2, 1, true, 4, true}, Case{-2, 1, true, 3, false}, Case{-2, 1, false, 3, true},
                        Case{-2, 1, false, 4, false}, Case{0, 1, true, 3, true}, Case{0, 2, true, 1, false},
-                       Case{0, 0, true, 1, false}}) {
+                       Case{0, 0, true, 1, false}, Case{0, 1, true, 0, false}, Case{1, 1, true, 0, false}}) {
     Engine_Test_State state;
     Allocate_Test_Arrays();
     Test_Phase t = origin_phase();
@@ -362,13 +366,16 @@ TEST(MagneticMends, EachPatternTakesItsOwnCell) {
   EXPECT_NE(alone[0], alone[1]);
 }
 
+// The atom of every vector scatters into a reflection without vector when
+// its vector is one of the lattice, with eta 1; off the lattice it does not.
 TEST(MagneticMends, ReflectionWithoutVectorKeepsItsValueThroughTheCycle) {
-  for (Description d : {Description::symmetry, Description::basis}) {
+  for (Description d : {Description::symmetry, Description::basis})
+  for (const bool lattice : {true, false}) {
     Engine_Test_State state;
     Allocate_Test_Arrays();
     Test_Phase t = origin_phase();
-    t.k = {{0.0f, 0.0f, 0.3f}};
-    t.equivalent = {0};
+    t.k = {{0.0f, 0.0f, lattice ? 1.0f : 0.3f}};
+    t.equivalent = {lattice ? 1 : 0};
     if (d == Description::basis) {
       t.isy = -2;
       t.nbas = 1;
@@ -377,12 +384,13 @@ TEST(MagneticMends, ReflectionWithoutVectorKeepsItsValueThroughTheCycle) {
       t.coefficients[0] = 1.0f;
     }
     Load_Phase(t);
+    at1(Phase_Space_Group, 1).Latt_Letter = 'P';
     const std::array<float, 3> h = {1.0f, 1.0f, 0.0f};
     const float first = Routine_Intensity(d, h, 0);
     const float later = Routine_Intensity(d, h, 0);
     EXPECT_EQ(first, later);
     Routine_Intensity(d, h, 0);
-    const double p = amplitude(h, t.cell);  // eta 1
+    const double p = lattice ? amplitude(h, t.cell) : 0.0;  // eta 1
     EXPECT_NEAR(std::abs(mhv()[0]), p, 1e-6);
   }
 }

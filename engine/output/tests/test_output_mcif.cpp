@@ -1,8 +1,9 @@
 // The magnetic CIF of a phase read by an outside CIF parser, its atoms and
 // moments compared as sets with an expansion done here (operators, the
-// inversion, the centrings and the cells of the magnetic cell with the sign
-// (-1)^nint(2 k.L), the sum of two such cosines for two vectors); the cell
-// multiples and the cases that give no file.
+// inversion, the centrings and the cells of the magnetic cell with the
+// modulation m cos(2 pi k.L), the sum of the cosines of an atom's vectors);
+// the cell multiples, moments of the cells written from numpy, and the
+// cases that give no file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,7 +110,7 @@ Read_File read_outside(const std::string& file) {
 // The expansion of the tests: per atom and operator the position R x + t
 // and its moment, the inverted image with the same moment when the group is
 // centric, then every cell (i, j, k) of the magnetic cell and every centring
-// c on top with the sign (-1)^nint(2 k.(L + c)); positions in the magnetic
+// c on top with the modulation cos 2 pi k.(L + c); positions in the magnetic
 // cell reduced modulo 1, copies within 0.001 (across the cell edges) once.
 struct Expected_Site {
   std::array<double, 3> x{}, m{};
@@ -136,8 +137,7 @@ std::vector<Expected_Site> expand(int phase, const std::array<int, 3>& N, const 
           for (int l = 0; l < N[2]; ++l)
             for (const auto& c : shifts) {
               const std::array<double, 3> L = {i + c[0], j + c[1], l + c[2]};
-              const long n = std::lround(2.0 * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
-              const double sign = n % 2 == 0 ? 1.0 : -1.0;
+              const double sign = std::cos(2.0 * std::numbers::pi * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
               Expected_Site e;
               for (int q = 0; q < 3; ++q) {
                 const double u = (p[q] + L[q]) / N[q];
@@ -264,19 +264,28 @@ TEST_F(MagneticCif, CentredMonoclinicPhaseAgainstAnIndependentExpansion) {
   EXPECT_TRUE(has_text(lines, "#   Date: "));
 }
 
-// The multiples of the magnetic cell and the signs of a translated cell.
+// The multiples of the magnetic cell and the moments of its translated
+// cells: m cos 2 pi (k.L - sigma MagPh), sigma +1 for a vector given alone
+// and -1 for one whose opposite the reader added (numpy).
 TEST_F(MagneticCif, CellMultiplesAndSigns) {
   struct Case {
     std::vector<std::array<float, 3>> k;
     int nvk;
     std::string minus;
     std::array<double, 3> cell;
-    std::vector<double> signs;  // of the copies at x/N + i/N along a
+    std::vector<double> signs;  // moment / m of the copies at x/N + i/N along a
+    float magph = 0.0f;
   };
   const std::vector<Case> cases = {
       {{{0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
       {{{-0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
-      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -1, -1}},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
+      {{{2.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
+      {{{0.25f, 0.0f, 0.0f}}, 1, "N", {16.0, 4.0, 4.0}, {1, 0, -1, 0}},
+      {{{0.333f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.498185, -0.503623}},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {0, 0.866025, -0.866025}, 0.25f},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "Y", {12.0, 4.0, 4.0}, {0, -0.866025, 0.866025},
+       0.25f},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, 2, "N", {8.0, 4.0, 8.0}, {1, -1}},
       {{{0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}}, 2, "Y", {8.0, 4.0, 4.0}, {1, -1}},
       {{{0.000009f, 0.0f, 0.0f}}, 1, "N", {4.0, 4.0, 4.0}, {1}},
@@ -294,9 +303,10 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
     Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
     at1(Atom_Parameters.N_t, 1) = 1;
     Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+    Atom_Parameters.Atom_Value(1, 12) = c.magph;
     Write_Mcif_File(1, 0);
     const Read_File r = read_outside("abc1.mcif");
-    ASSERT_EQ(r.cell.size(), 6u);
+    ASSERT_EQ(r.cell.size(), 6u) << c.cell[0];
     for (int q = 0; q < 3; ++q) EXPECT_NEAR(r.cell[static_cast<std::size_t>(q)], c.cell[static_cast<std::size_t>(q)], 1e-4);
     const std::size_t n = static_cast<std::size_t>(std::lround(c.cell[0] / 4.0));
     ASSERT_EQ(r.sites.size(), n * static_cast<std::size_t>(std::lround(c.cell[2] / 4.0)));
@@ -311,25 +321,30 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
   }
 }
 
-// Two vectors, each half a lattice vector, modulate the moments together:
-// the moment of the cell at L is m [cos 2 pi k1.L + cos 2 pi k2.L], summed
-// here by hand, the structure whose satellites of both vectors the engine
-// calculates. A pair with a vector that is not half a lattice vector gives
-// no file, and the screen says why.
+// An atom of every vector (Vek 0) carries the modulations of both: the
+// moment of the cell at L is m [cos 2 pi k1.L + cos 2 pi k2.L], summed here
+// by hand, the structure whose satellites of both vectors the engine
+// calculates; an atom of one vector (Vek 1 or 2) carries its own alone, and
+// Vek -1 the vector and its partner given after it.
 TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
   struct Case {
     std::vector<std::array<float, 3>> k;
     std::array<double, 3> cell;
     bool written;
+    int vek = 0;
   };
   const std::vector<Case> cases = {
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, {8.0, 4.0, 10.0}, true},
       {{{0.5f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.5f}}, {8.0, 8.0, 10.0}, true},
-      {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {}, false},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {8.0, 12.0, 5.0}, true},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 1},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 2},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, -1},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}}, {}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cell[0] + c.cell[1] + c.cell[2]);
+    SCOPED_TRACE(std::to_string(c.cell[0] + c.cell[1] + c.cell[2]) + " Vek " + std::to_string(c.vek));
     Engine_Test_State fresh;
     Control_Code = "abc";
     Set_Phase(1, "P 1", {4.0f, 4.0f, 5.0f, 90.0f, 90.0f, 90.0f}, 1);
@@ -340,6 +355,7 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
     at1(Phase_Blocks, 1).K_Vector = c.k;
     Set_Atom(1, "Mn1", "MMN2", 0.0f, 0.0f, 0.0f);
     at1(Atom_Parameters.N_t, 1) = 1;
+    at1(Atom_Parameters.Vek, 1) = c.vek;
     Atom_Parameters.Atom_Value(1, 8) = 4.0f;  // 4 along c
     Recorded_Messages.screen.clear();
     std::filesystem::remove("abc1.mcif");
@@ -347,8 +363,8 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
     if (!c.written) {
       EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
       EXPECT_TRUE(has_text(Recorded_Messages.screen,
-                           "no magnetic CIF file for phase 1: its 2 propagation vectors are not all half a "
-                           "reciprocal-lattice vector"));
+                           "no magnetic CIF file for phase 1: its propagation vectors repeat in no magnetic cell of "
+                           "at most 4 nuclear cells along each axis"));
       continue;
     }
     const Read_File r = read_outside("abc1.mcif");
@@ -363,8 +379,11 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
       // The cell of the site and the hand sum of its two cosines.
       const std::array<double, 3> L{site.x[0] * n[0], site.x[1] * n[1], site.x[2] * n[2]};
       double sum = 0.0;
-      for (const std::array<float, 3>& k : c.k)
+      for (std::size_t v = 0; v < c.k.size(); ++v) {
+        if (c.vek > 0 && static_cast<int>(v) + 1 != c.vek) continue;
+        const std::array<float, 3>& k = c.k[v];
         sum += std::cos(2.0 * std::numbers::pi * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
+      }
       EXPECT_NEAR(site.m[0], 0.0, 1e-5) << site.label;
       EXPECT_NEAR(site.m[1], 0.0, 1e-5) << site.label;
       EXPECT_NEAR(site.m[2], 4.0 * sum, 1e-4) << site.label << " at " << L[0] << " " << L[1] << " " << L[2];

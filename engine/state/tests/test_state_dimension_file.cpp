@@ -58,7 +58,17 @@ TEST(DimensionFile, EachLineGivesItsLimitOrItsStandardValue) {
   const std::vector<Case> cases = {
       {"four good lines", good_file, {50000, 8000, 300, 1024}, {}},
       {"800 before the comment", with_line(2, "MaxPARAM  = 800  ! parameters"), {50000, 8000, 800, 1024}, {}},
-      {"no comment mark", with_line(2, "MaxPARAM  = 800"), {50000, 8000, 500, 1024}, param_warning},
+      // A line is read as written: without its comment, and for the limit
+      // it names wherever it stands.
+      {"no comment mark", with_line(2, "MaxPARAM  = 800"), {50000, 8000, 800, 1024}, {}},
+      {"named lines out of their places",
+       {"MaxREFLX = 5", "MaxPOINT = 60000  ! points", good_file[2], good_file[3]},
+       {60000, 5, 300, 1024},
+       {}},
+      {"one named line", {"maxreflx = 9000"}, {70000, 9000, 500, 2024},
+       joined({point_warning, param_warning, overl_warning})},
+      {"a name that is no limit", with_line(2, "MaxPARAMS = 800  ! parameters"), {50000, 8000, 500, 1024},
+       param_warning},
       {"no equals sign", with_line(0, "   90000   ! points"), {90000, 8000, 300, 1024}, {}},
       {"a real with an exponent", with_line(0, "MaxPOINT  = 7.0E4  ! points"), {70000, 8000, 300, 1024}, point_warning},
       {"comment mark before the equals sign",

@@ -1,0 +1,317 @@
+// The magnetic CIF of a run holds the moments the engine computes, atom by
+// atom and vector by vector: px2k calculates a magnetic phase of P 1 and
+// writes <code>1.mcif beside the magnetic structure-factor file; the moments
+// of the file's cells are those of m cos(2 pi k.L + phi) written here from
+// numpy, and the file's structure, summed site by site, gives at every
+// reflection of the .mstf a vector parallel to the engine's, by the one real
+// factor of its sin(theta)/lambda. A reflection without vector takes no
+// moment of atoms whose vectors are off the lattice (a single-crystal
+// calculation lists them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_end_to_end.h"
+
+namespace {
+
+using namespace tlvr::engine::console_test;
+using cplx = std::complex<double>;
+
+struct Site {
+  std::string label;
+  std::array<double, 3> x{}, m{};
+};
+
+// The sites and moments of the two loops of the file.
+std::vector<Site> mcif_sites(const fs::path& file) {
+  const Lines lines = lines_of(file_text(file));
+  std::vector<Site> sites;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i] != "_atom_site_occupancy") ++i;
+  for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+    std::istringstream w(lines[i]);
+    Site s;
+    std::string type;
+    w >> s.label >> type >> s.x[0] >> s.x[1] >> s.x[2];
+    sites.push_back(s);
+  }
+  while (i < lines.size() && lines[i] != "_atom_site_moment_crystalaxis_z") ++i;
+  std::size_t n = 0;
+  for (++i; i < lines.size() && !lines[i].empty() && n < sites.size(); ++i, ++n) {
+    std::istringstream w(lines[i]);
+    std::string label;
+    w >> label >> sites[n].m[0] >> sites[n].m[1] >> sites[n].m[2];
+    EXPECT_EQ(label, sites[n].label);
+  }
+  EXPECT_EQ(n, sites.size()) << file;
+  return sites;
+}
+
+// A row of the .mstf file: n, Q, the structure-factor vector and d.
+struct Mstf_Row {
+  int n = 0;
+  std::array<double, 3> Q{};
+  std::array<cplx, 3> M{};
+  double d = 0.0;
+};
+std::vector<Mstf_Row> mstf_rows(const fs::path& file) {
+  std::vector<Mstf_Row> rows;
+  const Lines lines = lines_of(file_text(file));
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers_in(lines[i]);  // the reals: Q, M, Mp, d
+    if (v.size() != 16) continue;
+    Mstf_Row r;
+    std::istringstream indices(lines[i]);
+    int h = 0, k = 0, l = 0;
+    indices >> h >> k >> l >> r.n;
+    for (int c = 0; c < 3; ++c) {
+      r.Q[c] = v[c];
+      r.M[c] = {v[3 + c], v[6 + c]};
+    }
+    r.d = v[15];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The file's structure at every reflection: sum over the sites of m exp(2 pi
+// i Q.X), X the site in nuclear cells, per nuclear cell. It is the engine's
+// vector times one real factor (form factor and the amplitude constant) that
+// depends on d alone; a reflection without moment has none in the file.
+void expect_structure_of_the_file(const std::vector<Site>& sites, const std::array<int, 3>& N,
+                                  const std::vector<Mstf_Row>& rows) {
+  const double cells = N[0] * N[1] * N[2];
+  std::map<long, double> factor_of_d;
+  int compared = 0;
+  for (const Mstf_Row& r : rows) {
+    std::array<cplx, 3> W{};
+    for (const Site& s : sites) {
+      double t = 0.0;
+      for (int c = 0; c < 3; ++c) t += r.Q[c] * s.x[c] * N[c];
+      const cplx e = std::polar(1.0 / cells, 2.0 * std::numbers::pi * t);
+      for (int c = 0; c < 3; ++c) W[c] += s.m[c] * e;
+    }
+    double vv = 0.0, ww = 0.0, vw = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      vv += std::norm(r.M[c]);
+      ww += std::norm(W[c]);
+      vw += (r.M[c] * std::conj(W[c])).real();
+    }
+    const std::string at = "Q " + std::to_string(r.Q[0]) + " " + std::to_string(r.Q[1]) + " " + std::to_string(r.Q[2]);
+    if (vv < 1e-8) {
+      EXPECT_LT(ww, 1e-6) << at;
+      continue;
+    }
+    ASSERT_GT(ww, 1e-6) << at;
+    const double lambda = vw / ww;
+    EXPECT_GT(lambda, 0.0) << at;
+    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(r.M[c] - lambda * W[c]), 3e-5 + 2e-3 * std::sqrt(vv)) << at;
+    const long d_key = std::lround(r.d * 1.0e3);
+    const auto [it, fresh] = factor_of_d.emplace(d_key, lambda);
+    if (!fresh) {
+      EXPECT_NEAR(lambda, it->second, 2e-3 * it->second + 1e-5) << at;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+}
+
+// An atom line and its line of imaginary moments and phase.
+std::string atom(const std::string& label, int vek, const std::string& x, const std::string& m,
+                 const std::string& magph = "0.00000") {
+  return label + "   MFE3  1  " + (vek < 0 ? "" : " ") + std::to_string(vek) + "  " + x + " 0.00000 1.00000  " + m +
+         R"(
+               0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00
+            0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 )" + magph;
+}
+
+// The phase's symbol, its one operator with its magnetic matrix, and its
+// atoms, each with the codes of its second line.
+std::string operators_and_atoms(const std::array<std::string, 2>& atoms) {
+  std::string text = R"(P 1                      <--Space group symbol
+!Nsym Cen Laue MagMat
+   1   1   1   1
+!
+SYMM x,y,z
+MSYM u,v,w,0.0
+!
+!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz
+)";
+  for (const std::string& a : atoms) text += a + "\n               0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
+  return text;
+}
+
+// A magnetic phase of P 1 with two atoms of magnetic-matrix set 1 and the
+// SAVE_MAG_STRF command, calculated as a neutron pattern (Job 3).
+std::string magnetic_phase_pcr(const std::string& cell, int nvk, const std::vector<std::string>& vectors,
+                               const std::array<std::string, 2>& atoms) {
+  std::string text = pattern_lines + R"(Fe magnetic
+COMMANDS
+SAVE_MAG_STRF
+END COMMANDS
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   1   0  -1   0   0         0.000  )" +
+                     std::to_string(nvk) + "   5   0\n" + operators_and_atoms(atoms);
+  text += replaced(profile_lines, "   {a}   {a}   {c}  90.000000  90.000000  90.000000", cell);
+  text += "! Propagation vectors:\n";
+  for (const std::string& k : vectors) text += k + "          Propagation Vector\n    0.000000    0.000000    0.000000\n";
+  return filled(text, magnetic_values({{"job", "3"}, {"nph", "1"}, {"ncy", " 1"}, {"refined", "0"},
+                                       {"scale", "1.0000"}, {"c_scale", " 0.000"}}));
+}
+
+struct Expected_Moment {
+  int i, j;        // the cell (i, j, 0) of the copy
+  double m[3];     // its moment
+};
+
+// Every copy of the atom (at (x + i)/N) with its expected moment.
+void expect_copies(const std::vector<Site>& sites, const std::string& label, const std::array<double, 3>& x,
+                   const std::array<int, 3>& N, const std::vector<Expected_Moment>& expected) {
+  int found = 0;
+  for (const Site& s : sites)
+    if (s.label.rfind(label + "_", 0) == 0) ++found;
+  EXPECT_EQ(found, static_cast<int>(expected.size())) << label;
+  for (const Expected_Moment& e : expected) {
+    const std::array<double, 3> at = {(x[0] + e.i) / N[0], (x[1] + e.j) / N[1], x[2] / N[2]};
+    const auto s = std::find_if(sites.begin(), sites.end(), [&](const Site& t) {
+      return t.label.rfind(label + "_", 0) == 0 && std::fabs(t.x[0] - at[0]) + std::fabs(t.x[1] - at[1]) +
+                                                           std::fabs(t.x[2] - at[2]) < 2e-5;
+    });
+    ASSERT_NE(s, sites.end()) << label << " in cell " << e.i << " " << e.j;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(s->m[c], e.m[c], 2e-5) << label << " in cell " << e.i << " " << e.j;
+  }
+}
+
+// k = (1/3, 1/3, 0) on a hexagonal cell, given with its opposite (Nvk -1):
+// the cells 3a x 3b hold m cos 2 pi (k.L + MagPh), m, -m/2, -m/2 along each
+// axis for Fe1 and the phase 0.1 of Fe2 (numpy). Before, every copy was +m
+// or -m.
+TEST(ConsoleMagneticCif, AThirdOfTheLatticeModulatesTheMomentsByItsCosine) {
+  const Program_Directory dir;
+  dir.write("calc.pcr", magnetic_phase_pcr("   5.100000   5.100000   6.200000  90.000000  90.000000 120.000000", -1,
+                                           {"   0.3333333   0.3333333   0.0000000"},
+                                           {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                            atom("Fe2", 0, "0.60000 0.40000 0.50000", "-1.00000 2.50000  0.50000",
+                                                 "0.10000")}));
+  const Program_Result run = dir.start(px2k, {"calc"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<Site> sites = mcif_sites(dir.run() / "calc1.mcif");
+  const std::array<int, 3> N = {3, 3, 1};
+  // numpy: m cos(2 pi (k.L + phi)), k = (0.3333333, 0.3333333, 0).
+  expect_copies(sites, "Fe1", {0.1, 0.2, 0.3}, N,
+                {{0, 0, {3, 1, 2}}, {0, 1, {-1.5, -0.5, -1}}, {0, 2, {-1.5, -0.5, -1}},
+                 {1, 0, {-1.5, -0.5, -1}}, {1, 1, {-1.5, -0.5, -1}}, {1, 2, {3, 1, 2}},
+                 {2, 0, {-1.5, -0.5, -1}}, {2, 1, {3, 1, 2}}, {2, 2, {-1.5, -0.5, -1}}});
+  expect_copies(sites, "Fe2", {0.6, 0.4, 0.5}, N,
+                {{0, 0, {-0.809017, 2.022542, 0.404508}}, {0, 1, {0.913545, -2.283863, -0.456773}},
+                 {0, 2, {-0.104528, 0.261320, 0.052264}}, {1, 0, {0.913545, -2.283863, -0.456773}},
+                 {1, 1, {-0.104528, 0.261320, 0.052264}}, {1, 2, {-0.809017, 2.022543, 0.404509}},
+                 {2, 0, {-0.104528, 0.261320, 0.052264}}, {2, 1, {-0.809017, 2.022543, 0.404509}},
+                 {2, 2, {0.913545, -2.283863, -0.456773}}});
+  expect_structure_of_the_file(sites, N, mstf_rows(dir.run() / "calc_ph1.mstf"));
+}
+
+// Two vectors, each atom with its own: Fe1 on k1 = (1/2, 0, 0) alternates
+// along a only, Fe2 on k2 = (0, 1/2, 0) along b only. Before, both atoms
+// carried the sum of both modulations.
+TEST(ConsoleMagneticCif, EachAtomCarriesTheModulationOfItsOwnVector) {
+  const Program_Directory dir;
+  dir.write("two.pcr", magnetic_phase_pcr("   4.200000   4.600000   3.800000  90.000000  90.000000  90.000000", 2,
+                                          {"   0.5000000   0.0000000   0.0000000", "   0.0000000   0.5000000   0.0000000"},
+                                          {atom("Fe1", 1, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                           atom("Fe2", 2, "0.60000 0.70000 0.80000", "-1.00000 2.00000  0.50000")}));
+  const Program_Result run = dir.start(px2k, {"two"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<Site> sites = mcif_sites(dir.run() / "two1.mcif");
+  const std::array<int, 3> N = {2, 2, 1};
+  expect_copies(sites, "Fe1", {0.1, 0.2, 0.3}, N,
+                {{0, 0, {3, 1, 2}}, {0, 1, {3, 1, 2}}, {1, 0, {-3, -1, -2}}, {1, 1, {-3, -1, -2}}});
+  expect_copies(sites, "Fe2", {0.6, 0.7, 0.8}, N,
+                {{0, 0, {-1, 2, 0.5}}, {0, 1, {1, -2, -0.5}}, {1, 0, {-1, 2, 0.5}}, {1, 1, {1, -2, -0.5}}});
+  expect_structure_of_the_file(sites, N, mstf_rows(dir.run() / "two_ph1.mstf"));
+}
+
+// A single-crystal calculation (Cry 4) of a magnetic phase with k = (0, 0,
+// 1/2) and its two atoms.
+std::string single_crystal_pcr(int vek) {
+  std::string text = R"(COMM magnetic crystal, neutrons
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   1   5   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+    1  0.10  1.00  1.00  1.00  1.00     5.0000   0.0000    60.0000   0.000   0.000
+      0    !Number of refined parameters
+Fe magnetic
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   1   4  -1   0   0         0.000   1   5   0
+)";
+  text += operators_and_atoms({atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
+                               atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")});
+  return text + R"(!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+   1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
+      0.00       0.00       0.00       0.00       0.00       0.00
+!   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
+   0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
+      0.00       0.00       0.00       0.00       0.00       0.00
+!     a          b         c        alpha      beta       gamma
+   4.200000   4.200000   4.200000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Lambda/2    Chiral   ...
+   0.00000    0.00000    0.00000    0.00000    0.00000
+      0.00       0.00       0.00       0.00       0.00
+! Propagation vectors:
+   0.0000000   0.0000000   0.5000000          Propagation Vector
+    0.000000    0.000000    0.000000
+!  Lambda  itypd  ipow  Polarp  Polarm  UB_mat
+  1.5406  0  0  0.0  0.0  0
+)";
+}
+
+// k = (0, 0, 1/2) with the atoms on every vector (Vek 0) or on vector 1:
+// the same structure, the same simulated intensities and the same magnetic
+// CIF; the reflections without vector (the integer ones of the list) take no
+// moment in either. Before, Vek 0 gave them the full moment.
+TEST(ConsoleMagneticCif, AReflectionWithoutVectorTakesNoMomentOfAnAtomOfEveryVector) {
+  std::vector<std::string> intensities, cifs;
+  for (int vek : {0, 1}) {
+    SCOPED_TRACE("Vek " + std::to_string(vek));
+    const Program_Directory dir;
+    dir.write("sx.pcr", single_crystal_pcr(vek));
+    const Program_Result run = dir.start(px2k, {"sx"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = file_text(dir.run() / "sx.int");
+    int without_vector = 0, satellites = 0;
+    for (const std::string& line : lines_of(text)) {
+      std::istringstream words(line);
+      int h = 0, k = 0, l = 0, n = -1;
+      double g = 0.0;
+      if (!(words >> h >> k >> l >> n >> g) || line.find('.') == std::string::npos) continue;
+      if (n == 0) {
+        ++without_vector;
+        EXPECT_EQ(g, 0.0) << line;
+      } else if (g > 0.01) {
+        ++satellites;
+      }
+    }
+    EXPECT_GT(without_vector, 10);
+    EXPECT_GT(satellites, 10);
+    intensities.push_back(text);
+    const std::vector<Site> sites = mcif_sites(dir.run() / "sx1.mcif");
+    EXPECT_EQ(sites.size(), 4u);  // each atom in the two cells along c
+    const std::string cif = file_text(dir.run() / "sx1.mcif");
+    cifs.push_back(cif.substr(cif.find("data_")));  // after the date
+  }
+  EXPECT_EQ(intensities[0], intensities[1]);
+  EXPECT_EQ(cifs[0], cifs[1]);
+}
+
+}  // namespace
