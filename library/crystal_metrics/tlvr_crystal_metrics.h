@@ -73,9 +73,12 @@ std::string cell_value_refusal(float value, std::size_t k, std::string_view item
 
 // The square of the volume of the cell of unit edges with these angles:
 // 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma,
-// in double precision. At most smallest_volume_factor, the angles close no
+// in double precision, formed as 4 sin s sin(s - alpha) sin(s - beta)
+// sin(s - gamma) with s the half sum of the angles, which keeps its digits
+// at small angles (1 1 1.5 degrees: 9.132e-8) and is exactly 0 for flat
+// angles (60 60 120). At most smallest_volume_factor, the angles close no
 // cell (90 90 180, 170 170 170, 10 10 100).
-inline constexpr double smallest_volume_factor = 1.0e-6;
+inline constexpr double smallest_volume_factor = 0.0;
 double cell_volume_factor(const Vec3<float>& angles);
 // Why lengths and angles make no cell, for a program's message
 // (" Bad cell parameters: the angles 170 170 170 enclose no volume"); empty

@@ -19,7 +19,6 @@ namespace tlvr::crystal_metrics {
 using math_general::acosd_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
-using math_general::to_rad_v;
 using detail::transposed;
 
 namespace {
@@ -55,12 +54,64 @@ std::string shown(float value) {
   return text.data();
 }
 
-// 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma.
-float volume_factor(const Vec3<float>& angles) {
+// sin x of an angle x in degrees, exactly 0 at 0 and 180: the sine of the
+// angle's supplement above 90 degrees.
+double sine_of_degrees(double x) {
+  return x > 90.0 ? std::sin((180.0 - x) * math_general::to_rad) : std::sin(x * math_general::to_rad);
+}
+
+// The trigonometry of three cell angles in double, in forms that subtract
+// no nearly equal numbers at any angles, small or flat: with s the half
+// sum of the angles,
+//   factor = 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g
+//          = 4 sin s sin(s - a) sin(s - b) sin(s - g),
+//   f[i] = cos a_i - cos a_j cos a_k = sin a_j sin a_k - 2 sin(s - a_j) sin(s - a_k).
+// The half sum and its differences are exact in double for single angles,
+// so the sign of the factor says exactly whether the angles close a cell.
+struct Angle_Terms {
+  std::array<double, 3> cos{}, sin{}, f{};
+  double factor = 0.0;
+};
+
+constexpr int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+Angle_Terms angle_terms(const Vec3<float>& angles) {
+  Angle_Terms t;
+  std::array<double, 3> a{}, half{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    a[i] = static_cast<double>(angles[i]);
+    t.cos[i] = math_general::cosd_dp(a[i]);
+    t.sin[i] = math_general::sind_dp(a[i]);
+  }
+  const double s = 0.5 * (a[0] + a[1] + a[2]);
+  for (std::size_t i = 0; i < 3; ++i) half[i] = sine_of_degrees(s - a[i]);
+  t.factor = 4.0 * sine_of_degrees(s) * half[0] * half[1] * half[2];
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto j = static_cast<std::size_t>(others[i][0]), k = static_cast<std::size_t>(others[i][1]);
+    t.f[i] = t.sin[j] * t.sin[k] - 2.0 * half[j] * half[k];
+  }
+  return t;
+}
+
+// 1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma,
+// in single precision from the single cosines.
+float single_volume_factor(const Vec3<float>& angles) {
   const float ca = cosd_sp(angles[0]);
   const float cb = cosd_sp(angles[1]);
   const float cg = cosd_sp(angles[2]);
   return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+}
+
+// Whether the single-precision forms of the cell (the volume factor as a
+// sum of cosine products, the reciprocal cosines as differences of them)
+// keep their digits for these angles: their volume factor agrees with the
+// half-angle one to 2^-20 of itself. They do for every cell but those of
+// small or flat angles (2 2 3 degrees: 1 %), where the record is formed in
+// double from the half-angle forms instead; elsewhere it keeps the values of
+// single precision it always had. Angles that close no cell keep them too.
+bool single_forms_hold(const Vec3<float>& angles, const Angle_Terms& t) {
+  if (!(t.factor > 0.0)) return true;
+  return std::abs(static_cast<double>(single_volume_factor(angles)) - t.factor) <= 0x1p-20 * t.factor;
 }
 
 // The fields of the binary cell record in file order, for both directions.
@@ -78,27 +129,51 @@ void init_err_crys() { clear_error(crys_error, crys_error_text); }
 
 void get_cryst_orthog_matrix(const Vec3<float>& lengths, const Vec3<float>& angles, Mat3<float>& matrix,
                              std::optional<std::string_view> frame) {
-  const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
-  const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
-  const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
-  const float a = lengths[0], b = lengths[1], c = lengths[2];
+  const Angle_Terms t = angle_terms(angles);
   matrix = {};
+  if (single_forms_hold(angles, t)) {
+    const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
+    const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
+    const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
+    const float a = lengths[0], b = lengths[1], c = lengths[2];
+    if (frame_along_a(frame)) {
+      const float cas = (cg * cb - ca) / (sg * sb);
+      matrix[0][0] = a;
+      matrix[0][1] = b * cg;
+      matrix[1][1] = b * sg;
+      matrix[0][2] = c * cb;
+      matrix[1][2] = -c * sb * cas;
+      matrix[2][2] = c * sb * std::sqrt(1.0f - cas * cas);
+    } else {
+      const float cgs = (ca * cb - cg) / (sa * sb);
+      matrix[0][0] = a * sb * std::sqrt(1.0f - cgs * cgs);
+      matrix[1][0] = -a * sb * cgs;
+      matrix[2][0] = a * cb;
+      matrix[1][1] = b * sa;
+      matrix[2][1] = b * ca;
+      matrix[2][2] = c;
+    }
+    return;
+  }
+  // In double, with the cosines of the reciprocal angles from the forms of
+  // angle_terms: at small angles their numerators would lose their digits.
+  const double a = lengths[0], b = lengths[1], c = lengths[2];
   if (frame_along_a(frame)) {
-    const float cas = (cg * cb - ca) / (sg * sb);
-    matrix[0][0] = a;
-    matrix[0][1] = b * cg;
-    matrix[1][1] = b * sg;
-    matrix[0][2] = c * cb;
-    matrix[1][2] = -c * sb * cas;
-    matrix[2][2] = c * sb * std::sqrt(1.0f - cas * cas);
+    const double cas = -t.f[0] / (t.sin[2] * t.sin[1]);
+    matrix[0][0] = static_cast<float>(a);
+    matrix[0][1] = static_cast<float>(b * t.cos[2]);
+    matrix[1][1] = static_cast<float>(b * t.sin[2]);
+    matrix[0][2] = static_cast<float>(c * t.cos[1]);
+    matrix[1][2] = static_cast<float>(-c * t.sin[1] * cas);
+    matrix[2][2] = static_cast<float>(c * t.sin[1] * std::sqrt(1.0 - cas * cas));
   } else {
-    const float cgs = (ca * cb - cg) / (sa * sb);
-    matrix[0][0] = a * sb * std::sqrt(1.0f - cgs * cgs);
-    matrix[1][0] = -a * sb * cgs;
-    matrix[2][0] = a * cb;
-    matrix[1][1] = b * sa;
-    matrix[2][1] = b * ca;
-    matrix[2][2] = c;
+    const double cgs = -t.f[2] / (t.sin[0] * t.sin[1]);
+    matrix[0][0] = static_cast<float>(a * t.sin[1] * std::sqrt(1.0 - cgs * cgs));
+    matrix[1][0] = static_cast<float>(-a * t.sin[1] * cgs);
+    matrix[2][0] = static_cast<float>(a * t.cos[1]);
+    matrix[1][1] = static_cast<float>(b * t.sin[0]);
+    matrix[2][1] = static_cast<float>(b * t.cos[0]);
+    matrix[2][2] = static_cast<float>(c);
   }
 }
 
@@ -108,16 +183,30 @@ Mat3<float> metrics(const Vec3<float>& lengths, const Vec3<float>& angles) {
 
 void recip(const Vec3<float>& lengths, const Vec3<float>& angles, Vec3<float>& rec_lengths, Vec3<float>& rec_angles,
            float& volume, float& rec_volume) {
-  const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
-  const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
-  const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
-  const float d = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::abs(d));
+  const Angle_Terms t = angle_terms(angles);
+  if (single_forms_hold(angles, t)) {
+    const float ca = cosd_sp(angles[0]), sa = sind_sp(angles[0]);
+    const float cb = cosd_sp(angles[1]), sb = sind_sp(angles[1]);
+    const float cg = cosd_sp(angles[2]), sg = sind_sp(angles[2]);
+    volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::abs(single_volume_factor(angles)));
+    rec_volume = 1.0f / volume;
+    rec_lengths = {lengths[1] * lengths[2] * sa / volume, lengths[2] * lengths[0] * sb / volume,
+                   lengths[0] * lengths[1] * sg / volume};
+    rec_angles = {acosd_sp((cb * cg - ca) / (sb * sg)), acosd_sp((ca * cg - cb) / (sa * sg)),
+                  acosd_sp((ca * cb - cg) / (sa * sb))};
+    return;
+  }
+  const double v = static_cast<double>(lengths[0]) * lengths[1] * lengths[2] * std::sqrt(std::abs(t.factor));
+  volume = static_cast<float>(v);
   rec_volume = 1.0f / volume;
-  rec_lengths = {lengths[1] * lengths[2] * sa / volume, lengths[2] * lengths[0] * sb / volume,
-                 lengths[0] * lengths[1] * sg / volume};
-  rec_angles = {acosd_sp((cb * cg - ca) / (sb * sg)), acosd_sp((ca * cg - cb) / (sa * sg)),
-                acosd_sp((ca * cb - cg) / (sa * sb))};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto j = static_cast<std::size_t>(others[i][0]), k = static_cast<std::size_t>(others[i][1]);
+    // Over the volume as stored: one beyond the single range leaves no
+    // reciprocal cell a caller could take for the cell's.
+    rec_lengths[i] = static_cast<float>(static_cast<double>(lengths[j]) * lengths[k] * t.sin[i] / volume);
+    // cos alpha* = (cos beta cos gamma - cos alpha) / (sin beta sin gamma).
+    rec_angles[i] = static_cast<float>(math_general::acosd_dp(-t.f[i] / (t.sin[j] * t.sin[k])));
+  }
 }
 
 std::optional<std::size_t> cell_value_out_of_range(const Vec3<float>& lengths, const Vec3<float>& angles) {
@@ -135,11 +224,7 @@ std::string cell_value_refusal(float value, std::size_t k, std::string_view item
                 : std::string("a cell angle (above 0 and below 180 degrees)"));
 }
 
-double cell_volume_factor(const Vec3<float>& angles) {
-  std::array<double, 3> c{};
-  for (std::size_t i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(angles[i]) * 0.017453292519943295);
-  return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
-}
+double cell_volume_factor(const Vec3<float>& angles) { return angle_terms(angles).factor; }
 
 std::string no_cell_reason(const Vec3<float>& lengths, const Vec3<float>& angles) {
   const std::string head = std::string(text::trimmed(bad_cell)) + ": ";
@@ -255,25 +340,43 @@ Mat3<float> busing_levy_matrix(const Cell_Type& cell) {
 
 void volume_sigma_from_cell(const Vec3<float>& lengths, const Vec3<float>& angles, const Vec3<float>& lengths_sig,
                             const Vec3<float>& angles_sig, float& volume, float& volume_sigma) {
-  const float ca = cosd_sp(angles[0]), cb = cosd_sp(angles[1]), cg = cosd_sp(angles[2]);
-  const float d = volume_factor(angles);
-  const float a = lengths[0], b = lengths[1], c = lengths[2];
-  const float rd = std::sqrt(d);
-  volume = a * b * c * rd;
+  const Angle_Terms t = angle_terms(angles);
+  if (single_forms_hold(angles, t)) {
+    const float ca = cosd_sp(angles[0]), cb = cosd_sp(angles[1]), cg = cosd_sp(angles[2]);
+    const float d = single_volume_factor(angles);
+    const float a = lengths[0], b = lengths[1], c = lengths[2];
+    const float rd = std::sqrt(d);
+    volume = a * b * c * rd;
+    volume_sigma = 0.0f;
+    const float sum_l = std::abs(lengths_sig[0]) + std::abs(lengths_sig[1]) + std::abs(lengths_sig[2]);
+    const float sum_a = std::abs(angles_sig[0]) + std::abs(angles_sig[1]) + std::abs(angles_sig[2]);
+    if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return;
+    const float tl0 = lengths_sig[0] * b * c * rd, tl1 = lengths_sig[1] * a * c * rd, tl2 = lengths_sig[2] * a * b * rd;
+    float s = tl0 * tl0 + tl1 * tl1 + tl2 * tl2;
+    const float cs[3] = {ca, cb, cg};
+    for (int i = 0; i < 3; ++i) {
+      const float r = a * b * c * (sind_sp(angles[i]) / rd) * (cs[i] - cs[others[i][0]] * cs[others[i][1]]) *
+                      angles_sig[i] * math_general::to_rad_v<float>;
+      s += r * r;
+    }
+    volume_sigma = std::sqrt(s);
+    return;
+  }
+  const double a = lengths[0], b = lengths[1], c = lengths[2];
+  const double rd = std::sqrt(t.factor);
+  volume = static_cast<float>(a * b * c * rd);
   volume_sigma = 0.0f;
   const float sum_l = std::abs(lengths_sig[0]) + std::abs(lengths_sig[1]) + std::abs(lengths_sig[2]);
   const float sum_a = std::abs(angles_sig[0]) + std::abs(angles_sig[1]) + std::abs(angles_sig[2]);
   if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return;
-  const float tl0 = lengths_sig[0] * b * c * rd, tl1 = lengths_sig[1] * a * c * rd, tl2 = lengths_sig[2] * a * b * rd;
-  float s = tl0 * tl0 + tl1 * tl1 + tl2 * tl2;
-  const float cs[3] = {ca, cb, cg};
-  const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-  for (int i = 0; i < 3; ++i) {
-    const float t = a * b * c * (sind_sp(angles[i]) / rd) * (cs[i] - cs[others[i][0]] * cs[others[i][1]]) *
-                    angles_sig[i] * to_rad_v<float>;
-    s += t * t;
+  const double tl[3] = {lengths_sig[0] * b * c * rd, lengths_sig[1] * a * c * rd, lengths_sig[2] * a * b * rd};
+  double s = tl[0] * tl[0] + tl[1] * tl[1] + tl[2] * tl[2];
+  // dV/d alpha_i = a b c sin alpha_i (cos alpha_i - cos alpha_j cos alpha_k) / sqrt(D).
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double d = a * b * c * (t.sin[i] / rd) * t.f[i] * angles_sig[i] * math_general::to_rad;
+    s += d * d;
   }
-  volume_sigma = std::sqrt(s);
+  volume_sigma = static_cast<float>(std::sqrt(s));
 }
 
 float cell_volume_sigma(const Cell_Type& cell) {
@@ -283,21 +386,32 @@ float cell_volume_sigma(const Cell_Type& cell) {
   const float sum_l = std::abs(sl[0]) + std::abs(sl[1]) + std::abs(sl[2]);
   const float sum_a = std::abs(sa[0]) + std::abs(sa[1]) + std::abs(sa[2]);
   if (sum_l < 1.0e-5f && sum_a < 1.0e-5f) return 0.0f;
-  float s = 0.0f;
-  for (int i = 0; i < 3; ++i) s += (sl[i] / l[i]) * (sl[i] / l[i]);
+  const Angle_Terms t = angle_terms(cell.Angles);
+  if (single_forms_hold(cell.Angles, t)) {
+    float s = 0.0f;
+    for (int i = 0; i < 3; ++i) s += (sl[i] / l[i]) * (sl[i] / l[i]);
+    if (sum_a > 1.0e-5f) {
+      const float d = single_volume_factor(cell.Angles);
+      const float cs[3] = {cosd_sp(cell.Angles[0]), cosd_sp(cell.Angles[1]), cosd_sp(cell.Angles[2])};
+      for (int i = 0; i < 3; ++i) {
+        const float sig = sa[i] * math_general::to_rad_v<float>;
+        const float si = sind_sp(cell.Angles[i]);
+        const float f = cs[i] - cs[others[i][0]] * cs[others[i][1]];
+        // Relative contribution (dV/dangle / V)^2 = sig^2 sin^2 f^2 / D^2.
+        s += (sig * sig / (d * d)) * si * si * f * f;
+      }
+    }
+    return std::sqrt(s) * cell.Dir_Vol;
+  }
+  double s = 0.0;
+  for (std::size_t i = 0; i < 3; ++i) s += (static_cast<double>(sl[i]) / l[i]) * (static_cast<double>(sl[i]) / l[i]);
   if (sum_a > 1.0e-5f) {
-    const float d = volume_factor(cell.Angles);
-    const float cs[3] = {cosd_sp(cell.Angles[0]), cosd_sp(cell.Angles[1]), cosd_sp(cell.Angles[2])};
-    const int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-    for (int i = 0; i < 3; ++i) {
-      const float sig = sa[i] * to_rad_v<float>;
-      const float si = sind_sp(cell.Angles[i]);
-      const float f = cs[i] - cs[others[i][0]] * cs[others[i][1]];
-      // Relative contribution (dV/dangle / V)^2 = sig^2 sin^2 f^2 / D^2.
-      s += (sig * sig / (d * d)) * si * si * f * f;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double r = static_cast<double>(sa[i]) * math_general::to_rad * t.sin[i] * t.f[i] / t.factor;
+      s += r * r;
     }
   }
-  return std::sqrt(s) * cell.Dir_Vol;
+  return static_cast<float>(std::sqrt(s) * static_cast<double>(cell.Dir_Vol));
 }
 
 void detail::transformed_parameters(const Mat3<float>& gd, const Mat3<float>& r, Vec3<float>& lengths,

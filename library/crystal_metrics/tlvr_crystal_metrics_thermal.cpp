@@ -1,12 +1,12 @@
 // Displacement-parameter conversions (B, U, beta), equivalent isotropic U,
 // Cartesian lattice vectors, rotations about an axis and the derivatives of
 // the orthogonalisation matrix by the cell parameters.
-#include <cmath>   // sqrt
-#include <limits>  // smallest normal float
+#include <cmath>  // sqrt, isfinite
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystal_metrics_internal.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_math_3d.h"  // largest_component, unit_direction
 #include "tlvr_math_general.h"
 
 namespace tlvr::crystal_metrics {
@@ -27,6 +27,15 @@ Tensor6 beta_factors(const Cell_Type& cell, float scale) {
   const Vec3<float>& r = cell.Rec_Lengths;
   return {scale * cell.GR[0][0], scale * cell.GR[1][1], scale * cell.GR[2][2],
           scale * r[0] * r[1],   scale * r[0] * r[2],   scale * r[1] * r[2]};
+}
+
+// v over its largest component (v itself when that is 0 or no number): the
+// direction of v with components near 1, whose products neither over- nor
+// underflow.
+Vec3<float> by_largest_component(const Vec3<float>& v) {
+  const float big = math_3d::largest_component(v);
+  if (!(big > 0.0f) || !std::isfinite(big)) return v;
+  return {v[0] / big, v[1] / big, v[2] / big};
 }
 
 Tensor6 multiplied(const Tensor6& t, const Tensor6& f) {
@@ -99,20 +108,23 @@ Vec3<float> cart_vector(std::string_view code, const Vec3<float>& v, const Cell_
 }
 
 Vec3<float> cart_u_vector(std::string_view code, const Vec3<float>& v, const Cell_Type& cell) {
-  Vec3<float> w = cart_vector(code, v, cell);
-  const float len = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (len > 0.0f)
-    for (float& x : w) x /= len;
+  // Every code maps linearly: the vector enters by its direction alone, so a
+  // lattice vector of any length has a unit vector (see rot_matrix).
+  const Vec3<float> w = cart_vector(code, by_largest_component(v), cell);
+  if (math_3d::largest_component(w) > 0.0f) return math_3d::single(math_3d::unit_direction(w));
   return w;
 }
 
 Mat3<float> rot_matrix(const Vec3<float>& u, float phi, const Cell_Type* cell) {
-  Vec3<float> w = cell ? times(cell->Cr_Orth_cel, u) : u;
-  const float len = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (len < std::numeric_limits<float>::min())
+  // The axis enters by its direction alone: scaled to its largest component
+  // before the cell's matrix turns it and again before it is normalised, an
+  // axis of any length holds its direction. Only an exact zero is no axis.
+  Vec3<float> w = by_largest_component(u);
+  if (cell) w = times(cell->Cr_Orth_cel, w);
+  if (math_3d::largest_component(w) == 0.0f)
     w = {0.0f, 0.0f, 1.0f};
   else
-    for (float& x : w) x /= len;
+    w = math_3d::single(math_3d::unit_direction(w));
   const float c = cosd_sp(phi), s = sind_sp(phi), t = 1.0f - c;
   const float x = w[0], y = w[1], z = w[2];
   return {{{x * x * t + c, x * y * t - z * s, x * z * t + y * s},

@@ -199,9 +199,6 @@ float veclength(const Mat3<float>& a, const Vec3<float>& b) {
 
 Orthonormal_Frame orthonormal_frame(const Vec3<double>& a, const Vec3<double>& b) {
   const auto unit = [](const Vec3<double>& v) { return math_3d::scaled(v, 1.0 / euclidean_length(v)); };
-  const auto single = [](const Vec3<double>& v) {
-    return Vec3<float>{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
-  };
   // Unit a before the cross product: a x b then stays within the double
   // range for any single-precision lengths.
   const Vec3<double> e1 = unit(a);

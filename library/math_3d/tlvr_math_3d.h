@@ -19,6 +19,7 @@
 // Unless a name ends in _dp (or works on int), everything is single precision.
 #pragma once
 
+#include <algorithm>  // max
 #include <array>
 #include <cmath>  // sqrt
 #include <complex>
@@ -90,6 +91,39 @@ template <class T>
 T euclidean_length(const Vec3<T>& v) {
   using std::sqrt;
   return sqrt(dot(v, v));
+}
+
+// The largest magnitude of the components of v; no number when one is none.
+template <class T>
+T largest_component(const Vec3<T>& v) {
+  using std::abs;
+  const T a = abs(v[0]), b = abs(v[1]), c = abs(v[2]);
+  if (a != a || b != b || c != c) return std::numeric_limits<T>::quiet_NaN();
+  return std::max(a, std::max(b, c));
+}
+
+// v in single precision.
+template <class T>
+constexpr Vec3<float> single(const Vec3<T>& v) {
+  return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+
+// The unit vector along v, formed in double: v is first divided by its
+// largest component, so that no square over- or underflows at any length
+// (1e-30 as 1e30). The zero vector has no direction and comes back as 0; a
+// vector with a component that is no finite number gives no numbers.
+template <class T>
+Vec3<double> unit_direction(const Vec3<T>& v) {
+  const double big = static_cast<double>(largest_component(v));
+  if (big == 0.0) return {};
+  if (!std::isfinite(big)) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    return {none, none, none};
+  }
+  const Vec3<double> w = {static_cast<double>(v[0]) / big, static_cast<double>(v[1]) / big,
+                          static_cast<double>(v[2]) / big};
+  const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  return {w[0] / length, w[1] / length, w[2] / length};
 }
 
 // m v.

@@ -14,6 +14,8 @@ namespace tlvr::math_general {
 
 using detail::complex_real_form;
 using detail::ql_iteration_limit;
+using detail::scale_back;
+using detail::scale_to_unit;
 
 namespace {
 
@@ -241,24 +243,6 @@ void solve_symmetric(Matrix<float>& w, std::span<float> d, bool with_vectors) {
   }
 }
 
-// w divided by the power of two at or below its largest element (exact), so
-// that the reduction and the iteration work on numbers near 1 whatever the
-// scale of the matrix: at 1e-30 their products would fall among the
-// subnormal numbers and lose digits. Returns that power's exponent; a zero
-// or non-finite matrix is left as it is (0).
-int scale_to_unit(Matrix<float>& w) {
-  float big = 0.0f;
-  for (const float x : w.data) big = std::max(big, std::abs(x));
-  if (!(big > 0.0f) || !std::isfinite(big)) return 0;
-  const int e = std::ilogb(big);
-  for (float& x : w.data) x = std::scalbn(x, -e);
-  return e;
-}
-
-void scale_back(std::span<float> values, int e) {
-  for (float& x : values) x = std::scalbn(x, e);
-}
-
 void symmetric_driver(const Matrix<float>& a, int n, std::vector<float>& e_val, Matrix<float>* e_vect) {
   if (!driver_fits("Diagonalize_SYMM", a.rows, a.cols, n, e_val)) return;
   Matrix<float> w(n, n);
@@ -372,7 +356,7 @@ void hermitian_driver(const Matrix<std::complex<float>>& a, int n, std::vector<f
   std::vector<float> d(static_cast<std::size_t>(2 * n));
   const int e = scale_to_unit(w);
   solve_symmetric(w, d, e_vect != nullptr);
-  scale_back(d, e);
+  scale_back(std::span<float>(d), e);
   for (int k = 1; k <= n; ++k) e_val[zero_based(k)] = d[zero_based(2 * k - 1)];
   if (e_vect != nullptr) *e_vect = complex_eigenvectors(w, d, n);
 }

@@ -53,7 +53,11 @@ float spline_value(std::span<const float> xa, std::span<const float> ya, std::sp
   const float h = xa[khi] - xa[klo];
   const float a = (xa[khi] - t) / h;
   const float b = (t - xa[klo]) / h;
-  return a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0f;
+  // The curvature term times h, then h again: y2 h is of the size of y / h at
+  // every scale, where h^2 alone would overflow from 1e19 or fall among the
+  // subnormal numbers below 1e-19.
+  const float curvature = (a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi];
+  return a * ya[klo] + b * ya[khi] + curvature * h * h / 6.0f;
 }
 
 // One smoothing pass of the seven-point window over v(1..m).

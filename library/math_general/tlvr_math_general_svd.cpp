@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tlvr_error_state.h"
+#include "tlvr_math_general_internal.h"  // scale_to_unit
 
 namespace tlvr::math_general {
 
@@ -67,6 +68,17 @@ void decompose(Matrix<T>& a, std::span<T> w, Matrix<T>& v, const char* dimension
     raise_error(mathgen_error, mathgen_error_message, dimension_message);
     return;
   }
+  // The decomposition works on a divided by the power of two at or below its
+  // largest element (exact): its squares and products then neither overflow
+  // nor fall among the subnormal numbers at any scale of the matrix. U and V
+  // do not depend on the scale; the singular values are scaled back at every
+  // return.
+  const int scale_exponent = detail::scale_to_unit(a);
+  struct Scale_Back {
+    std::span<T> w;
+    int e;
+    ~Scale_Back() { detail::scale_back(w, e); }
+  } scaled_back{w, scale_exponent};
   // e: superdiagonal of the bidiagonal form; tn, tm: scratch row and column.
   std::vector<T> e(static_cast<std::size_t>(n)), tn(static_cast<std::size_t>(n)), tm(static_cast<std::size_t>(m));
   auto E = [&](int i) -> T& { return e[zero_based(i)]; };

@@ -82,14 +82,50 @@ void refuse_exponent_without_point(std::string_view line, const Value_Layout& la
   }
 }
 
+// The block's failure at a field of a line, when it is the block's first.
+void field_failure(Block_Kind kind, long long line_number, std::size_t field, std::string_view what,
+                   bool& block_sound) {
+  if (!block_sound) return;
+  block_sound = false;
+  detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(line_number + detail::line_offset) +
+                        ", field " + std::to_string(field + 1) + ": " + std::string(what));
+}
+
+// A field holds one number, right where its columns are: blanks between its
+// characters are a value wider than its columns run into it, or values
+// shifted out of their columns ('48     6' of '2147483648     602'), which
+// the blank rule of the fields would read as one wrong number. A value the
+// header declares (declared_values above 0) must stand in its field: a blank
+// one is missing, not 0. Such a field is refused naming the line and the
+// field, and reads as 0.
+template <class T>
+void refuse_misplaced_fields(std::string_view line, const Value_Layout& layout, std::span<T> out, Block_Kind kind,
+                             long long line_number, long long declared_values, bool& block_sound) {
+  for (std::size_t f = 0; f < out.size(); ++f) {
+    const std::string field(text::stripped(detail::columns(line, static_cast<int>(f) * layout.width + 1,
+                                                           static_cast<int>(f + 1) * layout.width)));
+    if (field.empty() && declared_values > 0) {
+      out[f] = T{};
+      field_failure(kind, line_number, f,
+                    "blank: a value of the " + std::to_string(declared_values) + " its header declares is missing",
+                    block_sound);
+    } else if (field.find(' ') != std::string::npos) {
+      out[f] = T{};
+      field_failure(kind, line_number, f,
+                    "'" + field + "' is not one number in its " + std::to_string(layout.width) + " columns",
+                    block_sound);
+    }
+  }
+}
+
 // Reads fields 1..out.size() of a line, each of the layout's width, by its
 // edit descriptor. A field that does not read (not a number, or an integer
 // beyond 32 bits) reads as 0 and, when it is the block's first, raises the
 // block's failure naming the line and the field; the runtime's own error
 // state is left as it was.
 template <class T>
-void read_fields(std::string_view line, const Value_Layout& layout, std::span<T> out, Block_Kind kind,
-                 long long line_number, bool& block_sound) {
+void read_fields_as_written(std::string_view line, const Value_Layout& layout, std::span<T> out, Block_Kind kind,
+                            long long line_number, bool& block_sound) {
   std::fill(out.begin(), out.end(), T{});
   if (out.empty()) return;
   const bool io_error = fio::fortran_io_error;
@@ -122,6 +158,16 @@ void read_fields(std::string_view line, const Value_Layout& layout, std::span<T>
   if constexpr (std::is_same_v<T, float>) refuse_exponent_without_point(line, layout, out, kind, line_number, block_sound);
   fio::fortran_io_error = io_error;
   fio::fortran_io_error_message = io_message;
+}
+
+// The fields as written, each of which must hold one number in its columns
+// (refuse_misplaced_fields; declared_values is the count of a value block's
+// header, 0 for a header line).
+template <class T>
+void read_fields(std::string_view line, const Value_Layout& layout, std::span<T> out, Block_Kind kind,
+                 long long line_number, bool& block_sound, long long declared_values = 0) {
+  read_fields_as_written(line, layout, out, kind, line_number, block_sound);
+  refuse_misplaced_fields(line, layout, out, kind, line_number, declared_values, block_sound);
 }
 
 // Whether line L holds nothing beyond column 80, where its fields end; a
@@ -245,35 +291,68 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
   const Value_Layout layout = layout_of(kind);
   bool sound = true;
   const auto h = header_values<2>(lines, start, end, kind, sound);
+  if (!sound) return;  // a header that does not read declares nothing
   const int n = h[0], m = h[1];
+  const long long at = static_cast<long long>(start) + detail::line_offset;
+  if (n < 0 || m < 0) {
+    detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(at) + " declares " +
+                          (n < 0 ? std::to_string(n) + " values" : std::to_string(m) + " text lines") +
+                          ", a count below 0");
+    return;
+  }
   if (!count_fits(m, numor_size(lines), start, kind, "text lines") ||
       !count_fits(n, numor_size(lines) * layout.per_line, start, kind, "values"))
     return;
-  if (!block_holds(start, std::min<long long>(end, numor_size(lines)), std::max(m, 0), n, layout.per_line, kind))
-    return;
+  const long long last = std::min<long long>(end, numor_size(lines));
+  if (!block_holds(start, last, m, n, layout.per_line, kind)) return;
   detail::Value_Block_Place& place = kind == Block_Kind::F ? detail::real_block_place : detail::int_block_place;
-  place = {kind, start, static_cast<long long>(start) + std::max(m, 0) + 2, layout.per_line, layout.width};
+  const long long first_data = static_cast<long long>(start) + m + 2;
+  place = {kind, start, first_data, layout.per_line, layout.width};
   n_values = n;
   n_block_text = m;
   if (m > 0) store_text_lines(lines, static_cast<long long>(start) + 2, m);
-  if (n < 1) return;
+  const auto refused = [&](const std::string& message) {
+    detail::block_failure(message);
+    values.clear();
+    n_values = 0;
+  };
   values.assign(static_cast<std::size_t>(n), T{});
-  const long long last = std::min<long long>(end, numor_size(lines));
-  const long long full_lines = (n + layout.per_line - 1) / layout.per_line - 1;
-  const long long on_last_line = n - layout.per_line * full_lines;
+  // Every data line holds a full line of values but the last, which holds
+  // the rest: the header's count must be what its lines hold, no less (a
+  // value missing, blank, or run out of its columns) and no more (values
+  // after the last one, lines after the last data line).
+  const long long data_lines = (n + layout.per_line - 1) / layout.per_line;
   long long next = 0;  // next free position (from 0)
-  for (long long L = static_cast<long long>(start) + std::max(m, 0) + 2; L <= last && next < n; ++L) {
-    const long long on_line = L == last ? on_last_line : layout.per_line;
-    const long long stored = std::min(on_line, n - next);
+  for (long long L = first_data; L < first_data + data_lines; ++L) {
+    const long long stored = std::min<long long>(layout.per_line, n - next);
     if (!line_is_whole(L, kind, sound)) {
       values.clear();
       n_values = 0;
       return;
     }
-    read_fields(line_at(lines, L), layout,
+    const std::string_view line = line_at(lines, L);
+    read_fields(line, layout,
                 std::span<T>(values).subspan(static_cast<std::size_t>(next), static_cast<std::size_t>(stored)),
-                kind, L, sound);
-    next += layout.per_line;
+                kind, L, sound, n);
+    next += stored;
+    const std::string after(text::stripped(
+        detail::columns(line, static_cast<int>(stored) * layout.width + 1, static_cast<int>(detail::numor_line_width))));
+    if (!after.empty()) {
+      if (!sound) return;  // the block's first failure stands
+      refused(" " + block_name(kind) + ", line " + std::to_string(L + detail::line_offset) + ": '" +
+              std::string(text::stripped(text::cut_to(after, 16))) + "' stands after the last of the " + std::to_string(n) +
+              " values its header declares");
+      return;
+    }
+  }
+  for (long long L = first_data + data_lines; L <= last; ++L) {
+    const std::string held(text::stripped(line_at(lines, L)));
+    if (held.empty()) continue;
+    if (!sound) return;
+    refused(" " + block_name(kind) + " at line " + std::to_string(at) + " declares " + std::to_string(n) +
+            " values, but line " + std::to_string(L + detail::line_offset) + " holds more: '" +
+            std::string(text::stripped(text::cut_to(held, 16))) + "'");
+    return;
   }
 }
 
@@ -529,6 +608,21 @@ std::string header_of(std::string_view text) {
   return text::cut_to(columns(text, 5, 14) + "   " + columns(text, 15, 32), header_width);
 }
 
+bool instrument_named(Reader_Run& run, std::string_view instrument) {
+  if (!text::stripped(instrument).empty()) return true;
+  run.fail(" " + block_name(Block_Kind::A) + " at line " +
+           std::to_string(block_place(Block_Kind::A, 1).marker + line_offset) +
+           " names no instrument: characters 1 to 4 of its text are blank");
+  return false;
+}
+
+std::string held_values_text(Block_Kind kind, int occurrence, long long held, long long expected) {
+  const Block_Place p = block_place(kind, occurrence);
+  if (p.marker == 0) return ": the numor has no " + block_name(kind) + " " + std::to_string(occurrence);
+  return ": " + block_name(kind) + " at line " + std::to_string(p.marker + line_offset) + " holds " +
+         std::to_string(held) + " values, not " + std::to_string(expected);
+}
+
 std::string frame_number_text(int frame) { return std::string(text::stripped(fio::fmt("(I5)", frame))); }
 
 std::string six_digit_numor(int numor) { return fio::fmt("(I6.6)", numor); }
@@ -609,12 +703,32 @@ std::string field_text(std::span<const std::string> lines, const Value_Block_Pla
       text::stripped(columns(line_at(lines, line), (field - 1) * place.width + 1, field * place.width)));
 }
 
+// Value k as its field writes it, in double: a real of single precision
+// stands for every number within its rounding (2147483647.0 reads as 2^31).
+double written_value(std::span<const std::string> lines, const Value_Block_Place& place, int k, double stored) {
+  long long line = 0;
+  int field = 0;
+  const std::string text = field_text(lines, place, k, line, field);
+  double v = stored;
+  const bool io_error = fio::fortran_io_error;
+  const std::string io_message = fio::fortran_io_error_message;
+  if (fio::read_formatted(text, "(F" + std::to_string(place.width) + ".8)", v) != 0) v = stored;
+  fio::fortran_io_error = io_error;
+  fio::fortran_io_error_message = io_message;
+  return v;
+}
+
 template <class T, class Sound>
 bool values_sound(Reader_Run& run, std::span<const std::string> lines, const std::vector<T>& values, int n,
                   const Value_Block_Place& place, int first, int last, Sound sound, const char* what) {
   const int to = std::min({last, n, static_cast<int>(values.size())});
   for (int k = std::max(first, 1); k <= to; ++k) {
-    if (sound(static_cast<double>(values[static_cast<std::size_t>(k - 1)]))) continue;
+    const double stored = static_cast<double>(values[static_cast<std::size_t>(k - 1)]);
+    if (sound(stored)) continue;
+    // Judged by what the field writes when the single value rounded across
+    // the limit.
+    if constexpr (std::is_same_v<T, float>)
+      if (std::isfinite(stored) && sound(written_value(lines, place, k, stored))) continue;
     long long line = 0;
     int field = 0;
     const std::string shown = field_text(lines, place, k, line, field);

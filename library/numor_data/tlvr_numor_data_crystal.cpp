@@ -56,7 +56,8 @@ void load_crystal_numor(std::string_view file_name, Crystal_Scan_Type& scan, con
     if (reader.q_scan_from_frames && m >= q_scan_frame_values) q_scan = true;
     detail::read_I(lines, j + 1);
     if (n_block_ints != scan.n_pixels) {
-      run.fail(detail::crystal_counts_message(j));
+      run.fail(detail::crystal_counts_message(j) +
+               detail::held_values_text(Block_Kind::I, j + 1, n_block_ints, scan.n_pixels));
       return;
     }
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;

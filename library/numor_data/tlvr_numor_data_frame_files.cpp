@@ -285,7 +285,8 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
     detail::store_frame_values(scan.frame_values, k);
     detail::read_I(lines, 1);
     if (n_block_ints != scan.n_pixels) {
-      run.fail(detail::crystal_counts_message(t));
+      run.fail(detail::crystal_counts_message(t) +
+               detail::held_values_text(Block_Kind::I, 1, n_block_ints, scan.n_pixels));
       return;
     }
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;

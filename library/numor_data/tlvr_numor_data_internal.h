@@ -156,6 +156,11 @@ std::string columns(std::string_view text, int first, int last);
 // of a record.
 std::string header_of(std::string_view text);
 
+// What a value block a reader needs holds against what it should: ": Block
+// I-Type at line 60 holds 63 values, not 64", or ": the numor has no Block
+// I-Type 9" when the numor lacks that occurrence.
+std::string held_values_text(Block_Kind kind, int occurrence, long long held, long long expected);
+
 // The frame number as the messages write it (I5, blanks removed) and the
 // numor in six digits with leading zeros.
 std::string frame_number_text(int frame);
@@ -198,6 +203,10 @@ void read_instrument_and_header(std::span<const std::string> lines, Scan& scan) 
     scan.header = header_of(text);
   }
 }
+
+// False after the reader's failure when the instrument taken from A block 1
+// is blank: every sum and listing of the numor goes by that name.
+bool instrument_named(Reader_Run& run, std::string_view instrument);
 
 // Title (characters 1-60) and scan type (73-80) from A block 2, when it
 // holds characters; false when it holds none.

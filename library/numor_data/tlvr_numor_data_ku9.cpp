@@ -124,6 +124,7 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
   scan.n_frames = 1;
   detail::read_R(lines, 1, scan.numor);
   detail::read_instrument_and_header(lines, scan);
+  if (!detail::instrument_named(run, scan.instrument)) return;
   int n_chars = 0;
   std::string text;
   detail::read_A(lines, 2, n_chars, text, ku9_text_capacity);

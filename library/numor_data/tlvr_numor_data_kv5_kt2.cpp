@@ -86,7 +86,8 @@ void Load_Scan_KV5(std::string_view file_name, Powder_Scan_Type& scan) {
     if (header_only) return;  // frame 1 alone, no counts
     detail::read_I(lines, j + 1);
     if (n_block_ints != scan.n_pixels) {
-      run.fail("Problem reading Counts in Frame: " + detail::frame_number_text(j));
+      run.fail("Problem reading Counts in Frame: " + detail::frame_number_text(j) +
+               detail::held_values_text(Block_Kind::I, j + 1, n_block_ints, scan.n_pixels));
       return;
     }
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
@@ -145,7 +146,8 @@ void Load_Scan_KT2(std::string_view file_name, Powder_Scan_Type& scan) {
   for (int bank = 1; bank <= kt2_banks; ++bank) {
     detail::read_I(lines, bank);
     if (n_block_ints != kt2_bank_cells) {
-      run.fail("Problem reading Counts for Detector " + detail::frame_number_text(bank) + " for KT2 Instrument");
+      run.fail("Problem reading Counts for Detector " + detail::frame_number_text(bank) + " for KT2 Instrument" +
+               detail::held_values_text(Block_Kind::I, bank, n_block_ints, kt2_bank_cells));
       return;
     }
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;

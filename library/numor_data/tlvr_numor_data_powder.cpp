@@ -127,6 +127,7 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
   detail::read_R(lines, 1, scan.numor);
   scan.scan[1] = scan.numor < kw3_fine_step_numor ? 0.2f : 0.1f;
   detail::read_instrument_and_header(lines, scan);
+  if (!detail::instrument_named(run, scan.instrument)) return;
   read_title(lines, scan);
   detail::read_I(lines, 1);
   // The detector cells the descriptors declare (value 24): layout 1 reads
@@ -197,7 +198,8 @@ void Load_Scan_KW3(std::string_view file_name, Powder_Scan_Type& scan) {
     if (header_only) return;
     detail::read_I(lines, 2);
     if (n_block_ints != scan.n_pixels) {
-      run.fail("Problem reading Counts in Numor:" + detail::six_digit_numor(scan.numor));
+      run.fail("Problem reading Counts in Numor:" + detail::six_digit_numor(scan.numor) +
+               detail::held_values_text(Block_Kind::I, 2, n_block_ints, scan.n_pixels));
       return;
     }
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;

@@ -2,11 +2,13 @@
 #include "tlvr_spherical_harmonics.h"
 
 #include <algorithm>  // min, max
-#include <cmath>      // sqrt, cos, sin, atan2, abs
+#include <cmath>      // sqrt, cos, sin, atan2, abs, isfinite
+#include <limits>
 
 #include "tlvr_error_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_3d.h"       // unit_direction
 #include "tlvr_math_general.h"  // pi, to_rad
 
 namespace tlvr::spherical_harmonics {
@@ -31,6 +33,8 @@ constexpr int density_max = 10;
 
 template <class Real>
 Real legendre_value(int l, int m, Real x);
+template <class Real>
+Real legendre_of(int l, int m, Real x, Real sine);
 double density_value(int l, int m, int c);
 
 // (2l + 1) (l - m)! / (l + m)!, formed by successive division in double: it
@@ -70,30 +74,32 @@ float legendre_plm(int l, int m, float x) { return legendre_value<float>(l, m, x
 
 float tesseral_harmonic_angles(int l, int m, int p, float theta, float phi) {
   if (m < 0 || m > l) return 0.0f;
-  const float x = static_cast<float>(std::cos(static_cast<double>(theta) * to_rad));
+  const double t_rad = static_cast<double>(theta) * to_rad;
+  const float x = static_cast<float>(std::cos(t_rad));
+  // sin(theta) from the angle itself: from x = cos(theta) near the poles
+  // sqrt(1 - x^2) would keep few of its digits.
+  const float sine = static_cast<float>(std::abs(std::sin(t_rad)));
   const double a = static_cast<double>(static_cast<float>(m) * phi) * to_rad;
   const double t = p >= 1 ? std::cos(a) : std::sin(a);
-  const float plm = legendre_plm(l, m, x);
+  const float plm = legendre_of<float>(l, m, x, sine);
   return static_cast<float>(t * static_cast<double>(plm) * harmonic_norm(l, m));
 }
 
 float tesseral_harmonic_vector(int l, int m, int p, const std::array<float, 3>& u) {
-  if (l == 0 && m == 0) return y00;
   if (m < 0 || m > l) return 0.0f;
-  std::array<float, 3> v = u;
-  const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  if (std::abs(s - 1.0f) > 2.0e-5f) {
-    if (s <= 1.0e-5f) return 0.0f;
-    const float length = std::sqrt(s);
-    for (float& c : v) c /= length;
-  }
-  // A vector accepted as unit length may stand a rounding above 1 along z.
-  const float z = std::min(1.0f, std::max(-1.0f, v[2]));
-  float phi = 0.0f;
-  if (!(std::abs(1.0f - z) < 1.0e-5f || std::abs(z + 1.0f) < 1.0e-5f)) phi = std::atan2(v[1], v[0]);
+  // The sine harmonic of order 0 vanishes, as in the angle form.
+  if (l == 0) return p >= 1 ? y00 : 0.0f;
+  // Normalised by the largest component first: any length holds a direction.
+  const math_3d::Vec3<double> d = math_3d::unit_direction(u);
+  if (d == math_3d::Vec3<double>{}) return 0.0f;  // a zero vector has none
+  if (!std::isfinite(d[2])) return std::numeric_limits<float>::quiet_NaN();
+  const float z = std::min(1.0f, std::max(-1.0f, static_cast<float>(d[2])));
+  const float sine = static_cast<float>(std::sqrt(d[0] * d[0] + d[1] * d[1]));
+  // The azimuth of every direction off the z axis, however close to it.
+  const float phi = d[0] == 0.0 && d[1] == 0.0 ? 0.0f : static_cast<float>(std::atan2(d[1], d[0]));
   const float mphi = static_cast<float>(m) * phi;
   const float t = p >= 1 ? std::cos(mphi) : std::sin(mphi);
-  const float plm = legendre_plm(l, m, z);
+  const float plm = legendre_of<float>(l, m, z, sine);
   // Only the normalisation is rounded to single, not the factorial weight.
   const double e = factorial_weight(l, m);
   const float norm = m > 0 ? static_cast<float>(std::sqrt(e / 2.0) / static_cast<double>(sqrt_pi_single))
@@ -174,12 +180,17 @@ namespace {
 template <class Real>
 Real legendre_value(int l, int m, Real x) {
   if (m < 0 || m > l || std::abs(x) > Real(1)) return Real(0);
+  return legendre_of(l, m, x, m > 0 ? std::sqrt((Real(1) - x) * (Real(1) + x)) : Real(0));
+}
+
+// P_l^m(x) with sine = sqrt(1 - x^2) given (0 <= m <= l, |x| <= 1).
+template <class Real>
+Real legendre_of(int l, int m, Real x, Real sine) {
   Real pmm = Real(1);
   if (m > 0) {
-    const Real somx2 = std::sqrt((Real(1) - x) * (Real(1) + x));
     Real fact = Real(1);
     for (int k = 1; k <= m; ++k) {
-      pmm = -pmm * fact * somx2;
+      pmm = -pmm * fact * sine;
       fact += Real(2);
     }
   }

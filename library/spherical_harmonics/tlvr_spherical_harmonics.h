@@ -24,8 +24,10 @@ void init_err_spher_harm();
 // ---- Angular functions ------------------------------------------------------
 
 // A harmonic (l, m, p) with p >= 1 is the cosine harmonic, p <= 0 the sine
-// harmonic. Directions are angles in degrees (theta from z, phi from x) or
-// Cartesian vectors, normalised on use. Out-of-range indices give 0.
+// harmonic (0 for m = 0). Directions are angles in degrees (theta from z,
+// phi from x) or Cartesian vectors of any length, normalised on use (by
+// their largest component first); the zero vector has no direction and
+// gives 0 but for y_00. Out-of-range indices give 0.
 
 // Associated Legendre function P_l^m(x), with the (-1)^m sign factor.
 float legendre_plm(int l, int m, float x);

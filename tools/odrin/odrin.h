@@ -57,6 +57,7 @@ struct Run_Settings {
   bool format_given = false;
   int format = 1;
   int detector = 0;
+  bool detector_given = false;     // -det, whatever its number
   int year = 0;
   int cycle = 0;
   bool year_cycle_valid = false;

@@ -50,6 +50,11 @@ Numbers numbers_of(std::string_view text) {
   return n;
 }
 
+// Whether the one number read is a whole number (1.5 is not).
+bool whole(const Numbers& n) {
+  return n.count == 1 && std::isfinite(n.values[0]) && n.values[0] == static_cast<float>(n.ints[0]);
+}
+
 // A value whose leading and trailing double quotes stand for blanks,
 // left-adjusted and trimmed.
 std::string unquoted(std::string_view value) {
@@ -250,7 +255,8 @@ int apply_option(const std::string& option, std::string_view value, std::string_
     s.permutation = true;
   } else if (option == "-fmt") {
     s.format_given = true;
-    if (n.count != 1) {
+    // A code is a whole number: 1.5 is none.
+    if (n.count != 1 || !whole(n)) {
       show_error("Code not valid for Output Format!");
       return 1;
     }
@@ -283,8 +289,17 @@ int apply_option(const std::string& option, std::string_view value, std::string_
     }
     s.code = tlvr::text::cut_to(unquoted(value), code_width);
   } else if (option == "-nor" || option == "-tor") {
-    if (n.count != 1) {
-      show_error("A value for Monitor normalization shoulb be given!");
+    const bool monitor = option == "-nor";
+    if (n.count != 1 || !std::isfinite(n.values[0])) {
+      show_error(monitor ? "A value for Monitor normalization shoulb be given!"
+                         : "A value for Time normalization should be given!");
+      return 1;
+    }
+    // The run normalises to a value above 0.01 only: a smaller one would
+    // leave the pattern unnormalised without a word.
+    if (!(n.values[0] > 0.01f)) {
+      show_error("The value of " + option + " is the " + (monitor ? "monitor" : "counting time") +
+                 " to normalise to, above 0.01: " + std::string(stripped(value)));
       return 1;
     }
     s.normalisation = n.values[0];
@@ -303,11 +318,12 @@ int apply_option(const std::string& option, std::string_view value, std::string_
     }
     s.label = true;
   } else if (option == "-det") {
-    if (n.count != 1) {
+    if (n.count != 1 || !whole(n)) {
       show_error("Need the number of detector!");
       return 1;
     }
     s.detector = n.ints[0];
+    s.detector_given = true;
   } else {
     show_error(" Command line: " + std::string(stripped(piece)));
     return 1;
@@ -335,6 +351,7 @@ void Reset_Run_Settings(Run_Settings& s) {
   s.format_given = false;
   s.format = 1;
   s.detector = 0;
+  s.detector_given = false;
   s.year = 0;
   s.cycle = 0;
   s.year_cycle_valid = false;

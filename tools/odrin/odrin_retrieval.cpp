@@ -239,8 +239,10 @@ int load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
 }
 
 // Groups the loaded numors; the number of output files, or -1 when some
-// numor fell in no temperature interval.
-int group_numors(const Run_Settings& s, Run_Tables& t) {
+// numor fell in no temperature interval. Numors that make no whole group of
+// -add N are said, counted in left_out, and not written.
+int group_numors(const Run_Settings& s, Run_Tables& t, int& left_out) {
+  left_out = 0;
   const int n = t.n;
   t.group.assign(static_cast<std::size_t>(n), 0);
   t.temperature.assign(static_cast<std::size_t>(n), 0.0f);
@@ -254,6 +256,13 @@ int group_numors(const Run_Settings& s, Run_Tables& t) {
     const int nfiles = n / per;
     for (int i = 0; i < n; ++i) t.group[static_cast<std::size_t>(i)] = i / per + 1;
     log(fio::fmt("(2(A,I6))", " => Number of files to be created by adding: ", per, " numors at a time:", nfiles));
+    left_out = n - nfiles * per;
+    if (left_out > 0) {
+      const int first = numor_number(t, nfiles * per), last = numor_number(t, n - 1);
+      run_error("The last " + std::to_string(left_out) + " Numor(s) loaded (" + six_digits(first) +
+                (left_out > 1 ? " to " + six_digits(last) : std::string()) + ") make no whole group of " +
+                std::to_string(per) + ": they are not added, and no file is written for them");
+    }
     return nfiles;
   }
   if (s.add_width > 0.0f) {
@@ -459,15 +468,16 @@ enum class Run_Outcome { normal, failed, refusals, information, information_refu
 
 Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
   // -det selects one bank of KT2 numors; any other pattern would be written
-  // whole under a detector's name.
-  if (s.detector > 0) {
+  // whole under a detector's name, and a bank of none (-det 0) would write
+  // the whole pattern.
+  if (s.detector_given) {
     const std::string upper = su::u_case(trimmed(s.instrument));
     if (upper != "KT2") {
       both(" => The option -det " + std::to_string(s.detector) + " selects a detector bank of KT2 numors: " + upper +
            " numors have none to select, and nothing is written");
       return Run_Outcome::failed;
     }
-    if (s.detector > nd::kt2_banks) {
+    if (s.detector < 1 || s.detector > nd::kt2_banks) {
       both(" => The option -det " + std::to_string(s.detector) + " selects no detector bank: KT2 numors have the banks 1 to " +
            std::to_string(nd::kt2_banks) + ", and nothing is written");
       return Run_Outcome::failed;
@@ -507,7 +517,8 @@ Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
     both(fio::fmt("(A,I6,A)", " => ", refused, " Numor(s) of the range could not be read: no sum is written"));
     return Run_Outcome::refusals;
   }
-  const int nfiles = group_numors(s, t);
+  int left_out = 0;
+  const int nfiles = group_numors(s, t, left_out);
   if (nfiles < 0) return Run_Outcome::failed;
   const float t2 = cpu_seconds();
   const std::string reading = fio::fmt("(A,F8.2,A)", " => CPU-time for copying-reading data: ", t2 - t1, " seconds");
@@ -525,7 +536,7 @@ Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
   }
   pp::Powder_Pattern_Type pattern;
   std::string previous_label;
-  bool refusals = refused > 0;
+  bool refusals = refused > 0 || left_out > 0;
   for (int k = 1; k <= nfiles; ++k) {
     const Output o = write_output(s, t, k, pattern, previous_label);
     if (o == Output::refused || o == Output::last_refused) refusals = true;

@@ -100,6 +100,8 @@ struct Cell_Case {
 const Cell_Case cells[] = {
     {{4, 4, 4}, {90, 90, 90}},          {{3, 4, 5}, {90, 100, 90}},  {{3, 3, 5}, {90, 90, 120}},
     {{5.1f, 6.2f, 7.3f}, {81, 95, 103}}, {{2.8284f, 2.8284f, 2.8284f}, {60, 60, 60}},
+    // Small angles, where the volume factor is a small difference of cosines.
+    {{6, 7, 8}, {2, 2, 3}},             {{6, 7, 8}, {1, 1, 1.5f}},
 };
 
 }  // namespace
@@ -282,6 +284,9 @@ TEST(CrystalCell, TheVolumeFactorDecidesWhetherAnglesCloseACell) {
       {{120, 120, 120}, false}, {{121, 121, 121}, false}, {{100, 40, 60}, false},
       {{100, 40, 61}, true},   {{10, 10, 100}, false},   {{0, 0, 0}, true},  // 0 stands for 90
       {{89, 91, 179.5f}, true},
+      // Small angles close a cell: D is 9.13e-8 at 1 1 1.5, 9.13e-16 at 0.01 0.01 0.015.
+      {{2, 2, 3}, true},       {{1, 1, 1.5f}, true},     {{0.01f, 0.01f, 0.015f}, true},
+      {{1, 1, 2}, false},      {{0.01f, 0.01f, 0.02f}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.angles[0] << " " << c.angles[1] << " " << c.angles[2]);
@@ -291,7 +296,7 @@ TEST(CrystalCell, TheVolumeFactorDecidesWhetherAnglesCloseACell) {
     const Reference ref = reference({1, 1, 1}, used);
     const double factor = cell_volume_factor(used);
     if (c.cell) {
-      EXPECT_NEAR(factor, ref.volume * ref.volume, 1e-5);
+      EXPECT_NEAR(factor, ref.volume * ref.volume, 1e-6 * ref.volume * ref.volume);
     }
     EXPECT_EQ(no_cell_reason({2, 3, 4}, c.angles).empty(), c.cell);
     Cell_Type cell;
@@ -299,7 +304,7 @@ TEST(CrystalCell, TheVolumeFactorDecidesWhetherAnglesCloseACell) {
     EXPECT_EQ(crys_error, !c.cell) << crys_error_text;
     EXPECT_EQ(is_a_cell(cell), c.cell);
     if (c.cell) {
-      EXPECT_NEAR(cell.Dir_Vol, 24.0 * std::sqrt(factor), 1e-3);
+      EXPECT_NEAR(cell.Dir_Vol, 24.0 * std::sqrt(factor), 1e-6 * cell.Dir_Vol);
     }
   }
 }
@@ -358,6 +363,7 @@ TEST(CrystalCell, VolumeSigmas) {
   struct Case {
     Vec3<float> lengths, angles, sl, sa;
     double sigma;
+    double volume = 0;  // when given, mpmath's
   };
   // Independent values: first-order propagation of V = a b c sqrt(D).
   const double v_mono = 3 * 4 * 5 * std::sin(100 * to_rad);
@@ -368,15 +374,30 @@ TEST(CrystalCell, VolumeSigmas) {
       // dV/dbeta = a b c cos(beta) for a monoclinic cell
       {{3, 4, 5}, {90, 100, 90}, {0, 0, 0}, {0, 0.1f, 0}, std::abs(60 * std::cos(100 * to_rad)) * 0.1 * to_rad},
       {{3, 4, 5}, {90, 100, 90}, {0.003f, 0, 0.005f}, {0, 0, 0}, v_mono * std::sqrt(2e-6)},
+      // Small angles: mpmath at 40 digits, the derivatives by its diff.
+      {{6, 7, 8}, {2, 2, 3}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 0.003458893597, 0.4060194679},
+      {{6, 7, 8}, {3, 3, 4.5f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 0.00546221669, 0.9130509924},
+      {{6, 7, 8}, {5, 5, 7.5f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 0.01042532823, 2.53187498},
+      {{6, 7, 8}, {1, 1, 1.5f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 0.00167217995, 0.1015377289},
+      {{6, 7, 8}, {0.1f, 0.1f, 0.15f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 1.652829808e-4,
+       1.015485769e-3},
+      {{6, 7, 8}, {0.01f, 0.01f, 0.015f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, 1.652634954e-5,
+       1.015486785e-5},
   };
   for (const Case& k : cases) {
     float v = -1, s = -1;
     volume_sigma_from_cell(k.lengths, k.angles, k.sl, k.sa, v, s);
     Cell_Type cell;
     set_crystal_cell(k.lengths, k.angles, cell, std::nullopt, k.sl, k.sa);
+    EXPECT_FALSE(crys_error) << crys_error_text;
     EXPECT_NEAR(v, cell.Dir_Vol, 1e-5 * cell.Dir_Vol);
-    EXPECT_NEAR(s, k.sigma, 1e-5 + 1e-5 * k.sigma);
-    EXPECT_NEAR(cell_volume_sigma(cell), k.sigma, 1e-5 + 1e-5 * k.sigma);
+    if (k.volume > 0) {
+      EXPECT_NEAR(v, k.volume, 2e-6 * k.volume);
+      EXPECT_NEAR(cell.Dir_Vol, k.volume, 2e-6 * k.volume);
+    }
+    const double tol = k.volume > 0 ? 1e-5 * k.sigma : 1e-5 + 1e-5 * k.sigma;
+    EXPECT_NEAR(s, k.sigma, tol);
+    EXPECT_NEAR(cell_volume_sigma(cell), k.sigma, tol);
     if (k.sigma == 0.0) {
       EXPECT_EQ(s, 0.0f);
       EXPECT_EQ(cell_volume_sigma(cell), 0.0f);

@@ -107,6 +107,35 @@ TEST(Rotations, AxisAngleMatrices) {
     }
 }
 
+// Only the direction of an axis counts: (0.6, 0, 0.8) at every length from
+// 1e-38 to 3e38 gives the rotation of the unit axis, cos I + (1 - cos) n n^T
+// + sin [n]x, in Cartesian space and through a cell; the unit vector of a
+// lattice vector of any length is that of the vector.
+TEST(Rotations, EveryLengthOfTheAxis) {
+  const double n[3] = {0.6, 0.0, 0.8};
+  const double c = std::cos(50.0 * std::acos(-1.0) / 180.0), s = std::sin(50.0 * std::acos(-1.0) / 180.0);
+  const double k[3][3] = {{0, -n[2], n[1]}, {n[2], 0, -n[0]}, {-n[1], n[0], 0}};
+  const Cell_Type hex = make_cell({3, 3, 5}, {90, 90, 120});
+  const Mat3<float> hex_unit = rot_matrix({1, 1, 0}, 37, &hex);
+  const Vec3<float> hex_direction = cart_u_vector("d", {1, 1, 0}, hex);
+  for (float length : {1e-38f, 1e-30f, 1e-20f, 1.0f, 1e20f, 1e30f, 3e38f}) {
+    SCOPED_TRACE(testing::Message() << "axis length " << length);
+    const Mat3<float> r = rot_matrix({0.6f * length, 0.0f, 0.8f * length}, 50);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(r[i][j], c * (i == j) + (1 - c) * n[i] * n[j] + s * k[i][j], 2e-7) << i << "," << j;
+    const Mat3<float> through_cell = rot_matrix({length, length, 0.0f}, 37, &hex);
+    const Vec3<float> direction = cart_u_vector("d", {length, length, 0.0f}, hex);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(direction[i], hex_direction[i], 2e-7f) << i;
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(through_cell[i][j], hex_unit[i][j], 2e-7f) << i << "," << j;
+    }
+  }
+  // Only an exact zero is no axis: it stands for z.
+  const Mat3<float> rz = rot_matrix({0, 0, 0}, 90);
+  EXPECT_NEAR(rz[1][0], 1.0f, 1e-7f);
+}
+
 TEST(OrthogonalisationDerivatives, CubeEntries) {
   Orth_Derivs d;
   get_deriv_orth_cell(make_cell({4, 4, 4}, {90, 90, 90}, "A"), d, "A");

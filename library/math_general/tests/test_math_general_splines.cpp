@@ -82,6 +82,26 @@ TEST(Spline, FirstDerivatives) {
   for (int i = 0; i < n; ++i) EXPECT_NEAR(s1[i], std::cos(sx[i]), 1e-3f) << "at " << sx[i];
 }
 
+// The spline of (0, 1, 2, 3) s, (0, 1, 0, -1) s scales with s: its value
+// over s and its slopes at the knots are the same at every scale from 1e-30
+// to 1e30 (scipy CubicSpline, natural ends for splint, end slopes 1 and -1
+// for first_derivative's central differences over the intervals).
+TEST(Spline, EveryScaleOfTheTable) {
+  for (float s : {1e-30f, 1e-20f, 1e-10f, 1.0f, 1e10f, 1e20f, 1e30f}) {
+    SCOPED_TRACE(testing::Message() << "scale " << s);
+    const std::vector<float> x{0.0f, s, 2.0f * s, 3.0f * s}, y{0.0f, s, 0.0f, -s};
+    std::vector<float> natural(4), ends(4), d1(4);
+    spline(x, y, 4, 2e30f, 2e30f, natural);
+    EXPECT_NEAR(at(x, y, natural, 1.5f * s) / s, 0.65, 1e-6);
+    EXPECT_NEAR(at(x, y, natural, 0.5f * s) / s, 0.7, 1e-6);
+    second_derivative(x, y, 4, ends);
+    EXPECT_NEAR(at(x, y, ends, 1.5f * s) / s, 0.6666667, 1e-6);
+    first_derivative(x, y, 4, ends, d1);
+    const double slopes[4] = {0.7666667, 0.05, -1.2, -1.0666667};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(d1[static_cast<std::size_t>(k)], slopes[k], 2e-6) << "knot " << k + 1;
+  }
+}
+
 TEST(Spline, ShortAndMismatchedTables) {
   const std::vector<float> one_x{2.0f}, one_y{5.0f};
   std::vector<float> y2{9.0f}, d1{9.0f};

@@ -117,6 +117,30 @@ TEST(SVDcmp, ReconstructionOrthogonalityAndKnownValues) {
   }
 }
 
+// A well-conditioned matrix times s has the singular values times s at
+// every scale the precision holds (numpy: 4.97369796, 2.40804663,
+// 2.01088041 at s = 1): the squares of its elements would overflow from
+// 1e155 (double) or 1e19 (single) and its products fall among the
+// subnormal numbers from 1e-155 (1e-19).
+TEST(SVDcmp, WellConditionedMatrixAtEveryScale) {
+  const std::vector<double> numpy = {4.9736979599942703, 2.4080466292553124, 2.0108804126752444};
+  const auto scaled_case = [&](double s) {
+    Matrix<double> a = from_rows<double>({{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}, {1, 1, 1}});
+    for (double& x : a.data) x *= s;
+    std::vector<double> w = numpy;
+    for (double& x : w) x *= s;
+    return Case{"scaled 4x3", a, w};
+  };
+  for (double s : {1e-300, 1e-200, 1e-155, 1e-30, 1.0, 1e30, 1e155, 1e200, 1e300}) {
+    SCOPED_TRACE(testing::Message() << "double, scale " << s);
+    check_decomposition<double>(scaled_case(s), std::numeric_limits<double>::epsilon());
+  }
+  for (double s : {1e-37, 1e-30, 1e-19, 1.0, 1e19, 1e30, 1e37}) {
+    SCOPED_TRACE(testing::Message() << "single, scale " << s);
+    check_decomposition<float>(scaled_case(s), std::numeric_limits<float>::epsilon());
+  }
+}
+
 TEST(SVDcmp, SignsEndInUAndValuesStayUnsorted) {
   struct Exact {
     const char* what;

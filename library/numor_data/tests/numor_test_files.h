@@ -162,6 +162,26 @@ inline void set_field(std::string& line, int k, int width, const std::string& te
   line.replace(at, static_cast<std::size_t>(width), field.substr(0, static_cast<std::size_t>(width)));
 }
 
+// Occurrence j of a value block (F, I or J) with its last `fewer` values
+// taken out: its header declares them fewer and its lines hold no more, a
+// block sound in itself whose count a reader may refuse.
+inline void take_last_values(std::vector<std::string>& lines, char letter, int j, int fewer) {
+  const auto marker = static_cast<std::size_t>(marker_lines(lines, letter)[static_cast<std::size_t>(j - 1)] - 1);
+  std::string& header = lines[marker + 1];
+  const int n = std::stoi(header.substr(0, 8)), m = std::stoi(header.substr(8, 8));
+  const int per_line = letter == 'F' ? 5 : (letter == 'J' ? 8 : 10);
+  const int width = letter == 'F' ? 16 : (letter == 'J' ? 10 : 8);
+  set_field(header, 1, 8, std::to_string(n - fewer));
+  const std::size_t first = marker + 2 + static_cast<std::size_t>(m);
+  const std::size_t last = first + static_cast<std::size_t>((n - 1) / per_line);
+  for (int k = n - fewer + 1; k <= n; ++k)
+    set_field(lines[first + static_cast<std::size_t>((k - 1) / per_line)], (k - 1) % per_line + 1, width, "");
+  for (std::size_t L = last + 1; L-- > first;) {
+    if (lines[L].find_first_not_of(' ') != std::string::npos) break;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(L));
+  }
+}
+
 // The marker line of occurrence j of a kind.
 inline std::vector<std::string>::iterator line_of(std::vector<std::string>& lines, char letter, int j) {
   return lines.begin() + marker_lines(lines, letter)[static_cast<std::size_t>(j - 1)] - 1;

@@ -93,14 +93,13 @@ TEST_F(NumorBlocks, ValuesOfFIandJBlocks) {
   f10.F(std::vector<float>(twelve.begin(), twelve.begin() + 10));
   i25.I(twenty_five);
   j9.J({1, 2, 3, 4, 5, 6, 7, 8, 9});
-  // More data lines than N: nothing beyond N is stored.
-  std::vector<std::string> f2_long{"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5", "3.5"}, 16),
-                                   fields({"9", "9"}, 16)};
+  // Blank lines after the data lines hold no values.
+  std::vector<std::string> f2_blank_after{"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5"}, 16), "", "   "};
   const Case cases[] = {
       {"F, N = 12 on three lines", f12.lines, Block_Kind::F, twelve_d},
       {"F, N = 10 on two lines", f10.lines, Block_Kind::F,
        std::vector<double>(twelve_d.begin(), twelve_d.begin() + 10)},
-      {"F, N = 2 with extra lines", f2_long, Block_Kind::F, {1.5, 2.5}},
+      {"F, N = 2 with blank lines after", f2_blank_after, Block_Kind::F, {1.5, 2.5}},
       {"I, N = 25 on three lines", i25.lines, Block_Kind::I, twenty_five_d},
       {"J, N = 9 on two lines", j9.lines, Block_Kind::J, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
   };
@@ -122,10 +121,12 @@ TEST_F(NumorBlocks, ValuesOfFIandJBlocks) {
 }
 
 TEST_F(NumorBlocks, FieldRules) {
-  // Reals without a decimal point carry 8 implied decimals; blank is 0;
-  // exponent forms read as written. Integers ignore blanks.
+  // Reals without a decimal point carry 8 implied decimals; exponent forms
+  // read as written; a number may stand anywhere in its columns. A blank
+  // field, or blanks between the characters of one, is no value the header
+  // declares (DamagedBlocks).
   const std::vector<std::string> f{"FFFFFFFFFF", "       5       0",
-                                   fields({"123456789", "", "-2.5E+02", "1.25", "3"}, 16)};
+                                   fields({"123456789", "0", "-2.5E+02", "1.25", "3"}, 16)};
   Parse_Block_F(f, 1, 3);
   ASSERT_EQ(block_reals.size(), 5u);
   EXPECT_EQ(block_reals[0], 1.23456789f);
@@ -133,7 +134,7 @@ TEST_F(NumorBlocks, FieldRules) {
   EXPECT_EQ(block_reals[2], -250.0f);
   EXPECT_EQ(block_reals[3], 1.25f);
   EXPECT_EQ(block_reals[4], 3.0e-8f);
-  const std::vector<std::string> i{"IIIIIIIIII", "       3       0", "   1 2  " + std::string(8, ' ') + "     -17"};
+  const std::vector<std::string> i{"IIIIIIIIII", "       3       0", "  12    " + std::string(7, ' ') + "0" + "-17     "};
   Parse_Block_I(i, 1, 3);
   EXPECT_EQ(block_ints, (std::vector<int>{12, 0, -17}));
   EXPECT_FALSE(err_numor);
@@ -229,14 +230,42 @@ TEST_F(NumorBlocks, DamagedBlocks) {
       {"text lines cut short", {"JJJJJJJJJJ", "       2       3", "text", "JJJJJJJJJJ"}, Block_Kind::J, 1, 3,
        " Block J-Type at line 1 is short: 2 values, 3 text lines in 1 lines"},
       {"marker alone", {"IIIIIIIIII", "FFFFFFFFFF"}, Block_Kind::I, 1, 1, " Block I-Type at line 1 has no header line"},
+      // Lines that hold another count of values than the header declares:
+      // a value missing or blank, run out of its columns or shifted out of
+      // them, values or lines beyond the count, a count below 0.
+      {"last value missing", {"IIIIIIIIII", "      12       0", fields({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, 8),
+                              fields({"11"}, 8)},
+       Block_Kind::I, 1, 4, " Block I-Type, line 4, field 2: blank: a value of the 12 its header declares is missing"},
+      {"blank value", {"FFFFFFFFFF", "       3       0", fields({"1.0", "", "3.0"}, 16)}, Block_Kind::F, 1, 3,
+       " Block F-Type, line 3, field 2: blank: a value of the 3 its header declares is missing"},
+      {"value wider than its columns", {"IIIIIIIIII", "       3       0", "2147483648     602     603"}, Block_Kind::I, 1, 3,
+       " Block I-Type, line 3, field 2: '48     6' is not one number in its 8 columns"},
+      {"values shifted right", {"IIIIIIIIII", "       3       0", "      601     602     603"}, Block_Kind::I, 1, 3,
+       " Block I-Type, line 3, field 2: '1     60' is not one number in its 8 columns"},
+      {"blanks inside a real", {"FFFFFFFFFF", "       1       0", "        1.5   25"}, Block_Kind::F, 1, 3,
+       " Block F-Type, line 3, field 1: '1.5   25' is not one number in its 16 columns"},
+      {"a value after the last", {"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5", "3.5"}, 16)}, Block_Kind::F,
+       1, 3, " Block F-Type, line 3: '3.5' stands after the last of the 2 values its header declares"},
+      {"a line after the last", {"FFFFFFFFFF", "       2       0", fields({"1.5", "2.5"}, 16), fields({"9", "9"}, 16)},
+       Block_Kind::F, 1, 4, " Block F-Type at line 1 declares 2 values, but line 4 holds more: '9'"},
+      {"a count of none before values", {"IIIIIIIIII", "       0       0", fields({"5", "6"}, 8)}, Block_Kind::I, 1, 3,
+       " Block I-Type at line 1 declares 0 values, but line 3 holds more: '5       6'"},
+      {"a blank header before values", {"JJJJJJJJJJ", "", fields({"5", "6"}, 10)}, Block_Kind::J, 1, 3,
+       " Block J-Type at line 1 declares 0 values, but line 3 holds more: '5         6'"},
+      {"a count below 0", {"FFFFFFFFFF", "      -1       0", fields({"1.5"}, 16)}, Block_Kind::F, 1, 3,
+       " Block F-Type at line 1 declares -1 values, a count below 0"},
+      {"text lines below 0", {"IIIIIIIIII", "       1      -2", fields({"5"}, 8)}, Block_Kind::I, 1, 3,
+       " Block I-Type at line 1 declares -2 text lines, a count below 0"},
   };
   for (const Case& c : cases) {
     Init_Err_Numor();
+    tlvr::fortran_io::fortran_io_error = false;
     if (c.kind == Block_Kind::F) Parse_Block_F(c.lines, c.start, c.end);
     if (c.kind == Block_Kind::I) Parse_Block_I(c.lines, c.start, c.end);
     if (c.kind == Block_Kind::J) Parse_Block_J(c.lines, c.start, c.end);
     EXPECT_TRUE(err_numor) << c.what;
     EXPECT_EQ(err_numor_message, c.message) << c.what;
+    EXPECT_FALSE(tlvr::fortran_io::fortran_io_error) << c.what << ": the runtime's own error state is not disturbed";
   }
   // A bad value leaves its place at 0 and the others read.
   const std::vector<std::string> bad{"FFFFFFFFFF", "       3       0", fields({"1.0", "abc", "3.0"}, 16)};

@@ -95,7 +95,7 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
   set_frame_values(three_values, 2, {1000, 2, 3});
   set_frame_values(empty_frame, 2, {});
   std::vector<std::string> short_counts = ks8;
-  numor_test::set_field(*(line_of(short_counts, 'I', 4) + 1), 1, 8, "3");
+  numor_test::take_last_values(short_counts, 'I', 4, 1);
   std::vector<std::string> negative_frames = ks8;
   const auto frames_line = line_of(negative_frames, 'I', 1) + 2;
   numor_test::set_field(*frames_line, 7, 8, "-1");
@@ -116,7 +116,8 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
       {"KS8 empty frame block", empty_frame, Load_Scan_KS8, "", "omega"},
       {"KS8 three frame values", three_values, Load_Scan_KS8,
        "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:000123", "omega"},
-      {"KS8 short counts", short_counts, Load_Scan_KS8, "Problem reading Counts in the Frame: 3", "omega"},
+      {"KS8 short counts", short_counts, Load_Scan_KS8,
+       "Problem reading Counts in the Frame: 3: Block I-Type at line 44 holds 3 values, not 4", "omega"},
       {"KQ6 five frame values", kq6_five, Load_Scan_KQ6,
        "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:000125", "omega"},
       {"KS8 a frame count of -1", negative_frames, Load_Scan_KS8,
@@ -199,9 +200,9 @@ TEST_F(CrystalReaders, HeaderOnlyNoFramesAndTextLines) {
 }
 
 TEST_F(CrystalReaders, AMissingHeaderBlockIsReported) {
-  // A damaged marker of the header's F block: the frames' F blocks move up
-  // by one and the last frame finds none. That missing block is reported,
-  // not forgotten once the I block after it reads well.
+  // A damaged marker of the header's F block: its lines join the I block
+  // before it, which then holds more than it declares. That damage is
+  // reported with its line, not forgotten once later blocks read well.
   std::vector<std::string> lines = fixture_lines("ks8_000123.num");
   const auto f1 = line_of(lines, 'F', 1);
   *f1 = "XXXXXXXXXX";
@@ -209,7 +210,8 @@ TEST_F(CrystalReaders, AMissingHeaderBlockIsReported) {
   const std::string file = write_numor(lines, "crystal.num");
   Load_Scan_KS8(file, s);
   EXPECT_TRUE(err_numor);
-  EXPECT_EQ(err_numor_message, numor_test::in_file(" A bad Block F-Type has been found", file));
+  EXPECT_EQ(err_numor_message,
+            numor_test::in_file(" Block I-Type at line 11 declares 31 values, but line 17 holds more: 'XXXXXXXXXX'", file));
 }
 
 }  // namespace

@@ -209,20 +209,33 @@ TEST(CounterValues, WhatNoCounterGivesIsRefusedWithItsPlace) {
           << where;
       EXPECT_NE(err_numor_message.find(file), std::string::npos) << where;
     }
+    // The limit is that of the field as written, not of its single value:
+    // 2147483647.0 and 2147483648.0 both round to 2^31.
+    if (c.letter == 'F') {
+      for (const auto& [written, refused] : {std::pair{"2147483647.0", false}, std::pair{"2147483648.0", true}}) {
+        std::vector<std::string> lines = good;
+        numor_test::set_field(lines[static_cast<std::size_t>(at.line - 1)], at.field, at.width, written);
+        Init_Err_Numor();
+        c.read(numor_test::write_numor(lines, "limit_count.num"), s);
+        EXPECT_EQ(err_numor, refused) << c.fixture << " '" << written << "': " << err_numor_message;
+        if (refused) {
+          EXPECT_NE(err_numor_message.find("'" + std::string(written) + "' is not a count (0 to 2147483647)"),
+                    std::string::npos)
+              << err_numor_message;
+        }
+      }
+    }
   }
 }
 
-// A value block that declares more values or text lines than its lines
-// hold, or that is a marker alone, is refused naming the file and the
-// block's line, never read as fewer values or as zeros.
-TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
-  struct Case {
-    const char* fixture;
-    Powder_Reader read;
-    char letter;
-    int occurrence;
-  };
-  const Case cases[] = {
+// A block of counts of each reader.
+struct Count_Block {
+  const char* fixture;
+  Powder_Reader read;
+  char letter;
+  int occurrence;
+};
+const Count_Block count_blocks[] = {
       {"kx7_004711.num", Load_Scan_KX7, 'I', 2},
       {"kw3_102576_layout1.num", Load_Scan_KW3, 'I', 2},
       {"kw3_102577_layout2.num", Load_Scan_KW3, 'I', 2},
@@ -235,8 +248,13 @@ TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
       {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'F', 2},
       {"kq6_000125.num", read_crystal<Load_Scan_KQ6>, 'I', 2},
       {"kp1_000777.num", read_kp1, 'I', 3},
-  };
-  for (const Case& c : cases) {
+};
+
+// A value block that declares more values or text lines than its lines
+// hold, or that is a marker alone, is refused naming the file and the
+// block's line, never read as fewer values or as zeros.
+TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
+  for (const Count_Block& c : count_blocks) {
     const std::vector<std::string> good = numor_test::fixture_lines(c.fixture);
     const int marker = numor_test::marker_lines(good, c.letter)[static_cast<std::size_t>(c.occurrence - 1)];
     const int per_line = c.letter == 'F' ? 5 : (c.letter == 'J' ? 8 : 10);
@@ -266,6 +284,91 @@ TEST(ShortBlocks, ADeclarationItsLinesDoNotHoldIsRefused) {
                 std::string::npos)
           << where;
       EXPECT_NE(err_numor_message.find(file), std::string::npos) << where;
+    }
+  }
+}
+
+// A count line or a block header that says another count of values than
+// the lines hold is refused by every reader, naming the file and the line
+// (and the field) of the damage: the last value of the block removed, a
+// value blank, a value too wide for its field, the last line shifted one
+// column right, a header declaring one value or one line less, a header of
+// -1, a blank header. Nothing of it is read as 0 or as fewer values.
+TEST(ShortBlocks, CountLinesAndHeadersThatDisagreeAreRefused) {
+  for (const Count_Block& c : count_blocks) {
+    const std::vector<std::string> good = numor_test::fixture_lines(c.fixture);
+    const int marker = numor_test::marker_lines(good, c.letter)[static_cast<std::size_t>(c.occurrence - 1)];
+    const std::string& header = good[static_cast<std::size_t>(marker)];
+    const int n = std::stoi(header.substr(0, 8)), m = std::stoi(header.substr(8, 8));
+    const int per_line = c.letter == 'F' ? 5 : (c.letter == 'J' ? 8 : 10);
+    const int width = c.letter == 'F' ? 16 : (c.letter == 'J' ? 10 : 8);
+    const int first_data = marker + 2 + m;  // line numbers from 1
+    const int last_data = first_data + (n - 1) / per_line;
+    const int on_last = n - per_line * ((n - 1) / per_line);
+    struct Damage {
+      const char* what;
+      std::vector<std::string> lines;
+      int line;          // the line the message names
+      std::string says;  // a part of the message
+    };
+    std::vector<Damage> damages;
+    const auto at = [](std::vector<std::string>& lines, int line) -> std::string& {
+      return lines[static_cast<std::size_t>(line - 1)];
+    };
+    {
+      std::vector<std::string> l = good;
+      at(l, last_data).resize(static_cast<std::size_t>((on_last - 1) * width));
+      damages.push_back({"last value removed", l, last_data, "field " + std::to_string(on_last) + ": blank"});
+    }
+    {
+      std::vector<std::string> l = good;
+      numor_test::set_field(at(l, first_data), 2, width, "");
+      damages.push_back({"a value blank", l, first_data, "field 2: blank"});
+    }
+    {
+      std::vector<std::string> l = good;
+      std::string& line = at(l, last_data);
+      line = std::string(static_cast<std::size_t>(width) - 1, ' ') + "2147483648" + line.substr(static_cast<std::size_t>(width));
+      damages.push_back({"a value too wide", l, last_data, ""});
+    }
+    {
+      std::vector<std::string> l = good;
+      at(l, last_data).insert(0, " ");
+      damages.push_back({"the last line shifted right", l, last_data, ""});
+    }
+    {
+      std::vector<std::string> l = good;
+      numor_test::set_field(at(l, marker + 1), 1, 8, std::to_string(n - 1));
+      damages.push_back({"one value less declared", l, on_last > 1 ? last_data : marker, ""});
+    }
+    if (n > per_line) {
+      // The line before the last then holds values after the last declared
+      // one, or, when the last line is full, the last line is one too many.
+      std::vector<std::string> l = good;
+      numor_test::set_field(at(l, marker + 1), 1, 8, std::to_string(n - per_line));
+      damages.push_back({"one line less declared", l, on_last == per_line ? marker : last_data - 1, ""});
+    }
+    {
+      std::vector<std::string> l = good;
+      numor_test::set_field(at(l, marker + 1), 1, 8, "-1");
+      damages.push_back({"a count of -1", l, marker, "declares -1 values"});
+    }
+    {
+      std::vector<std::string> l = good;
+      at(l, marker + 1) = "";
+      damages.push_back({"a blank header", l, marker, "declares 0 values"});
+    }
+    for (const Damage& d : damages) {
+      const std::string file = numor_test::write_numor(d.lines, "count_line.num");
+      Powder_Scan_Type s;
+      Init_Err_Numor();
+      c.read(file, s);
+      const std::string where =
+          std::string(c.fixture) + " " + c.letter + std::to_string(c.occurrence) + ", " + d.what + ": " + err_numor_message;
+      EXPECT_TRUE(err_numor) << where;
+      EXPECT_NE(err_numor_message.find("line " + std::to_string(d.line)), std::string::npos) << where;
+      EXPECT_NE(err_numor_message.find(d.says), std::string::npos) << where;
+      EXPECT_NE(err_numor_message.find("count_line.num"), std::string::npos) << where;
     }
   }
 }

@@ -176,11 +176,13 @@ TEST_F(FrameFiles, DamagedFiles) {
   std::vector<std::string> cut_frame(good.begin(), good.begin() + header_lines + 4 * frame_lines + 3);
   std::vector<std::string> other_code = good;
   other_code[4] = "kp1 EXP-12345601-Jan-24 12:00:00";
+  // Frame 4's F block (occurrence 5, after the header's) holds 3 values,
+  // frame 3's I block (occurrence 4) 11: each block whole, the frames of
+  // one length.
   std::vector<std::string> short_frame = good;
-  // Frame 4's F block (its header line is line 4 of the frame) announces 3 values.
-  numor_test::set_field(short_frame[static_cast<std::size_t>(header_lines + 3 * frame_lines + 4)], 1, 8, "3");
+  numor_test::take_last_values(short_frame, 'F', 5, 1);
   std::vector<std::string> short_counts = good;
-  numor_test::set_field(short_counts[static_cast<std::size_t>(header_lines + 2 * frame_lines + 7)], 1, 8, "11");
+  numor_test::take_last_values(short_counts, 'I', 4, 1);
   struct Case {
     const char* what;
     std::vector<std::string> lines;
@@ -193,7 +195,8 @@ TEST_F(FrameFiles, DamagedFiles) {
       {"other code", other_code, "This numor does not match with KP1 Format", false},
       {"short frame", short_frame,
        "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 4, Numor:000777", true},
-      {"short counts", short_counts, "Problem reading Counts in the Frame: 3", true},
+      {"short counts", short_counts, "Problem reading Counts in the Frame: 3: Block I-Type at line 53 holds 11 values, not 12",
+       true},
   };
   for (const Case& c : cases) {
     const std::string file = write_numor(c.lines, "kp1.num");

@@ -80,18 +80,19 @@ TEST_F(FrameReaders, Kv5Failures) {
     std::string message;
     float time, monitor;  // partial sums, the monitor not divided
   };
-  // Frame 2 (F block 3) with n_angles + 2 values.
+  // Frame 2 (F block 3) with n_angles + 2 values, its lines holding them.
   std::vector<std::string> short_frame = good;
-  numor_test::set_field(*(line_of(short_frame, 'F', 3) + 1), 1, 8, "4");
+  numor_test::take_last_values(short_frame, 'F', 3, 1);
   // Frame 3's counts one short.
   std::vector<std::string> short_counts = good;
-  numor_test::set_field(*(line_of(short_counts, 'I', 4) + 1), 1, 8, "29");
+  numor_test::take_last_values(short_counts, 'I', 4, 1);
   std::vector<std::string> other = good;
   *(line_of(other, 'A', 1) + 2) = "KT2 EXP-12345601-Jan-24 12:00:00";
   const Case cases[] = {
       {"short frame", short_frame, "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 2 Numor:012345",
        2.0f, 5001.0f},
-      {"short counts", short_counts, "Problem reading Counts in Frame: 3", 6.0f, 15006.0f},
+      {"short counts", short_counts, "Problem reading Counts in Frame: 3: Block I-Type at line 48 holds 29 values, not 30",
+       6.0f, 15006.0f},
       {"other instrument", other, "This numor does not correspond to KV5 Format", 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -178,7 +179,8 @@ TEST_F(FrameReaders, Kt2TitlesBanksAndBlocks) {
   };
   const Case cases[] = {
       {"no Subtitle", no_subtitle, false, "", "", 9001.0f},
-      {"eight banks", eight_banks, true, "Problem reading Counts for Detector 9 for KT2 Instrument", " sample A", 0.0f},
+      {"eight banks", eight_banks, true,
+       "Problem reading Counts for Detector 9 for KT2 Instrument: the numor has no Block I-Type 9", " sample A", 0.0f},
       {"no second F block", no_conditions, true, " A bad Block F-Type has been found", " sample A", 9001.0f},
       {"R text line missing", r_text, false, "  Impossible to read a line for this block!", " sample A", 9001.0f},
   };

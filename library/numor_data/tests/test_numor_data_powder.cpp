@@ -59,9 +59,9 @@ TEST_F(PowderReaders, Kx7Refusals) {
     std::string message;
     bool numor_set;
   };
-  // The second I block announcing 289 values instead of 290.
+  // The second I block holding 289 values instead of 290.
   std::vector<std::string> short_block = good;
-  numor_test::set_field(short_block[static_cast<std::size_t>(header_line(good, 'I', 2) - 1)], 1, 8, "289");
+  numor_test::take_last_values(short_block, 'I', 2, 1);
   // Another instrument's name in A block 1.
   std::vector<std::string> other = good;
   other[static_cast<std::size_t>(header_line(good, 'A', 1))] = "KW3 EXP-12345601-Jan-24 12:00:00";
@@ -195,13 +195,12 @@ TEST_F(PowderReaders, Kw3Failures) {
   const int r = header_line(good, 'R', 1);
   std::vector<std::string> base = good;
   numor_test::set_field(base[static_cast<std::size_t>(r - 1)], 1, 8, "4711");
-  // Second F block with no values (its header says N = 0, its data lines
-  // count as nothing).
+  // Second F block with no values (N = 0 and no data lines).
   std::vector<std::string> no_frame = base;
-  numor_test::set_field(no_frame[static_cast<std::size_t>(header_line(good, 'F', 2) - 1)], 1, 8, "0");
+  numor_test::take_last_values(no_frame, 'F', 2, 6);
   // Second I block one count short.
   std::vector<std::string> short_counts = base;
-  numor_test::set_field(short_counts[static_cast<std::size_t>(header_line(good, 'I', 2) - 1)], 1, 8, "39");
+  numor_test::take_last_values(short_counts, 'I', 2, 1);
   struct Case {
     const char* what;
     std::vector<std::string> lines;
@@ -209,7 +208,7 @@ TEST_F(PowderReaders, Kw3Failures) {
   };
   const Case cases[] = {
       {"empty frame block", no_frame, "Problem reading Time, Monitor, Counts, Angles parameters in Numor:004711"},
-      {"short counts", short_counts, "Problem reading Counts in Numor:004711"},
+      {"short counts", short_counts, "Problem reading Counts in Numor:004711: Block I-Type at line 33 holds 39 values, not 40"},
       {"no layout", std::vector<std::string>(good.begin(), good.begin() + 20),
        "This numor does not correspond with KW3 Format"},
   };

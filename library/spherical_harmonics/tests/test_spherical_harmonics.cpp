@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -109,7 +110,8 @@ TEST(TesseralHarmonics, PublishedValuesOfTheVectorForm) {
     float expected;
   } cases[] = {
       {1, 0, 1, {0, 0, 2}, 0.48860252f},  {1, 1, 1, {0, 0, 1}, 0.0f},   {0, 0, 1, {0, 0, 0}, 0.28209478f},
-      {0, 0, -1, {3, 1, 2}, 0.28209478f}, {1, 0, 1, {0, 0, 0}, 0.0f},   {1, 1, 1, {1, 0, 0}, -0.48860252f},
+      // The sine harmonic of order 0 vanishes, as in the angle form.
+      {0, 0, -1, {3, 1, 2}, 0.0f}, {1, 0, 1, {0, 0, 0}, 0.0f},   {1, 1, 1, {1, 0, 0}, -0.48860252f},
       {1, 1, -1, {1, 0, 0}, 0.0f},        {1, 1, -1, {0, 5, 0}, -0.48860252f},
       {1, 0, 1, {0, 0, -1}, -0.48860252f}, {2, 3, 1, {1, 1, 1}, 0.0f}, {2, -1, 1, {1, 1, 1}, 0.0f},
       // A vector within the unit-length tolerance and a rounding above the pole.
@@ -118,6 +120,55 @@ TEST(TesseralHarmonics, PublishedValuesOfTheVectorForm) {
   for (const auto& c : cases)
     EXPECT_NEAR(sh::tesseral_harmonic_vector(c.l, c.m, c.p, c.u), c.expected, 1e-6f)
         << c.l << "," << c.m << "," << c.p;
+}
+
+// The vector form takes only the direction: at every length from 1e-30 to
+// 3e38, and as close to the poles as single precision goes, it gives the
+// harmonic of the angles (mpmath, legenp with its Condon-Shortley phase,
+// at the directions' angles, all exact in single but 0.2 and 0.01); so
+// does the angle form near the poles.
+TEST(TesseralHarmonics, EveryLengthAndTheNeighbourhoodOfThePoles) {
+  struct Case {
+    int l, m, p;
+    double theta, phi;  // degrees
+    double expected;    // mpmath
+    const char* form;   // "y", "density", "cubic"
+  };
+  const Case cases[] = {
+      {1, 0, 1, 30, 100, 0.423142187661, "y"},
+      {2, 2, -1, 30, 100, -0.0467091963527, "y"},
+      {2, 2, 1, 30, 100, -0.12833246226, "y"},
+      {2, 2, -1, 30, 100, -0.0467091963527 * 0.68646848, "density"},
+      {4, 1, 1, 30, 100, 0.0344905063493, "cubic"},
+      // Within 0.26 degrees of a pole, where the azimuth still counts.
+      {1, 1, -1, 0.2, 90, -0.00170554104966, "y"},
+      {1, 1, 1, 0.2, 90, 0.0, "y"},
+      {3, 1, 1, 0.01, 45, -0.000225622321863, "y"},
+      {2, 1, -1, 179.875, -60, -0.0020642264175, "y"},
+  };
+  for (const Case& c : cases) {
+    const double t = c.theta * pi / 180, f = c.phi * pi / 180;
+    const double unit[3] = {std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
+    // The upward recurrence in single loses a few digits to cancellation
+    // (P_4 at 30 degrees): 1e-5 of the value.
+    const double tol = 1e-5 * std::abs(c.expected) + 1e-9;
+    for (double length : {1e-30, 1e-5, 3.1e-3, 1.0, 2e19, 1e30, 3e38}) {
+      const Vec u = {static_cast<float>(unit[0] * length), static_cast<float>(unit[1] * length),
+                     static_cast<float>(unit[2] * length)};
+      const std::string form = c.form;
+      const double got = form == "y"         ? sh::tesseral_harmonic_vector(c.l, c.m, c.p, u)
+                         : form == "density" ? sh::tesseral_harmonic_density(c.l, c.m, c.p, u)
+                                             : sh::cubic_harmonic_vector(c.l, c.p, u);
+      EXPECT_NEAR(got, c.expected, tol) << form << " " << c.l << "," << c.m << "," << c.p << " at |u| " << length;
+    }
+    if (std::string(c.form) == "y") {
+      EXPECT_NEAR(sh::tesseral_harmonic_angles(c.l, c.m, c.p, static_cast<float>(c.theta), static_cast<float>(c.phi)),
+                  c.expected, tol)
+          << "angles " << c.l << "," << c.m << "," << c.p;
+    }
+  }
+  // A vector with a component that is no number has no direction.
+  EXPECT_TRUE(std::isnan(sh::tesseral_harmonic_vector(2, 1, 1, {0, 0, std::nanf("")})));
 }
 
 // Y_lm of the standard library (with its phase) gives the real harmonics:

@@ -66,6 +66,16 @@ TEST_F(OdrinArguments, MessagesOfRefusedCommandLines) {
       {base() + "-num 100 110 -cod", " => Message Error: The Codefile is empty!\n"},
       {base() + "-num 100 110 -nor", " => Message Error: A value for Monitor normalization shoulb be given!\n"},
       {base() + "-num 100 110 -det", " => Message Error: Need the number of detector!\n"},
+      // A code and a detector are whole numbers; a normalisation is one above
+      // 0.01 (a smaller one would not normalise), each named as the option's.
+      {base() + "-num 100 110 -fmt 1.5", " => Message Error: Code not valid for Output Format!\n"},
+      {base() + "-num 100 110 -det 1.5", " => Message Error: Need the number of detector!\n"},
+      {base() + "-num 100 110 -nor 0",
+       " => Message Error: The value of -nor is the monitor to normalise to, above 0.01: 0\n"},
+      {base() + "-num 100 110 -tor 0.005",
+       " => Message Error: The value of -tor is the counting time to normalise to, above 0.01: 0.005\n"},
+      {base() + "-num 100 110 -tor nan", " => Message Error: A value for Time normalization should be given!\n"},
+      {base() + "-num 100 110 -tor", " => Message Error: A value for Time normalization should be given!\n"},
       {"-ins KW3 -num 100 110", " => Message Error: Directory Data for Numors for Windows System have to be written!\n"},
       {"-dir " + dir() + " -num 100 110", " => Message Error: Instrument name was not provided!\n"},
       {base(), " => Message Error: No numors were written!\n"},
@@ -114,6 +124,12 @@ TEST_F(OdrinArguments, SettingsOfAcceptedCommandLines) {
   EXPECT_EQ(lower.settings.format, 7);
   EXPECT_TRUE(lower.settings.label);
   EXPECT_FALSE(parse("-ins ks8 -num 7 -dir " + dir()).settings.powder);
+
+  // -det 0 is a detector given, which the run refuses as no bank.
+  const Parsed bank0 = parse(base() + "-num 1 2 -det 0");
+  ASSERT_EQ(bank0.status, 0) << bank0.said;
+  EXPECT_TRUE(bank0.settings.detector_given);
+  EXPECT_FALSE(parse(base() + "-num 1 2").settings.detector_given);
 
   const Parsed norm = parse(base() + "-num 1 2 -tor 60 -cod \"ab\" -dex 3 128 -cex 6400");
   EXPECT_FLOAT_EQ(norm.settings.normalisation, 60.0f);

@@ -99,9 +99,15 @@ TEST_F(OdrinProgram, GroupsOfTheAdditionForms) {
     std::vector<std::string> options;
     std::set<std::string> files;
     int status;
+    std::string said = {};
   };
   const Case cases[] = {
-      {{"-num", "1", "10", "-add", "n", "4"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
+      // Numors left after the whole groups of -add N are said, and not added.
+      {{"-num", "1", "10", "-add", "n", "4"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 1,
+       "The last 2 Numor(s) loaded (000009 to 000010) make no whole group of 4: they are not added"},
+      {{"-num", "1", "3", "-add", "n", "2"}, {"KW3_0001.xys", "odrin.log"}, 1,
+       "The last 1 Numor(s) loaded (000003) make no whole group of 2: they are not added"},
+      {{"-num", "1", "4", "-add", "n", "2"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
       {{"-num", "1", "3", "-add", "t", "1.0"}, {"KW3_0001.xys", "KW3_0002.xys", "odrin.log"}, 0},
       {{"-num", "1", "2", "-add", "t", "0.5"}, {"odrin.log"}, 1},
       {{"-num", "3", "4", "-lab", "T", "-cod", "ab"}, {"ab_12p0K.xys", "ab_12p0Kp.xys", "odrin.log"}, 0},
@@ -113,6 +119,7 @@ TEST_F(OdrinProgram, GroupsOfTheAdditionForms) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const tool_tests::Program_Run run = odrin(args);
     EXPECT_EQ(run.status, c.status) << c.options[1] << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     EXPECT_EQ(names_in(work), c.files) << c.options[1] << " " << c.options.back();
   }
 }
@@ -516,6 +523,21 @@ TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
        "holds the numor -1 (Block R-Type, line 2, field 1)"},
       {"a detector of KW3", sound, {"-det", "99"},
        "The option -det 99 selects a detector bank of KT2 numors: KW3 numors have none to select"},
+      {"detector 0 of KW3", sound, {"-det", "0"},
+       "The option -det 0 selects a detector bank of KT2 numors: KW3 numors have none to select"},
+      // Count lines and block headers that do not say what the lines hold.
+      {"the last count removed", changed(sound, "     127     130", "     127"), {},
+       "Block I-Type, line 38, field 10: blank: a value of the 40 its header declares is missing, file " + numor_1},
+      {"a count blank", changed(sound, "      13      16", "              16"), {"-add"},
+       "Block I-Type, line 35, field 1: blank: a value of the 40 its header declares is missing"},
+      {"a count header of -1", changed(sound, "      40       0\n      13", "      -1       0\n      13"), {},
+       "Block I-Type at line 33 declares -1 values, a count below 0, file " + numor_1},
+      {"a blank count header", changed(sound, "      40       0\n      13", "\n      13"), {},
+       "Block I-Type at line 33 declares 0 values, but line 35 holds more: '13      16'"},
+      {"a header of fewer values than its lines", changed(sound, "       6       0", "       5       0"), {},
+       "Block F-Type at line 23 declares 5 values, but line 26 holds more: '135000.00000'"},
+      {"an instrument name blank", changed(sound, "KW3 EXP-", "    EXP-"), {},
+       "Block A-Type at line 3 names no instrument: characters 1 to 4 of its text are blank, file " + numor_1},
       {"a temperature too wide for the label", kw3_numor(1, 123456.0f, 1000.0f, 10), {"-lab", "T"},
        "The output file 1 cannot be named (KW3_******K.xys): its sample temperature does not fit the label's F6.1"},
   };
@@ -531,14 +553,42 @@ TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
         << c.what;
     EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"})) << c.what;
   }
-  // A KT2 run has nine banks to select from, and no tenth.
-  for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
-  const tool_tests::Program_Run run = odrin({"-ins", "KT2", "-dir", data.string(), "-num", "1", "1", "-det", "12"});
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("The option -det 12 selects no detector bank: KT2 numors have the banks 1 to 9"),
-            std::string::npos)
-      << run.output;
-  EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+  // A KT2 run has nine banks to select from, and no tenth nor a 0th.
+  for (const char* bank : {"12", "0"}) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    const tool_tests::Program_Run run = odrin({"-ins", "KT2", "-dir", data.string(), "-num", "1", "1", "-det", bank});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("The option -det " + std::string(bank) +
+                              " selects no detector bank: KT2 numors have the banks 1 to 9"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+  }
+  // The short last line of the counts of a layout-2 numor: a count too wide
+  // for its field runs into the next, a line shifted one column puts each
+  // value across two fields; both are refused, naming the line and field.
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
+  const std::vector<std::string> layout2 = tool_tests::lines_of(file_text(numors / "kw3_102577_layout2.num"));
+  ASSERT_EQ(layout2[190], "     601     602     603");
+  struct Line_Case {
+    const char* what;
+    std::string line_191;
+    std::string said;
+  };
+  const Line_Case line_cases[] = {
+      {"a wide count", "2147483648     602     603", "line 191, field 2: '48     6' is not one number in its 8 columns"},
+      {"shifted right", "      601     602     603", "line 191, field 2: '1     60' is not one number in its 8 columns"},
+  };
+  for (const Line_Case& c : line_cases) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    std::vector<std::string> lines = layout2;
+    lines[190] = c.line_191;
+    write_file(data / "102577", odrin_test::lines_text(lines));
+    const tool_tests::Program_Run run = odrin({"-ins", "KW3", "-dir", data.string(), "-num", "102577", "102577"});
+    EXPECT_EQ(run.status, 1) << c.what << run.output;
+    EXPECT_NE(run.output.find(c.said + ", file " + (data / "102577").string()), std::string::npos) << c.what << run.output;
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"})) << c.what;
+  }
 }
 
 }  // namespace
