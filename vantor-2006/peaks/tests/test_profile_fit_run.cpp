@@ -269,6 +269,42 @@ TEST_F(Profile_Fit_Run, ConstantWavelengthDoubletsComeBackToTheirValues) {
   EXPECT_EQ(count_of(listing, " => Convergence reached!"), 1);
 }
 
+// CW: one peak of tails lighter than a Gaussian's (the test's own
+// pseudo-Voigt with a mixing of -0.05, noise free, unit variances), fitted
+// from a mixing of 0.5: the fit keeps the mixing within 0 to 1, ends on 0
+// with the other values at the best that bound leaves, and says it has
+// converged (a mixing floored with no derivative below 0 stalled the fit
+// short of them). The best values: scipy.optimize.curve_fit with the mixing
+// bounded to 0 to 1, on the same points.
+TEST_F(Profile_Fit_Run, APeakWhoseBestMixingIsBelowZeroEndsOnZero) {
+  const auto x = grid(30.0f, 34.0f, 0.01f);
+  std::vector<float> y(x.size()), var(x.size(), 1.0f);
+  for (std::size_t i = 0; i < x.size(); ++i) y[i] = static_cast<float>(100.0 + 500.0 * pseudo_voigt(x[i] - 32.0, 0.2, -0.05));
+  load_profile(x, y, var);
+  Fit_Case c;
+  c.globals = {0, 0, 0, 0, 0, 0.06f, 0, 0.5f, 0};
+  c.global_codes = {0, 0, 0, 0, 0, 1, 0, 1, 0};
+  c.bkg = {80.0f, 120.0f};
+  c.xmin = 30.0f;
+  c.xmax = 34.0f;
+  c.peaks.push_back({{32.03f, 350.0f, 0, 0}, {1, 1, 0, 0}});
+  set_up(c);
+  int error = -1;
+  CW_Profile_Fit("light.dat", Profile_Pattern(1), error);
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(Profile_Fit.controls.reached);
+  EXPECT_TRUE(questions().empty());
+  EXPECT_GE(pv(8), 0.0f) << "Eta0";
+  EXPECT_LE(pv(8), 1.0e-5f) << "Eta0";
+  // scipy: background 98.3174152, 98.3174154; position 32.0; intensity
+  // 507.540297; W 0.0396655664 (a FWHM of 0.199162); mixing 0.
+  EXPECT_NEAR(pv(6), 0.0396655664, 1e-4 * 0.0396655664) << "W";
+  EXPECT_NEAR(pv(10), 98.3174152, 1e-4 * 98.3174152);
+  EXPECT_NEAR(pv(11), 98.3174154, 1e-4 * 98.3174154);
+  EXPECT_NEAR(pv(12), 32.0, 1e-6 * 32.0);
+  EXPECT_NEAR(pv(13), 507.540297, 1e-4 * 507.540297);
+}
+
 // TOF: two peaks of back-to-back exponentials convolved with a Gaussian of
 // variance Sig-1 d^2, by the test's own formula, noise free; alpha, beta,
 // Sig-1, the background, positions and intensities come back.
