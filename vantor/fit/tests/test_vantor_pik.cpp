@@ -105,9 +105,13 @@ struct Cwl_Case {
   const char* name;
   std::function<void(Cwl_Block&)> change;
   std::size_t fits;
-  std::string box;  // the first box, "" none
+  std::string box;  // the first line of the first box, "" none
   std::function<void(const Cwl_Fit_Data&)> check;
+  std::string reason = {};  // the end of the box's second line, after the file's name
 };
+
+// The first line of a box.
+std::string first_line(const std::string& box) { return box.substr(0, box.find('\n')); }
 
 }  // namespace
 
@@ -154,7 +158,8 @@ TEST_F(VantorPik, ConstantWavelengthFiles) {
       {"instrument 7", [](Cwl_Block& b) { b.control = "20.0 30.0 2 1 5 0 7 2"; }, 0,
        "!  Format non compatible with Vantor !", nullptr},
       {"wavelength line unreadable", [](Cwl_Block& b) { b.waves = "x.y"; }, 0, " ! Wrong PIK file format !", nullptr},
-      {"Lambda1 of 0", [](Cwl_Block& b) { b.waves = "0.0 0.0"; }, 0, " ! Wrong PIK file format !", nullptr},
+      {"Lambda1 of 0", [](Cwl_Block& b) { b.waves = "0.0 0.0"; }, 0, " ! Wrong PIK file format !", nullptr,
+       ", line 4: Lambda1 must not be 0"},
       {"101 background points",
        [](Cwl_Block& b) {
          b.control = "20.0 30.0 101 1 5 0 0 2";
@@ -194,10 +199,16 @@ TEST_F(VantorPik, ConstantWavelengthFiles) {
       EXPECT_TRUE(vp.click_on_ok);
     } else {
       ASSERT_GT(shown.size(), before);
-      EXPECT_EQ(shown[before], c.box);
+      EXPECT_EQ(first_line(shown[before]), c.box);
       if (c.box.find("Format non compatible") != std::string::npos) {
         ASSERT_GT(shown.size(), before + 1);
         EXPECT_EQ(shown[before + 1], dir->file("case.pik"));
+      } else {
+        // The box says where and why, not the log alone.
+        EXPECT_NE(shown[before].find("\n " + dir->file("case.pik") + ", line "), std::string::npos) << shown[before];
+      }
+      if (!c.reason.empty()) {
+        EXPECT_EQ(shown[before], c.box + "\n " + dir->file("case.pik") + c.reason);
       }
       if (c.box == " ! Wrong PIK file format !") {
         EXPECT_FALSE(vp.click_on_ok);
@@ -256,7 +267,7 @@ TEST_F(VantorPik, ASecondBlockCutShortKeepsTheFirstFit) {
   EXPECT_FALSE(vp.click_on_ok);
   const std::vector<std::string> shown = boxes();
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), " ! Wrong PIK file format !");
+  EXPECT_EQ(first_line(shown.back()), " ! Wrong PIK file format !");
 }
 
 TEST_F(VantorPik, ARefinedFileIsCopiedBesideItselfAndReadFromTheCopy) {
@@ -401,7 +412,7 @@ TEST_F(VantorPik, TimeOfFlightFiles) {
       EXPECT_EQ(shown.size(), before);
     } else {
       ASSERT_GT(shown.size(), before);
-      EXPECT_EQ(shown[before], c.box);
+      EXPECT_EQ(first_line(shown[before]), c.box);
     }
     EXPECT_LE(tof_fit.Nbac, tof_max_background);
   }
