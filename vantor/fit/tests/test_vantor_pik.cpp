@@ -437,3 +437,48 @@ TEST_F(VantorPik, TimeOfFlightFiles) {
   EXPECT_FLOAT_EQ(tof_fits[1].TOF_init, 4000.0f);
   EXPECT_FLOAT_EQ(tof_fits[1].TOF_fin, 9500.0f);
 }
+
+// The refined input file of a time-of-flight job names the instrument code
+// of its data's format: read back, it asks the data file in that format
+// again (an X-Y pattern: code 10, format 1), with every value it holds.
+TEST_F(VantorPik, ARefinedTimeOfFlightFileAsksItsDataInTheirFormat) {
+  load_quietly(dir->file("tof.xy"), "5000 10\n7000 500\n9000 12\n", 1);
+  ASSERT_GE(vp.Npat, 1);
+  ASSERT_EQ(vp.data_file(vp.Npat).format, 1);
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.Nbac = 2, f.Npeak = 1, f.Ncyc = 6, f.d_to_tof = 7000.0f, f.TOF_init = 5000.0f, f.TOF_fin = 9000.0f;
+  f.bg_pos(1) = 5000.0f, f.bg_pos(2) = 9000.0f;
+  f.tof_params.np = f.Nbac + 6 + 6 * f.Npeak;
+  const float values[14] = {0.12f, 0.03f, 0.0f, 12.0f, 0.0f, 0.0f, 10.0f, 12.0f, 7000.25f, 500.5f, 0, 0, 0, 0};
+  for (int j = 1; j <= f.tof_params.np; ++j) {
+    at1(f.tof_params.pv, j) = values[j - 1];
+    at1(f.tof_params.code, j) = j <= 2 || j >= 7 ? 1 : 0;
+  }
+  quendo_files.code = dir->file("tofjob");
+  vp.fichier_reduit = "tof.xy";
+  const std::vector<float> x = {5000.0f, 7000.0f, 9000.0f}, y = {10.0f, 500.0f, 12.0f}, yc = {10.0f, 499.0f, 12.0f};
+  tof_output_files(3, x, y, yc);
+  const Tof_Fit_Data written = f;
+  f = Tof_Fit_Data{};
+  vp.Num_file_format = 0;
+  drv::answer_file(CHOOSE_INPUT, dir->file("tofjob_PF.new"));
+  drv::answer_file(CHOOSE_DATA, dir->file("tof.xy"));
+  int flag = 0;
+  tof_profile_fitting_start(flag, [this](int&) {
+    tof_fits.push_back(tof_fit);
+    return 0;
+  });
+  ASSERT_EQ(tof_fits.size(), 1u);
+  EXPECT_EQ(vp.Num_file_format, 1);
+  EXPECT_EQ(vp.fit_file_format, 1);
+  const Tof_Fit_Data& r = tof_fits[0];
+  EXPECT_EQ(r.Nbac, 2);
+  EXPECT_EQ(r.Npeak, 1);
+  EXPECT_EQ(r.Ncyc, 6);
+  EXPECT_FLOAT_EQ(r.d_to_tof, 7000.0f);
+  for (int j = 1; j <= written.tof_params.np; ++j) {
+    EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 1e-4) << j;
+    EXPECT_EQ(r.flag(j), written.flag(j)) << j;
+  }
+}
