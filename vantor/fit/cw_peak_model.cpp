@@ -322,7 +322,9 @@ void limit_mixing_shifts(std::span<const float> a, std::span<float> b) {
   for (int j = 1; j <= npar && static_cast<std::size_t>(k) < b.size(); ++j)
     if (f.flag(j) != 0) free_of[static_cast<std::size_t>(j)] = ++k;
   const auto free_number = [&](int j) { return j >= 1 && j <= npar ? free_of[static_cast<std::size_t>(j)] : 0; };
-  const auto trial = [&](int j) { return free_number(j) != 0 ? b[static_cast<std::size_t>(free_number(j) - 1)] : f.value(j); };
+  const auto trial = [&](int j) {
+    return free_number(j) != 0 ? b[static_cast<std::size_t>(free_number(j) - 1)] : f.value(j);
+  };
   const bool doublet = f.Jobt == 1 || f.Jobt == 3;
   const int npeak = std::clamp((npar - (f.Nbac + 10) + 4) / 4, 0, cwl_max_peaks);
   std::vector<tlvr::optimization_lsq::Bounded_Combination> kept;

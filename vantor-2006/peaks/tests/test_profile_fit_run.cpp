@@ -279,7 +279,8 @@ TEST_F(Profile_Fit_Run, ConstantWavelengthDoubletsComeBackToTheirValues) {
 TEST_F(Profile_Fit_Run, APeakWhoseBestMixingIsBelowZeroEndsOnZero) {
   const auto x = grid(30.0f, 34.0f, 0.01f);
   std::vector<float> y(x.size()), var(x.size(), 1.0f);
-  for (std::size_t i = 0; i < x.size(); ++i) y[i] = static_cast<float>(100.0 + 500.0 * pseudo_voigt(x[i] - 32.0, 0.2, -0.05));
+  for (std::size_t i = 0; i < x.size(); ++i)
+    y[i] = static_cast<float>(100.0 + 500.0 * pseudo_voigt(x[i] - 32.0, 0.2, -0.05));
   load_profile(x, y, var);
   Fit_Case c;
   c.globals = {0, 0, 0, 0, 0, 0.06f, 0, 0.5f, 0};
