@@ -430,6 +430,7 @@ void limit_shifts(std::span<const Bounded_Combination> kept, std::span<const flo
     bool cut = false;
     for (const Bounded_Combination& c : kept) {
       const double v0 = value(c, false), v1 = value(c, true);
+      if (!std::isfinite(v0)) continue;  // a start with no value: nothing to keep it near
       const double low = std::min(static_cast<double>(c.lo), v0), high = std::max(static_cast<double>(c.hi), v0);
       // A value on its bound within the rounding of the sums is on it.
       const auto slack = [](double bound) { return 1.0e-12 * (1.0 + std::fabs(bound)); };

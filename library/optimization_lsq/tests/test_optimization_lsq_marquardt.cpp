@@ -316,6 +316,7 @@ TEST(StepLimit, ShiftsAreCutOnlyAsFarAsTheBoundsNeed) {
       {"two terms cut by one fraction", {{0.0f, {{1, 1.0f}, {2, 1.0f}}, 0.0f, 1.0f}}, {0.25f, 0.25f},
        {-0.25f, -0.75f}, {1.0f / 12.0f, -1.0f / 12.0f}},
       {"a trial that is no number: no shift", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {0.5f}, {nan}, {0.5f}},
+      {"a start that is no number: the trial as it is", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {nan}, {2.0f}, {2.0f}},
       // The first combination stays within while the shared term rises; cut
       // for the second, it leaves through its own falling term: a second
       // pass cuts both of its terms.
