@@ -158,6 +158,15 @@ TEST_F(Peak_Detection, APeakBeforeTheFirstBackgroundPointIsFound) {
     EXPECT_NEAR(result.positions[0], first, 0.01f);
     EXPECT_NEAR(result.positions[1], 35.0f, 0.01f);
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(result.backgrounds[static_cast<std::size_t>(i)], 100.0f, 2.0f) << i;
+    // The same through the user's command and its dialog: both in the list.
+    answer_dialog("Peaks detection condition");
+    bool err = true;
+    std::string message;
+    Peaks_AutoDetect(err, message);
+    ASSERT_FALSE(err) << message;
+    ASSERT_EQ(Peak_Lists.npeaks, 2);
+    EXPECT_NEAR(Peak_Lists.peaks[0].peak_position, first, 0.01f);
+    EXPECT_NEAR(Peak_Lists.peaks[1].peak_position, 35.0f, 0.01f);
   }
 }
 
