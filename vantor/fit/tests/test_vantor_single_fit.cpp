@@ -768,22 +768,30 @@ TEST_F(VantorSingleFit, ADoubletOutside2ThetaIsRefusedSayingWhy) {
 // file, read back by "Fit with CWL .PIK/.NEW" from the menu: it carries the
 // wavelengths the fit's listing gives and the instrument code of the X-Y
 // format, so that the data file is asked in that format and the fit runs
-// from every value it holds, which it refines no further.
+// from every value it holds, which it refines no further. The data lie in a
+// folder of their own: the fit's files go beside them, none into the
+// working folder.
 TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
   start();
   const std::vector<float> x = grid(31.0f, 33.0f, 0.01f);
-  write_xy("pv1.xy", x, counted(model(x, {{32.0f, 4000.0f}}, false, 100.0f, 120.0f), 17u));
+  fs::create_directories(dir->file("data"));
+  const std::string data = dir->file("data/pv1.xy");
+  write_xy("data/pv1.xy", x, counted(model(x, {{32.0f, 4000.0f}}, false, 100.0f, 120.0f), 17u));
   cwl_fit = Cwl_Fit_Data{};
   vp.run_Vantor_by_command_line = true;
   vp.run_vantor_by_command_file = true;
-  write_file(dir->file("PV1.CMD"), "FILE pv1.xy 1\nFIT_SINGLE_PEAK\n");
-  ASSERT_TRUE(run_command_file(dir->file("PV1.CMD")));
+  write_file(dir->file("PV1.CMD"), "FILE data/pv1.xy 1\nFIT_SINGLE_PEAK\n");
+  ASSERT_TRUE(run_command_file(dir->file("PV1.CMD"))) << last_box_message();
   ASSERT_TRUE(cwl_fit.cwl_controls.reached);
   const Cwl_Fit_Data written = cwl_fit;
   EXPECT_FLOAT_EQ(written.Lambda1, vp.alpha1);
   EXPECT_FLOAT_EQ(written.Lambda2, vp.alpha2);
   // The wavelength line and the instrument code (10, the X-Y format's).
-  const std::vector<std::string> lines = lines_of_file(dir->file("pv1_PF.new"));
+  for (const char* suffix : {"_PF.out", "_PF.new", "_PF.xrf"}) {
+    EXPECT_TRUE(fs::exists(dir->file(std::string("data/pv1") + suffix))) << suffix;
+    EXPECT_FALSE(fs::exists(dir->file(std::string("pv1") + suffix))) << suffix;
+  }
+  const std::vector<std::string> lines = lines_of_file(dir->file("data/pv1_PF.new"));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3], fio::fmt("(2F12.6,A)", vp.alpha1, vp.alpha2, "  <=  Lambda1 & Lambda2"));
   int inst = -1;
@@ -798,8 +806,8 @@ TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
   vp.run_Vantor_by_command_line = false;
   vp.run_vantor_by_command_file = false;
   cwl_fit = Cwl_Fit_Data{};
-  drv::answer_file("Select Profile fitting input file to edit", dir->file("pv1_PF.new"));
-  drv::answer_file("Select a data file:", dir->file("pv1.xy"));
+  drv::answer_file("Select Profile fitting input file to edit", dir->file("data/pv1_PF.new"));
+  drv::answer_file("Select a data file:", data);
   const std::size_t asked = drv::prompts().size();
   ASSERT_TRUE(run_command(614));
   std::string filter;
