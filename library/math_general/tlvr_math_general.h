@@ -764,6 +764,12 @@ void second_derivative(std::span<const float> x, std::span<const float> y, int n
 // cubic of the end interval is extended. One point gives ya(1), none 0.
 void splint(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n, float x,
             float& y);
+// The same within [xa(1), xa(n)] for the spline of second_derivative;
+// outside them the line through the end knot with the slope of the end
+// interval, which the spline has there (the curve goes on without the
+// turn an extended cubic takes beyond a few noisy knots).
+void splint_lines_outside(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n,
+                          float x, float& y);
 
 // d1y := first derivatives at the knots: the difference of the spline's
 // values half an interval on either side (the last interval's width at

@@ -131,6 +131,21 @@ void splint(std::span<const float> xa, std::span<const float> ya, std::span<cons
     y = spline_value(xa, ya, y2a, m, x);
 }
 
+void splint_lines_outside(std::span<const float> xa, std::span<const float> ya, std::span<const float> y2a, int n,
+                          float x, float& y) {
+  const std::size_t m = usable(n, {xa.size(), ya.size(), y2a.size()});
+  const auto line = [&](std::size_t end, std::size_t other) {
+    const float h = xa[other] - xa[end];
+    return h != 0.0f ? ya[end] + (x - xa[end]) * (ya[other] - ya[end]) / h : ya[end];
+  };
+  if (m >= 2 && x < xa[0])
+    y = line(0, 1);
+  else if (m >= 2 && x > xa[m - 1])
+    y = line(m - 1, m - 2);
+  else
+    splint(xa, ya, y2a, n, x, y);
+}
+
 void first_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<const float> d2y,
                       std::span<float> d1y) {
   const std::size_t m = usable(n, {x.size(), y.size(), d2y.size(), d1y.size()});

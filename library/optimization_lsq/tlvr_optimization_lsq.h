@@ -50,6 +50,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tlvr_math_general.h"
@@ -372,6 +373,30 @@ using Curve_Model = std::function<void(int i, float x, float& y_calc, std::span<
 using Curve_Model_Record = std::function<void(int i, float x, float& y_calc, Fit_Parameters_Type& vs,
                                               std::optional<bool> derivatives)>;
 
+// How a caller keeps every trial of a Marquardt cycle where its model holds
+// (a mixing within 0 to 1, say): called with the free values a the cycle
+// starts from and the trial b, it may shorten the shifts b - a, each by a
+// fraction of its own. The model keeps its true derivatives there: a value
+// held by a shorter shift is not a clamped one.
+using Step_Limit = std::function<void(std::span<const float> a, std::span<float> b)>;
+
+// A combination of the free parameters that a fit keeps within lo to hi:
+// offset + the sum of factor times free value over its terms (free
+// parameter k numbered from 1).
+struct Bounded_Combination {
+  float offset = 0.0f;
+  std::vector<std::pair<int, float>> terms;
+  float lo = 0.0f, hi = 1.0f;
+};
+
+// Shortens the shifts b - a of a trial (a, b the free values, numbered from
+// 1 at element 0) so that every combination stays within its bounds: the
+// shifts of the terms of a combination that would leave them are cut by one
+// fraction, which puts it on its bound, until none leaves them. A
+// combination outside its bounds at a may come nearer to them but not go
+// further out. Shifts of parameters in no such combination stay whole.
+void limit_shifts(std::span<const Bounded_Combination> kept, std::span<const float> a, std::span<float> b);
+
 // Sum of w (y - yfit)^2 over the first n points, divided by f; 0 for n <= 0.
 float fchisq(int f, int n, std::span<const float> y, std::span<const float> w, std::span<const float> yfit);
 
@@ -382,10 +407,12 @@ float fchisq(int f, int n, std::span<const float> y, std::span<const float> w, s
 // With lambda below 1.0e-20 no step is taken (chi2 and sa at a). ifail: 0
 // success, 1 the trials ran out or lambda passed 1.0e20, 2 singular matrix
 // (lsq_error set). c.iw 1 makes every weight 1 / calculated value (a zero
-// value keeps its weight).
+// value keeps its weight). `limit`, when given, shortens every trial step
+// before it is tried.
 void curfit_v1(const Curve_Model& model, std::span<const float> x, std::span<const float> y,
                std::span<float> w, int n, const Fit_Controls_Type& c, std::vector<float>& a,
-               std::vector<float>& sa, float& flamda, std::span<float> yc, float& chi2, int& ifail, int& trials);
+               std::vector<float>& sa, float& flamda, std::span<float> yc, float& chi2, int& ifail, int& trials,
+               const Step_Limit& limit = {});
 
 // The same on a Fit_Data_Type: the step lands in new_values and shifts (and,
 // accepted, its standard deviations in vs.spv); vs.pv is not changed.
@@ -399,10 +426,12 @@ void curfit_v2(const Curve_Model_Record& model, Fit_Data_Type& d, const Fit_Cont
 // unit, then a final pass for the standard deviations and the report. The
 // summary lines go to `lines` when given (one 180-character line each, the
 // array growing as needed), else to standard output. Chi-square is divided
-// by max(1, n - npvar). n is at most the length of x, y and w.
+// by max(1, n - npvar). n is at most the length of x, y and w. `limit`,
+// when given, shortens every trial step of every cycle (curfit_v1).
 void marquardt_fit_v1(const Curve_Model& model, std::span<const float> x, std::span<const float> y,
                       std::vector<float>& w, std::vector<float>& yc, int n, Fit_Controls_Type& c,
-                      Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines = nullptr);
+                      Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines = nullptr,
+                      const Step_Limit& limit = {});
 void marquardt_fit_v2(const Curve_Model_Record& model, Fit_Data_Type& d, Fit_Controls_Type& c,
                       Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines = nullptr);
 

@@ -58,7 +58,72 @@ struct Cycle_Model {
   std::function<void(std::span<const float> b)> set_trial;
   std::function<void(int i, float& y_calc)> at_trial;
   std::function<void()> after_rejected = [] {};
+  Step_Limit limit_step;  // shortens a trial before it is tried
 };
+
+// The damped step of the scaled normal equations (alpha, beta, lambda) for
+// the free parameters not `held`, those keeping the shifts b - a they have:
+// b of the others from a. False (b left as it was) when that system is
+// singular.
+bool step_around_held(const Matrix<float>& alpha, const std::vector<float>& beta, float flamda,
+                      const std::vector<float>& a, const std::vector<char>& held, std::vector<float>& b) {
+  const int nf = static_cast<int>(held.size());
+  std::vector<int> open;
+  for (int j = 1; j <= nf; ++j)
+    if (!at1(held, j)) open.push_back(j);
+  const int m = static_cast<int>(open.size());
+  if (m == 0) return true;
+  const auto scale = [&](int j) { return std::sqrt(static_cast<double>(alpha(j, j))); };
+  Matrix<float> reduced(m, m);
+  for (int p = 1; p <= m; ++p)
+    for (int q = 1; q <= m; ++q) {
+      const int j = at1(open, p), k = at1(open, q);
+      reduced(p, q) = p == q ? 1.0f + flamda : static_cast<float>(alpha(j, k) / (scale(j) * scale(k)));
+    }
+  if (detail::invert_keeping_factors(reduced)) return false;
+  // The right side without what the held shifts already account for.
+  std::vector<double> rhs(static_cast<std::size_t>(m));
+  for (int p = 1; p <= m; ++p) {
+    const int j = at1(open, p);
+    double r = at1(beta, j);
+    for (int k = 1; k <= nf; ++k)
+      if (at1(held, k)) r -= static_cast<double>(alpha(j, k)) * (static_cast<double>(at1(b, k)) - at1(a, k));
+    at1(rhs, p) = r / scale(j);
+  }
+  for (int p = 1; p <= m; ++p) {
+    double u = 0.0;
+    for (int q = 1; q <= m; ++q) u += static_cast<double>(reduced(p, q)) * at1(rhs, q);
+    const int j = at1(open, p);
+    at1(b, j) = static_cast<float>(at1(a, j) + u / scale(j));
+  }
+  return true;
+}
+
+// The trial b kept where the model holds: the caller's limit shortens its
+// shifts, and the parameters it shortened keep those shifts while the
+// others take the step of the system without them, until the limit
+// shortens no other (a parameter held on a bound does not drag the others
+// along the direction it cannot go).
+void limit_trial(const Step_Limit& limit, const Matrix<float>& alpha, const std::vector<float>& beta, float flamda,
+                 int nf, const std::vector<float>& a, std::vector<float>& b) {
+  const auto cut = [&] {
+    limit(std::span<const float>(a.data(), static_cast<std::size_t>(nf)),
+          std::span<float>(b.data(), static_cast<std::size_t>(nf)));
+  };
+  std::vector<char> held(static_cast<std::size_t>(nf), 0);
+  for (int round = 1; round <= nf; ++round) {
+    const std::vector<float> before = b;
+    cut();
+    bool more = false;
+    for (int j = 1; j <= nf; ++j)
+      if (!at1(held, j) && at1(b, j) != at1(before, j)) {
+        at1(held, j) = 1;
+        more = true;
+      }
+    if (!more || !step_around_held(alpha, beta, flamda, a, held, b)) return;
+  }
+  cut();
+}
 
 struct Cycle_Outcome {
   int ifail = 0;
@@ -126,6 +191,7 @@ Cycle_Outcome marquardt_cycle(const Cycle_Model& model, std::span<const float> y
         sum += correlation_matrix(j, k) * at1(beta, k) / std::sqrt(alpha(j, j) * alpha(k, k));
       at1(b, j) = at1(a, j) + sum;
     }
+    if (model.limit_step) limit_trial(model.limit_step, alpha, beta, flamda, nf, a, b);
     model.set_trial(b);
     for (int i = 1; i <= n; ++i) model.at_trial(i, yc[zero_based(i)]);
     chi2 = fchisq(dof, n, y, w, yc);
@@ -340,6 +406,55 @@ void record_cycle_values(Fit_Parameters_Type& vs, const std::vector<int>& model_
 
 }  // namespace
 
+void limit_shifts(std::span<const Bounded_Combination> kept, std::span<const float> a, std::span<float> b) {
+  const std::size_t nf = std::min(a.size(), b.size());
+  // The fraction of its shift each free parameter keeps.
+  std::vector<double> fraction(nf, 1.0);
+  const auto value = [&](const Bounded_Combination& c, bool trial) {
+    double v = c.offset;
+    for (const auto& [k, factor] : c.terms) {
+      if (k < 1 || static_cast<std::size_t>(k) > nf) continue;
+      const std::size_t j = zero_based(k);
+      const double shift = trial && fraction[j] > 0.0 ? fraction[j] * (static_cast<double>(b[j]) - a[j]) : 0.0;
+      v += static_cast<double>(factor) * (a[j] + shift);
+    }
+    return v;
+  };
+  // Cutting the shifts of one combination can move another that shares a
+  // term outward: passes until none leaves its bounds. After the first ones
+  // a combination still out loses its shifts whole, which ends the passes
+  // (each such pass sets one fraction more to 0; with all of its own at 0 a
+  // combination is where it starts).
+  constexpr int passes = 20;
+  for (int pass = 1;; ++pass) {
+    bool cut = false;
+    for (const Bounded_Combination& c : kept) {
+      const double v0 = value(c, false), v1 = value(c, true);
+      if (!std::isfinite(v0)) continue;  // a start with no value: nothing to keep it near
+      const double low = std::min(static_cast<double>(c.lo), v0), high = std::max(static_cast<double>(c.hi), v0);
+      // A value on its bound within the rounding of the sums is on it.
+      const auto slack = [](double bound) { return 1.0e-12 * (1.0 + std::fabs(bound)); };
+      double t = 1.0;
+      if (!std::isfinite(v1))
+        t = 0.0;
+      else if (v1 < low - slack(low))
+        t = (low - v0) / (v1 - v0);
+      else if (v1 > high + slack(high))
+        t = (high - v0) / (v1 - v0);
+      if (t >= 1.0) continue;
+      if (pass > passes) t = 0.0;
+      cut = true;
+      for (const auto& [k, factor] : c.terms)
+        if (k >= 1 && static_cast<std::size_t>(k) <= nf && factor != 0.0f) fraction[zero_based(k)] *= std::max(t, 0.0);
+    }
+    if (!cut) break;
+  }
+  for (std::size_t j = 0; j < nf; ++j) {
+    if (fraction[j] >= 1.0) continue;
+    b[j] = fraction[j] > 0.0 ? static_cast<float>(a[j] + fraction[j] * (static_cast<double>(b[j]) - a[j])) : a[j];
+  }
+}
+
 float fchisq(int f, int n, std::span<const float> y, std::span<const float> w, std::span<const float> yfit) {
   const int points = std::min({n, static_cast<int>(y.size()), static_cast<int>(w.size()), static_cast<int>(yfit.size())});
   if (points <= 0) return 0.0f;
@@ -353,7 +468,7 @@ float fchisq(int f, int n, std::span<const float> y, std::span<const float> w, s
 
 void curfit_v1(const Curve_Model& model, std::span<const float> x, std::span<const float> y, std::span<float> w,
                int n, const Fit_Controls_Type& c, std::vector<float>& a, std::vector<float>& sa, float& flamda,
-               std::span<float> yc, float& chi2, int& ifail, int& trials) {
+               std::span<float> yc, float& chi2, int& ifail, int& trials, const Step_Limit& limit) {
   n = std::max(0, std::min({n, static_cast<int>(x.size()), static_cast<int>(y.size()), static_cast<int>(w.size()),
                             static_cast<int>(yc.size())}));
   const int nf = std::max(0, c.npvar);
@@ -364,6 +479,7 @@ void curfit_v1(const Curve_Model& model, std::span<const float> x, std::span<con
   };
   access.set_trial = [&](std::span<const float> b) { trial = b; };
   access.at_trial = [&](int i, float& value) { model(i, x[zero_based(i)], value, trial, std::nullopt); };
+  access.limit_step = limit;
   if (static_cast<int>(a.size()) < nf) a.resize(static_cast<std::size_t>(nf), 0.0f);
   const Cycle_Outcome out = marquardt_cycle(access, y, w, yc, n, nf, c.iw, a, sa, flamda, chi2);
   ifail = out.ifail;
@@ -421,7 +537,8 @@ void curfit_v2(const Curve_Model_Record& model, Fit_Data_Type& d, const Fit_Cont
 
 void marquardt_fit_v1(const Curve_Model& model, std::span<const float> x, std::span<const float> y,
                       std::vector<float>& w, std::vector<float>& yc, int n, Fit_Controls_Type& c,
-                      Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines) {
+                      Fit_Parameters_Type& vs, int ipr, float& chi2, std::vector<std::string>* lines,
+                      const Step_Limit& limit) {
   n = observations_held(n, x.size(), y.size(), w.size());
   if (static_cast<int>(yc.size()) < n) yc.resize(static_cast<std::size_t>(n), 0.0f);
   int written = 0;
@@ -435,7 +552,7 @@ void marquardt_fit_v1(const Curve_Model& model, std::span<const float> x, std::s
   Fit_Cycles steps;
   steps.cycle = [&](float& flamda, int& ifail, int& trials) {
     for (int k = 1; k <= nf; ++k) at1(a, k) = at1(vs.pv, at1(model_of_free, k));
-    curfit_v1(model, x, y, ws, n, c, a, sa, flamda, ycs, chi2, ifail, trials);
+    curfit_v1(model, x, y, ws, n, c, a, sa, flamda, ycs, chi2, ifail, trials, limit);
   };
   steps.diverged = [&](int, int, float) {
     detail::write_summary(lines, written,

@@ -481,4 +481,12 @@ void Correct_Noisy_Points(Powder_Pattern_Type& pattern, int& count, bool analysi
 float Peak_FWHM_Estimate(const Powder_Pattern_Type& pattern, float position, float peak_height, float background,
                          std::optional<float> half_window = std::nullopt);
 
+// The position of a line of d-spacing d (angstrom) as the indexing
+// programs take it by their spacing type (tlvr_powder_patterns_spacings.cpp):
+// 1 theta and 2 2theta (degrees, for the wavelength lambda), 3 d itself,
+// 4 Q = 1.0e4 / d^2. False, `value` left, where the line has none: d not
+// above 0 or not a number, lambda / 2d beyond 1 (or lambda not above 0) for
+// an angle, a type outside 1 to 4.
+bool Indexing_Spacing(double d, int type, double lambda, float& value);
+
 }  // namespace tlvr::powder_patterns

@@ -189,8 +189,11 @@ void Background_At_Peaks(Run& r) {
   std::vector<float> d2(r.bkg_x.size(), 0.0f);
   mg::second_derivative(r.bkg_x, r.bkg_y, nb, d2);
   r.peak_bkg.assign(r.peak_x.size(), -1.0f);
+  // Before the first and after the last background point (the first and
+  // last points of a range are never background points) the background goes
+  // on along the line of the spline's end slope to the ends of the range.
   for (std::size_t i = 0; i < r.peak_x.size(); ++i)
-    if (r.peak_x[i] > r.bkg_x[0]) mg::splint(r.bkg_x, r.bkg_y, d2, nb, r.peak_x[i], r.peak_bkg[i]);
+    mg::splint_lines_outside(r.bkg_x, r.bkg_y, d2, nb, r.peak_x[i], r.peak_bkg[i]);
 }
 
 void Filter_Peaks_Above_Background(Run& r) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tlvr_one_based.h"
 #include "tlvr_powderprofiles_finger.h"
@@ -12,6 +14,7 @@ namespace vantor2006 {
 
 namespace {
 
+namespace lsq = tlvr::optimization_lsq;
 using tlvr::zero_based;
 
 constexpr float deg_per_rad = 57.29578f;
@@ -167,10 +170,8 @@ void CW_Profile_Model(int i, float x, float& y, std::span<const float> refined,
     bool first = false;
     if (std::fabs(2.0f * (x - e.pos1) / e.h1) < 80.0f) {
       first = true;
-      const float eta = std::max(e.eta1, 1e-6f);
-      tlvr::powderprofiles_finger::prof_val(eta, e.h1, s_l, d_l, x, e.pos1, dpos1, dh1, deta1, dsl1, ddl1, om1,
+      tlvr::powderprofiles_finger::prof_val(e.eta1, e.h1, s_l, d_l, x, e.pos1, dpos1, dh1, deta1, dsl1, ddl1, om1,
                                             s.asymmetric, s.half_sum);
-      if (e.eta1 < 1e-6f) deta1 = 0.0f;  // eta held at its floor: no dependence on the eta parameters
     }
     float om2 = 0, dpos2 = 0, dh2 = 0, deta2 = 0, dsl2 = 0, ddl2 = 0;
     bool second = false;
@@ -205,6 +206,41 @@ void CW_Profile_Model(int i, float x, float& y, std::span<const float> refined,
   // Undivided form of sum(c2) / ratio: defined at a ratio of 0.
   D(1) = sum_i1_omega2 - s.f1 * sum;
   copy_out(derivatives);
+}
+
+void CW_Limit_Mixing_Shifts(std::span<const float> a, std::span<float> b) {
+  const auto& s = Profile_Fit;
+  const int n = std::max(npar(), 0);
+  // The refined parameter (from 1) of each parameter, 0 for a fixed one.
+  std::vector<int> refined(static_cast<std::size_t>(n) + 1, 0);
+  int m = 0;
+  for (int j = 1; j <= n && static_cast<std::size_t>(m) < b.size(); ++j)
+    if (s.params.code[zero_based(j)] != 0) refined[static_cast<std::size_t>(j)] = ++m;
+  const auto number = [&](int j) { return j >= 1 && j <= n ? refined[static_cast<std::size_t>(j)] : 0; };
+  // The second component of a peak carries the ratio's share of it: none
+  // without a ratio.
+  const bool doublet = n >= 1 && (s.params.code[0] != 0 || s.params.pv[0] != 0.0f);
+  std::vector<lsq::Bounded_Combination> kept;
+  for (int k = 1; k <= s.npeaks; ++k) {
+    const int p = s.nbck + 10 + 4 * (k - 1);
+    const float pos = number(p) != 0 ? b[zero_based(number(p))] : s.params.pv[zero_based(p)];
+    std::vector<float> positions = {pos};
+    const float sn = s.lambda_quotient * std::sin(0.5f * pos / deg_per_rad);
+    if (doublet && std::fabs(sn) < 1.0f) positions.push_back(114.59156f * std::asin(sn));
+    for (const float position : positions) {
+      lsq::Bounded_Combination c;
+      c.lo = CW_Mixing_Margin;
+      c.hi = 1.0f - CW_Mixing_Margin;
+      for (const auto& [j, factor] : {std::pair{8, 1.0f}, std::pair{9, position}, std::pair{p + 3, 1.0f}}) {
+        if (number(j) != 0)
+          c.terms.emplace_back(number(j), factor);
+        else if (j <= n)
+          c.offset += factor * s.params.pv[zero_based(j)];
+      }
+      if (!c.terms.empty()) kept.push_back(std::move(c));
+    }
+  }
+  lsq::limit_shifts(kept, a, b);
 }
 
 void TOF_Profile_Model(int i, float x, float& y, std::span<const float> refined,

@@ -380,14 +380,16 @@ void run(Variant v, const std::string& file_name, Powder_Pattern_Type& pattern, 
     if (i == 1) serve_window();
     profile_model(i, x, y, a, d);
   };
+  // The constant-wavelength fit keeps every mixing within 0 to 1.
+  const lsq::Step_Limit limit = v == Variant::cw ? lsq::Step_Limit(CW_Limit_Mixing_Shifts) : lsq::Step_Limit();
   gk::WCursorShape(gk::CursorBusy);
-  lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2);
+  lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2, nullptr, limit);
   while (!s.controls.reached) {
     gk::WCursorShape(gk::CursorArrow);
     tlvr::message_boxes::ask_yes_no_box(not_converged_question);
     if (tlvr::message_boxes::last_box_button != 1) break;
     gk::WCursorShape(gk::CursorBusy);
-    lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2);
+    lsq::marquardt_fit_v1(model, f.x, f.y, f.w, f.yc, n, s.controls, s.params, unit, chi2, nullptr, limit);
   }
   gk::WCursorShape(gk::CursorArrow);
   // The deviations of the final list are those of the weights alone: scaled

@@ -215,6 +215,15 @@ void change_xspace(std::string_view xspace, bool refuse_mixed) {
 void start_refinement() {
   if (nperfiles < 1) return;
   const std::string var = tlvr::string_utilities::l_case(trimmed(Profile_Pattern(1).scattering_variable));
+  // The models place the peaks, their widths and the Kalpha2 line in 2theta
+  // or time of flight: profiles converted into d, Q or s would be fitted as
+  // if their x values were those.
+  const std::string present(trimmed(Plot_State.PresentXspace));
+  if ((var == "2theta" || var == "tof") && (present == "d-space" || present == "q-space" || present == "s-space")) {
+    error_box("Fitting procedure is not available for this type of data: the fit is made in " +
+              std::string(var == "tof" ? "TOF" : "2theta") + ", and the profiles are in " + present + "!");
+    return;
+  }
   // The set-ups show their own refusals; status 0 means OK built the vector.
   int status = -1;
   int failed = 0;  // the run has shown why it stopped

@@ -5,6 +5,8 @@
 // keep nothing. Files are written whole through the library's safe writer.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_powder_patterns.h"
 #include "tlvr_system_helpers.h"
 
 namespace vantor2006 {
@@ -106,6 +109,66 @@ std::string peak_line_f15(const Peak_Record& p) {
   return fio::fmt("(3F15.5)", p.peak_position, p.peak_intensity, p.peak_background);
 }
 
+// The d-spacing of a peak position held in the present x space, for the
+// wavelength; false in a space that gives none (time of flight, the general
+// abscissae) and for a position that has none.
+bool held_d_spacing(float x, float wavelength, double& d) {
+  const std::string xspace = trim(Plot_State.PresentXspace);
+  const double v = x;
+  if (xspace == "2theta") {
+    const double s = std::sin(v * std::numbers::pi / 360.0);
+    if (!(s > 0.0) || !(wavelength > 0.0f)) return false;
+    d = wavelength / (2.0 * s);
+    return true;
+  }
+  if (xspace == "d-space")
+    d = v;
+  else if (xspace == "q-space")
+    d = 2.0 * std::numbers::pi / v;
+  else if (xspace == "s-space")
+    d = 1.0 / v;
+  else
+    return false;
+  return v > 0.0;
+}
+
+// Why the last dialog wrote no lines though it was confirmed (empty when it
+// was cancelled): the message of Save_Peaks_File.
+std::string dialog_refusal;
+
+// The positions of the peak list as spacing type `type` (1 theta, 2 2theta,
+// 3 d, 4 Q = 1e4 / d^2): as held when that is the present x space, else
+// through their d-spacings. False, with dialog_refusal naming the first
+// position that has none (nothing is written then), when one has none.
+bool positions_as(std::vector<float>& positions, int type, float wavelength, const std::string& program) {
+  const std::string xspace = trim(Plot_State.PresentXspace);
+  if ((type == 2 && xspace == "2theta") || (type == 3 && xspace == "d-space")) return true;
+  static constexpr std::array<const char*, 4> words = {"theta", "2theta", "d-spacing", "Q"};
+  for (float& x : positions) {
+    double d = 0.0;
+    float v = 0.0f;
+    if (held_d_spacing(x, wavelength, d) && tlvr::powder_patterns::Indexing_Spacing(d, type, wavelength, v)) {
+      x = v;
+      continue;
+    }
+    const auto number = [](const char* format, float value) {
+      return std::string(tlvr::text::stripped(fio::fmt(format, value)));
+    };
+    dialog_refusal = "The peak at " + number("(F12.5)", x) + " (" + xspace + ") has no " +
+                     words[static_cast<std::size_t>(std::clamp(type, 1, 4) - 1)] + " for the wavelength " +
+                     number("(F9.5)", wavelength) + ": the " + program + " file is not written!";
+    return false;
+  }
+  return true;
+}
+
+// The positions of the peak list, at most its capacity.
+std::vector<float> peak_positions() {
+  std::vector<float> out;
+  for (int i = 0; i < peak_count(); ++i) out.push_back(Peak_Lists.peaks[static_cast<std::size_t>(i)].peak_position);
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // The dialogs: each fills its values and the lines of its file, or returns
 // false on Cancel.
@@ -188,9 +251,13 @@ bool dicvol_dialog(std::vector<std::string>& lines) {
            fio::fmt("(1X,F8.5,3(1X,F8.3))", v[7], v[8], v[9], v[10]) + std::string(18, ' ') + "! WAVE,POIMOL,DENS,DELDEN",
            fio::fmt("(2(1X,F8.3),5I4)", v[11], v[12], impurities, zero_search, zero_refinement, option, 2) +
                std::string(16, ' ') + "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP"};
+  // The lines in the spacing type the file declares.
+  std::vector<float> positions = peak_positions();
+  if (!positions_as(positions, itype, v[7], "DicVol06")) return false;
   for (int i = 0; i < n; ++i) {
     const auto& p = Peak_Lists.peaks[static_cast<std::size_t>(i)];
-    lines.push_back(fio::fmt("(F14.5,2F16.3)", p.peak_position, p.peak_intensity, p.peak_background));
+    lines.push_back(fio::fmt("(F14.5,2F16.3)", positions[static_cast<std::size_t>(i)], p.peak_intensity,
+                             p.peak_background));
   }
   return true;
 }
@@ -254,10 +321,14 @@ bool treor_dialog(std::vector<std::string>& lines) {
   const float fom = real_field(field_treor_fom);
   gk::WDialogUnload(dialog_treor);
 
+  // The lines in the spacing CHOICE declares (2 theta, 3 2theta, 4 d).
+  std::vector<float> positions = peak_positions();
+  if (!positions_as(positions, choice - 1, w, "Treor90")) return false;
   lines = {title};
   for (int i = 0; i < peak_count(); ++i) {
     const auto& p = Peak_Lists.peaks[static_cast<std::size_t>(i)];
-    lines.push_back(fio::fmt("(3(2X,F12.5))", p.peak_position, p.peak_intensity, p.peak_background));
+    lines.push_back(fio::fmt("(3(2X,F12.5))", positions[static_cast<std::size_t>(i)], p.peak_intensity,
+                             p.peak_background));
   }
   lines.push_back(" ");
   lines.push_back(fio::fmt("(2X,'CHOICE=',I1,',')", choice));
@@ -389,8 +460,9 @@ void Save_Peaks_File(std::string_view kind, int& ierr, std::string& message, std
   }
 
   std::vector<std::string> lines;
+  dialog_refusal.clear();
   if (branch->dialog && !branch->dialog(lines)) {
-    message = "Cancelled";
+    message = dialog_refusal.empty() ? "Cancelled" : dialog_refusal;
     return;
   }
   const std::string name = choose_list_file(branch->extension ? initial_name(branch->extension) : branch->fixed_name,

@@ -14,6 +14,7 @@
 #include "menus_and_toolbars.h"
 #include "text_windows.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_general.h"
 #include "tlvr_one_based.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
@@ -364,12 +365,16 @@ void bruit_de_fond_pic(int count, int nb) {
   if (nb >= 2) derivee_seconde(vp.background_X, vp.background_Y, nb, y2);
   for (int k = 1; k <= count; ++k) {
     const float p = vp.position_pic(k);
-    if (nb < 2 || p <= vp.background_X.front()) {
+    if (nb < 2) {
       vp.background_pic(k) = -1.0f;
       continue;
     }
+    // Before the first and after the last background point (the first and
+    // last points of a range are never background points) the background
+    // goes on along the line of the spline's end slope to the ends of the
+    // range: a peak there has the background that line gives.
     float b = vp.background_Y.front();
-    splint(vp.background_X, vp.background_Y, y2, nb, p, b);
+    tlvr::math_general::splint_lines_outside(vp.background_X, vp.background_Y, y2, nb, p, b);
     vp.background_pic(k) = b;
   }
 }

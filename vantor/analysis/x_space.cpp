@@ -632,6 +632,8 @@ bool leave_out_points_without_values(const std::vector<Step>& steps, const std::
 
 }  // namespace
 
+std::string x_space_words(int space) { return space_words(space, raw_kind()); }
+
 const char* x_space_code(int space) {
   switch (space) {
     case 2: return "q";

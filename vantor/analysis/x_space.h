@@ -17,6 +17,10 @@ namespace vantor {
 // The space codes of X_space 1 to 5: "2theta" (the raw space), "q", "d",
 // "stl", "1sd"; "2theta" for any other value.
 const char* x_space_code(int space);
+// The name of x space `space` (1 the raw space the data-kind flags say) in
+// the words of a message: "2theta", "time of flight", "energy", "Q", "d",
+// "sin(theta)/lambda", "s = 1/d".
+std::string x_space_words(int space);
 
 // 2theta (degrees) of sin(theta) = s; 180.0 when s*s >= 1 or s is not a number.
 void bragg_get_2theta(float s, float& two_theta);

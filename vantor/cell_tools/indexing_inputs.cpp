@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@
 #include "program_services.h"
 #include "text_documents.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
+#include "x_space.h"
 
 namespace vantor {
 
@@ -150,13 +154,80 @@ bool no_marked_points() {
   return true;
 }
 
-// The peak lines of the first two programs: each value as 2X, F15.5, as many
-// values as the list holds; its ISUP (2, 1 or 0) in `isup`.
-std::string wide_peak_lines(int& isup) {
+// ---- the spacings of the peak lines
+
+// The spacing type of the positions as the plot holds them (2 2theta, 3 d;
+// 0 for its other x spaces).
+int held_spacing_type() {
+  if (vp.X_space == 1 && vp.data_2theta) return 2;
+  return vp.X_space == 3 ? 3 : 0;
+}
+
+// The d-spacing of a position held in the plot's x space, for the
+// wavelength; false in a space that gives none (time of flight, energy) and
+// for a position that has none.
+bool held_d_spacing(float x, float wavelength, double& d) {
+  const double v = x;
+  switch (vp.X_space) {
+    case 1: {
+      const double s = std::sin(v * std::numbers::pi / 360.0);
+      if (!vp.data_2theta || !(s > 0.0) || !(wavelength > 0.0f)) return false;
+      d = wavelength / (2.0 * s);
+      return true;
+    }
+    case 2: d = 2.0 * std::numbers::pi / v; break;  // Q = 4 pi sin(theta) / lambda
+    case 3: d = v; break;
+    case 4: d = 1.0 / (2.0 * v); break;  // sin(theta) / lambda
+    case 5: d = 1.0 / v; break;
+    default: return false;
+  }
+  return v > 0.0;
+}
+
+const char* spacing_words(int type) {
+  switch (type) {
+    case 1: return "theta";
+    case 2: return "2theta";
+    case 3: return "d-spacing";
+    default: return "Q";
+  }
+}
+
+// The positions of the rows as spacing type `type` (1 theta, 2 2theta, 3 d,
+// 4 Q = 1e4 / d^2): as held when that is their own type, else through their
+// d-spacings. False, with a box naming the first position that has none
+// (nothing is written then), when one has none.
+bool positions_as(std::vector<Peak_Row>& rows, int type, float wavelength, const std::string& program) {
+  if (type == held_spacing_type()) return true;
+  for (Peak_Row& r : rows) {
+    double d = 0.0;
+    float v = 0.0f;
+    if (held_d_spacing(r.position, wavelength, d) && tlvr::powder_patterns::Indexing_Spacing(d, type, wavelength, v)) {
+      r.position = v;
+      continue;
+    }
+    vp.info_box = message_box(" ! The peak at " + trimmed(adjustl(fio::fmt("(F12.5)", r.position))) + " (" +
+                                  x_space_words(vp.X_space) + ") has no " + spacing_words(type) +
+                                  " for the wavelength " + trimmed(adjustl(fio::fmt("(F9.5)", wavelength))) + ": the " +
+                                  program + " input file is not written !",
+                              std::string(MESSAGE_TITLE) + " " + program + " input file");
+    return false;
+  }
+  return true;
+}
+
+// The ISUP of the list the flags choose: 2, 1 or 0.
+int peak_isup() {
   const Source source = peak_source();
-  isup = source == Source::search ? 2 : source == Source::selection ? 1 : 0;
+  return source == Source::search ? 2 : source == Source::selection ? 1 : 0;
+}
+
+// The peak lines of the first two programs: each value as 2X, F15.5, as many
+// values as the list holds (ISUP, peak_isup, of them).
+std::string wide_peak_lines(const std::vector<Peak_Row>& rows) {
+  const int isup = peak_isup();
   std::string text;
-  for (const Peak_Row& r : peak_rows(source)) {
+  for (const Peak_Row& r : rows) {
     if (isup == 2) text += fio::fmt("(3(2X,F15.5))", r.position, r.intensity, r.background);
     else if (isup == 1) text += fio::fmt("(2(2X,F15.5))", r.position, r.intensity);
     else text += fio::fmt("(2X,F15.5)", r.position);
@@ -332,11 +403,17 @@ void dialog_box_dicvol06() {
   }
   d.ZERO_search = on(48), d.ZERO_refinement = on(49), d.DV06_option = on(50);
 
+  // The lines in the spacing type the file declares; none chosen (a plot
+  // in Q, sin(theta)/lambda or 1/d at the first use): their d-spacings.
+  if (d.ITYPE < 1 || d.ITYPE > 4) d.ITYPE = 3;
+  std::vector<Peak_Row> rows = peak_rows(peak_source());
+  if (!positions_as(rows, d.ITYPE, d.WAVE, "DICVOL")) return;
+
   vp.dicvol_file = input_file_name(p, ".dic");
   if (trimmed(title).empty()) title = " DICVOL input parameters: ";
   const std::tm t = now();
-  int isup = 0;
-  const std::string peaks = wide_peak_lines(isup);
+  const int isup = peak_isup();
+  const std::string peaks = wide_peak_lines(rows);
   std::string text = "# Input file for WDICVOL06 (created by Vantor)\n";
   text += fio::fmt("(A,I2.2,A,I2.2,A,I4.4,A,I2.2,A,I2.2,A,I2.2)", "# created by Vantor: ", t.tm_mday, "-",
                    t.tm_mon + 1, "-", t.tm_year + 1900, "  at ", t.tm_hour, ":", t.tm_min, ":", t.tm_sec) +
@@ -417,14 +494,19 @@ void dialog_box_treor() {
   if (vp.longueur_d_onde(p) < 1.0e-6f) vp.longueur_d_onde(p) = 1.5405982f;
   const float wavelength = vp.longueur_d_onde(p);
 
+  // The lines in the spacing CHOICE declares (2 theta, 3 2theta, 4 d); none
+  // chosen at the first use: their d-spacings.
+  if (choice_kept < 2 || choice_kept > 4) choice_kept = 4;
+  std::vector<Peak_Row> rows = peak_rows(peak_source());
+  if (!positions_as(rows, choice_kept - 1, wavelength, "TREOR")) return;
+
   vp.treor_file = input_file_name(p, ".inp");
   if (trimmed(title).empty()) title = " TREOR input parameters: ";
-  int isup = 0;
   std::string text = "! DATA FILE: " + trimmed(vp.data_file(p).name) + "\n";
   text += fio::fmt("(A,I3)", "! INSTRM:", vp.PX_format(p)) + "\n";
   text += wave_comment(wavelength);
   text += " " + trimmed(title) + "\n";
-  text += wide_peak_lines(isup);
+  text += wide_peak_lines(rows);
   text += " \n";
   text += fio::fmt("(2X,A,I1,A)", "CHOICE=", choice_kept, ",") + "\n";
   text += fio::fmt("(2X,A,F8.5,A)", "WAVE=", wavelength, ",") + "\n";

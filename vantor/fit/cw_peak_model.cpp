@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tlvr_powderprofiles_finger.h"
 
@@ -16,7 +18,6 @@ using tlvr::at1;
 
 constexpr float deg_to_rad = 0.017453292f;
 constexpr float two_theta_of_rad = 114.59156f;  // 360 / pi
-constexpr float eta_floor = 1.0e-6f;
 
 // The square root of a Caglioti width; 0 where its argument is negative, so
 // that a poor U, V, W cannot turn the whole fit into NaN.
@@ -46,6 +47,15 @@ void width_factors(float t, float h, float z, float cos_theta, float& du, float&
 }
 
 float work_value(int j) { return at1(cwl_work.values, j); }
+
+// The Kalpha2 position of a Kalpha1 at 2theta pos (degrees), when one exists
+// (lambda_ratio sin theta1 at most 1).
+bool second_position(float pos, float& pos2) {
+  const float sin2 = cwl_fit.lambda_ratio * std::sin(0.5f * pos * deg_to_rad);
+  if (!(std::fabs(sin2) <= 1.0f)) return false;
+  pos2 = std::asin(sin2) * two_theta_of_rad;
+  return true;
+}
 
 // Parameters and per-peak quantities at point 1 of a pass.
 void take_up(std::span<const float> a, bool with_derivatives) {
@@ -223,8 +233,7 @@ void sum_pv_peaks(int i, float x, float& ycalc, std::span<const float> a, std::o
     bool on1 = false, on2 = false;
     if (p.fwhm1 > 0.0f && std::fabs(2.0f * (x - pos) / p.fwhm1) < 80.0f) {
       on1 = true;
-      c1 = component(std::max(p.eta1, eta_floor), p.fwhm1, x, pos, with_der);
-      if (p.eta1 < eta_floor) c1.d_eta = 0.0f;  // the mixing is held at its floor there
+      c1 = component(p.eta1, p.fwhm1, x, pos, with_der);
     }
     if (doublet && p.has2 && p.fwhm2 > 0.0f && std::fabs(2.0f * (x - p.pos2) / p.fwhm2) <= 80.0f) {
       on2 = true;
@@ -296,13 +305,48 @@ void cwl_sub_profile(int n, std::span<const float> x, int m, Array2<float>& ysub
       const float xi = at1(x, i);
       double y = backa_cwl(xi);
       if (p.fwhm1 > 0.0f && std::fabs(2.0f * (xi - pos) / p.fwhm1) < 25.0f)
-        y += area1 * pp::prof_val_value(std::max(p.eta1, eta_floor), p.fwhm1, sl, dl, xi, pos, f.asymmetry_on,
-                                        f.asymmetry_sl_only);
+        y += area1 * pp::prof_val_value(p.eta1, p.fwhm1, sl, dl, xi, pos, f.asymmetry_on, f.asymmetry_sl_only);
       if (doublet && p.has2 && p.fwhm2 > 0.0f && std::fabs(2.0f * (xi - p.pos2) / p.fwhm2) < 25.0f)
         y += area2 * pp::prof_val_value(p.eta2, p.fwhm2, sl, dl, xi, p.pos2, f.asymmetry_on, f.asymmetry_sl_only);
       ysub(i, k) = static_cast<float>(y);
     }
   }
+}
+
+void limit_mixing_shifts(std::span<const float> a, std::span<float> b) {
+  const Cwl_Fit_Data& f = cwl_fit;
+  const int npar = std::clamp(f.cwl_params.np, 0, tlvr::optimization_lsq::max_fit_parameters);
+  // The free parameter (from 1) of each model parameter, 0 for a fixed one.
+  std::vector<int> free_of(static_cast<std::size_t>(npar) + 1, 0);
+  int k = 0;
+  for (int j = 1; j <= npar && static_cast<std::size_t>(k) < b.size(); ++j)
+    if (f.flag(j) != 0) free_of[static_cast<std::size_t>(j)] = ++k;
+  const auto free_number = [&](int j) { return j >= 1 && j <= npar ? free_of[static_cast<std::size_t>(j)] : 0; };
+  const auto trial = [&](int j) {
+    return free_number(j) != 0 ? b[static_cast<std::size_t>(free_number(j) - 1)] : f.value(j);
+  };
+  const bool doublet = f.Jobt == 1 || f.Jobt == 3;
+  const int npeak = std::clamp((npar - (f.Nbac + 10) + 4) / 4, 0, cwl_max_peaks);
+  std::vector<tlvr::optimization_lsq::Bounded_Combination> kept;
+  for (int p = 1; p <= npeak; ++p) {
+    const int j = f.peak_index(p);
+    std::vector<float> positions = {trial(j)};
+    float pos2 = 0.0f;
+    if (doublet && second_position(positions.front(), pos2)) positions.push_back(pos2);
+    for (const float position : positions) {
+      tlvr::optimization_lsq::Bounded_Combination c;
+      c.lo = mixing_margin;
+      c.hi = 1.0f - mixing_margin;
+      for (const auto& [m, factor] : {std::pair{8, 1.0f}, std::pair{9, position}, std::pair{j + 3, 1.0f}}) {
+        if (free_number(m) != 0)
+          c.terms.emplace_back(free_number(m), factor);
+        else
+          c.offset += factor * f.value(m);
+      }
+      if (!c.terms.empty()) kept.push_back(std::move(c));
+    }
+  }
+  tlvr::optimization_lsq::limit_shifts(kept, a, b);
 }
 
 float backa_cwl(float x) {

@@ -113,6 +113,18 @@ void set_nampar(int nbac, int npeak);
 // set to zero.
 void reset_fitting_parameters();
 
+// How close to 0 and 1 the fit lets a mixing come (a value on a bound
+// stays there whatever the rounding of its sum).
+inline constexpr float mixing_margin = 1.0e-6f;
+
+// The step limit of the fit: shortens the shifts of the free mixing
+// parameters (eta0, X, each peak's mixing shift) of a trial b from a so that
+// the mixing of every component of every peak, eta0 + X 2theta + deta at the
+// trial's positions, stays within mixing_margin of 0 to 1 (one already
+// outside comes no further out). The model evaluates every mixing as it is,
+// with its true derivatives.
+void limit_mixing_shifts(std::span<const float> a, std::span<float> b);
+
 // The model in the Marquardt routine's form: point i (1 starts a pass) at
 // 2theta x; ycalc out; a the free values in the order of the vector; der, when
 // given, the derivatives with respect to the free parameters.

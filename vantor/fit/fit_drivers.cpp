@@ -20,6 +20,7 @@
 #include "tlvr_math_general.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
+#include "fit_input_file.h"
 #include "fit_results.h"
 #include "fit_plots.h"
 
@@ -298,11 +299,12 @@ void write_cycle_text(int window, const std::vector<std::string>& lines) {
 }
 
 float fit_until_answered(const lsq::Curve_Model& model, const std::function<void()>& curves,
-                         lsq::Fit_Controls_Type& c, lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts) {
+                         lsq::Fit_Controls_Type& c, lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts,
+                         const lsq::Step_Limit& limit) {
   float chi2 = 0.0f;
   while (true) {
     std::vector<std::string> lines;
-    lsq::marquardt_fit_v1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, params, listing_unit, chi2, &lines);
+    lsq::marquardt_fit_v1(model, pts.x, pts.y, pts.w, pts.yc, pts.n, c, params, listing_unit, chi2, &lines, limit);
     write_cycle_text(vp.quendo_window, lines);
     if (npeak <= 15) curves();
     if (c.reached) return chi2;
@@ -484,7 +486,8 @@ int cwl_profile_fitting(int& outcome) {
 
   const float chi2 = detail::fit_until_answered(
       cw_diffraction_pv::sum_pv_peaks,
-      [&] { cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves); }, c, f.cwl_params, f.Npeak, pts);
+      [&] { cw_diffraction_pv::cwl_sub_profile(pts.n, pts.x, f.Npeak, pts.curves); }, c, f.cwl_params, f.Npeak, pts,
+      cw_diffraction_pv::limit_mixing_shifts);
   lsq::scale_deviations(f.cwl_params, chi2, listing_unit);
   // Convergence is said only of values a peak can have; the others are
   // kept, marked.
@@ -501,7 +504,11 @@ int cwl_profile_fitting(int& outcome) {
     return 0;
   }
   quendo_files.fitted = true;
-  cwl_output_files(pts.n, pts.x, pts.y, pts.yc, f.Inst, chi2);
+  // The refined input file names the data's own format, so that it reads
+  // the same data again (a format no instrument code selects keeps the
+  // job's code).
+  const int inst = pik_instrument_code(vp.fit_file_format);
+  cwl_output_files(pts.n, pts.x, pts.y, pts.yc, inst >= 0 ? inst : f.Inst, chi2);
   cwl_xrf_output_window(chi2, pts.n, pts.y, pts.yc, pts.w);
   finish();
 

@@ -67,10 +67,12 @@ void write_cycle_text(int window, const std::vector<std::string>& lines);
 int fitting_window(const std::string& title, float x, float y, float width, float height);
 void window_line(int window, const std::string& text);
 // The least squares on the points, asking "Continue ?" until convergence or
-// No; the per-peak curves after each run (at most 15 peaks). The final Chi2.
+// No; the per-peak curves after each run (at most 15 peaks); `limit` keeps
+// every trial where the model holds. The final Chi2.
 float fit_until_answered(const tlvr::optimization_lsq::Curve_Model& model, const std::function<void()>& curves,
                          tlvr::optimization_lsq::Fit_Controls_Type& c,
-                         tlvr::optimization_lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts);
+                         tlvr::optimization_lsq::Fit_Parameters_Type& params, int npeak, Fit_Points& pts,
+                         const tlvr::optimization_lsq::Step_Limit& limit = {});
 // Whether the least squares fitted nothing: a fit that ran no cycle leaves
 // its Chi2 at 0, which an exact profile (a simulated one, an engine's
 // calculated pattern) comes to as well. A fit that converged has fitted,

@@ -98,14 +98,15 @@ bool reals_and_codes(const std::vector<std::string>& items, std::span<float> rea
   return true;
 }
 
-// A refused block: the box, and a log line naming the file, the line and
+// A refused block: the box and the log, both naming the file, the line and
 // what was expected there.
 std::string last_refusal;
 void refuse(const std::string& message, const std::string& file, int line, const std::string& what) {
   last_refusal = message;
-  vp.info_box = message_box(message, caption);
+  const std::string where = file + ", line " + std::to_string(line) + ": " + what;
+  vp.info_box = message_box(message + "\n " + where, caption);
   detail::log_line(" => " + trimmed(message));
-  detail::log_line(" => " + file + ", line " + std::to_string(line) + ": " + what);
+  detail::log_line(" => " + where);
 }
 
 // The chosen input file (step one of both starts): its path, or empty when
@@ -474,9 +475,22 @@ void profile_fitting_start(int& flag, const Fit_Job& fit, bool tof) {
 
 }  // namespace
 
+namespace {
+// The data-format number of each instrument code 0 to 11 (0: none).
+constexpr std::array<int, 12> instrument_formats = {2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 1, 10};
+}  // namespace
+
 int pik_data_format(int inst) {
-  static constexpr std::array<int, 12> formats = {2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 1, 10};
-  return inst >= 0 && inst < static_cast<int>(formats.size()) ? formats[static_cast<std::size_t>(inst)] : 0;
+  return inst >= 0 && inst < static_cast<int>(instrument_formats.size())
+             ? instrument_formats[static_cast<std::size_t>(inst)]
+             : 0;
+}
+
+int pik_instrument_code(int format) {
+  if (format <= 0) return -1;
+  for (std::size_t k = 0; k < instrument_formats.size(); ++k)
+    if (instrument_formats[k] == format) return static_cast<int>(k);
+  return -1;
 }
 
 void cwl_profile_fitting_start(int& flag, const Fit_Job& fit) { profile_fitting_start(flag, fit, false); }

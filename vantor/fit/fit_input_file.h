@@ -13,8 +13,8 @@ using Fit_Job = std::function<int(int&)>;
 // Asks for the input file (and, by its job type, for the data file), then
 // reads every block of it into the constant-wavelength fit data and runs
 // `fit` once per block with `flag`. A damaged block is refused with a box
-// and a log line naming the file and the line; the blocks already fitted
-// stay. vp.click_on_ok is 0 after a cancelled choice or a refused block.
+// whose second line, like the log, names the file, the line and what the
+// line lacks; the blocks already fitted stay. vp.click_on_ok is 0 after a cancelled choice or a refused block.
 void cwl_profile_fitting_start(int& flag, const Fit_Job& fit = {});
 // The same for time-of-flight data.
 void tof_profile_fitting_start(int& flag, const Fit_Job& fit = {});
@@ -22,5 +22,8 @@ void tof_profile_fitting_start(int& flag, const Fit_Job& fit = {});
 // The data-format number of an instrument code of the file; 0 for a code
 // no reader serves.
 int pik_data_format(int inst);
+// The instrument code that selects data-format number `format`; -1 for a
+// format that no code selects.
+int pik_instrument_code(int format);
 
 }  // namespace vantor

@@ -15,6 +15,7 @@
 #include "fit_plots.h"
 #include "fit_results.h"
 #include "peak_selection.h"
+#include "x_space.h"
 
 namespace vantor {
 
@@ -62,6 +63,12 @@ struct Saved_Pattern {
 bool fit_single_peak_procedure(const std::string& code) {
   const int c = vp.num_file_on_screen;
   if (vp.Npat < 1 || c < 1 || c > vp.Npat || c > vp.X.columns()) return nothing_to_fit("no pattern is shown");
+  // The Kalpha2 line of a doublet lies where the ratio of the wavelengths
+  // puts it in 2theta: in any other space the model would place it wrongly.
+  const bool doublet = !trimmed(code).empty() && code != "CMD";
+  if (doublet && !(vp.X_space == 1 && vp.data_2theta))
+    return nothing_to_fit("a Kalpha doublet is fitted in 2theta only, and the x values are in " +
+                          x_space_words(vp.X_space));
   const int n = std::clamp(vp.nombre_de_points(c), 0, vp.X.rows());
 
   // The ends of the range: the first point inside it, ends included, and
@@ -146,7 +153,7 @@ bool fit_single_peak_procedure(const std::string& code) {
   vp.add_peaks = false;
 
   const std::string anode = code.size() >= 2 ? code.substr(code.size() - 2) : std::string();
-  if (!trimmed(code).empty() && code != "CMD") {
+  if (doublet) {
     const std::array<float, 2>* waves = anode == "CU"   ? &vp.wave_cu_Ka
                                         : anode == "MO" ? &vp.wave_mo_Ka
                                         : anode == "CO" ? &vp.wave_co_Ka
@@ -163,6 +170,10 @@ bool fit_single_peak_procedure(const std::string& code) {
   } else {
     f.lambda_ratio = 1.0f;
     f.Jobt = 2;
+    // A single line keeps the wavelengths of an earlier fit; without them it
+    // takes the program's, which its listing gives and its refined input
+    // file must carry to be read again.
+    if (!(f.Lambda1 > 0.0f)) f.Lambda1 = vp.alpha1, f.Lambda2 = vp.alpha2;
   }
 
   // The whole pattern saved, its own sigmas with it (they must stay with

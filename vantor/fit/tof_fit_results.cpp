@@ -11,6 +11,7 @@
 #include "tof_peak_model.h"
 #include "vantor_params.h"
 #include "fit_drivers.h"
+#include "fit_input_file.h"
 #include "fit_results.h"
 
 namespace vantor {
@@ -28,6 +29,14 @@ const char* tof_comments[6] = {" <= Global-Alpha &  Flag  ", " <= Global-Beta  &
                                " <= Sig-1        &   ''   ", " <= Sig-0        &   ''   ", " <= Global-Eta   &   ''   "};
 
 int last_pattern_format() { return vp.Npat >= 1 && vp.Npat <= vp.data_file.size() ? vp.data_file(vp.Npat).format : 0; }
+
+// The instrument code the refined input file gives the data: the one that
+// selects the last pattern's format again when it is read back (a format
+// no code selects keeps the job's code).
+int last_pattern_instrument() {
+  const int code = pik_instrument_code(last_pattern_format());
+  return code >= 0 ? code : tof_fit.Inst;
+}
 
 // The global, background and reflection blocks of the refined input, shared
 // with the result window.
@@ -62,7 +71,7 @@ void tof_output_files(int n, std::span<const float> x, std::span<const float> yo
   std::ostringstream o;
   o << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
   o << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  o << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, last_pattern_format(), 1, f.Cont,
+  o << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, last_pattern_instrument(), 1, f.Cont,
                 f.Weight, f.Corr, 0, static_cast<int>(std::lround(f.tof_controls.percent)))
     << "\n";
   o << fio::fmt("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";

@@ -62,6 +62,31 @@ TEST(Spline, EndIntervalSlopes) {
   for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(from_ends[k], clamped[k]);
 }
 
+// Outside its knots the spline of the end-interval slopes goes on along the
+// lines of those slopes: (0,0), (1,1), (2,4) give 0.5 - 1 = -1 at -1 and
+// 4 + 3 * 1.5 = 8.5 at 3.5; inside, the spline itself, which the
+// extended cubic (splint) leaves beyond the ends.
+TEST(Spline, LinesOutsideTheKnots) {
+  const std::vector<float> x{0, 1, 2}, y{0, 1, 4};
+  std::vector<float> d2(3);
+  second_derivative(x, y, 3, d2);
+  const auto lined = [&](float t) {
+    float v = -7.0f;
+    splint_lines_outside(x, y, d2, 3, t, v);
+    return v;
+  };
+  EXPECT_FLOAT_EQ(lined(-1.0f), -1.0f);
+  EXPECT_FLOAT_EQ(lined(3.5f), 8.5f);
+  for (const float t : {0.0f, 0.3f, 1.0f, 1.7f, 2.0f}) EXPECT_FLOAT_EQ(lined(t), at(x, y, d2, t)) << t;
+  EXPECT_NE(at(x, y, d2, 3.5f), 8.5f) << "the extended cubic turns";
+  // Continuous at the end knots, with the spline's own slope there.
+  EXPECT_NEAR((lined(2.0f) - lined(2.0f - 1e-3f)) / 1e-3f, 3.0f, 1e-2f);
+  // A single point: its value.
+  float v = -7.0f;
+  splint_lines_outside(std::vector<float>{2.0f}, std::vector<float>{5.0f}, std::vector<float>{0.0f}, 1, 9.0f, v);
+  EXPECT_EQ(v, 5.0f);
+}
+
 TEST(Spline, FirstDerivatives) {
   // A straight line: slope 2 at every knot, the ends included.
   const std::vector<float> x{0, 0.5f, 1.5f, 2, 3.5f}, y{1, 2, 4, 5, 8};

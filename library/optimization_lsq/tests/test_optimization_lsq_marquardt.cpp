@@ -1,6 +1,7 @@
 // Marquardt curve fitting: a noisy Gaussian peak against the truth and an
 // independent curve fit, the trial rules of one cycle, the weights, the box
-// constraint and the listing of a fit without cycles.
+// constraint, the step limit of bounded combinations and the listing of a
+// fit without cycles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,6 +294,90 @@ TEST(MarquardtFit, DivergingParametersArePutBackAndMarked) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find(" Area-*"), std::string::npos);
+}
+
+// The shifts a step limit leaves of a trial, one row a rule.
+TEST(StepLimit, ShiftsAreCutOnlyAsFarAsTheBoundsNeed) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Bounded_Combination> kept;
+    std::vector<float> a, b, expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside: the whole shift", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {0.5f}, {0.75f}, {0.75f}},
+      {"leaving below: cut onto the bound", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {0.25f}, {-0.75f}, {0.0f}},
+      {"leaving above, through an offset and a factor", {{0.25f, {{1, 2.0f}}, 0.0f, 1.0f}}, {0.0f}, {1.0f},
+       {0.375f}},
+      {"outside: no further out", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {-0.5f}, {-0.75f}, {-0.5f}},
+      {"outside: nearer, the whole shift", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {-0.5f}, {-0.25f}, {-0.25f}},
+      {"a parameter in no combination keeps its shift", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {0.5f, 3.0f},
+       {-0.5f, 7.0f}, {0.0f, 7.0f}},
+      {"two terms cut by one fraction", {{0.0f, {{1, 1.0f}, {2, 1.0f}}, 0.0f, 1.0f}}, {0.25f, 0.25f},
+       {-0.25f, -0.75f}, {1.0f / 12.0f, -1.0f / 12.0f}},
+      {"a trial that is no number: no shift", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {0.5f}, {nan}, {0.5f}},
+      {"a start that is no number: the trial as it is", {{0.0f, {{1, 1.0f}}, 0.0f, 1.0f}}, {nan}, {2.0f}, {2.0f}},
+      // The first combination stays within while the shared term rises; cut
+      // for the second, it leaves through its own falling term: a second
+      // pass cuts both of its terms.
+      {"a cut shared term brings another combination out: cut as well",
+       {{0.0f, {{1, 1.0f}, {2, 1.0f}}, 0.0f, 1.0f}, {0.0f, {{1, 1.0f}}, 0.0f, 1.0f}},
+       {0.5f, 0.0f},
+       {1.5f, -1.25f},
+       {0.5f + 1.0f / 3.0f, -1.25f * 2.0f / 3.0f}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> b = c.b;
+    limit_shifts(c.kept, c.a, b);
+    ASSERT_EQ(b.size(), c.expected.size()) << c.what;
+    for (std::size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], c.expected[k], 1e-6f) << c.what << ", value " << k + 1;
+  }
+}
+
+// A line a0 + a1 x fitted to points that fall, with a1 held at 0 or more by
+// a step limit: the fit converges (and says so) with a1 on its bound and a0
+// the weighted mean of the points, the minimum the bound leaves; points
+// that rise give the free line itself, as without the limit.
+TEST(MarquardtFit, ABoundedParameterStaysOnItsBoundAndTheOthersFitThere) {
+  const std::vector<float> x = {1, 2, 3, 4, 5, 6};
+  const Curve_Model line = [](int, float xi, float& yc, std::span<const float> a, std::optional<std::span<float>> d) {
+    yc = a[0] + a[1] * xi;
+    if (d) (*d)[0] = 1.0f, (*d)[1] = xi;
+  };
+  const std::vector<Bounded_Combination> slope_at_least_0 = {{0.0f, {{2, 1.0f}}, 0.0f, 1.0e30f}};
+  const Step_Limit limit = [&](std::span<const float> a, std::span<float> b) { limit_shifts(slope_at_least_0, a, b); };
+  for (const bool falling : {true, false}) {
+    std::vector<float> y;
+    for (const float xi : x) y.push_back((falling ? 20.0f - 1.5f * xi : 2.0f + 1.5f * xi) + (xi == 3.0f ? 0.5f : 0.0f));
+    const std::vector<float> weights = {1.0f, 2.0f, 1.0f, 0.5f, 1.0f, 4.0f};
+    // The truth: the weighted mean for falling points, the weighted line
+    // for rising ones (closed forms, in double).
+    double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      sw += weights[i], sx += weights[i] * x[i], sy += weights[i] * y[i];
+      sxx += weights[i] * x[i] * x[i], sxy += weights[i] * x[i] * y[i];
+    }
+    const double slope = (sw * sxy - sx * sy) / (sw * sxx - sx * sx);
+    const double a0 = falling ? sy / sw : (sy - slope * sx) / sw, a1 = falling ? 0.0 : slope;
+    Fit_Parameters_Type p;
+    p.np = 2;
+    p.pv[0] = 1.0f, p.pv[1] = 0.5f;
+    p.code[0] = p.code[1] = 1;
+    Fit_Controls_Type c;
+    c.icyc = 20;
+    std::vector<float> w = weights, yc;
+    float chi2 = 0;
+    Unit_Redirect out(listing);
+    marquardt_fit_v1(line, x, y, w, yc, static_cast<int>(x.size()), c, p, listing, chi2, nullptr, limit);
+    const char* what = falling ? "falling points" : "rising points";
+    EXPECT_TRUE(c.reached) << what << "\n" << out.output();
+    EXPECT_NEAR(p.pv[0], a0, 1e-4 * std::fabs(a0)) << what;
+    if (falling) {
+      EXPECT_EQ(p.pv[1], 0.0f) << what << ": on its bound, not beyond";
+    } else {
+      EXPECT_NEAR(p.pv[1], a1, 1e-5) << what;
+    }
+  }
 }
 
 }  // namespace

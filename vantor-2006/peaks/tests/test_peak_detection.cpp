@@ -143,23 +143,41 @@ TEST_F(Peak_Detection, AlphaTwoPartnersByTypeAndHeightRatio) {
   }
 }
 
-TEST_F(Peak_Detection, PeakLeftOfTheFirstBackgroundPointIsRemoved) {
-  make_profile(29.9f, 40.0f, 0.01f, 100.0f, {{30.0f, 1000, 0.1f}, {35.0f, 1000, 0.1f}});
-  Detection_Result result;
-  Auto_Detect(Profile_Pattern(1), 29.9f, 40.0f, " ", result);
-  ASSERT_FALSE(detect_error) << detect_message;
-  ASSERT_EQ(result.count, 1);
-  EXPECT_NEAR(result.positions[0], 35.0f, 0.01f);
-  EXPECT_NEAR(result.backgrounds[0], 100.0f, 1.0f);
+// A peak before the first background point (0.1 and 0.15 degrees from the
+// start of the range, the first point never being a background point) is
+// found, with the background that the line of the spline's end slope gives
+// it (within 2 counts: the first background points lie on the peak's tail).
+TEST_F(Peak_Detection, APeakBeforeTheFirstBackgroundPointIsFound) {
+  for (const float first : {30.0f, 30.05f}) {
+    SCOPED_TRACE(first);
+    make_profile(29.9f, 40.0f, 0.01f, 100.0f, {{first, 1000, 0.1f}, {35.0f, 1000, 0.1f}});
+    Detection_Result result;
+    Auto_Detect(Profile_Pattern(1), 29.9f, 40.0f, " ", result);
+    ASSERT_FALSE(detect_error) << detect_message;
+    ASSERT_EQ(result.count, 2);
+    EXPECT_NEAR(result.positions[0], first, 0.01f);
+    EXPECT_NEAR(result.positions[1], 35.0f, 0.01f);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(result.backgrounds[static_cast<std::size_t>(i)], 100.0f, 2.0f) << i;
+    // The same through the user's command and its dialog: both in the list.
+    answer_dialog("Peaks detection condition");
+    bool err = true;
+    std::string message;
+    Peaks_AutoDetect(err, message);
+    ASSERT_FALSE(err) << message;
+    ASSERT_EQ(Peak_Lists.npeaks, 2);
+    EXPECT_NEAR(Peak_Lists.peaks[0].peak_position, first, 0.01f);
+    EXPECT_NEAR(Peak_Lists.peaks[1].peak_position, 35.0f, 0.01f);
+  }
 }
 
 // A run whose filters leave nothing is no failure: the list is emptied and
-// the earlier file stays as it was.
+// the earlier file stays as it was. The one maximum is a spike of about a
+// point, whose neighbours do not stand 90 % above the background.
 TEST_F(Peak_Detection, NothingLeftKeepsTheEarlierFile) {
-  make_profile(29.9f, 32.0f, 0.01f, 100.0f, {{30.0f, 1000, 0.1f}});
+  make_profile(29.9f, 32.0f, 0.01f, 100.0f, {{31.0f, 1000, 0.006f}});
   tool_tests::write_file(work / "peak.aps", "earlier run\n");
   Peak_Lists.npeaks = 2;
-  answer_dialog("Peaks detection condition");
+  answer_dialog("Peaks detection condition", gk::IdOk, [] { gk::WDialogPutReal(field_peak_threshold, 0.9f); });
   bool err = true;
   std::string message;
   Peaks_AutoDetect(err, message);

@@ -1,6 +1,6 @@
 // The two model functions of the profile fit: every analytic derivative
 // against a central difference of the model itself, the floors whose
-// derivative is 0, the doublet ratio and intensities at 0, fixed parameters,
+// derivative is 0, a mixing outside 0 to 1 with its own, the doublet ratio and intensities at 0, fixed parameters,
 // and the time-of-flight window.
 #include <gtest/gtest.h>
 
@@ -205,7 +205,7 @@ TEST(CW_Profile_Model, UndividedIntensityAndRatioFormsMatchTheDividedOnes) {
   auto d = analytic(CW_Profile_Model, x, a, y);
   const float bkg = 100.0f + 40.0f * (x - 20.0f) / 20.0f;
   const float c1 = Profile_Fit.cw[0].i1 * tlvr::powderprofiles_finger::prof_val_value(
-                                              std::max(Profile_Fit.cw[0].eta1, 1e-6f), Profile_Fit.cw[0].h1, 0, 0, x,
+                                              Profile_Fit.cw[0].eta1, Profile_Fit.cw[0].h1, 0, 0, x,
                                               Profile_Fit.cw[0].pos1, false, true);
   const float c2 = y - bkg - c1;
   EXPECT_NEAR(d[12], (c1 + c2) / a[12], 1e-5f * std::fabs(d[12]));   // intensity
@@ -219,7 +219,7 @@ TEST(CW_Profile_Model, UndividedIntensityAndRatioFormsMatchTheDividedOnes) {
   EXPECT_NEAR(y, bkg, 1e-4f);
 }
 
-TEST(CW_Profile_Model, FlooredWidthsAndEtasHaveZeroDerivatives) {
+TEST(CW_Profile_Model, FlooredWidthsHaveZeroDerivativesAndEtasTheirOwn) {
   cw_setup(0.5f, 0.0f, 0.0f, false);
   // U = V = W = 0 and Z = 0: H1 is the peak's D-Gamma; eta parameters 0:
   // eta1 is the peak's D-Eta.
@@ -233,21 +233,24 @@ TEST(CW_Profile_Model, FlooredWidthsAndEtasHaveZeroDerivatives) {
   EXPECT_FLOAT_EQ(Profile_Fit.cw[0].eta1, 0.05f);
   EXPECT_FLOAT_EQ(Profile_Fit.cw[1].h1, 0.1f);
   for (int j : {4, 5, 6, 7}) EXPECT_EQ(d[static_cast<std::size_t>(j - 1)], 0.0f) << j;
-  // Eta below its floor of 1e-6 for the first component: no eta dependence
-  // there, which the central difference confirms.
+  // An eta below 0 (the fit's step limit keeps it within 0 to 1) is taken
+  // as it is, with its true derivatives, which the central difference
+  // confirms.
   cw_setup(0.5f, 0.0f, 0.0f, false);
   Profile_Fit.params.pv[14] = -0.5f;  // D-Eta of peak 1
   Profile_Fit.params.pv[18] = -0.5f;
-  check_derivatives(CW_Profile_Model, {27.9f, 28.0f, 28.05f, 31.4f, 31.6f}, cw_steps(), "floored eta");
+  check_derivatives(CW_Profile_Model, {27.9f, 28.0f, 28.05f, 31.4f, 31.6f}, cw_steps(), "eta below 0");
   cw_setup(0.0f, 0.0f, 0.0f, false);  // ratio 0: only component 1
   Profile_Fit.params.pv[14] = -0.5f;
   Profile_Fit.params.pv[18] = -0.5f;
   const auto b = refined_values();
   const auto e = analytic(CW_Profile_Model, 28.02f, b, y);
-  EXPECT_LT(Profile_Fit.cw[0].eta1, 1e-6f);
-  EXPECT_EQ(e[14], 0.0f);
-  EXPECT_EQ(e[7], 0.0f);
-  EXPECT_EQ(e[8], 0.0f);
+  EXPECT_LT(Profile_Fit.cw[0].eta1, 0.0f);
+  EXPECT_NE(e[14], 0.0f);
+  // Eta0 and X move peak 1's mixing as its shift does (the far tail of peak
+  // 2 adds a little).
+  EXPECT_NEAR(e[7], e[14], 1e-3f * std::fabs(e[14])) << "eta0";
+  EXPECT_NEAR(e[8], e[14] * Profile_Fit.cw[0].pos1, 1e-3f * std::fabs(e[14] * Profile_Fit.cw[0].pos1)) << "X";
 }
 
 TEST(CW_Profile_Model, NegativeWidthSquareGivesNoNan) {

@@ -269,6 +269,65 @@ TEST_F(Profile_Fit_Run, ConstantWavelengthDoubletsComeBackToTheirValues) {
   EXPECT_EQ(count_of(listing, " => Convergence reached!"), 1);
 }
 
+// CW: one peak whose best mixing is below 0, fitted from a mixing of 0.5:
+// the fit keeps the mixing within 0 to 1, ends on 0 with the other values at
+// the best that bound leaves, and says it has converged (a mixing floored
+// with no derivative below 0 stalled the fit short of them). The peaks are
+// the test's own pseudo-Voigt of a FWHM of 0.2 at 32 on a background of 100:
+// tails lighter than a Gaussian's (a mixing of -0.05, noise free, unit
+// variances) and a Gaussian (mixing 0) counted with Poisson noise, whose
+// counts a mixing of -0.0020 fits best. The best values:
+// scipy.optimize.curve_fit with the mixing bounded to 0 to 1, on the points
+// the fit takes (those strictly between its two background points) and
+// their variances.
+TEST_F(Profile_Fit_Run, APeakWhoseBestMixingIsBelowZeroEndsOnZero) {
+  struct Case {
+    const char* what;
+    float from, to;
+    double eta;
+    bool counted;
+    // scipy: the two background values, position, intensity, W (the FWHM
+    // squared).
+    std::array<double, 5> best;
+  };
+  const std::vector<Case> cases = {
+      {"lighter tails than a Gaussian's, noise free", 30.0f, 34.0f, -0.05, false,
+       {98.3090344, 98.3090347, 32.0, 507.544053, 0.0396659552}},
+      {"a Gaussian with Poisson counts", 31.0f, 33.0f, 0.0, true,
+       {99.0814278, 99.5470182, 31.9995821, 504.344865, 0.0401745534}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto x = grid(k.from, k.to, 0.01f);
+    std::vector<float> y(x.size()), var(x.size(), 1.0f);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      y[i] = static_cast<float>(100.0 + 500.0 * pseudo_voigt(x[i] - 32.0, 0.2, k.eta));
+    if (k.counted) counts(std::vector<float>(y), y, var);
+    load_profile(x, y, var);
+    Fit_Case c;
+    c.globals = {0, 0, 0, 0, 0, 0.06f, 0, 0.5f, 0};
+    c.global_codes = {0, 0, 0, 0, 0, 1, 0, 1, 0};
+    c.bkg = {80.0f, 120.0f};
+    c.xmin = k.from;
+    c.xmax = k.to;
+    c.peaks.push_back({{32.03f, 350.0f, 0, 0}, {1, 1, 0, 0}});
+    set_up(c);
+    const auto asked = questions().size();
+    int error = -1;
+    CW_Profile_Fit("light.dat", Profile_Pattern(1), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(Profile_Fit.controls.reached);
+    EXPECT_EQ(questions().size(), asked);
+    EXPECT_GE(pv(8), 0.0f) << "Eta0";
+    EXPECT_LE(pv(8), 1.0e-5f) << "Eta0";
+    EXPECT_NEAR(pv(6), k.best[4], 1e-4 * k.best[4]) << "W";
+    EXPECT_NEAR(pv(10), k.best[0], 1e-4 * k.best[0]);
+    EXPECT_NEAR(pv(11), k.best[1], 1e-4 * k.best[1]);
+    EXPECT_NEAR(pv(12), k.best[2], 1e-6 * k.best[2]);
+    EXPECT_NEAR(pv(13), k.best[3], 1e-4 * k.best[3]);
+  }
+}
+
 // TOF: two peaks of back-to-back exponentials convolved with a Gaussian of
 // variance Sig-1 d^2, by the test's own formula, noise free; alpha, beta,
 // Sig-1, the background, positions and intensities come back.

@@ -2,9 +2,11 @@
 // from the fitting-peak table, the fitting range and a resolution file, the
 // vector OK builds (values, codes, names, cycles), the refusals and field
 // errors with their messages, Cancel, and the resources themselves.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "plot_state.h"
 #include "profile_fit_irf.h"
 #include "profile_fit_model.h"
 #include "profile_fit_setup.h"
@@ -530,24 +532,46 @@ TEST_F(Fit_Setup, StartRefinementRunsTheSetUpOfTheScatteringVariable) {
     int dialog;
     int button;
     bool run;  // the fit ran after the set-up: its listing is written
+    std::string xspace = "";  // the profiles' x space when converted from the variable's
+    std::string refusal = "";  // the box that refuses the fit before its set-up
   };
-  const std::vector<Case> cases{{"2THETA", dialog_cw_fit_setup, gk::IdOk, true},
-                                {"2theta", dialog_cw_fit_setup, gk::IdCancel, false},
-                                {"TOF", dialog_tof_fit_setup, gk::IdOk, true},
-                                {"tof", dialog_tof_fit_setup, gk::IdCancel, false}};
+  const std::vector<Case> cases{
+      {"2THETA", dialog_cw_fit_setup, gk::IdOk, true},
+      {"2theta", dialog_cw_fit_setup, gk::IdCancel, false},
+      {"TOF", dialog_tof_fit_setup, gk::IdOk, true},
+      {"tof", dialog_tof_fit_setup, gk::IdCancel, false},
+      // Profiles converted from their variable's space: the models would
+      // place the peaks and the Kalpha2 line as if the x values were 2theta
+      // or time of flight.
+      {"2theta", dialog_cw_fit_setup, gk::IdOk, false, "d-space",
+       "Fitting procedure is not available for this type of data: the fit is made in 2theta, and the profiles are "
+       "in d-space!"},
+      {"TOF", dialog_tof_fit_setup, gk::IdOk, false, "q-space",
+       "Fitting procedure is not available for this type of data: the fit is made in TOF, and the profiles are in "
+       "q-space!"},
+  };
   Profile_Record(1).file_name = "fit.dat";
   for (const auto& c : cases) {
     fs::remove(work / "fit_pf.out");
     Profile_Pattern(1).scattering_variable = c.variable;
+    Plot_State.PresentXspace = c.xspace.empty() ? c.variable : c.xspace;
+    const std::size_t boxes = box_messages("Error Message").size();
     bool shown = false;
-    steps({[&shown, d = c.dialog] { shown = drv::dialog_shown(d); }}, c.dialog, c.button);
+    if (c.refusal.empty()) steps({[&shown, d = c.dialog] { shown = drv::dialog_shown(d); }}, c.dialog, c.button);
     Root_Command(40150);
-    EXPECT_TRUE(shown) << c.variable;
+    EXPECT_EQ(shown, c.refusal.empty()) << c.variable;
     EXPECT_EQ(fs::exists(work / "fit_pf.out"), c.run) << c.variable;
+    if (!c.refusal.empty()) {
+      ASSERT_EQ(box_messages("Error Message").size(), boxes + 1) << c.variable;
+      EXPECT_EQ(box_messages("Error Message").back(), c.refusal);
+    }
   }
   // The profile holds no point inside the fitting range: both runs said so.
-  EXPECT_EQ(box_messages("Error Message"),
-            std::vector<std::string>(2, "No point of the profile lies inside the fitting range!"));
+  std::vector<std::string> said = box_messages("Error Message");
+  said.erase(std::remove_if(said.begin(), said.end(),
+                            [](const std::string& m) { return m.rfind("Fitting procedure", 0) == 0; }),
+             said.end());
+  EXPECT_EQ(said, std::vector<std::string>(2, "No point of the profile lies inside the fitting range!"));
   EXPECT_TRUE(drv::failures().empty()) << drv::failures().front();
 }
 

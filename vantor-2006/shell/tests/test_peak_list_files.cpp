@@ -153,6 +153,13 @@ TEST_F(Lists, RefusalsAndCancelsLeaveEveryFileAsItWas) {
       {"no peaks", [this] { peaks(0); }, "FreeFormat", "No peaks has been selected"},
       {"no background", [] { Peak_Lists.nbkg_points = 0; }, "", "No background points has been selected"},
       {"unknown kind", [] {}, "McMailleFormat", "File format unknow!"},
+      {"peaks in time of flight for DICVOL06, which takes angles, d or Q",
+       [this] {
+         Plot_State.PresentXspace = "TOF";
+         dialog("Input parameters for DICVOL", [] { gk::WDialogPutRadioButton(field_dicvol_d); });
+       },
+       "DicvolFormat",
+       "The peak at 10.00000 (TOF) has no d-spacing for the wavelength 1.59400: the DicVol06 file is not written!"},
       {"dialog cancelled",
        [] {
          drv::answer("Input parameters for DRAVIK",
@@ -176,6 +183,7 @@ TEST_F(Lists, RefusalsAndCancelsLeaveEveryFileAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     peaks(3);
+    Plot_State.PresentXspace = "2theta";
     tool_tests::write_file(old, "old\r\n");
     c.arrange();
     int ierr = 0;
@@ -355,6 +363,9 @@ TEST_F(Lists, TheDicvolLinesUsedSymmetryAndDoublets) {
       {"cobalt doublets", 4, 1.5f, none, 5, "! WAVE:   1.78892  1.79285  0.50000"},
       {"copper doublets", 2, 1.5f, none, 5, "! WAVE:   1.54060  1.54439  0.50000"},
       {"single peaks without a wavelength", 1, 0.0f, none, 5, "! WAVE:   0.00000  0.00000  1.00000"},
+      // The d-spacings by numpy: 1.5 / (2 sin(10 / 2)) in single precision.
+      {"d-spacings chosen for 2theta peaks: the lines in d", 1, 1.5f,
+       [] { gk::WDialogPutRadioButton(field_dicvol_d); }, 11, "       8.60528        1000.000          50.500"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -436,7 +447,8 @@ TEST_F(Lists, TheTreorFileLineByLine) {
     std::string what;
     int peak_type;
     Fill fill;
-    std::vector<std::string> want;  // the lines from the title's
+    std::vector<std::string> want;  // the lines from the title's, less the peak lines
+    std::string first_peak = {};    // the first peak line, when given
   };
   const std::vector<Case> cases = {
       {"Beta_max 0, cell edge 0, F.O.M. 0.001, a 40-character title",
@@ -449,7 +461,9 @@ TEST_F(Lists, TheTreorFileLineByLine) {
          gk::WDialogPutRadioButton(field_treor_d);
        },
        {"A title of forty characters, c", "  CHOICE=4,", "  WAVE= 1.59400,", "  VOL=  1500.,", "  CEM=  20.,",
-        "  END*"}},
+        "  END*"},
+       // d-spacings, by numpy: 1.594 / (2 sin(10 / 2)) in single precision.
+       "       9.14455    1000.00000      50.50000"},
       {"cobalt doublets, a blank title",
        4,
        [] { gk::WDialogPutString(field_treor_title, ""); },
@@ -464,6 +478,9 @@ TEST_F(Lists, TheTreorFileLineByLine) {
     ASSERT_EQ(s.ierr, 0) << s.message;
     auto lines = lines_of(work / "t.inp");
     ASSERT_EQ(lines.size(), c.want.size() + 4u);
+    if (!c.first_peak.empty()) {
+      EXPECT_EQ(lines[1], c.first_peak);
+    }
     lines.erase(lines.begin() + 1, lines.begin() + 5);
     EXPECT_EQ(lines, c.want);
   }

@@ -15,12 +15,14 @@
 #include "start_up.h"
 #include "menus_and_toolbars.h"
 #include "peak_search.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "vantor_test_support.h"
 
 using namespace vantor;
 using namespace vantor_test;
 namespace gk = tlvr::gui_kit;
+namespace fio = tlvr::fortran_io;
 
 namespace {
 
@@ -35,18 +37,19 @@ struct Peak {
 };
 
 // A pattern on a regular 2theta grid: Gaussian peaks on the background
-// a + b * 2theta, optionally with Poisson counting noise of a fixed seed.
+// a + b * 2theta + c * 2theta^2, optionally with Poisson counting noise of a
+// fixed seed.
 struct Synthetic {
   std::vector<float> x, y;
 };
 Synthetic synthetic(double first, double last, double step, const std::vector<Peak>& peaks, double a, double b,
-                    unsigned seed = 0) {
+                    unsigned seed = 0, double c = 0.0) {
   Synthetic s;
   std::mt19937 random(seed);
   const int n = static_cast<int>(std::lround((last - first) / step)) + 1;
   for (int i = 0; i < n; ++i) {
     const double x = first + step * i;
-    double y = a + b * x;
+    double y = a + b * x + c * x * x;
     for (const Peak& p : peaks) {
       const double sigma = p.fwhm / (2.0 * std::sqrt(2.0 * std::log(2.0)));
       y += p.height * std::exp(-0.5 * (x - p.position) * (x - p.position) / (sigma * sigma));
@@ -563,6 +566,57 @@ TEST_F(VantorSearch, ThreePeaksOnALineWithAndWithoutNoise) {
     EXPECT_FLOAT_EQ(f.lambda_ratio, 1.0f);
     EXPECT_FLOAT_EQ(f.Ang_init, 15.0f);
     EXPECT_FLOAT_EQ(f.Ang_fin, 55.0f);
+  }
+}
+
+// Peaks before the first background point, with counting noise: the first
+// point of a range is never a background point, so a peak near the start
+// lies before them all; the background goes on to it along the spline's
+// end slope and it is found with the others, its background that of the
+// pattern, as that of a peak after the last background point is.
+TEST_F(VantorSearch, APeakBeforeTheFirstBackgroundPointIsFound) {
+  struct Case {
+    const char* what;
+    double first, last, step;
+    std::vector<Peak> peaks;
+    double a, b, c;
+    unsigned seed;
+  };
+  const std::vector<Case> cases = {
+      {"eleven peaks over 10-80 on a quadratic background", 10.0, 80.0, 0.02,
+       {{10.3, 2000.0, 0.12}, {17.0, 1500.0, 0.12}, {24.0, 1800.0, 0.12}, {31.0, 1200.0, 0.12}, {38.0, 1600.0, 0.12},
+        {45.0, 1400.0, 0.12}, {52.0, 1700.0, 0.12}, {59.0, 1300.0, 0.12}, {66.0, 1500.0, 0.12}, {73.0, 1100.0, 0.12},
+        {79.0, 1000.0, 0.12}},
+       200.0, 5.0, -0.04, 2024u},
+      {"peaks 0.15 from the start and the end of a scan", 20.0, 30.0, 0.01,
+       {{20.15, 1500.0, 0.1}, {25.0, 1500.0, 0.1}, {29.85, 1500.0, 0.1}}, 100.0, 2.0, 0.0, 77u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(synthetic(c.first, c.last, c.step, c.peaks, c.a, c.b, c.seed, c.c));
+    vp.nb_iter = 50;
+    vp.peak_critere = 0.05f;
+    vp.shoulder_critere = 10.0f;
+    peak_mode();
+    answer_results();
+    const std::size_t shown = drv::prompts().size();
+    automatic_search();
+    ASSERT_TRUE(vp.peak_search);
+    const std::vector<float> found = peaks();
+    ASSERT_EQ(found.size(), c.peaks.size());
+    for (std::size_t k = 0; k < found.size(); ++k) EXPECT_NEAR(found[k], c.peaks[k].position, 2.0 * c.step) << k;
+    const auto background = numbers_of("background.xy");
+    ASSERT_FALSE(background.empty());
+    EXPECT_LT(c.peaks.front().position, background.front()[0]) << "the first peak lies before the background points";
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const double at = c.peaks[k].position, truth = c.a + c.b * at + c.c * at * at;
+      EXPECT_NEAR(vp.background_pic(static_cast<int>(k) + 1), truth, 4.0 * std::sqrt(truth)) << k;
+    }
+    bool said = false;
+    for (std::size_t k = shown; k < drv::prompts().size(); ++k)
+      said = said || drv::prompts()[k].message ==
+                         fio::fmt("(I3,A)", static_cast<int>(c.peaks.size()), " peaks have been found");
+    EXPECT_TRUE(said);
   }
 }
 

@@ -209,12 +209,59 @@ TEST_F(VantorIndexingInputs, DicvolCasesOfCountsSpacingImpuritiesNamesWavelength
          EXPECT_EQ(l[6].substr(0, 4), "  30");
          EXPECT_EQ(l[39], "         50.00000       3000.00000");
        }},
-      {"a Q plot preselects no spacing type", "quartz.xy",
+      // The positions below by numpy (from the single-precision positions
+      // and wavelength, the result in single precision): d = 1.540598 /
+      // (2 sin(2theta / 2)), theta, Q = 1e4 / d^2; from Q, d = 2 pi / Q.
+      {"a Q plot preselects no spacing type: the lines go as their d-spacings", "quartz.xy",
        [](VantorIndexingInputs& t) {
          t.select_example();
          vp.X_space = 2;
        },
-       {}, "quartz.dic", [](const std::vector<std::string>& l) { EXPECT_EQ(l[6].substr(0, 8), "   2   0"); }},
+       {}, "quartz.dic",
+       [](const std::vector<std::string>& l) {
+         EXPECT_EQ(l[6].substr(0, 8), "   2   3");
+         ASSERT_EQ(l.size(), 12u);
+         EXPECT_EQ(l[10], "          0.30125       1234.50000");
+         EXPECT_EQ(l[11], "          0.23586       5678.25000");
+       }},
+      {"2theta data with d-spacings chosen: the lines in d", "quartz.xy",
+       [](VantorIndexingInputs& t) { t.select_example(); }, {{}, {8}}, "quartz.dic",
+       [](const std::vector<std::string>& l) {
+         EXPECT_EQ(l[6].substr(0, 8), "   2   3");
+         ASSERT_EQ(l.size(), 12u);
+         EXPECT_EQ(l[10], "          4.25564       1234.50000");
+         EXPECT_EQ(l[11], "          3.34357       5678.25000");
+       }},
+      {"2theta data with theta chosen: the lines in theta", "quartz.xy",
+       [](VantorIndexingInputs& t) { t.select_example(); }, {{}, {6}}, "quartz.dic",
+       [](const std::vector<std::string>& l) {
+         EXPECT_EQ(l[6].substr(0, 8), "   2   1");
+         ASSERT_EQ(l.size(), 12u);
+         EXPECT_EQ(l[10], "         10.42839       1234.50000");
+         EXPECT_EQ(l[11], "         13.31956       5678.25000");
+       }},
+      {"2theta data with Q chosen: the lines as 1e4 / d^2", "quartz.xy",
+       [](VantorIndexingInputs& t) { t.select_example(); }, {{}, {9}}, "quartz.dic",
+       [](const std::vector<std::string>& l) {
+         EXPECT_EQ(l[6].substr(0, 8), "   2   4");
+         ASSERT_EQ(l.size(), 12u);
+         EXPECT_EQ(l[10], "        552.16583       1234.50000");
+         EXPECT_EQ(l[11], "        894.49567       5678.25000");
+       }},
+      {"time-of-flight data: no spacing type holds them, no file", "quartz.xy",
+       [](VantorIndexingInputs& t) {
+         t.select_example();
+         vp.data_2theta = false;
+         vp.data_tof = true;
+       },
+       {{}, {7}}, "",
+       [](const std::vector<std::string>&) {
+         ASSERT_FALSE(drv::prompts().empty());
+         EXPECT_EQ(drv::prompts().back().title, "Vantor message: DICVOL input file");
+         EXPECT_EQ(drv::prompts().back().message,
+                   " ! The peak at 20.85678 (time of flight) has no 2theta for the wavelength 1.54060: the DICVOL "
+                   "input file is not written !");
+       }},
       {"impurities -3 with three lines", "quartz.xy", [](VantorIndexingInputs& t) { t.select_many(3); },
        {{{47, "-3"}}}, "",
        [](const std::vector<std::string>&) {
@@ -483,12 +530,24 @@ TEST_F(VantorIndexingInputs, TreorCasesOfOptionalLinesNamesWavelengthsAndSpacing
        }},
       {"molybdenum doublets", "quartz.xy", [] { vp.peak_search_jobtyp = 3; }, {}, "quartz.inp",
        [&](const std::vector<std::string>& l) { EXPECT_EQ(l[2], "! WAVE:   0.70926  0.71354   0.5"); }},
-      {"a Q plot at the first use", "quartz.xy", [] { vp.X_space = 2; }, {}, "quartz.inp",
-       [&](const std::vector<std::string>& l) { EXPECT_TRUE(has(l, "  CHOICE=0,")); }},
-      {"theta chosen, a blank title", "quartz.xy", [] {}, {{{2, ""}}, {4}}, "quartz.inp",
+      // The positions below by numpy, as in the DICVOL cases.
+      {"a Q plot at the first use: the lines as their d-spacings", "quartz.xy", [] { vp.X_space = 2; }, {},
+       "quartz.inp",
+       [&](const std::vector<std::string>& l) {
+         EXPECT_TRUE(has(l, "  CHOICE=4,"));
+         EXPECT_EQ(l[4], "          0.30125       1234.50000");
+       }},
+      {"theta chosen, a blank title: the lines in theta", "quartz.xy", [] {}, {{{2, ""}}, {4}}, "quartz.inp",
        [&](const std::vector<std::string>& l) {
          EXPECT_EQ(l[3], "  TREOR input parameters:");
          EXPECT_TRUE(has(l, "  CHOICE=2,"));
+         EXPECT_EQ(l[4], "         10.42839       1234.50000");
+         EXPECT_EQ(l[5], "         13.31956       5678.25000");
+       }},
+      {"d-spacings chosen for 2theta data: the lines in d", "quartz.xy", [] {}, {{}, {6}}, "quartz.inp",
+       [&](const std::vector<std::string>& l) {
+         EXPECT_TRUE(has(l, "  CHOICE=4,"));
+         EXPECT_EQ(l[4], "          4.25564       1234.50000");
        }},
       {"marked points write their position alone", "quartz.xy",
        [] {

@@ -1,6 +1,6 @@
 // The peak models of the profile fitting: every derivative of the
 // constant-wavelength and time-of-flight sums against central differences,
-// and the rules of the models (single line, mixing floor, cut-offs, width
+// and the rules of the models (single line, mixing as it is, cut-offs, width
 // guards, names, the absolute variance, the Lorentzian switch).
 #include <gtest/gtest.h>
 
@@ -261,16 +261,29 @@ TEST(VantorFitModels, ModelRules) {
          EXPECT_EQ(der[0], 0.0f);
          EXPECT_FALSE(at1(cw::cwl_work.peak, 1).has2);
        }},
-      {"a Ka1 mixing below 1e-6 is raised to it, Ka2 keeps its own",
+      {"a mixing is taken as it is, on 0 and outside 0 to 1 too (the fit's step limit keeps it within), with its "
+       "true derivative",
        [&] {
-         one_peak(1);
-         at1(cwl_fit.cwl_params.pv, 8) = -0.2f;
-         const float y = eval(40.05f);
-         const auto& p = at1(cw::cwl_work.peak, 1);
-         EXPECT_FLOAT_EQ(p.eta1, -0.2f);
-         const float p1 = pp::prof_val_value(1.0e-6f, p.fwhm1, 0, 0, 40.05f, 40.0f, false, false);
-         const float p2 = pp::prof_val_value(-0.2f, p.fwhm2, 0, 0, 40.05f, p.pos2, false, false);
-         EXPECT_NEAR(y, 100.0f + p.area1 * p1 + p.area2 * p2, 2e-2f);
+         for (const float eta0 : {-0.2f, 0.0f, cw::mixing_margin}) {
+           one_peak(1);
+           at1(cwl_fit.cwl_params.pv, 8) = eta0;
+           std::vector<float> der;
+           const float y = eval(40.05f, &der);
+           const auto p = at1(cw::cwl_work.peak, 1);
+           EXPECT_FLOAT_EQ(p.eta1, eta0);
+           const float p1 = pp::prof_val_value(eta0, p.fwhm1, 0, 0, 40.05f, 40.0f, false, false);
+           const float p2 = pp::prof_val_value(eta0, p.fwhm2, 0, 0, 40.05f, p.pos2, false, false);
+           EXPECT_NEAR(y, 100.0f + p.area1 * p1 + p.area2 * p2, 2e-2f) << eta0;
+           // By eta0 against a central difference.
+           const float h = 1.0e-3f;
+           at1(cwl_fit.cwl_params.pv, 8) = eta0 + h;
+           const double up = eval(40.05f);
+           at1(cwl_fit.cwl_params.pv, 8) = eta0 - h;
+           const double down = eval(40.05f);
+           const double numeric = (up - down) / (2.0 * h);
+           EXPECT_NE(der[7], 0.0f) << eta0;
+           EXPECT_NEAR(der[7], numeric, 1e-3 * std::fabs(numeric) + 8.0 * 6.0e-8 * std::fabs(y) / h) << eta0;
+         }
        }},
       {"exactly 40 FWHM: no Ka1 term, a Ka2 term",
        [&] {

@@ -105,9 +105,13 @@ struct Cwl_Case {
   const char* name;
   std::function<void(Cwl_Block&)> change;
   std::size_t fits;
-  std::string box;  // the first box, "" none
+  std::string box;  // the first line of the first box, "" none
   std::function<void(const Cwl_Fit_Data&)> check;
+  std::string reason = {};  // the end of the box's second line, after the file's name
 };
+
+// The first line of a box.
+std::string first_line(const std::string& box) { return box.substr(0, box.find('\n')); }
 
 }  // namespace
 
@@ -154,7 +158,8 @@ TEST_F(VantorPik, ConstantWavelengthFiles) {
       {"instrument 7", [](Cwl_Block& b) { b.control = "20.0 30.0 2 1 5 0 7 2"; }, 0,
        "!  Format non compatible with Vantor !", nullptr},
       {"wavelength line unreadable", [](Cwl_Block& b) { b.waves = "x.y"; }, 0, " ! Wrong PIK file format !", nullptr},
-      {"Lambda1 of 0", [](Cwl_Block& b) { b.waves = "0.0 0.0"; }, 0, " ! Wrong PIK file format !", nullptr},
+      {"Lambda1 of 0", [](Cwl_Block& b) { b.waves = "0.0 0.0"; }, 0, " ! Wrong PIK file format !", nullptr,
+       ", line 4: Lambda1 must not be 0"},
       {"101 background points",
        [](Cwl_Block& b) {
          b.control = "20.0 30.0 101 1 5 0 0 2";
@@ -194,10 +199,16 @@ TEST_F(VantorPik, ConstantWavelengthFiles) {
       EXPECT_TRUE(vp.click_on_ok);
     } else {
       ASSERT_GT(shown.size(), before);
-      EXPECT_EQ(shown[before], c.box);
+      EXPECT_EQ(first_line(shown[before]), c.box);
       if (c.box.find("Format non compatible") != std::string::npos) {
         ASSERT_GT(shown.size(), before + 1);
         EXPECT_EQ(shown[before + 1], dir->file("case.pik"));
+      } else {
+        // The box says where and why, not the log alone.
+        EXPECT_NE(shown[before].find("\n " + dir->file("case.pik") + ", line "), std::string::npos) << shown[before];
+      }
+      if (!c.reason.empty()) {
+        EXPECT_EQ(shown[before], c.box + "\n " + dir->file("case.pik") + c.reason);
       }
       if (c.box == " ! Wrong PIK file format !") {
         EXPECT_FALSE(vp.click_on_ok);
@@ -256,7 +267,7 @@ TEST_F(VantorPik, ASecondBlockCutShortKeepsTheFirstFit) {
   EXPECT_FALSE(vp.click_on_ok);
   const std::vector<std::string> shown = boxes();
   ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), " ! Wrong PIK file format !");
+  EXPECT_EQ(first_line(shown.back()), " ! Wrong PIK file format !");
 }
 
 TEST_F(VantorPik, ARefinedFileIsCopiedBesideItselfAndReadFromTheCopy) {
@@ -401,7 +412,7 @@ TEST_F(VantorPik, TimeOfFlightFiles) {
       EXPECT_EQ(shown.size(), before);
     } else {
       ASSERT_GT(shown.size(), before);
-      EXPECT_EQ(shown[before], c.box);
+      EXPECT_EQ(first_line(shown[before]), c.box);
     }
     EXPECT_LE(tof_fit.Nbac, tof_max_background);
   }
@@ -425,4 +436,49 @@ TEST_F(VantorPik, TimeOfFlightFiles) {
   ASSERT_EQ(tof_fits.size(), 2u);
   EXPECT_FLOAT_EQ(tof_fits[1].TOF_init, 4000.0f);
   EXPECT_FLOAT_EQ(tof_fits[1].TOF_fin, 9500.0f);
+}
+
+// The refined input file of a time-of-flight job names the instrument code
+// of its data's format: read back, it asks the data file in that format
+// again (an X-Y pattern: code 10, format 1), with every value it holds.
+TEST_F(VantorPik, ARefinedTimeOfFlightFileAsksItsDataInTheirFormat) {
+  load_quietly(dir->file("tof.xy"), "5000 10\n7000 500\n9000 12\n", 1);
+  ASSERT_GE(vp.Npat, 1);
+  ASSERT_EQ(vp.data_file(vp.Npat).format, 1);
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.Nbac = 2, f.Npeak = 1, f.Ncyc = 6, f.d_to_tof = 7000.0f, f.TOF_init = 5000.0f, f.TOF_fin = 9000.0f;
+  f.bg_pos(1) = 5000.0f, f.bg_pos(2) = 9000.0f;
+  f.tof_params.np = f.Nbac + 6 + 6 * f.Npeak;
+  const float values[14] = {0.12f, 0.03f, 0.0f, 12.0f, 0.0f, 0.0f, 10.0f, 12.0f, 7000.25f, 500.5f, 0, 0, 0, 0};
+  for (int j = 1; j <= f.tof_params.np; ++j) {
+    at1(f.tof_params.pv, j) = values[j - 1];
+    at1(f.tof_params.code, j) = j <= 2 || j >= 7 ? 1 : 0;
+  }
+  quendo_files.code = dir->file("tofjob");
+  vp.fichier_reduit = "tof.xy";
+  const std::vector<float> x = {5000.0f, 7000.0f, 9000.0f}, y = {10.0f, 500.0f, 12.0f}, yc = {10.0f, 499.0f, 12.0f};
+  tof_output_files(3, x, y, yc);
+  const Tof_Fit_Data written = f;
+  f = Tof_Fit_Data{};
+  vp.Num_file_format = 0;
+  drv::answer_file(CHOOSE_INPUT, dir->file("tofjob_PF.new"));
+  drv::answer_file(CHOOSE_DATA, dir->file("tof.xy"));
+  int flag = 0;
+  tof_profile_fitting_start(flag, [this](int&) {
+    tof_fits.push_back(tof_fit);
+    return 0;
+  });
+  ASSERT_EQ(tof_fits.size(), 1u);
+  EXPECT_EQ(vp.Num_file_format, 1);
+  EXPECT_EQ(vp.fit_file_format, 1);
+  const Tof_Fit_Data& r = tof_fits[0];
+  EXPECT_EQ(r.Nbac, 2);
+  EXPECT_EQ(r.Npeak, 1);
+  EXPECT_EQ(r.Ncyc, 6);
+  EXPECT_FLOAT_EQ(r.d_to_tof, 7000.0f);
+  for (int j = 1; j <= written.tof_params.np; ++j) {
+    EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 1e-4) << j;
+    EXPECT_EQ(r.flag(j), written.flag(j)) << j;
+  }
 }

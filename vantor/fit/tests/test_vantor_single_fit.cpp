@@ -347,14 +347,18 @@ TEST_F(VantorSingleFit, CommandFileKeywordsFitWithoutAQuestion) {
 // fit comes back to the peak's position, width and mixing within a few of
 // its standard deviations, declares its convergence and the run ends well.
 // The ranges are narrow ones, one ending on the last point, and the whole
-// of a freshly opened pattern.
+// of a freshly opened pattern. Where a row gives them, the fit ends on the
+// values of an independent fit of the same counts (the same model and
+// weights 1/y, the mixing bounded to 0 to 1): scipy.optimize.curve_fit.
 TEST_F(VantorSingleFit, NoisyPseudoVoigtPeaksComeBackFromTheirMomentWidth) {
-  constexpr double H = 0.15;
   struct Case {
     float position, eta, area, b1, b2;
     float from, to;       // the pattern's points, 0.01 apart
     const char* limits;   // the arguments of FIT_SINGLE_PEAK
     unsigned seed;
+    double H = 0.15;      // the full width at half maximum
+    // scipy's position, FWHM, mixing and Chi2 (over n - 6), when given.
+    std::array<double, 4> scipy = {};
   };
   const std::vector<Case> cases = {
       {20.0f, 0.10f, 600.0f, 300.0f, 280.0f, 19.0f, 21.0f, "19.2 20.8", 101u},
@@ -368,14 +372,22 @@ TEST_F(VantorSingleFit, NoisyPseudoVoigtPeaksComeBackFromTheirMomentWidth) {
       // A weak, nearly Gaussian peak that a start from half its width
       // took to a width of 0.042 and a mixing of 2.04.
       {20.0f, 0.05f, 100.0f, 100.0f, 100.0f, 19.0f, 21.0f, "", 7u},
+      // A Gaussian whose counts a mixing below 0 fits best: a fit that held
+      // its mixing at 1e-6 without a derivative drifted to -0.0266 and did
+      // not converge. scipy (bounded): 31.99974, 0.2011608, 0, 1.018630.
+      {32.0f, 0.0f, 500.0f, 100.0f, 100.0f, 31.0f, 33.0f, "", 12u, 0.2, {31.99974, 0.2011608, 0.0, 1.018630}},
+      // A peak 0.08 before the end of the scan, which took the fit outside
+      // the data (34.85, a FWHM of 1.5). scipy (bounded): 33.91969,
+      // 0.1988675, 0.4208996, 0.968743.
+      {33.92f, 0.4f, 500.0f, 100.0f, 100.0f, 30.0f, 34.0f, "", 1u, 0.2, {33.91969, 0.1988675, 0.4208996, 0.968743}},
   };
   start();
   vp.run_Vantor_by_command_line = true;
   vp.run_vantor_by_command_file = true;
-  const double g = std::sqrt(4.0 * std::log(2.0) / pi) / H;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE("peak at " + std::to_string(c.position) + ", eta " + std::to_string(c.eta));
+    const double H = c.H, g = std::sqrt(4.0 * std::log(2.0) / pi) / H;
     const std::vector<float> x = grid(c.from, c.to, 0.01f);
     std::vector<double> mean;
     for (float xi : x) {
@@ -406,6 +418,15 @@ TEST_F(VantorSingleFit, NoisyPseudoVoigtPeaksComeBackFromTheirMomentWidth) {
     EXPECT_LT(s_position, 0.003f);
     EXPECT_LT(s_fwhm, 0.01f);
     EXPECT_LT(s_eta, 0.15f);
+    if (c.scipy[1] == 0.0) continue;
+    EXPECT_NEAR(position, c.scipy[0], 2e-5);
+    EXPECT_NEAR(fwhm, c.scipy[1], 1e-4 * c.scipy[1]);
+    EXPECT_NEAR(eta, c.scipy[2], 2e-4);
+    EXPECT_GE(eta, 0.0f);
+    float chi2 = 0;
+    for (const std::string& l : lines_of_file(dir->file(name + "_PF.out")))
+      if (l.rfind(" => Final value of Chi2:", 0) == 0) chi2 = std::stof(l.substr(l.find(':') + 1));
+    EXPECT_NEAR(chi2, c.scipy[3], 1e-4 * c.scipy[3]);
   }
 }
 
@@ -706,5 +727,106 @@ TEST_F(VantorSingleFit, ASessionOfAFitPlotReopensFromAnotherFolderWithEveryCurve
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(after[k], before[k]) << "curve " << k + 1;
     fs::current_path(dir->path);
+  }
+}
+
+// A copper doublet (Kalpha1 at 43.000, Kalpha2 where the wavelengths put it)
+// turned into d-spacings by a command file: its doublet fit is refused
+// naming the line and saying why, nothing is fitted or written, and the
+// doublet commands of the menu refuse the pattern in d the same way.
+TEST_F(VantorSingleFit, ADoubletOutside2ThetaIsRefusedSayingWhy) {
+  start();
+  const std::vector<float> x = grid(42.0f, 44.0f, 0.01f);
+  write_xy("CUD.DAT", x, counted(model(x, {{43.0f, 20000.0f}}, true, 150.0f, 150.0f), 3u));
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const std::string why = " ! No single peak to fit in the displayed range: a Kalpha doublet is fitted in 2theta only, "
+                          "and the x values are in d !";
+  write_file(dir->file("D.CMD"), "FILE CUD.DAT 1\nWAVE 1.540598\nTRANSF_2THETA_TO_D\nFIT_SINGLE_DOUBLET_CU\n");
+  EXPECT_FALSE(run_command_file(dir->file("D.CMD")));
+  EXPECT_EQ(vp.X_space, 3);
+  ASSERT_GE(drv::prompts().size(), 2u);
+  EXPECT_EQ(drv::prompts()[drv::prompts().size() - 2].message, why);
+  EXPECT_EQ(last_box_message(), " ! FIT_SINGLE_DOUBLET_CU: no fit of the peak that can be trusted (see the log and "
+                                "the listing): the command file " + dir->file("D.CMD") + " stops at line 4 !");
+  EXPECT_FALSE(fs::exists(dir->file("CUD_PF.out")));
+  EXPECT_FALSE(fs::exists(dir->file("CUD_PF.new")));
+  EXPECT_FALSE(cwl_fit.cwl_controls.reached);
+  EXPECT_EQ(vp.nombre_de_points(vp.num_file_on_screen), static_cast<int>(x.size()));
+
+  vp.run_Vantor_by_command_line = false;
+  vp.run_vantor_by_command_file = false;
+  for (const int command : {617, 618, 619, 620}) {
+    show(vp.X(x.size(), 1), vp.X(1, 1));  // the whole pattern, in decreasing d
+    ASSERT_TRUE(run_command(command)) << command;
+    EXPECT_EQ(last_box_message(), why) << command;
+    EXPECT_FALSE(fs::exists(dir->file("CUD_PF.out"))) << command;
+  }
+}
+
+// The refined input file of a command file's single-peak fit of an X-Y
+// file, read back by "Fit with CWL .PIK/.NEW" from the menu: it carries the
+// wavelengths the fit's listing gives and the instrument code of the X-Y
+// format, so that the data file is asked in that format and the fit runs
+// from every value it holds, which it refines no further. The data lie in a
+// folder of their own: the fit's files go beside them, none into the
+// working folder.
+TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
+  start();
+  const std::vector<float> x = grid(31.0f, 33.0f, 0.01f);
+  fs::create_directories(dir->file("data"));
+  const std::string data = dir->file("data/pv1.xy");
+  write_xy("data/pv1.xy", x, counted(model(x, {{32.0f, 4000.0f}}, false, 100.0f, 120.0f), 17u));
+  cwl_fit = Cwl_Fit_Data{};
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  write_file(dir->file("PV1.CMD"), "FILE data/pv1.xy 1\nFIT_SINGLE_PEAK\n");
+  ASSERT_TRUE(run_command_file(dir->file("PV1.CMD"))) << last_box_message();
+  ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+  const Cwl_Fit_Data written = cwl_fit;
+  EXPECT_FLOAT_EQ(written.Lambda1, vp.alpha1);
+  EXPECT_FLOAT_EQ(written.Lambda2, vp.alpha2);
+  // The wavelength line and the instrument code (10, the X-Y format's).
+  for (const char* suffix : {"_PF.out", "_PF.new", "_PF.xrf"}) {
+    EXPECT_TRUE(fs::exists(dir->file(std::string("data/pv1") + suffix))) << suffix;
+    EXPECT_FALSE(fs::exists(dir->file(std::string("pv1") + suffix))) << suffix;
+  }
+  const std::vector<std::string> lines = lines_of_file(dir->file("data/pv1_PF.new"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3], fio::fmt("(2F12.6,A)", vp.alpha1, vp.alpha2, "  <=  Lambda1 & Lambda2"));
+  int inst = -1;
+  {
+    std::istringstream control(lines[2]);
+    float lo = 0, hi = 0;
+    int nbac = 0, npeak = 0, ncyc = 0, inte = 0;
+    control >> lo >> hi >> nbac >> npeak >> ncyc >> inte >> inst;
+  }
+  EXPECT_EQ(inst, 10);
+
+  vp.run_Vantor_by_command_line = false;
+  vp.run_vantor_by_command_file = false;
+  cwl_fit = Cwl_Fit_Data{};
+  drv::answer_file("Select Profile fitting input file to edit", dir->file("data/pv1_PF.new"));
+  drv::answer_file("Select a data file:", data);
+  const std::size_t asked = drv::prompts().size();
+  ASSERT_TRUE(run_command(614));
+  std::string filter;
+  for (std::size_t k = asked; k < drv::prompts().size(); ++k) {
+    const drv::Prompt_Info& p = drv::prompts()[k];
+    if (p.title == "Select a data file:") filter = p.filter;
+    EXPECT_EQ(p.message.find("Wrong PIK file format"), std::string::npos) << p.message;
+  }
+  EXPECT_NE(filter.find("X,Y data + INSTRM=10"), std::string::npos) << filter;
+  EXPECT_EQ(vp.fit_file_format, 1);
+  const Cwl_Fit_Data& r = cwl_fit;
+  EXPECT_TRUE(r.cwl_controls.reached);
+  EXPECT_FLOAT_EQ(r.Lambda1, written.Lambda1);
+  EXPECT_FLOAT_EQ(r.Lambda2, written.Lambda2);
+  EXPECT_EQ(r.Nbac, written.Nbac);
+  EXPECT_EQ(r.Npeak, 1);
+  EXPECT_EQ(r.Jobt, written.Jobt);
+  for (int j = 1; j <= 9 + written.Nbac + 4; ++j) {
+    EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 2e-6) << j;
+    EXPECT_EQ(r.flag(j), written.flag(j)) << j;
   }
 }
