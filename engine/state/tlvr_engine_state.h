@@ -399,6 +399,24 @@ inline Parameter_Vector_Type Parameter_Vector;
 // through items whose multipliers are 0 or negative, so that the cycle
 // records its value and sigma from such an item (set by Decode_Codewords;
 // read by the shift rule).
+// Excluded_Codes: the codewords, as the control file gave them, of the items
+// the decoding switched off because their pattern is excluded or their phase
+// contributes to no refined pattern, each with its place in the walk over
+// every item; Kept_Numbers: the parameter number the file gave each item
+// kept in the refinement, by its place; Excluded_Walk_Length: the length of
+// that walk. Filled by the first decoding of a control file that excludes
+// items; read by the writer of the control file, which writes the excluded
+// codewords back in the file's own numbering.
+struct Item_Codeword_Type {
+  std::size_t item = 0;
+  float code = 0.0f;
+  bool operator==(const Item_Codeword_Type&) const = default;
+};
+struct Item_Number_Type {
+  std::size_t item = 0;
+  int number = 0;
+  bool operator==(const Item_Number_Type&) const = default;
+};
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;
   bool Codes_Decoded = false;
@@ -408,6 +426,9 @@ struct Codeword_State_Type {
   std::array<bool, Max_Phases> No_Atom_Codes{};
   std::vector<int> Vacated_Numbers;
   std::vector<bool> No_Positive_Multiplier;
+  std::vector<Item_Codeword_Type> Excluded_Codes;
+  std::vector<Item_Number_Type> Kept_Numbers;
+  std::size_t Excluded_Walk_Length = 0;
   bool operator==(const Codeword_State_Type&) const = default;
 };
 inline Codeword_State_Type Codeword_State;

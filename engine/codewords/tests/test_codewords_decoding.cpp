@@ -3,6 +3,7 @@
 // and the automatic numbering.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // sort
 #include <cmath>
 #include <limits>
 #include <string>
@@ -150,7 +151,7 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   Phase_Pattern(2, 1).Contribution = 0;
   Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
   Pattern_Slot(2).Pattern_Refined = 0;
-  Run_Flags.Refined_Parameter_Count = 6;  // else the forced Aut is switched off again
+  Run_Flags.Refined_Parameter_Count = 6;
   Profile_Parameters.Profile_Code(1, 1, 2) = 61.0f;
   Global_Parameters.Global_Code(1, 2) = 51.0f;
   Global_Parameters.Global_Code(1, 1) = 11.0f;
@@ -165,7 +166,9 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   for (int i = 1; i <= 3; ++i) at1(set.Population_Code, i) = {30.0f + 10.0f * i + 1.0f, 71.0f};
   Decode_Codewords();
   EXPECT_EQ(Engine_Error_State.Code, 0);
-  EXPECT_TRUE(Run_Flags.Aut);
+  // Aut stays as the file gave it: the numbers the excluded items leave
+  // close as those of any item taken out of the refinement.
+  EXPECT_FALSE(Run_Flags.Aut);
   EXPECT_TRUE(at1(Codeword_State.Phase_Inactive, 2));
   EXPECT_EQ(Profile_Parameters.Profile_Number(1, 1, 2), 0);
   EXPECT_EQ(Profile_Parameters.Profile_Code(1, 1, 2), 0.0f);
@@ -173,13 +176,19 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 0.0f);
   EXPECT_EQ(at1(Phase_Blocks, 2).K_Vector_Code[0][0], 0.0f);
   // Domain populations 4 and 5 stay, the third and every chirality goes; the
-  // numbering then closes the gaps: 1 (global), 4 -> 2, 5 -> 3.
+  // closing of the vacated numbers keeps the order: 1 (global), 4 -> 2, 5 -> 3.
   EXPECT_EQ(at1(set.Population_Code, 3)[0], 0.0f);
   EXPECT_EQ(at1(set.Population_Code, 1)[1], 0.0f);
-  EXPECT_EQ(at1(set.Population_Number, 1)[0], 3);
-  EXPECT_EQ(at1(set.Population_Number, 2)[0], 2);
+  EXPECT_EQ(at1(set.Population_Number, 1)[0], 2);
+  EXPECT_EQ(at1(set.Population_Number, 2)[0], 3);
   EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 3);
-  EXPECT_EQ(Codeword_State.Maximum_Lcode, 5);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 3);
+  // The codewords the excluded items were given are kept for the writer:
+  // the scale and zero of pattern 2, the atom and vector of phase 2.
+  std::vector<float> kept;
+  for (const Item_Codeword_Type& e : Codeword_State.Excluded_Codes) kept.push_back(e.code);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<float>{21.0f, 31.0f, 51.0f, 61.0f}));
 }
 
 // Global slots of pattern 1 carry the items: they come first in the
