@@ -98,23 +98,18 @@ int main(int argc, char** argv) {
                       " are drawn; lower the scale. " + data_file + " was not written");
     return 1;
   }
-  // x with the decimals its steps need: the fewest, from four, that write
-  // every x to a millionth of the smallest step (a step of 0.00005 takes
-  // five), so that each point reads back where the calculation put it.
-  double smallest_step = 0.0;
-  for (std::size_t i = 1; i < profile.size(); ++i) {
-    const double step = std::fabs(profile[i].first - profile[i - 1].first);
-    if (step > 0.0 && (smallest_step == 0.0 || step < smallest_step)) smallest_step = step;
-  }
-  int decimals = min_x_decimals;
-  const auto written_closely = [&](int d) {
-    const double scale = std::pow(10.0, d);
-    for (const auto& point : profile)
-      if (std::fabs(point.first * scale - std::nearbyint(point.first * scale)) > 1.0e-6 * smallest_step * scale)
-        return false;
-    return true;
+  // x with the decimals its grid needs: those of its first x and of its
+  // step as the control file gives them, four at least (a step of 0.00005
+  // takes five), so that each point reads back where the calculation put it.
+  const auto decimals_of = [](double v) {
+    int d = min_x_decimals;
+    for (; d < max_x_decimals; ++d) {
+      const double scaled = std::fabs(v) * std::pow(10.0, d);
+      if (std::fabs(scaled - std::nearbyint(scaled)) <= 1.0e-6 * scaled) break;
+    }
+    return d;
   };
-  while (decimals < max_x_decimals && !written_closely(decimals)) ++decimals;
+  const int decimals = std::max(decimals_of(Pattern_Slot(pattern).Thmin), decimals_of(Pattern_Slot(pattern).Step));
   const std::string x_format = "(F" + std::to_string(decimals + 7) + "." + std::to_string(decimals) + ",F12.1,F10.2)";
   std::mt19937_64 random(seed);
   std::string text = "XYDATA\nTITLE " + title + "\n! Calculated by the engine, with Poisson counting noise (seed " +

@@ -260,8 +260,10 @@ TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADim
 // Two patterns in the NPATT layout, the head typed as users type it (single
 // blanks, an indented W_PAT after a comment): NPATT 2 1 0 refines pattern 1
 // only. Its zero and scale come back to the values the pattern was made
-// from; the zero of the excluded pattern 2, coded 31, keeps its 0.30000, and
-// the rewritten head says 1 0 and the weights given.
+// from; the zero of the excluded pattern 2, coded 31, keeps its 0.30000 and
+// its code, its scale its code 41, and the rewritten head says 1 0, the
+// weights given and Aut 0; the file with pattern 2 switched on again refines
+// all four parameters.
 TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   const Program_Directory dir;
   calculate_pattern(dir, "si_calc",
@@ -272,7 +274,7 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
     return std::vector<std::string>{zero, zero_code, scale_code};
   };
   const std::vector<std::vector<std::string>> patterns = {pattern_block("0.00000", "21.0", "11.000"),
-                                                          pattern_block("0.30000", "31.0", "0.000")};
+                                                          pattern_block("0.30000", "31.0", "41.000")};
   std::string t = "COMM silicon in two patterns, the second excluded\nNPATT 2 1 0\n! the weights\n  W_PAT 0.3 0.7\n";
   t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
   for (int p = 0; p < 2; ++p)
@@ -288,7 +290,7 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
          " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n";
   for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
-  t += "   3    !Number of refined parameters\n";
+  t += "   4    !Number of refined parameters\n";
   for (const auto& b : patterns)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  " + b[0] + "  " + b[1] +
          "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
@@ -323,15 +325,45 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   ASSERT_NE(npatt, pcr.end());
   EXPECT_NE(npatt->find("2       1 0"), std::string::npos) << *npatt;
   ASSERT_NE(npatt + 1, pcr.end());
-  EXPECT_EQ(npatt[1].substr(0, 19), "W_PAT   1.000 2.333") << npatt[1];
-  int zeros = 0;
-  for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
-    if (starts_with(pcr[i], "!  Zero    Code") && ++zeros == 2) {
-      const std::vector<double> v = numbers_in(pcr[i + 1]);
-      ASSERT_GE(v.size(), 2u);
-      EXPECT_EQ(v[0], 0.3) << pcr[i + 1];
-    }
-  EXPECT_EQ(zeros, 2);
+  EXPECT_EQ(npatt[1], "W_PAT   0.300 0.700") << npatt[1];
+  // The line `offset` lines after the nth line that begins with `head`.
+  const auto line_after = [&pcr](const std::string& head, int nth, std::size_t offset = 1) {
+    int seen = 0;
+    for (std::size_t i = 0; i + offset < pcr.size(); ++i)
+      if (starts_with(pcr[i], head) && ++seen == nth) return pcr[i + offset];
+    return std::string();
+  };
+  const auto words = [](const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    return w;
+  };
+  const std::vector<std::string> flags = words(line_after("!Nph Dum Ias Nre Cry Opt Aut", 1));
+  ASSERT_EQ(flags.size(), 7u);
+  EXPECT_EQ(flags[6], "0") << "Aut as the file gave it";
+  const std::vector<double> zero2 = numbers_in(line_after("!  Zero    Code", 2));
+  ASSERT_GE(zero2.size(), 2u);
+  EXPECT_EQ(zero2[0], 0.3);
+  EXPECT_EQ(zero2[1], 31.0);
+  const std::vector<double> scale2 = numbers_in(line_after("!  Scale        Shape1", 2, 2));
+  ASSERT_GE(scale2.size(), 1u);
+  EXPECT_EQ(scale2[0], 41.0);
+  const auto count = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) {
+    return l.find("!Number of refined parameters") != std::string::npos;
+  });
+  ASSERT_NE(count, pcr.end());
+  EXPECT_EQ(words(*count).front(), "4") << *count;
+
+  // Pattern 2 switched on again: the four parameters the file gave are refined.
+  std::string both = file_text(dir.run() / "two.pcr");
+  both.replace(both.find("1 0 <- Flags"), 3, "1 1");
+  dir.write("both.pcr", both);
+  const Program_Result again = dir.start(px2k, {"both"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  const Listing second = listing_of(dir.run() / "both.out");
+  EXPECT_TRUE(final_parameter(second.lines, "Zero_pat2").has_value()) << final_list(second.lines);
+  EXPECT_TRUE(second.final_value("Scale_ph1_pat2").has_value()) << final_list(second.lines);
 }
 
 // A pattern calculated by the engine from one control file (Job 2), then
