@@ -553,7 +553,13 @@ bool Read_Cycle_Line(Range_Values& cycle_line_range) {
                                     cycle_line_range[1], cycle_line_range[2], cycle_line_range[3], cycle_line_range[4])
                  : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
   if (!read) return false;
-  if (c.Eps < 0.001f) c.Eps = 0.01f;
+  if (c.Eps < 0.001f) {
+    // The test of convergence needs an Eps: one below 0.001 becomes 0.01, as
+    // the screen says.
+    Write_Screen_Line(" => WARNING: Eps " + std::string(text::stripped(fio::list_record(c.Eps))) + " (line " +
+                      std::to_string(Control_Line_Count()) + ") is below 0.001: the cycles test convergence with Eps 0.01");
+    c.Eps = 0.01f;
+  }
   return true;
 }
 

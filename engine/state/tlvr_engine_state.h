@@ -327,7 +327,11 @@ bool Limit_From_Dimension_File(Dimension_Limit limit);
 // path and line, or the standard value), and the line to write in the file,
 // in the working directory or in the directory PRADEX names, its line number
 // among the four (" => Write that line as:  MaxREFLX = 40000  ! ...").
-std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed);
+// `counted`, when given, says what the need counts and follows it in
+// parentheses ("the 5000 points and 308106 reflections of pattern 1, and
+// one row more").
+std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed,
+                                                std::string_view counted = {});
 
 // ---------------------------------------------------- dynamic arrays
 // The 54 arrays whose extents follow NPATT and the four limits, in their four

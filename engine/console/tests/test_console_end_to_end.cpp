@@ -1571,4 +1571,217 @@ TEST(ConsoleGenerator, CountsOfEveryMagnitudeAreWrittenWholeOrRefused) {
   }
 }
 
+// Values of the control file that no shift moves stay as they were given
+// (a preferred-orientation fraction far out of its range), and a value the
+// reader adjusts is said on the screen: the run neither changes a value
+// silently nor judges itself by a model it changed.
+TEST(ConsoleEndToEnd, ValuesNoShiftMovesStayAsGivenAndAdjustedOnesAreSaid) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // in the demo's control file
+    int line = 0, field = 0;
+    std::string field_value;
+    std::string screen;  // a line the screen must hold, or empty
+    std::string kept;    // text the rewritten file must hold, or empty
+  };
+  const std::string pref = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00";
+  const std::vector<Case> cases = {
+      {"a Pref2 of 123.456789", pref, "  0.00000  123.456789  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+       0, 0, "", "", "123.456789"},
+      {"a Pref2 of -7.654321", pref, "  0.00000  -7.654321  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+       0, 0, "", "", "-7.654321"},
+      {"an Eps of 0", "", "", 12, 2, "0.00",
+       " => WARNING: Eps 0.00000000 (line 12) is below 0.001: the cycles test convergence with Eps 0.01", ""},
+      {"a Shape1 of 1e-9", "  0.0040       0.40000", "  0.0040       1.0E-09", 0, 0, "",
+       " => WARNING: Shape1 of phase 1 in pattern 1 (9.99999972E-10, line 35) is below 0.00001, the least mixing of "
+       "the pseudo-Voigt: it becomes 0.00001",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    if (!c.from.empty()) pcr = replaced(pcr, c.from, c.to);
+    if (c.line > 0) pcr = with_field(pcr, c.line, c.field, c.field_value);
+    dir.write("silicon.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " WARNING, Pref. Or.")) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " =>  Current parameters not saved")) << run.output;
+    if (!c.screen.empty()) {
+      EXPECT_TRUE(screen_has_prefix(run, c.screen)) << run.output;
+    }
+    if (!c.kept.empty()) {
+      EXPECT_NE(file_text(dir.run() / "silicon.pcr").find(c.kept), std::string::npos) << file_text(dir.run() / "silicon.pcr");
+    }
+  }
+}
+
+// A run that needs more than a limit of its dimension file stops with the
+// line to write, and that line holds the run at once: the overlap is counted
+// over every point before the refusal (the demo's atom in P 1 in a cell of
+// 8.425 A: 168 reflections reach the most crowded point, 3 the first one
+// beyond 2), and the rows of MaxPOINT count the points and the reflections
+// of the pattern, which the advice names.
+TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
+  struct Case {
+    const char* limit;
+    std::string dimension_file;
+    std::string counted;  // what the advice says the need counts, or empty
+    std::string advised;  // the line advised
+    bool crowded;         // the demo's atom in P 1 of 8.425 A, one cycle
+  };
+  const std::string reflections = "MaxREFLX = 60000 ! reflections\nMaxPARAM = 500 ! parameters\n";
+  const std::vector<Case> cases = {
+      {"MaxOVERL", "MaxPOINT = 200000 ! points\n" + reflections + "MaxOVERL = 2 ! overlaps\n", "",
+       "MaxOVERL = 168  ! reflections that reach one point", true},
+      {"MaxPOINT", "MaxPOINT = 2000 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", " (the 2000 points and ",
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    if (c.crowded) {
+      pcr = replaced(pcr, "F d -3 m                 <--Space group symbol", "P 1                      <--Space group symbol");
+      pcr = replaced(pcr, "   5.425000   5.425000   5.425000", "   8.425000   8.425000   8.425000");
+      pcr = with_field(pcr, 12, 1, "1");
+    }
+    dir.write("silicon.pcr", pcr);
+    dir.write("pradex.dim", c.dimension_file);
+    const Program_Result refused = dir.start(px2k, {"silicon"});
+    EXPECT_NE(refused.status, 0) << refused.output;
+    const std::string write = " => Write that line as:  ";
+    std::string advised;
+    for (const std::string& line : refused.lines())
+      if (starts_with(line, write)) advised = line.substr(write.size());
+    ASSERT_TRUE(starts_with(advised, std::string(c.limit) + " = ")) << refused.output;
+    if (!c.advised.empty()) {
+      EXPECT_EQ(advised, c.advised);
+    }
+    if (!c.counted.empty()) {
+      EXPECT_NE(refused.output.find(c.counted), std::string::npos) << refused.output;
+      EXPECT_NE(refused.output.find(" reflections of pattern 1, and one row more)"), std::string::npos)
+          << refused.output;
+    }
+    Lines dimension = lines_of(c.dimension_file);
+    for (std::string& line : dimension)
+      if (starts_with(line, c.limit)) line = advised;
+    std::string text;
+    for (const std::string& line : dimension) text += line + "\n";
+    dir.write("pradex.dim", text);
+    // The crowded model is no model of the silicon pattern: its one cycle
+    // is run, whatever it gives.
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    if (!c.crowded) {
+      EXPECT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_FALSE(screen_has_prefix(run, write)) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " =>  Excessive peak overlap")) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Writing results for cycle")) << run.output;
+  }
+}
+
+// The generator writes x with the decimals its step needs: every x reads
+// back as its own point, the step whole, and px2k reads the file.
+TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
+  struct Case {
+    std::string thmin, step, thmax;
+    int decimals;
+  };
+  // Each range holds the (111) reflection at 28.44 degrees.
+  for (const Case& c : {Case{"20.0000", "0.050000", "119.9500", 4}, Case{"28.0000", "0.000050", "29.0000", 5},
+                        Case{"27.5000", "0.001250", "29.5000", 5}}) {
+    SCOPED_TRACE(c.step);
+    const Program_Directory dir;
+    std::string pcr = file_text(demo_dir / "silicon_job2.pcr");
+    pcr = with_field(with_field(with_field(pcr, 14, 7, c.thmin), 14, 8, c.step), 14, 9, c.thmax);
+    dir.write("g.pcr", pcr);
+    const Program_Result made = dir.start(generator, {"g", "g.dat", "5"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    const Lines rows = lines_of(file_text(dir.run() / "g.dat"));
+    ASSERT_GT(rows.size(), 8u);
+    const double step = std::stod(c.step);
+    double previous = 0.0;
+    for (std::size_t i = 6; i < rows.size(); ++i) {
+      std::istringstream in(rows[i]);
+      std::string x;
+      ASSERT_TRUE(static_cast<bool>(in >> x)) << rows[i];
+      EXPECT_EQ(x.size() - x.find('.') - 1, static_cast<std::size_t>(c.decimals)) << rows[i];
+      if (i > 6) {
+        EXPECT_NEAR(std::stod(x) - previous, step, 1.0e-9) << rows[i];
+      }
+      previous = std::stod(x);
+    }
+    dir.write("g2.pcr", with_field(with_field(with_field(file_text(demo_dir / "silicon.pcr"), 12, 7, c.thmin), 12, 8,
+                                              c.step),
+                                   12, 9, c.thmax));
+    const Program_Result read = dir.start(px2k, {"g2", "g.dat"});
+    EXPECT_EQ(read.output.find("the step is 0"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("Calculation of Yi for all points"), std::string::npos) << read.output;
+  }
+}
+
+// A cycle count of four digits is written whole and reads back: the
+// rewritten control file runs again.
+TEST(ConsoleEndToEnd, ACycleCountOfFourDigitsIsWrittenWhole) {
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  dir.write("silicon.pcr", with_field(file_text(demo_dir / "silicon.pcr"), 12, 1, "1000"));
+  Program_Result run;
+  converged_run(dir, {"silicon"}, "silicon", run);
+  EXPECT_EQ(run.output.find("would not read back"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir.run() / "silicon.new"));
+  const Lines pcr = lines_of(file_text(dir.run() / "silicon.pcr"));
+  const auto head = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return starts_with(l, "!NCY"); });
+  ASSERT_TRUE(head != pcr.end() && head + 1 != pcr.end());
+  EXPECT_TRUE(starts_with(*(head + 1), "1000 ")) << *(head + 1);
+  Program_Result again;
+  converged_run(dir, {"silicon"}, "silicon", again);
+}
+
+// The summary of the demo: the volume's deviation follows from the one
+// refined a (3 a^2 sigma_a, not the root of three), and the atom table and
+// the Bragg summary give every deviation its digits (no B of esd 0, no
+// stars).
+TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
+  const Program_Directory dir;
+  for (const char* name : {"silicon.pcr", "silicon.dat"}) fs::copy_file(demo_dir / name, dir.run() / name);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"silicon"}, "silicon", run);
+  const std::optional<Refined> a = out.final_value("Cell_A_ph1_pat1");
+  const std::optional<Refined> b = out.final_value("Biso_Si_ph1");
+  ASSERT_TRUE(a && b) << final_list(out.lines);
+  const Lines sum = lines_of(file_text(dir.run() / "silicon.sum"));
+  // "Vol:  160.192( 0.005)": the deviation's decimals and value.
+  const auto volume = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.find("Vol:") != std::string::npos; });
+  ASSERT_NE(volume, sum.end());
+  EXPECT_EQ(volume->find('*'), std::string::npos) << *volume;
+  const std::string v = volume->substr(volume->find("Vol:") + 4);
+  const std::string sigma_text = v.substr(v.find('(') + 1, v.find(')') - v.find('(') - 1);
+  const double sigma_v = std::stod(sigma_text);
+  const double unit = std::pow(10.0, -static_cast<double>(sigma_text.size() - sigma_text.find('.') - 1));
+  EXPECT_NEAR(sigma_v, 3.0 * a->value * a->value * a->sigma, 0.5 * unit + 1.0e-3 * sigma_v) << *volume;
+  // The atom line: "Si   0.12500(   0) ... 0.45376(  48) ...", B in the
+  // decimals that show its deviation.
+  const auto atom = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return starts_with(l, " Si  "); });
+  ASSERT_NE(atom, sum.end());
+  EXPECT_EQ(atom->find('*'), std::string::npos) << *atom;
+  std::vector<std::string> pairs;
+  for (std::size_t at = atom->find('('); at != std::string::npos; at = atom->find('(', at + 1)) {
+    std::size_t start = atom->rfind(' ', at);
+    pairs.push_back(atom->substr(start + 1, atom->find(')', at) - start));
+  }
+  ASSERT_EQ(pairs.size(), 5u) << *atom;
+  const std::string& b_text = pairs[3];
+  const std::string value = b_text.substr(0, b_text.find('('));
+  const int decimals = static_cast<int>(value.size() - value.find('.') - 1);
+  const long long esd = std::stoll(b_text.substr(b_text.find('(') + 1));
+  EXPECT_GT(esd, 0) << *atom;
+  EXPECT_EQ(esd, static_cast<long long>(std::trunc(b->sigma * std::pow(10.0, decimals) + 1.0e-6))) << *atom;
+  EXPECT_NEAR(std::stod(value), b->value, 0.5 * std::pow(10.0, -decimals) + 1.0e-7) << *atom;
+}
+
 }  // namespace
