@@ -1,10 +1,12 @@
 // The numbered data files of a series and the outputs each run leaves.
 #include <algorithm>  // clamp, min
 #include <cmath>      // isnan
+#include <cstdint>    // uintmax_t
 #include <filesystem>
 #include <limits>     // quiet_NaN
 #include <string>
 #include <system_error>
+#include <utility>  // move
 #include <vector>
 
 #include "tlvr_engine_messages.h"

@@ -191,6 +191,47 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   EXPECT_EQ(kept, (std::vector<float>{21.0f, 31.0f, 51.0f, 61.0f}));
 }
 
+// The codewords the decoding switched off for an excluded pattern and for a
+// phase of that pattern alone come back, in the file's own numbering, while
+// the writer holds them: the run's numbers closed to 1 and 2, the file's 1
+// to 4; a number the excluded items shared with a kept one stays shared.
+// Afterwards the run's codewords and count are back.
+TEST(Codewords, TheWriterGetsTheExcludedCodewordsInTheFilesNumbering) {
+  Engine_Test_State state;
+  small_run(2, 1);
+  Run_Flags.Nph = 2;
+  at1(Phase_Flags, 2).Nat = 1;
+  Phase_Pattern(1, 2).Contribution = 0;
+  Phase_Pattern(2, 1).Contribution = 0;
+  Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
+  Pattern_Slot(2).Pattern_Refined = 0;
+  Run_Flags.Refined_Parameter_Count = 4;
+  Global_Parameters_Type& G = Global_Parameters;
+  G.Global_Code(1, 1) = 11.0f;                     // kept
+  G.Global_Code(2, 1) = 31.0f;                     // kept, shared with pattern 2's scale
+  G.Global_Code(1, 2) = 21.0f;                     // excluded alone
+  Profile_Parameters.Profile_Code(1, 1, 2) = 31.0f;  // excluded, shares 3
+  Atom_Parameters.Atom_Code(2, 1) = -41.5f;        // the atom of phase 2
+  Decode_Codewords();
+  ASSERT_EQ(Engine_Error_State.Code, 0);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
+  Encode_Codewords();
+  EXPECT_EQ(G.Global_Code(2, 1), 21.0f);  // the run's numbering
+  {
+    const Excluded_Codewords_Restored restored;
+    EXPECT_EQ(G.Global_Code(1, 1), 11.0f);
+    EXPECT_EQ(G.Global_Code(2, 1), 31.0f);
+    EXPECT_EQ(G.Global_Code(1, 2), 21.0f);
+    EXPECT_EQ(Profile_Parameters.Profile_Code(1, 1, 2), 31.0f);
+    EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), -41.5f);
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 4);
+  }
+  EXPECT_EQ(G.Global_Code(2, 1), 21.0f);
+  EXPECT_EQ(G.Global_Code(1, 2), 0.0f);
+  EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 0.0f);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
+}
+
 // Global slots of pattern 1 carry the items: they come first in the
 // numbering order.
 struct Numbering_Case {

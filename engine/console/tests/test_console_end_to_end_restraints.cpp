@@ -313,129 +313,72 @@ const std::string silicon_single_pcr = R"(Silicon, Cu Ka1 + Ka2, Chebyshev backg
 ! no third group
 ! no fourth group
 !-------------------------------------------------------------------------------
-Si
-!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
-F d -3 m                 <--Space group symbol
-!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-     0.00000     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000
-     0.00000     0.00000     0.00000    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
-   20.000     120.000       1
-)";
-const std::string silicon_joint_pcr = R"(COMM silicon in two patterns, one cell, a distance restraint
-NPATT 2 1 1
-W_PAT 0.3 0.7
-!Nph Dum Ias Nre Cry Opt Aut
-   1   0   0   0   0   0   0
-!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
-   0   5  -5   1   0   0   0   0   0   0   0   0   0   0
-   0   5  -5   1   0   0   0   0   0   0   0   0   0   0
-!File names of data(patterns) files
-si1.dat
-si2.dat
-!Mat Pcr NLI Rpa Sym Sho
-   0   1   0   0   0   0
-!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
-   0   0   1   0   0   0   0  10   0   0   0
-   0   0   1   0   0   0   0  10   0   0   0
-! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
- 1.540560 1.544390  0.50000   70.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000
- 1.540560 1.544390  0.50000   70.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000
-!NCY  Eps  R_at  R_an  R_pr  R_gl
-{ncy}  0.10  1.00  1.00  1.00  1.00
-!     Thmin       Step       Thmax    PSD    Sent0
-    20.0000   0.020000   119.9800   0.000   0.000
-    20.0000   0.020000   119.9800   0.000   0.000
-! Excluded regions (LowT  HighT) for Pattern#  1
-        0.00       24.00
-! Excluded regions (LowT  HighT) for Pattern#  2
-        0.00       24.00
-       7    !Number of refined parameters
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
-  0.00000   11.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
-     400.000       0.000       0.000       0.000       0.000       0.000
-       61.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 2
-  0.00000   21.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!   Background coefficients/codes  for Pattern#  2  (Chebychev polynomials, up to 24 coefficients)
-     400.000       0.000       0.000       0.000       0.000       0.000
-       71.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-       0.000       0.000       0.000       0.000       0.000       0.000
-        0.00        0.00        0.00        0.00        0.00        0.00
-Si
-!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More
-   1   1   0   0   0   0   0          0.0000   0   0
-!Contributions (0/1) of this phase to the  2 patterns
- 1 1
-!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
-   0   5    0      0      0
-! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
-  0.000  0.000  1.000  1.000  0.000  0.000  0.000
-!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2
-   0   5    0      0      0
-! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  2
-  0.000  0.000  1.000  1.000  0.000  0.000  0.000
-F d -3 m                 <--Space group symbol
-Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0
-                0.00     0.00     0.00     0.00      0.00
-)";
-const std::string silicon_joint_profile = R"(!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
-  {scale}       0.40000   0.00000   0.00000   0.00000   0.00000       0
-    {c_scale}     0.000     0.000     0.000     0.000     0.000
-!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
-   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0
-      0.000      0.000      0.000      0.000      0.000      0.000      0.000
-!     a          b         c        alpha      beta       gamma      #Cell Info
-   {a}   {a}   {a}  90.000000  90.000000  90.000000
-   51.00000   51.00000   51.00000    0.00000    0.00000    0.00000
-!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
-  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
-     0.00     0.00     0.00     0.00     0.00     0.00
-)";
-const std::string silicon_joint_closing = R"(!  At1   At2  ITnum  T1  T2  T3  Dist  Sig
-Si     Si      -1  0.0 0.0 0.0  {distance}  {sigma}
-!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
-   20.000     120.000       1
 )";
 
+// The profile lines of the shared fixtures for silicon with its widths.
+std::string silicon_profile(const std::string& scale, const std::string& c_scale, const std::string& a,
+                            const std::string& c_a) {
+  return filled(profile_lines, {{"scale", scale},  {"c_scale", c_scale}, {"u", "0.010000"}, {"v", "-0.008000"},
+                                {"w", "0.006000"}, {"c_u", " 0.000"},    {"c_v", " 0.000"}, {"c_w", " 0.000"},
+                                {"a", a},          {"c", a},             {"c_a", c_a},      {"c_c", c_a}});
+}
+
+std::string silicon_single(const std::string& zero, const std::string& scale, const std::string& background) {
+  return filled(silicon_single_pcr, {{"zero", zero}, {"bg", background}}) + silicon_atoms +
+         silicon_profile(scale, " 0.00000", "5.431000", "  0.00000") +
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000     120.000       1\n";
+}
+
+// The two patterns in the NPATT layout: the head, each pattern's lines in
+// turn, the phase with a distance restraint and its profile in each pattern.
 std::string silicon_joint(const std::string& distance, const std::string& sigma) {
-  std::string pcr = filled(silicon_joint_pcr, {{"ncy", " 40"}});
-  // Each scale off by a fifth, the cell 0.1 % short.
-  for (const auto& [scale, code] : {std::pair{"0.0040", "31.00000"}, std::pair{"0.0060", "41.00000"}})
-    pcr += filled(silicon_joint_profile, {{"scale", scale}, {"c_scale", code}, {"a", "5.425000"}});
-  return pcr + filled(silicon_joint_closing, {{"distance", distance}, {"sigma", sigma}});
+  const auto twice = [](const std::string& line) { return line + line; };
+  std::string t = "COMM silicon in two patterns, one cell, a distance restraint\nNPATT 2 1 1\nW_PAT 0.3 0.7\n"
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
+                  twice("   0   5  -5   1   0   0   0   0   0   0   0   0   0   0\n") +
+                  "!File names of data(patterns) files\nsi1.dat\nsi2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+                  "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" +
+                  twice("   0   0   1   0   0   0   0  10   0   0   0\n") +
+                  "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
+                  twice(" 1.540560 1.544390  0.50000   70.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
+                  "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 40  0.10  1.00  1.00  1.00  1.00\n"
+                  "!     Thmin       Step       Thmax    PSD    Sent0\n" +
+                  twice("    20.0000   0.020000   119.9800   0.000   0.000\n");
+  for (int p = 1; p <= 2; ++p)
+    t += "! Excluded regions (LowT  HighT) for Pattern#  " + std::to_string(p) + "\n        0.00       24.00\n";
+  t += "       7    !Number of refined parameters\n";
+  // The zeros coded 11 and 21, the first background terms 61 and 71, each
+  // started from 0 and 400.
+  for (int p = 1; p <= 2; ++p) {
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000   " +
+         std::to_string(10 * p + 1) + ".0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  (Chebychev polynomials, up to 24 coefficients)\n"
+         "     400.000       0.000       0.000       0.000       0.000       0.000\n       " +
+         std::to_string(10 * p + 51) + ".00        0.00        0.00        0.00        0.00        0.00\n";
+    for (int group = 2; group <= 4; ++group)
+      t += "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+           "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+  }
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   1   0   0   0   0   0          0.0000   0   0\n"
+       "!Contributions (0/1) of this phase to the  2 patterns\n 1 1\n";
+  for (int p = 1; p <= 2; ++p)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5    0      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  t += "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  // Each scale off by a fifth, the one cell (code 51) 0.1 % short.
+  t += silicon_profile("0.0040", "31.00000", "5.425000", " 51.00000") +
+       silicon_profile("0.0060", "41.00000", "5.425000", " 51.00000");
+  return t + "!  At1   At2  ITnum  T1  T2  T3  Dist  Sig\nSi     Si      -1  0.0 0.0 0.0  " + distance + "  " + sigma +
+         "\n!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000     120.000       1\n";
 }
 
 TEST(ConsoleRestraints, AJointRestrainedRunConvergesByTheSumItMinimises) {
   const Program_Directory dir;
-  calculate_pattern(dir, "si1_calc", filled(silicon_single_pcr, {{"zero", "0.02000"}, {"scale", "0.0050"}, {"bg", "500.000"}}),
-                    "si1.dat", "11");
-  calculate_pattern(dir, "si2_calc", filled(silicon_single_pcr, {{"zero", "-0.0100"}, {"scale", "0.0080"}, {"bg", "300.000"}}),
-                    "si2.dat", "12");
+  calculate_pattern(dir, "si1_calc", silicon_single("0.02000", "0.0050", "500.000"), "si1.dat", "11");
+  calculate_pattern(dir, "si2_calc", silicon_single("-0.0100", "0.0080", "300.000"), "si2.dat", "12");
   struct Case {
     const char* what;
     std::string distance, sigma;

@@ -276,7 +276,9 @@ TEST(ConsoleUnwritableOutputs, ADeviceUnderTheNameOfTheNewFileIsWrittenIntoNever
   dir.write("silicon.pcr", pcr);
   dir.write("silicon.dat", demo_dat);
   fs::create_symlink(node, dir.run() / "silicon.new");
-  const Program_Result run = dir.start(px2k, {"silicon"});
+  // Run once, as it stands: a copy of the folder for another thread count
+  // would hold no device node.
+  const Program_Result run = dir.start_within(px2k, {"silicon"}, 120, RLIM_INFINITY);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status(node))) << "the device node was replaced";
   EXPECT_TRUE(fs::is_symlink(dir.run() / "silicon.new"));
