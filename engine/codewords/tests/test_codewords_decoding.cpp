@@ -142,8 +142,9 @@ TEST(Codewords, FaultyCodewordsLeaveTheirLinesAndTouchNoArray) {
   EXPECT_EQ(Engine_Error_State.Lines[0], "                        Error in a code:    5011.00000");
 }
 
-TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
-  Engine_Test_State state;
+// Two patterns, the second excluded, and a second phase of one atom that
+// contributes to the excluded pattern alone.
+void excluded_pattern_with_a_phase_of_its_own() {
   small_run(2, 1);
   Run_Flags.Nph = 2;
   at1(Phase_Flags, 2).Nat = 1;
@@ -151,6 +152,11 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   Phase_Pattern(2, 1).Contribution = 0;
   Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
   Pattern_Slot(2).Pattern_Refined = 0;
+}
+
+TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
+  Engine_Test_State state;
+  excluded_pattern_with_a_phase_of_its_own();
   Run_Flags.Refined_Parameter_Count = 6;
   Profile_Parameters.Profile_Code(1, 1, 2) = 61.0f;
   Global_Parameters.Global_Code(1, 2) = 51.0f;
@@ -198,13 +204,7 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
 // Afterwards the run's codewords and count are back.
 TEST(Codewords, TheWriterGetsTheExcludedCodewordsInTheFilesNumbering) {
   Engine_Test_State state;
-  small_run(2, 1);
-  Run_Flags.Nph = 2;
-  at1(Phase_Flags, 2).Nat = 1;
-  Phase_Pattern(1, 2).Contribution = 0;
-  Phase_Pattern(2, 1).Contribution = 0;
-  Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
-  Pattern_Slot(2).Pattern_Refined = 0;
+  excluded_pattern_with_a_phase_of_its_own();
   Run_Flags.Refined_Parameter_Count = 4;
   Global_Parameters_Type& G = Global_Parameters;
   G.Global_Code(1, 1) = 11.0f;                     // kept
