@@ -28,7 +28,7 @@ void set_pattern(const std::vector<float>& x, const std::vector<float>& g) {
 
 TEST(PelvanOutput, ProfileAndXyFiles) {
   Scratch_Directory dir("pelvan_output");
-  set_pattern({1.0f, 12.5f}, {10000.0f, -1.5f});
+  set_pattern({1.0f, 12.5f, 123456.5f}, {10000.0f, -1.5f, 2.0f});
   auto& job = pelvan::Pdf_Job_Settings;
   job.observed_file = "obs.qzf";
   job.pairs_file = "p.lst";
@@ -39,19 +39,23 @@ TEST(PelvanOutput, ProfileAndXyFiles) {
   pelvan::Write_Pdf_Xys(stem + ".xys");
   EXPECT_TRUE(fs::exists(dir / "run.prf.keep"));
   const auto prf = lines_of(file_text(dir / "run.prf"));
-  ASSERT_EQ(prf.size(), 8u);
+  ASSERT_EQ(prf.size(), 9u);
   EXPECT_EQ(prf[0], "Title: Observed-Calculated PDF(r) for obs.qzf");
   EXPECT_EQ(prf[2], "Pairs file: p.lst");
-  EXPECT_EQ(prf[3], "NPOINTS:      2");
+  EXPECT_EQ(prf[3], "NPOINTS:      3");
   // r to four decimals, the fifth overwritten by the blank of the next field;
-  // a Gobs of all 12 columns joins it.
-  EXPECT_EQ(prf[6], "     1.000010000.000000    0.00000010000.000000");
+  // a G of all 12 columns, which would join the number before it, and an r
+  // too wide for its field are written whole after a blank, never glued or
+  // as stars.
+  EXPECT_EQ(prf[6], "     1.0000       10000    0.000000       10000");
   EXPECT_EQ(prf[7], "    12.5000   -1.500000    0.000000   -1.500000");
+  EXPECT_EQ(prf[8], "    123456.5   2.000000    0.000000    2.000000");
   const auto xys = lines_of(file_text(dir / "run.xys"));
-  ASSERT_EQ(xys.size(), 8u);
+  ASSERT_EQ(xys.size(), 9u);
   EXPECT_EQ(xys[1], "TITLE Calculated PDF(r) for 'SiO2'");
-  EXPECT_EQ(xys[6], "       1.00010000.0000000");
+  EXPECT_EQ(xys[6], "       1.000        10000");
   EXPECT_EQ(xys[7], "      12.500   -1.5000000");
+  EXPECT_EQ(xys[8], "  123456.500    2.0000000");
   // No points: the six header lines alone.
   set_pattern({}, {});
   pelvan::Pdf_Job_Settings.observed_file = (dir / "empty.xys").string();
