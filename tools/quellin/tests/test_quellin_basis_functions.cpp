@@ -56,6 +56,24 @@ TEST(QuellinBasisFunctions, TheTrivialGroupGivesTheUnitVectorsAndTheirBlock) {
   EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
 }
 
+// Coordinates too wide for their fields are written whole after a blank in
+// the listing and the block file, never as stars.
+TEST(QuellinBasisFunctions, CoordinatesTooWideForTheirFieldsAreWrittenWhole) {
+  Scratch_Directory dir("quellin_wide");
+  tool_tests::write_file(dir / "w.smb", input("P -1", "0.5 0 0 X", "AXI", "12345.1 0.2 -12345.3"));
+  const auto run = run_quellin(dir, {"w"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string qln = file_text(dir / "w.qln");
+  const std::string px = file_text(dir / "w.px");
+  for (const std::string* text : {&qln, &px})
+    for (const std::string& line : lines_of(*text))
+      if (line.find("A1_") != std::string::npos) {
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+      }
+  EXPECT_NE(px.find(" -> A1_1    :  12345.1  0.2000 -12345.3  : (x,y,z)"), std::string::npos) << px;
+  EXPECT_NE(qln.find("Atom: A1_1     12345.1  0.2000 -12345.3"), std::string::npos) << qln;
+}
+
 TEST(QuellinBasisFunctions, BasisVectorsRescaleToSimpleNumbers) {
   tlvr::math_general::set_epsg(0.002f);
   struct Case {
