@@ -13,9 +13,10 @@
 // fits, else in a wider field (a count of 1e10 is no row of stars). A
 // calculated value that no count can stand for (not finite, or beyond 1e15,
 // where counting noise means nothing for single-precision counts) is
-// refused, naming its point, and no file is written.
+// refused, naming its point, and no file is written. x is written with the
+// decimals its step needs.
 #include <algorithm>  // max
-#include <cmath>      // isfinite, sqrt
+#include <cmath>      // isfinite, sqrt, fabs, pow, nearbyint
 #include <cstdint>
 #include <cstdlib>  // strtoull
 #include <fstream>
@@ -39,6 +40,9 @@ using namespace tlvr::engine;
 
 // The largest calculated intensity drawn as counts.
 constexpr double largest_count = 1.0e15;
+// The fewest and the most decimals x is written with.
+constexpr int min_x_decimals = 4;
+constexpr int max_x_decimals = 9;
 
 int usage() {
   std::cerr << "usage: generate_calculated_pattern <code> <data file> <seed> [<title>]\n";
@@ -94,6 +98,19 @@ int main(int argc, char** argv) {
                       " are drawn; lower the scale. " + data_file + " was not written");
     return 1;
   }
+  // x with the decimals its grid needs: those of its first x and of its
+  // step as the control file gives them, four at least (a step of 0.00005
+  // takes five), so that each point reads back where the calculation put it.
+  const auto decimals_of = [](double v) {
+    int d = min_x_decimals;
+    for (; d < max_x_decimals; ++d) {
+      const double scaled = std::fabs(v) * std::pow(10.0, d);
+      if (std::fabs(scaled - std::nearbyint(scaled)) <= 1.0e-6 * scaled) break;
+    }
+    return d;
+  };
+  const int decimals = std::max(decimals_of(Pattern_Slot(pattern).Thmin), decimals_of(Pattern_Slot(pattern).Step));
+  const std::string x_format = "(F" + std::to_string(decimals + 7) + "." + std::to_string(decimals) + ",F12.1,F10.2)";
   std::mt19937_64 random(seed);
   std::string text = "XYDATA\nTITLE " + title + "\n! Calculated by the engine, with Poisson counting noise (seed " +
                      std::to_string(seed) + ")\n! x: " + x_meaning + "; y: counts; sigma: root of the counts\n!\n!\n";
@@ -102,7 +119,7 @@ int main(int argc, char** argv) {
     std::poisson_distribution<long long> counts(std::max(mean, 1.0e-6));
     const double y = static_cast<double>(counts(random));
     int unwritten = -1;
-    text += fio::fmt_free_read("(F10.4,F12.1,F10.2)", fio::Free_Read_Numbers::readable, unwritten, x, y,
+    text += fio::fmt_free_read(x_format, fio::Free_Read_Numbers::readable, unwritten, x, y,
                                std::sqrt(std::max(y, 1.0))) +
             "\n";
   }

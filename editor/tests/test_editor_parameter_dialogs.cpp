@@ -422,6 +422,27 @@ TEST_F(EditorParameterDialogs, RefinementPagesFollowTheModel) {
   EXPECT_EQ(en::Run_Flags.Dum, 2);
 }
 
+// Every cycle count the dialog takes, up to its last, is saved whole and
+// reads back: the counts of four to six digits too wide for the field.
+TEST_F(EditorParameterDialogs, EveryCycleCountTheDialogTakesIsSavedAndReadBack) {
+  for (const char* typed : {"1", "999", "1000", "12345", "100000"}) {
+    SCOPED_TRACE(typed);
+    control_file(pcr_text(two_phases()));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    drv::user_step([typed] {
+      drv::type_into(ed::refinement_dialog, 1045, typed);
+      drv::push_button(ed::refinement_dialog, 1);
+    });
+    ed::Refinement_Dialog();
+    ASSERT_EQ(en::Refinement_Control.NCY, std::stoi(typed));
+    const std::string shown = model_text();
+    ASSERT_TRUE(ed::Write_Pcr_Model("x.pcr"));
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "") << read("x.pcr");
+    EXPECT_EQ(en::Refinement_Control.NCY, std::stoi(typed)) << read("x.pcr");
+    EXPECT_EQ(model_text(), shown);
+  }
+}
+
 // Every dialog of the road, opened on each control file and closed by OK
 // without a change, leaves the saved file as it was, byte for byte.
 TEST_F(EditorParameterDialogs, OkWithoutAChangeLeavesTheFileAsItWas) {

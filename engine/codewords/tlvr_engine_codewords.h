@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -53,8 +54,10 @@ float Encode_Codeword(int number, float multiplier);
 // propagation vectors and magnetic domains, then per pattern the profile
 // slots of each phase and the global slots. Items of an excluded pattern, and
 // the atoms and vectors of a phase that contributes to no refined pattern,
-// are switched off (codeword 0) for good; an excluded pattern also switches
-// Aut on. The first item of a number with a positive multiplier gives VALX
+// are switched off (codeword 0) for the run, the codewords the file gave them
+// kept for the writer (Excluded_Codewords_Restored); the numbers they leave
+// close like those of any item taken out of the refinement, Aut staying as
+// the file gives it. The first item of a number with a positive multiplier gives VALX
 // its starting value. With Aut on (and no error) the automatic numbering
 // follows. Sets Codes_Decoded, and Maximum_Lcode when there was no error.
 // Last, with Aut off, the numbers that items taken out of the refinement have
@@ -85,6 +88,29 @@ std::vector<int> Held_Parameter_Numbers();
 // automatic numbering fills them). A number still carried by a kept item
 // stays.
 void Release_Parameter_Numbers(const std::vector<int>& held_before);
+// While it lives, with the codewords encoded, the items the first decoding
+// of the control file switched off for an excluded pattern or a phase that
+// contributes to no refined pattern hold the codewords the file gave them
+// again, and every parameter number is written in the file's own numbering:
+// each number of the run as the file numbered its items (the set-up's new
+// numbers above the file's), the numbers in use brought to 1.. without gaps
+// in their order, the number of refined parameters their count. The control
+// file written thus keeps what the user gave: its pattern switched on again,
+// it refines what it refined before. The writer of the control file holds
+// one while it composes the file; its end puts the run's codewords and count
+// back.
+class Excluded_Codewords_Restored {
+ public:
+  Excluded_Codewords_Restored();
+  ~Excluded_Codewords_Restored();
+  Excluded_Codewords_Restored(const Excluded_Codewords_Restored&) = delete;
+  Excluded_Codewords_Restored& operator=(const Excluded_Codewords_Restored&) = delete;
+
+ private:
+  std::vector<std::pair<float*, float>> saved_;
+  int refined_count_ = 0;
+  bool active_ = false;
+};
 // Puts every number and multiplier back into its codeword; with Aut off an
 // item without a number gets codeword 0, with Aut on it keeps its multiplier
 // (the mark for automatic numbering). Clears Codes_Decoded.

@@ -3,7 +3,9 @@
 // helical magnetic phases.
 #include <algorithm>  // max, min, clamp, sort, unique, binary_search
 #include <cmath>      // trunc, fabs, isfinite, cos, acos, tan
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,9 +134,14 @@ void switch_off_codeword(float& code) {
   code = 0.0f;
 }
 
+// The cells the decoding switches off for an excluded pattern or an inactive
+// phase, while a decoding notes them (null otherwise).
+std::set<const float*>* excluded_cells = nullptr;
+
 // One item of the decoding: switched off first when asked, then decoded;
 // false when the codeword has no acceptable number.
 bool decode_item(float value, float& code, int& number, bool switch_off, int& highest) {
+  if (switch_off && code != 0.0f && excluded_cells != nullptr) excluded_cells->insert(&code);
   if (switch_off) switch_off_codeword(code);
   const float w = code;
   const Decoded_Codeword d = Decode_Codeword(w);
@@ -247,6 +254,45 @@ bool decoding_pass(int& highest) {
   return ok && Engine_Error_State.Code == 0;
 }
 
+// Whether the decoding switches items off for an excluded pattern or a phase
+// that contributes to no refined pattern.
+bool items_excluded() {
+  for (int k = 1; k <= Pattern_Count(); ++k)
+    if (Pattern_Slot(k).Pattern_Refined == 0) return true;
+  for (int p = 1; p <= Phase_Count(); ++p)
+    if (at1(Codeword_State.Phase_Inactive, p)) return true;
+  return false;
+}
+
+// The decoding pass of the first decoding of a control file that excludes
+// items: the codewords the file gave the items it switches off are kept
+// (Excluded_Codes), with the numbers it gave the items kept in the
+// refinement (Kept_Numbers), so that the control file written gives them
+// back in the file's numbering.
+bool decoding_pass_keeping_excluded_codes(int& highest) {
+  if (!Codeword_State.Excluded_Codes.empty() || !items_excluded()) return decoding_pass(highest);
+  std::vector<const float*> cells;
+  std::vector<float> as_read;
+  Walk_All_Items([&](float&, float& code, int&) {
+    cells.push_back(&code);
+    as_read.push_back(code);
+  });
+  std::set<const float*> switched;
+  excluded_cells = &switched;
+  const bool ok = decoding_pass(highest);
+  excluded_cells = nullptr;
+  if (switched.empty()) return ok;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (switched.contains(cells[k])) {
+      Codeword_State.Excluded_Codes.push_back({k, as_read[k]});
+    } else if (const Decoded_Codeword d = Decode_Codeword(as_read[k]); d.valid && d.number > 0) {
+      Codeword_State.Kept_Numbers.push_back({k, d.number});
+    }
+  }
+  Codeword_State.Excluded_Walk_Length = cells.size();
+  return ok;
+}
+
 void mark_inactive_phases() {
   for (int p = 1; p <= Phase_Count(); ++p) {
     bool active = false;
@@ -315,12 +361,13 @@ void Decode_Codewords_Max(int& highest) {
 
 void Decode_Codewords() {
   const bool reset_after = !Run_Flags.Aut && Run_Flags.Refined_Parameter_Count == 0;
-  int refined_patterns = 0;
-  for (int k = 1; k <= Pattern_Count(); ++k) refined_patterns += Pattern_Slot(k).Pattern_Refined;
-  if (refined_patterns < Dimension_Limits.NPATT) Run_Flags.Aut = true;
+  // The items of an excluded pattern leave numbers behind, which close as
+  // those of any item taken out of the refinement do: Aut stays as the file
+  // gives it (switched on, it would number items the file does not refine
+  // and write back Aut 1).
   mark_inactive_phases();
   int highest = 0;
-  const bool ok = decoding_pass(highest);
+  const bool ok = decoding_pass_keeping_excluded_codes(highest);
   Codeword_State.Codes_Decoded = true;
   if (!ok) return;
   if (Run_Flags.Aut) Number_Codes_Automatically(highest);
@@ -331,6 +378,72 @@ void Decode_Codewords() {
   }
   Close_Vacated_Numbers();
   mark_parameters_without_positive_multiplier();
+}
+
+Excluded_Codewords_Restored::Excluded_Codewords_Restored() {
+  const Codeword_State_Type& state = Codeword_State;
+  if (state.Excluded_Codes.empty() || state.Codes_Decoded) return;
+  std::vector<float*> cells;
+  Walk_All_Items([&cells](float&, float& code, int&) { cells.push_back(&code); });
+  if (cells.size() != state.Excluded_Walk_Length) return;
+  std::vector<bool> excluded(cells.size(), false);
+  for (const Item_Codeword_Type& e : state.Excluded_Codes) excluded[e.item] = true;
+
+  // The file's number of each number the run holds: the smallest the file
+  // gave its items (numbers the set-up joined share it); a number the set-up
+  // made, or one that another number of the run took first, gets a label of
+  // its own above every number of the file.
+  int file_top = 0;
+  for (const Item_Number_Type& k : state.Kept_Numbers) file_top = std::max(file_top, k.number);
+  for (const Item_Codeword_Type& e : state.Excluded_Codes)
+    if (const Decoded_Codeword d = Decode_Codeword(e.code); d.valid) file_top = std::max(file_top, d.number);
+  std::map<int, int> file_number;  // run number -> the file's number
+  for (const Item_Number_Type& k : state.Kept_Numbers)
+    if (const int n = Decode_Codeword(*cells[k.item]).number; n > 0) {
+      const auto [at, added] = file_number.emplace(n, k.number);
+      if (!added) at->second = std::min(at->second, k.number);
+    }
+  std::map<int, int> label;  // run number -> its label
+  std::set<int> taken;
+  int fresh = file_top;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (excluded[k]) continue;
+    const int n = Decode_Codeword(*cells[k]).number;
+    if (n <= 0 || label.contains(n)) continue;
+    const auto in_file = file_number.find(n);
+    const bool own = in_file != file_number.end() && !taken.contains(in_file->second);
+    label[n] = own ? in_file->second : ++fresh;
+    taken.insert(label[n]);
+  }
+  // The labels in use, excluded items' numbers among them, run 1.. without
+  // gaps in their order: the file's own numbering where the run kept it.
+  std::set<int> used = taken;
+  for (const Item_Codeword_Type& e : state.Excluded_Codes)
+    if (const Decoded_Codeword d = Decode_Codeword(e.code); d.valid && d.number > 0) used.insert(d.number);
+  std::map<int, int> written;
+  for (const int l : used) written.emplace(l, static_cast<int>(written.size()) + 1);
+
+  refined_count_ = Run_Flags.Refined_Parameter_Count;
+  const auto put = [this](float* cell, float code) {
+    saved_.emplace_back(cell, *cell);
+    *cell = code;
+  };
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const Decoded_Codeword d = Decode_Codeword(*cells[k]);
+    if (!excluded[k] && d.valid && d.number > 0) put(cells[k], Encode_Codeword(written.at(label.at(d.number)), d.multiplier));
+  }
+  for (const Item_Codeword_Type& e : state.Excluded_Codes) {
+    const Decoded_Codeword d = Decode_Codeword(e.code);
+    put(cells[e.item], d.valid && d.number > 0 ? Encode_Codeword(written.at(d.number), d.multiplier) : e.code);
+  }
+  Run_Flags.Refined_Parameter_Count = static_cast<int>(written.size());
+  active_ = true;
+}
+
+Excluded_Codewords_Restored::~Excluded_Codewords_Restored() {
+  if (!active_) return;
+  for (const auto& [cell, code] : saved_) *cell = code;
+  Run_Flags.Refined_Parameter_Count = refined_count_;
 }
 
 void Encode_Codewords() {

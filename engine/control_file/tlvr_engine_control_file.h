@@ -81,6 +81,13 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints,
 // line as the reader reads, emptied when a reading starts.
 std::optional<std::string> Text_Read_For(float value);
 
+// The weights the W_PAT line gives, one per pattern, as the file gave them
+// (the run refines with them brought to a sum of 1 over the refined
+// patterns); while the patterns hold the weights their reading left, else
+// the weights they hold. The writer of the control file writes these, so
+// that the weight of an excluded pattern stays what was given.
+std::vector<float> Pattern_Weights_As_Given();
+
 // The range values of pattern 1 as the single-pattern layout's cycle line
 // gives them: Thmin, Step, Thmax, PSD, Sent0.
 using Range_Values = std::array<float, 5>;

@@ -3,7 +3,7 @@
 // lines in both layouts, the weighting lines, the data-file, resolution-file
 // and profile-points names with their checks, the output lines, the cycle
 // line, and the settings forced for runs that are not powder refinements.
-#include <algorithm>   // min
+#include <algorithm>   // min, find
 #include <array>
 #include <charconv>    // from_chars
 #include <climits>     // INT_MIN, INT_MAX
@@ -42,6 +42,11 @@ bool file_exists(const std::string& name) {
 std::array<int, Max_Patterns> flag_line_of_pattern{};
 int phase_count_line = 0;
 
+// The weights of the last W_PAT line read as it gave them, and as their
+// normalisation left them (both empty after a file of the single-pattern
+// layout).
+std::vector<float> given_weights, normalised_weights;
+
 std::string check_line(int p) {
   return " => Please check your input file at line: " + fio::fmt("(I6)", at1(flag_line_of_pattern, p)) + " !";
 }
@@ -73,6 +78,10 @@ bool real_word(const std::string& word, float& value) {
   value = static_cast<float>(read);
   return true;
 }
+
+// A word that begins a remark after the values of a keyword line: the
+// writer's "<- Flags ...", or a word beginning with "!" or "#".
+bool remark_word(const std::string& word) { return word[0] == '<' || word[0] == '!' || word[0] == '#'; }
 
 // A word of the user's line as a refusal quotes it.
 std::string shown_word(std::string_view word) { return text::cut_to(word, 24); }
@@ -162,6 +171,12 @@ bool read_pattern_weights(std::vector<float>& weights) {
     return false;
   }
   const std::vector<std::string> words = words_after_keyword(line);
+  if (words.size() > weights.size() && !remark_word(words[weights.size()])) {
+    Set_Reader_Error(100, {" The W_PAT line gives more weights than the " + count_of(weights.size(), "pattern") +
+                               ": \"" + shown_word(words[weights.size()]) + "\"",
+                           usage, Check_Line_Text(line_number)});
+    return false;
+  }
   for (std::size_t k = 0; k < weights.size(); ++k) {
     if (k >= words.size()) {
       Set_Reader_Error(100, {" The W_PAT line gives " + count_of(k, "weight") + " for " +
@@ -302,10 +317,11 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   std::size_t flags = 0;
   for (; flags < refined.size() && flags + 1 < words.size(); ++flags) {
     const std::string& word = words[flags + 1];
-    if (word[0] == '<' || word[0] == '!' || word[0] == '#') break;
-    if (!integer_word(word, refined[flags])) {
+    if (remark_word(word)) break;
+    const bool integer = integer_word(word, refined[flags]);
+    if (!integer || (refined[flags] != 0 && refined[flags] != 1)) {
       Set_Reader_Error(100, {" Flag " + std::to_string(flags + 1) + " of the NPATT line (\"" + shown_word(word) +
-                                 "\") is no integer",
+                                 "\") is " + (integer ? "neither 0 nor 1" : "no integer"),
                              usage, Check_Line_Text(npatt_line_number)});
       return false;
     }
@@ -315,10 +331,25 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
                            usage, Check_Line_Text(npatt_line_number)});
     return false;
   }
+  // A value after the last flag is no remark: the line gives more flags than
+  // patterns, and which of them were meant is not for the reader to guess.
+  if (flags + 1 < words.size() && !remark_word(words[flags + 1])) {
+    Set_Reader_Error(100, {" The NPATT line gives more values than its " + count_of(refined.size(), "pattern") +
+                               " have flags: \"" + shown_word(words[flags + 1]) + "\"",
+                           usage, Check_Line_Text(npatt_line_number)});
+    return false;
+  }
   if (flags == 0) refined.assign(refined.size(), 1);
+  // A run with every pattern excluded refines nothing and calculates nothing.
+  if (std::find(refined.begin(), refined.end(), 1) == refined.end()) {
+    Set_Reader_Error(100, {" The NPATT line excludes every pattern: no pattern is left to refine",
+                           " => Give at least one pattern the flag 1", Check_Line_Text(npatt_line_number)});
+    return false;
+  }
 
   std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
   if (!read_pattern_weights(weights)) return false;
+  given_weights = weights;
   for (int p = 1; p <= npatt; ++p) {
     Pattern_Slot(p).Pattern_Refined = at1(refined, p);
     Pattern_Slot(p).W_PAT = at1(weights, p);
@@ -341,15 +372,20 @@ void Ask_For_Data_File_Name() {
 
 void Normalise_Pattern_Weights() {
   const int npatt = Dimension_Limits.NPATT;
+  normalised_weights.clear();
+  if (Old_Layout) given_weights.clear();
+  const auto keep_normalised = [npatt] {
+    for (int p = 1; p <= npatt; ++p) normalised_weights.push_back(Pattern_Slot(p).W_PAT);
+  };
   float sum = 0.0f;
   for (int p = 1; p <= npatt; ++p)
     if (Pattern_Slot(p).Pattern_Refined != 0) sum += Pattern_Slot(p).W_PAT;
   // With no refined pattern the weights are never used: they stay as read.
   // Weights that already sum to 1 (to the rounding of their sum) stay as
   // read too, so that a file written from them reads back the same weights.
-  if (sum == 0.0f) return;
-  if (std::fabs(sum - 1.0f) <= static_cast<float>(npatt) * std::numeric_limits<float>::epsilon()) return;
-  for (int p = 1; p <= npatt; ++p) Pattern_Slot(p).W_PAT /= sum;
+  if (sum != 0.0f && std::fabs(sum - 1.0f) > static_cast<float>(npatt) * std::numeric_limits<float>::epsilon())
+    for (int p = 1; p <= npatt; ++p) Pattern_Slot(p).W_PAT /= sum;
+  keep_normalised();
 }
 
 bool Read_Flag_Lines() {
@@ -517,7 +553,13 @@ bool Read_Cycle_Line(Range_Values& cycle_line_range) {
                                     cycle_line_range[1], cycle_line_range[2], cycle_line_range[3], cycle_line_range[4])
                  : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
   if (!read) return false;
-  if (c.Eps < 0.001f) c.Eps = 0.01f;
+  if (c.Eps < 0.001f) {
+    // The test of convergence needs an Eps: one below 0.001 becomes 0.01, as
+    // the screen says.
+    Write_Screen_Line(" => WARNING: Eps " + std::string(text::stripped(fio::list_record(c.Eps))) + " (line " +
+                      std::to_string(Control_Line_Count()) + ") is below 0.001: the cycles test convergence with Eps 0.01");
+    c.Eps = 0.01f;
+  }
   return true;
 }
 
@@ -532,6 +574,14 @@ std::optional<std::string> Pattern_Count_Out_Of_Range() {
     return "There are " + std::to_string(npatt) + " patterns: a control file holds 1 to " +
            std::to_string(Max_Patterns);
   return std::nullopt;
+}
+
+std::vector<float> Pattern_Weights_As_Given() {
+  const int npatt = Dimension_Limits.NPATT;
+  std::vector<float> held;
+  for (int p = 1; p <= npatt; ++p) held.push_back(Pattern_Slot(p).W_PAT);
+  const bool as_read = detail::given_weights.size() == held.size() && detail::normalised_weights == held;
+  return as_read ? detail::given_weights : held;
 }
 
 }  // namespace tlvr::engine

@@ -3,7 +3,6 @@
 // the debug listing, and the reader's error state, which is the free-format
 // reader's (findfmt_status and findfmt_messages).
 #include <algorithm>  // max, min, replace
-#include <cerrno>
 #include <cmath>    // isfinite
 #include <cstdlib>  // strtod
 #include <map>
@@ -68,6 +67,19 @@ bool is_comment_or_blank(std::string_view line) {
   return text::trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#';
 }
 
+// A line of numbers alone (no text field) ends its values at a word that
+// begins with "!": the remark after them is blanked, so that fields the line
+// leaves out read as 0 and not as the remark, as on every line whose values
+// the remark follows.
+void blank_remark_of_numbers(std::string_view fields, std::string& line) {
+  if (fields.find_first_not_of("iIfF") != std::string_view::npos) return;
+  for (std::size_t at = line.find('!'); at != std::string::npos; at = line.find('!', at + 1))
+    if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t' || line[at - 1] == ',') {
+      std::fill(line.begin() + static_cast<std::ptrdiff_t>(at), line.end(), ' ');
+      return;
+    }
+}
+
 // Lets findfmt meet the end of unit 1 itself, so that the end-of-file line is
 // its own; the unit stays at its end.
 void report_end_of_file_by_findfmt(std::string_view fields) {
@@ -108,9 +120,10 @@ bool Real_Number_Word(std::string_view word, double& value) {
   std::replace(number.begin(), number.end(), 'd', 'e');
   if (number.find_first_of("0123456789") == std::string::npos) return false;
   char* end = nullptr;
-  errno = 0;
   const double read = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(read)) return false;
+  // A number below the normal doubles reads as the subnormal (or the zero)
+  // it rounds to, with ERANGE set; only an overflow is no number.
+  if (end != number.c_str() + number.size() || !std::isfinite(read)) return false;
   value = read;
   return true;
 }
@@ -191,6 +204,7 @@ bool Read_Data_Line(std::string_view fields, std::string& line, std::string& for
     }
     if (!is_comment_or_blank(line)) break;
   }
+  blank_remark_of_numbers(fields, line);
   // findfmt counts the line it is given.
   su::findfmt_line_number = reader.line_count - 1;
   su::findfmt(0, line, fields, format, 0);

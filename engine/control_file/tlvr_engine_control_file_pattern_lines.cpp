@@ -25,6 +25,8 @@ constexpr int laue_unit = 10;
 constexpr int time_of_flight_unit = 1;
 constexpr int energy_unit = 2;
 constexpr float minimum_wdt = 3.0f;
+// The longest wavelength of a constant-wavelength pattern, in angstroms.
+constexpr float largest_wavelength = 100.0f;
 constexpr float end_mark = -100.0f;
 
 bool is_neutron(const Pattern_Flags_Type& s) { return std::abs(s.Job) == 1 || std::abs(s.Job) == 3; }
@@ -61,12 +63,27 @@ bool read_constant_wavelength_line(int p) {
         second_mur = 0;
   if (!Read_Data_Record("ffffffffff", lambda1, lambda2, ratio, bkpos, wdt, cthm, mur, asylim, rpolarz, second_mur))
     return false;
+  // A wavelength no instrument gives (none, negative, thousands of
+  // angstroms) is refused at its line, before any listing prints it; the
+  // wavelengths of a resolution file that gives them stand instead.
+  const bool line_wavelengths = s.Res == 0 || !at1(Resolution_Table.IRF_Wave, p);
+  const auto refuse_wavelength = [p](const char* name, float value, const char* range) {
+    Set_Reader_Error(100, {" " + std::string(name) + " of pattern " + std::to_string(p) + " (" +
+                               std::string(text::stripped(fio::list_record(value))) +
+                               ") is no wavelength an instrument gives",
+                           " => Give it in angstroms, " + std::string(range), Check_Line_Text(Control_Line_Count())});
+    return false;
+  };
+  if (line_wavelengths && !(lambda1 > 0.0f && lambda1 <= largest_wavelength))
+    return refuse_wavelength("Lambda1", lambda1, "above 0 and at most 100");
+  if (line_wavelengths && !(lambda2 >= 0.0f && lambda2 <= largest_wavelength))
+    return refuse_wavelength("Lambda2", lambda2, "0 or above and at most 100");
   const Resolution_Table_Type& irf = Resolution_Table;
   s.Bkpos = bkpos;
   s.Wdt = wdt;
   s.MuR = {mur, second_mur};
   s.AsyLim = asylim;
-  if (s.Res == 0 || !at1(irf.IRF_Wave, p)) {
+  if (line_wavelengths) {
     s.Lambda = {lambda1, lambda2};
     s.Lambda_Weight[1] = ratio;
   }

@@ -100,8 +100,13 @@ bool read_scale_lines(const Block& b) {
     if (pp.Npr < 4 || pp.Npr == 7) {
       b.value(17) = 0.0f;
       for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
-    } else if (pp.Npr == 5) {
-      b.value(17) = std::max(1.0e-5f, b.value(17));
+    } else if (pp.Npr == 5 && !(b.value(17) >= 1.0e-5f)) {
+      // The mixing of the pseudo-Voigt is at least 0.00001, as the screen says.
+      Write_Screen_Line(" => WARNING: Shape1 of phase " + std::to_string(b.phase) + " in pattern " +
+                        std::to_string(b.pattern) + " (" + std::string(text::stripped(fio::list_record(b.value(17)))) +
+                        ", line " + std::to_string(detail::Control_Line_Count()) +
+                        ") is below 0.00001, the least mixing of the pseudo-Voigt: it becomes 0.00001");
+      b.value(17) = 1.0e-5f;
     }
     if (!read_codes(b, {1, 17, 2, 18, 19, 20})) return false;
     if (pp.Npr < 4)

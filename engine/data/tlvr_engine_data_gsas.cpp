@@ -92,10 +92,14 @@ void list_reading(const gsas::Bank& bank) {
 }
 
 // A bank shorter than its BANK line: the screen says so too, in the words
-// every program uses.
+// every program uses. In a sequential series the run on data cut short does
+// not end normally: its results are not those of the file, and the next run
+// starts from the control file of the last run that did.
 void tell_short_bank(const gsas::Bank& bank) {
   if (bank.whole()) return;
-  Write_Screen_Line(" => data file " + bank.file + ", " + gsas::Short_Bank_Message(bank));
+  const std::string text = "data file " + bank.file + ", " + gsas::Short_Bank_Message(bank);
+  Write_Screen_Line(" => " + text);
+  if (Sequential_Mode != 0) Note_Run_Failure(text);
 }
 
 // The box a refused bank stops with.

@@ -46,15 +46,25 @@ std::string Message_Value_Text(std::string_view text, int integer_value, float r
                                std::string_view real_descriptor) {
   std::string line = (begins_with_equals(text) ? "   " : " =>") + std::string(text::trimmed(text));
   const std::string real_format = "(" + std::string(real_descriptor) + ")";
+  // A value too wide for its field (a Chi2 of 1e11 in F16.4, a count of
+  // nine digits in I8) is written whole after a blank, never as stars.
+  const auto real_text = [&real_format](float value) {
+    const std::string field = fio::fmt(real_format, value);
+    return field.find('*') == std::string::npos ? field : " " + fio::detail::shortest_text(value);
+  };
+  const auto integer_text = [](int value) {
+    const std::string field = fio::fmt("(I8)", value);
+    return field.find('*') == std::string::npos ? field : " " + std::to_string(value);
+  };
   switch (mode) {
     case 1:
-      line += fio::fmt("(I8)", integer_value);
+      line += integer_text(integer_value);
       break;
     case 2:
-      line += fio::fmt(real_format, real_value);
+      line += real_text(real_value);
       break;
     case 3:
-      line += fio::fmt("(I8)", integer_value) + "and " + fio::fmt(real_format, real_value);
+      line += integer_text(integer_value) + "and " + real_text(real_value);
       break;
     default:
       break;
@@ -118,6 +128,11 @@ std::string Stop_Reason(std::string_view stop_text) {
   const std::string_view text = without_arrow(stop_text);
   if (text == "Program interrupted" && !Last_Message_Line.empty())
     return std::string(without_arrow(Last_Message_Line));
+  // The box of a data file that does not read says only that; the line the
+  // reader wrote before it names the file, the line and the fault.
+  const std::string_view last = without_arrow(Last_Message_Line);
+  if (text.find("check your instr parameter") != std::string_view::npos && last.starts_with("data file "))
+    return std::string(last);
   return std::string(text);
 }
 

@@ -184,8 +184,10 @@ inline constexpr std::string_view Stop_Request_Text = "PRADEX INTERRUPTED";
 inline std::string Last_Message_Line;
 void Keep_Last_Message_Line(std::string_view line);
 // Why a run stopped, in one line: the stop's text, or for the stop of a
-// reader that said its fault in the lines before (" Program interrupted")
-// the last of those lines; without a leading " => ".
+// reader that said its fault in the lines before (" Program interrupted",
+// or a data file's " Error on Intensity file, check your instr parameter! "
+// after its "=> data file ..." line) the last of those lines; without a
+// leading " => ".
 std::string Stop_Reason(std::string_view stop_text);
 
 // Messages of the run's threads. While a pass computes its blocks over the

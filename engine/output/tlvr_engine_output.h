@@ -143,7 +143,9 @@ std::optional<std::string> Next_Series_File_Name(std::string_view name);
 // in place once the partial file is complete, so that every name keeps
 // seeing it (its earlier text is put back when that write fails). A
 // read-only file is not touched, nor is anything but a plain file under the
-// partial file's name (a folder, a link: the user's, not the run's). On any
+// partial file's name (a folder, a link: the user's, not the run's). A name
+// that holds no regular file (a device, a pipe) is written into, never
+// replaced: a full device fails the write; a folder fails it. On any
 // failure the partial file the run wrote is removed, the file is left as it
 // was and the result is false. `open_stream` makes
 // each stream written (a null result is an open failure); without it a

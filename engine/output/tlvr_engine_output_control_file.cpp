@@ -4,7 +4,6 @@
 // weights, flag lines, weighting lines, file names, output flags).
 #include <algorithm>  // count, replace, sort
 #include <array>
-#include <cerrno>
 #include <charconv>  // to_chars: the shortest form that reads back as the value
 #include <cmath>    // isfinite
 #include <cstdlib>  // abs, strtod
@@ -80,9 +79,14 @@ bool reads_back(std::string_view line, const fio::Item_Field& f) {
   std::replace(token.begin(), token.end(), 'D', 'E');
   std::replace(token.begin(), token.end(), 'd', 'e');
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(token.c_str(), &end);
-  return end == token.c_str() + token.size() && errno != ERANGE && std::isfinite(value);
+  // An underflow (ERANGE with a subnormal or zero) reads as that number.
+  return end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+// An integer item.
+bool integer_item(const fio::detail::Out_Item& item) {
+  return std::holds_alternative<int>(item) || std::holds_alternative<long long>(item);
 }
 
 // A real item with a finite value.
@@ -144,9 +148,10 @@ void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Ite
 
 // Each real field that would read back as another value is written again in
 // the shortest form of its value, from the right of each line to its left
-// so that the columns of the fields still to do stay where they were. An
-// integer too wide for its field and a value that is no finite number cannot
-// be written so: the first is kept as the reason the text would not read.
+// so that the columns of the fields still to do stay where they were; an
+// integer too wide for its field is written whole the same way. A value that
+// is no finite number cannot be written so: the first is kept as the reason
+// the text would not read.
 std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
                                     const std::vector<fio::detail::Out_Item>& items) {
   std::vector<std::string> lines = fio::detail::split_records(records);
@@ -154,6 +159,16 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     const fio::Item_Field& f = fields[k];
     std::string& line = lines[f.record];
     if (in_comment(line, f.column)) continue;
+    if (integer_item(items[k])) {
+      // An integer wider than its field (a cycle count of 1000 in I3) is
+      // written whole, with a blank before it.
+      if (!reads_back(line, f)) {
+        const std::size_t begin = std::min(f.column, line.size());
+        const std::size_t end = std::min(f.column + f.width, line.size());
+        line.replace(begin, end - begin, fio::detail::field_replacement(f, fio::detail::shortest_text(items[k])));
+      }
+      continue;
+    }
     if (!finite_real(items[k])) {
       if (!reads_back(line, f)) note_unreadable(static_cast<int>(f.record), line, f);
       continue;
@@ -229,11 +244,8 @@ void write_flag_lines(Pcr_Text& out, int aut) {
     return;
   }
   std::vector<int> refined;
-  std::vector<float> weights;
-  for (int p = 1; p <= npatt; ++p) {
-    refined.push_back(Pattern_Slot(p).Pattern_Refined);
-    weights.push_back(Pattern_Slot(p).W_PAT);
-  }
+  for (int p = 1; p <= npatt; ++p) refined.push_back(Pattern_Slot(p).Pattern_Refined);
+  const std::vector<float> weights = Pattern_Weights_As_Given();
   out.line(trimmed(fio::fmt("(A,I5,6X,90I2)", "NPATT  ", npatt, refined)) +
            " <- Flags for patterns (1:refined, 0: excluded)");
   out.put("(A,90F6.3)", "W_PAT  ", weights);
@@ -410,6 +422,9 @@ Updated_Control_File Compose_Updated_Control_File(Control_File_Form form) {
   // next run would refine nothing. The model as held keeps both.
   const bool aut = form == Control_File_Form::As_Held ? Run_Flags.Aut : automatic_codes_written();
   if (Run_Flags.Aut && !aut) Run_Flags.Refined_Parameter_Count = 0;
+  // The codewords of an excluded pattern and of a phase of excluded patterns
+  // alone are written as the file gave them.
+  const Excluded_Codewords_Restored excluded_codes;
 
   write_flag_lines(out, aut ? 1 : 0);
   write_data_file_names(out);
@@ -465,9 +480,15 @@ bool Replace_File_Safely(const std::filesystem::path& target, std::string_view t
                          const Output_Stream_Opener& open_stream) {
   const std::filesystem::path file = file_behind(target);
   if (Is_Read_Only_File(file)) return false;
+  std::error_code ec;
+  // What the name holds when it is no regular file (a device, a pipe) is
+  // written into, never replaced: a full device fails the write, a folder
+  // cannot be opened.
+  if (const std::filesystem::file_status held = std::filesystem::status(file, ec);
+      std::filesystem::exists(held) && !std::filesystem::is_regular_file(held))
+    return !std::filesystem::is_directory(held) && write_whole(file, text, open_stream);
   const std::filesystem::path partial = partial_of(file);
   if (!partial_is_the_runs(partial)) return false;
-  std::error_code ec;
   if (write_whole(partial, text, open_stream)) {
     std::error_code link_ec;
     const bool regular = std::filesystem::is_regular_file(file, link_ec);

@@ -158,6 +158,8 @@ void Write_Saved_Parameters(bool stopped) {
     keep_control_file(pending, "The output " + lost.front() + " could not be written whole");
   else if (stopped)
     keep_control_file(pending, "The run stopped before its outputs were written");
+  else if (Run_Failed && !Run_Failure_Reason.empty())
+    keep_control_file(pending, "The run did not end normally (" + Run_Failure_Reason + ")");
   commit_and_say(pending);
 }
 

@@ -108,12 +108,16 @@ void Write_Bragg_Summary(int pattern) {
     for (int unit : {listing_file_unit, summary_unit}) {
       if (purely_magnetic(ph))
         fortran_io::write_formatted(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',E10.3)", ph, name, RB);
-      else
-        fortran_io::write_formatted(unit,
-                                    "(/,' => Phase:',I3,5X,A,/,' => Bragg R-factor: ',E10.3,'   Vol:',F9.3,'(',F6.3,"
-                                    "')  Fract(%): ',F7.2,'(',F5.2,')',/,' => Rf-factor=',E10.3,'         ATZ:',F16.3,"
-                                    "'   Brindley: ',F7.4)",
-                                    ph, name, RB, V, sV, fraction, sigma, Rf, atz, pp.Brind);
+      else {
+        // The volume and the fraction with their deviations by the summary's
+        // field rule: the digits of the deviation, never stars.
+        fortran_io::write_formatted(unit, "(/,' => Phase:',I3,5X,A)", ph, name);
+        fortran_io::write_record(unit, " => Bragg R-factor: " + fortran_io::fmt("(E10.3)", RB) + "   Vol:" +
+                                           Value_Sigma_Parenthesised(V, sV, 9, 6, 3) + "  Fract(%): " +
+                                           Value_Sigma_Parenthesised(fraction, sigma, 7, 5, 2));
+        fortran_io::write_formatted(unit, "(' => Rf-factor=',E10.3,'         ATZ:',F16.3,'   Brindley: ',F7.4)", Rf,
+                                    atz, pp.Brind);
+      }
     }
     if (Run_Flags.Rpa > 0)
       fortran_io::write_formatted(rpa_unit, "(A,2F9.3,4F12.3)", Rpa_Key_With_Number("BRAG", ph), RB, Rf, V, fraction, atz,

@@ -257,6 +257,11 @@ void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<f
 // the caller, every variance multiplied by s: v comes back as the cell, the
 // standard deviations on the diagonal of K.
 void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float s);
+// The variance of the cell volume of the phase in the pattern, propagated
+// from the covariance of its refined metric terms to first order with their
+// correlations (a cubic cell of one refined a: (3 a^2 sigma_a)^2); 0 when no
+// metric term is refined.
+double Cell_Volume_Variance_From_Metric(int pattern, int phase);
 
 // ===================================================== reflection lists
 // The lists of reflections the run's set-up builds for each phase in each

@@ -1,6 +1,7 @@
 // The direct cell and its standard deviations from the reciprocal-metric
 // coefficients A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk) and
 // their covariance, by first-order propagation.
+#include <algorithm>  // max
 #include <cmath>
 
 #include "tlvr_engine_profile.h"
@@ -89,13 +90,17 @@ void Cell_And_Sigmas_Scaled(Metric_Covariance& K, std::array<float, 6>& v, float
   }
 }
 
-void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<float, 6>& cell, int phase) {
+namespace {
+
+// The metric terms A..F of the phase in the pattern and their covariance from
+// the inverted normal matrix (RJAC times the multipliers of slots 6 to 11).
+void metric_and_covariance(int pattern, int phase, std::array<float, 6>& metric, Metric_Covariance& K) {
   const Profile_Parameters_Type& P = Profile_Parameters;
   const Engine_Array<float, 2>& rjac = Parameter_Vector.RJAC;
   std::array<int, 6> number{};
   std::array<float, 6> multiplier{};
   for (int n = 0; n < 6; ++n) {
-    cell[n] = P.Profile_Value(phase, 6 + n, pattern);
+    metric[n] = P.Profile_Value(phase, 6 + n, pattern);
     number[n] = P.Profile_Number(phase, 6 + n, pattern);
     multiplier[n] = P.Profile_Code(phase, 6 + n, pattern);
   }
@@ -104,7 +109,27 @@ void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<f
       const bool both = number[i] > 0 && number[j] > 0 && rjac.contains({number[j], number[i]});
       K[j][i] = both ? multiplier[i] * multiplier[j] * rjac(number[j], number[i]) : 0.0f;
     }
+}
+
+}  // namespace
+
+void Cell_And_Sigmas_From_Metric(int pattern, Metric_Covariance& K, std::array<float, 6>& cell, int phase) {
+  metric_and_covariance(pattern, phase, cell, K);
   Cell_And_Sigmas_Scaled(K, cell, 1.0f);
+}
+
+double Cell_Volume_Variance_From_Metric(int pattern, int phase) {
+  std::array<float, 6> v{};
+  Metric_Covariance K{};
+  metric_and_covariance(pattern, phase, v, K);
+  const double A = v[0], B = v[1], C = v[2], D = v[3], E = v[4], F = v[5];
+  // V = 2 / sqrt(Delta): dV = -V / (2 Delta) dDelta.
+  const double delta = 4.0 * A * B * C + D * E * F - A * D * D - B * E * E - C * F * F;
+  if (!(delta > 0.0)) return 0.0;
+  const double volume = 2.0 / std::sqrt(delta), factor = -volume / (2.0 * delta);
+  const Gradient g = {factor * (4.0 * B * C - D * D), factor * (4.0 * A * C - E * E), factor * (4.0 * A * B - F * F),
+                      factor * (E * F - 2.0 * A * D), factor * (D * F - 2.0 * B * E), factor * (D * E - 2.0 * C * F)};
+  return std::max(quadratic_form(K, g, 1.0), 0.0);
 }
 
 }  // namespace tlvr::engine

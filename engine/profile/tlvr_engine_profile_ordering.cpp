@@ -318,14 +318,19 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
     }
   // The overlap of the reflections that really reach each point. The peak
   // shapes keep the set-ups of as many reflections as reach a point.
+  // The need is counted over every point before a refusal, so that the
+  // limit it advises holds the whole pattern, not the first point beyond it.
   const int overlap = Dimension_Limits.MaxOVERL;
-  int most_in_reach = 0;
+  int most_in_reach = 0, most_at = 0;
   for (int i = 1; i <= npts; ++i) {
     if (first_of[i] == 0) continue;
     const int count = last_of[i] - first_of[i] + 1;
-    if (count > overlap) excessive_overlap(p, i, count);
-    most_in_reach = std::max(most_in_reach, count);
+    if (count > most_in_reach) {
+      most_in_reach = count;
+      most_at = i;
+    }
   }
+  if (most_in_reach > overlap) excessive_overlap(p, most_at, most_in_reach);
   powderprofiles_finger::set_prof_val_reach(most_in_reach);
   // The first point reached starts from reflection 1, as far as the overlap
   // window allows.

@@ -270,10 +270,22 @@ void List_Profile_Header(int pattern, int phase, bool list_output, bool list_sum
 void List_Profile_Parameters(int pattern, int phase, bool list_output, bool list_summary);
 // A value and its standard deviation as the summary lists them: two fields of
 // `width` columns and `decimals` decimals (2F10.5), except where the
-// deviation would show as 0 there (an edge 4.156975(2), a W 2.62e-5(25)):
-// then both take the decimals that show the deviation's two first digits.
-// A number wider than its field stands whole after a blank: never stars.
+// deviation would show less than one unit of the last decimal there (as 0:
+// an edge 4.156975(2), a W 2.62e-5(25); or rounded up to 1: a V of
+// 0.0000083): then both take the decimals that show the deviation's two
+// first digits. A number wider than its field stands whole after a blank:
+// never stars.
 std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals);
+// The same rule for a value and its deviation written "value(deviation)",
+// Fw.d and F<sigma_width>.d (a volume 160.192(0.005) in F9.3 and F6.3), each
+// field as many columns wider as decimals were added; a number wider than
+// its field stands whole.
+std::string Value_Sigma_Parenthesised(float value, float sigma, int width, int sigma_width, int decimals);
+// The same rule for the atom tables' "value(esd)": the value in Fw.d, the
+// deviation in units of the value's last decimal (its integer part) in
+// `esd_width` columns, 0.12500(   3); a B of 0.45376 +/- 0.00049 in F6.3
+// gives 0.45376( 48). Wider numbers stand whole.
+std::string Value_Esd_Text(float value, float sigma, int width, int decimals, int esd_width);
 // A value and its deviation in the summary's descriptors "(2Fw.d)" or
 // "(nX,2Fw.d)" by the rule of Value_Sigma_Fields (after n blanks); any
 // other descriptors as they write.

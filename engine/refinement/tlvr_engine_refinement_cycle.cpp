@@ -571,6 +571,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // once more, for the model it ends with.
   int last_results = 0;
   bool converged = false;
+  // The cycle after which a stop asked for ended the loop (0: none).
+  int stopped_at = 0;
   // The cycle whose solution RJAC holds as the covariance matrix (0 once a
   // cycle has begun building new normal equations), and that covariance,
   // kept when the calculation of the model the run ends with rebuilds them:
@@ -731,6 +733,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     if (C.Current_Cycle > ncy) {
       Write_Message_Value(" Termination forced by user at cycle", cycle, 0.0f, 1);
       Write_Screen_Line(" The program proceeds with final calculations");
+      stopped_at = cycle;
       break;
     }
 
@@ -860,6 +863,13 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     Write_Screen_Line(" WARNING: Abnormal end, final calculations and writing...");
     C.Run_Diverged = true;
     status = lsq_diverged;
+    return;
+  }
+  // A run stopped on request ended at that cycle: said so, on the screen and
+  // in the listing, in the place of a normal end.
+  if (stopped_at > 0) {
+    cycle_internal::Listing_And_Screen(" => The run was stopped at the user's request after cycle " +
+                                       std::to_string(stopped_at) + ", final calculations and writing...");
     return;
   }
   Write_Screen_Line(" Normal end, final calculations and writing...");

@@ -121,22 +121,52 @@ constexpr std::array<Summary_Row, 19> summary_rows = {{
 
 }  // namespace
 
-std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals) {
-  // A deviation the field's decimals would show as 0 is given its two first
-  // digits, the value as many decimals. Each number stands in its field of
-  // the given width when it fits, and otherwise whole in a wider one after a
-  // blank, so that the two always read back as two numbers (never stars).
+namespace {
+
+// The decimals a value and its deviation are written with: `decimals`, or,
+// where the deviation would show less than one unit of the last of them
+// (as 0, or rounded up to 1), those that show its two first digits.
+int deviation_decimals(float sigma, int decimals) {
   const double s = std::fabs(static_cast<double>(sigma));
   int d = decimals;
-  if (std::isfinite(s) && s > 0.0 && s * std::pow(10.0, decimals) < 0.5)
+  if (std::isfinite(s) && s > 0.0 && s * std::pow(10.0, decimals) < 1.0)
     while (d < decimals + 9 && s * std::pow(10.0, d) < 9.5) ++d;
-  std::string out;
-  for (const float x : {value, sigma}) {
-    const std::string text(text::stripped(fio::fmt("(F64." + std::to_string(d) + ")", x)));
-    const std::size_t field = std::max(static_cast<std::size_t>(width), text.size() + 1);
-    out += std::string(field - text.size(), ' ') + text;
-  }
-  return out;
+  return d;
+}
+
+// x in F.d, whole: in `width` columns when it fits with a blank before it
+// (or exactly, when `leading_blank` is not asked), else after one blank.
+std::string fixed_whole(float x, int width, int d, bool leading_blank) {
+  const std::string text(text::stripped(fio::fmt("(F64." + std::to_string(d) + ")", x)));
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 0));
+  const std::size_t field = std::max(room, text.size() + (leading_blank ? 1 : 0));
+  return std::string(field - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals) {
+  // Each number stands in its field of the given width when it fits, and
+  // otherwise whole in a wider one after a blank, so that the two always
+  // read back as two numbers (never stars).
+  const int d = deviation_decimals(sigma, decimals);
+  return fixed_whole(value, width, d, true) + fixed_whole(sigma, width, d, true);
+}
+
+std::string Value_Sigma_Parenthesised(float value, float sigma, int width, int sigma_width, int decimals) {
+  const int d = deviation_decimals(sigma, decimals);
+  const int more = d - decimals;
+  return fixed_whole(value, width + more, d, false) + "(" + fixed_whole(sigma, sigma_width + more, d, false) + ")";
+}
+
+std::string Value_Esd_Text(float value, float sigma, int width, int decimals, int esd_width) {
+  const int d = deviation_decimals(sigma, decimals);
+  const double units = std::trunc(static_cast<double>(sigma) * std::pow(10.0, d));
+  const std::string esd = std::isfinite(units) && std::fabs(units) < 1.0e15
+                              ? std::to_string(static_cast<long long>(units))
+                              : std::string(text::stripped(fio::fmt("(G14.6)", sigma)));
+  const std::size_t esd_field = std::max(static_cast<std::size_t>(std::max(esd_width, 0)), esd.size());
+  return fixed_whole(value, width + d - decimals, d, false) + "(" + std::string(esd_field - esd.size(), ' ') + esd + ")";
 }
 
 std::string Value_Sigma_Text(std::string_view format, float value, float sigma) {

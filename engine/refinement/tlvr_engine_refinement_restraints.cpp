@@ -3,7 +3,10 @@
 // moment restraints of each phase, added to the normal matrix RJAC and the
 // normal vector VX with the weight chi2 / sigma^2; and the sum of their
 // squared residuals in sigmas, the part of what the least squares minimise
-// that the restraints make.
+// that the restraints make. A distance or an angle depends on the atoms and
+// on the cell: both enter its derivatives, so that the least squares move
+// what the restraint asks (a refined cell included) and minimise the sum by
+// which the cycles are judged.
 #include <algorithm>  // min
 #include <array>
 #include <cmath>
@@ -42,7 +45,8 @@ constexpr double smallest_sine = 1.0e-6;
 // atom restrained to its own image, atoms tied by codewords) gets its whole
 // derivative and the right curvature.
 struct Restraint_Terms {
-  static constexpr std::size_t capacity = 12;
+  // Three atoms of three coordinates and the six metric terms of the cell.
+  static constexpr std::size_t capacity = 16;
   std::array<int, capacity> number{};
   std::array<double, capacity> derivative{};
   std::size_t count = 0;
@@ -104,6 +108,42 @@ struct Restraint_Cell {
   V3 to_fractional(const V3& g) const { return {g[0] * length[0], g[1] * length[1], g[2] * length[2]}; }
 };
 
+// The derivatives of a scalar product p.G.r of two fractional vectors with
+// respect to the reciprocal-metric terms A, B, C, D, E, F of the cell (1/d^2
+// = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk), from G p and G r: the direct
+// metric G is the inverse of the reciprocal one, so d(p.G.r) = -(Gp).dG*.(Gr).
+using Metric_Gradient = std::array<double, 6>;
+Metric_Gradient metric_gradient(const V3& Gp, const V3& Gr) {
+  return {-Gp[0] * Gr[0],
+          -Gp[1] * Gr[1],
+          -Gp[2] * Gr[2],
+          -0.5 * (Gp[1] * Gr[2] + Gp[2] * Gr[1]),
+          -0.5 * (Gp[0] * Gr[2] + Gp[2] * Gr[0]),
+          -0.5 * (Gp[0] * Gr[1] + Gp[1] * Gr[0])};
+}
+
+// The refined metric terms of the cell a restraint of the phase is measured
+// in: those of the last refined pattern the phase contributes to, whose cell
+// the phase's cell record holds after each cycle.
+struct Cell_Codes {
+  std::array<int, 6> number{};
+  std::array<float, 6> multiplier{};
+};
+Cell_Codes cell_codes(int phase) {
+  Cell_Codes codes;
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  if (!Codeword_State.Codes_Decoded || !P.Profile_Number.allocated()) return codes;
+  int pattern = 0;
+  for (int k = 1; k <= std::min(Dimension_Limits.NPATT, P.Patterns()); ++k)
+    if (cycle_internal::Pattern_In_Use(k) && Phase_Pattern(phase, k).Contribution == 1) pattern = k;
+  if (pattern == 0) return codes;
+  for (std::size_t m = 0; m < 6; ++m) {
+    codes.number[m] = P.Profile_Number(phase, 6 + static_cast<int>(m), pattern);
+    codes.multiplier[m] = P.Profile_Code(phase, 6 + static_cast<int>(m), pattern);
+  }
+  return codes;
+}
+
 // The operator of a restraint: rotation `code` of the reference table,
 // followed by the inversion when the code is negative, then the translation.
 struct Restraint_Operator {
@@ -151,11 +191,13 @@ std::array<float, 3> to_float(const V3& x) {
 bool valid_atom(int atom) { return atom >= 1 && atom <= Max_Atoms; }
 
 // The distance of a restraint and its derivatives with respect to the
-// fractional coordinates of atoms i and j (d d / d x). False when the two
-// positions coincide, where the distance has no derivative.
+// fractional coordinates of atoms i and j (d d / d x) and to the metric terms
+// of the cell. False when the two positions coincide, where the distance has
+// no derivative.
 struct Distance_Result {
   double d = 0.0;
   V3 gi{}, gj{};
+  Metric_Gradient cell{};
 };
 bool distance_of(const V3& xi, const V3& xj, const Restraint_Cell& cell, const Restraint_Operator& op,
                  Distance_Result& out) {
@@ -167,6 +209,10 @@ bool distance_of(const V3& xi, const V3& xj, const Restraint_Cell& cell, const R
   out.gi = g;
   const V3 h = op.back(g);
   out.gj = {-h[0], -h[1], -h[2]};
+  // d^2 = D.G.D with G D = d g: d d = d(d^2) / (2 d).
+  const V3 GD = {out.d * g[0], out.d * g[1], out.d * g[2]};
+  const Metric_Gradient q = metric_gradient(GD, GD);
+  for (std::size_t m = 0; m < 6; ++m) out.cell[m] = q[m] / (2.0 * out.d);
   return true;
 }
 
@@ -176,6 +222,7 @@ bool distance_of(const V3& xi, const V3& xj, const Restraint_Cell& cell, const R
 struct Angle_Result {
   double angle = 0.0;
   V3 di{}, dj{}, dl{};
+  Metric_Gradient cell{};
 };
 bool angle_of(const V3& xi, const V3& xj, const V3& xl, const Restraint_Cell& cell, const Restraint_Operator& opj,
               const Restraint_Operator& opl, Angle_Result& out) {
@@ -201,6 +248,11 @@ bool angle_of(const V3& xi, const V3& xj, const V3& xl, const Restraint_Cell& ce
   out.dl = opl.back(dl_prime);
   const V3 dj_prime = {-out.di[0] - dl_prime[0], -out.di[1] - dl_prime[1], -out.di[2] - dl_prime[2]};
   out.dj = opj.back(dj_prime);
+  // cos = u.G.v / (|u| |v|), each product a function of the metric.
+  const V3 fu = cell.to_fractional(Gu), fv = cell.to_fractional(Gv);
+  const Metric_Gradient quv = metric_gradient(fu, fv), quu = metric_gradient(fu, fu), qvv = metric_gradient(fv, fv);
+  for (std::size_t m = 0; m < 6; ++m)
+    out.cell[m] = factor * (quv[m] / (nu * nv) - 0.5 * c * (quu[m] / uu + qvv[m] / vv));
   return true;
 }
 
@@ -252,13 +304,14 @@ struct Evaluation {
   double value = 0.0;
   double target = 0.0;
   std::array<V3, N> gradient{};
+  Metric_Gradient cell{};
 };
 
 // The restraints of one kind of a phase: each applied one enters the
 // equations and the statistics; the others are skipped with their warning.
 template <std::size_t N, class Restraint, class Evaluate>
 Restraint_Statistics_Type apply_kind(std::vector<Restraint>& restraints, int count, const char* kind, float chi2,
-                                     int P, Evaluate evaluate) {
+                                     int P, const Cell_Codes& cell, Evaluate evaluate) {
   Statistic_Sums sums;
   for (int k = 1; k <= std::min(count, static_cast<int>(restraints.size())); ++k) {
     Restraint& r = at1(restraints, k);
@@ -278,6 +331,7 @@ Restraint_Statistics_Type apply_kind(std::vector<Restraint>& restraints, int cou
     if (!into_equations) continue;
     Restraint_Terms terms;
     for (std::size_t a = 0; a < N; ++a) add_position_terms(terms, r.Atom[a], e.gradient[a], P);
+    for (std::size_t m = 0; m < 6; ++m) terms.add(cell.number[m], e.cell[m] * cell.multiplier[m], P);
     terms.accumulate(w, residual);
   }
   return sums.result();
@@ -287,7 +341,7 @@ void distance_restraints(int phase, float chi2, int P) {
   Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
   const Restraint_Cell cell(phase);
   R.Distance_Statistics = apply_kind<2>(R.Distances, at1(Phase_Flags, phase).Dis, "distance", chi2, P,
-                                        [&](const Distance_Restraint_Type& r) {
+                                        cell_codes(phase), [&](const Distance_Restraint_Type& r) {
                                           Evaluation<2> e;
                                           e.valid = valid_atom(r.Atom[0]) && valid_atom(r.Atom[1]) &&
                                                     Restraint_Operator::valid(r.Code);
@@ -298,6 +352,7 @@ void distance_restraints(int phase, float chi2, int P) {
                                           e.value = g.d;
                                           e.target = r.Distance;
                                           e.gradient = {g.gi, g.gj};
+                                          e.cell = g.cell;
                                           return e;
                                         });
 }
@@ -306,7 +361,7 @@ void angle_restraints(int phase, float chi2, int P) {
   Soft_Restraints_Type& R = at1(Soft_Restraints, phase);
   const Restraint_Cell cell(phase);
   R.Angle_Statistics = apply_kind<3>(
-      R.Angles, at1(Phase_Flags, phase).Ang, "angle", chi2, P, [&](const Angle_Restraint_Type& r) {
+      R.Angles, at1(Phase_Flags, phase).Ang, "angle", chi2, P, cell_codes(phase), [&](const Angle_Restraint_Type& r) {
         Evaluation<3> e;
         e.valid = valid_atom(r.Atom[0]) && valid_atom(r.Atom[1]) && valid_atom(r.Atom[2]) &&
                   Restraint_Operator::valid(r.Code[0]) && Restraint_Operator::valid(r.Code[1]);
@@ -318,6 +373,7 @@ void angle_restraints(int phase, float chi2, int P) {
         e.value = a.angle;
         e.target = r.Angle;
         e.gradient = {a.di, a.dj, a.dl};
+        e.cell = a.cell;
         return e;
       });
 }

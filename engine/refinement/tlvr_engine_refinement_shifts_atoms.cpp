@@ -38,8 +38,12 @@ bool Any_Pattern_In_Use() {
   return false;
 }
 
-// The sigma of a summary table: the integer part of sigma x scale.
-int sigma_digits(float sigma, double scale) { return static_cast<int>(std::trunc(sigma * scale)); }
+// A value and its deviation in a summary table, "value(esd) ": Fw.d and the
+// deviation in units of the last decimal (more decimals where that would be
+// 0).
+std::string esd_pair(float value, float sigma, int width, int decimals, int esd_width) {
+  return Value_Esd_Text(value, sigma, width, decimals, esd_width) + " ";
+}
 
 struct Atom_Call {
   int phase;
@@ -143,22 +147,19 @@ void Position_Lines(const Atom_Call& call, int a, bool rigid, bool atoms_listed)
     }
   }
   if (call.list_summary && atoms_listed) {
-    call.summary(fio::fmt_apart(
-        "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label_of(a), value(a, 1) * f[0],
-        sigma_digits(sigma(1) * f[0], 100000.0), value(a, 2) * f[1], sigma_digits(sigma(2) * f[1], 100000.0),
-        value(a, 3) * f[2], sigma_digits(sigma(3) * f[2], 100000.0), value(a, 4), sigma_digits(sigma(4), 1000.0),
-        value(a, 5), sigma_digits(sigma(5), 1000.0), Atom_Parameters.Mult[static_cast<std::size_t>(a - 1)]));
+    std::string line = " " + label_of(a) + " ";
+    for (int k = 1; k <= 3; ++k) {
+      const float factor = f[static_cast<std::size_t>(k - 1)];
+      line += esd_pair(value(a, k) * factor, sigma(k) * factor, 8, 5, 4);
+    }
+    for (int k = 4; k <= 5; ++k) line += esd_pair(value(a, k), sigma(k), 6, 3, 3);
+    call.summary(line + fio::fmt("(I4)", Atom_Parameters.Mult[static_cast<std::size_t>(a - 1)]));
     if (rigid) {
+      // The angles in radians as held, or in degrees, with the same rule.
       const bool raw = Atom_Parameters.Vek[static_cast<std::size_t>(a - 1)] < 1;
-      if (raw)
-        call.summary(fio::fmt_apart("(A,2(F8.5,A,I4,A))", "        ", value(a, 7), "(",
-                                    sigma_digits(sigma(7), 100000.0), ") ", value(a, 8), "(",
-                                    sigma_digits(sigma(8), 100000.0), ") "));
-      else
-        call.summary(fio::fmt_apart("(A,2(F8.3,A,I4,A))", "        ", static_cast<float>(value(a, 7) * degrees), "(",
-                                    sigma_digits(sigma(7), 57295.77951308232), ") ",
-                                    static_cast<float>(value(a, 8) * degrees), "(",
-                                    sigma_digits(sigma(8), 57295.77951308232), ") "));
+      const float c = raw ? 1.0f : static_cast<float>(degrees);
+      call.summary("        " + esd_pair(value(a, 7) * c, sigma(7) * c, 8, raw ? 5 : 3, 4) +
+                   esd_pair(value(a, 8) * c, sigma(8) * c, 8, raw ? 5 : 3, 4));
     }
   }
 }
@@ -186,8 +187,7 @@ void Displacement_Waves(const Atom_Call& call, int first, int last, int& out_of_
       };
       auto pairs = [&](int from, int to) {
         std::string text;
-        for (int k = from; k <= to; ++k)
-          text += fio::fmt("(F8.5,'(',I4,') ')", value(a, k), sigma_digits(sigma(k), 100000.0));
+        for (int k = from; k <= to; ++k) text += esd_pair(value(a, k), sigma(k), 8, 5, 4);
         return text;
       };
       if (w == 1) {

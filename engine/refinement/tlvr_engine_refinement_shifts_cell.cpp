@@ -75,11 +75,12 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   const double cg = std::cos(P.Phase_Pattern_Cell(phase, 6, pattern) * radians);
   const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
   const double volume = a * b * c * std::sqrt(std::fabs(root));
-  auto relative = [](double s, double x) { return x != 0.0 ? (s * s) / (x * x) : 0.0; };
-  const double length_variance =
-      (relative(sigma[0], a) + relative(sigma[1], b) + relative(sigma[2], c)) * volume * volume;
+  // The variance of the volume through the refined metric terms with their
+  // correlations: a cubic cell, whose a, b and c are one parameter, has
+  // sigma_V = 3 a^2 sigma_a (not the root of three that independent lengths
+  // would give), and angles refined with the lengths count too.
   P.Phase_Volume_Terms(phase, 1, pattern) = static_cast<float>(volume);
-  P.Phase_Volume_Terms(phase, 2, pattern) = static_cast<float>(length_variance);
+  P.Phase_Volume_Terms(phase, 2, pattern) = static_cast<float>(Cell_Volume_Variance_From_Metric(pattern, phase));
   P.Phase_Volume_Terms(phase, 3, pattern) = at1(R.Slot_Sigma, 1) * at1(R.Slot_Sigma, 1);
 
   crystal_metrics::Cell_Type& record_cell = at1(Phase_Cell, phase);

@@ -35,6 +35,8 @@ struct Profile_Call {
     return {P.Profile_Value(phase, s, pattern), P.Profile_Code(phase, s, pattern),
             P.Profile_Number(phase, s, pattern)};
   }
+  // Slot s is refined.
+  bool refined(int s) const { return Profile_Parameters.Profile_Number(phase, s, pattern) > 0; }
   // A guard set slot s to `value`: the multiplier is halved and, when the
   // slot recorded its parameter, the recorded value follows.
   void repair(int s, float value) {
@@ -83,6 +85,10 @@ void Phase_Guards(Profile_Call& call) {
   const int pattern = call.pattern, phase = call.phase;
   const Pattern_Flags_Type& flags = Pattern_Slot(pattern);
   auto value = [&](int s) { return call.slot(s).value; };
+  // The preferred-orientation values are guarded where shifts took them out
+  // of range: a value the file gives and no shift moves stays as given.
+  auto refined_below = [&](int s, float low) { return call.refined(s) && value(s) < low; };
+  auto refined_above = [&](int s, float high) { return call.refined(s) && value(s) > high; };
   if (std::abs(Phase_Pattern(phase, pattern).Irf) == 4) {
     static constexpr std::array<int, 24> scale_slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                                         26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -112,15 +118,15 @@ void Phase_Guards(Profile_Call& call) {
                     " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
     }
   }
-  if (value(13) < 0.0f) {
+  if (refined_below(13, 0.0f)) {
     call.repair(13, 0.0f);
     Guard_Warning(" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
   }
-  if (value(13) > 1.0f) {
+  if (refined_above(13, 1.0f)) {
     call.repair(13, 1.0f);
     Guard_Warning(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
   }
-  if (flags.Nor == 1 && value(12) < 0.0f) {
+  if (flags.Nor == 1 && refined_below(12, 0.0f)) {
     call.repair(12, 1.0f);
     Guard_Warning(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
   }

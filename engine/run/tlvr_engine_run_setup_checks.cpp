@@ -236,7 +236,10 @@ void Check_Points_And_Reflections(int n) {
   if (!Limit_From_Dimension_File(Dimension_Limit::MaxPOINT) && needed <= std::numeric_limits<int>::max() &&
       Grow_Point_Arrays(static_cast<int>(needed)))
     return;
-  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, needed)) {
+  const std::string counted = "the " + std::to_string(at1(Measured_Patterns, n).NPTS) + " points and " +
+                              std::to_string(total) + " reflections of pattern " + std::to_string(n) +
+                              ", and one row more";
+  for (const std::string& line : Dimension_Limit_Advice(Dimension_Limit::MaxPOINT, needed, counted)) {
     to_listing(line);
     Write_Screen_Line(line);
   }

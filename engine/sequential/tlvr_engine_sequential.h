@@ -89,8 +89,10 @@ struct Series_Run_Failure {
 // Data_Codes(1) and Data_Extensions(1) name the file, `run_refinement` makes
 // the run, Numfile grows by one, `report_run` gets the data file's name (for
 // the front end's line of the run, after the run's listing and summary are
-// removed and the outputs the options ask for are kept) and `log_line` gets
-// a line of 80 dashes. Each run is judged on its own (Run_Failed is cleared
+// removed -- plain files the run wrote only: one it could not open, a link,
+// a device stays as it was -- and, for a run that ended normally, the
+// outputs the options ask for are kept) and `log_line` gets a line of 80
+// dashes. Each run is judged on its own (Run_Failed is cleared
 // before it): a run that stops on an error ends there, marked failed with the
 // stop's reason ("the run stopped: ...", Stop_Reason), and the series goes on
 // with the next file (a stop asked for in the run-request file ends the
@@ -116,7 +118,8 @@ std::vector<std::string> Series_End_Lines(const std::vector<Series_Run_Failure>&
 // The screen's lines of a run of the series on the data file `file`: its name
 // (or the running count of a multi-pattern series) from column 6 and the
 // Chi2 of pattern 1 in exponent form (0.123E+01) from column 60 (72), over
-// whatever reaches that far; then the line of a temperature the run could
+// whatever reaches that far, or ": no Chi2" for a run that stopped before it
+// had one of its own; then the line of a temperature the run could
 // not read from the temperature file, when there is one; then, for a run
 // that failed (Run_Failed), "      => The run did not end normally: <why>".
 std::vector<std::string> Series_Run_Lines(const std::string& file);

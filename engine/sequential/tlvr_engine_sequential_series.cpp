@@ -1,8 +1,12 @@
 // The numbered data files of a series and the outputs each run leaves.
 #include <algorithm>  // clamp, min
+#include <cmath>      // isnan
+#include <cstdint>    // uintmax_t
 #include <filesystem>
+#include <limits>     // quiet_NaN
 #include <string>
 #include <system_error>
+#include <utility>  // move
 #include <vector>
 
 #include "tlvr_engine_messages.h"
@@ -46,6 +50,32 @@ void run_stopping_on_error(const std::function<void()>& run_refinement) {
     Note_Run_Failure("the run stopped: " + Stop_Reason(stop.text));
   }
 }
+
+// What stood under the name of one of the run's listings before the run: a
+// file the run did not write is not the run's to remove.
+struct Listing_Before {
+  std::string name;
+  bool existed = false;
+  fs::file_time_type written{};
+  std::uintmax_t size = 0;
+
+  explicit Listing_Before(std::string file) : name(std::move(file)) {
+    std::error_code ec;
+    existed = fs::exists(fs::symlink_status(name, ec));
+    if (!existed) return;
+    written = fs::last_write_time(name, ec);
+    size = fs::is_regular_file(name, ec) ? fs::file_size(name, ec) : 0;
+  }
+  // Removes the listing when the run wrote it: a plain file (never a link,
+  // a folder or a device under that name) that is new or changed by the run.
+  // A file the run could not open, read-only say, stays as it was.
+  void remove_when_written() const {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(name, ec))) return;
+    if (existed && fs::last_write_time(name, ec) == written && !ec && fs::file_size(name, ec) == size) return;
+    Remove_Series_File(name);
+  }
+};
 
 }  // namespace
 
@@ -166,12 +196,20 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
     Temperature_File_Failure.clear();
     Run_Failed = false;
     Run_Failure_Reason.clear();
+    // No Chi2 yet: a run that stops before its statistics has none of its own.
+    float& chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
+    chi2 = std::numeric_limits<float>::quiet_NaN();
+    const Listing_Before listing(code + ".out"), summary(code + ".sum");
     run_stopping_on_error(run_refinement);
     ++Numfile;
-    Remove_Series_File(code + ".out");
-    Remove_Series_File(code + ".sum");
-    Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
+    listing.remove_when_written();
+    summary.remove_when_written();
+    // A run that did not end normally keeps no output under its data file's
+    // name: what it left under the code may be an earlier run's.
+    if (!Run_Failed)
+      Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
     report_run(current + extension);
+    if (std::isnan(chi2)) chi2 = 0.0f;
     // A run that stopped before its control file was read as far as Rpa is
     // marked in the file the runs before it wrote.
     runs_write_seq = runs_write_seq || Run_Flags.Rpa < -1;
@@ -205,12 +243,18 @@ std::vector<std::string> Series_End_Lines(const std::vector<Series_Run_Failure>&
 
 std::vector<std::string> Series_Run_Lines(const std::string& file) {
   const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
+  // A run that stopped before it had a Chi2 of its own is listed without one.
+  const bool has_chi2 = !std::isnan(chi2);
   std::vector<std::string> lines;
   if (Multi_Pattern_Run)
-    lines.push_back(fio::fmt("(T6,A,I3,T72,A,E12.3)", " ## Pradex processing sequential multi_pattern file number: ",
-                             Numfile, ": Chi2 = ", chi2));
+    lines.push_back(has_chi2 ? fio::fmt("(T6,A,I3,T72,A,E12.3)",
+                                        " ## Pradex processing sequential multi_pattern file number: ", Numfile,
+                                        ": Chi2 = ", chi2)
+                             : fio::fmt("(T6,A,I3,T72,A)", " ## Pradex processing sequential multi_pattern file number: ",
+                                        Numfile, ": no Chi2"));
   else
-    lines.push_back(fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2));
+    lines.push_back(has_chi2 ? fio::fmt("(T6,A,T60,A,E12.3)", " ## Pradex processing " + file, ": Chi2 = ", chi2)
+                             : fio::fmt("(T6,A,T60,A)", " ## Pradex processing " + file, ": no Chi2"));
   if (!Temperature_File_Failure.empty()) lines.push_back(Temperature_File_Failure);
   if (Run_Failed)
     lines.push_back("      => The run did not end normally: " +

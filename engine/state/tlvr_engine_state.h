@@ -327,7 +327,11 @@ bool Limit_From_Dimension_File(Dimension_Limit limit);
 // path and line, or the standard value), and the line to write in the file,
 // in the working directory or in the directory PRADEX names, its line number
 // among the four (" => Write that line as:  MaxREFLX = 40000  ! ...").
-std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed);
+// `counted`, when given, says what the need counts and follows it in
+// parentheses ("the 5000 points and 308106 reflections of pattern 1, and
+// one row more").
+std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed,
+                                                std::string_view counted = {});
 
 // ---------------------------------------------------- dynamic arrays
 // The 54 arrays whose extents follow NPATT and the four limits, in their four
@@ -399,6 +403,24 @@ inline Parameter_Vector_Type Parameter_Vector;
 // through items whose multipliers are 0 or negative, so that the cycle
 // records its value and sigma from such an item (set by Decode_Codewords;
 // read by the shift rule).
+// Excluded_Codes: the codewords, as the control file gave them, of the items
+// the decoding switched off because their pattern is excluded or their phase
+// contributes to no refined pattern, each with its place in the walk over
+// every item; Kept_Numbers: the parameter number the file gave each item
+// kept in the refinement, by its place; Excluded_Walk_Length: the length of
+// that walk. Filled by the first decoding of a control file that excludes
+// items; read by the writer of the control file, which writes the excluded
+// codewords back in the file's own numbering.
+struct Item_Codeword_Type {
+  std::size_t item = 0;
+  float code = 0.0f;
+  bool operator==(const Item_Codeword_Type&) const = default;
+};
+struct Item_Number_Type {
+  std::size_t item = 0;
+  int number = 0;
+  bool operator==(const Item_Number_Type&) const = default;
+};
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;
   bool Codes_Decoded = false;
@@ -408,6 +430,9 @@ struct Codeword_State_Type {
   std::array<bool, Max_Phases> No_Atom_Codes{};
   std::vector<int> Vacated_Numbers;
   std::vector<bool> No_Positive_Multiplier;
+  std::vector<Item_Codeword_Type> Excluded_Codes;
+  std::vector<Item_Number_Type> Kept_Numbers;
+  std::size_t Excluded_Walk_Length = 0;
   bool operator==(const Codeword_State_Type&) const = default;
 };
 inline Codeword_State_Type Codeword_State;

@@ -137,20 +137,21 @@ int Limit_Value(Dimension_Limit limit) { return Dimension_Limits.*limit_rows[lim
 
 bool Limit_From_Dimension_File(Dimension_Limit limit) { return Dimension_Source.line[limit_index(limit)] != 0; }
 
-std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed) {
+std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed, std::string_view counted) {
   const std::size_t k = limit_index(limit);
   const int line = static_cast<int>(k) + 1;
   const std::string name = limit_names[k];
   const std::string value = std::to_string(Limit_Value(limit));
+  const std::string need =
+      std::to_string(needed) + " needed" + (counted.empty() ? std::string() : " (" + std::string(counted) + ")");
   std::vector<std::string> lines;
   if (Limit_From_Dimension_File(limit)) {
     lines.push_back(" => " + name + " = " + value + " (line " + std::to_string(line) + " of the dimension file " +
-                    shown_path() + ") holds fewer than the " + std::to_string(needed) + " needed");
+                    shown_path() + ") holds fewer than the " + need);
     lines.push_back(" => Write that line as:  " + limit_line(k, needed));
     return lines;
   }
-  lines.push_back(" => " + name + " is the standard " + value + ", fewer than the " + std::to_string(needed) +
-                  " needed");
+  lines.push_back(" => " + name + " is the standard " + value + ", fewer than the " + need);
   if (!Dimension_Source.path.empty()) {
     lines.push_back(" => Line " + std::to_string(line) + " of the dimension file " + shown_path() +
                     " does not give it; write that line as:  " + limit_line(k, needed));

@@ -42,6 +42,11 @@ void reading_error(const std::string& name) { Error_Message_Box("! Error reading
 bool copy_over_control_file(const std::string& from, const std::string& to) {
   const std::string temporary = to + ".tmp_copy";
   std::error_code ec;
+  // A name that holds no regular file (a device, a folder) is never replaced.
+  if (const fs::file_status held = fs::status(to, ec); fs::exists(held) && !fs::is_regular_file(held)) {
+    Error_Message_Box("! Error copying the " + from + " file to " + to + ": " + to + " is no regular file !");
+    return false;
+  }
   fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temporary, to, ec);
   if (!ec) return true;

@@ -49,15 +49,6 @@ struct Part_Terms {
   bool any_term = false;
 };
 
-// The fields of a BASR or BASI line, each of which the engine reads in
-// free format: a value too wide for its field is written as the shortest
-// text of it, never as stars.
-template <class... Items>
-std::string readable(std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
-}
-
 Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
   Part_Terms out;
   out.bas_line = std::string(keyword);
@@ -276,8 +267,8 @@ void Write_Fourier_Coefficients(int site) {
     block_lines.push_back("SYMM " + xyz);
     const Vec3f& x = site_atom_pos(j, site);
     listing_lines.emplace_back();
-    listing_lines.push_back(fio::fmt("(a,a,a,a,3f8.4)", "       SYMM ", xyz, "   Atom: ", pad_to(site_atom_name(j, site), 8),
-                                     x[0], x[1], x[2]));
+    listing_lines.push_back(readable("(a,a,a,a,3f8.4)", "       SYMM ", xyz, "   Atom: ",
+                                     pad_to(site_atom_name(j, site), 8), x[0], x[1], x[2]));
     const Part_Terms re = part_terms("BASR ", j, false);
     const Part_Terms im = part_terms("BASI ", j, true);
     if (too_long(re) || too_long(im)) {

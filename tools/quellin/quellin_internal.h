@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quellin.h"
+#include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
 namespace quellin {
@@ -15,6 +16,16 @@ using tlvr::zero_based;
 
 // Name of the input file, for the messages that point into it.
 inline std::string input_file_name;
+
+// A text of numbers read back in free format (the engine's BASR and BASI
+// lines) or by people (the atoms of the listing and the block file): a
+// value too wide for its field, or running into the field before it, is
+// written as the shortest text of it after a blank, never as stars.
+template <class... Items>
+std::string readable(std::string_view format, const Items&... items) {
+  int unwritten = -1;
+  return tlvr::fortran_io::fmt_free_read(format, tlvr::fortran_io::Free_Read_Numbers::readable, unwritten, items...);
+}
 
 // Columns first .. last of a line (from 1), as far as the line reaches.
 std::string column_range(std::string_view line, std::size_t first, std::size_t last);

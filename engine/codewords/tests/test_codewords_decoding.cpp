@@ -3,6 +3,7 @@
 // and the automatic numbering.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // sort
 #include <cmath>
 #include <limits>
 #include <string>
@@ -141,8 +142,9 @@ TEST(Codewords, FaultyCodewordsLeaveTheirLinesAndTouchNoArray) {
   EXPECT_EQ(Engine_Error_State.Lines[0], "                        Error in a code:    5011.00000");
 }
 
-TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
-  Engine_Test_State state;
+// Two patterns, the second excluded, and a second phase of one atom that
+// contributes to the excluded pattern alone.
+void excluded_pattern_with_a_phase_of_its_own() {
   small_run(2, 1);
   Run_Flags.Nph = 2;
   at1(Phase_Flags, 2).Nat = 1;
@@ -150,7 +152,12 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   Phase_Pattern(2, 1).Contribution = 0;
   Phase_Pattern(2, 2).Contribution = 1;  // phase 2 only in the excluded pattern
   Pattern_Slot(2).Pattern_Refined = 0;
-  Run_Flags.Refined_Parameter_Count = 6;  // else the forced Aut is switched off again
+}
+
+TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
+  Engine_Test_State state;
+  excluded_pattern_with_a_phase_of_its_own();
+  Run_Flags.Refined_Parameter_Count = 6;
   Profile_Parameters.Profile_Code(1, 1, 2) = 61.0f;
   Global_Parameters.Global_Code(1, 2) = 51.0f;
   Global_Parameters.Global_Code(1, 1) = 11.0f;
@@ -165,7 +172,9 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   for (int i = 1; i <= 3; ++i) at1(set.Population_Code, i) = {30.0f + 10.0f * i + 1.0f, 71.0f};
   Decode_Codewords();
   EXPECT_EQ(Engine_Error_State.Code, 0);
-  EXPECT_TRUE(Run_Flags.Aut);
+  // Aut stays as the file gave it: the numbers the excluded items leave
+  // close as those of any item taken out of the refinement.
+  EXPECT_FALSE(Run_Flags.Aut);
   EXPECT_TRUE(at1(Codeword_State.Phase_Inactive, 2));
   EXPECT_EQ(Profile_Parameters.Profile_Number(1, 1, 2), 0);
   EXPECT_EQ(Profile_Parameters.Profile_Code(1, 1, 2), 0.0f);
@@ -173,13 +182,54 @@ TEST(Codewords, ExcludedPatternsInactivePhasesAndLastDomainAreSwitchedOff) {
   EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 0.0f);
   EXPECT_EQ(at1(Phase_Blocks, 2).K_Vector_Code[0][0], 0.0f);
   // Domain populations 4 and 5 stay, the third and every chirality goes; the
-  // numbering then closes the gaps: 1 (global), 4 -> 2, 5 -> 3.
+  // closing of the vacated numbers keeps the order: 1 (global), 4 -> 2, 5 -> 3.
   EXPECT_EQ(at1(set.Population_Code, 3)[0], 0.0f);
   EXPECT_EQ(at1(set.Population_Code, 1)[1], 0.0f);
-  EXPECT_EQ(at1(set.Population_Number, 1)[0], 3);
-  EXPECT_EQ(at1(set.Population_Number, 2)[0], 2);
+  EXPECT_EQ(at1(set.Population_Number, 1)[0], 2);
+  EXPECT_EQ(at1(set.Population_Number, 2)[0], 3);
   EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 3);
-  EXPECT_EQ(Codeword_State.Maximum_Lcode, 5);
+  EXPECT_EQ(Codeword_State.Maximum_Lcode, 3);
+  // The codewords the excluded items were given are kept for the writer:
+  // the scale and zero of pattern 2, the atom and vector of phase 2.
+  std::vector<float> kept;
+  for (const Item_Codeword_Type& e : Codeword_State.Excluded_Codes) kept.push_back(e.code);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<float>{21.0f, 31.0f, 51.0f, 61.0f}));
+}
+
+// The codewords the decoding switched off for an excluded pattern and for a
+// phase of that pattern alone come back, in the file's own numbering, while
+// the writer holds them: the run's numbers closed to 1 and 2, the file's 1
+// to 4; a number the excluded items shared with a kept one stays shared.
+// Afterwards the run's codewords and count are back.
+TEST(Codewords, TheWriterGetsTheExcludedCodewordsInTheFilesNumbering) {
+  Engine_Test_State state;
+  excluded_pattern_with_a_phase_of_its_own();
+  Run_Flags.Refined_Parameter_Count = 4;
+  Global_Parameters_Type& G = Global_Parameters;
+  G.Global_Code(1, 1) = 11.0f;                     // kept
+  G.Global_Code(2, 1) = 31.0f;                     // kept, shared with pattern 2's scale
+  G.Global_Code(1, 2) = 21.0f;                     // excluded alone
+  Profile_Parameters.Profile_Code(1, 1, 2) = 31.0f;  // excluded, shares 3
+  Atom_Parameters.Atom_Code(2, 1) = -41.5f;        // the atom of phase 2
+  Decode_Codewords();
+  ASSERT_EQ(Engine_Error_State.Code, 0);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
+  Encode_Codewords();
+  EXPECT_EQ(G.Global_Code(2, 1), 21.0f);  // the run's numbering
+  {
+    const Excluded_Codewords_Restored restored;
+    EXPECT_EQ(G.Global_Code(1, 1), 11.0f);
+    EXPECT_EQ(G.Global_Code(2, 1), 31.0f);
+    EXPECT_EQ(G.Global_Code(1, 2), 21.0f);
+    EXPECT_EQ(Profile_Parameters.Profile_Code(1, 1, 2), 31.0f);
+    EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), -41.5f);
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 4);
+  }
+  EXPECT_EQ(G.Global_Code(2, 1), 21.0f);
+  EXPECT_EQ(G.Global_Code(1, 2), 0.0f);
+  EXPECT_EQ(Atom_Parameters.Atom_Code(2, 1), 0.0f);
+  EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
 }
 
 // Global slots of pattern 1 carry the items: they come first in the

@@ -260,8 +260,10 @@ TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADim
 // Two patterns in the NPATT layout, the head typed as users type it (single
 // blanks, an indented W_PAT after a comment): NPATT 2 1 0 refines pattern 1
 // only. Its zero and scale come back to the values the pattern was made
-// from; the zero of the excluded pattern 2, coded 31, keeps its 0.30000, and
-// the rewritten head says 1 0 and the weights given.
+// from; the zero of the excluded pattern 2, coded 31, keeps its 0.30000 and
+// its code, its scale its code 41, and the rewritten head says 1 0, the
+// weights given and Aut 0; the file with pattern 2 switched on again refines
+// all four parameters.
 TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   const Program_Directory dir;
   calculate_pattern(dir, "si_calc",
@@ -272,7 +274,7 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
     return std::vector<std::string>{zero, zero_code, scale_code};
   };
   const std::vector<std::vector<std::string>> patterns = {pattern_block("0.00000", "21.0", "11.000"),
-                                                          pattern_block("0.30000", "31.0", "0.000")};
+                                                          pattern_block("0.30000", "31.0", "41.000")};
   std::string t = "COMM silicon in two patterns, the second excluded\nNPATT 2 1 0\n! the weights\n  W_PAT 0.3 0.7\n";
   t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
   for (int p = 0; p < 2; ++p)
@@ -288,7 +290,7 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
          " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n";
   for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
-  t += "   3    !Number of refined parameters\n";
+  t += "   4    !Number of refined parameters\n";
   for (const auto& b : patterns)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  " + b[0] + "  " + b[1] +
          "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
@@ -323,15 +325,45 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   ASSERT_NE(npatt, pcr.end());
   EXPECT_NE(npatt->find("2       1 0"), std::string::npos) << *npatt;
   ASSERT_NE(npatt + 1, pcr.end());
-  EXPECT_EQ(npatt[1].substr(0, 19), "W_PAT   1.000 2.333") << npatt[1];
-  int zeros = 0;
-  for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
-    if (starts_with(pcr[i], "!  Zero    Code") && ++zeros == 2) {
-      const std::vector<double> v = numbers_in(pcr[i + 1]);
-      ASSERT_GE(v.size(), 2u);
-      EXPECT_EQ(v[0], 0.3) << pcr[i + 1];
-    }
-  EXPECT_EQ(zeros, 2);
+  EXPECT_EQ(npatt[1], "W_PAT   0.300 0.700") << npatt[1];
+  // The line `offset` lines after the nth line that begins with `head`.
+  const auto line_after = [&pcr](const std::string& head, int nth, std::size_t offset = 1) {
+    int seen = 0;
+    for (std::size_t i = 0; i + offset < pcr.size(); ++i)
+      if (starts_with(pcr[i], head) && ++seen == nth) return pcr[i + offset];
+    return std::string();
+  };
+  const auto words = [](const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    return w;
+  };
+  const std::vector<std::string> flags = words(line_after("!Nph Dum Ias Nre Cry Opt Aut", 1));
+  ASSERT_EQ(flags.size(), 7u);
+  EXPECT_EQ(flags[6], "0") << "Aut as the file gave it";
+  const std::vector<double> zero2 = numbers_in(line_after("!  Zero    Code", 2));
+  ASSERT_GE(zero2.size(), 2u);
+  EXPECT_EQ(zero2[0], 0.3);
+  EXPECT_EQ(zero2[1], 31.0);
+  const std::vector<double> scale2 = numbers_in(line_after("!  Scale        Shape1", 2, 2));
+  ASSERT_GE(scale2.size(), 1u);
+  EXPECT_EQ(scale2[0], 41.0);
+  const auto count = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) {
+    return l.find("!Number of refined parameters") != std::string::npos;
+  });
+  ASSERT_NE(count, pcr.end());
+  EXPECT_EQ(words(*count).front(), "4") << *count;
+
+  // Pattern 2 switched on again: the four parameters the file gave are refined.
+  std::string both = file_text(dir.run() / "two.pcr");
+  both.replace(both.find("1 0 <- Flags"), 3, "1 1");
+  dir.write("both.pcr", both);
+  const Program_Result again = dir.start(px2k, {"both"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  const Listing second = listing_of(dir.run() / "both.out");
+  EXPECT_TRUE(final_parameter(second.lines, "Zero_pat2").has_value()) << final_list(second.lines);
+  EXPECT_TRUE(second.final_value("Scale_ph1_pat2").has_value()) << final_list(second.lines);
 }
 
 // A pattern calculated by the engine from one control file (Job 2), then
@@ -1537,6 +1569,219 @@ TEST(ConsoleGenerator, CountsOfEveryMagnitudeAreWrittenWholeOrRefused) {
     EXPECT_EQ(read.output.find("Error reading a profile DATA file"), std::string::npos) << read.output;
     EXPECT_NE(read.output.find("Calculation of Yi for all points"), std::string::npos) << read.output;
   }
+}
+
+// Values of the control file that no shift moves stay as they were given
+// (a preferred-orientation fraction far out of its range), and a value the
+// reader adjusts is said on the screen: the run neither changes a value
+// silently nor judges itself by a model it changed.
+TEST(ConsoleEndToEnd, ValuesNoShiftMovesStayAsGivenAndAdjustedOnesAreSaid) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // in the demo's control file
+    int line = 0, field = 0;
+    std::string field_value;
+    std::string screen;  // a line the screen must hold, or empty
+    std::string kept;    // text the rewritten file must hold, or empty
+  };
+  const std::string pref = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00";
+  const std::vector<Case> cases = {
+      {"a Pref2 of 123.456789", pref, "  0.00000  123.456789  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+       0, 0, "", "", "123.456789"},
+      {"a Pref2 of -7.654321", pref, "  0.00000  -7.654321  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+       0, 0, "", "", "-7.654321"},
+      {"an Eps of 0", "", "", 12, 2, "0.00",
+       " => WARNING: Eps 0.00000000 (line 12) is below 0.001: the cycles test convergence with Eps 0.01", ""},
+      {"a Shape1 of 1e-9", "  0.0040       0.40000", "  0.0040       1.0E-09", 0, 0, "",
+       " => WARNING: Shape1 of phase 1 in pattern 1 (9.99999972E-10, line 35) is below 0.00001, the least mixing of "
+       "the pseudo-Voigt: it becomes 0.00001",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    if (!c.from.empty()) pcr = replaced(pcr, c.from, c.to);
+    if (c.line > 0) pcr = with_field(pcr, c.line, c.field, c.field_value);
+    dir.write("silicon.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " WARNING, Pref. Or.")) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " =>  Current parameters not saved")) << run.output;
+    if (!c.screen.empty()) {
+      EXPECT_TRUE(screen_has_prefix(run, c.screen)) << run.output;
+    }
+    if (!c.kept.empty()) {
+      EXPECT_NE(file_text(dir.run() / "silicon.pcr").find(c.kept), std::string::npos) << file_text(dir.run() / "silicon.pcr");
+    }
+  }
+}
+
+// A run that needs more than a limit of its dimension file stops with the
+// line to write, and that line holds the run at once: the overlap is counted
+// over every point before the refusal (the demo's atom in P 1 in a cell of
+// 8.425 A: 168 reflections reach the most crowded point, 3 the first one
+// beyond 2), and the rows of MaxPOINT count the points and the reflections
+// of the pattern, which the advice names.
+TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
+  struct Case {
+    const char* limit;
+    std::string dimension_file;
+    std::string counted;  // what the advice says the need counts, or empty
+    std::string advised;  // the line advised
+    bool crowded;         // the demo's atom in P 1 of 8.425 A, one cycle
+  };
+  const std::string reflections = "MaxREFLX = 60000 ! reflections\nMaxPARAM = 500 ! parameters\n";
+  const std::vector<Case> cases = {
+      {"MaxOVERL", "MaxPOINT = 200000 ! points\n" + reflections + "MaxOVERL = 2 ! overlaps\n", "",
+       "MaxOVERL = 168  ! reflections that reach one point", true},
+      {"MaxPOINT", "MaxPOINT = 2000 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", " (the 2000 points and ",
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    if (c.crowded) {
+      pcr = replaced(pcr, "F d -3 m                 <--Space group symbol", "P 1                      <--Space group symbol");
+      pcr = replaced(pcr, "   5.425000   5.425000   5.425000", "   8.425000   8.425000   8.425000");
+      pcr = with_field(pcr, 12, 1, "1");
+    }
+    dir.write("silicon.pcr", pcr);
+    dir.write("pradex.dim", c.dimension_file);
+    const Program_Result refused = dir.start(px2k, {"silicon"});
+    EXPECT_NE(refused.status, 0) << refused.output;
+    const std::string write = " => Write that line as:  ";
+    std::string advised;
+    for (const std::string& line : refused.lines())
+      if (starts_with(line, write)) advised = line.substr(write.size());
+    ASSERT_TRUE(starts_with(advised, std::string(c.limit) + " = ")) << refused.output;
+    if (!c.advised.empty()) {
+      EXPECT_EQ(advised, c.advised);
+    }
+    if (!c.counted.empty()) {
+      EXPECT_NE(refused.output.find(c.counted), std::string::npos) << refused.output;
+      EXPECT_NE(refused.output.find(" reflections of pattern 1, and one row more)"), std::string::npos)
+          << refused.output;
+    }
+    Lines dimension = lines_of(c.dimension_file);
+    for (std::string& line : dimension)
+      if (starts_with(line, c.limit)) line = advised;
+    std::string text;
+    for (const std::string& line : dimension) text += line + "\n";
+    dir.write("pradex.dim", text);
+    // The crowded model is no model of the silicon pattern: its one cycle
+    // is run, whatever it gives.
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    if (!c.crowded) {
+      EXPECT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_FALSE(screen_has_prefix(run, write)) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " =>  Excessive peak overlap")) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Writing results for cycle")) << run.output;
+  }
+}
+
+// The generator writes x with the decimals its step needs: every x reads
+// back as its own point, the step whole, and px2k reads the file.
+TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
+  struct Case {
+    std::string thmin, step, thmax;
+    int decimals;
+  };
+  // Each range holds the (111) reflection at 28.44 degrees.
+  for (const Case& c : {Case{"20.0000", "0.050000", "119.9500", 4}, Case{"28.0000", "0.000050", "29.0000", 5},
+                        Case{"27.5000", "0.001250", "29.5000", 5}}) {
+    SCOPED_TRACE(c.step);
+    const Program_Directory dir;
+    std::string pcr = file_text(demo_dir / "silicon_job2.pcr");
+    pcr = with_field(with_field(with_field(pcr, 14, 7, c.thmin), 14, 8, c.step), 14, 9, c.thmax);
+    dir.write("g.pcr", pcr);
+    const Program_Result made = dir.start(generator, {"g", "g.dat", "5"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    const Lines rows = lines_of(file_text(dir.run() / "g.dat"));
+    ASSERT_GT(rows.size(), 8u);
+    const double step = std::stod(c.step);
+    double previous = 0.0;
+    for (std::size_t i = 6; i < rows.size(); ++i) {
+      std::istringstream in(rows[i]);
+      std::string x;
+      ASSERT_TRUE(static_cast<bool>(in >> x)) << rows[i];
+      EXPECT_EQ(x.size() - x.find('.') - 1, static_cast<std::size_t>(c.decimals)) << rows[i];
+      if (i > 6) {
+        EXPECT_NEAR(std::stod(x) - previous, step, 1.0e-9) << rows[i];
+      }
+      previous = std::stod(x);
+    }
+    dir.write("g2.pcr", with_field(with_field(with_field(file_text(demo_dir / "silicon.pcr"), 12, 7, c.thmin), 12, 8,
+                                              c.step),
+                                   12, 9, c.thmax));
+    const Program_Result read = dir.start(px2k, {"g2", "g.dat"});
+    EXPECT_EQ(read.output.find("the step is 0"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("Calculation of Yi for all points"), std::string::npos) << read.output;
+  }
+}
+
+// A cycle count of four digits is written whole and reads back: the
+// rewritten control file runs again.
+TEST(ConsoleEndToEnd, ACycleCountOfFourDigitsIsWrittenWhole) {
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  dir.write("silicon.pcr", with_field(file_text(demo_dir / "silicon.pcr"), 12, 1, "1000"));
+  Program_Result run;
+  converged_run(dir, {"silicon"}, "silicon", run);
+  EXPECT_EQ(run.output.find("would not read back"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir.run() / "silicon.new"));
+  const Lines pcr = lines_of(file_text(dir.run() / "silicon.pcr"));
+  const auto head = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return starts_with(l, "!NCY"); });
+  ASSERT_TRUE(head != pcr.end() && head + 1 != pcr.end());
+  EXPECT_TRUE(starts_with(*(head + 1), "1000 ")) << *(head + 1);
+  Program_Result again;
+  converged_run(dir, {"silicon"}, "silicon", again);
+}
+
+// The summary of the demo: the volume's deviation follows from the one
+// refined a (3 a^2 sigma_a, not the root of three), and the atom table and
+// the Bragg summary give every deviation its digits (no B of esd 0, no
+// stars).
+TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
+  const Program_Directory dir;
+  for (const char* name : {"silicon.pcr", "silicon.dat"}) fs::copy_file(demo_dir / name, dir.run() / name);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"silicon"}, "silicon", run);
+  const std::optional<Refined> a = out.final_value("Cell_A_ph1_pat1");
+  const std::optional<Refined> b = out.final_value("Biso_Si_ph1");
+  ASSERT_TRUE(a && b) << final_list(out.lines);
+  const Lines sum = lines_of(file_text(dir.run() / "silicon.sum"));
+  // "Vol:  160.192( 0.005)": the deviation's decimals and value.
+  const auto volume = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.find("Vol:") != std::string::npos; });
+  ASSERT_NE(volume, sum.end());
+  EXPECT_EQ(volume->find('*'), std::string::npos) << *volume;
+  const std::string v = volume->substr(volume->find("Vol:") + 4);
+  const std::string sigma_text = v.substr(v.find('(') + 1, v.find(')') - v.find('(') - 1);
+  const double sigma_v = std::stod(sigma_text);
+  const double unit = std::pow(10.0, -static_cast<double>(sigma_text.size() - sigma_text.find('.') - 1));
+  EXPECT_NEAR(sigma_v, 3.0 * a->value * a->value * a->sigma, 0.5 * unit + 1.0e-3 * sigma_v) << *volume;
+  // The atom line: "Si   0.12500(   0) ... 0.45376(  48) ...", B in the
+  // decimals that show its deviation.
+  const auto atom = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return starts_with(l, " Si  "); });
+  ASSERT_NE(atom, sum.end());
+  EXPECT_EQ(atom->find('*'), std::string::npos) << *atom;
+  std::vector<std::string> pairs;
+  for (std::size_t at = atom->find('('); at != std::string::npos; at = atom->find('(', at + 1)) {
+    std::size_t start = atom->rfind(' ', at);
+    pairs.push_back(atom->substr(start + 1, atom->find(')', at) - start));
+  }
+  ASSERT_EQ(pairs.size(), 5u) << *atom;
+  const std::string& b_text = pairs[3];
+  const std::string value = b_text.substr(0, b_text.find('('));
+  const int decimals = static_cast<int>(value.size() - value.find('.') - 1);
+  const long long esd = std::stoll(b_text.substr(b_text.find('(') + 1));
+  EXPECT_GT(esd, 0) << *atom;
+  EXPECT_EQ(esd, static_cast<long long>(std::trunc(b->sigma * std::pow(10.0, decimals) + 1.0e-6))) << *atom;
+  EXPECT_NEAR(std::stod(value), b->value, 0.5 * std::pow(10.0, -decimals) + 1.0e-7) << *atom;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "console_end_to_end.h"
@@ -214,7 +215,7 @@ TEST(ConsoleRestraints, ARestrainedRunIsJudgedByTheSumTheLeastSquaresMinimise) {
   const Values pulled_distance = distance("2.00000", "0.00100");
   const Values pulled_angle = angle("92.000", "0.002");
   const Values pulled_mean = mean_b("0.30000", "0.00050");
-  const Values relaxed = {{"r", "1.90"}, {"ncy", " 4"}};
+  const Values relaxed = {{"r", "1.90"}, {"ncy", " 5"}};
   const std::string distance_line = "    (S    - S   ):";
   const std::vector<Restrained_Case> cases = {
       // The restraint at the structure's own distance, from a far start:
@@ -235,7 +236,7 @@ TEST(ConsoleRestraints, ARestrainedRunIsJudgedByTheSumTheLeastSquaresMinimise) {
                        {{"job", "1"}, {"ncy", "20"}, {"refined", "2"}, {"scale", "3.0000"}, {"c_scale", "11.000"},
                         {"rx", "4.00000"}, {"c_rx", " 21.00"}}),
        "mno.dat", true, false, true, "", 0.0, 0.0},
-      // Shifts relaxed by 1.9 for four cycles from the far start: the sum
+      // Shifts relaxed by 1.9 for five cycles from the far start: the sum
       // ends well above the lowest of the run.
       {"distance restraint, shifts relaxed by 1.9", "relaxed",
        pyrite({&refined_codes, &far_off, &far_distance, &relaxed}), "pyrite.dat", false, true, false, "", 0.0, 0.0},
@@ -281,6 +282,136 @@ TEST(ConsoleRestraints, ARestrainedRunIsJudgedByTheSumTheLeastSquaresMinimise) {
   const std::optional<Refined> moment = listing_of(dir.run() / "mno.out").final_value("Rx_Mn_ph2");
   ASSERT_TRUE(moment.has_value());
   EXPECT_LT(moment->value, 3.0);
+}
+
+// Silicon measured twice (Cu Ka1 and Ka2, a Chebyshev background, the low
+// angles excluded, two zeros and two scales), as one calculation per
+// pattern makes them; refined jointly (NPATT 2 1 1, W_PAT 0.3 0.7) with one
+// cell and a restraint on the Si-Si distance (a sqrt(3) / 4), which only the
+// cell can move: the least squares minimise the chi2 of both patterns plus
+// the restraint term, the run is judged by that sum, and it converges to what
+// the sum asks.
+const std::string silicon_single_pcr = R"(Silicon, Cu Ka1 + Ka2, Chebyshev background, low angles excluded
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   2   5   1  -5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.544390  0.50000   70.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+  1  0.10  1.00  1.00  1.00  1.00     20.0000   0.020000   119.9800   0.000   0.000
+! Excluded regions (LowT  HighT) for Pattern#  1
+     0.000    24.000
+      0    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  {zero}    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
+   {bg}   -60.000     30.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+     0.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+! no third group
+! no fourth group
+!-------------------------------------------------------------------------------
+)";
+
+// The profile lines of the shared fixtures for silicon with its widths.
+std::string silicon_profile(const std::string& scale, const std::string& c_scale, const std::string& a,
+                            const std::string& c_a) {
+  return filled(profile_lines, {{"scale", scale},  {"c_scale", c_scale}, {"u", "0.010000"}, {"v", "-0.008000"},
+                                {"w", "0.006000"}, {"c_u", " 0.000"},    {"c_v", " 0.000"}, {"c_w", " 0.000"},
+                                {"a", a},          {"c", a},             {"c_a", c_a},      {"c_c", c_a}});
+}
+
+std::string silicon_single(const std::string& zero, const std::string& scale, const std::string& background) {
+  return filled(silicon_single_pcr, {{"zero", zero}, {"bg", background}}) + silicon_atoms +
+         silicon_profile(scale, " 0.00000", "5.431000", "  0.00000") +
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000     120.000       1\n";
+}
+
+// The two patterns in the NPATT layout: the head, each pattern's lines in
+// turn, the phase with a distance restraint and its profile in each pattern.
+std::string silicon_joint(const std::string& distance, const std::string& sigma) {
+  const auto twice = [](const std::string& line) { return line + line; };
+  std::string t = "COMM silicon in two patterns, one cell, a distance restraint\nNPATT 2 1 1\nW_PAT 0.3 0.7\n"
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
+                  twice("   0   5  -5   1   0   0   0   0   0   0   0   0   0   0\n") +
+                  "!File names of data(patterns) files\nsi1.dat\nsi2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+                  "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" +
+                  twice("   0   0   1   0   0   0   0  10   0   0   0\n") +
+                  "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
+                  twice(" 1.540560 1.544390  0.50000   70.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
+                  "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 40  0.10  1.00  1.00  1.00  1.00\n"
+                  "!     Thmin       Step       Thmax    PSD    Sent0\n" +
+                  twice("    20.0000   0.020000   119.9800   0.000   0.000\n");
+  for (int p = 1; p <= 2; ++p)
+    t += "! Excluded regions (LowT  HighT) for Pattern#  " + std::to_string(p) + "\n        0.00       24.00\n";
+  t += "       7    !Number of refined parameters\n";
+  // The zeros coded 11 and 21, the first background terms 61 and 71, each
+  // started from 0 and 400.
+  for (int p = 1; p <= 2; ++p) {
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000   " +
+         std::to_string(10 * p + 1) + ".0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  (Chebychev polynomials, up to 24 coefficients)\n"
+         "     400.000       0.000       0.000       0.000       0.000       0.000\n       " +
+         std::to_string(10 * p + 51) + ".00        0.00        0.00        0.00        0.00        0.00\n";
+    for (int group = 2; group <= 4; ++group)
+      t += "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+           "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+  }
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   1   0   0   0   0   0          0.0000   0   0\n"
+       "!Contributions (0/1) of this phase to the  2 patterns\n 1 1\n";
+  for (int p = 1; p <= 2; ++p)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5    0      0      0\n"
+         "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  t += "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  // Each scale off by a fifth, the one cell (code 51) 0.1 % short.
+  t += silicon_profile("0.0040", "31.00000", "5.425000", " 51.00000") +
+       silicon_profile("0.0060", "41.00000", "5.425000", " 51.00000");
+  return t + "!  At1   At2  ITnum  T1  T2  T3  Dist  Sig\nSi     Si      -1  0.0 0.0 0.0  " + distance + "  " + sigma +
+         "\n!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000     120.000       1\n";
+}
+
+TEST(ConsoleRestraints, AJointRestrainedRunConvergesByTheSumItMinimises) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si1_calc", silicon_single("0.02000", "0.0050", "500.000"), "si1.dat", "11");
+  calculate_pattern(dir, "si2_calc", silicon_single("-0.0100", "0.0080", "300.000"), "si2.dat", "12");
+  struct Case {
+    const char* what;
+    std::string distance, sigma;
+    double cell, within;  // the cell the run must reach
+    double reached;       // and the distance
+  };
+  const double true_distance = 5.431 * std::sqrt(3.0) / 4.0;
+  const std::vector<Case> cases = {
+      // The restraint at the structure's own distance: the cell the patterns
+      // were made from.
+      {"restraint at the true length", "2.35167", "0.00100", 5.431, 0.0005, true_distance},
+      // A restraint far stronger than the data: the cell follows it, and the
+      // run converges there, not at the minimum of the data alone.
+      {"restraint at 2.30(0.00001)", "2.30000", "0.00001", 2.30 * 4.0 / std::sqrt(3.0), 0.0005, 2.30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pcr = silicon_joint(c.distance, c.sigma);
+    dir.write("joint.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"joint"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, " =>  Conv. not yet reached -> global Chi2 of all non-excluded points plus"))
+        << run.output;
+    const Listing out = listing_of(dir.run() / "joint.out");
+    const std::optional<std::vector<Refined>> cell = out.cell();
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_NEAR(cell->front().value, c.cell, c.within);
+    const std::optional<double> reached = restraint_calculated(out.lines, "    (Si   - Si  ):");
+    ASSERT_TRUE(reached.has_value());
+    EXPECT_NEAR(*reached, c.reached, 0.0005);
+    EXPECT_NE(file_text(dir.run() / "joint.pcr"), pcr) << "the refined values are saved";
+  }
 }
 
 // The save rule on what the least squares minimise: a restrained run from

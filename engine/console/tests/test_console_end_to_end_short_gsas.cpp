@@ -166,6 +166,64 @@ TEST(ConsoleEndToEndShortGsas, AShortBankFitsTheReadPointsAloneAndRefinesBackToI
   }
 }
 
+// A series over four banks (px2k seq, the PRF files kept): the second cut
+// short, the third damaged in its middle. Each of those two runs is marked
+// with the reason the log gives, keeps no output under its data file's name
+// and leaves the control file as it was, so that the fourth run starts from
+// the first run's results and ends normally; the run that stopped before its
+// refinement is listed without a Chi2.
+TEST(ConsoleEndToEndShortGsas, ASeriesMarksTheRunsOnACutAndOnADamagedBank) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "si_calc", filled(silicon_pcr, truth), "si_calc.dat", "62");
+  const std::vector<std::array<double, 2>> points = calculated_points(dir.run() / "si_calc.dat");
+  ASSERT_EQ(points.size(), 2000u);
+  Values v = start();
+  v["ins"] = "12";
+  dir.write("si.pcr", filled(silicon_pcr, v));
+  const std::string whole = gsas_bank(points, points.size());
+  Lines damaged = lines_of(whole);
+  damaged.at(99) = " 1  1234 1  abcd 1  1234";  // line 100 of the file
+  std::string damaged_text;
+  for (const std::string& line : damaged) damaged_text += line + "\n";
+  dir.write("si1.dat", whole);
+  dir.write("si2.dat", gsas_bank(points, 1990));
+  dir.write("si3.dat", damaged_text);
+  dir.write("si4.dat", whole);
+  const Program_Result run = dir.start(px2k, {"seq", "si", "si", "1", "4", "ynnnnn"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const Lines screen = run.lines();
+  const auto line_of = [&](const std::string& name) {
+    return std::find_if(screen.begin(), screen.end(), [&](const std::string& l) {
+      return l.find("## Pradex processing " + name) != std::string::npos;
+    });
+  };
+  const std::string mark = "      => The run did not end normally: ";
+  const std::string cut =
+      "data file si2.dat, GSAS bank 1: the BANK line declares 2000 points, only 1990 were read (the file ends after "
+      "line 204)";
+  for (const char* name : {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}) {
+    SCOPED_TRACE(name);
+    const auto line = line_of(name);
+    ASSERT_NE(line, screen.end()) << run.output;
+    const bool failed = std::string(name) == "si2.dat" || std::string(name) == "si3.dat";
+    const bool marked = line + 1 != screen.end() && (line + 1)->starts_with(mark);
+    EXPECT_EQ(marked, failed) << run.output;
+    // The run that stopped reading its data has no Chi2 of its own.
+    EXPECT_EQ(line->ends_with(": no Chi2"), std::string(name) == "si3.dat") << *line;
+    const std::string kept = std::string(name).substr(0, 3) + ".prf";
+    EXPECT_EQ(fs::exists(dir.run() / kept), !failed) << kept;
+  }
+  EXPECT_EQ(*(line_of("si2.dat") + 1), mark + cut);
+  EXPECT_TRUE((line_of("si3.dat") + 1)->starts_with(mark + "the run stopped: data file si3.dat, line 100"))
+      << *(line_of("si3.dat") + 1);
+  EXPECT_EQ(screen.back(),
+            " => Abnormal end: 2 of the 4 runs did not end normally (si2.dat, si3.dat)...Details in si.log file");
+  // The last run started from the first run's control file: its fit is as
+  // good as the first's.
+  const auto chi2 = [&](const std::string& name) { return numbers_in(line_of(name)->substr(68)).at(0); };
+  EXPECT_NEAR(chi2("si4.dat"), chi2("si1.dat"), 0.05 * chi2("si1.dat"));
+}
+
 // A bank of no record stops, naming the file, and writes no profile file.
 TEST(ConsoleEndToEndShortGsas, ABankWithoutARecordStopsNamingTheFile) {
   const Program_Directory dir;

@@ -88,22 +88,29 @@ TEST(ConsoleSequentialRealRuns, VersionChi2TemperatureAndTheKeptReflectionFiles)
 }
 
 // The demo over four data files, with one fault put in at a time. Each run
-// that did not end normally has its line under the run's Chi2 line, in the
-// log and in the .seq (Rpa -3), where the runs that ended normally have their
-// blocks; the series runs every file and ends with status 1 and the files
-// that failed; without a fault it ends normally.
+// that did not end normally has its line under the run's Chi2 line (a run
+// that stopped before it had a Chi2 is listed without one), in the log and
+// in the .seq (Rpa -3), where the runs that ended normally have their
+// blocks, and keeps no output under its data file's name; the series runs
+// every file and ends with status 1 and the files that failed; without a
+// fault it ends normally. What stood under the name of the run's listing
+// and the run did not write (a folder, a link) is left as it is.
 TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
   struct Case {
     std::string fault;
     std::vector<std::string> failed;  // the data files of the runs that failed
     std::string why;                  // what each of their lines says
+    bool without_chi2 = false;        // the runs that failed stopped before their Chi2
   };
+  const std::vector<std::string> all = {"si1.dat", "si2.dat", "si3.dat", "si4.dat"};
   const std::vector<Case> cases = {
       {"none", {}, ""},
-      {"damaged data line", {"si2.dat"}, "the run stopped: data file si2.dat, line 301, a data line"},
-      {"hole in the matrix", {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}, "the run stopped: Hole(s) in the Normal Matrix"},
+      {"damaged data line", {"si2.dat"}, "the run stopped: data file si2.dat, line 301, a data line", true},
+      {"hole in the matrix", all, "the run stopped: Hole(s) in the Normal Matrix", true},
       {"kept profile unwritable", {"si2.dat"}, "the output si2.prf could not be written (a copy of si.prf)"},
-      {"run's profile unwritable", {"si1.dat", "si2.dat", "si3.dat", "si4.dat"}, "the output si.prf could not be written"},
+      {"run's profile unwritable", all, "the output si.prf could not be written"},
+      {"a folder in the place of the listing", all, "the run stopped: Error opening file: si.out Unit: 7", true},
+      {"a link in the place of the listing", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -125,6 +132,11 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
     }
     if (c.fault == "kept profile unwritable") fs::create_directories(dir.run() / "si2.prf" / "inside");
     if (c.fault == "run's profile unwritable") fs::create_directories(dir.run() / "si.prf" / "inside");
+    if (c.fault == "a folder in the place of the listing") fs::create_directories(dir.run() / "si.out" / "inside");
+    if (c.fault == "a link in the place of the listing") {
+      dir.write("user_listing.txt", "the user's\n");
+      fs::create_symlink("user_listing.txt", dir.run() / "si.out");
+    }
     const Program_Result run = dir.start(px2k, {"seq", "si", "si", "1", "4", "ynnnnn"});
     const Lines screen = run.lines();
 
@@ -139,6 +151,12 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
       EXPECT_EQ(marked, failed) << name << "\n" << run.output;
       if (failed && marked) {
         EXPECT_EQ(*(line + 1), "      => The run did not end normally: " + c.why) << name;
+      }
+      EXPECT_EQ(line->ends_with(": no Chi2"), failed && c.without_chi2) << *line;
+      // A run that failed keeps no profile under its data file's name.
+      const std::string kept = std::string(name).substr(0, 3) + ".prf";
+      if (failed) {
+        EXPECT_FALSE(fs::is_regular_file(dir.run() / kept)) << kept;
       }
     }
     const Lines log = lines_of(file_text(dir.run() / "si.log"));
@@ -160,6 +178,10 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
       EXPECT_EQ(std::count(seq.begin(), seq.end(), "NEW_REFINEMENT       " + std::string(code)), block ? 1 : 0)
           << code;
     }
+    if (c.fault == "a link in the place of the listing") {
+      EXPECT_TRUE(fs::is_symlink(dir.run() / "si.out"));
+      EXPECT_TRUE(fs::is_regular_file(dir.run() / "user_listing.txt"));
+    }
     if (c.failed.empty()) {
       EXPECT_EQ(run.status, 0) << run.output;
       EXPECT_EQ(screen.back(), " => Normal end...Details in si.log file") << run.output;
@@ -174,7 +196,7 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
                                                 ")...Details in si.log file")
         << run.output;
     // What the user put in the place of an output is left as it is.
-    for (const char* folder : {"si2.prf", "si.prf"})
+    for (const char* folder : {"si2.prf", "si.prf", "si.out"})
       if (fs::is_directory(dir.run() / folder)) {
         EXPECT_TRUE(fs::exists(dir.run() / folder / "inside")) << folder;
       }

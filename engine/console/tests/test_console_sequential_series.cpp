@@ -30,6 +30,13 @@ std::string chi2_line(const std::string& name, const std::string& value) {
   return line.replace(59, 21, ": Chi2 = " + value);
 }
 
+// The same for a run that stopped before it had a Chi2 of its own.
+std::string no_chi2_line(const std::string& name) {
+  std::string line = "      ## Pradex processing " + name;
+  line.resize(std::max<std::size_t>(line.size(), 59), ' ');
+  return line.replace(59, std::string::npos, ": no Chi2");
+}
+
 // A control file of the double: its phases and patterns and the Chi2 of its
 // runs in turn.
 std::string control_file(int phases, int patterns, const std::string& chi2) {
@@ -292,8 +299,8 @@ TEST(EngineConsoleSequentialSeries, SeriesThatEndWithAnError) {
 }
 
 // A run that cannot open its control file stops, and so does every run of
-// the series after it: each is marked under its line and in the log, and
-// the series ends abnormally naming them all.
+// the series after it: each is listed without a Chi2 and marked under its
+// line and in the log, and the series ends abnormally naming them all.
 TEST(EngineConsoleSequentialSeries, RunsThatStopAreMarkedAndTheSeriesGoesOn) {
   Program_Directory dir;
   dir.write("yy1.dat", "data\n");
@@ -303,7 +310,7 @@ TEST(EngineConsoleSequentialSeries, RunsThatStopAreMarkedAndTheSeriesGoesOn) {
   const Lines screen = result.lines();
   const std::string why = "the run stopped: Error opening file: xx.pcr Unit: 1";
   for (const std::string name : {"yy1.dat", "yy2.dat"}) {
-    const auto line = std::find(screen.begin(), screen.end(), chi2_line(name, "   0.000E+00"));
+    const auto line = std::find(screen.begin(), screen.end(), no_chi2_line(name));
     ASSERT_NE(line, screen.end()) << result.output;
     ASSERT_NE(line + 1, screen.end());
     EXPECT_EQ(*(line + 1), "      => The run did not end normally: " + why);

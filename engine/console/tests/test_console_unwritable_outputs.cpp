@@ -8,6 +8,9 @@
 // normally, rewriting their control file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>      // mknod, S_IFCHR
+#include <sys/sysmacros.h>  // makedev
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -258,6 +261,30 @@ TEST(ConsoleUnwritableOutputs, ProfileAndNewFileBothUnwritableTellOneStory) {
             std::string::npos)
       << run.output;
   for (const char* name : {"silicon.prf", "silicon.new"}) EXPECT_TRUE(fs::exists(dir.run() / name / "inside"));
+}
+
+// A control file that writes its values to <code>.new (Pcr 2), whose name
+// links to a device node: the text goes into the device, which stays the
+// node it was. A full device (one of our own, the major and minor numbers of
+// /dev/full, made where the system lets us) fails the write: the run says
+// so and ends with a failure status; the node is never replaced by a file.
+TEST(ConsoleUnwritableOutputs, ADeviceUnderTheNameOfTheNewFileIsWrittenIntoNeverReplaced) {
+  Program_Directory dir;
+  const fs::path node = dir.run() / "full_device";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "no device node can be made here";
+  const std::string pcr = with_field(demo_pcr, output_line, 5, "2");
+  dir.write("silicon.pcr", pcr);
+  dir.write("silicon.dat", demo_dat);
+  fs::create_symlink(node, dir.run() / "silicon.new");
+  // Run once, as it stands: a copy of the folder for another thread count
+  // would hold no device node.
+  const Program_Result run = dir.start_within(px2k, {"silicon"}, 120, RLIM_INFINITY);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(node))) << "the device node was replaced";
+  EXPECT_TRUE(fs::is_symlink(dir.run() / "silicon.new"));
+  EXPECT_FALSE(fs::exists(dir.run() / "full_device.partial"));
+  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  EXPECT_NE(run.output.find("silicon.new"), std::string::npos) << run.output;
 }
 
 }  // namespace

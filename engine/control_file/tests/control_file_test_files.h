@@ -210,7 +210,7 @@ struct Multi_File {
   std::vector<std::string> comments = {"! Files => DAT-files: a, b"};
   std::string npatt;  // the NPATT line; npatt_line(patterns.size()) when empty
   std::vector<std::string> before_weights;  // comment lines between NPATT and W_PAT
-  std::string weights = "W_PAT  0.5  0.5";
+  std::string weights;  // the W_PAT line; a weight of 0.5 per pattern when empty
   int Nph = 1, Dum = 0, Ias = 0, Nre = 0, Cry = 0, Opt = 0, Aut = 0;
   std::vector<Pattern_Lines> patterns = {Pattern_Lines{}};
   std::vector<std::string> after_flags;  // weighting lines
@@ -232,7 +232,9 @@ struct Multi_File {
     append(l, comments);
     l.push_back(npatt.empty() ? npatt_line(static_cast<int>(patterns.size())) : npatt);
     append(l, before_weights);
-    l.push_back(weights);
+    std::string even = "W_PAT";
+    for (std::size_t p = 0; p < patterns.size(); ++p) even += "  0.5";
+    l.push_back(weights.empty() ? even : weights);
     l.push_back("!Nph Dum Ias Nre Cry Opt Aut");
     l.push_back(ints({Nph, Dum, Ias, Nre, Cry, Opt, Aut}));
     for (const Pattern_Lines& p : patterns) {

@@ -355,6 +355,12 @@ TEST_F(PhaseSymmetry, FlagLinesOfSeveralPatterns) {
   EXPECT_EQ(bv.Bvs_Calc, "BVS");
   EXPECT_EQ(bv.Cation_Names[1], "CA+2");
   EXPECT_EQ(bv.Anion_Names[0], "O-2");
+  // A remark after the contributions reads as on every other line.
+  file.rest[6] = "   1   0   1   ! patterns 1 and 3";
+  ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
+  EXPECT_EQ(Phase_Pattern(1, 1).Contribution, 1);
+  EXPECT_EQ(Phase_Pattern(1, 2).Contribution, 0);
+  EXPECT_EQ(Phase_Pattern(1, 3).Contribution, 1);
 }
 
 TEST_F(PhaseSymmetry, ReflectionSourceFollowsTheRun) {

@@ -55,6 +55,13 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
   huge_integer[3] = "   0   99999999999   1";
   Single_File plot;
   plot.rest = {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "   5.000   60.000   2"};
+  // Wavelengths no instrument gives.
+  const auto with_wavelengths = [](const std::string& lambdas) {
+    Single_File f;
+    f.wavelengths = std::vector<std::string>{"! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR",
+                                             lambdas + "  0.50000   40.000  8.0000  0.9100  0.0000   0.00   0.0000  0.0000"};
+    return f.lines();
+  };
 
   Multi_File missing_data;
   missing_data.npatt = npatt_line(1, "1");
@@ -112,6 +119,21 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
        too_many_phases.lines(),
        100,
        {"         Number of phases:  17", " Maximum Number of phases:  16", " Wrong number of phases", check_line(4)}},
+      {"a Lambda1 of 2147483648",
+       with_wavelengths(" 2147483648 1.544390"),
+       100,
+       {" Lambda1 of pattern 1 (2.14748365E+09) is no wavelength an instrument gives",
+        " => Give it in angstroms, above 0 and at most 100", check_line(8)}},
+      {"a negative Lambda2",
+       with_wavelengths(" 1.540560 -1.544390"),
+       100,
+       {" Lambda2 of pattern 1 (-1.54438996) is no wavelength an instrument gives",
+        " => Give it in angstroms, 0 or above and at most 100", check_line(8)}},
+      {"no Lambda1",
+       with_wavelengths(" 0.0 1.544390"),
+       100,
+       {" Lambda1 of pattern 1 (0.00000000) is no wavelength an instrument gives",
+        " => Give it in angstroms, above 0 and at most 100", check_line(8)}},
       {"pattern to plot beyond the patterns",
        plot.lines(),
        100,

@@ -183,6 +183,13 @@ TEST_F(RestraintsAndLimits, SingleCrystalControlsAndLinearRestraints) {
   EXPECT_EQ(Linear_Restraints[0].Identifier, "Occ_sum");
   EXPECT_EQ(Linear_Restraints[0].Parameter, (std::array<int, 10>{4, 5}));
 
+  // A remark after the coefficients reads as on every other line.
+  file.rest[file.rest.size() - 3] = "  1.0  4  1.0  5   ! the two occupancies";
+  ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
+  ASSERT_EQ(Linear_Restraints.size(), 1u);
+  EXPECT_EQ(Linear_Restraints[0].Parameter, (std::array<int, 10>{4, 5}));
+  EXPECT_EQ(Linear_Restraints[0].Coefficient, (std::array<float, 10>{1.0f, 1.0f}));
+
   // A damaged linear restraint stops the reading at its line.
   const int line = static_cast<int>(file.lines().size()) - 2;
   file.rest[file.rest.size() - 3] = "  1.0  4  one  5";

@@ -65,7 +65,8 @@ TEST(RunMessages, MessageValueModes) {
       {" n", 3, 2.5f, 3, " => n       3and    2.500"},
       {" text  ", 7, 1.0f, 4, " => text"},
       {" text", 7, 1.0f, 0, " => text"},
-      {" wide", 123456789, 0.0f, 1, " => wide********"},
+      // Values too wide for their fields are written whole, never as stars.
+      {" wide", 123456789, 0.0f, 1, " => wide 123456789"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Message_Value_Text(c.text, c.integer_value, c.real_value, c.mode), c.line)
@@ -79,6 +80,8 @@ TEST(RunMessages, MessageValueModes) {
   EXPECT_EQ(Message_Value_Text(long_text, 42, 0.0f, 1), " =>" + long_text + "      42");
   // Another build's field for the real.
   EXPECT_EQ(Message_Value_Text(" scale", 0, 1.5f, 2, "F16.4"), " => scale          1.5000");
+  EXPECT_EQ(Message_Value_Text(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, 1.25e11f, 2, "F16.4"),
+            " => Global user-weigthed Chi2 (Bragg contrib.): 1.25e+11");
 }
 
 TEST(RunMessages, IntegerFormatsWriteEveryDigitOnce) {

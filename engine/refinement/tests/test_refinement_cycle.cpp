@@ -380,11 +380,20 @@ TEST_F(CycleDriver, FinishRequestEndsTheRunAfterTheCurrentCycle) {
   on_cycle = [](int cycle) {
     if (cycle == 3) std::ofstream("pradex.tmp") << "  PRADEX FINISH REQUIRED\n";
   };
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
   EXPECT_EQ(run(), 0);
+  fio::close_unit(7);
   EXPECT_TRUE(has_line_starting(screen(), message_line(" Writing results for cycle", 3)));
   EXPECT_TRUE(has_line_starting(screen(), message_line(" Termination forced by user at cycle", 3)));
   EXPECT_TRUE(has_line_starting(screen(), " => The program proceeds with final calculations"));
   EXPECT_FALSE(has_line_starting(screen(), message_line(" ===================>>> CYCLE:", 4)));
+  // A run stopped so says it, on the screen and in the listing, and never
+  // that it ended normally.
+  const std::string stopped =
+      " => The run was stopped at the user's request after cycle 3, final calculations and writing...";
+  EXPECT_TRUE(has_line_starting(screen(), stopped));
+  EXPECT_FALSE(has_line_starting(screen(), " => Normal end, final calculations and writing..."));
+  EXPECT_TRUE(has_line_starting(file_lines("x.out"), stopped));
   // Without the build's poll the request is not read.
   Recorded_Messages = {};
   Cycle_Polls_Run_Requests = false;

@@ -219,6 +219,8 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
       {0.0012345f, 1.0e-11f, 16, 9, "  0.001234499970  0.000000000010"},
       {0.0012345f, 0.0000002f, 16, 9, "     0.001234500     0.000000200"},
       {12345678.0f, 1.5f, 10, 5, " 12345678.00000   1.50000"},
+      // A deviation the decimals round up to one unit gets its two digits too.
+      {-0.009123f, 0.0000083f, 10, 5, " -0.0091230 0.0000083"},
   };
   for (const Case& c : cases) {
     const std::string text = Value_Sigma_Fields(c.value, c.sigma, c.width, c.decimals);
@@ -230,6 +232,35 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
     if (c.sigma != 0.0f) {
       EXPECT_NEAR(s / c.sigma, 1.0, 0.05) << text;
     }
+  }
+}
+
+// The same rule in the "value(deviation)" notations of the summary: the
+// Bragg summary's volume and fraction, F9.3(F6.3) and F7.2(F5.2), and the atom
+// tables' value(esd in units of the last decimal), F8.5(I4) and F6.3(I3).
+// Nothing is ever stars, and each value and deviation reads back.
+TEST(ProfileListing, ParenthesisedDeviationsKeepTheirDigits) {
+  struct Case {
+    bool esd_units;
+    float value, sigma;
+    int width, sigma_width, decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {false, 160.19154f, 0.0046f, 9, 6, 3, "  160.192( 0.005)"},
+      {false, 160.19154f, 0.00003f, 9, 6, 3, "  160.191544( 0.000030)"},
+      {false, 100.0f, 12345.6f, 7, 5, 2, " 100.00(12345.60)"},
+      {false, 100.0f, 4.21f, 7, 5, 2, " 100.00( 4.21)"},
+      {true, 0.125f, 0.000034f, 8, 4, 5, " 0.12500(   3)"},
+      {true, 0.45376289f, 0.00048728f, 6, 3, 3, " 0.45376( 48)"},
+      {true, 0.041670f, 0.0f, 6, 3, 3, " 0.042(  0)"},
+      {true, -1234.5f, 0.25f, 6, 3, 3, "-1234.500(250)"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.esd_units ? Value_Esd_Text(c.value, c.sigma, c.width, c.decimals, c.sigma_width)
+                                         : Value_Sigma_Parenthesised(c.value, c.sigma, c.width, c.sigma_width, c.decimals);
+    EXPECT_EQ(text, c.text) << c.value << " " << c.sigma;
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
   }
 }
 
@@ -296,7 +327,10 @@ RC_GTEST_PROP(ProfileListing, SummaryPairsReadBackAtEveryScale, ()) {
   const double s = std::stod(sigma_word);
   RC_ASSERT(read_within(s, sigma));
   if (d > 5 && d < 14) RC_ASSERT(s / unit >= 9.5 - 1e-6);  // two digits shown
-  if (sigma >= 0.5e-5) RC_ASSERT(d == 5);
+  // A deviation of one unit of the fifth decimal or more keeps the field's
+  // decimals; below it (shown as 0, or rounded up to 1) it gets two digits.
+  if (sigma >= 1.0e-5) RC_ASSERT(d == 5);
+  if (sigma > 0.0f && sigma < 0.999e-5) RC_ASSERT(d > 5);
   if (sigma > 0.0f && sigma >= 0.5e-14) RC_ASSERT(s > 0.0);
   if (value_word.size() < 10 && sigma_word.size() < 10) RC_ASSERT(text.size() == 20u);
 }

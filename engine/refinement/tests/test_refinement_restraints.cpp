@@ -252,6 +252,94 @@ TEST(RestraintDerivatives, DistanceAndAngleAgreeWithCentralDifferences) {
   }
 }
 
+// The direct metric of reciprocal-metric terms A..F (1/d^2 = A h^2 + B k^2 +
+// C l^2 + D kl + E hl + F hk): the inverse of G*, by cofactors.
+using M3 = std::array<std::array<double, 3>, 3>;
+M3 direct_metric(const std::array<double, 6>& v) {
+  const M3 g = {{{v[0], v[5] / 2, v[4] / 2}, {v[5] / 2, v[1], v[3] / 2}, {v[4] / 2, v[3] / 2, v[2]}}};
+  M3 inverse{};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) + g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+      inverse[i][j] = (g[r0][c0] * g[r1][c1] - g[r0][c1] * g[r1][c0]) / det;
+    }
+  return inverse;
+}
+double metric_product(const M3& G, const std::array<double, 3>& p, const std::array<double, 3>& r) {
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s += p[i] * G[i][j] * r[j];
+  return s;
+}
+
+// A distance and an angle depend on the cell as well: with only a metric term
+// of the phase refined, the normal vector holds w (target - value) times the
+// derivative of the value with respect to that term, which central
+// differences of the geometry of the metric give (each term alone, and A, B,
+// C on one code as a cubic cell refines them).
+TEST(RestraintDerivatives, DistanceAndAngleFollowTheMetricOfTheCell) {
+  const V3 lengths = {5.2f, 6.1f, 7.3f}, angles = {80.0f, 95.0f, 110.0f};
+  const V3 xi = {0.12f, 0.31f, 0.07f}, xj = {0.41f, -0.2f, 0.33f}, xl = {0.05f, 0.1f, 0.6f};
+  // The reciprocal metric of the cell.
+  cm::Cell_Type cell;
+  cm::set_crystal_cell(lengths, angles, cell);
+  const std::array<double, 6> metric = {cell.GR[0][0],     cell.GR[1][1],     cell.GR[2][2],
+                                        2 * cell.GR[1][2], 2 * cell.GR[0][2], 2 * cell.GR[0][1]};
+  const std::array<double, 3> u = {xi[0] - xj[0], xi[1] - xj[1], xi[2] - xj[2]};
+  const std::array<double, 3> v = {xl[0] - xj[0], xl[1] - xj[1], xl[2] - xj[2]};
+  const auto distance_of = [&](const std::array<double, 6>& m) {
+    return std::sqrt(metric_product(direct_metric(m), u, u));
+  };
+  const auto angle_of = [&](const std::array<double, 6>& m) {
+    const M3 G = direct_metric(m);
+    return std::acos(metric_product(G, u, v) / std::sqrt(metric_product(G, u, u) * metric_product(G, v, v))) * 180.0 /
+           std::acos(-1.0);
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> slots;  // the metric terms (0 = A) on the one parameter
+  };
+  for (const Case& c : {Case{"A", {0}}, Case{"B", {1}}, Case{"C", {2}}, Case{"D", {3}}, Case{"E", {4}}, Case{"F", {5}},
+                        Case{"A, B and C on one code", {0, 1, 2}}}) {
+    for (const bool is_angle : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (is_angle ? ", angle" : ", distance"));
+      Engine_Test_State state;
+      set_up(3, lengths, angles);
+      place(1, xi);
+      place(2, xj);
+      place(3, xl);
+      Codeword_State.Codes_Decoded = true;
+      Pattern_Slot(1).Pattern_Refined = 1;
+      Phase_Pattern(1, 1).Contribution = 1;
+      for (int slot : c.slots) {
+        Profile_Parameters.Profile_Number(1, 6 + slot, 1) = 1;
+        Profile_Parameters.Profile_Code(1, 6 + slot, 1) = 1.0f;
+      }
+      Run_Flags.Refined_Parameter_Count = 1;
+      Run_Flags.Restraints_Present = true;
+      const double target = is_angle ? 100.0 : 2.0, sigma = is_angle ? 0.1 : 0.01;
+      if (is_angle)
+        add_angle(angle_restraint({1, 2, 3}, static_cast<float>(target), static_cast<float>(sigma)));
+      else
+        add_distance(distance_restraint(1, 2, static_cast<float>(target), static_cast<float>(sigma)));
+      clear_equations();
+      Apply_Distance_Angle_Restraints(1.0f);
+      const auto value = [&](double shift) {
+        std::array<double, 6> m = metric;
+        for (int slot : c.slots) m[static_cast<std::size_t>(slot)] += shift;
+        return is_angle ? angle_of(m) : distance_of(m);
+      };
+      const double h = 1e-6, derivative = (value(h) - value(-h)) / (2 * h);
+      const double w = 1.0 / (sigma * sigma), residual = target - value(0.0);
+      const double want = w * residual * derivative;
+      EXPECT_NEAR(Parameter_Vector.VX(1), want, 2e-3 * std::fabs(want) + 1e-6);
+      EXPECT_NEAR(Parameter_Vector.RJAC(1, 1), w * derivative * derivative, 2e-3 * w * derivative * derivative);
+    }
+  }
+}
+
 TEST(AngleRestraints, AnAngleAloneReachesItsTargetWithoutOvershoot) {
   // Atom 3 moves along y; the angle 1 - 2 - 3 goes from about 63.4 towards
   // 75 degrees, a concave function of y, so Gauss-Newton steps with residual

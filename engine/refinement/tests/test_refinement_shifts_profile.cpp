@@ -385,16 +385,33 @@ TEST(CellUpdate, ValuesNoRefinedParameterMovesKeepWhatTheyHold) {
   }
 }
 
-TEST(CellUpdate, UnitCubeVolumeAndItsLengthVariance) {
-  Engine_Test_State state;
-  small_run();
-  for (int s = 6; s <= 8; ++s) refine(s, 1, 1.0f, 0.0f, 1.0e-6f);
-  Update_Cell_From_Metric(1, 1);
-  const float sigma = Shift_Results.Cell_Sigmas[0];
-  EXPECT_GT(sigma, 0.0f);
-  EXPECT_FLOAT_EQ(Shift_Results.Cell_Sigmas[1], sigma);
-  EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 1, 1), 1.0f);
-  EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 2, 1), 3.0f * sigma * sigma);
+// The volume of a unit cube and its variance through the refined metric
+// terms with their correlations: a, b and c on one parameter (a cubic cell)
+// give (3 a^2 sigma_a)^2, three parameters of their own 3 sigma^2, as the
+// hand derivative of V = 1 / sqrt(A B C) gives (dV/dA = -1/2 for the unit
+// cube, sigma_A = 1e-3).
+TEST(CellUpdate, UnitCubeVolumeAndItsVariance) {
+  struct Case {
+    const char* what;
+    std::array<int, 3> numbers;  // of the metric terms A, B and C
+    double lengths_per_sigma2;   // the variance of V in units of sigma_a^2
+  };
+  for (const Case& c : {Case{"one parameter", {1, 1, 1}, 9.0}, Case{"three parameters", {1, 2, 3}, 3.0}}) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    small_run();
+    for (int s = 6; s <= 8; ++s) refine(s, c.numbers[static_cast<std::size_t>(s - 6)], 1.0f, 0.0f, 1.0e-6f);
+    Update_Cell_From_Metric(1, 1);
+    const float sigma = Shift_Results.Cell_Sigmas[0];
+    EXPECT_GT(sigma, 0.0f);
+    EXPECT_FLOAT_EQ(Shift_Results.Cell_Sigmas[1], sigma);
+    EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 2, 1), static_cast<float>(c.lengths_per_sigma2) * sigma * sigma);
+    // The same from the metric directly.
+    const double per_term = 0.5 * 1.0e-3;
+    const double expected = c.numbers[1] == 1 ? 9.0 * per_term * per_term : 3.0 * per_term * per_term;
+    EXPECT_NEAR(Profile_Parameters.Phase_Volume_Terms(1, 2, 1), expected, 1.0e-6 * expected + 1.0e-15);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Listing of atom lists: atom lines, anisotropic table and ellipsoids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,30 @@ TEST(AtomListListing, ShortAndLongAtomLines) {
   // Other modes: headings only.
   l = lines_of(listing(list, 2, nullptr));
   EXPECT_EQ(l.size(), 4u);
+}
+
+// Values too wide for their fields (a B of 123456.5, a coordinate of
+// -12345.25, a moment of 1e9) are written whole after a blank, never as
+// stars; each number of the line reads back as its value, in its order.
+TEST(AtomListListing, ValuesTooWideForTheirFieldsAreWrittenWhole) {
+  al::Structure_Atom_List_Type list = one_atom();
+  list.atom[0].x = {-12345.25f, 0.2f, 0.3f};
+  list.atom[0].biso = 123456.5f;
+  list.atom[0].moment = 1.0e9f;
+  const std::vector<std::vector<double>> wanted = {{-12345.25, 0.2, 0.3, 123456.5, 1.0, 4},
+                                                   {-12345.25, 0.2, 0.3, 123456.5, 1.0, 1.0e9, 0.0, 4}};
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    const std::string line = lines_of(listing(list, mode, nullptr)).at(6);
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, 20), "    Fe1        Fe   ");
+    std::istringstream in(line.substr(20));
+    for (double value : wanted[static_cast<std::size_t>(mode)]) {
+      double read = 0.0;
+      ASSERT_TRUE(in >> read) << line;
+      EXPECT_NEAR(read, value, 1.0e-4 * std::max(1.0, std::abs(value))) << line;
+    }
+  }
 }
 
 TEST(AtomListListing, AnisotropicTableAndEllipsoid) {

@@ -149,10 +149,11 @@ TEST(MoleculePrinters, FreeAtoms) {
       " \n"
       "     Atom      Chem        x/a        y/b        z/c       Occ     Biso\n"
       "    " + std::string(68, '=') + "\n";
+  // A y too wide for its field is written whole after a blank, not as stars.
   EXPECT_EQ(captured([&] { mc::Print_Free_Atoms(atoms, 2, test_unit); }),
             head + "   2\n" + titles +
                 "    Label_long_Feme1     0.1000     0.2000     0.3000     1.0000     0.5000\n"
-                "    O2" + blanks(9) + "O" + blanks(4) + "    -0.5000***********     0.0000     0.0000     0.0000\n");
+                "    O2" + blanks(9) + "O" + blanks(4) + "    -0.5000   12345678     0.0000     0.0000     0.0000\n");
   EXPECT_EQ(captured([&] { mc::Print_Free_Atoms(atoms, 0, test_unit); }), head + "   0\n" + titles);
   // A count beyond the records lists the records there are.
   EXPECT_EQ(captured([&] { mc::Print_Free_Atoms(std::span(atoms).first(1), 3, test_unit); }),

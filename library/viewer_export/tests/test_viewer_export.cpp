@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -133,6 +134,54 @@ TEST(ViewerExport, PdbExpandsEveryAtomOverTheCell) {
   const float cx = cell.Cr_Orth_cel[0][0] * x + cell.Cr_Orth_cel[0][1] * y + cell.Cr_Orth_cel[0][2] * z;
   EXPECT_NEAR(std::stof(records[2].substr(30, 8)), cx, 1e-3f);
   EXPECT_EQ(lines.line[1].substr(0, 6), "CRYST1");
+}
+
+// A value too wide for the fixed columns of its record refuses the file,
+// naming the value: no record of stars is written, and a file of an earlier
+// export stays as it was.
+TEST(ViewerExport, PdbValuesTooWideForTheirColumnsRefuseTheFile) {
+  struct Case {
+    const char* what;
+    std::function<void(sf::Cell_Type&, sf::Structure_Atom_List_Type&)> change;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a cell edge of 123456 A",
+       [](sf::Cell_Type& cell, sf::Structure_Atom_List_Type&) {
+         cell = crystal_cells::make_cell({123456.0f, cell.Lengths[1], cell.Lengths[2]}, cell.Angles);
+       },
+       "The cell edge a = 123456 does not fit "},
+      {"a B of 1234.5",
+       [](sf::Cell_Type&, sf::Structure_Atom_List_Type& atoms) { atoms.atom[0].biso = 1234.5f; },
+       "Atom Fe1: its B = 1234.5 does not fit "},
+      {"a Cartesian z of 12345 A",
+       [](sf::Cell_Type& cell, sf::Structure_Atom_List_Type& atoms) {
+         cell = crystal_cells::make_cell({cell.Lengths[0], cell.Lengths[1], 50000.0f}, cell.Angles);
+         atoms.atom[0].x = {0.0f, 0.0f, 0.2469f};
+       },
+       "Atom Fe1: its Cartesian z = "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sf::Cell_Type cell;
+    sf::Group_Symmetry_Type group;
+    sf::Structure_Atom_List_Type atoms;
+    sf::read_structure_file(data_dir + "/sf_p21c.cif", cell, group, atoms, "cif");
+    ASSERT_FALSE(sf::structure_error) << sf::structure_error_message;
+    const std::string base = ::testing::TempDir() + "ve_wide";
+    {
+      std::ofstream earlier(base + ".pdb");
+      earlier << "an earlier export\n";
+    }
+    c.change(cell, atoms);
+    export_pdb(cell, group, atoms, base);
+    EXPECT_TRUE(viewer_export_error);
+    EXPECT_EQ(viewer_export_error_message.find(c.said), 0u) << viewer_export_error_message;
+    EXPECT_NE(viewer_export_error_message.find(base + ".pdb ("), std::string::npos) << viewer_export_error_message;
+    std::ifstream kept(base + ".pdb");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "an earlier export\n");
+  }
 }
 
 }  // namespace

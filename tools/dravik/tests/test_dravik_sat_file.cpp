@@ -305,4 +305,16 @@ TEST(SatFileHeader, TimeOfFlightHeaderLines) {
             " => The expected maximum R-factor for a solution is:     0.2000\n\n => Writing partial results ...\n\n");
 }
 
+// Cell edges too wide for the header's fields, or filling them up to the
+// text before them, are written whole after a blank, never as stars.
+TEST(SatFileHeader, CellEdgesTooWideForTheirFieldsAreWrittenWhole) {
+  ASSERT_TRUE(read_lines({"TITLE wide", "CELL 123456.5 6 98765.125 90 90 90", "CWTOL 1.5406 0.2", "K_COMMENSURATE",
+                          "D*_LIST 1", "0.45"}));
+  tlvr::fortran_io::Unit_Redirect console(6);
+  tlvr::fortran_io::Unit_Redirect listing(dravik_testing::listing_unit);
+  dravik::write_listing_header(dravik_testing::listing_unit);
+  EXPECT_TRUE(tool_tests::has_line(listing.output(), "              a=  123456.5    b=    6.0000      c= 98765.125"))
+      << listing.output();
+}
+
 }  // namespace

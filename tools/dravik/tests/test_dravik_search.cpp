@@ -177,10 +177,11 @@ TEST(SearchParents, CentringConditionsAndTheCapacityOfTheList) {
     std::snprintf(line, sizeof line, " => Total number of generated parent reflections: %8d", c.count);
     EXPECT_TRUE(has_line(run.text.listing, line)) << c.spgr;
   }
-  // Bounds of 101: the list stops at 50000 entries, in generation order.
+  // Bounds of 101, too wide for their fields, are written whole and apart;
+  // the list stops at 50000 entries, in generation order.
   const auto run = search_lines({"CELL 100 100 100 90 90 90", "K_COMMENSURATE", "D*_LIST 1", "1.005"});
   ASSERT_EQ(run.error, 0);
-  EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) =101101101"));
+  EXPECT_TRUE(has_line(run.text.listing, " => Calculated H,K,L(MAX) = 101 101 101"));
   ASSERT_EQ(dravik::Parent_List.size(), 50000u);
   EXPECT_EQ(dravik::Parent_List.front().h, -101);
   EXPECT_EQ(dravik::Parent_List.front().l, -101);

@@ -28,7 +28,7 @@ void set_pattern(const std::vector<float>& x, const std::vector<float>& g) {
 
 TEST(PelvanOutput, ProfileAndXyFiles) {
   Scratch_Directory dir("pelvan_output");
-  set_pattern({1.0f, 12.5f, 68.93999f, 2.99996f}, {10000.0f, -1.5f, 76.5f, 0.25f});
+  set_pattern({1.0f, 12.5f, 68.93999f, 2.99996f, 123456.5f}, {10000.0f, -1.5f, 76.5f, 0.25f, 2.0f});
   auto& job = pelvan::Pdf_Job_Settings;
   job.observed_file = "obs.qzf";
   job.pairs_file = "p.lst";
@@ -39,25 +39,30 @@ TEST(PelvanOutput, ProfileAndXyFiles) {
   pelvan::Write_Pdf_Xys(stem + ".xys");
   EXPECT_TRUE(fs::exists(dir / "run.prf.keep"));
   const auto prf = lines_of(file_text(dir / "run.prf"));
-  ASSERT_EQ(prf.size(), 10u);
+  ASSERT_EQ(prf.size(), 11u);
   EXPECT_EQ(prf[0], "Title: Observed-Calculated PDF(r) for obs.qzf");
   EXPECT_EQ(prf[2], "Pairs file: p.lst");
-  EXPECT_EQ(prf[3], "NPOINTS:      4");
-  // r to four decimals, the fifth overwritten by the blank of the next field;
-  // a Gobs of all 12 columns joins it.
-  EXPECT_EQ(prf[6], "     1.000010000.000000    0.00000010000.000000");
+  EXPECT_EQ(prf[3], "NPOINTS:      5");
+  // r to four decimals;
+  // a G of all 12 columns, which would join the number before it, and an r
+  // too wide for its field are written whole after a blank, never glued or
+  // as stars.
+  EXPECT_EQ(prf[6], "     1.0000       10000    0.000000       10000");
   EXPECT_EQ(prf[7], "    12.5000   -1.500000    0.000000   -1.500000");
   // r is rounded to its decimals, not cut: the grid point 68.94 of a float
   // sum just below it, and 3 from 2.99996.
   EXPECT_EQ(prf[8], "    68.9400   76.500000    0.000000   76.500000");
   EXPECT_EQ(prf[9], "     3.0000    0.250000    0.000000    0.250000");
+  // an r too wide for its field, whole after a blank.
+  EXPECT_EQ(prf[10], "   123456.5    2.000000    0.000000    2.000000");
   const auto xys = lines_of(file_text(dir / "run.xys"));
-  ASSERT_EQ(xys.size(), 10u);
+  ASSERT_EQ(xys.size(), 11u);
   EXPECT_EQ(xys[1], "TITLE Calculated PDF(r) for 'SiO2'");
-  EXPECT_EQ(xys[6], "       1.00010000.0000000");
+  EXPECT_EQ(xys[6], "       1.000        10000");
   EXPECT_EQ(xys[7], "      12.500   -1.5000000");
   EXPECT_EQ(xys[8], "      68.940   76.5000000");
   EXPECT_EQ(xys[9], "       3.000    0.2500000");
+  EXPECT_EQ(xys[10], "  123456.500    2.0000000");
   // No points: the six header lines alone.
   set_pattern({}, {});
   pelvan::Pdf_Job_Settings.observed_file = (dir / "empty.xys").string();

@@ -32,13 +32,21 @@ std::string input(const std::string& group, const std::string& k, const std::str
   return "TITLE test\nSPGR " + group + "\nKVEC " + k + "\nBASIR " + vectors + "\nATOM A1 Fe " + atom + "\n";
 }
 
+// The listing and the block file of a run on one input, which must end
+// normally.
+struct Run_Files {
+  std::string output, qln, px;
+};
+Run_Files run_files(const std::string& code, const std::string& smb) {
+  Scratch_Directory dir("quellin_" + code);
+  tool_tests::write_file(dir / (code + ".smb"), smb);
+  const auto run = run_quellin(dir, {code});
+  EXPECT_EQ(run.status, 0) << run.output;
+  return {run.output, file_text(dir / (code + ".qln")), file_text(dir / (code + ".px"))};
+}
+
 TEST(QuellinBasisFunctions, TheTrivialGroupGivesTheUnitVectorsAndTheirBlock) {
-  Scratch_Directory dir("quellin_p1");
-  tool_tests::write_file(dir / "abc.smb", input("P 1", "0 0 0", "AXI", "0.1 0.2 0.3"));
-  const auto run = run_quellin(dir, {"abc"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::string qln = file_text(dir / "abc.qln");
-  const std::string px = file_text(dir / "abc.px");
+  const auto [output, qln, px] = run_files("abc", input("P 1", "0 0 0", "AXI", "0.1 0.2 0.3"));
   EXPECT_TRUE(has_line(qln, " => Basis functions of Representation IRrep( 1) of dimension  1 contained 3 times in GAMMA"));
   EXPECT_TRUE(has_line(qln, " BsV( 1, 1: 1):Re (    1    0    0) ")) << qln;
   EXPECT_TRUE(has_line(qln, " BsV( 2, 1: 1):Re (    0    1    0) "));
@@ -53,7 +61,20 @@ TEST(QuellinBasisFunctions, TheTrivialGroupGivesTheUnitVectorsAndTheirBlock) {
   EXPECT_TRUE(has_line(px, "     1     1     1    -1     3"));
   EXPECT_TRUE(has_line(px, "  0  0  0"));
   EXPECT_TRUE(has_line(px, " ----- End-of-block of lines for PCR "));
-  EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+  EXPECT_EQ(output.find("Warning"), std::string::npos) << output;
+}
+
+// Coordinates too wide for their fields are written whole after a blank in
+// the listing and the block file, never as stars.
+TEST(QuellinBasisFunctions, CoordinatesTooWideForTheirFieldsAreWrittenWhole) {
+  const auto [output, qln, px] = run_files("wide", input("P -1", "0.5 0 0 X", "AXI", "12345.1 0.2 -12345.3"));
+  for (const std::string* text : {&qln, &px})
+    for (const std::string& line : lines_of(*text))
+      if (line.find("A1_") != std::string::npos) {
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+      }
+  EXPECT_NE(px.find(" -> A1_1    :  12345.1  0.2000 -12345.3  : (x,y,z)"), std::string::npos) << px;
+  EXPECT_NE(qln.find("Atom: A1_1     12345.1  0.2000 -12345.3"), std::string::npos) << qln;
 }
 
 TEST(QuellinBasisFunctions, BasisVectorsRescaleToSimpleNumbers) {

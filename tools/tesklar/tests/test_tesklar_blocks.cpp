@@ -138,7 +138,7 @@ TEST(TpcrBlocks, FurtherAtomsNamesConnectivityAndNumberFields) {
   z.atom_label = {"O1", "N12345"};
   z.atom_species = {"O", "N"};
   z.atom_coord = {{0.0f, 0.0f, 0.0f}, {1000.0f, 109.5f, -120.0f}};
-  z.atom_biso = {0.5f, 2.25f};
+  z.atom_biso = {0.5f, 123456.7f};
   z.atom_occ = {1.0f, 0.5f};
   z.atom_conn = {{0, 0, 0}, {1, 23, 456}};
   tesklar::Mol_Spherical = tesklar::Molecule{};
@@ -148,11 +148,13 @@ TEST(TpcrBlocks, FurtherAtomsNamesConnectivityAndNumberFields) {
   EXPECT_EQ(lines[1], " => Z-matrix type: distance - bond angle - torsion angle");
   EXPECT_EQ(lines[5].substr(0, 11), "O1   O     ");
   // Atom 2: the name cut to four, the fractional x, y, z, its own B and Occ,
-  // the connectivity in columns 65-76 and Spc in 84-86.
-  EXPECT_EQ(lines[9], "N123 N       0.50000  0.00000*********  2.25000  0.50000           1  23 456         0");
+  // the connectivity in columns 65-76 and Spc in 84-86. A value too wide for
+  // its field (z 1000, B 123456.7, the distance 1000) is written whole in it
+  // after a blank, never as stars.
+  EXPECT_EQ(lines[9], "N123 N       0.50000  0.00000     1000 123456.7  0.50000           1  23 456         0");
   EXPECT_EQ(lines[9].substr(64, 12), "   1  23 456");
   EXPECT_EQ(lines[10], "                0.00     0.00     0.00     0.00     0.00");
-  EXPECT_EQ(lines[11], "  *********  109.500 -120.000");
+  EXPECT_EQ(lines[11], "       1000  109.500 -120.000");
   EXPECT_EQ(lines[12], "       0.00     0.00     0.00");
 }
 
