@@ -375,7 +375,9 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       SdF = 0.0;
     }
     const float wI = 0.5f + static_cast<float>(f.Jbt) / 4.0f, wF = 0.5f - static_cast<float>(f.Jbt) / 4.0f;
-    r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full / r.q) * wI + std::sqrt(std::fabs(ff / r.q)) * wF;
+    // The reflection file of a profile-matching phase saves the intensities
+    // of the model the run ends with, which the next run reads back.
+    r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full) * wI + std::sqrt(std::fabs(ff)) * wF;
     r.Phase_File_Deviation = wI * r.Sigma + wF * r.Sigma_F;
     r.Listed = pat.Ioc != 0 && (r.Code != 2 || pat.Ioc >= 2);
     if (r.Listed) r.Listed_Number = ++listed;

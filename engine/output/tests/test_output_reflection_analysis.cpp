@@ -309,11 +309,14 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
     EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(1, 1), a.Icalc_Full / a.q);
     EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(2, 1), c.Icalc_Full / c.q);
     EXPECT_FLOAT_EQ(Reflection_Arrays.SIGM(2, 1), c.Sigma);
+    // The per-phase file saves the intensities of the model the run ends
+    // with (not those extracted anew), which the next run reads back.
+    ASSERT_NE(a.q, 1.0f);
     if (jbt == 2) {
-      EXPECT_FLOAT_EQ(a.Phase_File_Value, a.Icalc_Full / a.q);
+      EXPECT_FLOAT_EQ(a.Phase_File_Value, a.Icalc_Full);
       EXPECT_FLOAT_EQ(a.Phase_File_Deviation, a.Sigma);
     } else {
-      EXPECT_FLOAT_EQ(a.Phase_File_Value, std::sqrt(150.0f / a.q));
+      EXPECT_FLOAT_EQ(a.Phase_File_Value, std::sqrt(150.0f));
       EXPECT_FLOAT_EQ(a.Phase_File_Deviation, a.Sigma_F);
     }
     // Reflection 2 (code 2, Ioc 1) is neither listed nor in the per-phase

@@ -1,0 +1,257 @@
+// Refining the cell from any start gives the factors of the refined cell: a
+// rutile pattern the engine calculates in constant wavelength (the Cu K-alpha
+// doublet, a Chebyshev background, excluded regions), in time of flight and
+// in energy dispersion, refined back by px2k from a cell 0.3 % short, the
+// true cell and one 0.3 % long together with the scale, the zero, the
+// background and the structure, converges to one scale, one structure and
+// one reflection list with the same factors whatever the start; a second
+// run from the control file the first rewrote starts at the Chi2 the first
+// ended with.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console_end_to_end.h"
+
+namespace {
+
+using namespace tlvr::engine::console_test;
+
+std::string example(const std::string& name) { return file_text(fs::path(PX2K_EXAMPLES_DIR) / name); }
+std::string docs_example(const std::string& name) { return file_text(fs::path(PX2K_DOCS_EXAMPLES_DIR) / name); }
+
+constexpr double true_a = 4.5937, true_c = 2.9587;
+
+// The cell line of a start: a and c by the factor.
+std::string cell_line(double factor) {
+  char line[96];
+  std::snprintf(line, sizeof line, "   %.6f   %.6f   %.6f  90.000000  90.000000  90.000000", true_a * factor,
+                true_a * factor, true_c * factor);
+  return line;
+}
+
+// The constant-wavelength calculation of the guide (rutile_pattern.pcr:
+// Cu Ka1 and Ka2, a Chebyshev background of three terms, pseudo-Voigt
+// peaks) refined back: Job 0, two excluded regions, scale, zero, a, c, the
+// three background terms, both B and x(O) from poor values.
+std::string constant_wavelength_refinement(double factor) {
+  std::string t = docs_example("rutile_pattern.pcr");
+  t = replaced(t, "   2   7   1  -5   0", "   0   7   1  -5   2");
+  t = replaced(t, "   0   0   1   0   0   0   0   0   0   0  10", "   0   0   1   0   1   0   0   0   0   0  10");
+  t = replaced(t, "  1  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000\n",
+               " 30  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000   0.000   0.000\n"
+               "! Excluded regions (LowT  HighT) for Pattern#  1\n    10.000    12.000\n    62.000    64.500\n");
+  t = replaced(t, "      0    !Number of refined", "     10    !Number of refined");
+  t = replaced(t, "  0.02500    0.0  0.00000", "  0.00000   21.0  0.00000");
+  t = replaced(t,
+               "   600.000   -150.000     80.000      0.000      0.000      0.000\n"
+               "      0.00       0.00       0.00",
+               "   540.000   -135.000     72.000      0.000      0.000      0.000\n"
+               "     51.00      61.00      71.00");
+  t = replaced(t,
+               "0.45005  0.12500   0   0   0    0\n                0.00     0.00     0.00     0.00",
+               "0.30000  0.12500   0   0   0    0\n                0.00     0.00     0.00    81.00");
+  t = replaced(t,
+               "O      O      0.30480  0.30480  0.00000  0.64746  0.25000   0   0   0    0\n"
+               "                0.00     0.00     0.00     0.00",
+               "O      O      0.30000  0.30000  0.00000  0.90000  0.25000   0   0   0    0\n"
+               "              101.00   101.00     0.00    91.00");
+  t = replaced(t, "  0.0450       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.000",
+               "  0.0400       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.000");
+  t = replaced(t,
+               "   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000\n    0.00000    0.00000    0.00000",
+               cell_line(factor) + "\n   31.00000   31.00000   41.00000");
+  return t;
+}
+
+// The guide's time-of-flight template (scale, zero, a, c, both B, x(O), the
+// Gaussian width and the background) from the cell of the start.
+std::string time_of_flight_refinement(double factor) {
+  return replaced(example("time_of_flight.pcr"), "   4.589000   4.589000   2.961700  90.000000  90.000000  90.000000",
+                  cell_line(factor));
+}
+
+// Rutile in energy dispersion at 2theta 10 degrees (E = Dtt1 / d), a
+// pseudo-Voigt of width W + U E^2, a flat background.
+const std::string energy_calculation = R"(Rutile TiO2, an energy-dispersive X-ray pattern at 2theta 10 degrees
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   2   5   1   0   0   0   0   0   0   0   0   0   0   0   0   2   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0
+! Bkpos    Wdt    Iabscor
+   40.000  10.0000  0
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+  1   0.10  1.00  1.00  1.00  1.00     15.0000   0.010000    75.0000   0.000   0.000
+      0    !Number of refined parameters
+!  Zero    Code    Dtt1    Code    Dtt2    Code  2ThetaBank  Code MORE
+   0.0200    0.0    71.130   0.0    0.000   0.0   10.000  0.0   0
+!   Background coefficients/codes  (Polynomial of 6th degree)
+   100.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+TiO2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
+P 42/m n m                 <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Ti     TI     0.00000  0.00000  0.00000  0.40000  0.12500   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+O      O      0.30480  0.30480  0.00000  0.60000  0.25000   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  0.0100       0.30000   0.00000   0.00000   0.00000   0.00000       0
+     0.000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.000010   0.000000   0.010000   0.000000   0.000000   0.000000   0.000000    0
+     0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+)";
+
+// The energy pattern refined back: an excluded region, scale, zero, the
+// background, a, c, both B, x(O) and W.
+std::string energy_refinement(double factor) {
+  std::string t = energy_calculation;
+  t = replaced(t, "   2   5   1   0   0", "   0   5   1   0   1");
+  t = replaced(t, "   0   0   1   0   0   0   0   0   0   0  10", "   0   0   1   0   1   0   0   0   0   0  10");
+  t = replaced(t, "  1   0.10  1.00  1.00  1.00  1.00     15.0000   0.010000    75.0000   0.000   0.000\n",
+               " 30   0.10  1.00  1.00  1.00  1.00     15.0000   0.010000    75.0000   0.000   0.000\n"
+               "! Excluded regions (LowT  HighT) for Pattern#  1\n    44.000    45.500\n");
+  t = replaced(t, "      0    !Number of refined", "      9    !Number of refined");
+  t = replaced(t, "   0.0200    0.0    71.130", "   0.0000   21.0    71.130");
+  t = replaced(t, "   100.000      0.000      0.000      0.000      0.000      0.000\n      0.00",
+               "    90.000      0.000      0.000      0.000      0.000      0.000\n     31.00");
+  t = replaced(t, "0.40000  0.12500   0   0   0    0\n                0.00     0.00     0.00     0.00",
+               "0.30000  0.12500   0   0   0    0\n                0.00     0.00     0.00    61.00");
+  t = replaced(t,
+               "O      O      0.30480  0.30480  0.00000  0.60000  0.25000   0   0   0    0\n"
+               "                0.00     0.00     0.00     0.00",
+               "O      O      0.30000  0.30000  0.00000  0.90000  0.25000   0   0   0    0\n"
+               "               81.00    81.00     0.00    71.00");
+  t = replaced(t, "  0.0100       0.30000   0.00000   0.00000   0.00000   0.00000       0\n     0.000",
+               "  0.0090       0.30000   0.00000   0.00000   0.00000   0.00000       0\n    11.000");
+  t = replaced(t, "   0.010000   0.000000   0.000000   0.000000   0.000000    0\n     0.000      0.000      0.000",
+               "   0.008000   0.000000   0.000000   0.000000   0.000000    0\n     0.000      0.000     91.000");
+  t = replaced(t,
+               "   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000\n    0.00000    0.00000    0.00000",
+               cell_line(factor) + "\n   41.00000   41.00000   51.00000");
+  return t;
+}
+
+// What a refinement ends with: the refined values, the factor of every
+// listed reflection (the last column of the final reflection listing, CORR
+// with the Lorentz-polarisation or d-power factor), the Chi2 its last
+// results give and the first Chi2 of a run from its rewritten file.
+struct Ending {
+  std::vector<std::optional<Refined>> values;
+  std::vector<double> factors;
+  double chi2 = 0.0, rerun_chi2 = 0.0;
+};
+
+const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
+
+// The last column of the reflection rows of the last reflection listing.
+std::vector<double> listed_factors(const Lines& out) {
+  long heading = -1;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].find("No.  Code     H   K   L") != std::string::npos) heading = static_cast<long>(i);
+  std::vector<double> factors;
+  if (heading < 0) return factors;
+  for (std::size_t i = static_cast<std::size_t>(heading) + 1; i < out.size(); ++i) {
+    const std::vector<double> v = numbers_in(out[i]);
+    if (out[i].find_first_not_of(' ') == std::string::npos) {
+      if (!factors.empty()) break;
+      continue;
+    }
+    if (v.empty()) break;
+    factors.push_back(v.back());
+  }
+  return factors;
+}
+
+Ending refine(const Program_Directory& dir, const std::string& code, const std::string& data,
+              const std::string& pcr, const std::vector<std::string>& names) {
+  Ending e;
+  dir.write(code + ".pcr", pcr);
+  const Program_Result run = dir.start(px2k, {code, data});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+  const Listing out = listing_of(dir.run() / (code + ".out"));
+  for (const std::string& name : names) e.values.push_back(out.final_value(name));
+  e.factors = listed_factors(out.lines);
+  const std::vector<double> chi2 = factor_values(run.lines(), global_chi2);
+  if (!chi2.empty()) e.chi2 = chi2.back();
+  const Program_Result again = dir.start(px2k, {code, data});
+  EXPECT_EQ(again.status, 0) << again.output;
+  const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
+  if (!rerun.empty()) e.rerun_chi2 = rerun.front();
+  return e;
+}
+
+TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndTheFactorsOfTheRefinedCell) {
+  struct Unit {
+    std::string what, calculation_code, calculation, data, seed;
+    std::function<std::string(double)> refinement;
+    double scale;  // the true scale
+  };
+  const std::vector<Unit> units = {
+      {"constant wavelength", "rutile_pattern", docs_example("rutile_pattern.pcr"), "rutile.dat", "7",
+       constant_wavelength_refinement, 0.045},
+      {"time of flight", "time_of_flight_calc", example("time_of_flight_calc.pcr"), "time_of_flight.dat", "1",
+       time_of_flight_refinement, 150.0},
+      {"energy dispersion", "energy_calc", energy_calculation, "energy.dat", "3", energy_refinement, 0.01},
+  };
+  const std::vector<std::string> names = {"Scale_ph1_pat1", "Cell_A_ph1_pat1", "Cell_C_ph1_pat1", "Biso_Ti_ph1",
+                                          "Biso_O_ph1",     "X_O_ph1"};
+  const std::vector<double> truth_after_scale = {true_a, true_c, 0.4, 0.6, 0.3048};
+  for (const Unit& u : units) {
+    SCOPED_TRACE(u.what);
+    const Program_Directory dir;
+    calculate_pattern(dir, u.calculation_code, u.calculation, u.data, u.seed);
+    std::vector<Ending> endings;
+    for (const double factor : {1.0, 0.997, 1.003}) {
+      SCOPED_TRACE("the cell started at " + std::to_string(factor) + " times the true one");
+      endings.push_back(refine(dir, "refined", u.data, u.refinement(factor), names));
+      const Ending& e = endings.back();
+      // The values the pattern was made from (the constant-wavelength
+      // calculation has B 0.45005 and 0.64746).
+      const bool guide = u.calculation_code == "rutile_pattern";
+      expect_within_three_sigma(e.values[0], u.scale, "the scale");
+      for (std::size_t k = 1; k < names.size(); ++k) {
+        const double truth = guide && k == 3 ? 0.45005 : guide && k == 4 ? 0.64746 : truth_after_scale[k - 1];
+        expect_within_three_sigma(e.values[k], truth, names[k]);
+      }
+      // The first Chi2 of the second run is the one the first ended with (the
+      // screen gives four decimals).
+      EXPECT_GT(e.chi2, 0.0);
+      EXPECT_NEAR(e.rerun_chi2, e.chi2, 1.0e-5 * e.chi2 + 1.0e-4);
+    }
+    // One ending whatever the start: every value within a twentieth of its
+    // deviation of the true start's, the same reflections with the same
+    // factors.
+    const Ending& first = endings.front();
+    ASSERT_FALSE(first.factors.empty());
+    for (std::size_t s = 1; s < endings.size(); ++s) {
+      const Ending& e = endings[s];
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!first.values[k] || !e.values[k]) continue;
+        EXPECT_NEAR(e.values[k]->value, first.values[k]->value, 0.05 * first.values[k]->sigma)
+            << names[k] << " of start " << s;
+      }
+      ASSERT_EQ(e.factors.size(), first.factors.size()) << "start " << s;
+      for (std::size_t r = 0; r < e.factors.size(); ++r)
+        EXPECT_NEAR(e.factors[r], first.factors[r], 2.0e-5 * std::fabs(first.factors[r]) + 1.0e-6)
+            << "reflection " << r + 1 << " of start " << s;
+    }
+  }
+}
+
+}  // namespace
