@@ -9,10 +9,12 @@
 // ended with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,49 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
         EXPECT_NEAR(e.factors[r], first.factors[r], 2.0e-5 * std::fabs(first.factors[r]) + 1.0e-6)
             << "reflection " << r + 1 << " of start " << s;
     }
+  }
+}
+
+// Profile matching of the constant-wavelength pattern (the K-alpha doublet,
+// two excluded regions) stopped by NCY after one and after three cycles: the
+// phase's reflection file saves the intensities of the model the run ends
+// with, those of the reflections in the excluded regions with them, and the
+// second wavelength takes the intensity of the first, so that a run started
+// from the rewritten file (Irf 2) begins at the Chi2 the first ended with.
+TEST(ConsoleEndToEndCellStarts, ProfileMatchingUnderTheDoubletRerunsAtTheChi2ItEndedWith) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "rutile_pattern", docs_example("rutile_pattern.pcr"), "rutile.dat", "7");
+  for (const std::string ncy : {"  1", "  3"}) {
+    SCOPED_TRACE("NCY" + ncy);
+    std::string pcr = constant_wavelength_refinement(1.002);
+    pcr = replaced(pcr, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   0",
+                   "   2   0   0 0.0 0.0 1.0   2   0   0   0   0         0.000   0   7   0");
+    // No structure: the codes of B and x(O) go.
+    pcr = replaced(pcr, "                0.00     0.00     0.00    81.00", "                0.00     0.00     0.00     0.00");
+    pcr = replaced(pcr, "              101.00   101.00     0.00    91.00", "                0.00     0.00     0.00     0.00");
+    pcr = replaced(pcr, "     10    !Number of refined", "      7    !Number of refined");
+    pcr = replaced(pcr, " 30  0.10  1.00", ncy + "  0.10  1.00");
+    dir.write("matched.pcr", pcr);
+    const Program_Result first = dir.start(px2k, {"matched", "rutile.dat"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::vector<double> ended = factor_values(first.lines(), global_chi2);
+    ASSERT_FALSE(ended.empty()) << first.output;
+    // The reflections of the excluded regions are in the saved list.
+    const Lines saved = lines_of(file_text(dir.run() / "matched1.hkl"));
+    const auto has_reflection = [&](int h, int k, int l) {
+      return std::any_of(saved.begin(), saved.end(), [&](const std::string& line) {
+        std::istringstream in(line);
+        int a = 0, b = 0, c = 0;
+        return static_cast<bool>(in >> a >> b >> c) && a == h && b == k && c == l;
+      });
+    };
+    EXPECT_TRUE(has_reflection(0, 0, 2)) << "(002) at 62.7 degrees, in the region 62 .. 64.5";
+    const Program_Result again = dir.start(px2k, {"matched", "rutile.dat"});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("Reading reflections for pattern:"), std::string::npos) << again.output;
+    const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
+    ASSERT_FALSE(rerun.empty()) << again.output;
+    EXPECT_NEAR(rerun.front(), ended.back(), 1.0e-5 * ended.back() + 1.0e-4) << again.output;
   }
 }
 

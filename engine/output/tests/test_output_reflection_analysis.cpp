@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,13 +288,15 @@ TEST(ReflectionAnalysis, PhaseWithoutReflectionsWarnsWithoutStopping) {
 // A profile-matching phase (Jbt 2, Jvi 11) keeps one extracted entry per
 // reflection of code 1, in FHASEN (the reflection's number), FOBS and SIGM;
 // the reflection-file values are intensities for Jbt 2 and amplitudes for -2.
-// Only the reflections of code 1 reach the per-phase reflection file.
+// Only the reflections of code 1 reach the per-phase reflection file, those
+// beyond the range, which are not analysed, with them (their peaks are part
+// of the model the file saves).
 TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
   for (int jbt : {2, -2}) {
     Engine_Test_State state;
     fio::Unit_Redirect out(7);
     fio::Unit_Redirect phase_file(phase_reflection_file_unit);
-    pattern({{1, 25.0f, 200, 150}, {1, 31.0f, 90, 100}, {1, 35.0f, 60, 60}}, 1);
+    pattern({{1, 25.0f, 200, 150}, {1, 31.0f, 90, 100}, {1, 35.0f, 60, 60}, {1, 41.0f, 80, 80}}, 1);
     Reflection_Arrays.IREFS(2, 1) = *Pack_Reflection_Code(1, 2, {2, 1, 0});  // code 2
     Phase_Flags[0].Jbt = jbt;
     Phase_Flags[0].Jvi = 11;
@@ -323,7 +326,16 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
     // file; the next listed reflection keeps the next running number.
     EXPECT_FALSE(watch.seen[1].Listed);
     EXPECT_EQ(c.Listed_Number, 2);
-    EXPECT_EQ(text_lines(phase_file.output()).size(), 2u);
+    const std::vector<std::string> rows = text_lines(phase_file.output());
+    ASSERT_EQ(rows.size(), 3u);
+    // Reflection 4 at 41 degrees, beyond the range: its intensity
+    // Scale M FF CORR (or amplitude) all the same.
+    std::istringstream last(rows[2]);
+    int h = 0, k = 0, l = 0, mult = 0;
+    float value = 0.0f;
+    last >> h >> k >> l >> mult >> value;
+    EXPECT_EQ(h, 4);
+    EXPECT_NEAR(value, jbt == 2 ? scale * factor * 80.0f : std::sqrt(80.0f), 1.0e-3f) << rows[2];
   }
 }
 
