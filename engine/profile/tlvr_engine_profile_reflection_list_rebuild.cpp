@@ -29,7 +29,9 @@ constexpr int profile_columns = 6;
 // The factors, instrumental parts and position columns of the entries
 // first .. last of pattern p that belong to a phase whose list was read from
 // a file, each at its position from the current parameters; an entry that
-// no longer has a place (beyond 2theta 180) keeps its values.
+// no longer has a place (beyond 2theta 180) keeps its values. A phase of
+// type 3 keeps the factor its intensities were divided by when they were
+// read: its peaks keep the integrated intensities of the file.
 void refresh_read_entries(int p, int first, int last) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const int nph = std::min(Run_Flags.Nph, Max_Phases);
@@ -47,8 +49,10 @@ void refresh_read_entries(int p, int first, int last) {
     if (kv >= 1 && kv <= static_cast<int>(k.size()))
       for (std::size_t i = 0; i < 3; ++i) H[i] += at1(k, kv)[i];
     const float s = reflections_utilities::hs_r({H[0], H[1], H[2]}, at1(Phase_Cell, ph));
+    const float factor = R.REFS(n, 3, p);
     if (const std::optional<Reflection_Entry_Place> e = Reflection_Entry_Position(*c, n, code.wavelength, H, s))
       Set_Reflection_Entry_Factors(*c, *e, n);
+    if (at1(Phase_Flags, ph).Jbt == 3) R.REFS(n, 3, p) = factor;
   }
 }
 

@@ -345,6 +345,23 @@ TEST(GenerateReflections, WorkingGroupOfTheGeneration) {
 
 // Time of flight (Dtt1 d), energy (Dtt1 / d) and s = 1/d patterns: the
 // window of each kind and the positions.
+// Pattern 1 of neutrons in the x unit uni from thmin to thmax: in 2theta at
+// the wavelength of the state, otherwise with Dtt1 dtt1, a bank at
+// 2 sin(theta) = 1 and back-to-back exponential peaks.
+void set_neutron_pattern(int uni, float thmin, float thmax, float dtt1) {
+  Pattern_Flags_Type& f = Pattern_Slot(1);
+  f.Uni = uni;
+  f.Job = 1;
+  f.Thmin = thmin;
+  f.Thmax = thmax;
+  if (uni != 0) {
+    f.Lambda = {1.0f, 1.0f};
+    Phase_Pattern(1, 1).Npr = 9;
+  }
+  at1(Global_Parameters.Effective_Dtt1, 1) = dtt1;
+  Global_Parameters.Global_Value(9, 1) = 1.0f;
+}
+
 TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
   struct Case {
     int uni;
@@ -364,15 +381,7 @@ TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
   };
   for (const Case& c : cases) {
     Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
-    Pattern_Flags_Type& f = Pattern_Slot(1);
-    f.Uni = c.uni;
-    f.Job = 1;
-    f.Thmin = c.thmin;
-    f.Thmax = c.thmax;
-    f.Lambda = {1.0f, 1.0f};
-    Phase_Pattern(1, 1).Npr = 9;
-    at1(Global_Parameters.Effective_Dtt1, 1) = c.dtt1;
-    Global_Parameters.Global_Value(9, 1) = 1.0f;
+    set_neutron_pattern(c.uni, c.thmin, c.thmax, c.dtt1);
     const std::map<Key, Expected> expected = brute_force_fd3m(silicon_a, c.dmin, c.dmax);
     try {
       Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
@@ -631,17 +640,7 @@ TEST(RebuildReflectionList, TheListOfARefinedCellIsTheOneItGenerates) {
   for (const Case& c : cases) {
     SCOPED_TRACE("Uni " + std::to_string(c.uni));
     Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
-    Pattern_Flags_Type& f = Pattern_Slot(1);
-    f.Uni = c.uni;
-    f.Job = 1;
-    f.Thmin = c.thmin;
-    f.Thmax = c.thmax;
-    if (c.uni != 0) {
-      f.Lambda = {1.0f, 1.0f};
-      Phase_Pattern(1, 1).Npr = 9;
-    }
-    at1(Global_Parameters.Effective_Dtt1, 1) = c.dtt1;
-    Global_Parameters.Global_Value(9, 1) = 1.0f;
+    set_neutron_pattern(c.uni, c.thmin, c.thmax, c.dtt1);
     at1(Phase_Flags, 1).Jbt = 2;  // profile matching: intensities of its own
     Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
     Fold_Multiplicities(1, 1);
