@@ -69,11 +69,7 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
   const std::vector<double> chi2_run1 = factor_values(screen, global_chi2);
   ASSERT_FALSE(chi2_run1.empty()) << run.output;
-  const auto written_chi2 = [&dir] {
-    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
-      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) return numbers_in(line).at(0);
-    return -1.0;
-  };
+  const auto written_chi2 = [&dir] { return named_chi2(dir.run() / "silicon.pcr"); };
   EXPECT_NEAR(written_chi2(), chi2_run1.back(), 5.0e-4);
   const fs::file_time_type rewritten = fs::last_write_time(dir.run() / "silicon.pcr");
   Program_Result again;
@@ -108,7 +104,13 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
 // whose file then reads the intensities of the model the run ended with
 // from the phase's reflection file (Irf 2), and for parameters released
 // from zero. A run that diverged keeps the control file: a run started from
-// it begins where the first began.
+// it begins where the first began. A run whose final Chi2 is 1.2 times its
+// first or more keeps the control file too and writes its values to
+// code.new, from which a run starts at the Chi2 it names. A run that saves
+// its values ends normally only when they are within a fifth of the best of
+// the run; the rewritten file gives a profile-matching phase Irf 2, so that
+// the next run reads the intensities saved for it, and leaves a Rietveld
+// phase's Irf 0.
 TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
   const std::string demo = file_text(demo_dir / "silicon.pcr");
   const auto cycles = [](const std::string& ncy) {
@@ -128,6 +130,10 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
     std::function<std::string(std::string)> pcr;
     bool converges = false, saved = true;
     bool last_shifts_move = false;  // the last shifts change the Chi2 by more than 1 %
+    bool to_new = false;            // the values go to code.new: final Chi2 >= 1.2 x the first
+  };
+  const auto w_start = [](std::string t) {
+    return replaced(t, "   0.012000  -0.009000   0.007000", "   0.012000  -0.009000 123.456789");
   };
   const std::vector<Case> cases = {
       {"stopped by NCY after one cycle", cycles("  1")},
@@ -146,9 +152,11 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
          return replaced(t, "      9    !Number", "     11    !Number");
        },
        true},
-      {"W started at 123.456789: diverged, the file kept",
-       [](std::string t) { return replaced(t, "   0.012000  -0.009000   0.007000", "   0.012000  -0.009000 123.456789"); },
-       false, false},
+      {"W started at 123.456789: diverged, the file kept", w_start, false, false},
+      // Its one shift lowers the Chi2 of all points (44.5 to 41.6) and
+      // raises the global Chi2 from 44.48 to 56.37.
+      {"W started at 123.456789, stopped by NCY after one cycle",
+       [&](std::string t) { return cycles("  1")(w_start(t)); }, false, true, false, true},
   };
   const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
   for (const Case& c : cases) {
@@ -161,7 +169,11 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
     EXPECT_EQ(screen_has_prefix(first, " => Convergence reached at this CYCLE !!!!: CYCLE No."), c.converges)
         << first.output;
     if (!c.saved) {
-      // Its cell shrinks to no cell in its second cycle.
+      // The shifts of its second cycle take a to 0.18 A: no reflection is
+      // left in the range.
+      EXPECT_TRUE(screen_has_prefix(first, " => The refinement diverged: after the shifts of cycle 2 no reflection "
+                                           "reaches the points of pattern 1: it has no reflection in its range"))
+          << first.output;
       EXPECT_NE(first.status, 0) << first.output;
       EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
       const std::vector<double> first_chi2 = factor_values(first.lines(), global_chi2);
@@ -192,11 +204,34 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
       ASSERT_EQ(final_chi2.size(), 1u) << first.output;
       ended = final_chi2.front();
     }
-    double named = -1.0;
-    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
-      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) named = numbers_in(line).at(0);
+    // The file the values went to, the other kept as it was.
+    const std::string saved = c.to_new ? "silicon.new" : "silicon.pcr";
+    EXPECT_EQ(fs::exists(dir.run() / "silicon.new"), c.to_new);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr") == pcr, c.to_new);
+    EXPECT_EQ(screen_has_prefix(first, " =>  Current parameters not saved to the current PCR file: final(Chi2) > "
+                                       "1.2*initial(Chi2)"),
+              c.to_new)
+        << first.output;
+    EXPECT_NE(first.output.find(" Normal end, final calculations and writing..."), std::string::npos) << first.output;
+    const double named = named_chi2(dir.run() / saved);
     ASSERT_GT(named, 0.0);
     EXPECT_NEAR(named, ended, 5.0e-4 * ended);
+    const std::vector<double> run_chi2 = factor_values(first.lines(), global_chi2);
+    const double lowest = *std::min_element(run_chi2.begin(), run_chi2.end());
+    if (c.to_new)
+      EXPECT_GE(named, 1.2 * run_chi2.front() * (1.0 - 5.0e-4)) << first.output;
+    else
+      EXPECT_LE(named, 1.2 * lowest) << first.output;
+    // Irf of the phase in the rewritten file (its multi-pattern layout).
+    const Lines written = lines_of(file_text(dir.run() / saved));
+    const auto irf_heading = std::find_if(written.begin(), written.end(), [](const std::string& l) {
+      return starts_with(l, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1");
+    });
+    ASSERT_TRUE(irf_heading != written.end() && irf_heading + 1 != written.end());
+    const bool matched = c.what.find("profile matching") != std::string::npos;
+    int irf = -1;
+    std::istringstream(*(irf_heading + 1)) >> irf;
+    EXPECT_EQ(irf, matched ? 2 : 0) << *(irf_heading + 1);
     if (c.last_shifts_move) {
       EXPECT_GT(std::fabs(named - cycles_chi2.back()), 0.01 * named) << "the last cycle's Chi2 " << cycles_chi2.back();
     }
@@ -205,9 +240,11 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
     const std::vector<double> summary = factor_values(lines_of(file_text(dir.run() / "silicon.sum")), global_chi2);
     ASSERT_FALSE(summary.empty());
     EXPECT_NEAR(summary.back(), named, 2.0e-3 * named);
+    if (c.to_new) fs::copy_file(dir.run() / "silicon.new", dir.run() / "silicon.pcr", fs::copy_options::overwrite_existing);
     const Program_Result again = dir.start(px2k, {"silicon"});
     const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
     ASSERT_FALSE(rerun.empty()) << again.output;
+    EXPECT_EQ(again.output.find("Reading reflections for pattern:") != std::string::npos, matched) << again.output;
     // The second run's first cycle calculates the model the first ended with
     // (the screen gives four decimals).
     EXPECT_NEAR(rerun.front(), ended, 1.0e-5 * ended + 1.0e-4) << again.output;

@@ -151,31 +151,50 @@ std::string energy_refinement(double factor) {
 // What a refinement ends with: the refined values, the factor of every
 // listed reflection (the last column of the final reflection listing, CORR
 // with the Lorentz-polarisation or d-power factor), the Chi2 its last
-// results give and the first Chi2 of a run from its rewritten file.
+// results give and the one its rewritten file names, the first Chi2 of a
+// run from that file and the factors that run lists, a fresh evaluation of
+// the refined model.
 struct Ending {
   std::vector<std::optional<Refined>> values;
-  std::vector<double> factors;
-  double chi2 = 0.0, rerun_chi2 = 0.0;
+  std::vector<double> factors, rerun_factors;
+  double chi2 = 0.0, named_chi2 = 0.0, rerun_chi2 = 0.0;
 };
 
 const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
 
-// The last column of the reflection rows of the last reflection listing.
-std::vector<double> listed_factors(const Lines& out) {
+// A row of the last reflection listing of a listing: its H K L and
+// multiplicity, and its last column, CORR.
+struct Listed_Reflection {
+  int h = 0, k = 0, l = 0, m = 0;
+  double corr = 0.0;
+};
+
+std::vector<Listed_Reflection> listed_reflections(const Lines& out) {
   long heading = -1;
   for (std::size_t i = 0; i < out.size(); ++i)
     if (out[i].find("No.  Code     H   K   L") != std::string::npos) heading = static_cast<long>(i);
-  std::vector<double> factors;
-  if (heading < 0) return factors;
+  std::vector<Listed_Reflection> rows;
+  if (heading < 0) return rows;
   for (std::size_t i = static_cast<std::size_t>(heading) + 1; i < out.size(); ++i) {
     const std::vector<double> v = numbers_in(out[i]);
     if (out[i].find_first_not_of(' ') == std::string::npos) {
-      if (!factors.empty()) break;
+      if (!rows.empty()) break;
       continue;
     }
     if (v.empty()) break;
-    factors.push_back(v.back());
+    Listed_Reflection r;
+    int number = 0, code = 0;
+    std::istringstream(out[i]) >> number >> code >> r.h >> r.k >> r.l >> r.m;
+    r.corr = v.back();
+    rows.push_back(r);
   }
+  return rows;
+}
+
+// The factors of those rows.
+std::vector<double> listed_factors(const Lines& out) {
+  std::vector<double> factors;
+  for (const Listed_Reflection& r : listed_reflections(out)) factors.push_back(r.corr);
   return factors;
 }
 
@@ -191,10 +210,12 @@ Ending refine(const Program_Directory& dir, const std::string& code, const std::
   e.factors = listed_factors(out.lines);
   const std::vector<double> chi2 = factor_values(run.lines(), global_chi2);
   if (!chi2.empty()) e.chi2 = chi2.back();
+  e.named_chi2 = named_chi2(dir.run() / (code + ".pcr"));
   const Program_Result again = dir.start(px2k, {code, data});
   EXPECT_EQ(again.status, 0) << again.output;
   const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
   if (!rerun.empty()) e.rerun_chi2 = rerun.front();
+  e.rerun_factors = listed_factors(listing_of(dir.run() / (code + ".out")).lines);
   return e;
 }
 
@@ -231,10 +252,17 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
         const double truth = guide && k == 3 ? 0.45005 : guide && k == 4 ? 0.64746 : truth_after_scale[k - 1];
         expect_within_three_sigma(e.values[k], truth, names[k]);
       }
-      // The first Chi2 of the second run is the one the first ended with (the
-      // screen gives four decimals).
+      // The first Chi2 of the second run is the one the first ended with and
+      // named in its file (the screen gives four decimals, the file four
+      // digits); the second run lists the reflections of the first, as many
+      // with the same factors.
       EXPECT_GT(e.chi2, 0.0);
+      EXPECT_NEAR(e.named_chi2, e.chi2, 5.0e-4 * e.chi2);
       EXPECT_NEAR(e.rerun_chi2, e.chi2, 1.0e-5 * e.chi2 + 1.0e-4);
+      ASSERT_EQ(e.rerun_factors.size(), e.factors.size());
+      for (std::size_t r = 0; r < e.factors.size(); ++r)
+        EXPECT_NEAR(e.rerun_factors[r], e.factors[r], 2.0e-5 * std::fabs(e.factors[r]) + 1.0e-6)
+            << "reflection " << r + 1 << " of the second run";
     }
     // One ending whatever the start: every value within a twentieth of its
     // deviation of the true start's, the same reflections with the same
@@ -253,6 +281,59 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
         EXPECT_NEAR(e.factors[r], first.factors[r], 2.0e-5 * std::fabs(first.factors[r]) + 1.0e-6)
             << "reflection " << r + 1 << " of start " << s;
     }
+  }
+}
+
+// The guide's rutile pattern with only a and c refined, from 4.58 and 2.95
+// A: the factor CORR of each listed reflection is that of the refined cell,
+// m (1 + K cos^2 2theta) / (2 sin^2 theta cos theta) at the Bragg angle of
+// the first wavelength (K = Cthm 0.7998, the graphite monochromator), as a
+// run from the rewritten file lists it, not that of the starting cell
+// (59.2946 for (110) against 59.6743 at the refined a).
+TEST(ConsoleEndToEndCellStarts, TheCellRefinedFromAFarStartListsTheFactorsOfTheRefinedCell) {
+  const Program_Directory dir;
+  const std::string calculation = docs_example("rutile_pattern.pcr");
+  calculate_pattern(dir, "rutile_pattern", calculation, "rutile.dat", "7");
+  std::string pcr = replaced(calculation, "   2   7   1  -5   0", "   0   7   1  -5   0");
+  pcr = replaced(pcr, "   0   0   1   0   0   0   0   0   0   0  10", "   0   0   1   0   1   0   0   0   0   0  10");
+  pcr = replaced(pcr, "  1  0.10  1.00  1.00  1.00  1.00     10.0000", " 30  0.10  1.00  1.00  1.00  1.00     10.0000");
+  pcr = replaced(pcr, "      0    !Number of refined", "      2    !Number of refined");
+  pcr = replaced(pcr,
+                 "   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000\n    0.00000    0.00000    0.00000",
+                 "   4.580000   4.580000   2.950000  90.000000  90.000000  90.000000\n   11.00000   11.00000   21.00000");
+  dir.write("cell.pcr", pcr);
+  const auto listed = [&dir] { return listed_reflections(lines_of(file_text(dir.run() / "cell.out"))); };
+  const Program_Result run = dir.start(px2k, {"cell", "rutile.dat"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+  const Listing out = listing_of(dir.run() / "cell.out");
+  const std::optional<Refined> a = out.final_value("Cell_A_ph1_pat1"), c = out.final_value("Cell_C_ph1_pat1");
+  expect_within_three_sigma(a, true_a, "a");
+  expect_within_three_sigma(c, true_c, "c");
+  ASSERT_TRUE(a && c);
+  const std::vector<Listed_Reflection> first = listed();
+  const Program_Result again = dir.start(px2k, {"cell", "rutile.dat"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  const std::vector<Listed_Reflection> fresh = listed();
+  ASSERT_EQ(fresh.size(), first.size());
+  const auto corr_at = [](const Listed_Reflection& r, double a_cell, double c_cell) {
+    const double lambda = 1.540560, k = 0.7998;
+    const double d = 1.0 / std::sqrt((r.h * r.h + r.k * r.k) / (a_cell * a_cell) + r.l * r.l / (c_cell * c_cell));
+    const double sin_t = lambda / (2.0 * d), theta = std::asin(sin_t), cos_2t = std::cos(2.0 * theta);
+    return r.m * (1.0 + k * cos_2t * cos_2t) / (2.0 * sin_t * sin_t * std::cos(theta));
+  };
+  struct Reflection {
+    int h, k, l;
+  };
+  for (const Reflection& want : {Reflection{1, 1, 0}, Reflection{1, 0, 1}, Reflection{0, 0, 2}, Reflection{2, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(want.h) + std::to_string(want.k) + std::to_string(want.l));
+    const auto row = std::find_if(first.begin(), first.end(),
+                                  [&](const Listed_Reflection& r) { return r.h == want.h && r.k == want.k && r.l == want.l; });
+    ASSERT_TRUE(row != first.end());
+    const double refined = corr_at(*row, a->value, c->value), started = corr_at(*row, 4.58, 2.95);
+    EXPECT_NEAR(row->corr, refined, 1.0e-5 * refined);
+    EXPECT_GT(std::fabs(row->corr - started), 1.0e-3 * refined) << "the factor of the starting cell";
+    EXPECT_NEAR(fresh[static_cast<std::size_t>(row - first.begin())].corr, row->corr, 1.0e-5 * refined);
   }
 }
 
