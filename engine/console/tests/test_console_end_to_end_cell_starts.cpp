@@ -148,6 +148,13 @@ std::string energy_refinement(double factor) {
   return t;
 }
 
+// A row of the last reflection listing of a listing: its H K L and
+// multiplicity, and its last column, CORR.
+struct Listed_Reflection {
+  int h = 0, k = 0, l = 0, m = 0;
+  double corr = 0.0;
+};
+
 // What a refinement ends with: the refined values, the factor of every
 // listed reflection (the last column of the final reflection listing, CORR
 // with the Lorentz-polarisation or d-power factor), the Chi2 its last
@@ -157,17 +164,11 @@ std::string energy_refinement(double factor) {
 struct Ending {
   std::vector<std::optional<Refined>> values;
   std::vector<double> factors, rerun_factors;
+  std::vector<Listed_Reflection> reflections;
   double chi2 = 0.0, named_chi2 = 0.0, rerun_chi2 = 0.0;
 };
 
 const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
-
-// A row of the last reflection listing of a listing: its H K L and
-// multiplicity, and its last column, CORR.
-struct Listed_Reflection {
-  int h = 0, k = 0, l = 0, m = 0;
-  double corr = 0.0;
-};
 
 std::vector<Listed_Reflection> listed_reflections(const Lines& out) {
   long heading = -1;
@@ -198,6 +199,20 @@ std::vector<double> listed_factors(const Lines& out) {
   return factors;
 }
 
+// The d-spacing of a reflection of the tetragonal cell a, c.
+double tetragonal_d(const Listed_Reflection& r, double a, double c) {
+  return 1.0 / std::sqrt((r.h * r.h + r.k * r.k) / (a * a) + r.l * r.l / (c * c));
+}
+
+// The factor of a reflection at d under the guide's laboratory pattern: m (1
+// + K cos^2 2theta) / (2 sin^2 theta cos theta) at the Bragg angle of the
+// first wavelength 1.54056 A, K = Cthm 0.7998 (the graphite monochromator).
+double constant_wavelength_factor(const Listed_Reflection& r, double d) {
+  const double lambda = 1.540560, k = 0.7998;
+  const double sin_t = lambda / (2.0 * d), theta = std::asin(sin_t), cos_2t = std::cos(2.0 * theta);
+  return r.m * (1.0 + k * cos_2t * cos_2t) / (2.0 * sin_t * sin_t * std::cos(theta));
+}
+
 Ending refine(const Program_Directory& dir, const std::string& code, const std::string& data,
               const std::string& pcr, const std::vector<std::string>& names) {
   Ending e;
@@ -207,6 +222,7 @@ Ending refine(const Program_Directory& dir, const std::string& code, const std::
   EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
   const Listing out = listing_of(dir.run() / (code + ".out"));
   for (const std::string& name : names) e.values.push_back(out.final_value(name));
+  e.reflections = listed_reflections(out.lines);
   e.factors = listed_factors(out.lines);
   const std::vector<double> chi2 = factor_values(run.lines(), global_chi2);
   if (!chi2.empty()) e.chi2 = chi2.back();
@@ -224,13 +240,18 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
     std::string what, calculation_code, calculation, data, seed;
     std::function<std::string(double)> refinement;
     double scale;  // the true scale
+    // The factor of a reflection at d as the listing gives it under CORR;
+    // none for time of flight, whose listing gives no value there (its last
+    // column is TOF_beta), nor for the energy pattern, whose pseudo-Voigt
+    // listing gives CORR alone, without the factor of the position.
+    std::function<double(const Listed_Reflection&, double)> factor;
   };
   const std::vector<Unit> units = {
       {"constant wavelength", "rutile_pattern", docs_example("rutile_pattern.pcr"), "rutile.dat", "7",
-       constant_wavelength_refinement, 0.045},
+       constant_wavelength_refinement, 0.045, constant_wavelength_factor},
       {"time of flight", "time_of_flight_calc", example("time_of_flight_calc.pcr"), "time_of_flight.dat", "1",
-       time_of_flight_refinement, 150.0},
-      {"energy dispersion", "energy_calc", energy_calculation, "energy.dat", "3", energy_refinement, 0.01},
+       time_of_flight_refinement, 150.0, nullptr},
+      {"energy dispersion", "energy_calc", energy_calculation, "energy.dat", "3", energy_refinement, 0.01, nullptr},
   };
   const std::vector<std::string> names = {"Scale_ph1_pat1", "Cell_A_ph1_pat1", "Cell_C_ph1_pat1", "Biso_Ti_ph1",
                                           "Biso_O_ph1",     "X_O_ph1"};
@@ -257,6 +278,16 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
       // digits); the second run lists the reflections of the first, as many
       // with the same factors.
       EXPECT_GT(e.chi2, 0.0);
+      // The factor of every listed reflection follows its law at the
+      // refined cell.
+      ASSERT_TRUE(e.values[1] && e.values[2]);
+      ASSERT_FALSE(e.reflections.empty());
+      for (const Listed_Reflection& r : e.reflections) {
+        if (!u.factor) break;
+        ASSERT_GT(r.m, 0) << r.h << r.k << r.l;
+        EXPECT_NEAR(r.corr, u.factor(r, tetragonal_d(r, e.values[1]->value, e.values[2]->value)), 2.0e-5 * r.corr)
+            << r.h << " " << r.k << " " << r.l;
+      }
       EXPECT_NEAR(e.named_chi2, e.chi2, 5.0e-4 * e.chi2);
       EXPECT_NEAR(e.rerun_chi2, e.chi2, 1.0e-5 * e.chi2 + 1.0e-4);
       ASSERT_EQ(e.rerun_factors.size(), e.factors.size());
@@ -286,9 +317,7 @@ TEST(ConsoleEndToEndCellStarts, EveryStartOfTheCellGivesOneScaleOneStructureAndT
 
 // The guide's rutile pattern with only a and c refined, from 4.58 and 2.95
 // A: the factor CORR of each listed reflection is that of the refined cell,
-// m (1 + K cos^2 2theta) / (2 sin^2 theta cos theta) at the Bragg angle of
-// the first wavelength (K = Cthm 0.7998, the graphite monochromator), as a
-// run from the rewritten file lists it, not that of the starting cell
+// as a run from the rewritten file lists it, not that of the starting cell
 // (59.2946 for (110) against 59.6743 at the refined a).
 TEST(ConsoleEndToEndCellStarts, TheCellRefinedFromAFarStartListsTheFactorsOfTheRefinedCell) {
   const Program_Directory dir;
@@ -317,10 +346,7 @@ TEST(ConsoleEndToEndCellStarts, TheCellRefinedFromAFarStartListsTheFactorsOfTheR
   const std::vector<Listed_Reflection> fresh = listed();
   ASSERT_EQ(fresh.size(), first.size());
   const auto corr_at = [](const Listed_Reflection& r, double a_cell, double c_cell) {
-    const double lambda = 1.540560, k = 0.7998;
-    const double d = 1.0 / std::sqrt((r.h * r.h + r.k * r.k) / (a_cell * a_cell) + r.l * r.l / (c_cell * c_cell));
-    const double sin_t = lambda / (2.0 * d), theta = std::asin(sin_t), cos_2t = std::cos(2.0 * theta);
-    return r.m * (1.0 + k * cos_2t * cos_2t) / (2.0 * sin_t * sin_t * std::cos(theta));
+    return constant_wavelength_factor(r, tetragonal_d(r, a_cell, c_cell));
   };
   struct Reflection {
     int h, k, l;
