@@ -104,11 +104,12 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
 // whose file then reads the intensities of the model the run ended with
 // from the phase's reflection file (Irf 2), and for parameters released
 // from zero. A run that diverged keeps the control file: a run started from
-// it begins where the first began. A run whose final Chi2 is 1.2 times its
-// first or more keeps the control file too and writes its values to
-// code.new, from which a run starts at the Chi2 it names. A run that saves
-// its values ends normally only when they are within a fifth of the best of
-// the run; the rewritten file gives a profile-matching phase Irf 2, so that
+// it begins where the first began. Every other run ends normally: one that
+// rewrites its control file names a Chi2 within a fifth of the lowest of
+// the run (profile matching stopped after two cycles among them); one whose
+// final Chi2 is 1.2 times its first or more keeps the control file and
+// writes its values to code.new, from which a run starts at the Chi2 it
+// names. The rewritten file gives a profile-matching phase Irf 2, so that
 // the next run reads the intensities saved for it, and leaves a Rietveld
 // phase's Irf 0.
 TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
