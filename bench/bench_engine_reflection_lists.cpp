@@ -4,7 +4,7 @@
 // in order; and the entries of a magnetic phase with three propagation
 // vectors, satellites and their duplicate test, up to 10,000 entries; the
 // generation of a triclinic phase's list of about 14,000 entries with every
-// entry's quantities.
+// entry's quantities, and that list made again after a refined cell's shift.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -94,7 +94,16 @@ void BM_MagneticSatellitesTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_MagneticSatellitesTenThousand)->Unit(benchmark::kMillisecond);
 
-void BM_GenerateTriclinicList(benchmark::State& state) {
+// A phase of P -1 with a cell of about 14 x 15 x 16 angstroms in a 2theta
+// pattern from 5 to 150 degrees: about 14,000 entries.
+void triclinic_phase(float stretch) {
+  tlvr::crystal_metrics::Cell_Type& cell = te::Phase_Cell[0];
+  tlvr::crystal_metrics::set_crystal_cell({14.0f * stretch, 15.0f * stretch, 16.0f * stretch}, {90.0f, 90.0f, 90.0f},
+                                          cell);
+  for (int slot = 6; slot <= 8; ++slot) te::Profile_Parameters.Profile_Value(1, slot, 1) = cell.GR[slot - 6][slot - 6];
+}
+
+void triclinic_pattern() {
   te::Deallocate_Engine_Arrays();
   te::Dimension_Limits = {1, 10, per_phase, 10, 8};
   te::Allocate_Engine_Arrays();
@@ -102,9 +111,7 @@ void BM_GenerateTriclinicList(benchmark::State& state) {
   tlvr::crystallographic_symmetry::set_spacegroup("P -1", te::Phase_Space_Group[0]);
   te::Phase_Symmetry[0].Space_Group_Symbol = "P -1";
   te::Phase_Flags[0].Nvk_Minus = "N";
-  tlvr::crystal_metrics::Cell_Type& cell = te::Phase_Cell[0];
-  tlvr::crystal_metrics::set_crystal_cell({14.0f, 15.0f, 16.0f}, {90.0f, 90.0f, 90.0f}, cell);
-  for (int slot = 6; slot <= 8; ++slot) te::Profile_Parameters.Profile_Value(1, slot, 1) = cell.GR[slot - 6][slot - 6];
+  triclinic_phase(1.0f);
   te::Phase_Pattern(1, 1).Npr = 7;
   te::Pattern_Flags_Type& f = te::Pattern_Slot(1);
   f.Uni = 0;
@@ -112,6 +119,10 @@ void BM_GenerateTriclinicList(benchmark::State& state) {
   f.Thmin = 5.0f;
   f.Thmax = 150.0f;
   f.Lambda = {1.5406f, 1.5406f};
+}
+
+void BM_GenerateTriclinicList(benchmark::State& state) {
+  triclinic_pattern();
   int entries = 0;
   for (auto _ : state) {
     te::Generate_Reflections(1, per_phase, 1);
@@ -121,5 +132,24 @@ void BM_GenerateTriclinicList(benchmark::State& state) {
   te::Deallocate_Engine_Arrays();
 }
 BENCHMARK(BM_GenerateTriclinicList)->Unit(benchmark::kMillisecond);
+
+// The same list made again from a cell refined by a few parts in 10^4, as
+// every cycle makes it: a profile-matching phase, whose entries keep their
+// intensities by their codes.
+void BM_RebuildTriclinicListAfterACellShift(benchmark::State& state) {
+  triclinic_pattern();
+  te::Phase_Flags[0].Jbt = 2;
+  te::Generate_Reflections(1, per_phase, 1);
+  te::Fold_Multiplicities(1, 1);
+  int cycle = 0, entries = 0;
+  for (auto _ : state) {
+    triclinic_phase(1.0f + 1.0e-4f * static_cast<float>(++cycle % 5));
+    te::Rebuild_Reflection_List(1);
+    entries = te::Phase_Reflection_Count(1, 1);
+  }
+  state.counters["entries"] = entries;
+  te::Deallocate_Engine_Arrays();
+}
+BENCHMARK(BM_RebuildTriclinicListAfterACellShift)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,8 +194,20 @@ bool read_background_points(int p) {
       if (std::fabs(g.Global_Code(slot, p)) > 0.5f) s.Bkg_Refined = true;
     }
   }
-  for (int k = 1; k <= s.Nex; ++k)
-    if (!Read_Data_Record("ff", b.Excluded_Low(k, p), b.Excluded_High(k, p))) {
+  for (int k = 1; k <= s.Nex; ++k) {
+    bool read = Read_Data_Record("ff", b.Excluded_Low(k, p), b.Excluded_High(k, p));
+    // A region is the x range [low, high]: a line whose second value lies
+    // below its first (a single value, the second read as 0) is none.
+    if (read && b.Excluded_High(k, p) < b.Excluded_Low(k, p)) {
+      Set_Reader_Error(100, {" Excluded region " + std::to_string(k) + " of pattern " + std::to_string(p) + " from " +
+                                 std::string(text::stripped(fio::list_record(b.Excluded_Low(k, p)))) + " to " +
+                                 std::string(text::stripped(fio::list_record(b.Excluded_High(k, p)))) +
+                                 ": its upper limit lies below its lower one",
+                             " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                 " !"});
+      read = false;
+    }
+    if (!read) {
       // Where the block stands, for lines written elsewhere (after the
       // background coefficients, say).
       Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
@@ -204,6 +216,7 @@ bool read_background_points(int p) {
       Append_Reader_Error("    points), before the number of refined parameters");
       return false;
     }
+  }
 
   const Vary_Fix_Lines_Type& vf = at1(Vary_Fix_Lines, p);
   if (vf.Vary_Given && has_keyword(vf.Vary_Text, "backgd")) {

@@ -214,6 +214,11 @@ Reflection_Code Unpack_Reflection_Code(int code);
 // are not numbers last; a list already in order is left as it is after one
 // pass. Nothing happens when nmax <= 0 or the selection is empty.
 void Sort_Reflections(int p, int nmax, int sel);
+// Gives entry n of pattern p in every per-reflection array (all but the
+// scratch Mhv) the value a newly allocated array holds, as a list builder
+// finds its entries at the set-up: nothing a list held before in that slot
+// remains.
+void Clear_Reflection_Entry(int n, int p);
 
 // Whether propagation vector v (1..Nvk) of the phase is a vector of the
 // reciprocal lattice of its reflections (the lattice of its space group,

@@ -69,4 +69,20 @@ void Sort_Reflections(int p, int nmax, int sel) {
   });
 }
 
+void Clear_Reflection_Entry(int n, int p) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  if (n < 1) return;
+  const std::size_t at = static_cast<std::size_t>(n - 1);
+  For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
+    if (shape != Array_Shape::reflections && shape != Array_Shape::reflection_slots) return;
+    if (!array.allocated() || p > array.upper(1) || array.extent(0) < n) return;
+    using Value = typename std::decay_t<decltype(array.slice(p))>::value_type;
+    array.slice(p)[at] = std::remove_const_t<Value>{};
+  });
+  if (!R.REFS.allocated() || p > R.REFS.upper(2) || R.REFS.extent(0) < n) return;
+  const std::size_t rows = static_cast<std::size_t>(R.REFS.extent(0));
+  const std::span<float> profiles = R.REFS.slice(p);
+  for (std::size_t c = 0; c < static_cast<std::size_t>(profile_columns); ++c) profiles[c * rows + at] = 0.0f;
+}
+
 }  // namespace tlvr::engine

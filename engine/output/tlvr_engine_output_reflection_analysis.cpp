@@ -334,11 +334,24 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       for (std::size_t n = 0; n < 3; ++n) r.Real_Hkl[n] += block.K_Vector[static_cast<std::size_t>(r.Ivk - 1)][n];
   }
   prepare_reflections(prepared, measured(pat), pattern);
+  const float wI = 0.5f + static_cast<float>(f.Jbt) / 4.0f, wF = 0.5f - static_cast<float>(f.Jbt) / 4.0f;
   for (Prepared_Reflection& entry : prepared) {
-    if (!entry.kept) continue;
     Analysed_Reflection& r = entry.r;
     const int X = r.Number;
     const float ff = Rf.FF(X, pattern), corr = Rf.CORR(X, pattern);
+    if (!entry.kept) {
+      // A reflection of a profile-matching phase beyond the range or in an
+      // excluded region is not analysed, but its peak is part of the model
+      // the run ends with: the phase's reflection file saves its intensity
+      // too, so that the next run reads back the whole model.
+      if (profile_matching && r.Code == 1) {
+        const float full = std::fabs(scale * r.M * ff * corr);
+        r.Phase_File_Value = std::max(1.0e-6f, full) * wI + std::sqrt(std::fabs(ff)) * wF;
+        r.Phase_File_Deviation = wI * 0.5f * std::sqrt(full) + wF * 0.5f * std::sqrt(std::fabs(ff));
+        Write_Phase_Reflection_Rows(r);
+      }
+      continue;
+    }
     const float m_scale = r.M * scale;
     if (measured(pat)) {
       r.Icalc_Full = std::fabs(scale * r.M * ff * corr);
@@ -374,8 +387,9 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       SdI = 0.0;
       SdF = 0.0;
     }
-    const float wI = 0.5f + static_cast<float>(f.Jbt) / 4.0f, wF = 0.5f - static_cast<float>(f.Jbt) / 4.0f;
-    r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full / r.q) * wI + std::sqrt(std::fabs(ff / r.q)) * wF;
+    // The reflection file of a profile-matching phase saves the intensities
+    // of the model the run ends with, which the next run reads back.
+    r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full) * wI + std::sqrt(std::fabs(ff)) * wF;
     r.Phase_File_Deviation = wI * r.Sigma + wF * r.Sigma_F;
     r.Listed = pat.Ioc != 0 && (r.Code != 2 || pat.Ioc >= 2);
     if (r.Listed) r.Listed_Number = ++listed;

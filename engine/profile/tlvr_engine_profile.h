@@ -276,6 +276,25 @@ double Cell_Volume_Variance_From_Metric(int pattern, int phase);
 // passed on to Sort_Reflections. Every error ends the run.
 void Generate_Reflections(int p, int max_reflx, int ph);
 void Read_Phase_Reflections(int p, int max_reflx, int ph);
+// The numbers of the reflections of phase ph in pattern n as a list builder
+// leaves them: its block follows the blocks of the phases before it (empty:
+// last < first).
+struct Reflection_Block {
+  int first = 1;
+  int last = 0;
+};
+Reflection_Block Phase_Reflection_Block(int phase, int n);
+// The multiplicity of every entry of the block of phase ph in pattern n
+// folded into its factor (column 3 of REFS) and Factor_Multiplier; once
+// after the builder.
+void Fold_Multiplicities(int phase, int n);
+// The reflection list of pattern p made again from the parameters of the
+// cycle, as the set-up would make it from them: the generated lists of its
+// phases (Irf 0 or -1 at the set-up) generated again, in phase order, the
+// entries of a profile-matching phase keeping their intensities; the lists
+// read from a file keep their entries, whose factors, instrumental parts
+// and position columns are taken at their new positions. Nothing is listed.
+void Rebuild_Reflection_List(int p);
 
 // One entry of a list: both list builders make an entry (one reflection of a phase at one
 // wavelength) in three steps: the values shared by the whole list of the
@@ -336,11 +355,16 @@ std::optional<Reflection_Entry_Place> Reflection_Entry_Position(const Reflection
 // observed pattern for one without; from_pattern always the observed pattern
 // at the entry's position; none leaves FF alone.
 enum class Starting_Intensity { from_phase, from_pattern, none };
-// Writes REFS(n, 1..6), HALFG, HALFL, GAM, GGI, CCI, ALFI, BETI and, for a
-// profile-matching phase, CORR and FF of entry n of pattern c.p; MLT(n)
-// must be set. Negative squared widths give width 0.
+// Writes REFS(n, 1..6), HALFG, HALFL, GAM, GGI, CCI, ALFI, BETI,
+// Factor_Multiplier and, for a profile-matching phase, CORR and FF of entry
+// n of pattern c.p; MLT(n) must be set. Negative squared widths give width 0.
 void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n,
                                      Starting_Intensity start);
+// The part of an entry that follows its position: column 3 of REFS, the
+// factor of Lp_Absorption_Factor at the place times Factor_Multiplier(n),
+// the instrumental parts GGI, CCI, ALFI, BETI (SL_I, DL_I) at the place and
+// the position columns 2 and 4. Returns the factor.
+float Set_Reflection_Entry_Factors(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n);
 
 // The instrumental resolution of reflection entry r of pattern p, for its
 // wavelength k (1 or 2): the Gaussian term GGI (a square) and the Lorentzian
@@ -455,12 +479,15 @@ struct Reflection_Reach {
   float lowest = 0.0f, highest = 0.0f, first_point = 0.0f, last_point = 0.0f;
   bool reached() const { return cause == Cause::reached; }
 };
-// Whether some reflection of pattern p, placed by `window` from the current
-// parameters, reaches a point of the pattern outside its excluded regions
-// with a peak of positive width; the reflection records are left as they
-// were. The refinement asks it of the model that the shifts of its last
-// cycle made, which no later cycle calculates.
-Reflection_Reach Reflections_Reach_Points(int pattern, Reflection_Window_Routine window);
+// Whether some reflection of pattern p, its list made again and placed by
+// `window` from the current parameters (Rebuild_Reflection_List), reaches a
+// point of the pattern outside its excluded regions with a peak of positive
+// width, with the reflection count of each phase in that list when
+// `phase_counts` is given; the list and its records are left as they were.
+// The refinement asks it of the model that the shifts of its last cycle
+// made, which no later cycle calculates.
+Reflection_Reach Reflections_Reach_Points(int pattern, Reflection_Window_Routine window,
+                                          std::array<int, Max_Phases>* phase_counts = nullptr);
 // The same of the reflections of pattern p as they are placed now.
 Reflection_Reach Placed_Reflections_Reach_Points(int pattern);
 

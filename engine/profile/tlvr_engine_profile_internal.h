@@ -4,8 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "tlvr_engine_profile.h"
@@ -361,5 +365,48 @@ void Add_Global_Derivative(int slot, int p, float value);
 // energy-dispersive pattern has no structure-factor routine or no peak
 // kernel in that unit.
 void Check_Phases_For_Unit(int p);
+
+// The intensities FF of the profile-matching entries of a pattern's list
+// before it is made again, by the entry's code IREFS and vector number IHKL.
+class Earlier_Entries {
+ public:
+  void keep(int irefs, int ihkl, float ff) { intensities_[key(irefs, ihkl)] = ff; }
+  std::optional<float> intensity(int irefs, int ihkl) const {
+    const auto at = intensities_.find(key(irefs, ihkl));
+    if (at == intensities_.end()) return std::nullopt;
+    return at->second;
+  }
+
+ private:
+  static std::int64_t key(int irefs, int ihkl) {
+    return static_cast<std::int64_t>(irefs) * 65536 + static_cast<std::int64_t>(ihkl);
+  }
+  std::unordered_map<std::int64_t, float> intensities_;
+};
+
+// Every per-reflection value of entries 1 .. count of pattern p (REFS with
+// its six columns, all but the scratch Mhv) as they stood when the copy was
+// made, with the copy of one of them into an entry, and the reflection
+// counts of the pattern's phases.
+class Reflection_List_Copy {
+ public:
+  Reflection_List_Copy(int p, int count);
+  // Entry `from` of the copy into entry `to` of the pattern's arrays.
+  void copy(int from, int to) const;
+  // Every entry and count back as they were.
+  void restore() const;
+
+ private:
+  int pattern_ = 0;
+  std::array<int, Max_Phases> counts_{};
+  std::vector<std::function<void(int, int)>> copies_;
+  std::vector<std::function<void()>> restores_;
+};
+
+// The generated list of phase ph in pattern p (Generate_Reflections). With
+// `earlier`, the list made again in a cycle: nothing is listed, and an entry
+// of a profile-matching phase that `earlier` holds takes its intensity there
+// instead of a starting one.
+void Generate_Phase_Reflections(int p, int max_reflx, int ph, const Earlier_Entries* earlier);
 
 }  // namespace tlvr::engine::profile_internal

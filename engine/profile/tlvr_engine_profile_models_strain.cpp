@@ -87,10 +87,8 @@ float simple_model(const Strain_Call& c, int model) {
                   2.0f * P1 * P3 * x2 * z2);
     }
     case 7: {
-      const std::array<float, 4>& s = at1(Phase_Blocks, c.phase).Strain_Axis;
-      const float t = Reciprocal_Scalar_Product(c.metric, {h, k, l}, {s[0], s[1], s[2]});
-      const float denominator = q * s[3];
-      return width_squared(c, denominator != 0.0f ? t * t / denominator : 0.0f);
+      const float cos2 = Squared_Direction_Cosine(c.metric, {h, k, l}, q, at1(Phase_Blocks, c.phase).Strain_Axis);
+      return width_squared(c, cos2);
     }
     case 8: {
       const float m = h * h + h * k + k * k, l2 = l * l;

@@ -258,24 +258,20 @@ Reflection_Reach Placed_Reflections_Reach_Points(int p) {
   return reach;
 }
 
-Reflection_Reach Reflections_Reach_Points(int p, Reflection_Window_Routine window) {
+Reflection_Reach Reflections_Reach_Points(int p, Reflection_Window_Routine window,
+                                          std::array<int, Max_Phases>* phase_counts) {
   if (p < 1 || p > Max_Patterns) return Placed_Reflections_Reach_Points(p);
-  Reflection_Arrays_Type& R = Reflection_Arrays;
-  // The records the placing writes, put back as they were afterwards.
-  const auto saved = [p](auto& array) {
-    const auto part = array.slice(p);
-    return std::vector<float>(part.begin(), part.end());
-  };
-  const std::vector<float> refs = saved(R.REFS), halfg = saved(R.HALFG), halfl = saved(R.HALFL), gam = saved(R.GAM);
+  // The list as the current parameters make it, placed; the list and its
+  // records put back as they were afterwards.
+  int count = 0;
+  for (int ph = 1; ph <= Max_Phases; ++ph) count += std::max(0, Phase_Reflection_Count(ph, p));
+  const pi::Reflection_List_Copy kept(p, std::min(count, Reflection_Arrays.REFS.allocated() ? Reflection_Arrays.REFS.extent(0) : 0));
+  Rebuild_Reflection_List(p);
+  if (phase_counts)
+    for (int ph = 1; ph <= Max_Phases; ++ph) at1(*phase_counts, ph) = Phase_Reflection_Count(ph, p);
   Place_Reflections(p, window);
   const Reflection_Reach reach = Placed_Reflections_Reach_Points(p);
-  const auto restore = [p](auto& array, const std::vector<float>& values) {
-    std::copy(values.begin(), values.end(), array.slice(p).begin());
-  };
-  restore(R.REFS, refs);
-  restore(R.HALFG, halfg);
-  restore(R.HALFL, halfl);
-  restore(R.GAM, gam);
+  kept.restore();
   return reach;
 }
 

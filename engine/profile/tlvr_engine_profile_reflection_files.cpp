@@ -210,6 +210,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph) {
          "file: Irf " + std::to_string(irf) + " gives none (use Irf 2)");
 
   // 1. Start; 2. limits; 3. listing.
+  Reflection_List_Origin(ph, p) = Reflection_List_Source::read;
   int nref0 = 0;
   for (int i = 1; i < ph; ++i) nref0 += Phase_Reflection_Count(i, p);
   int nref = nref0;
@@ -310,6 +311,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph) {
       fio::close_unit(reflection_unit);
       stop(" Too many reflections ");
     }
+    int first_wavelength_entry = 0;  // the record's entry at Lambda1, when it has one
     for (int g = 1; g <= wavelengths; ++g) {
       const int n = nref + 1;
       R.IHKL(n, p) = r.kv;
@@ -336,16 +338,27 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph) {
           default: R.CORR(n, p) = 1.0f; break;
         }
       }
-      if (!matching && layout == 2) R.REFS(n, 3, p) = lp * y;
+      if (!matching && layout == 2) {
+        R.Factor_Multiplier(n, p) = y;
+        R.REFS(n, 3, p) = lp * y;
+      }
       if (layout == 3) {
         R.ASFA(n, p) = r.a;
         R.BSFA(n, p) = r.b;
       }
       const float weight = g == 1 ? 1.0f : f.Lambda_Weight[1];
-      const double bottom = static_cast<double>(r.mult) * lp * R.CORR(n, p);
+      // The factor of a profile-matching entry with its layer multiplier, as
+      // its peak takes it.
+      const double bottom = static_cast<double>(r.mult) * (matching ? R.REFS(n, 3, p) : lp) * R.CORR(n, p);
       if (jbt == 3 && bottom != 0.0) R.FF(n, p) = static_cast<float>(y * weight / bottom);
       if (jbt == 2 && layout == 2 && bottom * c.scale != 0.0)
         R.FF(n, p) = static_cast<float>(y * weight / (bottom * c.scale));
+      // The intensity of a profile-matching reflection is one for both
+      // wavelengths, as the refinement shares it out: the entry at Lambda2
+      // takes that of its entry at Lambda1.
+      if (jbt == 2 && layout == 2 && g == 2 && first_wavelength_entry > 0)
+        R.FF(n, p) = R.FF(first_wavelength_entry, p);
+      if (g == 1) first_wavelength_entry = n;
     }
   }
 

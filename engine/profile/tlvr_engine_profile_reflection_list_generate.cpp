@@ -14,6 +14,7 @@
 #include "tlvr_engine_data_reflection_list_entries.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -222,8 +223,12 @@ void laue_line(const cs::Group_Symmetry_Type& group, int p) {
           fio::fmt("(I3)", p));
 }
 
-// The working group of the generation (the phase's symbol may be rewritten).
-cs::Group_Symmetry_Type working_group(int p, int ph) {
+// The working group of the generation (the phase's symbol may be rewritten),
+// with its listing lines when `say`.
+cs::Group_Symmetry_Type working_group(int p, int ph, bool say) {
+  const auto line = [say](const std::string& text) {
+    if (say) listing(text);
+  };
   const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
   Phase_Symmetry_Type& sym = at1(Phase_Symmetry, ph);
   const int jbt = std::abs(pf.Jbt);
@@ -236,56 +241,61 @@ cs::Group_Symmetry_Type working_group(int p, int ph) {
         sym.Space_Group_Symbol = std::string(1, trimmed[0]) + " -1";
     }
     build_group(sym.Space_Group_Symbol, group);
-    laue_line(group, p);
+    if (say) laue_line(group, p);
   } else if ((jbt == 10 || jbt == 15) && sym.Mag_Below == 1) {
     const cs::Group_Symmetry_Type& own = at1(Phase_Space_Group, ph);
     build_group(std::string(1, own.Latt_Letter) + laue_group_text(own.Laue_Class), group);
-    laue_line(group, p);
-    listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
+    if (say) laue_line(group, p);
+    line(" => Only Lattice reflection conditions are considered (magnetic phase)");
   } else {
     group = at1(Phase_Space_Group, ph);
-    laue_line(group, p);
+    if (say) laue_line(group, p);
   }
   return group;
 }
 
-void report_generation(int p, int ph, const Range& r, int count, float dlim, Range& window) {
+// The window of positions limited by the user's d limit dlim, with the
+// listing of the generation when `say`.
+void report_generation(int p, int ph, const Range& r, int count, float dlim, Range& window, bool say) {
   const Pattern_Flags_Type& f = Pattern_Slot(p);
+  const auto line = [say](const std::string& text) {
+    if (say) listing(text);
+  };
   const auto inverse = [](float d) { return d > 0.0f ? 1.0f / d : 0.0f; };
-  listing(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inverse(r.dmax),
+  line(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inverse(r.dmax),
                          " A-1 and S(1/d)max:", inverse(r.dmin), " A-1"));
-  listing(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", r.dmax,
+  line(fio::fmt_apart("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", r.dmax,
                          " A   and      dmin:", r.dmin, " A"));
-  listing(fio::fmt_apart("(A,I6)", " => The number of reflections generated is: ", count));
-  listing(fio::fmt_apart("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", r.xhigh));
+  line(fio::fmt_apart("(A,I6)", " => The number of reflections generated is: ", count));
+  line(fio::fmt_apart("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", r.xhigh));
   if (at1(Phase_Flags, ph).Isy != 0) {
     if (Phase_Pattern(ph, p).Irf == -1) {
-      listing(" => (hkl) progenitors generated from space group symbol");
-      listing("     a file with hkl-satellites relevant to the present model");
-      listing("     will be written");
+      line(" => (hkl) progenitors generated from space group symbol");
+      line("     a file with hkl-satellites relevant to the present model");
+      line("     will be written");
     } else {
-      listing(" => A new file with relevant HKLs for the present model will be written");
-      listing("    because isym/=0");
+      line(" => A new file with relevant HKLs for the present model will be written");
+      line("    because isym/=0");
     }
-    listing("");
+    line("");
   }
   if (dlim <= eps) return;
-  listing(
+  line(
       fio::fmt_apart("(A,F14.6,A)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms"));
   const std::string lead = "                                         ";
   const float dtt1 = at1(Global_Parameters.Effective_Dtt1, p);
   switch (f.Uni) {
     case 0:
       window.xhigh = std::min(window.xhigh, 2.0f * math_general::asind_sp(std::min(f.Lambda[0] / (2.0f * dlim), 1.0f)));
-      listing(fio::fmt_apart("(A,F14.6,A)", lead + "2Theta(max) = ", window.xhigh, " degrees "));
+      line(fio::fmt_apart("(A,F14.6,A)", lead + "2Theta(max) = ", window.xhigh, " degrees "));
       break;
     case 1:
       window.xlow = std::max(window.xlow, dtt1 * dlim);
-      listing(fio::fmt_apart("(A,F14.6,A)", lead + "T.O.F.(min) = ", window.xlow, " micro-seconds "));
+      line(fio::fmt_apart("(A,F14.6,A)", lead + "T.O.F.(min) = ", window.xlow, " micro-seconds "));
       break;
     case 2:
       window.xhigh = std::min(window.xhigh, dtt1 / dlim);
-      listing(fio::fmt_apart("(A,F14.6,A)", lead + "Energy(max) = ", window.xhigh, " KeV "));
+      line(fio::fmt_apart("(A,F14.6,A)", lead + "Energy(max) = ", window.xhigh, " KeV "));
       break;
     default: break;
   }
@@ -294,6 +304,11 @@ void report_generation(int p, int ph, const Range& r, int count, float dlim, Ran
 }  // namespace
 
 void Generate_Reflections(int p, int max_reflx, int ph) {
+  profile_internal::Generate_Phase_Reflections(p, max_reflx, ph, nullptr);
+}
+
+void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, const Earlier_Entries* earlier) {
+  const bool say = earlier == nullptr;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Pattern_Flags_Type& f = Pattern_Slot(p);
   const Phase_Flags_Type& pf = at1(Phase_Flags, ph);
@@ -317,12 +332,13 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
   const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
 
   // 2. Range, 3. symmetry.
+  Reflection_List_Origin(ph, p) = Reflection_List_Source::generated;
   Range range = generation_range(p, ph, cell.Dir_Vol);
   if (f.Uni < 0 || f.Uni > 4) {
     Phase_Reflection_Count(ph, p) = 0;
     return;
   }
-  const cs::Group_Symmetry_Type group = working_group(p, ph);
+  const cs::Group_Symmetry_Type group = working_group(p, ph, say);
 
   // 4. Generation. A cell that would give far more reflections than the
   // list holds stops here, before the generator runs through them all.
@@ -359,7 +375,7 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
   }
   count = std::clamp(count, 0, static_cast<int>(generated.size()));
   Range window = range;
-  report_generation(p, ph, range, count, pp.dlim, window);
+  report_generation(p, ph, range, count, pp.dlim, window, say);
 
   // 5. Entries.
   std::vector<detail::Generated_Reflection> list(static_cast<std::size_t>(count));
@@ -379,6 +395,7 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
 
   const Reflection_List_Constants constants = Prepare_Reflection_List_Constants(p, ph, nu, range.rho0);
   const int nsp = pp.Nsp_Ref;
+  const bool matching = std::abs(pf.Jbt) == 2 || std::abs(pf.Jbt) == 3;
   const int first_slot = at1(Profile_Parameters.First_Free_Slot, ph);
   int satellites = 0;
 
@@ -393,6 +410,8 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
     for (int j = 1; j <= wavelengths; ++j) {
       const int n = nref + 1;
       if (n > limit) too_many_reflections(limit, false, estimate);
+      // A slot an earlier list of the pattern used holds none of its values.
+      Clear_Reflection_Entry(n, p);
       R.IHKL(n, p) = e.vector;
       R.MLT(n, p) = multiplicity;
       const std::optional<Reflection_Entry_Place> place = Reflection_Entry_Position(constants, n, j, e.H, s);
@@ -411,14 +430,20 @@ void Generate_Reflections(int p, int max_reflx, int ph) {
           R.ICOD(n, p) = first_slot + 1 + special_values * nsp0 + special_values * (q - 1);
         }
       }
-      Set_Reflection_Entry_Quantities(constants, *place, n, Starting_Intensity::from_phase);
+      // An entry of a profile-matching phase that the list held before keeps
+      // the intensity the refinement gave it.
+      const std::optional<float> kept = matching && earlier ? earlier->intensity(R.IREFS(n, p), e.vector)
+                                                            : std::nullopt;
+      Set_Reflection_Entry_Quantities(constants, *place, n, kept ? Starting_Intensity::none : Starting_Intensity::from_phase);
+      if (kept) R.FF(n, p) = *kept;
     }
     return made;
   });
 
   // 6. End.
   Phase_Reflection_Count(ph, p) = nref - nref0;
-  if (pp.dlim > eps) listing(fio::fmt_apart("(A,I8)", " => The effective number of generated reflections is: ", nref));
+  if (pp.dlim > eps && say)
+    listing(fio::fmt_apart("(A,I8)", " => The effective number of generated reflections is: ", nref));
   Sort_Reflections(p, max_reflx, ph);
 }
 

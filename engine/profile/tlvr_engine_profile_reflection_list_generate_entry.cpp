@@ -185,8 +185,7 @@ std::optional<Reflection_Entry_Place> Reflection_Entry_Position(const Reflection
   return e;
 }
 
-void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n,
-                                     Starting_Intensity start) {
+float Set_Reflection_Entry_Factors(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const int p = c.p;
   const Pattern_Flags_Type& f = Pattern_Slot(p);
@@ -195,6 +194,7 @@ void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const R
 
   // Factor.
   const float lp = Lp_Absorption_Factor(c.ph, p, two_theta ? e.sin2 : d, e.sin_t, e.cos_t, e.x_B, e.j);
+  R.REFS(n, 3, p) = lp * R.Factor_Multiplier(n, p);
 
   // Instrumental parts.
   R.GGI(n, p) = R.CCI(n, p) = R.ALFI(n, p) = R.BETI(n, p) = 0.0f;
@@ -204,16 +204,22 @@ void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const R
     if (c.uni == 1 && (at1(Resolution_Table.IRF_SigGam_Table, p) || at1(Resolution_Table.IRF_AlfBet_Table, p)))
       Interpolate_Resolution_Table(p, n, d);
   }
-  const float ggi = R.GGI(n, p), cci = R.CCI(n, p);
 
-  // Sample terms.
-  const std::array<float, 3>& H = e.H;
-  float S = 0.0f, B = 0.0f;
-  STRAIN(p, n, H[0], H[1], H[2], c.ph, S, e.q, c.metric);
-  Hkl_Condition_Broadening(p, n, e.j, H[0], H[1], H[2], c.ph, B, e.q, c.metric);
-  const float root_s = std::sqrt(std::fabs(S));
+  // Position columns.
+  R.REFS(n, 2, p) = e.x_B;
+  R.REFS(n, 4, p) = two_theta ? e.sin2 : d;
+  return lp;
+}
+
+void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const Reflection_Entry_Place& e, int n,
+                                     Starting_Intensity start) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int p = c.p;
+  const Pattern_Flags_Type& f = Pattern_Slot(p);
+  const float d = e.d;
 
   // Layer term and multiplier.
+  const std::array<float, 3>& H = e.H;
   float L = 0.0f;
   float f_layer = 1.0f;
   if (c.layer_kind >= 1 && c.layer_kind <= 3) {
@@ -225,6 +231,17 @@ void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const R
       f_layer = static_cast<float>(c.layer_order);
     }
   }
+
+  // The factor, the instrumental parts and the position columns.
+  R.Factor_Multiplier(n, p) = c.nu * f_layer;
+  const float lp = Set_Reflection_Entry_Factors(c, e, n);
+  const float ggi = R.GGI(n, p), cci = R.CCI(n, p);
+
+  // Sample terms.
+  float S = 0.0f, B = 0.0f;
+  STRAIN(p, n, H[0], H[1], H[2], c.ph, S, e.q, c.metric);
+  Hkl_Condition_Broadening(p, n, e.j, H[0], H[1], H[2], c.ph, B, e.q, c.metric);
+  const float root_s = std::sqrt(std::fabs(S));
 
   // Widths.
   const std::array<float, 3>& uvw = c.uvw[static_cast<std::size_t>(std::clamp(e.j, 1, 2) - 1)];
@@ -303,11 +320,6 @@ void Set_Reflection_Entry_Quantities(const Reflection_List_Constants& c, const R
     const float w = (U / d + S + V) / d + B + c.IG + W;
     R.REFS(n, 1, p) = std::fabs(c.uni == 3 ? 2.0f * pi_f * w : w);
   }
-
-  // Position columns and the factor.
-  R.REFS(n, 2, p) = e.x_B;
-  R.REFS(n, 4, p) = two_theta ? e.sin2 : d;
-  R.REFS(n, 3, p) = lp * c.nu * f_layer;
 
   // Starting intensity of a profile-matching phase.
   if (std::abs(c.jbt) != 2 || start == Starting_Intensity::none) return;

@@ -366,6 +366,13 @@ void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool 
 // angle deviations are then 0); the volume terms are written and the phase's
 // Cell_Type (Phase_Cell) is rebuilt with x along a and the deviations.
 void Update_Cell_From_Metric(int pattern, int phase);
+// The metric slots 6 to 11 of phase `phase` in pattern `pattern` taken from
+// its direct cell (Phase_Pattern_Cell) as the control-file reader takes
+// them: the coefficients of the reciprocal metric of the cell the updated
+// control file holds. A single-precision metric does not always come back
+// from the cell it gives: the model a run ends with is calculated with the
+// metric a run started from its file will have.
+void Take_Metric_From_Cell(int pattern, int phase);
 
 // The 300 global slots of pattern `pattern` with R_gl: the wavelengths and
 // their ratio, the microabsorption guards (P0 above 1, each negative term back
@@ -417,8 +424,13 @@ void Write_Rpa_Pattern_Records(int pattern);
 // excluded region keeps its FF). Phases with integrated data (|Irf| 4, or
 // every phase when Cry is 4) go to Integrated_Agreement_Factors instead.
 // list_output: the cycle is listed on the output (unit 7); the screen always
-// gets the values.
-void Phase_R_Factors(bool list_output, int cycle);
+// gets the values. With Intensity_Extraction::kept the intensities of the
+// profile-matching phases stay as they are: the final results of a run
+// give the agreement of the model it ends with, whose intensities are those
+// its Chi2 was calculated with and the reflection file of the phase saves
+// for the next run.
+enum class Intensity_Extraction { shared_out, kept };
+void Phase_R_Factors(bool list_output, int cycle, Intensity_Extraction extraction = Intensity_Extraction::shared_out);
 
 // ---- Principal displacements of anisotropic atoms ---------------------------------
 //

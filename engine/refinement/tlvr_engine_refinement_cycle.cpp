@@ -138,7 +138,31 @@ struct Negative_Widths {
   bool met = false, refined = false;
   int pattern_without_reflections = 0;
   Reflection_Reach reach;  // why that pattern's reflections reach none of its points
+  int phase_without_reflections = 0;  // or the phase of that pattern left without reflections
 };
+
+// The reflection count of every phase in every pattern as the lists of the
+// first cycle hold them.
+using Phase_Counts = std::array<std::array<int, Max_Phases>, Max_Patterns>;
+
+// The first phase contributing to pattern k whose list held reflections in
+// the first cycle and holds none in `counts`, while other phases keep some:
+// the shifts carried its cell away from all its reflections. 0 for none (a
+// pattern left without any reflection is said so as a pattern).
+int phase_left_empty(int k, const Phase_Counts& first, const std::array<int, Max_Phases>& counts) {
+  int left = 0;
+  for (int ph = 1; ph <= Max_Phases; ++ph) left += std::max(0, at1(counts, ph));
+  if (left == 0) return 0;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph)
+    if (Phase_Pattern(ph, k).Contribution == 1 && at1(at1(first, k), ph) > 0 && at1(counts, ph) <= 0) return ph;
+  return 0;
+}
+
+std::array<int, Max_Phases> phase_counts_of(int k) {
+  std::array<int, Max_Phases> counts{};
+  for (int ph = 1; ph <= Max_Phases; ++ph) at1(counts, ph) = Phase_Reflection_Count(ph, k);
+  return counts;
+}
 
 // How the reflections of the powder patterns are ordered per point in a
 // cycle: in the first cycle, where the run stops when no reflection reaches
@@ -163,18 +187,30 @@ std::string unreached_cause(const Reflection_Reach& reach) {
   }
 }
 
-// Step 3: the profiles of every powder pattern.
-Negative_Widths compute_powder_profiles(Ordering ordering) {
+// Step 3: the profiles of every powder pattern; the first cycle keeps the
+// reflection counts of its lists in `first`.
+Negative_Widths compute_powder_profiles(Ordering ordering, Phase_Counts& first) {
   const int npatt = Dimension_Limits.NPATT;
   Negative_Widths negative_widths;
-  // Every cycle places the reflections of each pattern from its own model
-  // and orders them per point: the points each one reaches, the points with
-  // a Bragg contribution and so the chi2 follow from the parameters of the
-  // cycle alone, not from the widths or the zero of an earlier cycle. In a
-  // later cycle no reflection left on the points is the refinement's doing,
-  // not the input's: the cycle reports it.
+  // Every cycle makes the reflection list of each pattern again from its
+  // own model (which reflections there are, and the factors each takes at
+  // its position), places the reflections and orders them per point: the
+  // points each one reaches, the points with a Bragg contribution and so the
+  // chi2 follow from the parameters of the cycle alone, not from the cell,
+  // the widths or the zero of an earlier cycle. In a later cycle no
+  // reflection left on the points is the refinement's doing, not the
+  // input's: the cycle reports it.
   for (int k = 1; k <= npatt; ++k) {
     if (!powder_pattern(k)) continue;
+    Rebuild_Reflection_List(k);
+    if (ordering == Ordering::first_cycle) at1(first, k) = phase_counts_of(k);
+    if (ordering == Ordering::later_cycle) {
+      if (const int ph = phase_left_empty(k, first, phase_counts_of(k)); ph != 0) {
+        negative_widths.pattern_without_reflections = k;
+        negative_widths.phase_without_reflections = ph;
+        return negative_widths;
+      }
+    }
     Place_Reflections(k, profile_routines(k).window);
     // Peaks whose widths all came out below zero are lost as surely as
     // peaks carried beyond the points. In the first cycle that is the
@@ -250,7 +286,7 @@ void compute_integrated_data() {
 
 // The calculation of a cycle (steps 2 to 4) again, from the current
 // parameters, for the final output; the reflections ordered again.
-void recalculate() {
+void recalculate(Phase_Counts& first) {
   Clear_Symmetry_Mode_Positions();
   Clear_Magnetic_Moments();
   Forget_Prepared_Geometry();
@@ -258,8 +294,27 @@ void recalculate() {
   for (int n = 1; n <= P; ++n) Parameter_Vector.VX(n) = 0.0f;
   for (int n = 1; n <= P; ++n)
     for (int m = 1; m <= P; ++m) Parameter_Vector.RJAC(m, n) = 0.0f;
-  if (Run_Flags.Cry == 0) compute_powder_profiles(Ordering::again);
+  if (Run_Flags.Cry == 0) compute_powder_profiles(Ordering::again, first);
   if (Run_Flags.Integrated_Mode) compute_integrated_data();
+}
+
+// The metric of every refined cell of a powder pattern taken from the cell
+// the updated control file holds, so that the model the run ends with is
+// the one a run started from that file calculates.
+void take_metrics_from_cells() {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  if (Run_Flags.Cry != 0 || !P.Profile_Number.allocated()) return;
+  for (int k = 1; k <= std::min(Dimension_Limits.NPATT, P.Profile_Number.extent(2)); ++k) {
+    if (!powder_pattern(k)) continue;
+    for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+      if (Phase_Pattern(ph, k).Contribution != 1) continue;
+      for (int slot = 6; slot <= 11; ++slot)
+        if (P.Profile_Number(ph, slot, k) > 0) {
+          Take_Metric_From_Cell(k, ph);
+          break;
+        }
+    }
+  }
 }
 
 // Whether chi2 `later` exceeds `earlier` by more than `part` of it; a chi2
@@ -426,14 +481,18 @@ Cycle_Chi2 cycle_chi2(int cycle, int status, bool agreement) {
 struct Pattern_Unreached {
   int pattern = 0;
   Reflection_Reach reach;
+  int phase = 0;  // or the phase of the pattern left without reflections
 };
-Pattern_Unreached pattern_left_without_reflections() {
+Pattern_Unreached pattern_left_without_reflections(const Phase_Counts& first) {
   if (Run_Flags.Cry != 0) return {};
   for (int k = 1; k <= Dimension_Limits.NPATT; ++k) {
     if (!powder_pattern(k)) continue;
     const Reflection_Window_Routine window = profile_routines(k).window;
     if (!window) continue;
-    if (const Reflection_Reach reach = Reflections_Reach_Points(k, window); !reach.reached()) return {k, reach};
+    std::array<int, Max_Phases> counts{};
+    if (const Reflection_Reach reach = Reflections_Reach_Points(k, window, &counts); !reach.reached())
+      return {k, reach};
+    if (const int ph = phase_left_empty(k, first, counts); ph != 0) return {k, {}, ph};
   }
   return {};
 }
@@ -580,6 +639,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // solution's.
   int covariance_cycle = 0;
   std::optional<Engine_Array<float, 2>> covariance;
+  // The reflection counts of the phases as the first cycle made their lists.
+  Phase_Counts first_counts{};
   float freedom = 1.0f;                // of the latest cycle's fit
   std::string why;                     // what made the run diverge, the first said
   const auto diverged_because = [&](const std::string& reason) {
@@ -589,7 +650,8 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // its restraints, evaluated without entering any normal equations.
   const auto calculate_kept_model = [&](int cycle) {
     if (covariance_cycle > 0 && !covariance) covariance = Parameter_Vector.RJAC;
-    recalculate();
+    take_metrics_from_cells();
+    recalculate(first_counts);
     const Cycle_Chi2 kept = cycle_chi2(cycle, cycle_final_calculation, true);
     C.Chi2 = kept.global;
     if (Run_Flags.Restraints_Present) Apply_Distance_Angle_Restraints(C.Chi2, Restraint_Use::values_only);
@@ -599,10 +661,13 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // The shifts of cycle `shifted` carried every peak of pattern k off its
   // points: the refinement diverged. The run ends with the parameters that
   // cycle calculated, calculated again.
-  const auto left_without_reflections = [&](int k, const Reflection_Reach& reach, int shifted, int cycle) {
-    const std::string reason = "after the shifts of cycle " + std::to_string(shifted) +
-                               " no reflection reaches the points of pattern " + std::to_string(k) +
-                               unreached_cause(reach);
+  const auto left_without_reflections = [&](int k, const Reflection_Reach& reach, int shifted, int cycle,
+                                            int phase) {
+    const std::string lost = phase != 0 ? " phase " + std::to_string(phase) + " has no reflection in the range of pattern " +
+                                              std::to_string(k)
+                                        : " no reflection reaches the points of pattern " + std::to_string(k) +
+                                              unreached_cause(reach);
+    const std::string reason = "after the shifts of cycle " + std::to_string(shifted) + lost;
     cycle_internal::Listing_And_Screen(" => The refinement diverged: " + reason);
     diverged_because("the refinement diverged: " + reason);
     if (!before_shifts) return;
@@ -630,10 +695,12 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // refined parameters that make it have no derivative there, so the
     // shifts of this cycle cannot show convergence.
     const Negative_Widths negative =
-        Run_Flags.Cry == 0 ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle)
-                           : Negative_Widths{};
+        Run_Flags.Cry == 0
+            ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle, first_counts)
+            : Negative_Widths{};
     if (negative.pattern_without_reflections != 0) {
-      left_without_reflections(negative.pattern_without_reflections, negative.reach, cycle - 1, cycle);
+      left_without_reflections(negative.pattern_without_reflections, negative.reach, cycle - 1, cycle,
+                               negative.phase_without_reflections);
       end = Loop_End::diverged;
       break;
     }
@@ -763,8 +830,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // of a pattern off its points (deviations made huge by a fit that no
     // longer depends on them) are no convergence either.
     if (!(largest.magnitude > 1.0f)) {
-      if (const Pattern_Unreached unreached = pattern_left_without_reflections(); unreached.pattern != 0) {
-        left_without_reflections(unreached.pattern, unreached.reach, cycle, cycle);
+      if (const Pattern_Unreached unreached = pattern_left_without_reflections(first_counts);
+          unreached.pattern != 0) {
+        left_without_reflections(unreached.pattern, unreached.reach, cycle, cycle, unreached.phase);
         cycles_judged = false;
         end = Loop_End::diverged;
         break;
@@ -796,9 +864,9 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   // The shifts of the last cycle, which no cycle calculates, carried every
   // peak of a pattern off its points: the run diverged.
   if (end == Loop_End::normal && cycles_judged) {
-    if (const Pattern_Unreached unreached = pattern_left_without_reflections(); unreached.pattern != 0) {
+    if (const Pattern_Unreached unreached = pattern_left_without_reflections(first_counts); unreached.pattern != 0) {
       left_without_reflections(unreached.pattern, unreached.reach, before_shifts ? before_shifts->cycle : ncy,
-                               C.Current_Cycle);
+                               C.Current_Cycle, unreached.phase);
       end = Loop_End::diverged;
     }
   }

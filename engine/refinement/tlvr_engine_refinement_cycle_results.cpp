@@ -133,8 +133,12 @@ void Write_Cycle_Results(int cycle, int status) {
   if (list_summary) write_chi2_line(summary_unit, chi2);
   Write_Message_Value(" Global user-weigthed Chi2 (Bragg contrib.): ", 0, chi2, 2);
 
-  // 12. R-factors of the phases.
-  if (!(Run_Flags.Opt && last_phase > 0 && lists_atoms(last_phase))) Phase_R_Factors(list_output, cycle);
+  // 12. R-factors of the phases. The final results of a run keep the
+  // intensities of its profile-matching phases: those of the model it ends
+  // with, which its Chi2 was calculated with and its files save.
+  const bool final_results = status == cycle_converged || status == cycle_final_calculation;
+  if (!(Run_Flags.Opt && last_phase > 0 && lists_atoms(last_phase)))
+    Phase_R_Factors(list_output, cycle, final_results ? Intensity_Extraction::kept : Intensity_Extraction::shared_out);
 
   // 13. Fourier-filtered backgrounds.
   if (Run_Flags.Cry == 0) {

@@ -262,13 +262,15 @@ Reflection_Agreement reflection_agreement(int r, int k, int p, float thr, std::s
 // The reflection's share of the sums and, for a profile-matching phase, its
 // intensity shared out of the observed pattern: in reflection order, each
 // after the reflections before it.
-void add_reflection(const Reflection_Agreement& a, int r, int k, int p, Phase_Sums& sums) {
+void add_reflection(const Reflection_Agreement& a, int r, int k, int p, Phase_Sums& sums,
+                    Intensity_Extraction extraction) {
   if (!a.counted) return;
   sums.SIo += a.Io;
   sums.SdI += std::fabs(a.Io - a.Ic);
   sums.SFo += a.Fo;
   sums.SdF += std::fabs(a.Fo - a.Fc);
-  if (std::abs(Phase_Flags[static_cast<std::size_t>(p - 1)].Jbt) == 2) {
+  const bool shared_out = extraction == Intensity_Extraction::shared_out;
+  if (shared_out && std::abs(Phase_Flags[static_cast<std::size_t>(p - 1)].Jbt) == 2) {
     Reflection_Arrays_Type& Rf = Reflection_Arrays;
     const Reflection_Code code = Unpack_Reflection_Code(Rf.IREFS(r, k));
     const int twin = code.wavelength > 1 && Pattern_Slot(k).Uni == 0 && r > 1 ? first_wavelength_twin(r, k, p, code) : 0;
@@ -309,7 +311,7 @@ void list_phase(bool list_output, int p, float R_B, float RF) {
 
 }  // namespace
 
-void Phase_R_Factors(bool list_output, int cycle) {
+void Phase_R_Factors(bool list_output, int cycle, Intensity_Extraction extraction) {
   const int npatt = Dimension_Limits.NPATT;
   const int nph = std::min(Run_Flags.Nph, Max_Phases);
   for (int k = 1; k <= std::min(npatt, Max_Patterns); ++k) {
@@ -338,7 +340,8 @@ void Phase_R_Factors(bool list_output, int cycle) {
         if (Unpack_Reflection_Code(Reflection_Arrays.IREFS(r, k)).phase == p) reflections.push_back(r);
       const std::vector<Reflection_Agreement> agreements = phase_agreements(reflections, k, p, thr, net);
       Phase_Sums sums;
-      for (std::size_t n = 0; n < reflections.size(); ++n) add_reflection(agreements[n], reflections[n], k, p, sums);
+      for (std::size_t n = 0; n < reflections.size(); ++n)
+        add_reflection(agreements[n], reflections[n], k, p, sums, extraction);
       const float R_B = static_cast<float>(100.0 * sums.SdI / std::max(1.0, sums.SIo));
       const float RF = static_cast<float>(100.0 * sums.SdF / std::max(1.0, sums.SFo));
       Bragg_R_Factor(p, k) = R_B;

@@ -2,6 +2,7 @@
 // with its deviations, its volume terms and the phase's cell record.
 #include <cmath>
 #include <limits>  // numeric_limits
+#include <optional>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_profile.h"
@@ -25,6 +26,26 @@ bool within_rounding(float from_metric, float held) {
   return std::fabs(from_metric - held) <= 8.0f * std::numeric_limits<float>::epsilon() * std::fabs(held);
 }
 
+// The metric slots 6 to 11 of the cell phase holds in pattern, as the
+// control-file reader takes them from a cell it reads; nothing for a cell
+// that is no cell.
+std::optional<std::array<float, 6>> metric_of_cell(int pattern, int phase) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  crystal_metrics::Cell_Type work;
+  crystal_metrics::set_crystal_cell(
+      {P.Phase_Pattern_Cell(phase, 1, pattern), P.Phase_Pattern_Cell(phase, 2, pattern),
+       P.Phase_Pattern_Cell(phase, 3, pattern)},
+      {P.Phase_Pattern_Cell(phase, 4, pattern), P.Phase_Pattern_Cell(phase, 5, pattern),
+       P.Phase_Pattern_Cell(phase, 6, pattern)},
+      work, "A");
+  if (crystal_metrics::crys_error) {
+    crystal_metrics::init_err_crys();
+    return std::nullopt;
+  }
+  const auto& g = work.GR;
+  return std::array<float, 6>{g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
+}
+
 }  // namespace
 
 void Update_Cell_From_Metric(int pattern, int phase) {
@@ -38,12 +59,20 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   std::array<float, 6> sigma{};
   for (int i = 0; i < 6; ++i) sigma[i] = K[i][i];
   for (int i = 3; i < 6; ++i) cell[i] = snapped_angle(cell[i]);
+  // A metric that is the one of the cell held (no shift moved it) keeps
+  // that cell: the cell the metric gives back differs from it by the
+  // rounding of single precision.
+  bool unmoved = false;
+  if (const std::optional<std::array<float, 6>> held = metric_of_cell(pattern, phase)) {
+    unmoved = true;
+    for (int i = 1; i <= 6; ++i) unmoved = unmoved && at1(*held, i) == P.Profile_Value(phase, 5 + i, pattern);
+  }
 
   for (int i = 1; i <= 6; ++i) {
     float& stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
     // A value no refined parameter moves keeps the value it holds: the
     // metric gives it back only to the rounding of single precision.
-    if (P.Profile_Number(phase, 5 + i, pattern) < 1 && within_rounding(at1(cell, i), stored_cell))
+    if (unmoved || (P.Profile_Number(phase, 5 + i, pattern) < 1 && within_rounding(at1(cell, i), stored_cell)))
       at1(cell, i) = stored_cell;
     at1(R.Slot_Shift, 5 + i) = at1(cell, i) - stored_cell;
     stored_cell = at1(cell, i);
@@ -87,6 +116,12 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, record_cell, "A");
   record_cell.Lengths_Sig = {sigma[0], sigma[1], sigma[2]};
   record_cell.Angles_Sig = {sigma[3], sigma[4], sigma[5]};
+}
+
+void Take_Metric_From_Cell(int pattern, int phase) {
+  const std::optional<std::array<float, 6>> metric = metric_of_cell(pattern, phase);
+  if (!metric) return;
+  for (int i = 1; i <= 6; ++i) Profile_Parameters.Profile_Value(phase, 5 + i, pattern) = at1(*metric, i);
 }
 
 }  // namespace tlvr::engine

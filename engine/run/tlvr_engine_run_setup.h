@@ -215,14 +215,6 @@ void Set_Phase_Scattering_Tables(int phase, int n);
 // with the message naming the atom.
 void Set_Initial_Multipolar_Form_Factors(int phase, int n);
 void List_Phase_Reflections(int phase, int n);
-void Fold_Multiplicities(int phase, int n);
-// The numbers of the reflections of phase ph in pattern n at set-up time:
-// its block follows the blocks of the phases before it (empty: last < first).
-struct Reflection_Block {
-  int first = 1;
-  int last = 0;
-};
-Reflection_Block Phase_Reflection_Block(int phase, int n);
 // Steps 25 and 26: the limits echo with the conversion of cell limits, and
 // the settings of a global search.
 // Echo_Parameter_Limits also turns limits given on the direct cell into

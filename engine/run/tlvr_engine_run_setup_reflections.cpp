@@ -46,12 +46,6 @@ void generate_reflections(int ph, int n) {
 
 }  // namespace
 
-Reflection_Block Phase_Reflection_Block(int ph, int n) {
-  int before = 0;
-  for (int q = 1; q < ph; ++q) before += std::max(0, Phase_Reflection_Count(q, n));
-  return {before + 1, before + std::max(0, Phase_Reflection_Count(ph, n))};
-}
-
 void Select_Reflection_Source(int ph, int n) {
   if (Run_Flags.Cry == 4) {
     generate_integrated(ph);
@@ -127,14 +121,6 @@ void List_Phase_Reflections(int ph, int n) {
                             refs(6));
     to_listing(line);
   }
-}
-
-void Fold_Multiplicities(int ph, int n) {
-  Reflection_Arrays_Type& R = Reflection_Arrays;
-  if (!R.REFS.allocated()) return;
-  const Reflection_Block block = Phase_Reflection_Block(ph, n);
-  const int last = std::min(block.last, R.REFS.upper(0));
-  for (int i = block.first; i <= last; ++i) R.REFS(i, 3, n) *= static_cast<float>(R.MLT(i, n));
 }
 
 }  // namespace tlvr::engine

@@ -474,6 +474,14 @@ struct Reflection_Arrays_Type {
   Engine_Array<float, 2> FOBS;               // observed integrated value
   Engine_Array<float, 2> SIGM;               // its standard deviation
   Engine_Array<float, 2> CORR;               // intensity correction factor
+  // What the position-dependent factor of column 3 of REFS (Lorentz,
+  // polarisation, absorption; d^4 or d^2) is multiplied by there: the
+  // multiplicity with the layer and effective-moment multipliers, or with
+  // the intensity a reflection file gives. Written by the list builders
+  // with column 3; read when the lists follow the refined parameters, which
+  // take column 3 again from the factor at the reflection's new position.
+  // Outside the engine's count of bytes.
+  Engine_Array<float, 2> Factor_Multiplier;
   Engine_Array<float, 3> REFS;               // six profile values (MaxREFLX, 6, NPATT)
   Engine_Array<std::complex<float>, 2> Mhv;  // magnetic vector of the current phase (3, MaxREFLX)
   // The magnetic part of the squared structure factor of each reflection of
@@ -542,6 +550,16 @@ inline std::array<Intensity_Correction_Table_Type, Max_Patterns> Correction_Tabl
 // and the output.
 inline std::array<std::array<int, Max_Phases>, Max_Patterns> NREFPH{};
 inline int& Phase_Reflection_Count(int ph, int p) { return at1(at1(NREFPH, p), ph); }
+
+// Where the reflection list of phase ph in pattern p comes from: generated
+// from the phase's cell and symmetry (Irf 0 or -1 at the set-up; the set-up
+// later gives a profile-matching phase Irf 2 all the same), read from the
+// phase's reflection file, or neither (a list no builder made, left as it
+// stands). Set by the list builders; read by Rebuild_Reflection_List, which
+// makes the lists of the builders again from the parameters of each cycle.
+enum class Reflection_List_Source : std::uint8_t { other, generated, read };
+inline std::array<std::array<Reflection_List_Source, Max_Phases>, Max_Patterns> Reflection_List_Sources{};
+inline Reflection_List_Source& Reflection_List_Origin(int ph, int p) { return at1(at1(Reflection_List_Sources, p), ph); }
 
 // Per profile point of each pattern (MaxPOINT rows, pattern last). Filled by
 // the data readers (TXV, Y, VAR, IWW), the background (BK), the profile
@@ -645,6 +663,7 @@ void For_Each_Engine_Array(F&& f) {
   f("FOBS", Array_Shape::reflections, 4, R.FOBS);
   f("SIGM", Array_Shape::reflections, 4, R.SIGM);
   f("CORR", Array_Shape::reflections, 4, R.CORR);
+  f("Factor_Multiplier", Array_Shape::reflections, 0, R.Factor_Multiplier);
   f("REFS", Array_Shape::reflection_profiles, 4, R.REFS);
   f("Mhv", Array_Shape::magnetic_vectors, 4, R.Mhv);
   f("Magnetic_FF", Array_Shape::reflections, 0, R.Magnetic_FF);
@@ -1450,8 +1469,10 @@ using Metric_Coefficients = crystal_metrics::Mat3<float>;
 float Reciprocal_Scalar_Product(const Metric_Coefficients& metric, const std::array<float, 3>& u,
                                 const std::array<float, 3>& v);
 // The squared cosine of the angle between the reflection h (Q = 1/d^2) and a
-// direction given as three components and its squared length:
-// S(h, s)^2 / (Q s4). 0 when Q s4 is not above 0.
+// direction s given by its first three components: S(h, s)^2 / (Q S(s, s)),
+// both in the metric given, so that it follows a refined cell (the fourth
+// component, the squared length the reader took from the cell it read, is
+// not used). 0 when Q S(s, s) is not above 0.
 float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::array<float, 3>& h, float q,
                                const std::array<float, 4>& direction);
 // The first cell of each phase computed after the reading, and whether it

@@ -17,9 +17,10 @@ float Reciprocal_Scalar_Product(const Metric_Coefficients& metric, const std::ar
 
 float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::array<float, 3>& h, float q,
                                const std::array<float, 4>& direction) {
-  const float denominator = q * direction[3];
+  const std::array<float, 3> s = {direction[0], direction[1], direction[2]};
+  const float denominator = q * Reciprocal_Scalar_Product(metric, s, s);
   if (!(denominator > 0.0f)) return 0.0f;
-  const float t = Reciprocal_Scalar_Product(metric, h, {direction[0], direction[1], direction[2]});
+  const float t = Reciprocal_Scalar_Product(metric, h, s);
   return t * t / denominator;
 }
 

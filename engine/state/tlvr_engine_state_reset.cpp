@@ -113,6 +113,7 @@ void Reset_Pattern_Data() {
   Measured_Patterns = {};
   Correction_Tables = {};
   NREFPH = {};
+  Reflection_List_Sources = {};
 }
 
 void Reset_Phase_Data() {

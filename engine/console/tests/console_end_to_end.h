@@ -157,6 +157,14 @@ inline std::vector<double> factor_values(const Lines& lines, const std::string& 
   return values;
 }
 
+// The Chi2 a control file names in its "! Current global Chi2 (Bragg
+// contrib.) =" comment (four significant digits), -1 for none.
+inline double named_chi2(const fs::path& pcr) {
+  for (const std::string& line : lines_of(file_text(pcr)))
+    if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) return numbers_in(line).at(0);
+  return -1.0;
+}
+
 // The final list of the refined parameters, for a failure message.
 inline std::string final_list(const Lines& lines) {
   std::string list;

@@ -264,6 +264,9 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
        with_line(with_field(demo_pcr, 3, 5, "1"), 20, lines_of(demo_pcr).at(19) + "\n        0.00       25.00"),
        {at_line(14), "The line was read as excluded region 1 of pattern 1 (Nex = 1), a line LowT HighT:",
         "the excluded regions follow the line of Thmin, Step and Thmax (and the background"}},
+      {"an excluded region whose upper limit lies below its lower one", si,
+       with_line(with_field(demo_pcr, 3, 5, "1"), 13, "       30.00       25.00"),
+       {"Excluded region 1 of pattern 1 from 30", "its upper limit lies below its lower one", at_line(13)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -68,11 +69,7 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
   const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
   const std::vector<double> chi2_run1 = factor_values(screen, global_chi2);
   ASSERT_FALSE(chi2_run1.empty()) << run.output;
-  const auto written_chi2 = [&dir] {
-    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
-      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) return numbers_in(line).at(0);
-    return -1.0;
-  };
+  const auto written_chi2 = [&dir] { return named_chi2(dir.run() / "silicon.pcr"); };
   EXPECT_NEAR(written_chi2(), chi2_run1.back(), 5.0e-4);
   const fs::file_time_type rewritten = fs::last_write_time(dir.run() / "silicon.pcr");
   Program_Result again;
@@ -103,24 +100,92 @@ TEST(ConsoleEndToEnd, DemoRefinesSiliconBackToItsCell) {
 // file names their Chi2, which the final results of the run give, not that
 // of the last cycle. A converged run holds the parameters its last shifts,
 // below their limits, made, calculated once more in its cycle of
-// convergence, whose Chi2 it names.
+// convergence, whose Chi2 it names. The same holds for profile matching,
+// whose file then reads the intensities of the model the run ended with
+// from the phase's reflection file (Irf 2), and for parameters released
+// from zero. A run that diverged keeps the control file: a run started from
+// it begins where the first began. Every other run ends normally: one that
+// rewrites its control file names a Chi2 within a fifth of the lowest of
+// the run (profile matching stopped after two cycles among them); one whose
+// final Chi2 is 1.2 times its first or more keeps the control file and
+// writes its values to code.new, from which a run starts at the Chi2 it
+// names. The rewritten file gives a profile-matching phase Irf 2, so that
+// the next run reads the intensities saved for it, and leaves a Rietveld
+// phase's Irf 0.
 TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
-  struct Case {
-    const char* what;
-    const char* ncy;
-    bool converges;
+  const std::string demo = file_text(demo_dir / "silicon.pcr");
+  const auto cycles = [](const std::string& ncy) {
+    return [ncy](std::string t) { return with_field(t, 12, 1, ncy); };
   };
-  const Case cases[] = {{"stopped by NCY after two cycles", "  2", false}, {"converged", " 20", true}};
+  // Profile matching of the demo (Jbt 2) without B, which it does not refine.
+  const auto matching = [](const std::string& ncy) {
+    return [ncy](std::string t) {
+      t = with_field(t, 12, 1, ncy);
+      t = replaced(t, "   1   0   0 0.0 0.0 1.0   0   0   0", "   1   0   0 0.0 0.0 1.0   2   0   0");
+      t = replaced(t, "      9    !Number", "      8    !Number");
+      return replaced(t, "    91.00      0.00", "     0.00      0.00");
+    };
+  };
+  struct Case {
+    std::string what;
+    std::function<std::string(std::string)> pcr;
+    bool converges = false, saved = true;
+    bool last_shifts_move = false;  // the last shifts change the Chi2 by more than 1 %
+    bool to_new = false;            // the values go to code.new: final Chi2 >= 1.2 x the first
+  };
+  const auto w_start = [](std::string t) {
+    return replaced(t, "   0.012000  -0.009000   0.007000", "   0.012000  -0.009000 123.456789");
+  };
+  const std::vector<Case> cases = {
+      {"stopped by NCY after one cycle", cycles("  1")},
+      {"stopped by NCY after two cycles", cycles("  2"), false, true, true},
+      {"stopped by NCY after three cycles", cycles("  3")},
+      {"stopped by NCY after five cycles", cycles("  5")},
+      {"converged", cycles(" 20"), true},
+      {"profile matching stopped by NCY after one cycle", matching("  1")},
+      {"profile matching stopped by NCY after two cycles", matching("  2")},
+      {"profile matching stopped by NCY after three cycles", matching("  3")},
+      {"profile matching stopped by NCY after five cycles", matching("  5")},
+      {"SyCos and SySin released from zero, converged",
+       [](std::string t) {
+         t = with_field(t, 12, 1, " 60");
+         t = replaced(t, "  0.00000   21.0  0.00000    0.0  0.00000    0.0", "  0.00000   21.0  0.00000  101.0  0.00000  111.0");
+         return replaced(t, "      9    !Number", "     11    !Number");
+       },
+       true},
+      {"W started at 123.456789: diverged, the file kept", w_start, false, false},
+      // Its one shift lowers the Chi2 of all points (44.5 to 41.6) and
+      // raises the global Chi2 from 44.48 to 56.37.
+      {"W started at 123.456789, stopped by NCY after one cycle",
+       [&](std::string t) { return cycles("  1")(w_start(t)); }, false, true, false, true},
+  };
   const std::string global_chi2 = " => Global user-weigthed Chi2 (Bragg contrib.):";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Program_Directory dir;
     fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
-    dir.write("silicon.pcr", with_field(file_text(demo_dir / "silicon.pcr"), 12, 1, c.ncy));
+    const std::string pcr = c.pcr(demo);
+    dir.write("silicon.pcr", pcr);
     const Program_Result first = dir.start(px2k, {"silicon"});
-    ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(screen_has_prefix(first, " => Convergence reached at this CYCLE !!!!: CYCLE No."), c.converges)
         << first.output;
+    if (!c.saved) {
+      // The shifts of its second cycle take a to 0.18 A: no reflection is
+      // left in the range.
+      EXPECT_TRUE(screen_has_prefix(first, " => The refinement diverged: after the shifts of cycle 2 no reflection "
+                                           "reaches the points of pattern 1: it has no reflection in its range"))
+          << first.output;
+      EXPECT_NE(first.status, 0) << first.output;
+      EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+      const std::vector<double> first_chi2 = factor_values(first.lines(), global_chi2);
+      ASSERT_FALSE(first_chi2.empty()) << first.output;
+      const Program_Result again = dir.start(px2k, {"silicon"});
+      const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
+      ASSERT_FALSE(rerun.empty()) << again.output;
+      EXPECT_NEAR(rerun.front(), first_chi2.front(), 1.0e-5 * first_chi2.front() + 1.0e-4) << again.output;
+      continue;
+    }
+    ASSERT_EQ(first.status, 0) << first.output;
     // The Chi2 lines of the cycles, and those of the final results of a run
     // that did not converge.
     Lines cycle_lines = first.lines(), final_lines;
@@ -130,30 +195,60 @@ TEST(ConsoleEndToEnd, ARerunStartsAtTheChi2TheRewrittenFileNames) {
     EXPECT_EQ(final_results != cycle_lines.end(), !c.converges) << first.output;
     final_lines.assign(final_results, cycle_lines.end());
     cycle_lines.erase(final_results, cycle_lines.end());
-    const std::vector<double> cycles = factor_values(cycle_lines, global_chi2);
-    ASSERT_FALSE(cycles.empty()) << first.output;
-    double named = -1.0;
-    for (const std::string& line : lines_of(file_text(dir.run() / "silicon.pcr")))
-      if (starts_with(line, "! Current global Chi2 (Bragg contrib.) =")) named = numbers_in(line).at(0);
-    ASSERT_GT(named, 0.0);
-    if (c.converges)
-      EXPECT_NEAR(named, cycles.back(), 5.0e-4 * cycles.back());
-    else
-      EXPECT_GT(std::fabs(named - cycles.back()), 0.01 * named) << "the last cycle's Chi2 " << cycles.back();
+    const std::vector<double> cycles_chi2 = factor_values(cycle_lines, global_chi2);
+    ASSERT_FALSE(cycles_chi2.empty()) << first.output;
+    // The Chi2 of the model the run ends with: that of its final results, or
+    // of its cycle of convergence.
+    double ended = cycles_chi2.back();
     if (!c.converges) {
       const std::vector<double> final_chi2 = factor_values(final_lines, global_chi2);
       ASSERT_EQ(final_chi2.size(), 1u) << first.output;
-      EXPECT_NEAR(final_chi2.front(), named, 5.0e-4 * named);
+      ended = final_chi2.front();
+    }
+    // The file the values went to, the other kept as it was.
+    const std::string saved = c.to_new ? "silicon.new" : "silicon.pcr";
+    EXPECT_EQ(fs::exists(dir.run() / "silicon.new"), c.to_new);
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr") == pcr, c.to_new);
+    EXPECT_EQ(screen_has_prefix(first, " =>  Current parameters not saved to the current PCR file: final(Chi2) > "
+                                       "1.2*initial(Chi2)"),
+              c.to_new)
+        << first.output;
+    EXPECT_NE(first.output.find(" Normal end, final calculations and writing..."), std::string::npos) << first.output;
+    const double named = named_chi2(dir.run() / saved);
+    ASSERT_GT(named, 0.0);
+    EXPECT_NEAR(named, ended, 5.0e-4 * ended);
+    const std::vector<double> run_chi2 = factor_values(first.lines(), global_chi2);
+    const double lowest = *std::min_element(run_chi2.begin(), run_chi2.end());
+    if (c.to_new)
+      EXPECT_GE(named, 1.2 * run_chi2.front() * (1.0 - 5.0e-4)) << first.output;
+    else
+      EXPECT_LE(named, 1.2 * lowest) << first.output;
+    // Irf of the phase in the rewritten file (its multi-pattern layout).
+    const Lines written = lines_of(file_text(dir.run() / saved));
+    const auto irf_heading = std::find_if(written.begin(), written.end(), [](const std::string& l) {
+      return starts_with(l, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1");
+    });
+    ASSERT_TRUE(irf_heading != written.end() && irf_heading + 1 != written.end());
+    const bool matched = c.what.find("profile matching") != std::string::npos;
+    int irf = -1;
+    std::istringstream(*(irf_heading + 1)) >> irf;
+    EXPECT_EQ(irf, matched ? 2 : 0) << *(irf_heading + 1);
+    if (c.last_shifts_move) {
+      EXPECT_GT(std::fabs(named - cycles_chi2.back()), 0.01 * named) << "the last cycle's Chi2 " << cycles_chi2.back();
     }
     // The summary's final figures are those of the parameters saved (its
     // Chi2 line has three digits).
     const std::vector<double> summary = factor_values(lines_of(file_text(dir.run() / "silicon.sum")), global_chi2);
     ASSERT_FALSE(summary.empty());
     EXPECT_NEAR(summary.back(), named, 2.0e-3 * named);
+    if (c.to_new) fs::copy_file(dir.run() / "silicon.new", dir.run() / "silicon.pcr", fs::copy_options::overwrite_existing);
     const Program_Result again = dir.start(px2k, {"silicon"});
     const std::vector<double> rerun = factor_values(again.lines(), global_chi2);
     ASSERT_FALSE(rerun.empty()) << again.output;
-    EXPECT_NEAR(rerun.front(), named, 1.0e-3 * named) << again.output;
+    EXPECT_EQ(again.output.find("Reading reflections for pattern:") != std::string::npos, matched) << again.output;
+    // The second run's first cycle calculates the model the first ended with
+    // (the screen gives four decimals).
+    EXPECT_NEAR(rerun.front(), ended, 1.0e-5 * ended + 1.0e-4) << again.output;
   }
 }
 
@@ -1737,7 +1832,8 @@ TEST(ConsoleEndToEnd, ACycleCountOfFourDigitsIsWrittenWhole) {
   const Lines pcr = lines_of(file_text(dir.run() / "silicon.pcr"));
   const auto head = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return starts_with(l, "!NCY"); });
   ASSERT_TRUE(head != pcr.end() && head + 1 != pcr.end());
-  EXPECT_TRUE(starts_with(*(head + 1), "1000 ")) << *(head + 1);
+  // Wider than its field, the count is written whole after a blank.
+  EXPECT_TRUE(starts_with(*(head + 1), " 1000 ")) << *(head + 1);
   Program_Result again;
   converged_run(dir, {"silicon"}, "silicon", again);
 }

@@ -124,14 +124,19 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
       " => WARNING: no peak of phase 2 lies on the observed points of pattern 1 (all are excluded or out of range)";
   EXPECT_TRUE(screen_has_prefix(run, unobserved)) << run.output;
   EXPECT_TRUE(out.has(unobserved));
-  // A cycle makes the fit worse: said on the screen and in the listing,
-  // from what to what, and no cycle is declared converged.
-  const std::string rose = " => WARNING: the global Chi2 of all non-excluded points rose from ";
-  EXPECT_TRUE(screen_has_prefix(run, rose)) << run.output;
-  EXPECT_GE(out.last(rose), 0);
-  // The chi2 it compares is that of the pattern's points, which each cycle's
+  // Its cell, which nothing observed holds, shrinks in the shifts of cycle 6
+  // until the phase has no reflection in the range: the reflection list
+  // follows the cell, and the run diverged, said on the screen and in the
+  // listing; no cycle is declared converged.
+  const std::string lost =
+      " => The refinement diverged: after the shifts of cycle 6 phase 2 has no reflection in the range of pattern 1";
+  EXPECT_TRUE(screen_has_prefix(run, lost)) << run.output;
+  EXPECT_TRUE(out.has(lost));
+  // A cycle that makes the fit worse is said, from what to what: the chi2 it
+  // compares is that of the pattern's points, which each cycle's
   // reliability factors give (to three digits): "from X in cycle a to Y in
   // cycle b".
+  const std::string rose = " => WARNING: the global Chi2 of all non-excluded points rose from ";
   std::vector<double> fit;
   for (const std::string& line : screen)
     if (starts_with(line, " => R-Factors:")) fit.push_back(numbers_in(line.substr(line.find("Chi2:") + 5)).at(0));
@@ -217,7 +222,9 @@ TEST(ConsoleDivergence, ARunStoppedByNcyIsJudgedOnTheParametersItSaves) {
 }
 
 // The demo from a zero or a cell so far off that the shifts carry every
-// peak beyond the pattern: the zero of 0.8 degrees in the cycle whose
+// peak beyond the pattern (the reflection list follows the parameters, so
+// the pattern is then left no reflection in its range): the zero of 0.8
+// degrees in the cycle whose
 // shifts, small against the standard deviations that the lost peaks make
 // huge, would have been a convergence, the cell a = 5.375 A in a later
 // cycle, and in the last cycle of a run of as many; and from widths that
@@ -237,25 +244,25 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
   const std::vector<Case> cases = {
       {"zero 0.8",
        {{"  0.00000   21.0  0.00000", "  0.80000   21.0  0.00000"}},
-       " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1: its "
-       "peaks lie from 243.55 to 331.92, beyond its points (20.000 to 119.95) or in excluded regions"},
+       " => The refinement diverged: after the shifts of cycle 2 no reflection reaches the points of pattern 1: it has "
+       "no reflection in its range"},
       {"a = 5.375",
        {{"   5.425000   5.425000   5.425000", "   5.375000   5.375000   5.375000"}},
-       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: its "
-       "peaks lie from -822.73 to -727.54, beyond its points (20.000 to 119.95) or in excluded regions"},
+       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: it has "
+       "no reflection in its range"},
       {"a = 5.375, five cycles",
        {{"   5.425000   5.425000   5.425000", "   5.375000   5.375000   5.375000"},
         {cycles, "  5  0.10  1.00  1.00  1.00  1.00"}},
-       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: its "
-       "peaks lie from -822.73 to -727.54, beyond its points (20.000 to 119.95) or in excluded regions"},
-      {"U, V, W = -0.1, 0, 0.01",
-       {{"   0.012000  -0.009000   0.007000", "  -0.100000   0.000000   0.010000"}},
-       " => The refinement diverged: after the shifts of cycle 3 no reflection reaches the points of pattern 1: the "
+       " => The refinement diverged: after the shifts of cycle 5 no reflection reaches the points of pattern 1: it has "
+       "no reflection in its range"},
+      {"U, V, W = -0.1, -0.01, 0.01",
+       {{"   0.012000  -0.009000   0.007000", "  -0.100000  -0.010000   0.010000"}},
+       " => The refinement diverged: after the shifts of cycle 1 no reflection reaches the points of pattern 1: the "
        "peak widths are below zero at every reflection on its points"},
       {"U, V, W = -1.374, 5.407, -3.818 to 80 degrees",
        {{"   0.012000  -0.009000   0.007000", "  -1.374000   5.407000  -3.818000"}, {"119.9500", " 80.0000"}},
-       " => The refinement diverged: after the shifts of cycle 4 no reflection reaches the points of pattern 1: its "
-       "peaks lie from -0.97212E+06 to -0.97201E+06, beyond its points (20.000 to 119.95) or in excluded regions"},
+       " => The refinement diverged: after the shifts of cycle 4 no reflection reaches the points of pattern 1: it has "
+       "no reflection in its range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -116,9 +116,9 @@ TEST(ConsoleEndToEndTimeOfFlight, GsasFileOfLogarithmicBinsRefinesBackToItsValue
 
   // Refined from the scale 10 % low, a 0.09 % short, the zero 5 us off, the
   // Gaussian width 20 % narrow and the background 10 % low; the run rewrites
-  // its control file. The intensity factor of each reflection follows the
-  // cell of its generation, so a second run from the rewritten file gives
-  // the scale of the refined cell.
+  // its control file. The d^4 factor of each reflection follows the refined
+  // cell, so the first run gives the true scale and a second run from the
+  // rewritten file the same values again.
   std::map<std::string, std::string> start = truth;
   for (const auto& [key, value] : std::map<std::string, std::string>{
            {"pcr", "1"},          {"ins", "12"},          {"ncy", "20"},          {"refined", "5"},
@@ -136,7 +136,7 @@ TEST(ConsoleEndToEndTimeOfFlight, GsasFileOfLogarithmicBinsRefinesBackToItsValue
     expect_within_three_sigma(out.final_value("Zero_pat1"), 5.0, "the zero");
     expect_within_three_sigma(out.final_value("Sig-1_ph1_pat1"), 150.0, "Sig-1");
     expect_within_three_sigma(out.final_value("Bck_0_pat1"), 10000.0, "the background");
-    if (pass == 2) expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 5000.0, "the scale");
+    expect_within_three_sigma(out.final_value("Scale_ph1_pat1"), 5000.0, "the scale");
   }
 }
 

@@ -96,6 +96,26 @@ TEST(ReflectionFactors, MarchDollaseAveragesToOneOverAllDirections) {
   }
 }
 
+// The angle between a reflection and the texture axis is taken in the metric
+// the reflection is calculated with: when the cell refines away from the one
+// read with the axis (c from 1 to 1.2, 0.9), the factor is that of the
+// refined cell, whatever squared length of the axis was stored with it.
+TEST(ReflectionFactors, TheTextureAxisFollowsARefinedCell) {
+  const Hkl h = {1.0f, 1.0f, 1.0f}, axis = {1.0f, 0.0f, 1.0f};
+  for (const float c : {1.0f, 1.2f, 0.9f}) {
+    FactorState s;
+    Pattern_Slot(1).Nor = 1;
+    s.slot(12) = 0.7f;
+    s.axis(1, axis);  // its squared length in the cell of the reading, c = 1
+    s.metric[2][2] = 1.0f / (c * c);
+    // Reciprocal vectors (h/a, k/b, l/c) of the orthogonal cell.
+    const double hx = 1.0, hy = 1.0, hz = 1.0 / c, ax = 1.0, az = 1.0 / c;
+    const double dot = hx * ax + hz * az;
+    const double cos2 = dot * dot / ((hx * hx + hy * hy + hz * hz) * (ax * ax + az * az));
+    EXPECT_NEAR(s.factor(Variant::cw, h), march_dollase(0.7, cos2), 1.0e-5) << "c " << c;
+  }
+}
+
 TEST(ReflectionFactors, TheStoredOperatorsAverageOverTheLaueGroup) {
   // 4/mmm in its centric and acentric groups; the reference average runs
   // over the sixteen rotations of the Laue class in Cartesian form.

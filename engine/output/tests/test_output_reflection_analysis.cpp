@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,13 +288,15 @@ TEST(ReflectionAnalysis, PhaseWithoutReflectionsWarnsWithoutStopping) {
 // A profile-matching phase (Jbt 2, Jvi 11) keeps one extracted entry per
 // reflection of code 1, in FHASEN (the reflection's number), FOBS and SIGM;
 // the reflection-file values are intensities for Jbt 2 and amplitudes for -2.
-// Only the reflections of code 1 reach the per-phase reflection file.
+// Only the reflections of code 1 reach the per-phase reflection file, those
+// beyond the range, which are not analysed, with them (their peaks are part
+// of the model the file saves).
 TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
   for (int jbt : {2, -2}) {
     Engine_Test_State state;
     fio::Unit_Redirect out(7);
     fio::Unit_Redirect phase_file(phase_reflection_file_unit);
-    pattern({{1, 25.0f, 200, 150}, {1, 31.0f, 90, 100}, {1, 35.0f, 60, 60}}, 1);
+    pattern({{1, 25.0f, 200, 150}, {1, 31.0f, 90, 100}, {1, 35.0f, 60, 60}, {1, 41.0f, 80, 80}}, 1);
     Reflection_Arrays.IREFS(2, 1) = *Pack_Reflection_Code(1, 2, {2, 1, 0});  // code 2
     Phase_Flags[0].Jbt = jbt;
     Phase_Flags[0].Jvi = 11;
@@ -309,18 +312,30 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
     EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(1, 1), a.Icalc_Full / a.q);
     EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(2, 1), c.Icalc_Full / c.q);
     EXPECT_FLOAT_EQ(Reflection_Arrays.SIGM(2, 1), c.Sigma);
+    // The per-phase file saves the intensities of the model the run ends
+    // with (not those extracted anew), which the next run reads back.
+    ASSERT_NE(a.q, 1.0f);
     if (jbt == 2) {
-      EXPECT_FLOAT_EQ(a.Phase_File_Value, a.Icalc_Full / a.q);
+      EXPECT_FLOAT_EQ(a.Phase_File_Value, a.Icalc_Full);
       EXPECT_FLOAT_EQ(a.Phase_File_Deviation, a.Sigma);
     } else {
-      EXPECT_FLOAT_EQ(a.Phase_File_Value, std::sqrt(150.0f / a.q));
+      EXPECT_FLOAT_EQ(a.Phase_File_Value, std::sqrt(150.0f));
       EXPECT_FLOAT_EQ(a.Phase_File_Deviation, a.Sigma_F);
     }
     // Reflection 2 (code 2, Ioc 1) is neither listed nor in the per-phase
     // file; the next listed reflection keeps the next running number.
     EXPECT_FALSE(watch.seen[1].Listed);
     EXPECT_EQ(c.Listed_Number, 2);
-    EXPECT_EQ(text_lines(phase_file.output()).size(), 2u);
+    const std::vector<std::string> rows = text_lines(phase_file.output());
+    ASSERT_EQ(rows.size(), 3u);
+    // Reflection 4 at 41 degrees, beyond the range: its intensity
+    // Scale M FF CORR (or amplitude) all the same.
+    std::istringstream last(rows[2]);
+    int h = 0, k = 0, l = 0, mult = 0;
+    float value = 0.0f;
+    last >> h >> k >> l >> mult >> value;
+    EXPECT_EQ(h, 4);
+    EXPECT_NEAR(value, jbt == 2 ? scale * factor * 80.0f : std::sqrt(80.0f), 1.0e-3f) << rows[2];
   }
 }
 

@@ -77,6 +77,15 @@ class ReflectionFiles : public ::testing::Test {
     at1(Phase_Blocks, 1).K_Vector = k;
   }
   static std::string count_line(int n) { return std::string(31, ' ') + fio::fmt("(i3)", n); }
+  // The pattern in 2theta from 10 to 80 degrees, of neutrons.
+  static Pattern_Flags_Type& neutron_two_theta() {
+    Pattern_Flags_Type& f = Pattern_Slot(1);
+    f.Uni = 0;
+    f.Job = 1;
+    f.Thmin = 10.0f;
+    f.Thmax = 80.0f;
+    return f;
+  }
 
   Engine_Test_State state;
   Scratch_Directory dir;
@@ -200,6 +209,74 @@ TEST_F(ReflectionFiles, TwoWavelengthsTakeTwoSlots) {
     EXPECT_NEAR(R.REFS(r, 2, 1), 2.0 * std::asin(s * lambda) * 180.0 / 3.14159265358979, 1.0e-3) << r;
   }
   EXPECT_NE(Unpack_Reflection_Code(R.IREFS(1, 1)).wavelength, Unpack_Reflection_Code(R.IREFS(2, 1)).wavelength);
+}
+
+// A profile-matching record of intensities under two wavelengths: the entry
+// at Lambda2 takes the intensity of its entry at Lambda1, as the refinement
+// shares it out, so that a run started from the file its last run saved
+// calculates the intensities that run ended with.
+TEST_F(ReflectionFiles, TheSecondWavelengthOfAProfileMatchingRecordTakesTheIntensityOfTheFirst) {
+  Pattern_Flags_Type& f = neutron_two_theta();
+  f.Lambda = {1.54056f, 1.54439f};
+  f.Lambda_Weight = {1.0f, 0.5f};
+  at1(Phase_Flags, 1).Jbt = 2;
+  read({"t", "s", "1 0 0 6 10", "1 1 0 12 20"});
+  ASSERT_EQ(count(), 4);
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int r = 1; r <= 4; ++r) {
+    const Reflection_Code code = Unpack_Reflection_Code(R.IREFS(r, 1));
+    // Scale M FF CORR of the entry at Lambda1 is the record's intensity.
+    int first = 0;
+    for (int s = 1; s <= 4; ++s) {
+      const Reflection_Code other = Unpack_Reflection_Code(R.IREFS(s, 1));
+      if (other.hkl == code.hkl && other.wavelength == 1) first = s;
+    }
+    ASSERT_GT(first, 0);
+    const float y = code.hkl == std::array<int, 3>{1, 0, 0} ? 10.0f : 20.0f;
+    EXPECT_NEAR(2.0f * static_cast<float>(R.MLT(first, 1)) * R.REFS(first, 3, 1) * R.FF(first, 1) * R.CORR(first, 1), y,
+                1.0e-4f * y);
+    EXPECT_EQ(R.FF(r, 1), R.FF(first, 1)) << r;
+  }
+}
+
+// A list read from a file keeps its reflections when the cell refines, each
+// with the factor of its new position: Lorentz factor 1 / (2 sin^2 cos) of a
+// neutron pattern times the file's intensity and the multiplicity, and the
+// new 2theta. A phase of type 3, whose file gives integrated intensities,
+// keeps the factor they were divided by, and so its peaks' areas.
+TEST_F(ReflectionFiles, AListReadFromAFileTakesTheFactorsOfARefinedCell) {
+  for (const int jbt : {0, 3}) {
+    SCOPED_TRACE("Jbt " + std::to_string(jbt));
+    at1(Phase_Flags, 1).Jbt = jbt;
+    neutron_two_theta();
+    tlvr::crystal_metrics::set_crystal_cell({a, a, a}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
+    for (int slot : {6, 7, 8}) Profile_Parameters.Profile_Value(1, slot, 1) = 1.0f / (a * a);
+    read({"t", "s", "1 0 0 6 10", "1 1 0 12 20", "1 1 1 8 30"});
+    ASSERT_EQ(count(), 3);
+    Fold_Multiplicities(1, 1);
+    std::array<float, 3> read_factor{};
+    for (int r = 1; r <= 3; ++r) read_factor[static_cast<std::size_t>(r - 1)] = Reflection_Arrays.REFS(r, 3, 1);
+    constexpr float refined = 4.02f;
+    tlvr::crystal_metrics::set_crystal_cell({refined, refined, refined}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1));
+    for (int slot : {6, 7, 8}) Profile_Parameters.Profile_Value(1, slot, 1) = 1.0f / (refined * refined);
+    Rebuild_Reflection_List(1);
+    ASSERT_EQ(count(), 3);
+    const Reflection_Arrays_Type& R = Reflection_Arrays;
+    const std::array<float, 3> y = {10.0f, 20.0f, 30.0f};
+    for (int r = 1; r <= 3; ++r) {
+      SCOPED_TRACE(r);
+      const std::array<int, 3> h = hkl(r);
+      const double d = refined / std::sqrt(static_cast<double>(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
+      const double s = 1.5406 / (2.0 * d), c = std::sqrt(1.0 - s * s);
+      EXPECT_NEAR(R.REFS(r, 2, 1), 2.0 * std::asin(s) * 180.0 / 3.14159265358979, 1.0e-4);
+      const double expected = y[static_cast<std::size_t>(r - 1)] * R.MLT(r, 1) / (2.0 * s * s * c);
+      if (jbt == 0) {
+        EXPECT_NEAR(R.REFS(r, 3, 1), expected, 2.0e-5 * expected);
+      } else {
+        EXPECT_EQ(R.REFS(r, 3, 1), read_factor[static_cast<std::size_t>(r - 1)]);
+      }
+    }
+  }
 }
 
 TEST_F(ReflectionFiles, DamagedFilesStop) {

@@ -345,6 +345,23 @@ TEST(GenerateReflections, WorkingGroupOfTheGeneration) {
 
 // Time of flight (Dtt1 d), energy (Dtt1 / d) and s = 1/d patterns: the
 // window of each kind and the positions.
+// Pattern 1 of neutrons in the x unit uni from thmin to thmax: in 2theta at
+// the wavelength of the state, otherwise with Dtt1 dtt1, a bank at
+// 2 sin(theta) = 1 and back-to-back exponential peaks.
+void set_neutron_pattern(int uni, float thmin, float thmax, float dtt1) {
+  Pattern_Flags_Type& f = Pattern_Slot(1);
+  f.Uni = uni;
+  f.Job = 1;
+  f.Thmin = thmin;
+  f.Thmax = thmax;
+  if (uni != 0) {
+    f.Lambda = {1.0f, 1.0f};
+    Phase_Pattern(1, 1).Npr = 9;
+  }
+  at1(Global_Parameters.Effective_Dtt1, 1) = dtt1;
+  Global_Parameters.Global_Value(9, 1) = 1.0f;
+}
+
 TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
   struct Case {
     int uni;
@@ -364,15 +381,7 @@ TEST(GenerateReflections, DispersivePatternsPlaceEveryReflectionByItsD) {
   };
   for (const Case& c : cases) {
     Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
-    Pattern_Flags_Type& f = Pattern_Slot(1);
-    f.Uni = c.uni;
-    f.Job = 1;
-    f.Thmin = c.thmin;
-    f.Thmax = c.thmax;
-    f.Lambda = {1.0f, 1.0f};
-    Phase_Pattern(1, 1).Npr = 9;
-    at1(Global_Parameters.Effective_Dtt1, 1) = c.dtt1;
-    Global_Parameters.Global_Value(9, 1) = 1.0f;
+    set_neutron_pattern(c.uni, c.thmin, c.thmax, c.dtt1);
     const std::map<Key, Expected> expected = brute_force_fd3m(silicon_a, c.dmin, c.dmax);
     try {
       Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
@@ -561,6 +570,121 @@ TEST(GenerateReflections, ProfileMatchingWithAtomsStartsFromTheirStructureFactor
     ASSERT_GT(Phase_Reflection_Count(1, 1), 10);
     for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n)
       EXPECT_NEAR(Reflection_Arrays.FF(n, 1), occupancy * occupancy, 1.0e-5f) << n;
+  }
+}
+
+// The cell of phase 1 (cubic) with its metric slots, as the refinement
+// leaves a refined cell.
+void set_cubic_cell(double a) {
+  tlvr::crystal_metrics::Cell_Type& cell = at1(Phase_Cell, 1);
+  const float af = static_cast<float>(a);
+  tlvr::crystal_metrics::set_crystal_cell({af, af, af}, {90.0f, 90.0f, 90.0f}, cell);
+  const auto& g = cell.GR;
+  const std::array<float, 6> metric = {g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
+  for (int slot = 6; slot <= 11; ++slot) Profile_Parameters.Profile_Value(1, slot, 1) = metric[slot - 6];
+}
+
+// Every column of the entries of pattern 1 a list builder writes, in order.
+struct Listed_Entry {
+  int code, vector, multiplicity;
+  std::array<float, 6> refs;
+  float multiplier, ff;
+  bool operator==(const Listed_Entry&) const = default;
+};
+std::vector<Listed_Entry> listed_entries() {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  std::vector<Listed_Entry> out;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+    Listed_Entry e{R.IREFS(n, 1), R.IHKL(n, 1), R.MLT(n, 1), {}, R.Factor_Multiplier(n, 1), R.FF(n, 1)};
+    for (int c = 1; c <= 6; ++c) e.refs[static_cast<std::size_t>(c - 1)] = R.REFS(n, c, 1);
+    out.push_back(e);
+  }
+  return out;
+}
+
+// A list made again after the cell was refined 0.3 % longer is the list the
+// refined cell generates: the reflections the new limits let in and out
+// (against the brute-force enumeration at the new cell), their positions,
+// widths and factors to the bit as a generation from the refined cell gives
+// them (the factor of column 3 the multiplicity times 1 / (2 sin^2 cos) of a
+// neutron pattern, 0.5 sin(theta_bank) d^4 in time of flight, d^2 in energy),
+// and the intensities a profile-matching refinement gave the reflections
+// kept.
+TEST(RebuildReflectionList, TheListOfARefinedCellIsTheOneItGenerates) {
+  struct Case {
+    int uni;
+    float thmin, thmax, dtt1;
+    double dmin, dmax;  // the d range at the refined cell
+    double (*factor)(double d);
+  };
+  constexpr double a1 = silicon_a * 1.003;
+  const double lambda = 1.5406;
+  const auto tof_dmin = [](double tmin, double dtt1) {
+    const double r = tmin / dtt1;
+    return std::max(0.1, r - (r < 0.5 ? 0.05 : r < 0.6 ? 0.08 : r < 0.7 ? 0.1 : 0.15));
+  };
+  const std::vector<Case> cases = {
+      // 2theta 20 .. 94.74 degrees of neutrons (d from 1.0470): (511) and
+      // (333) of the refined cell (1.0483) enter at the top.
+      {0, 20.0f, 94.74f, 0.0f, lambda / (2.0 * std::sin(47.37 * pi / 180.0)), lambda / (2.0 * std::sin(10.0 * pi / 180.0)),
+       [](double d) {
+         const double s = 1.5406 / (2.0 * d), c = std::sqrt(1.0 - s * s);
+         return 1.0 / (2.0 * s * s * c);
+       }},
+      // Time of flight up to d 3.14: (111) of the refined cell (3.1450) leaves.
+      {1, 5000.0f, 21980.0f, 7000.0f, tof_dmin(5000.0, 7000.0), 21980.0 / 7000.0,
+       [](double d) { return 0.5 * d * d * d * d; }},
+      // Energies up to 67.9 keV (d from 1.0471): (511) and (333) enter.
+      {2, 10.0f, 67.9f, 71.1f, 71.1 / 67.9, 71.1 / 10.0, [](double d) { return d * d; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Uni " + std::to_string(c.uni));
+    Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+    set_neutron_pattern(c.uni, c.thmin, c.thmax, c.dtt1);
+    at1(Phase_Flags, 1).Jbt = 2;  // profile matching: intensities of its own
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    Fold_Multiplicities(1, 1);
+    // The intensities the refinement gave the reflections, by their codes.
+    std::map<int, float> given;
+    for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+      Reflection_Arrays.FF(n, 1) = 1000.0f + static_cast<float>(n);
+      given[Reflection_Arrays.IREFS(n, 1)] = Reflection_Arrays.FF(n, 1);
+    }
+    const std::size_t before = static_cast<std::size_t>(Phase_Reflection_Count(1, 1));
+
+    set_cubic_cell(a1);
+    Rebuild_Reflection_List(1);
+    const std::vector<Listed_Entry> rebuilt = listed_entries();
+    const std::map<Key, Expected> expected = brute_force_fd3m(a1, c.dmin, c.dmax);
+    ASSERT_EQ(rebuilt.size(), expected.size());
+    EXPECT_NE(rebuilt.size(), before) << "the refined cell lets reflections in or out";
+    bool kept_any = false, new_any = false;
+    for (const Listed_Entry& e : rebuilt) {
+      const Key key = canonical(Unpack_Reflection_Code(e.code).hkl);
+      ASSERT_TRUE(expected.contains(key)) << key[0] << key[1] << key[2];
+      const Expected& x = expected.at(key);
+      EXPECT_NEAR(e.refs[2], x.multiplicity * c.factor(x.d), 2.0e-5 * x.multiplicity * c.factor(x.d))
+          << key[0] << key[1] << key[2];
+      EXPECT_EQ(e.multiplier, static_cast<float>(x.multiplicity));
+      if (given.contains(e.code)) {
+        EXPECT_EQ(e.ff, given.at(e.code));
+        kept_any = true;
+      } else {
+        new_any = true;
+      }
+    }
+    EXPECT_TRUE(kept_any);
+    EXPECT_TRUE(c.uni == 1 || new_any);  // in time of flight (111) leaves
+
+    // The same list the refined cell generates, the kept intensities aside.
+    Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+    Fold_Multiplicities(1, 1);
+    std::vector<Listed_Entry> fresh = listed_entries();
+    ASSERT_EQ(fresh.size(), rebuilt.size());
+    for (std::size_t n = 0; n < fresh.size(); ++n) {
+      if (given.contains(fresh[n].code)) fresh[n].ff = given.at(fresh[n].code);
+      EXPECT_EQ(fresh[n], rebuilt[n]) << "entry " << n + 1;
+    }
   }
 }
 

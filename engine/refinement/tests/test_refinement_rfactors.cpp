@@ -173,7 +173,17 @@ TEST(PhaseRFactors, ProfileMatchingConvergesToTheTrueIntensities) {
   Phase_Flags[0].Jbt = 2;
   calculate(peaks, std::vector<float>(peaks.size(), 100.0f));
   fio::Unit_Redirect out(7);
-  for (int cycle = 1; cycle <= 300; ++cycle) {
+  // The final results of a run keep the intensities its model was
+  // calculated with: the agreement of those, the intensities unchanged.
+  Phase_R_Factors(false, 1, Intensity_Extraction::kept);
+  EXPECT_EQ(current_ff(peaks.size()), std::vector<float>(peaks.size(), 100.0f));
+  const float kept_rb = Bragg_R_Factor(1, 1);
+  EXPECT_GT(kept_rb, 1.0f);
+  Phase_R_Factors(false, 1);
+  EXPECT_EQ(Bragg_R_Factor(1, 1), kept_rb);
+  EXPECT_NE(current_ff(peaks.size()), std::vector<float>(peaks.size(), 100.0f));
+  calculate(peaks, current_ff(peaks.size()));
+  for (int cycle = 2; cycle <= 300; ++cycle) {
     Phase_R_Factors(false, cycle);
     calculate(peaks, current_ff(peaks.size()));
   }

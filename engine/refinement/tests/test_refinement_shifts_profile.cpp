@@ -4,8 +4,10 @@
 // preferred orientation, and the cell rebuilt from the refined metric.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,66 @@ TEST(CellUpdate, ValuesNoRefinedParameterMovesKeepWhatTheyHold) {
         EXPECT_EQ(held, c.cell[i]) << i;
     }
   }
+}
+
+// The model a run ends with is calculated with the metric of the cell its
+// control file saves, as the reader of the file takes it (the metric of the
+// cell in double within single precision), and that metric keeps the cell
+// the file saves: the pair is the one a run started from the file has. A
+// single-precision metric does not always come back from its cell (the
+// demo's refined A 0.0339321531 gives a = 5.4286804, whose metric is
+// 0.0339321569); after the metric is taken from the cell, the cell stays.
+TEST(CellUpdate, TheMetricOfTheSavedCellKeepsThatCell) {
+  struct Case {
+    const char* what;
+    std::array<double, 6> cell;
+    int laue;
+    std::optional<float> refined_a;  // a refined metric A the cell comes from first
+  };
+  const Case cases[] = {
+      {"cubic, the demo's refined metric", {5.4286807, 5.4286807, 5.4286807, 90.0, 90.0, 90.0}, 14, 0.0339321531f},
+      {"tetragonal", {4.5936975, 4.5936975, 2.9587045, 90.0, 90.0, 90.0}, 7, std::nullopt},
+      {"monoclinic", {5.4321, 6.7837, 7.1111, 90.0, 103.4567, 90.0}, 2, std::nullopt},
+      {"hexagonal", {3.0123457, 3.0123457, 4.9876543, 90.0, 90.0, 120.0}, 12, std::nullopt},
+      {"triclinic", {5.431, 7.02, 9.876, 84.3, 97.25, 111.6}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    small_run();
+    at1(Phase_Symmetry, 1).Laue = c.laue;
+    set_metric(c.cell);
+    if (c.refined_a)
+      for (int s = 6; s <= 8; ++s) Profile_Parameters.Profile_Value(1, s, 1) = *c.refined_a;
+    for (int s = 6; s <= 11; ++s) Profile_Parameters.Profile_Number(1, s, 1) = s - 5;
+    Update_Cell_From_Metric(1, 1);
+    std::array<float, 6> saved{};
+    for (int i = 0; i < 6; ++i) saved[i] = Profile_Parameters.Phase_Pattern_Cell(1, i + 1, 1);
+    Take_Metric_From_Cell(1, 1);
+    std::array<double, 6> cell{};
+    for (int i = 0; i < 6; ++i) cell[i] = saved[i];
+    const std::array<double, 6> m = metric_of(cell);
+    std::array<float, 6> metric{};
+    for (int i = 0; i < 6; ++i) {
+      metric[i] = Profile_Parameters.Profile_Value(1, 6 + i, 1);
+      EXPECT_NEAR(metric[i], m[i], 2.0e-6 * std::max(std::fabs(m[0]), std::fabs(m[i]))) << "metric " << i;
+    }
+    Update_Cell_From_Metric(1, 1);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(Profile_Parameters.Phase_Pattern_Cell(1, i + 1, 1), saved[i]) << "cell " << i;
+      EXPECT_EQ(at1(Shift_Results.Slot_Shift, 6 + i), 0.0f) << i;
+    }
+    Take_Metric_From_Cell(1, 1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Profile_Parameters.Profile_Value(1, 6 + i, 1), metric[i]) << "metric " << i;
+  }
+  // The demo's refined metric is none that its cell gives back.
+  Engine_Test_State state;
+  small_run();
+  at1(Phase_Symmetry, 1).Laue = 14;
+  for (int s = 6; s <= 8; ++s) Profile_Parameters.Profile_Value(1, s, 1) = 0.0339321531f;
+  Update_Cell_From_Metric(1, 1);
+  Take_Metric_From_Cell(1, 1);
+  EXPECT_NE(Profile_Parameters.Profile_Value(1, 6, 1), 0.0339321531f);
 }
 
 // The volume of a unit cube and its variance through the refined metric

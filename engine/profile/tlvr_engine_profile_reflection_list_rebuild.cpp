@@ -1,0 +1,174 @@
+// The reflection list of a pattern made again from the parameters of a
+// cycle: which reflections a phase has, where each lies and the factors
+// taken at its position (Lorentz, polarisation and absorption, d^4 or d^2,
+// the instrumental resolution) follow the refined cell, wavelength, zero and
+// widths as the set-up would take them from those values, so that the
+// calculation of a cycle is a function of its parameters alone.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_profile.h"
+#include "tlvr_engine_profile_internal.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_one_based.h"
+#include "tlvr_reflections_utilities.h"
+
+namespace tlvr::engine {
+
+namespace pi = profile_internal;
+
+namespace {
+
+constexpr int profile_columns = 6;
+
+// The factors, instrumental parts and position columns of the entries
+// first .. last of pattern p that belong to a phase whose list was read from
+// a file, each at its position from the current parameters; an entry that
+// no longer has a place (beyond 2theta 180) keeps its values. A phase of
+// type 3 keeps the factor its intensities were divided by when they were
+// read: its peaks keep the integrated intensities of the file.
+void refresh_read_entries(int p, int first, int last) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int nph = std::min(Run_Flags.Nph, Max_Phases);
+  std::vector<std::optional<Reflection_List_Constants>> constants(static_cast<std::size_t>(nph) + 1);
+  for (int n = first; n <= last; ++n) {
+    const Reflection_Code code = Unpack_Reflection_Code(R.IREFS(n, p));
+    const int ph = code.phase;
+    if (ph < 1 || ph > nph || Reflection_List_Origin(ph, p) != Reflection_List_Source::read) continue;
+    std::optional<Reflection_List_Constants>& c = constants[static_cast<std::size_t>(ph)];
+    if (!c) c = Prepare_Reflection_List_Constants(p, ph, 1.0f, 0.0f);
+    std::array<float, 3> H = {static_cast<float>(code.hkl[0]), static_cast<float>(code.hkl[1]),
+                              static_cast<float>(code.hkl[2])};
+    const std::vector<std::array<float, 3>>& k = at1(Phase_Blocks, ph).K_Vector;
+    const int kv = R.IHKL(n, p);
+    if (kv >= 1 && kv <= static_cast<int>(k.size()))
+      for (std::size_t i = 0; i < 3; ++i) H[i] += at1(k, kv)[i];
+    const float s = reflections_utilities::hs_r({H[0], H[1], H[2]}, at1(Phase_Cell, ph));
+    const float factor = R.REFS(n, 3, p);
+    if (const std::optional<Reflection_Entry_Place> e = Reflection_Entry_Position(*c, n, code.wavelength, H, s))
+      Set_Reflection_Entry_Factors(*c, *e, n);
+    if (at1(Phase_Flags, ph).Jbt == 3) R.REFS(n, 3, p) = factor;
+  }
+}
+
+}  // namespace
+
+pi::Reflection_List_Copy::Reflection_List_Copy(int p, int count) : pattern_(p) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int ph = 1; ph <= Max_Phases; ++ph) at1(counts_, ph) = Phase_Reflection_Count(ph, p);
+  For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
+    if (shape != Array_Shape::reflections && shape != Array_Shape::reflection_slots) return;
+    if (!array.allocated() || p > array.upper(1) || array.extent(0) < count) return;
+    const auto column = array.slice(p);
+    using Value = std::remove_const_t<typename std::decay_t<decltype(column)>::value_type>;
+    auto saved = std::make_shared<std::vector<Value>>(column.begin(), column.begin() + count);
+    copies_.push_back([&array, saved, p](int from, int to) {
+      array.slice(p)[static_cast<std::size_t>(to - 1)] = (*saved)[static_cast<std::size_t>(from - 1)];
+    });
+    restores_.push_back([&array, saved, p] { std::copy(saved->begin(), saved->end(), array.slice(p).begin()); });
+  });
+  if (R.REFS.allocated() && p <= R.REFS.upper(2) && R.REFS.extent(0) >= count) {
+    const std::size_t rows = static_cast<std::size_t>(R.REFS.extent(0));
+    const auto block = R.REFS.slice(p);
+    auto saved = std::make_shared<std::vector<float>>(block.begin(), block.end());
+    copies_.push_back([saved, rows, p](int from, int to) {
+      const auto refs = Reflection_Arrays.REFS.slice(p);
+      for (std::size_t c = 0; c < profile_columns; ++c)
+        refs[c * rows + static_cast<std::size_t>(to - 1)] = (*saved)[c * rows + static_cast<std::size_t>(from - 1)];
+    });
+    restores_.push_back([saved, p] { std::copy(saved->begin(), saved->end(), Reflection_Arrays.REFS.slice(p).begin()); });
+  }
+}
+
+void pi::Reflection_List_Copy::copy(int from, int to) const {
+  for (const auto& c : copies_) c(from, to);
+}
+
+void pi::Reflection_List_Copy::restore() const {
+  for (const auto& r : restores_) r();
+  for (int ph = 1; ph <= Max_Phases; ++ph) Phase_Reflection_Count(ph, pattern_) = at1(counts_, ph);
+}
+
+Reflection_Block Phase_Reflection_Block(int ph, int n) {
+  int before = 0;
+  for (int q = 1; q < ph; ++q) before += std::max(0, Phase_Reflection_Count(q, n));
+  return {before + 1, before + std::max(0, Phase_Reflection_Count(ph, n))};
+}
+
+void Fold_Multiplicities(int ph, int n) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  if (!R.REFS.allocated()) return;
+  const Reflection_Block block = Phase_Reflection_Block(ph, n);
+  const int last = std::min(block.last, R.REFS.upper(0));
+  for (int i = block.first; i <= last; ++i) {
+    const float m = static_cast<float>(R.MLT(i, n));
+    R.REFS(i, 3, n) *= m;
+    R.Factor_Multiplier(i, n) *= m;
+  }
+}
+
+void Rebuild_Reflection_List(int p) {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  const int nph = std::min(Run_Flags.Nph, Max_Phases);
+  if (!R.REFS.allocated() || p < 1 || p > R.REFS.upper(2)) return;
+  int total = 0;
+  bool generated = false, kept = false;
+  for (int ph = 1; ph <= nph; ++ph) {
+    total += std::max(0, Phase_Reflection_Count(ph, p));
+    const Reflection_List_Source source = Reflection_List_Origin(ph, p);
+    generated = generated || source == Reflection_List_Source::generated;
+    kept = kept || (source != Reflection_List_Source::generated && Phase_Reflection_Count(ph, p) > 0);
+  }
+  total = std::min(total, R.REFS.extent(0));
+  if (!generated) {
+    // Lists that are not generated keep their entries where they stand; the
+    // factors of those read from files follow their positions.
+    refresh_read_entries(p, 1, total);
+    if (nph == 1 && Reflection_List_Origin(1, p) == Reflection_List_Source::read)
+      Sort_Reflections(p, Dimension_Limits.MaxREFLX, 1);
+    return;
+  }
+
+  // The entries as they stand: the values of those that are not generated,
+  // the phase of each, and the intensities of the profile-matching phases
+  // by their codes.
+  std::optional<pi::Reflection_List_Copy> before;
+  if (kept) before.emplace(p, total);
+  std::vector<int> phase_of(static_cast<std::size_t>(total) + 1, 0);
+  pi::Earlier_Entries intensities;
+  for (int n = 1; n <= total; ++n) {
+    const int ph = Unpack_Reflection_Code(R.IREFS(n, p)).phase;
+    phase_of[static_cast<std::size_t>(n)] = ph;
+    const int jbt = ph >= 1 && ph <= nph ? std::abs(at1(Phase_Flags, ph).Jbt) : 0;
+    if (jbt == 2 || jbt == 3) intensities.keep(R.IREFS(n, p), R.IHKL(n, p), R.FF(n, p));
+  }
+
+  // The phases in order, each list after those of the phases before it: a
+  // generated list generated again, any other copied with its entries in
+  // the order they had, those read from files with their factors at their
+  // new positions.
+  int made = 0;
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (Reflection_List_Origin(ph, p) == Reflection_List_Source::generated) {
+      pi::Generate_Phase_Reflections(p, Dimension_Limits.MaxREFLX, ph, &intensities);
+      Fold_Multiplicities(ph, p);
+    } else if (before) {
+      int count = 0;
+      for (int n = 1; n <= total; ++n)
+        if (phase_of[static_cast<std::size_t>(n)] == ph) before->copy(n, made + ++count);
+      Phase_Reflection_Count(ph, p) = count;
+      if (Reflection_List_Origin(ph, p) == Reflection_List_Source::read) {
+        refresh_read_entries(p, made + 1, made + count);
+        Sort_Reflections(p, Dimension_Limits.MaxREFLX, ph);
+      }
+    }
+    made += Phase_Reflection_Count(ph, p);
+  }
+}
+
+}  // namespace tlvr::engine
