@@ -597,6 +597,23 @@ TEST(ConsoleEndToEnd, ACodeThatBeginsLikeTheSequentialKeywordIsRun) {
       << run.output;
 }
 
+// The only pattern of a file excluded (NPATT 1 0) leaves nothing to
+// calculate: the run is refused at the NPATT line, and the control file is
+// kept as it was, with every code it holds.
+TEST(ConsoleEndToEnd, AnNpattLineThatExcludesItsOnlyPatternIsRefusedAtItsLine) {
+  const Program_Directory dir;
+  const std::string pcr = replaced(filled(rock_salt_calculation_pcr, {{"job", "2"}}), "NPATT      1       1 <-",
+                                   "NPATT      1       0 <-");
+  dir.write("nacl.pcr", pcr);
+  const Program_Result run = dir.start(px2k, {"nacl"});
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("The NPATT line excludes every pattern"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("check your input file at line:      2 !"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Convergence reached"), std::string::npos) << run.output;
+  EXPECT_EQ(file_text(dir.run() / "nacl.pcr"), pcr);
+  EXPECT_FALSE(fs::exists(dir.run() / "nacl.new"));
+}
+
 // A calculation rewrites its control file with the data name it read: the
 // rewrites that follow give the same file, the data name included.
 TEST(ConsoleEndToEnd, ACalculationsRewriteKeepsItsDataName) {

@@ -281,6 +281,11 @@ TEST_F(Program, TheRunRequestFileFinishesOrStopsTheRun) {
   EXPECT_EQ(run({"si"}), 0);
   EXPECT_TRUE(has_line(screen_lines(screen), " => Termination forced by user at cycle       1"));
   EXPECT_TRUE(has_text(screen_lines(screen), " => END   Date:"));
+  // A run the user stopped says so, on the screen and in its listing, in
+  // the place of a normal end.
+  EXPECT_TRUE(has_text(screen_lines(screen), " => The run was stopped at the user's request after cycle 1"));
+  EXPECT_FALSE(has_text(screen_lines(screen), " => Normal end"));
+  EXPECT_TRUE(has_text(file_lines(dir / "si.out"), " => The run was stopped at the user's request after cycle 1"));
 
   next_case();
   copy_demo("si", "si");
