@@ -139,7 +139,9 @@ bool Limit_From_Dimension_File(Dimension_Limit limit) { return Dimension_Source.
 
 std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed, std::string_view counted) {
   const std::size_t k = limit_index(limit);
-  const int line = static_cast<int>(k) + 1;
+  // The line a limit of the file came from (a named line may stand out of
+  // its place), else the line of its place.
+  const int line = Limit_From_Dimension_File(limit) ? Dimension_Source.line[k] : static_cast<int>(k) + 1;
   const std::string name = limit_names[k];
   const std::string value = std::to_string(Limit_Value(limit));
   const std::string need =

@@ -122,6 +122,15 @@ TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
        {" => MaxPOINT = 50000 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the "
         "132992 needed",
         " => Write that line as:  MaxPOINT = 132992  ! points of one pattern"}},
+      {"a named line out of its place",
+       std::vector<std::string>{"MaxREFLX = 5000 ! reflections", "MaxPOINT = 60000 ! points", good_file[2],
+                                good_file[3]},
+       {2, 1, 3, 4},
+       Dimension_Limit::MaxREFLX,
+       45000,
+       {" => MaxREFLX = 5000 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the "
+        "45000 needed",
+        " => Write that line as:  MaxREFLX = 45000  ! reflections of one pattern"}},
       {"a line that does not read",
        unreadable,
        {1, 0, 3, 4},
