@@ -459,8 +459,6 @@ std::optional<Twelfths> exact_twelfths(const Vec3<float>& v, float scale) {
   return t;
 }
 
-Mat3<int> proper_part(const Mat3<int>& r) { return math_3d::determ_a_i(r) < 0 ? negated(r) : r; }
-
 // The axis symbol that a proper rotation takes as the element at a place
 // (from 0) of a symbol whose first element turns about first_axis: x, y, z
 // or the asterisk anywhere, a face diagonal (prime, double prime) of the
@@ -627,7 +625,7 @@ class Element_Search {
       if (std::find(subgroup.begin(), subgroup.end(), r) != subgroup.end()) continue;
       const int order = axes_rotation(r);
       if (std::abs(order) < 2) continue;
-      const char axis = element_axis(proper_part(r), place, first_axis);
+      const char axis = element_axis(proper_rotation(r), place, first_axis);
       if (axis == ' ') continue;
       const bool at_default = axis == default_element_axis(place, std::abs(order), first_order);
       // The first element about the principal axis; the others as the
