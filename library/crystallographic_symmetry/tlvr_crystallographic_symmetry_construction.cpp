@@ -839,15 +839,6 @@ void name_by_matching_row(Group_Symmetry_Type& group) {
 
 // ---- Directions of two-fold axes against the lattice --------------------------------
 
-// The proper rotation of a rotation or rotoinversion (minus it when improper).
-Mat3<int> proper_rotation(const Mat3<int>& r) {
-  if (math_3d::determ_a_i(r) > 0) return r;
-  Mat3<int> m = r;
-  for (auto& row : m)
-    for (int& e : row) e = -e;
-  return m;
-}
-
 // A non-zero column of the sum of the first n powers of a rotation of order
 // n: a vector along its axis.
 Vec3<int> axis_of(const Mat3<int>& r, int n) {

@@ -459,8 +459,6 @@ std::optional<Twelfths> exact_twelfths(const Vec3<float>& v, float scale) {
   return t;
 }
 
-Mat3<int> proper_part(const Mat3<int>& r) { return math_3d::determ_a_i(r) < 0 ? negated(r) : r; }
-
 // The axis symbol that a proper rotation takes as the element at a place
 // (from 0) of a symbol whose first element turns about first_axis: x, y, z
 // or the asterisk anywhere, a face diagonal (prime, double prime) of the
@@ -531,20 +529,6 @@ int screw_digit_of(int order, int along) {
 
 bool screw_axis(int order, char axis) {
   return (order == 3 || order == 4 || order == 6) && (axis == 'x' || axis == 'y' || axis == 'z');
-}
-
-// The translation of an element of an order about an axis can be written:
-// in letters, or with a screw digit along x, y or z and letters.
-bool writable_translation(int order, char axis, const Twelfths& t, char letter) {
-  for (const Twelfths& u : lattice_copies(t, letter)) {
-    if (in_quarters(u)) return true;
-    if (!screw_axis(order, axis)) continue;
-    const int k = axis - 'x';
-    Twelfths rest = u;
-    rest[k] = 0;
-    if (screw_digit_of(order, u[k]) > 0 && in_quarters(rest)) return true;
-  }
-  return false;
 }
 
 // The shortest translation text of an element of an order about an axis
@@ -641,7 +625,7 @@ class Element_Search {
       if (std::find(subgroup.begin(), subgroup.end(), r) != subgroup.end()) continue;
       const int order = axes_rotation(r);
       if (std::abs(order) < 2) continue;
-      const char axis = element_axis(proper_part(r), place, first_axis);
+      const char axis = element_axis(proper_rotation(r), place, first_axis);
       if (axis == ' ') continue;
       const bool at_default = axis == default_element_axis(place, std::abs(order), first_order);
       // The first element about the principal axis; the others as the
@@ -706,7 +690,8 @@ struct Hall_Frame {
 std::optional<std::string> shortest_letters(const Twelfths& t, char letter) {
   std::optional<std::string> best;
   for (const Twelfths& u : lattice_copies(t, letter))
-    if (in_quarters(u) && (!best || letters_of(u).size() < best->size())) best = letters_of(u);
+    if (in_quarters(u))
+      if (std::string s = letters_of(u); !best || s.size() < best->size()) best = std::move(s);
   return best;
 }
 
@@ -727,10 +712,11 @@ std::vector<Hall_Frame> frames_of(int centro_code, const Twelfths& inversion_t, 
     return {minus};
   }
   // The inversion (-1, s) shifted by v is (-1, s + 2v).
+  const std::vector<Twelfths> centrings = centring_twelfths(letter);
   for (const Twelfths& v : writable_shifts()) {
     const Twelfths s{mod12(inversion_t[0] - 2 * v[0]), mod12(inversion_t[1] - 2 * v[1]), mod12(inversion_t[2] - 2 * v[2])};
     bool on_lattice = s == Twelfths{0, 0, 0};
-    for (const Twelfths& c : centring_twelfths(letter)) on_lattice = on_lattice || s == c;
+    for (const Twelfths& c : centrings) on_lattice = on_lattice || s == c;
     if (on_lattice) minus.shifts.push_back({v, std::nullopt});
     if (const std::optional<std::string> letters = shortest_letters(s, letter)) last.shifts.push_back({v, letters});
   }
@@ -766,8 +752,6 @@ std::optional<std::string> symbol_of_choice(const std::vector<Element_Choice>& c
     }
     return u;
   };
-  for (const Element_Choice& e : choice)
-    if (!writable_translation(std::abs(e.order), e.axis, element_t(e.rotation), letter)) return std::nullopt;
   std::string symbol = std::string(leading_minus ? "-" : "") + letter;
   if (choice.empty()) symbol += " 1";
   const int first_order = choice.empty() ? 0 : std::abs(choice.front().order);

@@ -30,6 +30,16 @@ inline Mat3<int> rotation_product(const Mat3<int>& a, const Mat3<int>& b) {
   return c;
 }
 
+// The proper rotation of a rotation or rotoinversion: minus it when it is
+// improper.
+inline Mat3<int> proper_rotation(const Mat3<int>& r) {
+  if (math_3d::determ_a_i(r) > 0) return r;
+  Mat3<int> m = r;
+  for (auto& row : m)
+    for (int& e : row) e = -e;
+  return m;
+}
+
 // a b in integers, checked: false (and c unchanged) when an entry of the
 // product does not fit an int, as the powers of a rotation of no
 // crystallographic kind soon do.

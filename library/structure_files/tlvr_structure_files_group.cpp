@@ -19,6 +19,7 @@
 #include "tlvr_string_utilities.h"
 #include "tlvr_structure_files_internal.h"
 
+#include "tlvr_crystal_metrics.h"            // cell_volume_factor
 #include "tlvr_crystallographic_symmetry.h"  // set_spacegroup, get_multip_pos
 
 namespace tlvr::structure_files::detail {
@@ -537,9 +538,11 @@ std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Sym
   for (std::size_t k = 0; k < 6; ++k) p[k] = cell.given[k] ? static_cast<double>(cell.values[k]) : 90.0;
   const Metric6 g = metric_of(p);
   // Angles that enclose no volume make no cell at all: that is said by
-  // whoever builds the cell, not here.
-  const double ca = std::cos(p[3] * rad), cb = std::cos(p[4] * rad), cg = std::cos(p[5] * rad);
-  if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 0.0 || p[0] <= 0.0 || p[1] <= 0.0 || p[2] <= 0.0)
+  // whoever builds the cell, by the same volume factor, not here.
+  const crystal_metrics::Vec3<float> angles{static_cast<float>(p[3]), static_cast<float>(p[4]),
+                                            static_cast<float>(p[5])};
+  if (!(crystal_metrics::cell_volume_factor(angles) > crystal_metrics::smallest_volume_factor) || p[0] <= 0.0 ||
+      p[1] <= 0.0 || p[2] <= 0.0)
     return std::nullopt;
   const std::vector<Metric6> basis = invariant_basis(group, nops);
 

@@ -137,10 +137,6 @@ bool names_element(const std::string& key) {
   return false;
 }
 
-// The element an atom's chemical symbol names, as SFAC writes it ("FE"):
-// the letters that open it when they name one ("Fe3+" is Fe), else its
-// first letter when that does ("Ow" of a water oxygen is O); empty when
-// neither does.
 // The letters, at most two and in upper case, that open a chemical symbol.
 std::string opening_letters(std::string_view chem_symbol) {
   std::string letters;
@@ -151,6 +147,10 @@ std::string opening_letters(std::string_view chem_symbol) {
   return letters;
 }
 
+// The element an atom's chemical symbol names, as SFAC writes it ("FE"):
+// the letters that open it when they name one ("Fe3+" is Fe), else its
+// first letter when that does ("Ow" of a water oxygen is O); empty when
+// neither does.
 std::string element_of(std::string_view chem_symbol) {
   const std::string letters = opening_letters(chem_symbol);
   if (letters.size() == 2 && names_element(letters)) return letters;
