@@ -79,8 +79,9 @@ std::vector<Partner> partners(int a, int b, int count) {
   std::vector<Partner> m(static_cast<std::size_t>(count));
   std::vector<double> xb(static_cast<std::size_t>(nb));
   for (int t = 1; t <= nb; ++t) xb[tlvr::zero_based(t)] = vp.X(t, b);
-  const bool up = std::is_sorted(xb.begin(), xb.end(), std::less_equal<>());
-  const bool down = !up && std::is_sorted(xb.begin(), xb.end(), std::greater_equal<>());
+  // Strictly: no neighbours in the other order or at one x.
+  const bool up = std::adjacent_find(xb.begin(), xb.end(), std::greater_equal<>()) == xb.end();
+  const bool down = !up && std::adjacent_find(xb.begin(), xb.end(), std::less_equal<>()) == xb.end();
   if (down) std::reverse(xb.begin(), xb.end());
   // Point k (from 0) of the ordered x back to its point of b.
   const auto point_of = [&](std::size_t k) { return down ? nb - static_cast<int>(k) : static_cast<int>(k) + 1; };
