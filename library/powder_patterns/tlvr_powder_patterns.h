@@ -489,4 +489,12 @@ float Peak_FWHM_Estimate(const Powder_Pattern_Type& pattern, float position, flo
 // an angle, a type outside 1 to 4.
 bool Indexing_Spacing(double d, int type, double lambda, float& value);
 
+// The x spaces a plot holds a line's position in, and the d-spacing
+// (angstrom) of a position x held in one: 2theta (degrees, for the
+// wavelength lambda), Q = 2 pi / d, d itself, sin(theta) / lambda = 1 / 2d,
+// s = 1 / d. False where x has none: x not above 0 (for 2theta sin(x / 2)
+// not above 0, or lambda not above 0).
+enum class Plot_Abscissa { two_theta, q, d, sin_theta_over_lambda, inverse_d };
+bool Plot_D_Spacing(double x, Plot_Abscissa space, double lambda, double& d);
+
 }  // namespace tlvr::powder_patterns

@@ -28,4 +28,20 @@ bool Indexing_Spacing(double d, int type, double lambda, float& value) {
   }
 }
 
+bool Plot_D_Spacing(double x, Plot_Abscissa space, double lambda, double& d) {
+  switch (space) {
+    case Plot_Abscissa::two_theta: {
+      const double s = std::sin(x * std::numbers::pi / 360.0);
+      if (!(s > 0.0) || !(lambda > 0.0)) return false;
+      d = lambda / (2.0 * s);
+      return true;
+    }
+    case Plot_Abscissa::q: d = 2.0 * std::numbers::pi / x; break;  // Q = 4 pi sin(theta) / lambda
+    case Plot_Abscissa::d: d = x; break;
+    case Plot_Abscissa::sin_theta_over_lambda: d = 1.0 / (2.0 * x); break;
+    case Plot_Abscissa::inverse_d: d = 1.0 / x; break;
+  }
+  return x > 0.0;
+}
+
 }  // namespace tlvr::powder_patterns

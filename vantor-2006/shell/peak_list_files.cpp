@@ -5,8 +5,6 @@
 // keep nothing. Files are written whole through the library's safe writer.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -113,23 +111,18 @@ std::string peak_line_f15(const Peak_Record& p) {
 // wavelength; false in a space that gives none (time of flight, the general
 // abscissae) and for a position that has none.
 bool held_d_spacing(float x, float wavelength, double& d) {
+  using tlvr::powder_patterns::Plot_Abscissa;
   const std::string xspace = trim(Plot_State.PresentXspace);
-  const double v = x;
-  if (xspace == "2theta") {
-    const double s = std::sin(v * std::numbers::pi / 360.0);
-    if (!(s > 0.0) || !(wavelength > 0.0f)) return false;
-    d = wavelength / (2.0 * s);
-    return true;
-  }
+  Plot_Abscissa space = Plot_Abscissa::two_theta;
   if (xspace == "d-space")
-    d = v;
+    space = Plot_Abscissa::d;
   else if (xspace == "q-space")
-    d = 2.0 * std::numbers::pi / v;
+    space = Plot_Abscissa::q;
   else if (xspace == "s-space")
-    d = 1.0 / v;
-  else
+    space = Plot_Abscissa::inverse_d;
+  else if (xspace != "2theta")
     return false;
-  return v > 0.0;
+  return tlvr::powder_patterns::Plot_D_Spacing(x, space, wavelength, d);
 }
 
 // Why the last dialog wrote no lines though it was confirmed (empty when it

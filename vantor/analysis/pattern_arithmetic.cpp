@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "program_dialogs.h"
@@ -79,11 +80,20 @@ std::vector<Partner> partners(int a, int b, int count) {
   std::vector<Partner> m(static_cast<std::size_t>(count));
   std::vector<double> xb(static_cast<std::size_t>(nb));
   for (int t = 1; t <= nb; ++t) xb[tlvr::zero_based(t)] = vp.X(t, b);
-  const bool up = std::is_sorted(xb.begin(), xb.end(), std::less_equal<>());
-  const bool down = !up && std::is_sorted(xb.begin(), xb.end(), std::greater_equal<>());
+  // Strictly: no neighbours in the other order or at one x.
+  const bool up = std::adjacent_find(xb.begin(), xb.end(), std::greater_equal<>()) == xb.end();
+  const bool down = !up && std::adjacent_find(xb.begin(), xb.end(), std::less_equal<>()) == xb.end();
   if (down) std::reverse(xb.begin(), xb.end());
   // Point k (from 0) of the ordered x back to its point of b.
   const auto point_of = [&](std::size_t k) { return down ? nb - static_cast<int>(k) : static_cast<int>(k) + 1; };
+  // Of x that do not run one way: b's points by x, of one x the first (a
+  // point whose x is no number is at no x), looked up by halving.
+  std::vector<std::pair<double, int>> by_x;
+  if (!up && !down) {
+    for (int t = 1; t <= nb; ++t)
+      if (!std::isnan(xb[tlvr::zero_based(t)])) by_x.emplace_back(xb[tlvr::zero_based(t)], t);
+    std::sort(by_x.begin(), by_x.end());
+  }
   const auto spacing = [&](std::size_t k) {
     const double left = k > 0 ? xb[k] - xb[k - 1] : 0.0, right = k + 1 < xb.size() ? xb[k + 1] - xb[k] : 0.0;
     return std::max(left, right);
@@ -92,11 +102,8 @@ std::vector<Partner> partners(int a, int b, int count) {
     const double x = vp.X(i, a);
     Partner& p = m[tlvr::zero_based(i)];
     if (!up && !down) {
-      for (int t = 1; t <= nb; ++t)
-        if (static_cast<double>(vp.X(t, b)) == x) {
-          p.lo = t;
-          break;
-        }
+      const auto at = std::lower_bound(by_x.begin(), by_x.end(), std::pair{x, 0});
+      if (at != by_x.end() && at->first == x) p.lo = at->second;
       continue;
     }
     if (xb.empty()) continue;

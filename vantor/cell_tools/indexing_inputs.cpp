@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -167,21 +165,19 @@ int held_spacing_type() {
 // wavelength; false in a space that gives none (time of flight, energy) and
 // for a position that has none.
 bool held_d_spacing(float x, float wavelength, double& d) {
-  const double v = x;
+  using tlvr::powder_patterns::Plot_Abscissa;
+  Plot_Abscissa space = Plot_Abscissa::two_theta;
   switch (vp.X_space) {
-    case 1: {
-      const double s = std::sin(v * std::numbers::pi / 360.0);
-      if (!vp.data_2theta || !(s > 0.0) || !(wavelength > 0.0f)) return false;
-      d = wavelength / (2.0 * s);
-      return true;
-    }
-    case 2: d = 2.0 * std::numbers::pi / v; break;  // Q = 4 pi sin(theta) / lambda
-    case 3: d = v; break;
-    case 4: d = 1.0 / (2.0 * v); break;  // sin(theta) / lambda
-    case 5: d = 1.0 / v; break;
+    case 1:
+      if (!vp.data_2theta) return false;
+      break;
+    case 2: space = Plot_Abscissa::q; break;
+    case 3: space = Plot_Abscissa::d; break;
+    case 4: space = Plot_Abscissa::sin_theta_over_lambda; break;
+    case 5: space = Plot_Abscissa::inverse_d; break;
     default: return false;
   }
-  return v > 0.0;
+  return tlvr::powder_patterns::Plot_D_Spacing(x, space, wavelength, d);
 }
 
 const char* spacing_words(int type) {

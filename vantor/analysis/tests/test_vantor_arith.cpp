@@ -174,6 +174,24 @@ TEST_F(VantorArith, SumAsATable) {
            EXPECT_NEAR(vp.Y(k, 3), 1000.0f + 10.0f * (10.0f + 0.5f * (k - 1)), 2e-3) << k;
          }
        }},
+      // x that do not run one way: each point of the reference with the
+      // first point of the second at its x, none between two.
+      {"a second pattern of x in no order, one x twice",
+       [](VantorArith& t) {
+         t.pattern(1, 4, 10.0f, 1.0f, [](int i) { return float(i); });
+         t.pattern(2, 5, 10.0f, 1.0f, [](int i) { return 100.0f * i; });
+         const float xs[] = {13.0f, 10.0f, 12.0f, 10.0f, 12.5f};
+         for (int i = 1; i <= 5; ++i) vp.X(i, 2) = xs[i - 1];
+       },
+       true,
+       [] {
+         ASSERT_EQ(vp.nombre_de_points(3), 3);
+         EXPECT_FLOAT_EQ(vp.X(1, 3), 10.0f);
+         EXPECT_FLOAT_EQ(vp.Y(1, 3), 1.0f + 200.0f);
+         EXPECT_FLOAT_EQ(vp.X(2, 3), 12.0f);
+         EXPECT_FLOAT_EQ(vp.Y(2, 3), 3.0f + 300.0f);
+         EXPECT_FLOAT_EQ(vp.Y(3, 3), 4.0f + 100.0f);
+       }},
       {"one plotted pattern",
        [](VantorArith& t) {
          t.pattern(1, 1000, 10.0f, 0.02f, [](int) { return 1.0f; });
