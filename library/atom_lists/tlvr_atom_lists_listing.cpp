@@ -116,15 +116,12 @@ void Print_Atom_List(const Structure_Atom_List_Type& list, int mode, int unit, c
     const std::string label = text::padded(a.label, atom_label_width);
     const std::string chem = text::pad_to(a.chem_symbol, chem_symbol_width);
     // A value too wide for its field is written whole, never as stars.
-    int unwritten = -1;
     if (mode == 0) {
-      fio::write_record(unit, fio::fmt_free_read("(T5,A,T16,A,T21,5F10.4,I9,A)", fio::Free_Read_Numbers::readable,
-                                                 unwritten, label, chem, a.x, a.biso, a.occ, a.mult, info_tail(a)));
+      fio::write_readable(unit, "(T5,A,T16,A,T21,5F10.4,I9,A)", label, chem, a.x, a.biso, a.occ, a.mult,
+                          info_tail(a));
     } else if (mode == 1) {
-      fio::write_record(unit, fio::fmt_free_read("(T5,A,T16,A,T21,7F10.4,T96,A,T97,I9,A)",
-                                                 fio::Free_Read_Numbers::readable, unwritten, label, chem, a.x,
-                                                 a.biso, a.occ, a.moment, a.charge, a.active ? " " : "-", a.mult,
-                                                 info_tail(a)));
+      fio::write_readable(unit, "(T5,A,T16,A,T21,7F10.4,T96,A,T97,I9,A)", label, chem, a.x, a.biso, a.occ,
+                          a.moment, a.charge, a.active ? " " : "-", a.mult, info_tail(a));
     }
   }
   if (!any_aniso) return;

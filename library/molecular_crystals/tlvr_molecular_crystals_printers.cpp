@@ -34,12 +34,7 @@ void write_text(int unit, std::string_view text) { write_formatted(unit, "(A)", 
 // A line of atom values: each number in its field, or whole after a blank
 // when it does not fit there or would run into the field before it (a B of
 // 123456.7 after the connectivity), never as stars.
-template <class... Items>
-void write_values(int unit, std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  fortran_io::write_record(
-      unit, fortran_io::fmt_free_read(format, fortran_io::Free_Read_Numbers::readable, unwritten, items...));
-}
+using fortran_io::write_readable;
 
 // The coordinate letter of a molecule, either case, as an upper-case letter
 // ('?' for any other).
@@ -120,8 +115,8 @@ void Print_Free_Atoms(std::span<const atom_lists::Structure_Atom_Type> atoms, in
   // The chemical symbol and the coordinates overwrite the label's tail.
   for (std::size_t i = 0; i < listed(n, atoms.size()); ++i) {
     const auto& a = atoms[i];
-    write_values(u, "(T5,A,T16,A,T21,5F11.4)", pad_to(a.label, 20), pad_to(a.chem_symbol, 2), a.x, a.occ,
-                    a.biso);
+    write_readable(u, "(T5,A,T16,A,T21,5F11.4)", pad_to(a.label, 20), pad_to(a.chem_symbol, 2), a.x, a.occ,
+                   a.biso);
   }
 }
 
@@ -170,15 +165,15 @@ void Print_Molecule(const Rigid_Molecule_Type& m, std::optional<int> unit) {
     const std::string label = pad_to(m.atom_label[i], mol_atom_label_width);
     const std::string species = pad_to(m.atom_species[i], mol_atom_species_width);
     if (m.in_crystal) {
-      write_values(u, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", label, species, m.atom_coord[i], m.atom_conn[i],
-                      m.atom_biso[i], m.atom_occ[i]);
+      write_readable(u, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", label, species, m.atom_coord[i], m.atom_conn[i],
+                     m.atom_biso[i], m.atom_occ[i]);
       const auto& c = m.atom_coord_mult[i];
       const bool coded = std::abs(c[0]) > 1.0e-5f || std::abs(c[1]) > 1.0e-5f || std::abs(c[2]) > 1.0e-5f ||
                          std::abs(m.atom_biso_mult[i]) > 1.0e-5f || std::abs(m.atom_occ_mult[i]) > 1.0e-5f;
       if (coded)
-        write_values(u, "(T41,3F12.5,12X,2F12.5)", c, m.atom_biso_mult[i], m.atom_occ_mult[i]);
+        write_readable(u, "(T41,3F12.5,12X,2F12.5)", c, m.atom_biso_mult[i], m.atom_occ_mult[i]);
     } else {
-      write_values(u, "(T29,A,2X,A,3F12.5,3I4)", label, species, m.atom_coord[i], m.atom_conn[i]);
+      write_readable(u, "(T29,A,2X,A,3F12.5,3I4)", label, species, m.atom_coord[i], m.atom_conn[i]);
     }
     if (!blank_padded_equal(m.atom_species[i], left_out))
       for (std::size_t k = 0; k < 3; ++k) sum[k] += m.atom_coord[i][k];

@@ -479,10 +479,10 @@ void write_listing_header(int u) {
   else
     fio::write_formatted(u, "(A,F12.4)", " => TOF tolerance (micro-seconds):", s.tolerance);
   fio::write_record(u, " => Cell parameters");
-  write_values(u, "(3(A,F10.4))", "              a=", s.cell_lengths[0], "    b=",
-                       s.cell_lengths[1], "      c=", s.cell_lengths[2]);
-  write_values(u, "(3(A,F10.4))", "          alpha=", s.cell_angles[0], " beta=",
-                       s.cell_angles[1], "  gamma=", s.cell_angles[2]);
+  fio::write_readable(u, "(3(A,F10.4))", "              a=", s.cell_lengths[0], "    b=", s.cell_lengths[1],
+                      "      c=", s.cell_lengths[2]);
+  fio::write_readable(u, "(3(A,F10.4))", "          alpha=", s.cell_angles[0], " beta=", s.cell_angles[1],
+                      "  gamma=", s.cell_angles[2]);
   if (s.constant_wavelength)
     fio::write_formatted(u, "(A,F8.5)", "     Wavelength=", s.wavelength);
   else

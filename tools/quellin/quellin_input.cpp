@@ -464,8 +464,8 @@ void write_data_about_atoms(const Reader_State& state) {
   for (int s = 1; s <= n_sites; ++s) {
     fio::write_formatted(listing_unit, "(a,i2)", "                 X       Y       Z           for site: ", s);
     for (int j = 1; j <= site_n_atoms(s); ++j)
-      fio::write_record(listing_unit, readable("(a,a8,a,3f8.4,a,a)", " -> ", pad_to(site_atom_name(j, s), 8), ": ",
-                                               site_atom_pos(j, s), "  : ", std::string(trimmed(site_atom_op(j, s)))));
+      fio::write_readable(listing_unit, "(a,a8,a,3f8.4,a,a)", " -> ", pad_to(site_atom_name(j, s), 8), ": ",
+                          site_atom_pos(j, s), "  : ", std::string(trimmed(site_atom_op(j, s))));
   }
 }
 
