@@ -78,28 +78,28 @@ char position(std::string_view text, std::size_t k) { return k < text.size() ? t
 
 // The placement block of a molecule in a crystal.
 void write_placement(const Rigid_Molecule_Type& m, int unit) {
-  write_formatted(unit, "(A,3F11.5)", "         Fractional coordinates of centre: ", m.centre);
-  write_formatted(unit, "(A,3F11.5)", codes_title, m.centre_mult);
+  write_readable(unit, "(A,3F11.5)", "         Fractional coordinates of centre: ", m.centre);
+  write_readable(unit, "(A,3F11.5)", codes_title, m.centre_mult);
   const std::string_view orientation = m.rotation_kind == "E" ? "   Orientation EULER angles (alp,bet,gam): "
                                                               : "   Orientation POLAR angles (PHI,THE,CHI): ";
   std::array<double, 3> radians{};
   for (std::size_t k = 0; k < 3; ++k) radians[k] = static_cast<double>(m.angles[k]) * math_general::to_rad;
   write_formatted(unit, "(A,3F11.5,A,3F9.5,A)", orientation, m.angles, " (radians:", radians, ")");
-  write_formatted(unit, "(A,3F11.5)", codes_title, m.angles_mult);
+  write_readable(unit, "(A,3F11.5)", codes_title, m.angles_mult);
   if (position(m.thermal_kind, 0) == 'T') {
-    write_formatted(unit, "(A,6F11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ", m.t_tensor);
-    write_formatted(unit, "(A,6F11.5)", codes_title, m.t_tensor_mult);
+    write_readable(unit, "(A,6F11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ", m.t_tensor);
+    write_readable(unit, "(A,6F11.5)", codes_title, m.t_tensor_mult);
   }
   if (position(m.thermal_kind, 1) == 'L') {
-    write_formatted(unit, "(A,6F11.5)", "       L-tensor (L11,L22,L33,L12,L13,L23): ", m.l_tensor);
-    write_formatted(unit, "(A,6F11.5)", codes_title, m.l_tensor_mult);
+    write_readable(unit, "(A,6F11.5)", "       L-tensor (L11,L22,L33,L12,L13,L23): ", m.l_tensor);
+    write_readable(unit, "(A,6F11.5)", codes_title, m.l_tensor_mult);
   }
   if (position(m.thermal_kind, 2) == 'S') {
     constexpr std::string_view row_titles[3] = {"       S-tensor             (S11,S12,S13): ",
                                                 "     + Refinement codes     (S21,S22,S23): ",
                                                 "                            (S31,S32,S33): "};
     for (std::size_t r = 0; r < 3; ++r)
-      write_formatted(unit, "(A,3F11.5,5X,3F11.5)", row_titles[r], m.s_tensor[r], m.s_tensor_mult[r]);
+      write_readable(unit, "(A,3F11.5,5X,3F11.5)", row_titles[r], m.s_tensor[r], m.s_tensor_mult[r]);
   }
 }
 
@@ -184,10 +184,10 @@ void Print_Molecule(const Rigid_Molecule_Type& m, std::optional<int> unit) {
     Vec3<float> centre = sum;
     if (m.n_atoms > 0)
       for (auto& x : centre) x /= static_cast<float>(m.n_atoms);
-    write_formatted(u, "(/,/,A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", name, " ):", centre);
+    write_readable(u, "(/,/,A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", name, " ):", centre);
   }
   write_formatted(u, "(/,A,A,A)", "  => Euler Matrix of molecule ( ", name, " ):");
-  for (const auto& row : m.orient_matrix) write_formatted(u, "(T29,3F10.5)", row);
+  for (const auto& row : m.orient_matrix) write_readable(u, "(T29,3F10.5)", row);
 }
 
 }  // namespace tlvr::molecular_crystals
