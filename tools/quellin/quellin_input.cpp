@@ -118,9 +118,7 @@ bool values_stand_from_column_10(std::string_view line) {
     std::size_t last = head.find(' ', first);
     if (last == std::string_view::npos) last = head.size();
     const std::string_view word = head.substr(first, last - first);
-    if (word.find_first_not_of("+-.0123456789eEdD") == std::string_view::npos &&
-        word.find_first_of("0123456789") != std::string_view::npos)
-      return false;
+    if (su::keyword_number(word)) return false;
     at = last;
   }
   return true;
