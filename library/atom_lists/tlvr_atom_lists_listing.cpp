@@ -53,9 +53,9 @@ void ellipsoid(const Tensor6& b, const cm::Cell_Type& cell, int unit) {
                            std::sqrt(values[k]));
   }
   const float ueq = (values[0] + values[1] + values[2]) / 3.0f;
-  fio::write_formatted(unit, "(A,F8.4)", "               Isotropic temperature factor Uequiv(A**2): ", ueq);
-  fio::write_formatted(unit, "(A,F8.4)", "               Isotropic temperature factor Bequiv(A**2): ",
-                       math_general::eight_pi2_v<float> * ueq);
+  fio::write_readable(unit, "(A,F8.4)", "               Isotropic temperature factor Uequiv(A**2): ", ueq);
+  fio::write_readable(unit, "(A,F8.4)", "               Isotropic temperature factor Bequiv(A**2): ",
+                      math_general::eight_pi2_v<float> * ueq);
   fio::write_record(unit, "");
 }
 
@@ -64,24 +64,24 @@ void aniso_lines(const Structure_Atom_Type& a, const cm::Cell_Type* cell, int un
   const char* more = "(T16,A,6F12.6)";
   const std::string label = text::padded(a.label, atom_label_width);
   if (a.aniso_kind == "beta") {
-    fio::write_formatted(unit, first, label, a.aniso_kind, a.u);
+    fio::write_readable(unit, first, label, a.aniso_kind, a.u);
     if (cell == nullptr) return;
-    fio::write_formatted(unit, more, "U_ij", cm::convert_betas_u(a.u, *cell));
-    fio::write_formatted(unit, more, "B_ij", cm::convert_betas_b(a.u, *cell));
+    fio::write_readable(unit, more, "U_ij", cm::convert_betas_u(a.u, *cell));
+    fio::write_readable(unit, more, "B_ij", cm::convert_betas_b(a.u, *cell));
     ellipsoid(a.u, *cell, unit);
   } else if (a.aniso_kind == "u_ij") {
-    fio::write_formatted(unit, first, label, a.aniso_kind, a.u);
-    fio::write_formatted(unit, more, "B_ij", cm::convert_u_b(a.u));
+    fio::write_readable(unit, first, label, a.aniso_kind, a.u);
+    fio::write_readable(unit, more, "B_ij", cm::convert_u_b(a.u));
     if (cell == nullptr) return;
     const Tensor6 beta = cm::convert_u_betas(a.u, *cell);
-    fio::write_formatted(unit, more, "Beta", beta);
+    fio::write_readable(unit, more, "Beta", beta);
     ellipsoid(beta, *cell, unit);
   } else if (a.aniso_kind == "b_ij") {
-    fio::write_formatted(unit, first, label, a.aniso_kind, a.u);
-    fio::write_formatted(unit, more, "U_ij", cm::convert_b_u(a.u));
+    fio::write_readable(unit, first, label, a.aniso_kind, a.u);
+    fio::write_readable(unit, more, "U_ij", cm::convert_b_u(a.u));
     if (cell == nullptr) return;
     const Tensor6 beta = cm::convert_b_betas(a.u, *cell);
-    fio::write_formatted(unit, more, "Beta", beta);
+    fio::write_readable(unit, more, "Beta", beta);
     ellipsoid(beta, *cell, unit);
   }
 }
@@ -116,15 +116,12 @@ void Print_Atom_List(const Structure_Atom_List_Type& list, int mode, int unit, c
     const std::string label = text::padded(a.label, atom_label_width);
     const std::string chem = text::pad_to(a.chem_symbol, chem_symbol_width);
     // A value too wide for its field is written whole, never as stars.
-    int unwritten = -1;
     if (mode == 0) {
-      fio::write_record(unit, fio::fmt_free_read("(T5,A,T16,A,T21,5F10.4,I9,A)", fio::Free_Read_Numbers::readable,
-                                                 unwritten, label, chem, a.x, a.biso, a.occ, a.mult, info_tail(a)));
+      fio::write_readable(unit, "(T5,A,T16,A,T21,5F10.4,I9,A)", label, chem, a.x, a.biso, a.occ, a.mult,
+                          info_tail(a));
     } else if (mode == 1) {
-      fio::write_record(unit, fio::fmt_free_read("(T5,A,T16,A,T21,7F10.4,T96,A,T97,I9,A)",
-                                                 fio::Free_Read_Numbers::readable, unwritten, label, chem, a.x,
-                                                 a.biso, a.occ, a.moment, a.charge, a.active ? " " : "-", a.mult,
-                                                 info_tail(a)));
+      fio::write_readable(unit, "(T5,A,T16,A,T21,7F10.4,T96,A,T97,I9,A)", label, chem, a.x, a.biso, a.occ,
+                          a.moment, a.charge, a.active ? " " : "-", a.mult, info_tail(a));
     }
   }
   if (!any_aniso) return;

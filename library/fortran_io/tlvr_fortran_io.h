@@ -397,6 +397,17 @@ std::string fmt_free_read(std::string_view format, Free_Read_Numbers numbers, in
   return detail::format_free_read(format, v, numbers, unwritten);
 }
 
+// fmt_free_read keeping every number that reads back as fmt writes it: a
+// text whose numbers people or a free-format reader take back, a value too
+// wide for its field (or running into the field beside it) written whole
+// after a blank, never as stars.
+//       fmt_readable("(A,F6.3)", "B =", 123456.5f)   -> "B = 123456.5"
+template <class... Args>
+std::string fmt_readable(std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  return fmt_free_read(format, Free_Read_Numbers::readable, unwritten, items...);
+}
+
 // Whether the formatted writes to a unit keep its numbers apart, as
 // fmt_apart does (a listing that people read): off for a unit when it is
 // opened or connected, until set.
@@ -422,6 +433,13 @@ int write_formatted(int unit, std::string_view format, const Args&... items) {
     if (st != 0 || nl == std::string::npos) return st;
     start = nl + 1;
   }
+}
+
+// Writes the records fmt_readable makes of the items to a unit. Returns 0 or
+// > 0, as write_record.
+template <class... Args>
+int write_readable(int unit, std::string_view format, const Args&... items) {
+  return write_record(unit, fmt_readable(format, items...));
 }
 
 // ----------------------------------------------------------- formatted input

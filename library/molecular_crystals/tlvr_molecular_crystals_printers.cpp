@@ -34,12 +34,7 @@ void write_text(int unit, std::string_view text) { write_formatted(unit, "(A)", 
 // A line of atom values: each number in its field, or whole after a blank
 // when it does not fit there or would run into the field before it (a B of
 // 123456.7 after the connectivity), never as stars.
-template <class... Items>
-void write_values(int unit, std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  fortran_io::write_record(
-      unit, fortran_io::fmt_free_read(format, fortran_io::Free_Read_Numbers::readable, unwritten, items...));
-}
+using fortran_io::write_readable;
 
 // The coordinate letter of a molecule, either case, as an upper-case letter
 // ('?' for any other).
@@ -83,28 +78,28 @@ char position(std::string_view text, std::size_t k) { return k < text.size() ? t
 
 // The placement block of a molecule in a crystal.
 void write_placement(const Rigid_Molecule_Type& m, int unit) {
-  write_formatted(unit, "(A,3F11.5)", "         Fractional coordinates of centre: ", m.centre);
-  write_formatted(unit, "(A,3F11.5)", codes_title, m.centre_mult);
+  write_readable(unit, "(A,3F11.5)", "         Fractional coordinates of centre: ", m.centre);
+  write_readable(unit, "(A,3F11.5)", codes_title, m.centre_mult);
   const std::string_view orientation = m.rotation_kind == "E" ? "   Orientation EULER angles (alp,bet,gam): "
                                                               : "   Orientation POLAR angles (PHI,THE,CHI): ";
   std::array<double, 3> radians{};
   for (std::size_t k = 0; k < 3; ++k) radians[k] = static_cast<double>(m.angles[k]) * math_general::to_rad;
   write_formatted(unit, "(A,3F11.5,A,3F9.5,A)", orientation, m.angles, " (radians:", radians, ")");
-  write_formatted(unit, "(A,3F11.5)", codes_title, m.angles_mult);
+  write_readable(unit, "(A,3F11.5)", codes_title, m.angles_mult);
   if (position(m.thermal_kind, 0) == 'T') {
-    write_formatted(unit, "(A,6F11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ", m.t_tensor);
-    write_formatted(unit, "(A,6F11.5)", codes_title, m.t_tensor_mult);
+    write_readable(unit, "(A,6F11.5)", "       T-tensor (T11,T22,T33,T12,T13,T23): ", m.t_tensor);
+    write_readable(unit, "(A,6F11.5)", codes_title, m.t_tensor_mult);
   }
   if (position(m.thermal_kind, 1) == 'L') {
-    write_formatted(unit, "(A,6F11.5)", "       L-tensor (L11,L22,L33,L12,L13,L23): ", m.l_tensor);
-    write_formatted(unit, "(A,6F11.5)", codes_title, m.l_tensor_mult);
+    write_readable(unit, "(A,6F11.5)", "       L-tensor (L11,L22,L33,L12,L13,L23): ", m.l_tensor);
+    write_readable(unit, "(A,6F11.5)", codes_title, m.l_tensor_mult);
   }
   if (position(m.thermal_kind, 2) == 'S') {
     constexpr std::string_view row_titles[3] = {"       S-tensor             (S11,S12,S13): ",
                                                 "     + Refinement codes     (S21,S22,S23): ",
                                                 "                            (S31,S32,S33): "};
     for (std::size_t r = 0; r < 3; ++r)
-      write_formatted(unit, "(A,3F11.5,5X,3F11.5)", row_titles[r], m.s_tensor[r], m.s_tensor_mult[r]);
+      write_readable(unit, "(A,3F11.5,5X,3F11.5)", row_titles[r], m.s_tensor[r], m.s_tensor_mult[r]);
   }
 }
 
@@ -120,8 +115,8 @@ void Print_Free_Atoms(std::span<const atom_lists::Structure_Atom_Type> atoms, in
   // The chemical symbol and the coordinates overwrite the label's tail.
   for (std::size_t i = 0; i < listed(n, atoms.size()); ++i) {
     const auto& a = atoms[i];
-    write_values(u, "(T5,A,T16,A,T21,5F11.4)", pad_to(a.label, 20), pad_to(a.chem_symbol, 2), a.x, a.occ,
-                    a.biso);
+    write_readable(u, "(T5,A,T16,A,T21,5F11.4)", pad_to(a.label, 20), pad_to(a.chem_symbol, 2), a.x, a.occ,
+                   a.biso);
   }
 }
 
@@ -170,15 +165,15 @@ void Print_Molecule(const Rigid_Molecule_Type& m, std::optional<int> unit) {
     const std::string label = pad_to(m.atom_label[i], mol_atom_label_width);
     const std::string species = pad_to(m.atom_species[i], mol_atom_species_width);
     if (m.in_crystal) {
-      write_values(u, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", label, species, m.atom_coord[i], m.atom_conn[i],
-                      m.atom_biso[i], m.atom_occ[i]);
+      write_readable(u, "(T29,A,2X,A,3F12.5,3I4,2F12.5)", label, species, m.atom_coord[i], m.atom_conn[i],
+                     m.atom_biso[i], m.atom_occ[i]);
       const auto& c = m.atom_coord_mult[i];
       const bool coded = std::abs(c[0]) > 1.0e-5f || std::abs(c[1]) > 1.0e-5f || std::abs(c[2]) > 1.0e-5f ||
                          std::abs(m.atom_biso_mult[i]) > 1.0e-5f || std::abs(m.atom_occ_mult[i]) > 1.0e-5f;
       if (coded)
-        write_values(u, "(T41,3F12.5,12X,2F12.5)", c, m.atom_biso_mult[i], m.atom_occ_mult[i]);
+        write_readable(u, "(T41,3F12.5,12X,2F12.5)", c, m.atom_biso_mult[i], m.atom_occ_mult[i]);
     } else {
-      write_values(u, "(T29,A,2X,A,3F12.5,3I4)", label, species, m.atom_coord[i], m.atom_conn[i]);
+      write_readable(u, "(T29,A,2X,A,3F12.5,3I4)", label, species, m.atom_coord[i], m.atom_conn[i]);
     }
     if (!blank_padded_equal(m.atom_species[i], left_out))
       for (std::size_t k = 0; k < 3; ++k) sum[k] += m.atom_coord[i][k];
@@ -189,10 +184,10 @@ void Print_Molecule(const Rigid_Molecule_Type& m, std::optional<int> unit) {
     Vec3<float> centre = sum;
     if (m.n_atoms > 0)
       for (auto& x : centre) x /= static_cast<float>(m.n_atoms);
-    write_formatted(u, "(/,/,A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", name, " ):", centre);
+    write_readable(u, "(/,/,A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", name, " ):", centre);
   }
   write_formatted(u, "(/,A,A,A)", "  => Euler Matrix of molecule ( ", name, " ):");
-  for (const auto& row : m.orient_matrix) write_formatted(u, "(T29,3F10.5)", row);
+  for (const auto& row : m.orient_matrix) write_readable(u, "(T29,3F10.5)", row);
 }
 
 }  // namespace tlvr::molecular_crystals

@@ -23,16 +23,6 @@ inline void write_banner(int unit, std::string_view rule, std::string_view progr
     fio::write_record(unit, line);
 }
 
-// A line of the listing whose numbers come from the user's input (a cell
-// edge, an index bound): each in its field, or whole after a blank when it
-// does not fit there or would run into the field before it, never as stars.
-template <class... Items>
-void write_values(int unit, std::string_view format, const Items&... items) {
-  namespace fio = tlvr::fortran_io;
-  int unwritten = -1;
-  fio::write_record(unit, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...));
-}
-
 // An axis whose k range is shorter than this has one grid point.
 inline constexpr float degenerate_range = 1e-6f;
 // Points of the k grid searched at most (the default grid holds 8,120,601).

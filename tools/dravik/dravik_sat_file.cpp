@@ -467,6 +467,8 @@ void Read_Sat_Input(int& error) {
   }
 }
 
+// The numbers the file gives are written whole when too wide for their
+// fields, never as stars.
 void write_listing_header(int u) {
   const auto& s = Search_Settings;
   const auto& items = Observation_List.items;
@@ -475,18 +477,18 @@ void write_listing_header(int u) {
   fio::write_formatted(u, "(2A)", " => Title: ", tlvr::text::pad_to(s.title, sat_line_width));
   fio::write_formatted(u, "(A,I5)", " => NO. of observations:", n);
   if (s.constant_wavelength)
-    fio::write_formatted(u, "(A,F8.4)", " => Angular tolerance (degrees 2theta):", s.tolerance);
+    fio::write_readable(u, "(A,F8.4)", " => Angular tolerance (degrees 2theta):", s.tolerance);
   else
-    fio::write_formatted(u, "(A,F12.4)", " => TOF tolerance (micro-seconds):", s.tolerance);
+    fio::write_readable(u, "(A,F12.4)", " => TOF tolerance (micro-seconds):", s.tolerance);
   fio::write_record(u, " => Cell parameters");
-  write_values(u, "(3(A,F10.4))", "              a=", s.cell_lengths[0], "    b=",
-                       s.cell_lengths[1], "      c=", s.cell_lengths[2]);
-  write_values(u, "(3(A,F10.4))", "          alpha=", s.cell_angles[0], " beta=",
-                       s.cell_angles[1], "  gamma=", s.cell_angles[2]);
+  fio::write_readable(u, "(3(A,F10.4))", "              a=", s.cell_lengths[0], "    b=", s.cell_lengths[1],
+                      "      c=", s.cell_lengths[2]);
+  fio::write_readable(u, "(3(A,F10.4))", "          alpha=", s.cell_angles[0], " beta=", s.cell_angles[1],
+                      "  gamma=", s.cell_angles[2]);
   if (s.constant_wavelength)
-    fio::write_formatted(u, "(A,F8.5)", "     Wavelength=", s.wavelength);
+    fio::write_readable(u, "(A,F8.5)", "     Wavelength=", s.wavelength);
   else
-    fio::write_formatted(u, "(A,F12.3)", "     TOF = dtt1 * d,  dtt1=", s.dtt1);
+    fio::write_readable(u, "(A,F12.3)", "     TOF = dtt1 * d,  dtt1=", s.dtt1);
   fio::write_record(u, "");
   fio::write_formatted(u, "(A,I2)", " => Number of solutions to be retained: ", s.nsol);
   fio::write_record(u, " => Input superstructure reflections:");
@@ -499,7 +501,7 @@ void write_listing_header(int u) {
       s.constant_wavelength ? "(5X,F7.3,4X,F7.4,4X,F7.4,I5)" : "(5X,F12.3,4X,F7.4,4X,F7.4,I5)";
   for (int i = 1; i <= n; ++i) {
     const Observation_Type& o = at1(items, i);
-    fio::write_formatted(u, row, o.x_obs, o.s_obs, o.delta_s, i);
+    fio::write_readable(u, row, o.x_obs, o.s_obs, o.delta_s, i);
   }
   fio::write_record(u, "");
   fio::write_record(u, " => The R_factor used below is defined as:");

@@ -446,7 +446,7 @@ void Search_Propagation_Vectors() {
   const int k_max = index_bound(s_max / g.b_star * std::max(g.sin_alpha_star, g.sin_gamma_star) + reach[1]);
   const int l_max = index_bound(s_max / g.c_star * std::max(g.sin_alpha_star, g.sin_beta_star) + reach[2]);
   fio::write_record(Listing_Unit, "");
-  write_values(Listing_Unit, "(A,3I3)", " => Calculated H,K,L(MAX) =", h_max, k_max, l_max);
+  fio::write_readable(Listing_Unit, "(A,3I3)", " => Calculated H,K,L(MAX) =", h_max, k_max, l_max);
   generate_parents(s.lattice_code, h_max, k_max, l_max);
   fio::write_formatted(Listing_Unit, "(A,I8)", " => Total number of generated parent reflections: ",
                        static_cast<int>(Parent_List.size()));

@@ -147,11 +147,7 @@ void list_energy_parameters(const bv::Bond_Valence_Config_Type& config) {
 // A line of the listing whose numbers are the user's values: each in its
 // field, or as the shortest text of its value when it does not fit there
 // (never a field of stars).
-template <class... Items>
-void write_readable(int unit, std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  fio::write_record(unit, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...));
-}
+using fio::write_readable;
 
 void sum_map_section(const bv::Bond_Valence_Config_Type& config,
                      const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group,

@@ -36,11 +36,7 @@ int points_held(const PDF_Pattern_Type& p, std::initializer_list<const std::vect
 // the field would not read as a number (a value too wide for it, or one
 // that runs into the field after it), as the shortest text of its value,
 // the record moving right: never stars, never two numbers glued.
-template <class... Items>
-void write_point(int unit, std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  fio::write_record(unit, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...));
-}
+using fio::write_readable;
 
 void write_header(int unit, std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) fio::write_record(unit, line);
@@ -91,7 +87,7 @@ void Write_Pdf_Prf(std::string_view file_name) {
   for (int i = 1; i <= n; ++i)
     // r rounded to the four decimals its columns 3 to 11 hold (a wider
     // field cut by the next one would drop the digits instead of rounding).
-    write_point(unit, "(T3,F9.4,T12,3F12.6)", at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i), at1(p.ycalc, i));
+    write_readable(unit, "(T3,F9.4,T12,3F12.6)", at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i), at1(p.ycalc, i));
   fio::close_unit(unit);
 }
 
@@ -105,7 +101,7 @@ void Write_Pdf_Xys(std::optional<std::string_view> file_name) {
   write_header(list_unit, {"Legend_X    Distance", "Legend_Y      G(R)"});
   const int n = points_held(p, {&p.x, &p.ycalc});
   // r rounded to the three decimals its columns 3 to 12 hold.
-  for (int i = 1; i <= n; ++i) write_point(list_unit, "(T3,F10.3,T13,F13.7)", at1(p.x, i), at1(p.ycalc, i));
+  for (int i = 1; i <= n; ++i) write_readable(list_unit, "(T3,F10.3,T13,F13.7)", at1(p.x, i), at1(p.ycalc, i));
   fio::close_unit(list_unit);
 }
 

@@ -155,8 +155,8 @@ void write_block_entry(int site, int nu) {
     block(fio::fmt("(a,i2)", "                 X       Y       Z           for site: ", site));
     for (int j = 1; j <= site_n_atoms(site); ++j) {
       const Vec3f& x = site_atom_pos(j, site);
-      block(readable("(a,a8,a,3f8.4,2a)", " -> ", pad_to(site_atom_name(j, site), 8), ": ", x[0], x[1], x[2], "  : ",
-                     pad_to(site_atom_op(j, site), 60)));
+      block(fmt_readable("(a,a8,a,3f8.4,2a)", " -> ", pad_to(site_atom_name(j, site), 8), ": ", x[0], x[1], x[2],
+                         "  : ", pad_to(site_atom_op(j, site), 60)));
     }
   }
   block("");

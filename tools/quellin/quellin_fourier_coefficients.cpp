@@ -67,7 +67,7 @@ Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
         out.components[i] += (m[i] < 0 ? "-" + coefficient_digits(-m[i]) : "+" + coefficient_digits(m[i])) + symbol;
         out.any_term = true;
       }
-      out.bas_line += readable("(3i3,a)", m[0], m[1], m[2], " ");
+      out.bas_line += fmt_readable("(3i3,a)", m[0], m[1], m[2], " ");
     } else {
       for (int i = 0; i < 3; ++i) {
         if (std::abs(x[i]) <= 0.001f) continue;
@@ -84,7 +84,7 @@ Part_Terms part_terms(std::string_view keyword, int j, bool imaginary) {
         out.components[i] += term + symbol;
         out.any_term = true;
       }
-      out.bas_line += readable("(3f8.4,a)", x[0], x[1], x[2], " ");
+      out.bas_line += fmt_readable("(3f8.4,a)", x[0], x[1], x[2], " ");
     }
   }
   for (std::string& c : out.components) {
@@ -267,8 +267,8 @@ void Write_Fourier_Coefficients(int site) {
     block_lines.push_back("SYMM " + xyz);
     const Vec3f& x = site_atom_pos(j, site);
     listing_lines.emplace_back();
-    listing_lines.push_back(readable("(a,a,a,a,3f8.4)", "       SYMM ", xyz, "   Atom: ",
-                                     pad_to(site_atom_name(j, site), 8), x[0], x[1], x[2]));
+    listing_lines.push_back(fmt_readable("(a,a,a,a,3f8.4)", "       SYMM ", xyz, "   Atom: ",
+                                         pad_to(site_atom_name(j, site), 8), x[0], x[1], x[2]));
     const Part_Terms re = part_terms("BASR ", j, false);
     const Part_Terms im = part_terms("BASI ", j, true);
     if (too_long(re) || too_long(im)) {

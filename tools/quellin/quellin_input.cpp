@@ -118,9 +118,7 @@ bool values_stand_from_column_10(std::string_view line) {
     std::size_t last = head.find(' ', first);
     if (last == std::string_view::npos) last = head.size();
     const std::string_view word = head.substr(first, last - first);
-    if (word.find_first_not_of("+-.0123456789eEdD") == std::string_view::npos &&
-        word.find_first_of("0123456789") != std::string_view::npos)
-      return false;
+    if (su::keyword_number(word)) return false;
     at = last;
   }
   return true;
@@ -464,8 +462,8 @@ void write_data_about_atoms(const Reader_State& state) {
   for (int s = 1; s <= n_sites; ++s) {
     fio::write_formatted(listing_unit, "(a,i2)", "                 X       Y       Z           for site: ", s);
     for (int j = 1; j <= site_n_atoms(s); ++j)
-      fio::write_record(listing_unit, readable("(a,a8,a,3f8.4,a,a)", " -> ", pad_to(site_atom_name(j, s), 8), ": ",
-                                               site_atom_pos(j, s), "  : ", std::string(trimmed(site_atom_op(j, s)))));
+      fio::write_readable(listing_unit, "(a,a8,a,3f8.4,a,a)", " -> ", pad_to(site_atom_name(j, s), 8), ": ",
+                          site_atom_pos(j, s), "  : ", std::string(trimmed(site_atom_op(j, s))));
   }
 }
 

@@ -21,11 +21,7 @@ inline std::string input_file_name;
 // lines) or by people (the atoms of the listing and the block file): a
 // value too wide for its field, or running into the field before it, is
 // written as the shortest text of it after a blank, never as stars.
-template <class... Items>
-std::string readable(std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  return tlvr::fortran_io::fmt_free_read(format, tlvr::fortran_io::Free_Read_Numbers::readable, unwritten, items...);
-}
+using tlvr::fortran_io::fmt_readable;
 
 // Columns first .. last of a line (from 1), as far as the line reaches.
 std::string column_range(std::string_view line, std::size_t first, std::size_t last);

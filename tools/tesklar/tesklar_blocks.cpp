@@ -60,11 +60,7 @@ std::string leading_letters(std::string_view text, std::size_t width) {
 // A record of a block: each number in its field, or whole after a blank when
 // it does not fit there (a B of 123456.7), never as stars, so that the
 // engine reads the block back as the values written.
-template <class... Items>
-void write_readable(int unit, std::string_view format, const Items&... items) {
-  int unwritten = -1;
-  fio::write_record(unit, fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...));
-}
+using fio::write_readable;
 
 // Name and species, four columns each.
 std::string name_fields(const std::string& label, const Molecule& m, std::size_t i) {
@@ -94,21 +90,21 @@ void write_block(int u, const Block_Kind& b) {
 
   // The first atom carries the place and orientation of the whole body.
   write_readable(u, "(A,6F9.5,2F9.3,I3)", name_fields(labels[0], m, 0), f.atom_coord[source(0)],
-                       f.atom_biso[source(0)], f.atom_occ[source(0)],
-                       b.p6, m.angles[1], m.angles[0], 0);
+                 f.atom_biso[source(0)], f.atom_occ[source(0)],
+                 b.p6, m.angles[1], m.angles[0], 0);
   write_readable(u, "(11X,8F9.2)", std::array<float, 8>{});
   write_readable(u, "(2X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", m.atom_coord[0][0], m.atom_coord[0][1],
-                       m.atom_coord[0][2], m.centre, m.angles[2], 0.0f, 1, b.kind);
+                 m.atom_coord[0][2], m.centre, m.angles[2], 0.0f, 1, b.kind);
   write_readable(u, "(2X,7F9.2)", std::array<float, 7>{});
 
   for (std::size_t i = 1; i < static_cast<std::size_t>(m.n_atoms); ++i) {
     const std::string atom = name_fields(labels[i], m, i);
     if (b.form == zmatrix_form)
       write_readable(u, "(A,5F9.5,8X,3I4,7X,I3)", atom, f.atom_coord[source(i)], m.atom_biso[i], m.atom_occ[i],
-                           m.atom_conn[i], 0);
+                     m.atom_conn[i], 0);
     else
       write_readable(u, "(A,5F9.5,20X,A,I3)", atom, f.atom_coord[source(i)], m.atom_biso[i], m.atom_occ[i],
-                           " 0 0 0 ", 0);
+                     " 0 0 0 ", 0);
     write_readable(u, "(11X,5F9.2)", std::array<float, 5>{});
     write_readable(u, "(2X,F9.5,2F9.3)", m.atom_coord[i][0], m.atom_coord[i][1], m.atom_coord[i][2]);
     write_readable(u, "(2X,3F9.2)", std::array<float, 3>{});

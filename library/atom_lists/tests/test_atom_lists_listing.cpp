@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tlvr_atom_lists.h"
@@ -128,6 +129,26 @@ TEST(AtomListListing, AnisotropicTableAndEllipsoid) {
   a.aniso_kind = "none";
   l = lines_of(listing(list, 0, &cell));
   EXPECT_EQ(l.size(), 11u);
+
+  // Values too wide for their fields (B_ij and Bequiv of a U of 200) are
+  // written whole after a blank, never as stars, and read back in order.
+  a.aniso_kind = "u_ij";
+  a.u = {200.0f, 200.0f, 200.0f, 0, 0, 0};
+  const std::string wide = listing(list, 0, &cell);
+  EXPECT_EQ(wide.find("***"), std::string::npos) << wide;
+  const std::vector<std::pair<std::string, std::vector<double>>> wanted = {
+      {"               B_ij", {15791.37, 15791.37, 15791.37, 0, 0, 0}},
+      {"               Isotropic temperature factor Bequiv(A**2):", {15791.37}}};
+  for (const auto& [head, values] : wanted) {
+    const std::size_t at = wide.find("\n" + head + " ");
+    ASSERT_NE(at, std::string::npos) << head << '\n' << wide;
+    std::istringstream in(wide.substr(at + 1 + head.size(), wide.find('\n', at + 1) - at - 1 - head.size()));
+    for (double value : values) {
+      double read = 0.0;
+      ASSERT_TRUE(in >> read) << head;
+      EXPECT_NEAR(read, value, 0.01) << head;
+    }
+  }
 }
 
 TEST(AtomListListing, NegativeEigenvalueIsFlagged) {

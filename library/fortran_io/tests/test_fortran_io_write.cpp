@@ -256,6 +256,8 @@ TEST_F(FortranWrite, NumbersForAFreeFormatReader) {
        "V  1.00   NaN   Inf", 2},
       {"over two records", [&](int& u) { return fio::fmt_free_read("(2F4.1)", readable, u, std::vector{1.0f, -10.0f, 100.0f}); },
        " 1.0 -10\n 100", -1},
+      {"readable, without its place of a value unwritten",
+       [&](int& u) { u = -1; return fio::fmt_readable("(A,F6.3)", "B =", 123456.5f); }, "B = 123456.5", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

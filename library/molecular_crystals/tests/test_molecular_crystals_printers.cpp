@@ -85,6 +85,13 @@ TEST(MoleculePrinters, MoleculeInACrystal) {
       "  => Geometrical centre of molecule ( water ):   0.31907   0.00000   0.00000\n"
       "\n" + unit_matrix_listing;
   EXPECT_EQ(captured([] { mc::Print_Molecule(placed_water(), test_unit); }), expected);
+
+  // A centre too wide for its field is written whole after a blank, not as stars.
+  mc::Rigid_Molecule_Type wide = placed_water();
+  wide.centre[0] = 12345678.0f;
+  EXPECT_NE(captured([&] { mc::Print_Molecule(wide, test_unit); })
+                .find("         Fractional coordinates of centre:    12345678    0.50000   -0.12500\n"),
+            std::string::npos);
 }
 
 TEST(MoleculePrinters, MoleculeOutsideACrystalAndLetterCases) {

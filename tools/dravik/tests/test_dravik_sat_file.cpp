@@ -315,6 +315,12 @@ TEST(SatFileHeader, CellEdgesTooWideForTheirFieldsAreWrittenWhole) {
   dravik::write_listing_header(dravik_testing::listing_unit);
   EXPECT_TRUE(tool_tests::has_line(listing.output(), "              a=  123456.5    b=    6.0000      c= 98765.125"))
       << listing.output();
+  // So is the wavelength.
+  ASSERT_TRUE(read_lines({"TITLE wide", "CELL 5 6 7 90 90 90", "CWTOL 123.45678 0.2", "K_COMMENSURATE",
+                          "2THETA_LIST 1", "20.0"})) << dravik::sat_error_message;
+  tlvr::fortran_io::Unit_Redirect wide(dravik_testing::listing_unit);
+  dravik::write_listing_header(dravik_testing::listing_unit);
+  EXPECT_TRUE(tool_tests::has_line(wide.output(), "     Wavelength= 123.45678")) << wide.output();
 }
 
 }  // namespace

@@ -324,6 +324,8 @@ TEST(QuellinProgram, IrrepsThatAreNoRepresentationAreRefused) {
        "ops  3    -x,-y,-z\n          1\n       -1 1\n", 1, "    (line 16 of the input file abc.smb)"},
       {"a label in columns 1 to 9", "ops  3    -x,-y,-z\n          1\n         -1\n",
        "ops  3    -x,-y,-z\n          1\nIRREPR#2   -1\n", 0, " => Normal End ... Results in file: abc.qln"},
+      {"a label of a letter and a digit in columns 1 to 9", "ops  3    -x,-y,-z\n          1\n         -1\n",
+       "ops  3    -x,-y,-z\n          1\nE2         -1\n", 0, " => Normal End ... Results in file: abc.qln"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
