@@ -28,8 +28,7 @@ namespace {
 // form that reads back, with a blank before it.
 template <class... Args>
 std::string scene_numbers(std::string_view format, const Args&... items) {
-  int unwritten = -1;
-  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
+  return fio::fmt_readable(format, items...);
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ template <class... Args>
 std::string Listing_Row(std::string_view format, const Args&... items) {
   std::string row = fortran_io::fmt_apart(format, items...);
   if (row.find('*') == std::string::npos) return row;
-  int unwritten = -1;
-  return fortran_io::fmt_free_read(format, fortran_io::Free_Read_Numbers::readable, unwritten, items...);
+  return fortran_io::fmt_readable(format, items...);
 }
 
 // The start of an atom's row: a blank, the label (6 characters), a blank and

@@ -353,8 +353,7 @@ constexpr std::string_view inter_note = " <- internal multipliers for X, Y-Sigma
 // the shortest form that reads back (the others as the format writes them).
 template <class... Args>
 std::string header_text(std::string_view format, const Args&... items) {
-  int unwritten = -1;
-  return fio::fmt_free_read(format, fio::Free_Read_Numbers::readable, unwritten, items...);
+  return fio::fmt_readable(format, items...);
 }
 
 // A point: x, y and the deviation in 3F14.5 where that reads back as the
