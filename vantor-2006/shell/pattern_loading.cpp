@@ -145,6 +145,9 @@ void read_one(const std::string& dir, const std::string& name, int format) {
     std::string note;
     if (pp::Err_Patterns && pp::Err_Patterns_Points_Kept)
       note = name + ": " + left_adjusted(pp::Err_Patterns_Message);
+    // What the reader took in place of a value of the file (a sigma of 0)
+    // is said there too.
+    const std::string taken = pp::Err_Patterns ? std::string() : pp::Patterns_Note;
     std::string refusal;
     if (pp::Err_Patterns && note.empty())
       refusal = line_joined("ERROR in file: " + name, std::string(trimmed(pp::Err_Patterns_Message)));
@@ -158,9 +161,9 @@ void read_one(const std::string& dir, const std::string& name, int format) {
     const std::string kind = kind_of_pattern(slot);
     if (!accept_profile(slot, name, dir, kind, keyword, true, path)) return;
     if (kind == "RIETV") Plot_State.ProfileShowCalc[static_cast<std::size_t>(slot - 1)] = true;
-    if (!note.empty()) {
+    if (!note.empty() || !taken.empty()) {
       gk::WindowSelect(gk::MainWindow);
-      gk::WindowOutStatusBar(1, note);
+      gk::WindowOutStatusBar(1, note.empty() ? name + ": " + taken : note);
     }
     return;
   }

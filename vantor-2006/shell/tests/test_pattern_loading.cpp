@@ -43,7 +43,7 @@ TEST_F(PatternFiles, TwoMarkedTogetherAreReadInTheLastOnesFormatLastFirst) {
   Open_Pattern_Files("");
   const auto& prompt = drv::prompts().front();
   EXPECT_EQ(prompt.filter,
-            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;*.fxy;"
+            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.jcp;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;*.fxy;"
             "*.gsas;*.gda;*.xra;*.cwn;*.raw;*.sim|");
   ASSERT_EQ(nperfiles, 2) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
   EXPECT_EQ(Profile_Record(1).file_name, "b.xy");
