@@ -134,17 +134,43 @@ TEST_F(ScanFilesOfBothPrograms, TheSameFileGivesTheSameXYAndSigmaInBoth) {
   }
 }
 
-// A deviation below zero is refused at its line by both programs, nothing
-// saved.
-TEST_F(ScanFilesOfBothPrograms, ADeviationBelowZeroIsRefusedAtItsLineInBoth) {
-  tool_tests::write_file(work / "negative.xye", "10.0 100 10\n10.5 121 -11\n11.0 144 12\n");
-  std::string said;
-  EXPECT_NE(run_vantor("FILE negative.xye 1\nSAVE_AS_XY\n", said), 0);
-  EXPECT_TRUE(sfc::names_line(said, 2)) << said;
-  EXPECT_FALSE(fs::exists(work / "negative_xye.XY"));
-  Open_Pattern_Files((work / "negative.xye").string());
-  EXPECT_EQ(nperfiles, 0);
-  EXPECT_TRUE(sfc::names_line(last_error(), 2)) << last_error();
+// Damaged scans: each refused by both programs at its line, nothing saved:
+// a deviation below zero; JCP lines of more or fewer intensities than their
+// NPOINTS leaves them (a short last line, a last line of intensities beyond
+// the count, a line of five under an NPOINTS of 4); CSV points of a third
+// column or out of order.
+TEST_F(ScanFilesOfBothPrograms, DamagedScansAreRefusedAtTheirLineInBoth) {
+  const std::string jcp_head = "## TITLE= damaged\n## FIRSTX= 10.0\n## DELTAX= 0.02\n";
+  const std::string five = "   10.000    100.000    200.000    300.000    400.000    500.000\n";
+  const std::string csv_head = "[Measurement conditions]\nK-Alpha1 wavelength,1.5405980\nNo. of points,4\n"
+                               "[Scan points]\nAngle,Intensity\n";
+  struct Case {
+    std::string name, text;
+    int format, line;
+  };
+  const Case cases[] = {
+      {"negative.xye", "10.0 100 10\n10.5 121 -11\n11.0 144 12\n", 1, 2},
+      {"short_last.jcp", jcp_head + "## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n" + five + "   10.100    600.000\n## END=\n", 13,
+       7},
+      {"beyond_last.jcp",
+       jcp_head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + five + "   10.100    600.000    700.000    800.000\n## END=\n",
+       13, 7},
+      {"beyond_one.jcp", jcp_head + "## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n" + five + "## END=\n", 13, 6},
+      {"third_column.csv", csv_head + "20.0,100\n20.2,110,7\n20.4,120\n20.6,130\n", 13, 7},
+      {"out_of_order.csv", csv_head + "20.0,100\n20.2,110\n20.1,120\n20.6,130\n", 13, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool_tests::write_file(work / c.name, c.text);
+    std::string said;
+    EXPECT_NE(run_vantor("FILE " + c.name + " " + std::to_string(c.format) + "\nSAVE_AS_XY\n", said), 0);
+    EXPECT_TRUE(sfc::names_line(said, c.line)) << said;
+    EXPECT_FALSE(fs::exists(work / xy_name(c.name)));
+    reset_program_state();
+    Open_Pattern_Files((work / c.name).string());
+    EXPECT_EQ(nperfiles, 0);
+    EXPECT_TRUE(sfc::names_line(last_error(), c.line)) << last_error();
+  }
 }
 
 // A JCP scan named on the command line opens as from the chooser.
