@@ -274,17 +274,25 @@ class Scan_Reader {
 
   // A header keyword line: its value stored; false when it does not read.
   bool header_value(std::string_view line, int number, Uxd_Scan& scan) {
+    // The keywords of a number, compared over their length.
+    struct Number_Keyword {
+      std::string_view word;
+      std::optional<float> Uxd_Scan::*field;
+    };
+    static constexpr std::array<Number_Keyword, 8> number_keywords = {{
+        {"_2THETA", &Uxd_Scan::start},
+        {"_START", &Uxd_Scan::start},
+        {"_STEPSIZE", &Uxd_Scan::step},
+        {"_STEPTIME", &Uxd_Scan::step_time},
+        {"_WL1", &Uxd_Scan::wavelength_1},
+        {"_WL2", &Uxd_Scan::wavelength_2},
+        {"_WLRATIO", &Uxd_Scan::wavelength_ratio},
+        {"_TEMPERATURE", &Uxd_Scan::temperature},
+    }};
     const std::string_view value = keyword_value(line);
-    const auto number_into = [&](std::string_view keyword, std::optional<float>& field) {
-      if (value.empty()) return true;
-      float v = 0.0f;
-      const int status = read_value(value, v);
-      if (status == 0) {
-        field = v;
-        return true;
-      }
+    const auto refuse = [&](std::string_view keyword, Uxd_Problem problem) {
       reading_.keyword = keyword;
-      return fail(status == 1 ? Uxd_Problem::unreadable_value : Uxd_Problem::not_finite_value, number, "", line);
+      return fail(problem, number, "", line);
     };
     if (line.starts_with("_DRIVE")) {
       if (line.find('=') != std::string_view::npos) scan.drive = std::string(value);
@@ -292,31 +300,24 @@ class Scan_Reader {
       scan.date = std::string(value);
     } else if (line.starts_with("_SAMPLE=")) {
       scan.sample = std::string(value);
-    } else if (line.starts_with("_2THETA")) {
-      return number_into("_2THETA", scan.start);
-    } else if (line.starts_with("_START")) {
-      return number_into("_START", scan.start);
-    } else if (line.starts_with("_STEPSIZE")) {
-      return number_into("_STEPSIZE", scan.step);
-    } else if (line.starts_with("_STEPTIME")) {
-      return number_into("_STEPTIME", scan.step_time);
     } else if (line.starts_with("_STEPCOUNT")) {
-      std::optional<float> count;
-      if (!number_into("_STEPCOUNT", count)) return false;
-      // A count is a whole number of points.
-      if (count && (*count < 0.0f || *count != std::trunc(*count) || *count > 2147483647.0f)) {
-        reading_.keyword = "_STEPCOUNT";
-        return fail(Uxd_Problem::unreadable_value, number, "", line);
+      // A count is a whole number of points, read whole (3e1 is 30).
+      double count = 0.0;
+      if (value.empty()) return true;
+      if (value.find_first_of("*/") != std::string_view::npos || fio::read_list(value, count) != 0 ||
+          !std::isfinite(count) || count < 0.0 || count != std::trunc(count) || count > 2147483647.0)
+        return refuse("_STEPCOUNT", Uxd_Problem::unreadable_value);
+      scan.step_count = static_cast<int>(count);
+    } else {
+      for (const Number_Keyword& k : number_keywords) {
+        if (!line.starts_with(k.word)) continue;
+        if (value.empty()) return true;
+        float v = 0.0f;
+        const int status = read_value(value, v);
+        if (status != 0) return refuse(k.word, status == 1 ? Uxd_Problem::unreadable_value : Uxd_Problem::not_finite_value);
+        scan.*k.field = v;
+        return true;
       }
-      if (count) scan.step_count = static_cast<int>(*count);
-    } else if (line.starts_with("_WL1")) {
-      return number_into("_WL1", scan.wavelength_1);
-    } else if (line.starts_with("_WL2")) {
-      return number_into("_WL2", scan.wavelength_2);
-    } else if (line.starts_with("_WLRATIO")) {
-      return number_into("_WLRATIO", scan.wavelength_ratio);
-    } else if (line.starts_with("_TEMPERATURE")) {
-      return number_into("_TEMPERATURE", scan.temperature);
     }
     return true;
   }
@@ -331,7 +332,6 @@ class Scan_Reader {
 Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, bool every_scan, float start,
                            float step, std::vector<Uxd_Scan>& scans) {
   const detail::Runtime_Error_Kept runtime_error_kept;
-  const fio::Runtime_Error_Kept kept;
   Uxd_Reading reading;
   scans.clear();
   Scan_Reader reader(lines, first_line, reading);

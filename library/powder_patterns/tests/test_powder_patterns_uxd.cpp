@@ -118,6 +118,7 @@ TEST_F(UxdFiles, DamagedHeaders) {
   };
   const std::string mode = " Error on Socabim UXD Intensity file, check your mode parameter!";
   const std::string instr = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  const std::string head = "_START=10.0\n_STEPSIZE=0.5\n_STEPCOUNT=3\n";
   const Case cases[] = {
       {"no data keyword", "_START = 10\n_STEPSIZE = 0.02\n", mode},
       {"nothing after a data keyword with =", "_STEPSIZE = 0.02\n_COUNTS = 3\n", mode},
@@ -135,6 +136,20 @@ TEST_F(UxdFiles, DamagedHeaders) {
        " Error on Socabim UXD Intensity file, line 5 holds no count after its angle: 10.02"},
       {"a scan cut before its step count", "_START = 10\n_STEPSIZE = 0.02\n_STEPCOUNT = 6\n_COUNTS\n100 101\n102 103\n",
        " Error on Socabim UXD Intensity file: it holds 4 points, its _STEPCOUNT declares 6: the last stands at line 6"},
+      // The rules of the count lines, each in its words.
+      {"a value more", head + "_2THETACOUNTS\n10.000 100\n10.500 107 999\n11.000 114\n",
+       " Error on Socabim UXD Intensity file, line 6 holds 3 values, a line of this scan holds 2: 10.500 107 999"},
+      {"off the grid", head + "_2THETACOUNTS\n10.00 100\n10.52 107\n11.04 114\n",
+       " Error on Socabim UXD Intensity file, line 6 gives point 2 the angle 10.52, where the start 10 and the step "
+       "0.5 put it at 10.5: 10.52 107"},
+      {"a count beyond", head + "_COUNTS\n100 107\n114 121\n",
+       " Error on Socabim UXD Intensity file: it holds 4 points, its _STEPCOUNT declares 3: line 6 holds point 4"},
+      {"text among the counts", "_START=10.0\n_STEPSIZE=0.5\n_COUNTS\n100 107\nend of scan\n114 121\n",
+       " Error on Socabim UXD Intensity file, line 5 holds text among the counts: end of scan"},
+      {"an empty value", "_START=10.0\n_STEPSIZE=0.5\n_COUNTS\n100;107;114\n121;;135\n",
+       " Error on Socabim UXD Intensity file, line 5 holds an empty value: 121;;135"},
+      {"no whole count", "_STEPCOUNT=2.5\n_COUNTS\n1 2\n",
+       " Error on Socabim UXD Intensity file, unreadable value of _STEPCOUNT: _STEPCOUNT=2.5"},
       // Without start and step every angle of the file would be placed at 0.
       {"angles without start and step", "_STEPCOUNT=2\n_2THETACOUNTS\n5\t7\n6\t8\n",
        " Error on Socabim UXD Intensity file, line 3 gives point 1 the angle 5, where the start 0 and the step 0 "
@@ -148,10 +163,6 @@ TEST_F(UxdFiles, DamagedHeaders) {
     EXPECT_EQ(Err_Patterns_Message, c.message);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The scans both plotting programs read (library/test_support): every good
 // one on its grid with every count, every damaged one refused at its line.
@@ -175,37 +186,10 @@ TEST_F(UxdFiles, TheScansOfEveryProgramReadOrAreRefusedAtTheirLine) {
   }
 }
 
-// What each rule says of the line it refuses, and the scans of one file
-// each by its own header.
-TEST_F(UxdFiles, TheWordsOfEachRefusalAndTheScansOfAFile) {
-  struct Case {
-    std::string name, text, message;
-  };
-  const std::string head = "_START=10.0\n_STEPSIZE=0.5\n_STEPCOUNT=3\n";
-  const Case cases[] = {
-      {"a value more", head + "_2THETACOUNTS\n10.000 100\n10.500 107 999\n11.000 114\n",
-       " Error on Socabim UXD Intensity file, line 6 holds 3 values, a line of this scan holds 2: 10.500 107 999"},
-      {"off the grid", head + "_2THETACOUNTS\n10.00 100\n10.52 107\n11.04 114\n",
-       " Error on Socabim UXD Intensity file, line 6 gives point 2 the angle 10.52, where the start 10 and the step "
-       "0.5 put it at 10.5: 10.52 107"},
-      {"a count beyond", head + "_COUNTS\n100 107\n114 121\n",
-       " Error on Socabim UXD Intensity file: it holds 4 points, its _STEPCOUNT declares 3: line 6 holds point 4"},
-      {"text among the counts", "_START=10.0\n_STEPSIZE=0.5\n_COUNTS\n100 107\nend of scan\n114 121\n",
-       " Error on Socabim UXD Intensity file, line 5 holds text among the counts: end of scan"},
-      {"an empty value", "_START=10.0\n_STEPSIZE=0.5\n_COUNTS\n100;107;114\n121;;135\n",
-       " Error on Socabim UXD Intensity file, line 5 holds an empty value: 121;;135"},
-      {"no whole count", "_STEPCOUNT=2.5\n_COUNTS\n1 2\n",
-       " Error on Socabim UXD Intensity file, unreadable value of _STEPCOUNT: _STEPCOUNT=2.5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Powder_Pattern_Type p;
-    read_text(Parse_Uxd_File, c.text, p);
-    EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Err_Patterns_Message, c.message);
-  }
-  // Two scans, the second without its start: it keeps the first one's
-  // step, and its angles are checked against its own start.
+// The scans of one file, each by its own header: the second, without its
+// step, keeps the first one's, and its angles are checked against its own
+// start.
+TEST_F(UxdFiles, TheScansOfAFileEachByItsOwnHeader) {
   const std::vector<std::string> lines = {"_START=10.0", "_STEPSIZE=0.5",  "_2THETACOUNTS", "10.0 1", "10.5 2",
                                           "; scan 2",    "_START=20.0",    "_STEPCOUNT=2",  "_2THETACPS",
                                           "20.0 3",      "20.5 4",         ""};
