@@ -329,9 +329,15 @@ void Load_Buffer_File(std::string_view name_in) {
       nperfiles = before;
       break;
     }
+    // What the reader took in place of a value of the file (a sigma of 0),
+    // said in the status bar as for a file opened alone.
+    const std::string taken = pp::Patterns_Note;
     Order_Profile_Points(Profile_Pattern(slot));
     pp::Trim_Powder_Pattern(Profile_Pattern(slot), "DATAS");
-    accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path);
+    if (accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path) && !taken.empty()) {
+      gk::WindowSelect(gk::MainWindow);
+      gk::WindowOutStatusBar(1, entry_name + ": " + taken);
+    }
   }
   Uniform_Profiles = before == 0 && nperfiles >= 2;
 }
