@@ -235,6 +235,11 @@ void soustraction(const std::string& mode) {
     if (!difference_order(a, b, swap)) return;
     if (swap) std::swap(a, b);
   }
+  difference_of(a, b);
+}
+
+void difference_of(int a, int b) {
+  if (a < 1 || b < 1 || a > vp.Npat || b > vp.Npat || !computed_slot_exists()) return;
   // Every point of a with b at its x: a point of a where b has none is left
   // out, and the box says how many were.
   const int s = vp.Npat + 1, na = count_of(a);

@@ -25,6 +25,10 @@ void moyenne();
 // sqrt(sigma_a^2 + sigma_b^2). Any mode but "CMD" first asks which of the
 // two comes first. Nothing paired: sup stays 0.
 void soustraction(const std::string& mode = "");
+// The difference of patterns a and b of the loaded ones, paired as
+// soustraction pairs them, whether they are plotted or not (the batch
+// SUBSTRACT names its two patterns).
+void difference_of(int a, int b);
 // The coefficient dialog of pattern j: on OK with two fields that read, the
 // new coef_mult_X(j) and coef_mult_Y(j) (below eps: 1.0) and true.
 // click_on_ok tells how the dialog ended.

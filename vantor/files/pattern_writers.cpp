@@ -141,6 +141,11 @@ bool write_output_file(const std::string& name, const std::string& text) {
   return true;
 }
 
+std::string xy_sigma_line(float x, float y, float sigma) {
+  return fio::exact_fixed_field(x, 11, 4) + fio::exact_fixed_field(y, 15, 5) + fio::exact_fixed_field(sigma, 15, 5) +
+         "\n";
+}
+
 std::string stem_before_last_dot(const std::string& name) {
   const std::size_t k = name.rfind('.');
   return k == std::string::npos ? std::string() : name.substr(0, k);
@@ -198,11 +203,16 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << "! File 1 : " << trimmed(vp.data_file(1).path) << "\n";
       out << "! File 2 : " << trimmed(vp.data_file(2).path) << "\n";
       out << "! File_1 - file_2 data\n";
+      // A sigma is multiplied by the size of the factor: a difference
+      // scaled by a negative one keeps sigmas above zero.
       if (coef > 1.0e-6f)
         out << fio::fmt("(A,F10.4)", own_sigma ? "! REM : data (and sigmas) have been multiplied by "
                                                 : "! REM : data have been multiplied by ",
                         coef)
             << "\n";
+      else if (coef < -1.0e-6f)
+        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef)
+            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -coef) : std::string()) << "\n";
       out << (own_sigma ? xys_line : xy_line);
     } else {
       out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
@@ -217,7 +227,8 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
   // Every value with the digits it needs to read back as itself, in the
   // columns of its layout, widened where it would not fit: a time of flight
   // of 100,000 or more, an intensity with decimals, close d values.
-  const std::string yformat = get_yformat(coef);  // "Fw.d"
+  const float sigma_coef = std::fabs(coef);
+  const std::string yformat = get_yformat(sigma_coef);  // "Fw.d"
   const std::size_t point = yformat.find('.');
   const int y_width = std::stoi(yformat.substr(1, point - 1)), y_decimals = std::stoi(yformat.substr(point + 1));
   int count = 0;
@@ -227,10 +238,9 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
     ++count;
     if (substract && own_sigma) {
       out << fio::exact_fixed_field(x, 16, 5) << fio::exact_fixed_field(vp.Y(i, p) * coef, y_width, y_decimals)
-          << fio::exact_fixed_field(sigma_of(i, p) * coef, y_width, y_decimals) << "\n";
+          << fio::exact_fixed_field(sigma_of(i, p) * sigma_coef, y_width, y_decimals) << "\n";
     } else if (own_sigma) {
-      out << fio::exact_fixed_field(x, 11, 4) << fio::exact_fixed_field(vp.Y(i, p) * coef, 15, 5)
-          << fio::exact_fixed_field(sigma_of(i, p) * coef, 15, 5) << "\n";
+      out << xy_sigma_line(x, vp.Y(i, p) * coef, sigma_of(i, p) * sigma_coef);
     } else {
       out << fio::exact_fixed_field(x, 11, 4) << fio::exact_fixed_field(vp.Y(i, p) * coef, 10, 0) << "\n";
     }

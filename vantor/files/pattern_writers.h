@@ -55,6 +55,10 @@ void save_as_quendo_tof_file();
 // The FWHM of a peak at 2theta by the Caglioti law and Z/cos(theta).
 float calcul_fwhm(float u, float v, float w, float z, float two_theta);
 
+// One point of an X, Y, sigma file (1X,F10.4,2F15.5), each value with the
+// digits it needs to read back as itself, widened where it would not fit.
+std::string xy_sigma_line(float x, float y, float sigma);
+
 // The file name cut before its last "." (empty when it holds none).
 std::string stem_before_last_dot(const std::string& name);
 

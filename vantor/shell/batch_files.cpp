@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -299,6 +301,35 @@ bool file_line(Batch_State& s, const std::string& raw) {
   return true;
 }
 
+// The difference of the two files of a SUBSTRACT line, written as the X-Y
+// file named from both: each file read as the one pattern it holds into a
+// store that starts without a pattern, in the files' measured variable; a
+// file of several patterns (the columns of a table, the scans of a
+// multiscan, the curves of a result file) is refused, naming it.
+bool difference_of_files(Batch_State& s, const std::string& first, const std::string& second, int format,
+                         float factor) {
+  vp.Npat = vp.nb_pattern_to_plot = vp.sup = 0;
+  vp.X_space = 1;
+  vp.fichier_tampon = false;
+  vp.file_type.multicolonnes = vp.file_type.multi_scans = false;
+  const std::string names[2] = {first, second};
+  for (int k = 1; k <= 2; ++k) {
+    vp.current_file_name = names[k - 1];
+    if (!read_data(s, format)) return false;
+    if (vp.Npat != k)
+      return refuse_line(s, "SUBSTRACT",
+                         names[k - 1] + " gives " + std::to_string(vp.Npat - k + 1) +
+                             " patterns, and the difference is that of two files of one pattern each");
+    if (k == 1) range_of_last(vp.Theta_ini, vp.Theta_fin);
+  }
+  difference_of(1, 2);
+  // A difference that pairs no point makes nothing to save: the line fails
+  // (its box said why) and no empty file is written.
+  if (vp.sup != 1) return false;
+  vp.num_file_on_screen = vp.Npat + 1;
+  return save_as_xy_file("CMD", "SUBSTRACT", factor);
+}
+
 bool substract_line(Batch_State& s, const std::string& raw, std::size_t arguments) {
   if (arguments < 3)
     return stop_with(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
@@ -315,23 +346,19 @@ bool substract_line(Batch_State& s, const std::string& raw, std::size_t argument
   const std::string first = existing_name(w[0]), second = existing_name(w[1]);
   if (!exists(first))
     return stop_with(" ==> " + first + " does not exist in the current directory", "Vantor WARNING:");
-  vp.current_file_name = first;
-  if (!read_data(s, *format)) return false;
-  range_of_last(vp.Theta_ini, vp.Theta_fin);
-  vp.current_file_name = second;
-  if (!read_data(s, *format)) return false;
-  soustraction("CMD");
-  // A difference that pairs no point makes nothing to save: the line fails
-  // (its box said why) and no empty file is written.
-  if (vp.sup != 1) {
-    vp.Npat = 0;
-    vp.X_space = 1;
-    return false;
+  // The line works on its two files alone: the store it found (the patterns
+  // read before it, the file, range and x space shown) is kept aside and put
+  // back whole once the difference is written or refused.
+  std::optional<Vantor_Params> found;
+  try {
+    found.emplace(vp);
+  } catch (const std::bad_alloc&) {
+    return refuse_line(s, "SUBSTRACT", "there is no memory to keep the patterns read before it aside");
   }
-  vp.num_file_on_screen = vp.Npat + 1;
-  const bool written = save_as_xy_file("CMD", "SUBSTRACT", *factor);
-  vp.Npat = 0;
-  vp.X_space = 1;  // no pattern left: the next one read is in its measured variable
+  const bool file_read = s.file_read;
+  const bool written = difference_of_files(s, first, second, *format, *factor);
+  vp = std::move(*found);
+  s.file_read = file_read;
   return written;
 }
 

@@ -394,6 +394,101 @@ TEST_F(VantorBatch, SubstractPairsThePointsByXOnAnyTwoGrids) {
   }
 }
 
+// SUBSTRACT works on the two files it names, whatever the lines before it
+// read, moved or converted: it writes their difference named from both, and
+// afterwards the patterns read before it, the file shown and its x space
+// are as they were, so that a SAVE_AS_XY after it saves the pattern read
+// before it. a, b and c hold 1000, 100 and 300 at every point, each with a
+// sigma of 3.
+TEST_F(VantorBatch, SubstractWorksOnItsTwoFilesAndLeavesThePatternsReadBeforeIt) {
+  const auto flat = [](float y) {
+    std::string text;
+    for (int i = 0; i <= 10; ++i)
+      text += tlvr::fortran_io::fmt("(F8.2,F10.1,F6.1)", 10.0f + 0.5f * static_cast<float>(i), y, 3.0f) + "\n";
+    return text;
+  };
+  write_file(dir->file("a.xye"), flat(1000.0f));
+  write_file(dir->file("b.xye"), flat(100.0f));
+  write_file(dir->file("c.xye"), flat(300.0f));
+  struct Case {
+    std::string before;       // the lines before the SUBSTRACT
+    int patterns;             // the patterns read before it
+    std::string saved;        // what the SAVE_AS_XY after it writes; blank: nothing
+    float saved_y, saved_x1;  // the y of every saved point and the x of the first
+  };
+  const float d_of_10 = 1.540598f / (2.0f * std::sin(5.0f * 3.14159265f / 180.0f));
+  const std::vector<Case> cases = {
+      {"FILE c.xye 1\n", 1, "c_xye.XY", 300.0f, 10.0f},
+      {"FILE a.xye 1\nOFFSET_Y 5\n", 1, "a_xye.XY", 1005.0f, 10.0f},
+      {"FILE c.xye 1\nFILE a.xye 1\n", 2, "a_xye.XY", 1000.0f, 10.0f},
+      {"FILE c.xye 1\nTRANSF_2THETA_TO_D\n", 1, "c_xye.XY", 300.0f, d_of_10},
+      {"", 0, "", 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    for (const char* f : {"a-b.xy", "c-a.xy", "a-a.xy", "b_xye.XY", "c_xye.XY", "a_xye.XY"}) fs::remove(dir->file(f));
+    ASSERT_TRUE(run("RESET\n" + c.before + "SUBSTRACT a.xye b.xye 1\nSAVE_AS_XY\n")) << last_message();
+    const auto difference = xy_points("a-b.xy");
+    ASSERT_EQ(difference.size(), 11u);
+    for (const auto& [x, y] : difference) EXPECT_EQ(y, 900.0f) << x;
+    EXPECT_EQ(difference.front().first, 10.0f) << "in 2theta, the files' own variable";
+    EXPECT_FALSE(fs::exists(dir->file("c-a.xy")));
+    EXPECT_FALSE(fs::exists(dir->file("a-a.xy")));
+    EXPECT_FALSE(fs::exists(dir->file("b_xye.XY")));
+    EXPECT_EQ(vp.Npat, c.patterns);
+    if (c.saved.empty()) {
+      EXPECT_TRUE(trimmed(vp.current_file_name).empty()) << "no file read before: nothing to save";
+      continue;
+    }
+    const auto saved = xy_points(c.saved);
+    ASSERT_EQ(saved.size(), 11u) << c.saved;
+    EXPECT_NEAR(saved.front().first, c.saved_x1, 1e-4f * c.saved_x1);
+    for (const auto& [x, y] : saved) EXPECT_EQ(y, c.saved_y) << x;
+  }
+  // A file of several patterns is refused: the difference is that of two
+  // files of one pattern each.
+  vp.run_vantor_by_command_file = true;  // as the program runs a command file: no question
+  write_file(dir->file("m.dat"), "10 1 2 3\n10.5 1 2 3\n11 1 2 3\n");
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  EXPECT_FALSE(run("FILE c.xye 1\nSUBSTRACT m.dat b.xye 1\n"));
+  EXPECT_EQ(last_message(), " ! SUBSTRACT: " + std::string("m.dat") +
+                                " gives 3 patterns, and the difference is that of two files of one pattern each: the "
+                                "command file " + dir->file("job.cmd") + " stops at line 2 !");
+  EXPECT_EQ(vp.Npat, 1);
+  EXPECT_EQ(vp.Y(1, 1), 300.0f) << "the pattern read before it kept";
+}
+
+// The factor multiplies the difference and the size of the factor its
+// sigmas: sigma = |f| sqrt(sigma_a^2 + sigma_b^2), above zero for a
+// negative factor too, and the header says both; the file reads back
+// with its sigmas.
+TEST_F(VantorBatch, SubstractScalesTheSigmasByTheSizeOfItsFactor) {
+  write_file(dir->file("a.xye"), "10.0 1000 3\n10.5 1000 3\n11.0 1000 3\n");
+  write_file(dir->file("b.xye"), "10.0 100 4\n10.5 100 4\n11.0 100 4\n");
+  struct Case {
+    std::string factor;
+    float f;
+    std::string rem;
+  };
+  const std::vector<Case> cases = {
+      {"2.0", 2.0f, "! REM : data (and sigmas) have been multiplied by     2.0000"},
+      {"-1.0", -1.0f, "! REM : data have been multiplied by    -1.0000, sigmas by     1.0000"},
+      {"-0.5", -0.5f, "! REM : data have been multiplied by    -0.5000, sigmas by     0.5000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    ASSERT_TRUE(run("RESET\nSUBSTRACT a.xye b.xye 1 " + c.factor + "\n")) << last_message();
+    const std::string text = read_file(dir->file("a-b.xy"));
+    EXPECT_NE(text.find(c.rem + "\n"), std::string::npos) << text;
+    ASSERT_TRUE(run("RESET\nFILE a-b.xy 1\n")) << last_message();
+    ASSERT_EQ(vp.nombre_de_points(1), 3);
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_FLOAT_EQ(vp.Y(i, 1), 900.0f * c.f) << i;
+      EXPECT_FLOAT_EQ(vp.sigY(i, 1), 5.0f * std::fabs(c.f)) << i;
+    }
+  }
+}
+
 // The graduations of a y range beyond 32-bit integers, exported by EPS:
 // every label reads as the value it stands for (no wrapped integer, no
 // stars), and they run up the axis to the largest count.
