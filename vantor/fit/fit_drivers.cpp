@@ -69,8 +69,8 @@ void open_cwl_result_files(const std::string& code) {
     if (!fs::exists(r.rst_name, ec)) {
       add_record(r.rst, "! Vantor profile fitting results:");
       add_record(r.rst, "!   data file: " + trimmed(vp.fit_file_name));
-      if (vp.alpha1 > 1.0e-6f) {
-        add_record(r.rst, fio::fmt("(A,F8.5)", "!    wave (A): ", vp.alpha1));
+      if (cwl_fit.Lambda1 > 1.0e-6f) {
+        add_record(r.rst, fio::fmt("(A,F8.5)", "!    wave (A): ", cwl_fit.Lambda1));
         add_record(r.rst, "!");
         add_record(r.rst, "!   2theta(deg.) sig_2th        d(A)   Intensity     sig_int         FWHM    FWHM_sig         ETA     ETA_sig");
         add_record(r.rst, "!" + std::string(114, '-'));
@@ -103,13 +103,13 @@ void write_cwl_start_values(bool to_log) {
       listing(format, items...);
   };
   if (!to_log) {
-    put("(A,2F14.6)", " => Wave (A)               :", vp.alpha1, vp.alpha2);
+    put("(A,2F14.6)", " => Wave (A)               :", f.Lambda1, f.Lambda2);
     put("(/,A)", " => Global parameters                 Flag");
     const char* first[3] = {" => Kalph2/Kalph1 ratio    :", " => Asymmetry parameter S_L:", " => Asymmetry parameter D_L:"};
     for (int i = 1; i <= 3; ++i) put("(A,F14.6,I3)", first[i - 1], f.value(i), f.flag(i));
     put("(/,A)", "      Profile Parameters for Pseudo-Voigt");
   } else {
-    put("(A,2F14.6)", " => Wave (A)                :", vp.alpha1, vp.alpha2);
+    put("(A,2F14.6)", " => Wave (A)                :", f.Lambda1, f.Lambda2);
     put("(A)", " => Global parameters                   Flag");
     const char* first[3] = {" => Kalph2/Kalph1 ratio     : ", " => Asymmetry parameter(S_L): ",
                             " => Asymmetry parameter(D_L): "};
@@ -504,11 +504,10 @@ int cwl_profile_fitting(int& outcome) {
     return 0;
   }
   quendo_files.fitted = true;
-  // The refined input file names the data's own format, so that it reads
-  // the same data again (a format no instrument code selects keeps the
-  // job's code).
-  const int inst = pik_instrument_code(vp.fit_file_format);
-  cwl_output_files(pts.n, pts.x, pts.y, pts.yc, inst >= 0 ? inst : f.Inst, chi2);
+  // The refined input file names a format that reads the same data again.
+  std::string data;
+  const int inst = refined_input_instrument(p, vp.fit_file_format, f.Inst, data);
+  cwl_output_files(pts.n, pts.x, pts.y, pts.yc, inst, chi2, data);
   cwl_xrf_output_window(chi2, pts.n, pts.y, pts.yc, pts.w);
   finish();
 

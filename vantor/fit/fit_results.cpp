@@ -21,6 +21,7 @@
 #include "vantor_kit.h"
 #include "vantor_params.h"
 #include "fit_drivers.h"
+#include "fit_input_file.h"
 
 namespace vantor {
 
@@ -115,7 +116,8 @@ void ipc_head() {
                         "!  Apparent sizes are given in the same units as lambda (angstroms) (Scherrer Formula)",
                         "!  Apparent size     = 1/beta* ", "!  Max_strain (%%)   = 1/2 beta*_strain * d(hkl)", "! "})
     ipc_line(l, file);
-  if (vp.alpha1 > vp.eps) ipc_line(fio::fmt("(A,F15.5)", std::string("! WAVE (") + '\xC5' + ") = ", vp.alpha1), file);
+  if (cwl_fit.Lambda1 > vp.eps)
+    ipc_line(fio::fmt("(A,F15.5)", std::string("! WAVE (") + '\xC5' + ") = ", cwl_fit.Lambda1), file);
   ipc_line("! ", file);
   ipc_line("! Position        d*      HGo     HGi      HG     HLo     HLi      HL   BetaGo* BetaGi*  BetaG* BetaLo* "
            "BetaLi*  BetaL*    Beta*  beta*/(d*)**2  (beta*/d*)**2     app_size   max_strain",
@@ -136,8 +138,8 @@ bool irf_corrections() {
     const int k = f.peak_index(j);
     const float tth = f.value(k);
     const float theta = 0.5f * tth * to_rad;
-    const bool wave = vp.alpha1 > vp.eps;
-    const float dstar = wave ? 2.0f * std::sin(theta) / vp.alpha1 : 0.0f;
+    const bool wave = f.Lambda1 > vp.eps;
+    const float dstar = wave ? 2.0f * std::sin(theta) / f.Lambda1 : 0.0f;
     if (non_voigtian(j)) {
       if (wave)
         ipc_line(fio::fmt("(2(1X,F9.4),A)", tth, dstar, "   <<< problem: non Voigtian profile !"));
@@ -166,7 +168,7 @@ bool irf_corrections() {
     float b[7] = {o.beta_g, beta_gi, beta_g, o.beta_l, beta_li, beta_l, beta_s};
     float ratio1 = 0, ratio2 = 0, size = 0, strain = 0;
     if (wave) {
-      for (float& v : b) v = std::cos(theta) * v * 1000.0f * to_rad / vp.alpha1;
+      for (float& v : b) v = std::cos(theta) * v * 1000.0f * to_rad / f.Lambda1;
       size = b[6] != 0.0f ? 1000.0f / b[6] : 0.0f;
       strain = dstar != 0.0f ? 5.0f * b[6] / dstar : 0.0f;
       ratio1 = dstar != 0.0f ? b[6] / (dstar * dstar) : 0.0f;
@@ -322,13 +324,37 @@ Agreement_Factors agreement_factors(int n, std::span<const float> yobs, std::spa
   return a;
 }
 
+int refined_input_instrument(int p, int format, int inst, std::string& data) {
+  data.clear();
+  const int own = pik_instrument_code(format);
+  if (own >= 0) return own;
+  if (p < 1 || p > vp.nombre_de_points.size()) return inst;
+  const std::string name = quendo_files.code + "_PF.xys";
+  std::ostringstream out;
+  out << "! The points fitted from " << trimmed(vp.fit_file_name) << " (format " << format
+      << "): x, y and the sigma of each\n";
+  for (int i = 1; i <= std::min(vp.nombre_de_points(p), vp.X.rows()); ++i)
+    out << xy_sigma_line(vp.X(i, p), vp.Y(i, p), detail::point_sigma(i, p));
+  if (!write_output_file(name, out.str())) {
+    quendo_files.written = false;
+    return inst;
+  }
+  data = name;
+  return pik_instrument_code(1);
+}
+
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
-                      int inst, float chi2) {
+                      int inst, float chi2, const std::string& data) {
   const Cwl_Fit_Data& f = cwl_fit;
   n = std::min({n, static_cast<int>(x.size()), static_cast<int>(yobs.size()), static_cast<int>(ycalc.size())});
   const std::string code = quendo_files.code;
   std::ostringstream o;
   o << " => TITLE: " << trimmed(vp.fichier_reduit) << "\n";
+  if (!data.empty()) {
+    std::string file, directory;
+    get_name_directory(data, file, directory);
+    o << "! Data file: " << file << " (x, y, sigma: format 1)\n";
+  }
   o << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n";
   o << fio::fmt("(2F10.4,9I6,1X,I6,3X,I6,I6)", f.Ang_init, f.Ang_fin, f.Nbac, f.Npeak, f.Ncyc, f.Inte, inst, f.Jobt,
                 f.Cont, f.Weight, f.Corr, f.cwl_controls.constr ? 1 : 0,
@@ -409,7 +435,7 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
   }
   show("! 2Theta(in)    2Theta(fin)    No. of Peaks ");
   show(fio::fmt("(2F12.4,I9)", f.Ang_init, f.Ang_fin, f.Npeak));
-  show(fio::fmt("(A,2F14.6)", " => Wave (A)                :", vp.alpha1, vp.alpha2));
+  show(fio::fmt("(A,2F14.6)", " => Wave (A)                :", f.Lambda1, f.Lambda2));
   static const char* labels[9] = {" => Kalph2/Kalph1 ratio     :", " => Asymmetry parameter(S_L):",
                                   " => Asymmetry parameter(D_L):", " => Parameter  U            :",
                                   " => Parameter  V            :", " => Parameter  W            :",
@@ -463,8 +489,8 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
         add_record(r.irf, fio::fmt("(1X,F12.6,1X,4F12.6)", f.value(k), b.hg, b.hl, f.value(2), f.value(3)));
     }
     if (vp.X_space == 1) {
-      if (vp.alpha1 > vp.eps) {
-        const float d = vp.alpha1 / (2.0f * std::sin(0.5f * f.value(k) * static_cast<float>(pi / 180.0)));
+      if (f.Lambda1 > vp.eps) {
+        const float d = f.Lambda1 / (2.0f * std::sin(0.5f * f.value(k) * static_cast<float>(pi / 180.0)));
         add_record(r.rst, fio::fmt("(2F12.6,F12.5,2F12.2,1X,4F12.6)", f.value(k), sp(k), d, f.value(k + 1), sp(k + 1),
                                    g, sfwhm, e, seta) + flagged(r.flag));
       } else {

@@ -62,9 +62,21 @@ bool append_block(const std::string& name, const std::string& block);
 // block that cannot be appended clears the job's `written`.
 void close_result_files();
 
-// Refined input and profile table of a constant-wavelength fit.
+// Refined input and profile table of a constant-wavelength fit; `data`,
+// when not blank, is the file of the fitted pattern that the refined input
+// names in a comment below its title (see write_fitted_pattern).
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
-                      int inst, float chi2);
+                      int inst, float chi2, const std::string& data = {});
+// The instrument code a refined input file gives its data, so that it reads
+// the same points again: the code of the data's own format; for a format
+// no code selects (bank, CPI, PANalytical, ISIS, Rigaku and SPC files, the
+// multiscans and the multidetector files), the pattern p fitted is written
+// beside the job's other files as x, y, sigma columns (the layout of format
+// 1, code 10), every value as it reads back and each sigma the one the fit
+// weighted its point with, as stem + "_PF.xys", and code 10 is given with
+// that name in `data`. The job's own code (`inst`) when that file cannot be
+// written (the box said why; the job's `written` is cleared).
+int refined_input_instrument(int p, int format, int inst, std::string& data);
 // The same of a time-of-flight fit.
 void tof_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc);
 

@@ -58,6 +58,71 @@ struct Saved_Pattern {
   std::vector<float> sig;
 };
 
+// The second wavelength written with a single line's: the Kalpha2 of the
+// program's anode whose Kalpha1 it is (within the fifth decimal), else the
+// wavelength itself (a monochromatic beam).
+float k_alpha2_of(float lambda1) {
+  for (const std::array<float, 2>* w : {&vp.wave_cu_Ka, &vp.wave_mo_Ka, &vp.wave_co_Ka, &vp.wave_fe_Ka})
+    if (std::fabs(lambda1 - (*w)[0]) <= 5.0e-6f) return (*w)[1];
+  return lambda1;
+}
+
+// The background the fit starts from, at the two ends of the range: the
+// counts of the end points where the peak does not reach them; at an end
+// the peak reaches (a peak near the end of the scan, whose end point lies on
+// its flank), the straight line through the points of the range it does not
+// reach, which a peak near one end leaves on one side only. The reach of
+// the peak is three of its half-height widths from the top, the width found
+// over the background as it stands, once from the end points and once more
+// from the background they give.
+struct Background_Start {
+  float y1 = 0.0f, y2 = 0.0f;
+  bool moved = false;  // an end took the background of the points away from the peak
+};
+Background_Start background_start(int c, int i1, int i2, int top) {
+  const float x1 = vp.X(i1, c), x2 = vp.X(i2, c), x_top = vp.X(top, c);
+  Background_Start b{vp.Y(i1, c), vp.Y(i2, c), false};
+  for (int pass = 0; pass < 2; ++pass) {
+    const float slope = (b.y2 - b.y1) / (x2 - x1);
+    const auto net_at = [&](int i) { return vp.Y(i, c) - (b.y1 + slope * (vp.X(i, c) - x1)); };
+    const float half = 0.5f * net_at(top);
+    if (!(half > 0.0f)) return b;
+    int left = top, right = top;
+    while (left > i1 && net_at(left) > half) --left;
+    while (right < i2 && net_at(right) > half) ++right;
+    const float reach = 3.0f * std::fabs(vp.X(right, c) - vp.X(left, c));
+    const auto reached = [&](float x) { return std::fabs(x - x_top) <= reach; };
+    if (!reached(x1) && !reached(x2)) return b;
+    // The least-squares line through the points the peak does not reach,
+    // about their mean abscissa.
+    double n = 0.0, sx = 0.0, sy = 0.0;
+    float lo = x2, hi = x1;
+    for (int i = i1; i <= i2; ++i) {
+      if (reached(vp.X(i, c))) continue;
+      n += 1.0, sx += vp.X(i, c), sy += vp.Y(i, c);
+      lo = std::min(lo, vp.X(i, c)), hi = std::max(hi, vp.X(i, c));
+    }
+    if (n < 2.0) return b;  // the peak reaches every point: the end points stay
+    const double mx = sx / n, my = sy / n;
+    double sxx = 0.0, sxy = 0.0;
+    for (int i = i1; i <= i2; ++i) {
+      if (reached(vp.X(i, c))) continue;
+      const double dx = vp.X(i, c) - mx;
+      sxx += dx * dx, sxy += dx * (vp.Y(i, c) - my);
+    }
+    // Points on one side only give a slope to carry across the peak when
+    // they span at least the way to the far end; otherwise their level.
+    const double far = std::max(std::fabs(x1 - mx), std::fabs(x2 - mx));
+    const double line_slope = sxx > 0.0 && (hi - lo) >= far ? sxy / sxx : 0.0;
+    const auto line = [&](float x) { return static_cast<float>(my + line_slope * (x - mx)); };
+    Background_Start next = b;
+    if (reached(x1)) next.y1 = line(x1), next.moved = true;
+    if (reached(x2)) next.y2 = line(x2), next.moved = true;
+    b = next;
+  }
+  return b;
+}
+
 }  // namespace
 
 bool fit_single_peak_procedure(const std::string& code) {
@@ -92,26 +157,30 @@ bool fit_single_peak_procedure(const std::string& code) {
   if (i2 - i1 + 1 < 2 || vp.X(i1, c) == vp.X(i2, c))
     return nothing_to_fit("it holds fewer than two points, " + range_and_extent(c, n));
   const float x1 = vp.X(i1, c), x2 = vp.X(i2, c);
-  const float y1 = vp.Y(i1, c), y2 = vp.Y(i2, c);
 
-  // The background line through the ends, the highest point (the first of
-  // equal ones) and the second moment of the net counts about it.
-  const float s = (y2 - y1) / (x2 - x1);
-  const float p = y1 - x1 * s;
+  // The highest point (the first of equal ones), and the background at the
+  // ends of the range: the end points, or, at an end the peak reaches, the
+  // background of the points it does not reach.
   float y_max = 1.0e-9f, x_max = 0.0f;
   int top = 0;
   for (int i = i1; i <= i2; ++i)
     if (vp.Y(i, c) > y_max) y_max = vp.Y(i, c), x_max = vp.X(i, c), top = i;
-  const bool found = top != 0;
-  if (!found) return nothing_to_fit("no point of the range has a positive count");
-  // A peak stands out of the background line through the ends: its
-  // highest point by five of its sigmas at least (the noise of a few
-  // thousand points of background alone reaches four).
+  if (top == 0) return nothing_to_fit("no point of the range has a positive count");
+  const Background_Start b = background_start(c, i1, i2, top);
+  const float y1 = b.y1, y2 = b.y2;
+
+  // The background line through the ends and the height of the top over it.
+  const float s = (y2 - y1) / (x2 - x1);
+  const float p = y1 - x1 * s;
+  // A peak stands out of the background line: its highest point by five of
+  // its sigmas at least (the noise of a few thousand points of background
+  // alone reaches four).
   const float net_top = y_max - (p + s * x_max), sigma_top = detail::point_sigma(top, c);
   if (!(net_top > 5.0f * sigma_top))
     return nothing_to_fit("no peak stands out of the background: the highest point is " +
                           adjustl(fio::fmt("(F10.1)", sigma_top > 0.0f ? net_top / sigma_top : 0.0f)) +
-                          " sigma above the line through the ends, 5 are needed");
+                          " sigma above the " + (b.moved ? "background line" : "line through the ends") +
+                          ", 5 are needed");
   // The moments are taken over the peak itself: the points within three
   // of its half-height widths of the top (the half-height width from the
   // first point on each side whose net count falls to half the top's).
@@ -170,10 +239,11 @@ bool fit_single_peak_procedure(const std::string& code) {
   } else {
     f.lambda_ratio = 1.0f;
     f.Jobt = 2;
-    // A single line keeps the wavelengths of an earlier fit; without them it
-    // takes the program's, which its listing gives and its refined input
-    // file must carry to be read again.
-    if (!(f.Lambda1 > 0.0f)) f.Lambda1 = vp.alpha1, f.Lambda2 = vp.alpha2;
+    // A single line is fitted at the wavelength of the pattern (its file's,
+    // a WAVE line's, or the settings' default for a file without one), the
+    // one its listing, its d values and its refined input file give.
+    f.Lambda1 = c <= vp.longueur_d_onde.size() ? vp.longueur_d_onde(c) : vp.alpha1;
+    f.Lambda2 = k_alpha2_of(f.Lambda1);
   }
 
   // The whole pattern saved, its own sigmas with it (they must stay with

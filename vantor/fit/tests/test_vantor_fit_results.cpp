@@ -361,7 +361,7 @@ TEST_F(VantorFitResults, WithoutAWavelengthTheReciprocalBreadthsAreZero) {
   vp.IRF_known = true, vp.IRESO = 1, vp.create_IPC_file = true, vp.X_space = 1;
   vp.my_U = vp.my_V = 0.0f, vp.my_W = 0.0004f, vp.my_X = vp.my_Y = vp.my_Z = 0.0f;
   peaks({{30.0f, 1000.0f, 0.1f, 0.4f}});
-  vp.alpha1 = 0.0f;
+  cwl_fit.Lambda1 = cwl_fit.Lambda2 = 0.0f;  // a job without a wavelength
   quendo_files.ipc_open = true;
   window();
   const auto ipc = lines_of_file(dir->file("job_PF.IPC"));

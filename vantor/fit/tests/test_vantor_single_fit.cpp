@@ -15,6 +15,7 @@
 #include "small_routines.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powderprofiles_finger.h"
+#include "tool_tests.h"
 #include "vantor_test_support.h"
 #include "fit_drivers.h"
 #include "fit_plots.h"
@@ -606,7 +607,8 @@ TEST_F(VantorSingleFit, EachAnodeCommandTakesItsWavelengths) {
     if (c.command == 616) {
       EXPECT_EQ(cwl_fit.Jobt, 2);
       EXPECT_FLOAT_EQ(cwl_fit.lambda_ratio, 1.0f);
-      EXPECT_FLOAT_EQ(cwl_fit.Lambda1, vp.wave_fe_Ka[0]) << "a single line keeps the wavelengths";
+      EXPECT_FLOAT_EQ(cwl_fit.Lambda1, vp.longueur_d_onde(1)) << "a single line takes the pattern's wavelength";
+      EXPECT_FLOAT_EQ(cwl_fit.Lambda1, vp.wave_cu_Ka[0]) << "the settings' for a file without one";
       continue;
     }
     EXPECT_EQ(cwl_fit.Jobt, 1) << c.command;
@@ -667,7 +669,8 @@ TEST_F(VantorSingleFit, ASessionOfAFitPlotReopensFromAnotherFolderWithEveryCurve
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start();
-    drv::answer("      Type of GSAS data       ", [](const drv::Prompt_Info& p) {
+    drv::answer_button(".UXD data:", 1, true);
+  drv::answer("      Type of GSAS data       ", [](const drv::Prompt_Info& p) {
       drv::click_check(p.dialog, 1);
       return drv::Prompt_Reply{rw::IDOK};
     }, true);
@@ -828,5 +831,320 @@ TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
   for (int j = 1; j <= 9 + written.Nbac + 4; ++j) {
     EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 2e-6) << j;
     EXPECT_EQ(r.flag(j), written.flag(j)) << j;
+  }
+}
+
+namespace {
+
+// The independent fit: scipy's bounded least squares of the same model (a
+// pseudo-Voigt of unit area and one full width on the straight line between
+// the two background points, the mixing held within 0 to 1), with the
+// weights of counts, from the program's own starting values. Arguments:
+// groups of the data file and its start (x1 b1 x2 b2 position intensity
+// fwhm eta); one line a group: b1 b2 position intensity fwhm eta and the
+// Chi2 over n - 6. Status 77 without scipy.
+const char* const scipy_single_peak = R"(
+import sys
+try:
+    import numpy as np
+    from scipy.optimize import least_squares
+except ImportError:
+    sys.exit(77)
+c = 4 * np.log(2)
+args = sys.argv[1:]
+for k in range(0, len(args), 9):
+    a = np.loadtxt(args[k], comments='!', ndmin=2)
+    x1, b1, x2, b2, p0, i0, h0, e0 = map(float, args[k + 1:k + 9])
+    keep = (a[:, 0] >= min(x1, x2)) & (a[:, 0] <= max(x1, x2))
+    x, y = a[keep, 0], a[keep, 1]
+    s = np.where(y > 1e-5, np.sqrt(np.abs(y)), 1.0)
+    def model(q):
+        b1, b2, p, i, h, e = q
+        d = (x - p) / h
+        pv = e * 2 / (np.pi * h) / (1 + 4 * d * d) + (1 - e) * np.sqrt(c / np.pi) / h * np.exp(-c * d * d)
+        return b1 + (b2 - b1) * (x - x1) / (x2 - x1) + i * pv
+    r = least_squares(lambda q: (y - model(q)) / s, [b1, b2, p0, i0, h0, e0],
+                      bounds=([-np.inf] * 4 + [1e-6, 0.0], [np.inf] * 5 + [1.0]),
+                      x_scale='jac', xtol=1e-12, ftol=1e-12, gtol=1e-12, max_nfev=20000)
+    print(' '.join(repr(float(v)) for v in r.x), repr(float(np.sum(r.fun ** 2) / (len(x) - 6))))
+)";
+
+// A value of the listing after its label, the first such line.
+float listed_value(const std::string& listing, const std::string& label) {
+  for (const std::string& l : lines_of_file(listing))
+    if (l.rfind(label, 0) == 0) return std::stof(l.substr(label.size()));
+  return std::nanf("");
+}
+
+}  // namespace
+
+// Peaks from 0.1 to 2 of their full widths from either end of a 4-degree
+// scan (the end point on the peak's flank, or on its top), on a flat and a
+// sloping background, counted with Poisson noise: FIT_SINGLE_PEAK of a
+// command file starts its background from the points the peak does not
+// reach, declares its convergence, and ends on the values scipy's bounded
+// fit of the same counts reaches from the program's own start.
+TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
+  constexpr double H = 0.1, eta = 0.4, area = 5000.0;
+  struct Case {
+    double widths;  // from the end
+    bool at_start;
+    double b1, b2;
+  };
+  std::vector<Case> cases;
+  for (const double w : {0.1, 0.3, 0.5, 0.7, 1.0, 2.0})
+    for (const bool at_start : {false, true}) cases.push_back({w, at_start, 1000.0, w < 0.6 ? 1000.0 : 1400.0});
+  start();
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const std::vector<float> x = grid(40.0f, 44.0f, 0.01f);
+  std::vector<std::string> args{dir->file("scipy_fit.py")};
+  write_file(args.front(), scipy_single_peak);
+  struct Result {
+    double b1, b2, position, intensity, fwhm, eta, chi2;
+  };
+  std::vector<Result> program;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const double position = c.at_start ? 40.0 + c.widths * H : 44.0 - c.widths * H;
+    SCOPED_TRACE("a peak at " + std::to_string(position));
+    std::vector<double> mean;
+    for (float xi : x) {
+      const double d = (xi - position) / H;
+      const double pv = eta * 2.0 / (pi * H) / (1.0 + 4.0 * d * d) +
+                        (1.0 - eta) * std::sqrt(4.0 * std::log(2.0) / pi) / H * std::exp(-4.0 * std::log(2.0) * d * d);
+      mean.push_back(c.b1 + (c.b2 - c.b1) * (xi - 40.0) / 4.0 + area * pv);
+    }
+    const std::string name = "END" + std::to_string(k + 1);
+    write_xy(name + ".XY", x, counted(mean, 300u + static_cast<unsigned>(k)));
+    cwl_fit = Cwl_Fit_Data{};
+    write_file(dir->file(name + ".CMD"), "FILE " + name + ".XY 1\nFIT_SINGLE_PEAK\n");
+    ASSERT_TRUE(run_command_file(dir->file(name + ".CMD"))) << last_box_message();
+    const Cwl_Fit_Data& f = cwl_fit;
+    ASSERT_TRUE(f.cwl_controls.reached);
+    EXPECT_TRUE(quendo_files.flag.empty()) << quendo_files.flag;
+    EXPECT_NEAR(f.value(12), position, 4.0f * at1(f.cwl_params.spv, 12)) << "the peak where it is";
+    EXPECT_NEAR(f.value(14), H, 4.0f * at1(f.cwl_params.spv, 14));
+    // The background starts from the points the peak does not reach: at
+    // the end on the peak within a few of their sigmas of the truth.
+    const Start s = starting_values(dir->file(name + "_PF.out"));
+    ASSERT_EQ(s.background.size(), 2u);
+    const float near_end = s.background[c.at_start ? 0 : 1][1];
+    EXPECT_NEAR(near_end, c.at_start ? c.b1 : c.b2, 0.2 * c.b2) << "the starting background at the peak's end";
+    program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8),
+                       listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
+    args.push_back(dir->file(name + ".XY"));
+    for (const float v : {s.background[0][0], s.background[0][1], s.background[1][0], s.background[1][1],
+                          s.peak[0], s.peak[1], s.peak[2], listed_value(dir->file(name + "_PF.out"),
+                                                                         " => Parameter Eta0         :")})
+      args.push_back(std::to_string(v));
+  }
+  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir->path);
+  if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream out(run.output);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k + 1));
+    Result r{};
+    ASSERT_TRUE(out >> r.b1 >> r.b2 >> r.position >> r.intensity >> r.fwhm >> r.eta >> r.chi2);
+    const Result& p = program[k];
+    EXPECT_NEAR(p.position, r.position, 2e-5);
+    EXPECT_NEAR(p.intensity, r.intensity, 1e-4 * r.intensity);
+    EXPECT_NEAR(p.fwhm, r.fwhm, 1e-4 * r.fwhm);
+    EXPECT_NEAR(p.eta, r.eta, 3e-4);
+    EXPECT_NEAR(p.b1, r.b1, 1e-4 * r.b1);
+    EXPECT_NEAR(p.b2, r.b2, 1e-4 * r.b2);
+    EXPECT_NEAR(p.chi2, r.chi2, 1e-3 * r.chi2);
+  }
+}
+
+// A single line is fitted at the wavelength of its pattern: the settings'
+// default for a file without one, a WAVE line's, a UXD file's _WL1. The
+// listing, the refined input file and the results table give it, and the
+// d of the table is the one the hand computes, lambda / (2 sin theta) at
+// the fitted position; the second wavelength is the Kalpha2 of the anode
+// whose Kalpha1 it is, else the same.
+TEST_F(VantorSingleFit, ASinglePeakIsFittedAtThePatternsWavelength) {
+  start();
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  const std::vector<float> x = grid(31.0f, 33.0f, 0.01f);
+  const std::vector<float> y = counted(model(x, {{32.0f, 4000.0f}}, false, 100.0f, 120.0f), 29u);
+  write_xy("plain.xy", x, y);
+  std::string uxd = "_WL1=0.82657\n_START=31.0\n_STEPSIZE=0.01\n_STEPCOUNT=" + std::to_string(x.size()) +
+                    "\n_STEPTIME=1\n_COUNTS\n";
+  for (float yi : y) uxd += fio::fmt("(F10.0)", yi) + "\n";
+  write_file(dir->file("synchro.uxd"), uxd);
+  struct Case {
+    std::string lines, stem;
+    float lambda1, lambda2;
+  };
+  const std::vector<Case> cases = {
+      {"FILE plain.xy 1\n", "plain", 1.540598f, 1.544390f},
+      {"FILE plain.xy 1\nWAVE 1.78892\n", "plain", 1.78892f, 1.79285f},
+      {"FILE synchro.uxd 9\n", "synchro", 0.82657f, 0.82657f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    for (const char* suffix : {"_PF.out", "_PF.new", "_PF.RST"}) fs::remove(dir->file(c.stem + suffix));
+    cwl_fit = Cwl_Fit_Data{};
+    write_file(dir->file("WAVE.CMD"), c.lines + "FIT_SINGLE_PEAK\n");
+    ASSERT_TRUE(run_command_file(dir->file("WAVE.CMD"))) << last_box_message();
+    ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+    const std::vector<std::string> refined = lines_of_file(dir->file(c.stem + "_PF.new"));
+    ASSERT_GE(refined.size(), 4u);
+    EXPECT_EQ(refined[3], fio::fmt("(2F12.6,A)", c.lambda1, c.lambda2, "  <=  Lambda1 & Lambda2"));
+    EXPECT_TRUE(has_line(lines_of_file(dir->file(c.stem + "_PF.out")),
+                         fio::fmt("(A,2F14.6)", " => Wave (A)               :", c.lambda1, c.lambda2)));
+    const std::vector<std::string> table = lines_of_file(dir->file(c.stem + "_PF.RST"));
+    EXPECT_TRUE(has_line(table, fio::fmt("(A,F8.5)", "!    wave (A): ", c.lambda1)));
+    ASSERT_FALSE(table.empty());
+    float position = 0, sigma = 0, d = 0;
+    ASSERT_EQ(fio::read_formatted(table.back(), "(2F12.6,F12.5)", position, sigma, d), 0) << table.back();
+    EXPECT_NEAR(position, 32.0f, 0.01f);
+    const double by_hand = c.lambda1 / (2.0 * std::sin(0.5 * position * pi / 180.0));
+    EXPECT_NEAR(d, by_hand, 6e-6) << "d at " << position;
+  }
+}
+
+// The refined input file of a single-peak fit of every kind of file reads
+// back and fits again to the same numbers. A file of a format an instrument
+// code selects is named by its code and read again as it is; a file of a
+// format no code selects (bank, CPI, PANalytical, Rigaku and SPC files,
+// multiscans, multidetector files) has its fitted points written beside the
+// fit's other files as x, y, sigma columns, which the refined input names
+// with the code of that layout (10). "Fit with CWL .PIK/.NEW" on the file
+// asks for the data in that format, reads them, and the fit from the
+// refined values ends on them again.
+TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain) {
+  start();
+  const std::vector<float> x = grid(31.0f, 33.0f, 0.01f);
+  const std::vector<float> y = counted(model(x, {{32.0f, 4000.0f}}, false, 100.0f, 120.0f), 41u);
+  const int n = static_cast<int>(x.size());
+  const auto each = [&](const std::function<std::string(int)>& line) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += line(i);
+    return t;
+  };
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  const auto count = [&](int i) { return std::to_string(static_cast<long>(y[at(i)])); };
+  const auto x_text = [&](int i) { return fio::fmt("(F8.3)", x[at(i)]); };
+  const auto per_line = [&](int k, const std::string& gap, const std::string& end) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += count(i) + ((i + 1) % k == 0 || i + 1 == n ? end + "\n" : gap);
+    return t;
+  };
+  std::string bank = "title\nBANK 1 " + std::to_string(n) + " " + std::to_string((n + 9) / 10) +
+                     " CONST 3100.0 1.0 0 0 STD\n";
+  for (int i = 0; i < n; ++i) bank += fio::fmt("(I2,I6)", 1, static_cast<int>(y[at(i)])) + ((i + 1) % 10 == 0 || i + 1 == n ? "\n" : "");
+  std::string jcp = "## TITLE= t\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 31.0\n## LASTX= 33.0\n## DELTAX= 0.01\n"
+                    "## NPOINTS= " + std::to_string(n) + "\n## XYDATA= X++<Y..Y>\n";
+  for (int i = 0; i < n; i += 5) {
+    std::vector<float> row(y.begin() + i, y.begin() + std::min(i + 5, n));
+    jcp += fio::fmt("(F9.3,1X," + std::to_string(row.size()) + "F11.3)", x[at(i)], row) + "\n";
+  }
+  jcp += "## END=\n";
+  const std::string xrdml_scan = "<scan>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>31.0</startPosition>\n"
+                                 "<endPosition>33.0</endPosition>\n</positions>\n<commonCountingTime unit=\"seconds\">1.0"
+                                 "</commonCountingTime>\n<intensities unit=\"counts\">" + each([&](int i) { return " " + count(i); }) +
+                                 "</intensities>\n</scan>\n";
+  const std::string xrdml = "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n";
+  const std::string uxd_scan = "_START=31.0\n_STEPSIZE=0.01\n_STEPCOUNT=" + std::to_string(n) + "\n_STEPTIME=1\n_COUNTS\n" +
+                               each([&](int i) { return count(i) + "\n"; });
+  struct Case {
+    std::string name;
+    int format;
+    std::string text;
+    bool coded;  // its format has an instrument code: read again as it is
+  };
+  const std::vector<Case> cases = {
+      {"cols.xy", 1, each([&](int i) { return x_text(i) + " " + count(i) + "\n"; }), true},
+      {"free.dat", 2, "31.0 0.01 33.0 a title\n" + per_line(10, " ", ""), true},
+      {"one.uxd", 9, uxd_scan, true},
+      {"bank.gsa", 11, bank, false},
+      {"scan.cpi", 12, "comment\n31.0\n33.0\n0.01\nCu\n1.5406\nheader\nSCANDATA\n" +
+                           each([&](int i) { return count(i) + "\n"; }), false},
+      {"scan.csv", 13, "Title 1,s\nK-Alpha1 wavelength,1.5406\nData angle range,31.0000,33.0000\nScan step size,0.01\n"
+                       "No. of points," + std::to_string(n) + "\n[Scan points]\nAngle,Intensity\n" +
+                           each([&](int i) { return x_text(i) + "," + count(i) + "\n"; }), false},
+      {"scan.udf", 13, "SampleIdent,s ,/\nLabdaAlpha1,1.54060,/\nLabdaAlpha2,1.54443,/\nRatioAlpha21,0.50000,/\n"
+                       "DataAngleRange,31.0000,33.0000,/\nScanStepSize,0.010,/\nRawScan\n" +
+                           each([&](int i) {
+                             return fio::fmt("(I8)", static_cast<int>(y[at(i)])) + ((i + 1) % 8 == 0 || i + 1 == n ? ",\n" : ",");
+                           }), false},
+      {"scan.jcp", 13, jcp, false},
+      {"scan.xrdml", 13, xrdml + xrdml_scan + "</xrdMeasurements>\n", false},
+      {"scan.txt", 15, "Sample\ts\nStart\t31\nStop\t33\nStep\t0.01\n" +
+                           each([&](int i) { return x_text(i) + "\t" + count(i) + "\n"; }), false},
+      {"scan.asc", 15, "*SAMPLE\t= s\n*WAVE_LENGTH1\t= 1.5406\n*START\t= 31\n*STOP\t= 33\n*STEP\t= 0.01\n*COUNT\t= " +
+                           std::to_string(n) + "\n" + per_line(5, ", ", "") + "*END\n", false},
+      {"scan.spc", 16, each([&](int i) { return x_text(i) + " " + count(i) + "\n"; }), false},
+      {"analysers.dat", 51, each([&](int i) {
+         std::string l = x_text(i) + " 1 2.0 3";
+         for (int k = 0; k < 10; ++k) l += " " + count(i);
+         return l + " 0 0\n";
+       }), false},
+      {"scan.hg7", 55, "title\nFILE 12\nh1\nh2\nh3\nh4\nh5\nh6\n" +
+                           each([&](int i) { return std::to_string(3100 + i) + " 0 0 0 " + count(i) + "\n"; }), false},
+      {"multi.uxd", 56, uxd_scan + uxd_scan, false},
+      {"multi.xrdml", 58, xrdml + xrdml_scan + xrdml_scan + "</xrdMeasurements>\n", false},
+  };
+  drv::answer_button(".UXD data:", 1, true);
+  drv::answer("      Type of GSAS data       ", [](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, 1);
+    return drv::Prompt_Reply{rw::IDOK};
+  }, true);
+  fs::create_directories(dir->file("data"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " (format " + std::to_string(c.format) + ")");
+    const std::string data = dir->file("data/" + c.name);
+    write_file(data, c.text);
+    const std::string stem = dir->file("data/" + name_stem(c.name));
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    cwl_fit = Cwl_Fit_Data{};
+    vp.run_Vantor_by_command_line = true;
+    vp.run_vantor_by_command_file = true;
+    write_file(dir->file("FIT.CMD"), "FILE data/" + c.name + " " + std::to_string(c.format) + "\nFIT_SINGLE_PEAK\n");
+    ASSERT_TRUE(run_command_file(dir->file("FIT.CMD"))) << last_box_message();
+    ASSERT_TRUE(cwl_fit.cwl_controls.reached);
+    EXPECT_NEAR(cwl_fit.value(12), 32.0f, 0.01f);
+    const Cwl_Fit_Data written = cwl_fit;
+    const std::vector<std::string> lines = lines_of_file(stem + "_PF.new");
+    ASSERT_GE(lines.size(), 4u);
+    int inst = -1;
+    for (const std::string& l : lines) {
+      if (l.empty() || l[0] == '!' || l.find("TITLE") != std::string::npos) continue;
+      std::istringstream control(l);
+      float lo = 0, hi = 0;
+      int nbac = 0, npeak = 0, ncyc = 0, inte = 0;
+      control >> lo >> hi >> nbac >> npeak >> ncyc >> inte >> inst;
+      break;
+    }
+    const std::string points = stem + "_PF.xys";
+    EXPECT_EQ(inst, c.coded ? pik_instrument_code(c.format) : 10);
+    EXPECT_EQ(fs::exists(points), !c.coded);
+    if (!c.coded) {
+      EXPECT_EQ(lines[1], "! Data file: " + name_stem(c.name) + "_PF.xys (x, y, sigma: format 1)");
+    }
+
+    vp.run_Vantor_by_command_line = false;
+    vp.run_vantor_by_command_file = false;
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    cwl_fit = Cwl_Fit_Data{};
+    drv::answer_file("Select Profile fitting input file to edit", stem + "_PF.new");
+    drv::answer_file("Select a data file:", c.coded ? data : points);
+    const std::size_t asked = drv::prompts().size();
+    ASSERT_TRUE(run_command(614));
+    for (std::size_t k = asked; k < drv::prompts().size(); ++k)
+      EXPECT_EQ(drv::prompts()[k].message.find("Error"), std::string::npos) << drv::prompts()[k].message;
+    EXPECT_EQ(vp.fit_file_format, c.coded ? c.format : 1);
+    const Cwl_Fit_Data& r = cwl_fit;
+    EXPECT_TRUE(r.cwl_controls.reached);
+    ASSERT_EQ(r.Nbac, written.Nbac);
+    ASSERT_EQ(r.Npeak, 1);
+    for (int j = 1; j <= 9 + written.Nbac + 4; ++j) {
+      EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 2e-6) << j;
+      EXPECT_EQ(r.flag(j), written.flag(j)) << j;
+    }
   }
 }
