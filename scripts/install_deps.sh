@@ -13,7 +13,7 @@ default_packages=(
   libgl1-mesa-dev libglu1-mesa-dev libqt6opengl6-dev
   ghostscript poppler-utils xvfb xauth
   fonts-dejavu-core fonts-urw-base35
-  python3 python3-numpy python3-gemmi python3-vtk9 python3-cctbx python3-pycifrw
+  python3 python3-numpy python3-scipy python3-gemmi python3-vtk9 python3-cctbx python3-pycifrw
 )
 if [[ $# -gt 0 ]]; then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
