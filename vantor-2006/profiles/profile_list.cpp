@@ -2,7 +2,8 @@
 #include "profile_list.h"
 
 #include <algorithm>  // max
-#include <utility>    // swap
+#include <utility>    // swap, move
+#include <vector>
 
 #include "tlvr_one_based.h"
 
@@ -53,18 +54,17 @@ void Reset_Profile(Profile_Type& profile) {
   profile.refl_label.reset();
 }
 
+// Every field starts anew but the per-point status and merge-count arrays:
+// a slot read again after a reset or a removal, by a reader that sets its
+// fields one by one, holds nothing of its former profile (the axis legend
+// of a space that profile was converted to, its temperature, its monitor).
 void Reset_Pattern(Powder_Pattern_Type& pattern) {
-  pattern.title.clear();
-  pattern.scattering_variable.clear();
-  pattern.x_min = pattern.x_max = pattern.y_min = pattern.y_max = 0.0f;
-  pattern.npoints = 0;
-  pattern.conversion.fill(0.0f);
-  free_array(pattern.x);
-  free_array(pattern.y);
-  free_array(pattern.calc);
-  free_array(pattern.sigma);
-  free_array(pattern.background);
-  pattern.alloc_x = pattern.alloc_y = pattern.alloc_calc = pattern.alloc_background = pattern.alloc_sigma = false;
+  std::vector<int> status = std::move(pattern.status), merged = std::move(pattern.merged_count);
+  const bool status_allocated = pattern.alloc_status;
+  pattern = Powder_Pattern_Type{};
+  pattern.status = std::move(status);
+  pattern.merged_count = std::move(merged);
+  pattern.alloc_status = status_allocated;
 }
 
 void Realloc_Pattern(Powder_Pattern_Type& pattern) {

@@ -24,10 +24,12 @@ Profile_Type& Profile_Record(int slot);
 // Blanks the texts, zeroes the counts and the 200 bounds of the excluded
 // regions, and frees the seven arrays.
 void Reset_Profile(Profile_Type& profile);
-// Blanks the title and the scattering variable; zeroes the point count, the
-// x and y ranges and the five conversion constants; frees x, y, ycalc, the
-// variances and the background and clears their allocation flags. The
-// per-point status array and the other fields stay.
+// Blanks every text (title, scattering variable, axis legends, kind,
+// instrument, file names); zeroes every number (the point count, the
+// ranges, the five conversion constants, monitors, times, temperatures,
+// step); frees x, y, ycalc, the variances and the background and clears
+// their allocation flags and the other flags. The per-point status array and
+// the merge counts stay.
 void Reset_Pattern(Powder_Pattern_Type& pattern);
 // Re-sizes x, y and ycalc (those allocated) to the point count, keeping the
 // first values; new entries are 0.

@@ -106,9 +106,17 @@ TEST(ProfileRecord, ResetsFreeTheArraysAndKeepTheStatusFlags) {
   tlvr::powder_patterns::New_Powder_Pattern(pat, 5);
   pat.title = "x";
   pat.conversion = {1, 2, 3, 4, 5};
+  // What a profile converted to d and read with its temperature leaves.
+  pat.x_legend = "d-spacing (\u00c5)";
+  pat.y_legend = "Intensity (arb. units)";
+  pat.t_sample = 300.0f;
+  pat.monitor = 1.0e5f;
   Reset_Pattern(pat);
   EXPECT_EQ(pat.npoints, 0);
   EXPECT_TRUE(pat.title.empty());
+  EXPECT_TRUE(pat.x_legend.empty() && pat.y_legend.empty()) << "no legend of the former profile";
+  EXPECT_EQ(pat.t_sample, 0.0f);
+  EXPECT_EQ(pat.monitor, 0.0f);
   EXPECT_TRUE(pat.x.empty() && pat.y.empty() && pat.calc.empty() && pat.sigma.empty() && pat.background.empty());
   EXPECT_FALSE(pat.alloc_x || pat.alloc_y || pat.alloc_calc || pat.alloc_sigma || pat.alloc_background);
   EXPECT_EQ(pat.status.size(), 5u);  // the per-point status array stays

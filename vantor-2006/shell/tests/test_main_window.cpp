@@ -4,6 +4,7 @@
 // centring target and Reset; and the program starts with their argument
 // vectors.
 #include "plot_fixtures.h"
+#include "tlvr_fixed_text.h"
 
 namespace {
 
@@ -203,3 +204,58 @@ TEST_F(WinRoot, StatusPairsAndCommandsOfLaterTools) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts drawn into the plot's picture.
+std::vector<std::string> drawn_texts() {
+  std::vector<std::string> texts;
+  for (const auto& item : drv::drawn_bitmap_items(Plot_State.PlotBitmap))
+    if (item.shape == 7) texts.push_back(item.text);
+  return texts;
+}
+bool drawn_text_holds(const std::string& part) {
+  for (const std::string& t : drawn_texts())
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// A Mo scan shown in d or Q, then File > Reset and a 2theta scan opened: the
+// new file is drawn in its own space from the defaults, its axis labelled
+// "2theta (deg)" under its 2theta values, as the X space menu ticks it;
+// nothing of the space before the reset is left in the drawing.
+TEST_F(WinRoot, AResetStartsTheNextFilesDrawingFromTheDefaults) {
+  std::string uxd = "_WL1=0.70930\n_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=51\n_COUNTS\n";
+  for (int i = 0; i <= 50; ++i) uxd += std::to_string(100 + (i == 25 ? 900 : i % 5)) + "\n";
+  tool_tests::write_file(work / "mo.uxd", uxd);
+  std::string xy;
+  for (int i = 0; i <= 75; ++i) xy += std::to_string(30.0 + 0.02 * i) + " " + std::to_string(200 + (i == 40 ? 800 : i % 3)) + "\n";
+  tool_tests::write_file(work / "cu.xy", xy);
+  struct Case {
+    int space_command;
+    std::string space, label;
+  };
+  for (const Case& c : {Case{40017, "d-space", "d-spacing"}, Case{40089, "q-space", "Q ("}}) {
+    SCOPED_TRACE(c.space);
+    drv::answer_files("Select data files to open", work.string(), {"mo.uxd"});
+    Root_Command(40014);
+    ASSERT_EQ(nperfiles, 1);
+    Root_Command(c.space_command);
+    ASSERT_EQ(Plot_State.PresentXspace, c.space);
+    EXPECT_TRUE(drawn_text_holds(c.label)) << "the Mo scan drawn in its new space";
+    Root_Command(40019);
+    ASSERT_EQ(nperfiles, 0);
+    drv::answer_files("Select data files to open", work.string(), {"cu.xy"});
+    Root_Command(40014);
+    ASSERT_EQ(nperfiles, 1);
+    EXPECT_EQ(Plot_State.PresentXspace, "2theta");
+    EXPECT_EQ(drv::menu_state(40042, gk::ItemChecked), 1);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(Plot_State.XLegend)), "2theta (deg)");
+    EXPECT_TRUE(drawn_text_holds("2theta (deg)"));
+    EXPECT_FALSE(drawn_text_holds(c.label)) << "no label of the space before the reset";
+    EXPECT_NEAR(Profile_Pattern(1).x[0], 30.0f, 1e-4f) << "the values in 2theta";
+    Root_Command(40019);
+  }
+}
