@@ -399,7 +399,12 @@ bool peaks_dialog() {
 void set_doublet_wavelengths() {
   float l1 = 1.540599f, l2 = 1.540599f, ratio = 1.0f;
   switch (Peak_Lists.peak_type) {
-    case 1: l1 = l2 = Profile_Pattern(1).conversion[0]; break;
+    // Single peaks at the wavelength of the profile; a profile without one
+    // has no place for a second line: one line, of ratio 0.
+    case 1:
+      l1 = l2 = Profile_Pattern(1).conversion[0];
+      if (!(l1 > 0.0f)) ratio = 0.0f;
+      break;
     case 2: l1 = 1.540599f, l2 = 1.54439f, ratio = 0.5f; break;
     case 3: l1 = 0.70926f, l2 = 0.71354f, ratio = 0.5f; break;
     case 4: l1 = 1.78892f, l2 = 1.79285f, ratio = 0.5f; break;

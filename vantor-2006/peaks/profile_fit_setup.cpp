@@ -355,6 +355,13 @@ bool accept_cw() {
     for (int m = 0; m < 4; ++m) p.refine[static_cast<std::size_t>(m)] = read_tick(grid_cw_peaks, 2 * m + 3, i);
   }
 
+  // Without a first wavelength the second line has no position (it would
+  // stand at 0 degrees and take its share of the intensity away): the job
+  // is one line, its ratio 0 and not refined.
+  if (!(edited.lambda1 > 0.0f)) {
+    edited.alpha2_ratio = 0.0f;
+    edited.alpha2_ratio_code = 0;
+  }
   Vector_Builder vector;
   vector.add(edited.alpha2_ratio, edited.alpha2_ratio_code);
   vector.add(edited.S_L, edited.S_L_code);
@@ -364,8 +371,7 @@ bool accept_cw() {
   const int npeaks = add_selected_peaks<4>(vector, edited, entries, [&](int i, const Fit_Peak_Record& p) {
     return std::array<float, 4>{p.position, integrated[static_cast<std::size_t>(i - 1)], p.fwhm, p.eta_shift};
   });
-  // Without a first wavelength the second component has no position: the
-  // quotient is then 0 rather than undefined.
+  // Without a first wavelength the quotient is 0 rather than undefined.
   const float quotient = edited.lambda1 != 0.0f ? edited.lambda2 / edited.lambda1 : 0.0f;
   keep(edited, vector, npeaks);
   Profile_Fit.lambda_quotient = quotient;

@@ -645,3 +645,78 @@ TEST(Fit_Setup_Resources, ControlsTextsAndColumnHeadings) {
 }
 
 }  // namespace
+
+namespace {
+
+class Fit_From_The_Window : public Vantor2006_Test {
+ protected:
+  void SetUp() override {
+    Vantor2006_Test::SetUp();
+    start_program({});
+    Profile_Fit = Profile_Fit_State{};
+    Irf_Fit_Record = Irf_Fit_Type{};
+  }
+  void TearDown() override {
+    Profile_Fit = Profile_Fit_State{};
+    Vantor2006_Test::TearDown();
+  }
+};
+
+}  // namespace
+
+// A Gaussian of area 500 and FWHM 0.2 at 30 degrees on a background of 50
+// (what the set-up refines by default: no mixing), the counts exact, opened as the user does and fitted by
+// the detection of fitting peaks ("Single peaks") and "Start Refinement":
+// a pattern without a wavelength is fitted as one line, the ratio of a
+// second line 0 in the set-up and the listing, and its intensity is the
+// area of the peak; a pattern with its wavelength as two lines at one place
+// in the ratio 1, of the same total.
+TEST_F(Fit_From_The_Window, APatternWithoutAWavelengthIsFittedAsOneLine) {
+  constexpr double pi = 3.141592653589793, H = 0.2, eta = 0.0, area = 500.0;
+  std::string xy, uxd = "_WL1=1.540598\n_START=29.0\n_STEPSIZE=0.01\n_STEPCOUNT=201\n_COUNTS\n";
+  for (int i = 0; i <= 200; ++i) {
+    const double x = 29.0 + 0.01 * i, d = (x - 30.0) / H;
+    const double y = 50.0 + area * (eta * 2.0 / (pi * H) / (1.0 + 4.0 * d * d) +
+                                    (1.0 - eta) * std::sqrt(4.0 * std::log(2.0) / pi) / H *
+                                        std::exp(-4.0 * std::log(2.0) * d * d));
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f %.6f\n", x, y);
+    xy += line;
+    std::snprintf(line, sizeof line, "%.6f\n", y);
+    uxd += line;
+  }
+  tool_tests::write_file(work / "nowave.xy", xy);
+  tool_tests::write_file(work / "wave.uxd", uxd);
+  struct Case {
+    std::string file, stem;
+    float lambda, ratio;
+  };
+  for (const Case& c : {Case{"nowave.xy", "nowave", 0.0f, 0.0f}, Case{"wave.uxd", "wave", 1.540598f, 1.0f}}) {
+    SCOPED_TRACE(c.file);
+    Root_Command(40019);
+    drv::answer_files("Select data files to open", work.string(), {c.file});
+    Root_Command(40014);
+    ASSERT_EQ(nperfiles, 1);
+    EXPECT_FLOAT_EQ(Profile_Pattern(1).conversion[0], c.lambda);
+    drv::answer("Peaks detection condition", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::IdOk); });
+    Root_Command(40194);
+    ASSERT_GE(Peak_Lists.nfit_peaks, 1);
+    float shown_ratio = -1.0f;
+    drv::user_step([&shown_ratio] {
+      gk::WDialogSelect(dialog_cw_fit_setup);
+      gk::WGridGetCellReal(grid_cw_wavelengths, 3, 1, shown_ratio);
+    });
+    drv::user_step([] { drv::push_button(dialog_cw_fit_setup, gk::IdOk); });
+    Root_Command(40150);
+    EXPECT_FLOAT_EQ(shown_ratio, c.ratio) << "the set-up shows the ratio of the fit";
+    ASSERT_TRUE(Profile_Fit.controls.reached);
+    EXPECT_EQ(name(13), "Intensity_1");
+    EXPECT_NEAR(pv(13), area, 0.002 * area) << "the area of the peak, not twice it";
+    EXPECT_NEAR(pv(12), 30.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(pv(1), c.ratio);
+    const std::string listing = file_text(work / (c.stem + "_pf.out"));
+    char ratio_line[80];
+    std::snprintf(ratio_line, sizeof ratio_line, " => Kalph2/Kalph1 ratio    :%14.6f", c.ratio);
+    EXPECT_NE(listing.find(ratio_line), std::string::npos) << listing.substr(0, 1200);
+  }
+}
