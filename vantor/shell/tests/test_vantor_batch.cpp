@@ -489,6 +489,25 @@ TEST_F(VantorBatch, SubstractScalesTheSigmasByTheSizeOfItsFactor) {
   }
 }
 
+// Where a command file's outputs go, as the page says: what is named after
+// the data file beside it (the file read from another folder), the
+// difference of SUBSTRACT into the working folder.
+TEST_F(VantorBatch, OutputsNamedAfterTheDataFileGoBesideItAndTheDifferenceIntoTheWorkingFolder) {
+  fs::create_directories(dir->file("sub"));
+  write_file(dir->file("sub/g.xy"), pseudo_voigt_pattern());
+  write_file(dir->file("sub/a.xye"), "10.0 1000 3\n10.5 1000 3\n11.0 1000 3\n");
+  write_file(dir->file("sub/b.xye"), "10.0 100 4\n10.5 100 4\n11.0 100 4\n");
+  fs::create_directories(dir->file("work"));
+  write_file(dir->file("work/job.cmd"), "FILE ../sub/g.xy 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\nBMP\nEPS\n"
+                                        "SUBSTRACT ../sub/a.xye ../sub/b.xye 1\n");
+  const vantor_test::Run r = run_vantor(dir->path / "work", {"job.cmd"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* beside : {"sub/g_xy.XY", "sub/g_INSTRM0.dat", "sub/g.BMP", "sub/g.EPS", "work/a-b.xy"})
+    EXPECT_TRUE(fs::exists(dir->file(beside))) << beside;
+  for (const char* not_there : {"work/g_xy.XY", "work/g_INSTRM0.dat", "work/g.BMP", "work/g.EPS", "sub/a-b.xy"})
+    EXPECT_FALSE(fs::exists(dir->file(not_there))) << not_there;
+}
+
 // The graduations of a y range beyond 32-bit integers, exported by EPS:
 // every label reads as the value it stands for (no wrapped integer, no
 // stars), and they run up the axis to the largest count.
