@@ -279,6 +279,34 @@ TEST_F(VantorArith, EveryCombinationPairsThePointsAtTheSameXWithTheirSigmas) {
   }
 }
 
+// Every combination works on the patterns plotted, the ones the user named
+// in "&Select files", whatever else is loaded before, between or after
+// them, and leaves every loaded pattern as it was: four patterns of 100,
+// 1000, 300 and 10 at every point, the second and the fourth plotted.
+TEST_F(VantorArith, EveryCombinationTakesThePlottedPatternsAndLeavesTheLoadedOnesAsTheyWere) {
+  struct Case {
+    int command;
+    float y;  // of the computed pattern: 1000 + 10, (1000 + 10) / 2, 1000 - 10
+  };
+  const float level[4] = {100.0f, 1000.0f, 300.0f, 10.0f};
+  for (const Case& c : {Case{601, 1010.0f}, Case{603, 505.0f}, Case{602, 990.0f}}) {
+    SCOPED_TRACE(c.command);
+    vp.Npat = 0;
+    for (int j = 1; j <= 4; ++j) pattern(j, 50, 10.0f, 0.1f, [&, j](int) { return level[j - 1]; }, j % 2 == 0);
+    answer_choice(DIFFERENCE, 1);
+    EXPECT_TRUE(command(c.command));
+    ASSERT_EQ(vp.sup, 1);
+    ASSERT_EQ(vp.Npat, 4) << "no pattern added to the loaded ones";
+    ASSERT_EQ(vp.nombre_de_points(computed()), 50);
+    for (int k : {1, 50}) EXPECT_FLOAT_EQ(vp.Y(k, computed()), c.y) << k;
+    for (int j = 1; j <= 4; ++j) {
+      ASSERT_EQ(vp.nombre_de_points(j), 50) << j;
+      for (int i = 1; i <= 50; ++i) ASSERT_EQ(vp.Y(i, j), level[j - 1]) << j << " " << i;
+      EXPECT_EQ(vp.data_file(j).name, "p" + std::to_string(j) + ".xy");
+    }
+  }
+}
+
 // The difference at every x of its first pattern, the second paired at that
 // x: its point there, or the line between its two points about it; points
 // of the first the second does not reach are left out, with a box.
