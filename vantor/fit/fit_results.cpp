@@ -343,6 +343,13 @@ int refined_input_instrument(int p, int format, int inst, std::string& data) {
   return pik_instrument_code(1);
 }
 
+std::string data_file_comment(const std::string& data) {
+  if (data.empty()) return {};
+  std::string file, directory;
+  get_name_directory(data, file, directory);
+  return "! Data file: " + file + " (x, y, sigma: format 1)\n";
+}
+
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
                       int inst, float chi2, const std::string& data) {
   const Cwl_Fit_Data& f = cwl_fit;
@@ -350,11 +357,7 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
   const std::string code = quendo_files.code;
   std::ostringstream o;
   o << " => TITLE: " << trimmed(vp.fichier_reduit) << "\n";
-  if (!data.empty()) {
-    std::string file, directory;
-    get_name_directory(data, file, directory);
-    o << "! Data file: " << file << " (x, y, sigma: format 1)\n";
-  }
+  o << data_file_comment(data);
   o << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n";
   o << fio::fmt("(2F10.4,9I6,1X,I6,3X,I6,I6)", f.Ang_init, f.Ang_fin, f.Nbac, f.Npeak, f.Ncyc, f.Inte, inst, f.Jobt,
                 f.Cont, f.Weight, f.Corr, f.cwl_controls.constr ? 1 : 0,

@@ -77,6 +77,10 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
 // that name in `data`. The job's own code (`inst`) when that file cannot be
 // written (the box said why; the job's `written` is cleared).
 int refined_input_instrument(int p, int format, int inst, std::string& data);
+// The comment line of a refined input file that names that file of the
+// fitted points ("! Data file: <name> (x, y, sigma: format 1)" and its line
+// end); empty when `data` is blank.
+std::string data_file_comment(const std::string& data);
 // The same of a time-of-flight fit.
 void tof_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc);
 

@@ -30,14 +30,6 @@ const char* tof_comments[6] = {" <= Global-Alpha &  Flag  ", " <= Global-Beta  &
 
 int last_pattern_format() { return vp.Npat >= 1 && vp.Npat <= vp.data_file.size() ? vp.data_file(vp.Npat).format : 0; }
 
-// The instrument code the refined input file gives the data: the one that
-// selects the last pattern's format again when it is read back (a format
-// no code selects keeps the job's code).
-int last_pattern_instrument() {
-  const int code = pik_instrument_code(last_pattern_format());
-  return code >= 0 ? code : tof_fit.Inst;
-}
-
 // The global, background and reflection blocks of the refined input, shared
 // with the result window.
 std::vector<std::string> parameter_blocks() {
@@ -68,10 +60,16 @@ void tof_output_files(int n, std::span<const float> x, std::span<const float> yo
   const Tof_Fit_Data& f = tof_fit;
   n = std::min({n, static_cast<int>(x.size()), static_cast<int>(yobs.size()), static_cast<int>(ycalc.size())});
   const std::string stem = quendo_files.code;
+  // The instrument code that reads the same points again: that of the last
+  // pattern's format, or, for a format no code selects, that of the file of
+  // the fitted points written beside the job's files, which it names.
+  std::string data;
+  const int inst = refined_input_instrument(detail::fitted_pattern(), last_pattern_format(), f.Inst, data);
   std::ostringstream o;
   o << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
+  o << data_file_comment(data);
   o << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  o << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, last_pattern_instrument(), 1, f.Cont,
+  o << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, inst, 1, f.Cont,
                 f.Weight, f.Corr, 0, static_cast<int>(std::lround(f.tof_controls.percent)))
     << "\n";
   o << fio::fmt("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";

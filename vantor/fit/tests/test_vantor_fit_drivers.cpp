@@ -57,19 +57,20 @@ class VantorFitDrivers : public Started_Test {
     drv::answer_button("Vantor message: Profile fitting ", 1, true);
     drv::answer_button("Vantor message:", 1, true);
   }
-  // The pattern as an XY file loaded as pattern 1.
-  void load(const std::string& name, const std::vector<float>& x, const std::vector<float>& y) {
+  // The pattern as an XY file loaded as pattern 1 (in format 1, or another
+  // format of the column reader).
+  void load(const std::string& name, const std::vector<float>& x, const std::vector<float>& y, int format = 1) {
     std::ostringstream out;
     out.precision(9);
     for (std::size_t i = 0; i < x.size(); ++i) out << x[i] << " " << y[i] << "\n";
     write_file(dir->file(name), out.str());
     vp.current_file_name = dir->file(name);
-    vp.Num_file_format = 1;
+    vp.Num_file_format = format;
     lecture_fichier();
     ASSERT_TRUE(vp.Lecture_ok);
     vp.num_file_on_screen = 1;
     vp.fit_file_name = dir->file(name);
-    vp.fit_file_format = 1;
+    vp.fit_file_format = format;
   }
   // One pseudo-Voigt at 40 degrees, FWHM 0.1, eta 0.5, area 10000 on 200;
   // with `doublet` its Kalpha2 of half the Kalpha1 intensity.
@@ -315,6 +316,65 @@ TEST_F(VantorFitDrivers, ATimeOfFlightPeakIsRecovered) {
   std::size_t listed = 0;
   EXPECT_EQ(listed_files_missing(dir->path, listed), std::vector<std::string>{}) << "the window names its files";
   EXPECT_EQ(listed, 4u);
+}
+
+// A time-of-flight fit of data whose format no instrument code selects (an
+// SPC file, format 16): its refined input names the file of the fitted
+// points it writes beside it, with the code of that layout (10), and "Fit
+// with TOF .PIK/.NEW" on it reads those points and fits again to the same
+// values.
+TEST_F(VantorFitDrivers, TheRefinedInputOfATimeOfFlightFitReadsBackAndFitsAgain) {
+  start();
+  namespace tp = tlvr::tof_profiles;
+  tp::tof_lorentz_on = false;
+  std::vector<float> x;
+  std::vector<double> mean;
+  for (int i = 0; i <= 300; ++i) {
+    const float t = 19800.0f + 2.0f * i;
+    float p = 0;
+    tp::tof_jorgensen_vondreele(t - 20000.0f, 0.05f, 0.02f, 2.35482f * 10.0f, 0.0f, p);
+    x.push_back(t);
+    mean.push_back(50.0 + 20000.0 * p);
+  }
+  load("tof.spc", x, counted(mean, 5u), 16);
+  Tof_Fit_Data& f = tof_fit;
+  f = Tof_Fit_Data{};
+  f.TOF_init = 19800.0f, f.TOF_fin = 20400.0f, f.Nbac = 2, f.Ncyc = 30, f.d_to_tof = 10000.0f;
+  const float v[14] = {0.05f, 0.02f, 0.0f, 25.0f, 0.0f, 0.0f, 40.0f, 40.0f, 20020.0f, 16000.0f, 0, 0, 0, 0};
+  const int c[14] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0};
+  for (int j = 1; j <= 14; ++j) at1(f.tof_params.pv, j) = v[j - 1], at1(f.tof_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
+  vp.npeak = 1;
+  drv::answer_button("Profile fitting", rw::IDYES, true);
+  int outcome = 0;
+  tof_profile_fitting(outcome);
+  ASSERT_TRUE(f.tof_controls.reached);
+  const Tof_Fit_Data written = f;
+  const std::vector<std::string> lines = lines_of_file(dir->file("tof_PF.new"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "! Data file: tof_PF.xys (x, y, sigma: format 1)");
+  int inst = -1;
+  {
+    std::istringstream control(lines[3]);
+    float lo = 0, hi = 0;
+    int nbac = 0, npeak = 0, ncyc = 0;
+    control >> lo >> hi >> nbac >> npeak >> ncyc >> inst;
+  }
+  EXPECT_EQ(inst, 10);
+  ASSERT_TRUE(fs::exists(dir->file("tof_PF.xys")));
+
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  f = Tof_Fit_Data{};
+  drv::answer_file("Select Profile fitting input file to edit", dir->file("tof_PF.new"));
+  drv::answer_file("Select a data file:", dir->file("tof_PF.xys"));
+  ASSERT_TRUE(run_command(615));
+  EXPECT_EQ(vp.fit_file_format, 1);
+  EXPECT_TRUE(f.tof_controls.reached);
+  ASSERT_EQ(f.Nbac, written.Nbac);
+  ASSERT_EQ(f.Npeak, 1);
+  for (int j = 1; j <= 6 + written.Nbac + 6; ++j) {
+    EXPECT_NEAR(f.value(j), written.value(j), 2e-4 * std::abs(written.value(j)) + 2e-4) << j;
+    EXPECT_EQ(f.flag(j), written.flag(j)) << j;
+  }
 }
 
 TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {
