@@ -72,6 +72,40 @@ class VantorFitDrivers : public Started_Test {
     vp.fit_file_name = dir->file(name);
     vp.fit_file_format = format;
   }
+  // A Jorgensen-Von Dreele peak at 20000 microseconds (alpha 0.05, beta
+  // 0.02, sigma^2 100, area 20000) on 50, 301 points 2 apart, counted, as a
+  // column file of that format.
+  void tof_peak_pattern(const std::string& name, int format, unsigned seed) {
+    namespace tp = tlvr::tof_profiles;
+    tp::tof_lorentz_on = false;
+    std::vector<float> x;
+    std::vector<double> mean;
+    for (int i = 0; i <= 300; ++i) {
+      const float t = 19800.0f + 2.0f * i;
+      float p = 0;
+      tp::tof_jorgensen_vondreele(t - 20000.0f, 0.05f, 0.02f, 2.35482f * 10.0f, 0.0f, p);
+      x.push_back(t);
+      mean.push_back(50.0 + 20000.0 * p);
+    }
+    load(name, x, counted(mean, seed), format);
+  }
+  // Its fit from 20020 and an area of 16000, the profile of the instrument
+  // known: the background, the position and the area refined, "Continue ?"
+  // answered Yes. The outcome.
+  static int fit_tof_peak() {
+    Tof_Fit_Data& f = tof_fit;
+    f = Tof_Fit_Data{};
+    f.TOF_init = 19800.0f, f.TOF_fin = 20400.0f, f.Nbac = 2, f.Ncyc = 30, f.d_to_tof = 10000.0f;
+    const float v[14] = {0.05f, 0.02f, 0.0f, 25.0f, 0.0f, 0.0f, 40.0f, 40.0f, 20020.0f, 16000.0f, 0, 0, 0, 0};
+    const int c[14] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0};
+    for (int j = 1; j <= 14; ++j)
+      at1(f.tof_params.pv, j) = v[j - 1], at1(f.tof_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
+    vp.npeak = 1;
+    drv::answer_button("Profile fitting", rw::IDYES, true);
+    int outcome = 0;
+    tof_profile_fitting(outcome);
+    return outcome;
+  }
   // One pseudo-Voigt at 40 degrees, FWHM 0.1, eta 0.5, area 10000 on 200;
   // with `doublet` its Kalpha2 of half the Kalpha1 intensity.
   void one_peak_pattern(bool doublet, bool descending = false, const std::string& name = "scan.xy",
@@ -282,31 +316,9 @@ TEST_F(VantorFitDrivers, TheKalphaDoubletGivesItsPositionAreaAndRatio) {
 
 TEST_F(VantorFitDrivers, ATimeOfFlightPeakIsRecovered) {
   start();
-  namespace tp = tlvr::tof_profiles;
-  tp::tof_lorentz_on = false;
-  const float alpha = 0.05f, beta = 0.02f, sigma2 = 100.0f;
-  const float h = 2.35482f * std::sqrt(sigma2);
-  std::vector<float> x;
-  std::vector<double> mean;
-  for (int i = 0; i <= 300; ++i) {
-    const float t = 19800.0f + 2.0f * i;
-    float p = 0;
-    tp::tof_jorgensen_vondreele(t - 20000.0f, alpha, beta, h, 0.0f, p);
-    x.push_back(t);
-    mean.push_back(50.0 + 20000.0 * p);
-  }
-  load("tof.dat", x, counted(mean));
+  tof_peak_pattern("tof.dat", 1, 20261228u);
   Tof_Fit_Data& f = tof_fit;
-  f = Tof_Fit_Data{};
-  f.TOF_init = 19800.0f, f.TOF_fin = 20400.0f, f.Nbac = 2, f.Ncyc = 30, f.d_to_tof = 10000.0f;
-  const float v[16] = {alpha, beta, 0.0f, sigma2 / 4.0f, 0.0f, 0.0f, 40.0f, 40.0f, 20020.0f, 16000.0f, 0, 0, 0, 0};
-  const int c[16] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0};
-  for (int j = 1; j <= 14; ++j) at1(f.tof_params.pv, j) = v[j - 1], at1(f.tof_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
-  vp.npeak = 1;
-  drv::answer_button("Profile fitting", rw::IDYES, true);
-  int outcome = 0;
-  tof_profile_fitting(outcome);
-  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(fit_tof_peak(), 0);
   ASSERT_TRUE(f.tof_controls.reached);
   EXPECT_NEAR(f.value(9), 20000.0f, 4.0f) << "within 0.02 %";
   EXPECT_NEAR(f.value(10), 20000.0f, 200.0f) << "within 1 %";
@@ -325,41 +337,15 @@ TEST_F(VantorFitDrivers, ATimeOfFlightPeakIsRecovered) {
 // values.
 TEST_F(VantorFitDrivers, TheRefinedInputOfATimeOfFlightFitReadsBackAndFitsAgain) {
   start();
-  namespace tp = tlvr::tof_profiles;
-  tp::tof_lorentz_on = false;
-  std::vector<float> x;
-  std::vector<double> mean;
-  for (int i = 0; i <= 300; ++i) {
-    const float t = 19800.0f + 2.0f * i;
-    float p = 0;
-    tp::tof_jorgensen_vondreele(t - 20000.0f, 0.05f, 0.02f, 2.35482f * 10.0f, 0.0f, p);
-    x.push_back(t);
-    mean.push_back(50.0 + 20000.0 * p);
-  }
-  load("tof.spc", x, counted(mean, 5u), 16);
+  tof_peak_pattern("tof.spc", 16, 5u);
   Tof_Fit_Data& f = tof_fit;
-  f = Tof_Fit_Data{};
-  f.TOF_init = 19800.0f, f.TOF_fin = 20400.0f, f.Nbac = 2, f.Ncyc = 30, f.d_to_tof = 10000.0f;
-  const float v[14] = {0.05f, 0.02f, 0.0f, 25.0f, 0.0f, 0.0f, 40.0f, 40.0f, 20020.0f, 16000.0f, 0, 0, 0, 0};
-  const int c[14] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0};
-  for (int j = 1; j <= 14; ++j) at1(f.tof_params.pv, j) = v[j - 1], at1(f.tof_params.code, j) = static_cast<std::int16_t>(c[j - 1]);
-  vp.npeak = 1;
-  drv::answer_button("Profile fitting", rw::IDYES, true);
-  int outcome = 0;
-  tof_profile_fitting(outcome);
+  fit_tof_peak();
   ASSERT_TRUE(f.tof_controls.reached);
   const Tof_Fit_Data written = f;
   const std::vector<std::string> lines = lines_of_file(dir->file("tof_PF.new"));
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[1], "! Data file: tof_PF.xys (x, y, sigma: format 1)");
-  int inst = -1;
-  {
-    std::istringstream control(lines[3]);
-    float lo = 0, hi = 0;
-    int nbac = 0, npeak = 0, ncyc = 0;
-    control >> lo >> hi >> nbac >> npeak >> ncyc >> inst;
-  }
-  EXPECT_EQ(inst, 10);
+  EXPECT_EQ(refined_input_inst(lines, 6), 10);
   ASSERT_TRUE(fs::exists(dir->file("tof_PF.xys")));
 
   vp.Npat = vp.nb_pattern_to_plot = 0;
@@ -371,10 +357,7 @@ TEST_F(VantorFitDrivers, TheRefinedInputOfATimeOfFlightFitReadsBackAndFitsAgain)
   EXPECT_TRUE(f.tof_controls.reached);
   ASSERT_EQ(f.Nbac, written.Nbac);
   ASSERT_EQ(f.Npeak, 1);
-  for (int j = 1; j <= 6 + written.Nbac + 6; ++j) {
-    EXPECT_NEAR(f.value(j), written.value(j), 2e-4 * std::abs(written.value(j)) + 2e-4) << j;
-    EXPECT_EQ(f.flag(j), written.flag(j)) << j;
-  }
+  expect_same_fit(f, written, 6 + written.Nbac + 6, 2e-4, 2e-4);
 }
 
 TEST_F(VantorFitDrivers, NamesListingAndARepeatedJob) {

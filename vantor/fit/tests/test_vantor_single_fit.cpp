@@ -1111,17 +1111,8 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
     const Cwl_Fit_Data written = cwl_fit;
     const std::vector<std::string> lines = lines_of_file(stem + "_PF.new");
     ASSERT_GE(lines.size(), 4u);
-    int inst = -1;
-    for (const std::string& l : lines) {
-      if (l.empty() || l[0] == '!' || l.find("TITLE") != std::string::npos) continue;
-      std::istringstream control(l);
-      float lo = 0, hi = 0;
-      int nbac = 0, npeak = 0, ncyc = 0, inte = 0;
-      control >> lo >> hi >> nbac >> npeak >> ncyc >> inte >> inst;
-      break;
-    }
     const std::string points = stem + "_PF.xys";
-    EXPECT_EQ(inst, c.coded ? pik_instrument_code(c.format) : 10);
+    EXPECT_EQ(refined_input_inst(lines, 7), c.coded ? pik_instrument_code(c.format) : 10);
     EXPECT_EQ(fs::exists(points), !c.coded);
     if (!c.coded) {
       EXPECT_EQ(lines[1], "! Data file: " + name_stem(c.name) + "_PF.xys (x, y, sigma: format 1)");
@@ -1142,9 +1133,6 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
     EXPECT_TRUE(r.cwl_controls.reached);
     ASSERT_EQ(r.Nbac, written.Nbac);
     ASSERT_EQ(r.Npeak, 1);
-    for (int j = 1; j <= 9 + written.Nbac + 4; ++j) {
-      EXPECT_NEAR(r.value(j), written.value(j), 1e-4 * std::abs(written.value(j)) + 2e-6) << j;
-      EXPECT_EQ(r.flag(j), written.flag(j)) << j;
-    }
+    expect_same_fit(r, written, 9 + written.Nbac + 4, 1e-4, 2e-6);
   }
 }
