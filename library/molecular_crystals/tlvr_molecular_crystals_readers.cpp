@@ -7,6 +7,7 @@
 #include <climits>    // INT_MAX
 #include <cmath>      // isfinite
 #include <string_view>
+#include <vector>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_molecular_crystals_internal.h"
@@ -321,11 +322,30 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
     std::fill(rest.begin() + static_cast<std::ptrdiff_t>(blank) + 1, rest.end(), ' ');
   }
 
+  // The line of an atom is whole: a label and a species (no keyword of
+  // the file standing where an atom is expected, no blank line), then the
+  // three coordinates, at most the three reference atoms, B and the
+  // occupancy, each word one number read whole. A cut line or a line of
+  // something else would be an atom at values it was not given.
+  const std::string label(trimmed(molecule.atom_label[k]));
+  const auto refuse_atom = [&](const std::string& why) {
+    fail_with_name(source, msg_bad_atom, molecule,
+                   ", atom " + std::to_string(i) + (label.empty() ? std::string() : " (" + label + ")") + ": " + why);
+    return false;
+  };
+  if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
+  for (const std::string_view keyword : {"MOLE", "XYZ_FRAME"})
+    if (starts_with_nocase(label, keyword))
+      return refuse_atom("the " + std::string(keyword) + " line stands where the atom is expected");
+  if (string_utilities::keyword_number(trimmed(molecule.atom_species[k])))
+    return refuse_atom("its species " + std::string(trimmed(word)) + " is a number (the line is no atom line)");
+  const std::vector<std::string> words = string_utilities::keyword_value_words(rest);
   const Line_Numbers n = read_numbers(rest);
   if (n.count > 8) {
     fail_with_name(source, msg_bad_atom, molecule);
     return false;
   }
+
   // A word that is no number, or a value that is not finite, would leave
   // the atom with values it was not given.
   if (!n.stopped_at.empty()) {
@@ -338,6 +358,13 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
                    ", atom " + std::string(trimmed(molecule.atom_label[k])) + ": a value is not finite");
     return false;
   }
+  for (const std::string& w : words)
+    if (!string_utilities::keyword_number(w)) return refuse_atom("'" + w + "' is not a number");
+  if (words.size() < 3)
+    return refuse_atom("it holds " + std::to_string(words.size()) + " of the three coordinates");
+  for (std::size_t c = 3; c < std::min<std::size_t>(words.size(), 6); ++c)
+    if (const std::string why = string_utilities::keyword_whole_number_refusal(words[c]); !why.empty())
+      return refuse_atom("the reference atom " + why);
   const Vec3<int> conn{n.integer[3], n.integer[4], n.integer[5]};
   std::copy_n(n.value.begin(), 3, molecule.atom_coord[k].begin());
   molecule.atom_conn[k] = conn;

@@ -14,6 +14,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"  // ion_charge_of_symbol
 
 namespace kelvra {
 
@@ -39,16 +40,12 @@ std::string after_first_blank(std::string_view key, std::string_view source) {
   return blank == std::string_view::npos ? std::string() : list_line(text_from(source, blank + 1));
 }
 
-// The valence of an upper-case ion: the number after its "+", or the signed
-// number from its "-" on; a failed read leaves it as it was.
+// The valence of the test ion, written in any notation the atom lines
+// accept (O2-, O-2, LI1+, LI+1, NA+); an ion without a charge leaves it as it
+// was.
 void read_valence(std::string_view ion, float& valence) {
-  fio::Runtime_Error_Kept kept;
-  float value = 0.0f;
-  if (const std::size_t plus = ion.find('+'); plus != std::string_view::npos) {
-    if (fio::read_list(text_from(ion, plus + 1), value) == 0) valence = value;
-  } else if (const std::size_t minus = ion.find('-'); minus != std::string_view::npos) {
-    if (fio::read_list(text_from(ion, minus), value) == 0) valence = value;
-  }
+  const float charge = tlvr::structure_files::ion_charge_of_symbol(trimmed(ion));
+  if (charge != 0.0f) valence = charge;
 }
 
 // The first keyword line of the file that does not read stops the run: it
@@ -71,9 +68,8 @@ std::string Read_Map_Line(std::string_view key) {
     return "it holds " + std::to_string(words.size()) + " items, not the 5 or 6 it takes";
   std::array<int, 3> n{};
   for (std::size_t k = 0; k < 3; ++k) {
-    const std::optional<int> whole = su::keyword_whole_number(words[k]);
-    if (!whole) return "'" + su::printable_excerpt(words[k]) + "' is not a whole number";
-    n[k] = *whole;
+    if (const std::string why = su::keyword_whole_number_refusal(words[k]); !why.empty()) return why;
+    n[k] = *su::keyword_whole_number(words[k]);
   }
   // A grid of no point along an axis gives no map at all.
   for (std::size_t k = 0; k < 3; ++k)
@@ -129,10 +125,9 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
       if (limits.read()) {
         Run.dmax = static_cast<float>(limits.values[0]);
         Run.dangle = limits.values.size() > 1 ? static_cast<float>(limits.values[1]) : 0.0f;
-      } else if (Run.keyword_error.empty()) {
-        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
-                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
-                            "\": the distance and angle limits of DMAX cannot be read";
+      } else {
+        refuse_line(i, lines, "DMAX", "one or two numbers (the distance limit and, when given, the angle limit)",
+                    limits.refusal);
       }
       // A distance limit of 0 or below lists nothing: the run would end with
       // an empty table that reads as a perfect structure.

@@ -250,11 +250,7 @@ std::vector<std::string> result_files(const std::string& code) {
 // replaced the listing leaves every earlier file as it was (they belong
 // together).
 void remove_results_of_refused_run(const std::string& code) {
-  for (const std::string& file : result_files(code)) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ignored)))
-      std::filesystem::remove(file, ignored);
-  }
+  tlvr::system_helpers::remove_earlier_results(result_files(code));
 }
 
 int run_kelvra(const std::vector<std::string>& args) {
