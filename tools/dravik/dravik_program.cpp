@@ -83,9 +83,11 @@ int Dravik_Main(const std::vector<std::string>& args) {
   Read_Sat_Input(error);
   if (error != 0) {
     fio::write_record(console_unit, " => Some errors have been found ");
-    // No listing of an earlier run stays under the name as if it were this
-    // run's result.
-    tlvr::system_helpers::remove_earlier_results({names.listing});
+    // An input that was read and refused leaves no listing of an earlier run
+    // under the name as if it were this run's result; one that is not there
+    // leaves the folder as it was.
+    if (tlvr::system_helpers::input_file_state(names.input) == tlvr::system_helpers::Input_File_State::readable)
+      tlvr::system_helpers::remove_earlier_results({names.listing});
     return wait_for_enter(1);
   }
 

@@ -57,6 +57,7 @@ struct Statement {
   int line_number;  // from 1
   std::string_view keyword;
   std::string_view argument;
+  std::string_view written;  // the argument in the case of the file, for the values as written
   std::string_view file_name;
 
   // " in line 12 of abc.sat", the place named by our messages.
@@ -81,8 +82,8 @@ bool all_finite(std::span<const float> values) {
 // and, after it, what the line holds instead.
 bool strict_numbers(const Statement& st, std::size_t least, std::size_t most, std::vector<double>& values,
                     const std::string& message) {
-  const tlvr::string_utilities::Keyword_Numbers n = tlvr::string_utilities::read_keyword_numbers(st.argument, least, most);
-  const std::string_view given = tlvr::text::stripped(st.argument);
+  const tlvr::string_utilities::Keyword_Numbers n = tlvr::string_utilities::read_keyword_numbers(st.written, least, most);
+  const std::string_view given = tlvr::text::stripped(st.written);
   if (!n.read()) return fail(message + ": " + n.refusal + (given.empty() ? "" : ": " + std::string(given)));
   values = n.values;
   return true;
@@ -160,12 +161,12 @@ bool read_values(const Statement& st, std::array<T, N>& setting, std::string_vie
   std::vector<double> numbers;
   if (!strict_numbers(st, N, N, numbers, std::string(message))) return false;
   std::array<T, N> values{};
-  const std::vector<std::string> words = su::keyword_value_words(st.argument);
+  const std::vector<std::string> words = su::keyword_value_words(st.written);
   for (std::size_t k = 0; k < N; ++k) {
     if constexpr (std::is_integral_v<T>) {
       // A count or an order is a whole number, said as written when not.
       if (const std::string why = su::keyword_whole_number_refusal(words[k]); !why.empty())
-        return fail(std::string(message) + ": " + why + ": " + std::string(tlvr::text::stripped(st.argument)));
+        return fail(std::string(message) + ": " + why + ": " + std::string(tlvr::text::stripped(st.written)));
     }
     values[k] = static_cast<T>(numbers[k]);
   }
@@ -398,7 +399,11 @@ bool read_sat_lines(const std::vector<std::string>& lines, std::string_view file
     const std::string_view keyword = text.substr(0, blank);
     const std::string_view argument =
         blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-    if (!process_statement(Statement{lines, i, keyword, argument, file_name})) return false;
+    const std::string as_written = tlvr::text::cut_to(at1(lines, i), sat_line_width);
+    const std::string_view written =
+        argument.empty() ? std::string_view()
+                         : std::string_view(as_written).substr(static_cast<std::size_t>(argument.data() - line.data()));
+    if (!process_statement(Statement{lines, i, keyword, argument, written, file_name})) return false;
   }
   if (!s.cell_given) return fail(" => No unit cell parameters have been provided!");
   if (!Observation_List.list_given)

@@ -121,13 +121,14 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
       // gives the distance and no angles. A line whose numbers cannot be
       // read stops the run: a silent default would list other distances
       // than the ones asked for.
-      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(key, 4), 1, 2);
+      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(line, 4), 1, 2);
       if (limits.read()) {
         Run.dmax = static_cast<float>(limits.values[0]);
         Run.dangle = limits.values.size() > 1 ? static_cast<float>(limits.values[1]) : 0.0f;
-      } else {
-        refuse_line(i, lines, "DMAX", "one or two numbers (the distance limit and, when given, the angle limit)",
-                    limits.refusal);
+      } else if (Run.keyword_error.empty()) {
+        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
+                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
+                            "\": the distance and angle limits of DMAX cannot be read";
       }
       // A distance limit of 0 or below lists nothing: the run would end with
       // an empty table that reads as a perfect structure.
@@ -140,7 +141,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "TOL")) {
       // A tolerance that does not read stops the run; one below 0.001 takes
       // the default of 30 %.
-      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(key, 3), 1, 1);
+      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(line, 3), 1, 1);
       if (tol.read()) {
         Run.tol = tol.values[0] >= 0.001 ? static_cast<float>(tol.values[0]) : 30.0f;
         if (tol.values[0] < 0.001)

@@ -68,17 +68,19 @@ bool whole_number_answer(std::string_view text, int& value) {
   return true;
 }
 
-// The notation of the operators: 1 (u, v, w) or 2 (mx, my, mz), asked again
-// until the answer is one of them; a blank answer (or the end of the input)
-// keeps the u, v, w notation.
+// The notation of the operators: "2" (trailing blanks ignored) gives mx,
+// my, mz; "1", a blank answer (or the end of the input) and an answer of 1 or
+// 2 after a leading blank keep u, v, w. Any other answer is none of the two
+// options, as the menu refuses what is none of its options: said, and asked
+// again.
 bool ask_for_mxmymz_notation() {
   for (;;) {
-    const std::string answer =
-        ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width);
-    if (stripped(answer).empty()) return false;
-    int option = 0;
-    if (whole_number_answer(answer, option) && (option == 1 || option == 2)) return option == 2;
-    say(" => The option " + tlvr::string_utilities::printable_excerpt(trimmed(answer)) +
+    const std::string answer(
+        trimmed(ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width)));
+    if (answer == "2") return true;
+    const std::string_view option = stripped(answer);
+    if (option.empty() || option == "1" || option == "2") return false;
+    say(" => The option " + tlvr::string_utilities::printable_excerpt(option) +
         " is none of the two: give 1 (uvw-like operators) or 2 (mxmymz operators)");
   }
 }
@@ -279,17 +281,14 @@ int Kesmag_Main() {
     const std::string answer = ask(" OPTION: ", option_width);
     if (stripped(answer).empty()) break;
     tlvr::crystallographic_symmetry::Hexa_Axes = false;
-    // The option as a whole number (1, 1.0 and 1e0 alike); any other answer
-    // is no option.
-    int option = -1;
-    if (!whole_number_answer(answer, option)) option = -1;
-    if (option == 0) break;
-    if (option == 6 || option == 7) {
-      list_families(static_cast<char>('0' + option));
+    const std::string_view option = stripped(answer);
+    if (option == "0") break;
+    if (option == "6" || option == "7") {
+      list_families(option[0]);
       continue;
     }
     int group = 0;
-    if (option >= 1 && option <= 5) group = lookup(static_cast<char>('0' + option));
+    if (option.size() == 1 && option[0] >= '1' && option[0] <= '5') group = lookup(option[0]);
     if (group > 0) {
       const int family = entry(group).og_number[0];
       tlvr::crystallographic_symmetry::Hexa_Axes =

@@ -75,7 +75,7 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
          EXPECT_FLOAT_EQ(kelvra::Run.tol, 12.0f);
          EXPECT_EQ(kelvra::Run.keyword_error,
                    " => TOL in line 2 of the input file takes one number (the tolerance of the bond-length limits, "
-                   "in %): 'ABC' is not a number: TOL abc");
+                   "in %): 'abc' is not a number: TOL abc");
        }},
       {"tolerance reads the rest of the word", {"TOLERANCE 25"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
       {"bvpar upper-cased", {"   bvparm Fe+3 O-2 1.759 0.37"},
