@@ -330,7 +330,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   const std::string label(trimmed(molecule.atom_label[k]));
   const auto refuse_atom = [&](const std::string& why) {
     fail_with_name(source, msg_bad_atom, molecule,
-                   ", atom " + std::to_string(i) + (label.empty() ? std::string() : " (" + label + ")") + ": " + why);
+                   ", atom " + (label.empty() ? std::to_string(i) : label) + ": " + why);
     return false;
   };
   if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
