@@ -2,6 +2,7 @@
 // user from a CIF input.
 #include <algorithm>
 #include <array>
+#include <cmath>  // lround
 #include <optional>
 #include <vector>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "kelvra.h"
 #include "kelvra_internal.h"
+#include "tlvr_bond_valence.h"  // species_symbol
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_scattering_chemistry.h"
@@ -96,6 +98,12 @@ std::string Read_Map_Line(std::string_view key) {
   tlvr::scattering_chemistry::element_symbol_of(Run.Test_Ion, symbol);
   Run.test_ion_symbol = su::u_case(pad_to(symbol, 2));
   read_valence(Run.Test_Ion, Run.test_ion_valence);
+  // The ion is named as the species table names its species (O2-, O-2 and
+  // o-2 are all O-2), so that the map finds it however the line writes it.
+  if (const long charge = std::lround(Run.test_ion_valence);
+      charge != 0 && static_cast<float>(charge) == Run.test_ion_valence && !trimmed(Run.test_ion_symbol).empty())
+    Run.Test_Ion = pad_to(tlvr::bond_valence::species_symbol(trimmed(Run.test_ion_symbol), static_cast<int>(charge)),
+                          ion_width);
   if (begins(key, "MAP"))
     Run.sum_map = true;
   else
