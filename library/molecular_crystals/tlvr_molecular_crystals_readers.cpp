@@ -322,11 +322,11 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
     std::fill(rest.begin() + static_cast<std::ptrdiff_t>(blank) + 1, rest.end(), ' ');
   }
 
-  // The line of an atom is whole: a label and a species (no keyword of
-  // the file standing where an atom is expected, no blank line), then the
-  // three coordinates, at most the three reference atoms, B and the
-  // occupancy, each word one number read whole. A cut line or a line of
-  // something else would be an atom at values it was not given.
+  // The line of an atom is whole: a label and a species (no frame line or
+  // instruction line standing where an atom is expected, no blank line),
+  // then none or all of the three coordinates, at most the three reference
+  // atoms, B and the occupancy, each word one number read whole. A cut line
+  // or a line of something else would be an atom at values it was not given.
   const std::string label(trimmed(molecule.atom_label[k]));
   const auto refuse_atom = [&](const std::string& why) {
     fail_with_name(source, msg_bad_atom, molecule,
@@ -334,9 +334,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
     return false;
   };
   if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
-  for (const std::string_view keyword : {"MOLE", "XYZ_FRAME"})
-    if (starts_with_nocase(label, keyword))
-      return refuse_atom("the " + std::string(keyword) + " line stands where the atom is expected");
+  if (starts_with_nocase(label, "XYZ_FRAME")) return refuse_atom("the XYZ_FRAME line stands where the atom is expected");
   if (string_utilities::keyword_number(trimmed(molecule.atom_species[k])))
     return refuse_atom("its species " + std::string(trimmed(word)) + " is a number (the line is no atom line)");
   const std::vector<std::string> words = string_utilities::keyword_value_words(rest);
@@ -360,8 +358,12 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   }
   for (const std::string& w : words)
     if (!string_utilities::keyword_number(w)) return refuse_atom("'" + w + "' is not a number");
-  if (words.size() < 3)
-    return refuse_atom("it holds " + std::to_string(words.size()) + " of the three coordinates");
+  // A Z-matrix gives atom 2 its distance and atom 3 its distance and angle
+  // only; every other atom has none of its coordinates (all 0) or all three.
+  const std::size_t needed = molecule.coord_type == "Z" ? std::min<std::size_t>(static_cast<std::size_t>(i) - 1, 3) : 3;
+  if (!words.empty() && words.size() < needed)
+    return refuse_atom("it holds " + std::to_string(words.size()) + " of the " + std::to_string(needed) +
+                       (needed == 1 ? " coordinate" : " coordinates") + " it takes");
   for (std::size_t c = 3; c < std::min<std::size_t>(words.size(), 6); ++c)
     if (const std::string why = string_utilities::keyword_whole_number_refusal(words[c]); !why.empty())
       return refuse_atom("the reference atom " + why);

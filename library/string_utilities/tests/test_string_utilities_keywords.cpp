@@ -107,7 +107,9 @@ TEST(KeywordNumbers, WholeNumbersAndFractionsOfAField) {
     EXPECT_EQ(su::keyword_whole_number(c.word).has_value(), c.whole_refusal.empty());
     const std::optional<double> got = su::keyword_number_or_fraction(c.word);
     ASSERT_EQ(got.has_value(), c.fraction.has_value());
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.fraction);
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.fraction);
+    }
   }
 }
 

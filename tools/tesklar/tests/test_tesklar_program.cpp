@@ -240,7 +240,7 @@ TEST(TesklarProgram, AMoleculeBlockHoldsExactlyTheAtomsItDeclares) {
            {"a blank line after C3", edited(c3, c3 + "\n"),
             head + "4: a blank line stands where the atom is expected (in line 14 of m.qzf)"},
            {"a cut line", edited(c4, "C4 C 0.2422379 0.6445382\n"),
-            head + "C4: it holds 2 of the three coordinates (in line 14 of m.qzf)"},
+            head + "C4: it holds 2 of the 3 coordinates it takes (in line 14 of m.qzf)"},
            {"a word that is no number", edited(c4, "C4   C     2.407551   0.0x   1.390000\n"),
             head + "C4: 0.0x is not a number (in line 14 of m.qzf)"},
            {"a reference atom that is no whole number", edited(c4, "C4   C     2.407551   0.0   1.39  1.5 0 0\n"),
