@@ -143,6 +143,48 @@ TEST(SatFileKeywords, SettingsAsTheLinesGiveThem) {
   EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.15f);
 }
 
+// Every number of every keyword line read whole by the one rule: exponents
+// as their values (a count or an order among them), a tab after the keyword
+// as a blank, and the rows of a list read whole too.
+TEST(SatFileKeywords, NumbersInEveryNotationAndTabs) {
+  ASSERT_TRUE(read_lines({"CELL\t4e0 40e-1 4.0 9E1 90 90", "CWTOL 1.5406e0 3e-1", "HARMONIC 2e0", "NSOL 2.5e1",
+                          "K_RANGE 0 5e-1 0 0 1e-1 2e-1", "K_DIV 5e1 0 1E1", "2THETA_LIST 2e0", "2.0e1 1e2 3",
+                          "2.5E1"}));
+  EXPECT_EQ(Search_Settings.cell_lengths, (dravik::Vec3f{4, 4, 4}));
+  EXPECT_FLOAT_EQ(Search_Settings.cell_angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.3f);
+  EXPECT_EQ(Search_Settings.harmonic, 2);
+  EXPECT_EQ(Search_Settings.nsol, 25);
+  EXPECT_EQ(Search_Settings.k_range, (std::array<float, 6>{0, 0.5f, 0, 0, 0.1f, 0.2f}));
+  EXPECT_EQ(Search_Settings.divisions, (std::array<int, 3>{50, 0, 10}));
+  ASSERT_EQ(dravik::Observation_List.items.size(), 2u);
+  EXPECT_FLOAT_EQ(dravik::Observation_List.items[0].value, 20.0f);
+  EXPECT_FLOAT_EQ(dravik::Observation_List.items[1].value, 25.0f);
+
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{cell_line, "K_DIV 2147483648 0 0", "2THETA_LIST 1", "20.0"},
+            " => Error reading number of divisions of k-vector ranges in line 2 of test.sat: '2147483648' is beyond the "
+            "largest whole number, 2147483647: 2147483648 0 0"},
+           {{cell_line, "NSOL 1e1 2", "2THETA_LIST 1", "20.0"},
+            " => Error reading NSOL in line 2 of test.sat: it holds 2 values, more than the 1 it takes: 1e1 2"},
+           {{cell_line, "2THETA_LIST 1.5", "20.0"},
+            " => Error reading the number of observation in 2THETA_LIST in line 2 of test.sat: '1.5' is not a whole "
+            "number: 1.5"},
+           {{cell_line, "2THETA_LIST 1", "1/2"},
+            " => The row of 2THETA_LIST in line 3 of test.sat takes the position, and at most its intensity and "
+            "background: '1/2' is not a number"},
+           {{"CELL\t4 4 4 90 90", "2THETA_LIST 1", "20.0"},
+            " => Error reading the cell parameters in line 1 of test.sat: it holds 5 values, fewer than the 6 it takes: "
+            "4 4 4 90 90"}}) {
+    EXPECT_FALSE(read_lines(c.lines)) << c.message;
+    EXPECT_EQ(dravik::sat_error_message, c.message);
+  }
+}
+
 TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
   struct Case {
     std::vector<std::string> lines;
