@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>    // INT_MAX
 #include <cmath>      // isfinite
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -172,15 +173,13 @@ Line_Numbers read_numbers(std::string_view text) {
 // A line whose numbers all read and are finite, and exactly `count` of them.
 bool exactly(const Line_Numbers& n, int count) { return n.count == count && n.finite && n.stopped_at.empty(); }
 
-// A word read as an integer in free format; the runtime's error state is
-// left as it was, since a failure here is the reader's own to report.
-bool read_free_integer(std::string_view word, int& n) {
-  const bool had_error = fortran_io::fortran_io_error;
-  const std::string had_message = fortran_io::fortran_io_error_message;
-  const int status = fortran_io::read_list(word, n);
-  fortran_io::fortran_io_error = had_error;
-  fortran_io::fortran_io_error_message = had_message;
-  return status == 0;
+// A word read as a whole number by the rule of every keyword reader ("6e0"
+// is 6; "2.5" and "6x" are none).
+bool read_whole_number(std::string_view word, int& n) {
+  const std::optional<int> value = string_utilities::keyword_whole_number(trimmed(word));
+  if (!value) return false;
+  n = *value;
+  return true;
 }
 
 // A fault of the block at the source's current line.
@@ -431,7 +430,7 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
     return;
   }
   int n_atoms = 0;
-  if (!read_free_integer(w.word[1], n_atoms) || n_atoms < 1) {
+  if (!read_whole_number(w.word[1], n_atoms) || n_atoms < 1) {
     fail_at(source, std::string(msg_bad_atom_count) + std::string(trimmed(line)));
     return;
   }

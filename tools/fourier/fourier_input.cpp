@@ -182,7 +182,8 @@ void read_limits(const Directive& d) {
   const std::string kind = pad_to(cut_word(rest), 4);
   const Line_Numbers numbers = numbers_of(rest);
   const auto& v = numbers.value;
-  // A word that is no number is said as a missing value of its kind.
+  // Values that are not the count its kind takes are refused saying what
+  // they hold.
   const std::size_t count = kind == "sran" ? 2 : 1;
   const std::string why = values_refusal(rest, count, count);
   if (kind == "sran") {

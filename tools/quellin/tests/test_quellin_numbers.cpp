@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,13 @@ TEST(QuellinNumbers, ThePagesExampleWithItsVectorAsAFraction) {
   EXPECT_NE(refused.status, 0);
   EXPECT_TRUE(has_line(refused.output, " => Error reading KVEC 0.5 0 0 0.5 X")) << refused.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "too_many.px"));
+  // Refused after a good run of the same code: no block file of the good
+  // run stays to be pasted into a control file.
+  ASSERT_TRUE(std::filesystem::exists(dir / "decimal.px"));
+  write_file(dir / "decimal.smb", with_kvec("KVEC 1/2 0 0 1/2 X"));
+  EXPECT_NE(run_quellin(dir, {"decimal"}, "\n").status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "decimal.px"));
+  EXPECT_TRUE(has_line(file_text(dir / "decimal.qln"), " => Symbol of the space group: P -1"));
 }
 
 // The lines of a LITTLE_GROUP block, its ATOM, SUBL and header lines: every

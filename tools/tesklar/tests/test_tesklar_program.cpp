@@ -245,6 +245,10 @@ TEST(TesklarProgram, AMoleculeBlockHoldsExactlyTheAtomsItDeclares) {
             head + "C4: 0.0x is not a number (in line 14 of m.qzf)"},
            {"a reference atom that is no whole number", edited(c4, "C4   C     2.407551   0.0   1.39  1.5 0 0\n"),
             head + "C4: the reference atom '1.5' is not a whole number (in line 14 of m.qzf)"},
+           {"a count written with an exponent", edited("MOLEX 6 BENZ C", "MOLEX 6e0 BENZ C"), ""},
+           {"a count that is no whole number", edited("MOLEX 6 BENZ C", "MOLEX 6.5 BENZ C"),
+            "  Error in read_molecule: Error reading the number of atoms in a molecule: MOLEX 6.5 BENZ C (in line 8 of "
+            "m.qzf)"},
            {"MOLEX 5 over six atoms", edited("MOLEX 6 BENZ C", "MOLEX 5 BENZ C"),
             " => The molecule block of BENZ declares 5 atoms, but the line after them in line 16 of m.qzf is one more "
             "atom: " + std::string("C6   C     1.203775   0.000000  -0.695000   0 0 0   1.2  1.0")},
