@@ -78,11 +78,30 @@ std::optional<int> keyword_whole_number(std::string_view word) {
   return static_cast<int>(*value);
 }
 
-Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most) {
+std::string keyword_whole_number_refusal(std::string_view word) {
+  const std::optional<double> value = keyword_number(word);
+  const std::string written = "'" + printable_excerpt(word) + "'";
+  if (!value) return written + " is not a number";
+  if (std::trunc(*value) != *value) return written + " is not a whole number";
+  if (std::fabs(*value) > std::numeric_limits<int>::max())
+    return written + " is beyond the largest whole number, " + std::to_string(std::numeric_limits<int>::max());
+  return {};
+}
+
+std::optional<double> keyword_number_or_fraction(std::string_view word) {
+  const std::size_t slash = word.find('/');
+  if (slash == std::string_view::npos) return keyword_number(word);
+  const std::optional<double> numerator = keyword_number(word.substr(0, slash));
+  const std::optional<double> denominator = keyword_number(word.substr(slash + 1));
+  if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+  return *numerator / *denominator;
+}
+
+Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most, bool fractions) {
   Keyword_Numbers result;
   const std::vector<std::string> words = keyword_value_words(text);
   for (const std::string& word : words) {
-    const std::optional<double> value = keyword_number(word);
+    const std::optional<double> value = fractions ? keyword_number_or_fraction(word) : keyword_number(word);
     if (!value) {
       result.refusal = "'" + printable_excerpt(word) + "' is not a number";
       result.values.clear();

@@ -488,4 +488,10 @@ void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional
 // The free-atom table alone ("!  No atoms ..." when there are none).
 void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit = std::nullopt);
 
+// The charge of an ion symbol as the atom lines read it: the sign with the
+// digit next to it, before or after, or 1 when no digit is written (Fe3+,
+// Fe+3, O2- and O-2 give 3, 3, -2 and -2; Na+ and LI+ give 1); 0 without a
+// sign.
+float ion_charge_of_symbol(std::string_view symbol);
+
 }  // namespace tlvr::structure_files

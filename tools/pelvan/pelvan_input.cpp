@@ -329,38 +329,15 @@ void require_atoms(const std::string& file) {
 
 std::string occupancy_text(float x) { return std::string(tlvr::text::stripped(fio::fmt("(F10.5)", x))); }
 
-// The factors of the library's convention are m/M for a full site. Factors
-// above that cannot be meant so: when none of them exceeds 1 they are the
-// chemical occupancies of the sites (1 for a full site), as most files give
-// them, and each is turned into the factor of the convention, with a warning
-// that says what it became. Otherwise each factor above m/M is warned about
-// and kept. True when a warning was given.
+// The factors of the library's convention are m/M for a full site; factors
+// given as chemical occupancies are turned into it, and what was done is
+// warned about. True when a warning was given.
 bool check_occupancy_convention() {
   auto& job = Pdf_Job_Settings;
-  const int multip = job.space_group.Multiplicity;
-  const std::vector<std::string> overfull = tlvr::atom_lists::Overfull_Site_Warnings(job.atoms, multip);
-  if (overfull.empty()) return false;
-  constexpr float slack = 1.0e-3f;
-  bool chemical = multip >= 1;
-  for (int i = 1; i <= job.atoms.natoms; ++i) {
-    const auto& a = at1(job.atoms.atom, i);
-    chemical = chemical && a.mult >= 1 && a.occ >= 0.0f && a.occ <= 1.0f + slack;
-  }
-  if (!chemical) {
-    for (const std::string& warning : overfull) warn(warning);
-    return true;
-  }
-  warn("Occupancy factors above m/M of their sites are read as chemical occupancies (1 for a full site) and "
-       "multiplied by m/M:");
-  for (int i = 1; i <= job.atoms.natoms; ++i) {
-    auto& a = at1(job.atoms.atom, i);
-    const float full = static_cast<float>(a.mult) / static_cast<float>(multip);
-    const float factor = a.occ * full;
-    warn("    Atom " + std::string(trimmed(a.label)) + ": " + occupancy_text(a.occ) + " x " + std::to_string(a.mult) +
-         "/" + std::to_string(multip) + " = " + occupancy_text(factor));
-    a.occ = factor;
-  }
-  return true;
+  const tlvr::atom_lists::Site_Occupancy_Reading reading =
+      tlvr::atom_lists::Occupancies_As_Site_Factors(job.atoms, job.space_group.Multiplicity);
+  for (const std::string& line : reading.lines) warn(line);
+  return !reading.lines.empty();
 }
 
 // What the run takes for every site after the warnings on occupancies: its
