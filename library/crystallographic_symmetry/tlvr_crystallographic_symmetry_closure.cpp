@@ -49,8 +49,8 @@ int vector_order(const Vec3<float>& v) {
 // Translations in whole steps of 1/24 of the cell edges: the twelfths of
 // every space group in a tabulated setting, and the eighths that an origin
 // moved by a quarter or an eighth of a cell edge gives its operators.
-constexpr int steps = 24;
-constexpr float steps_f = 24.0f;
+constexpr int steps = closure_steps;
+constexpr float steps_f = static_cast<float>(closure_steps);
 using Steps = std::array<int, 3>;
 // Remainder in 0..steps-1 of any integer.
 int mod_steps(int i) {
@@ -65,10 +65,6 @@ struct Table_Operator {
 };
 
 
-
-// How far (in steps) a generator's translation may lie from a step: 2e-4
-// of the cell edge, what "1/3" written as 0.3333 is off.
-constexpr float step_tolerance = 0.0048f;
 
 Steps to_steps(const Vec3<float>& v) {
   Steps t{};
@@ -266,11 +262,8 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   // endless lattice.
   for (int i = 0; i < g; ++i)
     for (int c = 0; c < 3; ++c) {
-      const float in_steps = steps_f * tra[i][c];
-      if (std::isfinite(in_steps) && std::fabs(in_steps - std::round(in_steps)) <= step_tolerance) continue;
-      raise_error(symm_error, symm_error_text,
-                  " The translation of generator " + std::to_string(i + 1) + ", " + get_symsymbi(rot[i], tra[i], 60) +
-                      ", is no multiple of 1/24 of the cell edges, in which the closure counts");
+      if (in_closure_steps(tra[i][c])) continue;
+      raise_error(symm_error, symm_error_text, translation_off_steps_message(i + 1, get_symsymbi(rot[i], tra[i], 60)));
       return;
     }
   auto skipped = [&](int i) {

@@ -270,7 +270,7 @@ std::optional<Construction_Request> construction_request(std::string_view spg_te
     }
     request.generators = generators.first(static_cast<std::size_t>(n));
   }
-  request.key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
+  request.key = string_utilities::u_case(text::stripped(spg_text));
   if (const auto given = mode_of_text(mode)) {
     request.mode = *given;
     find_row_of_mode(request);
@@ -402,6 +402,13 @@ std::optional<Reduced_Set> build_from_user_generators(const Construction_Request
   get_gensymb_from_gener(q.generators, static_cast<int>(q.generators.size()), group.Gen_Symbols);
   Reduced_Set read;
   if (!read_operators(q.generators, read)) return std::nullopt;
+  // A translation the closure cannot count is refused as the user wrote it.
+  for (std::size_t k = 0; k < read.translations.size(); ++k)
+    for (float t : read.translations[k])
+      if (!in_closure_steps(t)) {
+        fail(translation_off_steps_message(static_cast<int>(k) + 1, text::stripped(q.generators[k])));
+        return std::nullopt;
+      }
   std::optional<Reduced_Set> r = closed_from_generators(std::move(read));
   if (!r) return std::nullopt;
   group.Setting_Type = "Non-Conventional (user-given operators)";
@@ -1246,6 +1253,37 @@ void detail::clear_group(Group_Symmetry_Type& g) {
   g.Asym_Unit = blank.Asym_Unit;
 }
 
+namespace {
+
+// The group of a reduced set, whatever mode made it: lattice and centre,
+// the operator list and its texts, the check that it is a space group, and
+// its names.
+void finish_group(const Construction_Request& request, const Reduced_Set& reduced, Group_Symmetry_Type& group,
+                  std::vector<std::string>& texts) {
+  describe_lattice_and_centre(group, reduced);
+  if (symm_error) return;
+  if (!expand_group(group, reduced, texts)) return;
+  if (!accept_finished_group(request, group)) return;
+  if (request.mode == Construction_Mode::hall && request.row == 0) name_by_matching_row(group);
+  // A group that no Hall symbol writes (a lattice no letter names, a
+  // rotation no element gives, translations off the twelfths) is complete
+  // all the same: its Hall symbol stays blank, its name is "Unknown".
+  if (request.mode == Construction_Mode::user_generators) {
+    get_hallsymb_from_gener(group);
+    if (only_hall_symbol_missing()) {
+      init_err_symm();
+      group.HM_Symbol = "Unknown";
+      group.Setting_Choice = "User-";
+    }
+  }
+  if (text::trimmed(group.HM_Symbol).empty()) return;
+  fill_special_positions(group);
+  for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
+    group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
+}
+
+}  // namespace
+
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::span<const std::string> generators,
                     std::optional<int> n_generators, std::string_view mode, bool use_hall) {
   // The operator texts of the group the record held keep their storage for
@@ -1264,26 +1302,40 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
     if (request->hall_as_last_reading) explain_unread_symbol(spg_text);
     return;
   }
-  describe_lattice_and_centre(group, *reduced);
-  if (symm_error) return;
-  if (!expand_group(group, *reduced, texts)) return;
-  if (!accept_finished_group(*request, group)) return;
-  if (request->mode == Construction_Mode::hall && request->row == 0) name_by_matching_row(group);
-  // A group that no Hall symbol writes (a lattice no letter names, a
-  // rotation no element gives, translations off the twelfths) is complete
-  // all the same: its Hall symbol stays blank, its name is "Unknown".
-  if (request->mode == Construction_Mode::user_generators) {
-    get_hallsymb_from_gener(group);
-    if (only_hall_symbol_missing()) {
-      init_err_symm();
-      group.HM_Symbol = "Unknown";
-      group.Setting_Choice = "User-";
+  finish_group(*request, *reduced, group, texts);
+}
+
+void detail::set_spacegroup_from_generators(std::span<const Seitz_Operator_Type> generators,
+                                            Group_Symmetry_Type& group) {
+  std::vector<std::string> texts;
+  texts.swap(group.SymopSymb);
+  clear_group(group);
+  init_err_symm();
+  if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
+  Construction_Request request;
+  request.mode = Construction_Mode::user_generators;
+  request.have_generators = true;
+  Reduced_Set read;
+  for (std::size_t k = 0; k < generators.size(); ++k) {
+    const Seitz_Operator_Type& g = generators[k];
+    const int det = math_3d::determ_a_i(g.Rotation);
+    if ((det != 1 && det != -1) || crystallographic_order(g.Rotation) == 0) {
+      fail(" The operator " + get_symsymbi(g.Rotation, g.Translation) + " is no crystallographic operator");
+      return;
     }
+    for (float t : g.Translation)
+      if (!in_closure_steps(t)) {
+        fail(translation_off_steps_message(static_cast<int>(k) + 1, get_symsymbi(g.Rotation, g.Translation)));
+        return;
+      }
+    read.rotations.push_back(g.Rotation);
+    read.translations.push_back(g.Translation);
   }
-  if (text::trimmed(group.HM_Symbol).empty()) return;
-  fill_special_positions(group);
-  for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
-    group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
+  std::optional<Reduced_Set> reduced = closed_from_generators(std::move(read));
+  if (!reduced) return;
+  group.Setting_Type = "Non-Conventional (user-given operators)";
+  group.Num_Generators = std::max(reduced->n_generators, 0);
+  finish_group(request, *reduced, group, texts);
 }
 
 }  // namespace tlvr::crystallographic_symmetry

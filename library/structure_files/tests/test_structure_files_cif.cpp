@@ -899,9 +899,10 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
       {"-x,y,z+1/3\n",
        " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
        "they generate the translation (0,0,2/3), which is no centring of a lattice (file ops.cif)"},
+      // "*" separates components as "," does: four of them.
       {"-x+1/2,2*y,-z+1/2\n",
-       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8: The matrix "
-       "corresponding to a generator has a determinant with absolute value different of 1.0 (file ops.cif)"},
+       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8:  The operator "
+       "'-x+1/2,2*y,-z+1/2' has more than three components (file ops.cif)"},
       {"-x+1/2,y+1/2,-z+1/2+x\n",
        " => Problems with the symmetry operators -> operator '-x+1/2,y+1/2,-z+1/2+x' in line 8: The matrix "
        "corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6 (file ops.cif)"},
