@@ -176,13 +176,31 @@ void find_row_of_mode(Construction_Request& request) {
   }
 }
 
+// The text is a Hall symbol as this module writes it for the group the
+// symbol gives (" P -4c 2", which a Hermann-Mauguin symbol spelled without
+// its blanks would also be): read as what the program printed. Texts that
+// only spell a Hall symbol some other way stay what the table makes of them.
+bool written_as_hall_symbol(const std::string& key) {
+  Group_Symmetry_Type g;
+  set_spacegroup(key, g, {}, std::nullopt, "HAL");
+  bool written = false;
+  if (!symm_error) {
+    std::string hall;
+    get_hallsymb_from_gener(g, hall);
+    written = !symm_error && string_utilities::u_case(text::stripped(hall)) == key;
+  }
+  init_err_symm();
+  return written;
+}
+
 // Without a mode the text decides: a number is its first row, built from
 // the row's Hall symbol; a tabulated Hermann-Mauguin symbol is decoded as
 // such (from the row's Hall symbol with use_hall, and for the settings the
 // symbol decoder does not reproduce); a tabulated Hall symbol is its row; a
 // Hermann-Mauguin symbol spelled otherwise or in full form is built from
-// the Hall symbol of its row; anything else is the caller's generators, or
-// else a Hall symbol outside the table.
+// the Hall symbol of its row, unless it is a Hall symbol as this module
+// writes one; anything else is the caller's generators, or else a Hall
+// symbol outside the table.
 bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
   using namespace symmetry_tables;
   const auto as_hall_of_row = [&](int row) {
@@ -202,6 +220,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
     if (use_hall || hm_decoding_misses_row(row)) as_hall_of_row(row);
   } else if (const int hall_row = first_row_of_hall_symbol(request.key); hall_row > 0) {
     as_hall_of_row(hall_row);
+  } else if (written_as_hall_symbol(request.key)) {
+    request.mode = Construction_Mode::hall;
+    request.row = 0;
   } else if (Symbol_Row found = row_of_hm_text(request.key); found.row > 0) {
     as_hall_of_row(found.row);
     request.full_symbol_axes = std::move(found.full_symbol_axes);

@@ -63,7 +63,7 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
       {{"y", "166", ""}, "-R 3 2\""},
       {{"y", "225", ""}, "-F 4 2 3"},
       {{"n", "2", "x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4", ""}, " P 4xbd"},
-      {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, "P 6bc 2n (2 0 0)"},
+      {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, " P 6bc 2n (2 0 0)"},
       {{"n", "2", "x+1/3,y,z", "-x,-y,z", ""}, ""},
   };
   for (const Case& c : cases) {
@@ -72,7 +72,9 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
       EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
       EXPECT_EQ(out.find("Calculated Hall Symbol"), std::string::npos) << out;
     } else {
-      EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + tlvr::text::pad_to(c.hall, 16))) << out;
+      // The whole symbol, in a field of at least 16 characters.
+      const std::string shown = tlvr::text::pad_to(c.hall, std::max<std::size_t>(c.hall.size(), 16));
+      EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + shown)) << out;
     }
     EXPECT_EQ(pauses(out), 1) << c.answers[1];  // then back in the menu
   }
@@ -268,14 +270,33 @@ TEST(ConvertOperatorNotations, GroupWithoutNumberShowsTheLibrarysMessage) {
 
 // ------------------------------------------------------------ option 10
 
-TEST(GroupInNewBasis, RowsStopAtAFractionAndFailuresAskAgain) {
-  // "1/2 0 0" reads as a row of zeros: P is singular.
-  const std::string singular = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1/2 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
-  EXPECT_NE(singular.find("\nInversion Matrix Failed on: Setting_Change_NonConv\n"), std::string::npos) << singular;
-  EXPECT_EQ(count_lines(singular, "     Space Group in a new base and origin"), 2);
-  // A row with the fraction after its numbers keeps them.
-  const std::string kept = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1 0 0 1/2", "0 1 0", "0 0 1", "0 0 0", ""});
-  EXPECT_NE(kept.find(" =>   General multiplicity:   1"), std::string::npos) << kept;
+TEST(GroupInNewBasis, FractionsAreReadAndLinesOfOtherValuesRefused) {
+  // An origin written as fractions is the origin written as decimals.
+  const std::string decimals = run_dialogue(cc::Group_In_New_Basis, {"75", "1 0 0", "0 1 0", "0 0 1", "0.25 0 0", ""});
+  const std::string fractions = run_dialogue(cc::Group_In_New_Basis, {"75", "1 0 0", "0 1 0", "0 0 1", "1/4 0 0", ""});
+  EXPECT_NE(decimals.find("-y+3/4,x+1/4,z"), std::string::npos) << decimals;
+  EXPECT_EQ(fractions, decimals);
+  // Fractions in the matrix: a' = a/2 is no lattice translation of P 1.
+  const std::string half = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1/2 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(half.find("is no lattice translation of the group"), std::string::npos) << half;
+  EXPECT_EQ(count_lines(half, "     Space Group in a new base and origin"), 2);
+  // A line of other words, or of more or fewer than three values, is
+  // refused naming it, and the option asks again.
+  struct Case {
+    std::vector<std::string> answers;
+    std::string message;
+  } cases[] = {
+      {{"P 1", "1 0 0 1/2", "", ""}, " Row 1 of the P matrix: the line holds 4 values, not three"},
+      {{"P 1", "1 0 0", "0 1", "", ""}, " Row 2 of the P matrix: the line holds 2 values, not three"},
+      {{"P 1", "1 0 0", "0 1 0", "0 0 1", "a b c", "", ""}, " The new origin: 'a' is no number or fraction"},
+      {{"P 1", "1 0 0", "0 1 0", "0 0 1", "1/0 0 0", "", ""}, " The new origin: '1/0' is no number or fraction"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Group_In_New_Basis, c.answers);
+    EXPECT_TRUE(tool_tests::has_line(out, c.message)) << out;
+    EXPECT_EQ(out.find("General multiplicity"), std::string::npos) << out;
+    EXPECT_EQ(count_lines(out, "     Space Group in a new base and origin"), 2) << out;
+  }
   // Rotations that are not integral in the new basis: the library's message
   // instead of the report of an empty group.
   const std::string real = run_dialogue(cc::Group_In_New_Basis, {"P 4", "1 0 0", "0 2 0", "0 0 1", "0 0 0", ""});
