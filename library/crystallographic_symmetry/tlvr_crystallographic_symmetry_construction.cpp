@@ -237,7 +237,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
 // suffix, parentheses and subscripts) nor a Hall symbol uses, each once, as
 // the text has them ("q" of "P 63/q"); empty when there is none.
 std::string characters_of_no_symbol(std::string_view text) {
-  constexpr std::string_view used = "ABCDEFHIMNPRSUVWXYZabcdefhimnprsuvwxyz0123456789 /-:()_'\"*";
+  // A comma and a plus sign stand in the origin shift of a Hall symbol
+  // written as an operator ("(x,y,z+1/12)").
+  constexpr std::string_view used = "ABCDEFHIMNPRSUVWXYZabcdefhimnprsuvwxyz0123456789 /-:()_'\"*,+";
   std::string odd;
   for (char c : text)
     if (used.find(c) == std::string_view::npos && odd.find(c) == std::string::npos) odd.push_back(c);
@@ -449,7 +451,7 @@ std::optional<Reduced_Set> build_from_hall(const Construction_Request& q, Group_
   std::optional<Reduced_Set> r = decoded_hall_symbol(q.key);
   if (!r) return std::nullopt;
   if (q.row > 0) copy_row(group, q.row);
-  else group.Hall_Symbol = text::cut_to(q.key, hall_symbol_width);
+  else group.Hall_Symbol = std::string(text::stripped(q.spg_text));  // whole, as it was written
   group.Setting_Type = "Generated from Hall symbol";
   group.Num_Generators = std::max(r->n_generators, 0);
   return r;

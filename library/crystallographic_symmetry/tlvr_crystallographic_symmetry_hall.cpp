@@ -598,8 +598,7 @@ std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t st
     // origin shift, x+p,y+q,z+r with p, q, r in twelfths.
     const std::string shown = "(" + std::string(inside) + ")";
     if (inside.find_first_of("ABC") != std::string_view::npos) {
-      fail(" The change of basis " + shown +
-           " of the Hall symbol is not read: an origin shift is written as (0 0 1) or as (x,y,z+1/12)");
+      fail(" The change of basis " + shown + " is no origin shift");
       return std::nullopt;
     }
     Mat3<int> rotation{};
@@ -608,21 +607,20 @@ std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t st
     if (symm_error) {
       const std::string why(text::stripped(symm_error_text));
       init_err_symm();
-      fail(" The change of basis " + shown + " of the Hall symbol is no operator: " + why);
+      fail(" The change of basis " + shown + " is no operator: " + why);
       return std::nullopt;
     }
     Vec3<int> twelfths{};
     for (int i = 0; i < 3; ++i) {
       const float x = 12.0f * shift[i];
       if (std::fabs(x - std::round(x)) > 0.012f) {
-        fail(" The change of basis " + shown + " of the Hall symbol shifts the origin by no multiple of 1/12");
+        fail(" The change of basis " + shown + " shifts the origin by no multiple of 1/12");
         return std::nullopt;
       }
       twelfths[i] = static_cast<int>(std::lround(x)) % 12;
     }
     if (rotation != detail::identity_rotation) {
-      fail(" The change of basis " + shown +
-           " of the Hall symbol is not read: only an origin shift, x+p,y+q,z+r, changes the basis of a Hall symbol here");
+      fail(" The change of basis " + shown + " is no origin shift");
       return std::nullopt;
     }
     return twelfths;

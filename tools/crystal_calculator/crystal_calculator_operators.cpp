@@ -130,11 +130,15 @@ std::vector<std::string> operator_lines(const cs::Group_Symmetry_Type& group) {
     const cs::Seitz_Operator_Type& op = tlvr::at1(group.SymOp, i);
     const std::string entry = fio::fmt("(A,I3,A,A)", " => SYMM(", i, "): ",
                                        trimmed(cs::get_symsymbi(op.Rotation, op.Translation, 40)));
+    // An entry longer than its half of the line is written whole: the even
+    // one then follows it after a blank.
     std::string& line = tlvr::at1(buffer, (i + 1) / 2);
-    if (i % 2 == 1)
-      line.replace(0, odd_entry_width, pad_to(entry, odd_entry_width));
-    else
-      line.replace(odd_entry_width, even_entry_width, pad_to(entry, even_entry_width));
+    if (i % 2 == 1) {
+      line = pad_to(entry, std::max(odd_entry_width, entry.size() + 1)) + line.substr(odd_entry_width);
+    } else {
+      const std::size_t odd_end = std::max(odd_entry_width, trimmed(line.substr(0, line.size() - even_entry_width)).size() + 1);
+      line = line.substr(0, odd_end) + pad_to(entry, even_entry_width);
+    }
   }
   buffer.resize(static_cast<std::size_t>((n + 1) / 2));
   return buffer;

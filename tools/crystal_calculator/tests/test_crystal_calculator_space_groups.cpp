@@ -3,6 +3,8 @@
 // and the library's failures shown as results.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "crystal_calculator_testing.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_symmetry_tables.h"
@@ -78,6 +80,108 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
     }
     EXPECT_EQ(pauses(out), 1) << c.answers[1];  // then back in the menu
   }
+}
+
+// The operator texts of a listing of option 2 (" => SYMM(  i): text"), as
+// a set.
+std::set<std::string> listed_operators(const std::string& out) {
+  std::set<std::string> ops;
+  for (std::size_t at = out.find(" => SYMM("); at != std::string::npos; at = out.find(" => SYMM(", at + 1)) {
+    const std::size_t start = out.find("): ", at) + 3;
+    ops.insert(out.substr(start, out.find_first_of(" \n", start) - start));
+  }
+  return ops;
+}
+
+// Generators typed as users type them: the symbol printed for their group
+// reads as one group in the library and in other readers of Hall symbols
+// (no face diagonal after an axis other than z, an axis written where Hall's
+// rules give none), is printed whole, and typed back into the "HM/Hall/Num"
+// field of option 2 lists the operators option 3 builds from the same
+// generators. Groups no such symbol writes say " Error in generators".
+TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerators) {
+  struct Case {
+    std::vector<std::string> generators;
+    int multiplicity;
+    bool has_symbol;
+  };
+  const Case cases[] = {
+      // A -2xc 2'vw as it was printed: its two-fold is a face diagonal of x.
+      {{"x,y+1/2,z+1/2", "-x,-z+1/4,-y+1/4", "-x,y,z+1/2"}, 8, false},
+      // I a -3 d with a shifted origin.
+      {{"-z+11/12,y+1/4,x+7/12", "z-1/3,-x+1/2,y-1/3"}, 96, true},
+      // I 41/a m d on the axes b, c, a with the origin at (5/12,1/4,1/12):
+      // a symbol longer than 16 characters.
+      {{"z+5/12,y+1/4,-x+1/12", "-x+1/2,-y+1/12,z", "-x+1/2,-y+1/12,-z+1/6"}, 32, true},
+      // A four-fold makes the centring (0,1/2,0) of the translation (1/2,0,0).
+      {{"-y,x,z", "x+1/2,y,z"}, 16, false},
+      {{"-y,x,z", "x+1/2,y,z", "x,y+1/2,z"}, 16, false},
+      // A translation of 4/3 is one of 1/3.
+      {{"-y,x-y,z+4/3", "y,x,-z"}, 6, true},
+      // A two-fold of determinant 1 in a setting with coefficients up to 3.
+      {{"x-2y+2z+1/2,2x-3y+2z+1/2,2x-2y+z"}, 2, false},
+      // Thirds written to three decimals.
+      {{"x-y,x,z+0.333", "-y,-x,-z+0.667"}, 12, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers = {"n", std::to_string(c.generators.size())};
+    answers.insert(answers.end(), c.generators.begin(), c.generators.end());
+    answers.push_back("");
+    const std::string report = run_dialogue(cc::Group_From_Generators, answers);
+    EXPECT_TRUE(tool_tests::has_line(report, " =>   General multiplicity:" + tlvr::fortran_io::fmt("(I4)", c.multiplicity)))
+        << report;
+    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, answers);
+    const std::size_t at = out.find("   Calculated Hall Symbol : ");
+    if (!c.has_symbol) {
+      EXPECT_EQ(at, std::string::npos) << out;
+      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t from = at + 28;
+    const std::string symbol(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
+    // Operators of the generators, by the library, and of the symbol typed
+    // back.
+    cc::cs::Group_Symmetry_Type g;
+    cc::cs::set_spacegroup(" ", g, c.generators, static_cast<int>(c.generators.size()), "GEN");
+    std::set<std::string> expected(g.SymopSymb.begin(), g.SymopSymb.end());
+    const std::string listing = run_dialogue(cc::List_Symmetry_Operators, {symbol, "S", ""});
+    const std::set<std::string> listed = listed_operators(listing);
+    EXPECT_EQ(listed.size(), expected.size()) << symbol;
+    for (const std::string& op : expected) EXPECT_EQ(listed.count(op), 1u) << symbol << ": " << op;
+  }
+}
+
+// Hall symbols as the program prints them, typed into the "HM/Hall/Num"
+// field, read as Hall symbols; an origin shift written as x,y,z is read as
+// the same shift in twelfths, another change of basis refused saying so.
+TEST(SpaceGroupInformation, HallSymbolsAsPrintedReadAsHallSymbols) {
+  struct Case {
+    std::string typed;
+    std::string same_as;  // a Hall symbol of the same group, or empty when refused
+  };
+  const Case cases[] = {
+      {" P -4c 2", "P -4c 2"},
+      {"P 61 2 (x,y,z+5/12)", "P 61 2 (0 0 5)"},
+      {" I 4yav 2av -1av (0 -1 1)", "I 4yav 2av -1av (0 -1 1)"},
+      {"P 61 2 (y,x,z)", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::List_Symmetry_Operators, {c.typed, "S", "", ""});
+    if (c.same_as.empty()) {
+      EXPECT_NE(out.find("The change of basis (Y,X,Z) is no origin shift"),
+                std::string::npos)
+          << out;
+      continue;
+    }
+    cc::cs::Group_Symmetry_Type g;
+    cc::cs::set_spacegroup(c.same_as, g, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(cc::cs::symm_error) << c.same_as;
+    EXPECT_EQ(listed_operators(out), std::set<std::string>(g.SymopSymb.begin(), g.SymopSymb.end())) << c.typed << out;
+  }
+  // As a Hermann-Mauguin symbol, P -4 c 2 is another group.
+  EXPECT_NE(listed_operators(run_dialogue(cc::List_Symmetry_Operators, {"P -4 c 2", "S", ""})),
+            listed_operators(run_dialogue(cc::List_Symmetry_Operators, {" P -4c 2", "S", ""})));
 }
 
 TEST(GroupFromGenerators, TypedGeneratorsOfP21cGiveFourOperators) {
