@@ -116,10 +116,19 @@ bool product(const Table_Operator& a, const Table_Operator& b, const Closure_Lat
   return true;
 }
 
-// Reference centring vectors in steps, and the conventional vectors of
-// each lattice letter by lattice number 1..7 (P A B C I R F).
-constexpr std::array<Steps, 6> reference_centrings = {
-    Steps{0, 12, 12}, Steps{12, 0, 12}, Steps{12, 12, 0}, Steps{12, 12, 12}, Steps{16, 8, 8}, Steps{8, 16, 16}};
+// The image of a translation under a rotation, in steps within the cell.
+Steps rotated_steps(const Mat3<int>& rotation, const Steps& v) {
+  Steps r{};
+  for (int i = 0; i < 3; ++i) {
+    long long sum = 0;
+    for (int k = 0; k < 3; ++k) sum += static_cast<long long>(rotation[i][k]) * v[k];
+    r[i] = mod_steps(static_cast<int>(sum % steps));
+  }
+  return r;
+}
+
+// The conventional vectors of each lattice letter by lattice number 1..7
+// (P A B C I R F).
 constexpr std::string_view lattice_letters = "PABCIRFZ";
 
 std::vector<Vec3<float>> conventional_vectors(int lattice_index) {
@@ -266,28 +275,6 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
       raise_error(symm_error, symm_error_text, translation_off_steps_message(i + 1, get_symsymbi(rot[i], tra[i], 60)));
       return;
     }
-  auto skipped = [&](int i) {
-    return rot[i] == zero_rotation || rot[i] == identity_rotation || rot[i] == minus_identity_rotation;
-  };
-
-  // Two generators with one rotation: the second is the first combined with
-  // the pure translation between them.
-  for (int i = 0; i < g; ++i) {
-    if (skipped(i)) continue;
-    for (int j = i + 1; j < g; ++j) {
-      if (skipped(j) || rot[i] != rot[j]) continue;
-      const Steps ti = to_steps(tra[i]), tj = to_steps(tra[j]);
-      const Steps d{mod_steps(tj[0] - ti[0]), mod_steps(tj[1] - ti[1]), mod_steps(tj[2] - ti[2])};
-      if (d == Steps{0, 0, 0}) {
-        rot[j] = zero_rotation;
-        tra[j] = {0.0f, 0.0f, 0.0f};
-      } else {
-        rot[j] = identity_rotation;
-        for (int c = 0; c < 3; ++c) tra[j][c] = static_cast<float>(d[c]) / steps_f;
-      }
-    }
-  }
-
   // The pure translations of the group form its lattice, taken modulo whole
   // cells: those given, their sums, their images under every rotation, and
   // those the products give (the cube of x-y+2/3,x+1/3,-z+1/3 times its
@@ -318,15 +305,7 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
       lattice.vectors.push_back(v);
       for (const Steps& l : before) pending.push_back({mod_steps(l[0] + v[0]), mod_steps(l[1] + v[1]), mod_steps(l[2] + v[2])});
       pending.push_back({mod_steps(2 * v[0]), mod_steps(2 * v[1]), mod_steps(2 * v[2])});
-      for (const Table_Operator& e : table) {
-        Steps r{};
-        for (int i = 0; i < 3; ++i) {
-          long long sum = 0;
-          for (int k = 0; k < 3; ++k) sum += static_cast<long long>(e.rotation[i][k]) * v[k];
-          r[i] = mod_steps(static_cast<int>(sum % steps));
-        }
-        pending.push_back(r);
-      }
+      for (const Table_Operator& e : table) pending.push_back(rotated_steps(e.rotation, v));
     }
     for (Table_Operator& e : table) e.t = lattice.reduced(e.t);
     return true;
@@ -351,12 +330,7 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
     grown = true;
     const std::vector<Steps> points = lattice.vectors;
     for (const Steps& l : points) {
-      Steps r{};
-      for (int i = 0; i < 3; ++i) {
-        long long sum = 0;
-        for (int k = 0; k < 3; ++k) sum += static_cast<long long>(op.rotation[i][k]) * l[k];
-        r[i] = mod_steps(static_cast<int>(sum % steps));
-      }
+      const Steps r = rotated_steps(op.rotation, l);
       if (!lattice.is_lattice(r) && !add_lattice_vector(r)) {
         raise_error(symm_error, symm_error_text, overflow);
         return false;
@@ -374,7 +348,9 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   }
   for (int i = 0; i < g; ++i) {
     if (rot[i] == zero_rotation) continue;
-    if (rot[i] != minus_identity_rotation) ++n_generators;
+    // A generator counts once for its rotation: a second one with the same
+    // rotation gives a lattice vector.
+    if (rot[i] != minus_identity_rotation && index_of_rotation(table, rot[i]) < 0) ++n_generators;
     const Table_Operator op{rot[i], to_steps(tra[i])};
     if (!take(op)) {
       if (!symm_error) raise_error(symm_error, symm_error_text, beyond_every_group(table.back(), op, op));

@@ -208,6 +208,15 @@ inline std::vector<std::string> random_generators(const std::vector<crystallogra
   return texts;
 }
 
+// The operator texts of a group, separated by ";", as the outside readers'
+// checks take them.
+inline std::string operator_list(const crystallographic_symmetry::Group_Symmetry_Type& group) {
+  std::string ops;
+  for (int k = 0; k < group.Multiplicity && k < static_cast<int>(group.SymopSymb.size()); ++k)
+    ops += (k > 0 ? ";" : "") + group.SymopSymb[static_cast<std::size_t>(k)];
+  return ops;
+}
+
 // The largest entry of the rotations of the group in the setting.
 inline int largest_rotation_entry(const std::vector<crystallographic_symmetry::Seitz_Operator_Type>& ops) {
   int largest = 0;

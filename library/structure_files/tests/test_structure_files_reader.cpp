@@ -150,6 +150,19 @@ TEST(StructureFile, OperatorsOfNoSpaceGroupAreRefusedWithTheirLine) {
   }
 }
 
+// The group of a structure file given as its lines and its format.
+Group_Symmetry_Type group_of_lines(const std::vector<std::string>& text, const char* mode) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  File_Lines_Type lines;
+  lines.line = text;
+  lines.nlines = static_cast<int>(text.size());
+  init_err_structure_files();
+  read_structure_file("not read", cell, group, atoms, mode, std::nullopt, nullptr, &lines);
+  return group;
+}
+
 // One grammar of operators in every structure file: each malformed form is
 // refused at its line, saying why, whether a CIF loop, a SHELX SYMM line or
 // a QZF Gen line holds it, and nothing of the group is kept.
@@ -183,14 +196,7 @@ TEST(StructureFile, MalformedOperatorsAreRefusedAtTheirLineSayingWhy) {
     };
     const std::map<std::string, int> line_of = {{"CIF", 11}, {"SHX", 4}, {"QZF", 2}};
     for (const auto& [mode, text] : files) {
-      Cell_Type cell;
-      Group_Symmetry_Type group;
-      Structure_Atom_List_Type atoms;
-      File_Lines_Type lines;
-      lines.line = text;
-      lines.nlines = static_cast<int>(text.size());
-      init_err_structure_files();
-      read_structure_file("not read", cell, group, atoms, mode, std::nullopt, nullptr, &lines);
+      const Group_Symmetry_Type group = group_of_lines(text, mode);
       const std::string shown = std::string(mode) == "SHX" ? upper : c.op;
       EXPECT_TRUE(structure_error) << mode << " " << c.op;
       EXPECT_NE(structure_error_message.find("in line " + std::to_string(line_of.at(mode)) + ":"), std::string::npos)
@@ -221,14 +227,7 @@ TEST(StructureFile, ThirdsWrittenToThreeDecimalsAreThirds) {
     for (const char* line : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
                              "_atom_site_fract_z", "C1 0.1 0.2 0.3"})
       text.push_back(line);
-    Cell_Type cell;
-    Group_Symmetry_Type group;
-    Structure_Atom_List_Type atoms;
-    File_Lines_Type lines;
-    lines.line = text;
-    lines.nlines = static_cast<int>(text.size());
-    init_err_structure_files();
-    read_structure_file("not read", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
+    const Group_Symmetry_Type group = group_of_lines(text, "CIF");
     ASSERT_FALSE(structure_error) << c.ops[1] << ": " << structure_error_message;
     EXPECT_EQ(group.Spg_Number, c.number) << c.ops[1];
     for (const auto& op : group.SymOp)

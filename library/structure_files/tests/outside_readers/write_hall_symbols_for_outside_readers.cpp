@@ -13,22 +13,14 @@
 
 #include "group_settings.h"
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_one_based.h"
 
 namespace {
 
 namespace cs = tlvr::crystallographic_symmetry;
 namespace ts = tlvr::test_support;
 
-std::string operator_list(const cs::Group_Symmetry_Type& group) {
-  std::string ops;
-  for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
-    ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
-  return ops;
-}
-
 void write_symbol(const cs::Group_Symmetry_Type& group) {
-  if (!group.Hall_Symbol.empty()) std::printf("%s|%s\n", group.Hall_Symbol.c_str(), operator_list(group).c_str());
+  if (!group.Hall_Symbol.empty()) std::printf("%s|%s\n", group.Hall_Symbol.c_str(), ts::operator_list(group).c_str());
 }
 
 }  // namespace
