@@ -328,6 +328,9 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
       // New axes b, c, a and a new origin.
       {"P 61 2 2", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 12, 'P', ""},
       {"P 63 2 2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {t1, 0, 0}, 12, 'P', " P 6bc 2n (2 0 0)"},
+      // A setting whose operators have coefficients of two digits is kept
+      // whole, without a Hall symbol (none of its rotations is an element's).
+      {"P 2 2 21", {{{-1, -2, -1}, {-1, -1, -2}, {0, 1, -2}}}, {13.0 / 24, 17.0 / 24, 11.0 / 12}, 4, 'P', ""},
       // An origin at an eighth: translations in eighths, no Hall symbol.
       {"P 6", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0, 0}, 6, 'P', ""},
   };
