@@ -660,8 +660,7 @@ TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
 // A structure file that does not give a structure is refused with the
 // whole reason, naming its line or item, and the run ends in error: fields
 // of a QZF atom line that are no numbers, a CIF without a cell length or
-// with one given unknown, and operators that generate a translation no
-// lattice centres. Atoms a CIF
+// with one given unknown, and a malformed operator. Atoms a CIF
 // gives no position are passed over, which the run says.
 TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const std::string cif_atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
@@ -684,9 +683,9 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
       {"sto.cif", "data_sto\n_cell_length_a 3.905\n_cell_length_b ?\n_cell_length_c 3.905\n"
                   "_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms,
        " => The cell item _cell_length_b on line 3 has no value ('?') (file sto.cif)"},
-      {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/3\n" + cif_atoms,
-       " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
-       "they generate the translation (0,0,2/3), which is no centring of a lattice (file sto.cif)"},
+      {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/0\n" + cif_atoms,
+       " => Problems with the symmetry operators -> operator '-x,y,z+1/0' in line 8:  The operator '-x,y,z+1/0' has "
+       "a fraction whose denominator is 0 (file sto.cif)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
