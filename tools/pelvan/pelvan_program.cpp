@@ -112,12 +112,15 @@ void run(const std::vector<std::string>& args) {
 
   fio::write_record(console_unit, " => Calculating G(r)...");
   Compute_Pdf();
-  // No observed pattern is read: the profile file carries the calculated
-  // curve in both columns.
-  std::copy_n(pattern.ycalc.begin(), std::min(pattern.ycalc.size(), pattern.yobs.size()), pattern.yobs.begin());
+  // Without an observed pattern the profile file carries the calculated
+  // curve in both columns; with one, its G and sigma and the input's name
+  // its title.
+  if (!job.use_observed) {
+    std::copy_n(pattern.ycalc.begin(), std::min(pattern.ycalc.size(), pattern.yobs.size()), pattern.yobs.begin());
+    job.observed_file = input_file;
+  }
   if (job.write_pairs) Write_Pairs_List(Pairs_PDF);
   fio::write_record(console_unit, " => Writing the PRF file");
-  job.observed_file = input_file;
   Write_Pdf_Prf(code);
   Write_Pdf_Xys(code + ".xys");
   // The listing is complete: every file of the run is closed before the run
