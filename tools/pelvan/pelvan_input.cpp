@@ -242,8 +242,8 @@ void take_super_cell() {
   if (job.write_cell_atoms) fio::write_record(console_unit, " => The generated atoms will be written in output file");
 }
 
-// The text of a grid's r: "1.25".
-std::string r_text(double r) { return std::string(tlvr::text::stripped(fio::fmt("(G14.7)", r))); }
+// The text of an r of a grid: "1.25", "0.5".
+std::string r_text(float r) { return value_text(r); }
 
 // The observed pattern the last PDFFILE or PDFGETFILE line names, on the r
 // grid of the calculation: its G and sigma are those of the file (the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pelvan.h"
+#include "tlvr_powder_patterns.h"
 #include "pelvan_testing.h"
 #include "tool_tests.h"
 
@@ -189,6 +190,246 @@ TEST(PelvanKeywords, ALaterLineOfAKeywordDecidesAlone) {
     ASSERT_FALSE(both.ended) << both.console;
     EXPECT_EQ(job_summary(), expected);
   }
+}
+
+// ---- as users run it -----------------------------------------------------------
+
+using tool_tests::file_text;
+using tool_tests::lines_of;
+
+// A run of pelvan on the text as <code>.qzf in a folder of its own, with
+// the files it leaves beside it.
+struct Pelvan_Run {
+  tool_tests::Scratch_Directory dir{"pelvan_keywords"};
+  tool_tests::Program_Run run;
+  Pelvan_Run(const std::string& code, const std::string& qzf,
+             const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    tool_tests::write_file(dir / (code + ".qzf"), qzf);
+    for (const auto& [name, text] : files) tool_tests::write_file(dir / name, text);
+    run = tool_tests::run_program(PELVAN_EXECUTABLE, {code}, "\n", dir.path);
+  }
+  std::string file(const std::string& name) const { return file_text(dir / name); }
+};
+
+// The points of a profile or x-y file: the numbers of each line after the
+// six header lines, read in free format as the plotting programs read them.
+std::vector<std::vector<double>> points_of(const std::string& text) {
+  const std::vector<std::string> lines = lines_of(text);
+  std::vector<std::vector<double>> points;
+  for (std::size_t k = 6; k < lines.size(); ++k) {
+    std::istringstream in(lines[k]);
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    points.push_back(values);
+  }
+  return points;
+}
+
+const std::string copper = "Title Copper\nCell 3.615 3.615 3.615 90 90 90\nSpgr F m -3 m\nAtom Cu1 Cu 0 0 0 0.5 1.0\n"
+                           "PDF_R 1 0.01 10\n";
+
+// The later line decides as the program runs: a Qmax of 0 after one of 25
+// gives the unterminated curve (not zeros), one of 3 after 25 the same; a
+// second SUPCEL line gives the curve of one.
+TEST(PelvanKeywords, TheProgramRunsTheJobOfTheLaterLines) {
+  struct Case {
+    std::string earlier, later;
+  };
+  for (const Case& c : {Case{"QMAX 25", "QMAX 0"}, Case{"QMAX 25", "QMAX 3"}, Case{"QMAX 0", "QMAX 25"},
+                        Case{"SUPCEL 2 2 2 N", "SUPCEL 2 2 2 N"}}) {
+    SCOPED_TRACE(c.earlier + " / " + c.later);
+    const Pelvan_Run alone("cu", copper + c.later + "\n");
+    ASSERT_EQ(alone.run.status, 0) << alone.run.output;
+    const Pelvan_Run both("cu", copper + c.earlier + "\n" + c.later + "\n");
+    ASSERT_EQ(both.run.status, 0) << both.run.output;
+    EXPECT_EQ(both.file("cu.xys"), alone.file("cu.xys"));
+    double largest = 0.0;
+    for (const auto& point : points_of(both.file("cu.xys"))) largest = std::max(largest, std::fabs(point.at(1)));
+    EXPECT_GT(largest, 1.0);
+  }
+}
+
+// The formula names the species of the structure: one that names another
+// species, or one more, is refused naming them; a remark after it is no
+// part of it.
+TEST(PelvanKeywords, AFormulaOfOtherSpeciesThanTheStructuresIsRefusedNamingThem) {
+  const std::string nacl = file_text(pelvan_testing::fixture("nacl.qzf"));
+  struct Case {
+    std::string line;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"CHEM_FORM Na4 Cl4", 0, " => The formula you've entered is: Na4 Cl4\n"},
+      {"CHEM_FORM na4cl4", 0, " => The formula you've entered is: na4cl4\n"},
+      {"CHEM_FORM Na4 Cl4 ! rock salt", 0, " => The formula you've entered is: Na4 Cl4\n"},
+      {"CHEM_FORM Xx4 Cl4", 1,
+       "\n Error: The species of the chemical formula Xx4 Cl4 are not those of the qzf file.\n"
+       "        The formula names Xx, which no atom of the qzf file is; it names no Na, which the atoms of the qzf "
+       "file are.\n"},
+      {"CHEM_FORM K4 Cl4", 1, "        The formula names K, which no atom of the qzf file is; it names no Na"},
+      {"CHEM_FORM Na4 Cl4 O1", 1,
+       "\n Error: There is a discrepancy in the number of different chemical species.\n"
+       "        I've found  3 in chemical formula and  2 on the list in the qzf file.\n"
+       "        The formula names O, which no atom of the qzf file is.\n"},
+      {"CHEM_FORM Na4", 1, "        The formula names no Cl, which the atoms of the qzf file are.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Pelvan_Run r("nacl", nacl + c.line + "\n");
+    EXPECT_EQ(r.run.status, c.status) << r.run.output;
+    EXPECT_NE(r.run.output.find(c.said), std::string::npos) << r.run.output;
+  }
+  // Six species and the remark that counts them.
+  const Pelvan_Run six("six",
+                       "Cell 8 8 8 90 90 90\nSpgr P 1\nAtom O1 O 0.1 0.1 0.1 0.5 1\nAtom Si1 Si 0.3 0.1 0.1 0.5 1\n"
+                       "Atom Al1 Al 0.1 0.3 0.1 0.5 1\nAtom Na1 Na 0.1 0.1 0.3 0.5 1\nAtom H1 H 0.3 0.3 0.1 0.5 1\n"
+                       "Atom Mn1 Mn 0.3 0.3 0.3 0.5 1\nPDF_R 1 0.05 4\nCHEM_FORM O Si Al Na H Mn ! the six\n");
+  EXPECT_EQ(six.run.status, 0) << six.run.output;
+  EXPECT_NE(six.run.output.find(" => The formula you've entered is: O Si Al Na H Mn\n"), std::string::npos)
+      << six.run.output;
+}
+
+// r is written with the decimals its step needs: every r of the grid on its
+// point, apart from its neighbours, in the x-y and the profile file, which
+// the library's pattern reader takes as points of increasing r.
+TEST(PelvanKeywords, REachWrittenOnItsPointOfTheGrid) {
+  const std::string nacl = file_text(pelvan_testing::fixture("nacl.qzf"));
+  struct Case {
+    std::string grid;
+    double first, step;
+    int points;
+  };
+  for (const Case& c : {Case{"PDF_R 2.0 0.0004 2.02", 2.0, 0.0004, 51}, Case{"PDF_R 2.0 0.00005 2.02", 2.0, 0.00005, 401},
+                        Case{"PDF_R 2.0 0.01 3.0", 2.0, 0.01, 101}, Case{"PDF_R 2 0.003 2.3", 2.0, 0.003, 101}}) {
+    SCOPED_TRACE(c.grid);
+    const Pelvan_Run r("nacl", nacl + c.grid + "\n");
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    for (const std::string name : {"nacl.xys", "nacl.prf"}) {
+      const auto points = points_of(r.file(name));
+      ASSERT_EQ(points.size(), static_cast<std::size_t>(c.points)) << name;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].at(0), c.first + c.step * static_cast<double>(i), 1e-3 * c.step) << name << " " << i;
+        if (i > 0) {
+          EXPECT_GT(points[i][0], points[i - 1][0]) << name << " " << i;
+        }
+      }
+    }
+    tlvr::powder_patterns::Powder_Pattern_Type pattern;
+    tlvr::powder_patterns::Load_Powder_Pattern((r.dir / "nacl.xys").string(), pattern, "XYSIGMA");
+    ASSERT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+    EXPECT_EQ(pattern.npoints, c.points);
+  }
+  // A step of four decimals keeps the columns of the page.
+  const Pelvan_Run r("nacl", nacl + "PDF_R 2.0 0.01 2.02\n");
+  EXPECT_EQ(lines_of(r.file("nacl.prf")).at(6).substr(0, 11), "     2.0000");
+  EXPECT_EQ(lines_of(r.file("nacl.xys")).at(6).substr(0, 12), "       2.000");
+}
+
+// A PDFFILE or PDFGETFILE line names the observed pattern the profile file
+// compares with: its G and sigma beside the calculated G of the same r (that
+// of the run without it); a file that is not there, cannot be read whole or
+// does not hold the grid refuses the line, naming it and why.
+TEST(PelvanKeywords, TheObservedPatternALineNamesIsReadIntoTheProfileFile) {
+  const std::string nacl = file_text(pelvan_testing::fixture("nacl.qzf"));
+  const std::string grid = "PDF_R 2.0 0.05 6.0\n";
+  const Pelvan_Run plain("nacl", nacl + grid);
+  ASSERT_EQ(plain.run.status, 0) << plain.run.output;
+  const auto calculated = points_of(plain.file("nacl.xys"));
+  ASSERT_EQ(calculated.size(), 81u);
+  // The observed G: the calculated one scaled and shifted, with sigma; in
+  // the column layout (three columns, then two) and the marker layout over
+  // a wider range than the grid.
+  std::string three = "# r G sigma\n", two = "! r G\n", marked = "a header\n##### start data\n#L r G dr dG\n#\n#\n#\n";
+  const auto observed = [](double g) { return 1.1 * g + 0.05; };
+  for (int i = -10; i < 91; ++i) {
+    const double r = 2.0 + 0.05 * i;
+    const double g = i >= 0 && i < 81 ? calculated[static_cast<std::size_t>(i)][1] : 0.0;
+    std::ostringstream l3, l2, lm;
+    l3 << r << " " << observed(g) << " " << 0.01 * (i + 11) << "\n";
+    l2 << r << " " << observed(g) << "\n";
+    lm << r << " " << observed(g) << " 0.0 " << 0.01 * (i + 11) << "\n";
+    if (i >= 0 && i < 81) three += l3.str(), two += l2.str();
+    marked += lm.str();
+  }
+  struct Case {
+    std::string line, file, text;
+    bool sigma_given;
+  };
+  for (const Case& c : {Case{"PDFFILE obs.gr", "obs.gr", three, true}, Case{"PDFFILE obs2.dat", "obs2.dat", two, false},
+                        Case{"PDFGETFILE obs.getgr", "obs.getgr", marked, true}}) {
+    SCOPED_TRACE(c.line);
+    const Pelvan_Run r("nacl", nacl + grid + c.line + "\n", {{c.file, c.text}});
+    ASSERT_EQ(r.run.status, 0) << r.run.output;
+    EXPECT_EQ(r.file("nacl.xys"), plain.file("nacl.xys"));
+    EXPECT_EQ(lines_of(r.file("nacl.prf")).at(0), "Title: Observed-Calculated PDF(r) for " + c.file);
+    const auto prf = points_of(r.file("nacl.prf"));
+    ASSERT_EQ(prf.size(), 81u);
+    double g_min = 1e30, g_max = -1e30;
+    for (const auto& point : calculated) g_min = std::min(g_min, observed(point[1])), g_max = std::max(g_max, observed(point[1]));
+    for (std::size_t i = 0; i < prf.size(); ++i) {
+      const double g = calculated[i][1];
+      EXPECT_NEAR(prf[i].at(1), observed(g), 2e-5 * (1.0 + std::fabs(g))) << i;
+      const double sigma = c.sigma_given ? 0.01 * static_cast<double>(i + 11)
+                                         : std::sqrt(observed(g) - g_min + 0.01 * (g_max - g_min));
+      EXPECT_NEAR(prf[i].at(2), sigma, 2e-5 * (1.0 + sigma)) << i;
+      EXPECT_NEAR(prf[i].at(3), g, 2e-6 * (1.0 + std::fabs(g))) << i;
+    }
+  }
+  // Without PDF_R the file's points are the grid.
+  std::string without_grid = nacl;
+  const std::string fixture_grid = "PDF_R  0.5 0.01 10.0\n";
+  ASSERT_NE(without_grid.find(fixture_grid), std::string::npos);
+  without_grid.erase(without_grid.find(fixture_grid), fixture_grid.size());
+  const Pelvan_Run own("nacl", without_grid + "PDFFILE obs.gr\n", {{"obs.gr", three}});
+  ASSERT_EQ(own.run.status, 0) << own.run.output;
+  EXPECT_EQ(points_of(own.file("nacl.prf")).size(), 81u);
+  EXPECT_EQ(own.file("nacl.xys"), plain.file("nacl.xys"));
+
+  // Refusals, each naming the line.
+  std::string damaged = three, shifted = "# r G sigma\n", short_file = "# r G\n";
+  damaged.replace(damaged.find("\n3 "), 1, "\n3 x\n");
+  for (int i = 0; i < 81; ++i) {
+    std::ostringstream l;
+    l << 2.025 + 0.05 * i << " 1.0 0.1\n";
+    shifted += l.str();
+  }
+  for (int i = 0; i < 10; ++i) short_file += std::to_string(2.0 + 0.05 * i) + " 1.0\n";
+  struct Refusal {
+    std::string line, file, text, said;
+  };
+  const Refusal refusals[] = {
+      {"PDFFILE nosuchfile.gr", "", "", "the file nosuchfile.gr does not exist: PDFFILE nosuchfile.gr"},
+      {"PDFFILE", "", "", "the file pdf_pattern.dat does not exist: PDFFILE"},
+      {"PDFFILE obs.gr", "obs.gr", damaged, "obs.gr is not read: line 22 is no point (r, G and sigma): 'x' is not a number: 3 x"},
+      {"PDFFILE obs.gr", "obs.gr", three + "\n# the end\n7.0 1 1\n",
+       "line 85 holds a point (r, G and sigma) after the blank line or remark that ended the points: 7.0 1 1"},
+      {"PDFFILE obs.gr", "obs.gr", three + "6.05 1 1 1\n", "line 83 is no point (r, G and sigma): it holds 4 values"},
+      {"PDFFILE obs.gr", "obs.gr", shifted,
+       "the grid of PDF_R has r = 2, which is no point of obs.gr (its points run from r = 2.025 to 6.025)"},
+      {"PDFFILE obs.gr", "obs.gr", short_file, "it holds 10 lines from its first point on, fewer than the 31"},
+      {"PDFGETFILE obs.gr", "obs.gr", three, "it holds no line \"##### start data\" before its points"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.line + " " + c.said);
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!c.file.empty()) files.push_back({c.file, c.text});
+    const Pelvan_Run r("nacl", nacl + grid + c.line + "\n", files);
+    EXPECT_EQ(r.run.status, 1) << r.run.output;
+    EXPECT_NE(r.run.output.find("=> " + c.line.substr(0, c.line.find(' ')) + " in line 12 of nacl.qzf takes the name "
+                                                                          "of a file of observed points"),
+              std::string::npos)
+        << r.run.output;
+    EXPECT_NE(r.run.output.find(c.said), std::string::npos) << r.run.output;
+    EXPECT_FALSE(fs::exists(r.dir / "nacl.prf"));
+  }
+  // Without PDF_R, points at no equal steps give no grid.
+  std::string uneven = three;
+  uneven.replace(uneven.find("\n3 "), 3, "\n3.01 ");
+  const Pelvan_Run r("nacl", without_grid + "PDFFILE obs.gr\n", {{"obs.gr", uneven}});
+  EXPECT_EQ(r.run.status, 1);
+  EXPECT_NE(r.run.output.find("the r of obs.gr lie at no equal steps (point 21 at r = 3.01"), std::string::npos)
+      << r.run.output;
 }
 
 }  // namespace
