@@ -315,7 +315,9 @@ void Read_Transitions_Section(bool& ok) {
       }
       if (i > n) return fail(ok, at_line("ERROR: more than " + std::to_string(n * n) + " LT lines", k));
       const std::vector<std::string> w = value_words(l.args);
-      if (w.size() < 4) return fail(ok, at_line("ERROR: LT needs alpha, tx, ty and tz", k));
+      if (w.size() < 4)
+        return fail(ok, "ERROR: LT needs alpha, tx, ty and tz: it holds " + std::to_string(w.size()) +
+                            (w.size() == 1 ? " value" : " values"));
       if (w.size() > 4)
         return fail(ok, "ERROR: LT takes alpha, tx, ty and tz: it holds " + std::to_string(w.size()) + " values");
       Flts_Transition& t = m.transition(i, j);

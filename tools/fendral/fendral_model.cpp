@@ -60,14 +60,15 @@ std::vector<std::string> value_words(std::string_view text) { return su::keyword
 bool read_field_list(std::string_view text, const std::vector<Field>& fields, std::string& why) {
   const std::vector<std::string> words = value_words(text);
   const auto count = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); };
-  if (words.size() != fields.size()) {
-    why = "it holds " + (words.empty() ? std::string("no value") : count(words.size())) + ", " +
-          (words.size() > fields.size() ? "more" : "fewer") + " than the " + std::to_string(fields.size()) +
-          " it takes";
-    return false;
-  }
+  // Every word is a number first (a word beyond the fields too), as the
+  // keyword rule has it; then the line holds as many as it takes.
+  for (std::size_t k = fields.size(); k < words.size(); ++k)
+    if (!su::keyword_number(words[k])) {
+      why = "'" + su::printable_excerpt(words[k]) + "' is not a number";
+      return false;
+    }
   std::vector<double> values(fields.size());
-  for (std::size_t k = 0; k < fields.size(); ++k) {
+  for (std::size_t k = 0; k < fields.size() && k < words.size(); ++k) {
     const std::string& w = words[k];
     const std::string shown = "'" + su::printable_excerpt(w) + "'";
     if (fields[k].kind == Field::Kind::whole) {
@@ -100,6 +101,12 @@ bool read_field_list(std::string_view text, const std::vector<Field>& fields, st
       return false;
     }
     values[k] = *v;
+  }
+  if (words.size() != fields.size()) {
+    why = "it holds " + (words.empty() ? std::string("no value") : count(words.size())) + ", " +
+          (words.size() > fields.size() ? "more" : "fewer") + " than the " + std::to_string(fields.size()) +
+          " it takes";
+    return false;
   }
   for (std::size_t k = 0; k < fields.size(); ++k) {
     switch (fields[k].kind) {

@@ -185,6 +185,9 @@ std::string code_of_argument(std::string_view argument);
 // is absent). A count of 0 or less writes "Attempt to allocate PDF_Pattern
 // with 0-dimension " from column 5 on the console and leaves the arrays.
 void Allocate_Pdf_Pattern(PDF_Pattern_Type& pattern, std::optional<int> n = std::nullopt);
+// The r of the grid's points, x(i) = xmin + (i - 1) step in single
+// precision, for every point the pattern holds: one rule for every grid.
+void Set_Grid_Points(PDF_Pattern_Type& pattern);
 
 // Factor and eight-character unit of a CPU time in seconds: seconds below
 // 60 s, hours above 3600 s, minutes between (the time rounded to whole

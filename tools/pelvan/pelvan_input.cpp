@@ -223,8 +223,7 @@ void pdf_r(const Keyword_Line& line) {
   pattern.step = step;
   pattern.xmax = last;
   Allocate_Pdf_Pattern(pattern, points_of(first, step, last));
-  if (static_cast<int>(pattern.x.size()) == pattern.npts)
-    for (int i = 1; i <= pattern.npts; ++i) at1(pattern.x, i) = first + step * static_cast<float>(i - 1);
+  Set_Grid_Points(pattern);
   job.r_range = {first, last};
 }
 
@@ -307,7 +306,7 @@ void take_observed_pattern() {
     p.xmax = observed.x[n - 1];
     p.step = static_cast<float>(step);
     Allocate_Pdf_Pattern(p, static_cast<int>(n));
-    for (std::size_t k = 0; k < n; ++k) p.x[k] = static_cast<float>(first + step * static_cast<double>(k));
+    Set_Grid_Points(p);
   }
   // Each r of the grid and the point of the file on it.
   const double tolerance = 0.05 * p.step;

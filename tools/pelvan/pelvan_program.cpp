@@ -95,8 +95,7 @@ void run(const std::vector<std::string>& args) {
     pattern.step = 0.01f;
     pattern.xmax = 20.0f;
     Allocate_Pdf_Pattern(pattern, 1991);
-    for (int i = 1; i <= pattern.npts; ++i)
-      tlvr::at1(pattern.x, i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+    Set_Grid_Points(pattern);
   }
   job.write_pairs = true;
   job.pairs_file = code + "_pairs.lst";

@@ -551,6 +551,26 @@ TEST(FendralRefinedFile, SpecificSequenceReadsBack) {
   EXPECT_EQ(Model.explicit_sequence, written);
 }
 
+// The refined file of a crystal of any thickness the engine computes reads
+// back as that crystal: its count, too wide for the field, is written whole.
+TEST(FendralRefinedFile, AThickCrystalReadsBack) {
+  for (const char* layers : {"50", "123456", "16777214"}) {
+    SCOPED_TRACE(layers);
+    Flts_Input input;
+    input.with("STACKING", {"RECURSIVE", layers, "0"});
+    input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 100", "TOL 0.0001", "NPRINT 0"});
+    input.with("EXPERIMENTAL", {"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER b.txt"});
+    ASSERT_TRUE(read(input).ok) << Model.input_error_message;
+    const float written = Model.num_layers;
+    const Lines lines = refined_file();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find('*') != std::string::npos; }),
+              0);
+    ASSERT_TRUE(read(lines).ok) << Model.input_error_message;
+    EXPECT_EQ(Model.num_layers, written);
+    EXPECT_FALSE(Model.infinite_thickness);
+  }
+}
+
 TEST(FendralRefinedFile, CodesBackInCodeForm) {
   Model = fendral::Stacking_Model{};
   Model.n_global_slots = 4;

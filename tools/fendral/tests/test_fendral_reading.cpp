@@ -209,8 +209,7 @@ TEST(FltsSections, Instrumental) {
        }},
       {"trim before", "INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5", "GAUSSIAN TRIM 1 2 3 4 5", "0 0 0 0 0"},
        false,
-       "ERROR reading Gaussian/Lorentzian instruction: it holds 6 values, more than the 5 it takes at line 6: "
-       "GAUSSIAN TRIM 1 2 3 4 5"},
+       "ERROR reading Gaussian/Lorentzian instruction: 'TRIM' is not a number at line 6: GAUSSIAN TRIM 1 2 3 4 5"},
       {"trim after", "INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5", "PSEUDO-VOIGT 1 2 3 4 5 6 TRIM", "0 0 0 0 0 0"},
        true, "", [] { EXPECT_TRUE(Model.trim); }},
       {"pseudo-voigt codes short", "INSTRUMENTAL",
@@ -505,7 +504,7 @@ TEST(FltsSections, Transitions) {
         "LT 0 0 0 1", "0 0 0 0"},
        false,
        "ERROR: more than 4 LT lines at line 31"},
-      {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz at line 23"},
+      {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz: it holds 3 values at line 23: LT 1 0 0"},
       {"bad vector", {"LT 1 0 x 1", "0 0 0 0"}, false, "ERROR reading transition vectors coordinates: Error reading a real number! at line 23: LT 1 0 x 1"},
       {"bad alpha", {"LT 1/0 0 0 1", "0 0 0 0"}, false, "ERROR reading layer probabilities: Error reading the denominator of a fraction! -> 0 at line 23: LT 1/0 0 0 1"},
       {"probabilities of 21 characters",
