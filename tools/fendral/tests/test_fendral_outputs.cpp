@@ -415,6 +415,11 @@ TEST(FendralScene, SequencesCommandsAndRefusals) {
       {{"SEQ 2 1 5"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ 2 1 x"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ -1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      // A SEQ holds exactly its count of layer types, each a whole number.
+      {{"SEQ 2 1 1 1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2 1 1.5"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2.5 1 1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2e0 1 1E0"}, 1.0, 0.0, true, {}, {}, 4},
       {{"BOX 0 1 0 1 0 1"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ 1 1", "STACK_VECT 0 0 q"}, 1.0, 0.0, true,
        {" => Error reading the initial stacking vector for PXT...", "    Taking the default value: [0.0, 0.0, 0.25] "},
