@@ -293,6 +293,19 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
   const bool gamma90 = gamma_is(e, right_angle(e), 0.5 * e.pi_value * 1.0e-6);
   const bool gamma120 = gamma_is(e, hexagonal_angle(e), 2.0 * e.pi_value * 1.0e-6 / 3.0);
 
+  // The group is not the data's: its symmetry is searched instead.
+  auto search = [&] {
+    engine_print("Re-evaluating diffraction symmetry");
+    e.max_symmetry_deviation = 0.0;
+    e.point_group_code = GET_SYM(e, ok);
+    if (!ok) {
+      engine_print("ERROR in CHK_SYM");
+      return;
+    }
+    engine_print("Diffraction point symmetry is found to be '" + std::string(detail::point_group_text(e)) + "'");
+    print_tolerance(e.symmetry_tolerance, "  ");
+  };
+
   // The cell contradicts the group: report it and search the group instead.
   auto re_evaluate = [&](bool lengths) {
     const std::string symbol(detail::point_group_text(e));
@@ -304,15 +317,7 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
       print_formatted("(A,F8.3,A)", "The cell angle of", e.cell_gamma * e.rad_to_deg, " degrees,");
       engine_print(" is inconsistent with point group symmetry '" + symbol + "'");
     }
-    engine_print("Re-evaluating diffraction symmetry");
-    e.max_symmetry_deviation = 0.0;
-    e.point_group_code = GET_SYM(e, ok);
-    if (!ok) {
-      engine_print("ERROR in CHK_SYM");
-      return;
-    }
-    engine_print("Diffraction point symmetry is found to be '" + std::string(detail::point_group_text(e)) + "'");
-    print_tolerance(e.symmetry_tolerance, "  ");
+    search();
   };
 
   if (code == 4 && !gamma90) return re_evaluate(false);
@@ -405,15 +410,7 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
                std::string(detail::point_group_text(e)) + "':");
   engine_print("   intensities it makes equal differ by " + one_part_in(largest) + ", beyond the tolerance of " +
                one_part_in(e.symmetry_tolerance));
-  engine_print("Re-evaluating diffraction symmetry");
-  e.max_symmetry_deviation = 0.0;
-  e.point_group_code = GET_SYM(e, ok);
-  if (!ok) {
-    engine_print("ERROR in CHK_SYM");
-    return;
-  }
-  engine_print("Diffraction point symmetry is found to be '" + std::string(detail::point_group_text(e)) + "'");
-  print_tolerance(e.symmetry_tolerance, "  ");
+  search();
 }
 
 void Set_Symmetry_Wedge(Engine_Data& e) {

@@ -29,15 +29,10 @@ std::string example_with(const std::vector<std::pair<std::string, std::string>>&
   return text;
 }
 
-// A run in a folder of its own (each run its own, so that runs compared
-// are apart).
-std::string folder_name() {
-  static int runs = 0;
-  return "fendral_stackings_" + std::to_string(++runs);
-}
-
+// A run of fendral on the text as model.flts in a folder of its own (each
+// run its own, so that runs compared are apart).
 struct Fendral_Run {
-  tool_tests::Scratch_Directory dir{folder_name()};
+  tool_tests::Scratch_Directory dir{tool_tests::numbered_scratch_name("fendral_stackings")};
   tool_tests::Program_Run run;
   explicit Fendral_Run(const std::string& flts) {
     tool_tests::write_file(dir / "model.flts", flts);

@@ -200,13 +200,8 @@ using tool_tests::lines_of;
 // A run of pelvan on the text as <code>.qzf in a folder of its own (each
 // run its own, so that runs compared are apart), with the files it leaves
 // beside it.
-std::string folder_name() {
-  static int runs = 0;
-  return "pelvan_keywords_" + std::to_string(++runs);
-}
-
 struct Pelvan_Run {
-  tool_tests::Scratch_Directory dir{folder_name()};
+  tool_tests::Scratch_Directory dir{tool_tests::numbered_scratch_name("pelvan_keywords")};
   tool_tests::Program_Run run;
   Pelvan_Run(const std::string& code, const std::string& qzf,
              const std::vector<std::pair<std::string, std::string>>& files = {}) {
