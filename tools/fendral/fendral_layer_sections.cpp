@@ -101,8 +101,8 @@ void Read_Layer_Section(bool& ok) {
         return fail(ok, at_line("ERROR: more than " + std::to_string(max_layer_atoms) + " atoms in layer " +
                                     std::to_string(distinct) + ", ATOM",
                                 k));
-      // Name, number, x, y, z, Biso and Occ, each whole; positions and
-      // occupancy may be fractions.
+      // Name, number, x, y, z, Biso and Occ, each read whole: the number a
+      // whole number, positions and occupancy numbers or fractions.
       const std::vector<std::string> w = value_words(l.args);
       if (w.size() < 7)
         return fail(ok, "ERROR reading atomic parameters. Parameter missing in atom " +
