@@ -696,3 +696,9 @@ float charge_of_symbol(std::string_view w) {
 }
 
 }  // namespace tlvr::structure_files::detail
+
+namespace tlvr::structure_files {
+
+float ion_charge_of_symbol(std::string_view symbol) { return detail::charge_of_symbol(symbol); }
+
+}  // namespace tlvr::structure_files
