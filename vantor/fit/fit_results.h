@@ -64,7 +64,7 @@ void close_result_files();
 
 // Refined input and profile table of a constant-wavelength fit; `data`,
 // when not blank, is the file of the fitted pattern that the refined input
-// names in a comment below its title (see write_fitted_pattern).
+// names in a comment below its title (see refined_input_instrument).
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
                       int inst, float chi2, const std::string& data = {});
 // The instrument code a refined input file gives its data, so that it reads
