@@ -1034,9 +1034,24 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
     for (int i = 0; i < n; ++i) t += count(i) + ((i + 1) % k == 0 || i + 1 == n ? end + "\n" : gap);
     return t;
   };
-  std::string bank = "title\nBANK 1 " + std::to_string(n) + " " + std::to_string((n + 9) / 10) +
-                     " CONST 3100.0 1.0 0 0 STD\n";
-  for (int i = 0; i < n; ++i) bank += fio::fmt("(I2,I6)", 1, static_cast<int>(y[at(i)])) + ((i + 1) % 10 == 0 || i + 1 == n ? "\n" : "");
+  // Ten values a line in fixed columns: (cell, count) pairs of the counter
+  // formats, or a line of intensities followed by a line of their sigmas.
+  const auto pairs = [&](const std::string& format, int points) {
+    std::string t;
+    for (int i = 0; i < points; ++i)
+      t += fio::fmt(format, 1, static_cast<int>(y[at(i)])) + ((i + 1) % 10 == 0 || i + 1 == points ? "\n" : "");
+    return t;
+  };
+  std::string with_sigmas, sigmas;
+  for (int i = 0; i < n; i += 10) {
+    std::vector<float> row(y.begin() + i, y.begin() + std::min(i + 10, n)), sigma;
+    for (const float v : row) sigma.push_back(std::sqrt(v));
+    const std::string k = std::to_string(row.size());
+    with_sigmas += fio::fmt("(" + k + "F8.0)", row) + "\n" + fio::fmt("(" + k + "F8.1)", sigma) + "\n";
+    sigmas += fio::fmt("(" + k + "F8.2)", sigma) + "\n";
+  }
+  const std::string bank = "title\nBANK 1 " + std::to_string(n) + " " + std::to_string((n + 9) / 10) +
+                           " CONST 3100.0 1.0 0 0 STD\n" + pairs("(I2,I6)", n);
   std::string jcp = "## TITLE= t\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 31.0\n## LASTX= 33.0\n## DELTAX= 0.01\n"
                     "## NPOINTS= " + std::to_string(n) + "\n## XYDATA= X++<Y..Y>\n";
   for (int i = 0; i < n; i += 5) {
@@ -1061,6 +1076,22 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
       {"cols.xy", 1, each([&](int i) { return x_text(i) + " " + count(i) + "\n"; }), true},
       {"free.dat", 2, "31.0 0.01 33.0 a title\n" + per_line(10, " ", ""), true},
       {"one.uxd", 9, uxd_scan, true},
+      {"kx7.dat", 3, "31.0 0.01 33.0\n" + pairs("(I2,I6)", n), true},
+      {"kw3.dat", 4, "line 1\nline 2\nline 3\n1 2 31.0 4 5 6 7 8 0.01\n" + std::to_string(n) + "\n" + pairs("(I2,I8)", n),
+       true},
+      {"bnl.dat", 5, "31.0 0.01 33.0\n" + with_sigmas, true},
+      {"hb4.dat", 6, "HB4 title\nl2\nl3\n" + fio::fmt("(I6,1X,2F10.3,I5,2F10.1)", 3, 1.0f, 2.0f, 0, 0.5f, 0.5f) +
+                         "\n31.0 0.01 33.0\n" + per_line(10, " ", ""), true},
+      {"kv5.dat", 7, "KV5 title\n" + std::string(16, ' ') + "   0.010\n  31.000\n" +
+                         fio::fmt("(2F8.3)", 1000.0f, 0.5f) + "\n" + pairs("(I2,I6)", n - 1) + std::string(80, '9') +
+                         "\n 1 -1000\n", true},  // the full lines of the first 200 points, one not used
+      {"dmc.dat", 8, "DMC title\nline 2\n31.0 0.01 33.0\n" + per_line(10, " ", "") + sigmas, true},
+      {"t11.dat", 10, "l1\nl2\nl3\nl4\n31.0 0.01 33.0\n" + [&] {
+         std::string t;
+         for (int i = 0; i < n; ++i)
+           t += fio::fmt("(F6.0,F10.0)", 1.0f, y[at(i)]) + ((i + 1) % 5 == 0 || i + 1 == n ? "\n" : "");
+         return t;
+       }(), true},
       {"bank.gsa", 11, bank, false},
       {"scan.cpi", 12, "comment\n31.0\n33.0\n0.01\nCu\n1.5406\nheader\nSCANDATA\n" +
                            each([&](int i) { return count(i) + "\n"; }), false},
@@ -1092,6 +1123,10 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
   drv::answer_button(".UXD data:", 1, true);
   drv::answer("      Type of GSAS data       ", [](const drv::Prompt_Info& p) {
     drv::click_check(p.dialog, 1);
+    return drv::Prompt_Reply{rw::IDOK};
+  }, true);
+  drv::answer("INSTRM = 11 data file:", [](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, 2);
     return drv::Prompt_Reply{rw::IDOK};
   }, true);
   fs::create_directories(dir->file("data"));
