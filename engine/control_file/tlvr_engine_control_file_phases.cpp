@@ -114,7 +114,8 @@ Domain_Reading domain_reading_of(int phase) {
 // of the phase's set, its rotation (a magnetic operator, or an operator with
 // its translation after MAGDOMT) before the ":" and its populations with
 // their codewords after it.
-bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain_Reading& reading) {
+bool read_domain_line(int phase, const std::string& raw, const std::string& copy, std::size_t at,
+                      Domain_Reading& reading) {
   if (reading.set > Max_Domain_Sets) {
     if (reading.domains++ == 0)
       Write_Screen_Line(" Three magnetic domain sets are taken: the MAGDOM lines of phase" + phase_number_text(phase) +
@@ -130,9 +131,12 @@ bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain
   const std::size_t colon = copy.find(':');
   const std::size_t first = at + (translated ? 8 : 7);
   // The word TWIN marks the set wherever it stands; the operator is the rest
-  // of the text before the ":".
-  std::string operator_text = colon != std::string::npos && colon > first ? copy.substr(first, colon - first) : "";
-  if (const std::size_t twin = operator_text.find("TWIN"); twin != std::string::npos) operator_text.erase(twin, 4);
+  // of the text before the ":", as typed (copy is the line left-adjusted and
+  // upper-cased, character for character).
+  const std::string typed(text::trimmed(su::left_adjusted(raw)));
+  std::string operator_text = colon != std::string::npos && colon > first ? typed.substr(first, colon - first) : "";
+  if (const std::size_t twin = su::u_case(operator_text).find("TWIN"); twin != std::string::npos)
+    operator_text.erase(twin, 4);
   float domain_phase = 0.0f;
   cs::Mat3<int>& rotation = at1(set.Domain_Rotation, d);
   cs::Vec3<float>& translation = at1(set.Domain_Translation, d);
@@ -198,7 +202,7 @@ bool apply_command_keywords(int phase, const std::string& raw, const std::string
   } else if (copy.find("SAVE_MAG_STRF") != std::string::npos) {
     commands.Save_Mag_Strf = true;
   } else if (const std::size_t at = copy.find("MAGDOM"); at != std::string::npos) {
-    return read_domain_line(phase, copy, at, domains);
+    return read_domain_line(phase, raw, copy, at, domains);
   }
   return true;
 }
