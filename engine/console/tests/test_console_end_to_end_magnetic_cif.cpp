@@ -314,6 +314,7 @@ TEST(ConsoleMagneticCif, ThreeVectorsAndTwoWithTheirOppositesWriteTheirFile) {
        {2, 2, 2}},
       {"two vectors with their opposites", -2,
        {"   0.3333333   0.0000000   0.0000000", "   0.0000000   0.2500000   0.0000000"}, {3, 4, 1}},
+      {"k = (1/2,0,0) given with its opposite", -1, {"   0.5000000   0.0000000   0.0000000"}, {2, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
