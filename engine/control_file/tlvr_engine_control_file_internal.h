@@ -293,7 +293,7 @@ int Phase_Count_Line();
 // ------------------------------------------------ magnetic operators
 // A magnetic operator by the grammar of the MSYM lines: an optional keyword
 // MSYM or DSYM, three components of u, v and w (either case) and, after a
-// fourth comma, its phase, 0 when the text ends after the third component;
+// third comma, its phase, 0 when the text ends after the third component;
 // a remark after "!" is no part of it. With `invertible` a matrix of
 // determinant 0 does not read either. False when the text does not read so,
 // `reason` then the message that says why.

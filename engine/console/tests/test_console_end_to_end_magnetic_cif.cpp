@@ -440,9 +440,10 @@ TEST(ConsoleMagneticCif, ASingleCrystalScattersAlikeAtQAndMinusQ) {
   struct Case {
     std::string name, k;
     std::array<int, 3> N;
+    double at_k = -1.0;  // the intensity at Q = +-k from a numpy sum over the moments, when known
   };
   const std::vector<Case> cases = {
-      {"k = (1/2,0,0)", "   0.5000000   0.0000000   0.0000000", {2, 1, 1}},
+      {"k = (1/2,0,0)", "   0.5000000   0.0000000   0.0000000", {2, 1, 1}, 0.2666},
       {"k = (0,1/2,1/2)", "   0.0000000   0.5000000   0.5000000", {1, 2, 2}},
       {"k = (1/2,1/2,1/2)", "   0.5000000   0.5000000   0.5000000", {2, 2, 2}},
   };
@@ -474,7 +475,12 @@ TEST(ConsoleMagneticCif, ASingleCrystalScattersAlikeAtQAndMinusQ) {
     const double cells = c.N[0] * c.N[1] * c.N[2];
     std::map<long, double> factor_of_q;
     int pairs = 0, compared = 0;
+    int at_k = 0;
     for (const Row& r : rows) {
+      if (c.at_k >= 0.0 && std::fabs(std::fabs(r.Q[0]) - 0.5) + std::fabs(r.Q[1]) + std::fabs(r.Q[2]) < 1e-4) {
+        EXPECT_NEAR(r.G, c.at_k, 1e-4);
+        ++at_k;
+      }
       const std::string at = "Q " + std::to_string(r.Q[0]) + " " + std::to_string(r.Q[1]) + " " + std::to_string(r.Q[2]);
       // The file's structure, its part perpendicular to Q (cubic axes).
       std::array<cplx, 3> W{};
@@ -507,6 +513,9 @@ TEST(ConsoleMagneticCif, ASingleCrystalScattersAlikeAtQAndMinusQ) {
     }
     EXPECT_GT(pairs, 20);
     EXPECT_GT(compared, 20);
+    if (c.at_k >= 0.0) {
+      EXPECT_EQ(at_k, 2);
+    }
   }
 }
 
