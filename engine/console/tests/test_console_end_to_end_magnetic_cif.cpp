@@ -431,6 +431,39 @@ TEST(ConsoleMagneticCif, AReflectionWithoutVectorTakesNoMomentOfAnAtomOfEveryVec
   EXPECT_EQ(cifs[0], cifs[1]);
 }
 
+// One magnetic domain, the identity of population 1, written in each form
+// the magnetic operators take: the intensities of the crystal without
+// domains. Before, "MAGDOM u,v,w" was read with rows 1 0 0 / 0 1 0 / 0 1 0
+// and changed them; an operator that does not read stops the run naming its
+// line.
+TEST(ConsoleMagneticCif, AnIdentityDomainInEachFormLeavesTheIntensities) {
+  const std::string crystal = single_crystal_pcr(0, "   0.5000000   0.0000000   0.0000000",
+                                                 {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                                  atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000")});
+  const auto with_domain = [&](const std::string& line) {
+    return replaced(crystal, "Fe magnetic\n", "Fe magnetic\nCOMMANDS\n" + line + "\nEND COMMANDS\n");
+  };
+  const auto intensities = [](const std::string& pcr) {
+    const Program_Directory dir;
+    dir.write("sx.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"sx"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return file_text(dir.run() / "sx.int");
+  };
+  const std::string without = intensities(crystal);
+  ASSERT_NE(without.find("0.5000"), std::string::npos);
+  for (const std::string line : {"MAGDOM u,v,w : 1.0 0.0", "MAGDOM u,v,w,0.0 : 1.0 0.0", "MAGDOM MSYM u,v,w : 1.0 0.0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(intensities(with_domain(line)), without);
+  }
+  const Program_Directory dir;
+  dir.write("sx.pcr", with_domain("MAGDOM garbage : 0.3 0.0"));
+  const Program_Result run = dir.start(px2k, {"sx"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("Operator of the magnetic domain garbage of phase  1, line:     11"), std::string::npos)
+      << run.output;
+}
+
 // A single crystal (Cry 4, cubic 4.2 A) of vectors equivalent to their
 // opposites, with moment phases: every intensity of the .int equals that of
 // its reflection at -Q, and is |M_perp|^2 of the file's moments summed here
