@@ -290,4 +290,14 @@ std::string pattern_number_text(int pattern);
 // The line of the control file that gave Nph (0 before it is read).
 int Phase_Count_Line();
 
+// ------------------------------------------------ magnetic operators
+// A magnetic operator by the grammar of the MSYM lines: an optional keyword
+// MSYM or DSYM, three components of u, v and w (either case) and, after a
+// third comma, its phase, 0 when the text ends after the third component;
+// a remark after "!" is no part of it. With `invertible` a matrix of
+// determinant 0 does not read either. False when the text does not read so,
+// `reason` then the message that says why.
+bool Read_Magnetic_Operator(std::string_view text, crystallographic_symmetry::Mat3<int>& rotation, float& phase,
+                            bool invertible, std::string& reason);
+
 }  // namespace tlvr::engine::detail

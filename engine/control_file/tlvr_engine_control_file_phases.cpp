@@ -12,6 +12,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_3d.h"  // determ_a_i
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_string_utilities.h"
 
@@ -113,7 +114,8 @@ Domain_Reading domain_reading_of(int phase) {
 // of the phase's set, its rotation (a magnetic operator, or an operator with
 // its translation after MAGDOMT) before the ":" and its populations with
 // their codewords after it.
-bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain_Reading& reading) {
+bool read_domain_line(int phase, const std::string& raw, const std::string& copy, std::size_t at,
+                      Domain_Reading& reading) {
   if (reading.set > Max_Domain_Sets) {
     if (reading.domains++ == 0)
       Write_Screen_Line(" Three magnetic domain sets are taken: the MAGDOM lines of phase" + phase_number_text(phase) +
@@ -128,19 +130,39 @@ bool read_domain_line(int phase, const std::string& copy, std::size_t at, Domain
   const bool translated = copy.compare(at, 7, "MAGDOMT") == 0;
   const std::size_t colon = copy.find(':');
   const std::size_t first = at + (translated ? 8 : 7);
-  const std::string operator_text =
-      colon != std::string::npos && colon > first ? text::cut_to(copy.substr(first, colon - first), 30) : "";
+  // The word TWIN marks the set wherever it stands; the operator is the rest
+  // of the text before the ":", as typed (copy is the line left-adjusted and
+  // upper-cased, character for character).
+  const std::string typed(text::trimmed(su::left_adjusted(raw)));
+  std::string operator_text = colon != std::string::npos && colon > first ? typed.substr(first, colon - first) : "";
+  if (const std::size_t twin = su::u_case(operator_text).find("TWIN"); twin != std::string::npos)
+    operator_text.erase(twin, 4);
   float domain_phase = 0.0f;
   cs::Mat3<int>& rotation = at1(set.Domain_Rotation, d);
   cs::Vec3<float>& translation = at1(set.Domain_Translation, d);
   translation = {0.0f, 0.0f, 0.0f};
-  if (translated) {
-    set.Translated = true;
-    cs::read_xsym(operator_text, 1, rotation, translation);
-  } else {
-    cs::read_msymm(operator_text, rotation, domain_phase);
+  if (colon != std::string::npos) {
+    // A MAGDOM operator reads as an MSYM line does, a MAGDOMT operator as a
+    // SYMM line; what does not is refused with the line.
+    std::string reason;
+    bool read = true;
+    if (translated) {
+      set.Translated = true;
+      cs::read_xsym(text::trimmed(operator_text), 1, rotation, translation);
+      read = !cs::symm_error && math_3d::determ_a_i(rotation) != 0;
+      reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : " The rotation of the operator is singular";
+      cs::init_err_symm();
+    } else {
+      read = detail::Read_Magnetic_Operator(operator_text, rotation, domain_phase, true, reason);
+    }
+    if (!read) {
+      detail::Set_Reader_Error(100, {reason, " Operator of the magnetic domain" + std::string(translated ? " (MAGDOMT) " : " ") +
+                                                 std::string(text::trimmed(operator_text)) + " of phase" +
+                                                 phase_number_text(phase) + ", line: " +
+                                                 fio::fmt("(I6)", detail::Control_Line_Count())});
+      return false;
+    }
   }
-  cs::init_err_symm();
   if (domain_phase > 0.001f) set.Chirality = true;
   const std::string_view populations =
       colon == std::string::npos ? std::string_view(copy) : std::string_view(copy).substr(colon + 1);
@@ -180,7 +202,7 @@ bool apply_command_keywords(int phase, const std::string& raw, const std::string
   } else if (copy.find("SAVE_MAG_STRF") != std::string::npos) {
     commands.Save_Mag_Strf = true;
   } else if (const std::size_t at = copy.find("MAGDOM"); at != std::string::npos) {
-    return read_domain_line(phase, copy, at, domains);
+    return read_domain_line(phase, raw, copy, at, domains);
   }
   return true;
 }

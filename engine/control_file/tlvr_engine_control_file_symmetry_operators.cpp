@@ -185,11 +185,17 @@ bool read_listed_header(Block_Reading& r, const std::string& symbol) {
   return true;
 }
 
-// A displacement (DSYM) or magnetic (MSYM) line of the text form.
+// A displacement (DSYM) or magnetic (MSYM) line of the text form; a line
+// that does not read as one is refused with its text and its line.
 bool read_matrix_line(Block_Reading& r, Operator_Matrix& m) {
   std::string line;
   if (!next_symmetry_line(r, line)) return false;
-  cs::read_msymm(line, m.matrix, m.phase);
+  std::string reason;
+  if (!Read_Magnetic_Operator(line, m.matrix, m.phase, false, reason)) {
+    Set_Reader_Error(100, {reason, " Magnetic operator " + text::cut_to(line, operator_text_width) + " of phase " +
+                                       phase2(r.phase) + ", line: " + fio::fmt("(I6)", Control_Line_Count())});
+    return false;
+  }
   return true;
 }
 
@@ -278,7 +284,14 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
         moments = rewritten;
       }
       float unused = 0.0f;
-      cs::read_msymm(moments + ",0.0", magnetic, unused);
+      std::string reason;
+      if (!Read_Magnetic_Operator(moments, magnetic, unused, false, reason)) {
+        Set_Reader_Error(100, {reason, text::cut_to(" Magnetic part of the Shubnikov operator: " + line +
+                                                        ", for phase: " + phase2(r.phase) +
+                                                        ", line: " + fio::fmt("(I6)", Control_Line_Count()),
+                                                    su::message_line_width)});
+        return false;
+      }
     }
   }
   cs::read_xsym(op.text, 1, op.rotation, op.translation);
@@ -513,5 +526,31 @@ void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matric
 
   if ((r.jbt == 10 || r.jbt == 15) && r.isy == 0 && s.Mag_Below == 1) read_time_reversal(r);
 }
+
+namespace detail {
+
+bool Read_Magnetic_Operator(std::string_view text, Mat3<int>& rotation, float& phase, bool invertible,
+                            std::string& reason) {
+  std::string work(text.substr(0, text.find('!')));
+  work = std::string(text::trimmed(work));
+  const auto commas = std::count(work.begin(), work.end(), ',');
+  if (commas != 2 && commas != 3) {
+    reason = " A magnetic operator is u,v,w or u,v,w,phase: " + std::to_string(commas + 1) + " fields are given";
+    return false;
+  }
+  if (commas == 2) work += ",0";
+  double value = 0.0;
+  if (!Real_Number_Word(text::trimmed(std::string_view(work).substr(work.rfind(',') + 1)), value)) {
+    reason = " The phase of a magnetic operator (after its last comma) is not a number";
+    return false;
+  }
+  cs::read_msymm(work, rotation, phase, invertible);
+  const bool read = !cs::symm_error;
+  if (!read) reason = library_message();
+  cs::init_err_symm();
+  return read;
+}
+
+}  // namespace detail
 
 }  // namespace tlvr::engine

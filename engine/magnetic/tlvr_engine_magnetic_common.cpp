@@ -67,6 +67,16 @@ Vector_Terms Vector_Factors(int phase, int k) {
   return t;
 }
 
+Phase_Signs Real_Part_Signs(const Reflection_Setup& r, bool complex_coefficient) {
+  Phase_Signs s;
+  s.sign[0] = {r.sigma, 1.0};
+  if (r.real_moments && complex_coefficient) {
+    s.sign = {Phase_Sign{r.sigma, 0.5}, Phase_Sign{-r.sigma, 0.5}};
+    s.count = 2;
+  }
+  return s;
+}
+
 bool Atom_Takes_Vector(int phase, int vek, int k) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int partner = f.Nvk_Minus == "Y" ? -vek + f.Nvk / 2 : -vek + 1;
@@ -170,6 +180,7 @@ Reflection_Setup Prepare_Reflection(int pattern, int reflection, int phase, int 
   const Vector_Terms terms = Vector_Factors(phase, r.k);
   r.eta = terms.eta;
   r.sigma = terms.sigma;
+  r.real_moments = terms.equivalent;
 
   r.lengths = Cell_Lengths(phase, pattern);
   const Engine_Array<float, 3>& cell = Profile_Parameters.Phase_Pattern_Cell;
@@ -313,20 +324,22 @@ void Position_Sums(const Operator_Table& op, int set, int p, const double* C, co
 
 void Operator_Call::start(int nat) {
   atoms.clear();
-  C.resize(static_cast<std::size_t>(op.n) * static_cast<std::size_t>(std::max(nat, 1)));
+  C.resize(static_cast<std::size_t>(op.n) * static_cast<std::size_t>(2 * std::max(nat, 1)));
   S.resize(C.size());
 }
 
-const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f) {
+const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f,
+                                            std::optional<double> sigma) {
   auto v = [&](int slot) { return static_cast<double>(Atom_Parameters.Atom_Value(a, slot)); };
   Operator_Atom_Term t;
   t.atom = a;
   t.set = at1(Atom_Parameters.Mag, a);
+  t.sigma = sigma.value_or(r.sigma);
   t.first = call.atoms.size() * static_cast<std::size_t>(call.op.n);
   double* C = call.C.data() + t.first;
   double* S = call.S.data() + t.first;
   const std::array<double, 6> beta = {v(13), v(14), v(15), v(16), v(17), v(18)};
-  Atom_Phase_Terms(call.op, t.set, r.sigma, v(12), Atom_Position(r, a), beta, C, S);
+  Atom_Phase_Terms(call.op, t.set, t.sigma, v(12), Atom_Position(r, a), beta, C, S);
   t.p1 = q * f * std::exp(-v(4) * r.s2);
   t.p = v(5) * t.p1;
   Matrix_Sums(call.op, t.set, r.ic, C, S, t.A, t.B);

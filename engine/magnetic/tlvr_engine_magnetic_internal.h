@@ -7,6 +7,7 @@
 
 #include <array>
 #include <complex>
+#include <optional>
 #include <vector>
 
 #include "tlvr_engine_magnetic.h"
@@ -34,6 +35,10 @@ bool First_Call_For_Pattern(Routine routine, int phase, int pattern);
 struct Reflection_Setup {
   int k = 0;
   double tau = 1.0, sigma = -1.0, eta = 1.0;
+  // The vector is equivalent to its opposite (k = 0 among them): the moments
+  // are real in every cell, each copy carrying the real part of its
+  // coefficient (Real_Part_Signs).
+  bool real_moments = false;
   int ic = 1;
   Vec3d h{};  // after a "T" transform
   double s2 = 0.0;
@@ -57,6 +62,24 @@ Reflection_Setup Prepare_Reflection(int pattern, int reflection, int phase, int 
                                     bool k_from_options);
 // Whether vector k of the phase is equivalent to its opposite (k = 0: yes).
 bool Equivalent_To_Minus(int phase, int k);
+// The signs of the moment phases a reflection sums, each with its weight.
+// For a vector equivalent to its opposite the moment of each copy in the
+// cell at L is Re(S exp(-2 pi i k.L)) = Re(S) (+1 or -1), S its
+// coefficient; Re(S) = (S + S*)/2, and S* is the coefficient with the sign
+// sigma of its phases and of its imaginary moment reversed, the position
+// phases unchanged. Such a reflection sums both signs with weight 1/2,
+// unless S is real already (`complex_coefficient` false), where the one sign
+// gives the same. Every other reflection takes its own sign with weight 1.
+struct Phase_Sign {
+  double sigma = -1.0, weight = 1.0;
+};
+struct Phase_Signs {
+  std::array<Phase_Sign, 2> sign{};
+  int count = 1;
+  const Phase_Sign* begin() const { return sign.data(); }
+  const Phase_Sign* end() const { return sign.data() + count; }
+};
+Phase_Signs Real_Part_Signs(const Reflection_Setup& r, bool complex_coefficient);
 // The half factor eta and the sign sigma of the reflections of vector k
 // (0: none) of the phase, and whether k is equivalent to -k.
 struct Vector_Terms {
@@ -114,6 +137,7 @@ void Position_Sums(const Operator_Table& op, int set, int p, const double* C, co
 struct Operator_Atom_Term {
   int atom = 0;
   int set = 0;
+  double sigma = -1.0;       // the sign of its moment phases
   double p = 0.0, p1 = 0.0;  // amplitude, and for unit occupancy
   Mat3d A{}, B{};
   std::size_t first = 0;  // of its C and S in the call's term arrays
@@ -122,15 +146,17 @@ struct Operator_Call {
   Operator_Table op;
   std::vector<Operator_Atom_Term> atoms;
   std::vector<double> C, S;
-  // Room for the terms of nat atoms of the operators of the table.
+  // Room for the terms of nat atoms of the operators of the table, each
+  // atom with its one or two signs of Real_Part_Signs.
   void start(int nat);
   const double* C_of(const Operator_Atom_Term& t) const { return C.data() + t.first; }
   const double* S_of(const Operator_Atom_Term& t) const { return S.data() + t.first; }
 };
-// The phase terms (with the atom's betas and magnetic phase), amplitude
-// p = q Occ f exp(-B s2) and sums A, B of atom a with form factor f, added
-// to the call's atoms.
-const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f);
+// The phase terms (with the atom's betas and magnetic phase, of sign sigma,
+// r.sigma when not given), amplitude p = q Occ f exp(-B s2) and sums A, B of
+// atom a with form factor f, added to the call's atoms.
+const Operator_Atom_Term& Add_Operator_Atom(Operator_Call& call, const Reflection_Setup& r, int a, double q, double f,
+                                            std::optional<double> sigma = std::nullopt);
 
 // The atom's position, moved by a domain matrix and shift when given.
 Vec3d Atom_Position(const Reflection_Setup& r, int atom);

@@ -5,6 +5,8 @@
 //   F = sum_i p_i eta (A_i + i B_i)(R_i - i sigma tau I_i),
 //   A_i = ic sum_s Q_s C_is, B_i = sum_s Q_s S_is (B_i left out for ic 2),
 //
+// for a vector equivalent to its opposite the mean of the sums of both
+// signs sigma, so that each copy carries the real part of its coefficient,
 // and the derivatives of N2 |M_perp|^2 by positions, B, occupancy, moments
 // and magnetic phase of every refined atom.
 #include <algorithm>  // clamp, max
@@ -81,12 +83,30 @@ std::vector<Moment_Record>& prepared_moments(mi::Routine routine, Moment_Store& 
 // The call's module data: operators, atom terms and phase terms.
 mi::Operator_Call scratch;
 
+// Whether the coefficient of some copy of atom a may not be real, so that
+// its real part needs both signs of Real_Part_Signs: an imaginary moment
+// that enters (ic 1), a phase of its operator plus the atom's own that is
+// not a multiple of 1/2, or with derivatives a refined imaginary moment or
+// phase (whose derivatives differ between the signs).
+bool complex_coefficient(const mi::Operator_Table& op, int a, int ic, const Moment_Record& m, bool derivatives) {
+  const auto refined = [&](int slot) { return Atom_Parameters.Atom_Number(a, slot) != 0; };
+  if (derivatives && (refined(12) || (ic == 1 && (refined(9) || refined(10) || refined(11))))) return true;
+  if (ic == 1 && (m.I[0] != 0.0 || m.I[1] != 0.0 || m.I[2] != 0.0)) return true;
+  const auto off_half_turns = [](double t) { return std::fabs(2.0 * t - std::nearbyint(2.0 * t)) > 1.0e-6; };
+  const double magph = Atom_Parameters.Atom_Value(a, 12);
+  const int set = at1(Atom_Parameters.Mag, a);
+  if (set < 1 || set > op.sets) return off_half_turns(magph);
+  const std::vector<double>& phi = op.phi[static_cast<std::size_t>(set - 1)];
+  for (int s = 0; s < op.n; ++s)
+    if (off_half_turns(phi[static_cast<std::size_t>(s)] + magph)) return true;
+  return false;
+}
+
 // The derivatives of the intensity by the refined parameters 1..12 of every
 // contributing atom.
 void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Record>& moments, double N2,
                      const Vec3d& gR, const Vec3d& gI, bool spherical) {
   const mi::Operator_Table& op = scratch.op;
-  const double st = r.sigma * r.tau;
   const int ic = r.ic;
   auto add = [&](int atom, int slot, const Vec3c& d) {
     mi::Add_Atom_Derivative(atom, slot, N2 * mi::Gradient_Dot(gR, gI, d));
@@ -99,6 +119,7 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
     if (!any) continue;
     const Moment_Record& m = moments[static_cast<std::size_t>(a - 1)];
     const double pe = t.p * r.eta;
+    const double st = t.sigma * r.tau;
     const Vec3c Fi = mi::Moment_Contribution(pe, st, ic, t.A, t.B, m.R, m.I);
 
     // Positions: every coordinate when a shift mixes them.
@@ -148,10 +169,10 @@ void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Moment_Rec
     if (refined(12)) {
       Vec3c d{};
       if (ic == 1) {
-        for (int c = 0; c < 3; ++c) d[c] = {-two_pi * r.sigma * Fi[c].imag(), two_pi * r.sigma * Fi[c].real()};
+        for (int c = 0; c < 3; ++c) d[c] = {-two_pi * t.sigma * Fi[c].imag(), two_pi * t.sigma * Fi[c].real()};
       } else {
         const Vec3d BR = Times(t.B, m.R);
-        for (int c = 0; c < 3; ++c) d[c] = -two_pi * r.sigma * pe * ic * BR[c];
+        for (int c = 0; c < 3; ++c) d[c] = -two_pi * t.sigma * pe * ic * BR[c];
       }
       add(a, 12, d);
     }
@@ -177,7 +198,6 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const int jbt = std::abs(f.Jbt);
   const double q = (jbt == 10 || jbt == 15) && r.ic == 2 ? 0.1348 : 0.2696;
-  const double st = r.sigma * r.tau;
   const bool derivatives = !search && mi::Derivatives_Wanted(phase);
   const Engine_Array<float, 2>& var = Pattern_Points.VAR;
 
@@ -193,10 +213,13 @@ void symmetry_structure_factor(int pattern, int last, int reflection, int phase,
     } else {
       ff = mi::Magnetic_Form_Factor(r, pattern, a);
     }
-    const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, q, ff);
     const Moment_Record& m = moments[static_cast<std::size_t>(a - 1)];
-    const Vec3c Fi = mi::Moment_Contribution(t.p * r.eta, st, r.ic, t.A, t.B, m.R, m.I);
-    for (int c = 0; c < 3; ++c) F[c] += Fi[c];
+    const bool complex_moment = complex_coefficient(scratch.op, a, r.ic, m, derivatives);
+    for (const mi::Phase_Sign& sign : mi::Real_Part_Signs(r, complex_moment)) {
+      const mi::Operator_Atom_Term& t = mi::Add_Operator_Atom(scratch, r, a, sign.weight * q, ff, sign.sigma);
+      const Vec3c Fi = mi::Moment_Contribution(t.p * r.eta, t.sigma * r.tau, r.ic, t.A, t.B, m.R, m.I);
+      for (int c = 0; c < 3; ++c) F[c] += Fi[c];
+    }
   }
 
   mi::Store_Vector(reflection, sym.Sym_Factor, F);

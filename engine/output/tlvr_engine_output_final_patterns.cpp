@@ -160,8 +160,9 @@ void phase_structure_files(bool first_pass) {
     const Phase_Flags_Type& f = at1(Phase_Flags, ph);
     const int jbt = std::abs(f.Jbt);
     if (first_pass) {
-      // The magnetic CIF does not depend on the pattern: written once.
-      if ((jbt == 1 || jbt == 10) && f.Nvk <= 2) Write_Mcif_File(ph, offset);
+      // The magnetic CIF does not depend on the pattern: written once, for
+      // any number of vectors (the writer says why it writes none).
+      if (jbt == 1 || jbt == 10) Write_Mcif_File(ph, offset);
       if (f.Jvi == 1 || f.Jvi == 2)
         Write_Sch_File(ph);
       else if (jbt != 2 && jbt != 3)

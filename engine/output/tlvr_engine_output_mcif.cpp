@@ -4,7 +4,10 @@
 // each translated cell is the one the structure factors take
 // (Modulated_Moment): m cos(2 pi k.L + phi) for a real moment and one
 // vector, the sum of its vectors for an atom of several, each atom with the
-// vectors it belongs to.
+// vectors it belongs to. A phase no such cell holds, a phase of helices and
+// a phase with an atom that scatters into the satellites of k without those
+// of -k (no real structure does) get no file, and the listing and the
+// screen say why.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_output_cif_internal.h"  // Cif_Block_Name
 #include "tlvr_engine_output_final_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -131,6 +135,29 @@ std::vector<bool> keep_flags(const std::vector<Entry>& entries) {
   return keep;
 }
 
+// The first magnetic atom of a phase whose vectors the reader completed with
+// their opposites (Nvk < 0) that takes a vector without its opposite, or
+// one without the vector (Vek of a vector or of an opposite alone): such an
+// atom scatters into the satellites of k and not into those of -k, which
+// no real arrangement of moments does. 0 when every atom takes both.
+int atom_without_opposite_vector(const Phase_Flags_Type& f, int first, int last) {
+  if (f.Nvk_Minus != "Y") return 0;
+  for (int i = first; i <= last; ++i) {
+    const int nt = at1(Atom_Parameters.N_t, i);
+    if (nt == 0 || nt == 2) continue;
+    const int vek = at1(Atom_Parameters.Vek, i);
+    if (vek != 0 && !(vek < 0 && -vek <= f.Nvk / 2)) return i;
+  }
+  return 0;
+}
+
+// The name of the file's data block: the phase's name as CIF allows it.
+std::string block_name(int phase) {
+  const std::string name = detail::Cif_Block_Name(text::cut_to(at1(Phase_Commands, phase).Phase_Name, 30),
+                                                  "phase_" + std::to_string(phase));
+  return su::l_case(name) == "global" ? "phase_" + std::to_string(phase) : name;
+}
+
 std::string with_sd(float value, float sd) {
   std::string t;
   su::setnum_std(value, sd, t);
@@ -171,6 +198,17 @@ void Write_Mcif_File(int phase, int atom_offset) {
            ": its moments are described by helices in real space");
     return;
   }
+  const int first = std::max(atom_offset, 0) + 1;
+  const int last = std::min(std::max(atom_offset, 0) + f.Nat, Max_Atoms);
+  if (const int atom = atom_without_opposite_vector(f, first, last); atom != 0) {
+    const int vek = at1(Atom_Parameters.Vek, atom);
+    const std::string k = "k" + std::to_string(std::abs(vek));
+    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": its atom " +
+           std::string(text::trimmed(at1(Atom_Parameters.Atom_Label, atom))) + " (Vek " + std::to_string(vek) +
+           ") scatters into the satellites of " + (vek > 0 ? k + " and not into those of -" + k : "-" + k + " alone") +
+           ", as no real arrangement of moments does (Vek 0 takes both)");
+    return;
+  }
 
   // 4-5. Translations of the magnetic cell.
   const std::vector<Vec3f> centrings = centring_vectors(phase);
@@ -191,8 +229,6 @@ void Write_Mcif_File(int phase, int atom_offset) {
   const bool centric = sym.Cen == 2;
   const Atom_Parameters_Type& a = Atom_Parameters;
   std::vector<std::string> labels, types;
-  const int first = std::max(atom_offset, 0) + 1;
-  const int last = std::min(std::max(atom_offset, 0) + f.Nat, Max_Atoms);
   labels.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
   types.reserve(labels.capacity());
   for (int i = first; i <= last; ++i) {
@@ -248,8 +284,9 @@ void Write_Mcif_File(int phase, int atom_offset) {
   system_helpers::print_date_time(std::nullopt, &date);
   line(text::trimmed(date));
   line(" ");
+  line("data_" + block_name(phase));
   for (const char* l :
-       {"data_", "_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
+       {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
         "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?", "loop_",
         "_citation_author_name", "?", "", "_atomic_positions_source_database_code_ICSD  ?",
         "_atomic_positions_source_other    .  ", "", "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -239,9 +240,122 @@ TEST(ConsoleMagneticCif, EachAtomCarriesTheModulationOfItsOwnVector) {
   expect_structure_of_the_file(sites, N, mstf_rows(dir.run() / "two_ph1.mstf"));
 }
 
-// A single-crystal calculation (Cry 4) of a magnetic phase with k = (0, 0,
-// 1/2) and its two atoms.
-std::string single_crystal_pcr(int vek) {
+// Vectors equivalent to their opposites (2k on the lattice) with moment
+// phases: the cell at L holds the real moment m cos 2 pi (k.L + MagPh),
+// summed over the vectors of an atom of every vector, written here by hand;
+// the engine's structure factors are those of the file's structure (so
+// that I(Q) = I(-Q), shown on a single crystal below). Before, a phase off the multiples of 1/2 scattered as the
+// complex coefficient (1.2435 at (1/2,0,0), 0.3316 at (-1/2,0,0)).
+TEST(ConsoleMagneticCif, AVectorEquivalentToItsOppositeScattersAsTheRealModulation) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> k;
+    std::array<int, 3> N;
+    double magph1, magph2;
+  };
+  const std::vector<Case> cases = {
+      {"k = (1/2,0,0)", {"   0.5000000   0.0000000   0.0000000"}, {2, 1, 1}, 0.1, 0.3},
+      {"k = (0,1/2,1/2), MagPh 1/8", {"   0.0000000   0.5000000   0.5000000"}, {1, 2, 2}, 0.125, 0.0},
+      {"k = (1/2,1/2,1/2)", {"   0.5000000   0.5000000   0.5000000"}, {2, 2, 2}, 0.2, 0.35},
+      {"two vectors", {"   0.5000000   0.0000000   0.0000000", "   0.0000000   0.5000000   0.0000000"}, {2, 2, 1},
+       0.1, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Program_Directory dir;
+    const auto phase = [](double v) {
+      std::ostringstream t;
+      t << std::fixed << std::setprecision(5) << v;
+      return t.str();
+    };
+    dir.write("half.pcr",
+              magnetic_phase_pcr("   4.200000   4.600000   3.800000  90.000000  90.000000  90.000000",
+                                 static_cast<int>(c.k.size()), c.k,
+                                 {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000", phase(c.magph1)),
+                                  atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000",
+                                       phase(c.magph2))}));
+    const Program_Result run = dir.start(px2k, {"half"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<Site> sites = mcif_sites(dir.run() / "half1.mcif");
+    const auto cosine = [&](double magph) { return static_cast<double>(c.k.size()) * std::cos(2.0 * std::numbers::pi * magph); };
+    const double c1 = cosine(c.magph1), c2 = cosine(c.magph2);
+    const std::array<double, 3> N = {static_cast<double>(c.N[0]), static_cast<double>(c.N[1]), static_cast<double>(c.N[2])};
+    EXPECT_EQ(sites.size(), 2u * static_cast<std::size_t>(c.N[0] * c.N[1] * c.N[2]));
+    const double m1[3] = {3.0, 1.0, 2.0}, m2[3] = {-1.0, 2.5, 0.5};
+    for (const Site& s : sites) {
+      if (s.label == "Fe1_1") {
+        EXPECT_NEAR(s.x[0], 0.1 / N[0], 1e-5);
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(s.m[q], m1[q] * c1, 2e-4) << s.label;
+      }
+      if (s.label == "Fe2_1") {
+        EXPECT_NEAR(s.x[0], 0.6 / N[0], 1e-5);
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(s.m[q], m2[q] * c2, 2e-4) << s.label;
+      }
+    }
+    const std::vector<Mstf_Row> rows = mstf_rows(dir.run() / "half_ph1.mstf");
+    expect_structure_of_the_file(sites, c.N, rows);
+  }
+}
+
+// Three vectors, and two given with their opposites (Nvk -2), write their
+// file on the cell every vector repeats in, with the structure the engine
+// calculates. Before, no file and no word.
+TEST(ConsoleMagneticCif, ThreeVectorsAndTwoWithTheirOppositesWriteTheirFile) {
+  struct Case {
+    std::string name;
+    int nvk;
+    std::vector<std::string> k;
+    std::array<int, 3> N;
+  };
+  const std::vector<Case> cases = {
+      {"three vectors", 3,
+       {"   0.5000000   0.0000000   0.0000000", "   0.0000000   0.5000000   0.0000000",
+        "   0.0000000   0.0000000   0.5000000"},
+       {2, 2, 2}},
+      {"two vectors with their opposites", -2,
+       {"   0.3333333   0.0000000   0.0000000", "   0.0000000   0.2500000   0.0000000"}, {3, 4, 1}},
+      {"k = (1/2,0,0) given with its opposite", -1, {"   0.5000000   0.0000000   0.0000000"}, {2, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Program_Directory dir;
+    dir.write("multi.pcr",
+              magnetic_phase_pcr("   4.200000   4.600000   3.800000  90.000000  90.000000  90.000000", c.nvk, c.k,
+                                 {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                  atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000", "0.10000")}));
+    const Program_Result run = dir.start(px2k, {"multi"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(fs::exists(dir.run() / "multi1.mcif")) << run.output;
+    const std::vector<Site> sites = mcif_sites(dir.run() / "multi1.mcif");
+    EXPECT_EQ(sites.size(), 2u * static_cast<std::size_t>(c.N[0] * c.N[1] * c.N[2]));
+    expect_structure_of_the_file(sites, c.N, mstf_rows(dir.run() / "multi_ph1.mstf"));
+  }
+}
+
+// Given with its opposite (Nvk -1), an atom of the vector alone (Vek 1)
+// scatters into the satellites of k and not into those of -k, as no real
+// structure does: no file, and the screen and the listing say why. Before,
+// the file's cosine modulation scattered where the engine gave 0.
+TEST(ConsoleMagneticCif, AnAtomWithoutTheOppositeVectorGetsNoFileAndAReason) {
+  const Program_Directory dir;
+  dir.write("calc.pcr", magnetic_phase_pcr("   5.100000   5.100000   6.200000  90.000000  90.000000 120.000000", -1,
+                                           {"   0.3333333   0.3333333   0.0000000"},
+                                           {atom("Fe1", 1, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                            atom("Fe2", 0, "0.60000 0.40000 0.50000", "-1.00000 2.50000  0.50000")}));
+  const Program_Result run = dir.start(px2k, {"calc"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(dir.run() / "calc1.mcif"));
+  const std::string reason =
+      " => WARNING!: no magnetic CIF file for phase 1: its atom Fe1 (Vek 1) scatters into the satellites of k1 and "
+      "not into those of -k1, as no real arrangement of moments does (Vek 0 takes both)";
+  EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+  EXPECT_NE(file_text(dir.run() / "calc.out").find(reason), std::string::npos);
+}
+
+// A single-crystal calculation (Cry 4) of a magnetic phase with its vector
+// (k = (0, 0, 1/2) unless given) and its two atoms.
+std::string single_crystal_pcr(int vek, const std::string& k = "   0.0000000   0.0000000   0.5000000",
+                               const std::array<std::string, 2>& atoms = {}) {
   std::string text = R"(COMM magnetic crystal, neutrons
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    1   5   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0
@@ -254,9 +368,11 @@ Fe magnetic
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   1   4  -1   0   0         0.000   1   5   0
 )";
-  text += operators_and_atoms({atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
-                               atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")});
-  return text + R"(!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
+  text += operators_and_atoms(
+      atoms[0].empty() ? std::array<std::string, 2>{atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
+                                                    atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")}
+                       : atoms);
+  text += R"(!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
    1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
       0.00       0.00       0.00       0.00       0.00       0.00
 !   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
@@ -269,11 +385,12 @@ Fe magnetic
    0.00000    0.00000    0.00000    0.00000    0.00000
       0.00       0.00       0.00       0.00       0.00
 ! Propagation vectors:
-   0.0000000   0.0000000   0.5000000          Propagation Vector
+)" + k + R"(          Propagation Vector
     0.000000    0.000000    0.000000
 !  Lambda  itypd  ipow  Polarp  Polarm  UB_mat
   1.5406  0  0  0.0  0.0  0
 )";
+  return text;
 }
 
 // k = (0, 0, 1/2) with the atoms on every vector (Vek 0) or on vector 1:
@@ -312,6 +429,127 @@ TEST(ConsoleMagneticCif, AReflectionWithoutVectorTakesNoMomentOfAnAtomOfEveryVec
   }
   EXPECT_EQ(intensities[0], intensities[1]);
   EXPECT_EQ(cifs[0], cifs[1]);
+}
+
+// One magnetic domain, the identity of population 1, written in each form
+// the magnetic operators take: the intensities of the crystal without
+// domains. Before, "MAGDOM u,v,w" was read with rows 1 0 0 / 0 1 0 / 0 1 0
+// and changed them; an operator that does not read stops the run naming its
+// line.
+TEST(ConsoleMagneticCif, AnIdentityDomainInEachFormLeavesTheIntensities) {
+  const std::string crystal = single_crystal_pcr(0, "   0.5000000   0.0000000   0.0000000",
+                                                 {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000"),
+                                                  atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000")});
+  const auto with_domain = [&](const std::string& line) {
+    return replaced(crystal, "Fe magnetic\n", "Fe magnetic\nCOMMANDS\n" + line + "\nEND COMMANDS\n");
+  };
+  const auto intensities = [](const std::string& pcr) {
+    const Program_Directory dir;
+    dir.write("sx.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"sx"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return file_text(dir.run() / "sx.int");
+  };
+  const std::string without = intensities(crystal);
+  ASSERT_NE(without.find("0.5000"), std::string::npos);
+  for (const std::string line : {"MAGDOM u,v,w : 1.0 0.0", "MAGDOM u,v,w,0.0 : 1.0 0.0", "MAGDOM MSYM u,v,w : 1.0 0.0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(intensities(with_domain(line)), without);
+  }
+  const Program_Directory dir;
+  dir.write("sx.pcr", with_domain("MAGDOM garbage : 0.3 0.0"));
+  const Program_Result run = dir.start(px2k, {"sx"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("Operator of the magnetic domain garbage of phase  1, line:     11"), std::string::npos)
+      << run.output;
+}
+
+// A single crystal (Cry 4, cubic 4.2 A) of vectors equivalent to their
+// opposites, with moment phases: every intensity of the .int equals that of
+// its reflection at -Q, and is |M_perp|^2 of the file's moments summed here
+// site by site times one factor of |Q| (the squared form factor and the
+// constant). Before, (1/2,0,0) and (-1/2,0,0) gave 1.2435 and 0.3316.
+TEST(ConsoleMagneticCif, ASingleCrystalScattersAlikeAtQAndMinusQ) {
+  struct Case {
+    std::string name, k;
+    std::array<int, 3> N;
+    double at_k = -1.0;  // the intensity at Q = +-k from a numpy sum over the moments, when known
+  };
+  const std::vector<Case> cases = {
+      {"k = (1/2,0,0)", "   0.5000000   0.0000000   0.0000000", {2, 1, 1}, 0.2666},
+      {"k = (0,1/2,1/2)", "   0.0000000   0.5000000   0.5000000", {1, 2, 2}},
+      {"k = (1/2,1/2,1/2)", "   0.5000000   0.5000000   0.5000000", {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Program_Directory dir;
+    dir.write("sx.pcr", single_crystal_pcr(0, c.k,
+                                           {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000", "0.10000"),
+                                            atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000",
+                                                 "0.30000")}));
+    const Program_Result run = dir.start(px2k, {"sx"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<Site> sites = mcif_sites(dir.run() / "sx1.mcif");
+    ASSERT_EQ(sites.size(), 2u * static_cast<std::size_t>(c.N[0] * c.N[1] * c.N[2]));
+    struct Row {
+      std::array<double, 3> Q;
+      double G;
+    };
+    std::vector<Row> rows;
+    for (const std::string& line : lines_of(file_text(dir.run() / "sx.int"))) {
+      // h k l nvk, then Gcalc, sigma, code, y, q and Q.
+      const std::vector<double> v = numbers_in(line);
+      std::istringstream indices(line);
+      int h = 0, k = 0, l = 0, n = 0;
+      if (v.size() != 7 || !(indices >> h >> k >> l >> n) || n != 1) continue;
+      rows.push_back({{v[4], v[5], v[6]}, v[0]});
+    }
+    ASSERT_GT(rows.size(), 30u);
+    const double cells = c.N[0] * c.N[1] * c.N[2];
+    std::map<long, double> factor_of_q;
+    int pairs = 0, compared = 0;
+    int at_k = 0;
+    for (const Row& r : rows) {
+      if (c.at_k >= 0.0 && std::fabs(std::fabs(r.Q[0]) - 0.5) + std::fabs(r.Q[1]) + std::fabs(r.Q[2]) < 1e-4) {
+        EXPECT_NEAR(r.G, c.at_k, 1e-4);
+        ++at_k;
+      }
+      const std::string at = "Q " + std::to_string(r.Q[0]) + " " + std::to_string(r.Q[1]) + " " + std::to_string(r.Q[2]);
+      // The file's structure, its part perpendicular to Q (cubic axes).
+      std::array<cplx, 3> W{};
+      for (const Site& s : sites) {
+        double t = 0.0;
+        for (int q = 0; q < 3; ++q) t += r.Q[q] * s.x[q] * c.N[q];
+        const cplx e = std::polar(1.0 / cells, 2.0 * std::numbers::pi * t);
+        for (int q = 0; q < 3; ++q) W[q] += s.m[q] * e;
+      }
+      const double qq = r.Q[0] * r.Q[0] + r.Q[1] * r.Q[1] + r.Q[2] * r.Q[2];
+      cplx along = 0.0;
+      for (int q = 0; q < 3; ++q) along += W[q] * r.Q[q] / qq;
+      double perpendicular = 0.0;
+      for (int q = 0; q < 3; ++q) perpendicular += std::norm(W[q] - along * r.Q[q]);
+      if (r.G < 1e-4) {
+        EXPECT_LT(perpendicular, 1e-6) << at;
+      } else {
+        ASSERT_GT(perpendicular, 1e-6) << at;
+        const auto [it, fresh] = factor_of_q.emplace(std::lround(qq * 1.0e4), r.G / perpendicular);
+        if (!fresh) {
+          EXPECT_NEAR(r.G, it->second * perpendicular, 6e-5 + 1e-3 * r.G) << at;  // G has four decimals
+          ++compared;
+        }
+      }
+      for (const Row& o : rows)
+        if (std::fabs(o.Q[0] + r.Q[0]) + std::fabs(o.Q[1] + r.Q[1]) + std::fabs(o.Q[2] + r.Q[2]) < 1e-4) {
+          EXPECT_NEAR(o.G, r.G, 2e-4 + 1e-3 * r.G) << at;
+          ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 20);
+    EXPECT_GT(compared, 20);
+    if (c.at_k >= 0.0) {
+      EXPECT_EQ(at_k, 2);
+    }
+  }
 }
 
 }  // namespace

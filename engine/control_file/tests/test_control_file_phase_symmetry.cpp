@@ -533,4 +533,57 @@ TEST_F(PhaseSymmetry, MalformedOperatorLinesStopAtTheirLineSayingWhy) {
   }
 }
 
+// A magnetic operator line holds three components and, after a fourth
+// comma, its phase (0 when absent); what does not read so stops at its
+// line, where before a line cut after two components repeated its last row
+// and a word became a zero matrix.
+TEST_F(PhaseSymmetry, MagneticOperatorLinesReadWholeOrStopAtTheirLine) {
+  const auto magnetic = [](const std::string& line) {
+    Phase_Block block;
+    block.Jbt = 1;
+    block.Isy = -1;
+    block.space_group = "P 1";
+    block.symmetry = {ints({1, 1, 1, 1}), "SYMM x,y,z", line};
+    return block;
+  };
+  struct Read {
+    std::string line;
+    int code;  // of the rotation in the reference table
+    float phase;
+  };
+  const std::vector<Read> read = {
+      {"MSYM u,v,w", 1, 0.0f},
+      {"MSYM u,v,w,0.0", 1, 0.0f},
+      {"MSYM -u,-v,-w, 0.25 ! reversed", -1, 0.25f},
+      {"msym  -U, -V, -W", -1, 0.0f},
+  };
+  for (const Read& c : read) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(read_phases({magnetic(c.line)}), 0) << error_lines()[0];
+    const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+    EXPECT_EQ(s.Mag_Index(1, 1), c.code);
+    EXPECT_FLOAT_EQ(s.Mag_Phase(1, 1), c.phase);
+  }
+  struct Refused {
+    std::string line, why;
+  };
+  const std::vector<Refused> refused = {
+      {"MSYM u,v", "2 fields are given"},
+      {"MSYM garbage", "1 fields are given"},
+      {"MSYM u,v,w,0.5,0", "5 fields are given"},
+      {"MSYM u,v,w,half", "is not a number"},
+      {"MSYM u,v,t", "Invalid character"},
+  };
+  const int line = static_cast<int>(Single_File{}.lines().size()) + 7;
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(read_phases({magnetic(c.line)}), 100);
+    const std::vector<std::string> lines = error_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind(" Magnetic operator " + c.line, 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" of phase  1, line: " + fio::fmt("(I6)", line)), std::string::npos) << lines[1];
+  }
+}
+
 }  // namespace

@@ -182,6 +182,74 @@ TEST_F(PhaseBlocks, MagneticDomainSetsTakenInPhaseOrder) {
   }
 }
 
+// A domain's operator reads as a line of magnetic operators does: an
+// optional MSYM, three components and a phase (0 when absent), TWIN
+// anywhere before the colon; what does not read so is refused with the
+// operator and its line, where before it became a matrix of repeated or
+// zero rows.
+TEST_F(PhaseBlocks, MagneticDomainOperatorsReadByTheGrammarOfMagneticOperators) {
+  using Mat = tlvr::crystallographic_symmetry::Mat3<int>;
+  const auto block = [](const std::string& domain) {
+    std::vector<std::string> b = {"Magnetic", "COMMANDS", domain, "END"};
+    append(b, {no_atom_flags, "P1"});
+    return b;
+  };
+  struct Read {
+    std::string line;
+    Mat rotation;
+    bool chiral = false, twin = false;
+  };
+  const Mat identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Mat two_fold_b{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  const std::vector<Read> read = {
+      {"MAGDOM u,v,w : 1.0 0.0", identity},
+      {"MAGDOM u,v,w,0.0 : 1.0 0.0", identity},
+      {"MAGDOM MSYM u,v,w : 1.0 0.0", identity},
+      {"MAGDOM  U, V, W : 1.0 0.0", identity},
+      {"MAGDOM TWIN -u,v,-w : 0.3 0.0", two_fold_b, false, true},
+      {"MAGDOM -u,v,-w TWIN : 0.3 0.0", two_fold_b, false, true},
+      {"MAGDOM v,u,-w,0.5 : 0.3 0.2 0.0 0.0", {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, true},
+  };
+  for (const Read& c : read) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(read_phases(1, block(c.line)), 0) << error_lines()[0];
+    const Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 1);
+    ASSERT_EQ(set.Domain_Count, 1);
+    EXPECT_EQ(set.Domain_Rotation[0], c.rotation);
+    EXPECT_EQ(set.Chirality, c.chiral);
+    EXPECT_EQ(set.Twin, c.twin);
+  }
+  struct Refused {
+    std::string line, reason;
+  };
+  const int domain_line = static_cast<int>(Single_File{}.lines().size()) + 3;
+  const std::vector<Refused> refused = {
+      {"MAGDOM garbage : 0.3 0.0", "fields are given"},
+      {"MAGDOM u,v : 0.3 0.0", "fields are given"},
+      {"MAGDOM : 0.3 0.0", "fields are given"},
+      {"MAGDOM u,v,w,0.5,1 : 0.3 0.0", "fields are given"},
+      {"MAGDOM u,v,w,half : 0.3 0.0", "is not a number"},
+      {"MAGDOM u,q,w : 0.3 0.0", "Invalid character"},
+      {"MAGDOM u,u,w : 0.3 0.0", "wrong"},
+      {"MAGDOM u,,w : 0.3 0.0", "Blank operator field"},
+      {"MAGDOMT x+1/2,y : 0.3 0.0", "Blank operator field"},
+      {"MAGDOMT x,x,z : 0.3 0.0", "operator is wrong"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(read_phases(1, block(c.line)), 100);
+    const std::vector<std::string> lines = error_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    const std::size_t blank = c.line.find(' '), colon = c.line.find(':');
+    const std::string op = c.line.substr(blank + 1, colon - blank - 1);
+    EXPECT_NE(lines[1].find(" Operator of the magnetic domain"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(std::string(tlvr::text::trimmed(op)) + " of phase  1, line:"), std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[1].find(", line: " + fio::fmt("(I6)", domain_line)), std::string::npos) << lines[1];
+  }
+}
+
 TEST_F(PhaseBlocks, BlockOfTwentyLinesAndTheErrorsOfNameAndBlock) {
   std::vector<std::string> twenty = {"Many", "COMMANDS"};
   for (int k = 1; k <= 20; ++k) twenty.push_back("FIX x_Fe" + std::to_string(k));

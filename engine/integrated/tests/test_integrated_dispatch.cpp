@@ -249,6 +249,11 @@ TEST(IntegratedDispatch, TypeTenWithAZeroOrLatticeVectorAddsItsMagneticPart) {
     SCOPED_TRACE(c.name);
     Engine_Test_State state;
     load_magnetic_phase(10);
+    // Vectors equivalent to their opposites take only the real moments:
+    // twice those of the phase, for a magnetic part that counts beside the
+    // nuclear one.
+    for (int a = 1; a <= 2; ++a)
+      for (int m = 6; m <= 8; ++m) Atom_Parameters.Atom_Value(a, m) *= 2.0f;
     at1(Phase_Flags, 1).Nvk = static_cast<int>(c.k.size());
     at1(Phase_Blocks, 1).K_Vector = c.k;
     at1(Phase_Blocks, 1).Kvec_Equiv_Minus.assign(c.k.size(), 1);

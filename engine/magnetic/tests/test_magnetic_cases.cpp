@@ -56,17 +56,20 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
     int hel, k_used;
     double eta;
     double sigma;  // the moment enters as R - i sigma I
+    // A vector equivalent to its opposite (k = 0 among them) modulates the
+    // real moment Re(R - i sigma I) = R: the imaginary moment does not enter.
+    bool real_moments;
   };
   const std::vector<Case> cases = {
-      {"no vector", {}, {}, false, 0, 0, 1.0, -1.0},
-      {"vector k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 1, 0.5, -1.0},
-      {"generated -k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 2, 0.5, 1.0},
-      {"equivalent", {{0, 0, 0.5f}}, {1}, false, 0, 1, 1.0, -1.0},
-      {"equivalent, Hel 1", {{0, 0, 0.5f}}, {1}, false, 1, 1, 0.5, -1.0},
+      {"no vector", {}, {}, false, 0, 0, 1.0, -1.0, true},
+      {"vector k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 1, 0.5, -1.0, false},
+      {"generated -k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 2, 0.5, 1.0, false},
+      {"equivalent", {{0, 0, 0.5f}}, {1}, false, 0, 1, 1.0, -1.0, true},
+      {"equivalent, Hel 1", {{0, 0, 0.5f}}, {1}, false, 1, 1, 0.5, -1.0, true},
       // A reflection without vector takes the atoms of every vector (Vek 0)
       // only where one of the vectors is a vector of the lattice.
-      {"without vector in a phase with vectors", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 0, 0.0, -1.0},
-      {"without vector, a vector of the lattice", {{0, 0, 1.0f}}, {1}, false, 0, 0, 1.0, -1.0},
+      {"without vector in a phase with vectors", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 0, 0.0, -1.0, true},
+      {"without vector, a vector of the lattice", {{0, 0, 1.0f}}, {1}, false, 0, 0, 1.0, -1.0, true},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
@@ -82,7 +85,8 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
     if (c.k_used > 0) h[2] += c.k[static_cast<std::size_t>(c.k_used - 1)][2];
     Routine_Intensity(Description::symmetry, h, c.k_used);
     const double p = amplitude(h, t.cell) * c.eta;
-    expect_vector(mhv(), {std::complex<double>(p, 0.0), std::complex<double>(0.0, -c.sigma * p), 0.0}, c.what);
+    const double imaginary = c.real_moments ? 0.0 : -c.sigma * p;
+    expect_vector(mhv(), {std::complex<double>(p, 0.0), std::complex<double>(0.0, imaginary), 0.0}, c.what);
   }
 }
 
@@ -135,10 +139,11 @@ TEST(MagneticCases, CentricAmplitudeOfTypes10And15) {
     const std::array<float, 3> h = {1.0f, 1.0f, 1.0f};
     Routine_Intensity(Description::symmetry, h, 0);
     const double p = amplitude(h, t.cell, c.q);
-    // ic 2 doubles the real part and leaves out the imaginary moment.
+    // ic 2 doubles the real part; a phase without vectors has real moments,
+    // so the imaginary moment enters neither.
     const std::array<std::complex<double>, 3> expected =
-        c.jbt < 0 ? std::array<std::complex<double>, 3>{c.ic == 2 ? 0.0 : std::complex<double>(0.0, p), c.ic * p, 0.0}
-                  : std::array<std::complex<double>, 3>{c.ic * p, c.ic == 2 ? 0.0 : std::complex<double>(0.0, p), 0.0};
+        c.jbt < 0 ? std::array<std::complex<double>, 3>{0.0, c.ic * p, 0.0}
+                  : std::array<std::complex<double>, 3>{c.ic * p, 0.0, 0.0};
     expect_vector(mhv(), expected, "Jbt " + std::to_string(c.jbt) + " cen " + std::to_string(c.cen));
   }
 }

@@ -276,6 +276,29 @@ TEST(MagneticDerivatives, Helices) {
   }
 }
 
+// The monoclinic phase described by two basis functions, the second
+// imaginary, and the parameters of its first atom they refine.
+Test_Phase two_basis_functions() {
+  Test_Phase t = monoclinic(1);
+  t.isy = -2;
+  t.ops.pop_back();
+  t.nbas = 2;
+  t.kind = {0, 1};
+  t.basr = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}};
+  t.basi = {{{0, 0.2f, 0}, {0, 0, 0}}, {{0, 0, 0}, {0.4f, 0, 0}}};
+  t.coefficients = {1.5f, 0.8f};
+  return t;
+}
+std::vector<Parameter> two_basis_parameters() {
+  std::vector<Parameter> p;
+  for (int s : {1, 2, 3}) p.push_back({1, s, 1e-2});
+  p.push_back({1, 4, 5e-2});
+  p.push_back({1, 5, 5e-2});
+  for (int s : {6, 7}) p.push_back({1, s, 5e-2});
+  p.push_back({1, 12, 1e-2});
+  return p;
+}
+
 // A phase whose vector is k = 0, or another vector of its reciprocal
 // lattice, whose atoms belong to that vector: in the reflections without
 // vector of their own (integer h) those atoms scatter, and every derivative
@@ -303,22 +326,9 @@ TEST(MagneticDerivatives, ReflectionsOfAZeroOrLatticeVector) {
     {
       Engine_Test_State state;
       Allocate_Test_Arrays();
-      Test_Phase t = monoclinic(1);
-      t.isy = -2;
-      t.ops.pop_back();
-      t.nbas = 2;
-      t.kind = {0, 1};
-      t.basr = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}};
-      t.basi = {{{0, 0.2f, 0}, {0, 0, 0}}, {{0, 0, 0}, {0.4f, 0, 0}}};
-      t.coefficients = {1.5f, 0.8f};
-      on_vector(t);
-      std::vector<Parameter> p;
-      for (int s : {1, 2, 3}) p.push_back({1, s, 1e-2});
-      p.push_back({1, 4, 5e-2});
-      p.push_back({1, 5, 5e-2});
-      for (int s : {6, 7}) p.push_back({1, s, 5e-2});
-      p.push_back({1, 12, 1e-2});
-      check_derivatives([&] { return Routine_Intensity(Description::basis, h, 0); }, p, vector + ", basis");
+      on_vector(two_basis_functions());
+      check_derivatives([&] { return Routine_Intensity(Description::basis, h, 0); }, two_basis_parameters(),
+                        vector + ", basis");
     }
     {
       Engine_Test_State state;
@@ -328,6 +338,34 @@ TEST(MagneticDerivatives, ReflectionsOfAZeroOrLatticeVector) {
                         vector + ", helix");
     }
   }
+}
+
+// Satellites of a vector equivalent to its opposite, k = (1/2 0 0), whose
+// atoms carry moment phases and operator phases off the multiples of 1/2:
+// the real modulation sums both signs of the phases, and every derivative
+// agrees with the central differences, by operators and by basis functions.
+TEST(MagneticDerivatives, SatellitesOfAVectorEquivalentToItsOpposite) {
+  const std::array<float, 3> satellite = {1.5f, 1.0f, 2.0f};
+  const auto on_half = [](Test_Phase t) {
+    t.k = {{0.5f, 0.0f, 0.0f}};
+    t.equivalent = {1};
+    t.generated = false;
+    for (Test_Atom& a : t.atoms) a.vek = 1;
+    Load_Phase(t);
+  };
+  for (int jbt : {1, -1}) {
+    Engine_Test_State state;
+    Allocate_Test_Arrays();
+    on_half(monoclinic(jbt));
+    const std::string what = "k = (1/2 0 0), Jbt " + std::to_string(jbt);
+    check_derivatives([&] { return symmetry_intensity(satellite, 1); }, first_twelve(1, jbt < 0), what);
+    check_derivatives([&] { return symmetry_intensity(satellite, 1); }, first_twelve(2, jbt < 0), what + ", atom 2");
+  }
+  Engine_Test_State state;
+  Allocate_Test_Arrays();
+  on_half(two_basis_functions());
+  check_derivatives([&] { return Routine_Intensity(Description::basis, satellite, 1); }, two_basis_parameters(),
+                    "k = (1/2 0 0), basis");
 }
 
 TEST(MagneticDerivatives, Cone) {

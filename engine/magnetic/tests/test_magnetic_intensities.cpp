@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "magnetic_test_phases.h"
@@ -133,6 +134,41 @@ TEST(MagneticIntensities, AntiferromagnetByMatricesAndByBasisFunctionsAlike) {
     }
   }
   expect_agreement(functions, matrices, "basis functions");
+}
+
+// k = (0, 0, 1/2) is its own opposite: with a moment phase, an imaginary
+// moment and an operator phase off the multiples of 1/2 the cells hold the
+// real modulation Re[Q (R + i I) exp(-2 pi i (k.L + phi))], and the routine
+// gives its intensities, the same at Q and -Q; the basis functions of the
+// same moments give the same. Before, the complex coefficient scattered
+// otherwise at Q and -Q.
+TEST(MagneticIntensities, AVectorEquivalentToItsOppositeWithPhasesScattersAsItsRealModulation) {
+  const std::vector<Reflection> pairs = {{{1, 0, 0}, 1},  {{-1, 0, -1}, 1}, {{1, 1, 1}, 1},  {{-1, -1, -2}, 1},
+                                         {{2, 1, -1}, 1}, {{-2, -1, 0}, 1}, {{0, 0, 0}, 1},  {{0, 0, -1}, 1}};
+  Test_Phase matrices = antiferromagnet(false);
+  matrices.atoms[0].magph = 0.1f;
+  matrices.atoms[0].I = {0.0f, 1.5f, 0.5f};
+  matrices.ops[1].phase = {0.15f};
+  check_symmetry_phase(matrices, Description::symmetry, pairs, {1, 1, 2}, "matrices with phases");
+  Test_Phase basis = antiferromagnet(true);
+  basis.atoms[0].magph = 0.1f;
+  matrices.atoms[0].I = {};
+  matrices.ops[1].phase = {0.0f};
+  std::vector<double> by_matrices, by_basis;
+  for (const Reflection& r : pairs) {
+    for (auto [t, d, out] : {std::tuple{&matrices, Description::symmetry, &by_matrices},
+                             std::tuple{&basis, Description::basis, &by_basis}}) {
+      Engine_Test_State state;
+      Allocate_Test_Arrays();
+      Load_Phase(*t);
+      out->push_back(Routine_Intensity(d, scattering_vector(*t, r), r.k));
+    }
+  }
+  expect_agreement(by_basis, by_matrices, "basis functions with a phase");
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    EXPECT_NEAR(by_basis[i], by_basis[i + 1], 1e-5 * by_basis[i]) << "pair " << i / 2;
+    EXPECT_NEAR(by_matrices[i], by_matrices[i + 1], 1e-5 * by_matrices[i]) << "pair " << i / 2;
+  }
 }
 
 TEST(MagneticIntensities, IncommensurateStructureOfAMonoclinicCellWithBothFamilies) {

@@ -93,7 +93,7 @@ Phase_File_Block nuclear_and_magnetic_phase(int jbt, const std::vector<std::stri
   Phase_File_Block p = phase_of("Nuclear and magnetic", jbt, 8);
   p.more = more;
   p.More = more.empty() ? 0 : 1;
-  p.commands = {"MAGDOM  x,y,z : 0.6 0.0", "MAGDOM -x,-y,-z : 0.4 0.0"};
+  p.commands = {"MAGDOM  u,v,w : 0.6 0.0", "MAGDOM -u,-v,-w : 0.4 0.0"};
   p.atoms = {
       "Fe1  FE   1  0  0.1 0.2 0.3 0.3 1.0  3 0  # moment",
       " 0 0 0 61 0",

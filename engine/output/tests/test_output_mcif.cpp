@@ -51,6 +51,21 @@ for row in b.find(['_atom_site_moment_label', '_atom_site_moment_crystalaxis_x',
     print('moment', row[0], row[1], row[2], row[3])
 for row in b.find(['_magnetic_propagation_vector_seq_id', '_magnetic_propagation_vector_kxkykz']):
     print('k', row[0], gemmi.cif.as_string(row[1]))
+print('block', b.name)
+try:
+    import CifFile
+except ImportError:
+    sys.exit(0)
+cf = CifFile.ReadCif(sys.argv[1])
+if [k.lower() for k in cf.keys()] != [b.name.lower()]:
+    sys.exit('PyCifRW finds the blocks %s' % list(cf.keys()))
+p = cf[b.name]
+for tags in (['_atom_site_label', '_atom_site_fract_x', '_atom_site_fract_y', '_atom_site_fract_z'],
+             ['_atom_site_moment_label', '_atom_site_moment_crystalaxis_x', '_atom_site_moment_crystalaxis_y',
+              '_atom_site_moment_crystalaxis_z']):
+    if [list(r) for r in zip(*(p[t] for t in tags))] != [[r[i] for i in range(len(tags))] for r in b.find(tags)]:
+        sys.exit('PyCifRW reads other values of ' + tags[0])
+print('pycifrw same')
 )";
 
 struct Site {
@@ -62,6 +77,7 @@ struct Read_File {
   std::string parent;
   std::vector<Site> sites;
   std::vector<std::string> k;
+  std::string block;  // the data block's name
 };
 
 Read_File read_outside(const std::string& file) {
@@ -97,6 +113,8 @@ Read_File read_outside(const std::string& file) {
       EXPECT_EQ(label, r.sites[moments].label) << "moments follow the sites";
       for (double& c : r.sites[moments].m) w >> c;
       ++moments;
+    } else if (key == "block") {
+      w >> r.block;
     } else if (key == "k") {
       std::string id, k;
       w >> id >> k;
@@ -104,6 +122,7 @@ Read_File read_outside(const std::string& file) {
     }
   }
   EXPECT_EQ(moments, r.sites.size());
+  EXPECT_FALSE(r.block.empty()) << "a data block without its name";
   return r;
 }
 
@@ -388,6 +407,37 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
       EXPECT_NEAR(site.m[1], 0.0, 1e-5) << site.label;
       EXPECT_NEAR(site.m[2], 4.0 * sum, 1e-4) << site.label << " at " << L[0] << " " << L[1] << " " << L[2];
     }
+  }
+}
+
+// The data block is named after the phase, as CIF allows a name (every
+// other character an underscore, at most 30 of the name), or phase_<n>; both
+// outside readers read it. Before, "data_" stood alone and PyCifRW refused
+// every file.
+TEST_F(MagneticCif, TheBlockIsNamedAfterThePhase) {
+  struct Case {
+    std::string phase_name, block;
+  };
+  const std::vector<Case> cases = {
+      {"Fe spins", "Fe_spins"},
+      {"", "phase_1"},
+      {"   ", "phase_1"},
+      {"global", "phase_1"},
+      {"MnO (10 K), k=1/2 'AF'", "MnO__10_K___k_1_2__AF_"},
+      {"A very long phase name that goes past thirty characters", "A_very_long_phase_name_that_go"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase_name);
+    Engine_Test_State fresh;
+    Control_Code = "abc";
+    Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
+    at1(Phase_Flags, 1).Jbt = 1;
+    at1(Phase_Commands, 1).Phase_Name = c.phase_name;
+    Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
+    at1(Atom_Parameters.N_t, 1) = 1;
+    Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+    Write_Mcif_File(1, 0);
+    EXPECT_EQ(read_outside("abc1.mcif").block, c.block);
   }
 }
 

@@ -48,7 +48,7 @@ Phase_File_Block magnetic_phase() {
   p.Nvk = 1;
   p.symbol = "P 1";
   p.cell = "  4.2  4.2  3.8  90.0  90.0  90.0";
-  p.commands = {"MAGDOM  x,y,z : 0.6 0.0", "MAGDOM -x,-y,-z : 0.4 0.0"};
+  p.commands = {"MAGDOM  u,v,w : 0.6 0.0", "MAGDOM -u,-v,-w : 0.4 0.0"};
   p.atoms = {"!Nsym Cen Laue MagMat",
              "   1   1   1   1",
              "!",
