@@ -329,7 +329,9 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
   const bool negative_nvk = pf.Nvk_Minus == "Y";
   const bool effective = negative_nvk && at1(Phase_Commands, ph).Eff_Moment;
   const float nu = effective ? static_cast<float>(nvk) : 1.0f;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  // The phase's cell in this pattern: its limits, its reflections and the
+  // factors at their positions are those of the pattern's own cell.
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, p);
 
   // 2. Range, 3. symmetry.
   Reflection_List_Origin(ph, p) = Reflection_List_Source::generated;

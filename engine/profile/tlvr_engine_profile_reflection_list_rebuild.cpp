@@ -28,7 +28,8 @@ constexpr int profile_columns = 6;
 
 // The factors, instrumental parts and position columns of the entries
 // first .. last of pattern p that belong to a phase whose list was read from
-// a file, each at its position from the current parameters; an entry that
+// a file, each at its position from the current parameters (the phase's
+// cell in the pattern among them); an entry that
 // no longer has a place (beyond 2theta 180) keeps its values. A phase of
 // type 3 keeps the factor its intensities were divided by when they were
 // read: its peaks keep the integrated intensities of the file.
@@ -36,19 +37,22 @@ void refresh_read_entries(int p, int first, int last) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const int nph = std::min(Run_Flags.Nph, Max_Phases);
   std::vector<std::optional<Reflection_List_Constants>> constants(static_cast<std::size_t>(nph) + 1);
+  std::vector<std::optional<crystal_metrics::Cell_Type>> cells(static_cast<std::size_t>(nph) + 1);
   for (int n = first; n <= last; ++n) {
     const Reflection_Code code = Unpack_Reflection_Code(R.IREFS(n, p));
     const int ph = code.phase;
     if (ph < 1 || ph > nph || Reflection_List_Origin(ph, p) != Reflection_List_Source::read) continue;
     std::optional<Reflection_List_Constants>& c = constants[static_cast<std::size_t>(ph)];
     if (!c) c = Prepare_Reflection_List_Constants(p, ph, 1.0f, 0.0f);
+    std::optional<crystal_metrics::Cell_Type>& cell = cells[static_cast<std::size_t>(ph)];
+    if (!cell) cell = Phase_Cell_In_Pattern(ph, p);
     std::array<float, 3> H = {static_cast<float>(code.hkl[0]), static_cast<float>(code.hkl[1]),
                               static_cast<float>(code.hkl[2])};
     const std::vector<std::array<float, 3>>& k = at1(Phase_Blocks, ph).K_Vector;
     const int kv = R.IHKL(n, p);
     if (kv >= 1 && kv <= static_cast<int>(k.size()))
       for (std::size_t i = 0; i < 3; ++i) H[i] += at1(k, kv)[i];
-    const float s = reflections_utilities::hs_r({H[0], H[1], H[2]}, at1(Phase_Cell, ph));
+    const float s = reflections_utilities::hs_r({H[0], H[1], H[2]}, *cell);
     const float factor = R.REFS(n, 3, p);
     if (const std::optional<Reflection_Entry_Place> e = Reflection_Entry_Position(*c, n, code.wavelength, H, s))
       Set_Reflection_Entry_Factors(*c, *e, n);

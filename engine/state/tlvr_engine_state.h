@@ -1480,6 +1480,13 @@ float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::arr
 // start of every reading; both are set by the cell constraints.
 inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell{};
 inline std::array<bool, Max_Phases> Phase_Cell_Stored{};
+// The cell of phase ph in pattern p as a Cell_Type, made from the direct
+// cell the phase holds in that pattern (Phase_Pattern_Cell): a phase with a
+// cell of its own in each pattern has its reflections, their limits and the
+// factors at their positions from the cell of each pattern, not from the
+// cell of the pattern updated last. Where the pattern holds no cell (no
+// positive lengths), the phase's Cell_Type.
+crystal_metrics::Cell_Type Phase_Cell_In_Pattern(int ph, int p);
 
 // ----------------------------------------------------- atom parameters
 // The parameters of every atom of every phase: values, codewords and
