@@ -411,6 +411,11 @@ inline Parameter_Vector_Type Parameter_Vector;
 // that walk. Filled by the first decoding of a control file that excludes
 // items; read by the writer of the control file, which writes the excluded
 // codewords back in the file's own numbering.
+// Excluded_Followers: the excluded items whose codeword the file shares with
+// an item kept in the refinement (the leader), each with the multipliers
+// the file gave both and the values both started from: the codewords make
+// them one value, so they take the value the leader's shifts give them.
+// Filled with Excluded_Codes; read by the shifts of every cycle.
 struct Item_Codeword_Type {
   std::size_t item = 0;
   float code = 0.0f;
@@ -420,6 +425,12 @@ struct Item_Number_Type {
   std::size_t item = 0;
   int number = 0;
   bool operator==(const Item_Number_Type&) const = default;
+};
+struct Item_Follower_Type {
+  std::size_t item = 0, leader = 0;
+  float multiplier = 0.0f, leader_multiplier = 0.0f;
+  float start = 0.0f, leader_start = 0.0f;
+  bool operator==(const Item_Follower_Type&) const = default;
 };
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;
@@ -432,6 +443,7 @@ struct Codeword_State_Type {
   std::vector<bool> No_Positive_Multiplier;
   std::vector<Item_Codeword_Type> Excluded_Codes;
   std::vector<Item_Number_Type> Kept_Numbers;
+  std::vector<Item_Follower_Type> Excluded_Followers;
   std::size_t Excluded_Walk_Length = 0;
   bool operator==(const Codeword_State_Type&) const = default;
 };
