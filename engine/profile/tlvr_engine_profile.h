@@ -294,7 +294,16 @@ void Fold_Multiplicities(int phase, int n);
 // entries of a profile-matching phase keeping their intensities; the lists
 // read from a file keep their entries, whose factors, instrumental parts
 // and position columns are taken at their new positions. Nothing is listed.
+// A pattern whose phases' lists are all generated from their cells (no
+// profile matching) has its list made again only when something it is made
+// from has changed since it was last made (the cell, wavelength, zero,
+// widths, range, propagation vectors, any value of the phases in the
+// pattern); else the list that was made from the same values is put back,
+// the same bit for bit.
 void Rebuild_Reflection_List(int p);
+// Forgets the lists Rebuild_Reflection_List keeps (at the start and the end
+// of a run's cycles).
+void Forget_Made_Reflection_Lists();
 
 // One entry of a list: both list builders make an entry (one reflection of a phase at one
 // wavelength) in three steps: the values shared by the whole list of the
