@@ -588,11 +588,12 @@ class Peak_Scratch {
   bool tof_lorentz_on_ = false;
 };
 
-// f(n) for n = 0 .. count - 1 over the run's threads, in fixed blocks of 16,
-// each block from the peak-shape records as they were at the call (a
-// Peak_Scratch): the passes over the reflections of a phase whose results
-// are kept per reflection and added up in their order afterwards.
-void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f);
+// f(n) for n = 0 .. count - 1 over the run's threads, in fixed blocks of
+// `per_block`, each block from the peak-shape records as they were at the
+// call (a Peak_Scratch): the passes over the reflections of a phase whose
+// results are kept per reflection and added up in their order afterwards,
+// and those that place each reflection of a pattern on its own.
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f, int per_block = 16);
 
 using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
 using Point_Routine = void (*)(int point, int pattern, float x);

@@ -2,15 +2,18 @@
 // blocks, the reflections they need computed beforehand on the calling
 // thread, each block's points summed on any thread and the blocks' normal
 // sums added in block order.
-#include <algorithm>  // min, max, copy
+#include <algorithm>  // min, max, copy, clamp
+#include <array>
 #include <climits>    // INT_MAX
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>    // abs
 #include <vector>
 
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_threads.h"
+#include "tlvr_one_based.h"  // zero_based
 #include "tlvr_tof_profiles.h"  // tof_lorentz_on
 
 namespace tlvr::engine {
@@ -47,6 +50,60 @@ struct Block_Result {
   Point_Pass_Counts counts;
 };
 
+// The reflections made together by one thread when they are made beside
+// one another.
+constexpr int making_block = 64;
+
+// Whether the reflections of pattern p are each computed from their phase
+// alone, so that they may be computed side by side: every phase that
+// contributes is a nuclear phase of atoms with tabulated scattering (no
+// object or harmonic form factor, whose set-ups are made at the first
+// reflection of a cycle) or a phase of profile matching.
+bool reflections_computed_apart(int p) {
+  int offset = 0;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) {
+    const Phase_Flags_Type& f = at1(Phase_Flags, ph);
+    const int nat = std::clamp(f.Nat, 0, Max_Atoms - offset);
+    if (Phase_Pattern(ph, p).Contribution == 1) {
+      const int jbt = std::abs(f.Jbt);
+      if (jbt != 0 && jbt != 2 && jbt != 3) return false;
+      if (jbt == 0)
+        for (int a = offset + 1; a <= offset + nat; ++a)
+          if (Atom_Species(a, 1, p) < 0 || Atom_Parameters.Atom_Type[zero_based(a)] == "SASH") return false;
+    }
+    offset += nat;
+  }
+  return true;
+}
+
+// Reflections first .. last of pattern p over the run's threads, each
+// thread with its own derivative vector; the negative-width flags of all.
+void make_reflections_apart(int p, int first, int last, Reflection_Routine reflection, const Peak_Scratch& scratch,
+                            int& negative_gaussian, int& negative_lorentzian) {
+  const int count = last - first + 1;
+  const int blocks = (count + making_block - 1) / making_block;
+  std::vector<std::array<int, 2>> negative(static_cast<std::size_t>(blocks), {0, 0});
+  Run_Blocks(
+      blocks, blocks,
+      [&](int b, int) {
+        scratch.restore();
+        thread_local std::vector<float> own;
+        own.assign(Parameter_Vector.DERIV.size(), 0.0f);
+        struct Own_Vector {
+          explicit Own_Vector(std::vector<float>& v) { Own_Derivatives = &v; }
+          ~Own_Vector() { Own_Derivatives = nullptr; }
+        } in_use(own);
+        std::array<int, 2>& flags = negative[static_cast<std::size_t>(b)];
+        flags = {0, 0};
+        for (int j = first + b * making_block; j <= std::min(last, first + (b + 1) * making_block - 1); ++j)
+          reflection(j, p, flags[0], flags[1]);
+      },
+      [&](int b, int) {
+        if (negative[static_cast<std::size_t>(b)][0] != 0) negative_gaussian = 1;
+        if (negative[static_cast<std::size_t>(b)][1] != 0) negative_lorentzian = 1;
+      });
+}
+
 }  // namespace
 
 Peak_Scratch::Peak_Scratch()
@@ -68,8 +125,8 @@ void Peak_Scratch::restore() const {
   tof_profiles::tof_lorentz_on = tof_lorentz_on_;
 }
 
-void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f) {
-  constexpr int per_block = 16;
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f, int per_block) {
+  per_block = std::max(per_block, 1);
   const Peak_Scratch scratch;
   const int blocks = (std::max(count, 0) + per_block - 1) / per_block;
   Run_Blocks(
@@ -86,8 +143,13 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
   const int npts =
       std::max(0, std::min({at1(Measured_Patterns, p).NPTS, Pattern_Points.KR.extent(0), Dimension_Limits.MaxPOINT}));
   const std::int64_t maxr = Dimension_Limits.MaxREFLX;
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   const int npar = pi::Refined_Count();
+  // The ring takes every reflection of the pattern where their rows fit:
+  // no block then waits for the slots of the blocks before it.
+  int reflections = 0;
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph) reflections += std::max(0, Phase_Reflection_Count(ph, p));
+  pi::Ring.prepare(pi::Ring_Capacity(reflections, npar), npar);
+  const int overlap = pi::Ring.slots;
   const auto reach_of = [&](int i) {
     Point_Reach r;
     const std::int64_t K = Pattern_Points.KR(i, p);
@@ -170,6 +232,16 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
     counts.points += result.counts.points;
     counts.with_reflections += result.counts.with_reflections;
   };
+
+  // Where the ring holds every reflection the points need and each is
+  // computed from its phase alone, they are all computed first, side by
+  // side; the blocks then only sum.
+  int needed = 0;
+  for (const int last : last_needed) needed = std::max(needed, last);
+  if (needed >= next && needed < overlap && Active_Thread_Count() > 1 && reflections_computed_apart(p)) {
+    make_reflections_apart(p, next, needed, reflection, scratch, negative_gaussian, negative_lorentzian);
+    next = needed + 1;
+  }
 
   // The blocks run in stretches over which the ring holds every reflection a
   // block needs from its first to its last, at every moment: a reflection

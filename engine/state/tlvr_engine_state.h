@@ -360,7 +360,8 @@ struct Weight_Scheme_Type {
 // decoding (NAMPAR, VALX), the limits lines of the control file (ILI, NUMPAR,
 // JPOUT, VLIM1, VLIM2, VL_Ch, VX, DVX), the least-squares cycle (DERIV, VX,
 // RJAC, SHF, IANA, SVALX), the profile calculation (TANN, TANN2, HSS, DERSTO:
-// the overlap window, reflection i in slot 1 + (i mod MaxOVERL)) and the
+// sized for the overlap window, whose values the profile keeps per
+// reflection in its own ring, sized to each pattern's pass) and the
 // global searches (SOLUC); read by the same stages and the output.
 struct Parameter_Vector_Type {
   Engine_Array<std::string, 1> NAMPAR;  // name of each parameter (20 characters)
@@ -386,6 +387,20 @@ struct Parameter_Vector_Type {
   bool operator==(const Parameter_Vector_Type&) const = default;
 };
 inline Parameter_Vector_Type Parameter_Vector;
+
+// The derivative vector of the calculation in hand: DERIV, or, on a thread
+// that computes reflections of a point pass beside other threads, that
+// thread's own vector of DERIV's length and first number (set by the pass
+// for the time it computes them). Every routine that adds to the
+// derivatives of a reflection adds there.
+inline thread_local std::vector<float>* Own_Derivatives = nullptr;
+inline std::span<float> Derivative_Vector() {
+  return Own_Derivatives != nullptr ? std::span<float>(*Own_Derivatives) : Parameter_Vector.DERIV.elements();
+}
+// Entry n of the derivative vector in hand (n from DERIV's first number).
+inline float& Derivative_Of(int n) {
+  return Derivative_Vector()[static_cast<std::size_t>(n - Parameter_Vector.DERIV.lower(0))];
+}
 
 // What the codeword decoding leaves beside the item tables: the highest
 // parameter number it met (the symmetry constraints hand out numbers above
