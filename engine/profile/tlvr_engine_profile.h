@@ -581,6 +581,10 @@ class Peak_Scratch {
   Peak_Scratch();
   // Gives the calling thread the records as they were taken.
   void restore() const;
+  // The same for the computations of pattern p alone: the shape tables of
+  // its phases in that pattern (what its per-point and per-reflection sums
+  // read), not those of the other patterns.
+  void restore(int p) const;
 
  private:
   Peak_Shape_State_Type state_;

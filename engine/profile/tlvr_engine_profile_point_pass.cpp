@@ -25,8 +25,10 @@ namespace {
 constexpr int block_points = Normal_Sums::block;
 
 // The normal sums that the blocks of a pass may hold at once, besides the
-// threads' needs: a slot per block in flight, at most this many bytes.
+// threads' needs: a slot per block in flight, at most this many bytes, and
+// at most so many per thread.
 constexpr double slot_bytes_budget = 256.0 * 1024.0 * 1024.0;
+constexpr int slots_per_thread = 16;
 
 void copy_table(Engine_Array<float, 2>& to, const Engine_Array<float, 2>& from) {
   if (to.size() == from.size() && to.allocated() == from.allocated()) {
@@ -44,8 +46,10 @@ struct Point_Reach {
   bool reached() const { return first > 0 && last > 0; }
 };
 
-// The results of a block until it is committed.
-struct Block_Result {
+// The results of a block until it is committed, each on cache lines of its
+// own: the threads summing neighbouring blocks write their counts and sums
+// at every point.
+struct alignas(64) Block_Result {
   Normal_Sums sums;
   Point_Pass_Counts counts;
 };
@@ -86,7 +90,7 @@ void make_reflections_apart(int p, int first, int last, Reflection_Routine refle
   Run_Blocks(
       blocks, blocks,
       [&](int b, int) {
-        scratch.restore();
+        scratch.restore(p);
         thread_local std::vector<float> own;
         own.assign(Parameter_Vector.DERIV.size(), 0.0f);
         struct Own_Vector {
@@ -122,6 +126,31 @@ void Peak_Scratch::restore() const {
   copy_table(t.Pvii_Log_B, tables_.Pvii_Log_B);
   copy_table(t.Pvii_Auxiliary, tables_.Pvii_Auxiliary);
   copy_table(t.Pvii_Exponent, tables_.Pvii_Exponent);
+  tof_profiles::tof_lorentz_on = tof_lorentz_on_;
+}
+
+void Peak_Scratch::restore(int p) const {
+  Peak_Shape_State = state_;
+  Shape_Tables_Type& t = Shape_Tables;
+  const auto column = [p](Engine_Array<float, 2>& to, const Engine_Array<float, 2>& from) {
+    if (!from.allocated() || !to.allocated() || p < 1 || p > from.extent(1) || p > to.extent(1) ||
+        to.extent(0) != from.extent(0)) {
+      copy_table(to, from);
+      return;
+    }
+    const auto source = from.slice(p);
+    std::copy(source.begin(), source.end(), to.slice(p).begin());
+  };
+  column(t.Shape_Eta, tables_.Shape_Eta);
+  column(t.Shape_Eta_Right, tables_.Shape_Eta_Right);
+  column(t.Pvii_Norm, tables_.Pvii_Norm);
+  column(t.Pvii_Width_Factor, tables_.Pvii_Width_Factor);
+  column(t.Pvii_Width_Factor_Bare, tables_.Pvii_Width_Factor_Bare);
+  column(t.Pvii_Root, tables_.Pvii_Root);
+  column(t.Pvii_Log_A, tables_.Pvii_Log_A);
+  column(t.Pvii_Log_B, tables_.Pvii_Log_B);
+  column(t.Pvii_Auxiliary, tables_.Pvii_Auxiliary);
+  column(t.Pvii_Exponent, tables_.Pvii_Exponent);
   tof_profiles::tof_lorentz_on = tof_lorentz_on_;
 }
 
@@ -173,17 +202,18 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
 
   const Peak_Scratch scratch;
 
-  // The blocks' slots, as many as the threads keep busy and the memory allows.
+  // The blocks' slots, as many as the threads keep busy in runs of blocks
+  // and the memory allows.
   const double bytes = 8.0 * (static_cast<double>(npar) * npar + 2.0 * block_points * npar);
   const int affordable = static_cast<int>(std::max(1.0, slot_bytes_budget / std::max(bytes, 1.0)));
-  const int slots = std::max(1, std::min(2 * Active_Thread_Count(), affordable));
+  const int slots = std::max(1, std::min({slots_per_thread * Active_Thread_Count(), affordable, std::max(blocks, 1)}));
   std::vector<Block_Result> results(static_cast<std::size_t>(slots));
 
   // The points of block b; `interleaved`: each point's reflections computed
   // just before it, where the block needs more than the ring holds.
   int next = 1;  // the next reflection to compute
   const auto sum_block = [&](int b, Block_Result& result, bool interleaved) {
-    scratch.restore();
+    scratch.restore(p);
     pi::Forget_Slot_Peaks();
     result.sums.reset(npar);
     result.counts = {};
@@ -293,12 +323,18 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
       const int lowest = lowest_from[static_cast<std::size_t>(c)];
       return lowest == INT_MAX ? INT_MAX : lowest + (overlap - 1);
     };
-    reflections.start = [&] { scratch.restore(); };
+    reflections.start = [&] { scratch.restore(p); };
     reflections.make = [&](int j) { reflection(j, p, negative_gaussian, negative_lorentzian); };
-    Run_Blocks(
-        stretch, slots,
-        [&](int k, int slot) { sum_block(first_block + k, results[static_cast<std::size_t>(slot)], false); },
-        [&](int, int slot) { commit(results[static_cast<std::size_t>(slot)]); }, reflections);
+    const auto sum = [&](int k, int slot) { sum_block(first_block + k, results[static_cast<std::size_t>(slot)], false); };
+    const auto add = [&](int, int slot) { commit(results[static_cast<std::size_t>(slot)]); };
+    // With every reflection of the stretch made, the blocks only sum: they
+    // are handed out in runs.
+    int stretch_needs = 0;
+    for (int k = 0; k < stretch; ++k) stretch_needs = std::max(stretch_needs, reflections.needs(k));
+    if (stretch_needs <= reflections.made)
+      Run_Blocks(stretch, slots, sum, add);
+    else
+      Run_Blocks(stretch, slots, sum, add, reflections);
     next = std::max(next, reflections.made + 1);
     b = end;
   }

@@ -28,16 +28,18 @@ std::vector<double> numbers_after(const Lines& lines, const std::string& head, i
   return {};
 }
 
-// The control file of two silicon patterns (NPATT layout) with `flags`; the
-// scale of each pattern coded apart (11, 21) unless the scale is the shared
-// value, and the shared value (cell, zero, W or scale) coded 31 in both
-// patterns from the start given.
-std::string silicon_pair(const std::string& flags, const std::string& shared) {
-  const auto is = [&shared](const char* what) { return shared == what; };
-  std::string t = "COMM silicon twice, one " + shared + "\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n";
-  t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-  for (int p = 0; p < 2; ++p) t += "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
-  t += "!File names of data(patterns) files\nsi1.dat\nsi2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+// The head of a control file of two patterns (NPATT layout) with `flags`
+// and `phases` phases, both patterns of kind `job` (0 X-rays, 1 neutrons),
+// Cu Ka1 from 20 to 80 degrees, read from <stem>1.dat and <stem>2.dat; up to
+// the line of the number of refined parameters.
+std::string two_pattern_head(const std::string& title, const std::string& flags, const std::string& phases,
+                             const std::string& job, const std::string& stem) {
+  std::string t = "COMM " + title + "\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n   " + phases +
+       "   0   0   0   0   0   0\n!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  for (int p = 0; p < 2; ++p) t += "   " + job + "   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  t += "!File names of data(patterns) files\n" + stem + "1.dat\n" + stem +
+       "2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
   for (int p = 0; p < 2; ++p)
     t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
   for (int p = 0; p < 2; ++p)
@@ -45,6 +47,16 @@ std::string silicon_pair(const std::string& flags, const std::string& shared) {
          " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  20  0.10  1.00  1.00  1.00  1.00\n";
   for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
+  return t;
+}
+
+// The control file of two silicon patterns (NPATT layout) with `flags`; the
+// scale of each pattern coded apart (11, 21) unless the scale is the shared
+// value, and the shared value (cell, zero, W or scale) coded 31 in both
+// patterns from the start given.
+std::string silicon_pair(const std::string& flags, const std::string& shared) {
+  const auto is = [&shared](const char* what) { return shared == what; };
+  std::string t = two_pattern_head("silicon twice, one " + shared, flags, "1", "0", "si");
   t += std::string(is("scale") ? "   1" : "   3") + "    !Number of refined parameters\n";
   for (int p = 0; p < 2; ++p)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n" +
@@ -86,17 +98,7 @@ std::string silicon_pair(const std::string& flags, const std::string& shared) {
 // 0 1) taking that pattern's scale, the moments of both coded 31 from 2.5
 // Bohr magnetons.
 std::string magnetic_pair(const std::string& flags) {
-  std::string t = "COMM MnO twice, a magnetic phase for each pattern\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n";
-  t += "!Nph Dum Ias Nre Cry Opt Aut\n   3   0   0   0   0   0   0\n!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-  for (int p = 0; p < 2; ++p) t += "   1   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
-  t += "!File names of data(patterns) files\nmno1.dat\nmno2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-         " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  20  0.10  1.00  1.00  1.00  1.00\n";
-  for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
+  std::string t = two_pattern_head("MnO twice, a magnetic phase for each pattern", flags, "3", "1", "mno");
   t += "    3    !Number of refined parameters\n";
   for (int p = 0; p < 2; ++p)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
