@@ -536,15 +536,15 @@ void BM_RunXrayAxialDivergence(benchmark::State& state) { run_cycles(state, xray
 void BM_RunProfileMatching(benchmark::State& state) { run_cycles(state, matching, 39); }
 void BM_RunNeutron(benchmark::State& state) { run_cycles(state, neutron, 29); }
 void BM_RunMillionReflections(benchmark::State& state) { run_cycles(state, large_case("reflections"), 8, 3); }
-void BM_RunTwoMillionPoints(benchmark::State& state) { run_cycles(state, large_case("points"), 6, 3); }
-void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 3); }
-void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 3); }
+void BM_RunTwoMillionPoints(benchmark::State& state) { run_cycles(state, large_case("points"), 6, 6); }
+void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 6); }
+void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 16); }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 void large_thread_counts(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_RunXrayAxialDivergence)->Apply(thread_counts);
 BENCHMARK(BM_RunProfileMatching)->Apply(thread_counts);

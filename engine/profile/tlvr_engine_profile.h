@@ -583,7 +583,7 @@ class Peak_Scratch {
   void restore() const;
   // The same for the computations of pattern p alone: the shape tables of
   // its phases in that pattern (what its per-point and per-reflection sums
-  // read), not those of the other patterns.
+  // read), not those of the other patterns; p 0 gives them all.
   void restore(int p) const;
 
  private:

@@ -113,25 +113,13 @@ void make_reflections_apart(int p, int first, int last, Reflection_Routine refle
 Peak_Scratch::Peak_Scratch()
     : state_(Peak_Shape_State), tables_(Shape_Tables), tof_lorentz_on_(tof_profiles::tof_lorentz_on) {}
 
-void Peak_Scratch::restore() const {
-  Peak_Shape_State = state_;
-  Shape_Tables_Type& t = Shape_Tables;
-  copy_table(t.Shape_Eta, tables_.Shape_Eta);
-  copy_table(t.Shape_Eta_Right, tables_.Shape_Eta_Right);
-  copy_table(t.Pvii_Norm, tables_.Pvii_Norm);
-  copy_table(t.Pvii_Width_Factor, tables_.Pvii_Width_Factor);
-  copy_table(t.Pvii_Width_Factor_Bare, tables_.Pvii_Width_Factor_Bare);
-  copy_table(t.Pvii_Root, tables_.Pvii_Root);
-  copy_table(t.Pvii_Log_A, tables_.Pvii_Log_A);
-  copy_table(t.Pvii_Log_B, tables_.Pvii_Log_B);
-  copy_table(t.Pvii_Auxiliary, tables_.Pvii_Auxiliary);
-  copy_table(t.Pvii_Exponent, tables_.Pvii_Exponent);
-  tof_profiles::tof_lorentz_on = tof_lorentz_on_;
-}
+void Peak_Scratch::restore() const { restore(0); }
 
 void Peak_Scratch::restore(int p) const {
   Peak_Shape_State = state_;
   Shape_Tables_Type& t = Shape_Tables;
+  // Pattern p's column of a table, or the whole table (p 0, or tables of
+  // other shapes).
   const auto column = [p](Engine_Array<float, 2>& to, const Engine_Array<float, 2>& from) {
     if (!from.allocated() || !to.allocated() || p < 1 || p > from.extent(1) || p > to.extent(1) ||
         to.extent(0) != from.extent(0)) {
