@@ -4,7 +4,9 @@
 // in order; and the entries of a magnetic phase with three propagation
 // vectors, satellites and their duplicate test, up to 10,000 entries; the
 // generation of a triclinic phase's list of about 14,000 entries with every
-// entry's quantities, and that list made again after a refined cell's shift.
+// entry's quantities, that list made again after a refined cell's shift, and
+// made again from the values it was made from (a cycle that refines nothing
+// the list is made from, which puts back the list made before).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,6 +112,7 @@ void triclinic_pattern() {
   te::Run_Flags.Nph = 1;
   tlvr::crystallographic_symmetry::set_spacegroup("P -1", te::Phase_Space_Group[0]);
   te::Phase_Symmetry[0].Space_Group_Symbol = "P -1";
+  te::Phase_Flags[0].Jbt = 0;  // a nuclear phase (a bench before may leave profile matching)
   te::Phase_Flags[0].Nvk_Minus = "N";
   triclinic_phase(1.0f);
   te::Phase_Pattern(1, 1).Npr = 7;
@@ -151,5 +154,33 @@ void BM_RebuildTriclinicListAfterACellShift(benchmark::State& state) {
   te::Deallocate_Engine_Arrays();
 }
 BENCHMARK(BM_RebuildTriclinicListAfterACellShift)->Unit(benchmark::kMillisecond);
+
+// The nuclear phase's list made again in every cycle from the same cell,
+// widths and range, after the cycle's calculation went over it: with the
+// list kept beside what made it (put back), or forgotten each time (made
+// afresh, as every cycle made it before lists were kept).
+void rebuild_unchanged(benchmark::State& state, bool kept) {
+  triclinic_pattern();
+  te::Generate_Reflections(1, per_phase, 1);
+  te::Fold_Multiplicities(1, 1);
+  te::Forget_Made_Reflection_Lists();
+  te::Rebuild_Reflection_List(1);
+  int entries = 0;
+  for (auto _ : state) {
+    // The cycle's widths over the list (a few microseconds of the time).
+    const auto widths = te::Reflection_Arrays.REFS.slice(1);
+    for (int n = 0; n < te::Phase_Reflection_Count(1, 1); ++n) widths[static_cast<std::size_t>(n)] += 1.0e-3f;
+    if (!kept) te::Forget_Made_Reflection_Lists();
+    te::Rebuild_Reflection_List(1);
+    entries = te::Phase_Reflection_Count(1, 1);
+  }
+  state.counters["entries"] = entries;
+  te::Forget_Made_Reflection_Lists();
+  te::Deallocate_Engine_Arrays();
+}
+void BM_RebuildTriclinicListUnchanged(benchmark::State& state) { rebuild_unchanged(state, true); }
+void BM_RebuildTriclinicListAfresh(benchmark::State& state) { rebuild_unchanged(state, false); }
+BENCHMARK(BM_RebuildTriclinicListUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildTriclinicListAfresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Whole runs of the engine on patterns set up as real ones are, on one
-// thread and on eight: each pattern calculated by the engine (Job 2) with
+// thread and on several: each pattern calculated by the engine (Job 2) with
 // counting noise, the low angles cut by an excluded region from 0, a
 // Chebyshev background, and refined from values a little off. The time of
-// one least-squares cycle is (T(6 cycles) - T(1 cycle)) / 5 and the fixed
-// cost of a run (reading, set-up and the end of the run with its files)
+// one least-squares cycle is (T(n cycles) - T(1 cycle)) / (n - 1) and the
+// fixed cost of a run (reading, set-up and the end of the run with its files)
 // T(1 cycle) less one cycle, the minimum over the iterations of each; the
 // counters name them. The cases:
 //   xray      Cu Kalpha1 + Kalpha2, 10 to 130 degrees by 0.02 (6,000 points),
@@ -14,7 +14,19 @@
 //             cell), Cu Kalpha1 + Kalpha2, 5 to 115 degrees by 0.005 (22,000
 //             points), about 6,500 reflections, 39 refined parameters;
 //   neutron   1.594 angstrom neutrons, 10 to 145 degrees by 0.05 (2,700
-//             points), about 300 reflections, 29 refined parameters.
+//             points), about 300 reflections, 29 refined parameters;
+// and the large ones, each refined with its cell, zero, widths, background
+// and scale (the cell and widths move every cycle):
+//   reflections  a P -1 cell of about 70 angstroms, Cu Kalpha1, 5 to 120
+//             degrees by 0.02 (5,750 points), about 10^6 reflections;
+//   points    silicon, Cu Kalpha1, 5 to 120 degrees by 0.0000575 (2 x 10^6
+//             points);
+//   atoms     800 atoms in P 1 (a cell of 25 x 26 x 27 angstroms), Cu
+//             Kalpha1, 5 to 60 degrees by 0.02, their B refined in 20 groups
+//             with the scale and background (the cell, zero and widths fixed,
+//             so each cycle's reflection list is the one of the cycle before);
+//   patterns  80 patterns of silicon refined together (NPATT layout): one
+//             cell, the scale and zero of each pattern (161 parameters).
 // The runs write their files into a scratch directory, which is removed.
 #include <benchmark/benchmark.h>
 
@@ -51,6 +63,12 @@ namespace te = tlvr::engine;
 struct Run_Case {
   const char* code;
   const char* pcr;
+  // The lines of the dimension file the case needs (none: the defaults).
+  const char* dimensions = nullptr;
+  // The refinement of several patterns, each a copy of the calculated one
+  // with noise of its own (none: the calculation's own file refined).
+  std::string (*joint)(int cycles) = nullptr;
+  int patterns = 1;
 };
 
 const char* const chebyshev_12 = R"(!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
@@ -193,6 +211,190 @@ PEROVSKITE!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain
      0.00     0.00     {0|171.00}     {0|181.00}     0.00     0.00
 )"};
 
+// The profile, cell and asymmetry lines of a phase of pseudo-Voigt peaks
+// with the scale, U, W and the cell refined (parameters 3 to 8); `cubic`
+// ties b and c to a.
+std::string refined_profile(const char* scale, const char* widths, const char* cell, bool cubic) {
+  return std::string("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n  ") + scale +
+         "       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    {0|31.000}     0.000     0.000     0.000     0.000     0.000\n"
+         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n   " +
+         widths +
+         "   0.000000   0.000000   0.000000   0.000000    0\n      {0|41.000}      0.000      {0|51.000}      0.000      0.000      0.000      0.000\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n   " +
+         cell + (cubic ? "\n   {0|61.00000}   {0|61.00000}   {0|61.00000}    0.00000    0.00000    0.00000\n"
+                       : "\n   {0|61.00000}   {0|71.00000}   {0|81.00000}    0.00000    0.00000    0.00000\n") +
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+}
+
+// The head of a one-pattern control file of Cu Kalpha1 over `range`, the
+// zero and the first background term refined (parameters 1 and 2), or with
+// the zero fixed the background term alone (parameter 1).
+std::string cu_head(const char* title, const char* range, const char* wdt, bool zero_refined = true) {
+  return std::string(title) +
+         "\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   {job}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0\n"
+         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 1.540560 1.540560  0.00000   60.000  " +
+         wdt +
+         "  0.0000  0.0000    0.00    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         " {ncy}  {eps}  1.00  1.00  1.00  1.00  " +
+         range +
+         "   0.000   0.000\n  {refined}    !Number of refined parameters\n"
+         "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n" +
+         std::string(zero_refined ? "  {0.0100|0.0}   {0|11.0}" : "  0.01000   0.0") +
+         "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  (Polynomial of 6th degree)\n"
+         "   {100.000|90.000}      0.000      0.000      0.000      0.000      0.000\n"
+         "      " + (zero_refined ? "{0|21.00}" : "{0|11.00}") + "       0.00       0.00       0.00       0.00       0.00\n";
+}
+
+std::string reflections_pcr() {
+  return
+    cu_head("A triclinic cell of about 70 A", "    5.0000   0.020000   120.0000", "5.0000") +
+    "Cell of 70 A\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    "   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n"
+    "P -1                     <--Space group symbol\n"
+    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+    "C1     C      0.10000  0.20000  0.30000  1.00000  1.00000   0   0   0    0\n"
+    "                0.00     0.00     0.00     0.00      0.00\n" +
+    refined_profile("{0.0100|0.0095}", "{0.000200|0.000220}   0.000000   {0.000400|0.000420}",
+                    "{70.000000|70.003000}   {71.000000|71.002000}   {69.000000|68.998000}  90.000000  90.000000  90.000000",
+                    false);
+}
+
+// The silicon phase up to its profile lines.
+const std::string silicon_phase =
+    "Si\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    "   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n"
+    "F d -3 m                 <--Space group symbol\n"
+    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+    "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+    "                0.00     0.00     0.00     0.00      0.00\n";
+
+std::string points_pcr() {
+  return
+    cu_head("Silicon over 2 x 10^6 points", "    5.0000   0.0000575   120.0000", "10.0000") +
+    silicon_phase +
+    refined_profile("{0.0100|0.0095}", "{0.010000|0.012000}  -0.008000   {0.006000|0.007000}",
+                    "{5.431000|5.431500}   {5.431000|5.431500}   {5.431000|5.431500}  90.000000  90.000000  90.000000",
+                    true);
+}
+
+// 800 atoms at places of their own in P 1, their B in groups of 40
+// (parameters 3 to 22).
+std::string many_atoms() {
+  std::string atoms;
+  unsigned seed = 12345u;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xffffu) / 65536.0;
+  };
+  for (int i = 0; i < 800; ++i) {
+    const double x = next(), y = next(), z = next();
+    atoms += tlvr::fortran_io::fmt("(A,I3.3,A,3F9.5,A)", "C", i + 1, "   C     ", x, y, z, "  {1.00000|0.90000}  1.00000   0   0   0    0\n");
+    atoms += "                0.00     0.00     0.00   {0|" + std::to_string(3 + i / 40) + "1.00}      0.00\n";
+  }
+  return atoms;
+}
+
+std::string atoms_pcr() {
+  return
+    cu_head("800 atoms in P 1", "    5.0000   0.020000    60.0000", "10.0000", false) +
+    "800 atoms\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    " 800   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n"
+    "P 1                      <--Space group symbol\n"
+    "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" +
+    many_atoms() +
+    "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+    "  {0.0100|0.0095}       0.40000   0.00000   0.00000   0.00000   0.00000       0\n"
+    "    {0|21.000}     0.000     0.000     0.000     0.000     0.000\n"
+    "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+    "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
+    "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+    "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+    "   25.000000   26.000000   27.000000  90.000000  90.000000  90.000000\n"
+    "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+    "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+    "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+}
+
+// One silicon pattern, the calculation each of the 80 patterns is a copy of.
+std::string pattern_pcr() {
+  return
+    cu_head("Silicon, one of 80 patterns", "   20.0000   0.040000    80.0000", "10.0000") +
+    silicon_phase +
+    refined_profile("{0.0100|0.0095}", "0.010000  -0.008000   0.006000",
+                    "{5.431000|5.431500}   {5.431000|5.431500}   {5.431000|5.431500}  90.000000  90.000000  90.000000",
+                    true);
+}
+
+constexpr int joint_patterns = 80;
+
+// The 80 patterns p01.dat .. p80.dat refined together: one cell (parameter
+// 1), the zero and the scale of pattern k (2k and 2k + 1).
+std::string eighty_patterns(int cycles) {
+  const auto each = [](const std::string& line) {
+    std::string t;
+    for (int k = 0; k < joint_patterns; ++k) t += line;
+    return t;
+  };
+  const std::string n = std::to_string(joint_patterns);
+  std::string t = "COMM silicon in 80 patterns\nNPATT " + n + each(" 1") + "\nW_PAT" + each(" 1.0") +
+                  "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
+                  each("   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n") + "!File names of data(patterns) files\n";
+  for (int k = 1; k <= joint_patterns; ++k) t += tlvr::fortran_io::fmt("(A,I2.2,A)", "p", k, ".dat\n");
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   1\n!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" +
+       each("   0   0   1   0   0   0   0  10   0   0   0\n") +
+       "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
+       each(" 1.540560 1.540560  0.00000   60.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl\n " + std::to_string(cycles) + "  0.0001  1.00  1.00  1.00  1.00\n"
+       "!     Thmin       Step       Thmax    PSD    Sent0\n" + each("   20.0000   0.040000    80.0000   0.000   0.000\n") +
+       "  " + std::to_string(2 * joint_patterns + 1) + "    !Number of refined parameters\n";
+  for (int k = 1; k <= joint_patterns; ++k)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000   " +
+         std::to_string(2 * k) + "1.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "   100.000      0.000      0.000      0.000      0.000      0.000\n"
+         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n"
+       "!Contributions\n" + each(" 1") + "\n" +
+       each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
+            "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n") +
+       "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  for (int k = 1; k <= joint_patterns; ++k)
+    t += "  0.0095       0.40000   0.00000   0.00000   0.00000   0.00000       0\n   " + std::to_string(2 * k + 1) +
+         "1.000     0.000     0.000     0.000     0.000     0.000\n"
+         "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   5.431500   5.431500   5.431500  90.000000  90.000000  90.000000\n"
+         "   11.00000   11.00000   11.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
+const char* const large_dimensions =
+    "MaxPOINT = 2100000 ! points\nMaxREFLX = 1400000 ! reflections\nMaxPARAM = 500 ! parameters\n"
+    "MaxOVERL = 30000 ! overlaps\n";
+
+// The large cases, made when first asked for (their texts are composed by
+// the formatted-output routines, which are ready only once the program runs).
+const Run_Case& large_case(const char* code) {
+  static const std::string texts[] = {reflections_pcr(), points_pcr(), atoms_pcr(), pattern_pcr()};
+  static const Run_Case cases[] = {{"reflections", texts[0].c_str(), large_dimensions},
+                                   {"points", texts[1].c_str(), large_dimensions},
+                                   {"atoms", texts[2].c_str(), large_dimensions},
+                                   {"patterns", texts[3].c_str(), nullptr, eighty_patterns, joint_patterns}};
+  for (const Run_Case& c : cases)
+    if (std::string(c.code) == code) return c;
+  return cases[0];
+}
+
 // The control file of the calculation (`refined` false) or of the
 // refinement, for `cycles` cycles; the refinement's Eps keeps it from
 // converging before its last cycle.
@@ -242,6 +444,7 @@ class Case_Directory {
     fs::create_directories(dir_);
     previous_ = fs::current_path();
     fs::current_path(dir_);
+    if (c.dimensions) std::ofstream("pradex.dim") << c.dimensions;
     std::ofstream(std::string(c.code) + ".pcr") << control_file(c, false, 1, parameters);
     std::vector<std::pair<double, double>> profile;
     te::Final_Output_Override = [&profile](int) {
@@ -252,13 +455,17 @@ class Case_Directory {
     };
     ok_ = run_once(c.code).first == 0 && profile.size() > 1;
     te::Final_Output_Override = nullptr;
+    // The pattern with counting noise, in <code>.dat or, for a joint
+    // refinement, in p01.dat, p02.dat, ... with noise of their own.
     std::mt19937_64 random(71);
-    std::ofstream out(std::string(c.code) + ".dat");
-    out << "XYDATA\nTITLE " << c.code << "\n!\n!\n!\n!\n";
-    for (const auto& [x, calculated] : profile) {
-      std::poisson_distribution<long> counts(std::max(calculated, 1.0e-6));
-      const double y = static_cast<double>(counts(random));
-      out << tlvr::fortran_io::fmt("(F10.4,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
+    for (int k = 1; k <= c.patterns; ++k) {
+      std::ofstream out(c.joint ? tlvr::fortran_io::fmt("(A,I2.2,A)", "p", k, ".dat") : std::string(c.code) + ".dat");
+      out << "XYDATA\nTITLE " << c.code << "\n!\n!\n!\n!\n";
+      for (const auto& [x, calculated] : profile) {
+        std::poisson_distribution<long> counts(std::max(calculated, 1.0e-6));
+        const double y = static_cast<double>(counts(random));
+        out << tlvr::fortran_io::fmt("(F13.7,F12.1,F10.2)", x, y, std::sqrt(std::max(y, 1.0))) << "\n";
+      }
     }
   }
   ~Case_Directory() {
@@ -269,7 +476,8 @@ class Case_Directory {
   bool ok() const { return ok_; }
   // The refinement of `cycles` cycles on `threads` threads.
   std::pair<int, double> refine(int cycles, int threads) const {
-    std::ofstream(std::string(c_.code) + ".pcr") << control_file(c_, true, cycles, parameters_);
+    std::ofstream(std::string(c_.code) + ".pcr")
+        << (c_.joint ? c_.joint(cycles) : control_file(c_, true, cycles, parameters_));
     setenv(std::string(te::thread_count_variable).c_str(), std::to_string(threads).c_str(), 1);
     const std::pair<int, double> r = run_once(c_.code);
     unsetenv(std::string(te::thread_count_variable).c_str());
@@ -285,11 +493,19 @@ class Case_Directory {
 
 int reflections_of_run() {
   int n = 0;
-  for (int ph = 1; ph <= te::Run_Flags.Nph; ++ph) n += te::Phase_Reflection_Count(ph, 1);
+  for (int k = 1; k <= te::Dimension_Limits.NPATT; ++k)
+    for (int ph = 1; ph <= te::Run_Flags.Nph; ++ph) n += te::Phase_Reflection_Count(ph, k);
   return n;
 }
 
-void run_cycles(benchmark::State& state, const Run_Case& c, int parameters) {
+int points_of_run() {
+  int n = 0;
+  for (int k = 1; k <= te::Dimension_Limits.NPATT; ++k) n += tlvr::at1(te::Measured_Patterns, k).NPTS;
+  return n;
+}
+
+// The time of a cycle from runs of 1 and `cycles` cycles.
+void run_cycles(benchmark::State& state, const Run_Case& c, int parameters, int cycles = 6) {
   const int threads = static_cast<int>(state.range(0));
   const Case_Directory dir(c, parameters);
   if (!dir.ok()) {
@@ -299,19 +515,19 @@ void run_cycles(benchmark::State& state, const Run_Case& c, int parameters) {
   double cycle = 1.0e30, fixed = 1.0e30;
   for (auto _ : state) {
     const auto [status_1, t1] = dir.refine(1, threads);
-    const auto [status_6, t6] = dir.refine(6, threads);
-    if (status_1 != 0 || status_6 != 0 || te::Refinement_Control.Current_Cycle != 6) {
-      state.SkipWithError("the refinement failed or converged before its sixth cycle");
+    const auto [status_n, tn] = dir.refine(cycles, threads);
+    if (status_1 != 0 || status_n != 0 || te::Refinement_Control.Current_Cycle != cycles) {
+      state.SkipWithError("the refinement failed or converged before its last cycle");
       return;
     }
-    const double per_cycle = (t6 - t1) / 5.0;
+    const double per_cycle = (tn - t1) / (cycles - 1);
     cycle = std::min(cycle, per_cycle);
     fixed = std::min(fixed, t1 - per_cycle);
     state.SetIterationTime(per_cycle);
   }
   state.counters["cycle_ms"] = 1.0e3 * cycle;
   state.counters["fixed_ms"] = 1.0e3 * fixed;
-  state.counters["points"] = tlvr::at1(te::Measured_Patterns, 1).NPTS;
+  state.counters["points"] = points_of_run();
   state.counters["reflections"] = reflections_of_run();
   state.counters["parameters"] = te::Run_Flags.Refined_Parameter_Count;
 }
@@ -319,12 +535,23 @@ void run_cycles(benchmark::State& state, const Run_Case& c, int parameters) {
 void BM_RunXrayAxialDivergence(benchmark::State& state) { run_cycles(state, xray, 30); }
 void BM_RunProfileMatching(benchmark::State& state) { run_cycles(state, matching, 39); }
 void BM_RunNeutron(benchmark::State& state) { run_cycles(state, neutron, 29); }
+void BM_RunMillionReflections(benchmark::State& state) { run_cycles(state, large_case("reflections"), 8, 3); }
+void BM_RunTwoMillionPoints(benchmark::State& state) { run_cycles(state, large_case("points"), 6, 6); }
+void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 6); }
+void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 16); }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Arg(1)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+void large_thread_counts(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_RunXrayAxialDivergence)->Apply(thread_counts);
 BENCHMARK(BM_RunProfileMatching)->Apply(thread_counts);
 BENCHMARK(BM_RunNeutron)->Apply(thread_counts);
+BENCHMARK(BM_RunMillionReflections)->Apply(large_thread_counts);
+BENCHMARK(BM_RunTwoMillionPoints)->Apply(large_thread_counts);
+BENCHMARK(BM_RunEightHundredAtoms)->Apply(large_thread_counts);
+BENCHMARK(BM_RunEightyPatterns)->Apply(large_thread_counts);
 
 }  // namespace

@@ -111,6 +111,17 @@ class Excluded_Codewords_Restored {
   int refined_count_ = 0;
   bool active_ = false;
 };
+// The items the decoding switched off for an excluded pattern or a phase
+// that contributes to no refined pattern whose codeword the file shares
+// with an item kept in the refinement (a cell, a zero, a width or a scale
+// coded as one value with a refined pattern's, a moment or a propagation
+// vector coded as one with an active phase's): each takes the value the
+// kept item's shifts give it, so that the codewords' one value stays one in
+// every pattern, excluded or not. An item that started from the kept item's
+// value with its multiplier takes that item's value; any other keeps its
+// offset, moving by its multiplier over the kept item's times the kept
+// item's move. Returns the values it set (none when nothing follows).
+std::vector<const float*> Follow_Shared_Codewords();
 // Puts every number and multiplier back into its codeword; with Aut off an
 // item without a number gets codeword 0, with Aut on it keeps its multiplier
 // (the mark for automatic numbering). Clears Codes_Decoded.

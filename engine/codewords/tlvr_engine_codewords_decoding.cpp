@@ -264,6 +264,30 @@ bool items_excluded() {
   return false;
 }
 
+// The excluded items (Excluded_Codes) whose number the file gives a kept
+// item too, each with its leader: a kept item of that number with the same
+// multiplier and the same starting value when there is one, else the first
+// kept item of that number that moves (multiplier not 0). `codes` and
+// `values` are every item's codeword as read and its value, in walk order.
+void note_followers(const std::vector<float>& codes, const std::vector<float>& values) {
+  std::map<int, std::vector<std::size_t>> kept;  // the file's number -> kept items, in walk order
+  for (const Item_Number_Type& k : Codeword_State.Kept_Numbers)
+    if (Decode_Codeword(codes[k.item]).multiplier != 0.0f) kept[k.number].push_back(k.item);
+  for (const Item_Codeword_Type& e : Codeword_State.Excluded_Codes) {
+    const Decoded_Codeword d = Decode_Codeword(e.code);
+    const auto leaders = kept.find(d.number);
+    if (!d.valid || d.number <= 0 || leaders == kept.end()) continue;
+    std::size_t leader = leaders->second.front();
+    for (const std::size_t k : leaders->second)
+      if (Decode_Codeword(codes[k]).multiplier == d.multiplier && values[k] == values[e.item]) {
+        leader = k;
+        break;
+      }
+    Codeword_State.Excluded_Followers.push_back(
+        {e.item, leader, d.multiplier, Decode_Codeword(codes[leader]).multiplier, values[e.item], values[leader]});
+  }
+}
+
 // The decoding pass of the first decoding of a control file that excludes
 // items: the codewords the file gave the items it switches off are kept
 // (Excluded_Codes), with the numbers it gave the items kept in the
@@ -272,10 +296,11 @@ bool items_excluded() {
 bool decoding_pass_keeping_excluded_codes(int& highest) {
   if (!Codeword_State.Excluded_Codes.empty() || !items_excluded()) return decoding_pass(highest);
   std::vector<const float*> cells;
-  std::vector<float> as_read;
-  Walk_All_Items([&](float&, float& code, int&) {
+  std::vector<float> as_read, values;
+  Walk_All_Items([&](float& value, float& code, int&) {
     cells.push_back(&code);
     as_read.push_back(code);
+    values.push_back(value);
   });
   std::set<const float*> switched;
   excluded_cells = &switched;
@@ -290,6 +315,7 @@ bool decoding_pass_keeping_excluded_codes(int& highest) {
     }
   }
   Codeword_State.Excluded_Walk_Length = cells.size();
+  note_followers(as_read, values);
   return ok;
 }
 
@@ -444,6 +470,25 @@ Excluded_Codewords_Restored::~Excluded_Codewords_Restored() {
   if (!active_) return;
   for (const auto& [cell, code] : saved_) *cell = code;
   Run_Flags.Refined_Parameter_Count = refined_count_;
+}
+
+std::vector<const float*> Follow_Shared_Codewords() {
+  const Codeword_State_Type& state = Codeword_State;
+  std::vector<const float*> followed;
+  if (state.Excluded_Followers.empty()) return followed;
+  std::vector<float*> values;
+  Walk_All_Items([&values](float& value, float&, int&) { values.push_back(&value); });
+  if (values.size() != state.Excluded_Walk_Length) return followed;
+  for (const Item_Follower_Type& f : state.Excluded_Followers) {
+    float& value = *values[f.item];
+    const float leader = *values[f.leader];
+    if (f.multiplier == f.leader_multiplier && f.start == f.leader_start)
+      value = leader;
+    else
+      value = f.start + f.multiplier / f.leader_multiplier * (leader - f.leader_start);
+    followed.push_back(&value);
+  }
+  return followed;
 }
 
 void Encode_Codewords() {

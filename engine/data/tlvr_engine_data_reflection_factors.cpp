@@ -37,6 +37,8 @@ constexpr std::string_view model_not_available = " P.Orient. Model not available
 void report_floor(int p) {
   bool& flag = at1(Intensity_Factor_Guards.Factor_Floored, p);
   if (flag) return;
+  // On a thread of a pass the warning waits for the program's thread.
+  Hold_Message();
   flag = true;
   const std::string line =
       " W A R N I N G: texture or microabsorption factor at or below 1.0E-6, taken as 1.0E-6, in pattern:" +
@@ -57,7 +59,7 @@ float floored(float x, int p, bool& was_floored) {
 // (0 counting as positive); nothing for an unrefined item.
 void add_derivative(int n, float multiplier, float value) {
   if (n == 0) return;
-  Parameter_Vector.DERIV(n) += multiplier < 0.0f ? -value : value;
+  Derivative_Of(n) += multiplier < 0.0f ? -value : value;
 }
 void add_slot_derivative(int ph, int slot, int p, float value) {
   add_derivative(Profile_Parameters.Profile_Number(ph, slot, p), Profile_Parameters.Profile_Code(ph, slot, p), value);
@@ -275,7 +277,7 @@ bool apply_factor(Variant v, int r, int p, int ph, const Texture& t, float K, fl
   intensity *= K;
   if (derivflag == 0 || Run_Flags.Refined_Parameter_Count <= 0) return false;
   const int np = std::min(Run_Flags.Refined_Parameter_Count, Dimension_Limits.MaxPARAM);
-  for (int j = 1; j <= np; ++j) Parameter_Vector.DERIV(j) *= K;
+  for (int j = 1; j <= np; ++j) Derivative_Of(j) *= K;
   add_slot_derivative(ph, bov_slot, p, -2.0f * s2 * intensity);
   add_texture_derivatives(v, p, ph, t, intensity);
   return true;

@@ -35,6 +35,8 @@ bool is_xray(int job) { return job == 0 || job == 2; }
 void report_divisor(int p) {
   bool& flag = at1(Intensity_Factor_Guards.Lp_Divisor_Guarded, p);
   if (flag) return;
+  // On a thread of a pass the warning waits for the program's thread.
+  Hold_Message();
   flag = true;
   const std::string line =
       " W A R N I N G: a divisor of the Lorentz-polarisation factor below 1.0E-6, its term left out, in pattern:" +
@@ -48,6 +50,7 @@ void report_divisor(int p) {
 void note_hewat_range(int p, float mu) {
   bool& flag = at1(Intensity_Factor_Guards.Hewat_Range_Noted, p);
   if (flag) return;
+  Hold_Message();
   flag = true;
   const std::string line = " => Absorption formula 2 is a low-muR form, used here with muR =" +
                            fortran_io::fmt("(F8.4)", mu) + " in pattern:" + fortran_io::fmt("(I3)", p) +

@@ -289,8 +289,9 @@ std::string Text_And_Count(std::string_view text, long long n, int width);
 void Empty_Plot_Refresh();
 
 // Sources of the clocks, for tests: the local date and time as the eight
-// values of Date_Time_Values, and a monotonic clock in seconds. When empty,
-// the system's clocks are used.
+// values of Date_Time_Values, and the run timer's clock in seconds, which
+// only moves forward. When empty, the system's clocks are used: the local
+// time and the processor time of the program (all its threads).
 inline std::function<std::array<int, 8>()> Local_Date_Time_Source;
 inline std::function<double()> Monotonic_Clock_Source;
 
@@ -360,9 +361,9 @@ std::vector<std::string> Run_Output_Names(int npatt, bool resolution_table = fal
 bool Protect_Run_Inputs(int npatt, bool resolution_table = false);
 
 // ------------------------------------------------------------- run timer
-// Mode 1 starts the run timer; mode 2 writes the time elapsed since then to
-// the screen and to units 7 and 8 in seconds and in minutes; other modes do
-// nothing.
+// Mode 1 starts the run timer; mode 2 writes the processor time taken since
+// then (by every thread of the program: "CPU Time") to the screen and to
+// units 7 and 8 in seconds and in minutes; other modes do nothing.
 void Cpu_Time_Report(int mode);
 
 // ------------------------------------------------------ date pieces

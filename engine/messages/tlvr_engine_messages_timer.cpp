@@ -1,5 +1,7 @@
-// The run timer: the time a run took, on the screen and in its listings.
-#include <chrono>
+// The run timer: the processor time a run took, on the screen and in its
+// listings.
+#include <time.h>  // clock_gettime, CLOCK_PROCESS_CPUTIME_ID
+
 #include <string>
 
 #include "tlvr_engine_messages.h"
@@ -11,17 +13,22 @@ namespace fio = tlvr::fortran_io;
 
 namespace {
 
-// The run timer: the monotonic clock's reading when the timer was started.
-// A report without a start counts from the clock's origin.
+// The run timer: the clock's reading when the timer was started. A report
+// without a start counts from the clock's origin.
 double timer_start_seconds = 0.0;
 
 // The listing and the summary of a run.
 constexpr int listing_unit = 7;
 constexpr int summary_unit = 8;
 
+// The processor time of the program in seconds, every thread of it: a run
+// over several threads takes more of it than of the wall clock, and a run
+// that waits takes none.
 double monotonic_seconds() {
   if (Monotonic_Clock_Source) return Monotonic_Clock_Source();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+  return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // One line to the listing and to the summary, when they are open.

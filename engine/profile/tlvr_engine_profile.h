@@ -294,7 +294,16 @@ void Fold_Multiplicities(int phase, int n);
 // entries of a profile-matching phase keeping their intensities; the lists
 // read from a file keep their entries, whose factors, instrumental parts
 // and position columns are taken at their new positions. Nothing is listed.
+// A pattern whose phases' lists are all generated from their cells (no
+// profile matching) has its list made again only when something it is made
+// from has changed since it was last made (the cell, wavelength, zero,
+// widths, range, propagation vectors, any value of the phases in the
+// pattern); else the list that was made from the same values is put back,
+// the same bit for bit.
 void Rebuild_Reflection_List(int p);
+// Forgets the lists Rebuild_Reflection_List keeps (at the start and the end
+// of a run's cycles).
+void Forget_Made_Reflection_Lists();
 
 // One entry of a list: both list builders make an entry (one reflection of a phase at one
 // wavelength) in three steps: the values shared by the whole list of the
@@ -572,6 +581,10 @@ class Peak_Scratch {
   Peak_Scratch();
   // Gives the calling thread the records as they were taken.
   void restore() const;
+  // The same for the computations of pattern p alone: the shape tables of
+  // its phases in that pattern (what its per-point and per-reflection sums
+  // read), not those of the other patterns; p 0 gives them all.
+  void restore(int p) const;
 
  private:
   Peak_Shape_State_Type state_;
@@ -579,11 +592,12 @@ class Peak_Scratch {
   bool tof_lorentz_on_ = false;
 };
 
-// f(n) for n = 0 .. count - 1 over the run's threads, in fixed blocks of 16,
-// each block from the peak-shape records as they were at the call (a
-// Peak_Scratch): the passes over the reflections of a phase whose results
-// are kept per reflection and added up in their order afterwards.
-void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f);
+// f(n) for n = 0 .. count - 1 over the run's threads, in fixed blocks of
+// `per_block`, each block from the peak-shape records as they were at the
+// call (a Peak_Scratch): the passes over the reflections of a phase whose
+// results are kept per reflection and added up in their order afterwards,
+// and those that place each reflection of a pattern on its own.
+void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f, int per_block = 16);
 
 using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
 using Point_Routine = void (*)(int point, int pattern, float x);

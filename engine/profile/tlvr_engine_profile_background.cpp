@@ -87,7 +87,7 @@ void Add_Derivative(int number, float multiplier, float value) {
   if (number <= 0) return;
   const float term = multiplier_sign(multiplier) * value;
   if (Block_Store.sums == nullptr)
-    Parameter_Vector.DERIV(number) += term;
+    Derivative_Of(number) += term;
   else
     Block_Store.deriv.at(static_cast<std::size_t>(number - 1)) += term;
 }

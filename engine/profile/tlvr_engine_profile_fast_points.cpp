@@ -70,11 +70,15 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
   const int nrefl = R.REFS.extent(0);
   const Peak_Columns columns = Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
-  // The overlap slot of each reflection, r mod MaxOVERL + 1, counted along.
-  int n = std::max(first, 1) % overlap;
+  // The overlap slot of each reflection's peak, r mod MaxOVERL + 1, and
+  // its slot in the ring, r mod the ring's slots + 1, counted along.
+  const int ring_slots = std::max(Ring.slots, 1);
+  int o = std::max(first, 1) % overlap;
+  int n = std::max(first, 1) % ring_slots;
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    if (++n > overlap) n = 1;
-    const Slot_Peak* peak = Peak_In_Reach(columns, r, n, x, false);
+    if (++o > overlap) o = 1;
+    if (++n > ring_slots) n = 1;
+    const Slot_Peak* peak = Peak_In_Reach(columns, r, o, x, false);
     if (peak == nullptr) continue;
     const int ph = peak->phase, code = peak->code;
     const float T = peak->P2, H = peak->H;
@@ -91,7 +95,7 @@ void Calc_Profile_Points_Nuc(int i, int p, float x) {
     if (xsq > wdt2) continue;
     const Window_Fade fade = Peak_Window_Fade(xsq, wdt2);
     if (!(fade.value > 0.0f)) continue;
-    const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Parameter_Vector.TANN(n), Parameter_Vector.TANN2(n),
+    const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Ring.tann[static_cast<std::size_t>(n)], Ring.tann2[static_cast<std::size_t>(n)],
                                      {par(14), par(35), par(36), par(37)});
     const float om = Peak_Shape_Value_Fast(p, code, xsq);
     Fade_Peak_Derivatives(fade, om, xsq);

@@ -29,18 +29,32 @@ inline float multiplier_sign(float multiplier) { return multiplier < 0.0f ? -1.0
 // (inside a block of a point pass, to the block's derivative store).
 void Add_Derivative(int number, float multiplier, float value);
 
-// The derivative rows of the reflections of the overlap window, one
-// contiguous row of NPAR values per slot (slot c = (j mod MaxOVERL) + 1), so
-// that the per-point sum reads each row in order. DERSTO keeps the same rows
-// for readers of the record.
+// What the per-reflection routine leaves for the per-point sums of each
+// reflection in hand, in its slot c = (j mod slots) + 1: its derivative row,
+// one contiguous row of NPAR values, so that the per-point sum reads each
+// row in order, and its tangents and strain width. The slots are at least
+// MaxOVERL, the reflections a point may need; a point pass gives every
+// reflection of its pattern a slot of its own where their rows fit
+// Ring_Capacity, so that the blocks of points of a dense pattern need no
+// slot twice and run side by side. The ring holds what DERSTO, TANN, TANN2
+// and HSS of the parameter vector were sized for.
 struct Reflection_Ring {
   std::vector<float> rows;
+  std::vector<float> tann, tann2, hss;  // from slot 1, entry 0 unused
   int slots = 0;
   int width = 0;
-  void prepare(int overlap, int parameters);
+  // Sizes the ring for `count` slots of `parameters` values; a ring already
+  // so sized is left untouched, while the blocks of a pass read it.
+  void prepare(int count, int parameters);
+  int slot(int j) const { return j % slots + 1; }
   float* row(int c) { return rows.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(width); }
 };
 extern Reflection_Ring Ring;
+// The slots of the ring for a pass over a pattern of `reflections`
+// reflections with `parameters` refined: one for each reflection where their
+// rows take at most ring_bytes_budget, else as many as fit; never fewer than
+// MaxOVERL.
+int Ring_Capacity(int reflections, int parameters);
 
 // What each refined parameter moves in the peak of a reflection of a phase,
 // for the phase's profile code: the per-point routine multiplies the stored
@@ -205,8 +219,8 @@ void Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_l
                            bool window_only = false);
 
 // The start of every per-reflection routine: DERIV cleared over its full
-// length, the ring made ready for the refined parameters and the row of
-// reflection r (slot (r mod MaxOVERL) + 1, returned) cleared.
+// length, the ring made ready for the refined parameters (where no pass has
+// prepared it) and the row of reflection r (its slot, returned) cleared.
 int Start_Reflection(int r, int npar);
 
 // The value a width (or squared width) that came out negative is fixed to.

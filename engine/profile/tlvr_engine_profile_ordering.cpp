@@ -22,6 +22,8 @@ namespace fio = fortran_io;
 namespace {
 
 constexpr int listing_unit = 7;
+// The reflections placed together by one thread.
+constexpr int placing_block = 512;
 
 std::vector<int> first_of, last_of;  // per point, from index 1
 
@@ -198,8 +200,9 @@ std::vector<bool> excluded_points(int p, int npts) {
 
 void Place_Reflections(int p, Reflection_Window_Routine window) {
   if (!window || p < 1 || p > Max_Patterns) return;
-  const int count = reflection_count(p);
-  for (int j = 1; j <= count; ++j) window(j, p);
+  // Each reflection's window is its own: they are placed over the run's
+  // threads.
+  Run_Reflection_Blocks(reflection_count(p), [&](int n) { window(n + 1, p); }, placing_block);
 }
 
 Reflection_Reach Placed_Reflections_Reach_Points(int p) {
@@ -293,7 +296,9 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
   // a point's first reflection is the lowest whose window holds it, its
   // last the highest.
   std::vector<std::array<int, 2>> window_points(static_cast<std::size_t>(count) + 1, {1, 0});
-  for (int j = 1; j <= count; ++j) window_points[static_cast<std::size_t>(j)] = window_points_of(p, j, npts);
+  Run_Reflection_Blocks(
+      count, [&](int n) { window_points[static_cast<std::size_t>(n) + 1] = window_points_of(p, n + 1, npts); },
+      placing_block);
   std::vector<int> skip(static_cast<std::size_t>(npts) + 2);
   for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
   for (int j = 1; j <= count; ++j) {

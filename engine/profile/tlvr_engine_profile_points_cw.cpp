@@ -397,7 +397,7 @@ float Point_Weight(int i, int p, float y, float b) {
 thread_local Point_Block_Store Block_Store;
 
 std::span<float> Derivatives_In_Hand() {
-  return Block_Store.sums != nullptr ? std::span<float>(Block_Store.deriv) : Parameter_Vector.DERIV.elements();
+  return Block_Store.sums != nullptr ? std::span<float>(Block_Store.deriv) : Derivative_Vector();
 }
 
 void Finish_Point(int i, int p, std::span<double> dp, double y, bool refine, Point_Tail tail) {
@@ -444,7 +444,6 @@ void Sweep_Pattern(int p, Reflection_Routine reflection, Point_Routine point, in
 }  // namespace profile_internal
 
 void Calc_Profile_Points_Cw(int i, int p, float x) {
-  const Parameter_Vector_Type& PV = Parameter_Vector;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
@@ -466,20 +465,24 @@ void Calc_Profile_Points_Cw(int i, int p, float x) {
   const std::size_t refs_rows = static_cast<std::size_t>(R.REFS.extent(0));
   const pi::Peak_Columns columns = pi::Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
-  // The overlap slot of each reflection, j mod MaxOVERL + 1, counted along.
-  int c = std::max(first, 1) % overlap;
+  // The overlap slot of each reflection's peak, j mod MaxOVERL + 1, and
+  // its slot in the ring, j mod the ring's slots + 1, counted along.
+  const int ring_slots = std::max(pi::Ring.slots, 1);
+  int o = std::max(first, 1) % overlap;
+  int c = std::max(first, 1) % ring_slots;
   for (int j = std::max(first, 1); first > 0 && j <= last; ++j) {
     const std::size_t jr = static_cast<std::size_t>(j - 1);
     if (jr >= refs_rows) break;
-    if (++c > overlap) c = 1;
-    Slot_Peak* reached = pi::Peak_In_Reach(columns, j, c, x, true);
+    if (++o > overlap) o = 1;
+    if (++c > ring_slots) c = 1;
+    Slot_Peak* reached = pi::Peak_In_Reach(columns, j, o, x, true);
     if (reached == nullptr) continue;
     Slot_Peak& peak = *reached;
     if (!peak.ring_taken) {
-      // The tangents and strain width of the reflection's overlap slot.
-      peak.tann = PV.TANN(c);
-      peak.tann2 = PV.TANN2(c);
-      peak.hss = PV.HSS(c);
+      // The tangents and strain width of the reflection's slot in the ring.
+      peak.tann = pi::Ring.tann[static_cast<std::size_t>(c)];
+      peak.tann2 = pi::Ring.tann2[static_cast<std::size_t>(c)];
+      peak.hss = pi::Ring.hss[static_cast<std::size_t>(c)];
       peak.ring_taken = true;
     }
     const int ph = peak.phase;

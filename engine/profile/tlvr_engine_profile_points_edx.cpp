@@ -92,7 +92,6 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
   double y = 0.0;
   S.Tth_Point = e;
   S.Use_Asym = false;
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float zero = GP.Global_Value(1, p), dtt2 = at1(GP.Effective_Dtt2, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
@@ -102,7 +101,7 @@ void Calc_Profile_Points_Edx(int i, int p, float e) {
     const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
     if (ph == 0) continue;
     const int code = Phase_Pattern(ph, p).Npr;
-    const int n = r % overlap + 1;
+    const int n = pi::Ring.slot(r);
     S.Phase = ph;
     if (code == 5) Shape_Tables.Shape_Eta(ph, p) = PP.Profile_Value(ph, 15, p) * R.REFS(r, 2, p) + PP.Profile_Value(ph, 17, p);
     const float H = R.REFS(r, 1, p), d = R.REFS(r, 4, p);

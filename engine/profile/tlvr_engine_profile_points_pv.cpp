@@ -28,7 +28,7 @@ Asymmetry asymmetry_of(int p, int ph, int n) {
   const Peak_Shape_State_Type& S = Peak_Shape_State;
   if (!S.Use_Asym || !(S.Fwhm > 0.0f)) return {};
   const auto par = [&](int slot) { return Profile_Parameters.Profile_Value(ph, slot, p); };
-  return Asymmetry_At(true, S.Delta, S.Fwhm, Parameter_Vector.TANN(n), Parameter_Vector.TANN2(n),
+  return Asymmetry_At(true, S.Delta, S.Fwhm, Ring.tann[static_cast<std::size_t>(n)], Ring.tann2[static_cast<std::size_t>(n)],
                       {par(14), par(35), par(36), par(37)});
 }
 
@@ -88,7 +88,7 @@ void tch_terms(double* d, int p, int r, int n, int c0, float G, float V, float A
   fac[kind_cell] = Pattern_Slot(p).Uni == 0 ? 0.5f * dp : dp;
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   Tch_Width_Factors(fac, S.Dprof_2 / V, S.Dprof_3 / V, R.HALFG(r, p), R.HALFL(r, p), S.Fwhm,
-                    Parameter_Vector.HSS(n), Profile_Parameters.Profile_Value(ph, 33, p), Parameter_Vector.TANN(n));
+                    Ring.hss[static_cast<std::size_t>(n)], Profile_Parameters.Profile_Value(ph, 33, p), Ring.tann[static_cast<std::size_t>(n)]);
   Apply_Factors(d, p, ph, n, c0, 7, G, fac);
 }
 
@@ -165,11 +165,15 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
   const int nrefl = R.REFS.extent(0);
   const Peak_Columns columns = Pattern_Peak_Columns(p);
   const std::span<const float> profile = PP.Profile_Value.slice(p);
-  // The overlap slot of each reflection, r mod MaxOVERL + 1, counted along.
-  int n = std::max(first, 1) % overlap;
+  // The overlap slot of each reflection's peak, r mod MaxOVERL + 1, and
+  // its slot in the ring, r mod the ring's slots + 1, counted along.
+  const int ring_slots = std::max(Ring.slots, 1);
+  int o = std::max(first, 1) % overlap;
+  int n = std::max(first, 1) % ring_slots;
   for (int r = std::max(first, 1); first > 0 && r <= last && r <= nrefl; ++r) {
-    if (++n > overlap) n = 1;
-    const Slot_Peak* peak = Peak_In_Reach(columns, r, n, x, false);
+    if (++o > overlap) o = 1;
+    if (++n > ring_slots) n = 1;
+    const Slot_Peak* peak = Peak_In_Reach(columns, r, o, x, false);
     if (peak == nullptr) continue;
     const int ph = peak->phase;
     const int c0 = R.SPEC_REF(r, p) ? R.ICOD(r, p) : 0;
@@ -189,7 +193,7 @@ void Calc_Profile_Points_Pv(int i, int p, float x) {
     if (xsq > wdt2) continue;
     const Window_Fade fade = Peak_Window_Fade(xsq, wdt2);
     if (!(fade.value > 0.0f)) continue;
-    const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Parameter_Vector.TANN(n), Parameter_Vector.TANN2(n),
+    const Asymmetry a = Asymmetry_At(S.Use_Asym, S.Delta, H, Ring.tann[static_cast<std::size_t>(n)], Ring.tann2[static_cast<std::size_t>(n)],
                                      {par(14), par(35), par(36), par(37)});
     float om = 0.0f;
     powderprofiles_finger::prof_val(eta, H, S.S_L, S.D_L, S.Tth_Point, S.Tth_Peak, S.Dprof_1, S.Dprof_2, S.Dprof_3,

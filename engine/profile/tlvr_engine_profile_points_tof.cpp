@@ -153,7 +153,6 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
   point_derivatives.assign(static_cast<std::size_t>(npar), 0.0);
   double* dp = point_derivatives.data();
   double y = 0.0;
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
   const int first = at1(Point_Reflections.FIRST, p), last = at1(Point_Reflections.LAST, p);
   const float zero = GP.Global_Value(1, p) + at1(Resolution_Table.Zero_i, p);
   const float dtt2 = at1(GP.Effective_Dtt2, p);
@@ -165,7 +164,7 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
     const int ph = pi::Contributing_Phase(R.IREFS(r, p), p);
     if (ph == 0) continue;
     const int code = Phase_Pattern(ph, p).Npr;
-    const int n = r % overlap + 1;
+    const int n = pi::Ring.slot(r);
     const float d = R.REFS(r, 4, p), sigma2 = R.HALFG(r, p), gamma = R.HALFL(r, p), eta = R.GAM(r, p);
     const float H = R.REFS(r, 1, p), alpha = R.REFS(r, 5, p), beta = R.REFS(r, 6, p);
     tof_profiles::tof_lorentz_on = gamma > 0.001f;
@@ -213,7 +212,7 @@ void Calc_Profile_Points_Tof(int i, int p, float t) {
       fac[tof_gamma] = (K.Eta * wp.deta_dHL + wp.dH_dHL * K.Fwhm) / omega;
       fac[tof_kappa] = code == 13 ? K.Kappa / omega : 0.0f;
     }
-    const float hs = Parameter_Vector.HSS(n), xi = PP.Profile_Value(ph, 33, p);
+    const float hs = pi::Ring.hss[static_cast<std::size_t>(n)], xi = PP.Profile_Value(ph, 33, p);
     if (hs >= 1.0e-10f) {
       fac[tof_strain] = xi * 2.7725887f * fac[tof_gamma] / hs + fac[tof_sigma2] * (1.0f - xi) * (1.0f - xi) * d;
       const float w = hs / 2.35482f;

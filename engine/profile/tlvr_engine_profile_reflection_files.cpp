@@ -282,7 +282,7 @@ void Read_Phase_Reflections(int p, int max_reflx, int ph) {
   }
 
   // 6. Reflections.
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, p);
   const int wavelengths = (std::abs(f.Lambda[1]) < 0.001f || std::abs(f.Lambda[1] - f.Lambda[0]) < 1.0e-6f) ? 1 : 2;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Reflection_Record r;

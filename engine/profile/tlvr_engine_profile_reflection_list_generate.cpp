@@ -39,6 +39,9 @@ constexpr float density_factor = 0.8772982f;  // 16 pi^2 / 180
 constexpr int npr_tch = 7;
 constexpr int npr_tof_two_regimes = 10;
 constexpr int special_values = 5;  // profile slots of each special reflection
+// The entries whose quantities are taken together, and by one thread.
+constexpr std::size_t pending_entries = 32768;
+constexpr int entry_block = 256;
 inline constexpr std::string_view too_many_text = " Too many reflections ";
 
 void listing(const std::string& line) {
@@ -329,7 +332,9 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
   const bool negative_nvk = pf.Nvk_Minus == "Y";
   const bool effective = negative_nvk && at1(Phase_Commands, ph).Eff_Moment;
   const float nu = effective ? static_cast<float>(nvk) : 1.0f;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  // The phase's cell in this pattern: its limits, its reflections and the
+  // factors at their positions are those of the pattern's own cell.
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, p);
 
   // 2. Range, 3. symmetry.
   Reflection_List_Origin(ph, p) = Reflection_List_Source::generated;
@@ -398,6 +403,24 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
   const bool matching = std::abs(pf.Jbt) == 2 || std::abs(pf.Jbt) == 3;
   const int first_slot = at1(Profile_Parameters.First_Free_Slot, ph);
   int satellites = 0;
+  // The quantities of an entry of a phase without profile matching depend
+  // on that entry alone: they are taken over the run's threads, for the
+  // entries made so far, every so many entries and at the end.
+  struct Pending_Entry {
+    int n = 0;
+    Reflection_Entry_Place place;
+  };
+  std::vector<Pending_Entry> pending;
+  const auto take_pending_quantities = [&] {
+    Run_Reflection_Blocks(
+        static_cast<int>(pending.size()),
+        [&](int i) {
+          const Pending_Entry& e = pending[static_cast<std::size_t>(i)];
+          Set_Reflection_Entry_Quantities(constants, e.place, e.n, Starting_Intensity::from_phase);
+        },
+        entry_block);
+    pending.clear();
+  };
 
   detail::Enumerate_Reflection_Entries(list, rules, [&](const detail::Entry_Candidate& e) {
     const float s = ru::hs_r({e.H[0], e.H[1], e.H[2]}, cell);
@@ -430,15 +453,20 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
           R.ICOD(n, p) = first_slot + 1 + special_values * nsp0 + special_values * (q - 1);
         }
       }
+      if (!matching) {
+        pending.push_back({n, *place});
+        if (pending.size() >= pending_entries) take_pending_quantities();
+        continue;
+      }
       // An entry of a profile-matching phase that the list held before keeps
       // the intensity the refinement gave it.
-      const std::optional<float> kept = matching && earlier ? earlier->intensity(R.IREFS(n, p), e.vector)
-                                                            : std::nullopt;
+      const std::optional<float> kept = earlier ? earlier->intensity(R.IREFS(n, p), e.vector) : std::nullopt;
       Set_Reflection_Entry_Quantities(constants, *place, n, kept ? Starting_Intensity::none : Starting_Intensity::from_phase);
       if (kept) R.FF(n, p) = *kept;
     }
     return made;
   });
+  take_pending_quantities();
 
   // 6. End.
   Phase_Reflection_Count(ph, p) = nref - nref0;

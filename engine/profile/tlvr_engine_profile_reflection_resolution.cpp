@@ -93,6 +93,7 @@ void Set_Reflection_Resolution(int p, int k, int entry, float s, float t2, float
       if (h2 < 0.0f) {
         h2 = smallest_width_square;
         if (!at1(r.Negative_Width_Warned, p)) {
+          Hold_Message();  // on a thread of a pass, said from the program's thread
           at1(r.Negative_Width_Warned, p) = true;
           Write_Screen_Line("**** WARNING: the instrumental FWHM^2 (U*tan^2+V*tan+W) is negative for pattern# " +
                             fortran_io::fmt("(I3)", p) + ", 1.0E-10 is used");

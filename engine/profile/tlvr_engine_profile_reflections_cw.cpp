@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "tlvr_engine_messages.h"  // Hold_Message
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
@@ -21,6 +22,7 @@ constexpr float to_degrees = 57.29578f;
 constexpr float two_to_degrees = 114.59155f;
 
 void negative_width_line(const char* lead, float tth, int phase, const char* tail) {
+  Hold_Message();  // on a thread of a pass, written from the program's thread in its place
   fortran_io::write_record(listing_unit,
                            fortran_io::fmt("(A,F10.4,A,I3,A)", lead, tth, " for phase no. ", phase, tail));
 }
@@ -31,14 +33,26 @@ namespace profile_internal {
 
 Reflection_Ring Ring;
 
-void Reflection_Ring::prepare(int overlap, int parameters) {
+// The memory the rows of the ring may take for a pass.
+constexpr double ring_bytes_budget = 128.0 * 1024.0 * 1024.0;
+
+void Reflection_Ring::prepare(int count, int parameters) {
   // Unchanged from one reflection to the next of a pass, while the blocks
   // before read the ring on other threads: written only when they change.
-  const int s = std::max(overlap, 1), w = std::max(parameters, 0);
+  const int s = std::max(count, 1), w = std::max(parameters, 0);
   if (slots != s) slots = s;
   if (width != w) width = w;
   const std::size_t size = static_cast<std::size_t>(slots) * static_cast<std::size_t>(width);
   if (rows.size() < size) rows.resize(size);
+  const std::size_t entries = static_cast<std::size_t>(slots) + 1;
+  for (std::vector<float>* v : {&tann, &tann2, &hss})
+    if (v->size() < entries) v->resize(entries);
+}
+
+int Ring_Capacity(int reflections, int parameters) {
+  const double per_slot = 4.0 * (std::max(parameters, 0) + 3);
+  const double fit = std::min(ring_bytes_budget / per_slot, 2.0e9);
+  return std::max({Dimension_Limits.MaxOVERL, 1, std::min(reflections + 1, static_cast<int>(fit))});
 }
 
 }  // namespace profile_internal
@@ -73,12 +87,11 @@ void Calc_Reflection_Window_Nuc(int j, int p) {
 void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussian, int& negative_lorentzian,
                                              Cw_Variant variant, bool window_only) {
   const bool general = variant == Cw_Variant::general, fast = variant == Cw_Variant::fast;
-  Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Pattern_Flags_Type& pat = Pattern_Slot(p);
   const int npar = pi::Refined_Count();
-  float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
+  float* deriv = Derivative_Vector().data();  // DERIV(n) at deriv[n - 1]
   // The window alone touches neither DERIV nor the ring.
   const int c = window_only ? 0 : pi::Start_Reflection(j, npar);
   float* row = window_only ? nullptr : pi::Ring.row(c);
@@ -126,8 +139,8 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   const float tth = 2.0f * std::atan(t);
   const float t2 = std::tan(tth);
   if (!window_only) {
-    PV.TANN(c) = t;
-    PV.TANN2(c) = t2;
+    pi::Ring.tann[static_cast<std::size_t>(c)] = t;
+    pi::Ring.tann2[static_cast<std::size_t>(c)] = t2;
   }
 
   // Layer broadening of a layered phase.
@@ -148,7 +161,7 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
   float xi = 0.0f, Lx = 0.0f, Ly = 0.0f, Up = U + g4 + S;
   if (code == 7) {
     xi = par(33);
-    if (!window_only) PV.HSS(c) = std::sqrt(std::fabs(S));
+    if (!window_only) pi::Ring.hss[static_cast<std::size_t>(c)] = std::sqrt(std::fabs(S));
     Lx = xi * std::sqrt(std::fabs(S)) + par(15);
     Ly = g5 + Q + par(16);
     Up = U + g4 + S * (1.0f - xi) * (1.0f - xi);
@@ -305,8 +318,6 @@ void profile_internal::Reflection_Profile_Cw(int j, int p, int& negative_gaussia
     add(37, -Ic / t2);
   }
   std::copy(deriv, deriv + npar, row);
-  if (PV.DERSTO.allocated())
-    for (int n = 1; n <= npar; ++n) PV.DERSTO(c, n) = deriv[n - 1];
 }
 
 }  // namespace tlvr::engine

@@ -4,6 +4,7 @@
 // sum completes.
 #include <cmath>
 
+#include "tlvr_engine_messages.h"  // Hold_Message
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int listing_unit = 7;
 
 void negative_width_line(const char* lead, float energy, int phase, const char* tail) {
+  Hold_Message();  // on a thread of a pass, written from the program's thread in its place
   fortran_io::write_record(listing_unit,
                            fortran_io::fmt("(A,F8.3,A,I4,A)", lead, energy, " for phase no. ", phase, tail));
 }
@@ -25,12 +27,11 @@ void negative_width_line(const char* lead, float energy, int phase, const char* 
 // The reflection's quantities; with `window_only` its position and widths
 // alone (Calc_Reflection_Window_Edx).
 void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzian, bool window_only) {
-  Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Global_Parameters_Type& GP = Global_Parameters;
   const int npar = pi::Refined_Count();
-  float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
+  float* deriv = Derivative_Vector().data();  // DERIV(n) at deriv[n - 1]
   // The window alone touches neither DERIV nor the ring.
   const int n = window_only ? 0 : pi::Start_Reflection(r, npar);
 
@@ -54,7 +55,7 @@ void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzi
   const float d = 1.0f / inv_d;
   const float dtt1 = at1(GP.Effective_Dtt1, p), dtt2 = at1(GP.Effective_Dtt2, p);
   const float En = dtt1 * inv_d;
-  if (!window_only) PV.TANN(n) = En;
+  if (!window_only) pi::Ring.tann[static_cast<std::size_t>(n)] = En;
 
   Model_Derivative_Vector DS{}, DC{}, DA{};
   float S = 0.0f, Ch = 0.0f, Sa = 0.0f;
@@ -66,7 +67,7 @@ void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzi
   const float xi = par(33);
   float Sg = S, L0 = 0.0f, L1 = 0.0f;
   if (tch) {
-    if (!window_only) PV.HSS(n) = std::sqrt(std::fabs(S));
+    if (!window_only) pi::Ring.hss[static_cast<std::size_t>(n)] = std::sqrt(std::fabs(S));
     Sg = (1.0f - xi) * (1.0f - xi) * S;
     L0 = xi * std::sqrt(std::fabs(S)) + par(15);
     L1 = Ch + par(16);
@@ -113,7 +114,7 @@ void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzi
   for (int k = 0; k < 15; ++k)
     add(18 + k, DS[static_cast<std::size_t>(k)] * (tch ? 0.5f * En * Fi : En * En * Fi));
   if (tch) {
-    add(33, PV.HSS(n) * En * Fi);
+    add(33, pi::Ring.hss[static_cast<std::size_t>(n)] * En * Fi);
     add(15, Fi);
     add(16, Fi);
     if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
@@ -138,8 +139,6 @@ void reflection_edx(int r, int p, int& negative_gaussian, int& negative_lorentzi
     pi::Add_Vector_Derivatives(ph, sv.ivk, M, x, P);
   }
   std::copy(deriv, deriv + npar, pi::Ring.row(n));
-  if (PV.DERSTO.allocated())
-    for (int k = 1; k <= npar; ++k) PV.DERSTO(n, k) = deriv[k - 1];
 }
 
 }  // namespace

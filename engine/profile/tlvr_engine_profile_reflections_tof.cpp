@@ -23,11 +23,13 @@ namespace {
 constexpr int listing_unit = 7;
 
 void negative_width_line(const char* lead, float value, int phase, float tof, const char* tail) {
+  Hold_Message();  // on a thread of a pass, written from the program's thread in its place
   fortran_io::write_record(listing_unit, fortran_io::fmt("(A,F8.3,A,I4,A,F14.4,A)", lead, value, " for phase no. ",
                                                          phase, " at TOF:", tof, tail));
 }
 
 [[noreturn]] void refuse(const std::string& text) {
+  Hold_Message();
   fortran_io::write_record(listing_unit, text);
   Write_Screen_Line(text);
   Stop_Warning_Box(text, 1);
@@ -51,11 +53,13 @@ Metric_Upper Phase_Metric(int ph, int p) {
 }
 
 int Start_Reflection(int r, int npar) {
-  Parameter_Vector_Type& PV = Parameter_Vector;
-  std::fill(PV.DERIV.elements().begin(), PV.DERIV.elements().end(), 0.0f);
-  const int overlap = std::max(Dimension_Limits.MaxOVERL, 1);
-  const int n = r % overlap + 1;
-  Ring.prepare(overlap, npar);
+  const std::span<float> deriv = Derivative_Vector();
+  std::fill(deriv.begin(), deriv.end(), 0.0f);
+  // A ring the pass prepared stays as it is; outside a pass it takes the
+  // reflections a point may need.
+  if (Ring.slots < std::max(Dimension_Limits.MaxOVERL, 1) || Ring.width != npar)
+    Ring.prepare(std::max(Ring.slots, std::max(Dimension_Limits.MaxOVERL, 1)), npar);
+  const int n = Ring.slot(r);
   float* row = Ring.row(n);
   std::fill(row, row + npar, 0.0f);
   return n;
@@ -170,13 +174,12 @@ namespace {
 // The reflection's quantities; with `window_only` its position and widths
 // alone (Calc_Reflection_Window_Tof).
 void reflection_tof(int r, int p, int& negative_gaussian, int& negative_lorentzian, bool window_only) {
-  Parameter_Vector_Type& PV = Parameter_Vector;
   Reflection_Arrays_Type& R = Reflection_Arrays;
   const Profile_Parameters_Type& PP = Profile_Parameters;
   const Global_Parameters_Type& GP = Global_Parameters;
   const Resolution_Table_Type& RT = Resolution_Table;
   const int npar = pi::Refined_Count();
-  float* deriv = PV.DERIV.elements().data();  // DERIV(n) at deriv[n - 1]
+  float* deriv = Derivative_Vector().data();  // DERIV(n) at deriv[n - 1]
   // The window alone touches neither DERIV nor the ring.
   const int n = window_only ? 0 : pi::Start_Reflection(r, npar);
 
@@ -249,7 +252,7 @@ void reflection_tof(int r, int p, int& negative_gaussian, int& negative_lorentzi
   const bool shifts = pf.ModS != 0 && Profile_Services.Peak_Shift != nullptr;
   if (shifts) Profile_Services.Peak_Shift(p, r, 1, x1, x2, x3, ph, d, Sa, Q, M, &DA);
   const float hss = 2.35482f * std::sqrt(std::fabs(W));
-  if (!window_only) PV.HSS(n) = hss;
+  if (!window_only) pi::Ring.hss[static_cast<std::size_t>(n)] = hss;
 
   // Position and exponential coefficients.
   float T = R.REFS(r, 2, p), alpha = 0.0f, beta = 0.0f;
@@ -385,8 +388,6 @@ void reflection_tof(int r, int p, int& negative_gaussian, int& negative_lorentzi
   for (int k = 0; k < 9; ++k) add(51 + k, DC[static_cast<std::size_t>(k)] * d2 * Fi);
 
   std::copy(deriv, deriv + npar, pi::Ring.row(n));
-  if (PV.DERSTO.allocated())
-    for (int k = 1; k <= npar; ++k) PV.DERSTO(n, k) = deriv[k - 1];
 }
 
 }  // namespace

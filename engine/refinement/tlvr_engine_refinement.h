@@ -366,6 +366,12 @@ void Update_Profile_Parameters(int pattern, int phase, int& out_of_limits, bool 
 // angle deviations are then 0); the volume terms are written and the phase's
 // Cell_Type (Phase_Cell) is rebuilt with x along a and the deviations.
 void Update_Cell_From_Metric(int pattern, int phase);
+// The direct cell (Phase_Pattern_Cell) of phase `phase` in an excluded
+// pattern whose metric slots follow those of a refined pattern
+// (Follow_Shared_Codewords; `followed` marks the slots 6 to 11 that do), by
+// the rule of Update_Cell_From_Metric, the followed slots taken as refined:
+// the cell that refined pattern holds. Nothing else changes.
+void Follow_Cell_From_Metric(int pattern, int phase, const std::array<bool, 6>& followed);
 // The metric slots 6 to 11 of phase `phase` in pattern `pattern` taken from
 // its direct cell (Phase_Pattern_Cell) as the control-file reader takes
 // them: the coefficients of the reciprocal metric of the cell the updated

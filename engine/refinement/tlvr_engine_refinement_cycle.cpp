@@ -610,6 +610,11 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
   const int P = refined_parameter_count;
   const int ncy = C.NCY;
   const Pattern_Flags_Type& first_pattern = Pattern_Slot(1);
+  // The reflection lists kept for a pattern are those of this run's cycles.
+  struct Made_Lists_Of_The_Run {
+    Made_Lists_Of_The_Run() { Forget_Made_Reflection_Lists(); }
+    ~Made_Lists_Of_The_Run() { Forget_Made_Reflection_Lists(); }
+  } made_lists;
   build_title_lines();
   warned_denominators.clear();
   C.Run_Diverged = false;

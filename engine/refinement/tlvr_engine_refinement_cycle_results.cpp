@@ -3,12 +3,15 @@
 // cycle's listing heads and its closing Chi2 line, and starts the work that
 // depends on the new values.
 #include <algorithm>  // max, fill
+#include <array>
 #include <cmath>  // lround
 #include <cstdlib>    // abs
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_codewords.h"  // Follow_Shared_Codewords
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_refinement.h"
@@ -37,6 +40,25 @@ bool lists_atoms(int phase) {
 void write_chi2_line(int unit, float chi2) {
   fio::write_record(unit, "");
   fio::write_formatted(unit, "(A,G10.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", chi2);
+}
+
+// The items of excluded patterns and inactive phases that the codewords
+// make one value with refined items take that value; the cell of a phase in
+// an excluded pattern follows its metric slots that do.
+void follow_shared_codewords() {
+  const std::vector<const float*> followed = Follow_Shared_Codewords();
+  if (followed.empty()) return;
+  const std::set<const float*> follows(followed.begin(), followed.end());
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  for (int k = 1; k <= std::min(Dimension_Limits.NPATT, P.Patterns()); ++k) {
+    if (cycle_internal::Pattern_In_Use(k)) continue;
+    for (int p = 1; p <= std::min(Run_Flags.Nph, Max_Phases); ++p) {
+      std::array<bool, 6> slots{};
+      bool any = false;
+      for (int i = 1; i <= 6; ++i) any = (at1(slots, i) = follows.contains(&P.Profile_Value(p, 5 + i, k))) || any;
+      if (any) Follow_Cell_From_Metric(k, p, slots);
+    }
+  }
 }
 
 }  // namespace
@@ -120,6 +142,9 @@ void Write_Cycle_Results(int cycle, int status) {
     Update_Global_Parameters(k, out_of_limits, list_output, list_summary, stored);
     Write_Reliability_Factors(k, list_output, list_summary, cycle, Fit_Method_Tags);
   }
+
+  // The items the codewords make one value with those shifted above.
+  follow_shared_codewords();
 
   // 10. The general linear restraints.
   List_Linear_Restraints(list_output, list_summary);

@@ -46,6 +46,34 @@ std::optional<std::array<float, 6>> metric_of_cell(int pattern, int phase) {
   return std::array<float, 6>{g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
 }
 
+// The direct cell of the phase in the pattern from its metric slots, with
+// the metric's deviations when the pattern's metric is refined: the angles
+// within 2e-5 degree of 90 (then 120) set exactly; a metric that is the one
+// of the cell held (no shift moved it) keeps that cell, whose metric gives
+// it back only to the rounding of single precision, and so does a value no
+// moving slot (`moves`) changes beyond that rounding.
+struct Cell_From_Metric {
+  std::array<float, 6> cell{}, sigma{};
+};
+Cell_From_Metric cell_from_metric(int pattern, int phase, const std::array<bool, 6>& moves) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  Cell_From_Metric c;
+  Metric_Covariance K{};
+  Cell_And_Sigmas_From_Metric(pattern, K, c.cell, phase);
+  for (int i = 0; i < 6; ++i) c.sigma[i] = K[i][i];
+  for (int i = 3; i < 6; ++i) c.cell[i] = snapped_angle(c.cell[i]);
+  bool unmoved = false;
+  if (const std::optional<std::array<float, 6>> held = metric_of_cell(pattern, phase)) {
+    unmoved = true;
+    for (int i = 1; i <= 6; ++i) unmoved = unmoved && at1(*held, i) == P.Profile_Value(phase, 5 + i, pattern);
+  }
+  for (int i = 1; i <= 6; ++i) {
+    const float stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
+    if (unmoved || (!at1(moves, i) && within_rounding(at1(c.cell, i), stored_cell))) at1(c.cell, i) = stored_cell;
+  }
+  return c;
+}
+
 }  // namespace
 
 void Update_Cell_From_Metric(int pattern, int phase) {
@@ -53,27 +81,12 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   Shift_Results_Type& R = Shift_Results;
   Parameter_Vector_Type& V = Parameter_Vector;
 
-  Metric_Covariance K{};
-  std::array<float, 6> cell{};
-  Cell_And_Sigmas_From_Metric(pattern, K, cell, phase);
-  std::array<float, 6> sigma{};
-  for (int i = 0; i < 6; ++i) sigma[i] = K[i][i];
-  for (int i = 3; i < 6; ++i) cell[i] = snapped_angle(cell[i]);
-  // A metric that is the one of the cell held (no shift moved it) keeps
-  // that cell: the cell the metric gives back differs from it by the
-  // rounding of single precision.
-  bool unmoved = false;
-  if (const std::optional<std::array<float, 6>> held = metric_of_cell(pattern, phase)) {
-    unmoved = true;
-    for (int i = 1; i <= 6; ++i) unmoved = unmoved && at1(*held, i) == P.Profile_Value(phase, 5 + i, pattern);
-  }
-
+  std::array<bool, 6> refined{};
+  for (int i = 1; i <= 6; ++i) at1(refined, i) = P.Profile_Number(phase, 5 + i, pattern) >= 1;
+  const Cell_From_Metric from_metric = cell_from_metric(pattern, phase, refined);
+  std::array<float, 6> cell = from_metric.cell, sigma = from_metric.sigma;
   for (int i = 1; i <= 6; ++i) {
     float& stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
-    // A value no refined parameter moves keeps the value it holds: the
-    // metric gives it back only to the rounding of single precision.
-    if (unmoved || (P.Profile_Number(phase, 5 + i, pattern) < 1 && within_rounding(at1(cell, i), stored_cell)))
-      at1(cell, i) = stored_cell;
     at1(R.Slot_Shift, 5 + i) = at1(cell, i) - stored_cell;
     stored_cell = at1(cell, i);
   }
@@ -116,6 +129,11 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, record_cell, "A");
   record_cell.Lengths_Sig = {sigma[0], sigma[1], sigma[2]};
   record_cell.Angles_Sig = {sigma[3], sigma[4], sigma[5]};
+}
+
+void Follow_Cell_From_Metric(int pattern, int phase, const std::array<bool, 6>& followed) {
+  const Cell_From_Metric from_metric = cell_from_metric(pattern, phase, followed);
+  for (int i = 1; i <= 6; ++i) Profile_Parameters.Phase_Pattern_Cell(phase, i, pattern) = at1(from_metric.cell, i);
 }
 
 void Take_Metric_From_Cell(int pattern, int phase) {

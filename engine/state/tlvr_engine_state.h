@@ -360,7 +360,8 @@ struct Weight_Scheme_Type {
 // decoding (NAMPAR, VALX), the limits lines of the control file (ILI, NUMPAR,
 // JPOUT, VLIM1, VLIM2, VL_Ch, VX, DVX), the least-squares cycle (DERIV, VX,
 // RJAC, SHF, IANA, SVALX), the profile calculation (TANN, TANN2, HSS, DERSTO:
-// the overlap window, reflection i in slot 1 + (i mod MaxOVERL)) and the
+// sized for the overlap window, whose values the profile keeps per
+// reflection in its own ring, sized to each pattern's pass) and the
 // global searches (SOLUC); read by the same stages and the output.
 struct Parameter_Vector_Type {
   Engine_Array<std::string, 1> NAMPAR;  // name of each parameter (20 characters)
@@ -387,6 +388,20 @@ struct Parameter_Vector_Type {
 };
 inline Parameter_Vector_Type Parameter_Vector;
 
+// The derivative vector of the calculation in hand: DERIV, or, on a thread
+// that computes reflections of a point pass beside other threads, that
+// thread's own vector of DERIV's length and first number (set by the pass
+// for the time it computes them). Every routine that adds to the
+// derivatives of a reflection adds there.
+inline thread_local std::vector<float>* Own_Derivatives = nullptr;
+inline std::span<float> Derivative_Vector() {
+  return Own_Derivatives != nullptr ? std::span<float>(*Own_Derivatives) : Parameter_Vector.DERIV.elements();
+}
+// Entry n of the derivative vector in hand (n from DERIV's first number).
+inline float& Derivative_Of(int n) {
+  return Derivative_Vector()[static_cast<std::size_t>(n - Parameter_Vector.DERIV.lower(0))];
+}
+
 // What the codeword decoding leaves beside the item tables: the highest
 // parameter number it met (the symmetry constraints hand out numbers above
 // it), whether the codeword cells hold multipliers (true) or codewords
@@ -411,6 +426,11 @@ inline Parameter_Vector_Type Parameter_Vector;
 // that walk. Filled by the first decoding of a control file that excludes
 // items; read by the writer of the control file, which writes the excluded
 // codewords back in the file's own numbering.
+// Excluded_Followers: the excluded items whose codeword the file shares with
+// an item kept in the refinement (the leader), each with the multipliers
+// the file gave both and the values both started from: the codewords make
+// them one value, so they take the value the leader's shifts give them.
+// Filled with Excluded_Codes; read by the shifts of every cycle.
 struct Item_Codeword_Type {
   std::size_t item = 0;
   float code = 0.0f;
@@ -420,6 +440,12 @@ struct Item_Number_Type {
   std::size_t item = 0;
   int number = 0;
   bool operator==(const Item_Number_Type&) const = default;
+};
+struct Item_Follower_Type {
+  std::size_t item = 0, leader = 0;
+  float multiplier = 0.0f, leader_multiplier = 0.0f;
+  float start = 0.0f, leader_start = 0.0f;
+  bool operator==(const Item_Follower_Type&) const = default;
 };
 struct Codeword_State_Type {
   int Maximum_Lcode = 0;
@@ -432,6 +458,7 @@ struct Codeword_State_Type {
   std::vector<bool> No_Positive_Multiplier;
   std::vector<Item_Codeword_Type> Excluded_Codes;
   std::vector<Item_Number_Type> Kept_Numbers;
+  std::vector<Item_Follower_Type> Excluded_Followers;
   std::size_t Excluded_Walk_Length = 0;
   bool operator==(const Codeword_State_Type&) const = default;
 };
@@ -1480,6 +1507,13 @@ float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::arr
 // start of every reading; both are set by the cell constraints.
 inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell{};
 inline std::array<bool, Max_Phases> Phase_Cell_Stored{};
+// The cell of phase ph in pattern p as a Cell_Type, made from the direct
+// cell the phase holds in that pattern (Phase_Pattern_Cell): a phase with a
+// cell of its own in each pattern has its reflections, their limits and the
+// factors at their positions from the cell of each pattern, not from the
+// cell of the pattern updated last. Where the pattern holds no cell (no
+// positive lengths), the phase's Cell_Type.
+crystal_metrics::Cell_Type Phase_Cell_In_Pattern(int ph, int p);
 
 // ----------------------------------------------------- atom parameters
 // The parameters of every atom of every phase: values, codewords and

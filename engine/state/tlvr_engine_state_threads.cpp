@@ -53,6 +53,11 @@ int Requested_Thread_Count() {
   return std::clamp(asked > 0 ? asked : machine_threads(), 1, max_run_threads);
 }
 
+// The runs in which a pass without inputs hands out its blocks: at most
+// max_run blocks, and a run_share-th of those left per thread.
+constexpr int max_run = 32;
+constexpr int run_share = 8;
+
 // The workers and the pass in hand. Everything below the mutex is guarded
 // by it.
 struct Run_Threads::Pool {
@@ -87,10 +92,22 @@ struct Run_Threads::Pool {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       if (next >= blocks || failed != std::numeric_limits<int>::max()) break;
-      const int b = next++;
-      // The slot of block b is free once block b - slots is committed; its
-      // inputs are made by the first thread free to make them.
-      const auto slot_free = [&] { return committed > b - first - slots; };
+      // A pass without inputs hands its blocks out in runs, a share of those
+      // left, so that a pass of many small blocks does not take the lock for
+      // each one; every block of a run holds a slot of its own, and the runs
+      // of all threads fit the slots twice over.
+      const int b = next;
+      int run = 1;
+      if (inputs == nullptr) {
+        const int threads = static_cast<int>(workers.size()) + 1;
+        run = std::clamp((blocks - next) / (run_share * threads), 1, std::clamp(slots / (2 * threads), 1, max_run));
+      }
+      next += run;
+      const int last = b + run - 1;
+      // The slot of block k is free once block k - slots is committed (the
+      // last of the run the latest); the inputs of block b are made by the
+      // first thread free to make them.
+      const auto slot_free = [&] { return committed > last - first - slots; };
       for (;;) {
         progress.wait(lock, [&] { return failed <= b || (slot_free() && inputs_made(b)) || may_make(b); });
         if (failed <= b || !may_make(b)) break;
@@ -98,28 +115,32 @@ struct Run_Threads::Pool {
       }
       if (failed <= b) break;
       lock.unlock();
-      bool ok = true;
-      try {
-        (*work)(b, b % slots);
-      } catch (const Deferred_Message&) {
-        ok = false;
-        lock.lock();
-        if (b < failed) {
-          failed = b;
-          failure = nullptr;
-          deferred = true;
-        }
-      } catch (...) {
-        ok = false;
-        lock.lock();
-        if (b < failed) {
-          failed = b;
-          failure = std::current_exception();
-          deferred = false;
+      int computed = 0;  // blocks b .. b + computed - 1 are done
+      bool thrown = false;
+      for (int k = b; k <= last && !thrown; ++k) {
+        try {
+          (*work)(k, k % slots);
+          ++computed;
+        } catch (const Deferred_Message&) {
+          thrown = true;
+          lock.lock();
+          if (k < failed) {
+            failed = k;
+            failure = nullptr;
+            deferred = true;
+          }
+        } catch (...) {
+          thrown = true;
+          lock.lock();
+          if (k < failed) {
+            failed = k;
+            failure = std::current_exception();
+            deferred = false;
+          }
         }
       }
-      if (ok) lock.lock();
-      if (ok) done[static_cast<std::size_t>(b - first)] = 1;
+      if (!thrown) lock.lock();
+      for (int k = b; k < b + computed; ++k) done[static_cast<std::size_t>(k - first)] = 1;
       commit_done(lock);
       progress.notify_all();
     }

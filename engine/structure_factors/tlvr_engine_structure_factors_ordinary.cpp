@@ -445,7 +445,7 @@ void detail::Structure_Factor_Sum(int ipat, int iref, int iph, int nsym, int nat
   }
 
   if (!derivs) return;
-  const std::span<float> deriv = Parameter_Vector.DERIV.elements();
+  const std::span<float> deriv = Derivative_Vector();
   const int first_number = Parameter_Vector.DERIV.allocated() ? Parameter_Vector.DERIV.lower(0) : 1;
   for (const Derivative_Term& t : terms) {
     const double d = exact ? 2.0 * (A * (t.dp - t.dq) + B * (t.dr + t.dw))

@@ -232,6 +232,56 @@ TEST(Codewords, TheWriterGetsTheExcludedCodewordsInTheFilesNumbering) {
   EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);
 }
 
+// An excluded item whose codeword the file shares with a kept one takes
+// the value the kept item's shifts give it: the kept value itself when it
+// started there with the same multiplier (a kept item so is preferred as
+// its leader), else its own start moved by its multiplier over the kept
+// item's times the kept item's move; an item of a number no kept item
+// holds, or whose kept items never move (multiplier 0), stays.
+TEST(Codewords, AnExcludedItemOfAKeptNumberFollowsItsValue) {
+  struct Case {
+    const char* what;
+    float kept_code, kept_start, excluded_code, excluded_start;
+    float kept_end, expected;
+  };
+  const std::vector<Case> cases = {
+      {"one value", 11.0f, 5.425f, 11.0f, 5.425f, 5.4310246f, 5.4310246f},
+      {"a start of its own", 11.0f, 0.0f, 11.0f, 0.1f, 0.02f, 0.12f},
+      {"the opposite multiplier", 11.0f, 0.0f, -11.0f, 0.1f, 0.02f, 0.08f},
+      {"half the kept multiplier", 12.0f, 1.0f, 11.0f, 3.0f, 2.0f, 3.5f},
+      {"a number no kept item holds", 11.0f, 1.0f, 21.0f, 3.0f, 2.0f, 3.0f},
+      {"a kept item that never moves", 10.0f, 1.0f, 11.0f, 3.0f, 1.0f, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    excluded_pattern_with_a_phase_of_its_own();
+    Run_Flags.Refined_Parameter_Count = 2;
+    Global_Parameters_Type& G = Global_Parameters;
+    // Slot 1 of pattern 1, first in the walk, holds another start under
+    // the same codeword: the leader of "one value" is slot 2, of its start.
+    G.Global_Code(1, 1) = c.kept_code;
+    G.Global_Value(1, 1) = c.kept_start - 1.0f;
+    G.Global_Code(2, 1) = c.kept_code;
+    G.Global_Value(2, 1) = c.kept_start;
+    G.Global_Code(1, 2) = c.excluded_code;
+    G.Global_Value(1, 2) = c.excluded_start;
+    Decode_Codewords();
+    ASSERT_EQ(Engine_Error_State.Code, 0);
+    EXPECT_EQ(G.Global_Number(1, 2), 0) << "switched off";
+    const float move = c.kept_end - c.kept_start;
+    G.Global_Value(1, 1) += move;
+    G.Global_Value(2, 1) = c.kept_end;
+    const std::vector<const float*> followed = Follow_Shared_Codewords();
+    EXPECT_FLOAT_EQ(G.Global_Value(1, 2), c.expected);
+    if (std::string(c.what) == "one value") {
+      EXPECT_EQ(G.Global_Value(1, 2), G.Global_Value(2, 1));
+    }
+    const bool follows = c.expected != c.excluded_start || std::string(c.what) == "one value";
+    EXPECT_EQ(followed.size(), follows ? 1u : 0u);
+  }
+}
+
 // Global slots of pattern 1 carry the items: they come first in the
 // numbering order.
 struct Numbering_Case {

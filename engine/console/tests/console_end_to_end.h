@@ -290,6 +290,21 @@ inline const std::string profile_lines = R"(!  Scale        Shape1      Bov     
      0.00     0.00     0.00     0.00     0.00     0.00
 )";
 
+// Silicon on a shorter range: the calculation and the refinement differ in
+// Job, the number of cycles, the scale and zero shift and their codewords.
+inline const std::string silicon_pcr = pattern_lines + silicon_atoms + profile_lines;
+
+inline std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {
+  std::map<std::string, std::string> values = {
+      {"title", "Silicon, Cu Ka1"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "120.000"},
+      {"nph", "1"},                 {"lambda2", "1.540560"}, {"ratio", "0.00000"},
+      {"u", "0.010000"},            {"v", "-0.008000"},   {"w", "0.006000"},      {"c_u", " 0.000"},
+      {"c_v", " 0.000"},            {"c_w", " 0.000"},    {"a", "5.431000"},      {"c", "5.431000"},
+      {"c_a", "  0.00000"},         {"c_c", "  0.00000"}};
+  for (const auto& [key, value] : changed) values[key] = value;
+  return values;
+}
+
 // A neutron pattern of a nuclear phase and its antiferromagnetic order with
 // k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
 // from cell to cell along c (one magnetic phase of magnetic symmetry

@@ -281,21 +281,6 @@ TEST(ConsoleEndToEnd, FastModeRefinesTheDemoToTheGeneralModesValues) {
   EXPECT_NEAR(a[1]->sigma, a[0]->sigma, 1e-3 * a[0]->sigma);
 }
 
-// Silicon on a shorter range: the calculation and the refinement differ in
-// Job, the number of cycles, the scale and zero shift and their codewords.
-const std::string silicon_pcr = pattern_lines + silicon_atoms + profile_lines;
-
-std::map<std::string, std::string> silicon_values(const std::map<std::string, std::string>& changed) {
-  std::map<std::string, std::string> values = {
-      {"title", "Silicon, Cu Ka1"}, {"step", "0.040000"}, {"thmax", " 80.0000"}, {"background", "120.000"},
-      {"nph", "1"},                 {"lambda2", "1.540560"}, {"ratio", "0.00000"},
-      {"u", "0.010000"},            {"v", "-0.008000"},   {"w", "0.006000"},      {"c_u", " 0.000"},
-      {"c_v", " 0.000"},            {"c_w", " 0.000"},    {"a", "5.431000"},      {"c", "5.431000"},
-      {"c_a", "  0.00000"},         {"c_c", "  0.00000"}};
-  for (const auto& [key, value] : changed) values[key] = value;
-  return values;
-}
-
 // A synchrotron-sized pattern: 144,445 points of silicon with the Cu Ka
 // doublet and an excluded region, calculated and refined back from a cell,
 // zero and scale far off, without a dimension file (the point arrays take

@@ -2,8 +2,12 @@
 // random seed and integer formats.
 #include <gtest/gtest.h>
 
+#include <time.h>  // clock_gettime, CLOCK_THREAD_CPUTIME_ID
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tlvr_engine_messages.h"
@@ -223,6 +227,44 @@ TEST(RunMessages, ProgramLineIsAsWideAsTheBanner) {
     EXPECT_EQ(line.size(), lead + 58);
     EXPECT_EQ(line.substr(0, lead + 11), std::string(lead, ' ') + "** PROGRAM ");
     EXPECT_EQ(line.substr(line.size() - 3), " **");
+  }
+}
+
+// The run timer reports the processor time of the program, every thread
+// of it, not the time on the wall: four threads that each take 0.2 s of
+// processor time make at least 0.8 s, however long the machine takes to
+// give it them, and a wait of 0.3 s makes next to none.
+TEST(RunMessages, TheRunTimerReportsTheProcessorTimeOfEveryThread) {
+  const auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
+  };
+  struct Case {
+    const char* what;
+    int threads;  // each taking 0.2 s of processor time; 0: a wait
+    double low, high;
+  };
+  const std::vector<Case> cases = {{"four busy threads", 4, 0.8, 1.0e9}, {"a wait", 0, 0.0, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test_State state;
+    Monotonic_Clock_Source = nullptr;
+    Cpu_Time_Report(1);
+    if (c.threads == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::thread> busy;
+    for (int t = 0; t < c.threads; ++t)
+      busy.emplace_back([&thread_seconds] {
+        volatile double sink = 0.0;
+        while (thread_seconds() < 0.2) sink = sink + 1.0;
+      });
+    for (std::thread& t : busy) t.join();
+    Cpu_Time_Report(2);
+    double reported = -1.0;
+    for (const std::string& line : Recorded_Messages.screen)
+      if (line.find("CPU Time:") != std::string::npos) reported = std::stod(line.substr(line.find(':') + 1));
+    EXPECT_GE(reported, c.low);
+    EXPECT_LE(reported, c.high);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -685,6 +686,80 @@ TEST(RebuildReflectionList, TheListOfARefinedCellIsTheOneItGenerates) {
       if (given.contains(fresh[n].code)) fresh[n].ff = given.at(fresh[n].code);
       EXPECT_EQ(fresh[n], rebuilt[n]) << "entry " << n + 1;
     }
+  }
+}
+
+// Every column of entries 1 .. count + 1 of pattern 1 (the one after the
+// last, which a generation may have begun and left).
+struct Entry_Columns {
+  int code, vector, multiplicity, special_code;
+  bool special;
+  std::array<float, 6> refs;
+  std::array<float, 8> more;
+  bool operator==(const Entry_Columns&) const = default;
+};
+std::vector<Entry_Columns> entry_columns() {
+  const Reflection_Arrays_Type& R = Reflection_Arrays;
+  std::vector<Entry_Columns> out;
+  for (int n = 1; n <= std::min(Phase_Reflection_Count(1, 1) + 1, R.REFS.extent(0)); ++n) {
+    Entry_Columns e{R.IREFS(n, 1), R.IHKL(n, 1), R.MLT(n, 1), R.ICOD(n, 1), R.SPEC_REF(n, 1), {}, {}};
+    for (int c = 1; c <= 6; ++c) e.refs[static_cast<std::size_t>(c - 1)] = R.REFS(n, c, 1);
+    e.more = {R.HALFG(n, 1), R.HALFL(n, 1), R.GAM(n, 1), R.GGI(n, 1), R.CCI(n, 1), R.FF(n, 1), R.CORR(n, 1),
+              R.Factor_Multiplier(n, 1)};
+    out.push_back(e);
+  }
+  return out;
+}
+
+// What a cycle does to the list between two rebuilds: the positions,
+// widths, intensities and corrections of every entry taken again.
+void calculate_over_the_list() {
+  Reflection_Arrays_Type& R = Reflection_Arrays;
+  for (int n = 1; n <= Phase_Reflection_Count(1, 1); ++n) {
+    for (int c : {1, 2, 4}) R.REFS(n, c, 1) += 0.125f;
+    R.HALFG(n, 1) = 0.5f;
+    R.FF(n, 1) = 100.0f + static_cast<float>(n);
+    R.CORR(n, 1) = 0.75f;
+  }
+}
+
+// A list made again from what made it before is the list a list made afresh
+// from those values is, every column of every entry, and so is a list made
+// again after any of them changed: a cycle that refines nothing the list is
+// made from puts back the list it made, one that refines the cell, the zero,
+// a width or the range makes the list of the new values.
+TEST(RebuildReflectionList, AListMadeAgainIsTheListMadeAfreshFromTheSameValues) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}},
+      {"the cell 0.1 % longer", [] { set_cubic_cell(silicon_a * 1.001); }},
+      {"the zero", [] { Global_Parameters.Global_Value(1, 1) = 0.05f; }},
+      {"W", [] { Profile_Parameters.Profile_Value(1, 5, 1) = 0.02f; }},
+      {"the end of the range", [] { Pattern_Slot(1).Thmax = 120.0f; }},
+      {"the wavelength", [] { Pattern_Slot(1).Lambda = {1.5f, 1.5f}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto rebuilt = [&c](bool made_before) {
+      Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a});
+      Generate_Reflections(1, Dimension_Limits.MaxREFLX, 1);
+      Fold_Multiplicities(1, 1);
+      Forget_Made_Reflection_Lists();
+      if (made_before) Rebuild_Reflection_List(1);
+      calculate_over_the_list();
+      c.change();
+      Rebuild_Reflection_List(1);
+      std::vector<Entry_Columns> columns = entry_columns();
+      Forget_Made_Reflection_Lists();
+      return columns;
+    };
+    const std::vector<Entry_Columns> again = rebuilt(true), afresh = rebuilt(false);
+    ASSERT_GT(afresh.size(), 10u);
+    ASSERT_EQ(again.size(), afresh.size());
+    for (std::size_t n = 0; n < afresh.size(); ++n) EXPECT_EQ(again[n], afresh[n]) << "entry " << n + 1;
   }
 }
 
