@@ -1,9 +1,11 @@
-// What the windowed front ends of console programs share: an input file
-// replaced whole or not at all, the start of the console program with its
-// failure reported, and a file shown in an editor window until the user
-// closes it.
+// What the windowed front ends of console programs (and the other windowed
+// tools that edit a job in one form) share: an input file replaced whole or
+// not at all, the start of the console program with its failure reported, a
+// file shown in an editor window until the user closes it, and the question
+// before the user's edits of a form are left.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,21 @@ void run_and_report(const std::vector<std::string>& argv, int flags);
 // of the kit's default size unless one is given.
 void view_until_closed(const std::string& file, const std::string& title, int width = -1, int height = -1);
 std::string Command_Waits_For_View_Text(const std::string& title);
+
+// What a loaded dialog of the program's resources shows, control by
+// control: the text of every field, whether each check box is ticked and
+// each radio button chosen, the entry chosen in each list and the text of
+// every grid cell, the controls in `skip` aside. Two equal lists: the user
+// changed nothing of the form between them.
+std::vector<std::string> form_contents(int dialog, const std::vector<int>& skip = {});
+
+// The question before edits are left: "Do you want to save the changes ?"
+inline constexpr const char* save_changes_question = "Do you want to save the changes ?";
+// Whether edits may be left (a job opened or begun over them, the end of the
+// program): without edits yes; otherwise the question, titled "Save", with
+// Yes, No and Cancel: Yes runs `save` and is what it gives (false when it
+// did not write the edits), No is true, and Cancel, Escape and the close box
+// of the question are false, so that the caller keeps the edits.
+bool edits_may_be_left(bool edited, const std::function<bool()>& save);
 
 }  // namespace tlvr::front_ends
