@@ -130,4 +130,59 @@ bool edits_may_be_left(bool edited, const std::function<bool()>& save) {
   return message_boxes::last_box_button == 1 && save();
 }
 
+void Shown_Values::clear() { shown_.clear(); }
+
+void Shown_Values::put_cell(int grid, int column, int row, float value, const std::string& format) {
+  gk::WGridPutCellReal(grid, column, row, value, format);
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), grid, column, row}] = {text, {value}};
+}
+
+void Shown_Values::put_real(int field, float value, const std::string& format) {
+  gk::WDialogPutReal(field, value, format);
+  std::string text;
+  gk::WDialogGetString(field, text);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}] = {text, {value}};
+}
+
+void Shown_Values::put_numbers(int field, const std::string& text, const std::vector<float>& values) {
+  gk::WDialogPutString(field, text);
+  std::string shown;
+  gk::WDialogGetString(field, shown);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}] = {shown, values};
+}
+
+bool Shown_Values::kept(const std::tuple<int, int, int, int>& key, const std::string& text,
+                        std::vector<float>& values) const {
+  const auto shown = shown_.find(key);
+  if (shown == shown_.end() || shown->second.text != text) return false;
+  values = shown->second.values;
+  return true;
+}
+
+bool Shown_Values::get_cell(int grid, int column, int row, float& value) const {
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  gk::WGridGetCellReal(grid, column, row, value);
+  std::vector<float> values;
+  if (!kept({gk::WInfoDialog(gk::CurrentDialog), grid, column, row}, text, values) || values.size() != 1) return false;
+  value = values[0];
+  return true;
+}
+
+bool Shown_Values::get_real(int field, float& value) const {
+  std::string text;
+  gk::WDialogGetString(field, text);
+  gk::WDialogGetReal(field, value);
+  std::vector<float> values;
+  if (!kept({gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}, text, values) || values.size() != 1) return false;
+  value = values[0];
+  return true;
+}
+
+bool Shown_Values::get_numbers(int field, const std::string& text, std::vector<float>& values) const {
+  return kept({gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}, text, values);
+}
+
 }  // namespace tlvr::front_ends

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tlvr::front_ends {
@@ -36,6 +38,36 @@ std::string Command_Waits_For_View_Text(const std::string& title);
 // every grid cell, the controls in `skip` aside. Two equal lists: the user
 // changed nothing of the form between them.
 std::vector<std::string> form_contents(int dialog, const std::vector<int>& skip = {});
+
+// The values behind the numbers a form shows. A form's format rounds (x/a
+// in F10.4, a k-vector in F9.5): each value put is kept with the text the
+// control shows for it, so that a read of a control that still shows that
+// text gives the value itself, and only what the user typed is read from
+// the text. The reads leave the kit's error status as the read of the text
+// set it, and say whether the control shows the text it was given.
+struct Shown_Values {
+  // Forgets every value put (a new job is shown).
+  void clear();
+  // A real into a grid cell or a real field of the current dialog.
+  void put_cell(int grid, int column, int row, float value, const std::string& format = "");
+  void put_real(int field, float value, const std::string& format = "");
+  // A text of numbers into a text field (a cell, a matrix by rows).
+  void put_numbers(int field, const std::string& text, const std::vector<float>& values);
+  bool get_cell(int grid, int column, int row, float& value) const;
+  bool get_real(int field, float& value) const;
+  // The numbers behind the text a text field shows, when it shows the text
+  // it was given (true); `values` is left alone otherwise.
+  bool get_numbers(int field, const std::string& text, std::vector<float>& values) const;
+
+ private:
+  struct Shown {
+    std::string text;
+    std::vector<float> values;
+  };
+  // By dialog, control, column and row (0 and 0 for a field).
+  std::map<std::tuple<int, int, int, int>, Shown> shown_;
+  bool kept(const std::tuple<int, int, int, int>& key, const std::string& text, std::vector<float>& values) const;
+};
 
 // The question before edits are left: "Do you want to save the changes ?"
 inline constexpr const char* save_changes_question = "Do you want to save the changes ?";

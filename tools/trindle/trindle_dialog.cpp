@@ -3,10 +3,8 @@
 // reactions to field changes and to Browse...
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "trindle.h"
@@ -63,54 +61,15 @@ void state_atom_rows(int n, int rows) {
     for (int c = 1; c <= atom_columns; ++c) gk::WGridStateCell(field_atoms, c, r, r <= n ? gk::FieldEnabled : gk::FieldReadOnly);
 }
 
-// The job's reals as the form shows them: the text each cell or field was
-// given and the value behind it. The form's formats round (x/a in F10.4),
-// so a read of a cell that still shows that text gives the job's value
-// itself, and only what the user typed is read from the text.
-struct Shown_Real {
-  std::string text;
-  float value = 0.0f;
-};
-std::map<std::tuple<int, int, int>, Shown_Real> shown_reals;
+// The job's reals as the form shows them: a read of a cell that still shows
+// the text it was given gives the job's value itself, whatever digits the
+// form's format shows.
+tlvr::front_ends::Shown_Values shown;
 
-void put_cell(int grid, int column, int row, float value) {
-  gk::WGridPutCellReal(grid, column, row, value);
-  std::string text;
-  gk::WGridGetCellString(grid, column, row, text);
-  shown_reals[{grid, column, row}] = {text, value};
-}
-
-void put_real(int field, float value, const std::string& format) {
-  gk::WDialogPutReal(field, value, format);
-  std::string text;
-  gk::WDialogGetString(field, text);
-  shown_reals[{field, 0, 0}] = {text, value};
-}
-
-// The value behind a text the form was given, when the control shows it
-// still: true then.
-bool keep_shown(const std::tuple<int, int, int>& key, const std::string& text, float& value) {
-  const auto shown = shown_reals.find(key);
-  if (shown == shown_reals.end() || shown->second.text != text) return false;
-  value = shown->second.value;
-  return true;
-}
-
-// The reads leave the kit's error status as the read of the text set it;
-// true when the cell shows the text it was given.
-bool get_cell(int grid, int column, int row, float& value) {
-  std::string text;
-  gk::WGridGetCellString(grid, column, row, text);
-  gk::WGridGetCellReal(grid, column, row, value);
-  return keep_shown({grid, column, row}, text, value);
-}
-
-void get_real(int field, float& value) {
-  std::string text;
-  gk::WDialogGetString(field, text);
-  gk::WDialogGetReal(field, value);
-  keep_shown({field, 0, 0}, text, value);
-}
+void put_cell(int grid, int column, int row, float value) { shown.put_cell(grid, column, row, value); }
+void put_real(int field, float value, const std::string& format) { shown.put_real(field, value, format); }
+bool get_cell(int grid, int column, int row, float& value) { return shown.get_cell(grid, column, row, value); }
+bool get_real(int field, float& value) { return shown.get_real(field, value); }
 
 // The form as it was shown or saved last; none before a job is shown.
 std::optional<std::vector<std::string>> settled_form;
@@ -242,7 +201,7 @@ std::optional<std::string> read_dialog(Powder_Pattern_Job& read) {
 }  // namespace
 
 void Forget_Shown_Form() {
-  shown_reals.clear();
+  shown.clear();
   settled_form.reset();
 }
 
@@ -286,7 +245,7 @@ void Load_Powder_Pattern_Dialog() {
 
 void Show_Pattern_Dialog() {
   gk::WDialogSelect(dialog_job);
-  shown_reals.clear();
+  shown.clear();
   Set_Job_Commands_State(1);
   set_fields(main_fields, gk::FieldEnabled);
   set_fields(further_fields, gk::FieldEnabled);
@@ -355,7 +314,7 @@ void Show_Pattern_Dialog() {
 
 void Default_Pattern_Data() {
   job = Default_Pattern_Job();
-  shown_reals.clear();
+  shown.clear();
   gk::WDialogSelect(dialog_job);
   Set_Job_Commands_State(1);
   set_fields(main_fields, gk::FieldEnabled);

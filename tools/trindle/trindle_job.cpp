@@ -36,23 +36,19 @@ std::string_view from_column(std::string_view line, std::size_t column) {
   return column - 1 < line.size() ? line.substr(column - 1) : std::string_view();
 }
 
-// The job lines that carry values, in the writer's formats (lines 5 to 9).
 // Numbers in their fields, as the job's reader reads them back: a value
 // the field's decimals would round (1/3 in F14.4) is written with the
-// digits that give it back.
-template <class... Args>
-std::string exact(std::string_view format, const Args&... items) {
-  int unwritten = -1;
-  return fio::fmt_free_read(format, fio::Free_Read_Numbers::exact, unwritten, items...);
-}
+// digits that give it back (fmt_exact).
+using fio::fmt_exact;
 
+// The job lines that carry values, in the writer's formats (lines 5 to 9).
 std::vector<std::string> value_lines(const Powder_Pattern_Job& j) {
   return {
-      "Lambda " + exact("(F12.5)", j.lambda),
-      "UVWX " + exact("(4F15.5)", j.u, j.v, j.w, j.x),
-      "Pattern " + exact("(3F12.2)", j.thmin, j.step, j.thmax),
-      "Backgd " + exact("(F12.3)", j.background),
-      "Size_LG " + exact("(2F10.2)", j.size_l, j.size_g),
+      "Lambda " + fmt_exact("(F12.5)", j.lambda),
+      "UVWX " + fmt_exact("(4F15.5)", j.u, j.v, j.w, j.x),
+      "Pattern " + fmt_exact("(3F12.2)", j.thmin, j.step, j.thmax),
+      "Backgd " + fmt_exact("(F12.3)", j.background),
+      "Size_LG " + fmt_exact("(2F10.2)", j.size_l, j.size_g),
   };
 }
 
@@ -271,14 +267,14 @@ std::string Name_Without_Folder(const std::string& path) {
 std::vector<std::string> Pattern_Qzf_Lines(const Powder_Pattern_Job& j) {
   std::vector<std::string> lines;
   lines.push_back("Title " + std::string(trimmed(j.title)));
-  lines.push_back("Cell " + exact("(3F10.4,3F10.2)", j.cell.Lengths, j.cell.Angles));
+  lines.push_back("Cell " + fmt_exact("(3F10.4,3F10.2)", j.cell.Lengths, j.cell.Angles));
   lines.push_back("Spgr " + std::string(trimmed(tlvr::text::cut_to(j.group.HM_Symbol, 20))));
   lines.push_back(j.job_type == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   for (std::string& line : value_lines(j)) lines.push_back(std::move(line));
   if (j.save_reflections) lines.push_back("Reflist ");
   if (j.supercell_on) {
     lines.push_back("SupCel " + fio::fmt("(3I4)", j.supercell_n) + (j.save_all_atoms ? "    Y" : "    N"));
-    lines.push_back("RandomB " + exact("(F12.3)", j.random_b));
+    lines.push_back("RandomB " + fmt_exact("(F12.3)", j.random_b));
   }
   // The name of the pattern file the job was given (a template's, the
   // dialog's) stays with the job: the reader takes it before the atoms.
@@ -289,12 +285,12 @@ std::vector<std::string> Pattern_Qzf_Lines(const Powder_Pattern_Job& j) {
     const std::string chem(trimmed(a.chem_symbol));
     std::string line = "Atom " + tlvr::text::pad_to(a.label, 8) +
                        fio::fmt("(A4)", std::string(4 - std::min<std::size_t>(4, chem.size()), ' ') + chem) +
-                       exact("(3F14.4,F12.4)", a.x, a.biso);
+                       fmt_exact("(3F14.4,F12.4)", a.x, a.biso);
     // An occupancy the file never gave is not written: the reader takes it
     // from the site again, wherever the atom stands then.
     const auto site = static_cast<std::size_t>(i) < j.site_occupancy.size() ? j.site_occupancy[static_cast<std::size_t>(i)]
                                                                             : std::nullopt;
-    if (!site || *site != 1.0f) line += exact("(F12.4)", a.occ);
+    if (!site || *site != 1.0f) line += fmt_exact("(F12.4)", a.occ);
     lines.push_back(std::move(line));
   }
   return lines;
