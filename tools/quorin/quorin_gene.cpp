@@ -442,6 +442,8 @@ void GENERAL_PROC() {
   INIT_DISPLAY();
   WRITE_LOGO_QUORIN();
   for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
+  // View > List Reflections has no list behind it: greyed for good.
+  enable(40022, false);
   shell.dragging = false;
   Open_Command_Line_File();
   EVENT_LOOP();
@@ -519,8 +521,7 @@ void EVENTO_MENU(int command) {
   switch (command) {
     case 40005: ABOUT(); break;
     case 40006:
-    case 40108:
-    case 40022: break;
+    case 40108: break;
     case 40007: open_command(); break;
     case 40008: export_plot(gk::HardCopyPostScript, ".ps", "PostScript File|*.ps|"); break;
     case 40009: hard_copy(gk::HardCopyMetafile, (shell.input_code.empty() ? "quorin" : shell.input_code) + ".emf"); break;
