@@ -51,7 +51,8 @@ inline bool Pir_Table_Loaded = false;
 void Reset_Gquellin_State();
 
 // ---- the .smb file
-// The cleared state: the record of a new job, blank names, no error.
+// The cleared state: the record of a new job (the two options of the form
+// kept), blank names, no error.
 void Clear_Smb_Data();
 // The job of the file code + ".smb": read into a record of its own from the
 // cleared state, or nothing after the message naming the file.

@@ -80,7 +80,11 @@ void Reset_Gquellin_State() {
 }
 
 void Clear_Smb_Data() {
-  Smb_Data = Smb_Input_Type{};
+  // New keeps the user's two options; a file's job takes them from the file.
+  Smb_Input_Type cleared;
+  cleared.full_irreps = Smb_Data.full_irreps;
+  cleared.explicit_sublattices = Smb_Data.explicit_sublattices;
+  Smb_Data = std::move(cleared);
   Data_Error = false;
   Code.clear();
   Stem.clear();
