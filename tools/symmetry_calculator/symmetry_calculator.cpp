@@ -142,7 +142,11 @@ Box_Message apply_setting(std::string& setting, Group_Symmetry_Type& group) {
   Real_Operator_Group_Type moved;
   cs::setting_change_nonconv(matrix, origin, group, moved);
   if (cs::symm_error) return error_box(cs::symm_error_text);
-  return adopt_setting_group(moved, group);
+  const Group_Symmetry_Type built = group;
+  if (Box_Message box = adopt_setting_group(moved, group)) return box;
+  // The special positions of the group shown, in its setting.
+  cs::carry_special_positions(built, matrix, origin, group);
+  return {};
 }
 
 // ---- What the form shows ------------------------------------------------------------------
