@@ -656,6 +656,52 @@ TEST(SymmetryCalculatorReports, SystematicExtinctionsAreTheLibrarysLines) {
   EXPECT_EQ(text.find("h=2n"), std::string::npos) << text;
 }
 
+// The serial conditions of a group shown in a setting of the user's, from
+// the International Tables' conditions of its standard setting carried to
+// the axis the screw axis lies along there: a condition the library's list
+// names stays as it is, one it does not name is added to the section.
+TEST(SymmetryCalculatorReports, SerialConditionsFollowTheScrewAxesOfTheSettingShown) {
+  struct Case {
+    std::string group, setting;
+    std::vector<std::string> added;  // the lines added to the serial section
+  };
+  const std::vector<Case> cases = {
+      {"P 61 2 2", "b,c,a;0,0,0", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
+      {"P 61 2 2", "b,c,a;1/8,0,1/3", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
+      {"P 41", "b,c,a;0,0,0", {"(0 k 0)      k=4n : screw axis // [010] (41 or 43)"}},
+      {"P 31", "c,a,b;0,0,0", {"(h 0 0)      h=3n : screw axis // [100] (31, 32, 62 or 64)"}},
+      {"P 63", "b,c,a;0,0,0", {"(0 k 0)      k=2n : screw axis // [010] (21, 42 or 63)"}},
+      {"P 1 21/c 1", "c,a,b;0,0,0", {}},  // 00l: l=2n, which the list names
+      {"P 61 2 2", "a,b,c;0,0,1/4", {}},   // the axis stays c
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group + " in " + c.setting);
+    Group_Symmetry_Type g = built(c.group);
+    std::string setting = c.setting;
+    ASSERT_FALSE(sc::apply_setting(setting, g));
+    const auto lines = sc::extinction_lines(g);
+    int n = 0;
+    std::vector<std::string> library;
+    tlvr::reflections_utilities::search_extinctions_file(g, n, library);
+    std::vector<std::string> added;
+    for (const std::string& line : lines)
+      if (line.starts_with("          (")) added.push_back(line.substr(10));
+    EXPECT_EQ(added, c.added);
+    const auto says_none = [](const std::vector<std::string>& report) {
+      return std::any_of(report.begin(), report.end(), [](const std::string& l) {
+        return l.find("no serial reflection condition") != std::string::npos;
+      });
+    };
+    // The added lines take the place of "no serial reflection condition".
+    const bool library_none = says_none(library);
+    if (!c.added.empty()) {
+      EXPECT_FALSE(says_none(lines)) << "the section names its condition";
+    }
+    EXPECT_EQ(lines.size() + (c.added.empty() || !library_none ? 0u : 1u),
+              static_cast<std::size_t>(n) + c.added.size());
+  }
+}
+
 TEST(SymmetryCalculatorReports, OrbitOfAnAtomIsTheGeneralPosition) {
   const Group_Symmetry_Type g = built("P 1 21/c 1");
   std::vector<std::string> lines;
