@@ -130,6 +130,14 @@ bool edits_may_be_left(bool edited, const std::function<bool()>& save) {
   return message_boxes::last_box_button == 1 && save();
 }
 
+Kept_Directory::Kept_Directory() { gk::IOsDirName(directory_); }
+
+void Kept_Directory::restore() const {
+  std::string now;
+  gk::IOsDirName(now);
+  if (now != directory_) gk::IOsDirChange(directory_);
+}
+
 void Shown_Values::clear() { shown_.clear(); }
 
 void Shown_Values::put_cell(int grid, int column, int row, float value, const std::string& format) {

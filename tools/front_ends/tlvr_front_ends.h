@@ -69,6 +69,18 @@ struct Shown_Values {
   bool kept(const std::tuple<int, int, int, int>& key, const std::string& text, std::vector<float>& values) const;
 };
 
+// The current directory when made, entered again by restore() when it has
+// changed since (a chooser that entered the folder of a file, then a cancel
+// or a file refused).
+class Kept_Directory {
+ public:
+  Kept_Directory();
+  void restore() const;
+
+ private:
+  std::string directory_;
+};
+
 // The question before edits are left: "Do you want to save the changes ?"
 inline constexpr const char* save_changes_question = "Do you want to save the changes ?";
 // Whether edits may be left (a job opened or begun over them, the end of the

@@ -117,20 +117,14 @@ bool save_job() {
 // refused file and a kept job leave the job, the form, the names and the
 // working directory as they were.
 void open_job() {
-  std::string before;
-  gk::IOsDirName(before);
-  const auto back = [&] {
-    std::string now;
-    gk::IOsDirName(now);
-    if (now != before) gk::IOsDirChange(before);
-  };
+  const front_ends::Kept_Directory directory;
   std::string name;
   gk::WSelectFile(red_filter, gk::LoadDialog | gk::DirChange, name, "Open Norlen Files");
-  if (!chooser_confirmed()) return back();
+  if (!chooser_confirmed()) return directory.restore();
   const std::string chosen = text::cut_to(name, 255);
   std::optional<Red_Input_Type> read = Read_Red_Job(chosen);
   Command_Status = 0;
-  if (!read || !Gnorlen_Job_May_Be_Left()) return back();
+  if (!read || !Gnorlen_Job_May_Be_Left()) return directory.restore();
   take_chosen_name(chosen);
   Red_Data = std::move(*read);
   Show_Red_Data();

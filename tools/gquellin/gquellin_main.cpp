@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "gquellin.h"
@@ -29,12 +30,6 @@ const std::string smb_filter = "Quellin Input File|*.smb|";
 front_ends::Shown_Values shown;
 // The form as it was shown or saved last; none before.
 std::optional<std::vector<std::string>> settled_form;
-
-std::string current_directory() {
-  std::string directory;
-  gk::IOsDirName(directory);
-  return directory;
-}
 
 std::string field_string(int field, std::size_t width) {
   std::string s;
@@ -244,13 +239,10 @@ bool save_job() {
 // refused file and a kept job leave the job, the form and the working
 // directory as they were.
 void open_job() {
-  const std::string directory = current_directory();
+  const front_ends::Kept_Directory directory;
   const std::optional<std::string> code = Select_Smb_File();
   std::optional<Smb_Input_Type> read = code ? Read_Smb_Job(*code) : std::nullopt;
-  if (!read || !Smb_Job_May_Be_Left()) {
-    if (current_directory() != directory) gk::IOsDirChange(directory);
-    return;
-  }
+  if (!read || !Smb_Job_May_Be_Left()) return directory.restore();
   Code = *code;
   Stem = after_last_separator(Code);
   Smb_Data = std::move(*read);

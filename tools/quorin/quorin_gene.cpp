@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quorin.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
@@ -187,9 +188,20 @@ void open_input_file() {
   }
 }
 
+// File > Open: a cancelled chooser changes nothing, and a file that does not
+// read leaves the job shown with its name, its code and its working
+// directory.
 void open_command() {
-  SELECT_FILE();
+  const std::string file = model.input_file, code = shell.input_code;
+  const int error = model.input_error;
+  const tlvr::front_ends::Kept_Directory directory;
+  if (!SELECT_FILE()) return directory.restore();
   open_input_file();
+  if (model.input_error == 0) return;
+  model.input_file = file;
+  shell.input_code = code;
+  model.input_error = error;
+  directory.restore();
 }
 
 void close_command() {

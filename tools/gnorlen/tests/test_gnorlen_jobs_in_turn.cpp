@@ -9,6 +9,7 @@
 
 #include "gnorlen_test_support.h"
 #include "tlvr_front_ends.h"
+#include "ways_out_tests.h"
 
 namespace gnorlen_test {
 namespace {
@@ -20,12 +21,7 @@ namespace f = gn::field;
 const std::vector<std::string> two_lines = {"TITLE Second case", "INPFIL two.hkl", "CELL 4.1 4.2 4.3 90 90 90",
                                             "SPGR P m m m"};
 
-std::vector<std::string> questions() {
-  std::vector<std::string> out;
-  for (const auto& p : drv::prompts())
-    if (p.kind == drv::PromptMessageBox && p.title == "Save") out.push_back(p.message);
-  return out;
-}
+using ways_out_tests::save_questions;
 
 void open_step(const fs::path& file) {
   drv::user_step([file] {
@@ -106,7 +102,7 @@ TEST_F(GnorlenJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedSt
       then_exit();
       EXPECT_EQ(run({}), 0);
       EXPECT_TRUE(errors().empty()) << errors().front();
-      EXPECT_TRUE(questions().empty()) << "no edits left at Exit";
+      EXPECT_TRUE(save_questions().empty()) << "no edits left at Exit";
       saved.push_back(file_lines(saved_as));
     }
     ASSERT_EQ(shown.size(), 2u);
@@ -128,18 +124,6 @@ TEST_F(GnorlenJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedSt
 // whose Yes saves through the Save chooser, No leaves the edits, and
 // Cancel, Escape and a cancelled chooser keep them.
 TEST_F(GnorlenJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
-  struct Case {
-    std::string what;
-    bool edit;
-    std::function<void()> answer;
-    std::function<void()> leave;
-    bool asked;
-    bool left;
-    std::string title_on_file;
-  };
-  const auto exit_menu = [] { drv::select_menu(gn::cmd_exit); };
-  const auto close_box = [] { drv::request_close(0); };
-  const auto new_job = [] { drv::select_menu(gn::cmd_new); };
   const auto open_other = [this] {
     drv::answer_file("Open Norlen Files", (dir / "two.red").string());
     drv::select_menu(gn::cmd_open);
@@ -148,26 +132,21 @@ TEST_F(GnorlenJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     drv::answer_button("Save", 1);
     drv::answer_file("Save Norlen Files", (dir / "case1.red").string());
   };
-  const auto yes_chooser_cancelled = [] {
-    drv::answer_button("Save", 1);
-    drv::answer("Save Norlen Files", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
-  };
-  const auto no = [] { drv::answer_button("Save", 2); };
-  const auto cancel = [] { drv::answer_button("Save", 3); };
-  const auto escape = [] { drv::answer_escape("Save"); };
-  const std::string kept = "TITLE Case one", saved = "TITLE Case one, edited";
-  std::vector<Case> cases;
-  for (const auto& [way, leave] : std::vector<std::pair<std::string, std::function<void()>>>{
-           {"Exit", exit_menu}, {"the close box", close_box}, {"New", new_job}, {"Open", open_other}}) {
-    cases.push_back({way + " without edits", false, [] {}, leave, false, true, kept});
-    cases.push_back({way + ", edits, Yes", true, yes, leave, true, true, saved});
-    cases.push_back({way + ", edits, No", true, no, leave, true, true, kept});
-    cases.push_back({way + ", edits, Cancel", true, cancel, leave, true, false, kept});
-    cases.push_back({way + ", edits, Escape", true, escape, leave, true, false, kept});
-  }
-  cases.push_back({"Exit, edits, Yes and the chooser cancelled", true, yes_chooser_cancelled, exit_menu, true, false,
-                   kept});
-  for (const Case& c : cases) {
+  std::vector<ways_out_tests::Case> cases = ways_out_tests::every_way_out(
+      {{"Exit", [] { drv::select_menu(gn::cmd_exit); }},
+       {"the close box", [] { drv::request_close(0); }},
+       {"New", [] { drv::select_menu(gn::cmd_new); }},
+       {"Open", open_other}},
+      yes);
+  // Yes, then the Save chooser cancelled: nothing written, the job stays.
+  cases.push_back({"Exit, edits, Yes and the chooser cancelled", true,
+                   [] {
+                     drv::answer_button("Save", 1);
+                     drv::answer("Save Norlen Files",
+                                 [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+                   },
+                   [] { drv::select_menu(gn::cmd_exit); }, true, false, false});
+  for (const ways_out_tests::Case& c : cases) {
     SCOPED_TRACE(c.what);
     next_case();
     write_file(dir / "case1.red", {"TITLE Case one", "CELL 5.4 5.4 5.4 90 90 90"});
@@ -182,18 +161,18 @@ TEST_F(GnorlenJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     std::string title_shown;
     drv::user_step([&] {
       went_on = true;
-      asked = questions().size();
+      asked = save_questions().size();
       title_shown = drv::field_text(form, f::title);
       drv::answer_button("Save", 2);
       drv::select_menu(gn::cmd_exit);
     });
     EXPECT_EQ(run({"case1.red"}), 0);
-    if (!went_on) asked = questions().size();
+    if (!went_on) asked = save_questions().size();
     EXPECT_EQ(asked, c.asked ? 1u : 0u);
     if (asked > 0) {
-      EXPECT_EQ(questions()[0], "Do you want to save the changes ?");
+      EXPECT_EQ(save_questions()[0], "Do you want to save the changes ?");
     }
-    EXPECT_EQ(file_lines(dir / "case1.red")[0], c.title_on_file);
+    EXPECT_EQ(file_lines(dir / "case1.red")[0], c.saved ? "TITLE Case one, edited" : "TITLE Case one");
     const bool replaced = went_on && title_shown != "Case one" && title_shown != "Case one, edited";
     EXPECT_EQ(!went_on || replaced, c.left) << title_shown;
     if (!c.left) {
@@ -257,7 +236,7 @@ TEST_F(GnorlenJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
     });
     EXPECT_EQ(run({"full.red"}), 0);
     EXPECT_EQ(errors().size(), c.error ? 1u : 0u);
-    EXPECT_EQ(questions().size(), 1u) << "only Exit asks";
+    EXPECT_EQ(save_questions().size(), 1u) << "only Exit asks";
     EXPECT_EQ(form_after, form_before) << "the form keeps the edits";
     EXPECT_EQ(status_after, status_before);
     EXPECT_EQ(gn::Red_File_Lines(), lines_before) << "the record is the job's";

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "tlvr_front_ends.h"
+#include "ways_out_tests.h"
 
 namespace gquellin_test {
 namespace {
@@ -66,12 +67,7 @@ void open_step(const fs::path& file) {
   });
 }
 
-std::vector<std::string> questions() {
-  std::vector<std::string> out;
-  for (const auto& p : drv::prompts())
-    if (p.kind == drv::PromptMessageBox && p.title == "Save") out.push_back(p.message);
-  return out;
-}
+using ways_out_tests::save_questions;
 
 TEST_F(GquellinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedState) {
   write_file(dir / "full.smb", full_lines);
@@ -109,7 +105,7 @@ TEST_F(GquellinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedS
     });
     then_exit();
     EXPECT_EQ(run({}), 0);
-    EXPECT_TRUE(questions().empty()) << "no edits, no question";
+    EXPECT_TRUE(save_questions().empty()) << "no edits, no question";
     ASSERT_TRUE(opened);
     EXPECT_EQ(*opened, c.expected);
     EXPECT_FALSE(gq::Data_Error);
@@ -123,37 +119,17 @@ TEST_F(GquellinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedS
 // it (New, Open): without edits at once; with edits after the question,
 // whose Yes saves, No leaves the edits, and Cancel and Escape keep them.
 TEST_F(GquellinJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
-  struct Case {
-    std::string what;
-    bool edit;
-    std::function<void()> answer;
-    std::function<void()> leave;
-    bool asked;
-    bool left;  // the program ended, or the job was replaced
-    std::string title_on_file;
-  };
-  const auto exit_menu = [] { drv::select_menu(gq::cmd_exit); };
-  const auto close_box = [] { drv::request_close(0); };
-  const auto new_job = [] { drv::select_menu(gq::cmd_new); };
   const auto open_other = [this] {
     drv::answer_file("Quellin Gui Interface", (dir / "sub.smb").string());
     drv::select_menu(gq::cmd_open);
   };
-  const auto yes = [] { drv::answer_button("Save", 1); };
-  const auto no = [] { drv::answer_button("Save", 2); };
-  const auto cancel = [] { drv::answer_button("Save", 3); };
-  const auto escape = [] { drv::answer_escape("Save"); };
-  const std::string kept = "TITLE Little", saved = "TITLE Little, edited";
-  std::vector<Case> cases;
-  for (const auto& [way, leave] : std::vector<std::pair<std::string, std::function<void()>>>{
-           {"Exit", exit_menu}, {"the close box", close_box}, {"New", new_job}, {"Open", open_other}}) {
-    cases.push_back({way + " without edits", false, [] {}, leave, false, true, kept});
-    cases.push_back({way + ", edits, Yes", true, yes, leave, true, true, saved});
-    cases.push_back({way + ", edits, No", true, no, leave, true, true, kept});
-    cases.push_back({way + ", edits, Cancel", true, cancel, leave, true, false, kept});
-    cases.push_back({way + ", edits, Escape", true, escape, leave, true, false, kept});
-  }
-  for (const Case& c : cases) {
+  const std::vector<ways_out_tests::Case> cases = ways_out_tests::every_way_out(
+      {{"Exit", [] { drv::select_menu(gq::cmd_exit); }},
+       {"the close box", [] { drv::request_close(0); }},
+       {"New", [] { drv::select_menu(gq::cmd_new); }},
+       {"Open", open_other}},
+      [] { drv::answer_button("Save", 1); });
+  for (const ways_out_tests::Case& c : cases) {
     SCOPED_TRACE(c.what);
     next_case();
     write_file(dir / "little.smb", little_lines);
@@ -169,7 +145,7 @@ TEST_F(GquellinJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     std::string title_shown;
     drv::user_step([&] {
       went_on = true;
-      asked = questions().size();
+      asked = save_questions().size();
       title_shown = drv::field_text(form, f::title);
       drv::answer_button("Save", 2);
       drv::select_menu(gq::cmd_exit);
@@ -177,12 +153,12 @@ TEST_F(GquellinJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     drv::user_step([] { drv::select_menu(gq::cmd_exit); });
     EXPECT_EQ(run({"little.smb"}), 0);
     const bool ended_at_once = !went_on;
-    if (ended_at_once) asked = questions().size();
+    if (ended_at_once) asked = save_questions().size();
     EXPECT_EQ(asked, c.asked ? 1u : 0u);
     if (asked > 0) {
-      EXPECT_EQ(questions()[0], "Do you want to save the changes ?");
+      EXPECT_EQ(save_questions()[0], "Do you want to save the changes ?");
     }
-    EXPECT_EQ(file_lines(dir / "little.smb")[0], c.title_on_file);
+    EXPECT_EQ(file_lines(dir / "little.smb")[0], c.saved ? "TITLE Little, edited" : "TITLE Little");
     const bool replaced = went_on && title_shown != "Little" && title_shown != "Little, edited";
     EXPECT_EQ(ended_at_once || replaced, c.left) << title_shown;
     if (!c.left) {
@@ -253,7 +229,7 @@ TEST_F(GquellinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
     EXPECT_EQ(gq::Stem, "little");
     EXPECT_EQ(form_after, form_before) << "the form keeps the edits";
     EXPECT_EQ(directory_after, dir.string()) << "the picker's folder is left";
-    EXPECT_EQ(questions().size(), 1u) << "only Exit asks";
+    EXPECT_EQ(save_questions().size(), 1u) << "only Exit asks";
     EXPECT_EQ(file_lines(dir / "little.smb"), little_lines);
   }
 }
