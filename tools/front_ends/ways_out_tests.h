@@ -1,7 +1,8 @@
-// What the tests of the windowed programs share about the ways out of a
-// job: the texts of the question asked before edits are lost (titled
-// "Save"), and the table of every way out of a job without edits and with
-// edits answered Yes, No, Cancel and Escape.
+// What the tests of the windowed front ends share about the ways out of a
+// job (a header for their tests alone, which link the kit's test driver):
+// the texts of the question asked before edits are lost (titled "Save"),
+// and the table of every way out of a job without edits and with edits
+// answered Yes, No, Cancel and Escape.
 #pragma once
 
 #include <functional>
