@@ -5,10 +5,14 @@
 // answered Yes, No, Cancel and Escape.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tlvr_gui_test_driver.h"
 
@@ -54,6 +58,52 @@ inline std::vector<Case> every_way_out(const std::vector<Way>& ways, const std::
     cases.push_back({way + ", edits, Escape", true, escape, leave, true, false, false});
   }
   return cases;
+}
+
+// What followed a way out, noted by the step taken only when the program
+// goes on after it.
+struct After {
+  bool went_on = false;
+  std::size_t asked = 0;   // the questions asked by then
+  std::string title_shown;  // the title field then
+};
+
+// Scripts a case before the program runs: the edit (a title typed), the
+// answers and the way out, then a step taken only when the program goes on,
+// which notes what followed and ends the program, leaving the edits
+// (`title` reads the title field, `exit` ends the program).
+inline std::shared_ptr<After> script(const Case& c, const std::function<void()>& edit,
+                                     const std::function<std::string()>& title, const std::function<void()>& exit) {
+  auto after = std::make_shared<After>();
+  if (c.edit) drv::user_step(edit);
+  drv::user_step([c] {
+    c.answer();
+    c.leave();
+  });
+  drv::user_step([after, title, exit] {
+    after->went_on = true;
+    after->asked = save_questions().size();
+    after->title_shown = title();
+    drv::answer_button("Save", 2);
+    exit();
+  });
+  return after;
+}
+
+// The checks of a case once the program has ended: the question asked
+// once with edits and never without, and the job left or kept with its
+// edits (`shown` and `edited` are the job's title as opened and as typed).
+inline void expect_followed(const Case& c, const After& after, const std::string& shown, const std::string& edited) {
+  const std::size_t asked = after.went_on ? after.asked : save_questions().size();
+  EXPECT_EQ(asked, c.asked ? 1u : 0u);
+  if (asked > 0) {
+    EXPECT_EQ(save_questions()[0], "Do you want to save the changes ?");
+  }
+  const bool replaced = after.went_on && after.title_shown != shown && after.title_shown != edited;
+  EXPECT_EQ(!after.went_on || replaced, c.left) << after.title_shown;
+  if (!c.left) {
+    EXPECT_EQ(after.title_shown, edited) << "the job stays with the edits";
+  }
 }
 
 }  // namespace ways_out_tests

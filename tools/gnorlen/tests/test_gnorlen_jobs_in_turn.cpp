@@ -151,33 +151,12 @@ TEST_F(GnorlenJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     next_case();
     write_file(dir / "case1.red", {"TITLE Case one", "CELL 5.4 5.4 5.4 90 90 90"});
     write_file(dir / "two.red", two_lines);
-    if (c.edit) drv::user_step([] { drv::type_into(form, f::title, "Case one, edited"); });
-    drv::user_step([&] {
-      c.answer();
-      c.leave();
-    });
-    bool went_on = false;
-    std::size_t asked = 0;
-    std::string title_shown;
-    drv::user_step([&] {
-      went_on = true;
-      asked = save_questions().size();
-      title_shown = drv::field_text(form, f::title);
-      drv::answer_button("Save", 2);
-      drv::select_menu(gn::cmd_exit);
-    });
+    const auto after = ways_out_tests::script(
+        c, [] { drv::type_into(form, f::title, "Case one, edited"); }, [] { return drv::field_text(form, f::title); },
+        [] { drv::select_menu(gn::cmd_exit); });
     EXPECT_EQ(run({"case1.red"}), 0);
-    if (!went_on) asked = save_questions().size();
-    EXPECT_EQ(asked, c.asked ? 1u : 0u);
-    if (asked > 0) {
-      EXPECT_EQ(save_questions()[0], "Do you want to save the changes ?");
-    }
+    ways_out_tests::expect_followed(c, *after, "Case one", "Case one, edited");
     EXPECT_EQ(file_lines(dir / "case1.red")[0], c.saved ? "TITLE Case one, edited" : "TITLE Case one");
-    const bool replaced = went_on && title_shown != "Case one" && title_shown != "Case one, edited";
-    EXPECT_EQ(!went_on || replaced, c.left) << title_shown;
-    if (!c.left) {
-      EXPECT_EQ(title_shown, "Case one, edited") << "the job stays with the edits";
-    }
     EXPECT_EQ(file_lines(dir / "two.red"), two_lines);
   }
 }

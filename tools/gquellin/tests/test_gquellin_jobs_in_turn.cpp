@@ -134,36 +134,13 @@ TEST_F(GquellinJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     next_case();
     write_file(dir / "little.smb", little_lines);
     write_file(dir / "sub.smb", sub_lines);
-    if (c.edit) drv::user_step([] { drv::type_into(form, f::title, "Little, edited"); });
-    drv::user_step([&] {
-      c.answer();
-      c.leave();
-    });
-    // Taken only when the program goes on after the way out.
-    bool went_on = false;
-    std::size_t asked = 0;
-    std::string title_shown;
-    drv::user_step([&] {
-      went_on = true;
-      asked = save_questions().size();
-      title_shown = drv::field_text(form, f::title);
-      drv::answer_button("Save", 2);
-      drv::select_menu(gq::cmd_exit);
-    });
+    const auto after = ways_out_tests::script(
+        c, [] { drv::type_into(form, f::title, "Little, edited"); }, [] { return drv::field_text(form, f::title); },
+        [] { drv::select_menu(gq::cmd_exit); });
     drv::user_step([] { drv::select_menu(gq::cmd_exit); });
     EXPECT_EQ(run({"little.smb"}), 0);
-    const bool ended_at_once = !went_on;
-    if (ended_at_once) asked = save_questions().size();
-    EXPECT_EQ(asked, c.asked ? 1u : 0u);
-    if (asked > 0) {
-      EXPECT_EQ(save_questions()[0], "Do you want to save the changes ?");
-    }
+    ways_out_tests::expect_followed(c, *after, "Little", "Little, edited");
     EXPECT_EQ(file_lines(dir / "little.smb")[0], c.saved ? "TITLE Little, edited" : "TITLE Little");
-    const bool replaced = went_on && title_shown != "Little" && title_shown != "Little, edited";
-    EXPECT_EQ(ended_at_once || replaced, c.left) << title_shown;
-    if (!c.left) {
-      EXPECT_EQ(title_shown, "Little, edited") << "the job stays with the edits";
-    }
     EXPECT_EQ(file_lines(dir / "sub.smb"), sub_lines);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_front_ends.h"
+#include "ways_out_tests.h"
 
 namespace trindle_test {
 namespace {
@@ -46,12 +47,6 @@ void open_through_menu(const fs::path& file, int answer = 0) {
   ASSERT_TRUE(serve_queued());
 }
 
-std::vector<std::string> question_texts() {
-  std::vector<std::string> out;
-  for (const auto& p : drv::prompts())
-    if (p.kind == drv::PromptMessageBox && p.title == "Save") out.push_back(p.message);
-  return out;
-}
 
 // What a job holds besides its structure, as one comparable record.
 struct Job_Values {
@@ -122,7 +117,7 @@ TEST_F(TrindleJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheDefaults)
     t::Trindle_Open_Window();
     for (const std::string& file : c.files) open_through_menu(dir / file);
     EXPECT_TRUE(error_messages().empty());
-    EXPECT_TRUE(question_texts().empty()) << "no edits, no question";
+    EXPECT_TRUE(ways_out_tests::save_questions().empty()) << "no edits, no question";
     EXPECT_EQ(values_of(t::job), c.expected);
     EXPECT_EQ(t::job.atoms.natoms, c.atoms);
     // The window shows the job's own values.
@@ -219,9 +214,9 @@ TEST_F(TrindleJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
     c.answer();
     const bool went_on = c.leave();
     EXPECT_EQ(!went_on, c.ended);
-    EXPECT_EQ(question_texts().size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(ways_out_tests::save_questions().size(), c.asked ? 1u : 0u);
     if (c.asked) {
-      EXPECT_EQ(question_texts()[0], "Do you want to save the changes ?");
+      EXPECT_EQ(ways_out_tests::save_questions()[0], "Do you want to save the changes ?");
     }
     EXPECT_EQ(file_lines(dir / "nacl.qzf")[0], c.title_on_file);
     if (!c.ended && c.edit) {
@@ -277,7 +272,7 @@ TEST_F(TrindleJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
     drv::select_menu(t::command_open);
     ASSERT_TRUE(serve_queued());
     EXPECT_EQ(error_messages().size(), c.error ? 1u : 0u);
-    EXPECT_TRUE(question_texts().empty());
+    EXPECT_TRUE(ways_out_tests::save_questions().empty());
     EXPECT_EQ(values_of(t::job), before);
     EXPECT_EQ(t::job.job_code, "nacl");
     EXPECT_EQ(t::job.atoms.natoms, 2);
