@@ -47,6 +47,16 @@ void open_through_menu(const fs::path& file, int answer = 0) {
   ASSERT_TRUE(serve_queued());
 }
 
+// A fresh window in the test's folder, as at the program's start, every
+// error box answered.
+void fresh_window(const fs::path& dir) {
+  t::Reset_Trindle_State();
+  drv::start();
+  drv::answer_button("Error Message", 1, true);
+  fs::current_path(dir);
+  t::Trindle_Open_Window();
+}
+
 
 // What a job holds besides its structure, as one comparable record.
 struct Job_Values {
@@ -110,11 +120,7 @@ TEST_F(TrindleJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheDefaults)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    t::Reset_Trindle_State();
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    fs::current_path(dir);
-    t::Trindle_Open_Window();
+    fresh_window(dir);
     for (const std::string& file : c.files) open_through_menu(dir / file);
     EXPECT_TRUE(error_messages().empty());
     EXPECT_TRUE(ways_out_tests::save_questions().empty()) << "no edits, no question";
@@ -201,11 +207,7 @@ TEST_F(TrindleJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(dir / "nacl.qzf", nacl_lines);
-    t::Reset_Trindle_State();
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    fs::current_path(dir);
-    t::Trindle_Open_Window();
+    fresh_window(dir);
     open_through_menu(dir / "nacl.qzf");
     if (c.edit) {
       c.edit();
@@ -258,11 +260,7 @@ TEST_F(TrindleJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    t::Reset_Trindle_State();
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    fs::current_path(dir);
-    t::Trindle_Open_Window();
+    fresh_window(dir);
     open_through_menu(dir / "nacl.qzf");
     drv::type_into(t::dialog_job, t::field_title, "Rock salt, edited");
     ASSERT_TRUE(serve_queued());
