@@ -102,6 +102,9 @@ void open() {
   if (!chooser_confirmed() || blank(name)) return;
   name = std::string(text::stripped(name));
   if (refuse_faulty(name)) return;
+  // The scene about to be replaced is asked about when it holds edits:
+  // Cancel keeps it, and so does a Yes whose save did not write.
+  if (!Scene_May_Be_Left()) return;
   // A file refused as no scene does not become the name the scene is saved under.
   const std::string previous = run.scene_file_name;
   run.scene_file_name = name;

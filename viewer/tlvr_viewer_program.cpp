@@ -101,7 +101,9 @@ bool Open_Scene_File(const std::string& file_name) {
   run.pending = false;
   const std::string message = Scene_Read_Message(file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
-  Settle_Scene();
+  // A refused file leaves the scene as it was, with its edits still to be
+  // asked about.
+  if (!result.refused) Settle_Scene();
   return !result.refused;
 }
 

@@ -336,6 +336,7 @@ struct Reader_State {
   bool genr_done = false, msym_expected = true, computed_msym = false;
   int atom_count = 0, magnetic_atom_count = 0;
   bool magnetic_atom_valid = false;
+  bool cell_read = false;  // a CELL line was read
   int nk = 0, nsym = 0, nset = 0;
   Vec3f extent_min = {2.0f, 2.0f, 2.0f}, extent_max = {-2.0f, -2.0f, -2.0f};
   std::vector<Vec3f> k_vectors;
@@ -367,7 +368,8 @@ struct Reader_State {
   }
 };
 
-// The lattice letter of the last LATTICE line read; it outlives a reading.
+// The lattice letter of the last LATTICE line read in the file being read: a
+// magnetic block without its own LATTICE line takes the one before it.
 std::string& lattice_text() {
   static std::string text;
   return text;
@@ -589,6 +591,7 @@ class Scene_Reader {
   // The cell's colour comes from COLOR on its line (the colour the viewer
   // saves); without one the cell keeps its colour.
   void cell_line(const Line& line, bool hidden, bool has_colour) {
+    r_.cell_read = true;
     std::array<float, 6> values{};
     if (read_reals(without_parentheses(line.argument()), values)) {
       const Vec3f lengths = {values[0], values[1], values[2]}, angles = {values[3], values[4], values[5]};
@@ -1046,9 +1049,19 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   Clear_Polyhedra_Groups();
   Clear_Magnetic_Structure();
   if (view) *view = Identity_Quaternion;
+  lattice_text().clear();
   Line_Source lines(f.lines);
   Scene_Reader reader(lines, view);
   reader.run();
+  // The cell is the file's: a file without a CELL line shows none, as in a
+  // fresh window, and is saved without one. A cell read keeps the colour the
+  // user gave the cell before, unless its line gives one.
+  if (!reader.state().cell_read && s.cell) {
+    s.cell.reset();
+    s.axes.reset();
+    s.library_cell.reset();
+    s.cell_changed = true;
+  }
   if (s.fit_box_to_atoms) {
     const Reader_State& r = reader.state();
     Set_Box_Limits(r.extent_min[0], r.extent_max[0], r.extent_min[1], r.extent_max[1], r.extent_min[2], r.extent_max[2]);

@@ -82,10 +82,8 @@ void calculate(const std::vector<std::string>& lines) {
     for (const auto& l : lines) out << l << '\n';
   }
   trindle::Reset_Trindle_State();
-  trindle::job_file_name = "bench.qzf";
-  trindle::job_code = "bench";
-  trindle::output_data_name = "bench.dat";
-  trindle::Load_Powder_Pattern_Qzf();
+  trindle::Load_Powder_Pattern_Qzf("bench.qzf", "bench");
+  trindle::job.output_data_name = "bench.dat";
   trindle::Calc_Powder_Pattern();
 }
 

@@ -711,6 +711,17 @@ void setting_change_nonconv(const Mat3<float>& matrix, const Vec3<float>& origin
 // for SpgN to Spg" and an empty group. Clears the error state.
 void copy_ns_spg_to_spg(const Real_Operator_Group_Type& real_group, Group_Symmetry_Type& group);
 
+// The special positions of `built` in the basis and origin given by matrix
+// and origin (as for setting_change_nonconv, which gave `group` from
+// `built`): each orbit's representative carried to x' = S^-1 (x - origin),
+// its free parameters renamed to the coordinates they stand for, and its
+// distinct images under `group` (centring copies excluded) become the
+// orbit of the same letter in group.Wyckoff_Set, with the multiplicity of
+// the new cell. A singular matrix leaves no special positions. Clears the
+// error state.
+void carry_special_positions(const Group_Symmetry_Type& built, const Mat3<float>& matrix, const Vec3<float>& origin,
+                             Group_Symmetry_Type& group);
+
 // The group in the basis and origin given by matrix and origin, rebuilt with
 // integer operators, its own lattice and Hall symbol: the operators of
 // setting_change_nonconv whose rotations are integral in the new basis, with

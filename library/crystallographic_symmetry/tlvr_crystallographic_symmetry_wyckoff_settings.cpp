@@ -397,3 +397,69 @@ void fill_special_positions(Group_Symmetry_Type& group) {
 }
 
 }  // namespace tlvr::crystallographic_symmetry::detail
+
+namespace tlvr::crystallographic_symmetry {
+
+void carry_special_positions(const Group_Symmetry_Type& built, const Mat3<float>& matrix, const Vec3<float>& origin,
+                             Group_Symmetry_Type& group) {
+  Wyckoff_Set_Type carried;
+  // The columns of s are the new basis vectors: x' = s^-1 (x - origin).
+  Mat3<float> s{}, s_inv{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s[i][j] = matrix[j][i];
+  int ifail = 0;
+  math_3d::matrix_inverse(s, s_inv, ifail);
+  const int n = std::clamp(built.Wyckoff_Set.Num_Orbits, 0, max_orbits);
+  if (ifail != 0 || n == 0) {
+    group.Wyckoff_Set = carried;
+    return;
+  }
+  std::vector<std::string> texts(max_orbit_points);
+  for (int k = 0; k < n; ++k) {
+    const Wyckoff_Orbit_Type& from = built.Wyckoff_Set.Orbits[static_cast<std::size_t>(k)];
+    Wyckoff_Orbit_Type& to = carried.Orbits[static_cast<std::size_t>(k)];
+    to.Site_Label = from.Site_Label;
+    if (from.Num_Points < 1) continue;
+    Mat3<int> a{};
+    Vec3<float> t{};
+    read_xsym(from.Point_Texts[0], 1, a, t, false);
+    Mat3<float> moved{};
+    Vec3<float> u{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        u[i] += s_inv[i][j] * (t[j] - origin[j]);
+        for (int m = 0; m < 3; ++m) moved[i][j] += s_inv[i][m] * static_cast<float>(a[m][j]);
+      }
+      u[i] -= std::floor(u[i]);
+      if (u[i] > 1.0f - 1.0e-5f) u[i] = 0.0f;
+    }
+    // A free parameter scaled by the least whole factor that makes its
+    // coefficients whole (x/2 of a cell twice as long is x): the same points.
+    Mat3<int> whole{};
+    bool integral = false;
+    for (int factor = 1; factor <= 24 && !integral; ++factor) {
+      integral = true;
+      for (int i = 0; i < 3 && integral; ++i)
+        for (int j = 0; j < 3 && integral; ++j) {
+          const float v = moved[i][j] * static_cast<float>(factor);
+          whole[i][j] = static_cast<int>(std::lround(v));
+          integral = std::fabs(v - static_cast<float>(whole[i][j])) < 1.0e-4f;
+        }
+    }
+    if (!integral) continue;
+    detail::rename_parameters(whole, u);
+    Mat3<float> real{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) real[i][j] = static_cast<float>(whole[i][j]);
+    int count = 0;
+    wyckoff_orbit(group, get_symsymbr(real, u), count, texts);
+    to.Orbit_Mult = std::max(group.Num_Latt, 1) * count;
+    to.Num_Points = count;
+    for (int p = 0; p < count; ++p) to.Point_Texts[static_cast<std::size_t>(p)] = texts[static_cast<std::size_t>(p)];
+  }
+  carried.Num_Orbits = n;
+  group.Wyckoff_Set = std::move(carried);
+  init_err_symm();
+}
+
+}  // namespace tlvr::crystallographic_symmetry

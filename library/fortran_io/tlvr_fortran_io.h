@@ -408,6 +408,17 @@ std::string fmt_readable(std::string_view format, const Args&... items) {
   return fmt_free_read(format, Free_Read_Numbers::readable, unwritten, items...);
 }
 
+// fmt_free_read keeping a number as fmt writes it only when it reads back as
+// the item's own value: a file whose reader must take back every value as
+// it was (a value the field's decimals would round is written with the
+// digits that give it back, after a blank).
+//       fmt_exact("(F9.5)", 0.123456f)   -> " 0.123456"
+template <class... Args>
+std::string fmt_exact(std::string_view format, const Args&... items) {
+  int unwritten = -1;
+  return fmt_free_read(format, Free_Read_Numbers::exact, unwritten, items...);
+}
+
 // Whether the formatted writes to a unit keep its numbers apart, as
 // fmt_apart does (a listing that people read): off for a unit when it is
 // opened or connected, until set.

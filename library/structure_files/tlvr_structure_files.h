@@ -148,6 +148,10 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
 // a word. Every word after the symbol is a number: one that is not ("3..5",
 // "1e", ".") or that no real holds is an error naming the field.
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
+// The same, with the number of values the line gives after the symbol (4 or
+// more: its Biso; 5 or more: its occupancy, which a reader of the file
+// otherwise takes from the atom's site).
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
 // "b_ij" or "beta".
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind);

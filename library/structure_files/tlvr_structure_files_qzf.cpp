@@ -356,6 +356,10 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   read_atom_line(line, atom, given);
 }
 
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given) {
+  read_atom_line(line, atom, values_given);
+}
+
 namespace {
 
 void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given) {

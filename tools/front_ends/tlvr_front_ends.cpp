@@ -1,7 +1,9 @@
 // The shared parts of the front ends: the replacing write, the start of the
-// console program and the view of a file.
+// console program, the view of a file, and the contents of a form with the
+// question before its edits are left.
 #include "tlvr_front_ends.h"
 
+#include <algorithm>  // find
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -70,6 +72,125 @@ void view_until_closed(const std::string& file, const std::string& title, int wi
   }
   gk::WindowCloseChild(child);
   gk::WindowSelect(gk::MainWindow);
+}
+
+std::vector<std::string> form_contents(int dialog, const std::vector<int>& skip) {
+  std::vector<std::string> contents;
+  const gk::Resource_Dialog* resource = gk::find_dialog(gk::program_resources(), dialog);
+  if (!resource) return contents;
+  const int current = gk::WInfoDialog(gk::CurrentDialog);
+  gk::WDialogSelect(dialog);
+  for (const gk::Resource_Control& control : resource->controls) {
+    if (std::find(skip.begin(), skip.end(), control.id) != skip.end()) continue;
+    std::string shown;
+    int value = 0;
+    switch (control.kind) {
+      case gk::FieldString:
+      case gk::FieldInteger:
+      case gk::FieldReal:
+        gk::WDialogGetString(control.id, shown);
+        break;
+      case gk::FieldCheckBox:
+        gk::WDialogGetCheckBox(control.id, value);
+        shown = std::to_string(value);
+        break;
+      case gk::FieldRadio:
+        gk::WDialogGetRadioButton(control.id, value);
+        shown = std::to_string(value);
+        break;
+      case gk::FieldMenu:
+        gk::WDialogGetMenu(control.id, value);
+        shown = std::to_string(value);
+        break;
+      case gk::FieldGrid: {
+        const int rows = gk::WInfoGrid(control.id, gk::GridRows);
+        const int columns = gk::WInfoGrid(control.id, gk::GridColumns);
+        shown = std::to_string(rows) + " x " + std::to_string(columns);
+        for (int r = 1; r <= rows; ++r)
+          for (int c = 1; c <= columns; ++c) {
+            std::string cell;
+            gk::WGridGetCellString(control.id, c, r, cell);
+            shown += '\n' + cell;
+          }
+        break;
+      }
+      default:
+        continue;  // labels, buttons, pictures: nothing the user edits
+    }
+    contents.push_back(std::to_string(control.id) + ": " + shown);
+  }
+  if (current > 0) gk::WDialogSelect(current);
+  return contents;
+}
+
+bool edits_may_be_left(bool edited, const std::function<bool()>& save) {
+  if (!edited) return true;
+  message_boxes::ask_yes_no_cancel_box(save_changes_question, "Save");
+  if (message_boxes::last_box_button == 2) return true;
+  return message_boxes::last_box_button == 1 && save();
+}
+
+Kept_Directory::Kept_Directory() { gk::IOsDirName(directory_); }
+
+void Kept_Directory::restore() const {
+  std::string now;
+  gk::IOsDirName(now);
+  if (now != directory_) gk::IOsDirChange(directory_);
+}
+
+void Shown_Values::clear() { shown_.clear(); }
+
+void Shown_Values::put_cell(int grid, int column, int row, float value, const std::string& format) {
+  gk::WGridPutCellReal(grid, column, row, value, format);
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), grid, column, row}] = {text, {value}};
+}
+
+void Shown_Values::put_real(int field, float value, const std::string& format) {
+  gk::WDialogPutReal(field, value, format);
+  std::string text;
+  gk::WDialogGetString(field, text);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}] = {text, {value}};
+}
+
+void Shown_Values::put_numbers(int field, const std::string& text, const std::vector<float>& values) {
+  gk::WDialogPutString(field, text);
+  std::string shown;
+  gk::WDialogGetString(field, shown);
+  shown_[{gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}] = {shown, values};
+}
+
+bool Shown_Values::kept(const std::tuple<int, int, int, int>& key, const std::string& text,
+                        std::vector<float>& values) const {
+  const auto shown = shown_.find(key);
+  if (shown == shown_.end() || shown->second.text != text) return false;
+  values = shown->second.values;
+  return true;
+}
+
+bool Shown_Values::get_cell(int grid, int column, int row, float& value) const {
+  std::string text;
+  gk::WGridGetCellString(grid, column, row, text);
+  gk::WGridGetCellReal(grid, column, row, value);
+  std::vector<float> values;
+  if (!kept({gk::WInfoDialog(gk::CurrentDialog), grid, column, row}, text, values) || values.size() != 1) return false;
+  value = values[0];
+  return true;
+}
+
+bool Shown_Values::get_real(int field, float& value) const {
+  std::string text;
+  gk::WDialogGetString(field, text);
+  gk::WDialogGetReal(field, value);
+  std::vector<float> values;
+  if (!kept({gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}, text, values) || values.size() != 1) return false;
+  value = values[0];
+  return true;
+}
+
+bool Shown_Values::get_numbers(int field, const std::string& text, std::vector<float>& values) const {
+  return kept({gk::WInfoDialog(gk::CurrentDialog), field, 0, 0}, text, values);
 }
 
 }  // namespace tlvr::front_ends

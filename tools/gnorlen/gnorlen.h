@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,18 @@ void Reset_Gnorlen_State();
 
 // ---- the .red file (record, reader, writer)
 void Clear_Red_Data();
-// Reads the file named by File_Name (relative to the current directory);
-// on failure shows the message, sets Command_Status to -1.
+// The job of a file (relative to the current directory): read into a
+// record of its own from the cleared state; nothing after the message
+// (shown, Command_Status -1).
+std::optional<Red_Input_Type> Read_Red_Job(const std::string& file_name);
+// Reads the file named by File_Name into Red_Data when it reads whole; on
+// failure shows the message, sets Command_Status to -1 and leaves Red_Data.
 void Read_Red_File();
-// The twin-law block from the lines after a TWIN line: `next` from
-// `line_index` on; false after an error (shown, Command_Status -1).
-bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_index);
+// The twin-law block from the lines after a TWIN line of the file
+// `file_name` into `into`: `next` from `line_index` on; false after an
+// error (shown, Command_Status -1).
+bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_index, Red_Input_Type& into,
+                   const std::string& file_name);
 // Writes the file named by File_Name; on success Red_Data.output_code
 // becomes Code. A failure shows its box and leaves any old file whole.
 bool Write_Red_File();
@@ -97,7 +104,11 @@ bool Write_Red_File();
 std::vector<std::string> Red_File_Lines();
 
 // ---- the form (dialog 102)
+// Puts the record into the form, every field of it (a job without a twin
+// block shows blank, disabled twin fields).
 void Show_Red_Data();
+// Takes the form back into a record aside with the checks; the record (and
+// the code) takes it only when every field has read.
 void Check_Red_Data();
 void Red_Field_Changed(int changed, int focus);
 
@@ -108,6 +119,10 @@ void Open_Gnorlen_Window();
 void Gnorlen_Message_Loop();
 void Gnorlen_Push_Button(int button);
 void Gnorlen_Command_Handler(int command);
+// Before the job is left (Exit, the close box, New, Open): the question on
+// unsaved edits, whose Yes saves through the Save chooser; false when the
+// user keeps the edits (Cancel, Escape, a save that did not write).
+bool Gnorlen_Job_May_Be_Left();
 void View_Norlen_File(const std::string& extension, const std::string& full_name = "");
 // The program: arguments without the program name. Returns the exit code.
 int Gnorlen_Main(const std::vector<std::string>& arguments);

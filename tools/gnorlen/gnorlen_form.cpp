@@ -99,10 +99,25 @@ void Show_Red_Data() {
   gk::WDialogPutReal(field::scale, r.has_scale ? r.scale : 1.0f, "(g12.4)");
   gk::WDialogPutString(field::k_vector,
                        r.has_k_vector ? std::string(text::trimmed(fio::fmt("(3F10.4)", r.k_vector))) : "");
-  if (!r.average_domains) gk::WDialogPutCheckBox(field::average_domains, 0);
-  if (r.average_domains && r.has_k_vector) gk::WDialogPutCheckBox(field::average_domains, 1);
+  // Average K-domains is on only with a K-vector, whatever the form showed before.
+  gk::WDialogPutCheckBox(field::average_domains, r.average_domains && r.has_k_vector ? 1 : 0);
   const int n = std::clamp(r.n_domains, 0, max_domains);
   gk::WGridRows(field::domains, std::max(n, shown_rows));
+  // The twin fields show the record's own block, blank where it gives
+  // nothing, so that no value of a job shown before stays in them.
+  gk::WDialogPutString(field::twin_name, r.twin_name);
+  gk::WDialogPutString(field::diffractometer, r.diffractometer);
+  gk::WDialogPutOption(field::twin_type, std::clamp(r.twin_type, 1, 3));
+  gk::WDialogPutString(field::twin_space_group, r.has_twin_space_group ? r.twin_space_group : "");
+  gk::WDialogPutString(field::ub_matrix, r.has_ub_matrix ? trimmed_fmt("(9F10.4)", matrix_by_rows(r.ub_matrix)) : "");
+  gk::WDialogPutString(field::ub_transformation, r.has_twin_transformation
+                                                     ? trimmed_fmt("(9F10.4)", matrix_by_rows(r.twin_transformation))
+                                                     : "");
+  gk::WDialogPutInteger(field::n_domains, n);
+  for (int j = 1; j <= std::max(n, shown_rows); ++j)
+    gk::WGridPutCellString(field::domains, matrix_column, j,
+                           j <= n ? trimmed_fmt("(9F10.4)", matrix_by_rows(r.twin_matrices[static_cast<std::size_t>(j - 1)]))
+                                  : "");
   if (!r.twin) {
     gk::WDialogPutCheckBox(field::twin, 0);
     twin_controls_state(gk::FieldDisabled);
@@ -110,29 +125,23 @@ void Show_Red_Data() {
   }
   gk::WDialogPutCheckBox(field::twin, 1);
   twin_controls_state(gk::FieldEnabled);
-  gk::WDialogPutString(field::twin_name, r.twin_name);
-  gk::WDialogPutString(field::diffractometer, r.diffractometer);
-  gk::WDialogPutOption(field::twin_type, r.twin_type);
-  if (r.has_twin_space_group) gk::WDialogPutString(field::twin_space_group, r.twin_space_group);
-  if (r.has_ub_matrix) gk::WDialogPutString(field::ub_matrix, trimmed_fmt("(9F10.4)", matrix_by_rows(r.ub_matrix)));
-  if (r.has_twin_transformation)
-    gk::WDialogPutString(field::ub_transformation, trimmed_fmt("(9F10.4)", matrix_by_rows(r.twin_transformation)));
-  gk::WDialogPutInteger(field::n_domains, n);
   if (n == 0) {
     gk::WDialogFieldState(field::domains, gk::FieldDisabled);
     return;
   }
   gk::WDialogFieldState(field::domains, gk::FieldEnabled);
   domain_rows(n, gk::FieldReadOnly);
-  for (int j = 1; j <= n; ++j)
-    gk::WGridPutCellString(field::domains, matrix_column, j,
-                           trimmed_fmt("(9F10.4)", matrix_by_rows(r.twin_matrices[static_cast<std::size_t>(j - 1)])));
 }
 
 void Check_Red_Data() {
-  Red_Input_Type& r = Red_Data;
+  Red_Input_Type r = Red_Data;
   gk::WDialogSelect(form_dialog);
-  Code = field_string(field::code, 40);
+  const std::string code = field_string(field::code, 40);
+  // Every field has read: the record and the code take the form.
+  const auto commit = [&] {
+    Red_Data = std::move(r);
+    Code = code;
+  };
   r.title = field_string(field::title, 80);
   int box = 0;
   gk::WDialogGetCheckBox(field::powder, box);
@@ -140,7 +149,6 @@ void Check_Red_Data() {
 
   std::array<float, 6> cell{};
   if (!exactly(field_string(field::cell, 120), cell)) {
-    r.has_cell = false;
     check_error("Bad Cell Parameters were introduced!");
     return;
   }
@@ -198,7 +206,7 @@ void Check_Red_Data() {
   gk::WDialogGetCheckBox(field::twin, box);
   if (box != 1) {
     r.twin = false;
-    return;
+    return commit();
   }
   r.twin_name = field_string(field::twin_name, 80);
   r.diffractometer = field_string(field::diffractometer, 20);
@@ -247,6 +255,7 @@ void Check_Red_Data() {
                     "Bad UB-Tranf Vector parameters!"))
     return;
   r.twin = true;
+  commit();
 }
 
 void Red_Field_Changed(int changed, int focus) {

@@ -3,6 +3,9 @@
 // run of norlen (started from an argument vector, waited for), the views of
 // its files in an editor window, printing, help and the About box.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "gnorlen.h"
 #include "tlvr_fixed_text.h"
@@ -32,6 +35,13 @@ std::string left_adjust(std::string_view s) {
 std::string code_of(const std::string& name) {
   return text::cut_to(std::string_view(name).substr(0, name.find('.')), 40);
 }
+
+// The form as it was shown or saved last; none before.
+std::optional<std::vector<std::string>> settled_form;
+
+void settle_form() { settled_form = front_ends::form_contents(form_dialog); }
+
+bool form_edited() { return settled_form && front_ends::form_contents(form_dialog) != *settled_form; }
 
 void show_status() {
   gk::WindowOutStatusBar(2, Working_Directory);
@@ -86,6 +96,40 @@ void run_norlen() {
   }
   front_ends::run_and_report({norlen_program, code}, gk::ProcBlocked);
   View_Norlen_File("out", std::string(text::trimmed(Red_Data.output_code)) + ".out");
+}
+
+// Save: the form checked, the file chosen and written; true when written
+// (the form as saved then counts as unedited).
+bool save_job() {
+  Check_Red_Data();
+  if (Command_Status != 0) return false;
+  std::string name = text::trimmed(Code).empty() ? std::string() : std::string(text::trimmed(Code)) + ".red";
+  gk::WSelectFile(red_filter, gk::SaveDialog | gk::DirChange, name, "Save Norlen Files");
+  if (!chooser_confirmed()) return false;
+  take_chosen_name(text::cut_to(name, 256));
+  if (!Write_Red_File()) return false;
+  settle_form();
+  return true;
+}
+
+// File > Open: the job of the file chosen takes the place of the one shown,
+// after the question when the form holds edits. A cancelled picker, a
+// refused file and a kept job leave the job, the form, the names and the
+// working directory as they were.
+void open_job() {
+  const front_ends::Kept_Directory directory;
+  std::string name;
+  gk::WSelectFile(red_filter, gk::LoadDialog | gk::DirChange, name, "Open Norlen Files");
+  if (!chooser_confirmed()) return directory.restore();
+  const std::string chosen = text::cut_to(name, 255);
+  std::optional<Red_Input_Type> read = Read_Red_Job(chosen);
+  Command_Status = 0;
+  if (!read || !Gnorlen_Job_May_Be_Left()) return directory.restore();
+  take_chosen_name(chosen);
+  Red_Data = std::move(*read);
+  Show_Red_Data();
+  file_commands_state(1);
+  settle_form();
 }
 
 }  // namespace
@@ -157,39 +201,27 @@ void Gnorlen_Push_Button(int button) {
   }
 }
 
+bool Gnorlen_Job_May_Be_Left() {
+  if (!front_ends::edits_may_be_left(form_edited(), save_job)) return false;
+  Command_Status = 0;  // a save that did not write is no error of the program
+  return true;
+}
+
 void Gnorlen_Command_Handler(int command) {
   switch (command) {
     case cmd_new:
+      if (!Gnorlen_Job_May_Be_Left()) return;
       Clear_Red_Data();
       file_commands_state(0);
       Show_Red_Data();
+      settle_form();
       break;
-    case cmd_open: {
-      Clear_Red_Data();
-      std::string name;
-      gk::WSelectFile(red_filter, gk::LoadDialog | gk::DirChange, name, "Open Norlen Files");
-      if (!chooser_confirmed()) return;
-      take_chosen_name(text::cut_to(name, 255));
-      Read_Red_File();
-      if (Command_Status < 0) {
-        file_commands_state(0);
-        Command_Status = 0;
-        return;
-      }
-      Show_Red_Data();
-      file_commands_state(1);
+    case cmd_open:
+      open_job();
       break;
-    }
-    case cmd_save: {
-      Check_Red_Data();
-      if (Command_Status != 0) return;
-      std::string name = text::trimmed(Code).empty() ? std::string() : std::string(text::trimmed(Code)) + ".red";
-      gk::WSelectFile(red_filter, gk::SaveDialog | gk::DirChange, name, "Save Norlen Files");
-      if (!chooser_confirmed()) return;
-      take_chosen_name(text::cut_to(name, 256));
-      Write_Red_File();
+    case cmd_save:
+      save_job();
       break;
-    }
     case cmd_print:
       if (!text::trimmed(File_Name).empty()) {
         gk::IGrHardCopyTextFile(std::string(text::trimmed(File_Name)));
@@ -197,7 +229,7 @@ void Gnorlen_Command_Handler(int command) {
       }
       break;
     case cmd_exit:
-      Command_Status = -1;
+      if (Gnorlen_Job_May_Be_Left()) Command_Status = -1;
       break;
     case cmd_run:
       run_norlen();
@@ -246,6 +278,7 @@ void Gnorlen_Message_Loop() {
         Gnorlen_Push_Button(m.value1);
         break;
       case gk::CloseRequest:
+        if (!Gnorlen_Job_May_Be_Left()) break;
         gk::WindowClose();
         return;
       default:
@@ -273,6 +306,7 @@ int Gnorlen_Main(const std::vector<std::string>& arguments) {
     file_commands_state(1);
   }
   Show_Red_Data();
+  settle_form();
   Gnorlen_Message_Loop();
   return 0;
 }

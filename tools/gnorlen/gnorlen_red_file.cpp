@@ -55,8 +55,8 @@ bool read_values(std::string_view text, T& values) {
 }
 
 // The message of a line whose numbers cannot be read.
-std::string line_error(std::size_t line_number, const std::string& what) {
-  return "Error in line " + std::to_string(line_number) + " of the file " + std::string(text::trimmed(File_Name)) +
+std::string line_error(const std::string& file_name, std::size_t line_number, const std::string& what) {
+  return "Error in line " + std::to_string(line_number) + " of the file " + std::string(text::trimmed(file_name)) +
          ": " + what;
 }
 
@@ -141,8 +141,8 @@ void Clear_Red_Data() {
   Red_Data = Red_Input_Type{};  // blanks, zeros, Friedel law true, every flag false
 }
 
-bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_index) {
-  Red_Input_Type& r = Red_Data;
+bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_index, Red_Input_Type& r,
+                   const std::string& file_name) {
   r.n_domains = 0;
   // Nine reals by rows from the item's value; false with the item's message.
   auto matrix = [](std::string_view value, Matrix3& m, const char* item) {
@@ -179,7 +179,7 @@ bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_inde
       if (!matrix(value, r.twin_transformation, "TWIN_trf")) return false;
     } else if (key == "TWIN_mat") {
       if (r.n_domains == max_domains) {
-        fail(line_error(line_index + 1, "more than " + std::to_string(max_domains) + " TWIN_mat lines!"));
+        fail(line_error(file_name, line_index + 1, "more than " + std::to_string(max_domains) + " TWIN_mat lines!"));
         return false;
       }
       ++r.n_domains;
@@ -200,19 +200,20 @@ bool Read_Twin_Law(const std::vector<std::string>& lines, std::size_t& line_inde
   return true;
 }
 
-void Read_Red_File() {
-  const std::string name(text::trimmed(File_Name));
+std::optional<Red_Input_Type> Read_Red_Job(const std::string& file_name) {
+  const std::string name(text::trimmed(file_name));
   std::error_code ec;
   if (name.empty() || !fs::is_regular_file(name, ec)) {
     fail("Cannot Found the Input Norlen File!" + (name.empty() ? std::string() : " (" + name + ")"));
-    return;
+    return std::nullopt;
   }
   std::vector<std::string> lines;
   if (!file_lines(name, lines)) {
     fail("Open procedure was impossible for the Input Norlen File!");
-    return;
+    return std::nullopt;
   }
-  Red_Input_Type& r = Red_Data;
+  // The job of the file alone: what it gives, the cleared state for the rest.
+  Red_Input_Type r;
   std::size_t i = 0;
   while (i < lines.size()) {
     const std::size_t number = i + 1;
@@ -223,7 +224,7 @@ void Read_Red_File() {
     // Reads `values` from the text or stops the reading with the line's message.
     auto numbers_of = [&](std::string_view from, auto& values, const char* keyword, int count) {
       if (read_values(from, values)) return true;
-      fail(line_error(number, std::string("the ") + keyword + " line needs " + std::to_string(count) +
+      fail(line_error(name, number, std::string("the ") + keyword + " line needs " + std::to_string(count) +
                                   (count == 1 ? " number!" : " numbers!")));
       return false;
     };
@@ -237,54 +238,60 @@ void Read_Red_File() {
       std::array<float, 3> k{};
       if (!read_values(from_character(line, 6), k)) {
         fail("Error reading the propagation vector!");
-        return;
+        return std::nullopt;
       }
       r.k_vector = k;
       r.has_k_vector = true;
     } else if (key == "TRANS") {
       std::array<float, 9> rows{};
-      if (!numbers_of(after_first_blank(line), rows, "TRANS", 9)) return;
+      if (!numbers_of(after_first_blank(line), rows, "TRANS", 9)) return std::nullopt;
       r.transformation = matrix_from_rows(rows);
       r.has_transformation = true;
     } else if (key == "SCALE") {
-      if (!numbers_of(from_character(line, 7), r.scale, "SCALE", 1)) return;
+      if (!numbers_of(from_character(line, 7), r.scale, "SCALE", 1)) return std::nullopt;
       r.has_scale = true;
     } else if (key == "SPGR ") {
       r.space_group = text::cut_to(left_adjust(from_character(line, 6)), 60);
     } else if (key == "EPSIL") {
-      if (!numbers_of(from_character(line, 7), r.epsilon, "EPSIL", 1)) return;
+      if (!numbers_of(from_character(line, 7), r.epsilon, "EPSIL", 1)) return std::nullopt;
       r.has_epsilon = true;
     } else if (key == "NFRDL") {
       r.friedel = false;
     } else if (key == "CELL ") {
       std::array<float, 6> cell{};
-      if (!numbers_of(from_character(line, 6), cell, "CELL", 6)) return;
+      if (!numbers_of(from_character(line, 6), cell, "CELL", 6)) return std::nullopt;
       r.cell = cell;
       r.has_cell = true;
     } else if (key == "WAVE ") {
-      if (!numbers_of(from_character(line, 6), r.wavelength, "WAVE", 1)) return;
+      if (!numbers_of(from_character(line, 6), r.wavelength, "WAVE", 1)) return std::nullopt;
       r.has_wavelength = true;
     } else if (key == "HKL_T") {
       int format = 0;
-      if (!numbers_of(from_character(line, 6), format, "HKL_T", 1)) return;
+      if (!numbers_of(from_character(line, 6), format, "HKL_T", 1)) return std::nullopt;
       if (format < 0 || format > 9) {
-        fail(line_error(number, "HKL_T should be 0 to 9!"));
-        return;
+        fail(line_error(name, number, "HKL_T should be 0 to 9!"));
+        return std::nullopt;
       }
       r.hkl_format = format;
     } else if (key == "WARN ") {
       // The value follows the five characters "WARN ".
-      if (!numbers_of(from_character(line, 6), r.warn_level, "WARN", 1)) return;
+      if (!numbers_of(from_character(line, 6), r.warn_level, "WARN", 1)) return std::nullopt;
       r.has_warn_level = true;
     } else if (key == "POWDE") {
       r.powder = true;
     } else if (key == "TWIN ") {
-      if (!Read_Twin_Law(lines, i)) return;
+      if (!Read_Twin_Law(lines, i, r, name)) return std::nullopt;
       r.twin = true;
     } else if (key == "DOMAI") {
       r.average_domains = true;
     }
   }
+  return r;
+}
+
+void Read_Red_File() {
+  std::optional<Red_Input_Type> read = Read_Red_Job(File_Name);
+  if (read) Red_Data = std::move(*read);
 }
 
 std::vector<std::string> Red_File_Lines() {

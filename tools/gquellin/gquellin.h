@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ inline constexpr int max_atoms = 10;
 struct Smb_Atom {
   std::string label;  // 4 characters
   std::array<float, 3> xyz{};
+  std::string species;  // as the file gives it; blank: the label stands for it
 };
 
 // The `.smb` input of quellin.
@@ -49,18 +51,29 @@ inline bool Pir_Table_Loaded = false;
 void Reset_Gquellin_State();
 
 // ---- the .smb file
+// The cleared state: the record of a new job (the two options of the form
+// kept), blank names, no error.
 void Clear_Smb_Data();
-// Reads Code + ".smb" and shows the record in the form.
+// The job of the file code + ".smb": read into a record of its own from the
+// cleared state, or nothing after the message naming the file.
+std::optional<Smb_Input_Type> Read_Smb_Job(const std::string& code);
+// Reads Code + ".smb" and, when it has read, makes it the record and shows
+// it in the form; a refused file leaves the record and the form as they were.
 void Read_Smb_File();
-// The keyword loop alone on the lines of a file; false after an error
-// (shown), with the entries read so far kept. `file` names it in messages.
-bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file);
-// The lines Write_Smb_File writes (the irreps block computed when asked for).
-std::vector<std::string> Smb_File_Lines();
+// The keyword loop alone on the lines of a file into `into`; false after an
+// error (shown). `file` names it in messages.
+bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file, Smb_Input_Type& into = Smb_Data);
+// The lines Write_Smb_File writes (the irreps block computed when asked
+// for): every number as it was read, every species as the file gave it.
+std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& r = Smb_Data);
 // Writes Stem + ".smb" relative to the current directory; false (shown)
 // when it cannot be written, and an old file stays whole.
 bool Write_Smb_File();
-void Save_Smb_File_As();
+// True when the file was written.
+bool Save_Smb_File_As();
+// The form into a record aside, with the check's messages; the record (and
+// the code of the files and the working directory) takes it only when
+// every field has read.
 void Check_Smb_Data();
 
 // The full-group irreps block for the space group and k-vector, from the
@@ -75,12 +88,23 @@ inline const char* const irreps_warning_line =
 // ---- the window
 void Read_Command_Line_File(const std::vector<std::string>& arguments);
 void Open_Main_Window();
-void Select_Smb_File();
+// File/Open's picker: the code of the file chosen, nothing when cancelled.
+std::optional<std::string> Select_Smb_File();
 void Select_Working_Directory();
 void Show_Smb_Data();
 void Atoms_Count_Changed(int changed);
 void View_Result_File(const std::string& extension);
 void Run_Console_Program(const std::string& program);
+// Whether the user changed the form since the job was shown or saved (the
+// working directory aside: the file does not keep it).
+bool Smb_Form_Edited();
+void Settle_Smb_Form();
+// Before the job is left (Exit, the close box, New, Open): the question on
+// unsaved edits; false when the user keeps them.
+bool Smb_Job_May_Be_Left();
+// Run: quellin on the input as saved; edits of the form are saved first
+// only when the user says so, and the file is never written otherwise.
+void Run_Quellin();
 int Gquellin_Main(const std::vector<std::string>& arguments);
 
 // Resource numbers.

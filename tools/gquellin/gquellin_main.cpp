@@ -4,6 +4,10 @@
 // for), the views of its results and of the input, and help.
 #include <algorithm>
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 #include "gquellin.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_front_ends.h"
@@ -20,6 +24,12 @@ namespace fio = tlvr::fortran_io;
 using message_boxes::show_error_box;
 
 const std::string smb_filter = "Quellin Input File|*.smb|";
+
+// The numbers of the record as the form shows them: a read of a cell that
+// still shows the text it was given gives the record's value, every digit.
+front_ends::Shown_Values shown;
+// The form as it was shown or saved last; none before.
+std::optional<std::vector<std::string>> settled_form;
 
 std::string field_string(int field, std::size_t width) {
   std::string s;
@@ -81,14 +91,13 @@ void Open_Main_Window() {
   Pradex_Directory = text::cut_to(Pradex_Directory, 150);
 }
 
-void Select_Smb_File() {
+std::optional<std::string> Select_Smb_File() {
   std::string name;
   gk::WSelectFile(smb_filter, gk::LoadDialog | gk::DirChange, name, "Quellin Gui Interface");
-  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return;
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return std::nullopt;
   name = text::cut_to(name, 250);
   const std::size_t dot = name.rfind('.');
-  Code = text::cut_to(dot == std::string::npos ? std::string(text::trimmed(name)) : name.substr(0, dot), 150);
-  Stem = after_last_separator(Code);
+  return text::cut_to(dot == std::string::npos ? std::string(text::trimmed(name)) : name.substr(0, dot), 150);
 }
 
 void Select_Working_Directory() {
@@ -109,8 +118,8 @@ void Show_Smb_Data() {
   gk::WDialogPutString(field::working_directory, Working_Directory);
   gk::WDialogPutString(field::title, r.title);
   gk::WDialogPutString(field::space_group, r.space_group);
-  for (int c = 1; c <= 3; ++c)
-    gk::WGridPutCellReal(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)], "(f9.5)");
+  shown.clear();
+  for (int c = 1; c <= 3; ++c) shown.put_cell(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)], "(f9.5)");
   gk::WDialogPutString(field::zone_label, r.zone_label);
   gk::WDialogPutRadioButton(r.polar ? field::polar : field::axial);
   gk::WDialogPutCheckBox(field::full_irreps, r.full_irreps ? 1 : 0);
@@ -126,13 +135,12 @@ void Show_Smb_Data() {
   for (int i = 1; i <= n; ++i) {
     const Smb_Atom& a = r.atoms[static_cast<std::size_t>(i - 1)];
     gk::WGridPutCellString(field::atoms, 1, i, a.label);
-    for (int c = 0; c < 3; ++c)
-      gk::WGridPutCellReal(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)], "(f9.5)");
+    for (int c = 0; c < 3; ++c) shown.put_cell(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)], "(f9.5)");
   }
 }
 
 void Check_Smb_Data() {
-  Smb_Input_Type& r = Smb_Data;
+  Smb_Input_Type r = Smb_Data;
   gk::WDialogSelect(form_dialog);
   Data_Error = false;
   gk::InfoError(1);
@@ -141,20 +149,13 @@ void Check_Smb_Data() {
     Data_Error = true;
   };
 
-  Stem = field_string(field::stem, 150);
-  if (gk::InfoError(1) != gk::ErrNone || text::stripped(Stem).empty()) error("Codefil isn't defined");
+  const std::string stem = field_string(field::stem, 150);
+  if (gk::InfoError(1) != gk::ErrNone || text::stripped(stem).empty()) error("Codefil isn't defined");
 
-  Working_Directory = field_string(field::working_directory, 150);
-  if (!text::trimmed(Working_Directory).empty()) {
-    gk::InfoError(1);
-    const std::string directory(text::trimmed(Working_Directory));
-    if (!gk::IOsExists(directory)) {
-      error("The working directory " + directory + " cannot be entered");
-    } else {
-      gk::IOsDirChange(directory);
-      if (gk::InfoError(1) != gk::ErrNone) error("The working directory " + directory + " cannot be entered");
-    }
-  }
+  // The working directory is entered when the whole form has read.
+  const std::string working_directory = field_string(field::working_directory, 150);
+  const std::string directory(text::trimmed(working_directory));
+  if (!directory.empty() && !gk::IOsExists(directory)) error("The working directory " + directory + " cannot be entered");
 
   r.title = field_string(field::title, 80);
   gk::InfoError(1);
@@ -164,7 +165,7 @@ void Check_Smb_Data() {
   gk::InfoError(1);
   bool k_read = true;
   for (int c = 1; c <= 3; ++c) {
-    gk::WGridGetCellReal(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)]);
+    shown.get_cell(field::k_vector, c, 1, r.k_vector[static_cast<std::size_t>(c - 1)]);
     if (gk::InfoError(1) != gk::ErrNone) k_read = false;
   }
   if (!k_read) error("K-Vector isn't defined");
@@ -195,12 +196,76 @@ void Check_Smb_Data() {
     gk::WGridGetCellString(field::atoms, 1, i, label);
     if (gk::InfoError(1) != gk::ErrNone || text::stripped(label).empty()) atoms_read = false;
     a.label = text::cut_to(text::stripped(label), 4);
+    // The species the file gave stays with its atom while the row keeps the
+    // atom's label; a row given another label stands for its label alone.
+    const Smb_Atom& before = Smb_Data.atoms[static_cast<std::size_t>(i - 1)];
+    if (i > Smb_Data.n_atoms || a.label != before.label) a.species.clear();
     for (int c = 0; c < 3; ++c) {
-      gk::WGridGetCellReal(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)]);
+      shown.get_cell(field::atoms, c + 2, i, a.xyz[static_cast<std::size_t>(c)]);
       if (gk::InfoError(1) != gk::ErrNone) atoms_read = false;
     }
   }
   if (!atoms_read) error("Maybe some cells on Atoms informations aren't defined");
+  if (Data_Error) return;
+
+  if (!directory.empty()) {
+    gk::InfoError(1);
+    gk::IOsDirChange(directory);
+    if (gk::InfoError(1) != gk::ErrNone) return error("The working directory " + directory + " cannot be entered");
+  }
+  Smb_Data = std::move(r);
+  Stem = stem;
+  Working_Directory = working_directory;
+}
+
+bool Smb_Form_Edited() {
+  return settled_form && front_ends::form_contents(form_dialog, {field::working_directory}) != *settled_form;
+}
+
+void Settle_Smb_Form() { settled_form = front_ends::form_contents(form_dialog, {field::working_directory}); }
+
+namespace {
+
+// Save: the form checked, then written; the form as saved counts as unedited.
+bool save_job() {
+  Check_Smb_Data();
+  if (Data_Error || !Write_Smb_File()) return false;
+  Settle_Smb_Form();
+  return true;
+}
+
+// File/Open: the job of the file chosen takes the place of the one shown,
+// after the question when the form holds edits. A cancelled picker, a
+// refused file and a kept job leave the job, the form and the working
+// directory as they were.
+void open_job() {
+  const front_ends::Kept_Directory directory;
+  const std::optional<std::string> code = Select_Smb_File();
+  std::optional<Smb_Input_Type> read = code ? Read_Smb_Job(*code) : std::nullopt;
+  if (!read || !Smb_Job_May_Be_Left()) return directory.restore();
+  Code = *code;
+  Stem = after_last_separator(Code);
+  Smb_Data = std::move(*read);
+  Show_Smb_Data();
+  Settle_Smb_Form();
+}
+
+}  // namespace
+
+bool Smb_Job_May_Be_Left() { return front_ends::edits_may_be_left(Smb_Form_Edited(), save_job); }
+
+void Run_Quellin() {
+  Check_Smb_Data();
+  if (Data_Error) return;
+  const std::string file = std::string(text::trimmed(Stem)) + ".smb";
+  std::error_code ec;
+  if (!front_ends::edits_may_be_left(Smb_Form_Edited() || !std::filesystem::is_regular_file(file, ec), save_job)) return;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    show_error_box("The input " + file + " is not saved: quellin runs on the input as it is saved");
+    return;
+  }
+  Run_Console_Program("quellin");
+  View_Result_File("qln");
 }
 
 void Atoms_Count_Changed(int changed) {
@@ -239,6 +304,7 @@ int Gquellin_Main(const std::vector<std::string>& arguments) {
   if (!text::trimmed(Code).empty())
     Read_Smb_File();
   Show_Smb_Data();
+  Settle_Smb_Form();
   gk::WMessageEnable(gk::FieldChanged, 1);
   for (;;) {
     int kind = 0;
@@ -249,39 +315,34 @@ int Gquellin_Main(const std::vector<std::string>& arguments) {
       case gk::MenuSelect:
         switch (m.value1) {
           case cmd_run:
-            Check_Smb_Data();
-            if (!Data_Error && Write_Smb_File()) {
-              Run_Console_Program("quellin");
-              View_Result_File("qln");
-            }
+            Run_Quellin();
             break;
           case cmd_help:
             open_help();
             break;
           case cmd_exit:
           case cmd_file_exit:
-            end = true;
+            end = Smb_Job_May_Be_Left();
             break;
           case cmd_new:
+            if (!Smb_Job_May_Be_Left()) break;
             Clear_Smb_Data();
             Show_Smb_Data();
+            Settle_Smb_Form();
             break;
           case cmd_open:
-            Clear_Smb_Data();
-            Select_Smb_File();
-            Read_Smb_File();
+            open_job();
             break;
           case cmd_qln:
           case cmd_results:
             View_Result_File("qln");
             break;
           case cmd_save:
-            Check_Smb_Data();
-            if (!Data_Error) Write_Smb_File();
+            save_job();
             break;
           case cmd_save_as:
             Check_Smb_Data();
-            if (!Data_Error) Save_Smb_File_As();
+            if (!Data_Error && Save_Smb_File_As()) Settle_Smb_Form();
             break;
           case cmd_px:
             View_Result_File("px");
@@ -303,7 +364,7 @@ int Gquellin_Main(const std::vector<std::string>& arguments) {
         if (m.win == form_dialog) Atoms_Count_Changed(m.value1);
         break;
       case gk::CloseRequest:
-        end = true;
+        end = Smb_Job_May_Be_Left();
         break;
       default:
         break;

@@ -80,19 +80,18 @@ void Reset_Gquellin_State() {
 }
 
 void Clear_Smb_Data() {
-  const bool full_irreps = Smb_Data.full_irreps;
-  const bool explicit_sublattices = Smb_Data.explicit_sublattices;
-  Smb_Data = Smb_Input_Type{};
-  Smb_Data.full_irreps = full_irreps;
-  Smb_Data.explicit_sublattices = explicit_sublattices;
+  // New keeps the user's two options; a file's job takes them from the file.
+  Smb_Input_Type cleared;
+  cleared.full_irreps = Smb_Data.full_irreps;
+  cleared.explicit_sublattices = Smb_Data.explicit_sublattices;
+  Smb_Data = std::move(cleared);
   Data_Error = false;
   Code.clear();
   Stem.clear();
   Working_Directory.clear();
 }
 
-bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file) {
-  Smb_Input_Type& r = Smb_Data;
+bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file, Smb_Input_Type& r) {
   bool limit_reported = false;
   // One more entry, or false (reported once) when the record is full.
   auto new_entry = [&](std::size_t line_number) {
@@ -151,6 +150,7 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
       if (!new_entry(number)) continue;
       Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
       atom.label = text::cut_to(label, 4);
+      atom.species = species;
       std::copy_n(values.begin(), 3, atom.xyz.begin());
     } else if (key == "SUBL") {
       r.explicit_sublattices = true;
@@ -185,6 +185,7 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
         if (!new_entry(i + 1)) continue;
         Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
         atom.label = text::cut_to(std::string(text::trimmed(prefix)) + "_" + std::to_string(k), 4);
+        atom.species.clear();
         atom.xyz = xyz;
       }
     }
@@ -192,30 +193,37 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
   return true;
 }
 
-void Read_Smb_File() {
-  const std::string code(text::trimmed(Code));
-  if (code.empty()) return;
+std::optional<Smb_Input_Type> Read_Smb_Job(const std::string& file_code) {
+  const std::string code(text::trimmed(file_code));
+  if (code.empty()) return std::nullopt;
   const std::string name = code + ".smb";
   std::error_code ec;
   if (!fs::is_regular_file(name, ec)) {
     show_error_box("File not exists (" + name + ")");
-    return;
+    return std::nullopt;
   }
   // A file that is no text (an image, an archive) is no input file: it is
-  // refused, naming it, and the record and the form stay as they were.
+  // refused, naming it.
   std::vector<std::string> lines;
   if (const std::string why = system_helpers::read_text_lines(name, lines); !why.empty()) {
     show_error_box(why);
-    return;
+    return std::nullopt;
   }
-  Smb_Data.n_atoms = 0;
-  Smb_Data.full_irreps = false;
-  Read_Smb_Lines(lines, name);
-  Show_Smb_Data();
+  // The job of the file alone: what it gives, the cleared state for the rest.
+  Smb_Input_Type read;
+  if (!Read_Smb_Lines(lines, name, read)) return std::nullopt;
+  return read;
 }
 
-std::vector<std::string> Smb_File_Lines() {
-  const Smb_Input_Type& r = Smb_Data;
+void Read_Smb_File() {
+  std::optional<Smb_Input_Type> read = Read_Smb_Job(Code);
+  if (!read) return;
+  Smb_Data = std::move(*read);
+  Show_Smb_Data();
+  Settle_Smb_Form();
+}
+
+std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& r) {
   std::vector<std::string> out;
   out.push_back("TITLE " + std::string(text::trimmed(r.title)));
   const std::string group(text::trimmed(r.space_group));
@@ -225,13 +233,14 @@ std::vector<std::string> Smb_File_Lines() {
     if (!Write_Full_Group_Irreps(out, directory, r.space_group, r.k_vector, Pir_Table_Loaded))
       out.push_back(irreps_warning_line);
   }
-  out.push_back("KVEC " + fio::fmt("(3F8.4)", r.k_vector) + " " + text::pad_to(r.zone_label, 2));
+  out.push_back("KVEC " + fio::fmt_exact("(3F8.4)", r.k_vector) + " " + text::pad_to(r.zone_label, 2));
   out.push_back(std::string("BASIR") + (r.polar ? "" : " AXIAL") + (r.atoms_in_cell ? " CEL" : ""));
   const int n = std::clamp(r.n_atoms, 0, max_atoms);
   if (!r.explicit_sublattices) {
     for (int i = 0; i < n; ++i) {
       const Smb_Atom& a = r.atoms[static_cast<std::size_t>(i)];
-      out.push_back("ATOM " + text::pad_to(a.label, 4) + " " + text::pad_to(a.label, 4) + fio::fmt("(3F9.5)", a.xyz));
+      const std::string species = text::trimmed(a.species).empty() ? a.label : a.species;
+      out.push_back("ATOM " + text::pad_to(a.label, 4) + " " + text::pad_to(species, 4) + fio::fmt_exact("(3F9.5)", a.xyz));
     }
     return out;
   }
@@ -240,7 +249,7 @@ std::vector<std::string> Smb_File_Lines() {
     int end = i;
     while (end < n && prefix_of(r.atoms[static_cast<std::size_t>(end)].label) == prefix) ++end;
     out.push_back("SUBL " + text::pad_to(prefix, 4) + fio::fmt("(I6)", end - i));
-    for (; i < end; ++i) out.push_back("At   " + fio::fmt("(3F9.5)", r.atoms[static_cast<std::size_t>(i)].xyz));
+    for (; i < end; ++i) out.push_back("At   " + fio::fmt_exact("(3F9.5)", r.atoms[static_cast<std::size_t>(i)].xyz));
   }
   return out;
 }
@@ -252,7 +261,7 @@ bool Write_Smb_File() {
   return false;
 }
 
-void Save_Smb_File_As() {
+bool Save_Smb_File_As() {
   std::string name;
   gui_kit::WSelectFile("Quellin Input File|*.smb|", gui_kit::SaveDialog, name, "Quellin Gui Interface");
   if (gui_kit::WInfoDialog(gui_kit::ExitButtonCommon) == gui_kit::CommonOK) {
@@ -263,7 +272,7 @@ void Save_Smb_File_As() {
   // A cancelled chooser writes under the current name; without one the
   // name the check took from the form stays (no file ".smb").
   if (!text::trimmed(Code).empty()) Stem = Code;
-  Write_Smb_File();
+  return Write_Smb_File();
 }
 
 }  // namespace tlvr::gquellin

@@ -36,7 +36,10 @@ void CREATE_STATUSBAR();
 void WRITE_CELL_STATUSBAR(const tlvr::crystal_metrics::Cell_Type& cell);
 void WRITE_SPGR_STATUSBAR(const tlvr::crystallographic_symmetry::Group_Symmetry_Type& group);
 void WRITE_HKL_STATUSBAR(const Vec3<int>& h);
-void SELECT_FILE();
+// File > Open's chooser: the file chosen becomes the input file, its stem
+// the code and its folder the working directory; false (nothing changed)
+// when the chooser was cancelled.
+bool SELECT_FILE();
 // The settings file's full name for this system.
 std::string settings_file_name();
 

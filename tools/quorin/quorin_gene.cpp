@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "quorin.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
@@ -187,9 +188,20 @@ void open_input_file() {
   }
 }
 
+// File > Open: a cancelled chooser changes nothing, and a file that does not
+// read leaves the job shown with its name, its code and its working
+// directory.
 void open_command() {
-  SELECT_FILE();
+  const std::string file = model.input_file, code = shell.input_code;
+  const int error = model.input_error;
+  const tlvr::front_ends::Kept_Directory directory;
+  if (!SELECT_FILE()) return directory.restore();
   open_input_file();
+  if (model.input_error == 0) return;
+  model.input_file = file;
+  shell.input_code = code;
+  model.input_error = error;
+  directory.restore();
 }
 
 void close_command() {
@@ -442,6 +454,8 @@ void GENERAL_PROC() {
   INIT_DISPLAY();
   WRITE_LOGO_QUORIN();
   for (int c : {40010, 40107, 40117, 40112}) enable(c, false);
+  // View > List Reflections has no list behind it: greyed for good.
+  enable(40022, false);
   shell.dragging = false;
   Open_Command_Line_File();
   EVENT_LOOP();
@@ -519,8 +533,7 @@ void EVENTO_MENU(int command) {
   switch (command) {
     case 40005: ABOUT(); break;
     case 40006:
-    case 40108:
-    case 40022: break;
+    case 40108: break;
     case 40007: open_command(); break;
     case 40008: export_plot(gk::HardCopyPostScript, ".ps", "PostScript File|*.ps|"); break;
     case 40009: hard_copy(gk::HardCopyMetafile, (shell.input_code.empty() ? "quorin" : shell.input_code) + ".emf"); break;

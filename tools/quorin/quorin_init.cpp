@@ -153,22 +153,20 @@ void WRITE_HKL_STATUSBAR(const Vec3<int>& h) {
   gk::WindowOutStatusBar(6, text);
 }
 
-void SELECT_FILE() {
+bool SELECT_FILE() {
   std::string path = current_dir() + shell.dir_sep + "*.qzf";
   gk::WSelectFile("Quorin File|*.qzf|", gk::LoadDialog | gk::PromptOn | gk::DirChange, path, "Quorin Files");
-  model.input_file.clear();
-  if (gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK) {
-    const std::size_t sep = path.rfind(shell.dir_sep);
-    model.input_file = trimmed(sep == std::string::npos ? path : path.substr(sep + 1));
-    // The folder of the chosen file becomes the working directory.
-    if (sep != std::string::npos && sep > 0) change_dir(path.substr(0, sep));
-    if (!model.input_file.empty()) {
-      const std::size_t dot = model.input_file.rfind('.');
-      shell.input_code = dot == std::string::npos ? model.input_file : model.input_file.substr(0, dot);
-    }
-  } else {
-    shell.input_code.clear();
+  // A cancelled chooser changes nothing.
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return false;
+  const std::size_t sep = path.rfind(shell.dir_sep);
+  model.input_file = trimmed(sep == std::string::npos ? path : path.substr(sep + 1));
+  // The folder of the chosen file becomes the working directory.
+  if (sep != std::string::npos && sep > 0) change_dir(path.substr(0, sep));
+  if (!model.input_file.empty()) {
+    const std::size_t dot = model.input_file.rfind('.');
+    shell.input_code = dot == std::string::npos ? model.input_file : model.input_file.substr(0, dot);
   }
+  return true;
 }
 
 }  // namespace quorin

@@ -775,9 +775,24 @@ void READ_INPUT_FILE() {
     return;
   }
   // The file is read into a copy: a file that fails leaves the model, the
-  // plane settings and the detector as they were.
+  // plane settings and the detector as they were. The copy keeps the
+  // window's view settings; what a file gives starts from the defaults, so
+  // that no title, reflection list, spots, angles, planes or instrument of
+  // the job before stays with a file that does not give them.
   Quorin_Input work = q;
-  ED_Settings eds = ed;
+  const Quorin_Input fresh;
+  work.title = fresh.title;
+  work.laue_class = fresh.laue_class;
+  work.radiation = fresh.radiation;
+  work.hkl_list = fresh.hkl_list;
+  work.hkl_file = fresh.hkl_file;
+  work.ref_file = fresh.ref_file;
+  work.eld_file = fresh.eld_file;
+  work.obs_spots = fresh.obs_spots;
+  work.angle_obs = fresh.angle_obs;
+  work.n_obs = fresh.n_obs;
+  work.detector_name = fresh.detector_name;
+  ED_Settings eds;
   auto det = tlvr::diffractometer_geometry::Area_Detector_Parameters;
   bool det_set = false;
   try {

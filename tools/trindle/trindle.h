@@ -5,9 +5,10 @@
 // (trindle_calculation.cpp), the job dialog (trindle_dialog.cpp), and the
 // main window with its commands (trindle_program.cpp).
 //
-// The program holds one job as module data, shared by the dialog, the
-// commands and the calculation; every routine reports its failures in the
-// library's message boxes and through command_state.
+// The program holds one job, a record shared by the dialog, the commands and
+// the calculation; a job read from a file or the dialog is built aside and
+// replaces it whole. Every routine reports its failures in the library's
+// message boxes and through command_state.
 #pragma once
 
 #include <array>
@@ -77,8 +78,12 @@ inline constexpr std::size_t title_width = 140;
 inline constexpr std::size_t name_width = 80;
 inline constexpr std::size_t directory_width = 255;
 
+// A job: the pattern's values, and beside them the names of its files, its
+// structure, the random supercell and the two options of the listing. A job
+// is built whole, from its file (or the dialog) and the defaults, and put in
+// place by one assignment when everything has read; the window shows it.
 struct Powder_Pattern_Job {
-  std::string title;
+  std::string title = "Default Powder Pattern (neutrons)";
   int job_type = 1;          // 0 X-rays, 1 neutrons
   float lambda = 1.56f;      // wavelength, angstrom
   float u = 0.02f;           // Gaussian width^2 = u tan^2 + v tan + w (degrees^2)
@@ -93,49 +98,64 @@ struct Powder_Pattern_Job {
   float rcell_volume = 0.0f; // reciprocal volume of the cell in use, set by the calculation
   float background = 20.0f;  // constant background, counts
   float s_max = 0.0f;        // largest sin(theta)/lambda of the reflections
+
+  std::string job_file_name;      // the job file without folder
+  std::string job_code;           // the job file name without its extension
+  std::string output_data_name;   // the pattern file to write
+  std::string work_directory;     // the text of the work-directory field
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  // For each atom whose file gave no occupancy factor, the chemical
+  // occupancy its factor follows: the factor is it times the multiplicity
+  // of the atom's site over the general one, whatever site the atom is
+  // moved to. Empty for a factor the file (or the user) gave, which is kept.
+  std::vector<std::optional<float>> site_occupancy;
+  bool supercell_on = false;
+  std::array<int, 3> supercell_n{1, 1, 1};
+  float random_b = 0.0f;          // side of the displacement box, angstrom
+  bool save_all_atoms = false;    // stored, shown and saved; no output depends on it
+  bool save_reflections = false;  // the listing ends with the structure-factor list
 };
 
-inline Powder_Pattern_Job job;
-inline std::string job_file_name;      // the job file without folder
-inline std::string job_code;           // the job file name without its extension
-inline std::string output_data_name;   // the pattern file to write
-inline std::string work_directory;     // the text of the work-directory field
-inline Cell_Type job_cell;
-inline Group_Symmetry_Type job_group;
-inline Structure_Atom_List_Type job_atoms;
-inline bool supercell_on = false;
-inline std::array<int, 3> supercell_n{1, 1, 1};
-inline float random_b = 0.0f;           // side of the displacement box, angstrom
-inline bool save_all_atoms = false;     // stored, shown and saved; no output depends on it
-inline bool save_reflections = false;   // the listing ends with the structure-factor list
-inline int command_state = 0;           // 0 normal, 1 the command failed, -1 the program ends
+// s_max = sin(theta_max)/lambda, theta_max = min((thmax + 10)/2, 90) degrees.
+float Job_S_Max(const Powder_Pattern_Job& j);
+// A job of the program's defaults: the neutron values, s_max of them, blank
+// names, no structure, the supercell off, both options clear.
+Powder_Pattern_Job Default_Pattern_Job();
+
+// The job the window shows.
+inline Powder_Pattern_Job job = Default_Pattern_Job();
+inline int command_state = 0;  // 0 normal, 1 the command failed, -1 the program ends
 
 // The platform's directory separator, taken at start-up from the kit.
 inline char directory_separator = '/';
 
-// s_max = sin(theta_max)/lambda, theta_max = min((thmax + 10)/2, 90) degrees.
-float Job_S_Max(const Powder_Pattern_Job& j);
-
-// Default values of the job (Default_Pattern_Data without its dialog side):
-// the neutron defaults, blank names; the structure, the supercell settings
-// and the two options stay as they are.
-void Default_Pattern_Values();
-// Everything back as at program start: the defaults, an empty structure, the
-// supercell off, both options clear, command_state 0 (for a new session).
+// Everything back as at program start: the default job, command_state 0,
+// the form without edits (for a new session, and for the tests).
 void Reset_Trindle_State();
 
+// The occupancy factor an atom's site gives a chemical occupancy in the group.
+float Site_Occupancy_Factor(const tlvr::math_3d::Vec3<float>& x, float chemical, const Group_Symmetry_Type& group);
+
 // ---- The job file (QZF) ----------------------------------------------------------
-// Writes the current job to job_code + ".qzf", or, with a blank code, to the
-// name a save picker gives (a cancel writes nothing).
-void Write_Pattern_Qzf();
+// Writes the job to job_code + ".qzf", or, with a blank code, to the name a
+// save picker gives, which becomes the job's file name and code. True when
+// the file was written; a cancel writes nothing and changes nothing.
+bool Write_Pattern_Qzf();
 // The lines of the job file as Write_Pattern_Qzf writes them.
-std::vector<std::string> Pattern_Qzf_Lines();
+std::vector<std::string> Pattern_Qzf_Lines(const Powder_Pattern_Job& j = job);
 // Asks for a name (initially "SrTiO3_Template.qzf") and writes the SrTiO3
-// template there; a cancel changes nothing. True when a file was written.
-bool Write_Template_Qzf();
-// Loads the job named by job_file_name: the structure through the library's
-// reader, then the job's keyword lines of a QZF file.
-void Load_Powder_Pattern_Qzf();
+// template there with the job's instrument values: the name chosen, or
+// nothing after a cancel (nothing written).
+std::optional<std::string> Write_Template_Qzf();
+// The job of a file: its structure through the library's reader, the job's
+// keyword lines of a QZF file, the defaults for everything else; the file
+// name and code are the job's. Nothing, after the message box and with
+// command_state 1 (-1 for a blank name), when the file is refused.
+std::optional<Powder_Pattern_Job> Read_Powder_Pattern_Qzf(const std::string& file_name, const std::string& code);
+// The same, put in place as the job when it has read.
+void Load_Powder_Pattern_Qzf(const std::string& file_name, const std::string& code);
 // job_code from a file name: up to its last "." (the whole name without one).
 std::string Code_Of_Name(const std::string& name);
 
@@ -164,7 +184,9 @@ inline constexpr std::string_view intensity_factor_text =
 void Calc_Pattern_Profile(const Powder_Pattern_Job& j, const Hkl_List_Type& list, Powder_Pattern_Type& pat);
 
 // ---- The dialog -----------------------------------------------------------------------
-// Dialog -> job; command_state 1 at the first field group that cannot be read.
+// Dialog -> job: the whole dialog is read into a job aside, which becomes
+// the job only when every field has read; command_state 1 at the first field
+// group that cannot be read, with the job as it was.
 void Load_Powder_Pattern_Dialog();
 // Job -> dialog, and the enabling of its controls.
 void Show_Pattern_Dialog();
@@ -172,6 +194,17 @@ void Show_Pattern_Dialog();
 void Default_Pattern_Data();
 // The job commands, the main, supercell and further fields disabled (no job).
 void Disable_Job_Controls();
+// Whether the user changed the form since the job was last shown or saved
+// (the work directory aside: the job file does not keep it).
+bool Pattern_Dialog_Edited();
+// The form as it is now counts as unedited.
+void Settle_Pattern_Dialog();
+// Before the job shown is left (a job opened, New, Template, Exit, the close
+// box): true when nothing the user typed would be lost, or after the
+// question "Do you want to save the changes ?" when the user said No, or
+// Yes and the job was saved. Cancel, Escape and the close box of the
+// question keep the job and the form.
+bool Pattern_Job_May_Be_Left();
 // The reaction to a field change reported by the kit (field left, entered).
 void Pattern_Dialog_Field_Changed(int field_left, int field_entered);
 // Browse...: the folder picker for the work directory.

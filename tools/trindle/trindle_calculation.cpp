@@ -64,16 +64,16 @@ Reflection_Widths widths_of(const Powder_Pattern_Job& j, float stl) {
 // The atoms in use: a copy of the job's atoms in the job's cell and group.
 bool copy_job_atoms(int& multiplicity) {
   bool error = false;
-  tlvr::atom_lists::Allocate_Atom_List(job_atoms.natoms, atoms_in_use, &error);
+  tlvr::atom_lists::Allocate_Atom_List(job.atoms.natoms, atoms_in_use, &error);
   if (error) {
     fail("Error allocating the atom list");
     return false;
   }
-  for (int i = 0; i < job_atoms.natoms && i < static_cast<int>(job_atoms.atom.size()); ++i)
-    atoms_in_use.atom[static_cast<std::size_t>(i)] = job_atoms.atom[static_cast<std::size_t>(i)];
-  cell_in_use = job_cell;
-  group_in_use = job_group;
-  multiplicity = 2 * job_group.Num_Reduced;
+  for (int i = 0; i < job.atoms.natoms && i < static_cast<int>(job.atoms.atom.size()); ++i)
+    atoms_in_use.atom[static_cast<std::size_t>(i)] = job.atoms.atom[static_cast<std::size_t>(i)];
+  cell_in_use = job.cell;
+  group_in_use = job.group;
+  multiplicity = 2 * job.group.Num_Reduced;
   return true;
 }
 
@@ -91,15 +91,15 @@ void seed_displacements() {
 }
 
 // The atoms in use: N1 x N2 x N3 cells of every atom of the unit cell, each
-// displaced at random inside a box of side random_b, in P 1.
+// displaced at random inside a box of side job.random_b, in P 1.
 bool build_supercell(int& multiplicity) {
-  const float h = 0.5f * random_b;
-  const float bx = h / job_cell.Lengths[0], by = h / job_cell.Lengths[1], bz = h / job_cell.Lengths[2];
+  const float h = 0.5f * job.random_b;
+  const float bx = h / job.cell.Lengths[0], by = h / job.cell.Lengths[1], bz = h / job.cell.Lengths[2];
   tlvr::crystal_metrics::Vec3<float> lengths{};
   for (int k = 0; k < 3; ++k)
     lengths[static_cast<std::size_t>(k)] =
-        static_cast<float>(supercell_n[static_cast<std::size_t>(k)]) * job_cell.Lengths[static_cast<std::size_t>(k)];
-  tlvr::crystal_metrics::set_crystal_cell(lengths, job_cell.Angles, cell_in_use);
+        static_cast<float>(job.supercell_n[static_cast<std::size_t>(k)]) * job.cell.Lengths[static_cast<std::size_t>(k)];
+  tlvr::crystal_metrics::set_crystal_cell(lengths, job.cell.Angles, cell_in_use);
 
   struct Position {
     tlvr::math_3d::Vec3<float> x;
@@ -107,11 +107,11 @@ bool build_supercell(int& multiplicity) {
     float biso;
   };
   std::vector<Position> positions;
-  for (int i = 0; i < job_atoms.natoms && i < static_cast<int>(job_atoms.atom.size()); ++i) {
-    const auto& atom = job_atoms.atom[static_cast<std::size_t>(i)];
+  for (int i = 0; i < job.atoms.natoms && i < static_cast<int>(job.atoms.atom.size()); ++i) {
+    const auto& atom = job.atoms.atom[static_cast<std::size_t>(i)];
     int mult = 0;
     std::vector<tlvr::math_3d::Vec3<float>> orbit;
-    cs::get_orbit(atom.x, job_group, mult, orbit);
+    cs::get_orbit(atom.x, job.group, mult, orbit);
     for (int k = 0; k < mult && k < static_cast<int>(orbit.size()); ++k)
       positions.push_back({orbit[static_cast<std::size_t>(k)], std::string(trimmed(atom.chem_symbol)), atom.biso});
   }
@@ -119,7 +119,7 @@ bool build_supercell(int& multiplicity) {
 
   // A list that would take more than half the machine's memory counts as one
   // that cannot be allocated: it would end the program rather than fail.
-  const long long count = static_cast<long long>(supercell_n[0]) * supercell_n[1] * supercell_n[2] *
+  const long long count = static_cast<long long>(job.supercell_n[0]) * job.supercell_n[1] * job.supercell_n[2] *
                           static_cast<long long>(positions.size());
   const long long memory = static_cast<long long>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
   const long long room = memory > 0 ? memory / 2 / static_cast<long long>(sizeof(tlvr::atom_lists::Structure_Atom_Type))
@@ -139,7 +139,7 @@ bool build_supercell(int& multiplicity) {
   }
   seed_displacements();
   std::size_t n = 0;
-  const auto& sn = supercell_n;
+  const auto& sn = job.supercell_n;
   for (int i = 0; i < sn[0]; ++i)
     for (int j = 0; j < sn[1]; ++j)
       for (int k = 0; k < sn[2]; ++k)
@@ -175,18 +175,18 @@ void write_listing(int unit) {
   std::strftime(date, sizeof date, "%d-%b-%Y", std::localtime(&now));
   fio::write_record(unit, std::string("                  Powder-pattern calculator of the suite, run of ") + date);
   fio::write_record(unit, "");
-  tlvr::crystal_metrics::write_crystal_cell(job_cell, unit);
-  cs::write_spacegroup(job_group, unit);
-  if (supercell_on) {
+  tlvr::crystal_metrics::write_crystal_cell(job.cell, unit);
+  cs::write_spacegroup(job.group, unit);
+  if (job.supercell_on) {
     fio::write_record(unit, "");
     fio::write_record(unit, " -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
     fio::write_record(unit, " -- The Effective Space Group after atom ramdomization is 'P 1' ");
-    fio::write_formatted(unit, "(A,F8.4)", " -- Box side for atom generation in angstroms: ", random_b);
-    fio::write_formatted(unit, "(A,I3,A,I3,A,I3)", "    SuperCell : ", supercell_n[0], " x ", supercell_n[1], " x ",
-                         supercell_n[2]);
-    const float h = 0.5f * random_b;
+    fio::write_formatted(unit, "(A,F8.4)", " -- Box side for atom generation in angstroms: ", job.random_b);
+    fio::write_formatted(unit, "(A,I3,A,I3,A,I3)", "    SuperCell : ", job.supercell_n[0], " x ", job.supercell_n[1], " x ",
+                         job.supercell_n[2]);
+    const float h = 0.5f * job.random_b;
     fio::write_formatted(unit, "(A,3F9.5)", "    Fractional (Subcell) Box Values for atom generation: ",
-                         h / job_cell.Lengths[0], h / job_cell.Lengths[1], h / job_cell.Lengths[2]);
+                         h / job.cell.Lengths[0], h / job.cell.Lengths[1], h / job.cell.Lengths[2]);
     tlvr::crystal_metrics::write_crystal_cell(cell_in_use, unit);
     fio::write_record(unit, "");
     fio::write_record(unit, "    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
@@ -207,7 +207,7 @@ void write_listing(int unit) {
   fio::write_formatted(unit, "(A,2F10.2)", " => Lorentzian and Gaussian sizes: ", job.size_l, job.size_g);
   fio::write_formatted(unit, "(A,3F10.5)", " => 2Theta range and step: ", job.thmin, job.step, job.thmax);
   fio::write_formatted(unit, "(A,F10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", job.s_max);
-  if (save_reflections) sfac::print_structure_factors(unit, reflections, job.job_type == 1 ? "NUC" : "XRA");
+  if (job.save_reflections) sfac::print_structure_factors(unit, reflections, job.job_type == 1 ? "NUC" : "XRA");
 }
 
 // Opens a new file on a free unit; 0 when it cannot be created.
@@ -300,7 +300,7 @@ void Calc_Powder_Pattern() {
   command_state = 0;
   // 1. The atoms in use.
   int multiplicity = 0;
-  if (!(supercell_on ? build_supercell(multiplicity) : copy_job_atoms(multiplicity))) return;
+  if (!(job.supercell_on ? build_supercell(multiplicity) : copy_job_atoms(multiplicity))) return;
 
   // The range, wavelength and sizes first: they decide how many reflections there are.
   reflections = Hkl_List_Type{};
@@ -366,7 +366,7 @@ void Calc_Powder_Pattern() {
   Calc_Pattern_Profile(job, reflections, pattern);
 
   // 7. The pattern file: the profile plus the background.
-  const std::string data_name(trimmed(output_data_name));
+  const std::string data_name(trimmed(job.output_data_name));
   std::vector<std::string> lines;
   lines.push_back("!" + std::string(trimmed(pattern.title)));
   lines.push_back(fio::fmt("(3F10.4)", pattern.x_min, pattern.step, pattern.x_max));
@@ -383,7 +383,7 @@ void Calc_Powder_Pattern() {
   }
 
   // 8. The listing.
-  const std::string listing = std::string(trimmed(job_code)) + ".powder";
+  const std::string listing = std::string(trimmed(job.job_code)) + ".powder";
   const int unit = open_output(listing);
   if (unit == 0) {
     fail("The listing file " + listing + " cannot be written");

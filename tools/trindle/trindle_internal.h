@@ -20,5 +20,8 @@ int Pattern_Point_Count(float thmin, float thmax, float step);
 std::optional<std::string> Profile_Guard_Message();
 // Enables (1) or disables (0) the job commands of the menu.
 void Set_Job_Commands_State(int state);
+// The dialog keeps nothing of a job shown before: what it showed and the
+// form counted as unedited are forgotten.
+void Forget_Shown_Form();
 
 }  // namespace trindle

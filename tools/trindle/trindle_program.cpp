@@ -2,6 +2,7 @@
 // pattern calculation with the start of the plotting program, and the
 // listing viewer.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "trindle.h"
@@ -22,8 +23,13 @@ bool file_exists(const std::string& name) {
   return std::filesystem::is_regular_file(name, error);
 }
 
-void load_and_show() {
-  Load_Powder_Pattern_Qzf();
+// A job read from its file takes the place of the one shown, after the
+// question when the form holds edits; a refused file (said in its box) and
+// a question cancelled leave the job and the form as they were.
+void replace_job(const std::string& file_name, const std::string& code) {
+  std::optional<Powder_Pattern_Job> read = Read_Powder_Pattern_Qzf(file_name, code);
+  if (!read || !Pattern_Job_May_Be_Left()) return;
+  job = std::move(*read);
   Show_Pattern_Dialog();
 }
 
@@ -35,18 +41,18 @@ void open_job() {
                   "Powder Pattern Calculation");
   // A cancelled picker keeps the job shown and the program goes on.
   if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK || tlvr::text::trimmed_length(chosen) == 0) return;
-  // A file that is refused leaves the job shown with its own name and code,
-  // so that Save and the calculation do not write it under the refused one.
-  const std::string previous_name = job_file_name, previous_code = job_code;
-  job_file_name = Name_Without_Folder(chosen);
-  job_code = Code_Of_Name(job_file_name);
-  Load_Powder_Pattern_Qzf();
-  if (command_state == 1) job_file_name = previous_name, job_code = previous_code;
-  Show_Pattern_Dialog();
+  const std::string name = Name_Without_Folder(chosen);
+  replace_job(name, Code_Of_Name(name));
+}
+
+// The form as Save leaves it counts as unedited.
+void save_job() {
+  Load_Powder_Pattern_Dialog();
+  if (command_state == 0 && Write_Pattern_Qzf()) Settle_Pattern_Dialog();
 }
 
 void view_results() {
-  const std::string name = std::string(trimmed(job_code)) + ".powder";
+  const std::string name = std::string(trimmed(job.job_code)) + ".powder";
   if (!file_exists(name)) {
     tlvr::message_boxes::show_info_box("The file " + name + " does not exist!");
     return;
@@ -76,7 +82,7 @@ void calculate() {
 }  // namespace
 
 void Plot_Pattern_File() {
-  const std::string name(trimmed(output_data_name));
+  const std::string name(trimmed(job.output_data_name));
   if (file_exists(name)) {
     // An argument vector: the name reaches the plotting program as one
     // argument whatever it holds; the kit finds the program where a build or
@@ -97,11 +103,10 @@ void Trindle_Command(int command) {
       open_job();
       break;
     case command_save:
-      Load_Powder_Pattern_Dialog();
-      if (command_state == 0) Write_Pattern_Qzf();
+      save_job();
       break;
     case command_new:
-      Default_Pattern_Data();
+      if (Pattern_Job_May_Be_Left()) Default_Pattern_Data();
       break;
     case command_close:
       Load_Powder_Pattern_Dialog();
@@ -109,19 +114,20 @@ void Trindle_Command(int command) {
       Write_Pattern_Qzf();
       Default_Pattern_Data();
       Disable_Job_Controls();
+      Settle_Pattern_Dialog();
       break;
     case command_save_as: {
       Load_Powder_Pattern_Dialog();
       if (command_state != 0) break;
       // The writer asks for the name; a cancelled picker leaves the code as it was.
-      const std::string code = job_code;
-      job_code.clear();
-      Write_Pattern_Qzf();
-      if (tlvr::text::trimmed_length(job_code) == 0) job_code = code;
+      const std::string code = job.job_code;
+      job.job_code.clear();
+      if (Write_Pattern_Qzf()) Settle_Pattern_Dialog();
+      else job.job_code = code;
       break;
     }
     case command_exit:
-      command_state = -1;
+      if (Pattern_Job_May_Be_Left()) command_state = -1;
       break;
     case command_calculate:
       calculate();
@@ -129,10 +135,14 @@ void Trindle_Command(int command) {
     case command_view_results:
       view_results();
       break;
-    case command_template:
+    case command_template: {
       // A cancelled picker changes nothing.
-      if (Write_Template_Qzf()) load_and_show();
+      const std::optional<std::string> file = Write_Template_Qzf();
+      if (!file) break;
+      const std::string name = Name_Without_Folder(*file);
+      replace_job(name, name.substr(0, name.find('.')));
       break;
+    }
     case command_print:
     case command_about:
     case command_manual:
@@ -148,13 +158,15 @@ void Trindle_Open_Window() {
   gk::WDialogLoad(dialog_job);
   gk::WindowClientDialog(dialog_job);
   command_state = 0;
-  Default_Pattern_Values();
+  job = Default_Pattern_Job();
   Disable_Job_Controls();
+  Settle_Pattern_Dialog();
   gk::WMessageEnable(gk::FieldChanged, 1);
 }
 
 bool Trindle_Dispatch(int kind, const tlvr::gui_kit::Win_Message& message) {
-  if (kind == gk::CloseRequest) return false;
+  // The close box ends the program as Exit does, after the same question.
+  if (kind == gk::CloseRequest) return !Pattern_Job_May_Be_Left();
   if (kind == gk::MenuSelect) {
     Trindle_Command(message.value1);
     if (command_state == -1) return false;

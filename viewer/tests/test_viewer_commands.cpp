@@ -323,6 +323,113 @@ TEST_F(ViewerCommands, OpenReadsTheChosenFileWithItsView) {
   EXPECT_EQ(drv::prompts()[0].filter, "PxStudio Input File (*.pxt or *.qzf))|*.pxt;*.qzf|");
 }
 
+// Open over an applied edit asks first, as Exit and Close do: Yes saves the
+// scene and opens, No opens without saving, Cancel and Escape keep the
+// scene with its edit. A chooser cancelled and a file refused keep the scene
+// and its edit, which Exit still asks about.
+TEST_F(ViewerCommands, OpenAfterAnEditAsksFirstAndARefusedFileKeepsTheEdit) {
+  enum Chosen { second_scene, damaged_scene, cancelled };
+  struct Case {
+    const char* what;
+    bool edit;
+    int answer;  // 1 Yes, 2 No, 3 Cancel, 4 Escape; 0 none
+    Chosen chosen;
+    bool asked_on_open, first_saved, opened, asked_on_exit;
+  };
+  const Case cases[] = {
+      {"no edit", false, 0, second_scene, false, false, true, false},
+      {"an edit, Yes", true, 1, second_scene, true, true, true, false},
+      {"an edit, No", true, 2, second_scene, true, false, true, false},
+      {"an edit, Cancel", true, 3, second_scene, true, false, false, true},
+      {"an edit, Escape", true, 4, second_scene, true, false, false, true},
+      {"an edit, No, a damaged file", true, 2, damaged_scene, true, false, false, true},
+      {"an edit, the chooser cancelled", true, 0, cancelled, false, false, false, true},
+      {"no edit, a damaged file", false, 0, damaged_scene, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drv::stop();
+    drv::start();
+    vw::Reset_Viewer_State();
+    const std::string first = scene_file(scene_text, "first.pxt");
+    const std::string original = tool_tests::file_text(first);
+    const std::string second = scene_file("CELL 4 4 4 90 90 90\nATOM O1 O 0 0 0\n", "second.pxt");
+    const std::string damaged = scene_file("CELL 4 4 4 90 90 x\nATOM O1 O 0 0 0\n", "damaged.pxt");
+    drv::answer_button("Error Message", 1, true);
+    if (c.edit) drv::user_step([&] { drv::select_menu(40106); });  // the atoms hidden
+    drv::user_step([&] {
+      if (c.chosen == cancelled) drv::answer_button("Open PxStudio files", gk::CommonCancel);
+      else drv::answer_file("Open PxStudio files", c.chosen == second_scene ? second : damaged);
+      if (c.answer == 4) drv::answer_escape("Save");
+      else if (c.answer != 0) drv::answer_button("Save", c.answer);
+      drv::select_menu(40003);
+    });
+    std::size_t asked_on_open = 0;
+    drv::user_step([&] {
+      for (const auto& p : drv::prompts()) asked_on_open += p.title == "Save";
+      EXPECT_EQ(vw::run_state().scene_file_name, c.opened ? second : first);
+      EXPECT_EQ(vw::scene().atoms.size(), c.opened ? 1u : 5u);
+      if (!c.opened) {
+        EXPECT_EQ(vw::scene().atoms[0].hidden, c.edit) << "the scene keeps its edit";
+      }
+      drv::answer_button("Save", 2);
+      exit_program();
+    });
+    run_program({first});
+    std::size_t asked = 0;
+    for (const auto& p : drv::prompts())
+      if (p.title == "Save" && p.message == "Do you want to save the changes ?") ++asked;
+    EXPECT_EQ(asked_on_open, c.asked_on_open ? 1u : 0u);
+    EXPECT_EQ(asked - asked_on_open, c.asked_on_exit ? 1u : 0u);
+    EXPECT_EQ(tool_tests::file_text(first) != original, c.first_saved);
+    EXPECT_EQ(tool_tests::file_text(second), "CELL 4 4 4 90 90 90\nATOM O1 O 0 0 0\n");
+  }
+}
+
+// A scene opened after a scene of another kind holds what its own file
+// gives and the defaults: after a magnetic scene with a cell, bonds and
+// polyhedra, a file of one atom shows one atom and no cell, and is saved so.
+TEST_F(ViewerCommands, ASceneOpenedAfterOneOfAnotherKindIsItsOwn) {
+  const std::string first = scene_file(scene_text, "first.pxt");
+  const std::string plain = scene_file("ATOM Fe1 Fe 0 0 0\n", "plain.pxt");
+  const std::string magnetic = scene_file("CELL 5 5 5 90 90 90\n{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                          "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+                                          "magnetic.pxt");
+  drv::answer_file("Open PxStudio files", plain);
+  drv::user_step([&] { drv::select_menu(40003); });
+  drv::user_step([&] {
+    const vw::Scene_Model& s = vw::scene();
+    EXPECT_EQ(s.atoms.size(), 1u);
+    EXPECT_FALSE(s.cell.has_value()) << "no cell of the scene before";
+    EXPECT_TRUE(vw::structure().bonds.empty());
+    EXPECT_TRUE(vw::structure().polyhedra.empty());
+    EXPECT_TRUE(vw::structure().magnetic_atoms.empty());
+    EXPECT_EQ(s.group->HM_Symbol, "P 1");
+    EXPECT_EQ(*s.box, vw::Default_Box_Limits);
+    drv::select_menu(40004);  // Save
+  });
+  drv::user_step([&] {
+    const std::string saved = tool_tests::file_text(plain);
+    EXPECT_FALSE(has_line(saved, "CELL")) << saved;
+    EXPECT_FALSE(has_line(saved, "BOND"));
+    EXPECT_FALSE(has_line(saved, "POLY"));
+    EXPECT_FALSE(has_line(saved, "MATOM"));
+    drv::answer_file("Open PxStudio files", magnetic);
+    drv::select_menu(40003);
+  });
+  drv::user_step([&] {
+    // A magnetic block without a LATTICE line has none of the file before.
+    const vw::Magnetic_Store& m = vw::Magnetic_Structure();
+    EXPECT_TRUE(!m.lattice || *m.lattice == ' ' || *m.lattice == '\0') << "lattice '" << *m.lattice << "'";
+    ASSERT_TRUE(vw::scene().cell.has_value());
+    EXPECT_EQ(vw::scene().cell->a, 5.0f);
+    EXPECT_EQ(vw::structure().magnetic_atoms.size(), 1u);
+    exit_program();
+  });
+  run_program({first});
+  EXPECT_TRUE(drv::failures().empty());
+}
+
 TEST_F(ViewerCommands, ExportGivesA600By480PictureAndSaveStillWritesTheScene) {
   const std::string file = scene_file(scene_text);
   const std::string picture = (dir / "a.png").string(), bitmap = (dir / "a.bmp").string();

@@ -95,10 +95,11 @@ TEST_F(ViewerReader, CellLinesAndTheirSurprises) {
   EXPECT_EQ(refused.error_line, 1);
   EXPECT_EQ(refused.damage, "CELL gives no gamma (CELL 3 4 5 90 90 x)");
   EXPECT_FALSE(model().cell.has_value());
-  // A file without a cell keeps the cell of the file before.
+  // A file without a cell has none, whatever file was read before it.
   read("CELL 6 6 6 90 90 90\n");
   read("ATOM Fe1 Fe 0 0 0\n");
-  EXPECT_EQ(model().cell->a, 6.0f);
+  EXPECT_FALSE(model().cell.has_value());
+  EXPECT_FALSE(model().library_cell.has_value());
 }
 
 TEST_F(ViewerReader, BoxBackgroundColourAndRadius) {

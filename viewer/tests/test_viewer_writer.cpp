@@ -118,14 +118,14 @@ TEST_F(ViewerWriter, ViewsGroupsPolyhedraAndFieldsTooNarrowForTheirNumbers) {
   EXPECT_EQ(lines.at(lines.size() - 2), "}") << "the empty magnetic block";
 }
 
-TEST_F(ViewerWriter, AFileOfNothingButCommentsKeepsTheCellSetBefore) {
+// The cell of a file read before is not the next file's: a file of
+// comments alone is written without one.
+TEST_F(ViewerWriter, AFileOfNothingButCommentsHasNoCellOfTheFileBefore) {
   read("CELL 3 3 3 90 90 90\nATOM Fe1 Fe 0 0 0\n");
   read("! nothing\n# but comments\n");
   const auto lines = vw::Compose_Scene_File(vw::Identity_Quaternion).lines;
   const std::vector<std::string> expected = {
       "BKG  0.900  0.900  0.900  1.000",
-      "CELL     3.0000    3.0000    3.0000   90.0000   90.0000   90.0000 COLOR  0.500  0.500  0.500  1.000" +
-          blanks(19),
       "BOX  -0.150   1.150  -0.150   1.150  -0.150   1.150",
       "ROTAX     0.000  0.00000  0.00000  0.00000",
       "SPACEG P 1" + blanks(17),

@@ -190,10 +190,13 @@ TEST_F(Red_File, ATwentyFifthDomainIsRefusedNamingTheLimit) {
   for (int i = 0; i < 25; ++i) lines.push_back("TWIN_mat 1 0 0 0 1 0 0 0 1");
   write_file(dir / "case1.red", lines);
   gn::File_Name = "case1.red";
+  gn::Red_Data.title = "the job before";
   gn::Read_Red_File();
   EXPECT_EQ(gn::Command_Status, -1);
   EXPECT_EQ(errors(), (std::vector<std::string>{"Error in line 27 of the file case1.red: more than 24 TWIN_mat lines!"}));
-  EXPECT_EQ(gn::Red_Data.n_domains, 24);
+  // The refused file leaves the record as it was, no domain of it read.
+  EXPECT_EQ(gn::Red_Data.n_domains, 0);
+  EXPECT_EQ(gn::Red_Data.title, "the job before");
 }
 
 TEST_F(Red_File, AMissingFileIsReported) {

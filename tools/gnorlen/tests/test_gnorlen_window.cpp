@@ -78,12 +78,14 @@ TEST_F(Window, EscapeLeavesTheMainWindowAsItIs) {
     client = drv::client_dialog(0);
     title = drv::field_text(form, f::title);
   });
+  drv::answer_button("Save", 2);  // Exit asks about the typed title: No
   then_exit();
   EXPECT_EQ(run({"case1.red"}), 0);
   EXPECT_TRUE(shown);
   EXPECT_EQ(client, form);
   EXPECT_EQ(title, "typed");
-  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().title;
+  ASSERT_EQ(drv::prompts().size(), 1u) << "no chooser, only the question at Exit";
+  EXPECT_EQ(drv::prompts().front().title, "Save");
 }
 
 TEST_F(Window, AMissingFileEndsTheProgram) {
@@ -144,10 +146,12 @@ TEST_F(Window, OpenNewAndAFailedOpenSetTheFileCommands) {
     drv::type_into(form, f::title, "edited");
   });
   drv::user_step(keep);
+  drv::answer_button("Save", 2);
   then_exit();
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(title, "Good");
-  EXPECT_EQ(states, (std::vector<std::array<int, 3>>{{1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 0, 1}}));
+  // A failed Open keeps the job shown, and with it the file commands.
+  EXPECT_EQ(states, (std::vector<std::array<int, 3>>{{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}}));
   EXPECT_EQ(errors(), (std::vector<std::string>{"Error reading the propagation vector!"}));
   const auto opens = prompts_of(drv::PromptFileOpen);
   ASSERT_FALSE(opens.empty());
@@ -239,6 +243,7 @@ TEST_F(Window, RunLeavesTheFileAsLastSaved) {
     drv::select_menu(gn::cmd_run);
   });
   drv::user_step([&] { drv::request_close(1); });
+  drv::answer_button("Save", 2);
   then_exit();
   EXPECT_EQ(run({"case1.red"}), 0);
   ASSERT_EQ(drv::processes().size(), 1u);
@@ -253,6 +258,7 @@ TEST_F(Window, RunReportsABlankCodeAFailedStartAStatusAndAMissingOutput) {
   drv::user_step([&] { drv::select_menu(gn::cmd_run); });
   drv::user_step([&] {
     drv::answer_file("Open Norlen Files", (dir / "my case.red").string());
+    drv::answer_button("Save", 2);  // the typed title is left
     drv::select_menu(gn::cmd_open);
   });
   drv::user_step([&] {
@@ -302,6 +308,7 @@ TEST_F(Window, BrowseShowsTheChosenReflectionFile) {
     shown = drv::field_text(form, f::input_file);
     states = {enabled(gn::cmd_save), enabled(gn::cmd_print), enabled(gn::cmd_run)};
   });
+  drv::answer_button("Save", 2);
   then_exit();
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(shown, (dir / "data.hkl").string());

@@ -17,8 +17,8 @@ void job() {
   r.polar = false;
   r.atoms_in_cell = true;
   r.n_atoms = 2;
-  r.atoms[0] = {"Fe", {0.125f, 0.0f, 0.5f}};
-  r.atoms[1] = {"O1", {0.25f, 0.75f, 0.0f}};
+  r.atoms[0] = {"Fe", {0.125f, 0.0f, 0.5f}, ""};
+  r.atoms[1] = {"O1", {0.25f, 0.75f, 0.0f}, ""};
 }
 
 TEST_F(Smb_File, AJobWithEveryLine) {
@@ -68,10 +68,10 @@ TEST_F(Smb_File, SublatticesAreWrittenAsGroupsAndReadBackNumbered) {
   r.space_group = "P 1";
   r.explicit_sublattices = true;
   r.n_atoms = 4;
-  r.atoms[0] = {"Fe_1", {0.0f, 0.0f, 0.0f}};
-  r.atoms[1] = {"Fe_2", {0.5f, 0.0f, 0.0f}};
-  r.atoms[2] = {"O_1", {0.0f, 0.5f, 0.0f}};
-  r.atoms[3] = {"Fe_3", {0.0f, 0.0f, 0.5f}};
+  r.atoms[0] = {"Fe_1", {0.0f, 0.0f, 0.0f}, ""};
+  r.atoms[1] = {"Fe_2", {0.5f, 0.0f, 0.0f}, ""};
+  r.atoms[2] = {"O_1", {0.0f, 0.5f, 0.0f}, ""};
+  r.atoms[3] = {"Fe_3", {0.0f, 0.0f, 0.5f}, ""};
   const auto lines = gq::Smb_File_Lines();
   const std::vector<std::string> atoms(lines.begin() + 4, lines.end());
   EXPECT_EQ(atoms, (std::vector<std::string>{"SUBL Fe       2", "At     0.00000  0.00000  0.00000",

@@ -1,7 +1,8 @@
 // The program as the user meets it: start-up with a file, the check of the
 // form with its messages, the atoms grid, Run with its start and the view of
 // the listing, the result views, help, and runs of the quellin built beside
-// it, with and without the irreps of the full group.
+// it, with and without the irreps of the full group. Run on an edited form
+// asks first whether to save it (quellin runs on the file as saved).
 #include "gquellin_test_support.h"
 
 namespace gquellin_test {
@@ -31,12 +32,14 @@ TEST_F(Window, EscapeLeavesTheMainWindowAsItIs) {
     client = drv::client_dialog(0);
     title = drv::field_text(form, f::title);
   });
+  drv::answer_button("Save", 2);  // Exit asks about the typed title: No
   then_exit();
   EXPECT_EQ(run({"abc.smb"}), 0);
   EXPECT_TRUE(shown);
   EXPECT_EQ(client, form);
   EXPECT_EQ(title, "typed");
-  EXPECT_TRUE(drv::prompts().empty()) << drv::prompts().front().title;
+  ASSERT_EQ(drv::prompts().size(), 1u) << "no chooser, only the question at Exit";
+  EXPECT_EQ(drv::prompts().front().title, "Save");
 }
 
 TEST_F(Window, AnArgumentGivesTheCodeTheStemAndTheForm) {
@@ -97,6 +100,7 @@ TEST_F(Window, TheCheckShowsEveryMessageAndNothingIsWrittenOrStarted) {
     drv::select_menu(gq::cmd_run);
   });
   drv::user_step([&] { drv::select_menu(gq::cmd_save); });
+  drv::answer_button("Save", 2);  // Exit with the edits: No
   then_exit();
   EXPECT_EQ(run({}), 0);
   const std::vector<std::string> one_check{"Codefil isn't defined", "Space Group isn't defined", "K-Vector isn't defined",
@@ -135,6 +139,7 @@ TEST_F(Window, TheNumberOfAtomsSetsTheRowsOfTheGrid) {
     rows_at_zero = gk::WInfoGrid(f::atoms, gk::GridRows);
     state_at_zero = drv::field_state(form, f::atoms);
   });
+  drv::answer_button("Save", 2);
   then_exit();
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(rows_at_five, 5);
@@ -156,6 +161,7 @@ TEST_F(Window, RunWritesTheFileStartsQuellinHiddenAndShowsTheListing) {
     gk::WDialogSelect(form);
     gk::WDialogPutString(f::stem, "abc");
     gk::WDialogPutString(f::space_group, "P -1");
+    drv::answer_button("Save", 1);  // Run on the edited form: Yes, save it first
     drv::select_menu(gq::cmd_run);
   });
   // Run, Exit and the main window's close box while the listing is open
@@ -285,7 +291,7 @@ TEST_F(End_To_End, QuellinRunsOnTheWrittenJob) {
 }
 
 // A magnetic job written as quellin's page writes it (BASIR AXI) stays
-// magnetic through the form, the saved file and the run.
+// magnetic through the form, the run and the saved file.
 TEST_F(End_To_End, AnAxialJobStaysAxialThroughTheFormTheFileAndTheRun) {
   write_file(dir / "job.smb", {"TITLE job", "SPGR P -1", "KVEC 0.5 0.0 0.0 X", "BASIR AXI", "ATOM Fe Fe 0.1 0.2 0.3"});
   std::string listing;
@@ -294,6 +300,7 @@ TEST_F(End_To_End, AnAxialJobStaysAxialThroughTheFormTheFileAndTheRun) {
     listing = drv::editor_text(1);
     drv::request_close(1);
   });
+  drv::user_step([] { drv::select_menu(gq::cmd_save); });  // Run leaves the file as it is
   then_exit();
   EXPECT_EQ(run({"job.smb"}), 0);
   EXPECT_TRUE(errors().empty()) << errors().front();
@@ -321,6 +328,70 @@ TEST_F(End_To_End, AFailedRunSaysWhyInTheBox) {
       << box;
 }
 
+// Run on a job as it was opened runs quellin on the user's file untouched;
+// Save writes every digit read and each species as the file gave it, and
+// quellin analyses the vector the file gave.
+TEST_F(End_To_End, RunLeavesTheFileAndSaveKeepsEveryDigitAndSpecies) {
+  const std::vector<std::string> job = {"TITLE Mn and Co", "SPGR P n m a", "KVEC 0.123456 0 0.0004 GP", "BASIR",
+                                        "ATOM Mn1 Mn 0.05 0.25 0.98", "ATOM Co1 Co 0.123457 0.75 0.333333"};
+  write_file(dir / "mn.smb", job);
+  const std::optional<gq::Smb_Input_Type> read = gq::Read_Smb_Job("mn");
+  ASSERT_TRUE(read);
+  std::vector<std::string> listings, after_run;
+  const auto run_and_keep = [&] {
+    drv::user_step([] { drv::select_menu(gq::cmd_run); });
+    drv::user_step([&] {
+      listings.push_back(drv::editor_text(1));
+      after_run = file_lines(dir / "mn.smb");
+      drv::request_close(1);
+    });
+  };
+  run_and_keep();
+  drv::user_step([] { drv::select_menu(gq::cmd_save); });
+  run_and_keep();
+  then_exit();
+  EXPECT_EQ(run({"mn.smb"}), 0);
+  EXPECT_TRUE(errors().empty()) << errors().front();
+  ASSERT_EQ(listings.size(), 2u);
+  for (const std::string& listing : listings)
+    EXPECT_NE(listing.find(" The propagation vector is k=( 0.12346, 0.00000, 0.00040)"), std::string::npos)
+        << listing;
+  const std::vector<std::string> saved = file_lines(dir / "mn.smb");
+  ASSERT_EQ(saved.size(), 6u);
+  EXPECT_EQ(saved[4].substr(0, 15), "ATOM Mn1  Mn   ") << "the species stays the species";
+  EXPECT_EQ(saved[5].substr(0, 15), "ATOM Co1  Co   ");
+  // What Save wrote reads back as the job the file gave, every value.
+  const std::optional<gq::Smb_Input_Type> back = gq::Read_Smb_Job("mn");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->k_vector, read->k_vector);
+  EXPECT_EQ(back->zone_label, "GP");
+  ASSERT_EQ(back->n_atoms, 2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(back->atoms[i].xyz, read->atoms[i].xyz) << i;
+    EXPECT_EQ(back->atoms[i].species, read->atoms[i].species) << i;
+  }
+}
+
+// A job whose file is not saved yet: Run asks, and No runs nothing and
+// writes nothing.
+TEST_F(Window, RunOnAJobNeverSavedAsksAndNoWritesNothing) {
+  drv::user_step([&] {
+    drv::type_into(form, f::stem, "fresh");
+    drv::type_into(form, f::space_group, "P -1");
+  });
+  drv::user_step([] {
+    drv::answer_button("Save", 2);
+    drv::select_menu(gq::cmd_run);
+  });
+  drv::answer_button("Save", 2);
+  then_exit();
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(errors(), (std::vector<std::string>{
+                          "The input fresh.smb is not saved: quellin runs on the input as it is saved"}));
+  EXPECT_TRUE(drv::processes().empty());
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
 TEST_F(End_To_End, QuellinReadsTheFullGroupIrrepsBlock) {
   write_file(dir / "job.smb", {"TITLE job", "SPGR P -1", "KVEC 0.0 0.0 0.0 GM", "BASIR", "ATOM Fe Fe 0.1 0.2 0.3"});
   write_table(dir / "PIR_data.txt", p_1_bar_gamma());
@@ -328,6 +399,7 @@ TEST_F(End_To_End, QuellinReadsTheFullGroupIrrepsBlock) {
   std::string listing;
   drv::user_step([] {
     drv::click_check(form, f::full_irreps);
+    drv::answer_button("Save", 1);
     drv::select_menu(gq::cmd_run);
   });
   drv::user_step([&] {

@@ -158,7 +158,7 @@ TEST_F(Window_Test, StartScreenAndDisabledItems) {
   EXPECT_EQ(drv::window_title(0), "Quorin Program");
   EXPECT_TRUE(drawn_text("Quorin"));
   EXPECT_TRUE(drawn_text("02.00  June - 2013"));
-  for (int c : {40010, 40107, 40117, 40112}) EXPECT_EQ(drv::menu_state(c, gk::ItemEnabled), 0) << c;
+  for (int c : {40010, 40107, 40117, 40112, 40022}) EXPECT_EQ(drv::menu_state(c, gk::ItemEnabled), 0) << c;
   EXPECT_EQ(drv::status_text(1), "Cell Parameters:");
   EXPECT_EQ(drv::status_text(3), "Space group:");
   EXPECT_EQ(drv::status_text(5), "HKL:");
@@ -205,6 +205,7 @@ TEST_F(Window_Test, OpenInThePlaneViewAndTheViewCommands) {
   EXPECT_EQ(drv::menu_state(40102, gk::ItemChecked), 1);
   EXPECT_EQ(drv::menu_state(40023, gk::ItemEnabled), 0);
   EXPECT_EQ(drv::menu_state(40010, gk::ItemEnabled), 1);
+  EXPECT_EQ(drv::menu_state(40022, gk::ItemEnabled), 0) << "List Reflections stays greyed with a file open";
   EXPECT_EQ(drv::menu_state(40105, gk::ItemChecked), 1);
   EXPECT_EQ(drv::toolbar_buttons(0, 2).front().command, 40114);
   EXPECT_TRUE(q::model.view_2d);

@@ -372,8 +372,13 @@ TEST(SymmetryCalculatorSettings, ANewSettingHoldsTheConjugatedOperators) {
   EXPECT_EQ(g.Spg_Number, 14);
   EXPECT_EQ(g.Setting_Type.substr(0, 20), "a'=c, b'=a, c'=b  ->");
   EXPECT_NE(std::find(g.SymopSymb.begin(), g.SymopSymb.end(), "-x+1/2,-y,z+1/2"), g.SymopSymb.end());
-  // The special positions stay those of the group as built.
-  EXPECT_EQ(g.Wyckoff_Set, built("P 1 21/c 1").Wyckoff_Set);
+  // The special positions are those of the group shown: 2a holds (0,0,0)
+  // and its image (1/2,0,1/2) under -x+1/2,-y,z+1/2.
+  ASSERT_EQ(g.Wyckoff_Set.Num_Orbits, 4);
+  const auto& two_a = g.Wyckoff_Set.Orbits[0];
+  ASSERT_EQ(two_a.Num_Points, 2);
+  EXPECT_EQ((std::set<std::array<double, 3>>{point_of(two_a.Point_Texts[0]), point_of(two_a.Point_Texts[1])}),
+            (std::set<std::array<double, 3>>{{0, 0, 0}, {0.5, 0, 0.5}}));
   // The Hall symbol of the group as built is named whole after "From:".
   Group_Symmetry_Type p6122 = built("P 61 2 2");
   std::string bca = "b,c,a;0,0,0";
@@ -549,16 +554,82 @@ TEST(SymmetryCalculatorReports, WyckoffPositionsNeverRunTogether) {
   }
 }
 
-TEST(SymmetryCalculatorReports, AfterASettingChangeTheWyckoffReportIsThatOfTheGroupAsBuilt) {
-  const Group_Symmetry_Type as_built = built("P 1 21/c 1");
-  Group_Symmetry_Type g = as_built;
-  std::string setting = "c,a,b;0,0,0";
-  ASSERT_FALSE(sc::apply_setting(setting, g));
-  auto before = sc::special_wyckoff_lines(as_built);
-  auto after = sc::special_wyckoff_lines(g);
-  ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(after[0], "Special Wyckoff Positions for " + g.HM_Symbol);
-  EXPECT_TRUE(std::equal(after.begin() + 1, after.end(), before.begin() + 1));
+// After a change of setting the Wyckoff report lists the special positions
+// of the group shown: the International Tables' positions carried into the
+// new basis and origin (published ones checked as points or texts), and for
+// every orbit the orbit of its representative at a general value of its
+// parameters, under the operators shown, as many points as its multiplicity,
+// fewer than the general position's.
+TEST(SymmetryCalculatorReports, AfterASettingChangeTheWyckoffReportIsThatOfTheGroupShown) {
+  struct Case {
+    std::string group, setting;
+    char letter;
+    std::string representative;                // the text of the first point, when given
+    std::set<std::array<double, 3>> points;    // the points of an orbit without parameters
+  };
+  const std::vector<Case> cases = {
+      {"P 1 21/c 1", "c,a,b;0,0,0", 'a', "", {{0, 0, 0}, {0.5, 0, 0.5}}},
+      {"P 21/c", "a,b,c;1/4,0,0", 'a', "", {{0.75, 0, 0}, {0.75, 0.5, 0.5}}},
+      {"P 21/c", "a,b,c;1/4,0,0", 'e', "", {}},
+      {"P n m a", "b,c,a;0,0,0", 'c', "1/4,y,z", {}},
+      {"P n m a", "b,c,a;0,0,0", 'b', "", {{0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0.5, 0}, {0.5, 0, 0.5}}},
+      {"P 61 2 2", "b,c,a;1/8,0,1/3", 'a', "", {}},
+      {"P 61 2 2", "a,b,c;0,0,1/4", 'b', "", {}},
+      {"F m -3 m", "b,c,a;1/4,1/4,1/4", 'b', "", {{0.25, 0.25, 0.25}}},
+      {"C m m m", "1/2a+1/2b,-1/2a+1/2b,c;0,0,0", 'a', "", {{0, 0, 0}}},
+      // A cell twice as long: (1/2,0,0) is a centring vector, excluded.
+      {"P m m m", "2a,b,c;0,0,0", 'a', "", {{0, 0, 0}}},
+  };
+  const std::array<float, 3> general{0.1234f, 0.2345f, 0.3456f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group + " in " + c.setting + ", " + c.letter);
+    Group_Symmetry_Type g = built(c.group);
+    const int orbits_built = g.Wyckoff_Set.Num_Orbits;
+    std::string setting = c.setting;
+    ASSERT_FALSE(sc::apply_setting(setting, g));
+    ASSERT_EQ(g.Wyckoff_Set.Num_Orbits, orbits_built) << "the same letters";
+    const int k = c.letter - 'a';
+    if (k >= orbits_built) {
+      EXPECT_TRUE(c.points.empty() && c.representative.empty()) << "no such letter in this group";
+      continue;
+    }
+    const auto& orbit = g.Wyckoff_Set.Orbits[static_cast<std::size_t>(k)];
+    if (!c.representative.empty()) {
+      EXPECT_EQ(orbit.Point_Texts[0], c.representative);
+    }
+    if (!c.points.empty()) {
+      std::set<std::array<double, 3>> got;
+      for (int p = 0; p < orbit.Num_Points; ++p) got.insert(point_of(orbit.Point_Texts[static_cast<std::size_t>(p)]));
+      EXPECT_EQ(got, c.points);
+    }
+    // Every orbit of the report against the operators shown.
+    for (int o = 0; o < g.Wyckoff_Set.Num_Orbits; ++o) {
+      const auto& each = g.Wyckoff_Set.Orbits[static_cast<std::size_t>(o)];
+      ASSERT_GE(each.Num_Points, 1) << o;
+      Mat3<int> a{};
+      Vec3<float> t{};
+      cs::read_xsym(each.Point_Texts[0], 1, a, t, false);
+      Vec3<float> x{};
+      for (int i = 0; i < 3; ++i) {
+        x[i] = t[i];
+        for (int j = 0; j < 3; ++j) x[i] += static_cast<float>(a[i][j]) * general[static_cast<std::size_t>(j)];
+      }
+      int mult = 0;
+      std::vector<Vec3<float>> images;
+      cs::get_orbit(x, g, mult, images);
+      EXPECT_EQ(mult, each.Orbit_Mult) << each.Point_Texts[0];
+      EXPECT_LT(mult, g.Multiplicity) << each.Point_Texts[0] << " is special";
+      EXPECT_EQ(each.Num_Points * g.Num_Latt, each.Orbit_Mult) << each.Point_Texts[0];
+    }
+  }
+  // The report names the group shown and lists its positions.
+  Group_Symmetry_Type pnma = built("P n m a");
+  std::string bca = "b,c,a;0,0,0";
+  ASSERT_FALSE(sc::apply_setting(bca, pnma));
+  const auto lines = sc::special_wyckoff_lines(pnma);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Special Wyckoff Positions for " + pnma.HM_Symbol);
+  EXPECT_EQ(lines[2].substr(0, 30), "      4       c              1");
 }
 
 TEST(SymmetryCalculatorReports, SystematicExtinctionsAreTheLibrarysLines) {
@@ -583,6 +654,52 @@ TEST(SymmetryCalculatorReports, SystematicExtinctionsAreTheLibrarysLines) {
   EXPECT_NE(text.find("(  h  0  l)     l=2n"), std::string::npos) << text;
   EXPECT_NE(text.find("(0 k 0)      k=2n"), std::string::npos) << text;
   EXPECT_EQ(text.find("h=2n"), std::string::npos) << text;
+}
+
+// The serial conditions of a group shown in a setting of the user's, from
+// the International Tables' conditions of its standard setting carried to
+// the axis the screw axis lies along there: a condition the library's list
+// names stays as it is, one it does not name is added to the section.
+TEST(SymmetryCalculatorReports, SerialConditionsFollowTheScrewAxesOfTheSettingShown) {
+  struct Case {
+    std::string group, setting;
+    std::vector<std::string> added;  // the lines added to the serial section
+  };
+  const std::vector<Case> cases = {
+      {"P 61 2 2", "b,c,a;0,0,0", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
+      {"P 61 2 2", "b,c,a;1/8,0,1/3", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
+      {"P 41", "b,c,a;0,0,0", {"(0 k 0)      k=4n : screw axis // [010] (41 or 43)"}},
+      {"P 31", "c,a,b;0,0,0", {"(h 0 0)      h=3n : screw axis // [100] (31, 32, 62 or 64)"}},
+      {"P 63", "b,c,a;0,0,0", {"(0 k 0)      k=2n : screw axis // [010] (21, 42 or 63)"}},
+      {"P 1 21/c 1", "c,a,b;0,0,0", {}},  // 00l: l=2n, which the list names
+      {"P 61 2 2", "a,b,c;0,0,1/4", {}},   // the axis stays c
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group + " in " + c.setting);
+    Group_Symmetry_Type g = built(c.group);
+    std::string setting = c.setting;
+    ASSERT_FALSE(sc::apply_setting(setting, g));
+    const auto lines = sc::extinction_lines(g);
+    int n = 0;
+    std::vector<std::string> library;
+    tlvr::reflections_utilities::search_extinctions_file(g, n, library);
+    std::vector<std::string> added;
+    for (const std::string& line : lines)
+      if (line.starts_with("          (")) added.push_back(line.substr(10));
+    EXPECT_EQ(added, c.added);
+    const auto says_none = [](const std::vector<std::string>& report) {
+      return std::any_of(report.begin(), report.end(), [](const std::string& l) {
+        return l.find("no serial reflection condition") != std::string::npos;
+      });
+    };
+    // The added lines take the place of "no serial reflection condition".
+    const bool library_none = says_none(library);
+    if (!c.added.empty()) {
+      EXPECT_FALSE(says_none(lines)) << "the section names its condition";
+    }
+    EXPECT_EQ(lines.size() + (c.added.empty() || !library_none ? 0u : 1u),
+              static_cast<std::size_t>(n) + c.added.size());
+  }
 }
 
 TEST(SymmetryCalculatorReports, OrbitOfAnAtomIsTheGeneralPosition) {

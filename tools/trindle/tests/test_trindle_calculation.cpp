@@ -23,12 +23,10 @@ void load_silicon(const fs::path& dir, const std::string& jobtype) {
   write_file(dir / "si.qzf", {"Title  Silicon", "Cell 5.4310 5.4310 5.4310 90 90 90", "Spgr F d -3 m",
                               "Jobtype   " + jobtype, "Lambda 1.56", "Pattern 20.0 0.01 95.0", "Backgd 0.0",
                               "Atom Si Si 0.125 0.125 0.125 0.0 1.0"});
-  t::job_file_name = "si.qzf";
-  t::job_code = "si";
-  t::Load_Powder_Pattern_Qzf();
+  t::Load_Powder_Pattern_Qzf("si.qzf", "si");
   ASSERT_EQ(t::command_state, 0);
-  t::output_data_name = "si.dat";
-  ASSERT_EQ(tlvr::crystallographic_symmetry::get_multip_pos(t::job_atoms.atom[0].x, t::job_group), 8)
+  t::job.output_data_name = "si.dat";
+  ASSERT_EQ(tlvr::crystallographic_symmetry::get_multip_pos(t::job.atoms.atom[0].x, t::job.group), 8)
       << "silicon sits on the 8a site";
 }
 
@@ -132,9 +130,9 @@ TEST_F(TrindleCalculation, EachPeaksAreaIsItsIntensity) {
 std::vector<float> template_profile(const fs::path& dir, bool supercell, std::array<int, 3> n, float box) {
   t::Reset_Trindle_State();
   load_template(dir);
-  t::supercell_on = supercell;
-  t::supercell_n = n;
-  t::random_b = box;
+  t::job.supercell_on = supercell;
+  t::job.supercell_n = n;
+  t::job.random_b = box;
   t::Calc_Powder_Pattern();
   EXPECT_EQ(t::command_state, 0);
   return t::pattern.calc;
@@ -192,7 +190,7 @@ TEST_F(TrindleCalculation, TheSupercellsAtomsLabelsListingAndRandomness) {
 
 TEST_F(TrindleCalculation, ThePatternFileAndListingOfTheTemplate) {
   load_template(dir);
-  t::save_reflections = true;
+  t::job.save_reflections = true;
   t::Calc_Powder_Pattern();
   ASSERT_EQ(t::command_state, 0);
   const std::vector<std::string> lines = file_lines(dir / "SrTiO3_Template_trindle.dat");
@@ -263,7 +261,7 @@ TEST_F(TrindleCalculation, OnePointAndAStructureWithoutScatteringGiveTheBackgrou
 
   t::job.thmin = 1.0f;
   t::job.thmax = 140.0f;
-  for (auto& a : t::job_atoms.atom) a.occ = 0.0f;
+  for (auto& a : t::job.atoms.atom) a.occ = 0.0f;
   t::Calc_Powder_Pattern();
   ASSERT_EQ(t::command_state, 0);
   const std::vector<std::string> lines = file_lines(dir / "SrTiO3_Template_trindle.dat");
@@ -286,15 +284,15 @@ TEST_F(TrindleCalculation, TheGuardsGiveTheirBoxesAndNoFile) {
       {"a negative sum S", [] { t::job.x = -0.9f; }, "The width of reflection ("},
       {"a wavelength of 0", [] { t::job.lambda = 0.0f; }, "The wavelength"},
       {"a size of 0", [] { t::job.size_g = 0.0f; }, "The Lorentzian and Gaussian sizes"},
-      {"a pattern file that cannot be created", [] { t::output_data_name = "no_such_folder/p.dat"; },
+      {"a pattern file that cannot be created", [] { t::job.output_data_name = "no_such_folder/p.dat"; },
        "The pattern file no_such_folder/p.dat cannot be written"},
       {"a species without a scattering length",
-       [] { t::job_atoms.atom[1].chem_symbol = t::job_atoms.atom[1].scatterer_symbol = "Qq"; },
+       [] { t::job.atoms.atom[1].chem_symbol = t::job.atoms.atom[1].scatterer_symbol = "Qq"; },
        "The Fermi Length of Species"},
       {"a supercell beyond the integers",
        [] {
-         t::supercell_on = true;
-         t::supercell_n = {100000, 100000, 1000};
+         t::job.supercell_on = true;
+         t::job.supercell_n = {100000, 100000, 1000};
        },
        "Error allocating the atom list"},
 
@@ -320,8 +318,8 @@ TEST_F(TrindleCalculation, ASupercellBeyondHalfTheMachinesMemoryIsRefused) {
   if (200.0 * 200 * 200 * 5 * sizeof(tlvr::atom_lists::Structure_Atom_Type) <= memory / 2)
     GTEST_SKIP() << "this machine would hold the list";
   load_template(dir);
-  t::supercell_on = true;
-  t::supercell_n = {200, 200, 200};
+  t::job.supercell_on = true;
+  t::job.supercell_n = {200, 200, 200};
   t::Calc_Powder_Pattern();
   EXPECT_EQ(t::command_state, 1);
   ASSERT_FALSE(error_messages().empty());

@@ -92,7 +92,7 @@ TEST_F(TrindleCommands, ViewResultsShowsTheListingOrSaysItIsMissing) {
 
 TEST_F(TrindleCommands, CloseOfAJobWithoutCodeAsksForANameAndACancelStillClearsTheForm) {
   write_template_through_the_menu(dir);
-  t::job_code.clear();
+  t::job.job_code.clear();
   drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
   const auto files_before = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
   drv::select_menu(t::command_close);
@@ -112,7 +112,7 @@ TEST_F(TrindleCommands, SaveAsTakesTheChosenNameAsTheCode) {
   drv::select_menu(t::command_save_as);
   ASSERT_TRUE(serve_queued());
   EXPECT_TRUE(fs::exists(dir / "copy.qzf"));
-  EXPECT_EQ(t::job_code, "copy");
+  EXPECT_EQ(t::job.job_code, "copy");
   drv::select_menu(t::command_save);
   ASSERT_TRUE(serve_queued());
   EXPECT_EQ(file_lines(dir / "copy.qzf")[0], "Title Powder diffraction pattern calculation for SrTiO3");
@@ -133,11 +133,11 @@ TEST_F(TrindleCommands, SaveAsKeepsTheNameOfThePatternFile) {
     ASSERT_TRUE(serve_queued());
     const std::vector<std::string> saved = file_lines(dir / "copy.qzf");
     EXPECT_NE(std::find(saved.begin(), saved.end(), "POWfile " + pattern), saved.end());
-    t::output_data_name.clear();
+    t::job.output_data_name.clear();
     drv::answer_file("Powder Pattern Calculation", (dir / "copy.qzf").string());
     drv::select_menu(t::command_open);
     ASSERT_TRUE(serve_queued());
-    EXPECT_EQ(t::output_data_name, pattern);
+    EXPECT_EQ(t::job.output_data_name, pattern);
     EXPECT_EQ(drv::field_text(t::dialog_job, t::field_output_name), pattern);
     drv::select_menu(t::command_save);
     ASSERT_TRUE(serve_queued());
@@ -194,7 +194,7 @@ TEST_F(TrindleCommands, EachJobWritesItsPatternUnderItsOwnName) {
     // A refused file: the job shown keeps its name, code and pattern file.
     open("damaged.qzf");
     EXPECT_EQ(error_messages().size(), errors + 1);
-    EXPECT_EQ(t::job_code, c.code);
+    EXPECT_EQ(t::job.job_code, c.code);
     drv::select_menu(t::command_save);
     ASSERT_TRUE(serve_queued());
     EXPECT_TRUE(fs::exists(dir / (c.code + ".qzf")));
@@ -226,10 +226,10 @@ TEST_F(TrindleCommands, OpenAndSaveThroughTheWindowKeepEveryValueAsTheFileGaveIt
     std::vector<float> v = {t::job.lambda, t::job.u,      t::job.v,          t::job.w,      t::job.x,
                             t::job.thmin,  t::job.step,   t::job.thmax,      t::job.background,
                             t::job.size_l, t::job.size_g};
-    for (float f : t::job_cell.Lengths) v.push_back(f);
-    for (float f : t::job_cell.Angles) v.push_back(f);
-    for (int i = 0; i < t::job_atoms.natoms; ++i) {
-      const auto& a = t::job_atoms.atom[static_cast<std::size_t>(i)];
+    for (float f : t::job.cell.Lengths) v.push_back(f);
+    for (float f : t::job.cell.Angles) v.push_back(f);
+    for (int i = 0; i < t::job.atoms.natoms; ++i) {
+      const auto& a = t::job.atoms.atom[static_cast<std::size_t>(i)];
       for (float f : {a.x[0], a.x[1], a.x[2], a.biso, a.occ}) v.push_back(f);
     }
     return v;
@@ -276,15 +276,16 @@ TEST_F(TrindleCommands, CancelledPickersKeepTheJobAndTheProgramGoesOn) {
   drv::select_menu(t::command_template);
   EXPECT_TRUE(serve_queued()) << "nor does a cancelled Template";
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Unsaved edit") << "and the edits stay";
-  EXPECT_EQ(t::job_file_name, "SrTiO3_Template.qzf");
+  EXPECT_EQ(t::job.job_file_name, "SrTiO3_Template.qzf");
 
   // Open of a job by its picker: the folder of the file becomes the working directory.
   fs::create_directory(dir / "jobs");
   fs::copy_file(dir / "SrTiO3_Template.qzf", dir / "jobs" / "other.qzf");
   drv::answer_file("Powder Pattern Calculation", (dir / "jobs" / "other.qzf").string());
+  drv::answer_button("Save", 2);  // the edit is not to be saved
   drv::select_menu(t::command_open);
   ASSERT_TRUE(serve_queued());
-  EXPECT_EQ(t::job_code, "other");
+  EXPECT_EQ(t::job.job_code, "other");
   EXPECT_EQ(fs::current_path(), dir / "jobs");
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_title), "Powder diffraction pattern calculation for SrTiO3");
 }

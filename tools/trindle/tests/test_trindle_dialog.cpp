@@ -19,7 +19,7 @@ TEST_F(TrindleDialog, OneTableOfReads) {
     std::function<void()> check;
   };
   const std::vector<Case> cases = {
-      {"a failing cell grid keeps the title and group already read",
+      {"a failing cell grid leaves the title and group read before it out of the job",
        [] {
          gk::WDialogPutString(t::field_title, "New title");
          gk::WDialogPutString(t::field_group, "P 1");
@@ -27,8 +27,23 @@ TEST_F(TrindleDialog, OneTableOfReads) {
        },
        "Problems reading cell parameters!",
        [] {
-         EXPECT_EQ(t::job.title, "New title");
-         EXPECT_EQ(t::job_group.Spg_Number, 1);
+         EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
+         EXPECT_EQ(t::job.group.Spg_Number, 221);
+       }},
+      {"a failing atom row after the group and the cell leaves the whole job as it was",
+       [] {
+         gk::WDialogPutString(t::field_group, "P 1");
+         gk::WGridPutCellReal(t::field_cell, 1, 1, 4.5f);
+         gk::WDialogPutInteger(t::field_natoms, 2);
+         gk::WGridPutCellString(t::field_atoms, 1, 1, "Ba");
+         gk::WGridPutCellString(t::field_atoms, 3, 2, "x/a");
+       },
+       "Problem reading atoms parameters!",
+       [] {
+         EXPECT_EQ(t::job.group.Spg_Number, 221);
+         EXPECT_FLOAT_EQ(t::job.cell.Lengths[0], 3.9f);
+         ASSERT_EQ(t::job.atoms.natoms, 3) << "no half-read atom list";
+         EXPECT_EQ(t::job.atoms.atom[0].label, "Sr");
        }},
       {"no atoms and no wavelength read",
        [] {
@@ -38,19 +53,19 @@ TEST_F(TrindleDialog, OneTableOfReads) {
        "No atoms was defined!", [] { EXPECT_FLOAT_EQ(t::job.lambda, 1.56f); }},
       {"an invalid symbol gives the library's message",
        [] { gk::WDialogPutString(t::field_group, "Q 9 x"); }, "*",
-       [] { EXPECT_EQ(t::job_group.Spg_Number, 221) << "the group stays"; }},
+       [] { EXPECT_EQ(t::job.group.Spg_Number, 221) << "the group stays"; }},
       {"a name without .dat", [] { gk::WDialogPutString(t::field_output_name, "mypat"); }, "",
-       [] { EXPECT_EQ(t::output_data_name, "mypat.dat"); }},
+       [] { EXPECT_EQ(t::job.output_data_name, "mypat.dat"); }},
       {"the test for .dat is case-sensitive", [] { gk::WDialogPutString(t::field_output_name, "mypat.DAT"); }, "",
-       [] { EXPECT_EQ(t::output_data_name, "mypat.DAT.dat"); }},
+       [] { EXPECT_EQ(t::job.output_data_name, "mypat.DAT.dat"); }},
       {"a blank name gives the code's", [] { gk::WDialogClearField(t::field_output_name); }, "",
-       [] { EXPECT_EQ(t::output_data_name, "SrTiO3_Template_trindle.dat"); }},
+       [] { EXPECT_EQ(t::job.output_data_name, "SrTiO3_Template_trindle.dat"); }},
       {"with 1037 clear the supercell fields are not read",
        [] {
          gk::WDialogClearField(t::field_random_b);
          gk::WGridClearCell(t::field_supercell_n, 1, 1);
        },
-       "", [] { EXPECT_FALSE(t::supercell_on); }},
+       "", [] { EXPECT_FALSE(t::job.supercell_on); }},
       {"with 1037 checked they are",
        [] {
          gk::WDialogPutCheckBox(t::field_supercell_on, 1);
@@ -60,10 +75,10 @@ TEST_F(TrindleDialog, OneTableOfReads) {
        },
        "",
        [] {
-         EXPECT_TRUE(t::supercell_on);
-         EXPECT_FLOAT_EQ(t::random_b, 0.2f);
-         EXPECT_EQ(t::supercell_n, (std::array<int, 3>{3, 1, 1}));
-         EXPECT_TRUE(t::save_all_atoms);
+         EXPECT_TRUE(t::job.supercell_on);
+         EXPECT_FLOAT_EQ(t::job.random_b, 0.2f);
+         EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{3, 1, 1}));
+         EXPECT_TRUE(t::job.save_all_atoms);
        }},
       {"a failing supercell grid",
        [] {
@@ -91,10 +106,10 @@ TEST_F(TrindleDialog, OneTableOfReads) {
          EXPECT_EQ(t::job.job_type, 0);
          EXPECT_FLOAT_EQ(t::job.w, 0.5f);
          EXPECT_FLOAT_EQ(t::job.background, 7.0f);
-         EXPECT_TRUE(t::save_reflections);
-         EXPECT_EQ(t::job_atoms.natoms, 3);
-         EXPECT_EQ(t::job_atoms.atom[2].label, "O");
-         EXPECT_FLOAT_EQ(t::job_atoms.atom[2].occ, 3.0f);
+         EXPECT_TRUE(t::job.save_reflections);
+         EXPECT_EQ(t::job.atoms.natoms, 3);
+         EXPECT_EQ(t::job.atoms.atom[2].label, "O");
+         EXPECT_FLOAT_EQ(t::job.atoms.atom[2].occ, 3.0f);
          EXPECT_NEAR(t::job.s_max, 0.61918f, 5e-6f);
        }},
   };
@@ -125,9 +140,7 @@ TEST_F(TrindleDialog, OneTableOfReads) {
 TEST_F(TrindleDialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
   write_file(dir / "num.qzf", {"Title  By number", "Cell 3.9 3.9 3.9 90 90 90", "Spgr 221",
                                "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0"});
-  t::job_file_name = "num.qzf";
-  t::job_code = "num";
-  t::Load_Powder_Pattern_Qzf();
+  t::Load_Powder_Pattern_Qzf("num.qzf", "num");
   ASSERT_EQ(t::command_state, 0);
   t::Show_Pattern_Dialog();
   EXPECT_EQ(drv::field_text(t::dialog_job, t::field_group), "P m -3 m");
@@ -155,7 +168,14 @@ TEST_F(TrindleDialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
   gk::WGridPutCellString(t::field_atoms, 3, 5, "not an atom");
   t::Load_Powder_Pattern_Dialog();
   EXPECT_EQ(t::command_state, 0);
-  EXPECT_EQ(t::job_atoms.natoms, 3);
+  EXPECT_EQ(t::job.atoms.natoms, 3);
+
+  // The option box is the form's until the form is read whole.
+  drv::click_check(t::dialog_job, t::field_save_reflections);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_FALSE(t::job.save_reflections) << "not taken at once";
+  t::Load_Powder_Pattern_Dialog();
+  EXPECT_TRUE(t::job.save_reflections);
 
   // Twelve atoms: twelve rows.
   drv::type_into(t::dialog_job, t::field_natoms, "12");
@@ -170,9 +190,6 @@ TEST_F(TrindleDialog, AGroupGivenByNumberShowsItsSymbolAndTheAtomGridItsRows) {
   EXPECT_EQ(drv::field_state(t::dialog_job, t::field_random_b), gk::FieldEnabled);
   EXPECT_EQ(drv::field_state(t::dialog_job, t::field_supercell_n), gk::FieldEnabled);
   EXPECT_EQ(drv::field_state(t::dialog_job, t::field_save_all_atoms), gk::FieldEnabled);
-  drv::click_check(t::dialog_job, t::field_save_reflections);
-  ASSERT_TRUE(serve_queued());
-  EXPECT_TRUE(t::save_reflections) << "taken at once";
   EXPECT_TRUE(drv::failures().empty());
 }
 

@@ -32,26 +32,26 @@ TEST_F(TrindleJobFile, TheTemplateHoldsExactlyItsLines) {
       "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000",
   };
   EXPECT_EQ(file_lines(dir / "SrTiO3_Template.qzf"), expected);
-  EXPECT_EQ(t::job_file_name, "SrTiO3_Template.qzf");
-  EXPECT_EQ(t::job_code, "SrTiO3_Template");
-  EXPECT_EQ(t::output_data_name, "SrTiO3_Template_trindle.dat");
+  EXPECT_EQ(t::job.job_file_name, "SrTiO3_Template.qzf");
+  EXPECT_EQ(t::job.job_code, "SrTiO3_Template");
+  EXPECT_EQ(t::job.output_data_name, "SrTiO3_Template_trindle.dat");
   // Read back: the title, the structure and the job type.
   EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
   EXPECT_EQ(t::job.job_type, 1);
-  EXPECT_EQ(t::job_atoms.natoms, 3);
-  EXPECT_FLOAT_EQ(t::job_cell.Lengths[0], 3.9f);
-  EXPECT_EQ(t::job_group.Spg_Number, 221);
+  EXPECT_EQ(t::job.atoms.natoms, 3);
+  EXPECT_FLOAT_EQ(t::job.cell.Lengths[0], 3.9f);
+  EXPECT_EQ(t::job.group.Spg_Number, 221);
 }
 
 TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
   load_template(dir);
   t::job.step = 0.025f;
-  t::supercell_on = true;
-  t::supercell_n = {2, 2, 2};
-  t::save_all_atoms = true;
-  t::random_b = 0.5f;
-  t::save_reflections = true;
-  t::job_atoms.atom[0].label = "Strontium1";
+  t::job.supercell_on = true;
+  t::job.supercell_n = {2, 2, 2};
+  t::job.save_all_atoms = true;
+  t::job.random_b = 0.5f;
+  t::job.save_reflections = true;
+  t::job.atoms.atom[0].label = "Strontium1";
   const std::vector<std::string> expected = {
       "Title Powder diffraction pattern calculation for SrTiO3",
       "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00",
@@ -76,17 +76,15 @@ TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
   // Read back: the step of 0.025 comes back as it was, the title written by
   // Save (one blank after the keyword) is read, and the supercell is on.
   t::Reset_Trindle_State();
-  t::job_file_name = "SrTiO3_Template.qzf";
-  t::job_code = "SrTiO3_Template";
-  t::Load_Powder_Pattern_Qzf();
+  t::Load_Powder_Pattern_Qzf("SrTiO3_Template.qzf", "SrTiO3_Template");
   EXPECT_EQ(t::command_state, 0);
   EXPECT_EQ(t::job.step, 0.025f);
   EXPECT_EQ(t::job.title, "Powder diffraction pattern calculation for SrTiO3");
-  EXPECT_TRUE(t::supercell_on);
-  EXPECT_EQ(t::supercell_n, (std::array<int, 3>{2, 2, 2}));
-  EXPECT_TRUE(t::save_all_atoms);
-  EXPECT_TRUE(t::save_reflections);
-  EXPECT_FLOAT_EQ(t::random_b, 0.5f);
+  EXPECT_TRUE(t::job.supercell_on);
+  EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{2, 2, 2}));
+  EXPECT_TRUE(t::job.save_all_atoms);
+  EXPECT_TRUE(t::job.save_reflections);
+  EXPECT_FLOAT_EQ(t::job.random_b, 0.5f);
 }
 
 // A job saved and read again holds every value it had, whatever digits
@@ -98,7 +96,7 @@ TEST_F(TrindleJobFile, TheWriterOfAJobWithSupercellAndReflectionList) {
 // million, where four decimals lost a part in ten thousand of 1/3.
 TEST_F(TrindleJobFile, ASavedJobReadsBackEveryValueItHeld) {
   load_template(dir);
-  t::job_cell.Lengths = {5.43102f, 5.43102f, 5.43102f};
+  t::job.cell.Lengths = {5.43102f, 5.43102f, 5.43102f};
   t::job.lambda = 1.540598f;
   t::job.u = 0.0123456f;
   t::job.v = -0.00987654f;
@@ -110,38 +108,36 @@ TEST_F(TrindleJobFile, ASavedJobReadsBackEveryValueItHeld) {
   t::job.background = 12.3456f;
   t::job.size_l = 1234.567f;
   t::job.size_g = 987.654f;
-  t::supercell_on = true;
-  t::random_b = 0.12345f;
-  auto& atoms = t::job_atoms.atom;
+  t::job.supercell_on = true;
+  t::job.random_b = 0.12345f;
+  auto& atoms = t::job.atoms.atom;
   atoms[0].x = {1.0f / 3.0f, 2.0f / 3.0f, 0.123456f};
   atoms[0].biso = 0.123456f;
   atoms[0].occ = 0.0416667f;
   atoms[2].x = {0.87654321f, 1.0e-7f, -0.25f};
   const auto before = std::make_tuple(t::job.lambda, t::job.u, t::job.v, t::job.w, t::job.x, t::job.thmin,
                                       t::job.step, t::job.thmax, t::job.background, t::job.size_l, t::job.size_g,
-                                      t::random_b);
-  const std::array<float, 3> cell_before = t::job_cell.Lengths;
+                                      t::job.random_b);
+  const std::array<float, 3> cell_before = t::job.cell.Lengths;
   std::vector<std::array<float, 5>> atoms_before;
-  for (int i = 0; i < t::job_atoms.natoms; ++i) {
+  for (int i = 0; i < t::job.atoms.natoms; ++i) {
     const auto& a = atoms[static_cast<std::size_t>(i)];
     atoms_before.push_back({a.x[0], a.x[1], a.x[2], a.biso, a.occ});
   }
   t::Write_Pattern_Qzf();
   t::Reset_Trindle_State();
-  t::job_file_name = "SrTiO3_Template.qzf";
-  t::job_code = "SrTiO3_Template";
-  t::Load_Powder_Pattern_Qzf();
+  t::Load_Powder_Pattern_Qzf("SrTiO3_Template.qzf", "SrTiO3_Template");
   ASSERT_EQ(t::command_state, 0);
   EXPECT_EQ(std::make_tuple(t::job.lambda, t::job.u, t::job.v, t::job.w, t::job.x, t::job.thmin, t::job.step,
-                            t::job.thmax, t::job.background, t::job.size_l, t::job.size_g, t::random_b),
+                            t::job.thmax, t::job.background, t::job.size_l, t::job.size_g, t::job.random_b),
             before);
   const auto close = [](float back, float value) { return std::fabs(back - value) <= 1.0e-6f * std::fabs(value); };
   for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_TRUE(close(t::job_cell.Lengths[k], cell_before[k])) << t::job_cell.Lengths[k];
+    EXPECT_TRUE(close(t::job.cell.Lengths[k], cell_before[k])) << t::job.cell.Lengths[k];
   }
-  ASSERT_EQ(t::job_atoms.natoms, static_cast<int>(atoms_before.size()));
-  for (int i = 0; i < t::job_atoms.natoms; ++i) {
-    const auto& a = t::job_atoms.atom[static_cast<std::size_t>(i)];
+  ASSERT_EQ(t::job.atoms.natoms, static_cast<int>(atoms_before.size()));
+  for (int i = 0; i < t::job.atoms.natoms; ++i) {
+    const auto& a = t::job.atoms.atom[static_cast<std::size_t>(i)];
     const std::array<float, 5> back = {a.x[0], a.x[1], a.x[2], a.biso, a.occ};
     for (std::size_t k = 0; k < 5; ++k) {
       EXPECT_TRUE(close(back[k], atoms_before[static_cast<std::size_t>(i)][k]))
@@ -157,33 +153,22 @@ TEST_F(TrindleJobFile, ASavedJobReadsBackEveryValueItHeld) {
 
 TEST_F(TrindleJobFile, SaveWithABlankCodeAsksForTheNameAndTheCodeFollowsIt) {
   load_template(dir);
-  t::job_code.clear();
+  t::job.job_code.clear();
   drv::answer("Powder Pattern Calculation", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
   t::Write_Pattern_Qzf();
-  EXPECT_TRUE(t::job_code.empty()) << "a cancel changes nothing";
+  EXPECT_TRUE(t::job.job_code.empty()) << "a cancel changes nothing";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "and writes nothing";
   drv::answer_file("Powder Pattern Calculation", (dir / "my.job.qzf").string());
   t::Write_Pattern_Qzf();
   EXPECT_TRUE(fs::exists(dir / "my.job.qzf"));
-  EXPECT_EQ(t::job_file_name, "my.job.qzf");
-  EXPECT_EQ(t::job_code, "my.job");
+  EXPECT_EQ(t::job.job_file_name, "my.job.qzf");
+  EXPECT_EQ(t::job.job_code, "my.job");
   // A file that cannot be created is reported.
-  t::job_code = "no_such_folder/x";
+  t::job.job_code = "no_such_folder/x";
   t::Write_Pattern_Qzf();
   ASSERT_FALSE(error_messages().empty());
   EXPECT_EQ(error_messages().back(), "The file no_such_folder/x.qzf cannot be written");
   EXPECT_EQ(t::command_state, 1);
-}
-
-TEST_F(TrindleJobFile, ATemplateSavedAsMyJobGetsTheCodeMy) {
-  drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / "my.job.qzf").string());
-  ASSERT_TRUE(t::Write_Template_Qzf());
-  EXPECT_EQ(t::job_code, "my");
-  EXPECT_EQ(t::output_data_name, "my_trindle.dat");
-  drv::answer("Saving Template for Powder Pattern Calculation",
-              [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
-  EXPECT_FALSE(t::Write_Template_Qzf());
-  EXPECT_EQ(t::job_code, "my");
 }
 
 // A job file of the template with one line changed or added before the atoms.
@@ -220,9 +205,9 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
       {"a code alone takes the CIF first", "job", template_with({}),
        [] {
          EXPECT_EQ(t::command_state, 0);
-         EXPECT_EQ(t::job_file_name, "job.cif");
-         EXPECT_FLOAT_EQ(t::job_cell.Lengths[0], 5.0f);
-         EXPECT_EQ(t::output_data_name, "job_trindle.dat") << "a structure file names no pattern file";
+         EXPECT_EQ(t::job.job_file_name, "job.cif");
+         EXPECT_FLOAT_EQ(t::job.cell.Lengths[0], 5.0f);
+         EXPECT_EQ(t::job.output_data_name, "job_trindle.dat") << "a structure file names no pattern file";
        }},
       {"a code with neither file", "nojob", {},
        [] { EXPECT_EQ(error_messages().back(), "Extention file unknown!"); }},
@@ -252,23 +237,23 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
        [] { EXPECT_FLOAT_EQ(t::job.lambda, 1.56f); }},
       {"SupCel without its letter leaves the supercell off", "sup.qzf", template_with({"SupCel 2 2 2"}),
        [] {
-         EXPECT_FALSE(t::supercell_on);
-         EXPECT_EQ(t::supercell_n, (std::array<int, 3>{1, 1, 1}));
+         EXPECT_FALSE(t::job.supercell_on);
+         EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{1, 1, 1}));
        }},
       {"SupCel with its letter", "sup2.qzf", template_with({"SupCel 2 3 4 N"}),
        [] {
-         EXPECT_TRUE(t::supercell_on);
-         EXPECT_EQ(t::supercell_n, (std::array<int, 3>{2, 3, 4}));
-         EXPECT_FALSE(t::save_all_atoms);
+         EXPECT_TRUE(t::job.supercell_on);
+         EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{2, 3, 4}));
+         EXPECT_FALSE(t::job.save_all_atoms);
        }},
       {"a job type of x gives X-rays", "xr.qzf", template_with({"JOBTYPE   x-rays"}),
        [] { EXPECT_EQ(t::job.job_type, 0); }},
       {"a job type of neutrons", "nu.qzf", template_with({"Jobtype   neutrons"}),
        [] { EXPECT_EQ(t::job.job_type, 1); }},
       {"no POWfile: the job's pattern file is its own, not the previous job's", "nopow.qzf", template_with({}),
-       [] { EXPECT_EQ(t::output_data_name, "nopow_trindle.dat"); }},
+       [] { EXPECT_EQ(t::job.output_data_name, "nopow_trindle.dat"); }},
       {"a blank POWfile gives the code's name", "blankpow.qzf", template_with({"POWfile"}),
-       [] { EXPECT_EQ(t::output_data_name, "blankpow_trindle.dat"); }},
+       [] { EXPECT_EQ(t::job.output_data_name, "blankpow_trindle.dat"); }},
       {"the title written by Save", "title.qzf",
        [] {
          auto l = template_with({});
@@ -279,32 +264,30 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
       {"an empty file", "empty.qzf", {""},
        [] {
          EXPECT_EQ(t::command_state, 1);
-         EXPECT_EQ(t::job_atoms.natoms, 1);
+         EXPECT_EQ(t::job.atoms.natoms, 1);
        }},
       {"a file of bytes", "bytes.qzf", {std::string("\x01\xff\x00\x7f Cell \xfe", 12), "Atom \x80 \x81 1e999 nan"},
        [] {
          EXPECT_EQ(t::command_state, 1);
-         EXPECT_EQ(t::job_atoms.natoms, 1);
+         EXPECT_EQ(t::job.atoms.natoms, 1);
        }},
       {"a damaged structure keeps the structure in memory", "damaged.qzf",
        {"Title  x", "Cell 3.9 3.9", "Spgr P q q q", "Atom Sr Sr a b c"},
        [] {
          EXPECT_EQ(t::command_state, 1);
          EXPECT_FALSE(error_messages().empty());
-         EXPECT_EQ(t::job_atoms.natoms, 1) << "the structure read before";
-         EXPECT_EQ(t::output_data_name, "previous.dat") << "and its pattern file";
+         EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
+         EXPECT_EQ(t::job.output_data_name, "previous.dat") << "and its pattern file";
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     t::Reset_Trindle_State();
-    t::job_atoms.natoms = 1;
-    t::job_atoms.atom.resize(1);
-    t::output_data_name = "previous.dat";
+    t::job.atoms.natoms = 1;
+    t::job.atoms.atom.resize(1);
+    t::job.output_data_name = "previous.dat";
     if (!c.lines.empty()) write_file(dir / c.file, c.lines);
-    t::job_file_name = c.file;
-    t::job_code = t::Code_Of_Name(c.file);
-    t::Load_Powder_Pattern_Qzf();
+    t::Load_Powder_Pattern_Qzf(c.file, t::Code_Of_Name(c.file));
     c.check();
     EXPECT_NEAR(t::job.s_max, std::sin(std::min((t::job.thmax + 10.0) / 2.0, 90.0) * M_PI / 180.0) / t::job.lambda,
                 1e-6);
@@ -337,34 +320,41 @@ TEST_F(TrindleJobFile, KeywordsWhoseValuesDoNotReadRefuseTheJob) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     t::Reset_Trindle_State();
-    t::job_atoms.natoms = 1;
-    t::job_atoms.atom.resize(1);
+    t::job.atoms.natoms = 1;
+    t::job.atoms.atom.resize(1);
     const float lambda = t::job.lambda;
     write_file(dir / "bad.qzf", template_with({"Lambda 2.5", c.line}));
     // The line of the fault is the fifth: the structure lines and Lambda first.
     std::string message = c.message;
     message.replace(message.find(" in line 4 "), 11, " in line 5 ");
-    t::job_file_name = "bad.qzf";
-    t::job_code = t::Code_Of_Name("bad.qzf");
-    t::Load_Powder_Pattern_Qzf();
+    t::Load_Powder_Pattern_Qzf("bad.qzf", t::Code_Of_Name("bad.qzf"));
     EXPECT_EQ(t::command_state, 1);
     ASSERT_FALSE(error_messages().empty());
     EXPECT_EQ(error_messages().back(), message + ": " + c.line);
     EXPECT_FLOAT_EQ(t::job.lambda, lambda) << "the job stays as it was";
-    EXPECT_EQ(t::job_atoms.natoms, 1) << "the structure read before";
+    EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
   }
 }
 
+// The defaults are a whole job: a job begun with them (New, a fresh window,
+// a file that gives nothing else) holds nothing of the job before.
 TEST_F(TrindleJobFile, TheDefaults) {
   t::job.lambda = 3.0f;
-  t::job_code = "x";
-  t::supercell_on = true;
-  t::Default_Pattern_Values();
+  t::job.job_code = "x";
+  t::job.supercell_on = true;
+  t::job.save_reflections = true;
+  t::job.atoms.natoms = 1;
+  t::job.atoms.atom.resize(1);
+  t::job = t::Default_Pattern_Job();
   EXPECT_EQ(t::job.title, "Default Powder Pattern (neutrons)");
   EXPECT_EQ(t::job.job_type, 1);
+  EXPECT_FLOAT_EQ(t::job.lambda, 1.56f);
   EXPECT_NEAR(t::job.s_max, 0.61918f, 5e-6f);
-  EXPECT_TRUE(t::job_code.empty());
-  EXPECT_TRUE(t::supercell_on) << "the defaults leave the supercell settings";
+  EXPECT_TRUE(t::job.job_code.empty());
+  EXPECT_FALSE(t::job.supercell_on);
+  EXPECT_FALSE(t::job.save_reflections);
+  EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_EQ(t::job.atoms.natoms, 0);
 }
 
 }  // namespace

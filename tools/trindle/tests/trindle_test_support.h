@@ -77,7 +77,7 @@ class Trindle_Test : public ::testing::Test {
 inline void load_template(const fs::path& dir) {
   drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / "SrTiO3_Template.qzf").string());
   ASSERT_TRUE(trindle::Write_Template_Qzf());
-  trindle::Load_Powder_Pattern_Qzf();
+  trindle::Load_Powder_Pattern_Qzf("SrTiO3_Template.qzf", "SrTiO3_Template");
   ASSERT_EQ(trindle::command_state, 0);
 }
 

@@ -1,0 +1,215 @@
+// Jobs as the user takes them up one after another through the window: a
+// job opened after a job of another kind holds its own values and the
+// cleared state, never the job before; every way out of a job with and
+// without edits (Exit, the close box, New, Open, and the question's Yes,
+// No, Cancel and Escape); every refused or cancelled open leaves the job,
+// the form and the files as they were.
+#include "gquellin_test_support.h"
+
+#include <functional>
+#include <tuple>
+
+#include "tlvr_front_ends.h"
+#include "ways_out_tests.h"
+
+namespace gquellin_test {
+namespace {
+
+using GquellinJobsInTurn = Gquellin_Test;
+constexpr int form = gq::form_dialog;
+namespace f = gq::field;
+
+// Manganese and cobalt in P n m a with every option of the file.
+const std::vector<std::string> full_lines = {"TITLE Mn and Co, every line", "SPGR P n m a",
+                                             "FULL_GROUP_IR    2   2  1  1", "KVEC 0.123456 0 0.0004 GP",
+                                             "BASIR AXIAL CEL", "ATOM Mn1 Mn 0.05 0.25 0.98",
+                                             "ATOM Co1 Co 0.5 0.0 0.0"};
+// Iron in P -1, nothing but the lines it needs.
+const std::vector<std::string> little_lines = {"TITLE Little", "SPGR P -1", "KVEC 0.5 0.0 0.0 X", "BASIR",
+                                               "ATOM Fe Fe 0.1 0.2 0.3"};
+// Two iron sublattices given explicitly.
+const std::vector<std::string> sub_lines = {"TITLE Sublattices", "SPGR P 1", "KVEC 0 0 0.5 Z", "BASIR",
+                                            "SUBL Fe 2", "At 0.0 0.0 0.0", "At 0.5 0.5 0.0"};
+
+// A job as one comparable value (the atoms named, placed and of a species).
+using Atom_Values = std::tuple<std::string, std::string, std::array<float, 3>>;
+struct Job_Values {
+  std::string title, space_group, zone_label;
+  bool polar, atoms_in_cell, explicit_sublattices, full_irreps;
+  std::array<float, 3> k;
+  std::vector<Atom_Values> atoms;
+  bool operator==(const Job_Values&) const = default;
+};
+
+Job_Values values_of(const gq::Smb_Input_Type& r) {
+  Job_Values v{r.title, r.space_group, r.zone_label, r.polar, r.atoms_in_cell, r.explicit_sublattices,
+               r.full_irreps, r.k_vector, {}};
+  for (int i = 0; i < r.n_atoms; ++i) {
+    const gq::Smb_Atom& a = r.atoms[static_cast<std::size_t>(i)];
+    v.atoms.emplace_back(a.label, a.species, a.xyz);
+  }
+  return v;
+}
+
+std::ostream& operator<<(std::ostream& os, const Job_Values& v) {
+  os << v.title << " | " << v.space_group << " | " << v.zone_label << " polar " << v.polar << " cel "
+     << v.atoms_in_cell << " subl " << v.explicit_sublattices << " full " << v.full_irreps << " k " << v.k[0] << " "
+     << v.k[1] << " " << v.k[2];
+  for (const auto& [label, species, xyz] : v.atoms)
+    os << " [" << label << " " << species << " " << xyz[0] << " " << xyz[1] << " " << xyz[2] << "]";
+  return os;
+}
+
+void open_step(const fs::path& file) {
+  drv::user_step([file] {
+    drv::answer_file("Quellin Gui Interface", file.string());
+    drv::select_menu(gq::cmd_open);
+  });
+}
+
+using ways_out_tests::save_questions;
+
+TEST_F(GquellinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedState) {
+  write_file(dir / "full.smb", full_lines);
+  write_file(dir / "little.smb", little_lines);
+  write_file(dir / "sub.smb", sub_lines);
+  const Job_Values full = {"Mn and Co, every line", "P n m a", "GP", false, true, false, true,
+                           {0.123456f, 0.0f, 0.0004f},
+                           {{"Mn1", "Mn", {0.05f, 0.25f, 0.98f}}, {"Co1", "Co", {0.5f, 0.0f, 0.0f}}}};
+  const Job_Values little = {"Little", "P -1", "X", true, false, false, false, {0.5f, 0.0f, 0.0f},
+                             {{"Fe", "Fe", {0.1f, 0.2f, 0.3f}}}};
+  const Job_Values sub = {"Sublattices", "P 1", "Z", true, false, true, false, {0.0f, 0.0f, 0.5f},
+                          {{"Fe_1", "", {0.0f, 0.0f, 0.0f}}, {"Fe_2", "", {0.5f, 0.5f, 0.0f}}}};
+  struct Case {
+    std::string what;
+    std::vector<std::string> files;  // opened in turn through File > Open
+    Job_Values expected;
+  };
+  const std::vector<Case> cases = {
+      {"a small job in a fresh window", {"little.smb"}, little},
+      {"the same job after one with every option", {"full.smb", "little.smb"}, little},
+      {"every option after explicit sublattices", {"sub.smb", "full.smb"}, full},
+      {"explicit sublattices after every option", {"full.smb", "sub.smb"}, sub},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    next_case();
+    for (const std::string& file : c.files) open_step(dir / file);
+    std::optional<Job_Values> opened;
+    std::string stem;
+    drv::user_step([&] {
+      opened = values_of(gq::Smb_Data);
+      stem = drv::field_text(form, f::stem);
+      // The check takes the form back: the form showed the job whole.
+      gq::Check_Smb_Data();
+    });
+    then_exit();
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(save_questions().empty()) << "no edits, no question";
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(*opened, c.expected);
+    EXPECT_FALSE(gq::Data_Error);
+    EXPECT_EQ(values_of(gq::Smb_Data), c.expected) << "as the form showed it";
+    EXPECT_EQ(stem, c.files.back().substr(0, c.files.back().find('.')));
+    EXPECT_EQ(file_lines(dir / "full.smb"), full_lines) << "opening writes nothing";
+  }
+}
+
+// The ways out of a job (Exit, the close box) and the commands that replace
+// it (New, Open): without edits at once; with edits after the question,
+// whose Yes saves, No leaves the edits, and Cancel and Escape keep them.
+TEST_F(GquellinJobsInTurn, EveryWayOutOfAJobWithAndWithoutEdits) {
+  const auto open_other = [this] {
+    drv::answer_file("Quellin Gui Interface", (dir / "sub.smb").string());
+    drv::select_menu(gq::cmd_open);
+  };
+  const std::vector<ways_out_tests::Case> cases = ways_out_tests::every_way_out(
+      {{"Exit", [] { drv::select_menu(gq::cmd_exit); }},
+       {"the close box", [] { drv::request_close(0); }},
+       {"New", [] { drv::select_menu(gq::cmd_new); }},
+       {"Open", open_other}},
+      [] { drv::answer_button("Save", 1); });
+  for (const ways_out_tests::Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    next_case();
+    write_file(dir / "little.smb", little_lines);
+    write_file(dir / "sub.smb", sub_lines);
+    const auto after = ways_out_tests::script(
+        c, [] { drv::type_into(form, f::title, "Little, edited"); }, [] { return drv::field_text(form, f::title); },
+        [] { drv::select_menu(gq::cmd_exit); });
+    drv::user_step([] { drv::select_menu(gq::cmd_exit); });
+    EXPECT_EQ(run({"little.smb"}), 0);
+    ways_out_tests::expect_followed(c, *after, "Little", "Little, edited");
+    EXPECT_EQ(file_lines(dir / "little.smb")[0], c.saved ? "TITLE Little, edited" : "TITLE Little");
+    EXPECT_EQ(file_lines(dir / "sub.smb"), sub_lines);
+  }
+}
+
+// A cancelled or refused open leaves the job, the form with its edits, the
+// working directory and the job's file as they were, and asks nothing.
+TEST_F(GquellinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
+  fs::create_directories(dir / "other");
+  write_file(dir / "other" / "short.smb", {"TITLE bad", "SPGR P 1", "KVEC 0.5 0 0 X", "BASIR", "SUBL Fe 2",
+                                           "At 0.1 0.2 0.3"});
+  write_file(dir / "other" / "badat.smb", {"TITLE bad", "SPGR P 1", "KVEC 0.5 0 0 X", "BASIR", "SUBL Fe 1",
+                                           "At 0.1 0.2"});
+  tool_tests::write_file(dir / "other" / "picture.smb", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  struct Case {
+    std::string what;
+    std::function<void()> picker;
+    bool error;
+  };
+  const auto choose = [this](const std::string& name) {
+    return [this, name] { drv::answer_file("Quellin Gui Interface", (dir / "other" / name).string()); };
+  };
+  const std::vector<Case> cases = {
+      {"the picker cancelled",
+       [] {
+         drv::answer("Quellin Gui Interface",
+                     [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
+       },
+       false},
+      {"the picker closed by Escape", [] { drv::answer_escape("Quellin Gui Interface"); }, false},
+      {"a sublattice short of its positions", choose("short.smb"), true},
+      {"a position short of a coordinate", choose("badat.smb"), true},
+      {"a file that is no text", choose("picture.smb"), true},
+      {"a file that is not there", choose("missing.smb"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    next_case();
+    write_file(dir / "little.smb", little_lines);
+    std::vector<std::string> form_before, form_after;
+    std::optional<Job_Values> before;
+    std::string directory_after;
+    drv::user_step([&] {
+      drv::type_into(form, f::title, "Little, edited");
+      drv::type_into(form, f::zone_label, "Y");
+    });
+    drv::user_step([&] {
+      before = values_of(gq::Smb_Data);
+      form_before = tlvr::front_ends::form_contents(form);
+      c.picker();
+      drv::select_menu(gq::cmd_open);
+    });
+    drv::user_step([&] {
+      form_after = tlvr::front_ends::form_contents(form);
+      directory_after = fs::current_path().string();
+      drv::answer_button("Save", 2);
+      drv::select_menu(gq::cmd_exit);
+    });
+    EXPECT_EQ(run({"little.smb"}), 0);
+    EXPECT_EQ(errors().size(), c.error ? 1u : 0u);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(values_of(gq::Smb_Data), *before);
+    EXPECT_EQ(gq::Code, "little");
+    EXPECT_EQ(gq::Stem, "little");
+    EXPECT_EQ(form_after, form_before) << "the form keeps the edits";
+    EXPECT_EQ(directory_after, dir.string()) << "the picker's folder is left";
+    EXPECT_EQ(save_questions().size(), 1u) << "only Exit asks";
+    EXPECT_EQ(file_lines(dir / "little.smb"), little_lines);
+  }
+}
+
+}  // namespace
+}  // namespace gquellin_test
