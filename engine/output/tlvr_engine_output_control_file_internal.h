@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <type_traits>  // is_same_v
 #include <utility>  // move
 #include <vector>
 
@@ -35,15 +36,21 @@ namespace tlvr::engine::detail {
 class Pcr_Text {
  public:
   explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run) : form_(form) {}
+  //
+  // A real the reader read into the engine's data and the run left as it was
+  // is written with the text of its own field (Text_Read_For): the place of
+  // each single-precision item passed as itself is kept for that.
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
     std::vector<fortran_io::detail::Out_Item> v;
+    std::vector<const void*> places;
     v.reserve(sizeof...(items));
-    (fortran_io::detail::push_item(v, items), ...);
-    put_items(format, v);
+    (push_with_place(v, places, items), ...);
+    put_items(format, v, places);
   }
-  // The same for a list of items made at run time.
-  void put_items(std::string_view format, const std::vector<fortran_io::detail::Out_Item>& items);
+  // The same for a list of items made at run time (none with a place).
+  void put_items(std::string_view format, const std::vector<fortran_io::detail::Out_Item>& items,
+                 const std::vector<const void*>& places = {});
   // A line written as it stands (a comment from literals, a copied line).
   void line(std::string_view text) { add(text); }
   // A line of its text without trailing blanks.
@@ -56,10 +63,20 @@ class Pcr_Text {
   Control_File_Form form() const { return form_; }
 
  private:
+  template <class T>
+  static void push_with_place(std::vector<fortran_io::detail::Out_Item>& v, std::vector<const void*>& places,
+                              const T& item) {
+    const std::size_t before = v.size();
+    fortran_io::detail::push_item(v, item);
+    places.resize(v.size(), nullptr);
+    if constexpr (std::is_same_v<T, float>)
+      if (v.size() == before + 1) places.back() = &item;
+  }
   void add(std::string_view records);
   static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);
   std::string exact_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields,
-                            const std::vector<fortran_io::detail::Out_Item>& items);
+                            const std::vector<fortran_io::detail::Out_Item>& items,
+                            const std::vector<const void*>& places);
   void note_unreadable(int record, std::string_view line, const fortran_io::Item_Field& f);
 
   Control_File_Form form_;

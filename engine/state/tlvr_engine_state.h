@@ -411,6 +411,11 @@ inline Parameter_Vector_Type Parameter_Vector;
 // that walk. Filled by the first decoding of a control file that excludes
 // items; read by the writer of the control file, which writes the excluded
 // codewords back in the file's own numbering.
+// File_Numbers: entry n is the number the control file gave the items that
+// parameter n of the run holds, where closing vacated numbers renumbered
+// them (empty while the run's numbers are the file's). Filled by
+// Close_Vacated_Numbers; read by the check of codes above the declared
+// count, which names them as the file does.
 struct Item_Codeword_Type {
   std::size_t item = 0;
   float code = 0.0f;
@@ -433,6 +438,7 @@ struct Codeword_State_Type {
   std::vector<Item_Codeword_Type> Excluded_Codes;
   std::vector<Item_Number_Type> Kept_Numbers;
   std::size_t Excluded_Walk_Length = 0;
+  std::vector<int> File_Numbers;
   bool operator==(const Codeword_State_Type&) const = default;
 };
 inline Codeword_State_Type Codeword_State;

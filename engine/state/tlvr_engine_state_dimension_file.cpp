@@ -2,13 +2,15 @@
 // dynamic arrays, read again before every allocation so that an edited file
 // takes effect at the next run; where each limit came from, and what a user
 // writes in the file when a limit holds too little.
-#include <algorithm>  // min
+#include <algorithm>  // min, replace
 #include <array>
-#include <cstdlib>     // getenv
+#include <cmath>       // floor, isfinite
+#include <cstdlib>     // getenv, strtod
 #include <filesystem>  // exists, preferred_separator
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>  // the words of a value field
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,11 +18,9 @@
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_fortran_io.h"
 
 namespace tlvr::engine {
 
-namespace fio = tlvr::fortran_io;
 
 namespace {
 
@@ -91,34 +91,52 @@ std::string dimension_file_path() {
   return file_exists(path) ? path : std::string();
 }
 
-// One line as written: the name before its first "=" (blank when it has
-// none) and the integer between that "=" (or the line's start) and its
-// first "!" or its end. No value when the "!" stands before the "=" or the
-// text there is not an integer.
+// One line as written, a tab read as a blank: the name before its first "="
+// (blank when it has none) and the number between that "=" (or the line's
+// start) and its first "!" or its end. The number reads as the control file
+// reads its numbers (4602, 4602., 4.602e3, 4.602D3) and must be a whole
+// number an integer holds. No value when the "!" stands before the "=", the
+// text there is not such a number, or it holds more than one value (the
+// reason then kept for the warning).
 struct Limit_Line {
   std::string name;
   std::optional<int> value;
+  std::string problem;
 };
-Limit_Line limit_line_read(std::string_view line) {
+Limit_Line limit_line_read(std::string_view raw) {
   Limit_Line read;
-  line = line.substr(0, dimension_line_width);
+  std::string line(raw.substr(0, dimension_line_width));
+  std::replace(line.begin(), line.end(), '\t', ' ');
   const std::size_t bang = std::min(line.find('!'), line.size());
   const std::size_t equals = line.find('=');
   std::size_t from = 0;
-  if (equals != std::string_view::npos) {
+  if (equals != std::string::npos) {
     if (equals > bang) return read;
     read.name = std::string(text::stripped(line.substr(0, equals)));
     from = equals + 1;
   }
-  const std::string_view field = line.substr(from, bang - from);
-  // The list-directed read takes the first item; a null item leaves the
-  // sentinel, which counts as unreadable like any other failure. The
-  // runtime's error state is not the dimension file's business.
-  constexpr int unread = std::numeric_limits<int>::min();
-  int value = unread;
-  const fio::Runtime_Error_Kept kept;
-  if (fio::read_list(field, value) != 0 || value == unread) return read;
-  read.value = value;
+  std::istringstream field(line.substr(from, bang - from));
+  std::vector<std::string> words;
+  for (std::string word; field >> word;) words.push_back(word);
+  if (words.empty()) return read;
+  if (words.size() > 1) {
+    read.problem = "it gives " + std::to_string(words.size()) + " values (" + words[0] + " " + words[1] +
+                   (words.size() > 2 ? " ..." : "") + "), a limit is one";
+    return read;
+  }
+  std::string number = words[0];
+  std::replace(number.begin(), number.end(), 'D', 'E');
+  std::replace(number.begin(), number.end(), 'd', 'e');
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || number.find_first_of("0123456789") == std::string::npos ||
+      !std::isfinite(value))
+    return read;
+  if (value != std::floor(value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    read.problem = "its value " + words[0] + " is no whole number a limit can be";
+    return read;
+  }
+  read.value = static_cast<int>(value);
   return read;
 }
 
@@ -183,11 +201,15 @@ void Read_Dimension_File() {
   }
   Dimension_Source.path = path;
   std::array<bool, limit_rows.size()> given{};
+  std::array<std::string, limit_rows.size()> problems{};
   std::string line;
   for (std::size_t place = 0; place < limit_rows.size() && std::getline(file, line); ++place) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const Limit_Line read = limit_line_read(line);
     const std::optional<std::size_t> k = limit_of_line(read, place);
+    if (k && !read.problem.empty())
+      problems[*k] = "                  line " + std::to_string(place + 1) + " of " + path + ", \"" +
+                     std::string(text::stripped(line)) + "\": " + read.problem;
     if (!k || !read.value) continue;
     Dimension_Limits.*limit_rows[*k].limit = *read.value;
     Dimension_Source.line[*k] = static_cast<int>(place) + 1;
@@ -200,6 +222,7 @@ void Read_Dimension_File() {
     if (given[k]) continue;
     const Limit_Row& row = limit_rows[k];
     Write_Screen_Line(row.warning);
+    if (!problems[k].empty()) Write_Screen_Line(problems[k]);
     Write_Screen_Line(row.adopted);
     Dimension_Limits.*row.limit = row.standard;
   }
