@@ -105,7 +105,8 @@ std::vector<int> form_factor_lines(std::string_view type) {
   return {7, 7};
 }
 
-// The exponents and radial-model numbers of a multipolar or orbital model.
+// The exponents and radial-model numbers of a multipolar or orbital model:
+// the line gives at least these, and up to six (the others read as typed).
 int exponent_count(std::string_view type) {
   if (type == "MULT") return 6;
   if (type == "DISP") return 3;
@@ -120,8 +121,7 @@ bool read_multipole_record(int atom) {
   const int exponents = exponent_count(at1(Atom_Parameters.Atom_Type, atom));
   if (!Read_Data_Record({.fields = "iiiiii",
                          .what = "the exponent line of a multipolar atom (" + std::to_string(exponents) + " integers)",
-                         .least = exponents,
-                         .most = exponents},
+                         .least = exponents},
                         record.Exponents))
     return false;
   std::array<float, 4> frame{};

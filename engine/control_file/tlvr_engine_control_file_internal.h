@@ -198,6 +198,10 @@ bool Read_Data_Record(const Line_Kind& kind, T&... targets) {
 // the target's place in the engine's data (Text_Read_For).
 void Keep_Texts_Read(const std::string& line, std::string_view fields, const std::vector<const void*>& places,
                      const std::vector<bool>& single_reals);
+// The same for a value the reader read into a variable of its own and then
+// put in its place in the engine's data: the text of the value-th value
+// (from 0) of the data line read last, kept for that place.
+void Keep_Text_Of_Value(std::size_t value, const float& place);
 
 template <class... T>
 bool Read_Data_Record_With_Line(const Line_Kind& kind, std::string& line, T&... targets) {

@@ -34,6 +34,7 @@ constexpr const char* debug_listing_name = "debug_PCR.lst";
 struct Line_Reader_State {
   int line_count = 0;     // lines consumed
   std::string last_line;  // the line read last
+  std::string last_fields;  // the fields of the data line read last
   bool can_give_back = false;
   bool given_back = false;  // the next read returns last_line
   int listing_unit = 0;     // debug_unit while the listing is open
@@ -361,6 +362,7 @@ bool Read_Data_Line(const Line_Kind& kind, std::string& line, std::string& forma
     report_value_too_many(kind, values, most);
     return false;
   }
+  reader.last_fields = kind.fields;
   return true;
 }
 
@@ -379,6 +381,18 @@ void Refuse_Value_Too_Many(const Line_Kind& kind, int most) {
   report_value_too_many(kind, values_of(reader.last_line, kind, most), most);
 }
 
+// Keeps the text of a real word for its place, when the single-precision
+// copy of the word rounds it; a place read again forgets its text first.
+void keep_text(const void* place, const std::string& word) {
+  texts_read.erase(place);
+  if (word.find_first_of(".eEdD") == std::string::npos) return;
+  double value = 0.0;
+  if (!Real_Number_Word(word, value)) return;
+  const float copy = static_cast<float>(value);
+  if (!std::isfinite(copy) || static_cast<double>(copy) == value) return;
+  texts_read[place] = Text_Read{word, copy};
+}
+
 void Keep_Texts_Read(const std::string& line, std::string_view fields, const std::vector<const void*>& places,
                      const std::vector<bool>& single_reals) {
   if (reading_stack_top == 0) return;
@@ -389,17 +403,19 @@ void Keep_Texts_Read(const std::string& line, std::string_view fields, const std
   for (std::size_t k = 0; k < places.size() && k < words.size(); ++k) {
     const void* place = places[k];
     if (place == nullptr || !single_reals[k]) continue;
-    texts_read.erase(place);
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(place);
     if (at >= stack_low && at <= stack_high) continue;
-    const std::string& word = words[k];
-    if (word.find_first_of(".eEdD") == std::string::npos) continue;
-    double value = 0.0;
-    if (!Real_Number_Word(word, value)) continue;
-    const float copy = static_cast<float>(value);
-    if (!std::isfinite(copy) || static_cast<double>(copy) == value) continue;
-    texts_read[place] = Text_Read{word, copy};
+    keep_text(place, words[k]);
   }
+}
+
+void Keep_Text_Of_Value(std::size_t value, const float& place) {
+  if (reading_stack_top == 0) return;
+  const std::vector<std::string> words = values_of(reader.last_line, reader.last_fields).words;
+  if (value < words.size())
+    keep_text(&place, words[value]);
+  else
+    texts_read.erase(&place);
 }
 
 bool Peek_Data_Line(std::string& line) {

@@ -20,6 +20,7 @@ using namespace detail;
 namespace {
 
 namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
 
 constexpr int laue_unit = 10;
 constexpr int time_of_flight_unit = 1;
@@ -226,11 +227,17 @@ bool read_background_points(int p) {
     }
     if (!read) {
       // Where the block stands, for lines written elsewhere (after the
-      // background coefficients, say).
-      Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
-                          std::to_string(p) + " (Nex = " + std::to_string(s.Nex) + "), a line LowT HighT:");
-      Append_Reader_Error(" => the excluded regions follow the line of Thmin, Step and Thmax (and the background");
-      Append_Reader_Error("    points), before the number of refined parameters");
+      // background coefficients, say); in one line after a refusal that
+      // named the region itself, which the error's lines then keep.
+      if (su::findfmt_messages.count + 3 <= su::message_lines_capacity) {
+        Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
+                            std::to_string(p) + " (Nex = " + std::to_string(s.Nex) + "), a line LowT HighT:");
+        Append_Reader_Error(" => the excluded regions follow the line of Thmin, Step and Thmax (and the background");
+        Append_Reader_Error("    points), before the number of refined parameters");
+      } else if (su::findfmt_messages.count < su::message_lines_capacity) {
+        Append_Reader_Error(" => The excluded regions follow the line of Thmin, Step and Thmax (and background points), "
+                            "before the number of refined parameters");
+      }
       return false;
     }
   }

@@ -44,6 +44,13 @@ struct Block {
   float& code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
 };
 
+// A value of the line read last put in its slot, keeping the text it was
+// read from for the slot (the rewritten file writes it so).
+void put(float& slot, const std::vector<float>& v, std::size_t k) {
+  slot = v[k];
+  detail::Keep_Text_Of_Value(k, slot);
+}
+
 // What a line of a group of slots is, for a refusal: `what` names the
 // group ("the cell line"), `labels` its values.
 struct Group_Line {
@@ -69,7 +76,10 @@ bool read_into(const Block& b, std::initializer_list<int> slots, bool codes, con
   std::vector<float> v(slots.size(), 0.0f);
   if (!detail::Read_Data_Record(line_of(slots.size(), line, codes, held), v)) return false;
   std::size_t k = 0;
-  for (int slot : slots) (codes ? b.code(slot) : b.value(slot)) = v[k++];
+  for (int slot : slots) {
+    put(codes ? b.code(slot) : b.value(slot), v, k);
+    ++k;
+  }
   return true;
 }
 bool read_values(const Block& b, std::initializer_list<int> slots, const Group_Line& line) {
@@ -90,7 +100,7 @@ bool read_pair_run(const Block& b, int first, int n, const Group_Line& line, Hel
   for (bool codes : {false, true}) {
     std::fill(v.begin(), v.end(), 0.0f);
     if (!detail::Read_Data_Record(line_of(v.size(), line, codes, held), v)) return false;
-    for (int k = 0; k < n; ++k) (codes ? b.code(first + k) : b.value(first + k)) = v[k];
+    for (int k = 0; k < n; ++k) put(codes ? b.code(first + k) : b.value(first + k), v, static_cast<std::size_t>(k));
   }
   return true;
 }
@@ -156,7 +166,7 @@ bool read_scale_lines(const Block& b) {
       return false;
     flags.Strain_Model = model;
     const int slots[] = {1, 17, 2, 18, 19, 20};
-    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
+    for (int k = 0; k < 6; ++k) put(b.value(slots[k]), v, static_cast<std::size_t>(k));
     if (pp.Npr < 4 || pp.Npr == 7) {
       b.value(17) = 0.0f;
       for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
@@ -186,7 +196,7 @@ bool read_scale_lines(const Block& b) {
       pp.Num_ScaleFact = count;
     }
     const int slots[] = {1, 2, 3, 4, 5, 12};
-    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
+    for (int k = 0; k < 6; ++k) put(b.value(slots[k]), v, static_cast<std::size_t>(k));
     const Held codes = flags.N_Domains != 0 ? domain_lines_held(flags.N_Domains, 0).second : Held{};
     if (!read_codes(b, {1, 2, 3, 4, 5, 12}, factor_line, codes)) return false;
   }
@@ -232,13 +242,13 @@ bool read_width_lines(const Block& b) {
   if (sf) {
     flags.Size_Model = 0;
     flags.Ext_Model = model;
-    for (int k = 0; k < 7; ++k) b.value(13 + k) = v[k];
+    for (int k = 0; k < 7; ++k) put(b.value(13 + k), v, static_cast<std::size_t>(k));
     if (!read_codes(b, {13, 14, 15, 16, 17, 18, 19}, width_line)) return false;
     if (std::fabs(b.code(13)) > 0.001f && flags.Ext_Model == 0) flags.Ext_Model = 1;
     return true;
   }
   flags.Size_Model = model;
-  for (std::size_t k = 0; k < half_width_slots.size(); ++k) b.value(half_width_slots[k]) = v[k];
+  for (std::size_t k = 0; k < half_width_slots.size(); ++k) put(b.value(half_width_slots[k]), v, k);
   if (Half_Widths_Missing(b.phase, b.pattern)) {
     detail::Set_Reader_Error(
         100, {" Zero half-width parameters for phase" + number_text(b.phase) + " and NO resolution-file provided! ",
@@ -348,7 +358,7 @@ bool read_slot_group(const Block& b, const std::vector<int>& slots) {
   for (bool codes : {false, true}) {
     std::fill(v.begin(), v.end(), 0.0f);
     if (!detail::Read_Data_Record(line_of(v.size(), line, codes), v)) return false;
-    for (std::size_t k = 0; k < slots.size(); ++k) (codes ? b.code(slots[k]) : b.value(slots[k])) = v[k];
+    for (std::size_t k = 0; k < slots.size(); ++k) put(codes ? b.code(slots[k]) : b.value(slots[k]), v, k);
   }
   return true;
 }
@@ -410,7 +420,7 @@ bool read_shift_lines(const Block& b) {
   if (!detail::Read_Data_Record({.fields = "fffi", .what = shift_line.what, .labels = shift_line.labels + " ModS"}, v,
                                 mods))
     return false;
-  b.value(38) = v[0], b.value(39) = v[1], b.value(40) = v[2];
+  for (std::size_t k = 0; k < 3; ++k) put(b.value(38 + static_cast<int>(k)), v, k);
   flags.ModS = mods;
   if (!read_codes(b, {38, 39, 40}, shift_line)) return false;
   if (mods == 1 || mods == -1) {
@@ -470,7 +480,7 @@ bool read_lambda_half_lines(const Block& b) {
     for (int k = 0; k < 5; ++k) {
       const int slot = 35 + k;
       if (scales_in_36_to_38 && slot >= 36 && slot <= 38) continue;
-      (codes ? b.code(slot) : b.value(slot)) = v[static_cast<std::size_t>(k)];
+      put(codes ? b.code(slot) : b.value(slot), v, static_cast<std::size_t>(k));
     }
   }
   return true;
@@ -512,7 +522,7 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
                                        .least = 4},
                                       v))
           return false;
-        for (int k = 0; k < 4; ++k) (codes ? b.code(60 + k) : b.value(60 + k)) = v[k];
+        for (int k = 0; k < 4; ++k) put(codes ? b.code(60 + k) : b.value(60 + k), v, static_cast<std::size_t>(k));
       }
     }
     if (pp.Ph_Shift != 0 && !read_pair(b, {95, 96, 97}, {"the phase zero line", "Zero_ph SyCos_ph SySin_ph"}))

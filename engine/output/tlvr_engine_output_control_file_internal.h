@@ -33,6 +33,17 @@ namespace tlvr::engine::detail {
 // model this one ended with: the fixed field when it does, else the
 // shortest decimal form of the value, right-justified in the field when it
 // fits there after a blank, else widened to the right with a blank before it.
+// Reals of the engine's data written as one list, each with its place
+// (Pcr_Text::put keeps the places as it keeps those of single items).
+struct Placed_Reals {
+  std::vector<float> values;
+  std::vector<const float*> places;
+  void push_back(const float& value) {
+    values.push_back(value);
+    places.push_back(&value);
+  }
+};
+
 class Pcr_Text {
  public:
   explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run) : form_(form) {}
@@ -66,11 +77,17 @@ class Pcr_Text {
   template <class T>
   static void push_with_place(std::vector<fortran_io::detail::Out_Item>& v, std::vector<const void*>& places,
                               const T& item) {
-    const std::size_t before = v.size();
-    fortran_io::detail::push_item(v, item);
-    places.resize(v.size(), nullptr);
-    if constexpr (std::is_same_v<T, float>)
-      if (v.size() == before + 1) places.back() = &item;
+    if constexpr (std::is_same_v<T, Placed_Reals>) {
+      fortran_io::detail::push_item(v, item.values);
+      places.insert(places.end(), item.places.begin(), item.places.end());
+      places.resize(v.size(), nullptr);
+    } else {
+      const std::size_t before = v.size();
+      fortran_io::detail::push_item(v, item);
+      places.resize(v.size(), nullptr);
+      if constexpr (std::is_same_v<T, float>)
+        if (v.size() == before + 1) places.back() = &item;
+    }
   }
   void add(std::string_view records);
   static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);

@@ -25,15 +25,16 @@ constexpr int special_reflection_values = 5;
 struct Block {
   int phase;
   int pattern;
-  float value(int slot) const { return Profile_Parameters.Profile_Value(phase, slot, pattern); }
-  float code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
-  std::vector<float> values(std::initializer_list<int> slots) const {
-    std::vector<float> v;
+  // The values and codewords by their places, which keep the texts read.
+  const float& value(int slot) const { return Profile_Parameters.Profile_Value(phase, slot, pattern); }
+  const float& code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
+  Placed_Reals values(std::initializer_list<int> slots) const {
+    Placed_Reals v;
     for (int s : slots) v.push_back(value(s));
     return v;
   }
-  std::vector<float> codes(std::initializer_list<int> slots) const {
-    std::vector<float> v;
+  Placed_Reals codes(std::initializer_list<int> slots) const {
+    Placed_Reals v;
     for (int s : slots) v.push_back(code(s));
     return v;
   }

@@ -19,7 +19,17 @@ const std::string px2k = PX2K_PROGRAM;
 const fs::path demo_dir = PX2K_DEMO_DIR;
 const fs::path examples_dir = PX2K_EXAMPLES_DIR;
 
-bool has_text(const Program_Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+// The screen with each long message line joined again: the continuation
+// lines of a message begin " =>     ".
+std::string unwrapped(std::string text) {
+  const std::string continuation = "\n =>     ";
+  for (std::size_t at; (at = text.find(continuation)) != std::string::npos;) text.replace(at, continuation.size(), " ");
+  return text;
+}
+
+bool has_text(const Program_Result& r, const std::string& text) {
+  return unwrapped(r.output).find(text) != std::string::npos;
+}
 
 std::string check_line(int line) {
   const std::string number = "      " + std::to_string(line);
@@ -262,7 +272,8 @@ TEST(ConsoleLinesReadWhole, TheLinesUsersMetAreRefusedAtTheirLine) {
        {"Line 14 holds 2 values, where the number of refined parameters holds 1 value: its 2nd value, \"6\", is one too",
         check_line(count)}},
       {"a distance restraint without its sigma", with_restraint("Si   Si   -1   0.0  0.0  0.0  2.35169"),
-       {"ends after 7 values, where distance restraint 1 of phase 1 (Dis = 1) holds 8 values (Atom1 Atom2 Code x y z",
+       {"ends after 7 values, where distance restraint 1 of phase 1 (Dis = 1) (the block of phase 1 of 1) holds 8 values "
+        "(Atom1 Atom2 Code x y z",
         "Sigma is missing"}},
   };
   for (const Case& c : cases) {
@@ -394,7 +405,10 @@ TEST(ConsoleLinesReadWhole, EachValueIsRewrittenWithItsOwnDigitsInItsOwnField) {
   const std::string base = demo_with(cycle, lines_of(short_run).at(static_cast<std::size_t>(cycle - 1)) +
                                                 "\n        0.00        0.00",
                                      short_run);
+  // The lines of the base: the region line follows the cycle line, the
+  // demo's later lines one further on.
   const int region = cycle + 1;
+  const auto in_base = [&](int demo_line) { return demo_line > cycle ? demo_line + 1 : demo_line; };
   struct Case {
     std::string what;
     int line, token;
@@ -402,13 +416,13 @@ TEST(ConsoleLinesReadWhole, EachValueIsRewrittenWithItsOwnDigitsInItsOwnField) {
     std::string written;  // the field in the rewritten file; "" when as the base's
   };
   const std::vector<Case> cases = {
-      {"a zero shift of 1e-300", zero + 1, 1, "1e-300", ""},
-      {"a zero shift of 1e-310", zero + 1, 1, "1e-310", ""},
-      {"a zero shift of the least normal double", zero + 1, 1, "2.2250738585072014e-308", ""},
-      {"a background term of 1e-310", background + 1, 3, "1e-310", ""},
-      {"a Pref2 of 1e-310", texture + 1, 2, "1e-310", ""},
-      {"an excluded region to 1e-310", region + 1, 2, "1e-310", "1e-310"},
-      {"an R_at of 1.00000001", cycle + 1, 3, "1.00000001", "1.00000001"},
+      {"a zero shift of 1e-300", in_base(zero), 1, "1e-300", ""},
+      {"a zero shift of 1e-310", in_base(zero), 1, "1e-310", ""},
+      {"a zero shift of the least normal double", in_base(zero), 1, "2.2250738585072014e-308", ""},
+      {"a background term of 1e-310", in_base(background), 3, "1e-310", ""},
+      {"a Pref2 of 1e-310", in_base(texture), 2, "1e-310", "1e-310"},
+      {"an excluded region to 1e-310", region, 2, "1e-310", "1e-310"},
+      {"an R_at of 1.00000001", cycle, 3, "1.00000001", "1.00000001"},
   };
   const auto rewritten = [](const std::string& pcr) {
     Program_Directory dir;
@@ -424,7 +438,7 @@ TEST(ConsoleLinesReadWhole, EachValueIsRewrittenWithItsOwnDigitsInItsOwnField) {
   const Lines base_lines = lines_of(rewritten(base));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Lines lines = lines_of(rewritten(with_field(base, c.line - (c.line > region ? 0 : 0), c.token, c.typed)));
+    const Lines lines = lines_of(rewritten(with_field(base, c.line, c.token, c.typed)));
     ASSERT_EQ(lines.size(), base_lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i] == base_lines[i]) continue;
