@@ -313,6 +313,17 @@ TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
       {"the heading ends early", {"XYDATA", "h"}, "a heading line: the file ends after line 2", intensity_box},
       {"TEMP without a number", with({"XYDATA", "TEMP warm", "h", "h", "h", "h"}, {"1 2", "2 3"}),
        "line 2, the TEMP line", intensity_box},
+      // The layout of the other lines: a line cut short, or without the
+      // deviation the others give, is refused at its line (a 0 is never
+      // read in place of a value the file does not hold).
+      {"the last line holds its x alone", with(head, {"1 2 0.1", "2 3 0.1", "   40.0500"}),
+       "line 9: the line does not hold the values of the file's other lines (it holds 1 value, a point needs 3)"},
+      {"a middle line holds its x alone", with(head, {"1 2", "30.0000", "3 4"}),
+       "line 8: the line does not hold the values of the file's other lines (it holds 1 value, a point needs 2)"},
+      {"a line without the deviation of the others", with(head, {"1 2 0.1", "30.0000 150", "3 4 0.1"}),
+       "line 8: the line does not hold the values of the file's other lines (it holds 2 values, a point needs 3)"},
+      {"a line with a value more than the others", with(head, {"1 2", "2 3 0.1 7", "3 4"}),
+       "line 8: the line does not hold the values of the file's other lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +392,11 @@ TEST_F(CurrentFormats, IsisVariants) {
   expect_stop(14, {"T", "heading"}, intensity_box, "a heading line before the first BANK line: the file ends");
   expect_stop(14, {"T", "fac_y many", "BANK"}, intensity_box, "line 2, the fac_y line");
   expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2 x"}, interrupted, "line 4, a data line");
+  // A line of the bank cut short is refused at its line, never passed over.
+  expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2", "1020 3 1"}, interrupted,
+              "line 4: the line does not hold the values of the bank's other lines (it holds 2 values, a point needs 3)");
+  expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2 1", "1020"}, interrupted,
+              "line 5: the line does not hold the values of the bank's other lines (it holds 1 value, a point needs 3)");
 }
 
 // ------------------------------------------------------------------- GSAS
