@@ -161,11 +161,7 @@ void Read_Isis_Data(int n) {
   for (const Bank_Line& l : bank) {
     const std::string& line = l.text;
     const std::string location = "data file " + in.file() + ", line " + std::to_string(l.number);
-    const powder_patterns::Point_Line_Reading r = powder_patterns::Read_Layout_Line(line, layout_values);
-    if (r.kind == powder_patterns::Point_Line::cut_short || r.kind == powder_patterns::Point_Line::too_many)
-      detail::Stop_On_Profile_Data(location + ": the line does not hold the values of the bank's other lines (" +
-                                   powder_patterns::Point_Line_Problem(r, static_cast<int>(layout_values.size())) +
-                                   ")");
+    detail::Read_Layout_Line_Or_Stop(location, "the bank's other lines", line, layout_values);
     std::string checked = line, format;
     su::findfmt_line_number = static_cast<int>(l.number) - 1;
     su::findfmt(0, checked, "fff", format, 0);

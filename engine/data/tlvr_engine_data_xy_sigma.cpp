@@ -213,11 +213,7 @@ void Read_XY_Sigma_Data(int n) {
     const std::string& line = l.text;
     if (zero_line(line)) continue;
     const std::string location = "data file " + in.file() + ", line " + std::to_string(l.number);
-    const powder_patterns::Point_Line_Reading r = powder_patterns::Read_Layout_Line(line, layout_values);
-    if (r.kind == powder_patterns::Point_Line::cut_short || r.kind == powder_patterns::Point_Line::too_many)
-      detail::Stop_On_Profile_Data(location + ": the line does not hold the values of the file's other lines (" +
-                                   powder_patterns::Point_Line_Problem(r, static_cast<int>(layout_values.size())) +
-                                   ")");
+    detail::Read_Layout_Line_Or_Stop(location, "the file's other lines", line, layout_values);
     float x = 0.0f, y = 0.0f, s = 0.0f;
     read_checked(location, l.number, line, "fff", "a data line", x, y, s);
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;

@@ -164,10 +164,17 @@ void Write_Magnetic_Atom_Lines(Pcr_Text& out, int phase, Atom_Record_Counters& r
 // the local frame of a model atom, the SASH lines, the betas of N_type 5.
 void Write_Model_Atom_Lines(Pcr_Text& out, int atom, Atom_Record_Counters& records);
 
+// The Irf and Npr of a phase in pattern p as the reader takes them from the
+// file written, so that each block is written in the layout it is read in
+// (a model made otherwise than by reading, in the editor, may hold others):
+// a crystal run (Cry not 0) or a pattern of integrated intensities makes Irf
+// 4; an Npr of 0 is the pattern's.
+int Irf_As_Read(int phase, int pattern);
+int Npr_As_Read(int phase, int pattern);
 // Whether the phase is observed through integrated intensities in pattern p
-// (|Irf| 4, or every pattern when Cry is 4): its block there opens with the
-// scale or domain lines and the extinction lines, and its cell line is
-// followed by the pair of slots 35-39.
+// (|Irf| 4 as read): its block there opens with the scale or domain lines
+// and the extinction lines, and its cell line is followed by the pair of
+// slots 35-39.
 bool Integrated_Intensity_Block(int phase, int pattern);
 void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern);
 void Write_Integrated_Cell_Tail(Pcr_Text& out, int phase, int pattern);
