@@ -47,11 +47,7 @@ std::vector<std::string> reading_contexts;
 // The texts of the real values read whose single-precision copy rounds
 // them, by the place in the engine's data each was read into, with the copy
 // (Text_Read_For).
-struct Text_Read {
-  std::string text;
-  float copy = 0.0f;
-};
-std::map<const void*, Text_Read> texts_read;
+std::map<const void*, Value_Text> texts_read;
 
 // The places of the reader's own stack: every place below the address kept
 // when a reading starts, with room above it for the frames of the reading's
@@ -390,7 +386,7 @@ void keep_text(const void* place, const std::string& word) {
   if (!Real_Number_Word(word, value)) return;
   const float copy = static_cast<float>(value);
   if (!std::isfinite(copy) || static_cast<double>(copy) == value) return;
-  texts_read[place] = Text_Read{word, copy};
+  texts_read[place] = Value_Text{word, copy};
 }
 
 void Keep_Texts_Read(const std::string& line, std::string_view fields, const std::vector<const void*>& places,
@@ -503,6 +499,8 @@ bool Debug_Listing_On() { return reader.listing_unit > 0; }
 void Write_Debug_Line(std::string_view line) {
   if (reader.listing_unit > 0) fio::write_record(reader.listing_unit, line);
 }
+
+std::map<const void*, Value_Text>& Texts_Read() { return texts_read; }
 
 }  // namespace detail
 
