@@ -4,13 +4,10 @@
 // writes in the file when a limit holds too little.
 #include <algorithm>  // min, replace
 #include <array>
-#include <cmath>       // floor, isfinite
-#include <cstdlib>     // getenv, strtod
+#include <cstdlib>     // getenv
 #include <filesystem>  // exists, preferred_separator
 #include <fstream>
-#include <limits>
 #include <optional>
-#include <sstream>  // the words of a value field
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,9 +15,11 @@
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_string_utilities.h"  // keyword_value_words, keyword_number
 
 namespace tlvr::engine {
 
+namespace su = tlvr::string_utilities;
 
 namespace {
 
@@ -115,28 +114,16 @@ Limit_Line limit_line_read(std::string_view raw) {
     read.name = std::string(text::stripped(line.substr(0, equals)));
     from = equals + 1;
   }
-  std::istringstream field(line.substr(from, bang - from));
-  std::vector<std::string> words;
-  for (std::string word; field >> word;) words.push_back(word);
+  const std::vector<std::string> words = su::keyword_value_words(line.substr(from, bang - from));
   if (words.empty()) return read;
   if (words.size() > 1) {
     read.problem = "it gives " + std::to_string(words.size()) + " values (" + words[0] + " " + words[1] +
                    (words.size() > 2 ? " ..." : "") + "), a limit is one";
     return read;
   }
-  std::string number = words[0];
-  std::replace(number.begin(), number.end(), 'D', 'E');
-  std::replace(number.begin(), number.end(), 'd', 'e');
-  char* end = nullptr;
-  const double value = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size() || number.find_first_of("0123456789") == std::string::npos ||
-      !std::isfinite(value))
-    return read;
-  if (value != std::floor(value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-    read.problem = "its value " + words[0] + " is no whole number a limit can be";
-    return read;
-  }
-  read.value = static_cast<int>(value);
+  if (!su::keyword_number(words[0])) return read;
+  read.value = su::keyword_whole_number(words[0]);
+  if (!read.value) read.problem = "its value " + words[0] + " is no whole number a limit can be";
   return read;
 }
 
