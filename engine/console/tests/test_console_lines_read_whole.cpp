@@ -265,6 +265,15 @@ TEST(ConsoleLinesReadWhole, TheLinesUsersMetAreRefusedAtTheirLine) {
         "(LowT HighT): HighT is missing", check_line(region)}},
       {"a region from -5 alone", with_region("-5.00 ! from -5"),
        {"Line 13 ends at its remark \"! from -5\" after 1 value", check_line(region)}},
+      // An imported file that puts its region after the background block:
+      // the count line is read as the region and refused as one.
+      {"a region after the background block",
+       demo_with(demo_line_after("!   Background") + 1,
+                 lines_of(demo_pcr).at(static_cast<std::size_t>(demo_line_after("!   Background"))) + "\n  0.00  25.00",
+                 one_region),
+       {"Line 14 ends at its remark \"!Number of refined param ...\" after 1 value, where excluded region 1 of pattern "
+        "1 (Nex = 1) holds 2",
+        check_line(count), "The excluded regions follow the line of Thmin, Step and Thmax"}},
       {"a region of three values", with_region("  0 25 30"),
        {"Line 13 holds 3 values, where excluded region 1 of pattern 1 (Nex = 1) holds 2 values (LowT HighT): its 3rd",
         "\"30\", is one too many", check_line(region)}},

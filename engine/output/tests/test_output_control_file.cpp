@@ -324,6 +324,8 @@ TEST_F(Fixed_Point, ValuesThatSinglePrecisionRoundsKeepTheTextTheyWereReadFrom) 
        {"-3.51234567", "22586.901", "-0.981525860367"}},
       {"values a float holds exactly", {"-3.5", "22586.875", "-0.5"}, {"-3.500", "22586.875", "-0.500"}},
       {"two values of one float", {"0.0", "22586.901", "22586.9004"}, {"0.000", "22586.901", "22586.9004"}},
+      {"values below single precision", {"1e-300", "22586.875", "2.2250738585072014e-308"},
+       {"1e-300", "22586.875", "2.2250738585072014e-308"}},
   };
   const std::string zero_comment = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1";
   for (const Case& c : cases) {
