@@ -346,7 +346,7 @@ TEST(ConsoleLinesReadWhole, TheContributionsLineGivesOneFlagOfZeroOrOneAPattern)
 // line: an x alone (the last line cut, or a line in the middle) or a point
 // without the deviation the others give stops the run at its line, the
 // control file kept, no profile written from a point of counts the file
-// never held.
+// never held; a CSV scan (Ins 13) holds x and the counts on each line.
 TEST(ConsoleLinesReadWhole, AColumnDataLineCutShortIsRefusedAtItsLine) {
   const Lines data = lines_of(demo_dat);
   const int last = static_cast<int>(data.size());
@@ -358,30 +358,55 @@ TEST(ConsoleLinesReadWhole, AColumnDataLineCutShortIsRefusedAtItsLine) {
     changed.at(static_cast<std::size_t>(line - 1)) = text;
     return joined(changed);
   };
+  // The demo's points as a CSV scan (Ins 13): its keyword lines, then x and
+  // the counts on each line; `point` (from 1) written as `written` instead.
+  const std::size_t first_point = 6;  // the demo's data lines begin after its heading
+  const int points = last - static_cast<int>(first_point);
+  const auto csv = [&](int point, const std::string& written) {
+    std::string text = "[Measurement conditions]\nTitle 1,silicon\nNo. of points," + std::to_string(points) +
+                       "\n[Scan points]\nAngle,Intensity\n";
+    for (int k = 1; k <= points; ++k) {
+      const std::vector<std::string> w = words_of(data.at(first_point + static_cast<std::size_t>(k - 1)));
+      text += (k == point ? written : w[0] + "," + w[1]) + "\n";
+    }
+    return text;
+  };
+  const int csv_line = 5 + 200;  // point 200 of the scan
   struct Case {
     std::string what;
-    std::string dat;
+    std::string file, dat;
     int line;
     std::string problem;
   };
   const std::vector<Case> cases = {
-      {"the last line cut to its x", cut(last, 1), last, "(it holds 1 value, a point needs 3)"},
-      {"a line in the middle cut to its x", cut(200, 1), 200, "(it holds 1 value, a point needs 3)"},
-      {"a point without its deviation", cut(200, 2), 200, "(it holds 2 values, a point needs 3)"},
+      {"the last line cut to its x", "silicon.dat", cut(last, 1), last,
+       ": the line does not hold the values of the file's other lines (it holds 1 value, a point needs 3)"},
+      {"a line in the middle cut to its x", "silicon.dat", cut(200, 1), 200,
+       ": the line does not hold the values of the file's other lines (it holds 1 value, a point needs 3)"},
+      {"a point without its deviation", "silicon.dat", cut(200, 2), 200,
+       ": the line does not hold the values of the file's other lines (it holds 2 values, a point needs 3)"},
+      {"a CSV point cut to its x", "silicon.csv", csv(200, "29.9500"), csv_line,
+       ": \"29.9500\" (it holds 1 value, a point needs 2)"},
+      {"a CSV point of a third value", "silicon.csv", csv(200, "29.9500,150,12.2"), csv_line,
+       ": \"29.9500,150,12.2\" (it holds 3 values, a point of this file holds 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string pcr = c.file == "silicon.csv" ? with_field(demo_pcr, 6, 11, "13") : demo_pcr;
     Program_Directory dir;
-    dir.write("silicon.pcr", demo_pcr);
-    dir.write("silicon.dat", c.dat);
+    dir.write("silicon.pcr", pcr);
+    dir.write(c.file, c.dat);
     const Program_Result r = dir.start(px2k, {"silicon"});
     EXPECT_NE(r.status, 0) << r.output;
-    EXPECT_TRUE(has_text(r, "data file silicon.dat, line " + std::to_string(c.line) +
-                                ": the line does not hold the values of the file's other lines " + c.problem))
-        << r.output;
-    EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), demo_pcr);
+    EXPECT_TRUE(has_text(r, "data file " + c.file + ", line " + std::to_string(c.line) + c.problem)) << r.output;
+    EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
     EXPECT_FALSE(fs::exists(dir.run() / "silicon.prf"));
   }
+  // The whole scan refines.
+  Program_Directory dir;
+  dir.write("silicon.pcr", with_field(demo_pcr, 6, 11, "13"));
+  dir.write("silicon.csv", csv(0, ""));
+  EXPECT_EQ(dir.start(px2k, {"silicon"}).status, 0);
 }
 
 // Profile matching refines no atom: the run closes the numbers of the
