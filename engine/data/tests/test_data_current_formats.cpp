@@ -1056,9 +1056,9 @@ TEST_F(CurrentFormats, PanalyticalFilesReadBack) {
     load(13, xrdml_file(y501, 10.0f, 20.0f, schema_2), ".xrdml");
     expect_pattern(y501, 10.0f, 0.02f);
   }
-  // csv: 100 points announced, 98 lines given.
+  // csv: the 98 points announced.
   const std::vector<float> y98 = ramp(98);
-  load(13, csv_file(y98, 5.0f, 0.05f, 100), ".csv");
+  load(13, csv_file(y98, 5.0f, 0.05f, 98), ".csv");
   expect_pattern(y98, 5.0f, 0.05f);
   EXPECT_EQ(measured().Constant_Step, 0);
   // Case of the extension ignored.
@@ -1123,6 +1123,8 @@ TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
        ".csv", " Error reading a profile CSV-DATA file:", "line 5: \"1.5\" (it holds 1 value, a point needs 2)"},
       {"csv last point cut to its x", {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0,5", "1.5,"},
        ".csv", " Error reading a profile CSV-DATA file:", "line 5: \"1.5,\" (it holds 1 value, a point needs 2)"},
+      {"csv file ending before its points", csv_file(ramp(98), 5.0f, 0.05f, 100), ".csv",
+       " Error reading a profile CSV-DATA file:", "a.csv: the file ends after point 98, its heading declares 100 points"},
       {"csv point of three values", {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0,5,2", "1.5,6,1"},
        ".csv", " Error reading a profile CSV-DATA file:",
        "line 4: \"1.0,5,2\" (it holds 3 values, a point of this file holds 2)"},
