@@ -488,4 +488,38 @@ TEST(ConsoleLinesReadWhole, EachValueIsRewrittenWithItsOwnDigitsInItsOwnField) {
   }
 }
 
+// A limit of the dimension file reads as the control file reads a number:
+// tabs as blanks, a whole number written as a real or with an exponent of E
+// or D; the value then holds the run (a limit too low is refused as the
+// value read), and a line of two values gives the standard with its reason.
+TEST(ConsoleLinesReadWhole, DimensionFileLimitsReadAsTheControlFileReadsNumbers) {
+  struct Case {
+    std::string line;  // the MaxREFLX line
+    bool runs;
+    std::string said;  // on the screen, or empty
+  };
+  const std::vector<Case> cases = {
+      {"MaxREFLX\t=\t4602\t! r", true, ""},
+      {"MaxREFLX = 4602.  ! r", true, ""},
+      {"MaxREFLX = 4.602e3  ! r", true, ""},
+      {"MaxREFLX = 4.602D3  ! r", true, ""},
+      {"MaxREFLX = 5.0e0  ! r", false,
+       "MaxREFLX = 5 (line 2 of the dimension file pradex.dim in the working directory) holds fewer than"},
+      {"MaxREFLX = 4602 5000  ! r", true, "it gives 2 values (4602 5000), a limit is one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Program_Directory dir;
+    dir.write("silicon.pcr", demo_pcr);
+    dir.write("silicon.dat", demo_dat);
+    dir.write("pradex.dim", "MaxPOINT = 70000 ! points\n" + c.line + "\nMaxPARAM = 500 ! p\nMaxOVERL = 2024 ! o\n");
+    const Program_Result r = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(r.status == 0, c.runs) << r.output;
+    EXPECT_EQ(has_text(r, "WARNING: error reading MaxREFLX"), c.said.find("values") != std::string::npos) << r.output;
+    if (!c.said.empty()) {
+      EXPECT_TRUE(has_text(r, c.said)) << r.output;
+    }
+  }
+}
+
 }  // namespace
