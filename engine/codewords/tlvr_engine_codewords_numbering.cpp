@@ -173,6 +173,14 @@ void Close_Vacated_Numbers() {
     }
   }
   if (closed == 0) return;
+  // The file's number of each new number: the composition of every closing.
+  std::vector<int>& file = Codeword_State.File_Numbers;
+  std::vector<int> renumbered(static_cast<std::size_t>(top - closed) + 1, 0);
+  for (int n = 1; n <= top; ++n) {
+    const int to = new_number[static_cast<std::size_t>(n)];
+    if (to > 0) renumbered[static_cast<std::size_t>(to)] = n < static_cast<int>(file.size()) ? file[static_cast<std::size_t>(n)] : n;
+  }
+  file = std::move(renumbered);
   Walk_All_Items([&new_number, top](float&, float&, int& number) {
     if (number >= 1 && number <= top) number = new_number[static_cast<std::size_t>(number)];
   });

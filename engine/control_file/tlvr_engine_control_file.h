@@ -84,19 +84,27 @@ void Set_Starting_Values();
 
 // The text a real value of the control file was read from, where the
 // single-precision copy the engine holds rounds it (22586.901, held as
-// 22586.900390625; -0.981525860367): found by that copy. A value the run did
-// not change is written back with this text, so that the rewritten file
-// keeps every digit it was given. Two texts of different values that round
-// to one copy keep neither; a value read exactly has none. Filled line by
-// line as the reader reads, emptied when a reading starts.
-std::optional<std::string> Text_Read_For(float value);
+// 22586.900390625; -0.981525860367): found by the place in the engine's data
+// the value was read into, and only while that place holds the copy read. A
+// value the run did not change is written back with the text of its own
+// field, so that the rewritten file keeps every digit it was given there; a
+// value read exactly, a value read into a place of the reader's own before
+// the engine's data take it, and every other field, have none. Filled line
+// by line as the reader reads, emptied when a reading starts.
+std::optional<std::string> Text_Read_For(const void* place, float value);
 
 // What the last reading keeps for the writer of the file it read: the texts
 // of Text_Read_For and the weights of Pattern_Weights_As_Given. A program
 // that keeps its model through a reading that may fail (an editor opening
 // another file) takes it with the engine's data and puts it back with them.
+// A text of Text_Read_For: the field as written and the copy it was read
+// as, by the place it was read into.
+struct Value_Text {
+  std::string text;
+  float copy = 0.0f;
+};
 struct Reading_Memory {
-  std::map<float, std::string> texts;
+  std::map<const void*, Value_Text> texts;
   std::vector<float> given_weights, normalised_weights;
 };
 Reading_Memory Take_Reading_Memory();
@@ -174,8 +182,9 @@ void Echo_Resolution(int p);
 // the closing sections of limits, searches and restraints.
 void Load_Powder_Pattern_Blocks();
 // The line of the control file read last that gave the number of refined
-// parameters (0 when none was read).
+// parameters (0 when none was read), and the number it gave.
 int Refined_Parameter_Count_Line();
+int Refined_Parameter_Count_Declared();
 // The phase blocks, each with its name, commands, flag lines, space group,
 // atoms, parameters and restraints. Tests that need no phase block set
 // Read_Phase_Blocks_Override: its action then takes the place of the blocks.

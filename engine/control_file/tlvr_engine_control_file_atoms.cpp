@@ -72,9 +72,16 @@ void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magne
   if (value(atom, 5) < 0.0f) Warn_Atom(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
-bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes) {
+bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes, int values) {
   std::vector<float> v(n, 0.0f);
-  if (!Read_Data_Record(std::string(n, 'f'), v)) return false;
+  const int held = values < 0 ? static_cast<int>(n) : values;
+  const std::string slots = "slots " + std::to_string(first) + " to " + std::to_string(first + held - 1);
+  if (!Read_Data_Record({.fields = std::string(n, 'f'),
+                         .what = std::string(codes ? "the codewords of " : "the values of ") +
+                                 (first == 1 ? "the atom line" : slots),
+                         .least = held},
+                        v))
+    return false;
   auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
   for (std::size_t k = 0; k < n; ++k) table(atom, first + static_cast<int>(k)) = v[k];
   return true;
@@ -85,8 +92,11 @@ bool Read_Betas(int atom, std::size_t code_fields) {
   for (int k = 13; k <= 18; ++k)
     if (std::fabs(Atom_Parameters.Atom_Value(atom, k)) > 0.5f)
       Warn_Atom(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
+  // Six codewords: a seventh field, where the layout has one, may be left out.
   std::vector<float> codes(code_fields, 0.0f);
-  if (!Read_Data_Record(std::string(code_fields, 'f'), codes)) return false;
+  if (!Read_Data_Record({.fields = std::string(code_fields, 'f'), .what = "the codewords of the betas", .least = 6},
+                        codes))
+    return false;
   for (int k = 0; k < 6; ++k) Atom_Parameters.Atom_Code(atom, 13 + k) = codes[static_cast<std::size_t>(k)];
   return true;
 }
@@ -105,7 +115,10 @@ void Keep_Atom_Remark(int atom, std::string_view line) {
 bool Read_Sash_Record(int atom) {
   Sash_Record_Type record;
   std::string type;
-  if (!Read_Data_Record("4ifffffffff", type, record.N_Terms, record.Frame)) return false;
+  if (!Read_Data_Record({.fields = "4ifffffffff", .what = "the SASH line",
+                         .labels = "Type N_Terms F11 F12 F13 F21 F22 F23 F31 F32 F33"},
+                        type, record.N_Terms, record.Frame))
+    return false;
   // The frame is a rotation: a value beyond the field the writer gives it
   // (F8.4) is no element of one.
   for (std::size_t k = 0; k < record.Frame.size(); ++k) {
@@ -134,8 +147,17 @@ bool Read_Sash_Record(int atom) {
     return false;
   }
   std::array<int, sash_term_fields> indices{};
-  if (!Read_Data_Record(std::string(sash_term_fields, 'i'), indices)) return false;
   const int per_term = ylmp ? 3 : 2;
+  // A record of no terms has a line of one term of zeros (a blank line
+  // would be passed over).
+  const int term_values = per_term * std::max(record.N_Terms, 1);
+  if (!Read_Data_Record({.fields = std::string(sash_term_fields, 'i'),
+                         .what = "the SASH terms line (" + std::to_string(record.N_Terms) + " terms of " +
+                                 std::to_string(per_term) + " integers, " + (ylmp ? "l m p" : "l j") + ")",
+                         .least = term_values,
+                         .most = term_values},
+                        indices))
+    return false;
   for (int t = 0; t < record.N_Terms; ++t)
     for (int k = 0; k < per_term; ++k) record.Terms[t][k] = indices[per_term * t + k];
   Sash_Records.push_back(record);
@@ -152,6 +174,13 @@ bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers,
                              std::to_string(given) + " of the " + std::to_string(numbers) +
                              " numbers " + std::string(names) + " after the label and the type",
                          " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) + " !"});
+  return false;
+}
+
+bool Atom_Line_Whole(const Line_Kind& kind) {
+  const int fields = static_cast<int>(kind.fields.size());
+  if (Values_Of_Line_Read(kind) >= fields) return true;
+  Refuse_Line_Cut_Short(kind, fields);
   return false;
 }
 
@@ -182,11 +211,15 @@ bool Read_Ordinary_Atoms(int phase, int first_atom, int atoms) {
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};
-    if (!Read_Data_Record_With_Line("64fffffiiii", line, label, type, values, A.In[i], A.Fin[i], A.N_t[i], A.Spc[i]))
+    const Line_Kind atom_line{.fields = "64fffffiiii",
+                              .what = "the atom line",
+                              .labels = "Atom Typ X Y Z Biso Occ In Fin N_t Spc",
+                              .least = 1};
+    if (!Read_Data_Record_With_Line(atom_line, line, label, type, values, A.In[i], A.Fin[i], A.N_t[i], A.Spc[i]))
       return false;
     A.Atom_Label[i] = text::cut_to(label, atom_label_width);
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
-    if (!Atom_Line_Complete(phase, n, line, 5)) return false;
+    if (!Atom_Line_Complete(phase, n, line, 5) || !Atom_Line_Whole(atom_line)) return false;
     context.rename("the lines of atom " + std::string(text::trimmed(A.Atom_Label[i])) + " of phase " +
                    std::to_string(phase));
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[k];
@@ -251,7 +284,12 @@ void Read_Atom_Lines(int phase, int atoms) {
   if (detail::magnitude(at1(Phase_Flags, phase).Jdi) != 2) return;
   for (int r = 0; r < 3; ++r) {
     std::array<float, 4> row{};
-    if (!detail::Read_Data_Record("ffff", row)) return;
+    if (!detail::Read_Data_Record({.fields = "ffff",
+                                   .what = "row " + std::to_string(r + 1) + " of the cell transformation of phase " +
+                                           std::to_string(phase),
+                                   .labels = "M1 M2 M3 Origin"},
+                                  row))
+      return;
     block.Cell_Transform[r] = {row[0], row[1], row[2]};
     block.Cell_Origin[r] = row[3];
   }

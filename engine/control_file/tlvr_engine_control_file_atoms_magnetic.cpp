@@ -79,7 +79,11 @@ void store_label_and_type(int atom, const std::string& label, const std::string&
 // slots 9-11, 13-15, then 12.
 bool read_second_magnetic_line(int atom, bool codes) {
   std::array<float, 7> v{};
-  if (!Read_Data_Record("fffffff", v)) return false;
+  if (!Read_Data_Record({.fields = "fffffff",
+                         .what = std::string(codes ? "the codewords of " : "") + "the second line of a magnetic atom",
+                         .labels = "Ix Iy Iz beta11 beta22 beta33 MagPh"},
+                        v))
+    return false;
   auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
   constexpr std::array<int, 7> slot = {9, 10, 11, 13, 14, 15, 12};
   for (std::size_t k = 0; k < v.size(); ++k) table(atom, slot[k]) = v[k];
@@ -91,10 +95,21 @@ bool is_multipolar_type(std::string_view type) {
 }
 
 // The value-and-codeword pairs of the form factor of a nuclear-and-magnetic
-// atom by its type.
-int form_factor_pairs(std::string_view type) {
-  if (type == "MULT") return 5;
-  if (type == "HXAP") return 3;
+// atom by its type, with the values of each line (the last line of a
+// multipolar or orbital model holds what its model has left).
+std::vector<int> form_factor_lines(std::string_view type) {
+  if (type == "MULT") return {7, 7, 7, 7, 4};
+  if (type == "HXAP") return {7, 7, 1};
+  if (type == "QUAD") return {7, 4};
+  if (type == "DISP") return {7, 3};
+  return {7, 7};
+}
+
+// The exponents and radial-model numbers of a multipolar or orbital model:
+// the line gives at least these, and up to six (the others read as typed).
+int exponent_count(std::string_view type) {
+  if (type == "MULT") return 6;
+  if (type == "DISP") return 3;
   return 2;
 }
 
@@ -103,9 +118,15 @@ int form_factor_pairs(std::string_view type) {
 // and the four atoms that span it ("ii6666"), kept as text.
 bool read_multipole_record(int atom) {
   Multipole_Record_Type record;
-  if (!Read_Data_Record("iiiiii", record.Exponents)) return false;
+  const int exponents = exponent_count(at1(Atom_Parameters.Atom_Type, atom));
+  if (!Read_Data_Record({.fields = "iiiiii",
+                         .what = "the exponent line of a multipolar atom (" + std::to_string(exponents) + " integers)",
+                         .least = exponents},
+                        record.Exponents))
+    return false;
   std::array<float, 4> frame{};
-  if (Read_Data_Record("ffff", frame)) {
+  if (Read_Data_Record({.fields = "ffff", .what = "the frame line of a multipolar atom", .labels = "Angle Ax Ay Az"},
+                       frame)) {
     record.Frame_Angle = frame[0];
     record.Frame_Axis = {frame[1], frame[2], frame[3]};
   } else {
@@ -115,7 +136,10 @@ bool read_multipole_record(int atom) {
     std::string line;
     std::array<int, 2> indices{};
     std::array<std::string, 4> atoms;
-    if (!Read_Data_Record_With_Line("ii6666", line, indices, atoms)) return false;
+    if (!Read_Data_Record_With_Line({.fields = "ii6666", .what = "the frame line of a multipolar atom",
+                                     .labels = "N1 N2 Atom1 Atom2 Atom3 Atom4"},
+                                    line, indices, atoms))
+      return false;
     record.Frame_By_Atoms = true;
     record.Frame_Text = text::cut_to(text::stripped(line), atom_remark_width);
   }
@@ -142,9 +166,13 @@ bool Read_Magnetic_Atoms(int phase, int first_atom, int atoms) {
     A.N_t[i] = 1;
     std::string line, label, type;
     std::array<float, 8> values{};
-    if (!Read_Data_Record_With_Line("44iiffffffff", line, label, type, A.Mag[i], A.Vek[i], values)) return false;
+    const Line_Kind atom_line{.fields = "44iiffffffff",
+                              .what = "the atom line",
+                              .labels = "Atom Typ Mag Vek X Y Z Biso Occ Rx Ry Rz",
+                              .least = 1};
+    if (!Read_Data_Record_With_Line(atom_line, line, label, type, A.Mag[i], A.Vek[i], values)) return false;
     store_label_and_type(n, label, type);
-    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers) || !Atom_Line_Whole(atom_line)) return false;
     for (int k = 0; k < 8; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     if (flags.Nvk == 0) A.Vek[i] = 0;
@@ -168,10 +196,14 @@ bool Read_Multipolar_Atoms(int phase, int first_atom, int atoms) {
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};
-    if (!Read_Data_Record_With_Line("44iifffffii", line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Spc[i]))
+    const Line_Kind atom_line{.fields = "44iifffffii",
+                              .what = "the atom line",
+                              .labels = "Atom Typ Mag Vek X Y Z Biso Occ N_type Spc",
+                              .least = 1};
+    if (!Read_Data_Record_With_Line(atom_line, line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Spc[i]))
       return false;
     store_label_and_type(n, label, type);
-    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers) || !Atom_Line_Whole(atom_line)) return false;
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     if (at1(Phase_Flags, phase).Nvk == 0) A.Vek[i] = 0;
     Keep_Atom_Remark(n, line);
@@ -185,8 +217,12 @@ bool Read_Multipolar_Atoms(int phase, int first_atom, int atoms) {
     if ((nt == 2 || nt == 3) && !Read_Betas(n, 7)) return false;
     if (nt == 4 || nt == 5 || nt == -5) {
       const std::string& typ = A.Atom_Type[i];
-      for (int p = 1; p <= form_factor_pairs(typ); ++p)
-        if (!Read_Atom_Slots(n, 12 + 7 * p, 7, false) || !Read_Atom_Slots(n, 12 + 7 * p, 7, true)) return false;
+      const std::vector<int> lines = form_factor_lines(typ);
+      for (int p = 1; p <= static_cast<int>(lines.size()); ++p) {
+        const int values = lines[static_cast<std::size_t>(p - 1)];
+        if (!Read_Atom_Slots(n, 12 + 7 * p, 7, false, values) || !Read_Atom_Slots(n, 12 + 7 * p, 7, true, values))
+          return false;
+      }
       if (typ == "SASH") {
         if (!Read_Sash_Record(n)) return false;
       } else if (is_multipolar_type(typ)) {
@@ -207,10 +243,14 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms) {
     const std::size_t i = zero_based(n);
     std::string line, label, type;
     std::array<float, 5> values{};
-    if (!Read_Data_Record_With_Line("44iifffffii", line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Nki[i]))
+    const Line_Kind atom_line{.fields = "44iifffffii",
+                              .what = "the atom line",
+                              .labels = "Atom Typ Mag Vek X Y Z Biso Occ N_type Nki",
+                              .least = 1};
+    if (!Read_Data_Record_With_Line(atom_line, line, label, type, A.Mag[i], A.Vek[i], values, A.N_t[i], A.Nki[i]))
       return false;
     store_label_and_type(n, label, type);
-    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers)) return false;
+    if (!Atom_Line_Complete(phase, n, line, 7, magnetic_atom_numbers) || !Atom_Line_Whole(atom_line)) return false;
     for (int k = 0; k < 5; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     if (!check_matrix_set_and_vector(phase, n, "Mag", A.Mag[i], "Vek", A.Vek[i])) return false;
@@ -243,7 +283,11 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms) {
     for (int j = 1; j <= sets; ++j) {
       std::array<float, 7> set_values{};
       int dep = 0, dvek = 0;
-      if (!Read_Data_Record("fffffffii", set_values, dep, dvek)) return false;
+      if (!Read_Data_Record({.fields = "fffffffii",
+                             .what = "further moment set " + std::to_string(j) + " (Nki = " + std::to_string(sets) + ")",
+                             .labels = "Rx Ry Rz Ix Iy Iz MagPh Dep Dvek"},
+                            set_values, dep, dvek))
+        return false;
       if (!check_matrix_set_and_vector(phase, n, "Dep", dep, "Dvek", dvek)) return false;
       for (int k = 0; k < 7; ++k) A.Atom_Value(n, 12 + 7 * j + k) = set_values[static_cast<std::size_t>(k)];
       A.Dep[i][static_cast<std::size_t>(j - 1)] = dep;

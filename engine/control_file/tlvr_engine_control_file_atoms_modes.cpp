@@ -2,6 +2,7 @@
 // polarisation vectors, the amplitude line with its refinement flags, the
 // optional largest amplitude and one line per amplitude.
 #include <algorithm>  // all_of, clamp, copy, min
+#include <limits>  // numeric_limits
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,7 +84,10 @@ int data_items(std::string_view line) {
 bool read_polarisation_vectors(int phase, Phase_Modes_Type& modes) {
   int count = 0;
   std::string word;
-  if (!Read_Data_Record("7i", word, count)) return false;
+  if (!Read_Data_Record({.fields = "7i", .what = "the vector count line of phase " + std::to_string(phase),
+                         .labels = "V_MODES Count"},
+                        word, count))
+    return false;
   modes.N_vector_modes = count;
   if (count < 1) {
     Set_Reader_Error(100, {" Number of vector modes equal to ZERO ! "});
@@ -103,7 +107,11 @@ bool read_polarisation_vectors(int phase, Phase_Modes_Type& modes) {
   }
   for (int i = 1; i <= count; ++i) {
     std::string line, format;
-    if (!Read_Data_Line("i6cffff", line, format)) {
+    if (!Read_Data_Line({.fields = "i6cffff",
+                         .what = "polarisation vector " + std::to_string(i) + " of phase " + std::to_string(phase) +
+                                 " (" + std::to_string(count) + " vectors)",
+                         .labels = "Nm Atm Irrep Vx Vy Vz Coeff"},
+                        line, format)) {
       Append_Reader_Error(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
                           fio::fmt("(I6)", i));
       return false;
@@ -129,7 +137,13 @@ bool read_amplitude_flags(int phase, Phase_Modes_Type& modes) {
   int na = 0;
   std::array<int, amplitude_line_integers> given{};
   modes.Amplitude_Flags.fill(0);
-  if (!Read_Data_Record_With_Line("7" + std::string(amplitude_line_integers + 1, 'i'), line, word, na, given))
+  // The integers after the count are as many as the flags they give (of a
+  // long line only the first are read).
+  if (!Read_Data_Record_With_Line({.fields = "7" + std::string(amplitude_line_integers + 1, 'i'),
+                                   .what = "the amplitude line of phase " + std::to_string(phase),
+                                   .least = 2,
+                                   .most = std::numeric_limits<int>::max()},
+                                  line, word, na, given))
     return false;
   if (na < 0) return refuse_amplitude_line(phase, "the number of amplitudes is negative");
   modes.N_Amplitudes = na;
@@ -172,7 +186,11 @@ bool read_amplitudes(int phase, Phase_Modes_Type& modes) {
   for (int k = 1; k <= count; ++k) {
     std::string name;
     float value = 0.0f, code = 0.0f;
-    if (!Read_Data_Record("eff", name, value, code)) {
+    if (!Read_Data_Record({.fields = "eff",
+                           .what = "amplitude " + std::to_string(k) + " of phase " + std::to_string(phase) + " (" +
+                                   std::to_string(count) + " amplitudes)",
+                           .labels = "Name Value Code"},
+                          name, value, code)) {
       Append_Reader_Error(" Is the number of given amplitudes correct? Reading amplitude # " + fio::fmt("(I6)", k));
       return false;
     }

@@ -15,7 +15,6 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_3d.h"
-#include "tlvr_string_utilities.h"  // findfmt_fields_found
 
 namespace tlvr::engine::detail {
 
@@ -24,7 +23,6 @@ namespace fio = tlvr::fortran_io;
 namespace {
 
 namespace m3 = tlvr::math_3d;
-namespace su = tlvr::string_utilities;
 constexpr float to_degrees = 57.29578f;
 // The values of a body line up to its orientation angle CHI: the three
 // internal coordinates of the first atom, the centre X0, Y0, Z0 and CHI.
@@ -116,10 +114,16 @@ int converted_kind(int kind) {
 }
 
 // Reads a line of `fields` reals and keeps the first `kept` in the atom's Par
-// (or Code) slots from `first` on.
+// (or Code) slots from `first` on; the line holds those at least (the
+// writer writes those alone).
 bool read_kept(int atom, int first, std::size_t fields, std::size_t kept, bool codes) {
   std::vector<float> v(fields, 0.0f);
-  if (!Read_Data_Record(std::string(fields, 'f'), v)) return false;
+  if (!Read_Data_Record({.fields = std::string(fields, 'f'),
+                         .what = std::string(codes ? "the codewords of " : "the values of ") + "slots " +
+                                 std::to_string(first) + " to " + std::to_string(first + static_cast<int>(kept) - 1),
+                         .least = static_cast<int>(kept)},
+                        v))
+    return false;
   auto& table = codes ? Atom_Parameters.Atom_Code : Atom_Parameters.Atom_Value;
   for (std::size_t k = 0; k < kept; ++k) table(atom, first + static_cast<int>(k)) = v[k];
   return true;
@@ -136,10 +140,14 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
     A.N_t[i] = 0;
     std::string line, label, type;
     std::array<float, 8> values{};
-    if (!Read_Data_Record_With_Line("64ffffffffi", line, label, type, values, A.Spc[i])) return false;
+    const Line_Kind atom_line{.fields = "64ffffffffi",
+                              .what = "the atom line",
+                              .labels = "Atom Typ x y z B Occ P6 THETA PHI Spc",
+                              .least = 1};
+    if (!Read_Data_Record_With_Line(atom_line, line, label, type, values, A.Spc[i])) return false;
     A.Atom_Label[i] = text::cut_to(label, atom_label_width);
     A.Atom_Type[i] = text::cut_to(type, atom_type_width);
-    if (!Atom_Line_Complete(phase, n, line, 5)) return false;
+    if (!Atom_Line_Complete(phase, n, line, 5) || !Atom_Line_Whole(atom_line)) return false;
     for (int k = 0; k < 8; ++k) A.Atom_Value(n, k + 1) = values[static_cast<std::size_t>(k)];
     Keep_Atom_Remark(n, line);
     const std::string word = first_word(line);
@@ -161,20 +169,25 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
       if (!Read_Atom_Slots(n, 1, 8, true)) return false;
       std::array<float, 8> body{};
       std::string body_line;
-      if (!Read_Data_Record_With_Line("ffffffffii", body_line, body, A.Vek[i], A.Mag[i])) return false;
+      const Line_Kind body_kind{.fields = "ffffffffii",
+                                .what = "the body line",
+                                .labels = "c1 c2 c3 X0 Y0 Z0 CHI Connectiv DEG KIND",
+                                .least = 1};
+      if (!Read_Data_Record_With_Line(body_kind, body_line, body, A.Vek[i], A.Mag[i])) return false;
       // A body line that stops before its centre and orientation is the line
       // of internal coordinates of a further atom whose label restarts at 1
       // (C1 ... C10, N1): read with zeros it would place the body wrongly.
-      if (su::findfmt_fields_found < body_placement_fields) {
+      const int held = Values_Of_Line_Read(body_kind);
+      if (held < body_placement_fields) {
         Set_Reader_Error(100, {Atom_Error_Text(n) + ": a label numbered 1 opens a new rigid body; its body line holds " +
-                                   std::to_string(su::findfmt_fields_found) +
-                                   " of the 7 values c1 c2 c3 X0 Y0 Z0 CHI",
+                                   std::to_string(held) + " of the 7 values c1 c2 c3 X0 Y0 Z0 CHI",
                                " The atoms of one body are numbered on from its first atom (number 1); a further "
                                "atom of it needs another number",
                                " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
                                    " !"});
         return false;
       }
+      if (!Atom_Line_Whole(body_kind)) return false;
       for (int k = 0; k < 8; ++k) A.Atom_Value(n, 9 + k) = body[static_cast<std::size_t>(k)];
       if (!Read_Atom_Slots(n, 9, 7, true)) return false;
     } else {

@@ -393,7 +393,10 @@ bool Read_Flag_Lines() {
   int opt = 0, aut = 0;
   if (Old_Layout) {
     Pattern_Flags_Type& p1 = Pattern_Slot(1);
-    if (!Read_Data_Record("iiiiiiiiiiiiiiiiiii", p1.Job, p1.Npr, run.Nph, p1.Nba, p1.Nex, p1.Nsc, p1.Nor, run.Dum,
+    if (!Read_Data_Record({.fields = "iiiiiiiiiiiiiiiiiii",
+                           .what = "the flag line",
+                           .labels = "Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"},
+                          p1.Job, p1.Npr, run.Nph, p1.Nba, p1.Nex, p1.Nsc, p1.Nor, run.Dum,
                           p1.Iwg, p1.Ilo, run.Ias, p1.Res, p1.Ste, run.Nre, run.Cry, p1.Uni, p1.Cor, opt, aut))
       return false;
     flag_line_of_pattern.fill(Control_Line_Count());
@@ -404,7 +407,8 @@ bool Read_Flag_Lines() {
     set_perpendicular_displacement(p1);
     if (p1.Iwg == 3 && !read_weighting_lines(1)) return false;
   } else {
-    if (!Read_Data_Record("iiiiiii", run.Nph, run.Dum, run.Ias, run.Nre, run.Cry, opt, aut)) return false;
+    if (!Read_Data_Record({.fields = "iiiiiii", .what = "the general flag line", .labels = "Nph Dum Ias Nre Cry Opt Aut"},
+                          run.Nph, run.Dum, run.Ias, run.Nre, run.Cry, opt, aut)) return false;
     phase_count_line = Control_Line_Count();
     run.Opt = opt == 1;
     run.Aut = aut == 1;
@@ -412,7 +416,10 @@ bool Read_Flag_Lines() {
     for (int p = 1; p <= npatt; ++p) {
       Pattern_Flags_Type& s = Pattern_Slot(p);
       int integrated = 0;
-      if (!Read_Data_Record("iiiiiiiiiiiiii", s.Job, s.Npr, s.Nba, s.Nex, s.Nsc, s.Nor, s.Iwg, s.Ilo, s.Res, s.Ste,
+      if (!Read_Data_Record({.fields = "iiiiiiiiiiiiii",
+                             .what = "the flag line of pattern " + std::to_string(p),
+                             .labels = "Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int"},
+                            s.Job, s.Npr, s.Nba, s.Nex, s.Nsc, s.Nor, s.Iwg, s.Ilo, s.Res, s.Ste,
                             s.Uni, s.Cor, s.Anm, integrated))
         return false;
       at1(flag_line_of_pattern, p) = Control_Line_Count();
@@ -497,15 +504,22 @@ bool Read_Output_Flag_Lines() {
   Run_Flags_Type& run = Run_Flags;
   if (Old_Layout) {
     Pattern_Flags_Type& p1 = Pattern_Slot(1);
-    if (!Read_Data_Record("iiiiiiiiiiiiiiiii", p1.Ipr, p1.Ppl, p1.Ioc, run.Mat, run.Pcr, p1.Ls1, p1.Ls2, p1.Ls3,
+    if (!Read_Data_Record({.fields = "iiiiiiiiiiiiiiiii",
+                           .what = "the output flag line",
+                           .labels = "Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana"},
+                          p1.Ipr, p1.Ppl, p1.Ioc, run.Mat, run.Pcr, p1.Ls1, p1.Ls2, p1.Ls3,
                           run.NLI, p1.Prf, p1.Ins, run.Rpa, run.Sym, p1.Hkl, p1.Fou, run.Sho, p1.Ana))
       return false;
     return after_output_line(1);
   }
-  if (!Read_Data_Record("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return false;
+  if (!Read_Data_Record({.fields = "iiiiii", .what = "the general output flag line", .labels = "Mat Pcr NLI Rpa Sym Sho"},
+                        run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return false;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     Pattern_Flags_Type& s = Pattern_Slot(p);
-    if (!Read_Data_Record("iiiiiiiiiii", s.Ipr, s.Ppl, s.Ioc, s.Ls1, s.Ls2, s.Ls3, s.Prf, s.Ins, s.Hkl, s.Fou, s.Ana))
+    if (!Read_Data_Record({.fields = "iiiiiiiiiii",
+                           .what = "the output flag line of pattern " + std::to_string(p),
+                           .labels = "Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana"},
+                          s.Ipr, s.Ppl, s.Ioc, s.Ls1, s.Ls2, s.Ls3, s.Prf, s.Ins, s.Hkl, s.Fou, s.Ana))
       return false;
     if (!after_output_line(p)) return false;
   }
@@ -545,14 +559,38 @@ void Force_Search_And_Sequential_Settings() {
   }
 }
 
+namespace {
+
+// The values of the cycle line of the single-pattern layout: the range of
+// pattern 1 follows the six control values, without PSD and Sent0 in time
+// of flight and energy, and not at all for a Laue pattern (the writer
+// writes them so).
+int cycle_line_values(int uni) {
+  if (uni == 10) return 6;
+  if (uni == 1 || uni == 2) return 9;
+  return 11;
+}
+
+}  // namespace
+
 bool Read_Cycle_Line(Range_Values& cycle_line_range) {
   Refinement_Control_Type& c = Refinement_Control;
   cycle_line_range = {};
+  const Line_Kind single_layout{.fields = "iffffffffff",
+                                .what = "the cycle line",
+                                .labels = "NCY Eps R_at R_an R_pr R_gl Thmin Step Thmax PSD Sent0",
+                                .least = cycle_line_values(Pattern_Slot(1).Uni)};
   const bool read =
-      Old_Layout ? Read_Data_Record("iffffffffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, cycle_line_range[0],
+      Old_Layout ? Read_Data_Record(single_layout, c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl, cycle_line_range[0],
                                     cycle_line_range[1], cycle_line_range[2], cycle_line_range[3], cycle_line_range[4])
-                 : Read_Data_Record("ifffff", c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
+                 : Read_Data_Record({.fields = "ifffff", .what = "the cycle line", .labels = "NCY Eps R_at R_an R_pr R_gl"},
+                                    c.NCY, c.Eps, c.R_at, c.R_an, c.R_pr, c.R_gl);
   if (!read) return false;
+  // PSD and Sent0 come together or not at all.
+  if (Old_Layout && Values_Of_Line_Read(single_layout) == 10) {
+    Refuse_Line_Cut_Short(single_layout, 11);
+    return false;
+  }
   if (c.Eps < 0.001f) {
     // The test of convergence needs an Eps: one below 0.001 becomes 0.01, as
     // the screen says.

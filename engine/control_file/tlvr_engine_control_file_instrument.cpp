@@ -37,27 +37,37 @@ constexpr float free_below = 0.001f;  // a VARY keyword frees a codeword smaller
 // hc in keV times angstrom: the energy constant of a detector at 2 sin(theta).
 constexpr float energy_constant = 12.398419f;
 
-// Reads N reals of one data line into v.
+// Reads N reals of one data line into v; `what` names the line.
 template <std::size_t N>
-bool read_reals(std::array<float, N>& v) {
+bool read_reals(std::array<float, N>& v, const std::string& what, const std::string& labels = {}) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return Read_Data_Record(std::string(N, 'f'), v[I]...);
+    return Read_Data_Record({.fields = std::string(N, 'f'), .what = what, .labels = labels}, v[I]...);
   }(std::make_index_sequence<N>{});
 }
 
+// The background coefficients of slots first .. first + n - 1 as the
+// reader's refusals list them: "Bck_0 Bck_1 ...".
+std::string background_labels(int first, int n) {
+  std::string labels;
+  for (int slot = first; slot < first + n; ++slot)
+    labels += (labels.empty() ? "Bck_" : " Bck_") + std::to_string(slot - Background_Slot_Offset - 1);
+  return labels;
+}
+
 // The values of `count` slots from `first` on, then their codewords, each
-// as one data line.
+// as one data line; `what` names the group and `labels` its values.
 template <std::size_t N>
-bool read_slot_group(int p, int first, bool values_below_1e5_become_1 = false) {
+bool read_slot_group(int p, int first, const std::string& what, const std::string& labels,
+                     bool values_below_1e5_become_1 = false) {
   Global_Parameters_Type& g = Global_Parameters;
   std::array<float, N> v{};
-  if (!read_reals(v)) return false;
+  if (!read_reals(v, what + " of pattern " + std::to_string(p), labels)) return false;
   for (std::size_t k = 0; k < N; ++k) {
     float value = v[k];
     if (values_below_1e5_become_1 && value < 1.0e-5f) value = 1.0f;
     g.Global_Value(first + static_cast<int>(k), p) = value;
   }
-  if (!read_reals(v)) return false;
+  if (!read_reals(v, "the codewords of " + what + " of pattern " + std::to_string(p), labels)) return false;
   for (std::size_t k = 0; k < N; ++k) g.Global_Code(first + static_cast<int>(k), p) = v[k];
   return true;
 }
@@ -145,7 +155,7 @@ bool set_bank(int p) {
 
 // The thermal-neutron terms of profile 10: slots 4 to 8 and their codewords.
 bool read_thermal_terms(int p) {
-  if (!read_slot_group<5>(p, 4)) return false;
+  if (!read_slot_group<5>(p, 4, "the thermal-neutron terms", "Zerot Dtt1t Dtt2t x-cross Width")) return false;
   constexpr std::array<std::string_view, 5> keywords = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
   for (int k = 0; k < 5; ++k) apply_vary_fix(p, 4 + k, {keywords[static_cast<std::size_t>(k)]});
   Global_Parameters_Type& g = Global_Parameters;
@@ -157,7 +167,8 @@ bool read_thermal_terms(int p) {
 bool read_microabsorption(int p) {
   Global_Parameters_Type& g = Global_Parameters;
   std::array<float, 6> v{};
-  if (!read_reals(v)) return false;
+  if (!read_reals(v, "the microabsorption line of pattern " + std::to_string(p), "P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau"))
+    return false;
   for (int k = 0; k < 3; ++k) {
     g.Global_Value(10 + k, p) = v[static_cast<std::size_t>(2 * k)];
     g.Global_Code(10 + k, p) = v[static_cast<std::size_t>(2 * k + 1)];
@@ -177,18 +188,36 @@ bool read_background_profiles(int p) {
   Global_Parameters_Type& g = Global_Parameters;
   int n = 0;
   std::array<float, Max_Background_Profiles> scales{};
-  if (!Read_Data_Record("iffffffffff", n, scales[0], scales[1], scales[2], scales[3], scales[4], scales[5],
-                        scales[6], scales[7], scales[8], scales[9]))
+  // The line holds the count and as many scales.
+  const std::string which = " of pattern " + std::to_string(p);
+  const Line_Kind count_line{.fields = "iffffffffff",
+                             .what = "the line of the number and scales of the background profiles" + which,
+                             .least = 1};
+  if (!Read_Data_Record(count_line, n, scales[0], scales[1], scales[2], scales[3], scales[4], scales[5], scales[6],
+                        scales[7], scales[8], scales[9]))
     return false;
   if (n > Max_Background_Profiles) {
     Set_Reader_Error(100, {" Too many profiles contributing to background of pattern# " + pattern_number_text(p)});
     return false;
   }
   n = std::max(n, 0);
+  if (Values_Of_Line_Read(count_line) < n + 1) {
+    Refuse_Line_Cut_Short(count_line, n + 1);
+    return false;
+  }
+  if (Values_Of_Line_Read(count_line) > n + 1) {
+    Refuse_Value_Too_Many(count_line, n + 1);
+    return false;
+  }
   at1(g.Background_Profile_Count, p) = n;
   for (int k = 0; k < n; ++k) g.Global_Value(first_profile_slot + k, p) = scales[static_cast<std::size_t>(k)];
   std::array<float, Max_Background_Profiles> codes{};
-  if (!read_reals(codes)) return false;
+  if (!Read_Data_Record({.fields = std::string(Max_Background_Profiles, 'f'),
+                         .what = "the codewords of the background profiles" + which,
+                         .least = n,
+                         .most = n},
+                        codes))
+    return false;
   for (int k = 0; k < n; ++k) {
     g.Global_Code(first_profile_slot + k, p) = codes[static_cast<std::size_t>(k)];
     apply_vary_fix(p, first_profile_slot + k, {"add_back"});
@@ -200,7 +229,10 @@ bool read_background_profiles(int p) {
     return true;
   }
   std::array<std::string, Max_Background_Profiles> c;
-  if (!Read_Data_Record("9999999999", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
+  if (!Read_Data_Record({.fields = "9999999999", .what = "the codes of the background-profile files" + which,
+                         .least = n, .most = n},
+                        c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]))
+    return false;
   for (int k = 0; k < n; ++k)
     at1(at1(g.Background_Profile_Code, p), k + 1) =
         text::cut_to(text::stripped(c[static_cast<std::size_t>(k)]), background_profile_code_width);
@@ -213,24 +245,30 @@ bool read_background_model(int p) {
   Global_Parameters_Type& g = Global_Parameters;
   const int nba = s.Nba * s.Nba_Sign;
   const int b = first_background_slot;
+  const auto group = [&](int first, bool values_below_1e5_become_1 = false) {
+    return read_slot_group<6>(p, first, "the background coefficients " + background_labels(first, 1) + " to Bck_" +
+                                            std::to_string(first + 5 - Background_Slot_Offset - 1),
+                              background_labels(first, 6), values_below_1e5_become_1);
+  };
   switch (nba) {
     case 0:
-      if (!read_slot_group<6>(p, b)) return false;
+      if (!group(b)) return false;
       break;
     case -1:
-      if (!read_slot_group<6>(p, b) || !read_slot_group<6>(p, b + 12) || !read_slot_group<6>(p, b + 18, true))
-        return false;
+      if (!group(b) || !group(b + 12) || !group(b + 18, true)) return false;
       break;
     case -2:
-      return Read_Data_Record("f", at1(g.Fourier_Window, p));
+      return Read_Data_Record({.fields = "f", .what = "the Fourier filtering window of pattern " + std::to_string(p),
+                               .labels = "Window"},
+                              at1(g.Fourier_Window, p));
     case -3:
-      if (!read_slot_group<6>(p, b) || !read_slot_group<6>(p, b + 6)) return false;
+      if (!group(b) || !group(b + 6)) return false;
       break;
     case -4:
     case -5:
-      if (!read_slot_group<6>(p, b) || !read_slot_group<6>(p, b + 6)) return false;
-      if (optional_group_present() && !read_slot_group<6>(p, b + 12)) return false;
-      if (nba == -5 && optional_group_present() && !read_slot_group<6>(p, b + 18)) return false;
+      if (!group(b) || !group(b + 6)) return false;
+      if (optional_group_present() && !group(b + 12)) return false;
+      if (nba == -5 && optional_group_present() && !group(b + 18)) return false;
       break;
     case 1:
       g.Global_Value(b, p) = 1.0f;
@@ -238,7 +276,8 @@ bool read_background_model(int p) {
         if (k > 0) g.Global_Value(b + k, p) = 0.0f;
         g.Global_Code(b + k, p) = 0.0f;
       }
-      if (!read_slot_group<4>(p, b)) return false;
+      if (!read_slot_group<4>(p, b, "the background transformation coefficients", background_labels(b, 4)))
+        return false;
       if (g.Global_Value(b, p) < 1.0e-10f) g.Global_Value(b, p) = 1.0f;
       return true;
     default:
@@ -254,8 +293,21 @@ bool read_pattern_instrument(int p) {
   Global_Parameters_Type& g = Global_Parameters;
   const auto v = [&](int slot) -> float& { return g.Global_Value(slot, p); };
   const auto c = [&](int slot) -> float& { return g.Global_Code(slot, p); };
-  if (!Read_Data_Record("ffffffffi", v(1), c(1), v(2), c(2), v(3), c(3), v(bank_slot), c(bank_slot), s.MORE))
+  // The line of a time-of-flight or energy pattern may end after its bank
+  // value (no codeword, MORE 0), as the writer writes it then.
+  const bool dispersive = s.Uni == time_of_flight_unit || s.Uni == energy_unit;
+  const Line_Kind zero_line{.fields = "ffffffffi",
+                            .what = "the zero line of pattern " + std::to_string(p),
+                            .labels = s.Uni == time_of_flight_unit ? "Zero Code Dtt1 Code Dtt2 Code 2ThetaBank Code MORE"
+                                      : s.Uni == energy_unit       ? "Zero Code StE1 Code StE2 Code 2ThetaBank Code MORE"
+                                                                   : "Zero Code SyCos Code SySin Code Lambda Code MORE",
+                            .least = dispersive ? 7 : -1};
+  if (!Read_Data_Record(zero_line, v(1), c(1), v(2), c(2), v(3), c(3), v(bank_slot), c(bank_slot), s.MORE))
     return false;
+  if (Values_Of_Line_Read(zero_line) == 8) {
+    Refuse_Line_Cut_Short(zero_line, 9);
+    return false;
+  }
   apply_vary_fix(p, 1, {"zero"});
   apply_vary_fix(p, 2, {"sycos", "dtt1"});
   apply_vary_fix(p, 3, {"sysin", "dtt2"});
@@ -275,18 +327,23 @@ bool detail::Usable_Bank_Value(float value) { return (value > 0.0f && value < 2.
 
 namespace {
 int refined_count_line = 0;
+int refined_count_declared = 0;
 }  // namespace
 
 int Refined_Parameter_Count_Line() { return refined_count_line; }
+int Refined_Parameter_Count_Declared() { return refined_count_declared; }
 
 bool detail::Read_Pattern_Instrument_Lines() {
   Run_Flags_Type& run = Run_Flags;
   refined_count_line = 0;
+  refined_count_declared = 0;
   {
     const Reading_Context context("the number of refined parameters");
-    if (!Read_Data_Record("i", run.Refined_Parameter_Count)) return false;
+    if (!Read_Data_Record("i", run.Refined_Parameter_Count))
+      return false;
   }
   refined_count_line = Control_Line_Count();
+  refined_count_declared = run.Refined_Parameter_Count;
   if (!Count_Within(run.Refined_Parameter_Count, 0, Dimension_Limits.MaxPARAM, "Number of refined parameters",
                     "MaxPARAM")) {
     if (run.Refined_Parameter_Count > Dimension_Limits.MaxPARAM)

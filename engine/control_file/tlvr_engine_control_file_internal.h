@@ -7,10 +7,12 @@
 #include <climits>  // INT_MIN, INT_MAX
 #include <cmath>    // isfinite
 #include <initializer_list>
+#include <iterator>  // size
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>  // is_arithmetic_v, remove_cvref_t
 #include <variant>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace tlvr::engine::detail {
 void Start_Line_Reader();
 // The texts of the real values read (Text_Read_For), as the line reader
 // keeps them.
-std::map<float, std::string>& Texts_Read();
+std::map<const void*, Value_Text>& Texts_Read();
 // The debug listing "debug_PCR.lst" (replaced), its first line the title;
 // every line read afterwards is copied to it once. Stays off when the file
 // cannot be created.
@@ -56,18 +58,51 @@ bool Read_Text_Line(std::string& line);
 // Gives back the line read last: the next read returns it again. Only one
 // line can be given back at a time.
 void Give_Back_Line();
+// A data line as the reader expects it: the fields findfmt checks, one
+// letter per value ("i" integer, "f" real, a digit n a text of at most n
+// characters), what the line is and the labels of its values as the file's
+// comment line above it gives them, one word each; both name the line in a
+// refusal. A line holds every field (`least` of them where the later ones
+// may be left out) and no value more (`most` of them where the fields run
+// longer than the values the line takes): its values end at its end or at a
+// remark, a word that begins with "!" or "#". A line that ends before its
+// values, or holds a value more, is refused naming the line, what it was
+// read as and the values it lacks or holds too many: a value missing is
+// never read as 0.
+//     const Line_Kind cycle_line{.fields = "ifffff", .what = "the cycle line",
+//                                .labels = "NCY Eps R_at R_an R_pr R_gl"};
+struct Line_Kind {
+  std::string fields{};
+  std::string what{};    // empty: the innermost Reading_Context names it
+  std::string labels{};  // empty: the line is named by its fields alone
+  int least = -1;      // -1: every field
+  int most = -1;       // -1: every field
+};
+
 // The next data line, blank lines and lines beginning with "!" or "#"
-// skipped, checked by findfmt against the fields ("i" integer, "f" real, a
-// digit n a text of at most n characters); `format` reads them from `line`.
-// False with the reader's error state set.
-bool Read_Data_Line(std::string_view fields, std::string& line, std::string& format);
+// skipped, checked against its kind: its values counted and each field by
+// findfmt; `format` reads the fields from `line`. False with the reader's
+// error state set.
+bool Read_Data_Line(const Line_Kind& kind, std::string& line, std::string& format);
 // The next data line read into the targets, one per field, by the format
-// findfmt gives; fields missing at the end of the line read as 0 or blank.
-// False with the reader's error state set.
+// findfmt gives; fields the line may leave out (past `least`) read as 0 or
+// blank. False with the reader's error state set.
 //     int nph = 0, cry = 0;
-//     if (!Read_Data_Record("ii", nph, cry)) return;
+//     if (!Read_Data_Record({.fields = "ii", .what = "the phase line", .labels = "Nph Cry"}, nph, cry)) return;
 template <class... T>
-bool Read_Data_Record(std::string_view fields, T&... targets);
+bool Read_Data_Record(const Line_Kind& kind, T&... targets);
+// The values the data line read last as `kind` holds (before its remark),
+// for a line whose count of values one of them decides: a line that holds
+// fewer than that value asks for is refused as a line cut short of `least`
+// values, one that holds more as a line of a value too many beyond `most`.
+int Values_Of_Line_Read(const Line_Kind& kind);
+void Refuse_Line_Cut_Short(const Line_Kind& kind, int least);
+void Refuse_Value_Too_Many(const Line_Kind& kind, int most);
+// The same for a line named by its fields alone.
+template <class... T>
+bool Read_Data_Record(std::string_view fields, T&... targets) {
+  return Read_Data_Record(Line_Kind{.fields = std::string(fields)}, targets...);
+}
 // The next data line without taking it: the comment and blank lines before
 // it are consumed, the line itself is given back, so that the next read
 // returns it (its number is Control_Line_Count() + 1). False at the end of
@@ -151,18 +186,31 @@ std::optional<std::size_t> First_Unbounded_Real(T&... targets) {
 
 // The same, giving the line read as well (for texts behind the fields).
 template <class... T>
-bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&... targets);
-
+bool Read_Data_Record_With_Line(const Line_Kind& kind, std::string& line, T&... targets);
 template <class... T>
-bool Read_Data_Record(std::string_view fields, T&... targets) {
-  std::string line;
-  return Read_Data_Record_With_Line(fields, line, targets...);
+bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&... targets) {
+  return Read_Data_Record_With_Line(Line_Kind{.fields = std::string(fields)}, line, targets...);
 }
 
 template <class... T>
-bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&... targets) {
+bool Read_Data_Record(const Line_Kind& kind, T&... targets) {
+  std::string line;
+  return Read_Data_Record_With_Line(kind, line, targets...);
+}
+
+// Keeps the text each real target of the line read last was read from, by
+// the target's place in the engine's data (Text_Read_For).
+void Keep_Texts_Read(const std::string& line, std::string_view fields, const std::vector<const void*>& places,
+                     const std::vector<bool>& single_reals);
+// The same for a value the reader read into a variable of its own and then
+// put in its place in the engine's data: the text of the value-th value
+// (from 0) of the data line read last, kept for that place.
+void Keep_Text_Of_Value(std::size_t value, const float& place);
+
+template <class... T>
+bool Read_Data_Record_With_Line(const Line_Kind& kind, std::string& line, T&... targets) {
   std::string format;
-  if (!Read_Data_Line(fields, line, format)) return false;
+  if (!Read_Data_Line(kind, line, format)) return false;
   int status = 0;
   {
     fortran_io::Runtime_Error_Kept kept;
@@ -176,6 +224,26 @@ bool Read_Data_Record_With_Line(std::string_view fields, std::string& line, T&..
     Report_Overflowing_Field(line, *field);
     return false;
   }
+  // Only a target of its own (a scalar, not an element of a table read
+  // whole) is a place a value of the file is kept in; a table read whole
+  // takes one field per element.
+  std::vector<const void*> places;
+  std::vector<bool> single_reals;
+  const auto place_of = [&](auto& target) {
+    using U = std::remove_cvref_t<decltype(target)>;
+    if constexpr (std::is_arithmetic_v<U>) {
+      places.push_back(&target);
+      single_reals.push_back(std::is_same_v<U, float>);
+    } else if constexpr (std::is_same_v<U, std::string>) {
+      places.push_back(nullptr);
+      single_reals.push_back(false);
+    } else {
+      places.insert(places.end(), std::size(target), nullptr);
+      single_reals.insert(single_reals.end(), std::size(target), false);
+    }
+  };
+  (place_of(targets), ...);
+  Keep_Texts_Read(line, kind.fields, places, single_reals);
   return true;
 }
 
@@ -201,6 +269,12 @@ bool Atom_Line_Ahead(int phase, int read, int nat);
 bool Atom_Line_Complete(int phase, int atom, std::string_view line, int numbers,
                         std::string_view names = "x, y, z, Biso and Occ");
 
+// The atom line read last as `kind` (read with its label at least, the
+// numbers it lacks left for Atom_Line_Complete to name) holds every field
+// of its kind; otherwise the reading ends with the refusal of a line cut
+// short.
+bool Atom_Line_Whole(const Line_Kind& kind);
+
 // ------------------------------------------------ atom layouts
 // The atom lines of phase n in the atom slots first_atom .. first_atom +
 // atoms - 1, by the layout of its type; each returns false with the reader's
@@ -216,8 +290,9 @@ std::string Atom_Error_Text(int atom);
 void Warn_Atom(std::string_view prefix, int atom, std::string_view suffix);
 void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magnetic);
 // A values line of n reals into the atom's Par slots first.., or its
-// codeword line into the Code slots.
-bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes);
+// codeword line into the Code slots; a line whose layout holds fewer values
+// (the last line of a multipolar form factor) holds `values` of them.
+bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes, int values = -1);
 // The beta line with its warnings and its codeword line of `code_fields`
 // reals, the first six of which are kept.
 bool Read_Betas(int atom, std::size_t code_fields);

@@ -116,7 +116,12 @@ bool read_histogram_file_name(int g, Laue_Pattern_Type& laue) {
 // Six values into slots first..first+5 (their codewords with `codes`).
 bool read_six(int g, int first, bool codes) {
   std::array<float, 6> v{};
-  if (!Read_Data_Record("ffffff", v)) return false;
+  if (!Read_Data_Record({.fields = "ffffff",
+                         .what = std::string(codes ? "the codewords of " : "the values of ") + "slots " +
+                                 std::to_string(first) + " to " + std::to_string(first + 5) +
+                                 " of the Laue pattern " + std::to_string(g)},
+                        v))
+    return false;
   auto& table = codes ? Global_Parameters.Global_Code : Global_Parameters.Global_Value;
   for (int k = 0; k < 6; ++k) table(first + k, g) = v[static_cast<std::size_t>(k)];
   return true;
@@ -128,7 +133,10 @@ bool read_spectrum(int g, Laue_Pattern_Type& laue) {
   laue.Lambda_max = 0.0f;
   const int model = laue.Inc_Spect;
   if (model == 1) {
-    if (!Read_Data_Record("fff", laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm)) return false;
+    if (!Read_Data_Record({.fields = "fff", .what = "the wavelength line of the incident spectrum of pattern " + std::to_string(g),
+                           .labels = "Lambda_min Lambda_max Lambda_norm"},
+                          laue.Lambda_min, laue.Lambda_max, laue.Lambda_norm))
+      return false;
     for (int r = 0; r < chebyshev_flux_terms / 6; ++r)
       if (!read_six(g, Laue_First_Flux_Slot + 6 * r, false)) return false;
   } else if (model == 2) {
@@ -136,7 +144,12 @@ bool read_spectrum(int g, Laue_Pattern_Type& laue) {
   } else if (model >= 3) {
     for (int i = 1; i <= model; ++i) {
       float lambda = 0.0f, flux = 0.0f, code = 0.0f;
-      if (!Read_Data_Record("fff", lambda, flux, code)) return false;
+      if (!Read_Data_Record({.fields = "fff",
+                             .what = "histogram point " + std::to_string(i) + " of the incident spectrum of pattern " +
+                                     std::to_string(g),
+                             .labels = "Wavelength Flux Code"},
+                            lambda, flux, code))
+        return false;
       gp.Global_Value(Laue_First_Flux_Slot - 1 + i, g) = flux;
       gp.Global_Code(Laue_First_Flux_Slot - 1 + i, g) = code;
       Background_Points.Background_Position(i, g) = lambda;
@@ -152,7 +165,10 @@ bool read_absorption(int g, const Laue_Pattern_Type& laue) {
   Global_Parameters_Type& gp = Global_Parameters;
   if (laue.Abs_Model == 1) {
     std::array<float, 4> v{}, c{};
-    if (!Read_Data_Record("ffff", v) || !Read_Data_Record("ffff", c)) return false;
+    const std::string what = "the exponential absorption coefficients of pattern " + std::to_string(g);
+    if (!Read_Data_Record({.fields = "ffff", .what = what, .labels = "A B C D"}, v) ||
+        !Read_Data_Record({.fields = "ffff", .what = "the codewords of " + what, .labels = "A B C D"}, c))
+      return false;
     for (int k = 0; k < 4; ++k) {
       gp.Global_Value(Laue_First_Absorption_Slot + k, g) = v[static_cast<std::size_t>(k)];
       gp.Global_Code(Laue_First_Absorption_Slot + k, g) = c[static_cast<std::size_t>(k)];
@@ -215,7 +231,10 @@ void apply_vary_fix(int g, Laue_Pattern_Type& laue) {
 void Read_Laue_Pattern_Lines(int g) {
   Laue_Pattern_Type& laue = at1(Laue_Patterns, g);
   Pattern_Flags_Type& slot = Pattern_Slot(g);
-  if (!Read_Data_Record("iiiifff", laue.Laue_Sets, laue.Inc_Spect, laue.Abs_Model, laue.Det_Eff, slot.Thmin,
+  if (!Read_Data_Record({.fields = "iiiifff",
+                         .what = "the Laue line of pattern " + std::to_string(g),
+                         .labels = "Laue_Sets Inc_Spect. Abs_Model Det_Eff SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)"},
+                        laue.Laue_Sets, laue.Inc_Spect, laue.Abs_Model, laue.Det_Eff, slot.Thmin,
                         slot.Thmax, laue.Delta))
     return;
   if (laue.Delta <= 1.0e-6f) laue.Delta = 0.01f;

@@ -20,6 +20,7 @@ using namespace detail;
 namespace {
 
 namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
 
 constexpr int laue_unit = 10;
 constexpr int time_of_flight_unit = 1;
@@ -61,7 +62,10 @@ bool read_constant_wavelength_line(int p) {
   Pattern_Flags_Type& s = Pattern_Slot(p);
   float lambda1 = 0, lambda2 = 0, ratio = 0, bkpos = 0, wdt = 0, cthm = 0, mur = 0, asylim = 0, rpolarz = 0,
         second_mur = 0;
-  if (!Read_Data_Record("ffffffffff", lambda1, lambda2, ratio, bkpos, wdt, cthm, mur, asylim, rpolarz, second_mur))
+  if (!Read_Data_Record({.fields = "ffffffffff",
+                         .what = "the wavelength line of pattern " + std::to_string(p),
+                         .labels = "Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR"},
+                        lambda1, lambda2, ratio, bkpos, wdt, cthm, mur, asylim, rpolarz, second_mur))
     return false;
   // A wavelength no instrument gives (none, negative, thousands of
   // angstroms) is refused at its line, before any listing prints it; the
@@ -113,7 +117,11 @@ bool read_constant_wavelength_line(int p) {
 // The line of a time-of-flight or energy-dispersive pattern p.
 bool read_dispersive_line(int p) {
   Pattern_Flags_Type& s = Pattern_Slot(p);
-  if (!Read_Data_Record("ffi", s.Bkpos, s.Wdt, s.Iabscor)) return false;
+  if (!Read_Data_Record({.fields = "ffi",
+                         .what = "the line of Bkpos, Wdt and Iabscor of pattern " + std::to_string(p),
+                         .labels = "Bkpos Wdt Iabscor"},
+                        s.Bkpos, s.Wdt, s.Iabscor))
+    return false;
   Read_Vary_Fix_Lines(p);
   s.Lambda_Weight = {1.0f, 1.0f};
   s.Lambda = {1.0f, 1.0f};
@@ -179,7 +187,13 @@ bool read_background_points(int p) {
   if ((s.Nba_Sign == 1 && s.Nba >= 2) || (s.Nba_Sign == -1 && s.Nba >= 6)) {
     for (int k = 1; k <= s.Nba; ++k) {
       const int slot = Background_Slot_Offset + k;
-      if (!Read_Data_Record("fff", b.Background_Position(k, p), g.Global_Value(slot, p), g.Global_Code(slot, p)))
+      if (!Read_Data_Record({.fields = "fff",
+                             .what = "background point " + std::to_string(k) + " of pattern " + std::to_string(p) +
+                                     " (Nba = " + std::to_string(s.Nba * s.Nba_Sign) + ")",
+                             .labels = "2Theta/TOF/E Background Code",
+                             // The points of a negative Nba have no code.
+                             .least = s.Nba_Sign == -1 ? 2 : 3},
+                            b.Background_Position(k, p), g.Global_Value(slot, p), g.Global_Code(slot, p)))
         return false;
       // A point beyond any pattern's abscissa (degrees, microseconds, keV)
       // would be placed by an index no pattern has.
@@ -195,7 +209,11 @@ bool read_background_points(int p) {
     }
   }
   for (int k = 1; k <= s.Nex; ++k) {
-    bool read = Read_Data_Record("ff", b.Excluded_Low(k, p), b.Excluded_High(k, p));
+    bool read = Read_Data_Record({.fields = "ff",
+                                  .what = "excluded region " + std::to_string(k) + " of pattern " + std::to_string(p) +
+                                          " (Nex = " + std::to_string(s.Nex) + ")",
+                                  .labels = "LowT HighT"},
+                                 b.Excluded_Low(k, p), b.Excluded_High(k, p));
     // A region is the x range [low, high]: a line whose second value lies
     // below its first (a single value, the second read as 0) is none.
     if (read && b.Excluded_High(k, p) < b.Excluded_Low(k, p)) {
@@ -209,11 +227,17 @@ bool read_background_points(int p) {
     }
     if (!read) {
       // Where the block stands, for lines written elsewhere (after the
-      // background coefficients, say).
-      Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
-                          std::to_string(p) + " (Nex = " + std::to_string(s.Nex) + "), a line LowT HighT:");
-      Append_Reader_Error(" => the excluded regions follow the line of Thmin, Step and Thmax (and the background");
-      Append_Reader_Error("    points), before the number of refined parameters");
+      // background coefficients, say); in one line after a refusal that
+      // named the region itself, which the error's lines then keep.
+      if (su::findfmt_messages.count + 3 <= su::message_lines_capacity) {
+        Append_Reader_Error(" => The line was read as excluded region " + std::to_string(k) + " of pattern " +
+                            std::to_string(p) + " (Nex = " + std::to_string(s.Nex) + "), a line LowT HighT:");
+        Append_Reader_Error(" => the excluded regions follow the line of Thmin, Step and Thmax (and the background");
+        Append_Reader_Error("    points), before the number of refined parameters");
+      } else if (su::findfmt_messages.count < su::message_lines_capacity) {
+        Append_Reader_Error(" => The excluded regions follow the line of Thmin, Step and Thmax (and background points), "
+                            "before the number of refined parameters");
+      }
       return false;
     }
   }
@@ -251,7 +275,11 @@ bool read_scattering_entry(int p, int k) {
   const Pattern_Flags_Type& s = Pattern_Slot(p);
   Scattering_Factor_Entry_Type& e = Additional_Scattering.Entry(k, p);
   std::string symbol;
-  if (!Read_Data_Record("4ffi", symbol, e.Value1, e.Value2, e.Type)) return false;
+  if (!Read_Data_Record({.fields = "4ffi",
+                         .what = "additional scattering factor " + std::to_string(k) + " of pattern " + std::to_string(p),
+                         .labels = "Symbol Value1 Value2 Type"},
+                        symbol, e.Value1, e.Value2, e.Type))
+    return false;
   e.Symbol = text::cut_to(text::stripped(symbol), scattering_symbol_width);
   if (e.Type == 0) {
     if (is_neutron(s)) return true;
@@ -261,8 +289,19 @@ bool read_scattering_entry(int p, int k) {
   if (s.Nsc < 0) {
     for (int j = 1; j <= Scattering_Table_Pairs; ++j) {
       float x = 0.0f, y = 0.0f;
-      if (!Read_Data_Record("ff", x, y)) return false;
-      if (std::fabs(x - end_mark) < 0.0001f) {
+      // The end mark -100 stands alone on its line.
+      const Line_Kind pair{.fields = "ff",
+                           .what = "pair " + std::to_string(j) + " of the table of scattering factor " +
+                                   std::to_string(k) + " of pattern " + std::to_string(p),
+                           .labels = "x y",
+                           .least = 1};
+      if (!Read_Data_Record(pair, x, y)) return false;
+      const bool end = std::fabs(x - end_mark) < 0.0001f;
+      if (!end && Values_Of_Line_Read(pair) < 2) {
+        Refuse_Line_Cut_Short(pair, 2);
+        return false;
+      }
+      if (end) {
         e.Count = j - 1;
         return true;
       }
@@ -278,9 +317,19 @@ bool read_scattering_entry(int p, int k) {
   points = 0;
   for (;;) {
     std::array<float, 9> c{};
-    if (!Read_Data_Record("fffffffff", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return false;
+    // A table point gives x, y and the 0 that marks it; a coefficient line
+    // its nine coefficients.
+    const Line_Kind coefficients{.fields = "fffffffff",
+                                 .what = "a coefficient line of scattering factor " + std::to_string(k) + " of pattern " +
+                                         std::to_string(p),
+                                 .least = 3};
+    if (!Read_Data_Record(coefficients, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return false;
     std::copy(c.begin(), c.end(), e.Table_Y.begin());
-    if (std::fabs(c[2]) > 1.0e-6f) return true;
+    if (std::fabs(c[2]) > 1.0e-6f) {
+      if (Values_Of_Line_Read(coefficients) >= 9) return true;
+      Refuse_Line_Cut_Short(coefficients, 9);
+      return false;
+    }
     if (points == Scattering_Table_Pairs) {
       Set_Reader_Error(100, {" Too many scattering factor entries "});
       return false;
@@ -337,7 +386,17 @@ void Read_Range_Lines(const Range_Values& cycle_line_range) {
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     if (Pattern_Slot(p).Int) continue;
     Range_Values r{};
-    if (!Read_Data_Record("fffff", r[0], r[1], r[2], r[3], r[4])) return;
+    // Time of flight and energy give no PSD and Sent0 (both or none).
+    const int uni = Pattern_Slot(p).Uni;
+    const Line_Kind range_line{.fields = "fffff",
+                               .what = "the range line of pattern " + std::to_string(p),
+                               .labels = "Thmin Step Thmax PSD Sent0",
+                               .least = uni == time_of_flight_unit || uni == energy_unit ? 3 : 5};
+    if (!Read_Data_Record(range_line, r[0], r[1], r[2], r[3], r[4])) return;
+    if (Values_Of_Line_Read(range_line) == 4) {
+      Refuse_Line_Cut_Short(range_line, 5);
+      return;
+    }
     store_range(p, r);
     if (!calculated_range_usable(p)) return;
   }

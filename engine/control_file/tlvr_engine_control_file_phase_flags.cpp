@@ -72,7 +72,10 @@ bool phase_counts_within_limits(int phase, const Phase_Flags_Type& f) {
 bool read_single_pattern_lines(int phase) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
   Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, 1);
-  if (!Read_Data_Record("iiifffiiiiifiii", f.Nat, f.Dis, f.Mom, pp.Pr1, pp.Pr2, pp.Pr3, f.Jbt, pp.Irf, f.Isy, f.Str,
+  if (!Read_Data_Record({.fields = "iiifffiiiiifiii",
+                         .what = "the flag line of phase " + std::to_string(phase),
+                         .labels = "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More"},
+                        f.Nat, f.Dis, f.Mom, pp.Pr1, pp.Pr2, pp.Pr3, f.Jbt, pp.Irf, f.Isy, f.Str,
                         f.Furth, f.ATZ, f.Nvk, pp.Npr, f.More))
     return false;
   if (!phase_counts_within_limits(phase, f)) return false;
@@ -82,7 +85,11 @@ bool read_single_pattern_lines(int phase) {
     return false;
   }
   if (f.More != 0) {
-    if (!Read_Data_Record("iiiiiiffffiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom_Option, f.Ter, pp.Brind, pp.RMua,
+    if (!Read_Data_Record({.fields = "iiiiiiffffiiii",
+                           .what = "the second flag line of phase " + std::to_string(phase) + " (More = " +
+                                   std::to_string(f.More) + ")",
+                           .labels = "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains"},
+                          f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom_Option, f.Ter, pp.Brind, pp.RMua,
                           pp.RMub, pp.RMuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, f.N_Domains))
       return false;
     if (f.N_Domains != 0) Run_Flags.Domains_Present = true;
@@ -94,27 +101,59 @@ bool read_single_pattern_lines(int phase) {
 
 bool read_multi_pattern_lines(int phase) {
   Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  if (!Read_Data_Record("iiiiiiifii", f.Nat, f.Dis, f.Mom, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
+  if (!Read_Data_Record({.fields = "iiiiiiifii",
+                         .what = "the flag line of phase " + std::to_string(phase),
+                         .labels = "Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More"},
+                        f.Nat, f.Dis, f.Mom, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More))
     return false;
   if (!phase_counts_within_limits(phase, f)) return false;
   if (f.More != 0) {
-    if (!Read_Data_Record("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom_Option, f.Ter, f.N_Domains)) return false;
+    if (!Read_Data_Record({.fields = "iiiiiii",
+                           .what = "the second flag line of phase " + std::to_string(phase) + " (More = " +
+                                   std::to_string(f.More) + ")",
+                           .labels = "Jvi Jdi Hel Sol Mom Ter N_Domains"},
+                          f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom_Option, f.Ter, f.N_Domains)) return false;
     if (f.N_Domains != 0) Run_Flags.Domains_Present = true;
   }
   std::array<int, contribution_fields> contributions{};
-  if (!Read_Data_Record(std::string(contribution_fields, 'i'), contributions)) return false;
   const int npatt = Dimension_Limits.NPATT;
+  // One flag a pattern: 1 when the phase contributes to it, 0 when not.
+  const Line_Kind contributions_line{.fields = std::string(contribution_fields, 'i'),
+                                     .what = "the !Contributions line of phase " + std::to_string(phase) +
+                                             " (one flag, 0 or 1, for each of the " + std::to_string(npatt) +
+                                             (npatt == 1 ? " pattern)" : " patterns)"),
+                                     .least = npatt,
+                                     .most = npatt};
+  if (!Read_Data_Record(contributions_line, contributions)) return false;
+  for (int p = 1; p <= npatt; ++p) {
+    const int flag = at1(contributions, p);
+    if (flag == 0 || flag == 1) continue;
+    Set_Reader_Error(100, {" The !Contributions line of phase " + std::to_string(phase) + " gives pattern " +
+                               std::to_string(p) + " the flag " + std::to_string(flag) +
+                               ": a phase contributes to a pattern (1) or not (0)",
+                           Check_Line_Text(Control_Line_Count())});
+    return false;
+  }
   for (int p = 1; p <= npatt; ++p) Phase_Pattern(phase, p).Contribution = at1(contributions, p);
   for (int p = 1; p <= npatt; ++p) {
     Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, p);
     if (pp.Contribution == 0) continue;
-    if (!Read_Data_Record("iiiii", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+    if (!Read_Data_Record({.fields = "iiiii",
+                           .what = "the flag line of phase " + std::to_string(phase) + " in pattern " + std::to_string(p),
+                           .labels = "Irf Npr Jtyp Nsp_Ref Ph_Shift"},
+                          pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift))
+      return false;
     if (intensities_without_atoms(phase, p)) {
       report_intensities_without_atoms(phase, p);
       return false;
     }
     pp.Jtyp = Pattern_Slot(p).Job;
-    if (!Read_Data_Record("fffffff", pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.RMua, pp.RMub, pp.RMuc)) return false;
+    if (!Read_Data_Record({.fields = "fffffff",
+                           .what = "the texture and absorption line of phase " + std::to_string(phase) + " in pattern " +
+                                   std::to_string(p),
+                           .labels = "Pr1 Pr2 Pr3 Brind RMua RMub RMuc"},
+                          pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.RMua, pp.RMub, pp.RMuc))
+      return false;
   }
   return true;
 }
@@ -181,10 +220,18 @@ void apply_pattern_defaults(int phase) {
 bool read_bond_valence_lines(int phase) {
   Bond_Valence_Type& bv = at1(Bond_Valence, phase);
   std::string calc;
-  if (!Read_Data_Record("ff3", bv.Max_dst, bv.Max_ang, calc)) return false;
+  const std::string of_phase = " of phase " + std::to_string(phase);
+  // The word is left out when no bond-valence sums are asked for.
+  if (!Read_Data_Record({.fields = "ff3", .what = "the bond-valence line" + of_phase,
+                         .labels = "Max_dst Max_ang Bond-Valence-Calc", .least = 2},
+                        bv.Max_dst, bv.Max_ang, calc))
+    return false;
   bv.Bvs_Calc = su::u_case(text::trimmed(calc));
   if (bv.Bvs_Calc != "BVS") return true;
-  if (!Read_Data_Record("iif", bv.N_cations, bv.N_anions, bv.Tolerance)) return false;
+  if (!Read_Data_Record({.fields = "iif", .what = "the line of the ions" + of_phase,
+                         .labels = "N_cations N_anions Tolerance"},
+                        bv.N_cations, bv.N_anions, bv.Tolerance))
+    return false;
   if (bv.N_cations < 0 || bv.N_cations > Max_Bond_Valence_Ions || bv.N_anions < 0 ||
       bv.N_anions > Max_Bond_Valence_Ions) {
     Set_Reader_Error(100, {" The bond-valence lines hold at most 16 cations and 16 anions. Phase: " +
@@ -193,10 +240,16 @@ bool read_bond_valence_lines(int phase) {
   }
   const std::string names_mask = "4444444444444444";
   std::array<std::string, Max_Bond_Valence_Ions> names;
-  if (!Read_Data_Record(names_mask, names)) return false;
+  if (!Read_Data_Record({.fields = names_mask, .what = "the line of the cation names" + of_phase,
+                         .least = bv.N_cations, .most = bv.N_cations},
+                        names))
+    return false;
   for (int k = 0; k < bv.N_cations; ++k) bv.Cation_Names[k] = text::trimmed(names[k]);
   names = {};
-  if (!Read_Data_Record(names_mask, names)) return false;
+  if (!Read_Data_Record({.fields = names_mask, .what = "the line of the anion names" + of_phase,
+                         .least = bv.N_anions, .most = bv.N_anions},
+                        names))
+    return false;
   for (int k = 0; k < bv.N_anions; ++k) bv.Anion_Names[k] = text::trimmed(names[k]);
   return true;
 }

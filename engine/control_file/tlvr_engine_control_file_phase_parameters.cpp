@@ -44,30 +44,78 @@ struct Block {
   float& code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
 };
 
+// A value of the line read last put in its slot, keeping the text it was
+// read from for the slot (the rewritten file writes it so).
+void put(float& slot, const std::vector<float>& v, std::size_t k) {
+  slot = v[k];
+  detail::Keep_Text_Of_Value(k, slot);
+}
+
+// What a line of a group of slots is, for a refusal: `what` names the
+// group ("the cell line"), `labels` its values.
+struct Group_Line {
+  std::string what;
+  std::string labels;
+};
+// The values a line of a group holds, where they are fewer (or more) than
+// its fields: -1 for every field.
+struct Held {
+  int least = -1;
+  int most = -1;
+};
+detail::Line_Kind line_of(std::size_t values, const Group_Line& line, bool codes, Held held = {}) {
+  return {.fields = mask_of(values),
+          .what = (codes ? "the codewords of " : "") + line.what,
+          .labels = line.labels,
+          .least = held.least,
+          .most = held.most};
+}
 // One line of len(slots) reals into the values (or codewords) of the slots.
-bool read_into(const Block& b, std::initializer_list<int> slots, bool codes) {
+bool read_into(const Block& b, std::initializer_list<int> slots, bool codes, const Group_Line& line,
+               Held held = {}) {
   std::vector<float> v(slots.size(), 0.0f);
-  if (!detail::Read_Data_Record(mask_of(slots.size()), v)) return false;
+  if (!detail::Read_Data_Record(line_of(slots.size(), line, codes, held), v)) return false;
   std::size_t k = 0;
-  for (int slot : slots) (codes ? b.code(slot) : b.value(slot)) = v[k++];
+  for (int slot : slots) {
+    put(codes ? b.code(slot) : b.value(slot), v, k);
+    ++k;
+  }
   return true;
 }
-bool read_values(const Block& b, std::initializer_list<int> slots) { return read_into(b, slots, false); }
-bool read_codes(const Block& b, std::initializer_list<int> slots) { return read_into(b, slots, true); }
+bool read_values(const Block& b, std::initializer_list<int> slots, const Group_Line& line) {
+  return read_into(b, slots, false, line);
+}
+bool read_codes(const Block& b, std::initializer_list<int> slots, const Group_Line& line, Held held = {}) {
+  return read_into(b, slots, true, line, held);
+}
 // A values line followed by its codeword line.
-bool read_pair(const Block& b, std::initializer_list<int> slots) {
-  return read_values(b, slots) && read_codes(b, slots);
+bool read_pair(const Block& b, std::initializer_list<int> slots, const Group_Line& line, Held values = {},
+               Held codes = {}) {
+  return read_into(b, slots, false, line, values) && read_into(b, slots, true, line, codes);
 }
 // The same for the consecutive slots first .. first + n - 1 (a line of n
 // reals each).
-bool read_pair_run(const Block& b, int first, int n) {
+bool read_pair_run(const Block& b, int first, int n, const Group_Line& line, Held held = {}) {
   std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
   for (bool codes : {false, true}) {
     std::fill(v.begin(), v.end(), 0.0f);
-    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
-    for (int k = 0; k < n; ++k) (codes ? b.code(first + k) : b.value(first + k)) = v[k];
+    if (!detail::Read_Data_Record(line_of(v.size(), line, codes, held), v)) return false;
+    for (int k = 0; k < n; ++k) put(codes ? b.code(first + k) : b.value(first + k), v, static_cast<std::size_t>(k));
   }
   return true;
+}
+// The microstructure lines of consecutive slots: size or strain
+// coefficients, a line of n fields holding `values` of them where its model
+// has fewer coefficients than fields (the rest, when given, read as typed).
+bool read_size_run(const Block& b, int first, int n, int values = -1) {
+  return read_pair_run(b, first, n,
+                       {"the size coefficients of slots " + std::to_string(first) + " to " + std::to_string(first + n - 1), ""},
+                       {values, -1});
+}
+bool read_strain_run(const Block& b, int first, int n, int values = -1) {
+  return read_pair_run(
+      b, first, n, {"the strain coefficients of slots " + std::to_string(first) + " to " + std::to_string(first + n - 1), ""},
+      {values, -1});
 }
 
 bool scale_factor_layout(const Phase_Pattern_Flags_Type& pp) {
@@ -86,17 +134,39 @@ int further_scale_groups(const Block& b) {
   return n_sf > 18 || n_dom > 18 ? 3 : 2;
 }
 
+// The lines of the scale factor and the fractions of n domains, as the
+// writer gives them: group 0 the scale and the fractions of domains 1 to 5
+// (and 6, the one the others leave, when there are six at most), group g
+// the fractions from domain 6g on, six to a line but for the last group,
+// which holds the rest (up to seven); each codeword line holds the codewords
+// of the fractions stored, the scale's in group 0.
+std::pair<Held, Held> domain_lines_held(int n, int group) {
+  if (group == 0) {
+    const int values = n <= 6 ? 1 + n : 6;
+    return {{std::min(values, 6), std::max(values, 6)}, {std::min(n, 6), 6}};
+  }
+  const int from = 6 * group;
+  const bool last = n - from < 7;
+  const int values = last ? n - from + 1 : 6;
+  const int codes = last ? (from >= 18 ? 24 : n) - from : 6;
+  return {{std::min(values, 6), std::max(values, 6)}, {std::min(codes, 6), 6}};
+}
+
 bool read_scale_lines(const Block& b) {
   Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
   const bool sf = scale_factor_layout(pp);
   std::vector<float> v(6, 0.0f);
+  const Group_Line scale_line{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3"};
+  const Group_Line factor_line{"the scale line", "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6"};
   if (!sf) {
     int model = 0;
-    if (!detail::Read_Data_Record("ffffffi", v, model)) return false;
+    if (!detail::Read_Data_Record({.fields = "ffffffi", .what = scale_line.what, .labels = scale_line.labels + " Strain-Model"},
+                                  v, model))
+      return false;
     flags.Strain_Model = model;
     const int slots[] = {1, 17, 2, 18, 19, 20};
-    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
+    for (int k = 0; k < 6; ++k) put(b.value(slots[k]), v, static_cast<std::size_t>(k));
     if (pp.Npr < 4 || pp.Npr == 7) {
       b.value(17) = 0.0f;
       for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
@@ -108,28 +178,45 @@ bool read_scale_lines(const Block& b) {
                         ") is below 0.00001, the least mixing of the pseudo-Voigt: it becomes 0.00001");
       b.value(17) = 1.0e-5f;
     }
-    if (!read_codes(b, {1, 17, 2, 18, 19, 20})) return false;
+    if (!read_codes(b, {1, 17, 2, 18, 19, 20}, scale_line)) return false;
     if (pp.Npr < 4)
       for (int s = 17; s <= 20; ++s) b.code(s) = 0.0f;
   } else {
     flags.Strain_Model = 0;
     if (flags.N_Domains != 0) {
-      if (!detail::Read_Data_Record("ffffff", v)) return false;
+      if (!detail::Read_Data_Record(line_of(6, factor_line, false, domain_lines_held(flags.N_Domains, 0).first), v))
+        return false;
     } else {
       int count = 0;
-      if (!detail::Read_Data_Record("ffffffi", v, count)) return false;
+      // The writer leaves a count of 0 out.
+      if (!detail::Read_Data_Record({.fields = "ffffffi", .what = factor_line.what,
+                                     .labels = factor_line.labels + " Num_ScaleFact", .least = 6},
+                                    v, count))
+        return false;
       pp.Num_ScaleFact = count;
     }
     const int slots[] = {1, 2, 3, 4, 5, 12};
-    for (int k = 0; k < 6; ++k) b.value(slots[k]) = v[k];
-    if (!read_codes(b, {1, 2, 3, 4, 5, 12})) return false;
+    for (int k = 0; k < 6; ++k) put(b.value(slots[k]), v, static_cast<std::size_t>(k));
+    const Held codes = flags.N_Domains != 0 ? domain_lines_held(flags.N_Domains, 0).second : Held{};
+    if (!read_codes(b, {1, 2, 3, 4, 5, 12}, factor_line, codes)) return false;
   }
-  // Further scale factors, six to a line pair.
+  // Further scale factors (or domain fractions), six to a line pair.
+  const auto held = [&](int group) {
+    return flags.N_Domains != 0 && sf ? domain_lines_held(flags.N_Domains, group) : std::pair<Held, Held>{};
+  };
   if (further_scale_groups(b) >= 1) {
-    if (!read_pair(b, {20, 21, 22, 23, 24, 25})) return false;
-    if (further_scale_groups(b) >= 2 && !read_pair(b, {26, 27, 28, 29, 30, 31})) return false;
+    if (!read_pair(b, {20, 21, 22, 23, 24, 25}, {"the scale factors Sc7 to Sc12", "Sc7 Sc8 Sc9 Sc10 Sc11 Sc12"},
+                   held(1).first, held(1).second))
+      return false;
+    if (further_scale_groups(b) >= 2 &&
+        !read_pair(b, {26, 27, 28, 29, 30, 31}, {"the scale factors Sc13 to Sc18", "Sc13 Sc14 Sc15 Sc16 Sc17 Sc18"},
+                   held(2).first, held(2).second))
+      return false;
     // Slot 35 belongs to the wavelength line of this layout.
-    if (further_scale_groups(b) >= 3 && !read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
+    if (further_scale_groups(b) >= 3 &&
+        !read_pair(b, {32, 33, 34, 36, 37, 38}, {"the scale factors Sc19 to Sc24", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24"},
+                   held(3).first, held(3).second))
+      return false;
   }
   if (detail::magnitude(flags.Jbt) == 2 && Pattern_Slot(b.pattern).Uni == 1) b.value(17) = b.code(17) = 0.0f;
   return true;
@@ -143,17 +230,25 @@ bool read_width_lines(const Block& b) {
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
   std::vector<float> v(7, 0.0f);
   int model = 0;
-  if (!detail::Read_Data_Record("fffffffi", v, model)) return false;
-  if (scale_factor_layout(pp)) {
+  const bool sf = scale_factor_layout(pp);
+  const bool tof = Pattern_Slot(b.pattern).Uni == 1;
+  const Group_Line width_line = sf    ? Group_Line{"the extinction line", "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7"}
+                                : tof ? Group_Line{"the half-width line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0"}
+                                      : Group_Line{"the half-width line", "U V W X Y GauSiz LorSiz"};
+  if (!detail::Read_Data_Record({.fields = "fffffffi", .what = width_line.what,
+                                 .labels = width_line.labels + (sf ? " Ext-Model" : " Size-Model")},
+                                v, model))
+    return false;
+  if (sf) {
     flags.Size_Model = 0;
     flags.Ext_Model = model;
-    for (int k = 0; k < 7; ++k) b.value(13 + k) = v[k];
-    if (!read_codes(b, {13, 14, 15, 16, 17, 18, 19})) return false;
+    for (int k = 0; k < 7; ++k) put(b.value(13 + k), v, static_cast<std::size_t>(k));
+    if (!read_codes(b, {13, 14, 15, 16, 17, 18, 19}, width_line)) return false;
     if (std::fabs(b.code(13)) > 0.001f && flags.Ext_Model == 0) flags.Ext_Model = 1;
     return true;
   }
   flags.Size_Model = model;
-  for (std::size_t k = 0; k < half_width_slots.size(); ++k) b.value(half_width_slots[k]) = v[k];
+  for (std::size_t k = 0; k < half_width_slots.size(); ++k) put(b.value(half_width_slots[k]), v, k);
   if (Half_Widths_Missing(b.phase, b.pattern)) {
     detail::Set_Reader_Error(
         100, {" Zero half-width parameters for phase" + number_text(b.phase) + " and NO resolution-file provided! ",
@@ -161,7 +256,7 @@ bool read_width_lines(const Block& b) {
               detail::Check_Line_Text(detail::Control_Line_Count())});
     return false;
   }
-  return read_codes(b, {3, 4, 5, 15, 16, 34, 51});
+  return read_codes(b, {3, 4, 5, 15, 16, 34, 51}, width_line);
 }
 
 // The cell that a FILE_HKL reflection file states on its second line after
@@ -204,19 +299,23 @@ int cell_values_line = 0;
 bool read_cell_lines(const Block& b) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
-  if (detail::magnitude(pp.Irf) != 4 && (pp.Npr == 11 || Pattern_Slot(b.pattern).Uni == 1) &&
-      !read_pair(b, {46, 47, 48, 49, 50}))
+  const bool tof = Pattern_Slot(b.pattern).Uni == 1;
+  if (detail::magnitude(pp.Irf) != 4 && (pp.Npr == 11 || tof) &&
+      !read_pair(b, {46, 47, 48, 49, 50},
+                 tof ? Group_Line{"the Lorentzian width line", "Gam-2 Gam-1 Gam-0 LStr LSiz"}
+                     : Group_Line{"the right-side width line", "Ur Vr Wr Etar0 Xr"}))
     return false;
   std::string line;
   std::vector<float> cell(6, 0.0f);
-  if (!detail::Read_Data_Record_With_Line("ffffff", line, cell)) return false;
+  const Group_Line cell_line{"the cell line", "a b c alpha beta gamma"};
+  if (!detail::Read_Data_Record_With_Line(line_of(6, cell_line, false), line, cell)) return false;
   cell_values_line = detail::Control_Line_Count();
   for (int k = 0; k < 6; ++k) b.value(6 + k) = cell[k];
   const std::size_t hash = line.find('#');
   if (hash != std::string::npos && b.pattern == 1)
     at1(Phase_Blocks, b.phase).Cell_Info = text::cut_to(std::string_view(line).substr(hash), cell_info_width);
   if (detail::magnitude(flags.Jbt) == 3) check_cell_against_reflection_file(b);
-  return read_codes(b, {6, 7, 8, 9, 10, 11});
+  return read_codes(b, {6, 7, 8, 9, 10, 11}, cell_line);
 }
 
 // ------------------------------------ asymmetry, texture, shape and shift
@@ -253,10 +352,13 @@ const std::vector<std::vector<int>>* laue_shift_groups(int mods) {
 
 bool read_slot_group(const Block& b, const std::vector<int>& slots) {
   std::vector<float> v(slots.size(), 0.0f);
+  const Group_Line line{"the peak-shift coefficients of slots " + std::to_string(slots.front()) + " to " +
+                            std::to_string(slots.back()),
+                        ""};
   for (bool codes : {false, true}) {
     std::fill(v.begin(), v.end(), 0.0f);
-    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
-    for (std::size_t k = 0; k < slots.size(); ++k) (codes ? b.code(slots[k]) : b.value(slots[k])) = v[k];
+    if (!detail::Read_Data_Record(line_of(v.size(), line, codes), v)) return false;
+    for (std::size_t k = 0; k < slots.size(); ++k) put(codes ? b.code(slots[k]) : b.value(slots[k]), v, k);
   }
   return true;
 }
@@ -270,7 +372,13 @@ bool read_preferred_orientation(const Block& b) {
   }
   if (nor != 2 && nor != 3) return true;
   int axes = 0, steps = 0;
-  if (!detail::Read_Data_Record("ii", axes, steps)) return false;
+  // March-Dollase (Nor 2) gives the number of axes alone, as the writer
+  // writes it; with Nor 3 the line gives the integration steps too.
+  if (!detail::Read_Data_Record({.fields = "ii", .what = "the line of the preferred orientation axes (Nor = " +
+                                                       std::to_string(nor) + ")",
+                                 .labels = "Naxes N_Int_steps", .least = nor == 2 ? 1 : 2},
+                                axes, steps))
+    return false;
   if (steps == 0 && nor == 3) steps = 20;
   pp.N_Pref_Axes = axes;
   pp.N_Int_steps = steps;
@@ -286,7 +394,12 @@ bool read_preferred_orientation(const Block& b) {
   }
   for (int k = 1; k <= axes; ++k) {
     std::vector<float> v(7, 0.0f);
-    if (!detail::Read_Data_Record("fffffff", v)) return false;
+    if (!detail::Read_Data_Record({.fields = "fffffff",
+                                   .what = "preferred orientation axis " + std::to_string(k) + " (Naxes = " +
+                                           std::to_string(axes) + ")",
+                                   .labels = "h k l MD-r Code(MD-r) Fraction Code(Fract.)"},
+                                  v))
+      return false;
     std::array<float, 4>& axis = at1(pp.Pref_Axis, k);
     axis[0] = v[0], axis[1] = v[1], axis[2] = v[2];
     b.value(83 + 2 * k) = v[3] < 1.0e-5f ? 1.0f : v[3];
@@ -303,13 +416,16 @@ bool read_shift_lines(const Block& b) {
   Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
   std::vector<float> v(3, 0.0f);
   int mods = 0;
-  if (!detail::Read_Data_Record("fffi", v, mods)) return false;
-  b.value(38) = v[0], b.value(39) = v[1], b.value(40) = v[2];
+  const Group_Line shift_line{"the peak-shift line", "Shift1 Shift2 Shift3"};
+  if (!detail::Read_Data_Record({.fields = "fffi", .what = shift_line.what, .labels = shift_line.labels + " ModS"}, v,
+                                mods))
+    return false;
+  for (std::size_t k = 0; k < 3; ++k) put(b.value(38 + static_cast<int>(k)), v, k);
   flags.ModS = mods;
-  if (!read_codes(b, {38, 39, 40})) return false;
+  if (!read_codes(b, {38, 39, 40}, shift_line)) return false;
   if (mods == 1 || mods == -1) {
     std::vector<float> axis(3, 0.0f);
-    if (!detail::Read_Data_Record("fff", axis)) return false;
+    if (!detail::Read_Data_Record(line_of(3, {"the peak-shift axis line", "h k l"}, false), axis)) return false;
     for (int k = 0; k < 3; ++k) block.Shift_Axis[k] = axis[k];
     return true;
   }
@@ -322,7 +438,12 @@ bool read_shift_lines(const Block& b) {
     for (int j = 1; j <= -mods; ++j) {
       std::array<int, 5> n{};
       float value = 0.0f, code = 0.0f;
-      if (!detail::Read_Data_Record("iiiiiff", n, value, code)) return false;
+      if (!detail::Read_Data_Record({.fields = "iiiiiff",
+                                     .what = "peak-shift condition " + std::to_string(j) + " (ModS = " +
+                                             std::to_string(mods) + ")",
+                                     .labels = "n1 n2 n3 n4 n5 Shift Code"},
+                                    n, value, code))
+        return false;
       at1(block.Shift_Condition, j) = n;
       b.value(63 + j) = value;
       b.code(63 + j) = code;
@@ -352,13 +473,14 @@ bool asymmetry_ratios_physical(const Block& b, int line) {
 bool read_lambda_half_lines(const Block& b) {
   const bool scales_in_36_to_38 = further_scale_groups(b) >= 3;
   std::vector<float> v(5, 0.0f);
+  const Group_Line line{"the x-Lambda/2 line", "x-Lambda/2 P36 P37 P38 P39"};
   for (bool codes : {false, true}) {
     std::fill(v.begin(), v.end(), 0.0f);
-    if (!detail::Read_Data_Record(mask_of(v.size()), v)) return false;
+    if (!detail::Read_Data_Record(line_of(v.size(), line, codes), v)) return false;
     for (int k = 0; k < 5; ++k) {
       const int slot = 35 + k;
       if (scales_in_36_to_38 && slot >= 36 && slot <= 38) continue;
-      (codes ? b.code(slot) : b.value(slot)) = v[static_cast<std::size_t>(k)];
+      put(codes ? b.code(slot) : b.value(slot), v, static_cast<std::size_t>(k));
     }
   }
   return true;
@@ -373,30 +495,46 @@ bool read_asymmetry_to_shift_lines(const Block& b) {
     if (!read_lambda_half_lines(b)) return false;
   } else {
     if (pp.Npr == 7) {
-      if (!read_values(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      const Group_Line line{"the asymmetry line (Npr = 7)", "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L"};
+      if (!read_values(b, {12, 13, 14, 35, 36, 37, 41, 42}, line)) return false;
       if (!asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
-      if (!read_codes(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (!read_codes(b, {12, 13, 14, 35, 36, 37, 41, 42}, line)) return false;
       if (pattern.Uni == 1)
         for (int s : {14, 35, 36, 37, 41, 42}) b.value(s) = b.code(s) = 0.0f;
-    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37})) {
+    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37},
+                          pattern.Uni == 1
+                              ? Group_Line{"the asymmetry line", pp.Npr == 13 ? "Pref1 Pref2 alph0 beta0 alph1 Kappa"
+                                                                              : "Pref1 Pref2 alph0 beta0 alph1 beta1"}
+                              : Group_Line{"the asymmetry line (Npr = " + std::to_string(pp.Npr) + ")",
+                                           "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4"})) {
       return false;
     }
     if (pattern.Uni == 1 && pp.Npr == 10) {
-      // Six numbers on each line, the first four used.
+      // Up to six numbers on each line, the first four used: the writer
+      // writes those four.
       std::vector<float> v(6, 0.0f);
       for (bool codes : {false, true}) {
         std::fill(v.begin(), v.end(), 0.0f);
-        if (!detail::Read_Data_Record("ffffff", v)) return false;
-        for (int k = 0; k < 4; ++k) (codes ? b.code(60 + k) : b.value(60 + k)) = v[k];
+        if (!detail::Read_Data_Record({.fields = "ffffff",
+                                       .what = std::string(codes ? "the codewords of " : "") +
+                                               "the thermal exponentials line",
+                                       .labels = "alph0t beta0t alph1t beta1t",
+                                       .least = 4},
+                                      v))
+          return false;
+        for (int k = 0; k < 4; ++k) put(codes ? b.code(60 + k) : b.value(60 + k), v, static_cast<std::size_t>(k));
       }
     }
-    if (pp.Ph_Shift != 0 && !read_pair(b, {95, 96, 97})) return false;
+    if (pp.Ph_Shift != 0 && !read_pair(b, {95, 96, 97}, {"the phase zero line", "Zero_ph SyCos_ph SySin_ph"}))
+      return false;
     if (!read_preferred_orientation(b)) return false;
   }
-  if (pattern.Lambda2_Uvw && !read_pair(b, {43, 44, 45})) return false;
+  if (pattern.Lambda2_Uvw && !read_pair(b, {43, 44, 45}, {"the line of the widths of Lambda2", "U2 V2 W2"}))
+    return false;
   if (pp.Npr == 4 || pp.Npr > 7) {
     std::vector<float> v(4, 0.0f);
-    if (!detail::Read_Data_Record("ffff", v)) return false;
+    if (!detail::Read_Data_Record({.fields = "ffff", .what = "the shape line", .labels = "Shp1 CShp1 Shp2 CShp2"}, v))
+      return false;
     b.value(41) = v[0], b.code(41) = v[1], b.value(42) = v[2], b.code(42) = v[3];
     if (!asymmetry_ratios_physical(b, detail::Control_Line_Count())) return false;
   }
@@ -429,6 +567,56 @@ std::vector<int> laue_strain_lines(int model, bool harmonics) {
   }
 }
 
+// The coefficients each line pair of a Laue-class strain model holds: the
+// spherical harmonics with Str 4, the quartic form otherwise.
+std::vector<int> laue_strain_values(int model, bool harmonics) {
+  if (harmonics) {
+    switch (model) {
+      case 1: return {5, 1};
+      case 2:
+      case -2: return {5, 4};
+      case 3: return {6};
+      case 4: return {4, 4};
+      case 7:
+      case 9:
+      case 10: return {4, 3};
+      case 5:
+      case 11: return {4, 2};
+      case 6:
+      case 8:
+      case 12: return {4, 1};
+      case 13: return {5};
+      case 14: return {4};
+      default: return {};
+    }
+  }
+  switch (model) {
+    case 1: return {5, 5, 5};
+    case 2:
+    case -2: return {5, 4};
+    case 3: return {6};
+    case 13:
+    case 14: return {2};
+    default: break;
+  }
+  if (model >= 4 && model <= 7) return {4};
+  if (model >= 8 && model <= 12) return {3};
+  return {};
+}
+
+// The size harmonics of |Size-Model| 15 or more: the coefficients of the
+// first line pair and of the second (15, 16 and 21 only).
+std::pair<int, int> size_harmonic_values(int order) {
+  switch (order) {
+    case 15: return {6, 3};
+    case 16: return {6, 1};
+    case 17:
+    case 20: return {5, 0};
+    case 21: return {6, 2};
+    default: return {6, 0};
+  }
+}
+
 bool read_size_lines(const Block& b) {
   Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
   Phase_Block_Type& block = at1(Phase_Blocks, b.phase);
@@ -436,22 +624,28 @@ bool read_size_lines(const Block& b) {
   const int order = detail::magnitude(model);
   if (model == 1 || model == -1) {
     std::vector<float> axis(3, 0.0f);
-    if (!detail::Read_Data_Record("fff", axis)) return false;
+    if (!detail::Read_Data_Record(line_of(3, {"the size axis line", "h k l"}, false), axis)) return false;
     for (int k = 0; k < 3; ++k) block.Size_Axis[k] = axis[k];
   } else if (model <= -2 && model >= -9) {
     block.N_Zero_Size_Conditions = 0;
     for (int j = 1; j <= order; ++j) {
       Size_Condition_Type condition;
       float value = 0.0f, code = 0.0f;
-      if (!detail::Read_Data_Record("iiifffffff", condition.n, condition.v, value, code)) return false;
+      if (!detail::Read_Data_Record({.fields = "iiifffffff",
+                                     .what = "size condition " + std::to_string(j) + " (Size-Model = " +
+                                             std::to_string(model) + ")",
+                                     .labels = "n1 n2 n3 v1 v2 v3 v4 v5 Size Code"},
+                                    condition.n, condition.v, value, code))
+        return false;
       at1(block.Size_Condition, j) = condition;
       b.value(50 + j) = value;
       b.code(50 + j) = code;
       if (condition.v[0] == 0.0f && condition.v[1] == 0.0f && condition.v[2] == 0.0f) ++block.N_Zero_Size_Conditions;
     }
   } else if (order >= 15 && model != 30) {
-    if (!read_pair_run(b, 51, 6)) return false;
-    if ((order == 15 || order == 16 || order == 21) && !read_pair_run(b, 57, 3)) return false;
+    const auto [first, second] = size_harmonic_values(order);
+    if (!read_size_run(b, 51, 6, first)) return false;
+    if ((order == 15 || order == 16 || order == 21) && !read_size_run(b, 57, 3, second)) return false;
   }
   return true;
 }
@@ -465,30 +659,34 @@ bool read_microstructure_lines(const Block& b) {
   if (str == 0) {
     if (strain == 7) {
       std::vector<float> axis(3, 0.0f);
-      if (!detail::Read_Data_Record("fff", axis)) return false;
+      if (!detail::Read_Data_Record(line_of(3, {"the strain axis line", "h k l"}, false), axis)) return false;
       for (int k = 0; k < 3; ++k) block.Strain_Axis[k] = axis[k];
-    } else if (strain >= 9 && !read_pair_run(b, 21, 5)) {
+    } else if (strain >= 9 && !read_strain_run(b, 21, 5)) {
       return false;
     }
   }
-  if ((str == 2 || flags.Size_Model == 30) && !read_pair_run(b, 51, 6)) return false;
+  if ((str == 2 || flags.Size_Model == 30) && !read_size_run(b, 51, 6)) return false;
   if (detail::magnitude(str) == 1 || str == 4) {
     if (strain == 0) {
-      if (!read_pair_run(b, 21, 6) || !read_pair_run(b, 27, 6)) return false;
+      if (!read_strain_run(b, 21, 6) || !read_strain_run(b, 27, 6)) return false;
     } else {
-      if (str == -1 && !read_pair_run(b, 51, 6)) return false;
+      if (str == -1 && !read_size_run(b, 51, 6)) return false;
       int slot = 18;
-      for (int n : laue_strain_lines(strain, str == 4)) {
-        if (!read_pair_run(b, slot, n)) return false;
-        slot += n;
+      const std::vector<int> fields = laue_strain_lines(strain, str == 4);
+      const std::vector<int> values = laue_strain_values(strain, str == 4);
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (!read_strain_run(b, slot, fields[k], k < values.size() ? values[k] : -1)) return false;
+        slot += fields[k];
       }
     }
   } else if (str == 3) {
-    if (!read_pair_run(b, 51, 6) || !read_pair_run(b, 21, 6) || !read_pair_run(b, 27, 6)) return false;
+    if (!read_size_run(b, 51, 6) || !read_strain_run(b, 21, 6) || !read_strain_run(b, 27, 6)) return false;
   }
   if (strain != 0 && Phase_Pattern(b.phase, b.pattern).Npr >= 7) {
     float value = 0.0f, code = 0.0f;
-    if (!detail::Read_Data_Record("ff", value, code)) return false;
+    if (!detail::Read_Data_Record({.fields = "ff", .what = "the Lorentzian strain line", .labels = "LStr Code"}, value,
+                                  code))
+      return false;
     b.value(33) = value;
     b.code(33) = code;
   }
@@ -500,7 +698,12 @@ bool read_microstructure_lines(const Block& b) {
     for (int k = 1; k <= flags.Furth; ++k) {
       std::string label;
       float value = 0.0f, code = 0.0f;
-      if (!detail::Read_Data_Record("9ff", label, value, code)) return false;
+      if (!detail::Read_Data_Record({.fields = "9ff",
+                                     .what = "further parameter " + std::to_string(k) + " (Furth = " +
+                                             std::to_string(flags.Furth) + ")",
+                                     .labels = "Name Value Code"},
+                                    label, value, code))
+        return false;
       const int slot = First_Free_Slot_Default + k;
       Profile_Parameters.Profile_Parameter_Name(b.phase, slot) = text::cut_to(label, profile_parameter_name_width);
       b.value(slot) = value;
@@ -588,7 +791,12 @@ bool read_special_reflections(const Block& b) {
   for (int j = 1; j <= n; ++j) {
     std::array<int, 4> hkl{};
     std::array<float, 2 * special_reflection_values> v{};
-    if (!detail::Read_Data_Record("iiiiffffffffff", hkl, v)) return false;
+    if (!detail::Read_Data_Record({.fields = "iiiiffffffffff",
+                                   .what = "special reflection " + std::to_string(j) + " (Nsp_Ref = " +
+                                           std::to_string(n) + ")",
+                                   .labels = "h k l nvk D-HG^2 Code D-HL Code Shift Code Del_U/sig1 Code Del_Y/gam2 Code"},
+                                  hkl, v))
+      return false;
     Special_Reflections.Rows(j, b.phase, b.pattern) = hkl;
     const int s = first_slot + special_reflection_values * static_cast<int>(before + j - 1);
     for (int k = 0; k < special_reflection_values; ++k) {
@@ -624,7 +832,10 @@ bool read_chiral_fractions(int phase) {
   }
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     float value = 0.0f, code = 0.0f;
-    if (!detail::Read_Data_Record("ff", value, code)) return false;
+    if (!detail::Read_Data_Record({.fields = "ff", .what = "the chiral fraction of pattern " + std::to_string(p),
+                                   .labels = "Fraction Code"},
+                                  value, code))
+      return false;
     Profile_Parameters.Profile_Value(phase, 39, p) = value;
     Profile_Parameters.Profile_Code(phase, 39, p) = code;
   }
@@ -640,9 +851,12 @@ bool read_propagation_vectors(int phase) {
   int first_vector_line = 0;
   for (int k = 1; k <= nvk; ++k) {
     std::array<float, 3> vector{}, codes{};
-    if (!detail::Read_Data_Record("fff", vector)) return false;
+    const std::string what = "propagation vector " + std::to_string(k) + " of phase " + std::to_string(phase) +
+                             " (Nvk = " + std::to_string(flags.Nvk) + ")";
+    if (!detail::Read_Data_Record({.fields = "fff", .what = what, .labels = "kx ky kz"}, vector)) return false;
     if (k == 1) first_vector_line = detail::Control_Line_Count();
-    if (!detail::Read_Data_Record("fff", codes)) return false;
+    if (!detail::Read_Data_Record({.fields = "fff", .what = "the codewords of " + what, .labels = "kx ky kz"}, codes))
+      return false;
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
   }

@@ -75,7 +75,11 @@ void Read_Soft_Constraints(int phase) {
 
   for (int r = 0; r < flags.Dis; ++r) {
     Distance_Restraint_Type d;
-    if (!Read_Data_Record("44ifffff", d.Label[0], d.Label[1], d.Code, d.Translation, d.Distance, d.Sigma)) return;
+    if (!Read_Data_Record({.fields = "44ifffff",
+                           .what = "distance restraint " + std::to_string(r + 1) + " of phase " + std::to_string(phase) +
+                                   " (Dis = " + std::to_string(flags.Dis) + ")",
+                           .labels = "Atom1 Atom2 Code x y z Distance Sigma"},
+                          d.Label[0], d.Label[1], d.Code, d.Translation, d.Distance, d.Sigma)) return;
     for (std::string& l : d.Label) l = text::cut_to(l, restraint_label_width);
     if (d.Sigma < distance_sigma_floor) d.Sigma = distance_sigma_default;
     restraints.Distances.push_back(d);
@@ -84,7 +88,11 @@ void Read_Soft_Constraints(int phase) {
 
   for (int r = 0; r < flags.Ang; ++r) {
     Angle_Restraint_Type a;
-    if (!Read_Data_Record("444iiffffffff", a.Label[0], a.Label[1], a.Label[2], a.Code[0], a.Code[1], a.Translation,
+    if (!Read_Data_Record({.fields = "444iiffffffff",
+                           .what = "angle restraint " + std::to_string(r + 1) + " of phase " + std::to_string(phase) +
+                                   " (Ang = " + std::to_string(flags.Ang) + ")",
+                           .labels = "Atom1 Atom2 Atom3 Code1 Code2 x1 y1 z1 x2 y2 z2 Angle Sigma"},
+                          a.Label[0], a.Label[1], a.Label[2], a.Code[0], a.Code[1], a.Translation,
                           a.Angle, a.Sigma))
       return;
     for (std::string& l : a.Label) l = text::cut_to(l, restraint_label_width);
@@ -95,7 +103,12 @@ void Read_Soft_Constraints(int phase) {
 
   for (int r = 0; r < flags.Mom; ++r) {
     Moment_Restraint_Type m;
-    if (!Read_Data_Record("2ff", m.Label, m.Moment, m.Sigma)) return;
+    if (!Read_Data_Record({.fields = "2ff",
+                           .what = "moment restraint " + std::to_string(r + 1) + " of phase " + std::to_string(phase) +
+                                   " (Mom = " + std::to_string(flags.Mom) + ")",
+                           .labels = "Atom Moment Sigma"},
+                          m.Label, m.Moment, m.Sigma))
+      return;
     m.Label = text::cut_to(m.Label, 2);
     restraints.Moments.push_back(m);
   }

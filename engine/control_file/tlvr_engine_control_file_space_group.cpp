@@ -102,8 +102,12 @@ bool read_centring_translations(int phase, const std::string& symbol) {
   }
   sym.Centring_Count = m + 1;
   sym.Centring_Translation.assign(static_cast<std::size_t>(m), {});
-  for (std::array<float, 4>& t : sym.Centring_Translation)
-    if (!Read_Data_Record("ffff", t)) return false;
+  for (std::size_t k = 0; k < sym.Centring_Translation.size(); ++k)
+    if (!Read_Data_Record({.fields = "ffff",
+                           .what = "centring translation " + std::to_string(k + 1) + " of phase " + std::to_string(phase),
+                           .labels = "t1 t2 t3 Time-reversal"},
+                          sym.Centring_Translation[k]))
+      return false;
   return true;
 }
 

@@ -133,14 +133,26 @@ bool next_symmetry_line(Block_Reading& r, std::string& line) {
 
 bool read_header(Block_Reading& r) {
   Phase_Symmetry_Type& s = r.sym;
-  if (r.jbt == 15) return Read_Data_Record("iiiii", s.Nsym, s.Cen, s.Laue, s.DepMat, s.MagMat);
-  if (r.isy != -2) return Read_Data_Record("iiii", s.Nsym, s.Cen, s.Laue, s.MagMat);
-  if (!Read_Data_Record("iiiii", s.Nsym, s.Cen, s.Laue, s.MagMat, s.N_Bas)) return false;
+  const std::string what = "the symmetry line of phase " + std::to_string(r.phase);
+  if (r.jbt == 15)
+    return Read_Data_Record({.fields = "iiiii", .what = what, .labels = "Nsym Cen Laue DepMat MagMat"}, s.Nsym, s.Cen,
+                            s.Laue, s.DepMat, s.MagMat);
+  if (r.isy != -2)
+    return Read_Data_Record({.fields = "iiii", .what = what, .labels = "Nsym Cen Laue MagMat"}, s.Nsym, s.Cen, s.Laue,
+                            s.MagMat);
+  if (!Read_Data_Record({.fields = "iiiii", .what = what, .labels = "Nsym Cen Laue Ireps N_Bas"}, s.Nsym, s.Cen, s.Laue,
+                        s.MagMat, s.N_Bas))
+    return false;
   if (s.N_Bas < 0 || s.N_Bas > Max_Basis_Functions) {
     Set_Reader_Error(100, {" At most 12 basis functions per representation. Phase: " + phase3(r.phase)});
     return false;
   }
-  return Read_Data_Record("iiiiiiiiiiii", s.Basis_Kind);
+  return Read_Data_Record({.fields = "iiiiiiiiiiii",
+                           .what = "the Real(0)-Imaginary(1) line of phase " + std::to_string(r.phase) + " (N_Bas = " +
+                                   std::to_string(s.N_Bas) + ")",
+                           .least = s.N_Bas,
+                           .most = s.N_Bas},
+                          s.Basis_Kind);
 }
 
 // Header of a phase whose operators follow (Isy not 0); false with the
@@ -221,7 +233,10 @@ bool read_basis_line(Block_Reading& r, int operator_number, int slot, bool imagi
 bool read_integer_matrices(int count, std::vector<Operator_Matrix>& into) {
   for (int k = 0; k < count; ++k) {
     Operator_Matrix m;
-    if (!Read_Data_Record("iiiiiiiiif", m.matrix, m.phase)) return false;
+    if (!Read_Data_Record({.fields = "iiiiiiiiif", .what = "a matrix line of an operator",
+                           .labels = "R11 R12 R13 R21 R22 R23 R31 R32 R33 Phase"},
+                          m.matrix, m.phase))
+      return false;
     into.push_back(m);
   }
   return true;
@@ -318,7 +333,10 @@ bool read_operator(Block_Reading& r, int i, Operator_Read& op) {
   if (r.isy == 1) {
     Mat3<int>& m = op.rotation;
     Vec3<float>& t = op.translation;
-    if (!Read_Data_Record("iiifiiifiiif", m[0][0], m[0][1], m[0][2], t[0], m[1][0], m[1][1], m[1][2], t[1], m[2][0],
+    if (!Read_Data_Record({.fields = "iiifiiifiiif",
+                           .what = "the line of operator " + std::to_string(i) + " of phase " + std::to_string(r.phase),
+                           .labels = "S11 S12 S13 T1 S21 S22 S23 T2 S31 S32 S33 T3"},
+                          m[0][0], m[0][1], m[0][2], t[0], m[1][0], m[1][1], m[1][2], t[1], m[2][0],
                           m[2][1], m[2][2], t[2]))
       return false;
     op.text = cs::get_symsymbi(m, t, operator_text_width);
@@ -433,7 +451,13 @@ bool read_time_reversal(Block_Reading& r) {
     return false;
   }
   std::array<int, max_time_reversal_values> values{};
-  if (!Read_Data_Record(std::string(max_time_reversal_values, 'i'), values)) return false;
+  if (!Read_Data_Record({.fields = std::string(max_time_reversal_values, 'i'),
+                         .what = "the time reversal line of phase " + std::to_string(r.phase) + " (one value, +1 or -1, for each of " +
+                                 std::to_string(nt) + " operators)",
+                         .least = nt,
+                         .most = nt},
+                        values))
+    return false;
   for (int k = 1; k <= nt; ++k) {
     if (at1(values, k) == 1 || at1(values, k) == -1) continue;
     Set_Reader_Error(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +

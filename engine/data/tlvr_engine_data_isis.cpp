@@ -14,6 +14,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"  // the layout rule of column files
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
@@ -128,23 +129,49 @@ void Read_Isis_Data(int n) {
 
   const float tof_min = at1(Resolution_Table.Tof_min, n);
   const float tof_max = at1(Resolution_Table.Tof_max, n);
-  detail::Gathered_Points points;
-  double variance_sum = 0.0, step_sum = 0.0;
-  std::string line;
-  while (in.next_or_end(line, "a data line")) {
+  // The lines of the bank, to its BANK line or its line of zeros (both
+  // consumed), and their layout from all of them: time of flight and
+  // intensity, with a deviation on every line or on none (the library's
+  // rule of column files). A line cut short is refused at its line, never
+  // passed over or read with a 0 in its place.
+  struct Bank_Line {
+    std::string text;
+    long long number = 0;
+  };
+  const auto in_range = [&](float x) { return !((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)); };
+  std::vector<Bank_Line> bank;
+  for (std::string line; in.next_or_end(line, "a data line");) {
     if (text::trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#') continue;
     if (line.compare(0, 4, "BANK") == 0) break;
+    float x = 0.0f, y = 0.0f, s = 0.0f;
+    bool zeros = false;
+    {
+      const fio::Runtime_Error_Kept kept;
+      zeros = fio::read_list(line, x, y, s) == 0 && in_range(x) && std::abs(x) < tiny && y < tiny && s < tiny;
+    }
+    if (zeros) break;
+    bank.push_back({line, Data_Reader_State.Line_Count});
+  }
+  powder_patterns::Column_Layout layout;
+  for (const Bank_Line& l : bank) layout.add(l.text);
+  std::vector<float> layout_values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
+
+  detail::Gathered_Points points;
+  double variance_sum = 0.0, step_sum = 0.0;
+  for (const Bank_Line& l : bank) {
+    const std::string& line = l.text;
+    const std::string location = "data file " + in.file() + ", line " + std::to_string(l.number);
+    detail::Read_Layout_Line_Or_Stop(location, "the bank's other lines", line, layout_values);
     std::string checked = line, format;
-    su::findfmt_line_number = Data_Reader_State.Line_Count - 1;
+    su::findfmt_line_number = static_cast<int>(l.number) - 1;
     su::findfmt(0, checked, "fff", format, 0);
-    if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(in.location() + ", a data line");
+    if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(location + ", a data line");
     float x = 0.0f, y = 0.0f, s = 0.0f;
     {
       const fio::Runtime_Error_Kept kept;
-      if (fio::read_list(line, x, y, s) != 0) continue;  // fewer than three numbers
+      fio::read_formatted(checked, format, x, y, s);
     }
-    if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
-    if (std::abs(x) < tiny && y < tiny && s < tiny) break;
+    if (!in_range(x)) continue;
     const float yy = fac_y * y;
     const float v = (fac_y * s) * (fac_y * s);
     variance_sum += v;

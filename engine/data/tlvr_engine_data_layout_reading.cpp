@@ -13,6 +13,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"  // the layout rule of column files
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::engine::detail {
@@ -57,6 +58,14 @@ bool Data_File_Lines::next_or_end(std::string& line, std::string_view what, bool
 void Data_File_Lines::step_back() {
   const fio::Runtime_Error_Kept kept;
   if (fio::backspace_unit(data_unit) == 0 && Data_Reader_State.Line_Count > 0) --Data_Reader_State.Line_Count;
+}
+
+void Read_Layout_Line_Or_Stop(std::string_view location, std::string_view others, const std::string& line,
+                              std::vector<float>& values) {
+  const powder_patterns::Point_Line_Reading r = powder_patterns::Read_Layout_Line(line, values);
+  if (r.kind != powder_patterns::Point_Line::cut_short && r.kind != powder_patterns::Point_Line::too_many) return;
+  Stop_On_Profile_Data(std::string(location) + ": the line does not hold the values of " + std::string(others) + " (" +
+                       powder_patterns::Point_Line_Problem(r, static_cast<int>(values.size())) + ")");
 }
 
 void Stop_On_Profile_Data(std::string_view location) {

@@ -129,6 +129,14 @@ class Data_File_Lines {
 // The same with the reader's own first screen line in place of the first one.
 [[noreturn]] void Stop_On_Profile_Data(std::string_view first_line, std::string_view location);
 
+// A line of a column file read by the layout of the file's (or bank's)
+// lines, `values` holding a value for each column (the library's rule of
+// column files): a line cut short, or holding a value more, stops the run
+// at `location` saying it does not hold the values of `others` ("the
+// file's other lines").
+void Read_Layout_Line_Or_Stop(std::string_view location, std::string_view others, const std::string& line,
+                              std::vector<float>& values);
+
 // The words of a text as blanks separate them.
 std::vector<std::string_view> Blank_Separated_Words(std::string_view text);
 

@@ -283,20 +283,27 @@ void Read_Csv_Data(int n) {
   std::string line;
   if (!in.next_or_end(line, "the column heading"))
     detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before its column heading");
+  // The points the heading announces, x and y a line by the library's rule
+  // of point lines: a blank or comment line is passed, a line cut short,
+  // holding a third value or one that does not read stops the run at its
+  // line, and so does a file that ends before the last point.
   std::vector<float> x, y;
-  for (int i = 1; i <= npts; ++i) {
-    if (!in.next_or_end(line, "a data line")) break;
-    float xi = 0.0f, yi = 0.0f;
-    const std::size_t comma = line.find(',');
-    const bool read = comma == std::string::npos
-                          ? read_kept(line, xi, yi)
-                          : read_kept(std::string_view(line).substr(0, comma), xi) &&
-                                read_kept(std::string_view(line).substr(comma + 1), yi);
-    if (!read) break;
-    x.push_back(xi);
-    y.push_back(yi);
+  std::array<float, 2> point{};
+  while (static_cast<int>(y.size()) < npts) {
+    if (!in.next_or_end(line, "a data line"))
+      detail::Stop_On_Profile_Data(" Error reading a profile CSV-DATA file:",
+                                   "data file " + in.file() + ": the file ends after point " +
+                                       std::to_string(y.size()) + ", its heading declares " + std::to_string(npts) +
+                                       " points");
+    const powder_patterns::Point_Line_Reading r = powder_patterns::Read_Layout_Line(line, point);
+    if (r.kind == powder_patterns::Point_Line::passed) continue;
+    if (r.kind != powder_patterns::Point_Line::point)
+      detail::Stop_On_Profile_Data(" Error reading a profile CSV-DATA file:",
+                                   in.location() + ": \"" + powder_patterns::Point_Line_Shown(line) + "\" (" +
+                                       powder_patterns::Point_Line_Problem(r, 2) + ")");
+    x.push_back(point[0]);
+    y.push_back(point[1]);
   }
-  if (y.empty()) no_points(in);
   detail::Gathered_Points points;
   fill_points(points, y, thmin, step, false);
   points.x = x;

@@ -18,6 +18,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
+#include "tlvr_powder_patterns.h"  // the layout rule of column files
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
@@ -39,22 +40,41 @@ bool is_comment_or_blank(std::string_view line) {
   return text::trimmed_length(line) == 0 || line[0] == '!' || line[0] == '#';
 }
 
-// Checks the line by the field mask and reads its fields by the format the
-// check builds; a line that fails the check stops with its location.
+// Checks line `number` of the file by the field mask and reads its fields by
+// the format the check builds; a line that fails the check stops with its
+// location.
 template <class... T>
-void read_checked(detail::Data_File_Lines& in, std::string line, std::string_view mask, std::string_view what,
-                  T&... targets) {
+void read_checked(const std::string& location, long long number, std::string line, std::string_view mask,
+                  std::string_view what, T&... targets) {
   std::string format;
-  su::findfmt_line_number = Data_Reader_State.Line_Count - 1;
+  su::findfmt_line_number = static_cast<int>(number) - 1;
   su::findfmt(0, line, mask, format, 0);
-  if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(in.location() + ", " + std::string(what));
+  if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(location + ", " + std::string(what));
   int status = 0;
   {
     const fio::Runtime_Error_Kept kept;
     status = fio::read_formatted(line, format, targets...);
   }
-  if (status > 0) detail::Stop_On_Profile_Data(in.location() + ", " + std::string(what) + ": a field does not read");
+  if (status > 0) detail::Stop_On_Profile_Data(location + ", " + std::string(what) + ": a field does not read");
 }
+
+// A line of zeros, which the reader passes over whatever its values.
+bool zero_line(std::string_view line) {
+  const std::vector<std::string_view> words = detail::Blank_Separated_Words(line);
+  if (words.empty()) return false;
+  for (std::string_view word : words) {
+    float v = 1.0f;
+    const fio::Runtime_Error_Kept kept;
+    if (fio::read_list(word, v) != 0 || v != 0.0f) return false;
+  }
+  return true;
+}
+
+// A data line of the file with its number.
+struct Numbered_Line {
+  std::string text;
+  long long number = 0;
+};
 
 // The first data line of the heading "XYDATA": not a comment once its
 // leading blanks are gone, and its first two items read as numbers.
@@ -114,7 +134,7 @@ void Read_XY_Sigma_Data(int n) {
   Inter_Request inter;
   float tsamp = m.Tsamp;
   bool temp_line = false;
-  std::string pending;  // the first data line, found while reading the heading
+  Numbered_Line pending;  // the first data line, found while reading the heading
 
   const std::string first = in.next("the first line");
   const bool xydata = first.compare(0, 6, "XYDATA") == 0;
@@ -137,7 +157,8 @@ void Read_XY_Sigma_Data(int n) {
       write_listing("(a,a)", " -> ", line);
       if (line.compare(0, 5, "INTER") == 0) {
         std::string keyword;
-        read_checked(in, line, "5ffif", "the INTER line", keyword, inter.fac_x, inter.fac_y, inter.code, inter.step);
+        read_checked(in.location(), Data_Reader_State.Line_Count, line, "5ffif", "the INTER line", keyword, inter.fac_x,
+                     inter.fac_y, inter.code, inter.step);
         inter.location = in.location() + ", the INTER line";
         if (inter.fac_x <= 0.0f) inter.fac_x = 1.0f;
         if (inter.fac_y <= 0.0f) inter.fac_y = 1.0f;
@@ -155,7 +176,7 @@ void Read_XY_Sigma_Data(int n) {
       if (!in.next_or_end(line, "the first data line"))
         detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before its first data line");
       if (is_first_data_line(line)) {
-        pending = line;
+        pending = {line, Data_Reader_State.Line_Count};
         break;
       }
     }
@@ -172,20 +193,29 @@ void Read_XY_Sigma_Data(int n) {
 
   const float tof_min = at1(Resolution_Table.Tof_min, n);
   const float tof_max = at1(Resolution_Table.Tof_max, n);
+  // The data lines, read whole, and their layout from all of them: x and y,
+  // with a standard deviation on every line or on none (the library's rule
+  // of column files): a line cut short, or one without the deviation the
+  // others give, is refused at its line, never read with a 0 in its place.
+  std::vector<Numbered_Line> data;
+  if (!pending.text.empty()) data.push_back(pending);
+  for (std::string line; in.next_or_end(line, "a data line");)
+    if (!is_comment_or_blank(line)) data.push_back({line, Data_Reader_State.Line_Count});
+  powder_patterns::Column_Layout layout;
+  for (const Numbered_Line& l : data)
+    if (!zero_line(l.text)) layout.add(l.text);
+  std::vector<float> layout_values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
+
   detail::Gathered_Points points;
   long long first_point_line = 0;
   double cnorm = 0.0, variance_sum = 0.0, step_sum = 0.0;
-  for (;;) {
-    std::string line;
-    if (!pending.empty()) {
-      line = pending;
-      pending.clear();
-    } else if (!in.next_or_end(line, "a data line")) {
-      break;
-    }
-    if (is_comment_or_blank(line)) continue;
+  for (const Numbered_Line& l : data) {
+    const std::string& line = l.text;
+    if (zero_line(line)) continue;
+    const std::string location = "data file " + in.file() + ", line " + std::to_string(l.number);
+    detail::Read_Layout_Line_Or_Stop(location, "the file's other lines", line, layout_values);
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    read_checked(in, line, "fff", "a data line", x, y, s);
+    read_checked(location, l.number, line, "fff", "a data line", x, y, s);
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < tiny && y < tiny && s < tiny) continue;
     float v = (inter.fac_y * s) * (inter.fac_y * s);
@@ -199,12 +229,12 @@ void Read_XY_Sigma_Data(int n) {
     cnorm += v / std::max(yy, 0.001f);
     const float xx = inter.fac_x * x;
     if (!std::isfinite(xx) || !std::isfinite(y) || !std::isfinite(s))
-      detail::Stop_On_Profile_Data(in.location() + ": a value is not a finite number");
+      detail::Stop_On_Profile_Data(location + ": a value is not a finite number");
     if (inter.code == 0 && !points.x.empty() && !(xx > points.x.back()))
-      detail::Stop_On_Profile_Data(in.location() + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
-                                                                          : ": x decreases (below the line before)"));
+      detail::Stop_On_Profile_Data(location + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
+                                                                     : ": x decreases (below the line before)"));
     if (!points.x.empty()) step_sum += xx - points.x.back();
-    if (points.x.empty()) first_point_line = Data_Reader_State.Line_Count;
+    if (points.x.empty()) first_point_line = l.number;
     points.x.push_back(xx);
     points.y.push_back(yy);
     points.var.push_back(v);

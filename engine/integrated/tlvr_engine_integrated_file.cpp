@@ -159,6 +159,16 @@ void read_header_line(Integrated_File_Header& h, std::string_view kinds, std::st
 }
 
 // ---------------------------------------------------------------- steps
+// A line that begins with "(" and reads as a format once its ")" is added,
+// without a blank inside ("(3i4,2f13.4"): the format line cut short, not a
+// comment.
+bool format_cut_short(std::string_view item) {
+  if (item.size() < 2 || item.front() != '(' || item.back() == ')') return false;
+  if (item.find(' ') != std::string_view::npos) return false;
+  if (item.find_first_of("iIfFeEgGaAxX") == std::string_view::npos) return false;
+  return format_problem(std::string(item) + ")").empty();
+}
+
 // Step 3: the first line that begins with "(" and ends with ")".
 void read_format_line(Integrated_File_Header& h) {
   std::string line;
@@ -176,11 +186,15 @@ void read_format_line(Integrated_File_Header& h) {
       h.format = item;
       break;
     }
+    if (format_cut_short(item))
+      Stop_On_Integrated_File(format_error, Integrated_File_Place(h, h.line) + ": the format line " + item +
+                                                " ends before its closing parenthesis: it is cut short");
   }
   const std::string problem = format_problem(h.format);
   if (!problem.empty())
     Stop_On_Integrated_File(format_error,
                             Integrated_File_Place(h, h.line) + ", the format " + h.format + ": " + problem);
+  h.file_format = h.format;
 }
 
 void echo_header_head(const Integrated_File_Header& h, std::string_view title) {

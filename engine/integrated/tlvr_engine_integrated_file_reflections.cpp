@@ -67,10 +67,10 @@ struct Reflection_Line {
   float xi(int i) const { return at1(x, i); }
 };
 
-// The columns of a reflection line's fields as the file's format places
-// them (written once with the line's items): a line must reach the end of
-// its observation's sigma, and may end after any field but not inside one
-// of the numbers after it, since a number cut short reads as another.
+// The columns of a reflection line's fields as the file's own format places
+// them (written once with the line's items): a line holds every field that
+// format names, to the end of its last one (a field the reader adds to a
+// format of too few reals is no field of the file's lines).
 struct Line_Fields {
   std::vector<fio::Item_Field> fields;
   std::vector<std::string> names;
@@ -126,9 +126,9 @@ Line_Fields line_fields(const Integrated_File_Header& h, const Phase_Reading& ph
   {
     const fio::Runtime_Error_Kept kept;
     if (ph.with_vectors)
-      fio::fmt_fields(h.format, l.fields, r.hkl, r.nvk, r.observation, r.cod, r.x);
+      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.nvk, r.observation, r.cod, r.x);
     else
-      fio::fmt_fields(h.format, l.fields, r.hkl, r.observation, r.cod, r.x);
+      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.observation, r.cod, r.x);
   }
   l.names = {"h", "k", "l"};
   if (ph.with_vectors) l.names.emplace_back("nvk");
@@ -146,23 +146,15 @@ std::string columns_of(const fio::Item_Field& f) {
 void check_cut_line(const Integrated_File_Header& h, const Phase_Reading& ph, const std::string& line,
                     bool last_line) {
   const Line_Fields& l = ph.line;
-  const std::size_t needed = last_line ? l.sigma - 2 : l.sigma;
+  const std::size_t needed = last_line ? l.sigma - 2 : l.fields.size();
   const std::size_t length = text::trimmed_length(line);
-  const auto cut = [&](std::size_t k) {
-    stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
-                        l.names[k] + " (" + columns_of(l.fields[k]) + " of the format " +
-                        std::string(text::trimmed(h.format)) + "): it is cut short");
-  };
-  for (std::size_t k = 0; k < l.fields.size() && k < l.names.size(); ++k) {
+  for (std::size_t k = 0; k < l.fields.size() && k < l.names.size() && k <= needed; ++k) {
     const fio::Item_Field& f = l.fields[k];
     if (f.record != 0) break;
-    if (k <= needed) {
-      if (length < f.column + f.width) cut(k);
-    } else if (last_line) {
-      break;
-    } else if (k > l.sigma && f.number && length > f.column && length < f.column + f.width) {
-      cut(k);
-    }
+    if (length >= f.column + f.width) continue;
+    stop_on_line(h, "the line ends at column " + std::to_string(length) + ", inside or before the field of " +
+                        l.names[k] + " (" + columns_of(l.fields[k]) + " of the format " +
+                        std::string(text::trimmed(h.file_format)) + "): it is cut short");
   }
 }
 

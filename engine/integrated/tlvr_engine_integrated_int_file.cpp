@@ -93,8 +93,9 @@ void Write_Int_File(int phase, int n) {
     lines.emplace_back("!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int j = b.last; j >= b.first; --j) {
       const detail::Integrated_Reflection r = detail::Integrated_Reflection_Of(j, n, phase);
-      lines.push_back(
-          fio::fmt("(3I4," + value_item + ",I3,2F8.4)", r.hkl, R.FOBS(j, n), 0.1f, 1, R.CORR(j, n), R.GAM(j, n)));
+      // Every field the format declares: the two reals after q are zeros.
+      lines.push_back(fio::fmt("(3I4," + value_item + ",I3,4F8.4)", r.hkl, R.FOBS(j, n), 0.1f, 1, R.CORR(j, n),
+                               R.GAM(j, n), 0.0f, 0.0f));
     }
   }
 

@@ -40,6 +40,7 @@ struct Integrated_File_Header {
   std::string file;  // the file's name, for the messages
   int line = 0;      // lines read so far
   std::string format;  // of the reflection lines, extended to the reals they need
+  std::string file_format;  // the format as the file gives it: the fields every line holds
   float lambda = 0.0f;
   int itypdata = 0;
   int ipow = 0;

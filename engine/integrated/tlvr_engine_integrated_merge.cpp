@@ -394,8 +394,10 @@ void Write_Merged_Int(int n, int ph, float& rf) {
     wide = wide || (fcalc > 0.01f && !(fcalc < fits));
   }
   if (wide) file[1] = nvk != 0 ? "(4i4,2f13.4,i3,f14.2,3f8.4)" : "(3i4,2f13.4,i3,f14.4,3f8.4)";
+  // Every line holds every field its format declares: after Fcalc and s the
+  // two reals the reader takes as extinction terms are zeros.
   const std::string line_format = nvk != 0 ? (wide ? "(4i4,2f13.4,i3,f14.2,f8.4,3f8.2)" : "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)")
-                                           : (wide ? "(3i4,2f13.4,i3,f14.4,f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+                                           : (wide ? "(3i4,2f13.4,i3,f14.4,3f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
   double mean_sum = 0.0, diff_sum = 0.0;
   for (const detail::Merge_Group& g : m.groups) {
     const detail::Merge_Input& r = m.sorted[static_cast<std::size_t>(g.ini - 1)];
@@ -412,7 +414,7 @@ void Write_Merged_Int(int n, int ph, float& rf) {
       if (nvk != 0)
         file.push_back(fio::fmt(line_format, r.hkl, r.ivk, g.mean, g.sd, r.code, r.fcalc, r.s, q));
       else
-        file.push_back(fio::fmt(line_format, r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s));
+        file.push_back(fio::fmt(line_format, r.hkl, g.mean, g.sd, r.code, r.fcalc, r.s, 0.0f, 0.0f));
     }
   }
   // Steps 10 to 12.

@@ -132,10 +132,11 @@ std::string Pcr_Text::separated_numbers(std::string records, std::vector<fio::It
   });
 }
 
-void Pcr_Text::put_items(std::string_view format, const std::vector<fio::detail::Out_Item>& items) {
+void Pcr_Text::put_items(std::string_view format, const std::vector<fio::detail::Out_Item>& items,
+                         const std::vector<const void*>& places) {
   std::vector<fio::Item_Field> fields;
   const std::string records = separated_numbers(fio::detail::format_items(format, items, &fields), fields);
-  add(exact_numbers(records, fields, items));
+  add(exact_numbers(records, fields, items, places));
 }
 
 void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Item_Field& f) {
@@ -153,7 +154,8 @@ void Pcr_Text::note_unreadable(int record, std::string_view line, const fio::Ite
 // is no finite number cannot be written so: the first is kept as the reason
 // the text would not read.
 std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<fio::Item_Field>& fields,
-                                    const std::vector<fio::detail::Out_Item>& items) {
+                                    const std::vector<fio::detail::Out_Item>& items,
+                                    const std::vector<const void*>& places) {
   std::vector<std::string> lines = fio::detail::split_records(records);
   for (const std::size_t k : fio::detail::number_fields_right_to_left(fields, items.size(), lines.size())) {
     const fio::Item_Field& f = fields[k];
@@ -177,9 +179,10 @@ std::string Pcr_Text::exact_numbers(std::string_view records, const std::vector<
     const std::size_t end = std::min(f.column + f.width, line.size());
     const std::string_view field = text::trimmed(std::string_view(line).substr(begin, end - begin));
     // A value held in single precision that the file gave with more digits
-    // is written with the text it was read from.
+    // is written with the text its own field was read from.
     const float* single = std::get_if<float>(&items[k]);
-    const std::optional<std::string> read = single ? Text_Read_For(*single) : std::nullopt;
+    const void* place = k < places.size() ? places[k] : nullptr;
+    const std::optional<std::string> read = single && place ? Text_Read_For(place, *single) : std::nullopt;
     if (read) {
       if (reads_back(line, f) && same_number(field, *read)) continue;
       line.replace(begin, end - begin, fio::detail::field_replacement(f, *read));

@@ -92,7 +92,9 @@ void search_lines(Pcr_Text& out) {
       out.put("(2I8)", sc.ISwap, sc.Var_Real_Imag);
       if (sc.Var_Real_Imag != 0 && at1(Phase_Flags, 1).Isy == -2) {
         out.line("! Coefficients for Real/Imag switch");
-        out.put("(2I8)", sc.Switch_Coefficients);
+        // One line, as the reader takes them.
+        out.put("(" + std::to_string(std::max<std::size_t>(sc.Switch_Coefficients.size(), 1)) + "I8)",
+                sc.Switch_Coefficients);
       }
       break;
     }

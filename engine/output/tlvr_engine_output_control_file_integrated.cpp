@@ -116,7 +116,7 @@ void domain_lines(Pcr_Text& out, const Block& b, int n) {
   // The reader takes the later groups only where the pattern's own Irf says
   // integrated intensities (or more than six scale factors are counted).
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(b.phase, b.pattern);
-  if (std::abs(pp.Irf) != 4 && pp.Num_ScaleFact <= 6) return;
+  if (std::abs(Irf_As_Read(b.phase, b.pattern)) != 4 && pp.Num_ScaleFact <= 6) return;
   // The last group holds up to seven fractions; the groups before it six.
   for (int from = 6; from <= n; from += 6) {
     const bool last = n - from < 7;
@@ -135,9 +135,17 @@ void domain_lines(Pcr_Text& out, const Block& b, int n) {
 
 }  // namespace
 
-bool Integrated_Intensity_Block(int phase, int pattern) {
-  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 || Run_Flags.Cry == 4;
+int Irf_As_Read(int phase, int pattern) {
+  const int irf = Phase_Pattern(phase, pattern).Irf;
+  return (Run_Flags.Cry != 0 || Pattern_Slot(pattern).Int) && std::abs(irf) != 4 ? 4 : irf;
 }
+
+int Npr_As_Read(int phase, int pattern) {
+  const int npr = Phase_Pattern(phase, pattern).Npr;
+  return npr == 0 ? Pattern_Slot(pattern).Npr : npr;
+}
+
+bool Integrated_Intensity_Block(int phase, int pattern) { return std::abs(Irf_As_Read(phase, pattern)) == 4; }
 
 void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern) {
   const Block b{phase, pattern};
@@ -154,10 +162,10 @@ void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern) {
   // Where only Cry asks for this block, the reader still takes the pair of
   // slots 46-50 of a time-of-flight pattern or of profile 11 before the
   // cell line.
-  const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
-  if (std::abs(pp.Irf) != 4 && (pp.Npr == 11 || Pattern_Slot(pattern).Uni == time_of_flight)) {
+  const int npr = Npr_As_Read(phase, pattern);
+  if (std::abs(Irf_As_Read(phase, pattern)) != 4 && (npr == 11 || Pattern_Slot(pattern).Uni == time_of_flight)) {
     const std::vector<int> slots = {46, 47, 48, 49, 50};
-    out.line(pp.Npr == 11 ? "!       Ur        Vr         Wr        Etar0       Xr   "
+    out.line(npr == 11 ? "!       Ur        Vr         Wr        Etar0       Xr   "
                           : "!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
     out.put("(5F11.6,/,5F11.2)", b.values(slots), b.codes(slots));
   }

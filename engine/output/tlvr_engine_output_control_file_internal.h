@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <type_traits>  // is_same_v
 #include <utility>  // move
 #include <vector>
 
@@ -32,18 +33,35 @@ namespace tlvr::engine::detail {
 // model this one ended with: the fixed field when it does, else the
 // shortest decimal form of the value, right-justified in the field when it
 // fits there after a blank, else widened to the right with a blank before it.
+// Reals of the engine's data written as one list, each with its place
+// (Pcr_Text::put keeps the places as it keeps those of single items).
+struct Placed_Reals {
+  std::vector<float> values;
+  std::vector<const float*> places;
+  void push_back(const float& value) {
+    values.push_back(value);
+    places.push_back(&value);
+  }
+};
+
 class Pcr_Text {
  public:
   explicit Pcr_Text(Control_File_Form form = Control_File_Form::End_Of_Run) : form_(form) {}
+  //
+  // A real the reader read into the engine's data and the run left as it was
+  // is written with the text of its own field (Text_Read_For): the place of
+  // each single-precision item passed as itself is kept for that.
   template <class... Args>
   void put(std::string_view format, const Args&... items) {
     std::vector<fortran_io::detail::Out_Item> v;
+    std::vector<const void*> places;
     v.reserve(sizeof...(items));
-    (fortran_io::detail::push_item(v, items), ...);
-    put_items(format, v);
+    (push_with_place(v, places, items), ...);
+    put_items(format, v, places);
   }
-  // The same for a list of items made at run time.
-  void put_items(std::string_view format, const std::vector<fortran_io::detail::Out_Item>& items);
+  // The same for a list of items made at run time (none with a place).
+  void put_items(std::string_view format, const std::vector<fortran_io::detail::Out_Item>& items,
+                 const std::vector<const void*>& places = {});
   // A line written as it stands (a comment from literals, a copied line).
   void line(std::string_view text) { add(text); }
   // A line of its text without trailing blanks.
@@ -56,10 +74,26 @@ class Pcr_Text {
   Control_File_Form form() const { return form_; }
 
  private:
+  template <class T>
+  static void push_with_place(std::vector<fortran_io::detail::Out_Item>& v, std::vector<const void*>& places,
+                              const T& item) {
+    if constexpr (std::is_same_v<T, Placed_Reals>) {
+      fortran_io::detail::push_item(v, item.values);
+      places.insert(places.end(), item.places.begin(), item.places.end());
+      places.resize(v.size(), nullptr);
+    } else {
+      const std::size_t before = v.size();
+      fortran_io::detail::push_item(v, item);
+      places.resize(v.size(), nullptr);
+      if constexpr (std::is_same_v<T, float>)
+        if (v.size() == before + 1) places.back() = &item;
+    }
+  }
   void add(std::string_view records);
   static std::string separated_numbers(std::string records, std::vector<fortran_io::Item_Field>& fields);
   std::string exact_numbers(std::string_view records, const std::vector<fortran_io::Item_Field>& fields,
-                            const std::vector<fortran_io::detail::Out_Item>& items);
+                            const std::vector<fortran_io::detail::Out_Item>& items,
+                            const std::vector<const void*>& places);
   void note_unreadable(int record, std::string_view line, const fortran_io::Item_Field& f);
 
   Control_File_Form form_;
@@ -130,10 +164,17 @@ void Write_Magnetic_Atom_Lines(Pcr_Text& out, int phase, Atom_Record_Counters& r
 // the local frame of a model atom, the SASH lines, the betas of N_type 5.
 void Write_Model_Atom_Lines(Pcr_Text& out, int atom, Atom_Record_Counters& records);
 
+// The Irf and Npr of a phase in pattern p as the reader takes them from the
+// file written, so that each block is written in the layout it is read in
+// (a model made otherwise than by reading, in the editor, may hold others):
+// a crystal run (Cry not 0) or a pattern of integrated intensities makes Irf
+// 4; an Npr of 0 is the pattern's.
+int Irf_As_Read(int phase, int pattern);
+int Npr_As_Read(int phase, int pattern);
 // Whether the phase is observed through integrated intensities in pattern p
-// (|Irf| 4, or every pattern when Cry is 4): its block there opens with the
-// scale or domain lines and the extinction lines, and its cell line is
-// followed by the pair of slots 35-39.
+// (|Irf| 4 as read): its block there opens with the scale or domain lines
+// and the extinction lines, and its cell line is followed by the pair of
+// slots 35-39.
 bool Integrated_Intensity_Block(int phase, int pattern);
 void Write_Scale_And_Extinction_Lines(Pcr_Text& out, int phase, int pattern);
 void Write_Integrated_Cell_Tail(Pcr_Text& out, int phase, int pattern);

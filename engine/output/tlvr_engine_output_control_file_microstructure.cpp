@@ -315,7 +315,7 @@ void strain_lines(Pcr_Text& out, const Slots& b) {
   }
   // The reader takes the coefficient when the phase has a strain model and a
   // profile function of 7 or above.
-  if (model != 0 && Phase_Pattern(b.phase, b.pattern).Npr >= 7) {
+  if (model != 0 && Npr_As_Read(b.phase, b.pattern) >= 7) {
     out.line("!  Lorentzian strain coeff.+ code ");
     out.put("(2F14.5)", b.value(33), b.code(33));
   }

@@ -60,8 +60,10 @@ constexpr int bank_slot = 9;
 constexpr int first_background_slot = 14;
 constexpr int first_profile_slot = 291;
 
-float value(int slot, int p) { return Global_Parameters.Global_Value(slot, p); }
-float code(int slot, int p) { return Global_Parameters.Global_Code(slot, p); }
+// The slot itself, so that a value the run left as the file gave it is
+// written with the text of its field.
+const float& value(int slot, int p) { return Global_Parameters.Global_Value(slot, p); }
+const float& code(int slot, int p) { return Global_Parameters.Global_Code(slot, p); }
 
 // n consecutive global slots of pattern p from `first`: values and codewords.
 std::vector<float> values_from(int first, int n, int p) {

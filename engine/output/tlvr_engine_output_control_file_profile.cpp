@@ -25,15 +25,16 @@ constexpr int special_reflection_values = 5;
 struct Block {
   int phase;
   int pattern;
-  float value(int slot) const { return Profile_Parameters.Profile_Value(phase, slot, pattern); }
-  float code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
-  std::vector<float> values(std::initializer_list<int> slots) const {
-    std::vector<float> v;
+  // The values and codewords by their places, which keep the texts read.
+  const float& value(int slot) const { return Profile_Parameters.Profile_Value(phase, slot, pattern); }
+  const float& code(int slot) const { return Profile_Parameters.Profile_Code(phase, slot, pattern); }
+  Placed_Reals values(std::initializer_list<int> slots) const {
+    Placed_Reals v;
     for (int s : slots) v.push_back(value(s));
     return v;
   }
-  std::vector<float> codes(std::initializer_list<int> slots) const {
-    std::vector<float> v;
+  Placed_Reals codes(std::initializer_list<int> slots) const {
+    Placed_Reals v;
     for (int s : slots) v.push_back(code(s));
     return v;
   }
@@ -87,7 +88,7 @@ void time_of_flight_lines(Pcr_Text& out, const Block& b, float str[3], float str
 void constant_wavelength_lines(Pcr_Text& out, const Block& b, float str[3], float str_code[3], float lor,
                                float lor_code) {
   const Phase_Flags_Type& f = at1(Phase_Flags, b.phase);
-  const int npr = Phase_Pattern(b.phase, b.pattern).Npr;
+  const int npr = Npr_As_Read(b.phase, b.pattern);
   out.put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
   out.put("(G12.5,5F10.5,I8,/,F12.5,5F10.3)", b.value(1), b.value(17), b.value(2), str[0], str[1], str[2],
           f.Strain_Model, b.code(1), b.code(17), b.code(2), str_code[0], str_code[1], str_code[2]);
@@ -116,7 +117,7 @@ void asymmetry_lines(Pcr_Text& out, const Block& b) {
   const Pattern_Flags_Type& s = Pattern_Slot(b.pattern);
   const Resolution_Table_Type& r = Resolution_Table;
   const int p = b.pattern;
-  const int npr = Phase_Pattern(b.phase, b.pattern).Npr;
+  const int npr = Npr_As_Read(b.phase, b.pattern);
   if (s.Uni != time_of_flight) {
     if (npr == 7) {
       out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
@@ -173,7 +174,7 @@ void phase_zero_and_texture(Pcr_Text& out, const Block& b) {
 
 void second_wavelength_and_pair(Pcr_Text& out, const Block& b) {
   const Pattern_Flags_Type& s = Pattern_Slot(b.pattern);
-  const int npr = Phase_Pattern(b.phase, b.pattern).Npr;
+  const int npr = Npr_As_Read(b.phase, b.pattern);
   if (s.Lambda2_Uvw) {
     out.line("!Additional U,V,W parameters for Lambda2");
     out.put("(3F11.6,A,/,3F11.6)", b.values({43, 44, 45}), "   <--  U2,V2,W2 for lambda(2) ", b.codes({43, 44, 45}));

@@ -178,9 +178,10 @@ void write_hkl_heading(int ph, int n) {
       fio::write_record(u, "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
       break;
     case 4:
-      // The format of the rows below (2F14.4), which the integrated-intensity
-      // reader reads them by.
-      fio::write_record(u, nvk == 0 ? "(3i4,2f14.4,i4,3f8.4)" : "(4i4,2f14.4,i4,3f8.0)");
+      // The format of the rows below (2F14.4 and the code), which the
+      // integrated-intensity reader reads them by: every field it names
+      // stands on every row.
+      fio::write_record(u, nvk == 0 ? "(3i4,2f14.4,i4)" : "(4i4,2f14.4,i4)");
       fio::write_formatted(u, "(F8.4,A)", pat.Lambda[0], "   0   0");
       if (nvk != 0) {
         fio::write_formatted(u, "(I4)", nvk);

@@ -190,13 +190,25 @@ void Check_Normal_Matrix_Holes() {
 void Check_Codes_Above_Count() {
   const int np = std::max(0, Run_Flags.Refined_Parameter_Count);
   const int line = Refined_Parameter_Count_Line();
-  const std::string declared = "the control file declares " + std::to_string(np) + " refined parameters" +
+  // The count and the codes as the file gives them: numbers the run closed
+  // (items a profile-matching phase does not refine, say) renumbered the
+  // run's parameters below the file's, and then the count is the file's.
+  const std::vector<int>& file_numbers = Codeword_State.File_Numbers;
+  const int file_count = line > 0 && !file_numbers.empty() ? Refined_Parameter_Count_Declared() : np;
+  const auto file_number = [&](int n) {
+    return n > 0 && n < static_cast<int>(file_numbers.size()) ? file_numbers[static_cast<std::size_t>(n)] : n;
+  };
+  const std::string declared = "the control file declares " + std::to_string(file_count) + " refined parameters" +
                                (line > 0 ? " (line " + std::to_string(line) + ")" : "");
   bool above = false;
-  visit_numbered_items([&](int number, float multiplier, const auto& name, int) {
-    if (number <= np) return;
-    // Decoded, the cell holds the multiplier; encoded, the codeword itself.
-    const float codeword = Codeword_State.Codes_Decoded ? Encode_Codeword(number, multiplier) : multiplier;
+  visit_numbered_items([&](int run_number, float multiplier, const auto& name, int) {
+    if (run_number <= np) return;
+    const int number = file_number(run_number);
+    // Decoded, the cell holds the multiplier; encoded, the codeword itself
+    // (in the run's numbering, the file's number then put in its place).
+    const float codeword = Codeword_State.Codes_Decoded
+                               ? Encode_Codeword(number, multiplier)
+                               : Encode_Codeword(number, Decode_Codeword(multiplier).multiplier);
     const std::string code(text::stripped(fio::fmt("(F12.2)", codeword)));
     const std::string text = " => Code above the number of refined parameters!, " +
                              std::string(text::trimmed(name())) + " coded " + code + " (parameter " +

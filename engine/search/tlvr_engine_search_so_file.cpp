@@ -171,14 +171,15 @@ void write_symmetry(So_Writer& out, int phase) {
 
 void nuclear_atoms(So_Writer& out, int phase, int offset, int nat) {
   const Atom_Parameters_Type& A = Atom_Parameters;
-  out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
+  out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t Spc /Codes");
   if (at1(Codeword_State.Atom_Kind_Level, phase) != 0)
     out.put("(A,A)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   const std::vector<float> zeros7(7, 0.0f), zeros6(6, 0.0f);
   for (int a = offset + 1; a <= offset + nat; ++a) {
     const int nt = A.N_t[zero_based(a)];
-    out.put("(A,1X,A,2X,5F9.5,3I4,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, value_of, a),
-            A.In[zero_based(a)], A.Fin[zero_based(a)], nt, codewords(a, {1, 2, 3, 4, 5}));
+    // Every field of the atom line the reader takes.
+    out.put("(A,1X,A,2X,5F9.5,4I4,/,13X,5F9.2)", label_of(a), type_of(a), range(1, 5, value_of, a),
+            A.In[zero_based(a)], A.Fin[zero_based(a)], nt, A.Spc[zero_based(a)], codewords(a, {1, 2, 3, 4, 5}));
     const auto betas = [&] { out.put("(4X,6F9.5,/,4X,6F9.2)", range(13, 18, value_of, a), zeros6); };
     if (std::abs(nt) == 2) betas();
     if (std::abs(nt) == 4 || std::abs(nt) == 5) {
@@ -250,7 +251,7 @@ void molecule_atoms(So_Writer& out, int phase, int offset, int nat) {
 void nuclear_magnetic_atoms(So_Writer& out, int phase, int offset, int nat) {
   const Atom_Parameters_Type& A = Atom_Parameters;
   const int jbt = at1(Phase_Flags, phase).Jbt;
-  out.put("(A,A,/,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type",
+  out.put("(A,A,/,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type  Spc",
           "!Line below:Codes");
   if (jbt < 0)
     out.put("(A,A,/,A)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh",
@@ -261,8 +262,8 @@ void nuclear_magnetic_atoms(So_Writer& out, int phase, int offset, int nat) {
   out.put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
   for (int a = offset + 1; a <= offset + nat; ++a) {
     const int nt = A.N_t[zero_based(a)];
-    out.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", label_of(a), type_of(a), A.Mag[zero_based(a)], A.Vek[zero_based(a)],
-            range(1, 5, value_of, a), nt);
+    out.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5)", label_of(a), type_of(a), A.Mag[zero_based(a)], A.Vek[zero_based(a)],
+            range(1, 5, value_of, a), nt, A.Spc[zero_based(a)]);
     out.put("(22X,5F10.2)", codewords(a, {1, 2, 3, 4, 5}));
     if (nt == 1 || nt == 3) {
       out.put("(7F10.5,A)", range(6, 12, value_of, a), " <-MagPar");

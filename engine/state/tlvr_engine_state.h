@@ -431,6 +431,11 @@ inline float& Derivative_Of(int n) {
 // the file gave both and the values both started from: the codewords make
 // them one value, so they take the value the leader's shifts give them.
 // Filled with Excluded_Codes; read by the shifts of every cycle.
+// File_Numbers: entry n is the number the control file gave the items that
+// parameter n of the run holds, where closing vacated numbers renumbered
+// them (empty while the run's numbers are the file's). Filled by
+// Close_Vacated_Numbers; read by the check of codes above the declared
+// count, which names them as the file does.
 struct Item_Codeword_Type {
   std::size_t item = 0;
   float code = 0.0f;
@@ -460,6 +465,7 @@ struct Codeword_State_Type {
   std::vector<Item_Number_Type> Kept_Numbers;
   std::vector<Item_Follower_Type> Excluded_Followers;
   std::size_t Excluded_Walk_Length = 0;
+  std::vector<int> File_Numbers;
   bool operator==(const Codeword_State_Type&) const = default;
 };
 inline Codeword_State_Type Codeword_State;

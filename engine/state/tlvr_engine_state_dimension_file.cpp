@@ -2,12 +2,11 @@
 // dynamic arrays, read again before every allocation so that an edited file
 // takes effect at the next run; where each limit came from, and what a user
 // writes in the file when a limit holds too little.
-#include <algorithm>  // min
+#include <algorithm>  // min, replace
 #include <array>
 #include <cstdlib>     // getenv
 #include <filesystem>  // exists, preferred_separator
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,11 +15,11 @@
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_fortran_io.h"
+#include "tlvr_string_utilities.h"  // keyword_value_words, keyword_number
 
 namespace tlvr::engine {
 
-namespace fio = tlvr::fortran_io;
+namespace su = tlvr::string_utilities;
 
 namespace {
 
@@ -91,34 +90,40 @@ std::string dimension_file_path() {
   return file_exists(path) ? path : std::string();
 }
 
-// One line as written: the name before its first "=" (blank when it has
-// none) and the integer between that "=" (or the line's start) and its
-// first "!" or its end. No value when the "!" stands before the "=" or the
-// text there is not an integer.
+// One line as written, a tab read as a blank: the name before its first "="
+// (blank when it has none) and the number between that "=" (or the line's
+// start) and its first "!" or its end. The number reads as the control file
+// reads its numbers (4602, 4602., 4.602e3, 4.602D3) and must be a whole
+// number an integer holds. No value when the "!" stands before the "=", the
+// text there is not such a number, or it holds more than one value (the
+// reason then kept for the warning).
 struct Limit_Line {
   std::string name;
   std::optional<int> value;
+  std::string problem;
 };
-Limit_Line limit_line_read(std::string_view line) {
+Limit_Line limit_line_read(std::string_view raw) {
   Limit_Line read;
-  line = line.substr(0, dimension_line_width);
+  std::string line(raw.substr(0, dimension_line_width));
+  std::replace(line.begin(), line.end(), '\t', ' ');
   const std::size_t bang = std::min(line.find('!'), line.size());
   const std::size_t equals = line.find('=');
   std::size_t from = 0;
-  if (equals != std::string_view::npos) {
+  if (equals != std::string::npos) {
     if (equals > bang) return read;
     read.name = std::string(text::stripped(line.substr(0, equals)));
     from = equals + 1;
   }
-  const std::string_view field = line.substr(from, bang - from);
-  // The list-directed read takes the first item; a null item leaves the
-  // sentinel, which counts as unreadable like any other failure. The
-  // runtime's error state is not the dimension file's business.
-  constexpr int unread = std::numeric_limits<int>::min();
-  int value = unread;
-  const fio::Runtime_Error_Kept kept;
-  if (fio::read_list(field, value) != 0 || value == unread) return read;
-  read.value = value;
+  const std::vector<std::string> words = su::keyword_value_words(line.substr(from, bang - from));
+  if (words.empty()) return read;
+  if (words.size() > 1) {
+    read.problem = "it gives " + std::to_string(words.size()) + " values (" + words[0] + " " + words[1] +
+                   (words.size() > 2 ? " ..." : "") + "), a limit is one";
+    return read;
+  }
+  if (!su::keyword_number(words[0])) return read;
+  read.value = su::keyword_whole_number(words[0]);
+  if (!read.value) read.problem = "its value " + words[0] + " is no whole number a limit can be";
   return read;
 }
 
@@ -183,11 +188,15 @@ void Read_Dimension_File() {
   }
   Dimension_Source.path = path;
   std::array<bool, limit_rows.size()> given{};
+  std::array<std::string, limit_rows.size()> problems{};
   std::string line;
   for (std::size_t place = 0; place < limit_rows.size() && std::getline(file, line); ++place) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const Limit_Line read = limit_line_read(line);
     const std::optional<std::size_t> k = limit_of_line(read, place);
+    if (k && !read.problem.empty())
+      problems[*k] = "                  line " + std::to_string(place + 1) + " of " + path + ", \"" +
+                     std::string(text::stripped(line)) + "\": " + read.problem;
     if (!k || !read.value) continue;
     Dimension_Limits.*limit_rows[*k].limit = *read.value;
     Dimension_Source.line[*k] = static_cast<int>(place) + 1;
@@ -200,6 +209,7 @@ void Read_Dimension_File() {
     if (given[k]) continue;
     const Limit_Row& row = limit_rows[k];
     Write_Screen_Line(row.warning);
+    if (!problems[k].empty()) Write_Screen_Line(problems[k]);
     Write_Screen_Line(row.adopted);
     Dimension_Limits.*row.limit = row.standard;
   }

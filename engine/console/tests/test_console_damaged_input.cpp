@@ -262,8 +262,10 @@ TEST(ConsoleDamagedInput, DamagedControlFilesAreRefusedWithTheirLineWithinBounds
       // where the region was read says what the block is and where it goes.
       {"an excluded region after the background block", si,
        with_line(with_field(demo_pcr, 3, 5, "1"), 20, lines_of(demo_pcr).at(19) + "\n        0.00       25.00"),
-       {at_line(14), "The line was read as excluded region 1 of pattern 1 (Nex = 1), a line LowT HighT:",
-        "the excluded regions follow the line of Thmin, Step and Thmax (and the background"}},
+       {at_line(14), "Line 14 ends at its remark \"!Number of refined param ...\" after 1 value, where excluded region 1 "
+                     "of pattern 1 (Nex = 1) holds 2",
+        "The excluded regions follow the line of Thmin, Step and Thmax (and background points), before the number of "
+        "refined parameters"}},
       {"an excluded region whose upper limit lies below its lower one", si,
        with_line(with_field(demo_pcr, 3, 5, "1"), 13, "       30.00       25.00"),
        {"Excluded region 1 of pattern 1 from 30", "its upper limit lies below its lower one", at_line(13)}},

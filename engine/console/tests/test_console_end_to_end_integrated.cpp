@@ -402,7 +402,10 @@ TEST(ConsoleEndToEndIntegrated, AReflectionLineThatCannotBeUsedStopsTheRunNaming
       std::string& cut = file.at(static_cast<std::size_t>((c.last ? last_line : line) - 1));
       cut = cut.substr(0, c.cut);
     } else {
-      file.at(static_cast<std::size_t>(line - 1)) = c.damaged_line;
+      // The damaged fields in place of the line's first ones, its other
+      // fields as written.
+      std::string& damaged = file.at(static_cast<std::size_t>(line - 1));
+      damaged = c.damaged_line + damaged.substr(std::min(damaged.size(), c.damaged_line.size()));
     }
     dir.write("calc.int", joined(file));
     dir.write("refine.pcr", refine);

@@ -249,14 +249,14 @@ struct Multi_File {
     append(l, after_names);
     l.push_back("!Mat Pcr NLI Rpa Sym Sho");
     l.push_back(ints({Mat, Pcr, NLI, Rpa, Sym, Sho}));
-    for (const Pattern_Lines& p : patterns) {
+    // A run that is no powder refinement has one pattern, whose output line
+    // it reads, and whose wavelength line it reads only for a Laue block.
+    const std::size_t used = Cry != 0 ? 1 : patterns.size();
+    for (std::size_t p = 0; p < used; ++p) {
       l.push_back("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
-      l.push_back(p.output_line());
+      l.push_back(patterns[p].output_line());
     }
     append(l, after_output);
-    // A run that is no powder refinement has one pattern, whose wavelength
-    // line it reads only for a Laue block.
-    const std::size_t used = Cry != 0 ? 1 : patterns.size();
     const auto integrated = [&](std::size_t p) { return patterns[p].Int != 0 || (p == 0 && Cry > 0); };
     if (wavelengths) {
       append(l, *wavelengths);

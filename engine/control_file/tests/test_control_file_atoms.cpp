@@ -51,7 +51,7 @@ TEST_F(AtomLines, EachKindOfAtomReadsItsLines) {
       seven_codes,
       "  0.01 0.02 0.03 0.004 0.005 0.006",
       "  0 0 0 0 0 0",
-      "Cu1  CU  0.25 0.25 0.25 0.4 1.0",
+      "Cu1  CU  0.25 0.25 0.25 0.4 1.0  0 0  0 0",
       "  1 2 3 4 5",
   };
   ASSERT_EQ(read(lines, 2, 4), 0) << error_lines()[0];
@@ -75,7 +75,7 @@ TEST_F(AtomLines, EachKindOfAtomReadsItsLines) {
   // N_t 5: the form factor and the betas.
   EXPECT_FLOAT_EQ(value(5, 32), 0.7f);
   EXPECT_FLOAT_EQ(value(5, 18), 0.006f);
-  // In, Fin, N_t and Spc not given: they read as 0.
+  // An atom of N_t 0 reads its codeword line alone.
   EXPECT_EQ(at1(A.Atom_Label, 6), "Cu1");
   EXPECT_FLOAT_EQ(value(6, 4), 0.4f);
   EXPECT_FLOAT_EQ(value(6, 5), 1.0f);
@@ -206,6 +206,24 @@ TEST_F(AtomLines, DamagedAtomBlocksStopWithTheirMessage) {
        0,
        {"Si   SI  0.125 0.125 0.125 0.3", " 0 0 0 0 0"},
        {" Atom Si of phase  1: its line gives 4 of the 5 numbers x, y, z, Biso and Occ after the label and the type",
+        " => Please check your input file at line:      1 !"}},
+      // In, Fin, N_t and Spc left out would read as 0 (N_t 0 would drop the
+      // lines an atom of N_t 2 has after it).
+      {"an atom line without In, Fin, N_t and Spc",
+       0,
+       0,
+       {"Si   SI  0.125 0.125 0.125 0.3 0.04167", " 0 0 0 0 0"},
+       {" Line 1 ends after 7 values, where the atom line (atom 1 of the 1 of phase 1) holds 11 values (Atom Typ X Y Z Biso Occ In Fin N_t",
+        "    Spc): In, Fin, N_t and Spc are missing",
+        " => A value left out is not read as 0: give every value of the line",
+        " => Please check your input file at line:      1 !"}},
+      {"an atom line cut after Fin",
+       0,
+       0,
+       {"Si   SI  0.125 0.125 0.125 0.3 0.04167  0 0", " 0 0 0 0 0"},
+       {" Line 1 ends after 9 values, where the atom line (atom 1 of the 1 of phase 1) holds 11 values (Atom Typ X Y Z Biso Occ In Fin N_t",
+        "    Spc): N_t and Spc are missing",
+        " => A value left out is not read as 0: give every value of the line",
         " => Please check your input file at line:      1 !"}},
   };
   for (const Case& c : cases) {

@@ -31,7 +31,7 @@ const std::string seven_codes = " 11 21 31 41 51 61 71";
 TEST_F(MagneticAtomLines, MagneticLayoutFillsItsSlotsAndMarksVectors) {
   ASSERT_EQ(read({"Mn1  MN   1  2  0.1 0.2 0.3 0.5 1.0  3.0 0.0 20.0  # moment",
                   " 11 21 31 41 51 61 71 81",
-                  " 0.5 0.6 0.7 0.01",
+                  " 0.5 0.6 0.7 0.01 0 0 0",
                   " 91 101 111 121 131 141 151",
                   "Mn2  MN   0  0  0.5 0.5 0.5 0.5 1.0  0 0 0",
                   " 0 0 0 0 0 0 0 0",
@@ -65,7 +65,7 @@ TEST_F(MagneticAtomLines, MagneticLayoutFillsItsSlotsAndMarksVectors) {
   // matrix set marks no vector.
   Recorded_Messages.screen.clear();
   fio::close_unit(1);
-  ASSERT_EQ(read({"Mn1  MN   0  1  0.1 0.2 0.3 0.5 1.0  3.0 0.0 20.0", " 0 0 0 0 0 0 0 0", " 0 0 0", " 0 0 0"}, -1, 1,
+  ASSERT_EQ(read({"Mn1  MN   0  1  0.1 0.2 0.3 0.5 1.0  3.0 0.0 20.0", " 0 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0"}, -1, 1,
                  2),
             0);
   EXPECT_TRUE(Recorded_Messages.screen.empty());
@@ -200,6 +200,15 @@ TEST_F(MagneticAtomLines, DamagedLinesStopWithTheirMessage) {
       {"an atom line of further sets cut after Biso", 15, 1, {"Mn1 MN 1 1 0 0 0 0.5"},
        " Atom Mn1 of phase  1: its line gives 6 of the 7 numbers Mag, Vek, x, y, z, Biso and Occ after the label "
        "and the type",
+       1},
+      // ... and cut after the position: the moment it lacks would read as 0.
+      {"a magnetic atom line without its last moment component", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 3.0 0"},
+       " Line 1 ends after 11 values, where the atom line holds 12 values (Atom Typ Mag Vek X Y Z Biso Occ Rx Ry Rz): Rz "
+       "is missing",
+       1},
+      {"a nuclear-and-magnetic atom line without its Spc", 10, 0, {"Fe1 FE 1 0 0 0 0 0.5 1 0"},
+       " Line 1 ends after 10 values, where the atom line holds 11 values (Atom Typ Mag Vek X Y Z Biso Occ N_type Spc): "
+       "Spc is missing",
        1},
       {"a missing codeword line", 1, 0, {"Mn1 MN 1 0 0 0 0 0.5 1 0 0 0"}, "", 1},
       // The label field holds four characters: a fifth is not taken as the

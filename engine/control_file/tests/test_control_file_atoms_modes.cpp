@@ -42,7 +42,7 @@ class ModeLines : public ::testing::Test {
 };
 
 TEST_F(ModeLines, TheBlockIsReadIntoTheModeTables) {
-  ASSERT_EQ(read({"V_MODES 2", " 1 Fe1 GM1+ 0.1 0.2 0.3 0.5", " 2 Fe1 X3 1 0 0", "A_MODES 2 2",
+  ASSERT_EQ(read({"V_MODES 2", " 1 Fe1 GM1+ 0.1 0.2 0.3 0.5", " 2 Fe1 X3 1 0 0 1.0", "A_MODES 2 2",
                   "Max_Amplitude 1.5", "GM1+_1 0.25 11", "X3_1 -0.5 21"}),
             0)
       << error_lines()[0];
@@ -129,7 +129,7 @@ TEST_F(ModeLines, TheLargestAmplitudeLineIsOptional) {
   // The end of the file right after the amplitude line of a phase without
   // amplitudes: the line is absent.
   Engine_Test_State fresh;
-  write_file("e.pcr", {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0", "V_MODES 1", " 1 Fe1 GM1+ 0 0 0", "A_MODES 0"});
+  write_file("e.pcr", {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0", "V_MODES 1", " 1 Fe1 GM1+ 0 0 0 1.0", "A_MODES 0"});
   ASSERT_EQ(fio::open_unit(1, "e.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
   detail::Start_Line_Reader();
   at1(Phase_Flags, 1).Jbt = -6;
@@ -139,11 +139,11 @@ TEST_F(ModeLines, TheLargestAmplitudeLineIsOptional) {
 }
 
 TEST_F(ModeLines, ALaterPhaseMayNotHoldMoreVectorsThanTheOneBefore) {
-  ASSERT_EQ(read({"V_MODES 1", " 1 Fe1 GM1+ 0 0 0", "A_MODES 0"}, 1), 0);
+  ASSERT_EQ(read({"V_MODES 1", " 1 Fe1 GM1+ 0 0 0 1.0", "A_MODES 0"}, 1), 0);
   fio::close_unit(1);
   // Phase 2 with the same count is accepted, with more it is refused.
-  write_file("t.pcr", {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0", "V_MODES 2", " 1 Fe1 GM1+ 0 0 0",
-                       " 2 Fe1 GM1+ 0 0 0", "A_MODES 0"});
+  write_file("t.pcr", {"Fe1  FE  0 0 0 0.5 1.0  0 0  0 0", " 0 0 0 0 0", "V_MODES 2", " 1 Fe1 GM1+ 0 0 0 1.0",
+                       " 2 Fe1 GM1+ 0 0 0 1.0", "A_MODES 0"});
   ASSERT_EQ(fio::open_unit(1, "t.pcr", fio::Open_Mode::read, fio::File_Status::old), 0);
   detail::Start_Line_Reader();
   at1(Phase_Flags, 1).Nat = 1;
@@ -164,9 +164,13 @@ TEST_F(ModeLines, DamagedBlocksStopWithTheirMessage) {
   };
   const std::vector<Case> cases = {
       {{"V_MODES 0"}, {" Number of vector modes equal to ZERO !"}, false},
-      {{"V_MODES 2", " 1 Fe1 GM1+ 0 0 0", "A_MODES 1"},
+      {{"V_MODES 2", " 1 Fe1 GM1+ 0 0 0 1.0", "A_MODES 1"},
        {" Is the number of given polarisation vectors correct? Reading pol.vec. #      2"}, true},
-      {{"V_MODES 1", " 1 Fe1 GM1+ 0 0 0", "A_MODES 3", "A1 0 0", "A2 x 0"},
+      // A vector line without its coefficient: refused, not read with a
+      // coefficient 0.
+      {{"V_MODES 1", " 1 Fe1 GM1+ 0.1 0.0 0.0", "A_MODES 0"},
+       {" Is the number of given polarisation vectors correct? Reading pol.vec. #      1"}, true},
+      {{"V_MODES 1", " 1 Fe1 GM1+ 0 0 0 1.0", "A_MODES 3", "A1 0 0", "A2 x 0"},
        {" Is the number of given amplitudes correct? Reading amplitude #      2"}, true},
       {block("A_MODES 12 5 1 2", 12),
        {" Amplitude line of phase  1 (line     5): it names     5 amplitudes but gives     2"}, false},

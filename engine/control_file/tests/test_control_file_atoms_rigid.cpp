@@ -61,7 +61,7 @@ TEST_F(RigidBodyAtomLines, EachKindOfAtomReadsItsLines) {
       "  0 0 0 0 0 71 81 0",
       "  1.5 90 30 0.25 0.5 0.75 60 0 1 0",
       "  0 0 0 0 0 91 0",
-      "C2   C   0 0 0 1.1 1.0 0 0 0",
+      "C2   C   0 0 0 1.1 1.0 0 0 0 0",
       "  0 0 0 0 0 0 0 0",
       "  1.4 60 120 9 9 9 9 9",
       "  101 111 121 9 9 9 9",
@@ -105,7 +105,7 @@ std::vector<std::string> body(int deg, int kind, const std::string& coordinates,
           "  0 0 0 0 0 0 0 0",
           "  " + coordinates + " 0.1 0.2 0.3 0.5 0 " + std::to_string(deg) + " " + std::to_string(kind),
           "  0 0 0 0 0 0 0",
-          "C2   C   0 0 0 1.0 1.0 0 0 0",
+          "C2   C   0 0 0 1.0 1.0 0 0 0 0",
           "  0 0 0 0 0 0 0 0",
           "  " + coordinates + " 0 0 0 0 0",
           "  0 0 0 0 0 0 0"};
@@ -160,10 +160,11 @@ TEST_F(RigidBodyAtomLines, NegativeKindsAndDegConvertOnEveryAtomOfTheBody) {
 // numbered per element give): N1 opens a new body, and its line, that of the
 // internal coordinates of a further atom, holds no centre and orientation.
 // The reading stops there, naming the atom and the line; a body line that
-// gives CHI and leaves out the rest reads.
+// gives CHI and leaves out the rest is cut short (DEG left out would take
+// the angles in radians) and refused, naming what it lacks.
 TEST_F(RigidBodyAtomLines, ABodySplitByItsLabelsStopsNamingTheLine) {
   std::vector<std::string> lines = body(1, 0, "1.5 90 0", "10 20 30");
-  for (const std::string& l : std::vector<std::string>{"N1   N   0 0 0 1.0 1.0 0 0 0", "  0 0 0 0 0 0 0 0",
+  for (const std::string& l : std::vector<std::string>{"N1   N   0 0 0 1.0 1.0 0 0 0 0", "  0 0 0 0 0 0 0 0",
                                                        "  1.4 60 120", "  0 0 0 0 0 0 0"})
     lines.push_back(l);
   EXPECT_EQ(read(lines, 3), 100);
@@ -178,6 +179,15 @@ TEST_F(RigidBodyAtomLines, ABodySplitByItsLabelsStopsNamingTheLine) {
   Engine_Test_State fresh;
   lines.resize(8);
   lines[2] = "  1.5 90 0 0.1 0.2 0.3 45";
+  EXPECT_EQ(read(lines, 2), 100);
+  ASSERT_FALSE(error_lines().empty());
+  EXPECT_EQ(error_lines()[0],
+            " Line 3 ends after 7 values, where the body line holds 10 values (c1 c2 c3 X0 Y0 Z0 CHI Connectiv DEG KIND): "
+            "Connectiv, DEG and");
+  EXPECT_EQ(error_lines()[1], "    KIND are missing");
+
+  Engine_Test_State whole;
+  lines[2] = "  1.5 90 0 0.1 0.2 0.3 45 0 0 0";
   ASSERT_EQ(read(lines, 2), 0) << error_lines()[0];
   EXPECT_FLOAT_EQ(atom_value(1, 15), 45.0f);
   EXPECT_EQ(at1(Atom_Parameters.Vek, 1), 0);
@@ -198,7 +208,7 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
   cut.resize(6);
   const std::vector<Case> cases = {
       {"a further atom before any first atom",
-       {"C2   C   0 0 0 1.0 1.0 0 0 0", "  0 0 0 0 0 0 0 0", "  1 2 3 0 0 0 0 0", "  0 0 0 0 0 0 0"},
+       {"C2   C   0 0 0 1.0 1.0 0 0 0 0", "  0 0 0 0 0 0 0 0", "  1 2 3 0 0 0 0 0", "  0 0 0 0 0 0 0"},
        1,
        100,
        " Atom C2: a further atom of a rigid body before the first atom"},

@@ -193,7 +193,7 @@ TEST_F(PatternLines, WhatTheResolutionFileGaveTakesPrecedence) {
   file.patterns = {Pattern_Lines{.Res = 1}, Pattern_Lines{.Res = 1, .data_file = "b.dat"}};
   file.after_names = {"plain.irf", "full.irf"};
   file.wavelengths = {cw_line(0.5f, 8.0f, 0.0f, 0.0f, 0.9f, 0.1f), cw_line(0.5f, 8.0f, 0.0f, 0.0f, 0.9f, 0.1f)};
-  file.ranges = {"   5.0  0.02  150.0", "   5.0  0.02  150.0"};
+  file.ranges = {"   5.0  0.02  150.0  0.0  0.0", "   5.0  0.02  150.0  0.0  0.0"};
   ASSERT_EQ(read_control_file(file.lines()), 0) << error_lines()[0];
   const Pattern_Flags_Type& own = Pattern_Slot(1);
   EXPECT_EQ(own.Lambda, (std::array<float, 2>{1.54056f, 1.54439f}));

@@ -50,9 +50,9 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
   Single_File damaged;
   damaged.flags.Npr = 0;
   std::vector<std::string> damaged_lines = damaged.lines();
-  damaged_lines[3] = "   0   5x  1";
+  damaged_lines[3] = "   0   5x  1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
   std::vector<std::string> huge_integer = Single_File{}.lines();
-  huge_integer[3] = "   0   99999999999   1";
+  huge_integer[3] = "   0   99999999999   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
   Single_File plot;
   plot.rest = {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", "   5.000   60.000   2"};
   // Wavelengths no instrument gives.

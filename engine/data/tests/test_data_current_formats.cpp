@@ -313,6 +313,17 @@ TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
       {"the heading ends early", {"XYDATA", "h"}, "a heading line: the file ends after line 2", intensity_box},
       {"TEMP without a number", with({"XYDATA", "TEMP warm", "h", "h", "h", "h"}, {"1 2", "2 3"}),
        "line 2, the TEMP line", intensity_box},
+      // The layout of the other lines: a line cut short, or without the
+      // deviation the others give, is refused at its line (a 0 is never
+      // read in place of a value the file does not hold).
+      {"the last line holds its x alone", with(head, {"1 2 0.1", "2 3 0.1", "   40.0500"}),
+       "line 9: the line does not hold the values of the file's other lines (it holds 1 value, a point needs 3)"},
+      {"a middle line holds its x alone", with(head, {"1 2", "30.0000", "3 4"}),
+       "line 8: the line does not hold the values of the file's other lines (it holds 1 value, a point needs 2)"},
+      {"a line without the deviation of the others", with(head, {"1 2 0.1", "30.0000 150", "3 4 0.1"}),
+       "line 8: the line does not hold the values of the file's other lines (it holds 2 values, a point needs 3)"},
+      {"a line with a value more than the others", with(head, {"1 2", "2 3 0.1 7", "3 4"}),
+       "line 8: the line does not hold the values of the file's other lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +392,11 @@ TEST_F(CurrentFormats, IsisVariants) {
   expect_stop(14, {"T", "heading"}, intensity_box, "a heading line before the first BANK line: the file ends");
   expect_stop(14, {"T", "fac_y many", "BANK"}, intensity_box, "line 2, the fac_y line");
   expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2 x"}, interrupted, "line 4, a data line");
+  // A line of the bank cut short is refused at its line, never passed over.
+  expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2", "1020 3 1"}, interrupted,
+              "line 4: the line does not hold the values of the bank's other lines (it holds 2 values, a point needs 3)");
+  expect_stop(14, {"T", "BANK", "1000 1 1", "1010 2 1", "1020"}, interrupted,
+              "line 5: the line does not hold the values of the bank's other lines (it holds 1 value, a point needs 3)");
 }
 
 // ------------------------------------------------------------------- GSAS
@@ -1040,9 +1056,9 @@ TEST_F(CurrentFormats, PanalyticalFilesReadBack) {
     load(13, xrdml_file(y501, 10.0f, 20.0f, schema_2), ".xrdml");
     expect_pattern(y501, 10.0f, 0.02f);
   }
-  // csv: 100 points announced, 98 lines given.
+  // csv: the 98 points announced.
   const std::vector<float> y98 = ramp(98);
-  load(13, csv_file(y98, 5.0f, 0.05f, 100), ".csv");
+  load(13, csv_file(y98, 5.0f, 0.05f, 98), ".csv");
   expect_pattern(y98, 5.0f, 0.05f);
   EXPECT_EQ(measured().Constant_Step, 0);
   // Case of the extension ignored.
@@ -1102,6 +1118,18 @@ TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
       {"csv heading ends", {"Title 1,x"}, ".csv", " Error reading a profile CSV-DATA file: end of file!", "line 1"},
       {"csv angle range not numbers", {"Data angle range,a,b", "[Scan points]"}, ".csv", "",
        "line 1, the value of \"Data angle range\" does not read"},
+      // A CSV point is x and y on its line, neither cut nor given a third.
+      {"csv point cut to its x", {"No. of points,3", "[Scan points]", "Angle,Intensity", "1.0,5", "1.5", "2.0,7"},
+       ".csv", " Error reading a profile CSV-DATA file:", "line 5: \"1.5\" (it holds 1 value, a point needs 2)"},
+      {"csv last point cut to its x", {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0,5", "1.5,"},
+       ".csv", " Error reading a profile CSV-DATA file:", "line 5: \"1.5,\" (it holds 1 value, a point needs 2)"},
+      {"csv file ending before its points", csv_file(ramp(98), 5.0f, 0.05f, 100), ".csv",
+       " Error reading a profile CSV-DATA file:", "a.csv: the file ends after point 98, its heading declares 100 points"},
+      {"csv point of three values", {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0,5,2", "1.5,6,1"},
+       ".csv", " Error reading a profile CSV-DATA file:",
+       "line 4: \"1.0,5,2\" (it holds 3 values, a point of this file holds 2)"},
+      {"csv intensity not a number", {"No. of points,2", "[Scan points]", "Angle,Intensity", "1.0,5", "1.5,6x"},
+       ".csv", " Error reading a profile CSV-DATA file:", "line 5: \"1.5,6x\" (its value 2 does not read as a number)"},
       {"udf heading ends", {"SampleIdent,x ,/"}, ".udf", " Error reading a profile UDF-DATA file: end of file!", ""},
       {"udf record does not read", {"DataAngleRange,1,2,/", "ScanStepSize,0.5,/", "RawScan", "  1.0 , x"}, ".udf",
        "", "line 4, a data record does not read"},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -114,7 +115,8 @@ struct Test_Line {
 
 inline std::vector<std::string> hkl_file(const std::vector<Test_Line>& lines, const std::string& header) {
   std::vector<std::string> file = {"Reflections of a test", "(3i4,2f13.4,i3,4f8.4)", header};
-  for (const Test_Line& l : lines) file.push_back(fortran_io::fmt("(3I4,2F13.4,I3)", l.hkl, l.fobs, l.sigma, l.code));
+  for (const Test_Line& l : lines)
+    file.push_back(fortran_io::fmt("(3I4,2F13.4,I3,4F8.4)", l.hkl, l.fobs, l.sigma, l.code, std::array<float, 4>{}));
   return file;
 }
 

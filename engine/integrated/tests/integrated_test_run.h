@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
@@ -17,6 +18,19 @@
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine::integrated_test {
+
+// A reflection line written by the format: the reals after the code that
+// the items leave out are written as zeros, since a line holds every field
+// its format names.
+template <class... T>
+std::string Reflection_Line(std::string_view format, const T&... items) {
+  // As many zeros as the format's record has fields left.
+  for (std::size_t zeros = 8; zeros > 0; --zeros) {
+    const std::string record = fortran_io::fmt(format, items..., std::vector<float>(zeros, 0.0f));
+    if (!record.empty() && record.find('\n') == std::string::npos) return record;
+  }
+  return fortran_io::fmt(format, items...);
+}
 
 class Integrated_Test_Run {
  public:

@@ -28,10 +28,10 @@ namespace fio = tlvr::fortran_io;
 
 constexpr std::string_view f2_format = "(3i4,2f10.2,i4,3f8.2)";
 
-// A reflection line written by the format.
+// A reflection line written by the format, every field of it.
 template <class... T>
 std::string line(std::string_view format, const T&... items) {
-  return fio::fmt(format, items...);
+  return integrated_test::Reflection_Line(format, items...);
 }
 
 bool screen_has(const std::string& text) {
@@ -101,8 +101,9 @@ TEST(IntegratedFile, FormatWithTooFewRealsIsExtended) {
                                    {"(3i4,2F8.2,i4,f8.4,f8.4,f8.4)", ""}};
   for (const Case& c : cases) {
     Integrated_Test_Run run;
-    // A line that ends after its first real: the added fields read 0.
-    Integrated_Test_Run::Read({"title", c.format, "1.5406 0 0", line("(3i4,2f8.2,i4,f8.4)", 1, 0, 0, 10.0f, 1.0f, 1, 0.5f)});
+    // A line of the one real the first format names, the others' reals 0:
+    // the fields the reader adds read 0.
+    Integrated_Test_Run::Read({"title", c.format, "1.5406 0 0", line(c.format, 1, 0, 0, 10.0f, 1.0f, 1, 0.5f)});
     const Reflection_Arrays_Type& R = Reflection_Arrays;
     EXPECT_FLOAT_EQ(R.REFS(20, 1, 1), 0.5f) << c.format;
     EXPECT_FLOAT_EQ(R.REFS(20, 2, 1), 0.0f) << c.format;
@@ -356,7 +357,16 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
       {"nvk 3 of two vectors",
        two_vector_file("2", "2 0.5 0.0 0.0", {line("(4i4,2f10.2,i4,3f8.2)", 1, 0, 0, 3, 30.0f, 3.0f, 1)}), true, 20,
        " Error in the list of reflections", "x2.hkl, line 7, reflection     1    0    0: propagation vector 3"},
+      // A format line cut short is named at its own line, not where the file
+      // ends; a comment before it may hold parentheses.
       {"format not closed", {"t", "(3i4,2f10.2,i4,3f8.2", "1.5406 0 0"}, false, 20,
+       "Error reading the format item in the integrated intensity file",
+       "x1.hkl, line 2: the format line (3i4,2f10.2,i4,3f8.2 ends before its closing parenthesis: it is cut short"},
+      {"format cut after a comment",
+       {"t", "(hkl list, old instrument", "(3i4,2f13.4", "1.5406 0 0", "   1   0   0"}, false, 20,
+       "Error reading the format item in the integrated intensity file",
+       "x1.hkl, line 3: the format line (3i4,2f13.4 ends before its closing parenthesis"},
+      {"no format line", {"t", "not a format", "1.5406 0 0"}, false, 20,
        "Error reading the format item in the integrated intensity file",
        "x1.hkl, line 3: the file ends before the format line"},
       {"unbalanced format", {"t", "(3i4,2(f10.2,i4,3f8.2)", "1.5406 0 0"}, false, 20,
@@ -398,19 +408,22 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
        false, 20, " Error in the list of reflections", "x1.hkl, line 5: the line does not read by the format"},
       {"nan intensity",
        {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1),
-        "   1   1   1       nan      2.00   1", line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
+        "   1   1   1       nan      2.00   1    0.00    0.00    0.00", line(f2_format, 0, 1, 0, 8.0f, 1.0f, 1)},
        false, 20, " Error in the list of reflections",
        "x1.hkl, line 5, reflection     1    1    1: the observation NaN is no finite number within 1.8E+19"},
       {"infinite sigma",
-       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0       inf   1"}, false, 20,
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0       inf   1    0.00    0.00    0.00"},
+       false, 20,
        " Error in the list of reflections",
        "x1.hkl, line 4, reflection     1    1    1: the standard deviation Infinity is no finite number"},
       {"intensity 1e38",
-       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1   1.0e+38      2.00   1"}, false, 20,
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1   1.0e+38      2.00   1    0.00    0.00    0.00"},
+       false, 20,
        " Error in the list of reflections",
        "x1.hkl, line 4, reflection     1    1    1: the observation 0.10000E+39 is no finite number within 1.8E+19"},
       {"infinite real after the code",
-       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1     inf"}, false, 20,
+       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1     inf    0.00    0.00"},
+       false, 20,
        " Error in the list of reflections",
        "x1.hkl, line 4, reflection     1    1    1: the real x1 after the code is no finite number"},
       // A line cut short: once read with the fields it lacks as zeros.
@@ -461,17 +474,57 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
   }
 }
 
-// A line that ends after a whole field (its sigma, its code) reads the
-// fields after it as zeros, and a line of zero indices ends the list
-// however short.
-TEST(IntegratedFile, LinesThatEndAfterAWholeFieldAreRead) {
+// A line holds every field its format names: one that ends after its
+// sigma (the code gone, the reflection would be excluded without a word),
+// after its code or after any real is refused naming the file, the line and
+// the field, the last line as any other, in nuclear and magnetic files
+// alike; a line of zero indices ends the list however short.
+TEST(IntegratedFile, ALineHoldsEveryFieldItsFormatNames) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    bool two_vectors;
+    std::string place;
+  };
+  const std::string whole = line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1);
+  // The layout the engine writes magnetic files in.
+  const std::string magnetic_format = "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)";
+  const auto magnetic_file = [&](const std::string& reflection) {
+    return std::vector<std::string>{"satellites", magnetic_format, "1.5406 0 0", "2", "1 0.0 0.0 0.5", "2 0.5 0.0 0.0",
+                                    reflection};
+  };
+  const std::string satellite = line(magnetic_format, 1, 0, 0, 1, 30.0f, 3.0f, 12);
+  const std::string in_f2 = "of the format (3i4,2f10.2,i4,3f8.2)): it is cut short";
+  const std::vector<Case> cases = {
+      {"ends after its sigma",
+       {"t", std::string(f2_format), "1.5406 0 0", whole, "   1   0   0      9.00      1.00", whole},
+       false, "x1.hkl, line 5: the line ends at column 32, inside or before the field of the code (columns 33-36 " + in_f2},
+      {"last line ends after its sigma",
+       {"t", std::string(f2_format), "1.5406 0 0", whole, "   1   0   0      9.00      1.00"},
+       false, "x1.hkl, line 5: the line ends at column 32, inside or before the field of the code"},
+      {"ends after its code",
+       {"t", std::string(f2_format), "1.5406 0 0", "   0   1   0      8.00      1.00   1", whole},
+       false, "x1.hkl, line 4: the line ends at column 36, inside or before the field of x1 (columns 37-44 " + in_f2},
+      {"ends after its second real",
+       {"t", std::string(f2_format), "1.5406 0 0", "   0   1   0      8.00      1.00   1    0.10    0.20"},
+       false, "x1.hkl, line 4: the line ends at column 52, inside or before the field of x3 (columns 53-60"},
+      {"satellite ends after its sigma", magnetic_file(satellite.substr(0, 42)), true,
+       "x2.hkl, line 7: the line ends at column 42, inside or before the field of the code (columns 43-45"},
+      {"satellite cut in its code", magnetic_file(satellite.substr(0, 44)), true,
+       "x2.hkl, line 7: the line ends at column 44, inside or before the field of the code (columns 43-45"},
+  };
+  for (const Case& c : cases) {
+    Integrated_Test_Run run;
+    if (c.two_vectors) set_two_vectors();
+    EXPECT_THROW(Integrated_Test_Run::Read(c.lines, c.two_vectors ? 2 : 1), Program_Stop) << c.name;
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections") << c.name;
+    EXPECT_TRUE(has_text(Recorded_Messages.screen, c.place)) << c.name;
+  }
   Integrated_Test_Run run;
-  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", "   1   0   0      9.00      1.00",
-                             "   0   1   0      8.00      1.00   1", "   0   0   0"},
-                            1);
-  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 2);
+  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", whole, "   0   0   0"}, 1);
+  EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 1);
   EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
-  EXPECT_FLOAT_EQ(Reflection_Arrays.SIGM(19, 1), 1.0f);
 }
 
 TEST(IntegratedFile, MissingFileStopsWithTheOpenMessage) {

@@ -82,8 +82,9 @@ TEST(IntegratedIntFile, LayoutWithoutMatrixOrVectorsWritesEveryReflection) {
   EXPECT_EQ(lines[4], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   const int top = Dimension_Limits.MaxREFLX;
-  EXPECT_EQ(lines[5], fio::fmt("(3I4,2F13.4,I3,2F8.4)", std::array<int, 3>{1, 0, 0}, R.FOBS(top, 1), 0.1f, 1,
-                               R.CORR(top, 1), R.GAM(top, 1)));
+  // Every field the format declares, the two reals after q zeros.
+  EXPECT_EQ(lines[5], fio::fmt("(3I4,2F13.4,I3,4F8.4)", std::array<int, 3>{1, 0, 0}, R.FOBS(top, 1), 0.1f, 1,
+                               R.CORR(top, 1), R.GAM(top, 1), 0.0f, 0.0f));
   read_back();
   const std::vector<Held> after = held(4);
   for (std::size_t i = 0; i < 4; ++i) {

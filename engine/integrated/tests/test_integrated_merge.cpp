@@ -531,7 +531,8 @@ TEST(MergedIntensities, PhaseTwelveOfPatternThreeHasAStemOfAllItsDigits) {
   EXPECT_EQ(merged[3], "  0.8000       0       0");
   // (30/1 + 34/4) / (1 + 1/4) = 30.8 with the deviation max(1 + 2, 1.6),
   // Fcalc 2 x 16 = 32.
-  EXPECT_EQ(merged[4], fio::fmt("(3i4,2f13.4,i3,4f8.4)", std::array<int, 3>{1, 0, 0}, 30.8f, 3.0f, 1, 32.0f, 0.1f));
+  EXPECT_EQ(merged[4],
+            fio::fmt("(3i4,2f13.4,i3,4f8.4)", std::array<int, 3>{1, 0, 0}, 30.8f, 3.0f, 1, 32.0f, 0.1f, 0.0f, 0.0f));
   EXPECT_NEAR(rf, 100.0 * 1.2 / 30.8, 1.0e-3);
   EXPECT_EQ(summary(run.File("x_12_3.mrg"), " => Number of valid independent   reflections: "), 1);
   EXPECT_FALSE(std::filesystem::exists(run.Path() / "x_1_2_merged.int"));

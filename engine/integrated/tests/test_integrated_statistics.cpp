@@ -34,8 +34,8 @@ std::vector<std::string> statistics_block(const std::vector<std::string>& listin
 // count.
 std::vector<std::string> three_observations(int itypdata) {
   return {"t", std::string(f2_format), "1.5406 " + std::to_string(itypdata) + " 0",
-          fio::fmt(f2_format, 1, 0, 0, 100.0f, 2.0f, 1), fio::fmt(f2_format, 0, 1, 0, 50.0f, 5.0f, 1),
-          fio::fmt(f2_format, 0, 0, 1, 4.0f, 2.0f, 1)};
+          integrated_test::Reflection_Line(f2_format, 1, 0, 0, 100.0f, 2.0f, 1), integrated_test::Reflection_Line(f2_format, 0, 1, 0, 50.0f, 5.0f, 1),
+          integrated_test::Reflection_Line(f2_format, 0, 0, 1, 4.0f, 2.0f, 1)};
 }
 
 TEST(IntegratedStatistics, WeightingReportOfEachScheme) {
@@ -83,8 +83,8 @@ TEST(IntegratedStatistics, WeightingReportOfEachScheme) {
 TEST(IntegratedStatistics, ObservationAtTheThresholdCountsAndNegativeOnesNever) {
   Integrated_Test_Run run;
   Phase_Pattern(1, 1).RMub = 0.0f;
-  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", fio::fmt(f2_format, 1, 0, 0, 0.0f, 2.0f, 1),
-                             fio::fmt(f2_format, 0, 1, 0, -5.0f, 2.0f, 1), fio::fmt(f2_format, 0, 0, 1, 6.0f, 2.0f, 0)});
+  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", integrated_test::Reflection_Line(f2_format, 1, 0, 0, 0.0f, 2.0f, 1),
+                             integrated_test::Reflection_Line(f2_format, 0, 1, 0, -5.0f, 2.0f, 1), integrated_test::Reflection_Line(f2_format, 0, 0, 1, 6.0f, 2.0f, 0)});
   // 0 >= 0 sigma counts; a negative value never does, nor a code 0.
   EXPECT_EQ(Phase_Integrated_Stats(1, 1).Nobserv, 1);
   EXPECT_FLOAT_EQ(Phase_Integrated_Stats(1, 1).MeanVariance, 4.0f);
@@ -95,8 +95,8 @@ TEST(IntegratedStatistics, FDataCountAsFAndSumAsF2) {
   Phase_Pattern(1, 1).RMub = 1.0f;
   // F = 10 (sigma 2) counts both ways; F = 1.5 (sigma 1) counts as F but not
   // as F^2 (2.25 < 1 x 3): Nobserv and the rebuilt sums disagree.
-  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 1 0", fio::fmt(f2_format, 1, 0, 0, 10.0f, 2.0f, 1),
-                             fio::fmt(f2_format, 0, 1, 0, 1.5f, 1.0f, 1)});
+  Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 1 0", integrated_test::Reflection_Line(f2_format, 1, 0, 0, 10.0f, 2.0f, 1),
+                             integrated_test::Reflection_Line(f2_format, 0, 1, 0, 1.5f, 1.0f, 1)});
   const Integrated_Stats_Type& st = Phase_Integrated_Stats(1, 1);
   EXPECT_EQ(st.Nobserv, 2);
   EXPECT_FLOAT_EQ(st.SumF, 11.5f);

@@ -310,9 +310,9 @@ TEST_F(Fixed_Point, RefinedValuesOfEveryMagnitudeReadBackAsThemselves) {
 
 // A value not refined that single precision cannot hold (Dtt1 22586.901,
 // a Dtt2 of twelve decimals, a zero of eight figures) is written with the
-// text it was read from, whatever its field; two texts of different values
-// that round to one single-precision value are written as that value, which
-// both read as.
+// text its own field was read from; two fields whose texts round to one
+// single-precision value keep each its own text, and a field read as a
+// value a float holds exactly is written with that value's digits.
 TEST_F(Fixed_Point, ValuesThatSinglePrecisionRoundsKeepTheTextTheyWereReadFrom) {
   struct Case {
     const char* what;
@@ -323,7 +323,9 @@ TEST_F(Fixed_Point, ValuesThatSinglePrecisionRoundsKeepTheTextTheyWereReadFrom) 
       {"digits beyond single precision", {"-3.51234567", "22586.901", "-0.981525860367"},
        {"-3.51234567", "22586.901", "-0.981525860367"}},
       {"values a float holds exactly", {"-3.5", "22586.875", "-0.5"}, {"-3.500", "22586.875", "-0.500"}},
-      {"two values of one float", {"0.0", "22586.901", "22586.9004"}, {"0.000", "22586.900", "22586.900"}},
+      {"two values of one float", {"0.0", "22586.901", "22586.9004"}, {"0.000", "22586.901", "22586.9004"}},
+      {"values below single precision", {"1e-300", "22586.875", "2.2250738585072014e-308"},
+       {"1e-300", "22586.875", "2.2250738585072014e-308"}},
   };
   const std::string zero_comment = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 1";
   for (const Case& c : cases) {

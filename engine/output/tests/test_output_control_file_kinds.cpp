@@ -277,7 +277,7 @@ std::vector<Corpus_Case> corpus() {
                                                  " 41 0 0 0 0 0"})})
            .lines()},
       {"integrated by Cry 4",
-       file_of("Cry 4", {integrated_phase(0, 0, {" 1.5 0 0 0 0 0", " 11 0 0 0 0 0"})}, 4).lines()},
+       file_of("Cry 4", {integrated_phase(0, 0, {" 1.5 0 0 0 0 0  0", " 11 0 0 0 0 0"})}, 4).lines()},
       {"integrated, twenty-four scale factors", file_of("Irf 4", {twenty_four_scales_phase()}).lines()},
       // Last, as the edge-line tests take cases by their place.
       {"a SASH form factor of no terms", file_of("No SASH terms", {sash_without_terms_phase()}).lines()},
@@ -349,6 +349,9 @@ TEST_F(Kind_Lines, AmplitudeLineReadsBackToTheSameFlags) {
     Phase_Modes_Type& modes = at1(Symmetry_Modes.Phase, 1);
     modes.N_Amplitudes = c.nam;
     at1(Phase_Flags, 1).Furth = c.nam;
+    // Every amplitude written has its name, which its line needs.
+    for (int k = static_cast<int>(modes.Amplitude_Name.size()) + 1; k <= c.nam; ++k)
+      modes.Amplitude_Name.push_back("A" + std::to_string(k));
     modes.Amplitude_Flags.fill(0);
     std::copy(c.flags.begin(), c.flags.end(), modes.Amplitude_Flags.begin());
     if (c.nam == 0) modes.Amplitude_Flags[0] = -3;  // as the reader leaves an empty line

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control_file_writer_test_files.h"
+#include "typed_control_files.h"
 
 namespace control_file_writer_tests {
 namespace {
@@ -218,7 +219,7 @@ class Microstructure_Lines : public Writer_Test {
                    std::to_string(c.Strain_Model) + " Size-Model " + std::to_string(c.Size_Model) + " ModS " +
                    std::to_string(c.ModS));
       const Round_Trip r = round_trip(control_file(c));
-      ASSERT_EQ(r.first_status, 0) << error_lines().size();
+      ASSERT_EQ(r.first_status, 0) << one_per_line(error_lines()) << one_per_line(control_file(c));
       ASSERT_EQ(r.second_status, 0) << r.first_text;
       Engine_State_Snapshot second = r.second;
       second.findfmt_line_number = r.first.findfmt_line_number;

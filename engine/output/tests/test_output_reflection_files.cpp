@@ -208,7 +208,7 @@ TEST(FinalReflectionFiles, ReflectionFileHeadingsAndRowsByKind) {
 
   // Kinds 4 and 5 with and without vectors.
   lines = hkl(4, {r});
-  EXPECT_EQ(lines[2], "(3i4,2f14.4,i4,3f8.4)");
+  EXPECT_EQ(lines[2], "(3i4,2f14.4,i4)");
   EXPECT_EQ(lines[3], "  1.5406   0   0");
   EXPECT_EQ(lines[4], "   1   0   4      156.2500        6.6667   1");
   {

@@ -144,7 +144,9 @@ Phase_File_Block sash_phase(const std::string& name, const std::string& record) 
   const std::string seven = " 0.1 0.2 0.3 0.4 0.5 0.6 0.7", codes = " 0 0 0 0 0 0 0";
   Phase_File_Block p = third_phase();
   p.name = name;
-  p.atoms = {"S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, codes, seven, codes, record, " 1 0 1  2 1 -1"};
+  // Two terms: l, m, p each for ylmp, l and j for klj.
+  const std::string terms = record.rfind("klj", 0) == 0 ? " 1 0  2 1" : " 1 0 1  2 1 -1";
+  p.atoms = {"S1  SASH 0 0 0 0.5 1.0 0 0 4 0", " 0 0 0 0 0", seven, codes, seven, codes, record, terms};
   return p;
 }
 

@@ -55,7 +55,7 @@ inline void Store_Test_Reflections(int p, int ph, const std::vector<Test_Reflect
 // reflections of `lines` (one reflection 1 0 0 of F^2 100 when none given).
 inline void Write_Test_Integrated_File(int ph, float lambda = 1.5406f, std::vector<std::string> lines = {}) {
   if (lines.empty()) lines = {"   1   0   0    100.00      1.00   1"};
-  std::vector<std::string> file = {" Reflections of a set-up test", "(3i4,2f10.2,i4,3f8.2)",
+  std::vector<std::string> file = {" Reflections of a set-up test", "(3i4,2f10.2,i4)",
                                    fortran_io::fmt("(f8.4,a)", lambda, "   0   0")};
   file.insert(file.end(), lines.begin(), lines.end());
   test_support::write_file("x" + std::to_string(ph) + ".hkl", file);

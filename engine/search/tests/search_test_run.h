@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ O3     O      0.10000  0.20000  0.30000  0.50000  1.00000   0   0   0    0
       0.00       0.00       0.00       0.00       0.00       0.00
 !   Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7  Ext-Model
    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
-      0.00       0.00       0.00       0.00       0.00       0.00
+      0.00       0.00       0.00       0.00       0.00       0.00       0.00
 !     a          b         c        alpha      beta       gamma
    4.000000   4.000000   4.000000  90.000000  90.000000  90.000000
     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
@@ -139,7 +140,8 @@ inline void write_second_phase_reflections(int count) {
   for (int h = 0; h <= 9 && static_cast<int>(lines.size()) < count + 3; ++h)
     for (int k = 0; k <= 9 && static_cast<int>(lines.size()) < count + 3; ++k)
       for (int l = 1; l <= 9 && static_cast<int>(lines.size()) < count + 3; ++l)
-        lines.push_back(fortran_io::fmt("(3I4,2F13.4,I3)", h, k, l, 50.0f + static_cast<float>(h + k + l), 1.0f, 1));
+        lines.push_back(fortran_io::fmt("(3I4,2F13.4,I3,4F8.4)", h, k, l, 50.0f + static_cast<float>(h + k + l), 1.0f,
+                                        1, std::array<float, 4>{}));
   test_support::write_file("search2.hkl", lines);
 }
 
