@@ -190,7 +190,13 @@ Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
     a.x[k] = *rc::gen::weightedOneOf<float>({{6, real_between(-1.0, 2.0)}, {1, real_between(-3000.0, 3000.0)}});
     a.x_std[k] = *deviation();
   }
-  a.mult = detail::site_multiplicity(a.x, group);
+  // An atom drawn within the site tolerance of a special position is placed
+  // on it, as the readers place it; its coordinates, tied by the site, are
+  // written whole (no deviation to round them to), so that the file gives
+  // back the same site.
+  const std::array<float, 3> drawn = a.x;
+  a.mult = detail::place_on_site(a, group);
+  if (a.x != drawn) a.x_std = {};
   a.occ = *occupancy();
   a.occ_std = *deviation();
   if (*rc::gen::inRange(0, 3) == 0) {
