@@ -362,6 +362,18 @@ std::string point_text(float x, float y, float deviation) {
   return fio::fmt_free_read("(3F14.5)", fio::Free_Read_Numbers::exact, unwritten, x, y, deviation);
 }
 
+// The monitor line. A counter's largest monitor, 2147483647, is held as the
+// single real 2^31: it is written as the count it stands for, which reads
+// back as the same real and as a count, never as 2147483648, which no
+// counter gives; other monitors in the shortest form of their single real.
+std::string monitor_line(const Powder_Pattern_Type& p) {
+  constexpr std::string_view format = "(A,F12.2,I8)";
+  constexpr std::string_view label = "! MONITOR & N POINTS ";
+  constexpr double largest_count = 2147483647.0;
+  if (p.monitor == static_cast<float>(largest_count)) return header_text(format, label, largest_count, p.npoints);
+  return header_text(format, label, p.monitor, p.npoints);
+}
+
 // The nine header lines; false when a write fails.
 bool write_xysigma_header(int unit, std::string_view filename, const Powder_Pattern_Type& p) {
   using text::trimmed;
@@ -380,7 +392,7 @@ bool write_xysigma_header(int unit, std::string_view filename, const Powder_Patt
          fio::write_record(unit, file_line) == 0 &&
          fio::write_record(unit, header_text("(A,2F10.3)", "TEMP", p.t_sample, p.t_setting)) == 0 &&
          fio::write_formatted(unit, "(A,2F8.4,I3,F8.5,A)", "INTER ", 1.0f, 1.0f, code, 0.0f, inter_note) == 0 &&
-         fio::write_record(unit, header_text("(A,F12.2,I8)", "! MONITOR & N POINTS ", p.monitor, p.npoints)) == 0 &&
+         fio::write_record(unit, monitor_line(p)) == 0 &&
          fio::write_record(unit, "! Scatt. Var., Profile Intensity, Standard Deviation ") == 0 &&
          fio::write_formatted(unit, "(A,A10,A)", "!     ", text::pad_to(p.scattering_variable, kind_width),
                               "        Y          Sigma ") == 0;

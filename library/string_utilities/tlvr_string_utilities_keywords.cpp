@@ -1,6 +1,7 @@
 // The numbers of keyword lines, read by one rule for every program: words
 // split at blanks, tabs and commas, a comment from "!", each word one
 // number, as many as the keyword takes, and the refusal in one form.
+#include <algorithm>  // all_of, min
 #include <cerrno>
 #include <cmath>    // fabs, isfinite, trunc
 #include <cstdlib>  // strtod
@@ -111,13 +112,19 @@ Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, s
   }
   const std::size_t n = result.values.size();
   if (n >= least && n <= most) return result;
-  // Two values where one is taken, the first a whole number, joined by a
-  // comma: a decimal comma.
-  const std::string_view stripped_text = text::stripped(text);
-  const std::size_t comma = stripped_text.find(',');
+  // A value too many whose last two words are digits joined by a comma
+  // alone: a decimal comma.
+  const std::string_view stripped_text = text::stripped(text.substr(0, std::min(text.size(), text.find('!'))));
+  const auto digits = [](const std::string& w, bool sign) {
+    const std::size_t from = sign && !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+    return w.size() > from && std::all_of(w.begin() + static_cast<std::ptrdiff_t>(from), w.end(), detail::is_digit);
+  };
   std::string hint;
-  if (n == most + 1 && comma != std::string_view::npos && words.size() >= 2)
-    hint = " (a decimal comma separates two values: write " + words[words.size() - 2] + "." + words.back() + ")";
+  if (n == most + 1 && words.size() >= 2) {
+    const std::string& before = words[words.size() - 2];
+    if (digits(before, true) && digits(words.back(), false) && stripped_text.ends_with(before + "," + words.back()))
+      hint = " (a decimal comma separates two values: write " + before + "." + words.back() + ")";
+  }
   result.refusal = n > most ? "it holds " + count_text(n) + ", more than the " + std::to_string(most) + " it takes" + hint
                             : "it holds " + (n == 0 ? std::string("no value") : count_text(n)) + ", fewer than the " +
                                   std::to_string(least) + " it takes";

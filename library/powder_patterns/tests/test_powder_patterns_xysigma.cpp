@@ -209,6 +209,38 @@ TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
   }
 }
 
+// The monitor is written as the count it stands for: the largest count a
+// counter gives (2147483647, held as the single real 2^31) reads back as a
+// count and as the same real; other monitors as their fields write them.
+TEST_F(XYSigma, TheMonitorIsWrittenAsTheCountItStandsFor) {
+  struct Case {
+    float monitor;
+    std::string written;
+    bool count;  // within the counts a counter gives
+  };
+  const Case cases[] = {{2147483647.0f, "2147483647", true}, {2147483520.0f, "2147483520", true},
+                        {12345.0f, "12345.00", true}, {0.0f, "0.00", true}, {1.5e12f, "1.5e+12", false}};
+  for (const Case& c : cases) {
+    Powder_Pattern_Type p = sample_pattern(11, true);
+    p.monitor = c.monitor;
+    const std::string file = path("monitor.xys");
+    Save_Pattern_XYSigma(file, p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    const std::string line = lines_of(file_text(file))[6];
+    std::istringstream in(line.substr(std::string("! MONITOR & N POINTS ").size()));
+    std::string monitor_text;
+    int points = 0;
+    ASSERT_TRUE(in >> monitor_text >> points) << line;
+    EXPECT_EQ(monitor_text, c.written) << line;
+    EXPECT_EQ(points, 11) << line;
+    const double value = std::stod(monitor_text);
+    EXPECT_EQ(static_cast<float>(value), c.monitor) << line;
+    if (c.count) {
+      EXPECT_LE(value, 2147483647.0) << line;
+    }
+  }
+}
+
 TEST_F(XYSigma, FileLineFollowsTheScatteringVariable) {
   struct Case {
     std::string variable;

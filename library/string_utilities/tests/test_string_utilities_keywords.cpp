@@ -52,6 +52,13 @@ TEST(KeywordNumbers, LinesHoldTheNumbersTheyTakeOrAreRefused) {
       {"2x", 1, 1, {}, "'2x' is not a number"},
       {"0,05", 1, 1, {}, "it holds 2 values, more than the 1 it takes (a decimal comma separates two values: write 0.05)"},
       {"1 2", 1, 1, {}, "it holds 2 values, more than the 1 it takes"},
+      // A comma that joins no two digit groups at the end is no decimal comma.
+      {"5e-1,25E-2 7", 2, 2, {}, "it holds 3 values, more than the 2 it takes"},
+      {"1,5 2", 2, 2, {}, "it holds 3 values, more than the 2 it takes"},
+      {"0.5 -1,25", 2, 2, {}, "it holds 3 values, more than the 2 it takes (a decimal comma separates two values: "
+                                "write -1.25)"},
+      {"1,5 ! two, three", 1, 1, {}, "it holds 2 values, more than the 1 it takes (a decimal comma separates two "
+                                       "values: write 1.5)"},
       {"", 1, 1, {}, "it holds no value, fewer than the 1 it takes"},
       {"! nothing", 2, 2, {}, "it holds no value, fewer than the 2 it takes"},
       {"1", 2, 2, {}, "it holds 1 value, fewer than the 2 it takes"},

@@ -178,7 +178,7 @@ std::string little_group_block() {
     block += " " + std::to_string(complex_irrep[static_cast<std::size_t>(nu)] ? -irrep_dim(nu) : irrep_dim(nu));
   block += "\n";
   for (int g = 1; g <= n_ops; ++g) {
-    block += fio::fmt("(A,I2,3X,A)", "ops  ", g, operator_text(g)) + "\n";
+    block += fio::fmt("(A,I2,2X,A)", "ops  ", g, operator_text(g)) + "\n";
     for (int nu = 1; nu <= n_irreps; ++nu) {
       std::string modules = "         ", phases = "         ";
       for (int a = 1; a <= irrep_dim(nu); ++a)
@@ -222,7 +222,7 @@ TEST(QuellinNumbers, ItsOwnIrrepsWrittenBackAsABlockAreAccepted) {
     const Reading made = read_input("SPGR " + p.group + "\n" + tail);
     ASSERT_EQ(made.status, 0) << made.console;
     ASSERT_GT(quellin::n_ops, 0);
-    bool fits = true;  // the block holds an operator in 20 columns
+    bool fits = true;  // the block holds an operator in columns 10 to 29
     for (int g = 1; g <= quellin::n_ops; ++g) fits = fits && operator_text(g).size() <= 20;
     if (!fits) continue;
     const std::string block = little_group_block();
