@@ -503,7 +503,10 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
 // One rule decides the site of a position for every routine here: a position
 // whose coordinates each lie within site_tolerance of a special position is
 // taken as on it (a third written 0.333 or 0.667, a coordinate a hair off a
-// mirror), one farther from every special position keeps its full orbit.
+// mirror), placed at the point of it nearest in the crystal's metric, and
+// placed again from there until it stays (on a line that passes within the
+// tolerance of a point of higher symmetry it goes on to that point); one
+// farther from every special position keeps its full orbit.
 // The site's stabiliser is the group of the operators that fix the special
 // position, its multiplicity the group's order over the stabiliser's, and its
 // orbit has one point per coset of the stabiliser: the orbit's size always

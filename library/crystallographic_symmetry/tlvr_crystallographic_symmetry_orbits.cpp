@@ -166,53 +166,14 @@ Vec3d mean_image(const std::vector<Site_Operator>& fixers, const std::vector<int
 
 double largest_component(const Vec3d& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
 
-// The largest coordinate difference between x and the point of the members'
-// common fixed set nearest it in that measure. The set is p + the range of
-// P, P the mean of the rotations (a projection, of rank its trace) and p the
-// mean image of x: a point, a line, a plane or all space.
+// How far the members would move x: the largest coordinate difference
+// between x and the mean of its images under them. The members are
+// isometries, so that mean is the point of their common fixed set nearest x
+// in the crystal's own metric, the point x is placed at.
 double offset_from_fixed_set(const std::vector<Site_Operator>& fixers, const std::vector<int>& members,
                              const Vec3d& x) {
   const Vec3d p = mean_image(fixers, members, x);
-  const Vec3d d{x[0] - p[0], x[1] - p[1], x[2] - p[2]};
-  Mat3<double> P{};
-  for (int m : members)
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) P[i][j] += fixers[static_cast<std::size_t>(m)].r[i][j];
-  const double n = static_cast<double>(members.size());
-  for (auto& row : P)
-    for (double& e : row) e /= n;
-  const long rank = std::lround(P[0][0] + P[1][1] + P[2][2]);
-  if (rank <= 0) return largest_component(d);
-  if (rank >= 3) return 0.0;
-  if (rank == 2) {
-    // A plane n.y = n.p, n a row of 1 - P (of rank 1): its distance from x
-    // is |n.d| over the sum of |n|.
-    Vec3d normal{};
-    double size = 0.0;
-    for (int i = 0; i < 3; ++i) {
-      const Vec3d row{(i == 0 ? 1.0 : 0.0) - P[i][0], (i == 1 ? 1.0 : 0.0) - P[i][1], (i == 2 ? 1.0 : 0.0) - P[i][2]};
-      const double l1 = std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]);
-      if (l1 > size) normal = row, size = l1;
-    }
-    return std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) / size;
-  }
-  // A line p + a v, v the largest column of P: the largest |d - a v| over
-  // a, convex and piecewise linear, is least where two of its components
-  // meet or one vanishes.
-  Vec3d v{};
-  for (int j = 0; j < 3; ++j) {
-    const Vec3d column{P[0][j], P[1][j], P[2][j]};
-    if (largest_component(column) > largest_component(v)) v = column;
-  }
-  const auto at = [&](double a) { return largest_component({d[0] - a * v[0], d[1] - a * v[1], d[2] - a * v[2]}); };
-  double least = at(0.0);
-  for (int i = 0; i < 3; ++i) {
-    if (v[i] != 0.0) least = std::min(least, at(d[i] / v[i]));
-    for (int j = i + 1; j < 3; ++j)
-      for (double sign : {1.0, -1.0})
-        if (v[i] - sign * v[j] != 0.0) least = std::min(least, at((d[i] - sign * d[j]) / (v[i] - sign * v[j])));
-  }
-  return least;
+  return largest_component({x[0] - p[0], x[1] - p[1], x[2] - p[2]});
 }
 
 // The site of a position: the special position it is taken on (the
@@ -224,11 +185,11 @@ struct Site {
   std::vector<Site_Operator> stabilizer;
 };
 
-// The largest group of near fixers whose common fixed set passes within
-// site_tolerance of x, built from the near fixers one by one, each taken
-// when the group it makes with the ones taken keeps its fixed set within the
-// tolerance, the one whose own fixed set lies nearest first; x is placed at
-// the mean of its images under that group.
+// The largest group of near fixers that moves x by at most site_tolerance
+// in each coordinate onto their common fixed set, built from the near fixers
+// one by one, each taken when the group it makes with the ones taken still
+// does, the one that alone moves x least first; x is placed at the mean of
+// its images under that group.
 Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
   std::vector<Site_Operator> fixers = near_fixers(x, group);
   if (fixers.size() == 1) return {x, std::move(fixers)};
