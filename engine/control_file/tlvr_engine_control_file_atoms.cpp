@@ -80,6 +80,7 @@ void Place_Atoms_On_Their_Sites(int phase, int first_atom, int atoms) {
   for (int atom = first_atom; atom < first_atom + atoms; ++atom) {
     const cs::Vec3<float> given{value(atom, 1), value(atom, 2), value(atom, 3)};
     const cs::Vec3<float> site = cs::get_site_position(given, group);
+    at1(Atom_Parameters.Given_Position, atom).reset();
     if (site == given) continue;
     at1(Atom_Parameters.Given_Position, atom) = given;
     for (int k = 1; k <= 3; ++k) value(atom, k) = site[static_cast<std::size_t>(k - 1)];

@@ -254,7 +254,7 @@ void Echo_Atoms_Placed_On_Sites(int phase) {
     const std::string text =
         " => Atom " + std::string(text::trimmed(at1(A.Atom_Label, atom))) + " of phase " + std::to_string(phase) +
         ", given at" + fio::fmt("(3F9.5)", (*given)[0], (*given)[1], (*given)[2]) + ", lies within " +
-        std::string(text::trimmed(fio::fmt("(F6.3)", cs::site_tolerance))) +
+        std::string(text::stripped(fio::fmt("(F6.3)", cs::site_tolerance))) +
         " of a special position of its group: it is placed there, at" +
         fio::fmt("(3F9.5)", A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3));
     detail::to_listing(text);
