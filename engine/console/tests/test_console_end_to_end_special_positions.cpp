@@ -8,6 +8,7 @@
 // from.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find_if
 #include <iomanip>
 #include <map>
 #include <optional>
@@ -24,24 +25,29 @@ using namespace tlvr::engine::console_test;
 
 // One phase: the atom {label} on its site and an O at the origin's site of
 // the group, with the hexagonal cell; {c_x} {c_y} {c_z} are the codes of
-// the atom's coordinates under Aut 1.
+// the atom's coordinates under Aut 1, {nt} 2 with its betas and their codes
+// in {betas}.
 const std::string phase_lines = R"(Site
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
    2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0
 {group}                 <--Space group symbol
 !Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
-{label}    FE     {x}  {y}  {z}  0.50000  {occ}   0   0   0    0
+{label}    FE     {x}  {y}  {z}  0.50000  {occ}   0   0   {nt}    0
                 {c_x}     {c_y}     {c_z}     0.00      0.00
-O      O      0.00000  0.00000  0.00000  0.70000  {occ_o}   0   0   0    0
+{betas}O      O      0.00000  0.00000  0.00000  0.70000  {occ_o}   0   0   0    0
                 0.00     0.00     0.00     0.00      0.00
 )";
 
 std::string control_file(const std::map<std::string, std::string>& values, bool automatic_codes) {
   std::string pcr = pattern_lines + phase_lines + profile_lines;
   pcr = replaced(pcr, "  90.000000  90.000000  90.000000", "  90.000000  90.000000 120.000000");
-  // The symmetry listing (Sym 1), and Aut 1 for the refinement.
+  // The symmetry listing (Sym 1).
   pcr = replaced(pcr, "  10   0   0   0   0   0   0\n", "  10   0   1   0   0   0   0\n");
-  if (automatic_codes) pcr = replaced(pcr, "   0   0   0   0   0   0\n!Ipr", "   0   0   0   0   0   1\n!Ipr");
+  // A refinement (Aut 1) rewrites its control file (Pcr 1).
+  if (automatic_codes) {
+    pcr = replaced(pcr, "   0   0   0   0   0   0\n!Ipr", "   0   0   0   0   0   1\n!Ipr");
+    pcr = replaced(pcr, "   0   0   1   0   0   0   0   0   0   0  10", "   0   0   1   0   1   0   0   0   0   0  10");
+  }
   return filled(pcr, values);
 }
 
@@ -68,7 +74,9 @@ std::map<std::string, std::string> site_values(const std::map<std::string, std::
       {"c_zero", " 0.0"},
       {"c_x", "0.00"},
       {"c_y", "0.00"},
-      {"c_z", "0.00"}};
+      {"c_z", "0.00"},
+      {"nt", "0"},
+      {"betas", ""}};
   for (const auto& [key, value] : changed) values[key] = value;
   return values;
 }
@@ -91,12 +99,15 @@ TEST(ConsoleSpecialPositions, CoordinatesTypedNearASiteArePlacedOnItAndRefineBac
     std::string typed_x, typed_y, typed_z;  // the refinement's start, off the site
     std::string placed;                     // the coordinates the engine takes, as it says them
     int refined;                            // 0 x, 2 z: the coordinate the site leaves free
+    bool anisotropic = false;               // betas of the site, all coded 1.00
   };
   const Case cases[] = {
       {"P 63/m m c", 24, 4, 2, "0.33333", "0.66667", "0.62500", "0.33300", "0.66700", "0.61500",
        "  0.33333  0.66667  0.61500", 2},  // 4f
       {"P 63/m m c", 24, 4, 2, "0.33333", "0.66667", "0.62500", "0.33420", "0.66590", "0.61500",
        "  0.33333  0.66667  0.61500", 2},  // 4f, 0.0009 off
+      {"P 63/m m c", 24, 4, 2, "0.33333", "0.66667", "0.62500", "0.33300", "0.66700", "0.61500",
+       "  0.33333  0.66667  0.61500", 2, true},  // 4f, anisotropic
       {"P -3 m 1", 12, 2, 1, "0.33333", "0.66667", "0.25000", "0.33341", "0.66659", "0.24000",
        "  0.33333  0.66667  0.24000", 2},  // 2d
       {"P 63/m", 12, 4, 2, "0.33333", "0.66667", "0.07000", "0.33300", "0.66700", "0.06000",
@@ -117,16 +128,27 @@ TEST(ConsoleSpecialPositions, CoordinatesTypedNearASiteArePlacedOnItAndRefineBac
       text << std::fixed << std::setprecision(5) << static_cast<double>(m) / c.general;
       return text.str();
     };
+    // An anisotropic atom's betas, b11 = b22 = 2 b12 and b13 = b23 = 0 as
+    // the three-fold axis asks, with their codes.
+    const auto betas = [&](const std::string& code) {
+      if (!c.anisotropic) return std::string();
+      std::string codes;
+      for (int k = 0; k < 6; ++k) codes += "      " + code;
+      return "   0.00600   0.00600   0.00300   0.00300   0.00000   0.00000\n" + codes + "\n";
+    };
     const std::map<std::string, std::string> common = {
         {"group", c.group}, {"label", "Fe1"}, {"occ", occupancy(c.multiplicity)},
         {"occ_o", occupancy(c.origin_multiplicity)}};
-    auto calculation = site_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "0.0050"},
-                                    {"c_scale", " 0.000"}, {"x", c.true_x}, {"y", c.true_y}, {"z", c.true_z}});
+    auto calculation =
+        site_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"scale", "0.0050"}, {"c_scale", " 0.000"},
+                     {"x", c.true_x}, {"y", c.true_y}, {"z", c.true_z}, {"betas", betas("0.00")},
+                     {"nt", c.anisotropic ? "2" : "0"}});
     calculation.insert(common.begin(), common.end());
     calculate_pattern(dir, "site_calc", control_file(calculation, false), "site.dat", "29");
     auto refinement = site_values({{"job", "0"}, {"ncy", "20"}, {"refined", "0"}, {"scale", "0.0040"},
                                    {"c_scale", " 1.000"}, {"x", c.typed_x}, {"y", c.typed_y}, {"z", c.typed_z},
-                                   {"c_x", "1.00"}, {"c_y", "1.00"}, {"c_z", "1.00"}});
+                                   {"c_x", "1.00"}, {"c_y", "1.00"}, {"c_z", "1.00"}, {"betas", betas("1.00")},
+                                   {"nt", c.anisotropic ? "2" : "0"}});
     refinement.insert(common.begin(), common.end());
     dir.write("site.pcr", control_file(refinement, true));
     Program_Result run;
@@ -142,17 +164,35 @@ TEST(ConsoleSpecialPositions, CoordinatesTypedNearASiteArePlacedOnItAndRefineBac
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(out.final_value(names[k]).has_value(), k == c.refined) << names[k] << "\n" << final_list(out.lines);
     const std::string truth[] = {c.true_x, c.true_y, c.true_z};
-    expect_within_three_sigma(out.atom("Fe1", c.refined), std::stod(truth[c.refined]), names[c.refined]);
-    // The coordinates the site fixes stay on it.
+    expect_within_three_sigma(out.final_value(names[c.refined]), std::stod(truth[c.refined]), names[c.refined]);
+    // The rewritten control file keeps the coordinates the site fixes on it.
+    const Lines pcr = lines_of(file_text(dir.run() / "site.pcr"));
+    const auto atom = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return starts_with(l, "Fe1 "); });
+    ASSERT_TRUE(atom != pcr.end() && pcr.end() - atom > 3);
+    const std::vector<double> written = numbers_in(atom->substr(atom->find("FE") + 2));
+    ASSERT_GE(written.size(), 3u) << *atom;
     for (int k = 0; k < 3; ++k) {
       if (k == c.refined) continue;
-      const std::optional<Refined> fixed = out.atom("Fe1", k);
-      ASSERT_TRUE(fixed.has_value()) << final_list(out.lines);
       if (c.refined == 0 && k == 1) {
-        EXPECT_NEAR(fixed->value, 2.0 * out.atom("Fe1", 0)->value, 2.0e-5);  // y = 2x
+        EXPECT_NEAR(written[1], 2.0 * written[0], 2.0e-5) << *atom;  // y = 2x
       } else {
-        EXPECT_NEAR(fixed->value, std::stod(truth[k]), 1.0e-5) << names[k];
+        EXPECT_NEAR(written[static_cast<std::size_t>(k)], std::stod(truth[k]), 1.0e-5) << *atom;
       }
+    }
+    if (c.anisotropic) {
+      // The betas refine as the site ties them: b11 (b22 and b12 follow
+      // it) and b33, b13 and b23 fixed at 0.
+      for (const char* beta : {"bet11", "bet22", "bet33", "bet12", "bet13", "bet23"}) {
+        const std::string name = std::string(beta) + "_Fe1_ph1";
+        EXPECT_EQ(out.final_value(name).has_value(), name == "bet11_Fe1_ph1" || name == "bet33_Fe1_ph1")
+            << name << "\n" << final_list(out.lines);
+      }
+      const std::vector<double> b = numbers_in(*(atom + 2));
+      ASSERT_EQ(b.size(), 6u) << *(atom + 2);
+      EXPECT_NEAR(b[1], b[0], 1.0e-6) << *(atom + 2);
+      EXPECT_NEAR(b[3], 0.5 * b[0], 1.0e-6) << *(atom + 2);
+      EXPECT_EQ(b[4], 0.0) << *(atom + 2);
+      EXPECT_EQ(b[5], 0.0) << *(atom + 2);
     }
   }
 }
