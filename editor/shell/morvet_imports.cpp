@@ -321,15 +321,16 @@ std::string missing_structure_text(Structure_Format format, const std::string& s
   return std::string(missing_file_text) + ": " + stem + (format == Structure_Format::cif ? ".cif" : ".ins (or .res)");
 }
 
-// A file read by its format's reader; what the reader passed over (atoms
-// without position) and what the import noticed, one text.
+// A file read by its format's reader; what the reader said (atoms without
+// position passed over, atoms placed on the special position they lie
+// near) and what the import noticed, one text.
 std::string read_structure(Structure_Format format, const std::string& file, Imported_Structure& s,
                            std::string& notes) {
   const std::string fault = format == Structure_Format::cif     ? Read_Cif_Structure(file, s)
                             : format == Structure_Format::shelx ? Read_Shelx_Structure(file, s)
                                                                 : Read_Qzf_Structure(file, s);
   notes.clear();
-  if (format == Structure_Format::cif) notes = sf::structure_notes_text();
+  notes = sf::structure_notes_text();
   for (const std::string& note : s.notes) notes += (notes.empty() ? "" : "\n") + note;
   return fault;
 }

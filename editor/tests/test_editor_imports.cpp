@@ -407,10 +407,12 @@ TEST_F(EditorImports, TheWrittenControlFileHoldsTheCifAsAnOutsideReaderReadsIt) 
   EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
 }
 
-// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.001, 0.008
+// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.002, 0.016
 // angstrom from its image under the mirror) is said, with the distance and
-// what the import took: the file's position, of 6 in the cell. One on the
-// element or well off it is not.
+// what the import took: the file's position, of 6 in the cell. One within
+// 0.001 of the element (z = 0.001) is placed on it by the reader, which says
+// so, and takes its site, of 3 in the cell. One on the element or well off it
+// is not said.
 TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
   struct Case {
     const char* z;
@@ -418,7 +420,9 @@ TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
     float occ;         // the occupancy factor taken: the site's m/M
   };
   const Case cases[] = {
-      {"0.001", "The atom O1 lies 0.008 angstrom from its own image under ", 6.0f / 48.0f},
+      {"0.002", "The atom O1 lies 0.016 angstrom from its own image under ", 6.0f / 48.0f},
+      {"0.001", "Atom O1 at 0.5 0.5 0.001 lies within 0.001 of a special position of its group: it is placed there, at 0.5 0.5 0",
+       3.0f / 48.0f},
       {"0.0", "", 3.0f / 48.0f},
       {"0.2", "", 6.0f / 48.0f},
   };
@@ -444,9 +448,13 @@ TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
     ASSERT_EQ(drv::prompts().size(), before + 1);
     const std::string& message = drv::prompts().back().message;
     EXPECT_EQ(message.rfind(c.said, 0), 0u) << message;
-    EXPECT_NE(message.find("it is taken where the file puts it, on 6 positions of the cell (its occupancy as given, 1"),
-              std::string::npos)
-        << message;
+    if (c.occ == 6.0f / 48.0f) {
+      EXPECT_NE(message.find("it is taken where the file puts it, on 6 positions of the cell (its occupancy as given, 1"),
+                std::string::npos)
+          << message;
+    } else {
+      EXPECT_EQ(message, c.said);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_crystallographic_symmetry.h"  // get_site_position
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
 #include "tlvr_engine_messages.h"
@@ -20,6 +21,7 @@ namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
 namespace su = tlvr::string_utilities;
+namespace cs = tlvr::crystallographic_symmetry;
 
 namespace {
 
@@ -70,6 +72,19 @@ void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magne
   if (value(atom, 4) < -1.0f)
     Warn_Atom(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
   if (value(atom, 5) < 0.0f) Warn_Atom(" Warning!!, Occupation factor of atom ", atom, " is negative !");
+}
+
+void Place_Atoms_On_Their_Sites(int phase, int first_atom, int atoms) {
+  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  auto& value = Atom_Parameters.Atom_Value;
+  for (int atom = first_atom; atom < first_atom + atoms; ++atom) {
+    const cs::Vec3<float> given{value(atom, 1), value(atom, 2), value(atom, 3)};
+    const cs::Vec3<float> site = cs::get_site_position(given, group);
+    at1(Atom_Parameters.Given_Position, atom).reset();
+    if (site == given) continue;
+    at1(Atom_Parameters.Given_Position, atom) = given;
+    for (int k = 1; k <= 3; ++k) value(atom, k) = site[static_cast<std::size_t>(k - 1)];
+  }
 }
 
 bool Read_Atom_Slots(int atom, int first, std::size_t n, bool codes, int values) {
@@ -263,6 +278,7 @@ void Read_Atom_Lines(int phase, int atoms) {
     case 2:
     case 6:
       if (!detail::Read_Ordinary_Atoms(phase, first_atom, atoms)) return;
+      if (jbt != 2) detail::Place_Atoms_On_Their_Sites(phase, first_atom, atoms);
       if (jbt == 6 && !detail::Read_Symmetry_Mode_Lines(phase)) return;
       break;
     case 4:
@@ -270,6 +286,7 @@ void Read_Atom_Lines(int phase, int atoms) {
       break;
     case 10:
       if (!detail::Read_Multipolar_Atoms(phase, first_atom, atoms)) return;
+      detail::Place_Atoms_On_Their_Sites(phase, first_atom, atoms);
       break;
     case 15:
       if (!detail::Read_Moment_Set_Atoms(phase, first_atom, atoms)) return;

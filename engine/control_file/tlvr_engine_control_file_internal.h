@@ -289,6 +289,12 @@ bool Read_Sash_Record(int atom);
 std::string Atom_Error_Text(int atom);
 void Warn_Atom(std::string_view prefix, int atom, std::string_view suffix);
 void Coordinate_And_Thermal_Warnings(int phase, int atom, bool nuclear_and_magnetic);
+// Each atom of the slots first_atom .. first_atom + atoms - 1 whose
+// coordinates lie within the site tolerance of a special position of its
+// phase's group is placed on it, its coordinates as given kept in
+// Given_Position: multiplicity, site symmetry, codes and constraints then
+// all follow the site.
+void Place_Atoms_On_Their_Sites(int phase, int first_atom, int atoms);
 // A values line of n reals into the atom's Par slots first.., or its
 // codeword line into the Code slots; a line whose layout holds fewer values
 // (the last line of a multipolar form factor) holds `values` of them.

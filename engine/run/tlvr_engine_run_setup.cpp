@@ -74,6 +74,7 @@ void set_up_phase(int ph) {
     } else {
       List_Initial_Atom_Parameters(ph);
       if (jbt == 10) List_Crystal_Magnetic_Atoms(ph);
+      Echo_Atoms_Placed_On_Sites(ph);
     }
     if (jbt == 6) Echo_Symmetry_Modes(ph);
     if (std::abs(phase.Jdi) == 2) Echo_Multiple_Cell_Matrix(ph);

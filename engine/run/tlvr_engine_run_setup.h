@@ -126,6 +126,10 @@ void List_Initial_Atom_Parameters(int phase);
 void Echo_Site_Symmetry(int phase, int atom, std::string_view label, const std::array<float, 3>& position,
                         int multiplicity);
 void List_Crystal_Magnetic_Atoms(int phase);
+// The atoms of the phase that the reader placed on their special positions,
+// each with the coordinates given and those taken, on the screen and in the
+// listing.
+void Echo_Atoms_Placed_On_Sites(int phase);
 void List_Rigid_Body_Atoms(int phase);
 void Echo_Symmetry_Modes(int phase);
 void Echo_Multiple_Cell_Matrix(int phase);

@@ -4,6 +4,7 @@
 // its occupancy relative to the general position.
 #include <algorithm>  // clamp, min
 #include <array>
+#include <optional>
 #include <cstdlib>  // abs
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_run_setup.h"
+#include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_structure_factors.h"  // Rigid_Body_Positions
@@ -241,6 +243,23 @@ void detail::store_multiplicity(int phase, int atom, int index, const std::array
   at1(A.Mult, atom) = mult;
   const float ratio = group.Multiplicity > 0 ? static_cast<float>(mult) / static_cast<float>(group.Multiplicity) : 0.0f;
   at1(Relative_Occupancy, index) = ratio > 0.0f ? A.Atom_Value(atom, 5) / ratio : 0.0f;
+}
+
+void Echo_Atoms_Placed_On_Sites(int phase) {
+  const int first = detail::first_atom_of(phase);
+  const Atom_Parameters_Type& A = Atom_Parameters;
+  for (int atom = first; atom < first + detail::atom_count(phase); ++atom) {
+    const std::optional<std::array<float, 3>>& given = at1(A.Given_Position, atom);
+    if (!given) continue;
+    const std::string text =
+        " => Atom " + std::string(text::trimmed(at1(A.Atom_Label, atom))) + " of phase " + std::to_string(phase) +
+        ", given at" + fio::fmt("(3F9.5)", (*given)[0], (*given)[1], (*given)[2]) + ", lies within " +
+        std::string(text::stripped(fio::fmt("(F6.3)", cs::site_tolerance))) +
+        " of a special position of its group: it is placed there, at" +
+        fio::fmt("(3F9.5)", A.Atom_Value(atom, 1), A.Atom_Value(atom, 2), A.Atom_Value(atom, 3));
+    detail::to_listing(text);
+    Write_Screen_Line(text);
+  }
 }
 
 void List_Initial_Atom_Parameters(int phase) {

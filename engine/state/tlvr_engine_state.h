@@ -1558,6 +1558,11 @@ struct Atom_Parameters_Type {
   // content, the structure factors and the distance output.
   std::array<int, Max_Atoms> Mult{};
   std::array<float, Max_Atoms> Covalent_Radius{};
+  // The coordinates the control file gives an atom that the reader placed
+  // on the special position they lie within the site tolerance of (none for
+  // an atom left where it is given); set by the reader, said by the atom
+  // echo of the run set-up.
+  std::array<std::optional<std::array<float, 3>>, Max_Atoms> Given_Position{};
   // The displacement waves of an atom of a modulated phase: their number and
   // the two integers of each wave. Filled by the reader of such atoms.
   std::array<int, Max_Atoms> Wave_Count{};

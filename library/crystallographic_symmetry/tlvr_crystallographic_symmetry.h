@@ -499,20 +499,40 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
                     std::string_view mode = {}, bool use_hall = false);
 
 // ---- Orbits, stabilisers, site multiplicity ------------------------------------------
+//
+// One rule decides the site of a position for every routine here: a position
+// whose coordinates each lie within site_tolerance of a special position is
+// taken as on it (a third written 0.333 or 0.667, a coordinate a hair off a
+// mirror), placed at the point of it nearest in the crystal's metric, and
+// placed again from there until it stays (on a line that passes within the
+// tolerance of a point of higher symmetry it goes on to that point); one
+// farther from every special position keeps its full orbit.
+// The site's stabiliser is the group of the operators that fix the special
+// position, its multiplicity the group's order over the stabiliser's, and its
+// orbit has one point per coset of the stabiliser: the orbit's size always
+// divides the group's order.
 
-// Orbit of x: column 1 x itself, then the distinct images reduced into
-// [0, 1). Points are one when they differ by a lattice translation of the
-// group (with primitive, by its centring vectors too). op_index(k) numbers
-// the operator that made point k. centred_box moves the points into [-1/2, 1/2).
+inline constexpr float site_tolerance = 0.001f;
+
+// The special position x is taken on: the common fixed point of its site's
+// stabiliser nearest x, or x itself when it is on no special position. The
+// position given back is its own site.
+Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& group);
+// Orbit of x: column 1 x itself, then the images of x reduced into [0, 1),
+// one per coset of its site's stabiliser: points are one when they differ by
+// a lattice translation of the group (with primitive, by its centring
+// vectors too). op_index(k) numbers the first operator that made point k.
+// centred_box moves the points into [-1/2, 1/2).
 void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, int& mult, std::vector<Vec3<float>>& orbit,
                std::vector<int>* op_index = nullptr, bool primitive = false, bool centred_box = false);
-// Operators fixing x (with the whole-cell shift, components -1..1, that makes
-// them fix it); the identity first.
+// The operators fixing the site of x, with the whole-cell shift that makes
+// them fix it; the identity first, then by shift (each component from -1 up,
+// the first slowest) and by their place in the group.
 void get_stabilizer(const Vec3<float>& x, const Group_Symmetry_Type& group, int& order, std::vector<int>& op_index,
                     std::vector<Vec3<float>>& lattice_shift);
-// Multiplicity of x in the conventional cell, and the occupancy factor that
-// follows from it (1 on a general position). The caller's integrality
-// tolerance is kept.
+// Multiplicity of the site of x in the conventional cell, the group's order
+// over its stabiliser's, and the occupancy factor that follows from it (1 on
+// a general position). The caller's integrality tolerance is kept.
 int get_multip_pos(const Vec3<float>& x, const Group_Symmetry_Type& group);
 float get_occ_site(const Vec3<float>& x, const Group_Symmetry_Type& group);
 // Orbit of x and, for each point, the number of the sub-orbit of the subgroup

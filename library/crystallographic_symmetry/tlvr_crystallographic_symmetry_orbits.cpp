@@ -1,26 +1,42 @@
-// What a space group does to one position: its orbit, its stabiliser, its
-// multiplicity in the cell, the splitting of its orbit by a subgroup, and
-// the orbit of a point given as a coordinate-triplet text.
-#include <algorithm>  // min, fill
+// What a space group does to one position: the site it is taken on, its
+// stabiliser, its multiplicity in the cell, its orbit, the splitting of its
+// orbit by a subgroup, and the orbit of a point given as a coordinate-triplet
+// text.
+//
+// One rule decides the site of a position for all of them: a position whose
+// coordinates lie within site_tolerance of a special position is taken as on
+// it. The stabiliser is the group of the operators that fix that special
+// position, the multiplicity the number of operators over the stabiliser's
+// order, and the orbit has one point for each coset of the stabiliser, so
+// the three agree at any offset from the site.
+#include <algorithm>  // min, max, sort, lower_bound
 #include <array>
-#include <cmath>  // fabs, floor, isfinite
+#include <cmath>  // fabs, nearbyint
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>  // pair, move
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_crystallographic_symmetry_internal.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_math_general.h"  // modulo_lat, epsg
+#include "tlvr_math_general.h"  // modulo_lat
 #include "tlvr_one_based.h"
 
 namespace tlvr::crystallographic_symmetry {
 
 namespace {
 
-constexpr float stabilizer_tolerance = 4.0e-4f;
-constexpr float multiplicity_tolerance = 0.001f;
 constexpr int max_stabilizer = 48;
+// The rounding of an image in single precision, for coordinates of a few
+// cells.
+constexpr double rounding_slack = 2.0e-5;
+// Two operators of one rotation are the same when their translations agree
+// within this, modulo whole cells.
+constexpr double same_translation = 2.0e-4;
+
+using Vec3d = std::array<double, 3>;
 
 int operator_count(const Group_Symmetry_Type& g) {
   return std::min<int>(g.Multiplicity, static_cast<int>(g.SymOp.size()));
@@ -35,7 +51,26 @@ float fraction_of(float x) {
   return y - whole;
 }
 
-using math_3d::difference;
+double off_integer(double w) { return std::fabs(w - std::nearbyint(w)); }
+
+Vec3d in_double(const Vec3<float>& x) {
+  return {static_cast<double>(x[0]), static_cast<double>(x[1]), static_cast<double>(x[2])};
+}
+
+// The product a b of two operators (b applied first) given by their
+// rotations and translations.
+void compose(const Mat3<int>& ra, const Vec3d& ta, const Mat3<int>& rb, const Vec3d& tb, Mat3<int>& r, Vec3d& t) {
+  for (int i = 0; i < 3; ++i) {
+    t[i] = ta[i];
+    for (int k = 0; k < 3; ++k) r[i][k] = 0;
+    for (int j = 0; j < 3; ++j) {
+      t[i] += ra[i][j] * tb[j];
+      for (int k = 0; k < 3; ++k) r[i][k] += ra[i][j] * rb[j][k];
+    }
+  }
+}
+
+Vec3d translation_of(const Seitz_Operator_Type& s) { return in_double(s.Translation); }
 
 // Number of operators whose images build the orbit: modulo the centring, the
 // operators after the first block give points already met.
@@ -45,188 +80,256 @@ int orbit_operator_count(const Group_Symmetry_Type& group, bool with_centring) {
   return n;
 }
 
-// Images of x under operators 2.. of the group, one per class of points
-// equal modulo the lattice (with the centring vectors when with_centring),
-// each image compared with every point kept so far.
-void build_orbit_by_search(const Vec3<float>& x, const Group_Symmetry_Type& group, bool with_centring,
-                           std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
-  orbit.assign(1, x);
-  if (op_index) op_index->assign(1, 1);
-  const int n = orbit_operator_count(group, with_centring);
+// An operator of the group with the whole-cell shift that brings its image
+// of a position nearest the position, as the affine map x -> r x + t (the
+// shift in t).
+struct Site_Operator {
+  int op = 0;  // position in SymOp, from 0
+  Mat3<int> r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Vec3d t{};
+  Vec3<float> shift{};
+};
+
+// The operators that may fix a special position p within site_tolerance of
+// x, the identity first. One that fixes p moves x by (r - 1)(x - p), so
+// coordinate i of its image lies within site_tolerance times the sum of
+// |r - 1| over row i of x.
+std::vector<Site_Operator> near_fixers(const Vec3<float>& x, const Group_Symmetry_Type& group) {
+  std::vector<Site_Operator> found(1);
+  const Vec3d xd = in_double(x);
+  const int n = operator_count(group);
   for (int k = 1; k < n; ++k) {
-    const Vec3<float> y = math_general::modulo_lat(applyso(group.SymOp[k], x));
-    bool known = false;
-    for (const auto& p : orbit)
-      if (detail::is_group_lattice_vector(group, difference(p, y), with_centring)) {
-        known = true;
-        break;
+    const Seitz_Operator_Type& s = group.SymOp[static_cast<std::size_t>(k)];
+    Site_Operator c{k, s.Rotation, {}, {}};
+    bool near = true;
+    for (int i = 0; i < 3 && near; ++i) {
+      double y = s.Translation[i];
+      double spread = 0.0;
+      for (int j = 0; j < 3; ++j) {
+        y += s.Rotation[i][j] * xd[j];
+        spread += std::fabs(static_cast<double>(s.Rotation[i][j] - (i == j ? 1 : 0)));
       }
-    if (known) continue;
-    orbit.push_back(y);
-    if (op_index) op_index->push_back(k + 1);
+      const double shift = std::nearbyint(xd[i] - y);
+      c.t[i] = s.Translation[i] + shift;
+      c.shift[i] = static_cast<float>(shift);
+      near = std::fabs(y + shift - xd[i]) <= site_tolerance * spread + rounding_slack;
+    }
+    if (near) found.push_back(c);
   }
+  return found;
 }
 
-// The points of an orbit filed by where they fall in the cell, on a grid of
-// grid_cells steps along each axis: a point is filed under every grid cell
-// within the tolerance (and a small slack for rounding) of it, so an image
-// needs comparing only with the points filed under its own grid cell. Each
-// point is filed once per centring vector L as p - L: an image y equals p
-// modulo the centred lattice when y equals some p - L modulo the integers.
-constexpr int grid_cells = 64;
-constexpr int grid_slots = 4096;  // a power of two, at least twice the filings
-constexpr float grid_slack = 1.0e-4f;
-// Largest tolerance and coordinate for which the filing stays exact: the
-// filing of a point then spans at most two grid cells per axis and the
-// rounding of the images stays below the slack.
-constexpr float grid_largest_tolerance = 0.007f;
-constexpr float grid_largest_coordinate = 64.0f;
+// The near fixer that is the product a b, or -1 when it is none of them.
+int product_among(const std::vector<Site_Operator>& fixers, const Site_Operator& a, const Site_Operator& b) {
+  Mat3<int> r{};
+  Vec3d t{};
+  compose(a.r, a.t, b.r, b.t, r, t);
+  for (std::size_t m = 0; m < fixers.size(); ++m) {
+    const Site_Operator& f = fixers[m];
+    if (f.r == r && std::fabs(f.t[0] - t[0]) <= same_translation && std::fabs(f.t[1] - t[1]) <= same_translation &&
+        std::fabs(f.t[2] - t[2]) <= same_translation)
+      return static_cast<int>(m);
+  }
+  return -1;
+}
 
-class Orbit_Grid {
+// The group the near fixers `generators` generate, as numbers of near fixers
+// with the identity first; empty when a product is no near fixer (they fix
+// no common point near the position).
+std::vector<int> generated(const std::vector<Site_Operator>& fixers, const std::vector<int>& generators) {
+  std::vector<int> members{0};
+  std::vector<char> member(fixers.size(), 0);
+  member[0] = 1;
+  for (std::size_t e = 0; e < members.size(); ++e)
+    for (int g : generators) {
+      const int p = product_among(fixers, fixers[static_cast<std::size_t>(members[e])],
+                                  fixers[static_cast<std::size_t>(g)]);
+      if (p < 0) return {};
+      if (member[static_cast<std::size_t>(p)]) continue;
+      member[static_cast<std::size_t>(p)] = 1;
+      members.push_back(p);
+    }
+  return members;
+}
+
+// The mean of the images of x under the members: the point of their common
+// fixed set nearest x in every metric they keep, where x is placed.
+Vec3d mean_image(const std::vector<Site_Operator>& fixers, const std::vector<int>& members, const Vec3d& x) {
+  Vec3d sum{};
+  for (int m : members) {
+    const Site_Operator& f = fixers[static_cast<std::size_t>(m)];
+    for (int i = 0; i < 3; ++i) sum[i] += f.r[i][0] * x[0] + f.r[i][1] * x[1] + f.r[i][2] * x[2] + f.t[i];
+  }
+  const double n = static_cast<double>(members.size());
+  return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+double largest_component(const Vec3d& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
+
+// How far the members would move x: the largest coordinate difference
+// between x and the mean of its images under them. The members are
+// isometries, so that mean is the point of their common fixed set nearest x
+// in the crystal's own metric, the point x is placed at.
+double offset_from_fixed_set(const std::vector<Site_Operator>& fixers, const std::vector<int>& members,
+                             const Vec3d& x) {
+  const Vec3d p = mean_image(fixers, members, x);
+  return largest_component({x[0] - p[0], x[1] - p[1], x[2] - p[2]});
+}
+
+// The site of a position: the special position it is taken on (the
+// position itself where there is none) and the operators that fix it, the
+// identity first, then by their whole-cell shift (each component from -1 up,
+// the first slowest) and their place in the group.
+struct Site {
+  Vec3<float> position{};
+  std::vector<Site_Operator> stabilizer;
+};
+
+// The largest group of near fixers that moves x by at most site_tolerance
+// in each coordinate onto their common fixed set, built from the near fixers
+// one by one, each taken when the group it makes with the ones taken still
+// does, the one that alone moves x least first; x is placed at the mean of
+// its images under that group.
+Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
+  std::vector<Site_Operator> fixers = near_fixers(x, group);
+  if (fixers.size() == 1) return {x, std::move(fixers)};
+  const Vec3d xd = in_double(x);
+  const double allowed = site_tolerance + rounding_slack;
+  struct Ranked {
+    double offset;
+    int fixer;
+  };
+  std::vector<Ranked> ranked;
+  for (int m = 1; m < static_cast<int>(fixers.size()); ++m) {
+    const std::vector<int> alone = generated(fixers, {m});
+    if (!alone.empty()) ranked.push_back({offset_from_fixed_set(fixers, alone, xd), m});
+  }
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.fixer < b.fixer;
+  });
+  std::vector<int> generators;
+  std::vector<int> members{0};
+  std::vector<char> member(fixers.size(), 0);
+  member[0] = 1;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const Ranked& r : ranked) {
+      if (member[static_cast<std::size_t>(r.fixer)]) continue;
+      std::vector<int> trial = generators;
+      trial.push_back(r.fixer);
+      std::vector<int> larger = generated(fixers, trial);
+      if (larger.empty() || offset_from_fixed_set(fixers, larger, xd) > allowed) continue;
+      generators = std::move(trial);
+      members = std::move(larger);
+      for (int m : members) member[static_cast<std::size_t>(m)] = 1;
+      grown = true;
+    }
+  }
+  Site site{x, {}};
+  if (members.size() > 1) {
+    // A position on its site within the rounding of its own coordinates
+    // stays as it is, so that placing a placed position changes nothing.
+    const Vec3d p = mean_image(fixers, members, xd);
+    const double rounding =
+        4.0 * std::numeric_limits<float>::epsilon() * std::max(1.0, largest_component(xd));
+    if (largest_component({p[0] - xd[0], p[1] - xd[1], p[2] - xd[2]}) > rounding)
+      site.position = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  }
+  for (int m : members) site.stabilizer.push_back(fixers[static_cast<std::size_t>(m)]);
+  std::sort(site.stabilizer.begin() + 1, site.stabilizer.end(), [](const Site_Operator& a, const Site_Operator& b) {
+    return a.shift != b.shift ? a.shift < b.shift : a.op < b.op;
+  });
+  return site;
+}
+
+// The site of x, taken again from the special position found until it
+// stays: the position it gives is then its own site, so that a position
+// once placed on its site keeps that site.
+Site site_of(const Vec3<float>& x, const Group_Symmetry_Type& group) {
+  Site site = nearest_site(x, group);
+  for (int pass = 0; pass < 4 && site.stabilizer.size() > 1; ++pass) {
+    Site again = nearest_site(site.position, group);
+    const bool same = again.position == site.position && again.stabilizer.size() == site.stabilizer.size();
+    site = std::move(again);
+    if (same) break;
+  }
+  return site;
+}
+
+// The operators of a group by rotation, to find the one a product is.
+class Operator_Table {
  public:
-  void clear() {
-    if (++stamp_ == 0) {
-      for (Slot& s : slots_) s.stamp = 0;
-      stamp_ = 1;
-    }
+  Operator_Table(const Group_Symmetry_Type& group, bool with_centring) : group_(group) {
+    const int n = operator_count(group);
+    by_rotation_.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) by_rotation_.emplace_back(group.SymOp[static_cast<std::size_t>(k)].Rotation, k);
+    std::sort(by_rotation_.begin(), by_rotation_.end());
+    centring_.push_back({0.0, 0.0, 0.0});
+    if (with_centring)
+      for (int l = 1; l < std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size())); ++l)
+        centring_.push_back(in_double(group.Latt_trans[static_cast<std::size_t>(l)]));
   }
-  // Files the point under every grid cell within margin of position f.
-  void file(const Vec3<float>& f, float margin, int point) {
-    std::array<std::array<int, 2>, 3> cells{};
-    std::array<int, 3> count{};
-    for (int i = 0; i < 3; ++i) {
-      const int lo = cell_of(f[i] - margin);
-      const int hi = cell_of(f[i] + margin);
-      cells[i][0] = lo;
-      cells[i][1] = hi;
-      count[i] = lo == hi ? 1 : 2;
+  // The first operator (from 0) of rotation r whose translation equals t
+  // modulo whole cells and the centring vectors taken, or -1.
+  int find(const Mat3<int>& r, const Vec3d& t) const {
+    auto at = std::lower_bound(by_rotation_.begin(), by_rotation_.end(), std::pair<Mat3<int>, int>(r, -1));
+    for (; at != by_rotation_.end() && at->first == r; ++at) {
+      const Vec3<float>& u = group_.SymOp[static_cast<std::size_t>(at->second)].Translation;
+      for (const Vec3d& c : centring_)
+        if (off_integer(u[0] - t[0] - c[0]) <= same_translation && off_integer(u[1] - t[1] - c[1]) <= same_translation &&
+            off_integer(u[2] - t[2] - c[2]) <= same_translation)
+          return at->second;
     }
-    for (int a = 0; a < count[0]; ++a)
-      for (int b = 0; b < count[1]; ++b)
-        for (int c = 0; c < count[2]; ++c) insert(key_of(cells[0][a], cells[1][b], cells[2][c]), point);
-  }
-  // True when match holds for a point filed under the grid cell of f.
-  template <typename Match>
-  bool any_near(const Vec3<float>& f, Match&& match) const {
-    const int key = key_of(cell_of(f[0]), cell_of(f[1]), cell_of(f[2]));
-    for (unsigned h = hash(key);; h = (h + 1) & (grid_slots - 1)) {
-      const Slot& s = slots_[h];
-      if (s.stamp != stamp_) return false;
-      if (s.key == key && match(s.point)) return true;
-    }
+    return -1;
   }
 
  private:
-  struct Slot {
-    unsigned stamp = 0;
-    int key = 0;
-    int point = 0;
-  };
-  // The grid cell of u taken modulo 1 (|u| a few hundred at most).
-  static int cell_of(float u) {
-    const float t = u * static_cast<float>(grid_cells);
-    int c = static_cast<int>(t);
-    if (t < static_cast<float>(c)) --c;
-    return c & (grid_cells - 1);
-  }
-  static int key_of(int a, int b, int c) { return (a * grid_cells + b) * grid_cells + c; }
-  static unsigned hash(int key) { return (static_cast<unsigned>(key) * 2654435761u) >> 20 & (grid_slots - 1); }
-  void insert(int key, int point) {
-    unsigned h = hash(key);
-    while (slots_[h].stamp == stamp_) h = (h + 1) & (grid_slots - 1);
-    slots_[h] = Slot{stamp_, key, point};
-  }
-  std::vector<Slot> slots_ = std::vector<Slot>(grid_slots);
-  unsigned stamp_ = 0;
+  const Group_Symmetry_Type& group_;
+  std::vector<std::pair<Mat3<int>, int>> by_rotation_;
+  std::vector<Vec3d> centring_;
 };
 
-// The same orbit as build_orbit_by_search, in one pass over the images: each
-// image is compared only with the kept points filed near it.
-void build_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, bool with_centring,
-                 std::vector<Vec3<float>>& orbit, std::vector<int>* op_index) {
+// The orbit of x on its site: column 1 x, then the image of x under the
+// first operator of each further coset of the site's stabilizer (with
+// centring, of the stabilizer and the centring translations), in the order
+// of the operators; makers numbers the operator of each point (from 1) and
+// point_of, when asked for, gives for each of the first operators the point
+// (from 0) it maps the site onto, -1 for one no coset holds.
+void orbit_on_site(const Vec3<float>& x, const Group_Symmetry_Type& group, const Site& site, bool with_centring,
+                   std::vector<Vec3<float>>& orbit, std::vector<int>* makers, std::vector<int>* point_of = nullptr) {
   const int n = orbit_operator_count(group, with_centring);
-  const int n_latt =
-      with_centring ? std::max(1, std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size()))) : 1;
-  const float tolerance = math_general::epsg;
-  bool gridded = tolerance >= 0.0f && tolerance <= grid_largest_tolerance && n * n_latt * 8 <= grid_slots / 2;
-  auto moderate = [](const Vec3<float>& v) {
-    for (float c : v)
-      if (!std::isfinite(c) || std::fabs(c) > grid_largest_coordinate) return false;
-    return true;
-  };
-  gridded = gridded && moderate(x);
-  for (int l = 1; l < n_latt && gridded; ++l) gridded = moderate(group.Latt_trans[l]);
-  if (!gridded) {
-    build_orbit_by_search(x, group, with_centring, orbit, op_index);
+  orbit.assign(1, x);
+  if (makers) makers->assign(1, 1);
+  if (point_of) point_of->assign(static_cast<std::size_t>(std::max(n, 1)), -1);
+  if (n < 1) return;
+  if (site.stabilizer.size() == 1 && !point_of) {
+    // No two images of a position off every special position coincide.
+    for (int k = 1; k < n; ++k) {
+      orbit.push_back(math_general::modulo_lat(applyso(group.SymOp[static_cast<std::size_t>(k)], x)));
+      if (makers) makers->push_back(k + 1);
+    }
     return;
   }
-  thread_local Orbit_Grid grid;
-  grid.clear();
-  const float margin = tolerance + grid_slack;
-  auto keep = [&](const Vec3<float>& p) {
-    const int point = static_cast<int>(orbit.size());
-    orbit.push_back(p);
-    for (int l = 0; l < n_latt; ++l) {
-      // Only the grid cell matters here, which the cell_of of the filing
-      // takes modulo 1 itself.
-      Vec3<float> shifted = p;
-      if (l > 0)
-        for (int i = 0; i < 3; ++i) shifted[i] -= group.Latt_trans[l][i];
-      grid.file(shifted, margin, point);
+  const Operator_Table table(group, with_centring);
+  std::vector<int> point(static_cast<std::size_t>(n), -1);
+  for (int k = 0; k < n; ++k) {
+    if (point[static_cast<std::size_t>(k)] >= 0) continue;
+    const int here = k == 0 ? 0 : static_cast<int>(orbit.size());
+    if (k > 0) {
+      orbit.push_back(math_general::modulo_lat(applyso(group.SymOp[static_cast<std::size_t>(k)], x)));
+      if (makers) makers->push_back(k + 1);
     }
-  };
-  orbit.clear();
-  keep(x);
-  if (op_index) op_index->assign(1, 1);
-  for (int k = 1; k < n; ++k) {
-    const Vec3<float> y = math_general::modulo_lat(applyso(group.SymOp[k], x));
-    const bool known = grid.any_near(y, [&](int point) {
-      return detail::is_group_lattice_vector(group, difference(orbit[static_cast<std::size_t>(point)], y),
-                                             with_centring);
-    });
-    if (known) continue;
-    keep(y);
-    if (op_index) op_index->push_back(k + 1);
-  }
-}
-
-// True when no two of the images of x under the first n operators can be
-// equal modulo the lattice within the tolerance, so that the orbit holds all
-// n of them: every operator but the identity moves x farther than
-// c * tolerance (and a slack for rounding) from each lattice translate of x,
-// c bounding the row sums of the rotations. Two images S_j x and S_k x equal
-// within the tolerance would make R_k^-1 of their difference, a displacement
-// of x by a group element modulo the lattice, shorter than that. False
-// (search the orbit) for coordinates too large for the slack.
-bool orbit_is_general(const Vec3<float>& x, const Group_Symmetry_Type& group, int n, bool with_centring,
-                      float tolerance) {
-  constexpr float slack = 1.0e-4f;
-  if (!(tolerance >= 0.0f)) return false;
-  for (float c : x)
-    if (!std::isfinite(c) || std::fabs(c) > grid_largest_coordinate) return false;
-  int row_sum = 1;
-  for (int k = 0; k < n; ++k)
-    for (const auto& row : group.SymOp[k].Rotation)
-      row_sum = std::max(row_sum, std::abs(row[0]) + std::abs(row[1]) + std::abs(row[2]));
-  const float margin = static_cast<float>(row_sum) * tolerance + slack;
-  const int n_latt =
-      with_centring ? std::max(1, std::min<int>(group.Num_Latt, static_cast<int>(group.Latt_trans.size()))) : 1;
-  // The distance of w (a few hundred at most) from the nearest integer.
-  const auto off_integer = [](float w) {
-    const float nearest = static_cast<float>(static_cast<int>(w + (w >= 0.0f ? 0.5f : -0.5f)));
-    return std::fabs(w - nearest);
-  };
-  for (int k = 1; k < n; ++k) {
-    const Vec3<float> y = applyso(group.SymOp[k], x);
-    for (int l = 0; l < n_latt; ++l) {
-      // Far from this translate as soon as one component is.
-      bool far = false;
-      for (int i = 0; i < 3 && !far; ++i)
-        far = off_integer(y[i] - x[i] - (l > 0 ? group.Latt_trans[l][i] : 0.0f)) > margin;
-      if (!far) return false;
+    point[static_cast<std::size_t>(k)] = here;
+    const Seitz_Operator_Type& g = group.SymOp[static_cast<std::size_t>(k)];
+    for (const Site_Operator& h : site.stabilizer) {
+      Mat3<int> r{};
+      Vec3d t{};
+      compose(g.Rotation, translation_of(g), h.r, h.t, r, t);
+      const int m = table.find(r, t);
+      if (m >= 0 && m < n && point[static_cast<std::size_t>(m)] < 0) point[static_cast<std::size_t>(m)] = here;
     }
   }
-  return true;
+  if (point_of) *point_of = std::move(point);
 }
 
 // The last of the kept operators of each rotation key, in an open-addressed
@@ -277,24 +380,16 @@ class Key_Chains {
   unsigned stamp_ = 0;
 };
 
-// Sets the integrality tolerance for the life of the object and gives the
-// caller's value back afterwards.
-class Tolerance_Scope {
- public:
-  explicit Tolerance_Scope(float value) : saved_(math_general::epsg) { math_general::set_epsg(value); }
-  ~Tolerance_Scope() { math_general::set_epsg(saved_); }
-  Tolerance_Scope(const Tolerance_Scope&) = delete;
-  Tolerance_Scope& operator=(const Tolerance_Scope&) = delete;
-
- private:
-  float saved_;
-};
 
 }  // namespace
 
+Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& group) {
+  return site_of(x, group).position;
+}
+
 void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, int& mult, std::vector<Vec3<float>>& orbit,
                std::vector<int>* op_index, bool primitive, bool centred_box) {
-  build_orbit(x, group, primitive, orbit, op_index);
+  orbit_on_site(x, group, site_of(x, group), primitive, orbit, op_index);
   mult = static_cast<int>(orbit.size());
   if (centred_box)
     for (auto& p : orbit)
@@ -306,34 +401,18 @@ void get_stabilizer(const Vec3<float>& x, const Group_Symmetry_Type& group, int&
                     std::vector<Vec3<float>>& lattice_shift) {
   op_index.assign(std::max<std::size_t>(op_index.size(), max_stabilizer), 0);
   lattice_shift.assign(std::max<std::size_t>(lattice_shift.size(), max_stabilizer), {0.0f, 0.0f, 0.0f});
-  order = 1;
-  op_index[0] = 1;
-  const int n = operator_count(group);
-  for (int l1 = -1; l1 <= 1; ++l1)
-    for (int l2 = -1; l2 <= 1; ++l2)
-      for (int l3 = -1; l3 <= 1; ++l3) {
-        const Vec3<float> shift{static_cast<float>(l1), static_cast<float>(l2), static_cast<float>(l3)};
-        for (int k = 1; k < n; ++k) {
-          const Vec3<float> y = applyso(group.SymOp[k], x);
-          float sum = 0.0f;
-          for (int i = 0; i < 3; ++i) sum += std::fabs(y[i] + shift[i] - x[i]);
-          if (sum > stabilizer_tolerance) continue;
-          if (order >= static_cast<int>(op_index.size())) return;
-          op_index[order] = k + 1;
-          lattice_shift[order] = shift;
-          ++order;
-        }
-      }
+  const Site site = site_of(x, group);
+  order = 0;
+  for (const Site_Operator& s : site.stabilizer) {
+    if (order >= static_cast<int>(op_index.size())) break;
+    op_index[static_cast<std::size_t>(order)] = s.op + 1;
+    lattice_shift[static_cast<std::size_t>(order)] = s.shift;
+    ++order;
+  }
 }
 
 int get_multip_pos(const Vec3<float>& x, const Group_Symmetry_Type& group) {
-  Tolerance_Scope tolerance(multiplicity_tolerance);
-  // A point in general position, as most are, needs no orbit.
-  const int n = orbit_operator_count(group, true);
-  if (orbit_is_general(x, group, n, true, math_general::epsg)) return n * std::max(group.Num_Latt, 1);
-  std::vector<Vec3<float>> orbit;
-  build_orbit(x, group, true, orbit, nullptr);
-  return static_cast<int>(orbit.size()) * std::max(group.Num_Latt, 1);
+  return operator_count(group) / static_cast<int>(site_of(x, group).stabilizer.size());
 }
 
 float get_occ_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
@@ -344,23 +423,27 @@ float get_occ_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
 void get_suborbits(const Vec3<float>& x, const Group_Symmetry_Type& group, std::span<const int> sub_ops, int& mult,
                    std::vector<Vec3<float>>& orbit, std::vector<int>& sub_index, bool conventional) {
   const bool with_centring = !conventional;
-  build_orbit(x, group, with_centring, orbit, nullptr);
+  std::vector<int> makers, point_of;
+  orbit_on_site(x, group, site_of(x, group), with_centring, orbit, &makers, &point_of);
   mult = static_cast<int>(orbit.size());
   sub_index.assign(std::max(sub_index.size(), orbit.size()), 0);
   const int n = operator_count(group);
+  const Operator_Table table(group, with_centring);
   int s = 1;
   for (int i = 0; i < mult; ++i) {
-    if (sub_index[i] != 0) continue;
-    const Vec3<float> y = orbit[i];
+    if (sub_index[static_cast<std::size_t>(i)] != 0) continue;
+    const Seitz_Operator_Type& g = group.SymOp[static_cast<std::size_t>(makers[static_cast<std::size_t>(i)] - 1)];
     for (int u : sub_ops) {
       if (u == 0) break;
       if (u < 1 || u > n) continue;
-      const Vec3<float> z = math_general::modulo_lat(applyso(group.SymOp[u - 1], y));
-      for (int j = 0; j < mult; ++j)
-        if (sub_index[j] == 0 && detail::is_group_lattice_vector(group, difference(orbit[j], z), with_centring)) {
-          sub_index[j] = s;
-          break;
-        }
+      const Seitz_Operator_Type& h = group.SymOp[static_cast<std::size_t>(u - 1)];
+      Mat3<int> r{};
+      Vec3d t{};
+      compose(h.Rotation, translation_of(h), g.Rotation, translation_of(g), r, t);
+      const int m = table.find(r, t);
+      if (m < 0 || m >= static_cast<int>(point_of.size())) continue;
+      const int j = point_of[static_cast<std::size_t>(m)];
+      if (j >= 0 && sub_index[static_cast<std::size_t>(j)] == 0) sub_index[static_cast<std::size_t>(j)] = s;
     }
     ++s;
   }

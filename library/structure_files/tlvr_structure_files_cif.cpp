@@ -842,7 +842,7 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     Structure_Atom_Type& a = at1(atoms.atom, i);
     // The chemical occupancy (1 where the file gives none) becomes the
     // factor of the refinement, and its deviation with it.
-    a.mult = detail::site_multiplicity(a.x, group);
+    a.mult = detail::place_on_site(a, group);
     const float factor = static_cast<float>(a.mult) / m_general;
     a.occ *= factor;
     a.occ_std *= factor;

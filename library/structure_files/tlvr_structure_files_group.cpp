@@ -664,9 +664,19 @@ std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusa
                    : " (the digits given allow " + shown_value(cell.precision[k]) + ")");
 }
 
-int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group) {
+int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group) {
   if (group.Multiplicity < 1) return 1;
-  return std::max(1, cs::get_multip_pos(x, group));
+  const std::array<float, 3> site = cs::get_site_position(atom.x, group);
+  if (site != atom.x) {
+    const auto triplet = [](const std::array<float, 3>& v) {
+      return shown_value(v[0]) + " " + shown_value(v[1]) + " " + shown_value(v[2]);
+    };
+    add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) + " lies within " +
+             shown_value(cs::site_tolerance) + " of a special position of its group: it is placed there, at " +
+             triplet(site));
+    atom.x = site;
+  }
+  return std::max(1, cs::get_multip_pos(atom.x, group));
 }
 
 std::string chemical_symbol_of(std::string_view word) {

@@ -223,8 +223,10 @@ bool group_fixes_angle(const Group_Symmetry_Type& group, std::size_t angle, cons
 std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
                               const Group_Symmetry_Type& group);
 
-// Site multiplicity of x in the group, at least 1.
-int site_multiplicity(const std::array<float, 3>& x, const Group_Symmetry_Type& group);
+// The atom placed on the special position of the group its coordinates lie
+// within the site tolerance of (a note says so, naming the atom), and the
+// multiplicity of its site, at least 1.
+int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group);
 
 // The axis convention to hand set_crystal_cell.
 inline std::string_view frame_or_default(std::optional<std::string_view> frame) {

@@ -177,7 +177,7 @@ void read_structure_pcr(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     a.label = label;
     a.chem_symbol = detail::chemical_symbol_of(type);
     a.x = {v[0], v[1], v[2]};
-    a.mult = detail::site_multiplicity(a.x, group);
+    a.mult = detail::place_on_site(a, group);
     a.biso = v[3];
     a.occ = v[4];
     a.thermal_kind = "isotr";

@@ -637,7 +637,7 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const float m_general = static_cast<float>(group.Multiplicity);
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
-    a.mult = detail::site_multiplicity(a.x, group);
+    a.mult = detail::place_on_site(a, group);
     // An occupancy not given is the full site's; one given is kept, zero
     // (a vacant site) and small ones included.
     if (!occupancy_given[zero_based(i)]) a.occ = static_cast<float>(a.mult) / m_general;

@@ -763,7 +763,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
-    a.mult = detail::site_multiplicity(a.x, group);
+    a.mult = detail::place_on_site(a, group);
     if (a.thermal_kind == "aniso") {
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;

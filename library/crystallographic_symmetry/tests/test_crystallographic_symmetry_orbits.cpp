@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,16 +160,28 @@ std::vector<Vec3<float>> orbit_by_search(const Vec3<float>& x, const Group_Symme
 }  // namespace
 
 // Points on and just off special positions, with offsets on either side of
-// the tolerance, in every tabulated setting: the orbits and multiplicities
-// are those of the plain search.
-TEST(Orbits, OrbitsAgreeWithThePlainSearchInEverySetting) {
+// the tolerance, in every tabulated setting: the site a point is taken on
+// lies near it and is its own site, the orbit holds the
+// images of the point under the operators whose images of the site the plain
+// search keeps, and the multiplicity is the group's order over the
+// stabiliser's.
+TEST(Orbits, OrbitsAreThoseOfTheirSiteInEverySetting) {
+  namespace mg = tlvr::math_general;
   tlvr::symmetry_tables::set_spgr_info();
   const Vec3<float> bases[] = {{0, 0, 0},          {0.25f, 0.25f, 0.25f}, {0.125f, 0.125f, 0.125f},
                                {0.5f, 0, 0.5f},    {0.17f, 0.17f, 0.17f}, {0.23f, 0, 0},
                                {0.31f, 0.5f, 0},   {1.0f / 3, 2.0f / 3, 0.19f}, {0.21f, 0.42f, 0.11f},
                                {0.27f, 0.73f, 0.5f}, {0.13f, 0.29f, 0.43f}, {0.999f, 1.0009f, -0.0011f}};
   const Vec3<float> offsets[] = {{0, 0, 0}, {0.0009f, 0, 0}, {0, -0.0011f, 0.001f}, {0.0005f, 0.0005f, -0.0015f}};
-  tlvr::math_general::set_epsg(1.0e-3f);
+  // Images of a point and of its site differ by the rotation of their
+  // difference: at most twice the tolerance, and the rounding.
+  const auto near_modulo_cell = [](const Vec3<float>& a, const Vec3<float>& b) {
+    for (int i = 0; i < 3; ++i) {
+      const float d = a[i] - b[i];
+      if (std::fabs(d - std::nearbyint(d)) > 2.0f * site_tolerance + 1.0e-4f) return false;
+    }
+    return true;
+  };
   for (const auto& row : tlvr::symmetry_tables::spgr_info) {
     Group_Symmetry_Type g;
     set_spacegroup(row.hall_symbol, g, {}, std::nullopt, "HAL");
@@ -176,22 +189,99 @@ TEST(Orbits, OrbitsAgreeWithThePlainSearchInEverySetting) {
     for (const auto& b : bases)
       for (const auto& o : offsets) {
         const Vec3<float> x{b[0] + o[0], b[1] + o[1], b[2] + o[2]};
+        const Vec3<float> site = get_site_position(x, g);
+        // Placed on a line near a point, it goes on to the point.
+        for (int i = 0; i < 3; ++i)
+          ASSERT_LE(std::fabs(site[i] - x[i]), 2.0f * site_tolerance + 1.0e-5f)
+              << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2] << " -> " << site[0] << "," << site[1] << "," << site[2];
+        ASSERT_EQ(get_site_position(site, g), site) << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2];
+        int order = 0;
+        std::vector<int> ops;
+        std::vector<Vec3<float>> shifts;
+        get_stabilizer(x, g, order, ops, shifts);
+        const int multiplicity = get_multip_pos(x, g);
+        ASSERT_EQ(multiplicity * order, g.Multiplicity) << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2];
+        for (int k = 0; k < order; ++k) {
+          const Vec3<float> y = applyso(g.SymOp[static_cast<std::size_t>(ops[k] - 1)], site);
+          for (int i = 0; i < 3; ++i) ASSERT_NEAR(y[i] + shifts[k][i], site[i], 2.0e-5f) << row.hall_symbol;
+        }
         for (bool primitive : {false, true}) {
           std::vector<int> want_index, index;
-          const auto want = orbit_by_search(x, g, primitive, want_index);
+          const auto want = orbit_by_search(site, g, primitive, want_index);
           int mult = 0;
           std::vector<Vec3<float>> orbit;
           get_orbit(x, g, mult, orbit, &index, primitive);
-          ASSERT_EQ(orbit, want) << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2];
-          ASSERT_EQ(index, want_index) << row.hall_symbol;
-          if (primitive) {
-            ASSERT_EQ(get_multip_pos(x, g), static_cast<int>(want.size()) * std::max(g.Num_Latt, 1))
-                << row.hall_symbol;
+          ASSERT_EQ(index, want_index) << row.hall_symbol << " " << x[0] << "," << x[1] << "," << x[2];
+          ASSERT_EQ(orbit.front(), x);
+          for (std::size_t k = 1; k < orbit.size(); ++k) {
+            ASSERT_EQ(orbit[k], mg::modulo_lat(applyso(g.SymOp[static_cast<std::size_t>(index[k] - 1)], x)));
+            ASSERT_TRUE(near_modulo_cell(orbit[k], want[k])) << row.hall_symbol;
           }
+          ASSERT_EQ(multiplicity, static_cast<int>(want.size()) * (primitive ? std::max(g.Num_Latt, 1) : 1))
+              << row.hall_symbol;
         }
       }
   }
-  tlvr::math_general::set_epsg_default();
+}
+
+// The site rule on the sites where coordinates are written to three
+// decimals or a hair off: a position whose coordinates each lie within the
+// tolerance of the nearest point of a special position takes that site's
+// multiplicity and is placed on it; one beyond keeps the orbit of the site it
+// is on (a general position its full orbit). Multiplicities are the
+// tabulated ones of the sites.
+TEST(Orbits, ThePositionsNearASpecialPositionTakeItsSite) {
+  struct Case {
+    std::string group;
+    Vec3<float> x;
+    int multiplicity;
+    Vec3<float> site;  // where it is taken; x itself when it stays
+  };
+  constexpr float third = 1.0f / 3, two_thirds = 2.0f / 3;
+  const Case cases[] = {
+      {"P 63/m m c", {0.333f, 0.667f, 0.341f}, 4, {third, two_thirds, 0.341f}},     // 4f
+      {"P 63/m m c", {0.3343f, 0.6657f, 0.25f}, 2, {third, two_thirds, 0.25f}},     // 2c
+      {"P 63/m m c", {0.3343f, 0.6657f, 0.2509f}, 2, {third, two_thirds, 0.25f}},   // 2c
+      {"P 63/m m c", {0.3345f, 0.6657f, 0.33f}, 12, {0.3344f, 0.6656f, 0.33f}},     // 12k x,-x,z, off the axis
+      {"P -3 m 1", {0.33341f, 0.66659f, 0.25f}, 2, {third, two_thirds, 0.25f}},     // 2d
+      {"P 63/m", {0.333f, 0.667f, 0.02f}, 4, {third, two_thirds, 0.02f}},           // 4f
+      {"P 3 2 1", {0.333f, 0.667f, 0.2f}, 2, {third, two_thirds, 0.2f}},            // 2d
+      {"P 3 2 1", {0.3345f, 0.667f, 0.2f}, 6, {0.3345f, 0.667f, 0.2f}},             // general
+      {"P 6/m m m", {0.2f, 0.399f, 0.0f}, 6, {0.1995f, 0.399f, 0.0f}},              // 6l
+      {"P 6/m m m", {0.2f, 0.3975f, 0.0f}, 12, {0.2f, 0.3975f, 0.0f}},              // 12p, 0.00125 off 6l
+      {"P 63/m m c", {0.041f, 0.081f, 0.25f}, 6, {0.0405f, 0.081f, 0.25f}},         // 6h
+      {"P 63/m m c", {0.041f, 0.085f, 0.25f}, 12, {0.041f, 0.085f, 0.25f}},         // 12j
+      {"P 63/m m c", {0.041f, 0.085f, 0.2515f}, 24, {0.041f, 0.085f, 0.2515f}},     // general
+      {"P a -3", {0.00038f, 0.00011f, 0.0005f}, 4, {0, 0, 0}},                      // 4a
+      {"P a -3", {0.0025f, 0.0003f, 0.0002f}, 24, {0.0025f, 0.0003f, 0.0002f}},     // general
+      {"P -1", {0.0009f, 0, 0}, 1, {0, 0, 0}},
+      {"P -1", {1.0009f, -0.0002f, 0.4995f}, 1, {1, 0, 0.5f}},                      // another cell
+      {"P -1", {0.0011f, 0, 0}, 2, {0.0011f, 0, 0}},
+      {"F m -3 m", {0.2509f, 0.25f, 0.2492f}, 8, {0.25f, 0.25f, 0.25f}},            // 8c
+      {"F m -3 m", {0.2512f, 0.2512f, 0.2512f}, 32, {0.2512f, 0.2512f, 0.2512f}},   // 32f, 0.0012 off 8c
+      {"I a -3 d", {0.1255f, 0, 0.2495f}, 24, {0.125f, 0, 0.25f}},                  // 24c
+  };
+  for (const auto& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(c.group, g);
+    ASSERT_FALSE(symm_error) << c.group << symm_error_text;
+    const std::string where = c.group + " " + std::to_string(c.x[0]) + "," + std::to_string(c.x[1]) + "," +
+                              std::to_string(c.x[2]);
+    const Vec3<float> site = get_site_position(c.x, g);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(site[i], c.site[i], 2.0e-6f) << where;
+    EXPECT_EQ(get_multip_pos(c.x, g), c.multiplicity) << where;
+    EXPECT_EQ(get_multip_pos(site, g), c.multiplicity) << where;
+    EXPECT_FLOAT_EQ(get_occ_site(c.x, g), float(c.multiplicity) / float(g.Multiplicity)) << where;
+    int mult = 0;
+    std::vector<Vec3<float>> orbit;
+    get_orbit(c.x, g, mult, orbit);
+    EXPECT_EQ(mult, c.multiplicity) << where;
+    int order = 0;
+    std::vector<int> ops;
+    std::vector<Vec3<float>> shifts;
+    get_stabilizer(c.x, g, order, ops, shifts);
+    EXPECT_EQ(order * c.multiplicity, g.Multiplicity) << where;
+  }
 }
 
 namespace {

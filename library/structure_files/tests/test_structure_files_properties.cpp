@@ -7,6 +7,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>  // any_of, count
+#include <array>
 #include <cctype>     // isdigit
 #include <cmath>      // pow, fabs
 #include <cstdint>
@@ -184,13 +185,45 @@ Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
   a.label = *label();
   a.chem_symbol = *element();
   a.scatterer_symbol = a.chem_symbol;
-  for (std::size_t k = 0; k < 3; ++k) {
-    // Mostly in and around the cell, sometimes far out (a value wider than
-    // the usual fields).
-    a.x[k] = *rc::gen::weightedOneOf<float>({{6, real_between(-1.0, 2.0)}, {1, real_between(-3000.0, 3000.0)}});
-    a.x_std[k] = *deviation();
+  // A position whose site the digits its deviations leave would change (one
+  // at the edge of the site tolerance) reads back on another site: it is
+  // drawn again.
+  const auto site_kept_by_digits = [&](const Structure_Atom_Type& atom) {
+    // Each coordinate as its digits may write it: the multiples of its last
+    // unit on either side, or a rounding of its last digit.
+    std::array<std::array<float, 2>, 3> written{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double unit = 2.0 * structure_files_test::half_unit_of_deviation(atom.x_std[k]);
+      const double x = atom.x[k];
+      const double edge = 2.0e-6 * std::max(1.0, std::fabs(x));
+      written[k] = unit > 0.0 ? std::array<float, 2>{static_cast<float>(std::floor(x / unit) * unit),
+                                                     static_cast<float>(std::ceil(x / unit) * unit)}
+                              : std::array<float, 2>{static_cast<float>(x - edge), static_cast<float>(x + edge)};
+    }
+    for (int combination = 0; combination < 8; ++combination) {
+      const std::array<float, 3> y{written[0][combination & 1], written[1][combination >> 1 & 1],
+                                   written[2][combination >> 2 & 1]};
+      if (cs::get_multip_pos(y, group) != atom.mult) return false;
+    }
+    return true;
+  };
+  for (int tries = 0;; ++tries) {
+    RC_PRE(tries < 20);
+    for (std::size_t k = 0; k < 3; ++k) {
+      // Mostly in and around the cell, sometimes far out (a value wider
+      // than the usual fields).
+      a.x[k] = *rc::gen::weightedOneOf<float>({{6, real_between(-1.0, 2.0)}, {1, real_between(-3000.0, 3000.0)}});
+      a.x_std[k] = *deviation();
+    }
+    // An atom drawn within the site tolerance of a special position is
+    // placed on it, as the readers place it; its coordinates, tied by the
+    // site, are written whole (no deviation to round them to), so that the
+    // file gives back the same site.
+    const std::array<float, 3> drawn = a.x;
+    a.mult = detail::place_on_site(a, group);
+    if (a.x != drawn) a.x_std = {};
+    if (group.Multiplicity < 1 || site_kept_by_digits(a)) break;
   }
-  a.mult = detail::site_multiplicity(a.x, group);
   a.occ = *occupancy();
   a.occ_std = *deviation();
   if (*rc::gen::inRange(0, 3) == 0) {
@@ -293,10 +326,16 @@ std::string difference(const Structure& back, const Structure& s, const std::vec
     const std::string at = "atom " + std::to_string(i + 1) + " [" + a.label + "]: ";
     if (b.label != labels[i]) return at + "label [" + b.label + "] for [" + labels[i] + "]";
     if (b.chem_symbol != a.chem_symbol) return at + "element " + b.chem_symbol + " for " + a.chem_symbol;
+    // Moved into the cell, a position on a special position is placed on
+    // it again from the coordinates written, which single precision holds
+    // closer to the cell than the far ones.
+    std::array<float, 3> written = a.x;
+    bool moved = false;
+    for (float& x : written)
+      if (rules.far_coordinates_into_cell && std::fabs(x) > 5.0f) x -= std::floor(x), moved = true;
+    if (moved && a.mult < s.group.Multiplicity) written = cs::get_site_position(written, s.group);
     for (std::size_t k = 0; k < 3; ++k)
-      if (const float x = rules.far_coordinates_into_cell && std::fabs(a.x[k]) > 5.0f ? a.x[k] - std::floor(a.x[k])
-                                                                                      : a.x[k];
-          !as_written(b.x[k], x, rules.deviations ? a.x_std[k] : 0.0f))
+      if (const float x = written[k]; !as_written(b.x[k], x, rules.deviations ? a.x_std[k] : 0.0f))
         return at + "x" + std::to_string(k + 1) + " " + number_text(b.x[k]) + " for " + number_text(a.x[k]) + "(" +
                number_text(a.x_std[k]) + ")";
     // The CIF occupancy is the chemical one, the factor times M/m (m of the

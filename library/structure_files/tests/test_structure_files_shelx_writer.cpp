@@ -128,7 +128,7 @@ TEST(ShelxWriter, EveryGroupIsWrittenAndReadBack) {
     std::string reason;
     ASSERT_TRUE(detail::try_group(c.symbol, s.group, c.generators, c.symbol.empty() ? "GEN" : "", reason))
         << c.symbol << ": " << reason;
-    for (auto& a : s.atoms.atom) a.mult = detail::site_multiplicity(a.x, s.group);
+    for (auto& a : s.atoms.atom) a.mult = detail::place_on_site(a, s.group);
     const std::vector<std::string> lines = shx_symmetry_lines(s.group);
     EXPECT_EQ(lines.front(), c.latt) << c.symbol;
     const Structure back = through_shelx(s, "group");
