@@ -125,6 +125,25 @@ bool read_kept(int atom, int first, std::size_t fields, std::size_t kept, bool c
   return true;
 }
 
+// Why the engine cannot place a body whose KIND is `kind`, blank when it
+// can: it places the kinds 0 (spherical), 1 (Cartesian) and 2 (cylindrical)
+// and takes the conversions to them; a body given by distances, bond
+// angles and torsion angles (KIND 3, a Z-matrix, whose reference atoms the
+// body line does not name) it does not build.
+std::string kind_refusal(int kind) {
+  switch (kind) {
+    case 0: case 1: case 2: case -1: case -2: case -10: case -12: case -20: case -21: return {};
+    case 3:
+      return "its rigid body is given in distances, bond angles and torsion angles (KIND 3), which the engine does "
+             "not place; give its atoms as KIND 0 (spherical), 1 (Cartesian) or 2 (cylindrical), as tesklar writes "
+             "them";
+    default:
+      return "KIND " + std::to_string(kind) +
+             " of its rigid body is none of 0 (spherical), 1 (Cartesian), 2 (cylindrical) and their conversions "
+             "-1, -2, -10, -12, -20, -21";
+  }
+}
+
 }  // namespace
 
 bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
@@ -171,6 +190,12 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
                                    " of the 7 values c1 c2 c3 X0 Y0 Z0 CHI",
                                " The atoms of one body are numbered on from its first atom (number 1); a further "
                                "atom of it needs another number",
+                               " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                   " !"});
+        return false;
+      }
+      if (const std::string refusal = kind_refusal(A.Mag[i]); !refusal.empty()) {
+        Set_Reader_Error(100, {Atom_Error_Text(n) + ": " + refusal,
                                " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
                                    " !"});
         return false;

@@ -274,7 +274,7 @@ bool read_pattern_instrument(int p) {
 bool detail::Usable_Bank_Value(float value) { return (value > 0.0f && value < 2.0f) || (value > 2.0f && value < 180.0f); }
 
 namespace {
-int refined_count_line = 0;
+int refined_count_line = Run_Record(refined_count_line);
 }  // namespace
 
 int Refined_Parameter_Count_Line() { return refined_count_line; }

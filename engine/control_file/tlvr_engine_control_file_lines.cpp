@@ -37,15 +37,15 @@ struct Line_Reader_State {
   bool given_back = false;  // the next read returns last_line
   int listing_unit = 0;     // debug_unit while the listing is open
 };
-Line_Reader_State reader;
+Line_Reader_State reader = Run_Record(reader);
 
 // What is being read, innermost last (Reading_Context).
-std::vector<std::string> reading_contexts;
+std::vector<std::string> reading_contexts = Run_Record(reading_contexts);
 
 // The texts of the real values read whose single-precision copy rounds
 // them, by that copy (Text_Read_For); an empty text marks a copy that two
 // values share.
-std::map<float, std::string> texts_read;
+std::map<float, std::string> texts_read = Run_Record(texts_read);
 
 // Keeps the text of every word of a data line that is a real number a float
 // cannot hold exactly.

@@ -29,8 +29,8 @@ namespace {
 // The file the last powder CIF of the run went to and the block names it
 // holds: a call for the same file appends its block, any other starts a new
 // file.
-std::string last_file;
-std::set<std::string> file_block_names;
+std::string last_file = Data_Record(last_file);
+std::set<std::string> file_block_names = Data_Record(file_block_names);
 
 std::string padded(std::string_view s, std::size_t width) {
   std::string r(s);
@@ -267,6 +267,14 @@ void profile_loop(std::vector<std::string>& L, int n) {
   L.emplace_back(" ");
 }
 
+// F^2 measured as the reflection analysis gave it: the calculated F^2 times
+// the reflection's share of the observed intensity, Iobs / Icalc of the
+// listing; 0 for a reflection it did not analyse.
+float squared_meas(int r, int n) {
+  const std::vector<float>& f2 = at1(Final_Output_Results.Squared_F_Measured, n);
+  return r >= 1 && static_cast<std::size_t>(r) <= f2.size() ? f2[static_cast<std::size_t>(r - 1)] : 0.0f;
+}
+
 void reflection_loop(std::vector<std::string>& L, int n) {
   L.push_back(padded("loop_", 31));
   for (std::string_view t : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
@@ -285,6 +293,9 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     const float p = R.REFS(r, 2, n);
     if (pattern_files::In_Excluded_Region(n, p) || p < low || p > high) continue;
     const Reflection_Code c = Unpack_Reflection_Code(R.IREFS(r, n));
+    // One row per reflection: the entry of the second wavelength is a copy
+    // of the first's at another place, not a reflection of its own.
+    if (c.wavelength != 1) continue;
     std::string line;
     const int ivk = R.IHKL(r, n);
     const bool phase_known = c.phase >= 1 && c.phase <= Max_Phases;
@@ -297,7 +308,7 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     } else {
       line = fio::fmt("(3I4)", c.hkl[0], c.hkl[1], c.hkl[2]);
     }
-    line += fio::fmt("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", R.FOBS(r, n), R.FF(r, n),
+    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", squared_meas(r, n), R.FF(r, n),
                      R.FHASEN(r, n) * 57.29578f, R.REFS(r, 4, n));
     L.push_back(std::move(line));
   }

@@ -29,7 +29,7 @@ void negative_width_line(const char* lead, float tth, int phase, const char* tai
 
 namespace profile_internal {
 
-Reflection_Ring Ring;
+Reflection_Ring Ring = Data_Record(Ring);
 
 void Reflection_Ring::prepare(int overlap, int parameters) {
   // Unchanged from one reflection to the next of a pass, while the blocks

@@ -214,6 +214,18 @@ inline void calculate_pattern(const Program_Directory& dir, const std::string& c
   ASSERT_TRUE(fs::exists(dir.run() / data));
 }
 
+// The points of a calculated X, Y, sigma file (the generator's, under its
+// six heading lines): x and y.
+inline std::vector<std::array<double, 2>> calculated_points(const fs::path& file) {
+  std::vector<std::array<double, 2>> points;
+  std::istringstream in(file_text(file));
+  std::string line;
+  for (int k = 0; k < 6; ++k) std::getline(in, line);
+  double x = 0, y = 0, sigma = 0;
+  while (in >> x >> y >> sigma) points.push_back({x, y});
+  return points;
+}
+
 // The point lines of a profile file of the column layout (Prf 3): lines of
 // five numbers, x, Yobs, Ycalc, the difference and the background.
 inline std::vector<std::array<double, 5>> profile_points(const fs::path& prf) {

@@ -641,7 +641,10 @@ TEST(ConsoleEndToEnd, ACalculationsRewriteKeepsItsDataName) {
 // A data file named on the command line: the single-pattern layout reads it;
 // a control file of the NPATT layout names the data file of each pattern
 // itself, so the one named is not used, and the screen says so and names the
-// file read. A name the control file gives too, or none, says nothing.
+// file read. A name the control file gives too, or none, says nothing. The
+// single-pattern layout with the comment the engine writes there ("! Files
+// => DAT-file: ..." under a COMM title) names its data file as well: the run
+// reads that file, says so, and its rewrite keeps the name.
 TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
   std::string npatt = filled(rock_salt_calculation_pcr, {{"job", "2"}});
   const std::string blank_name = "!File names of data(patterns) files\n\n";
@@ -676,6 +679,30 @@ TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(screen_has_prefix(run, " => Reading intensity file of pattern  1  other.dat")) << run.output;
   EXPECT_FALSE(screen_has_prefix(run, " => The data file named on the command line")) << run.output;
+
+  const std::string files_comment = "! Files => DAT-file: si.dat,  PCR-file: si";
+  for (const Case& c : std::vector<Case>{{{"si", "other.dat"}, true}, {{"si", "si.dat"}, false}, {{"si"}, false}}) {
+    SCOPED_TRACE("the Files comment, " + (c.arguments.size() > 1 ? c.arguments[1] : "no data file"));
+    const Program_Directory named;
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    pcr = "COMM " + pcr.substr(0, pcr.find('\n') + 1) + files_comment + "\n" + pcr.substr(pcr.find('\n') + 1);
+    named.write("si.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", named.run() / "si.dat");
+    named.write("other.dat", "not a pattern\n");
+    const Program_Result named_run = named.start(px2k, c.arguments);
+    ASSERT_EQ(named_run.status, 0) << named_run.output;
+    const Lines screen = named_run.lines();
+    EXPECT_TRUE(screen_has_prefix(named_run, " => Reading intensity file of pattern  1  si.dat")) << named_run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(),
+                         " => The data file named on the command line, other.dat, is not used: the control file "
+                         "names the data file of each pattern"),
+              c.said ? 1 : 0)
+        << named_run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), " => Data file read: si.dat"), c.said ? 1 : 0)
+        << named_run.output;
+    const Lines rewritten = lines_of(file_text(named.run() / "si.pcr"));
+    EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), files_comment), 1) << file_text(named.run() / "si.pcr");
+  }
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
@@ -1745,11 +1772,21 @@ TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
     bool crowded;         // the demo's atom in P 1 of 8.425 A, one cycle
   };
   const std::string reflections = "MaxREFLX = 60000 ! reflections\nMaxPARAM = 500 ! parameters\n";
+  // The line advised holds a quarter more than the count, the room of a
+  // refinement that remakes its lists: 168 overlaps advise 210.
   const std::vector<Case> cases = {
       {"MaxOVERL", "MaxPOINT = 200000 ! points\n" + reflections + "MaxOVERL = 2 ! overlaps\n", "",
-       "MaxOVERL = 168  ! reflections that reach one point", true},
+       "MaxOVERL = 210  ! reflections that reach one point", true},
       {"MaxPOINT", "MaxPOINT = 2000 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", " (the 2000 points and ",
        "", false},
+      // A limit far below the pattern: its points are advised with room for
+      // the reflections that share their rows.
+      {"MaxPOINT", "MaxPOINT = 100 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", "", "", false},
+      // A list that outgrows MaxREFLX is counted to its end (12 entries, two
+      // spare): one step, not one more at each run.
+      {"MaxREFLX", "MaxPOINT = 200000 ! points\nMaxREFLX = 5  ! x\nMaxPARAM = 500 ! parameters\n"
+                   "MaxOVERL = 2024 ! overlaps\n",
+       "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
@@ -1796,22 +1833,85 @@ TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
   }
 }
 
-// The generator writes x with the decimals its step needs: every x reads
-// back as its own point, the step whole, and px2k reads the file.
+// A list that a later cycle remakes larger than a limit of the dimension
+// file (the demo's widths started at a third of theirs, MaxOVERL holding
+// just the reflections that reach one point at the start): the run ends
+// with the parameters of the cycle before, keeps them in silicon.new (the
+// control file stays as it was), says why with the advice, and ends with
+// status 1; the advised line then holds the run.
+TEST(ConsoleEndToEnd, AListALaterCycleOutgrowsEndsTheRunWithTheCycleBeforeKept) {
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  const std::string pcr = replaced(file_text(demo_dir / "silicon.pcr"), "   0.012000  -0.009000   0.007000",
+                                   "   0.004000  -0.003000   0.002300");
+  dir.write("silicon.pcr", pcr);
+  const auto dimension_file = [&](const std::string& overlaps) {
+    dir.write("pradex.dim", "MaxPOINT = 200000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
+                            "parameters\nMaxOVERL = " + overlaps + " ! overlaps\n");
+  };
+  // What the start needs, as a limit of 1 says it.
+  dimension_file("1");
+  const Program_Result counted = dir.start(px2k, {"silicon"});
+  ASSERT_NE(counted.status, 0) << counted.output;
+  const std::string head = "holds fewer than the ";
+  const std::size_t at = counted.output.find(head);
+  ASSERT_NE(at, std::string::npos) << counted.output;
+  const int start_need = std::stoi(counted.output.substr(at + head.size()));
+  ASSERT_GE(start_need, 2);
+
+  dimension_file(std::to_string(start_need));
+  const Program_Result stopped = dir.start(px2k, {"silicon"});
+  EXPECT_NE(stopped.status, 0) << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => The run stopped in cycle ")) << stopped.output;
+  EXPECT_NE(stopped.output.find(": MaxOVERL = " + std::to_string(start_need) + " holds fewer than the "),
+            std::string::npos)
+      << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => The run ends with the parameters of cycle ")) << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => Write that line as:  MaxOVERL = ")) << stopped.output;
+  EXPECT_FALSE(screen_has_prefix(stopped, " => Normal end")) << stopped.output;
+  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  ASSERT_TRUE(fs::exists(dir.run() / "silicon.new"));
+  EXPECT_NE(file_text(dir.run() / "silicon.new"), pcr) << "the last cycle's parameters are kept";
+
+  // The line advised at the stop holds the run.
+  std::string advised;
+  const std::string write = " => Write that line as:  ";
+  for (const std::string& line : stopped.lines())
+    if (starts_with(line, write)) advised = line.substr(write.size());
+  dir.write("pradex.dim", "MaxPOINT = 200000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
+                          "parameters\n" + advised + "\n");
+  Program_Result run;
+  converged_run(dir, {"silicon"}, "silicon", run);
+}
+
+// The generator writes x with the decimals its step needs, each x computed
+// in double precision: every x reads back as its own point, the step whole
+// (no jitter of single-precision sums at a step of 0.000123), and px2k
+// reads the file. A step that those digits and the single precision the
+// engine reads x in cannot hold (0.000001 from 27.4) is refused, naming the
+// points, and no file is written.
 TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
   struct Case {
     std::string thmin, step, thmax;
-    int decimals;
+    int decimals;  // 0: the step is refused
   };
   // Each range holds the (111) reflection at 28.44 degrees.
   for (const Case& c : {Case{"20.0000", "0.050000", "119.9500", 4}, Case{"28.0000", "0.000050", "29.0000", 5},
-                        Case{"27.5000", "0.001250", "29.5000", 5}}) {
+                        Case{"27.5000", "0.001250", "29.5000", 5}, Case{"28.4000", "0.000123", "28.6460", 6},
+                        Case{"27.4000", "0.000001", "27.4020", 0}}) {
     SCOPED_TRACE(c.step);
     const Program_Directory dir;
     std::string pcr = file_text(demo_dir / "silicon_job2.pcr");
     pcr = with_field(with_field(with_field(pcr, 14, 7, c.thmin), 14, 8, c.step), 14, 9, c.thmax);
     dir.write("g.pcr", pcr);
     const Program_Result made = dir.start(generator, {"g", "g.dat", "5"});
+    if (c.decimals == 0) {
+      EXPECT_NE(made.status, 0) << made.output;
+      EXPECT_NE(made.output.find("cannot be written: points"), std::string::npos) << made.output;
+      EXPECT_NE(made.output.find("g.dat was not written"), std::string::npos) << made.output;
+      EXPECT_FALSE(fs::exists(dir.run() / "g.dat"));
+      continue;
+    }
     ASSERT_EQ(made.status, 0) << made.output;
     const Lines rows = lines_of(file_text(dir.run() / "g.dat"));
     ASSERT_GT(rows.size(), 8u);

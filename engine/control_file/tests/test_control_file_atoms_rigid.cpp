@@ -132,7 +132,6 @@ TEST_F(RigidBodyAtomLines, NegativeKindsAndDegConvertOnEveryAtomOfTheBody) {
       {"spherical to cylindrical in degrees", 1, -2, "2 90 90", 2.0f, 90.0f, 0.0f, 1, 2, 0.5f},
       {"cylindrical to Cartesian in degrees", 1, -21, "2 90 1", 0.0f, 2.0f, 1.0f, 1, 1, 0.5f},
       {"cylindrical to spherical in degrees", 1, -20, "2 0 2", std::sqrt(8.0f), 45.0f, 0.0f, 1, 0, 0.5f},
-      {"an unknown negative kind stays", 1, -7, "1 2 3", 1.0f, 2.0f, 3.0f, 1, -7, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +208,14 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
       {"a free atom's line cut after y", {"O    O   0.1 0.2"}, 1, 100,
        " Atom O of phase  1: its line gives 2 of the 5 numbers x, y, z, Biso and Occ after the label and the type"},
       {"the file ends inside a further atom", cut, 2, 0, ""},
+      // Kinds the engine does not place are refused at their body line, not
+      // placed as if spherical.
+      {"a body given as a Z-matrix (KIND 3)", body(1, 3, "1.5 109.5 120", "0 0 0"), 2, 100,
+       " Atom C1: its rigid body is given in distances, bond angles and torsion angles (KIND 3), which the engine "
+       "does not place"},
+      {"a kind that is none", body(1, -7, "1 2 3", "0 0 0"), 2, 100,
+       " Atom C1: KIND -7 of its rigid body is none of 0 (spherical), 1 (Cartesian), 2 (cylindrical)"},
+      {"a kind above the last", body(1, 4, "1 2 3", "0 0 0"), 2, 100, " Atom C1: KIND 4 of its rigid body"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
