@@ -13,8 +13,9 @@
 // fits, else in a wider field (a count of 1e10 is no row of stars). A
 // calculated value that no count can stand for (not finite, or beyond 1e15,
 // where counting noise means nothing for single-precision counts) is
-// refused, naming its point, and no file is written. x is computed in double
-// precision from the first x and the step of the control file and written
+// refused, naming its point, and no file is written. x of the range is
+// computed in double precision from the first x and the step of the control
+// file (the points of a data file are kept as they are) and written
 // with the decimals its step needs; a step that those digits, or the single
 // precision the engine reads x in, cannot tell from 0 is refused, naming the
 // two points, and no file is written.
@@ -113,16 +114,27 @@ int main(int argc, char** argv) {
     }
     return d;
   };
-  const double first_x = Pattern_Slot(pattern).Thmin, step = Pattern_Slot(pattern).Step;
+  // The first x and the step as the control file writes them (the decimal
+  // numbers the engine holds in single precision).
+  const auto as_written = [](float v) { return std::stod(fio::detail::shortest_text(v)); };
+  const double first_x = as_written(Pattern_Slot(pattern).Thmin), step = as_written(Pattern_Slot(pattern).Step);
   const int decimals = std::max(decimals_of(first_x), decimals_of(step));
   const std::string x_field = "F" + std::to_string(decimals + 7) + "." + std::to_string(decimals);
   const std::string x_format = "(" + x_field + ",F12.1,F10.2)";
-  // The grid in double precision (the engine's points are single-precision
-  // sums, which jitter at small steps), each x as it is written and as the
-  // engine's reader takes it back: every point must stand apart from the one
-  // before it in the direction of the step.
+  // The grid of the range in double precision (the engine makes its points
+  // as single-precision sums, which jitter at small steps); points the
+  // control file's data file gave (a grid that is not the range's) are
+  // written as they are. Each x as it is written and as the engine's reader
+  // takes it back must stand apart from the one before it in the direction
+  // of the step.
   std::vector<double> grid(profile.size());
-  for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = first_x + static_cast<double>(i) * step;
+  bool range_grid = true;
+  for (std::size_t i = 0; i < grid.size() && range_grid; ++i) {
+    const float engine_x = Pattern_Slot(pattern).Thmin + static_cast<float>(i) * Pattern_Slot(pattern).Step;
+    range_grid = static_cast<double>(engine_x) == profile[i].first;
+  }
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    grid[i] = range_grid ? first_x + static_cast<double>(i) * step : profile[i].first;
   const auto written_x = [&x_field](double x) { return fio::fmt("(" + x_field + ")", x); };
   float previous_read = 0.0f;
   for (std::size_t i = 0; i < grid.size(); ++i) {

@@ -114,7 +114,7 @@ void list_points(int p, int npts) {
   if (Refinement_Control.Current_Cycle > 1)
     throw Limit_Exceeded{"MaxOVERL = " + std::to_string(overlap) + " holds fewer than the " + std::to_string(count) +
                          " reflections that reach point " + std::to_string(point) + " of pattern " +
-                         std::to_string(p) + " in cycle " + std::to_string(Refinement_Control.Current_Cycle)};
+                         std::to_string(p)};
   Stop_Warning_Box(excessive_overlap_text, 1);
   Stop_Program(excessive_overlap_text);
 }

@@ -61,8 +61,7 @@ void listing(const std::string& line) {
   }
   if (remade && Refinement_Control.Current_Cycle > 1)
     throw Limit_Exceeded{"MaxREFLX = " + std::to_string(max_reflx) + " holds fewer than the " +
-                         std::to_string(at_least) + " reflections the list of cycle " +
-                         std::to_string(Refinement_Control.Current_Cycle) + " needs"};
+                         std::to_string(at_least) + " reflections its list needs"};
   Stop_Warning_Box(too_many_text, 1);
   Stop_Program(too_many_text);
 }

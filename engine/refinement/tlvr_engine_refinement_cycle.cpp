@@ -721,7 +721,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       // calculated, which the run keeps in code.new, and says why.
       if (!before_shifts) throw;
       const std::string reason = "the run stopped in cycle " + std::to_string(cycle) + ": " + limit.why;
-      cycle_internal::Listing_And_Screen(" => " + reason);
+      cycle_internal::Listing_And_Screen(" => The run stopped in cycle " + std::to_string(cycle) + ": " + limit.why);
       diverged_because(reason);
       before_shifts->put_back();
       shifts_not_calculated = false;

@@ -347,7 +347,7 @@ TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADim
   EXPECT_TRUE(screen_has_prefix(limited, " => MaxPOINT = 100000 (line 1 of the dimension file pradex.dim in the "
                                          "working directory) holds fewer than the 144445 needed"))
       << limited.output;
-  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 144445  ! points of one pattern"))
+  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 180556  ! points of one pattern"))
       << limited.output;
   EXPECT_EQ(file_text(dir.run() / "big.pcr"), refine);
 }
@@ -1383,7 +1383,8 @@ std::string shifted_pattern(double shift) {
 // A series of the demo's pattern in which one file lies 0.8 degrees below
 // it, so that its run diverges (its shifts carry every peak off the
 // points): that run is marked on the screen with why, after its line, and
-// after its block in the sequential-results file; the others are not; the
+// in its place in the sequential-results file, with no block of its values;
+// the others are not; the
 // series ends with the status of a failure and a last line that says so.
 // The series of good files alone ends normally, with no mark.
 TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
@@ -1424,8 +1425,9 @@ TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
           << run.output;
       EXPECT_FALSE(screen_has_prefix(run, " => Normal end")) << run.output;
     }
-    // The sequential-results file: one block per run, the failed one
-    // followed by the line that says why, before the next block.
+    // The sequential-results file: one block per run that ended normally;
+    // the failed one gives no block (its values are no result), only the
+    // line that says why, in its place in the series.
     const Lines seq = lines_of(file_text(dir.run() / "si.seq"));
     std::vector<std::string> order;
     for (const std::string& l : seq) {
@@ -1437,10 +1439,11 @@ TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
     }
     std::vector<std::string> expected;
     for (std::size_t k = 0; k < c.shifts.size(); ++k) {
-      expected.push_back("block");
       const std::string file = "si" + std::to_string(k + 1) + ".dat";
       if (std::find(c.failed.begin(), c.failed.end(), file) != c.failed.end())
         expected.push_back("ABNORMAL_END  " + file);
+      else
+        expected.push_back("block");
     }
     EXPECT_EQ(order, expected);
   }
@@ -1834,16 +1837,20 @@ TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
 }
 
 // A list that a later cycle remakes larger than a limit of the dimension
-// file (the demo's widths started at a third of theirs, MaxOVERL holding
-// just the reflections that reach one point at the start): the run ends
+// file (the demo's widths started at a third of theirs and each peak's
+// window 60 widths wide, so that the windows of neighbouring peaks come to
+// overlap as the widths grow; MaxOVERL holding just the reflections that
+// reach one point at the start): the run ends
 // with the parameters of the cycle before, keeps them in silicon.new (the
 // control file stays as it was), says why with the advice, and ends with
 // status 1; the advised line then holds the run.
 TEST(ConsoleEndToEnd, AListALaterCycleOutgrowsEndsTheRunWithTheCycleBeforeKept) {
   const Program_Directory dir;
   fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
-  const std::string pcr = replaced(file_text(demo_dir / "silicon.pcr"), "   0.012000  -0.009000   0.007000",
-                                   "   0.004000  -0.003000   0.002300");
+  const std::string pcr =
+      replaced(replaced(file_text(demo_dir / "silicon.pcr"), "   0.012000  -0.009000   0.007000",
+                        "   0.004000  -0.003000   0.002300"),
+               "   70.000  10.0000  0.0000", "   70.000  60.0000  0.0000");
   dir.write("silicon.pcr", pcr);
   const auto dimension_file = [&](const std::string& overlaps) {
     dir.write("pradex.dim", "MaxPOINT = 200000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
@@ -1888,7 +1895,7 @@ TEST(ConsoleEndToEnd, AListALaterCycleOutgrowsEndsTheRunWithTheCycleBeforeKept) 
 // in double precision: every x reads back as its own point, the step whole
 // (no jitter of single-precision sums at a step of 0.000123), and px2k
 // reads the file. A step that those digits and the single precision the
-// engine reads x in cannot hold (0.000001 from 27.4) is refused, naming the
+// engine reads x in cannot hold (0.000001 from 28.44) is refused, naming the
 // points, and no file is written.
 TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
   struct Case {
@@ -1898,7 +1905,7 @@ TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
   // Each range holds the (111) reflection at 28.44 degrees.
   for (const Case& c : {Case{"20.0000", "0.050000", "119.9500", 4}, Case{"28.0000", "0.000050", "29.0000", 5},
                         Case{"27.5000", "0.001250", "29.5000", 5}, Case{"28.4000", "0.000123", "28.6460", 6},
-                        Case{"27.4000", "0.000001", "27.4020", 0}}) {
+                        Case{"28.4400", "0.000001", "28.4700", 0}}) {
     SCOPED_TRACE(c.step);
     const Program_Directory dir;
     std::string pcr = file_text(demo_dir / "silicon_job2.pcr");
@@ -1977,8 +1984,8 @@ TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
   const double sigma_v = std::stod(sigma_text);
   const double unit = std::pow(10.0, -static_cast<double>(sigma_text.size() - sigma_text.find('.') - 1));
   EXPECT_NEAR(sigma_v, 3.0 * a->value * a->value * a->sigma, 0.5 * unit + 1.0e-3 * sigma_v) << *volume;
-  // The atom line: "Si   0.12500(   0) ... 0.45376(  48) ...", B in the
-  // decimals that show its deviation.
+  // The atom line: "Si   0.12500(   0) ... 0.425( 49) ...", B in the
+  // decimals that show its deviation, the deviation rounded.
   const auto atom = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return starts_with(l, " Si  "); });
   ASSERT_NE(atom, sum.end());
   EXPECT_EQ(atom->find('*'), std::string::npos) << *atom;
@@ -1993,7 +2000,9 @@ TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
   const int decimals = static_cast<int>(value.size() - value.find('.') - 1);
   const long long esd = std::stoll(b_text.substr(b_text.find('(') + 1));
   EXPECT_GT(esd, 0) << *atom;
-  EXPECT_EQ(esd, static_cast<long long>(std::trunc(b->sigma * std::pow(10.0, decimals) + 1.0e-6))) << *atom;
+  // Rounded at the value's last decimal, as the value is (0.425( 49) for
+  // 0.42503 +/- 0.04877).
+  EXPECT_EQ(esd, std::llround(b->sigma * std::pow(10.0, decimals))) << *atom;
   EXPECT_NEAR(std::stod(value), b->value, 0.5 * std::pow(10.0, -decimals) + 1.0e-7) << *atom;
 }
 

@@ -169,7 +169,7 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
 // file's parameters: a rerun of the demo's rewritten file begins at it and
 // says nothing of it. A named Chi2 that no longer describes them (1.0 put
 // into the demo, which starts from a = 5.425; the rewritten file with its
-// zero then moved to 0.05 and fixed, as a user edits it) gives way to the
+// B then fixed at 1.5, as a user edits it) gives way to the
 // run's own first cycle, and the screen says so: the run, better at its end
 // than at its start though above 1.2 times the Chi2 named, saves its values
 // in the control file, not in silicon.new.
@@ -180,7 +180,7 @@ TEST(ConsoleDivergence, TheChi2AFileNamesJudgesTheRunWhileItDescribesTheFile) {
     bool said;
   };
   for (const Case c : {Case{"the rewritten file run again", false}, Case{"a Chi2 of 1.0 put into the demo", true},
-                       Case{"the rewritten file with its zero moved and fixed", true}}) {
+                       Case{"the rewritten file with its B fixed at 1.5", true}}) {
     SCOPED_TRACE(c.what);
     const Program_Directory dir;
     fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
@@ -193,14 +193,15 @@ TEST(ConsoleDivergence, TheChi2AFileNamesJudgesTheRunWhileItDescribesTheFile) {
       ASSERT_EQ(first.status, 0) << first.output;
       pcr = file_text(dir.run() / "silicon.pcr");
       ASSERT_GT(named_chi2(dir.run() / "silicon.pcr"), 0.0);
-      if (std::string(c.what) == "the rewritten file with its zero moved and fixed") {
-        Lines lines = lines_of(pcr);
-        const auto zero = std::find_if(lines.begin(), lines.end(),
-                                       [](const std::string& l) { return starts_with(l, "!  Zero    Code"); });
-        ASSERT_NE(zero, lines.end());
-        *(zero + 1) = "  0.05000    0.0" + (zero + 1)->substr(16);
-        pcr.clear();
-        for (const std::string& l : lines) pcr += l + "\n";
+      if (std::string(c.what) == "the rewritten file with its B fixed at 1.5") {
+        // B of silicon (the last parameter, 9) fixed at 1.5.
+        const Lines lines = lines_of(pcr);
+        const auto atom = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return starts_with(l, "Si     SI "); });
+        ASSERT_NE(atom, lines.end());
+        const int at = static_cast<int>(atom - lines.begin()) + 1;
+        pcr = with_field(with_field(pcr, at, 6, "1.50000"), at + 1, 4, "0.00");
+        pcr = replaced(pcr, "      9    !Number of refined parameters", "      8    !Number of refined parameters");
       }
     }
     dir.write("silicon.pcr", pcr);

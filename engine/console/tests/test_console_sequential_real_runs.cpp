@@ -117,7 +117,7 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
        "extension with the code of the data files, e.g. si.xy)",
        true},
       {"a data file that cannot be read", {"si3.dat"},
-       "the run stopped: ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=si3 Unit: 4: the "
+       "the run stopped: Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=si3 Unit: 4: the "
        "data file si3.dat cannot be read",
        true},
   };

@@ -5,9 +5,9 @@ user of the suite opens them:
     /usr/bin/python3 check_refinement_files.py <px2k> <generator> <rutile_pattern.pcr> <folder> <reader>
 
 The pattern is the guide's rutile calculation (docs/examples/rutile_pattern.pcr,
-Cu Ka1 + Ka2) with a scale a hundred times larger, so that the strongest
-reflections hold more than 10^6 counts, made by the generator with counting
-noise; the refinement starts from a cell, zero, scale, widths, oxygen
+Cu Ka1 + Ka2), made by the generator with counting noise; for the numpy
+reader with a scale three hundred times larger, so that the strongest
+reflections hold more than 10^6 counts. The refinement starts from a cell, zero, scale, widths, oxygen
 position and B a little off and asks for the powder CIF and the VESTA file
 (Rpa -1), the reflection file (Hkl 1) and the SHELX inputs (Fou 2: the
 instruction file and its reflection list, HKLF 3), then runs again with the
@@ -18,15 +18,17 @@ sequential-results file (Rpa -2). The reader is one of:
   Icalc of the listing, the d-spacing that of the listing;
 - pycifrw (python3-pycifrw): the same through PyCifRW;
 - numpy (python3-numpy): every row of rutile.hkl splits into its eleven
-  numbers (no glued fields at 10^6 counts and more) equal to the listing's,
-  and every parameter row of rutile.seq gives the refined value and its
+  numbers (no glued fields at 10^6 counts and more), those of each
+  reflection's Ka1 row equal to the listing's and its Ka2 row (code 2) of
+  the same reflection, and every parameter row of rutile.seq gives the refined value and its
   standard deviation of the listing in their columns;
 - cctbx (python3-cctbx): the instruction file rutile.ins reads with its
   cell, the listing's; its ZERR gives Z = 2 (the formula units of the UNIT
   line) and the cell's standard deviations of the listing; the reflection
-  list rutile.fou reads as HKLF 3, each F with a standard deviation above 0;
-  and the VESTA file's title is the control file's, with no density
-  imported that no run wrote.
+  list rutile.fou reads as HKLF 3, one entry per reflection, each F with a
+  standard deviation above 0 that the relative deviation of the listing's
+  Iobs gives; and the VESTA file's title is the control file's, with no
+  density imported that no run wrote.
 Without the reader its check exits with 77 (a skip) and says so.
 """
 
@@ -64,11 +66,13 @@ def replace_line(lines, after, new):
     sys.exit(f"the calculation has no line after '{after}'")
 
 
-def make_files(pattern_pcr, folder):
+def make_files(pattern_pcr, folder, counts):
+    """The calculation with `counts` times the guide's scale, and the
+    refinement's control file."""
     with open(pattern_pcr) as f:
         calc = f.read().split("\n")
-    # The calculation with a hundred times the scale.
-    replace_line(calc, "!  Scale        Shape1", "  4.5000       0.00000   0.00000   0.00000   0.00000   0.00000       0")
+    replace_line(calc, "!  Scale        Shape1",
+                 f"  {0.045 * counts:<13.6g}0.00000   0.00000   0.00000   0.00000   0.00000       0")
     with open(os.path.join(folder, "calc.pcr"), "w") as f:
         f.write("\n".join(calc))
     refine = list(calc)
@@ -92,7 +96,7 @@ def make_files(pattern_pcr, folder):
             refine[k] = "O      O      0.30300  0.30300  0.00000  0.70000  0.25000   0   0   0    0"
             refine[k + 1] = "               71.00    71.00     0.00    81.00      0.00"
     i = next(k for k, l in enumerate(refine) if l.startswith("!  Scale        Shape1"))
-    refine[i + 1] = "  4.3000       0.00000   0.00000   0.00000   0.00000   0.00000       0"
+    refine[i + 1] = f"  {0.043 * counts:<13.6g}0.00000   0.00000   0.00000   0.00000   0.00000       0"
     refine[i + 2] = "    91.000     0.000     0.000     0.000     0.000     0.000"
     i = next(k for k, l in enumerate(refine) if l.startswith("!       U         V          W"))
     refine[i + 1] = "   0.012000  -0.007000   0.007000   0.010000   0.030000   0.000000   0.000000    0"
@@ -226,10 +230,17 @@ def check_numpy(folder, listing, seq_listing):
         return
     if table[:, 8].max() < 1.0e6:
         fault(where, f"the strongest Iobs is {table[:, 8].max()}: the check needs one of 10^6 counts or more")
-    if len(table) != len(listing.reflections):
-        fault(where, f"{len(table)} rows, the listing gives {len(listing.reflections)} reflections")
+    ka1_rows = {(int(row[1]), int(row[2]), int(row[3])): row for row in table if int(row[0]) == 1}
+    if len(ka1_rows) != len(listing.reflections):
+        fault(where, f"{len(ka1_rows)} rows of Ka1, the listing gives {len(listing.reflections)} reflections")
     for row in table:
         key = (int(row[1]), int(row[2]), int(row[3]), int(row[0]))
+        if key[3] == 2:
+            # The Ka2 entry of a reflection: its indices, multiplicity and d.
+            partner = ka1_rows.get(key[:3])
+            if partner is None or partner[4] != row[4] or partner[5] != row[5]:
+                fault(where, f"{key} is the Ka2 entry of no Ka1 row of the same multiplicity and d")
+            continue
         r = listing.reflections.get(key)
         if r is None:
             fault(where, f"{key} is no reflection of the listing")
@@ -257,7 +268,7 @@ def check_numpy(folder, listing, seq_listing):
 
 def check_cctbx(folder, listing):
     from cctbx import xray
-    import iotbx.shelx
+    import iotbx.shelx.hklf
     where = "rutile.ins (cctbx)"
     path = os.path.join(folder, "rutile.ins")
     try:
@@ -303,6 +314,27 @@ def check_cctbx(folder, listing):
     zero_sigmas = [h for h, s in zip(amplitudes.indices(), amplitudes.sigmas()) if not s > 0.0]
     if zero_sigmas:
         fault(where, f"{len(zero_sigmas)} of {amplitudes.size()} reflections with sigma(F) 0, first {zero_sigmas[0]}")
+    seen = set()
+    for h, f, s in zip(amplitudes.indices(), amplitudes.data(), amplitudes.sigmas()):
+        r = listing.reflections.get((h[0], h[1], h[2], 1))
+        if r is None:
+            fault(where, f"{tuple(h)} is no reflection of the listing")
+            continue
+        if h in seen:
+            fault(where, f"{tuple(h)} has two entries")
+        seen.add(h)
+        # sigma(F) = sqrt(F^2 + sigma(F^2)) - F, sigma(F^2) / F^2 that of
+        # Iobs. The listing's Sigma adds to the variance of Iobs the square
+        # of about (Iobs - Icalc) Iobs / Icalc, which is taken out; both its
+        # terms carry the share of the reflection's profile on the points
+        # and the partition's ratio, which the listing does not give: sigma(F)
+        # agrees within 15 % and the digits written.
+        mismatch = (r["Iobs"] - r["Icalc"]) * r["Iobs"] / r["Icalc"]
+        sigma_f2 = f * f * math.sqrt(max(0.0, r["Sigma"] ** 2 - mismatch ** 2)) / r["Iobs"]
+        expected = math.sqrt(f * f + sigma_f2) - f
+        if abs(s - expected) > 0.0051 + (0.15 + 0.06 / r["Iobs"]) * expected:
+            fault(where, f"{tuple(h)} sigma(F) {s}, F {f} by the listing's Sigma/Iobs {r['Sigma']}/{r['Iobs']}: "
+                         f"{expected:.4f}")
 
     where = "rutile.vesta"
     with open(os.path.join(folder, "rutile.vesta")) as f:
@@ -329,7 +361,7 @@ def main():
 
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    refine = make_files(pattern_pcr, folder)
+    refine = make_files(pattern_pcr, folder, 300 if reader == "numpy" else 1)
     run(generator, ["calc", "rutile.dat", "7"], folder)
     run(px2k, ["rutile", "rutile.dat"], folder)
     listing = Listing(os.path.join(folder, "rutile.out"))
