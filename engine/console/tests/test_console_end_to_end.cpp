@@ -1487,6 +1487,55 @@ TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
   }
 }
 
+// The reflection listings of a time-of-flight calculation and of a
+// refinement both give under HwG the Gaussian FWHM of each reflection,
+// sqrt(8 ln 2 (Sigma-2 d^4 + Sigma-1 d^2 + Sigma-0)) in microseconds: the
+// guide's template calculated with Sigma-1 = 150, and refined back to its
+// own Sigma-1 (Sigma-2 and Sigma-0 0 in both).
+TEST(ConsoleEndToEnd, TheTimeOfFlightListingsGiveTheGaussianFwhmUnderHwG) {
+  const fs::path examples = PX2K_EXAMPLES_DIR;
+  const Program_Directory dir;
+  for (const std::string name : {"time_of_flight.pcr", "time_of_flight_calc.pcr"})
+    fs::copy_file(examples / name, dir.run() / name);
+  const Program_Result made = dir.start(generator, {"time_of_flight_calc", "time_of_flight.dat", "47"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const Program_Result calculated = dir.start(px2k, {"time_of_flight_calc"});
+  ASSERT_EQ(calculated.status, 0) << calculated.output;
+  Program_Result run;
+  const Listing refined = converged_run(dir, {"time_of_flight"}, "time_of_flight", run);
+  const std::optional<Refined> sig1 = refined.final_value("Sig-1_ph1_pat1");
+  ASSERT_TRUE(sig1.has_value());
+  struct Case {
+    const char* what;
+    std::string listing;
+    double sigma1;
+  };
+  for (const Case& c : {Case{"the calculation", "time_of_flight_calc.out", 150.0},
+                        Case{"the refinement", "time_of_flight.out", sig1->value}}) {
+    SCOPED_TRACE(c.what);
+    const Lines lines = lines_of(file_text(dir.run() / c.listing));
+    const auto heading = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return starts_with(l, "   No.  Code     H   K   L  Mult     Hw     2theta/TOF") && l.find(" HwG ") != std::string::npos;
+    });
+    ASSERT_TRUE(heading != lines.rend());
+    int rows = 0;
+    for (auto row = heading.base(); row != lines.end(); ++row) {
+      std::istringstream in(*row);
+      std::vector<double> v;
+      for (double x = 0; in >> x;) v.push_back(x);
+      // The row's numbers up to TOF_beta (CORR may follow).
+      if (v.size() < 17) {
+        if (rows > 0) break;
+        continue;
+      }
+      ++rows;
+      const double d = v[14], fwhm = std::sqrt(8.0 * std::log(2.0) * c.sigma1 * d * d);
+      EXPECT_NEAR(v[11], fwhm, 0.0006 + 1.0e-5 * fwhm) << *row;
+    }
+    EXPECT_GT(rows, 20);  // the last page of the listing
+  }
+}
+
 // The laboratory X-ray templates polarise as their comment says: Cthm is
 // cos^2(2thetaM) of a graphite (002) monochromator (d = 3.354 A) at the
 // template's mean Cu Ka wavelength, in the refinement and in the
