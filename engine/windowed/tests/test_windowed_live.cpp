@@ -200,7 +200,7 @@ TEST_F(Live, AfterTheRunTheCaptionShowsTheLastCycleRunAndItsChi2) {
 }
 
 // Fluorite calculated without data (Job 2) over a range of its own, a job of
-// another kind than the demo's refinement.
+// another kind than the demo's refinement, which writes its profile file.
 void write_fluorite_calculation(const fs::path& pcr) {
   std::vector<std::string> lines = file_lines(fs::path(WPX2K_DEMO_DIR) / "silicon_job2.pcr");
   std::vector<std::string> out;
@@ -208,6 +208,8 @@ void write_fluorite_calculation(const fs::path& pcr) {
     const std::string& l = lines[k];
     if (k == 0) {
       out.push_back("CaF2, Cu Ka1: a calculation without data");
+    } else if (k > 0 && lines[k - 1].starts_with("!Ipr Ppl Ioc")) {
+      out.push_back("   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0");  // Prf 1
     } else if (k > 0 && lines[k - 1].starts_with("!NCY  Eps  R_at")) {
       out.push_back("  1  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   100.0000   0.000   0.000");
     } else if (k > 0 && lines[k - 1].starts_with("!Nat Dis Ang")) {

@@ -396,7 +396,7 @@ TEST_F(FortranWrite, NumbersKeptApartForReaders) {
       {fio::fmt_apart("(2F10.5)", 2.0f, -123.4567f), "   2.00000 -123.45670"},
       {fio::fmt_apart("(3F8.3)", -123.457f, -999.999f, 1.5f), "-123.457 -999.999   1.500"},
       {fio::fmt_apart("(2I3)", 123, -45), "123 -45"},
-      {fio::fmt_apart("(F6.2,F6.2)", 1.0e5f, 1.0e5f), "100000 100000"},
+      {fio::fmt_apart("(F6.2,F6.2)", 1.0e5f, 1.0e5f), " 1e+05 1e+05"},
       {fio::fmt_apart("(A,F6.2)", "B", 123456.5f), "B 123456.5"},
       {fio::fmt_apart("(F8.3,I3,F8.3)", 1.5f, 12345, -1.0e7f), "   1.500 12345  -1e+07"},
       {fio::fmt_apart("(A,I3,A)", "n=", 1234, "!"), "n= 1234 !"},
