@@ -65,38 +65,37 @@ T value_initialised() {
   return T{};
 }
 
+// The declaration of a record of a scope: its fresh value is that of `make`,
+// or its type's value-initialised value when no `make` is given.
+template <class T, class... Make>
+T declared(T& record, Record_Scope scope, Make... make) {
+  static_assert(sizeof...(Make) <= 1, "one way to make the record fresh");
+  if constexpr (sizeof...(Make) == 0)
+    return registered(record, scope, value_initialised<T>);
+  else
+    return registered(record, scope, std::move(make)...);
+}
+
 }  // namespace detail
 
 // The declaration of a record: registers how the record is made fresh (its
 // type's value-initialised value, or what `make` returns) and gives that
 // value to the declaration.
-template <class T>
-T Program_Record(T& record) {
-  return detail::registered(record, Record_Scope::program, detail::value_initialised<T>);
+template <class T, class... Make>
+T Program_Record(T& record, Make... make) {
+  return detail::declared(record, Record_Scope::program, std::move(make)...);
 }
-template <class T, class Make>
-T Program_Record(T& record, Make make) {
-  return detail::registered(record, Record_Scope::program, std::move(make));
+template <class T, class... Make>
+T Run_Record(T& record, Make... make) {
+  return detail::declared(record, Record_Scope::run, std::move(make)...);
 }
-template <class T>
-T Run_Record(T& record) {
-  return detail::registered(record, Record_Scope::run, detail::value_initialised<T>);
+template <class T, class... Make>
+T Arrays_Record(T& record, Make... make) {
+  return detail::declared(record, Record_Scope::arrays, std::move(make)...);
 }
-template <class T, class Make>
-T Run_Record(T& record, Make make) {
-  return detail::registered(record, Record_Scope::run, std::move(make));
-}
-template <class T>
-T Arrays_Record(T& record) {
-  return detail::registered(record, Record_Scope::arrays, detail::value_initialised<T>);
-}
-template <class T>
-T Data_Record(T& record) {
-  return detail::registered(record, Record_Scope::data, detail::value_initialised<T>);
-}
-template <class T, class Make>
-T Data_Record(T& record, Make make) {
-  return detail::registered(record, Record_Scope::data, std::move(make));
+template <class T, class... Make>
+T Data_Record(T& record, Make... make) {
+  return detail::declared(record, Record_Scope::data, std::move(make)...);
 }
 
 // Makes every record of the scope fresh.
