@@ -267,14 +267,6 @@ void profile_loop(std::vector<std::string>& L, int n) {
   L.emplace_back(" ");
 }
 
-// F^2 measured as the reflection analysis gave it: the calculated F^2 times
-// the reflection's share of the observed intensity, Iobs / Icalc of the
-// listing; 0 for a reflection it did not analyse.
-float squared_meas(int r, int n) {
-  const std::vector<float>& f2 = at1(Final_Output_Results.Squared_F_Measured, n);
-  return r >= 1 && static_cast<std::size_t>(r) <= f2.size() ? f2[static_cast<std::size_t>(r - 1)] : 0.0f;
-}
-
 void reflection_loop(std::vector<std::string>& L, int n) {
   L.push_back(padded("loop_", 31));
   for (std::string_view t : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
@@ -308,7 +300,7 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     } else {
       line = fio::fmt("(3I4)", c.hkl[0], c.hkl[1], c.hkl[2]);
     }
-    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", squared_meas(r, n), R.FF(r, n),
+    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", R.FOBS(r, n), R.FF(r, n),
                      R.FHASEN(r, n) * 57.29578f, R.REFS(r, 4, n));
     L.push_back(std::move(line));
   }

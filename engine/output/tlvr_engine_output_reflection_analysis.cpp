@@ -396,10 +396,12 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       SdI = 0.0;
       SdF = 0.0;
     }
-    std::vector<float>& measured_f2 = at1(Final_Output_Results.Squared_F_Measured, pattern);
-    if (measured_f2.size() < static_cast<std::size_t>(X)) measured_f2.resize(static_cast<std::size_t>(N), 0.0f);
-    measured_f2[static_cast<std::size_t>(X - 1)] =
-        r.Icalc != 0.0f ? static_cast<float>(static_cast<double>(ff) * r.Iobs / r.Icalc) : ff;
+    // The observed F^2 on the calculated scale: the calculated F^2 times the
+    // reflection's share of the observed intensity, Iobs / Icalc of the
+    // listing (R / S = 1 / q^2), for every analysed reflection, listed or
+    // not (the powder CIF gives it for each). A profile-matching phase keeps
+    // its extracted values there.
+    if (!profile_matching) Rf.FOBS(X, pattern) = ff / (r.q * r.q);
     // The reflection file of a profile-matching phase saves the intensities
     // of the model the run ends with, which the next run reads back.
     r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full) * wI + std::sqrt(std::fabs(ff)) * wF;
@@ -422,7 +424,6 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       if (size_strain) {
         Apparent_Size_Strain(r, result);
       }
-      if (!profile_matching) Rf.FOBS(X, pattern) = ff / r.q;
     }
     if (Analysed_Reflection_Observer) Analysed_Reflection_Observer(r);
   }

@@ -2235,12 +2235,6 @@ struct Final_Output_Results_Type {
   std::vector<float> Weight_Fraction_Sd;
   std::array<bool, Max_Patterns> Tof_Irf_Export{};
   int Tof_Irf_Unit = 0;
-  // The measured F^2 of each analysed reflection of each pattern, at the
-  // reflection's row: its calculated F^2 times its share of the observed
-  // intensity, Iobs / Icalc of the reflection listing (the calculated F^2 in
-  // a pattern without data). Set by the reflection analysis; read by the
-  // powder CIF.
-  std::array<std::vector<float>, Max_Patterns> Squared_F_Measured;
   bool operator==(const Final_Output_Results_Type&) const = default;
 };
 inline Final_Output_Results_Type Final_Output_Results = Data_Record(Final_Output_Results);

@@ -154,10 +154,6 @@ struct Cif_Run {
         Reflection_Arrays.MLT(r, p) = 6;
         Reflection_Arrays.FOBS(r, p) = 10.0f * static_cast<float>(r);
         Reflection_Arrays.FF(r, p) = 11.0f * static_cast<float>(r);
-        // The measured F^2 as the reflection analysis leaves it.
-        std::vector<float>& measured = at1(Final_Output_Results.Squared_F_Measured, p);
-        measured.resize(static_cast<std::size_t>(r), 0.0f);
-        measured[static_cast<std::size_t>(r - 1)] = 10.0f * static_cast<float>(r);
       }
     Reflection_Arrays.REFS(4, 2, p) = 30.0f;  // beyond Thmax: not written
   }
