@@ -166,7 +166,7 @@ void Add_Magnetic_Atom(const Magnetic_Atom_Input& in) {
     for (int w = 1; w <= nsym; ++w) {
       sym::Mat3<int> R{};
       sym::Vec3<float> t{};
-      sym::read_xsym(symm[static_cast<std::size_t>(w - 1)], 1, R, t);
+      sym::read_xsym(spatial_operator_text(symm[static_cast<std::size_t>(w - 1)]), 1, R, t);
       sym::init_err_symm();
       Vec3f u{};
       for (int i = 0; i < 3; ++i)

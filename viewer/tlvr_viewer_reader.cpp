@@ -744,7 +744,7 @@ class Scene_Reader {
   static std::string computed_msym(const std::string& op, const std::string& w) {
     sym::Mat3<int> rotation{};
     sym::Vec3<float> translation{};
-    sym::read_xsym(op, 1, rotation, translation);
+    sym::read_xsym(spatial_operator_text(op), 1, rotation, translation);
     sym::init_err_symm();
     int s = 1;
     {
@@ -796,7 +796,9 @@ class Scene_Reader {
       r_.set_msym(r_.nsym, 1, text::cut_to(magnetic, operator_width));
     }
     if (r_.atom_count == 0) {
-      Set_Space_Group(" ", r_.symm, r_.nsym, true);
+      std::vector<std::string> operators;
+      for (const std::string& op : r_.symm) operators.emplace_back(spatial_operator_text(op));
+      Set_Space_Group(" ", operators, r_.nsym, true);
       frame_changed();
     }
     return more;
@@ -808,7 +810,7 @@ class Scene_Reader {
       for (int e = 1; e <= n; ++e) {
         sym::Mat3<int> rotation{};
         sym::Vec3<float> translation{};
-        sym::read_xsym(r_.symm[static_cast<std::size_t>(e - 1)], 1, rotation, translation);
+        sym::read_xsym(spatial_operator_text(r_.symm[static_cast<std::size_t>(e - 1)]), 1, rotation, translation);
         sym::init_err_symm();
         for (auto& row : rotation)
           for (int& x : row) x = -x;

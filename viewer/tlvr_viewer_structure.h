@@ -182,6 +182,19 @@ struct Magnetic_Store {
 const Magnetic_Store& Magnetic_Structure();
 inline constexpr std::size_t magnetic_operator_width = 80;
 
+// The operator of a magnetic text that may carry its time reversal as a
+// fourth component ("-x,y+1/2,-z,-1"): the text up to the third comma,
+// which the library reads as an operator.
+inline std::string_view spatial_operator_text(std::string_view text) {
+  std::size_t at = 0;
+  for (int commas = 0; commas < 3; ++commas) {
+    at = text.find(',', at);
+    if (at == std::string_view::npos) return text;
+    ++at;
+  }
+  return text.substr(0, at - 1);
+}
+
 void Set_Magnetic_Structure(const Magnetic_Structure_Input& structure);
 void Clear_Magnetic_Structure();
 void Add_K_Vector(const Vec3f& k);

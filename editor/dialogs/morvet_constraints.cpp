@@ -4,7 +4,9 @@
 #include "morvet_constraints.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>  // fabs
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "morvet_dialogs.h"
 #include "morvet_shell.h"
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_control_file.h"  // Apply_Cell_Constraints
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -469,7 +472,53 @@ bool modify_item(Constraint_Session& s, Category c) {
   return true;
 }
 
-bool delete_item(Constraint_Session& s, Category c) {
+// The cell parameter (a, b, c, alpha, beta, gamma of a phase in a pattern)
+// that the Laue class of its phase ties the named one to, as the engine's
+// reading ties them whatever the codewords give (b and c to a in a cubic
+// cell); empty for another parameter or one the class leaves free. Found by
+// the engine's own rule, on the codewords of that cell marked apart and put
+// back.
+std::string cell_parameter_tied_to(std::string_view name) {
+  constexpr int cell_first_slot = 6;
+  en::Parameter_Location at;
+  int status = 1;
+  en::Find_Parameter_By_Name(std::string(text::stripped(name)), at, status);
+  if (status != 0 || at.family != 3 || at.slot < cell_first_slot || at.slot >= cell_first_slot + 6 ||
+      at.phase < 1 || at.phase > Phase_Count() || at.pattern < 1 || at.pattern > Pattern_Count())
+    return {};
+  std::array<float*, 6> codes{};
+  std::array<float, 6> kept{};
+  for (int k = 0; k < 6; ++k) {
+    codes[static_cast<std::size_t>(k)] = &en::Profile_Parameters.Profile_Code(at.phase, cell_first_slot + k, at.pattern);
+    kept[static_cast<std::size_t>(k)] = *codes[static_cast<std::size_t>(k)];
+    *codes[static_cast<std::size_t>(k)] = Make_Codeword(k + 1, 1.0f);
+  }
+  const auto cell = en::Current_Cell;
+  const auto metric = en::Current_Metric;
+  const auto phase_cell = tlvr::at1(en::Phase_Cell, at.phase);
+  const bool stored = tlvr::at1(en::Phase_Cell_Stored, at.phase);
+  for (int k = 0; k < 6; ++k)
+    en::Current_Cell[static_cast<std::size_t>(k)] = en::Profile_Parameters.Phase_Pattern_Cell(at.phase, k + 1, at.pattern);
+  en::Apply_Cell_Constraints(at.phase, at.pattern);
+  const int own = at.slot - cell_first_slot;
+  const int tied = Split_Codeword(*codes[static_cast<std::size_t>(own)]).number - 1;
+  for (int k = 0; k < 6; ++k) *codes[static_cast<std::size_t>(k)] = kept[static_cast<std::size_t>(k)];
+  en::Current_Cell = cell;
+  en::Current_Metric = metric;
+  tlvr::at1(en::Phase_Cell, at.phase) = phase_cell;
+  tlvr::at1(en::Phase_Cell_Stored, at.phase) = stored;
+  if (tied < 0 || tied == own) return {};
+  return item_name(Category::profile, at.pattern, at.phase, cell_first_slot + tied);
+}
+
+// An item a deletion took out of its relation, and an item it was refined
+// with there (the relation's own item, or its first dependent).
+struct Deleted_Item {
+  std::string name, partner;
+  float* code = nullptr;
+};
+
+bool delete_item(Constraint_Session& s, Category c, std::vector<Deleted_Item>& deleted) {
   std::vector<Constraint_Relation>& list = s.relations(c);
   const int tree = Category_Tree(c);
   gk::WDialogSelect(Category_Page(c));
@@ -478,12 +527,26 @@ bool delete_item(Constraint_Session& s, Category c) {
     mb::show_error_box(no_parent_text);
     return false;
   }
+  // A cell parameter its Laue class ties to another stays in the relation:
+  // the engine reads them as one parameter whatever the codewords say.
+  if (const std::string tied = cell_parameter_tied_to(Text_Name(at.text)); !tied.empty()) {
+    mb::show_error_box(Text_Name(at.text) + " stays refined with " + tied +
+                       ": the Laue class of its phase ties them, and the engine reads them as one parameter; "
+                       "nothing was deleted");
+    return false;
+  }
   int expanded = gk::TreeViewCollapsed;
   gk::WDialogGetTreeViewState(tree, at.relation, expanded);
   // The item's own parameter leaves the relation: codeword 1.0, so that it
   // is refined under a number of its own once the codewords are derived again.
-  if (float* code = Codeword_Of_Name(Text_Name(at.text))) *code = 1.0f;
   Constraint_Relation& r = list[static_cast<std::size_t>(at.relation - 1)];
+  const std::string name = Text_Name(at.text);
+  if (float* code = Codeword_Of_Name(name)) {
+    *code = 1.0f;
+    const std::string partner =
+        at.slot != 0 ? Text_Name(r.text) : (r.count >= 1 ? Text_Name(r.dependent_texts[0]) : std::string());
+    deleted.push_back({name, partner, code});
+  }
   if (at.slot != 0 && r.count >= 2) {
     for (int j = at.slot; j < r.count; ++j)
       r.dependent_texts[static_cast<std::size_t>(j - 1)] = r.dependent_texts[static_cast<std::size_t>(j)];
@@ -498,6 +561,39 @@ bool delete_item(Constraint_Session& s, Category c) {
   if (at.slot != 0 && at.relation <= static_cast<int>(list.size()))
     gk::WDialogSetTreeViewState(tree, at.relation, expanded);
   return true;
+}
+
+// In a file numbered by hand (Aut 0) the deleted items still left without a
+// number take numbers of their own above those held, the count of refined
+// parameters with them: they are refined apart, as the dialog shows them,
+// and the numbering stays by hand.
+void number_deleted_items(const std::vector<Deleted_Item>& deleted) {
+  const std::vector<int> held = en::Held_Parameter_Numbers();
+  int highest = std::max(en::Run_Flags.Refined_Parameter_Count, held.empty() ? 0 : held.back());
+  for (const Deleted_Item& d : deleted) {
+    const Codeword_Parts parts = Split_Codeword(*d.code);
+    if (parts.number != 0 || std::fabs(parts.multiplier) <= 0.001f) continue;
+    *d.code = Make_Codeword(++highest, parts.multiplier);
+    en::Run_Flags.Refined_Parameter_Count = highest;
+  }
+}
+
+// The deleted items that the derivation of the codewords tied to their
+// partner again (the automatic constraints of their phase: its symmetry,
+// its constraint commands), each said with the number they share; empty
+// when every deletion holds.
+std::string items_tied_again(const std::vector<Deleted_Item>& deleted, const std::vector<float>& codes_before) {
+  std::string said;
+  for (std::size_t k = 0; k < deleted.size(); ++k) {
+    const Deleted_Item& d = deleted[k];
+    const float* partner = Codeword_Of_Name(d.partner);
+    if (partner == nullptr) continue;
+    const int before = Split_Codeword(codes_before[k]).number, n = Split_Codeword(*d.code).number;
+    if (n == 0 || n != Split_Codeword(*partner).number || (before != 0 && before != n)) continue;
+    said += (said.empty() ? "" : "\n") + d.name + " stays refined with " + d.partner + " as parameter " +
+            std::to_string(n) + ": the constraints of its phase (its symmetry, its constraint commands) tie them";
+  }
+  return said;
 }
 
 }  // namespace
@@ -529,6 +625,7 @@ void Constraints_Dialog() {
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
   bool changed = false;
   bool accepted = false;
+  std::vector<Deleted_Item> deleted;
   Serve_Dialog(constraints_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind != gk::PushButton) return true;
     switch (m.value1) {
@@ -552,7 +649,7 @@ void Constraints_Dialog() {
           if (m.value1 == new_button) done = new_relation(session, c);
           if (m.value1 == add_button) done = add_dependent(session, c);
           if (m.value1 == modify_button) done = modify_item(session, c);
-          if (m.value1 == delete_button) done = delete_item(session, c);
+          if (m.value1 == delete_button) done = delete_item(session, c, deleted);
           changed = changed || done;
         }
         break;
@@ -564,9 +661,17 @@ void Constraints_Dialog() {
     gk::WDialogSelect(constraints_dialog);
     return true;
   });
-  // OK derives the refinement numbers again; without OK nothing the
-  // operations did stays.
-  if (accepted && changed) Rederive_Codewords();
+  // OK derives the refinement numbers again, and says which deletions the
+  // constraints of a phase undo; without OK nothing the operations did
+  // stays.
+  std::string tied_again;
+  if (accepted && changed) {
+    if (!en::Run_Flags.Aut) number_deleted_items(deleted);
+    std::vector<float> codes_before;
+    for (const Deleted_Item& d : deleted) codes_before.push_back(*d.code);
+    Rederive_Codewords();
+    tied_again = items_tied_again(deleted, codes_before);
+  }
   if (!accepted && changed) {
     restore_codewords(codes_at_open);
     en::Run_Flags.Aut = automatic_at_open;
@@ -574,6 +679,7 @@ void Constraints_Dialog() {
   Open_Constraint_Session = nullptr;
   gk::WDialogUnload(constraints_dialog);
   gk::WDialogSelect(main_dialog);
+  if (!tied_again.empty()) mb::show_info_box(tied_again);
 }
 
 }  // namespace tlvr::editor

@@ -24,7 +24,7 @@ std::string pcr_file() { return Editor.Pcr_File_Stem + ".pcr"; }
 
 // The empty model of New and Close.
 void empty_model() {
-  Set_Pcr_Defaults();
+  Start_New_Model();
   tlvr::at1(en::Data_Codes, 1).clear();
   en::Dimension_Limits.NPATT = 0;
   en::Run_Flags.Nph = 0;
@@ -79,7 +79,19 @@ std::array<int, 7> File_Stamp(const std::string& file) {
   return stamp;
 }
 
+bool Save_Edits_If_Wanted() {
+  if (!Model_Changed_Since_File()) return true;
+  // Cancel, Escape and the close box keep the model and its edits; so does a
+  // Yes whose save did not write them (refused, or its chooser cancelled).
+  mb::ask_yes_no_cancel_box(save_question, "Save");
+  if (mb::last_box_button != 1 && mb::last_box_button != 2) return false;
+  if (mb::last_box_button == 2) return true;
+  Save_Pcr();
+  return !Model_Changed_Since_File();
+}
+
 void New_Pcr() {
+  if (!Save_Edits_If_Wanted()) return;
   Editor.Pcr_Saved = false;
   Editor.Save_Chooser_Pending = false;
   Editor.Pcr_Is_New = true;
@@ -96,6 +108,34 @@ void New_Pcr() {
   Show_Resource_Picture();
 }
 
+namespace {
+
+// A read's failure as its box says it: with the file's name when the
+// reader's lines do not give it.
+std::string failure_naming_file(const std::string& failure, const std::string& file = pcr_file()) {
+  if (failure.find(file) != std::string::npos) return failure;
+  return "The control file " + file + " could not be read:\n" + failure;
+}
+
+// The window after the model of stem + ".pcr" was read: its stamp, the
+// file commands and buttons on, the summary and the picture.
+void show_loaded_file() {
+  Editor.Pcr_Saved = false;
+  Editor.Save_Chooser_Pending = false;
+  Editor.Pcr_Is_New = false;
+  Editor.Pcr_File_Stamp = File_Stamp(pcr_file());
+  Editor.Read_Failed = false;
+  Editor.Model_Present = true;
+  take_rendering();
+  Enable_Main_Buttons(true);
+  Enable_File_Menus(true);
+  Update_Editor_Menu();
+  Show_Pcr_Summary();
+  Show_Code_Picture();
+}
+
+}  // namespace
+
 void Open_Pcr() {
   std::string name = Settings.last_directory.empty() ? std::string("*.pcr")
                                                     : Settings.last_directory + Settings.separator + "*.pcr";
@@ -104,21 +144,33 @@ void Open_Pcr() {
   name = std::string(text::trimmed(name));
   if (name.empty()) return;
   Settings.last_directory = Folder_Of(name);
-  Editor.Pcr_File_Stem = Stem_Of_Chosen_File(name);
-  Load_Pcr_File();
+  const std::string stem = Stem_Of_Chosen_File(name);
+  // Nothing open to keep (no file, or one whose reading failed): the file
+  // is loaded as at start-up.
+  if (!Editor.Model_Present || Editor.Read_Failed) {
+    Editor.Pcr_File_Stem = stem;
+    Load_Pcr_File();
+    return;
+  }
+  // The open model is given up only for a file that reads, and only once
+  // its edits are saved or given up by the user.
+  const std::string file = stem + ".pcr";
+  if (!gk::IOsExists(file)) {
+    mb::show_error_box(std::string(missing_file_text) + ": " + file);
+    return;
+  }
+  if (!Save_Edits_If_Wanted()) return;
+  Kept_Model kept;
+  const std::string failure = Read_Pcr_Model(stem);
+  if (!failure.empty()) {
+    kept.Put_Back();
+    mb::show_error_box(failure_naming_file(failure, file) + "\nThe model open in the editor is kept" +
+                       (Editor.Pcr_File_Stem.empty() ? std::string() : " (" + pcr_file() + ")") + ".");
+    return;
+  }
+  Editor.Pcr_File_Stem = stem;
+  show_loaded_file();
 }
-
-namespace {
-
-// A read's failure as its box says it: with the file's name when the
-// reader's lines do not give it.
-std::string failure_naming_file(const std::string& failure) {
-  const std::string file = pcr_file();
-  if (failure.find(file) != std::string::npos) return failure;
-  return "The control file " + file + " could not be read:\n" + failure;
-}
-
-}  // namespace
 
 bool Load_Pcr_File() {
   Editor.Pcr_Saved = false;
@@ -140,14 +192,7 @@ bool Load_Pcr_File() {
     Show_Pcr_Summary();
     return false;
   }
-  Editor.Read_Failed = false;
-  Editor.Model_Present = true;
-  take_rendering();
-  Enable_Main_Buttons(true);
-  Enable_File_Menus(true);
-  Update_Editor_Menu();
-  Show_Pcr_Summary();
-  Show_Code_Picture();
+  show_loaded_file();
   return true;
 }
 

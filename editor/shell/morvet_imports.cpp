@@ -4,6 +4,7 @@
 #include "morvet_imports.h"
 
 #include <algorithm>
+#include <cctype>  // tolower
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,9 @@ namespace {
 // 8 pi^2: B from U.
 constexpr float eight_pi_squared = 78.956825f;
 constexpr std::size_t phase_name_width = 164;
-constexpr int chooser_flags = gk::PromptOn | gk::DirChange;
+// The choosers leave the working directory as it is: a control file named
+// on the command line by its code alone stays the one of that directory.
+constexpr int chooser_flags = gk::PromptOn;
 
 // The lines of a text file, or the fault that makes it no structure file
 // to read (missing, unreadable, empty, binary, a line beyond any structure
@@ -91,19 +94,50 @@ std::string first_characters(std::string_view text, std::size_t n) {
   return std::string(t.substr(0, std::min(n, t.size())));
 }
 
-// The atoms of a list as the SHELX and CIF imports take them.
-void take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s, bool cif) {
+// An element as the control file's atom lines write it: "FE" as "Fe".
+std::string element_as_written(std::string element) {
+  for (std::size_t k = 1; k < element.size(); ++k)
+    element[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(element[k])));
+  return element;
+}
+
+// The species of a CIF atom, the scattering symbol (or, for an atom of no
+// type symbol, the chemical symbol its label gives) without its charge: Fe3+
+// gives Fe, O2- gives O. One that names no element the engine's tables hold
+// is taken as the element its letters begin with, as the library's SHELX
+// writer takes it ("Ow" is O), and said; with none the atom is refused.
+std::string cif_species(const sf::Structure_Atom_Type& a, const std::string& file, std::vector<std::string>& notes,
+                        std::string& fault) {
+  const std::string given(text::trimmed(a.scatterer_symbol.empty() ? a.chem_symbol : a.scatterer_symbol));
+  std::string type;
+  for (char c : given) type += std::string_view("0123456789+-").find(c) == std::string_view::npos ? c : ' ';
+  type = std::string(text::trimmed(first_characters(type, en::atom_type_width)));
+  const std::string element = sf::element_of(type);
+  if (element.empty()) {
+    fault = "The file " + file + ": the atom " + std::string(text::trimmed(a.label)) + " is of no element (its " +
+            (given.empty() ? std::string("label names none") : "species '" + given + "' names none") +
+            "), which the engine's scattering tables need; nothing was imported";
+    return {};
+  }
+  if (element == su::u_case(type)) return type;
+  notes.push_back("The atom " + std::string(text::trimmed(a.label)) + " is taken as " + element_as_written(element) +
+                  ", the element its species '" + given + "' begins with: '" + type + "' names no element");
+  return element_as_written(element);
+}
+
+// The atoms of a list as the SHELX and CIF imports take them; the fault of
+// an atom the control file cannot hold (empty when every one is taken).
+std::string take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s, bool cif,
+                       const std::string& file) {
   s.atoms.clear();
   for (int i = 1; i <= list.natoms; ++i) {
     const sf::Structure_Atom_Type& a = tlvr::at1(list.atom, i);
     Imported_Atom t;
     t.label = first_characters(a.label, en::atom_label_width);
     if (cif) {
-      // The scattering symbol without its charge: Fe3+ gives Fe, O2- gives O.
-      std::string type;
-      for (char c : text::trimmed(a.scatterer_symbol.empty() ? a.chem_symbol : a.scatterer_symbol))
-        type += std::string_view("0123456789+-").find(c) == std::string_view::npos ? c : ' ';
-      t.type = std::string(text::trimmed(first_characters(type, en::atom_type_width)));
+      std::string fault;
+      t.type = cif_species(a, file, s.notes, fault);
+      if (!fault.empty()) return fault;
     } else {
       t.type = first_characters(a.chem_symbol, 2);
     }
@@ -124,6 +158,7 @@ void take_atoms(const sf::Structure_Atom_List_Type& list, Imported_Structure& s,
     }
     s.atoms.push_back(t);
   }
+  return {};
 }
 
 // A cell that is no cell (cm::cell_value_out_of_range): the fault names the
@@ -253,53 +288,50 @@ std::vector<std::string> atoms_off_their_elements(const sf::Structure_Atom_List_
   return notes;
 }
 
-// The stem before a chooser gave a new one, given back when the chosen file
-// is refused for a fault of its own.
-std::optional<std::string> stem_before_choice;
-
-// A chosen file: the last directory and the stem follow it.
-bool choose(std::string_view filter, std::string name, std::string& chosen) {
-  stem_before_choice.reset();
-  gk::WSelectFile(std::string(filter), chooser_flags, name, std::string(import_chooser_title));
-  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return false;
-  chosen = std::string(text::trimmed(name));
-  if (chosen.empty()) return false;
-  Settings.last_directory = Folder_Of(chosen);
-  stem_before_choice = Editor.Pcr_File_Stem;
-  Editor.Pcr_File_Stem = Stem_Of_Chosen_File(chosen);
-  return true;
-}
-
 std::string directory_start() {
   return Settings.last_directory.empty() ? std::string() : Settings.last_directory + Settings.separator;
 }
 
-// A structure read: into the model, the file commands on; a fault: its box,
-// the model and the stem as they were (a missing file leaves no stem).
-bool finish_import(const std::string& fault, const Imported_Structure& s, bool missing) {
-  const std::optional<std::string> previous = std::exchange(stem_before_choice, std::nullopt);
-  if (!fault.empty()) {
-    mb::show_error_box(fault);
-    if (missing)
-      Editor.Pcr_File_Stem.clear();
-    else if (previous)
-      Editor.Pcr_File_Stem = *previous;
-    return false;
-  }
-  Put_Structure_In_Model(s);
-  // The model as the reader gives it back, so that a save at once reads back
-  // the same; should its text not read, the structure is put in again.
-  if (!Settle_New_Model(Editor.Pcr_File_Stem)) Put_Structure_In_Model(s);
-  Editor.Model_Present = true;
-  Editor.Read_Failed = false;
-  Editor.Pcr_Saved = false;
-  Editor.Pcr_File_Stamp = {};
-  // Nothing of the new model is saved yet: Exit asks before it is lost.
-  Editor.Last_Rendering.clear();
-  Editor.Has_Rendering = true;
-  Editor.Save_Chooser_Pending = true;
-  Enable_File_Menus(true);
-  return true;
+// A confirmed choice of the format's chooser (the last directory follows
+// it), blank when cancelled.
+std::string chosen_file(Structure_Format format) {
+  std::string name = directory_start();
+  std::string_view filter = shelx_filter;
+  if (format == Structure_Format::cif) filter = cif_filter, name += "*.cif";
+  if (format == Structure_Format::qzf) filter = ascii_filter, name += "*.*";
+  gk::WSelectFile(std::string(filter), chooser_flags, name, std::string(import_chooser_title));
+  if (gk::WInfoDialog(gk::ExitButtonCommon) != gk::CommonOK) return {};
+  const std::string chosen(text::trimmed(name));
+  if (!chosen.empty()) Settings.last_directory = Folder_Of(chosen);
+  return chosen;
+}
+
+// The file a format's import reads for a stem: the stem + ".ins", else +
+// ".res" (an instruction file wins over a result file of its stem), the
+// stem + ".cif"; empty when it is not there.
+std::string structure_file(Structure_Format format, const std::string& stem) {
+  if (stem.empty()) return {};
+  const std::string file = stem + (format == Structure_Format::cif ? ".cif" : ".ins");
+  if (gk::IOsExists(file)) return file;
+  if (format == Structure_Format::shelx && gk::IOsExists(stem + ".res")) return stem + ".res";
+  return {};
+}
+
+std::string missing_structure_text(Structure_Format format, const std::string& stem) {
+  return std::string(missing_file_text) + ": " + stem + (format == Structure_Format::cif ? ".cif" : ".ins (or .res)");
+}
+
+// A file read by its format's reader; what the reader passed over (atoms
+// without position) and what the import noticed, one text.
+std::string read_structure(Structure_Format format, const std::string& file, Imported_Structure& s,
+                           std::string& notes) {
+  const std::string fault = format == Structure_Format::cif     ? Read_Cif_Structure(file, s)
+                            : format == Structure_Format::shelx ? Read_Shelx_Structure(file, s)
+                                                                : Read_Qzf_Structure(file, s);
+  notes.clear();
+  if (format == Structure_Format::cif) notes = sf::structure_notes_text();
+  for (const std::string& note : s.notes) notes += (notes.empty() ? "" : "\n") + note;
+  return fault;
 }
 
 }  // namespace
@@ -343,8 +375,7 @@ std::string Read_Shelx_Structure(const std::string& file, Imported_Structure& s)
   s.has_wavelength = true;
   s.wavelength = wavelength;
   s.symbol = text::cut_to(text::trimmed(group.HM_Symbol), en::space_group_symbol_width);
-  take_atoms(atoms, s, false);
-  return {};
+  return take_atoms(atoms, s, false, file);
 }
 
 std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
@@ -412,8 +443,7 @@ std::string Read_Cif_Structure(const std::string& file, Imported_Structure& s) {
     if (s.laue >= 15) s.laue -= 2;
   }
   s.notes = atoms_off_their_elements(atoms, group, cell);
-  take_atoms(atoms, s, true);
-  return {};
+  return take_atoms(atoms, s, true, file);
 }
 
 std::string Read_Qzf_Structure(const std::string& file, Imported_Structure& s) {
@@ -528,57 +558,94 @@ void Put_Structure_In_Model(const Imported_Structure& s) {
   }
 }
 
-bool Import_Shelx_File() {
-  std::string file = Editor.Pcr_File_Stem + ".ins";
-  if (!gk::IOsExists(file)) file = Editor.Pcr_File_Stem + ".res";
-  if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
-    return finish_import(std::string(missing_file_text) + ": " + Editor.Pcr_File_Stem + ".ins (or .res)", {}, true);
-  Imported_Structure s;
-  return finish_import(Read_Shelx_Structure(file, s), s, false);
+std::optional<Chosen_Structure> Choose_Structure(Structure_Format format) {
+  const std::string chosen = chosen_file(format);
+  if (chosen.empty()) return std::nullopt;
+  Chosen_Structure c;
+  c.stem = Stem_Of_Chosen_File(chosen);
+  const std::string file = format == Structure_Format::qzf ? chosen : structure_file(format, c.stem);
+  if (file.empty()) {
+    mb::show_error_box(missing_structure_text(format, c.stem));
+    return std::nullopt;
+  }
+  std::string notes;
+  if (const std::string fault = read_structure(format, file, c.structure, notes); !fault.empty()) {
+    mb::show_error_box(fault);
+    return std::nullopt;
+  }
+  if (!notes.empty()) mb::show_warning_box(notes);
+  return c;
 }
 
-bool Import_Cif_File() {
-  const std::string file = Editor.Pcr_File_Stem + ".cif";
-  if (Editor.Pcr_File_Stem.empty() || !gk::IOsExists(file))
-    return finish_import(std::string(missing_file_text) + ": " + file, {}, true);
-  Imported_Structure s;
-  const std::string fault = Read_Cif_Structure(file, s);
-  // What the reader passed over (atoms without position) is said once the
-  // structure is in the model.
-  std::string notes = sf::structure_notes_text();
-  for (const std::string& note : s.notes) notes += (notes.empty() ? "" : "\n") + note;
-  const bool imported = finish_import(fault, s, false);
-  if (imported && !notes.empty()) mb::show_warning_box(notes);
-  return imported;
+void Take_Structure(const Chosen_Structure& chosen) {
+  Editor.Pcr_File_Stem = chosen.stem;
+  Put_Structure_In_Model(chosen.structure);
+  // The model as the reader gives it back, so that a save at once reads back
+  // the same; should its text not read, the structure is put in again.
+  if (!Settle_New_Model(Editor.Pcr_File_Stem)) Put_Structure_In_Model(chosen.structure);
+  Editor.Model_Present = true;
+  Editor.Read_Failed = false;
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_File_Stamp = {};
+  // Nothing of the new model is saved yet: Exit asks before it is lost.
+  Editor.Last_Rendering.clear();
+  Editor.Has_Rendering = true;
+  Editor.Save_Chooser_Pending = true;
+  Enable_File_Menus(true);
+  Show_Pcr_Summary();
 }
+
+namespace {
+
+// The import of the stem's file at once: the structure in the model, or the
+// fault in its box with the model as it was (a missing file leaves no stem).
+bool import_stem_file(Structure_Format format) {
+  const std::string file = structure_file(format, Editor.Pcr_File_Stem);
+  if (file.empty()) {
+    mb::show_error_box(missing_structure_text(format, Editor.Pcr_File_Stem));
+    Editor.Pcr_File_Stem.clear();
+    return false;
+  }
+  Chosen_Structure c;
+  c.stem = Editor.Pcr_File_Stem;
+  std::string notes;
+  if (const std::string fault = read_structure(format, file, c.structure, notes); !fault.empty()) {
+    mb::show_error_box(fault);
+    return false;
+  }
+  Take_Structure(c);
+  if (!notes.empty()) mb::show_warning_box(notes);
+  return true;
+}
+
+bool import_chosen_file(Structure_Format format) {
+  const std::optional<Chosen_Structure> c = Choose_Structure(format);
+  if (c) Take_Structure(*c);
+  return c.has_value();
+}
+
+}  // namespace
+
+bool Import_Shelx_File() { return import_stem_file(Structure_Format::shelx); }
+
+bool Import_Cif_File() { return import_stem_file(Structure_Format::cif); }
 
 bool Import_Qzf_File(const std::string& file) {
-  Imported_Structure s;
-  return finish_import(Read_Qzf_Structure(file, s), s, false);
+  Chosen_Structure c;
+  c.stem = Stem_Of_Chosen_File(file);
+  std::string notes;
+  if (const std::string fault = read_structure(Structure_Format::qzf, file, c.structure, notes); !fault.empty()) {
+    mb::show_error_box(fault);
+    return false;
+  }
+  Take_Structure(c);
+  return true;
 }
 
-bool Import_Shelx_Menu() {
-  std::string chosen;
-  if (!choose(shelx_filter, directory_start(), chosen)) return false;
-  const bool taken = Import_Shelx_File();
-  Show_Pcr_Summary();
-  return taken;
-}
+bool Import_Shelx_Menu() { return import_chosen_file(Structure_Format::shelx); }
 
-bool Import_Cif_Menu() {
-  std::string chosen;
-  if (!choose(cif_filter, directory_start() + "*.cif", chosen)) return false;
-  const bool taken = Import_Cif_File();
-  Show_Pcr_Summary();
-  return taken;
-}
+bool Import_Cif_Menu() { return import_chosen_file(Structure_Format::cif); }
 
-bool Import_Ascii_Menu() {
-  std::string chosen;
-  if (!choose(ascii_filter, directory_start() + "*.*", chosen)) return false;
-  const bool taken = Import_Qzf_File(chosen);
-  Show_Pcr_Summary();
-  return taken;
-}
+bool Import_Ascii_Menu() { return import_chosen_file(Structure_Format::qzf); }
 
 }  // namespace tlvr::editor

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,16 +64,39 @@ struct Imported_Structure {
   float wavelength = 0.0f;
 };
 
-// The choosers of the menu commands and of the template's "Ascii" button:
-// on confirmation the last directory and the stem follow the chosen file and
-// the import runs; a cancelled chooser imports nothing. True when the model
-// now holds the structure.
+// The three kinds of structure file and their choosers: "INS -> PCR" and
+// "Shelx" (a SHELX .ins or .res), "CIF -> PCR" and "Cif", "Ascii" (a QZF
+// file of any name).
+enum class Structure_Format { shelx, cif, qzf };
+
+// A structure read from a chosen file, not yet in the model: the structure
+// and the stem of the control file it makes (the chosen file without its
+// extension).
+struct Chosen_Structure {
+  Imported_Structure structure;
+  std::string stem;
+};
+
+// The format's chooser, then its file read aside: the stem + ".ins" (else
+// ".res") of the chosen file, its stem + ".cif", or the chosen QZF file.
+// Nothing when the chooser is cancelled or the file refused (its box says
+// why); what the reading passed over or noticed is said at once. Only the
+// last directory follows the choice: the model, the stem and the working
+// directory stay as they are.
+std::optional<Chosen_Structure> Choose_Structure(Structure_Format format);
+// The model replaced by a structure read: the stem follows its file, the
+// file commands come on, and the first Save asks for the control file.
+void Take_Structure(const Chosen_Structure& chosen);
+
+// An import at once: the chooser and the structure of the file chosen put
+// in the model. True when the model now holds the structure.
 bool Import_Shelx_Menu();
 bool Import_Cif_Menu();
 bool Import_Ascii_Menu();
 
-// The imports: stem + ".ins" (else ".res"), stem + ".cif", or the named QZF
-// file. True when the model now holds the structure.
+// The imports of the stem's file: stem + ".ins" (else ".res"), stem +
+// ".cif", or the named QZF file (the stem then follows it). True when the
+// model now holds the structure; a file that is not there leaves no stem.
 bool Import_Shelx_File();
 bool Import_Cif_File();
 bool Import_Qzf_File(const std::string& file);

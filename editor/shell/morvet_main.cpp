@@ -3,7 +3,9 @@
 // submenu, the About box and the message loop that hands every command and
 // button to the routine that serves it.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morvet_constraints.h"
@@ -51,8 +53,8 @@ std::vector<std::string> manual_places() {
   return places;
 }
 
-// The import ending: with a pattern and a phase the file commands and the
-// buttons come on.
+// The import ending, after a template accepted: with a pattern and a phase
+// the file commands and the buttons come on.
 void end_import() {
   if (en::Dimension_Limits.NPATT < 1 || en::Run_Flags.Nph < 1) return;
   Editor.Model_Present = true;
@@ -263,18 +265,15 @@ bool Serve_Command(int command) {
       Update_Editor_Menu();
       break;
     case cmd_cif_import:
-      Import_Cif_Menu();
-      Template_Dialog("cif");
-      end_import();
-      break;
     case cmd_shelx_import:
-      Import_Shelx_Menu();
-      Template_Dialog("shelx");
-      end_import();
+      // The template opens only on a structure read: a cancelled chooser or
+      // a refused file leaves the model as it was.
+      if (std::optional<Chosen_Structure> structure = Choose_Structure(
+              command == cmd_cif_import ? Structure_Format::cif : Structure_Format::shelx))
+        if (Template_Dialog(std::move(*structure))) end_import();
       break;
     case cmd_template:
-      Template_Dialog("");
-      end_import();
+      if (Template_Dialog()) end_import();
       break;
     case cmd_manual:
       if (const std::string page = Manual_Page(); !page.empty())
@@ -318,17 +317,7 @@ bool Serve_Command(int command) {
 }
 
 bool Exit_Editor() {
-  if (Model_Changed_Since_File()) {
-    // Cancel, Escape and the close box keep the program and the edits; so
-    // does a Yes whose save did not write them (refused, or its chooser
-    // cancelled).
-    mb::ask_yes_no_cancel_box(save_question, "Save");
-    if (mb::last_box_button != 1 && mb::last_box_button != 2) return false;
-    if (mb::last_box_button == 1) {
-      Save_Pcr();
-      if (Model_Changed_Since_File()) return false;
-    }
-  }
+  if (!Save_Edits_If_Wanted()) return false;
   Write_Editor_Settings();
   gk::WindowClose();
   return true;

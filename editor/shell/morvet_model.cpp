@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "morvet_shell.h"
@@ -70,6 +72,40 @@ void decode_and_compose_codewords() {
   numbers_at_last_derivation = en::Held_Parameter_Numbers();
 }
 
+// The engine's records that hold the model: every record of its global
+// data that a reading, the codewords' derivation or a dialog writes, the
+// file names of the patterns among them. Kept_Model copies them all and
+// puts them back by one assignment.
+auto model_records() {
+  return std::tie(en::Dimension_Limits, en::Dimension_Source, en::Engine_Error_State, en::Parameter_Vector,
+                  en::Codeword_State, en::Parameter_Names, en::Reflection_Arrays, en::Intensity_Factor_Guards,
+                  en::Correction_Tables, en::NREFPH, en::Reflection_List_Sources, en::Pattern_Points,
+                  en::Allocated_Memory, en::Run_Flags, en::Refinement_Control, en::Pattern_Flags, en::Vary_Fix_Lines,
+                  en::Laue_Patterns, en::Pcr_Title, en::Old_Layout, en::Phase_Flags, en::Phase_Commands,
+                  en::Cell_Content, en::Phase_Pattern_Flags, en::Phase_Symmetry, en::Basis_Functions,
+                  en::Bond_Valence, en::Magnetic_Domain_Sets, en::Soft_Restraints, en::Search_Control,
+                  en::Spr_File_Data, en::Spr_File_Names, en::Single_Crystal_Control, en::Integrated_Phase_Sums,
+                  en::Integrated_Stats, en::Integrated_Header, en::Phase_Cell_Bounds, en::Linear_Restraints,
+                  en::Phase_Space_Group, en::Current_Cell, en::Current_Metric, en::Phase_Cell, en::Phase_Cell_Stored,
+                  en::Atom_Parameters, en::Phase_Atom_Summary, en::Relative_Occupancy, en::Profile_Parameters,
+                  en::Global_Parameters, en::Background_Points, en::Additional_Scattering, en::Object_Orientation,
+                  en::Resolution_Table, en::Phase_Blocks, en::Cone_Phi, en::Cone_Theta, en::Cone_Axis,
+                  en::Cone_Axis_dPhi, en::Cone_Axis_dTheta, en::Special_Reflections, en::Sash_Records,
+                  en::Symmetry_Modes, en::Symmetry_Mode_Positions, en::Modulated_Phase_Set_Up,
+                  en::Modulated_Supercell, en::Multipole_Records, en::Measured_Patterns, en::Data_Reader_State,
+                  en::Pattern_Statistics, en::Extinction_Warning_Raised, en::Extinction_Warning_Line,
+                  en::Anomalous_Column, en::Background_Profile_Values, en::Phase_Cell_Matrices,
+                  en::Laue_Working_Tensor, en::Shift_Results, en::Bragg_R_Factor, en::Final_Output_Results,
+                  en::Rigid_Body_State, en::Control_Code, en::Data_Codes, en::Data_Extensions,
+                  en::Resolution_File_Names, en::Reflections_In_Data_File, en::Pattern_Suffix_On, en::Error_Flag,
+                  en::Error_Message);
+}
+
+template <class... Record>
+std::tuple<Record...> copy_of(const std::tuple<Record&...>& records) {
+  return std::tuple<Record...>(records);
+}
+
 std::string joined_error_lines() {
   std::string text;
   auto add = [&text](std::string_view line) {
@@ -94,14 +130,20 @@ void Set_Pcr_Defaults() {
   numbers_at_last_derivation.clear();
 }
 
-void Set_One_Pattern_Model() {
+void Start_New_Model() {
+  en::Set_Starting_Values();
   Set_Pcr_Defaults();
+}
+
+void Set_One_Pattern_Model() {
+  Start_New_Model();
   tlvr::at1(en::Data_Codes, 1).clear();
   tlvr::at1(en::Data_Extensions, 1).clear();
   en::Old_Layout = false;
   en::Run_Flags.Nph = 1;
   en::Dimension_Limits.NPATT = 1;
   en::Run_Flags.Pcr = 1;
+  en::Run_Flags.Aut = true;
   en::Phase_Pattern(1, 1).Contribution = 1;
   en::Pattern_Slot(1).Pattern_Refined = 1;
   en::Pattern_Slot(1).W_PAT = 1.0f;
@@ -117,12 +159,17 @@ void Editor_Stop_Warning(std::string_view text, int stop) {
 namespace {
 
 // The read sequence on stem + ".pcr", or on `text` in its place (the file is
-// then not opened: the text stands on the control file's unit).
+// then not opened: the text stands on the control file's unit). The files
+// the control file names without a folder (data, resolution files) are
+// those beside it, as a run of the engine in its folder finds them,
+// whatever the editor's working directory.
 std::string read_model(const std::string& stem, const std::optional<std::string>& text) {
   std::string failure;
+  const std::filesystem::path file(stem);
+  const en::Reading_Folder beside(file.parent_path());
   try {
     Set_Pcr_Defaults();
-    en::Control_Code = text::cut_to(stem, en::file_name_width);
+    en::Control_Code = text::cut_to(file.filename().string(), en::file_name_width);
     en::Error_Flag = false;
     en::Error_Message.clear();
     std::optional<fortran_io::Unit_Redirect> from_text;
@@ -155,6 +202,25 @@ std::string read_model(const std::string& stem, const std::optional<std::string>
 }  // namespace
 
 std::string Read_Pcr_Model(const std::string& stem) { return read_model(stem, std::nullopt); }
+
+struct Kept_Model::Held {
+  decltype(copy_of(model_records())) records = copy_of(model_records());
+  en::Reading_Memory reading = en::Take_Reading_Memory();
+  std::vector<int> numbers = numbers_at_last_derivation;
+  Editor_State editor = Editor;
+};
+
+Kept_Model::Kept_Model() : held_(std::make_unique<Held>()) {}
+
+Kept_Model::~Kept_Model() = default;
+
+void Kept_Model::Put_Back() {
+  if (fortran_io::is_unit_open(control_file_unit)) fortran_io::close_unit(control_file_unit);
+  model_records() = held_->records;
+  en::Put_Reading_Memory(held_->reading);
+  numbers_at_last_derivation = held_->numbers;
+  Editor = held_->editor;
+}
 
 bool Settle_New_Model(const std::string& stem) {
   std::string why_not;

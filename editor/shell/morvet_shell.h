@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,18 +210,35 @@ bool Exit_Editor();
 // Puts the engine's data into its default state (the engine's own reset,
 // with its arrays allocated first when they are not).
 void Set_Pcr_Defaults();
+// The defaults of a model that no file gives (New, Close, an import, the
+// template): what the reset leaves to the reader (Opt, Aut, the layout, the
+// patterns' weights, the Chi2 of an earlier run) starts where a reading
+// starts it, then Set_Pcr_Defaults; nothing of the model before is left.
+void Start_New_Model();
 // The model of a new control file of one pattern and one phase, from which
 // the structure imports and the simple-calculation template start: the
 // defaults, no data file, the data-file names written into the file, the
-// phase contributing to the pattern, and the pattern refined with the weight
-// 1.0 that the reader gives a file of one pattern.
+// codes numbered automatically (Aut), the phase contributing to the
+// pattern, and the pattern refined with the weight 1.0 that the reader
+// gives a file of one pattern.
 void Set_One_Pattern_Model();
 // The engine's stop/warning routine in the editor: a stop unwinds the
 // current read (the engine's stop exception); a warning is not shown.
 void Editor_Stop_Warning(std::string_view text, int stop);
 
 // ------------------------------------------------------------ file commands
+// The question on unsaved changes before the model is given up (Exit, Open,
+// New, a template's OK): Yes saves them, No gives them up. False, with
+// nothing done, when the model is to stay: Cancel, Escape or the close box
+// of the question, or a Yes whose save left the edits unwritten (refused,
+// or its chooser cancelled). True at once when there is nothing to lose.
+bool Save_Edits_If_Wanted();
+// New: after the question on unsaved changes, an empty model.
 void New_Pcr();
+// Open: the chooser, then the file read in place of the open model, which
+// is given up only once the new file has read (after the question on its
+// unsaved changes); a file that does not read is said and the open model
+// stays as it was, with its file.
 void Open_Pcr();
 // Reads stem + ".pcr"; true when the read succeeded.
 bool Load_Pcr_File();
@@ -244,6 +262,23 @@ void Check_Pcr_Modified();
 // succeeded, else the text to show (the stop message or the reader's error
 // lines).
 std::string Read_Pcr_Model(const std::string& stem);
+// The model as it stands, with the editor's record of it (the stem, whether
+// it was saved), kept aside while what may fail takes its place (a file
+// opened, a template's structure and resolution file): Put_Back gives it
+// back whole, the reader's texts of its values with it, so that the model
+// and what a save would write of it are those before.
+class Kept_Model {
+ public:
+  Kept_Model();
+  ~Kept_Model();
+  Kept_Model(const Kept_Model&) = delete;
+  Kept_Model& operator=(const Kept_Model&) = delete;
+  void Put_Back();
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
 // A new model (a structure import) made what the reader gives back from the
 // writer's text of it, the defaults the reader fills in included, so that
 // its first save reads back the same. False, with the model reset, when that

@@ -3,7 +3,9 @@
 // resolution file; OK makes the model a pattern calculation the engine can
 // run at once.
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "morvet_imports.h"
 #include "morvet_shell.h"
@@ -94,6 +96,23 @@ void time_of_flight_pattern() {
   }
 }
 
+// A constant-wavelength neutron pattern as the engine's neutron template
+// gives it: one wavelength (Lambda2 = Lambda1, the ratio 0) and no
+// monochromator polarisation (Cthm 0), neutrons having none. The wavelength
+// is the structure file's own where it gives one (a SHELX CELL line), else
+// the template's 1.594 angstrom.
+constexpr float neutron_template_wavelength = 1.594f;
+
+void neutron_pattern(const Imported_Structure* structure) {
+  en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
+  const float lambda =
+      structure != nullptr && structure->has_wavelength ? structure->wavelength : neutron_template_wavelength;
+  p.Job = 3;
+  p.Lambda = {lambda, lambda};
+  p.Lambda_Weight = {1.0f, 0.0f};
+  p.Cthm = 0.0f;
+}
+
 void follow_radiation_file() {
   gk::WDialogSelect(template_dialog);
   int selected = 0;
@@ -119,23 +138,37 @@ void follow_operators() {
   }
 }
 
-// A structure of an import left in the model, whatever the chooser did.
-void import_from(int button) {
-  if (button == shelx_button) Import_Shelx_Menu();
-  if (button == cif_button) Import_Cif_Menu();
-  if (button == ascii_button) Import_Ascii_Menu();
-  Show_Template_Structure();
+// A structure read by one of the import buttons, shown and held for OK; a
+// chooser cancelled or a file refused leaves the dialog as it was.
+void import_from(int button, std::optional<Chosen_Structure>& structure) {
+  const Structure_Format format = button == shelx_button ? Structure_Format::shelx
+                                  : button == cif_button ? Structure_Format::cif
+                                                         : Structure_Format::qzf;
+  std::optional<Chosen_Structure> read = Choose_Structure(format);
+  if (!read) return;
+  structure = std::move(read);
+  Show_Template_Structure(structure->structure);
 }
 
 // The default model of a calculation without an imported structure.
 void default_calculation_model() {
   Set_One_Pattern_Model();
-  if (text::trimmed(en::Pcr_Title).empty()) en::Pcr_Title = "COMM";
+  en::Pcr_Title = "COMM";
+  Editor.Pcr_File_Stem.clear();
+  Editor.Model_Present = true;
+  Editor.Read_Failed = false;
+  Editor.Pcr_Saved = false;
+  Editor.Pcr_File_Stamp = {};
+  Editor.Save_Chooser_Pending = false;
+  Editor.Last_Rendering.clear();  // a new model, not saved: Exit asks
+  Editor.Has_Rendering = true;
 }
 
-// OK: false (the dialog stays open) when the resolution file named cannot
-// be used.
-bool accept(bool structure_present) {
+// OK: the model replaced by the structure (or the default one) made a
+// calculation. False, with the model as it was, when the dialog stays open:
+// the resolution file named cannot be used, or the open model's unsaved
+// changes are kept.
+bool accept(const std::optional<Chosen_Structure>& structure) {
   gk::WDialogSelect(template_dialog);
   int radiation = 0;
   gk::WDialogGetRadioButton(xray_radio, radiation);
@@ -157,16 +190,19 @@ bool accept(bool structure_present) {
       return false;
     }
   }
-  if (!structure_present) {
+  if (!Save_Edits_If_Wanted()) return false;
+  // The model the dialog replaces, given back should the resolution file
+  // not read.
+  Kept_Model kept;
+  if (structure)
+    Take_Structure(*structure);
+  else
     default_calculation_model();
-    Editor.Last_Rendering.clear();  // a new model, not saved: Exit asks
-    Editor.Has_Rendering = true;
-  }
   Editor.Pcr_Is_New = true;
   en::Pattern_Flags_Type& p = en::Pattern_Slot(1);
   p.Ls2 = 4;
   if (radiation == xray_radio) p.Job = 2;
-  if (radiation == neutron_radio) p.Job = 3;
+  if (radiation == neutron_radio) neutron_pattern(structure ? &structure->structure : nullptr);
   if (radiation == tof_radio) time_of_flight_pattern();
   p.Prf = 3;
   if (resolution != irf_radio) return true;
@@ -177,8 +213,11 @@ bool accept(bool structure_present) {
   en::Error_Message.clear();
   en::Read_Resolution_File(1);
   if (en::Error_Flag) {
-    mb::show_error_box(std::string(text::stripped(en::Error_Message)));
-    en::Error_Flag = false;
+    const std::string failure(text::stripped(en::Error_Message));
+    kept.Put_Back();
+    Enable_File_Menus(Editor.Model_Present && !Editor.Read_Failed);
+    Show_Pcr_Summary();
+    mb::show_error_box(failure);
     return false;
   }
   for (int slot : instrumental_slots) en::Profile_Parameters.Profile_Value(1, slot, 1) = 0.0f;
@@ -193,28 +232,29 @@ bool accept(bool structure_present) {
 
 }  // namespace
 
-void Show_Template_Structure() {
+void Show_Template_Structure(const Imported_Structure& s) {
   gk::WDialogSelect(template_cell_page);
   for (int k = 1; k <= 6; ++k)
-    gk::WGridPutCellReal(cell_grid, k, 1, en::Profile_Parameters.Phase_Pattern_Cell(1, k, 1),
-                         k <= 3 ? "(f11.6)" : "(f11.3)");
-  gk::WDialogPutString(symbol_field, tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol);
+    gk::WGridPutCellReal(cell_grid, k, 1, s.cell[static_cast<std::size_t>(k - 1)], k <= 3 ? "(f11.6)" : "(f11.3)");
+  gk::WDialogPutString(symbol_field, s.symbol);
   gk::WDialogFieldState(operators_field, gk::FieldDisabled);
   gk::WDialogFieldState(operators_grid, gk::FieldDisabled);
   gk::WDialogSelect(template_atoms_page);
-  const int nat = en::Run_Flags.Nph >= 1 ? tlvr::at1(en::Phase_Flags, 1).Nat : 0;
+  const int nat = static_cast<int>(s.atoms.size());
   gk::WGridRows(atoms_grid, nat);
-  const auto& A = en::Atom_Parameters;
   for (int i = 1; i <= nat; ++i) {
-    gk::WGridPutCellString(atoms_grid, 1, i, text::cut_to(tlvr::at1(A.Atom_Label, i), en::atom_label_width));
-    gk::WGridPutCellString(atoms_grid, 2, i, text::cut_to(tlvr::at1(A.Atom_Type, i), en::atom_type_width));
-    for (int k = 1; k <= 5; ++k) gk::WGridPutCellReal(atoms_grid, k + 2, i, A.Atom_Value(i, k), "(f10.5)");
+    const Imported_Atom& a = s.atoms[static_cast<std::size_t>(i - 1)];
+    gk::WGridPutCellString(atoms_grid, 1, i, text::cut_to(a.label, en::atom_label_width));
+    gk::WGridPutCellString(atoms_grid, 2, i, text::cut_to(a.type, en::atom_type_width));
+    const std::array<float, 5> values = {a.x, a.y, a.z, a.biso, a.occ};
+    for (int k = 1; k <= 5; ++k)
+      gk::WGridPutCellReal(atoms_grid, k + 2, i, values[static_cast<std::size_t>(k - 1)], "(f10.5)");
   }
   gk::WDialogFieldState(moments_grid, gk::FieldDisabled);
   gk::WDialogSelect(template_dialog);
 }
 
-void Template_Dialog(std::string_view import_kind) {
+bool Template_Dialog(std::optional<Chosen_Structure> structure) {
   gk::WDialogLoad(template_dialog);
   gk::WDialogSelect(template_dialog);
   gk::WDialogShow(gk::KitDefault, gk::KitDefault, gk::IdOk, gk::SemiModeless);
@@ -226,11 +266,8 @@ void Template_Dialog(std::string_view import_kind) {
   gk::WDialogPutRadioButton(default_radio);
   gk::WDialogFieldState(irf_field, gk::FieldDisabled);
   gk::WDialogFieldState(browse_button, gk::FieldDisabled);
-  bool structure_present = false;
-  if (!import_kind.empty()) {
-    Show_Template_Structure();
-    structure_present = true;
-  }
+  if (structure) Show_Template_Structure(structure->structure);
+  bool accepted = false;
   gk::WMessageEnable(gk::FieldChanged, 1);
   Serve_Dialog(template_dialog, [&](int kind, const gk::Win_Message& m) {
     if (kind == gk::FieldChanged) {
@@ -261,8 +298,7 @@ void Template_Dialog(std::string_view import_kind) {
         case shelx_button:
         case cif_button:
         case ascii_button:
-          import_from(m.value1);
-          structure_present = true;
+          import_from(m.value1, structure);
           break;
         case help_command:
           gk::WHelpFile(Settings.help_folder + "dialog_template.htm");
@@ -270,7 +306,8 @@ void Template_Dialog(std::string_view import_kind) {
         case gk::IdCancel:
           return false;
         case gk::IdOk:
-          return !accept(structure_present);
+          accepted = accept(structure);
+          return !accepted;
         default:
           break;
       }
@@ -281,6 +318,7 @@ void Template_Dialog(std::string_view import_kind) {
   gk::WMessageEnable(gk::FieldChanged, 0);
   gk::WDialogUnload(template_dialog);
   gk::WDialogSelect(main_dialog);
+  return accepted;
 }
 
 }  // namespace tlvr::editor

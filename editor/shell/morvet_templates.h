@@ -12,9 +12,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "morvet_imports.h"
 
 namespace tlvr::editor {
 
@@ -106,9 +109,15 @@ bool Write_Irf_Template(const std::string& name);
 // The file name + ".irf" read into the dialog's controls for the type.
 bool Read_Irf_Template(const std::string& name, int ireso);
 
-// Dialog 213; `import_kind` not empty when an import came first.
-void Template_Dialog(std::string_view import_kind);
-// Phase 1 of the model into the pages of dialog 213.
-void Show_Template_Structure();
+// Dialog 213, on the structure an import read (none for Templates >
+// "Simple Calculations ..."). The structure, or one its import buttons
+// read, or the default model of one pattern and one phase replaces the
+// model only on OK, after the question on its unsaved changes; Cancel,
+// Escape and the close box change nothing, and a refused OK (a resolution
+// file that cannot be used) leaves the model as it was. True when OK
+// replaced the model.
+bool Template_Dialog(std::optional<Chosen_Structure> structure = std::nullopt);
+// A structure read into the pages of dialog 213.
+void Show_Template_Structure(const Imported_Structure& s);
 
 }  // namespace tlvr::editor

@@ -147,7 +147,7 @@ TEST_F(EditorImports, PickingTheResWhenAnInsOfTheStemExistsImportsTheIns) {
   EXPECT_EQ(ed::Settings.last_directory, dir.path.string());
   ASSERT_EQ(drv::prompts().size(), 1u);
   EXPECT_EQ(drv::prompts()[0].filter, "SHELX Input File|*.ins;*.res|");
-  EXPECT_EQ(drv::prompts()[0].flags, 10);
+  EXPECT_EQ(drv::prompts()[0].flags, gk::PromptOn) << "the chooser leaves the working directory as it is";
 }
 
 // The title line and the phase's name: the CIF's title, else the name of
@@ -589,7 +589,7 @@ TEST_F(EditorImports, TheFirstSaveAfterAnImportAsksForTheFile) {
   drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
   drv::answer("Pradex Files (PCR)", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(2); });  // cancelled
   drv::user_step([] { drv::select_menu(ed::cmd_shelx_import); });
-  drv::user_step([] { drv::push_button(213, 2); });  // the template: Cancel keeps the import
+  drv::user_step([] { drv::push_button(213, 1); });  // the template's OK takes the import
   drv::user_step([] { drv::select_menu(ed::cmd_save); });
   drv::user_step([&] {
     EXPECT_EQ(read("m.pcr"), "an older control file\n") << "a cancelled chooser writes nothing";
@@ -606,7 +606,7 @@ TEST_F(EditorImports, TheFirstSaveAfterAnImportAsksForTheFile) {
     drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
     drv::select_menu(ed::cmd_shelx_import);  // a new import, not saved
   });
-  drv::user_step([] { drv::push_button(213, 2); });
+  drv::user_step([] { drv::push_button(213, 1); });
   drv::answer_button("Save", 2);  // Exit asks before the import is lost: No
   drv::user_step([&] { drv::select_menu(ed::cmd_exit); });
   run_program({});

@@ -336,7 +336,7 @@ constexpr int tpl = ed::template_dialog;
 TEST_F(EditorTemplates, OkAtOnceGivesTheDefaultCalculation) {
   en::Pcr_Title.clear();
   drv::user_step([] { drv::push_button(tpl, 1); });
-  ed::Template_Dialog("");
+  ed::Template_Dialog();
   EXPECT_EQ(en::Dimension_Limits.NPATT, 1);
   EXPECT_EQ(en::Run_Flags.Nph, 1);
   EXPECT_EQ(std::string(tlvr::text::trimmed(en::Pcr_Title)), "COMM");
@@ -485,7 +485,7 @@ TEST_F(EditorTemplates, TimeOfFlightWithAResolutionFileOfType5) {
     drv::type_into(tpl, 1370, (dir / "bank.irf").string());
     drv::push_button(tpl, 1);
   });
-  ed::Template_Dialog("");
+  ed::Template_Dialog();
   EXPECT_FALSE(drv::dialog_shown(tpl));
   const en::Pattern_Flags_Type& s = en::Pattern_Slot(1);
   EXPECT_EQ(s.Job, -3);

@@ -29,10 +29,13 @@
 #pragma once
 
 #include <array>
+#include <filesystem>  // Reading_Folder
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "tlvr_atom_lists.h"
@@ -71,6 +74,13 @@ std::string Read_Control_File_Phases(const std::string& path, std::vector<Contro
 using Reading_Constraints = std::function<void(int flags)>;
 void Read_Control_File(const Reading_Constraints& symmetry_constraints,
                        std::optional<int> plot_request = std::nullopt);
+// The values every reading starts from before the engine's reset
+// (Reset_Engine_Data leaves them to the reader): Opt and Aut off, the
+// single-pattern layout of one pattern, every slot refined with the weight 1
+// for pattern 1 and 0 for the others, no Chi2 of an earlier run, no phase
+// cell kept. The reader's first step; a program that starts a model of its
+// own (an editor's New or import) starts from them too.
+void Set_Starting_Values();
 
 // The text a real value of the control file was read from, where the
 // single-precision copy the engine holds rounds it (22586.901, held as
@@ -80,6 +90,41 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints,
 // to one copy keep neither; a value read exactly has none. Filled line by
 // line as the reader reads, emptied when a reading starts.
 std::optional<std::string> Text_Read_For(float value);
+
+// What the last reading keeps for the writer of the file it read: the texts
+// of Text_Read_For and the weights of Pattern_Weights_As_Given. A program
+// that keeps its model through a reading that may fail (an editor opening
+// another file) takes it with the engine's data and puts it back with them.
+struct Reading_Memory {
+  std::map<float, std::string> texts;
+  std::vector<float> given_weights, normalised_weights;
+};
+Reading_Memory Take_Reading_Memory();
+void Put_Reading_Memory(const Reading_Memory& memory);
+
+// The working directory of the files the control file names (resolution,
+// reflection and data files, looked for beside it as a run in its folder
+// finds them): the folder given while the object lives, the directory
+// before restored when the reading ends however it ends. An empty folder
+// leaves the working directory as it is.
+class Reading_Folder {
+ public:
+  explicit Reading_Folder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    before_ = std::filesystem::current_path(ignored);
+    if (!folder.empty()) moved_ = (std::filesystem::current_path(folder, ignored), !ignored);
+  }
+  ~Reading_Folder() {
+    std::error_code ignored;
+    if (moved_) std::filesystem::current_path(before_, ignored);
+  }
+  Reading_Folder(const Reading_Folder&) = delete;
+  Reading_Folder& operator=(const Reading_Folder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+  bool moved_ = false;
+};
 
 // The weights the W_PAT line gives, one per pattern, as the file gave them
 // (the run refines with them brought to a sum of 1 over the refined

@@ -588,6 +588,20 @@ std::optional<std::string> Pattern_Count_Out_Of_Range() {
   return std::nullopt;
 }
 
+Reading_Memory Take_Reading_Memory() {
+  Reading_Memory memory;
+  memory.texts = detail::Texts_Read();
+  memory.given_weights = detail::given_weights;
+  memory.normalised_weights = detail::normalised_weights;
+  return memory;
+}
+
+void Put_Reading_Memory(const Reading_Memory& memory) {
+  detail::Texts_Read() = memory.texts;
+  detail::given_weights = memory.given_weights;
+  detail::normalised_weights = memory.normalised_weights;
+}
+
 std::vector<float> Pattern_Weights_As_Given() {
   const int npatt = Dimension_Limits.NPATT;
   std::vector<float> held;

@@ -7,6 +7,7 @@
 #include <climits>  // INT_MIN, INT_MAX
 #include <cmath>    // isfinite
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ namespace tlvr::engine::detail {
 
 // Forgets the line count and any line given back; the listing is off.
 void Start_Line_Reader();
+// The texts of the real values read (Text_Read_For), as the line reader
+// keeps them.
+std::map<float, std::string>& Texts_Read();
 // The debug listing "debug_PCR.lst" (replaced), its first line the title;
 // every line read afterwards is copied to it once. Stays off when the file
 // cannot be created.

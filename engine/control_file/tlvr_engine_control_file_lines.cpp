@@ -295,6 +295,8 @@ void Write_Debug_Line(std::string_view line) {
   if (reader.listing_unit > 0) fio::write_record(reader.listing_unit, line);
 }
 
+std::map<float, std::string>& Texts_Read() { return texts_read; }
+
 }  // namespace detail
 
 std::optional<std::string> Text_Read_For(float value) {

@@ -40,22 +40,6 @@ struct Listing_Closer {
   ~Listing_Closer() { Close_Debug_Listing(); }
 };
 
-// Step 1: the values every reading starts from, before the reset.
-void set_starting_values() {
-  Run_Flags.Opt = false;
-  Run_Flags.Aut = false;
-  Old_Layout = true;
-  Dimension_Limits.NPATT = 1;
-  for (Pattern_Flags_Type& slot : Pattern_Flags) {
-    slot.Pattern_Refined = 1;
-    slot.W_PAT = 0.0f;
-  }
-  Pattern_Slot(1).W_PAT = 1.0f;
-  Refinement_Control.Current_Global_Chi2 = 1.0e8f;
-  Refinement_Control.Named_Chi2_Half_Unit = 0.0f;
-  Phase_Cell_Stored = {};
-}
-
 // Step 2: the title, and the debug listing when it asks for one.
 bool read_title() {
   std::string title;
@@ -215,13 +199,29 @@ void apply_plot_closing_rules(std::optional<int> requested_from) {
 
 }  // namespace
 
+// Step 1: the values every reading starts from, before the reset.
+void Set_Starting_Values() {
+  Run_Flags.Opt = false;
+  Run_Flags.Aut = false;
+  Old_Layout = true;
+  Dimension_Limits.NPATT = 1;
+  for (Pattern_Flags_Type& slot : Pattern_Flags) {
+    slot.Pattern_Refined = 1;
+    slot.W_PAT = 0.0f;
+  }
+  Pattern_Slot(1).W_PAT = 1.0f;
+  Refinement_Control.Current_Global_Chi2 = 1.0e8f;
+  Refinement_Control.Named_Chi2_Half_Unit = 0.0f;
+  Phase_Cell_Stored = {};
+}
+
 void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::optional<int> plot_request) {
   su::findfmt_status = 0;
   su::init_findfmt();
   Start_Line_Reader();
   const Listing_Closer closer;
 
-  set_starting_values();
+  Set_Starting_Values();
   if (!read_title()) return;
   std::string first_data_line, named_data_file;
   if (!read_comment_lines(first_data_line, named_data_file)) return;

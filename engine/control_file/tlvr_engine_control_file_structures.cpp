@@ -26,28 +26,6 @@ namespace fs = std::filesystem;
 namespace cs = tlvr::crystallographic_symmetry;
 namespace su = tlvr::string_utilities;
 
-// The working directory of the files the control file names (resolution,
-// reflection and data files), restored when the reading ends however it
-// ends.
-class Reading_Folder {
- public:
-  explicit Reading_Folder(const fs::path& folder) {
-    std::error_code ignored;
-    before_ = fs::current_path(ignored);
-    if (!folder.empty()) moved_ = (fs::current_path(folder, ignored), !ignored);
-  }
-  ~Reading_Folder() {
-    std::error_code ignored;
-    if (moved_) fs::current_path(before_, ignored);
-  }
-  Reading_Folder(const Reading_Folder&) = delete;
-  Reading_Folder& operator=(const Reading_Folder&) = delete;
-
- private:
-  fs::path before_;
-  bool moved_ = false;
-};
-
 // The reader's error lines, one text.
 std::string reader_lines() {
   std::string text;

@@ -104,6 +104,14 @@ struct Block_Reading {
 // The library's message of a failed step, as the stored error line holds it.
 std::string library_message() { return std::string(text::trimmed(cs::symm_error_text)); }
 
+// The library's refusal of an operator of the phase, with the operator and
+// the line that holds it; false.
+bool operator_refused(const Block_Reading& r, std::string_view text) {
+  Set_Reader_Error(100, {library_message(), " Operator " + text::cut_to(text, operator_text_width) + " of phase " +
+                                                phase2(r.phase) + ", line: " + fio::fmt("(I6)", Control_Line_Count())});
+  return false;
+}
+
 // The next line of the text forms, left-adjusted, comment lines skipped; it
 // is kept in the phase's symmetry lines.
 bool next_symmetry_line(Block_Reading& r, std::string& line) {
@@ -274,6 +282,7 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
     }
   }
   cs::read_xsym(op.text, 1, op.rotation, op.translation);
+  if (cs::symm_error) return operator_refused(r, op.text);
   if (time_inversion) {
     const int sign = math_3d::determ_a_i(op.rotation) * *time_inversion;
     for (int i = 0; i < 3; ++i)
@@ -309,6 +318,7 @@ bool read_operator(Block_Reading& r, int i, Operator_Read& op) {
   if (r.isy == 2) return read_shubnikov_operator(r, line, op);
   op.text = text::cut_to(line.size() > 5 ? line.substr(5) : std::string(), operator_text_width);
   cs::read_xsym(line, 6, op.rotation, op.translation);
+  if (cs::symm_error) return operator_refused(r, op.text);
   if (r.jbt == 15) {
     op.displacements.resize(static_cast<std::size_t>(std::max(s.DepMat, 0)));
     for (Operator_Matrix& m : op.displacements)
@@ -336,10 +346,7 @@ bool reference_index(Block_Reading& r, const Operator_Read& op, int& index) {
   else
     cs::searchop(op.rotation, cubic_first, cubic_last, index);
   if (index != 0) return true;
-  const std::string text = op.text.empty() ? cs::get_symsymbi(op.rotation, op.translation) : op.text;
-  Set_Reader_Error(100, {library_message(), " Operator " + text::cut_to(text, operator_text_width) + " of phase " +
-                                                phase2(r.phase) + ", line: " + fio::fmt("(I6)", Control_Line_Count())});
-  return false;
+  return operator_refused(r, op.text.empty() ? cs::get_symsymbi(op.rotation, op.translation) : op.text);
 }
 
 // The operator is a copy of an accepted one by a centring vector.

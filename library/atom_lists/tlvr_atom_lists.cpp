@@ -85,6 +85,37 @@ std::vector<std::string> Overfull_Site_Warnings(const Structure_Atom_List_Type& 
   return warnings;
 }
 
+Site_Occupancy_Reading Occupancies_As_Site_Factors(Structure_Atom_List_Type& list, int general_multiplicity) {
+  Site_Occupancy_Reading reading;
+  reading.lines = Overfull_Site_Warnings(list, general_multiplicity);
+  if (reading.lines.empty()) return reading;
+  constexpr float slack = 1.0e-3f;
+  const std::size_t n = records_in_use(list.natoms, list.atom.size());
+  bool chemical = general_multiplicity >= 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Structure_Atom_Type& a = list.atom[k];
+    chemical = chemical && a.mult >= 1 && a.occ >= 0.0f && a.occ <= 1.0f + slack;
+  }
+  if (!chemical) {
+    reading.overfull = true;
+    return reading;
+  }
+  reading.converted = true;
+  reading.lines = {"Occupancy factors above m/M of their sites are read as chemical occupancies (1 for a full site) "
+                   "and multiplied by m/M:"};
+  const auto number = [](float x) { return std::string(text::stripped(fortran_io::fmt("(F10.5)", x))); };
+  for (std::size_t k = 0; k < n; ++k) {
+    Structure_Atom_Type& a = list.atom[k];
+    const float full = static_cast<float>(a.mult) / static_cast<float>(general_multiplicity);
+    const float factor = a.occ * full;
+    reading.lines.push_back("    Atom " + std::string(text::trimmed(a.label)) + ": " + number(a.occ) + " x " +
+                            std::to_string(a.mult) + "/" + std::to_string(general_multiplicity) + " = " +
+                            number(factor));
+    a.occ = factor;
+  }
+  return reading;
+}
+
 void Allocate_Magnetic_Atom_List(int n, Magnetic_Atom_List_Type& mlist, std::optional<int> code,
                                  const std::optional<Vec3f>& axis) {
   mlist.natoms = n;

@@ -192,6 +192,22 @@ void Compute_List_Ueq(const crystal_metrics::Cell_Type& cell, Structure_Atom_Lis
 // Nothing for a general multiplicity below 1 or an atom without multiplicity.
 std::vector<std::string> Overfull_Site_Warnings(const Structure_Atom_List_Type& list, int general_multiplicity);
 
+// The factors of records 1..natoms brought to the convention of m/M for a
+// full site. Factors above m/M cannot be meant so: when none of them exceeds
+// 1 they are the chemical occupancies of the sites (1 for a full site), as
+// most files give them, and each factor is multiplied by the m/M of its site
+// (`converted`). Otherwise the factors stay as given and the site is more
+// than full (`overfull`). `lines` say which, in the words of the warnings:
+// the Overfull_Site_Warnings, or a heading and one line per atom
+// ("    Atom Na1: 1.00000 x 4/192 = 0.02083"); empty when no factor exceeds
+// the m/M of its site.
+struct Site_Occupancy_Reading {
+  bool converted = false;
+  bool overfull = false;
+  std::vector<std::string> lines;
+};
+Site_Occupancy_Reading Occupancies_As_Site_Factors(Structure_Atom_List_Type& list, int general_multiplicity);
+
 // Makes max(n, 0) cleared magnetic records; given / given_value record the
 // optional code and axis the optional vector ((0, 0, 1) without one). When
 // the storage cannot be obtained the list is left empty (natoms 0).

@@ -140,6 +140,11 @@ void Free_Bond_Valence_Config(Bond_Valence_Config_Type& config);
 // n_atoms_ucell set) for an atom whose charge rounds to 0 (" The Atom " +
 // label in 20 columns + "has not charge") or to 10 or more in magnitude, for
 // multiplicity 0 with M given, and when there are more than 50 species.
+// The species symbol of an element and a charge already rounded, as the
+// species table names its species and the maps their test ion: "FE" and 3
+// give "FE+3", "O" and -2 give "O-2 ".
+std::string species_symbol(std::string_view element, int charge);
+
 void Collect_Species(Bond_Valence_Config_Type& config, std::optional<int> general_multiplicity = std::nullopt,
                      std::optional<float> tolerance = std::nullopt, bool other_radii = false,
                      bool soft_radii = false);

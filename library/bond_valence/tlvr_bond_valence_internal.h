@@ -27,10 +27,6 @@ inline constexpr std::string_view msg_fewer_atoms = " The configuration holds fe
 
 inline void fail(std::string_view text) { raise_error(err_bond_valence, err_bond_valence_text, text); }
 
-// The species symbol of an element and a charge already rounded: "FE" and 3
-// give "FE+3", "O" and -2 give "O-2 ".
-std::string species_symbol(std::string_view element, int charge);
-
 // The pair a user line names, as species numbers lo <= hi.
 struct Named_Pair {
   int lo = 0;

@@ -278,13 +278,13 @@ void Set_User_BV_Params(const Bond_Valence_Config_Type& config, std::span<const 
 
 // ---- Shared machinery -------------------------------------------------------
 
-namespace detail {
-
 std::string species_symbol(std::string_view element, int charge) {
   std::string digits = fortran_io::fmt("(I2)", charge);
   if (charge > 0) digits[0] = '+';
   return text::pad_to(string_utilities::pack_string(std::string(element) + digits), species_width);
 }
+
+namespace detail {
 
 namespace {
 

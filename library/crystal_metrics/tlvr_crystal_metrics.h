@@ -205,14 +205,17 @@ using Niggli_Point = std::array<float, 5>;
 
 // Reduces the matrix in place (with the tolerance 1e-4 (A B C)^(1/6)). The
 // point, the reduced cell and the transformation (rows are the new axes in
-// terms of the input axes; produced only together with the cell) are
-// written when asked for. More than 100 passes fail with the module error.
+// terms of the input axes, the product of the reduction's own integer steps of
+// determinant +1, so it maps the input onto the reduced cell whatever their
+// distance; produced only together with the cell) are written when asked
+// for. More than 100 passes fail with the module error.
 void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point = nullptr, Cell_Type* cell = nullptr,
                            Mat3<float>* trans = nullptr);
 // From a, b, c, alpha, beta, gamma, overwritten with the reduced values.
 void niggli_cell_abc(std::array<float, 6>& params, Niggli_Point* point = nullptr, Cell_Type* cell = nullptr,
                      Mat3<float>* trans = nullptr);
-// From six parameters, refused when the angles cannot form a cell; the
+// From six parameters, refused when the angles cannot form a cell (each
+// between 0 and 180 degrees, enclosing a volume however small); the
 // parameters are overwritten with the reduced ones only when no cell is asked for.
 void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta, float& gamma,
                         Niggli_Point* point = nullptr, Cell_Type* cell = nullptr, Mat3<float>* trans = nullptr);

@@ -71,18 +71,24 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
   float xi = 2.0f * n_mat[1][0], eta = 2.0f * n_mat[1][1], zeta = 2.0f * n_mat[1][2];
   const float eps = 1.0e-4f * std::pow(a * b * c, 1.0f / 6.0f);
 
-  Cell_Type start;
-  const bool want_trans = trans != nullptr && cell != nullptr;
-  if (want_trans) {
-    Vec3<float> l, ang;
-    parameters_of(n_mat, l, ang);
-    set_crystal_cell(l, ang, start);
-  }
+  // Every step below is a change of basis by an integer matrix of
+  // determinant +1; their product, rows the new axes in terms of the given
+  // ones, is the transformation onto the reduced cell. It is exact for every
+  // cell, however far the reduced axes lie from the given ones.
+  Mat3<int> to_reduced = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const auto apply = [&to_reduced](const Mat3<int>& step) {
+    Mat3<int> product{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) product[i][j] += step[i][k] * to_reduced[k][j];
+    to_reduced = product;
+  };
 
   const auto greater = [eps](float x, float y) { return x - eps > y; };
   const auto near = [eps](float x, float y) { return !(x - eps > y) && !(y - eps > x); };
   const auto sign_eps = [eps](float x) { return x < -eps ? -1.0f : 1.0f; };
   const auto sign3 = [eps](float x) { return std::abs(x) < eps ? 0 : (x < -eps ? -1 : 1); };
+  const auto whole = [](float s) { return s < 0.0f ? -1 : 1; };
 
   int passes = 0;
   bool failed = false;
@@ -94,26 +100,35 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
     if (greater(a, b) || (near(a, b) && greater(std::abs(xi), std::abs(eta)))) {
       std::swap(a, b);
       std::swap(xi, eta);
+      apply({{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}});  // (-b, -a, -c)
     }
     if (greater(b, c) || (near(b, c) && greater(std::abs(eta), std::abs(zeta)))) {
       std::swap(b, c);
       std::swap(eta, zeta);
+      apply({{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}});  // (-a, -c, -b)
       continue;
     }
-    if (sign3(xi) * sign3(eta) * sign3(zeta) > 0) {
-      xi = std::abs(xi);
-      eta = std::abs(eta);
-      zeta = std::abs(zeta);
-    } else {
-      xi = -std::abs(xi);
-      eta = -std::abs(eta);
-      zeta = -std::abs(zeta);
+    // All three products of axes positive, or all non-positive: the signs of
+    // two axes are turned (a turned axis turns the two products it is in),
+    // the pair chosen so that every product not within eps of 0 gets its sign.
+    const int target = sign3(xi) * sign3(eta) * sign3(zeta) > 0 ? 1 : -1;
+    constexpr int flips[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    for (const auto& f : flips) {
+      const int s_xi = sign3(xi) * f[1] * f[2], s_eta = sign3(eta) * f[0] * f[2], s_zeta = sign3(zeta) * f[0] * f[1];
+      if ((s_xi == 0 || s_xi == target) && (s_eta == 0 || s_eta == target) && (s_zeta == 0 || s_zeta == target)) {
+        apply({{{f[0], 0, 0}, {0, f[1], 0}, {0, 0, f[2]}}});
+        break;
+      }
     }
+    xi = static_cast<float>(target) * std::abs(xi);
+    eta = static_cast<float>(target) * std::abs(eta);
+    zeta = static_cast<float>(target) * std::abs(zeta);
     if (greater(std::abs(xi), b) || (near(xi, b) && greater(zeta, 2.0f * eta)) || (near(xi, -b) && zeta < -eps)) {
       const float s = sign_eps(xi);
       c = b + c - s * xi;
       eta = eta - s * zeta;
       xi = xi - 2.0f * s * b;
+      apply({{{1, 0, 0}, {0, 1, 0}, {0, -whole(s), 1}}});  // c - s b
       continue;
     }
     if (greater(std::abs(eta), a) || (near(eta, a) && greater(zeta, 2.0f * xi)) || (near(eta, -a) && zeta < -eps)) {
@@ -121,6 +136,7 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
       c = a + c - s * eta;
       xi = xi - s * zeta;
       eta = eta - 2.0f * s * a;
+      apply({{{1, 0, 0}, {0, 1, 0}, {-whole(s), 0, 1}}});  // c - s a
       continue;
     }
     if (greater(std::abs(zeta), a) || (near(zeta, a) && greater(eta, 2.0f * xi)) || (near(zeta, -a) && eta < -eps)) {
@@ -128,6 +144,7 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
       b = a + b - s * zeta;
       xi = xi - s * eta;
       zeta = zeta - 2.0f * s * a;
+      apply({{{1, 0, 0}, {-whole(s), 1, 0}, {0, 0, 1}}});  // b - s a
       continue;
     }
     const float sum = a + b + xi + eta + zeta;
@@ -135,6 +152,7 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
       c = a + b + c + xi + eta + zeta;
       xi = 2.0f * b + xi + zeta;
       eta = 2.0f * a + eta + zeta;
+      apply({{{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}});  // a + b + c
       continue;
     }
     break;
@@ -149,15 +167,9 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* point, Cell_Type* ce
   Vec3<float> l, ang;
   parameters_of(n_mat, l, ang);
   set_crystal_cell(l, ang, *cell);
-  if (!want_trans || crys_error) return;
-  const Cell_Type& reduced = *cell;
-  Mat3<float> found{};
-  const bool matched = search_unimodular(found, [&](const Mat3<float>& t) {
-    Vec3<float> tl, ta;
-    detail::transformed_parameters(start.GD, t, tl, ta);
-    return parameter_distance(tl, ta, reduced.Lengths, reduced.Angles) < 0.3f;
-  });
-  *trans = matched ? found : Mat3<float>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  if (trans == nullptr || crys_error) return;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) (*trans)[i][j] = static_cast<float>(to_reduced[i][j]);
 }
 
 void niggli_cell_abc(std::array<float, 6>& params, Niggli_Point* point, Cell_Type* cell, Mat3<float>* trans) {
@@ -178,7 +190,12 @@ void niggli_cell_abc(std::array<float, 6>& params, Niggli_Point* point, Cell_Typ
 void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta, float& gamma, Niggli_Point* point,
                         Cell_Type* cell, Mat3<float>* trans) {
   init_err_crys();
-  if (gamma + 1.0f > alpha + beta || beta + 1.0f > alpha + gamma || alpha + 1.0f > beta + gamma) {
+  // Angles make a cell when each lies strictly between 0 and 180 degrees and
+  // together they enclose a volume, however small.
+  const Vec3<float> angles = {alpha, beta, gamma};
+  bool each_an_angle = true;
+  for (float x : angles) each_an_angle = each_an_angle && x > 0.0f && x < 180.0f;
+  if (!each_an_angle || !(cell_volume_factor(angles) > smallest_volume_factor)) {
     raise_error(crys_error, crys_error_text, " The provided angles cannot set a unit cell!");
     return;
   }

@@ -282,8 +282,10 @@ using Decoded_Translations = std::array<Vec3<float>, max_decoded_operators>;
 // crystal-system code, centring code (0 centric off the origin with centre,
 // 1 acentric, 2 centric at the origin), lattice index 1..7 (P A B C I R F),
 // two-letter lattice symbol and number of generators. Sets the current
-// lattice. Only the first 16 characters of the symbol are read. Clears the
-// error state; a failure sets it and leaves n 0.
+// lattice. The whole symbol is read; the origin shift that may end it is
+// three whole numbers of twelfths ("(0 0 -1)", "(0 0 10)") or the operator
+// of a pure translation ("(x,y,z-1/12)"), and any other change of basis is
+// refused saying so. Clears the error state; a failure sets it and leaves n 0.
 void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, int& n,
                       Decoded_Rotations& rotations, Decoded_Translations& translations,
                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators,
@@ -440,13 +442,18 @@ void get_gensymb_from_gener(std::span<const std::string> gen, int ngen, std::str
 // unit from the first setting of the table that has it ("Unknown" / "User-"
 // when none). Every symbol written gives the group's operators again when
 // decoded: in a setting the table does not hold, one is searched among the
-// group's operators with the axes and origin shift they need. A group that
-// has none of at most 16 characters (its lattice centred otherwise than a
-// letter says, a rotation no written element gives, translations off the
-// twelfths of the cell edges) sets " Error in generators" and is left
-// unchanged. hall receives the symbol cut to width.
+// group's operators with the axes and origin shift they need, and written
+// so that every reader of Hall symbols reads it as the same group: each
+// element whose axis Hall's rules do not give has its axis written, a
+// face-diagonal two-fold follows only elements about z (or the body
+// diagonal), and an origin shift is written "(0 -1 1)". The symbol is
+// written whole, of any length. A group that has no such symbol (its
+// lattice centred otherwise than a letter says, a rotation no written
+// element gives, translations off the twelfths of the cell edges, face
+// diagonals of x or y) sets " Error in generators" and is left unchanged.
+// hall receives the symbol cut to width (whole by default).
 void get_hallsymb_from_gener(Group_Symmetry_Type& group);
-void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width = 20);
+void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width = std::string::npos);
 
 // ---- Laue class and point group --------------------------------------------------
 

@@ -49,8 +49,8 @@ int vector_order(const Vec3<float>& v) {
 // Translations in whole steps of 1/24 of the cell edges: the twelfths of
 // every space group in a tabulated setting, and the eighths that an origin
 // moved by a quarter or an eighth of a cell edge gives its operators.
-constexpr int steps = 24;
-constexpr float steps_f = 24.0f;
+constexpr int steps = closure_steps;
+constexpr float steps_f = static_cast<float>(closure_steps);
 using Steps = std::array<int, 3>;
 // Remainder in 0..steps-1 of any integer.
 int mod_steps(int i) {
@@ -65,10 +65,6 @@ struct Table_Operator {
 };
 
 
-
-// How far (in steps) a generator's translation may lie from a step: 2e-4
-// of the cell edge, what "1/3" written as 0.3333 is off.
-constexpr float step_tolerance = 0.0048f;
 
 Steps to_steps(const Vec3<float>& v) {
   Steps t{};
@@ -120,10 +116,19 @@ bool product(const Table_Operator& a, const Table_Operator& b, const Closure_Lat
   return true;
 }
 
-// Reference centring vectors in steps, and the conventional vectors of
-// each lattice letter by lattice number 1..7 (P A B C I R F).
-constexpr std::array<Steps, 6> reference_centrings = {
-    Steps{0, 12, 12}, Steps{12, 0, 12}, Steps{12, 12, 0}, Steps{12, 12, 12}, Steps{16, 8, 8}, Steps{8, 16, 16}};
+// The image of a translation under a rotation, in steps within the cell.
+Steps rotated_steps(const Mat3<int>& rotation, const Steps& v) {
+  Steps r{};
+  for (int i = 0; i < 3; ++i) {
+    long long sum = 0;
+    for (int k = 0; k < 3; ++k) sum += static_cast<long long>(rotation[i][k]) * v[k];
+    r[i] = mod_steps(static_cast<int>(sum % steps));
+  }
+  return r;
+}
+
+// The conventional vectors of each lattice letter by lattice number 1..7
+// (P A B C I R F).
 constexpr std::string_view lattice_letters = "PABCIRFZ";
 
 std::vector<Vec3<float>> conventional_vectors(int lattice_index) {
@@ -266,204 +271,136 @@ void get_so_from_gener(int& system_code, int& centring_code, int& lattice_index,
   // endless lattice.
   for (int i = 0; i < g; ++i)
     for (int c = 0; c < 3; ++c) {
-      const float in_steps = steps_f * tra[i][c];
-      if (std::isfinite(in_steps) && std::fabs(in_steps - std::round(in_steps)) <= step_tolerance) continue;
-      raise_error(symm_error, symm_error_text,
-                  " The translation of generator " + std::to_string(i + 1) + ", " + get_symsymbi(rot[i], tra[i], 60) +
-                      ", is no multiple of 1/24 of the cell edges, in which the closure counts");
+      if (in_closure_steps(tra[i][c])) continue;
+      raise_error(symm_error, symm_error_text, translation_off_steps_message(i + 1, get_symsymbi(rot[i], tra[i], 60)));
       return;
     }
-  auto skipped = [&](int i) {
-    return rot[i] == zero_rotation || rot[i] == identity_rotation || rot[i] == minus_identity_rotation;
+  // The pure translations of the group form its lattice, taken modulo whole
+  // cells: those given, their sums, their images under every rotation, and
+  // those the products give (the cube of x-y+2/3,x+1/3,-z+1/3 times its
+  // inversion is (2/3,1/3,1/3); a four-fold turns (1/2,0,0) into
+  // (0,1/2,0); -x,y,z+1/3 twice is (0,0,2/3)). Every rotation stands once in
+  // the table, with its translation reduced modulo the lattice found so far;
+  // an operator whose rotation is there with a translation that differs by
+  // no lattice vector makes that difference a lattice vector, and the
+  // closure goes on until neither the table nor the lattice grows.
+  Closure_Lattice lattice;
+  std::vector<Table_Operator> table{{identity_rotation, {0, 0, 0}}};
+  std::string overflow;
+  // Adds a pure translation with everything it makes: sums with the points
+  // there are and images under the rotations of the table. False (with the
+  // reason) when the lattice outgrows the points the module holds.
+  const auto add_lattice_vector = [&](const Steps& d) {
+    std::vector<Steps> pending{{mod_steps(d[0]), mod_steps(d[1]), mod_steps(d[2])}};
+    while (!pending.empty()) {
+      const Steps v = pending.back();
+      pending.pop_back();
+      if (lattice.is_lattice(v)) continue;
+      if (static_cast<int>(lattice.vectors.size()) >= max_centring_vectors) {
+        overflow = " The operators do not close into a group: their products make more pure translations than "
+                   "the points of any lattice";
+        return false;
+      }
+      const std::vector<Steps> before = lattice.vectors;
+      lattice.vectors.push_back(v);
+      for (const Steps& l : before) pending.push_back({mod_steps(l[0] + v[0]), mod_steps(l[1] + v[1]), mod_steps(l[2] + v[2])});
+      pending.push_back({mod_steps(2 * v[0]), mod_steps(2 * v[1]), mod_steps(2 * v[2])});
+      for (const Table_Operator& e : table) pending.push_back(rotated_steps(e.rotation, v));
+    }
+    for (Table_Operator& e : table) e.t = lattice.reduced(e.t);
+    return true;
   };
-
-  // Two generators with one rotation: the second is the first combined with
-  // the pure translation between them.
+  // Takes an operator into the table: a new rotation is appended (with the
+  // images of the lattice under it), a known one may give a lattice vector.
+  // False when the closure cannot go on (error set).
+  bool grown = false;
+  const auto take = [&](const Table_Operator& op) {
+    const int m = index_of_rotation(table, op.rotation);
+    if (m >= 0) {
+      const Steps& u = table[static_cast<std::size_t>(m)].t;
+      const Steps d{op.t[0] - u[0], op.t[1] - u[1], op.t[2] - u[2]};
+      if (lattice.is_lattice(d)) return true;
+      grown = true;
+      if (add_lattice_vector(d)) return true;
+      raise_error(symm_error, symm_error_text, overflow);
+      return false;
+    }
+    if (static_cast<int>(table.size()) >= max_point_group_order) return false;
+    table.push_back({op.rotation, lattice.reduced(op.t)});
+    grown = true;
+    const std::vector<Steps> points = lattice.vectors;
+    for (const Steps& l : points) {
+      const Steps r = rotated_steps(op.rotation, l);
+      if (!lattice.is_lattice(r) && !add_lattice_vector(r)) {
+        raise_error(symm_error, symm_error_text, overflow);
+        return false;
+      }
+    }
+    return true;
+  };
   for (int i = 0; i < g; ++i) {
-    if (skipped(i)) continue;
-    for (int j = i + 1; j < g; ++j) {
-      if (skipped(j) || rot[i] != rot[j]) continue;
-      const Steps ti = to_steps(tra[i]), tj = to_steps(tra[j]);
-      const Steps d{mod_steps(tj[0] - ti[0]), mod_steps(tj[1] - ti[1]), mod_steps(tj[2] - ti[2])};
-      if (d == Steps{0, 0, 0}) {
-        rot[j] = zero_rotation;
-        tra[j] = {0.0f, 0.0f, 0.0f};
-      } else {
-        rot[j] = identity_rotation;
-        for (int c = 0; c < 3; ++c) tra[j][c] = static_cast<float>(d[c]) / steps_f;
-      }
-    }
-  }
-
-  // The closure may find pure translations the generators do not give (the
-  // cube of x-y+2/3,x+1/3,-z+1/3 times its inversion is (2/3,1/3,1/3)):
-  // each is a centring of the group's lattice, and the lattice is found and
-  // the closure made again with it, until the products give no new one.
-  // Translations that make no conventional lattice with the given ones
-  // ((0,0,2/3) from -x,y,z+1/3 twice) are not taken: the closure is made
-  // once more without them, each rotation then standing with every
-  // translation the products give, and the group's check names the
-  // translation that is no centring.
-  const std::vector<Mat3<int>> given_rotations = rot;
-  const std::vector<Vec3<float>> given_translations = tra;
-  std::vector<Vec3<float>> product_centrings;
-  bool centrings_from_products = true;
-  std::vector<Table_Operator> table;
-  for (bool closed = false; !closed;) {
-    rot = given_rotations;
-    tra = given_translations;
-    for (const auto& v : product_centrings) {
-      rot.push_back(identity_rotation);
-      tra.push_back(v);
-    }
-    const int given = static_cast<int>(rot.size());
-    centring_code = 1;
-    centre = {0.0f, 0.0f, 0.0f};
-    n_generators = 0;
-
-    // Pure translations give the centring; a whole-cell translation is none.
-    std::vector<Vec3<float>> collected;
-    bool flag[6] = {false, false, false, false, false, false};  // A B C I R Z
-    for (int i = 0; i < given; ++i) {
-      if (rot[i] != identity_rotation) continue;
-      const Steps t = to_steps(tra[i]);
-      if (t != Steps{0, 0, 0}) {
-        collected.push_back({static_cast<float>(t[0]) / steps_f, static_cast<float>(t[1]) / steps_f,
-                             static_cast<float>(t[2]) / steps_f});
-        int match = -1;
-        for (int r = 0; r < 6 && match < 0; ++r)
-          if (t == reference_centrings[r]) match = r;
-        if (match < 0) flag[5] = true;
-        else flag[std::min(match, 4)] = true;
-      }
-      rot[i] = zero_rotation;
-      tra[i] = {0.0f, 0.0f, 0.0f};
-    }
-    const int faces = int(flag[0]) + int(flag[1]) + int(flag[2]);
-    if (!flag[0] && !flag[1] && !flag[2] && !flag[3] && !flag[4] && !flag[5]) lattice_index = 1;
-    // Two faces make F; any other pair of centrings makes more translations
-    // than either lattice holds, found by completing the list.
-    else if (flag[5] || (flag[4] && (faces > 0 || flag[3])) || (flag[3] && faces > 0)) lattice_index = 8;
-    else if (faces >= 2) lattice_index = 7;
-    else if (flag[4]) lattice_index = 6;
-    else if (flag[3]) lattice_index = 5;
-    else lattice_index = flag[0] ? 2 : (flag[1] ? 3 : 4);
-
-    std::vector<Vec3<float>> vectors;
-    if (lattice_index < 8) {
-      lattice_letter = lattice_letters[lattice_index - 1];
-      vectors = conventional_vectors(lattice_index);
-    } else {
-      int count = static_cast<int>(collected.size());
-      vectors = collected;
-      get_centring_vectors(count, vectors, lattice_letter);
-      vectors.resize(count);
-      // A list that closes on a conventional lattice is that lattice.
-      const auto pos = lattice_letters.find(lattice_letter);
-      lattice_index = pos == std::string_view::npos ? 8 : static_cast<int>(pos) + 1;
-      if (lattice_index < 8) vectors = conventional_vectors(lattice_index);
-    }
-    n_centring = static_cast<int>(vectors.size());
-    centring_vectors = vectors;
-
-    if (lattice_letter == ' ') {
-      raise_error(symm_error, symm_error_text, " Lattice Type couldn't be determined");
+    if (rot[i] != identity_rotation) continue;
+    if (!add_lattice_vector(to_steps(tra[i]))) {
+      raise_error(symm_error, symm_error_text, overflow);
       return;
     }
-    if (lattice_index == 8)
-      latsym(std::string(1, lattice_letter), n_centring, vectors);
-    else
-      latsym(std::string(1, lattice_letter));
-
-    Closure_Lattice lattice;
-    for (const auto& v : vectors) lattice.vectors.push_back(to_steps(v));
-
-    // Every rotation stands once in the table: an operator whose rotation
-    // is there with a translation that differs by no lattice vector makes
-    // that difference a pure translation of the group.
-    table.assign(1, {identity_rotation, {0, 0, 0}});
-    std::optional<Vec3<float>> found_centring;
-    const auto known = [&](const Table_Operator& op) {
-      for (const Table_Operator& e : table)
-        if (e.rotation == op.rotation &&
-            lattice.is_lattice({op.t[0] - e.t[0], op.t[1] - e.t[1], op.t[2] - e.t[2]}))
-          return true;
-      return false;
-    };
-    const auto take = [&](const Table_Operator& op) {
-      const int m = index_of_rotation(table, op.rotation);
-      if (m < 0 || (!centrings_from_products && !known(op))) {
-        table.push_back(op);
-        return true;
-      }
-      if (!centrings_from_products) return false;
-      const Steps& u = table[static_cast<std::size_t>(m)].t;
-      const Steps d{mod_steps(op.t[0] - u[0]), mod_steps(op.t[1] - u[1]), mod_steps(op.t[2] - u[2])};
-      if (!lattice.is_lattice(d)) found_centring = real_translation(d);
-      return false;
-    };
-    // An inversion enters the table as every other operator: its products
-    // with the others may give pure translations too, and the table's one
-    // inversion, modulo the lattice, gives the centre.
-    for (int i = 0; i < given && !found_centring; ++i) {
-      if (rot[i] == zero_rotation) continue;
-      if (rot[i] != minus_identity_rotation) ++n_generators;
-      take({rot[i], lattice.reduced(to_steps(tra[i]))});
-    }
-
-    // Closure: products of every ordered pair present at the start of a
-    // pass, until a pass adds nothing. A crystallographic point group holds
-    // at most 48 rotations: a product beyond them shows that the operators
-    // close into no space group.
-    bool added = !found_centring;
-    while (added && !found_centring) {
-      added = false;
-      const std::size_t size = table.size();
-      for (std::size_t i = 0; i < size && !found_centring; ++i)
-        for (std::size_t j = 0; j < size && !found_centring; ++j) {
-          Table_Operator q;
-          if (!product(table[i], table[j], lattice, q)) {
-            raise_error(symm_error, symm_error_text, no_finite_group);
-            return;
-          }
-          if (static_cast<int>(table.size()) >= max_point_group_order && !known(q) &&
-              (index_of_rotation(table, q.rotation) < 0 || !centrings_from_products)) {
-            raise_error(symm_error, symm_error_text, beyond_every_group(table[i], table[j], q));
-            return;
-          }
-          if (take(q)) added = true;
-        }
-    }
-    // The rotations take a lattice vector to a lattice vector: a rotated
-    // centring that is none yet is one of the group's too (a B centring
-    // under a three-fold makes the other faces).
-    for (std::size_t m = 0; m < table.size() && !found_centring && centrings_from_products; ++m)
-      for (const Steps& l : lattice.vectors) {
-        Steps r{};
-        for (int i = 0; i < 3; ++i) {
-          long long sum = 0;
-          for (int k = 0; k < 3; ++k) sum += static_cast<long long>(table[m].rotation[i][k]) * l[k];
-          r[i] = mod_steps(static_cast<int>(sum % steps));
-        }
-        if (lattice.is_lattice(r)) continue;
-        found_centring = real_translation(r);
-        break;
-      }
-    if (found_centring) {
-      if (static_cast<int>(product_centrings.size()) >= max_centring_vectors) {
-        raise_error(symm_error, symm_error_text,
-                    " The operators do not close into a group: their products make more pure translations than "
-                    "the points of any lattice");
-        return;
-      }
-      product_centrings.push_back(*found_centring);
-    } else if (lattice_index == 8 && !product_centrings.empty()) {
-      product_centrings.clear();
-      centrings_from_products = false;
-    } else {
-      closed = true;
+    rot[i] = zero_rotation;
+  }
+  for (int i = 0; i < g; ++i) {
+    if (rot[i] == zero_rotation) continue;
+    // A generator counts once for its rotation: a second one with the same
+    // rotation gives a lattice vector.
+    if (rot[i] != minus_identity_rotation && index_of_rotation(table, rot[i]) < 0) ++n_generators;
+    const Table_Operator op{rot[i], to_steps(tra[i])};
+    if (!take(op)) {
+      if (!symm_error) raise_error(symm_error, symm_error_text, beyond_every_group(table.back(), op, op));
+      return;
     }
   }
+  // Closure: products of every ordered pair present at the start of a pass,
+  // until a pass adds neither an operator nor a lattice vector. A
+  // crystallographic point group holds at most 48 rotations: a product
+  // beyond them shows that the operators close into no space group.
+  for (grown = true; grown;) {
+    grown = false;
+    const std::size_t size = table.size();
+    for (std::size_t i = 0; i < size; ++i)
+      for (std::size_t j = 0; j < size; ++j) {
+        Table_Operator q;
+        if (!product(table[i], table[j], lattice, q)) {
+          raise_error(symm_error, symm_error_text, no_finite_group);
+          return;
+        }
+        if (!take(q)) {
+          if (!symm_error) raise_error(symm_error, symm_error_text, beyond_every_group(table[i], table[j], q));
+          return;
+        }
+      }
+  }
+
+  // The lattice found, named: a conventional one keeps its tabulated
+  // vectors (and with them the translations of the operators), any other is
+  // lattice Z with the vectors found.
+  std::vector<Vec3<float>> vectors;
+  for (const Steps& l : lattice.vectors) vectors.push_back(real_translation(l));
+  int count = static_cast<int>(vectors.size());
+  get_centring_vectors(count, vectors, lattice_letter);
+  vectors.resize(static_cast<std::size_t>(count));
+  const auto pos = lattice_letters.find(lattice_letter);
+  lattice_index = pos == std::string_view::npos ? 8 : static_cast<int>(pos) + 1;
+  if (count == 0) lattice_index = 1, lattice_letter = 'P';
+  if (lattice_index < 8) {
+    vectors = conventional_vectors(lattice_index);
+    lattice.vectors.clear();
+    for (const auto& v : vectors) lattice.vectors.push_back(to_steps(v));
+    for (Table_Operator& e : table) e.t = lattice.reduced(e.t);
+  }
+  n_centring = static_cast<int>(vectors.size());
+  centring_vectors = vectors;
+  if (lattice_index == 8)
+    latsym(std::string(1, lattice_letter), n_centring, vectors);
+  else
+    latsym(std::string(1, lattice_letter));
 
   // An inversion produced by the closure: the reduced set is the proper
   // half, and the inversion gives the centre.

@@ -176,13 +176,31 @@ void find_row_of_mode(Construction_Request& request) {
   }
 }
 
+// The text is a Hall symbol as this module writes it for the group the
+// symbol gives (" P -4c 2", which a Hermann-Mauguin symbol spelled without
+// its blanks would also be): read as what the program printed. Texts that
+// only spell a Hall symbol some other way stay what the table makes of them.
+bool written_as_hall_symbol(const std::string& key) {
+  Group_Symmetry_Type g;
+  set_spacegroup(key, g, {}, std::nullopt, "HAL");
+  bool written = false;
+  if (!symm_error) {
+    std::string hall;
+    get_hallsymb_from_gener(g, hall);
+    written = !symm_error && string_utilities::u_case(text::stripped(hall)) == key;
+  }
+  init_err_symm();
+  return written;
+}
+
 // Without a mode the text decides: a number is its first row, built from
 // the row's Hall symbol; a tabulated Hermann-Mauguin symbol is decoded as
 // such (from the row's Hall symbol with use_hall, and for the settings the
 // symbol decoder does not reproduce); a tabulated Hall symbol is its row; a
 // Hermann-Mauguin symbol spelled otherwise or in full form is built from
-// the Hall symbol of its row; anything else is the caller's generators, or
-// else a Hall symbol outside the table.
+// the Hall symbol of its row, unless it is a Hall symbol as this module
+// writes one; anything else is the caller's generators, or else a Hall
+// symbol outside the table.
 bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
   using namespace symmetry_tables;
   const auto as_hall_of_row = [&](int row) {
@@ -202,6 +220,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
     if (use_hall || hm_decoding_misses_row(row)) as_hall_of_row(row);
   } else if (const int hall_row = first_row_of_hall_symbol(request.key); hall_row > 0) {
     as_hall_of_row(hall_row);
+  } else if (written_as_hall_symbol(request.key)) {
+    request.mode = Construction_Mode::hall;
+    request.row = 0;
   } else if (Symbol_Row found = row_of_hm_text(request.key); found.row > 0) {
     as_hall_of_row(found.row);
     request.full_symbol_axes = std::move(found.full_symbol_axes);
@@ -216,7 +237,9 @@ bool settle_mode_from_text(Construction_Request& request, bool use_hall) {
 // suffix, parentheses and subscripts) nor a Hall symbol uses, each once, as
 // the text has them ("q" of "P 63/q"); empty when there is none.
 std::string characters_of_no_symbol(std::string_view text) {
-  constexpr std::string_view used = "ABCDEFHIMNPRSUVWXYZabcdefhimnprsuvwxyz0123456789 /-:()_'\"*";
+  // A comma and a plus sign stand in the origin shift of a Hall symbol
+  // written as an operator ("(x,y,z+1/12)").
+  constexpr std::string_view used = "ABCDEFHIMNPRSUVWXYZabcdefhimnprsuvwxyz0123456789 /-:()_'\"*,+";
   std::string odd;
   for (char c : text)
     if (used.find(c) == std::string_view::npos && odd.find(c) == std::string::npos) odd.push_back(c);
@@ -270,7 +293,7 @@ std::optional<Construction_Request> construction_request(std::string_view spg_te
     }
     request.generators = generators.first(static_cast<std::size_t>(n));
   }
-  request.key = string_utilities::u_case(text::cut_to(text::stripped(spg_text), 20));
+  request.key = string_utilities::u_case(text::stripped(spg_text));
   if (const auto given = mode_of_text(mode)) {
     request.mode = *given;
     find_row_of_mode(request);
@@ -402,6 +425,13 @@ std::optional<Reduced_Set> build_from_user_generators(const Construction_Request
   get_gensymb_from_gener(q.generators, static_cast<int>(q.generators.size()), group.Gen_Symbols);
   Reduced_Set read;
   if (!read_operators(q.generators, read)) return std::nullopt;
+  // A translation the closure cannot count is refused as the user wrote it.
+  for (std::size_t k = 0; k < read.translations.size(); ++k)
+    for (float t : read.translations[k])
+      if (!in_closure_steps(t)) {
+        fail(translation_off_steps_message(static_cast<int>(k) + 1, text::stripped(q.generators[k])));
+        return std::nullopt;
+      }
   std::optional<Reduced_Set> r = closed_from_generators(std::move(read));
   if (!r) return std::nullopt;
   group.Setting_Type = "Non-Conventional (user-given operators)";
@@ -421,7 +451,7 @@ std::optional<Reduced_Set> build_from_hall(const Construction_Request& q, Group_
   std::optional<Reduced_Set> r = decoded_hall_symbol(q.key);
   if (!r) return std::nullopt;
   if (q.row > 0) copy_row(group, q.row);
-  else group.Hall_Symbol = text::cut_to(q.key, hall_symbol_width);
+  else group.Hall_Symbol = std::string(text::stripped(q.spg_text));  // whole, as it was written
   group.Setting_Type = "Generated from Hall symbol";
   group.Num_Generators = std::max(r->n_generators, 0);
   return r;
@@ -1246,6 +1276,37 @@ void detail::clear_group(Group_Symmetry_Type& g) {
   g.Asym_Unit = blank.Asym_Unit;
 }
 
+namespace {
+
+// The group of a reduced set, whatever mode made it: lattice and centre,
+// the operator list and its texts, the check that it is a space group, and
+// its names.
+void finish_group(const Construction_Request& request, const Reduced_Set& reduced, Group_Symmetry_Type& group,
+                  std::vector<std::string>& texts) {
+  describe_lattice_and_centre(group, reduced);
+  if (symm_error) return;
+  if (!expand_group(group, reduced, texts)) return;
+  if (!accept_finished_group(request, group)) return;
+  if (request.mode == Construction_Mode::hall && request.row == 0) name_by_matching_row(group);
+  // A group that no Hall symbol writes (a lattice no letter names, a
+  // rotation no element gives, translations off the twelfths) is complete
+  // all the same: its Hall symbol stays blank, its name is "Unknown".
+  if (request.mode == Construction_Mode::user_generators) {
+    get_hallsymb_from_gener(group);
+    if (only_hall_symbol_missing()) {
+      init_err_symm();
+      group.HM_Symbol = "Unknown";
+      group.Setting_Choice = "User-";
+    }
+  }
+  if (text::trimmed(group.HM_Symbol).empty()) return;
+  fill_special_positions(group);
+  for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
+    group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
+}
+
+}  // namespace
+
 void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::span<const std::string> generators,
                     std::optional<int> n_generators, std::string_view mode, bool use_hall) {
   // The operator texts of the group the record held keep their storage for
@@ -1264,26 +1325,40 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group, std::
     if (request->hall_as_last_reading) explain_unread_symbol(spg_text);
     return;
   }
-  describe_lattice_and_centre(group, *reduced);
-  if (symm_error) return;
-  if (!expand_group(group, *reduced, texts)) return;
-  if (!accept_finished_group(*request, group)) return;
-  if (request->mode == Construction_Mode::hall && request->row == 0) name_by_matching_row(group);
-  // A group that no Hall symbol writes (a lattice no letter names, a
-  // rotation no element gives, translations off the twelfths) is complete
-  // all the same: its Hall symbol stays blank, its name is "Unknown".
-  if (request->mode == Construction_Mode::user_generators) {
-    get_hallsymb_from_gener(group);
-    if (only_hall_symbol_missing()) {
-      init_err_symm();
-      group.HM_Symbol = "Unknown";
-      group.Setting_Choice = "User-";
+  finish_group(*request, *reduced, group, texts);
+}
+
+void detail::set_spacegroup_from_generators(std::span<const Seitz_Operator_Type> generators,
+                                            Group_Symmetry_Type& group) {
+  std::vector<std::string> texts;
+  texts.swap(group.SymopSymb);
+  clear_group(group);
+  init_err_symm();
+  if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
+  Construction_Request request;
+  request.mode = Construction_Mode::user_generators;
+  request.have_generators = true;
+  Reduced_Set read;
+  for (std::size_t k = 0; k < generators.size(); ++k) {
+    const Seitz_Operator_Type& g = generators[k];
+    const int det = math_3d::determ_a_i(g.Rotation);
+    if ((det != 1 && det != -1) || crystallographic_order(g.Rotation) == 0) {
+      fail(" The operator " + get_symsymbi(g.Rotation, g.Translation) + " is no crystallographic operator");
+      return;
     }
+    for (float t : g.Translation)
+      if (!in_closure_steps(t)) {
+        fail(translation_off_steps_message(static_cast<int>(k) + 1, get_symsymbi(g.Rotation, g.Translation)));
+        return;
+      }
+    read.rotations.push_back(g.Rotation);
+    read.translations.push_back(g.Translation);
   }
-  if (text::trimmed(group.HM_Symbol).empty()) return;
-  fill_special_positions(group);
-  for (std::size_t i = 1; i < group.HM_Symbol.size() && i < hm_symbol_width; ++i)
-    group.HM_Symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(group.HM_Symbol[i])));
+  std::optional<Reduced_Set> reduced = closed_from_generators(std::move(read));
+  if (!reduced) return;
+  group.Setting_Type = "Non-Conventional (user-given operators)";
+  group.Num_Generators = std::max(reduced->n_generators, 0);
+  finish_group(request, *reduced, group, texts);
 }
 
 }  // namespace tlvr::crystallographic_symmetry

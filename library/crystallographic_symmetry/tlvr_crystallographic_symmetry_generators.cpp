@@ -336,7 +336,7 @@ std::string symbol_text(std::string_view lattice_part, const std::vector<Generat
     if (writes_axis(records, k) && rec.axis != ' ') text += rec.axis;
     text += alt[k] == 0 ? rec.translation : rec.alternatives[alt[k] - 1];
   }
-  return text::cut_to(text, 20);
+  return text;
 }
 
 // The full operator list of a group, which a candidate Hall symbol must give
@@ -461,17 +461,28 @@ std::optional<Twelfths> exact_twelfths(const Vec3<float>& v, float scale) {
 
 // The axis symbol that a proper rotation takes as the element at a place
 // (from 0) of a symbol whose first element turns about first_axis: x, y, z
-// or the asterisk anywhere, a face diagonal (prime, double prime) of the
-// first element's axis after it; blank when the decoder has no such element.
-char element_axis(const Mat3<int>& proper, int place, char first_axis) {
+// or the asterisk anywhere; a face diagonal (prime, double prime) only of
+// the z axis and after elements about z or the body diagonal alone
+// (after_z_only), where every reader of Hall symbols takes it alike;
+// blank when no such element is written.
+char element_axis(const Mat3<int>& proper, int place, char first_axis, bool after_z_only) {
   for (std::size_t k = 1; k < hall_reference_axes.size(); ++k) {
     const Reference_Axis& ref = hall_reference_axes[k];
     if (ref.rotation != proper) continue;
     if (ref.axis != '\'' && ref.axis != '"') return ref.axis;
-    if (place > 0 && (ref.second == first_axis || (first_axis == '*' && ref.axis == '\'' && ref.second == 'z')))
+    if (place > 0 && after_z_only && ref.second == 'z' &&
+        (first_axis == 'z' || (first_axis == '*' && ref.axis == '\'')))
       return ref.axis;
   }
   return ' ';
+}
+
+// Whether Hall's rules give an element written without its axis one: the
+// first element (z), a two-fold second one (x or prime by the order before
+// it) and a three-fold third one (the body diagonal). Any other element is
+// written with its axis.
+bool hall_default_axis_defined(int place, int order) {
+  return place == 0 || (place == 1 && order == 2) || (place == 2 && order == 3);
 }
 
 // The axis the decoder gives an element written without one.
@@ -619,13 +630,15 @@ class Element_Search {
     if (chosen.size() == 4 || subgroup.empty()) return;
     const int place = static_cast<int>(chosen.size());
     const char first_axis = chosen.empty() ? ' ' : chosen.front().axis;
+    bool after_z_only = true;
+    for (const Element_Choice& e : chosen) after_z_only = after_z_only && (e.axis == 'z' || e.axis == '*');
     const int first_order = chosen.empty() ? 0 : std::abs(chosen.front().order);
     std::vector<std::pair<std::array<int, 4>, Element_Choice>> candidates;
     for (const Mat3<int>& r : pool_) {
       if (std::find(subgroup.begin(), subgroup.end(), r) != subgroup.end()) continue;
       const int order = axes_rotation(r);
       if (std::abs(order) < 2) continue;
-      const char axis = element_axis(proper_rotation(r), place, first_axis);
+      const char axis = element_axis(proper_rotation(r), place, first_axis, after_z_only);
       if (axis == ' ') continue;
       const bool at_default = axis == default_element_axis(place, std::abs(order), first_order);
       // The first element about the principal axis; the others as the
@@ -663,12 +676,9 @@ const std::vector<Twelfths>& writable_shifts() {
   return shifts;
 }
 
-// The origin shift as the symbol ends with it: "(0 0 -1)", or without its
-// blanks ("(0-10)"), which the decoder reads as well, for a symbol that
-// would not fit its field otherwise.
-std::string shift_text(const Twelfths& v, bool compact) {
-  const std::string sep = compact ? "" : " ";
-  return "(" + std::to_string(v[0]) + sep + std::to_string(v[1]) + sep + std::to_string(v[2]) + ")";
+// The origin shift as the symbol ends with it: "(0 0 -1)".
+std::string shift_text(const Twelfths& v) {
+  return "(" + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + ")";
 }
 
 // How a symbol gives the inversion of a centric group: by a minus before the
@@ -737,7 +747,7 @@ std::vector<Hall_Frame> frames_of(int centro_code, const Twelfths& inversion_t, 
 // the symbol, t - v + R v. Nothing when a translation cannot be written.
 std::optional<std::string> symbol_of_choice(const std::vector<Element_Choice>& choice, bool leading_minus,
                                             const Framed_Shift& shift, char letter,
-                                            const std::vector<Twelfths_Operator>& all, bool compact) {
+                                            const std::vector<Twelfths_Operator>& all) {
   const Twelfths& v = shift.v;
   const auto element_t = [&](const Mat3<int>& r) {
     Twelfths u{};
@@ -767,12 +777,62 @@ std::optional<std::string> symbol_of_choice(const std::vector<Element_Choice>& c
     if (e.order < 0) symbol += '-';
     symbol += std::to_string(n);
     if (screw) symbol += word->front();
-    if (e.axis != default_element_axis(static_cast<int>(place), n, first_order)) symbol += e.axis;
+    if (e.axis != default_element_axis(static_cast<int>(place), n, first_order) ||
+        !hall_default_axis_defined(static_cast<int>(place), n))
+      symbol += e.axis;
     symbol += screw ? word->substr(1) : *word;
   }
   if (shift.inversion_letters) symbol += " -1" + *shift.inversion_letters;
-  if (v != Twelfths{0, 0, 0}) symbol += " " + shift_text(v, compact);
+  if (v != Twelfths{0, 0, 0}) symbol += " " + shift_text(v);
   return symbol;
+}
+
+// A symbol this module writes reads as one group with every reader of Hall
+// symbols: each element written without an axis is one whose axis Hall's
+// rules give (hall_default_axis_defined), a face-diagonal two-fold (prime
+// or double prime, written or by default) follows elements about z or the
+// body diagonal alone, which readers that take the face diagonals of the
+// first element's axis, of the axis before it or of z all read alike, and
+// an origin shift is written as three numbers separated by blanks.
+bool reads_alike_in_hall_notation(std::string_view symbol) {
+  std::vector<std::string_view> words;
+  for (std::size_t p = 0; p < symbol.size();) {
+    const std::size_t e = std::min(symbol.find(' ', p), symbol.size());
+    if (e > p) words.push_back(symbol.substr(p, e - p));
+    p = e + 1;
+  }
+  std::size_t shift = words.size();
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (words[k].front() == '(') {
+      shift = k;
+      break;
+    }
+  if (shift < words.size() && words.size() - shift != 3) return false;
+  // The elements between the lattice word and the shift; an inversion "-1"
+  // (with its letters) has no axis.
+  std::vector<char> axes;
+  int first_order = 0;
+  for (std::size_t k = 1; k < shift; ++k) {
+    std::string_view w = words[k];
+    if (w.front() == '-') w.remove_prefix(1);
+    if (w.empty() || w.front() < '1' || w.front() > '6') return false;
+    const int order = w.front() - '0';
+    if (order == 1) continue;
+    const int place = static_cast<int>(axes.size());
+    char axis = ' ';
+    for (char c : w.substr(1))
+      if (c == 'x' || c == 'y' || c == 'z' || c == '*' || c == '\'' || c == '"') axis = c;
+    if (axis == ' ') {
+      if (!hall_default_axis_defined(place, order)) return false;
+      axis = default_element_axis(place, order, place == 0 ? order : first_order);
+    }
+    if (axis == '\'' || axis == '"')
+      for (char before : axes)
+        if (before != 'z' && before != '*') return false;
+    if (place == 0) first_order = order;
+    axes.push_back(axis);
+  }
+  return true;
 }
 
 // A Hall symbol that gives the group's operators again, for a group in a
@@ -826,16 +886,18 @@ std::optional<std::string> searched_hall_symbol(const Group_Symmetry_Type& group
       if (!frame.leading_minus || math_3d::determ_a_i(r) > 0) pool.push_back(r);
     framed.push_back({std::move(frame), Element_Search(pool, rotations.size(), code != 1).run()});
   }
-  for (const bool compact : {false, true})
+  // Symbols of the table's width first, which most groups have; then any.
+  for (const std::size_t longest : {hall_symbol_width, std::string::npos})
     for (const Framed_Choices& f : framed)
-      for (const Framed_Shift& shift : f.frame.shifts) {
-        if (compact && shift.v == Twelfths{0, 0, 0}) continue;
+      for (const Framed_Shift& shift : f.frame.shifts)
         for (const auto& choice : f.choices) {
           const std::optional<std::string> symbol =
-              symbol_of_choice(choice, f.frame.leading_minus, shift, letter, all, compact);
-          if (symbol && symbol->size() <= hall_symbol_width && describes_group(ours, *symbol)) return symbol;
+              symbol_of_choice(choice, f.frame.leading_minus, shift, letter, all);
+          if (!symbol || (longest != std::string::npos && symbol->size() > longest) ||
+              (longest == std::string::npos && symbol->size() <= hall_symbol_width))
+            continue;
+          if (reads_alike_in_hall_notation(*symbol) && describes_group(ours, *symbol)) return symbol;
         }
-      }
   return std::nullopt;
 }
 
@@ -943,7 +1005,7 @@ void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std:
   }
   if (match.row == 0 && recorded) {
     const std::string written = symbol_text(lattice_part, records, std::vector<int>(records.size(), 0));
-    if (written.size() <= hall_symbol_width && describes_group(ours, written)) match.symbol = written;
+    if (reads_alike_in_hall_notation(written) && describes_group(ours, written)) match.symbol = written;
   }
   if (match.symbol.empty())
     if (const std::optional<std::string> searched = searched_hall_symbol(group, ours, nred)) match.symbol = *searched;
@@ -952,12 +1014,10 @@ void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std:
     return;
   }
 
-  // The lattice letter stands in column 2, unless the blank would push the
-  // symbol's end out of its 16 characters.
+  // The lattice letter stands in column 2; the symbol is kept whole.
   std::string symbol = match.symbol;
-  if ((symbol.empty() || symbol[0] != '-') && symbol.size() < hall_symbol_width)
-    symbol = text::cut_to(" " + symbol, 20);
-  group.Hall_Symbol = text::cut_to(symbol, hall_symbol_width);
+  if (symbol.empty() || symbol[0] != '-') symbol = " " + symbol;
+  group.Hall_Symbol = symbol;
   if (match.row > 0) {
     copy_setting_row(group, match.row);
   } else {

@@ -2,6 +2,7 @@
 // Hall symbol, worked out in integers with translations in twelfths.
 #include <algorithm>  // copy, find, min
 #include <array>
+#include <cmath>  // fabs, lround, round
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -509,27 +510,27 @@ std::string not_understood(char c) {
 
 // ---- Reading the symbol --------------------------------------------------------
 
-// A Hall symbol made ready for reading: 16 characters, capitals,
-// left-adjusted; length counts the characters read (an inversion off the
-// origin and everything after it are not).
+// A Hall symbol made ready for reading: the whole symbol, in capitals,
+// left-adjusted and ended by one blank; length counts the characters read
+// (an inversion off the origin and everything after it are not).
 struct Hall_Text {
-  std::array<char, hall_symbol_width> characters{};
+  std::string characters;
   std::size_t length = 0;
-  std::string_view buffer() const { return {characters.data(), characters.size()}; }
+  std::string_view buffer() const { return characters; }
 };
 
 Hall_Text normalised_hall_text(std::string_view hall_symbol) {
-  const std::string_view head = hall_symbol.substr(0, std::min(hall_symbol.size(), hall_symbol_width));
   std::size_t first = 0;
-  while (first < head.size() && head[first] == ' ') ++first;
+  while (first < hall_symbol.size() && hall_symbol[first] == ' ') ++first;
   Hall_Text text;
-  std::size_t n = 0;
-  for (std::size_t i = first; i < head.size(); ++i) {
-    const char c = head[i];
-    text.characters[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  text.characters.reserve(hall_symbol.size() - first + 1);
+  for (std::size_t i = first; i < hall_symbol.size(); ++i) {
+    const char c = hall_symbol[i];
+    text.characters.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
   }
-  for (; n < hall_symbol_width; ++n) text.characters[n] = ' ';
-  text.length = text::trimmed_length(text.buffer());
+  text.length = text::trimmed_length(text.characters);
+  text.characters.resize(text.length);
+  text.characters.push_back(' ');
   return text;
 }
 
@@ -581,36 +582,98 @@ Hall_Inversion read_inversion(Hall_Text& text) {
   return inversion;
 }
 
-// The origin shift "(0 0 1)" that ends the symbol, in twelfths; start is the
-// position of its parenthesis, length that of the symbol.
+// The origin shift that ends the symbol, in twelfths; start is the position
+// of its parenthesis, length that of the symbol. The shift is written as
+// three whole numbers of twelfths separated by blanks ("(0 0 -1)", "(0 0
+// 10)"), or as the operator of a pure translation ("(x,y,z+5/12)"); a shift
+// written without blanks ("(0-10)") is read digit by digit.
 std::optional<Vec3<int>> read_origin_shift(const Hall_Text& text, std::size_t start, std::size_t length) {
   if (text.buffer()[length - 1] != ')') {
     fail(" The origin shift of the Hall symbol lacks its closing parenthesis");
     return std::nullopt;
   }
-  Vec3<int> origin_shift{};
-  int component = 0;
-  int sign = 1;
-  for (std::size_t p = start + 1; p + 1 < length; ++p) {
-    const char c = text.buffer()[p];
-    if (c == ' ') continue;
-    if (c == '-') {
-      sign = -1;
-      continue;
+  const std::string_view inside = text::stripped(text.buffer().substr(start + 1, length - start - 2));
+  if (inside.find(',') != std::string_view::npos) {
+    // A change of basis written as an operator: read only when it is an
+    // origin shift, x+p,y+q,z+r with p, q, r in twelfths.
+    const std::string shown = "(" + std::string(inside) + ")";
+    if (inside.find_first_of("ABC") != std::string_view::npos) {
+      fail(" The change of basis " + shown + " is no origin shift");
+      return std::nullopt;
     }
-    if (c < '0' || c > '9') {
+    Mat3<int> rotation{};
+    Vec3<float> shift{};
+    read_xsym(inside, 1, rotation, shift);
+    if (symm_error) {
+      const std::string why(text::stripped(symm_error_text));
+      init_err_symm();
+      fail(" The change of basis " + shown + " is no operator: " + why);
+      return std::nullopt;
+    }
+    Vec3<int> twelfths{};
+    for (int i = 0; i < 3; ++i) {
+      const float x = 12.0f * shift[i];
+      if (std::fabs(x - std::round(x)) > 0.012f) {
+        fail(" The change of basis " + shown + " shifts the origin by no multiple of 1/12");
+        return std::nullopt;
+      }
+      twelfths[i] = static_cast<int>(std::lround(x)) % 12;
+    }
+    if (rotation != detail::identity_rotation) {
+      fail(" The change of basis " + shown + " is no origin shift");
+      return std::nullopt;
+    }
+    return twelfths;
+  }
+  for (char c : inside)
+    if (!(c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9'))) {
       fail(not_understood(c));
       return std::nullopt;
+    }
+  Vec3<int> origin_shift{};
+  if (inside.find(' ') != std::string_view::npos) {
+    // Whole numbers separated by blanks.
+    std::vector<std::string_view> words;
+    for (std::size_t p = 0; p < inside.size();) {
+      const std::size_t e = std::min(inside.find(' ', p), inside.size());
+      if (e > p) words.push_back(inside.substr(p, e - p));
+      p = e + 1;
+    }
+    if (words.size() != 3) {
+      fail(" The origin shift of the Hall symbol has " + std::to_string(words.size()) + " components, not three");
+      return std::nullopt;
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::string_view w = words[static_cast<std::size_t>(i)];
+      const int sign = (!w.empty() && w[0] == '-') ? -1 : 1;
+      if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.remove_prefix(1);
+      if (w.empty() || w.size() > 6 || w.find_first_of("+-") != std::string_view::npos) {
+        fail(" The origin shift of the Hall symbol has a component that is no whole number of twelfths");
+        return std::nullopt;
+      }
+      int value = 0;
+      for (char c : w) value = 10 * value + (c - '0');
+      origin_shift[i] = sign * (value % 12);  // a whole cell moves nothing
+    }
+    return origin_shift;
+  }
+  int component = 0;
+  int sign = 1;
+  for (char c : inside) {
+    if (c == '-' || c == '+') {
+      sign = c == '-' ? -1 : 1;
+      continue;
     }
     if (component == 3) {
       fail(" The origin shift of the Hall symbol has more than three components");
       return std::nullopt;
     }
-    if (c >= '1' && c <= '5') {
-      origin_shift[component] = (c - '0') * sign;
-      sign = 1;
-    }
-    ++component;
+    origin_shift[component++] = (c - '0') * sign;
+    sign = 1;
+  }
+  if (component != 3) {
+    fail(" The origin shift of the Hall symbol has " + std::to_string(component) + " components, not three");
+    return std::nullopt;
   }
   return origin_shift;
 }

@@ -88,6 +88,31 @@ inline int mod12(int i) {
   return r < 0 ? r + 12 : r;
 }
 
+// The closure of generators counts translations in steps of 1/24 of the
+// cell edges. A component within 0.001 of the cell edge of such a step is
+// that step: "0.333" and "0.667", as thirds are often written, are 8 and 16
+// steps.
+inline constexpr int closure_steps = 24;
+inline constexpr float closure_step_tolerance = 0.001f;
+inline bool in_closure_steps(float t) {
+  const float x = static_cast<float>(closure_steps) * t;
+  return std::isfinite(x) && std::fabs(x - std::round(x)) <= closure_step_tolerance * closure_steps;
+}
+
+// The refusal of generator n (from 1), shown as `text`, whose translation
+// is no step of the closure.
+inline std::string translation_off_steps_message(int n, std::string_view text) {
+  return " The translation of generator " + std::to_string(n) + ", " + std::string(text) +
+         ", is no multiple of 1/24 of the cell edges (within 0.001), in which the closure counts";
+}
+
+// A group closed from generator operators, as set_spacegroup closes the
+// generators a user writes, for operators that no text needs to carry
+// (rotations of any integer entries, as a change of setting gives them).
+// Clears the error state; a rotation of no crystallographic kind and the
+// failures of the closure leave the error set.
+void set_spacegroup_from_generators(std::span<const Seitz_Operator_Type> generators, Group_Symmetry_Type& group);
+
 // The text with every blank removed.
 inline std::string without_blanks(std::string_view s) {
   std::string r;

@@ -80,78 +80,127 @@ int letter_index(char c) {
 void fail(std::string_view message) { raise_error(symm_error, symm_error_text, message); }
 
 // One component of an operator text read from position p (from 0) up to a
-// separator or `end`. Returns false on an invalid character (error set);
+// separator or `end`, by the grammar of an operator component: terms joined
+// by signs, the first of which may go without one; a term is a coordinate
+// letter with an optional one-digit coefficient, or a number written as an
+// integer, a decimal or a fraction of integers. Blanks count for nothing.
+// Returns false with the error set when the component breaks the grammar;
 // `blank` tells that no character other than blanks was met.
 struct Component_Reader {
   std::string_view text;
   std::size_t end;
+  std::string_view shown;  // the whole text, as the messages quote it
+
+  bool refuse(std::string_view why) const {
+    fail(" The operator '" + std::string(shown) + "' " + std::string(why));
+    return false;
+  }
+
+  // The next character that is not a blank at or after q, or `end`.
+  std::size_t next_visible(std::size_t q) const {
+    while (q < end && text[q] == ' ') ++q;
+    return q;
+  }
+
+  // A number from position p: integer digits, an optional decimal part and
+  // an optional denominator of integer digits. p is left after it.
+  bool read_number(std::size_t& p, double& value, std::size_t& digits_before_point, bool& plain_integer) const {
+    double numerator = 0.0;
+    digits_before_point = 0;
+    std::size_t decimals = 0;
+    bool point = false;
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (p = next_visible(p); p < end; p = next_visible(p + 1)) {
+      const char c = text[p];
+      if (is_digit(c)) {
+        if (point) numerator += (c - '0') / std::pow(10.0, static_cast<double>(++decimals));
+        else numerator = 10.0 * numerator + (c - '0'), ++digits_before_point;
+      } else if (c == '.') {
+        if (point) return refuse("has a number with two decimal points");
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits_before_point == 0 && decimals == 0) return refuse("has a decimal point without digits");
+    plain_integer = !point;
+    value = numerator;
+    if (p < end && text[p] == '/') {
+      if (point) return refuse("has a fraction whose numerator is a decimal number");
+      double denominator = 0.0;
+      std::size_t denominator_digits = 0;
+      for (p = next_visible(p + 1); p < end && is_digit(text[p]); p = next_visible(p + 1)) {
+        denominator = 10.0 * denominator + (text[p] - '0');
+        ++denominator_digits;
+      }
+      if (denominator_digits == 0) return refuse("has a fraction without its denominator");
+      if (denominator == 0.0) return refuse("has a fraction whose denominator is 0");
+      if (p < end && (text[p] == '/' || text[p] == '.'))
+        return refuse("has a fraction whose denominator is no whole number");
+      value /= denominator;
+      plain_integer = false;
+    }
+    return true;
+  }
 
   bool read(std::size_t& p, Vec3<int>& row, float& translation, bool& blank) const {
-    int sign = 1;           // sign of the next term
-    int coefficient = 1;    // one-digit coefficient written before a letter
-    int translation_sign = 1;
-    double numerator = 0.0;  // integer and decimal digits of the constant
-    double denominator = 0.0;
-    bool division = false, decimal = false, has_digit = false;
-    int decimals = 0;
-    // Where the number being read opens (its digits, point and slash), npos
-    // between numbers.
-    std::size_t number_start = std::string_view::npos;
     blank = true;
-    for (; p < end; ++p) {
+    double constant = 0.0;
+    bool has_constant = false;
+    int sign = 1;
+    bool signed_term = false;  // a sign waits for its term
+    bool any_term = false;
+    for (p = next_visible(p); p < end; p = next_visible(p)) {
       const char c = text[p];
-      if (c == ' ') continue;
       if (c == ',' || c == '*') {
         ++p;
         break;
       }
       blank = false;
-      const bool in_number = (c >= '0' && c <= '9') || c == '/' || c == '.';
-      if (in_number && number_start == std::string_view::npos) number_start = p;
-      if (!in_number) number_start = std::string_view::npos;
-      if (is_coordinate_letter(c)) {
-        row[letter_index(c)] += sign * coefficient;
-        coefficient = 1;
-        sign = 1;
-      } else if (c == '+') {
-        sign = 1;
-      } else if (c == '-') {
-        sign = -1;
-      } else if (c == '/') {
-        division = true;
-      } else if (c == '.') {
-        decimal = true;
-      } else if (c >= '0' && c <= '9') {
-        const int d = c - '0';
-        if (p + 1 < end && is_coordinate_letter(text[p + 1])) {
-          // A rotation coefficient is one digit: "1/2x", "0.5x" or "12x"
-          // would be read as a constant and another coefficient.
-          if (number_start != p) {
-            fail(" Coefficient " + std::string(text.substr(number_start, p + 1 - number_start)) + " of " +
-                 text[p + 1] + " in operator string: the rotation part of an operator is made of one-digit integers");
-            return false;
-          }
-          coefficient = d;  // the coefficient of a letter leaves the constant's sign alone
-          continue;
-        }
-        translation_sign = sign;
-        has_digit = true;
-        if (division) {
-          denominator = 10.0 * denominator + d;  // every digit of the denominator counts
-        } else if (decimal) {
-          ++decimals;
-          numerator += d / std::pow(10.0, decimals);
-        } else {
-          numerator = 10.0 * numerator + d;
-        }
-      } else {
+      if (c == '+' || c == '-') {
+        if (signed_term) return refuse("has two signs one after the other");
+        sign = c == '-' ? -1 : 1;
+        signed_term = true;
+        ++p;
+        continue;
+      }
+      const bool starts_term = is_coordinate_letter(c) || (c >= '0' && c <= '9') || c == '.';
+      if (!starts_term) {
+        if (c == '/') return refuse("has a fraction without its numerator");
         fail(std::string(" Invalid character... ") + c + " in operator string");
         return false;
       }
+      if (any_term && !signed_term) return refuse("has two terms not joined by a sign");
+      if (is_coordinate_letter(c)) {
+        row[letter_index(c)] += sign;
+        ++p;
+      } else {
+        const std::size_t number_start = p;
+        double value = 0.0;
+        std::size_t integer_digits = 0;
+        bool plain_integer = false;
+        if (!read_number(p, value, integer_digits, plain_integer)) return false;
+        if (p < end && is_coordinate_letter(text[p])) {
+          // A rotation coefficient is one digit: "1/2x", "0.5x" or "12x"
+          // would be read as a constant and another coefficient.
+          if (!plain_integer || integer_digits != 1) {
+            fail(" Coefficient " + std::string(text.substr(number_start, p - number_start)) + " of " + text[p] +
+                 " in operator string: the rotation part of an operator is made of one-digit integers");
+            return false;
+          }
+          row[letter_index(text[p])] += sign * static_cast<int>(value);
+          ++p;
+        } else {
+          constant += sign * value;
+          has_constant = true;
+        }
+      }
+      any_term = true;
+      signed_term = false;
+      sign = 1;
     }
-    double value = numerator;
-    if (division && denominator > 0.0) value /= denominator;
-    translation = has_digit ? static_cast<float>(translation_sign * value) : 0.0f;
+    if (signed_term) return refuse("ends a component with a sign");
+    translation = has_constant ? static_cast<float>(constant) : 0.0f;
     return true;
   }
 };
@@ -405,8 +454,10 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, Vec3<f
   init_err_symm();
   rotation = {};
   translation = {};
-  const Component_Reader reader{text, text::trimmed_length(text)};
+  const std::size_t end = text::trimmed_length(text);
   std::size_t p = start_pos >= 1 ? static_cast<std::size_t>(start_pos - 1) : 0;
+  const std::string_view shown = text::stripped(text.substr(std::min(p, text.size()), end - std::min(p, end)));
+  const Component_Reader reader{text, end, shown};
   for (int c = 0; c < 3; ++c) {
     if (p >= reader.end) {
       fail(" Blank operator field");
@@ -418,6 +469,12 @@ void read_xsym(std::string_view text, int start_pos, Mat3<int>& rotation, Vec3<f
       fail(" Blank operator field");
       return;
     }
+  }
+  // Three components and nothing after them: a fourth one (",x", "*1", or
+  // a separator that ends the text) makes the text another operator's.
+  if (p < reader.end || (p > 0 && p <= reader.end && (text[p - 1] == ',' || text[p - 1] == '*'))) {
+    reader.refuse("has more than three components");
+    return;
   }
   if (check_det && math_3d::determ_a_i(rotation) == 0) fail(" The above operator is wrong: " + std::string(text));
 }

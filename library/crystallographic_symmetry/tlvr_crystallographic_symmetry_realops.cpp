@@ -331,20 +331,24 @@ void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, con
   const Mat3<int> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
   // Generators: the centring translations, the reduced operators that stay
-  // integral, and the inversion through the new centre.
-  std::vector<std::string> generators;
+  // integral, and the inversion through the new centre. They are handed on
+  // as operators: a change of setting gives rotations with entries of any
+  // size, which no operator text that a user types holds.
+  std::vector<Seitz_Operator_Type> generators;
+  const auto centring = [&](float a, float b, float c) { generators.push_back({identity, {a, b, c}}); };
   if (!lat_ch.empty()) {
+    const float third = 1.0f / 3.0f;
     switch (lat_ch[0]) {
-      case 'A': generators = {"x,y+1/2,z+1/2"}; break;
-      case 'B': generators = {"x+1/2,y,z+1/2"}; break;
-      case 'C': generators = {"x+1/2,y+1/2,z"}; break;
-      case 'I': generators = {"x+1/2,y+1/2,z+1/2"}; break;
-      case 'F': generators = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"}; break;
-      case 'R': generators = {"x+2/3,y+1/3,z+1/3"}; break;
+      case 'A': centring(0.0f, 0.5f, 0.5f); break;
+      case 'B': centring(0.5f, 0.0f, 0.5f); break;
+      case 'C': centring(0.5f, 0.5f, 0.0f); break;
+      case 'I': centring(0.5f, 0.5f, 0.5f); break;
+      case 'F': centring(0.5f, 0.5f, 0.0f), centring(0.5f, 0.0f, 0.5f); break;
+      case 'R': centring(2.0f * third, third, third); break;
       default: break;
     }
   } else {
-    for (std::size_t l = 1; l < moved.Latt_trans.size(); ++l) generators.push_back(get_symsymbi(identity, moved.Latt_trans[l]));
+    for (std::size_t l = 1; l < moved.Latt_trans.size(); ++l) generators.push_back({identity, moved.Latt_trans[l]});
   }
   std::vector<Seitz_Operator_Type> kept;
   const std::size_t reduced_count = static_cast<std::size_t>(moved.Num_Reduced);
@@ -352,18 +356,30 @@ void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, con
     const auto& op = moved.SymOp[k];
     if (!integral(op.Rotation)) continue;
     kept.push_back({rounded(op.Rotation), op.Translation});
-    if (k > 0) generators.push_back(get_symsymbi(kept.back().Rotation, op.Translation));
+    if (k > 0) generators.push_back(kept.back());
   }
   if (moved.Centro_Code != 1 && moved.SymOp.size() > reduced_count) {
     const auto& inv = moved.SymOp[reduced_count];
-    generators.push_back(get_symsymbi(rounded(inv.Rotation), inv.Translation));
+    generators.push_back({rounded(inv.Rotation), inv.Translation});
   }
-  if (generators.empty()) generators.push_back("x,y,z");
-  set_spacegroup("  ", new_group, generators, static_cast<int>(generators.size()), "GEN");
+  if (generators.empty()) generators.push_back({identity, {0.0f, 0.0f, 0.0f}});
+  detail::set_spacegroup_from_generators(generators, new_group);
   if (symm_error) {
     new_group = Group_Symmetry_Type{};
     return;
   }
+  // The line of generator symbols, of generators whose texts read back.
+  std::vector<std::string> texts;
+  bool readable = true;
+  for (const Seitz_Operator_Type& g : generators) {
+    texts.push_back(get_symsymbi(g.Rotation, g.Translation));
+    Mat3<int> r{};
+    Vec3<float> t{};
+    read_xsym(texts.back(), 1, r, t);
+    readable = readable && !symm_error && r == g.Rotation;
+  }
+  init_err_symm();
+  if (readable) get_gensymb_from_gener(texts, static_cast<int>(texts.size()), new_group.Gen_Symbols);
   const bool has_hall_symbol = !new_group.Hall_Symbol.empty();
   // Without an imposed letter the rebuilt group holds exactly the operators
   // of the new setting that have integer rotations.

@@ -70,8 +70,12 @@ void write_spacegroup(const Group_Symmetry_Type& g, int unit, bool full) {
   number_line(" =>   General multiplicity: ", g.Multiplicity);
   text_line(" =>         Centrosymmetry: ", g.Centro_Text);
   number_line(" => Generators (exc. -1&L): ", g.Num_Generators);
+  // A group whose unit is not known (one moved to another basis holds an
+  // empty box) is shown without one.
   const std::array<std::string_view, 3> axes = {" <= x <= ", " <= y <= ", " <= z <= "};
-  for (int i = 0; i < 3; ++i)
+  bool has_unit = true;
+  for (int i = 0; i < 3; ++i) has_unit = has_unit && g.Asym_Unit[0][i] < g.Asym_Unit[1][i];
+  for (int i = 0; i < 3 && has_unit; ++i)
     write_record(unit, fmt("(A,F6.3,A,F6.3)", i == 0 ? " =>        Asymmetric unit: " : std::string(28, ' '),
                            g.Asym_Unit[0][i], axes[i], g.Asym_Unit[1][i]));
   if (g.Centro_Code == 0)

@@ -6,7 +6,9 @@
 #include <array>
 #include <climits>    // INT_MAX
 #include <cmath>      // isfinite
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_molecular_crystals_internal.h"
@@ -171,15 +173,13 @@ Line_Numbers read_numbers(std::string_view text) {
 // A line whose numbers all read and are finite, and exactly `count` of them.
 bool exactly(const Line_Numbers& n, int count) { return n.count == count && n.finite && n.stopped_at.empty(); }
 
-// A word read as an integer in free format; the runtime's error state is
-// left as it was, since a failure here is the reader's own to report.
-bool read_free_integer(std::string_view word, int& n) {
-  const bool had_error = fortran_io::fortran_io_error;
-  const std::string had_message = fortran_io::fortran_io_error_message;
-  const int status = fortran_io::read_list(word, n);
-  fortran_io::fortran_io_error = had_error;
-  fortran_io::fortran_io_error_message = had_message;
-  return status == 0;
+// A word read as a whole number by the rule of every keyword reader ("6e0"
+// is 6; "2.5" and "6x" are none).
+bool read_whole_number(std::string_view word, int& n) {
+  const std::optional<int> value = string_utilities::keyword_whole_number(trimmed(word));
+  if (!value) return false;
+  n = *value;
+  return true;
 }
 
 // A fault of the block at the source's current line.
@@ -321,11 +321,28 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
     std::fill(rest.begin() + static_cast<std::ptrdiff_t>(blank) + 1, rest.end(), ' ');
   }
 
+  // The line of an atom is whole: a label and a species (no frame line or
+  // instruction line standing where an atom is expected, no blank line),
+  // then none or all of the three coordinates, at most the three reference
+  // atoms, B and the occupancy, each word one number read whole. A cut line
+  // or a line of something else would be an atom at values it was not given.
+  const std::string label(trimmed(molecule.atom_label[k]));
+  const auto refuse_atom = [&](const std::string& why) {
+    fail_with_name(source, msg_bad_atom, molecule,
+                   ", atom " + (label.empty() ? std::to_string(i) : label) + ": " + why);
+    return false;
+  };
+  if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
+  if (starts_with_nocase(label, "XYZ_FRAME")) return refuse_atom("the XYZ_FRAME line stands where the atom is expected");
+  if (string_utilities::keyword_number(trimmed(molecule.atom_species[k])))
+    return refuse_atom("its species " + std::string(trimmed(word)) + " is a number (the line is no atom line)");
+  const std::vector<std::string> words = string_utilities::keyword_value_words(rest);
   const Line_Numbers n = read_numbers(rest);
   if (n.count > 8) {
     fail_with_name(source, msg_bad_atom, molecule);
     return false;
   }
+
   // A word that is no number, or a value that is not finite, would leave
   // the atom with values it was not given.
   if (!n.stopped_at.empty()) {
@@ -338,6 +355,17 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
                    ", atom " + std::string(trimmed(molecule.atom_label[k])) + ": a value is not finite");
     return false;
   }
+  for (const std::string& w : words)
+    if (!string_utilities::keyword_number(w)) return refuse_atom("'" + w + "' is not a number");
+  // A Z-matrix gives atom 2 its distance and atom 3 its distance and angle
+  // only; every other atom has none of its coordinates (all 0) or all three.
+  const std::size_t needed = molecule.coord_type == "Z" ? std::min<std::size_t>(static_cast<std::size_t>(i) - 1, 3) : 3;
+  if (!words.empty() && words.size() < needed)
+    return refuse_atom("it holds " + std::to_string(words.size()) + " of the " + std::to_string(needed) +
+                       (needed == 1 ? " coordinate" : " coordinates") + " it takes");
+  for (std::size_t c = 3; c < std::min<std::size_t>(words.size(), 6); ++c)
+    if (const std::string why = string_utilities::keyword_whole_number_refusal(words[c]); !why.empty())
+      return refuse_atom("the reference atom " + why);
   const Vec3<int> conn{n.integer[3], n.integer[4], n.integer[5]};
   std::copy_n(n.value.begin(), 3, molecule.atom_coord[k].begin());
   molecule.atom_conn[k] = conn;
@@ -402,7 +430,7 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
     return;
   }
   int n_atoms = 0;
-  if (!read_free_integer(w.word[1], n_atoms) || n_atoms < 1) {
+  if (!read_whole_number(w.word[1], n_atoms) || n_atoms < 1) {
     fail_at(source, std::string(msg_bad_atom_count) + std::string(trimmed(line)));
     return;
   }

@@ -796,6 +796,22 @@ bool frame_count_sound(Reader_Run& run, std::span<const std::string> lines, int 
                       [](double v) { return v >= 0.0 && v <= largest_count; }, "a number of frames (0 or more)");
 }
 
+bool frames_declared_held(Reader_Run& run, std::span<const std::string> lines, const Value_Block_Place& header, int k,
+                          int declared) {
+  // After the header's own F and I blocks, one of each per frame.
+  const int held = std::max(block_counts[static_cast<std::size_t>(Block_Kind::F) - 1],
+                            block_counts[static_cast<std::size_t>(Block_Kind::I) - 1]) -
+                   1;
+  if (held <= declared) return true;
+  long long line = 0;
+  int field = 0;
+  const std::string shown = field_text(lines, header, k, line, field);
+  run.fail(" " + block_name(header.kind) + ", line " + std::to_string(line + line_offset) + ", field " +
+           std::to_string(field) + ": '" + shown + "' frames declared, but the numor holds " + std::to_string(held) +
+           ": the frames after frame " + std::to_string(declared) + " would be dropped");
+  return false;
+}
+
 }  // namespace detail
 
 }  // namespace tlvr::numor_data

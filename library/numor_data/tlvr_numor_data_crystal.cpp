@@ -39,6 +39,10 @@ void load_crystal_numor(std::string_view file_name, Crystal_Scan_Type& scan, con
   }
   const detail::Crystal_Header_Rules rules{reader.point_detector_message, true};
   if (!detail::read_crystal_header(lines, scan, rules, run) || header_only) return;
+  // The frame count stands as value 7 of I block 1, the block the header
+  // read last.
+  if (n_block_ints >= 7 && !detail::frames_declared_held(run, lines, detail::int_block_place, 7, scan.n_frames))
+    return;
 
   const long long rows = static_cast<long long>(scan.n_angles) + 3;
   if (!detail::allocate_frames(scan, rows, scan.n_frames, detail::file_values(lines), run)) return;

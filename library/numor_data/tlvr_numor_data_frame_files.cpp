@@ -292,6 +292,15 @@ void Load_Scan_KP1(std::string_view file_name, Crystal_Scan_Type& scan, std::opt
     if (!detail::ints_are_counts(run, lines, 1, n_block_ints)) return;
     detail::store_counts(scan.counts, k);
   }
+  // Every frame read: the file ends there, or a frame the header does not
+  // count follows, which would be passed over.
+  std::string next;
+  if (every_frame && next_line(&next) && is_frame_marker(next)) {
+    const long long line = static_cast<long long>(scan.header_lines) + static_cast<long long>(s) * scan.frame_lines + 1;
+    run.fail(" The header declares " + std::to_string(scan.n_frames) + " frames, but frame " +
+             detail::frame_number_text(s + 1) + " begins at line " + std::to_string(line) +
+             ": the frames after it would be dropped");
+  }
 }
 
 }  // namespace tlvr::numor_data

@@ -274,6 +274,12 @@ std::string oversized_message(long long frames, long long pixels);
 // Value k of the last I block is a number of frames (0 or more); false after
 // the reader's failure naming its line and field otherwise.
 bool frame_count_sound(Reader_Run& run, std::span<const std::string> lines, int k);
+// The frames a numor holds (its F and I blocks after the header's own, as
+// located) are no more than the `declared` of value k of the header's I
+// block at `header`: false after the reader's failure naming that line and
+// field otherwise, so that no frame of the file is passed over.
+bool frames_declared_held(Reader_Run& run, std::span<const std::string> lines, const Value_Block_Place& header, int k,
+                          int declared);
 
 // Allocates counts (n_pixels, columns) and frame_values (rows, columns) at
 // 0 when `file_values` values could fill them; false after the reader's

@@ -131,6 +131,10 @@ void Load_Scan_KU9(std::string_view file_name, Powder_Scan_Type& scan) {
   if (n_chars >= 1) scan.title = ku9_title(text);
   detail::read_F(lines, 1);
   if (!detail::take_wavelength(run, lines, 4, scan.wavelength)) return;
+  // Blocks 2 to 4 (monochromator, diffractometer, detector) give the
+  // pattern no value, but they are read as every other block is: a damaged
+  // one is refused, never passed over.
+  for (int block = 2; block <= 4; ++block) detail::read_F(lines, block);
   detail::read_F(lines, 5);
   if (n_block_reals >= 1) {
     if (!detail::reals_are_counts(run, lines, 51, 52)) return;

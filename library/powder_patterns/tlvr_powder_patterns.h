@@ -42,6 +42,11 @@ inline std::string Err_Patterns_Message;  // whole, as long as what it says
 // gave (a GSAS bank shorter than its BANK line): a caller may keep them and
 // show the message as a note.
 inline bool Err_Patterns_Points_Kept = false;
+// What a reader that read its file says of a value it took in place of one
+// the file gives (a standard deviation of 0, Zero_Sigma_Note): a caller
+// shows it as a note. Empty when there is nothing to say; cleared with the
+// error.
+inline std::string Patterns_Note;
 
 // Clears the flags and the message.
 void Init_Err_Patterns();
@@ -160,7 +165,10 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern);
 // XYSigma files: the "XYDATA" header of six lines (its INTER line scales x
 // and y and asks for re-gridding onto the step StepIn with code 1), or a
 // first title line and a free header of keywords and comments; then one
-// point per line: x, y, standard deviation, calculated intensity.
+// point per line: x, y, standard deviation, calculated intensity, every line
+// of one layout, each point where it stands. The deviations are taken as
+// Zero_Sigma_Note says (a file of x and y alone gets the variances of
+// counts, Count_Variance).
 void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern);
 
 // The KX7 family: title, step, first angle and the two monitors on lines 1
@@ -192,12 +200,80 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern);
 // (gsas_files::Short_Bank_Message).
 void Parse_Gsas_File(int unit, Powder_Pattern_Type& pattern, std::optional<std::string_view> tof = std::nullopt);
 
-// Socabim UXD files: "_" keyword lines (start, step, step time, step count,
-// the wavelengths into conversion 1 to 3), then after _COUNTS, _CPS,
-// _2THETACOUNTS or _2THETACPS the intensities (after an angle that is not
-// kept), separated by tabs, ";", "," or blanks. x follows the start and the
-// step; counts per second get the variance |y| / step time.
+// Socabim UXD files: the first scan as Read_Uxd_Scans reads it (the
+// wavelengths into conversion 1 to 3); x follows the start and the step;
+// counts get the variance of a count (Count_Variance), counts per second
+// |y| / step time.
 void Parse_Uxd_File(int unit, Powder_Pattern_Type& pattern);
+
+// A scan of a Socabim UXD file as its lines give it: the values of its
+// header, and its counts in the order of the file.
+struct Uxd_Scan {
+  // The keyword values the header gives; nothing for a keyword it does not
+  // give or leaves blank after its "=".
+  std::optional<float> start, step, step_time, wavelength_1, wavelength_2, wavelength_ratio, temperature;
+  std::optional<int> step_count;
+  std::optional<std::string> sample, date, drive;
+  // The data keyword: an angle begins each count line (_2THETACOUNTS,
+  // _2THETACPS); the counts are counts per second (_CPS, _2THETACPS).
+  bool angle_column = false, per_second = false;
+  // Where the counts lie: count i (from 1) at x_start + (i - 1) x_step, the
+  // header's start and step, else those of the scan before in the file,
+  // else those the caller gave.
+  float x_start = 0.0f, x_step = 0.0f;
+  std::vector<float> counts;
+  // The scan ended at the header of another ("_" line).
+  bool next_scan_follows = false;
+};
+
+// What is wrong with a UXD file, and where.
+enum class Uxd_Problem {
+  none,
+  header_cut,        // the file ends in a header (or right after a data keyword with "=")
+  unreadable_value,  // a header value that is no number (or no count for _STEPCOUNT)
+  not_finite_value,  // a header value that is no finite number
+  no_counts,         // a scan without a line of counts
+  no_step,           // a scan of several counts whose step is not given
+  damaged_line,      // a count line that does not read, or does not hold the scan's layout
+  off_grid,          // an angle that is not where the start and the step put its count
+  count_differs      // more or fewer counts than the _STEPCOUNT
+};
+struct Uxd_Reading {
+  Uxd_Problem problem = Uxd_Problem::none;
+  int line = 0;  // the line of the file the problem stands on
+  int scan = 0;  // the scan (from 1)
+  // The keyword of a header value; what is wrong with the line, in the words
+  // every program says it ("gives point 2 the angle 10.52, where the start
+  // 10 and the step 0.5 put it at 10.5", "holds 3 values, a line of this
+  // scan holds 2"); the line as messages show it.
+  std::string keyword, text, shown;
+};
+
+// The scans of a UXD file from its lines: line k (from 0) of `lines` is line
+// first_line + k of the file, positioned at its first header line. Header
+// keywords stand at column 1, their value after the first "="; a data
+// keyword (_COUNTS, _CPS, _2THETACOUNTS, _2THETACPS, tested before the
+// others) ends a header, and when its line holds an "=" the next line that
+// is not blank is dropped (but after _CPS). The count lines run to the end
+// of the file or to the next "_" line; blank lines and those that begin
+// with ";" or "!" are passed wherever they stand, and a last line of text
+// (no count line after it) closes the scan. The values of a count line are
+// separated by the separator of its first line (a tab, ";", ",", else
+// blanks). They lay out every line alike, by the rule of every column file
+// (Column_Layout): a line that holds more, or fewer (but the last line of
+// the scan, which may hold fewer counts), is refused at its line, and so is
+// a value that does not read or is no finite number. The angle of a line is
+// checked against the place of its first count, within one unit of its
+// last written digit; the counts against the _STEPCOUNT. With
+// `every_scan` false only the first scan is read. The scans read are in
+// `scans`, the one that failed last with what was read of it.
+Uxd_Reading Read_Uxd_Scans(std::span<const std::string> lines, int first_line, bool every_scan, float start,
+                           float step, std::vector<Uxd_Scan>& scans);
+
+// The variance of a count as every reader gives it: |y|, and 1 where that
+// is at most 1.0e-10 (a standard deviation of 1 for a count of 0, the
+// weight of a point no count makes infinite).
+float Count_Variance(float y);
 
 // Pattern files of particular diffractometers; all give equally spaced
 // points and variances in sigma.
@@ -227,16 +303,20 @@ void Parse_Time_Variable_File(int unit, Powder_Pattern_Type& pattern);
 // gives 0), zero sample and setting temperatures, spare and monitor, the
 // variances |y| and the intensity range.
 // CSV: keyword lines up to "[Scan points]", a heading line, then one
-// "x,y" (or "x y") point per line; the points end at the first line that
-// does not read. Steps need not be constant.
+// "x,y" (or "x y") point per line, as many as "No. of points" declares,
+// each line of two values (a third is refused at its line) and their x in
+// one order (Scan_Point_Order). Steps need not be constant.
 void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern);
 // UDF: keyword lines ending in ",/" up to "RawScan", then eight intensities
 // per line in columns of eight; x from the range and the step.
 void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern);
-// JCP: "##" keyword lines; after the XYDATA line, lines of an x and up to
-// five intensities at x, x + step, ... (three implied decimals each); the
-// "## END=" line ends the file.
+// JCP: "##" keyword lines; after the XYDATA line, lines of an x and five
+// intensities at x, x + step, ... (three implied decimals each), the last
+// line the intensities its NPOINTS leaves (Read_Jcp_Data_Line); the "##
+// END=" line ends the file. Without a FIRSTX or LASTX line the range is
+// that of the points.
 void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern);
+
 // XRDML: the wavelength tags on four consecutive lines, then the 2theta
 // positions with their start and end, then the counts on one line, however
 // long; the step spreads the counts evenly from start to end.
@@ -306,6 +386,9 @@ class Column_Layout {
  public:
   // A line of the data (a line passed is not counted).
   void add(std::string_view line);
+  // A data line of that many values, as split by a reader of its own
+  // separators; `readable`: every one of them reads as a finite number.
+  void add_values(int values, bool readable);
   // The layout; 0 when no data line was added.
   int values() const;
 
@@ -323,6 +406,46 @@ Point_Line_Reading Read_Layout_Line(std::string_view line, std::span<float> valu
 // characters and " ..." when it is longer.
 std::string Point_Line_Shown(std::string_view line);
 
+// The standard deviations of a column file (x, y and a deviation on each
+// line), as every program takes them: each one above zero as written; one
+// below zero is refused at its line; one of 0 is no deviation, and the
+// deviation of a count of the point's y (the square root of Count_Variance)
+// is taken for it and said, in the note made here of the first such line
+// and the number of them: "line 12 gives the sigma 0, which is no
+// deviation: the sigma of a count of its y (sqrt(|y|), 1 for a y of 0) is
+// taken for it (and for 2 more lines)".
+std::string Zero_Sigma_Note(long long first_line, long long lines);
+
+// A data line of a JCP scan in its fixed columns (F9.3,1X,5F11.3): x in
+// columns 1 to 9, then intensities of 11 columns each. The line must hold
+// exactly `intensities` of them, those its NPOINTS leaves for it (five, or
+// fewer on the last line): one holding fewer is cut_short and one holding
+// more is too_many (`value` the number it holds), a field that does not
+// read is unreadable and one beyond the reals not_finite (`value` the field,
+// 1 for x, k + 1 for intensity k).
+struct Jcp_Data_Line {
+  Point_Line_Reading reading;
+  float x = 0.0f;
+  std::array<float, 5> y{};
+};
+Jcp_Data_Line Read_Jcp_Data_Line(std::string_view line, int intensities);
+
+// The points of a scan whose x the file gives run one way: each x lies
+// beyond the one before it, on the side the second point lies of the first.
+class Scan_Point_Order {
+ public:
+  // The next point's x; false when it breaks the order.
+  bool add(float x);
+  // Why the last x added breaks the order: "its x 10.04 does not follow
+  // 10.06 in the ascending order of the points before it".
+  std::string problem() const;
+
+ private:
+  int points_ = 0;
+  float last_ = 0.0f, previous_ = 0.0f;
+  bool ascending_ = true;
+};
+
 // Whether a line that does not give the three values of a range line
 // ("first x, step, last x") is one damaged rather than a line of text: its
 // first three values begin as numbers do (a digit, or a sign or a point
@@ -336,6 +459,13 @@ bool Range_Line_Damaged(std::string_view line);
 // its data at a line of text refuses a line whose first word begins so and
 // does not read: the points after it would be lost.
 bool Begins_As_Number(std::string_view word);
+
+// Whether a line of a column file is a line of words, a title or column
+// headings rather than a point: one of its values (before a comment) neither
+// reads as a number nor begins as one ("2theta intensity", "DSM_Qvec I
+// Error"; not "10.5 1x7", a damaged point). A first line of words is the
+// file's title in every program.
+bool Text_Line(std::string_view line);
 
 // ---------------------------------------------------------------------------
 // Writers.

@@ -5,6 +5,7 @@
 // and XRDML files, read line by line for a fixed sequence of tags.
 #include <algorithm>  // min, max
 #include <array>
+#include <charconv>  // to_chars: the shortest text of an x in a message
 #include <cmath>      // fabs
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ namespace {
 // CSV lines are read whole: a long line keeps every value it holds.
 constexpr std::size_t csv_line_width = std::string::npos;
 constexpr std::size_t udf_line_width = 132;
-constexpr std::size_t jcp_line_width = 132;
+// JCP lines are read whole: a line holding more than its fields is seen so.
+constexpr std::size_t jcp_line_width = std::string::npos;
 constexpr std::string_view msg_csv_end = " Error reading a profile CSV-DATA file: end of file";
 constexpr std::string_view msg_csv_points = " Error in (Csv)Intensity file, Number of points negative or zero!";
 constexpr std::string_view msg_udf_end = " Error reading a profile UDF-DATA file: end of file";
@@ -66,10 +68,10 @@ std::string_view first_word(std::string_view line) {
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-// sigma = |y| (the variance of a count) and the intensity range of the
+// The variances of counts (Count_Variance) and the intensity range of the
 // points 1..npoints.
 void count_variances(Powder_Pattern_Type& pattern) {
-  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = std::fabs(at1(pattern.y, i));
+  for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = Count_Variance(at1(pattern.y, i));
   detail::set_y_range(pattern);
 }
 
@@ -159,20 +161,22 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   const int announced = pattern.npoints;
   int n = 0;
   std::array<float, 2> point{};
+  Scan_Point_Order order;
   while (n < announced) {
     if (detail::read_line(unit, line, csv_line_width) != 0) {
       set_error(" Error reading a profile CSV-DATA file: the file ends after point " + std::to_string(n) +
                 ", its header declares " + std::to_string(announced) + " points");
       return;
     }
-    const Point_Line_Reading r = Read_Point_Line(line, point);
+    // Two values a line: a third column is no part of a point.
+    const Point_Line_Reading r = Read_Layout_Line(line, point);
     if (r.kind == Point_Line::passed) continue;
-    if (r.kind != Point_Line::point) {
+    const auto refuse_point = [&](const std::string& why) {
       set_error(" Error reading a profile CSV-DATA file: point " + std::to_string(n + 1) + ", line " +
-                std::to_string(fio::record_number(unit)) + ": \"" + Point_Line_Shown(line) + "\" (" +
-                Point_Line_Problem(r, 2) + ")");
-      return;
-    }
+                std::to_string(fio::record_number(unit)) + ": \"" + Point_Line_Shown(line) + "\" (" + why + ")");
+    };
+    if (r.kind != Point_Line::point) return refuse_point(Point_Line_Problem(r, 2));
+    if (!order.add(point[0])) return refuse_point(order.problem());
     ++n;
     at1(pattern.x, n) = point[0];
     at1(pattern.y, n) = point[1];
@@ -282,6 +286,7 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   std::string line;
   bool first = true;
   bool sized = false;
+  bool first_given = false, last_given = false;
   const auto value_into = [&](std::string_view text, float& field) {
     const std::optional<float> v = number_of(text);
     if (v) field = *v;
@@ -303,9 +308,9 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
     } else if (l.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       read = value_into(from_column(l, 34), at1(pattern.conversion, 3));
     } else if (l.starts_with("## FIRSTX=")) {
-      read = value_into(from_column(l, 11), pattern.x_min);
+      read = first_given = value_into(from_column(l, 11), pattern.x_min);
     } else if (l.starts_with("## LASTX=") && l.size() > 9 && l[9] == ' ') {
-      read = value_into(from_column(l, 11), pattern.x_max);
+      read = last_given = value_into(from_column(l, 11), pattern.x_max);
     } else if (l.starts_with("## DELTAX=")) {
       read = value_into(from_column(l, 11), pattern.step);
     } else if (l.starts_with("## NPOINTS=")) {
@@ -325,29 +330,38 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
       New_Powder_Pattern(pattern);
       if (Err_Patterns) return;
       sized = true;
-      // Each line: x in columns 1-9 and up to five intensities of eleven
-      // columns, all with three implied decimals; the x belongs to the first.
+      // Each line: x and the intensities its NPOINTS leaves for it, five but
+      // on the last line; the x belongs to the first.
       const int n = pattern.npoints;
       for (int i = 0; i < n;) {
         if (detail::read_line(unit, line, jcp_line_width) != 0) {
           set_error(msg_jcp_end);
           return;
         }
-        const std::optional<float> x = detail::fixed_field(line, 1, 9, "(F9.3)");
-        if (!x) {
-          set_error(msg_jcp_end);
-          return;
+        const int held = std::min(5, n - i);
+        const Jcp_Data_Line d = Read_Jcp_Data_Line(line, held);
+        switch (d.reading.kind) {
+          case Point_Line::point: break;
+          case Point_Line::too_many:
+            return refuse_jcp_line(unit, "holds more intensities than its NPOINTS (" + std::to_string(n) + ") declares",
+                                   line);
+          case Point_Line::cut_short:
+            return refuse_jcp_line(unit,
+                                   "is cut short: it holds " + std::to_string(d.reading.value) + " of the " +
+                                       std::to_string(held) + " intensities its NPOINTS (" + std::to_string(n) +
+                                       ") gives it",
+                                   line);
+          default:
+            return refuse_jcp_line(unit, "does not read (" + Point_Line_Problem(d.reading, held + 1) + ")", line);
         }
-        for (int k = 0; k < 5 && i < n; ++k, ++i) {
-          const std::optional<float> y = detail::fixed_field(line, static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)");
-          if (!y) {
-            set_error(msg_jcp_end);
-            return;
-          }
-          at1(pattern.x, i + 1) = *x + static_cast<float>(k) * pattern.step;
-          at1(pattern.y, i + 1) = *y;
+        for (int k = 0; k < held; ++k, ++i) {
+          at1(pattern.x, i + 1) = d.x + static_cast<float>(k) * pattern.step;
+          at1(pattern.y, i + 1) = d.y[static_cast<std::size_t>(k)];
         }
       }
+      // A header that gives no range: that of the points.
+      if (!first_given) pattern.x_min = at1(pattern.x, 1);
+      if (!last_given) pattern.x_max = at1(pattern.x, n);
     } else if (sized && !l.starts_with("##") && !l.starts_with("$$") && text::trimmed_length(l) != 0) {
       // A data line after the lines of the points declared ("$$" begins a
       // comment): intensities the count leaves out would be lost.
@@ -368,6 +382,64 @@ void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
       return;
     }
   }
+}
+
+Jcp_Data_Line Read_Jcp_Data_Line(std::string_view line, int intensities) {
+  const fio::Runtime_Error_Kept kept;
+  Jcp_Data_Line d;
+  // The fields the line holds: x, then each 11 columns from column 11 that
+  // hold something.
+  const std::size_t length = text::trimmed_length(line);
+  const int held = length > 10 ? static_cast<int>((length - 10 + 10) / 11) : 0;
+  if (held < intensities) {
+    d.reading = {Point_Line::cut_short, held};
+    return d;
+  }
+  if (held > intensities) {
+    d.reading = {Point_Line::too_many, held};
+    return d;
+  }
+  // A blank field among them holds no value (a fixed field read blank would
+  // give 0).
+  const auto field = [&](std::size_t first, std::size_t width, std::string_view format, int number, float& value) {
+    const std::string_view text = line.substr(first - 1, std::min(width, line.size() - (first - 1)));
+    const std::optional<float> v =
+        text::trimmed_length(text) == 0 ? std::nullopt : detail::fixed_field(line, first, width, format);
+    if (!v) {
+      d.reading = {Point_Line::unreadable, number};
+      return false;
+    }
+    if (!std::isfinite(*v)) {
+      d.reading = {Point_Line::not_finite, number};
+      return false;
+    }
+    value = *v;
+    return true;
+  };
+  if (!field(1, 9, "(F9.3)", 1, d.x)) return d;
+  for (int k = 0; k < intensities; ++k)
+    if (!field(static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)", k + 2, d.y[static_cast<std::size_t>(k)])) return d;
+  d.reading = {Point_Line::point, intensities};
+  return d;
+}
+
+bool Scan_Point_Order::add(float x) {
+  ++points_;
+  previous_ = last_;
+  last_ = x;
+  if (points_ == 1) return true;
+  if (points_ == 2) ascending_ = x > previous_;
+  return ascending_ ? x > previous_ : x < previous_;
+}
+
+std::string Scan_Point_Order::problem() const {
+  const auto text = [](float v) {
+    std::array<char, 32> t{};
+    return std::string(t.data(), std::to_chars(t.data(), t.data() + t.size(), v).ptr);
+  };
+  if (last_ == previous_) return "its x " + text(last_) + " is the x of the point before it";
+  return "its x " + text(last_) + " does not follow " + text(previous_) + " in the " +
+         (ascending_ ? "ascending" : "descending") + " order of the points before it";
 }
 
 std::optional<Xrdml_Counts_Element> Xrdml_Counts_On(std::string_view line) {

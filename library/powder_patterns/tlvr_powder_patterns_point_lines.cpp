@@ -107,6 +107,10 @@ void Column_Layout::add(std::string_view line) {
     float v = 0.0f;
     if (!read_value(word, v) || !std::isfinite(v)) readable = false;
   }
+  add_values(values, readable);
+}
+
+void Column_Layout::add_values(int values, bool readable) {
   if (values < 1) return;
   std::vector<long long>& lines = readable ? readable_ : damaged_;
   const auto k = static_cast<std::size_t>(values);
@@ -165,11 +169,32 @@ bool Range_Line_Damaged(std::string_view line) {
   return true;
 }
 
+bool Text_Line(std::string_view line) {
+  if (passed_line(line)) return false;
+  const fio::Runtime_Error_Kept kept;
+  std::size_t at = 0;
+  bool after_comma = true;
+  std::string_view word;
+  while (next_value(line, at, after_comma, word) && !comment_word(word)) {
+    float v = 0.0f;
+    if (!word.empty() && !Begins_As_Number(word) && !read_value(word, v)) return true;
+  }
+  return false;
+}
+
 bool Begins_As_Number(std::string_view word) {
   std::size_t c = 0;
   if (c < word.size() && (word[c] == '+' || word[c] == '-')) ++c;
   if (c < word.size() && word[c] == '.') ++c;
   return c < word.size() && std::isdigit(static_cast<unsigned char>(word[c]));
+}
+
+std::string Zero_Sigma_Note(long long first_line, long long lines) {
+  std::string note = "line " + std::to_string(first_line) +
+                     " gives the sigma 0, which is no deviation: the sigma of a count of its y (sqrt(|y|), 1 for a y "
+                     "of 0) is taken for it";
+  if (lines > 1) note += " (and for " + std::to_string(lines - 1) + (lines == 2 ? " more line)" : " more lines)");
+  return note;
 }
 
 std::string Point_Line_Shown(std::string_view line) {

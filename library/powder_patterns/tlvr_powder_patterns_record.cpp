@@ -35,6 +35,7 @@ void Init_Err_Patterns() {
   Err_Patterns = false;
   Err_Patterns_Message.clear();
   Err_Patterns_Points_Kept = false;
+  Patterns_Note.clear();
 }
 
 void New_Powder_Pattern(Powder_Pattern_Type& pattern, std::optional<int> npoints) {

@@ -28,8 +28,6 @@ constexpr std::size_t line_width = std::string::npos;
 constexpr std::string_view msg_format = " Error reading a profile DATA file of XYSigma format";
 // An end slope above 1e30 asks the spline for a natural end.
 constexpr float natural_end = 9.9e32f;
-// Values below this are taken as zero (end line, deviations not given).
-constexpr float tiny = 1.0e-6f;
 
 // Interpolation codes of the INTER line.
 constexpr int variable_step = 0;
@@ -109,16 +107,7 @@ std::string_view value_word(std::string_view line, int k) {
 // A data line, perhaps a damaged one: a line of values each of which
 // begins as a number does or reads as one ("10.5 107", "10.0" cut after its
 // x, "10.5 1x7", "nan 107"). "2theta intensity" and "Sample 12" are text.
-bool is_data_line(std::string_view line) {
-  if (Point_Line_Values(line) < 1) return false;
-  for (std::size_t k = 1;; ++k) {
-    const std::string_view word = value_word(line, static_cast<int>(k));
-    if (word.empty()) return true;
-    if (word.front() == '!' || word.front() == '#') return true;
-    float value = 0.0f;
-    if (!Begins_As_Number(word) && fio::read_list(word, value) != 0) return false;
-  }
-}
+bool is_data_line(std::string_view line) { return Point_Line_Values(line) >= 1 && !Text_Line(line); }
 
 // A free header after the title line, up to the first data line; the file
 // is left before that line. False with the error.
@@ -265,8 +254,12 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
   for (const std::string& record : data) layout.add(record);
   std::vector<float> values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
 
+  // The deviations as every program takes them: one above zero as written,
+  // one of 0 said and taken as that of a count, one below zero refused; a
+  // file of x and y alone gets the deviations of counts.
+  const bool deviations = values.size() > 2;
+  long long zero_sigma_line = 0, zero_sigmas = 0;
   int n = 0;
-  float variance_total = 0.0f;
   float step_total = 0.0f;
   for (std::size_t l = 0; l < data.size(); ++l) {
     line = data[l];
@@ -296,7 +289,7 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
       return;
     }
     const float x = values[0], y = values[1];
-    const float deviation = values.size() > 2 ? values[2] : 0.0f;
+    const float deviation = deviations ? values[2] : 0.0f;
     const float calc = values.size() > 3 ? values[3] : 0.0f;
     if (deviation < 0.0f) {
       data_line_error(" Error in Intensity file, a standard deviation below zero", number, line);
@@ -309,19 +302,25 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
       data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
       return;
     }
-    if (!std::isfinite(scaled_deviation * scaled_deviation)) {
+    const float variance = scaled_deviation * scaled_deviation;
+    if (!std::isfinite(variance)) {
       data_line_error(" Error in Intensity file, the deviation is too large for its square to be a number", number, line);
       return;
     }
-    // After the tenth point a line of zeros ends the data.
-    if (n >= 10 && std::fabs(x) < tiny && y < tiny && deviation < tiny) break;
+    if (deviations && deviation > 0.0f && !(variance > 0.0f)) {
+      data_line_error(" Error in Intensity file, the deviation is too small for its square to be a number", number, line);
+      return;
+    }
     ++n;
     at1(pattern.x, n) = inter.x_factor * x;
     at1(pattern.y, n) = inter.y_factor * y;
     at1(pattern.calc, n) = inter.y_factor * calc;
-    const float s = inter.y_factor * deviation;
-    variance_total += s * s;
-    at1(pattern.sigma, n) = s * s < tiny ? 1.0f : s * s;
+    if (deviations && deviation > 0.0f) {
+      at1(pattern.sigma, n) = variance;
+    } else {
+      at1(pattern.sigma, n) = Count_Variance(at1(pattern.y, n));
+      if (deviations && zero_sigmas++ == 0) zero_sigma_line = number;
+    }
     if (n >= 2) step_total += at1(pattern.x, n) - at1(pattern.x, n - 1);
   }
   if (n == 0) {
@@ -330,9 +329,7 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
   }
   pattern.x_min = at1(pattern.x, 1);
   pattern.x_max = at1(pattern.x, n);
-  // A file without deviations: counting statistics.
-  if (variance_total < tiny)
-    for (int k = 1; k <= n; ++k) at1(pattern.sigma, k) = std::fabs(at1(pattern.y, k));
+  if (zero_sigmas > 0) Patterns_Note = Zero_Sigma_Note(zero_sigma_line, zero_sigmas);
 
   if (interpolates(inter.code)) {
     if (!regrid(pattern, n, lines, inter.step_in)) return;
@@ -365,6 +362,18 @@ std::string point_text(float x, float y, float deviation) {
   return fio::fmt_free_read("(3F14.5)", fio::Free_Read_Numbers::exact, unwritten, x, y, deviation);
 }
 
+// The monitor line. A counter's largest monitor, 2147483647, is held as the
+// single real 2^31: it is written as the count it stands for, which reads
+// back as the same real and as a count, never as 2147483648, which no
+// counter gives; other monitors in the shortest form of their single real.
+std::string monitor_line(const Powder_Pattern_Type& p) {
+  constexpr std::string_view format = "(A,F12.2,I8)";
+  constexpr std::string_view label = "! MONITOR & N POINTS ";
+  constexpr double largest_count = 2147483647.0;
+  if (p.monitor == static_cast<float>(largest_count)) return header_text(format, label, largest_count, p.npoints);
+  return header_text(format, label, p.monitor, p.npoints);
+}
+
 // The nine header lines; false when a write fails.
 bool write_xysigma_header(int unit, std::string_view filename, const Powder_Pattern_Type& p) {
   using text::trimmed;
@@ -383,7 +392,7 @@ bool write_xysigma_header(int unit, std::string_view filename, const Powder_Patt
          fio::write_record(unit, file_line) == 0 &&
          fio::write_record(unit, header_text("(A,2F10.3)", "TEMP", p.t_sample, p.t_setting)) == 0 &&
          fio::write_formatted(unit, "(A,2F8.4,I3,F8.5,A)", "INTER ", 1.0f, 1.0f, code, 0.0f, inter_note) == 0 &&
-         fio::write_record(unit, header_text("(A,F12.2,I8)", "! MONITOR & N POINTS ", p.monitor, p.npoints)) == 0 &&
+         fio::write_record(unit, monitor_line(p)) == 0 &&
          fio::write_record(unit, "! Scatt. Var., Profile Intensity, Standard Deviation ") == 0 &&
          fio::write_formatted(unit, "(A,A10,A)", "!     ", text::pad_to(p.scattering_variable, kind_width),
                               "        Y          Sigma ") == 0;

@@ -146,7 +146,10 @@ struct Keyword_Numbers {
   std::string refusal;
   bool read() const { return refusal.empty(); }
 };
-Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most);
+// With `fractions`, a word may also be a fraction (keyword_number_or_fraction
+// below), where the field takes one.
+Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most,
+                                     bool fractions = false);
 // The words of the values of a keyword line, split and cut at a comment as
 // above, for lines that hold texts among their numbers.
 std::vector<std::string> keyword_value_words(std::string_view text);
@@ -155,6 +158,15 @@ std::optional<double> keyword_number(std::string_view word);
 // One word as a whole number (a number with no fraction, within an int);
 // nullopt otherwise.
 std::optional<int> keyword_whole_number(std::string_view word);
+// Why a word is no whole number of a field, as the refusals say it:
+//   "'abc' is not a number", "'2.5' is not a whole number",
+//   "'2147483648' is beyond the largest whole number, 2147483647";
+// empty when it is one (as keyword_whole_number reads it).
+std::string keyword_whole_number_refusal(std::string_view word);
+// One word as a number or a fraction of two numbers ("1/2", "-3/4"), where a
+// field takes fractions; nullopt for anything else (a zero denominator,
+// "1//2", "1/2/3").
+std::optional<double> keyword_number_or_fraction(std::string_view word);
 // The place of a keyword line as the refusals name it: " in line <n> of
 // <file>" (" in line <n>" without a file; empty for line 0).
 std::string keyword_line_place(int line, std::string_view file);

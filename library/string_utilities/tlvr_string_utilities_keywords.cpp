@@ -1,6 +1,7 @@
 // The numbers of keyword lines, read by one rule for every program: words
 // split at blanks, tabs and commas, a comment from "!", each word one
 // number, as many as the keyword takes, and the refusal in one form.
+#include <algorithm>  // all_of, min
 #include <cerrno>
 #include <cmath>    // fabs, isfinite, trunc
 #include <cstdlib>  // strtod
@@ -78,11 +79,30 @@ std::optional<int> keyword_whole_number(std::string_view word) {
   return static_cast<int>(*value);
 }
 
-Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most) {
+std::string keyword_whole_number_refusal(std::string_view word) {
+  const std::optional<double> value = keyword_number(word);
+  const std::string written = "'" + printable_excerpt(word) + "'";
+  if (!value) return written + " is not a number";
+  if (std::trunc(*value) != *value) return written + " is not a whole number";
+  if (std::fabs(*value) > std::numeric_limits<int>::max())
+    return written + " is beyond the largest whole number, " + std::to_string(std::numeric_limits<int>::max());
+  return {};
+}
+
+std::optional<double> keyword_number_or_fraction(std::string_view word) {
+  const std::size_t slash = word.find('/');
+  if (slash == std::string_view::npos) return keyword_number(word);
+  const std::optional<double> numerator = keyword_number(word.substr(0, slash));
+  const std::optional<double> denominator = keyword_number(word.substr(slash + 1));
+  if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+  return *numerator / *denominator;
+}
+
+Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most, bool fractions) {
   Keyword_Numbers result;
   const std::vector<std::string> words = keyword_value_words(text);
   for (const std::string& word : words) {
-    const std::optional<double> value = keyword_number(word);
+    const std::optional<double> value = fractions ? keyword_number_or_fraction(word) : keyword_number(word);
     if (!value) {
       result.refusal = "'" + printable_excerpt(word) + "' is not a number";
       result.values.clear();
@@ -92,13 +112,19 @@ Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, s
   }
   const std::size_t n = result.values.size();
   if (n >= least && n <= most) return result;
-  // Two values where one is taken, the first a whole number, joined by a
-  // comma: a decimal comma.
-  const std::string_view stripped_text = text::stripped(text);
-  const std::size_t comma = stripped_text.find(',');
+  // A value too many whose last two words are digits joined by a comma
+  // alone: a decimal comma.
+  const std::string_view stripped_text = text::stripped(text.substr(0, std::min(text.size(), text.find('!'))));
+  const auto digits = [](const std::string& w, bool sign) {
+    const std::size_t from = sign && !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+    return w.size() > from && std::all_of(w.begin() + static_cast<std::ptrdiff_t>(from), w.end(), detail::is_digit);
+  };
   std::string hint;
-  if (n == most + 1 && comma != std::string_view::npos && words.size() >= 2)
-    hint = " (a decimal comma separates two values: write " + words[words.size() - 2] + "." + words.back() + ")";
+  if (n == most + 1 && words.size() >= 2) {
+    const std::string& before = words[words.size() - 2];
+    if (digits(before, true) && digits(words.back(), false) && stripped_text.ends_with(before + "," + words.back()))
+      hint = " (a decimal comma separates two values: write " + before + "." + words.back() + ")";
+  }
   result.refusal = n > most ? "it holds " + count_text(n) + ", more than the " + std::to_string(most) + " it takes" + hint
                             : "it holds " + (n == 0 ? std::string("no value") : count_text(n)) + ", fewer than the " +
                                   std::to_string(least) + " it takes";

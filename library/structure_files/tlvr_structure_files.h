@@ -392,6 +392,11 @@ void write_qzf_atom_lines(const Structure_Atom_List_Type& atoms, std::optional<i
 // and closed; a file that cannot be opened raises the module's error.
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms);
+// The element an atom's chemical symbol names, as SFAC writes it ("FE"):
+// the letters that open it when they name one ("Fe3+" is Fe), else its
+// first letter when that does ("Ow" of a water oxygen is O); empty when
+// neither does. The instruction file's atoms take their SFAC type by it.
+std::string element_of(std::string_view chem_symbol);
 // The LATT line and the SYMM lines of the group, from which the SHELX
 // reader builds its operators back: LATT with the code of its centring (P
 // 1, I 2, R 3, F 4, A 5, B 6, C 7), positive only when the inversion is at
@@ -487,5 +492,11 @@ void write_qzf_mol_crystal(int unit, const Molecular_Structure_Type& crystal,
 void write_qzf_mol_blocks(const Molecular_Structure_Type& crystal, std::optional<int> unit = std::nullopt);
 // The free-atom table alone ("!  No atoms ..." when there are none).
 void write_qzf_atom_arrays(const Molecular_Structure_Type& crystal, std::optional<int> unit = std::nullopt);
+
+// The charge of an ion symbol as the atom lines read it: the sign with the
+// digit next to it, before or after, or 1 when no digit is written (Fe3+,
+// Fe+3, O2- and O-2 give 3, 3, -2 and -2; Na+ and LI+ give 1); 0 without a
+// sign.
+float ion_charge_of_symbol(std::string_view symbol);
 
 }  // namespace tlvr::structure_files

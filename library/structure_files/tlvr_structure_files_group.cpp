@@ -557,17 +557,21 @@ std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Sym
   }
   // How far each metric component may move, the allowances carried over
   // (first order); an angle not given moves freely.
-  Metric6 tolerance{};
-  for (std::size_t k = 0; k < 3; ++k) tolerance[k] = 2.0 * p[k] * allowance[k];
-  constexpr std::array<std::array<std::size_t, 3>, 3> off = {{{0, 1, 5}, {0, 2, 4}, {1, 2, 3}}};  // i j angle
-  for (std::size_t k = 0; k < 3; ++k) {
-    const auto [i, j, angle] = off[k];
-    const double cosine = std::cos(p[angle] * rad), sine = std::sin(p[angle] * rad);
-    tolerance[3 + k] = std::fabs(p[j] * cosine) * allowance[i] + std::fabs(p[i] * cosine) * allowance[j] +
-                       (cell.given[angle] ? p[i] * p[j] * sine * allowance[angle] * rad : 1.0e9 * p[i] * p[j]);
-  }
-  const double scale = std::max({g[0], g[1], g[2]});
-  for (double& t : tolerance) t = std::max(t, 1.0e-12 * scale);
+  const auto metric_tolerance = [&](const std::array<double, 6>& allow) {
+    Metric6 tolerance{};
+    for (std::size_t k = 0; k < 3; ++k) tolerance[k] = 2.0 * p[k] * allow[k];
+    constexpr std::array<std::array<std::size_t, 3>, 3> off = {{{0, 1, 5}, {0, 2, 4}, {1, 2, 3}}};  // i j angle
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto [i, j, angle] = off[k];
+      const double cosine = std::cos(p[angle] * rad), sine = std::sin(p[angle] * rad);
+      tolerance[3 + k] = std::fabs(p[j] * cosine) * allow[i] + std::fabs(p[i] * cosine) * allow[j] +
+                         (cell.given[angle] ? p[i] * p[j] * sine * allow[angle] * rad : 1.0e9 * p[i] * p[j]);
+    }
+    const double scale = std::max({g[0], g[1], g[2]});
+    for (double& t : tolerance) t = std::max(t, 1.0e-12 * scale);
+    return tolerance;
+  };
+  const Metric6 tolerance = metric_tolerance(allowance);
   Metric6 weight{};
   for (std::size_t k = 0; k < 6; ++k) weight[k] = 1.0 / tolerance[k];
 
@@ -587,11 +591,30 @@ std::optional<Cell_Refusal> cell_against_group(Given_Cell& cell, const Group_Sym
   }
 
   // A value taken only within its standard deviations is the group's:
-  // the whole cell then is, and the notes say so.
+  // the whole cell then is, and the notes say so. The values that already
+  // lie within their digits of that cell are kept as written when a cell of
+  // the group holds them so and every other value within its allowance (a
+  // hexagonal gamma of 120.003(1) is 120 with a = b kept as given).
   const bool by_deviations = worst_value(cell, p, wanted, digits_allow).first.has_value();
+  std::array<bool, 6> kept{};
+  if (by_deviations) {
+    std::array<double, 6> pinned = allowance;
+    bool any = false;
+    for (std::size_t k = 0; k < 6; ++k) {
+      kept[k] = cell.given[k] && std::fabs(wanted[k] - p[k]) <= digits_allow[k];
+      if (kept[k]) pinned[k] = 4.0e-7 * std::fabs(p[k]);
+      any = any || kept[k];
+    }
+    const std::optional<Metric6> held = any ? invariant_minimax_fit(basis, g, metric_tolerance(pinned)) : std::nullopt;
+    const std::array<double, 6> holding = held ? parameters_of(*held) : wanted;
+    if (held && !worst_value(cell, p, holding, allowance).first && !worst_value(cell, p, holding, pinned).first)
+      wanted = holding;
+    else
+      kept = {};
+  }
   std::string changes;
   for (std::size_t k = 0; k < 6; ++k) {
-    if (cell.given[k] && !by_deviations) continue;
+    if (cell.given[k] && (!by_deviations || kept[k])) continue;
     const float v = k < 3 ? static_cast<float>(wanted[k]) : lattice_value(wanted[k]);
     if (cell.given[k] && v != cell.values[k] && k < names.size())
       changes += std::string(changes.empty() ? "" : ", ") + std::string(names[k]) + " " +
@@ -673,3 +696,9 @@ float charge_of_symbol(std::string_view w) {
 }
 
 }  // namespace tlvr::structure_files::detail
+
+namespace tlvr::structure_files {
+
+float ion_charge_of_symbol(std::string_view symbol) { return detail::charge_of_symbol(symbol); }
+
+}  // namespace tlvr::structure_files

@@ -147,18 +147,14 @@ std::string opening_letters(std::string_view chem_symbol) {
   return letters;
 }
 
-// The element an atom's chemical symbol names, as SFAC writes it ("FE"):
-// the letters that open it when they name one ("Fe3+" is Fe), else its
-// first letter when that does ("Ow" of a water oxygen is O); empty when
-// neither does.
+}  // namespace
+
 std::string element_of(std::string_view chem_symbol) {
   const std::string letters = opening_letters(chem_symbol);
   if (letters.size() == 2 && names_element(letters)) return letters;
   if (!letters.empty() && names_element(letters.substr(0, 1) + ' ')) return letters.substr(0, 1);
   return {};
 }
-
-}  // namespace
 
 std::string detail::shelx_fixed_text(float p) {
   const auto gives_back = [&](const std::string& t) {

@@ -123,4 +123,10 @@ std::string read_text_lines(const std::string& path, std::vector<std::string>& l
 // was and nothing is left beside it. False on failure.
 bool write_lines_whole(const std::string& path, const std::vector<std::string>& lines);
 
+// Removes the files of those names that are regular files (not a link, a
+// folder or a device): what a refused run does with the results an earlier
+// run left under the names it would have written, so that none of them is
+// taken for this run's.
+void remove_earlier_results(const std::vector<std::string>& names);
+
 }  // namespace tlvr::system_helpers

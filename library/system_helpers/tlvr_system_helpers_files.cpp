@@ -113,4 +113,12 @@ bool write_lines_whole(const std::string& path, const std::vector<std::string>& 
   return written;
 }
 
+void remove_earlier_results(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ignored)))
+      std::filesystem::remove(name, ignored);
+  }
+}
+
 }  // namespace tlvr::system_helpers

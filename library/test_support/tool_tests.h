@@ -39,6 +39,14 @@ inline std::string scratch_tag() {
   return pictures && *pictures ? std::string("docs") : std::to_string(getpid());
 }
 
+// A name for the scratch folder of one of several runs of a test that live
+// side by side ("stem_1", "stem_2", ...): a Scratch_Directory of a name in
+// use empties that folder.
+inline std::string numbered_scratch_name(const std::string& stem) {
+  static int made = 0;
+  return stem + "_" + std::to_string(++made);
+}
+
 // A fresh directory in the temporary directory, named by scratch_tag() and
 // the test, removed with everything in it at the end.
 struct Scratch_Directory {

@@ -17,6 +17,7 @@
 // nothing else from one run to the next.
 #pragma once
 
+#include <algorithm>  // max
 #include <array>
 #include <cstddef>
 #include <span>
@@ -27,6 +28,7 @@
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_reflections_utilities.h"
 
@@ -173,7 +175,9 @@ enum class Answer { given, leave, again };
 // characters, the group built from the left-adjusted text. A build failure
 // writes the library's message and pauses.
 inline constexpr std::string_view space_group_prompt = " Space Group (HM/Hall/Num): ";
-Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width = 20,
+// The field holds the longest Hall symbols the program writes.
+inline constexpr std::size_t space_group_width = 80;
+Answer ask_space_group(cs::Group_Symmetry_Type& group, std::size_t width = space_group_width,
                        std::string_view prompt = space_group_prompt);
 
 // The texts of one use of the generator entry.
@@ -185,14 +189,21 @@ struct Generator_Entry_Texts {
 };
 
 // What the generator entry hands on: the symbol field (the typed symbol
-// after a yes, blank after a no) and the generators (30 characters each).
+// after a yes, blank after a no) and the generators (80 characters each:
+// an operator of a setting may have a coefficient before every letter).
 struct Generator_Entry {
   std::string symbol;
   std::vector<std::string> generators;
 };
 
 inline constexpr int max_generators = 10;
-inline constexpr std::size_t generator_width = 30;
+inline constexpr std::size_t generator_width = 80;
+// Generators are shown in a field of 30 characters, a longer one whole.
+inline constexpr std::size_t generator_shown_width = 30;
+inline std::string shown_generator(std::string_view generator) {
+  const std::string_view text = tlvr::text::trimmed(generator);
+  return tlvr::text::pad_to(text, std::max(text.size(), generator_shown_width));
+}
 inline constexpr std::size_t generator_list_width = 140;
 
 // The generator entry: from the built-in generator table of a standard
@@ -201,7 +212,7 @@ inline constexpr std::size_t generator_list_width = 140;
 Answer ask_generators(const Generator_Entry_Texts& texts, Generator_Entry& entry);
 
 // A generator list of the table cut at each ";" into fields of
-// generator_width characters.
+// generator_shown_width characters (wider ones whole).
 std::vector<std::string> split_generator_list(std::string_view list);
 
 // The "  => Generator #  i: " line of a generator shown from the table.
@@ -245,8 +256,8 @@ struct Table_Group {
 Table_Group table_group_of(std::string_view text);
 
 // Option 9: a line of generators separated by ";" cut into at most ten
-// generators of 60 characters.
-inline constexpr std::size_t nonstandard_generator_width = 60;
+// generators of 80 characters.
+inline constexpr std::size_t nonstandard_generator_width = generator_width;
 std::vector<std::string> split_generator_line(std::string_view line);
 
 // Option 9: the listing line of operator j of the transformed group.

@@ -3,6 +3,8 @@
 // origin, and the normalised form and geometric symbol of generators.
 #include <algorithm>  // min
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "crystal_calculator_internal.h"
 #include "tlvr_one_based.h"
@@ -33,16 +35,60 @@ void write_operator_listing(const cs::Group_Symmetry_Type& group, int unit) {
   for (const std::string& line : operator_lines(group)) fio::write_record(unit, line);
 }
 
-// The first three numbers of a line read without a prompt, as getnum reads
-// them: zeros where the line has fewer, and from a word that is no number
-// (a fraction) on; further numbers are not kept.
-cs::Vec3<float> three_numbers() {
+// Three values of a line read without a prompt: numbers, or fractions of
+// two numbers ("1/4"); nothing, with the refusal, for a line that holds a
+// word of neither kind or not exactly three values.
+std::optional<cs::Vec3<float>> three_values(std::string& refusal) {
   const std::string line = ask("", number_line_width);
-  std::array<float, 3> values{};
-  std::array<int, 3> integers{};
-  int count = 0;
-  su::getnum(line, values, integers, count);
-  return values;
+  const std::vector<std::string> words = su::keyword_value_words(line);
+  const auto value_of = [](const std::string& word) -> std::optional<double> {
+    if (const auto v = su::keyword_number(word)) return v;
+    const std::size_t slash = word.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const auto p = su::keyword_number(word.substr(0, slash));
+    const auto q = su::keyword_number(word.substr(slash + 1));
+    if (!p || !q || *q == 0.0) return std::nullopt;
+    return *p / *q;
+  };
+  cs::Vec3<float> v{};
+  for (std::size_t k = 0; k < words.size() && k < 3; ++k) {
+    const std::optional<double> x = value_of(words[k]);
+    if (!x) {
+      refusal = "'" + words[k] + "' is no number or fraction";
+      return std::nullopt;
+    }
+    v[k] = static_cast<float>(*x);
+  }
+  if (words.size() != 3) {
+    refusal = "the line holds " + std::to_string(words.size()) + " values, not three";
+    return std::nullopt;
+  }
+  return v;
+}
+
+// The matrix rows and the origin of option 10; false, after the refusal
+// naming the line and the pause, when one does not read.
+bool read_setting(cs::Mat3<float>& p, cs::Vec3<float>& origin) {
+  write_line("");
+  write_line(" Write the P Matrix (3x3)");
+  std::string refusal;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<cs::Vec3<float>> row = three_values(refusal);
+    if (!row) {
+      show_message_and_pause(" Row " + std::to_string(i + 1) + " of the P matrix: " + refusal);
+      return false;
+    }
+    p[static_cast<std::size_t>(i)] = *row;
+  }
+  write_line("");
+  write_line(" Write the new Origin");
+  const std::optional<cs::Vec3<float>> shift = three_values(refusal);
+  if (!shift) {
+    show_message_and_pause(" The new origin: " + refusal);
+    return false;
+  }
+  origin = *shift;
+  return true;
 }
 
 }  // namespace
@@ -84,11 +130,15 @@ std::vector<std::string> operator_lines(const cs::Group_Symmetry_Type& group) {
     const cs::Seitz_Operator_Type& op = tlvr::at1(group.SymOp, i);
     const std::string entry = fio::fmt("(A,I3,A,A)", " => SYMM(", i, "): ",
                                        trimmed(cs::get_symsymbi(op.Rotation, op.Translation, 40)));
+    // An entry longer than its half of the line is written whole: the even
+    // one then follows it after a blank.
     std::string& line = tlvr::at1(buffer, (i + 1) / 2);
-    if (i % 2 == 1)
-      line.replace(0, odd_entry_width, pad_to(entry, odd_entry_width));
-    else
-      line.replace(odd_entry_width, even_entry_width, pad_to(entry, even_entry_width));
+    if (i % 2 == 1) {
+      line = pad_to(entry, std::max(odd_entry_width, entry.size() + 1)) + line.substr(odd_entry_width);
+    } else {
+      const std::size_t odd_end = std::max(odd_entry_width, trimmed(line.substr(0, line.size() - even_entry_width)).size() + 1);
+      line = line.substr(0, odd_end) + pad_to(entry, even_entry_width);
+    }
   }
   buffer.resize(static_cast<std::size_t>((n + 1) / 2));
   return buffer;
@@ -102,13 +152,9 @@ void Group_In_New_Basis() {
     const Answer answer = ask_space_group(group, new_basis_group_width);
     if (answer == Answer::leave) return;
     if (answer == Answer::again) continue;
-    write_line("");
-    write_line(" Write the P Matrix (3x3)");
     cs::Mat3<float> p{};
-    for (cs::Vec3<float>& row : p) row = three_numbers();
-    write_line("");
-    write_line(" Write the new Origin");
-    const cs::Vec3<float> origin = three_numbers();
+    cs::Vec3<float> origin{};
+    if (!read_setting(p, origin)) continue;
     cs::Real_Operator_Group_Type transformed;
     cs::setting_change_nonconv(p, origin, group, transformed, "IT");
     if (cs::symm_error) {
@@ -142,7 +188,7 @@ void Symbols_Of_Operators() {
       const bool rejected = cs::symm_error;
       const std::string rejection = cs::symm_error_text;
       write_line("");
-      write_line(" Generator: " + std::to_string(k + 1) + "     : " + pad_to(generator, generator_width));
+      write_line(" Generator: " + std::to_string(k + 1) + "     : " + shown_generator(generator));
       if (rejected) {
         write_line(trimmed(rejection));
         continue;

@@ -104,7 +104,7 @@ std::vector<std::string> split_generator_list(std::string_view list) {
   std::vector<std::string> generators;
   while (static_cast<int>(generators.size()) < max_generators) {
     const std::size_t semicolon = list.find(';');
-    generators.push_back(pad_to(list.substr(0, semicolon), generator_width));
+    generators.push_back(pad_to(list.substr(0, semicolon), generator_shown_width));
     if (semicolon == std::string_view::npos) break;
     list.remove_prefix(semicolon + 1);
   }
@@ -112,7 +112,7 @@ std::vector<std::string> split_generator_list(std::string_view list) {
 }
 
 std::string generator_line(int i, std::string_view generator) {
-  return fio::fmt("(A,I3,A,A)", "  => Generator #", i, ": ", pad_to(generator, generator_width));
+  return fio::fmt("(A,I3,A,A)", "  => Generator #", i, ": ", shown_generator(generator));
 }
 
 bool build_from_generators(const Generator_Entry& entry, cs::Group_Symmetry_Type& group) {

@@ -8,6 +8,7 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // remove_earlier_results
 
 namespace dravik {
 
@@ -82,6 +83,11 @@ int Dravik_Main(const std::vector<std::string>& args) {
   Read_Sat_Input(error);
   if (error != 0) {
     fio::write_record(console_unit, " => Some errors have been found ");
+    // An input that was read and refused leaves no listing of an earlier run
+    // under the name as if it were this run's result; one that is not there
+    // leaves the folder as it was.
+    if (tlvr::system_helpers::input_file_state(names.input) == tlvr::system_helpers::Input_File_State::readable)
+      tlvr::system_helpers::remove_earlier_results({names.listing});
     return wait_for_enter(1);
   }
 

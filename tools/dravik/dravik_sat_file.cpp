@@ -57,6 +57,7 @@ struct Statement {
   int line_number;  // from 1
   std::string_view keyword;
   std::string_view argument;
+  std::string_view written;  // the argument in the case of the file, for the values as written
   std::string_view file_name;
 
   // " in line 12 of abc.sat", the place named by our messages.
@@ -81,15 +82,12 @@ bool all_finite(std::span<const float> values) {
 // and, after it, what the line holds instead.
 bool strict_numbers(const Statement& st, std::size_t least, std::size_t most, std::vector<double>& values,
                     const std::string& message) {
-  const tlvr::string_utilities::Keyword_Numbers n = tlvr::string_utilities::read_keyword_numbers(st.argument, least, most);
-  const std::string_view given = tlvr::text::stripped(st.argument);
+  const tlvr::string_utilities::Keyword_Numbers n = tlvr::string_utilities::read_keyword_numbers(st.written, least, most);
+  const std::string_view given = tlvr::text::stripped(st.written);
   if (!n.read()) return fail(message + ": " + n.refusal + (given.empty() ? "" : ": " + std::string(given)));
   values = n.values;
   return true;
 }
-
-// A number a count or an order takes: a whole one.
-bool whole(double v) { return std::trunc(v) == v && std::fabs(v) <= 2147483647.0; }
 
 bool read_cell(const Statement& st) {
   Vec3f lengths{}, angles{};
@@ -163,10 +161,13 @@ bool read_values(const Statement& st, std::array<T, N>& setting, std::string_vie
   std::vector<double> numbers;
   if (!strict_numbers(st, N, N, numbers, std::string(message))) return false;
   std::array<T, N> values{};
+  const std::vector<std::string> words = su::keyword_value_words(st.written);
   for (std::size_t k = 0; k < N; ++k) {
-    if (std::is_integral_v<T> && !whole(numbers[k]))
-      return fail(std::string(message) + ": '" + std::to_string(numbers[k]) + "' is not a whole number: " +
-                  std::string(tlvr::text::stripped(st.argument)));
+    if constexpr (std::is_integral_v<T>) {
+      // A count or an order is a whole number, said as written when not.
+      if (const std::string why = su::keyword_whole_number_refusal(words[k]); !why.empty())
+        return fail(std::string(message) + ": " + why + ": " + std::string(tlvr::text::stripped(st.written)));
+    }
     values[k] = static_cast<T>(numbers[k]);
   }
   setting = values;
@@ -196,11 +197,6 @@ bool read_nsol(const Statement& st) {
 // ------------------------------------------------------- observation lists
 
 constexpr std::size_t most_row_values = 3;
-
-// The values of a row, up to a "!" that begins a comment.
-std::size_t row_values(std::string_view row) {
-  return tlvr::string_utilities::keyword_value_words(row.substr(0, std::min(row.size(), row.find('!')))).size();
-}
 
 bool uses_time_of_flight(List_Unit unit) {
   if (unit == List_Unit::two_theta) return false;
@@ -253,7 +249,7 @@ bool usable(const Observation_Type& o) {
 bool read_observation_list(const Statement& st, List_Unit unit) {
   const std::string keyword = std::string(st.keyword);
   int n = 0;
-  if (!read_values(st, n, " => Error reading the number of observation in " + keyword)) return false;
+  if (!read_values(st, n, " => Error reading the number of observation in " + keyword + st.place())) return false;
   const int lines_after = static_cast<int>(st.lines.size()) - st.line_number;
   if (n < 1)
     return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) +
@@ -272,26 +268,22 @@ bool read_observation_list(const Statement& st, List_Unit unit) {
   std::vector<int> line_of(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const int line = st.line_number + i;
-    float v = std::numeric_limits<float>::quiet_NaN();
-    if (fio::read_list(at1(st.lines, line), v) != 0 || !std::isfinite(v))
-      return fail(" => Error reading the value of " + keyword + " in line " + std::to_string(line) +
-                  " of " + std::string(st.file_name));
-    // A row holds the position, and at most its intensity and background: a
-    // fourth value tells that the rows are not those the count announces.
-    if (const std::size_t items = row_values(at1(st.lines, line)); items > most_row_values)
+    // A row holds the position, and at most its intensity and background,
+    // each read whole: a fourth value tells that the rows are not those the
+    // count announces.
+    const su::Keyword_Numbers row = su::read_keyword_numbers(at1(st.lines, line), 1, most_row_values);
+    if (!row.read())
       return fail(" => The row of " + keyword + " in line " + std::to_string(line) + " of " +
-                  std::string(st.file_name) + " holds " + std::to_string(items) +
-                  " values: a row holds the position, its intensity and its background");
-    at1(values, i) = v;
+                  std::string(st.file_name) + " takes the position, and at most its intensity and background: " +
+                  row.refusal);
+    at1(values, i) = static_cast<float>(row.values[0]);
     at1(line_of, i) = line;
   }
   // A row of numbers right after the last one counted is an observation the
   // count leaves out.
   if (const int after = st.line_number + n + 1; after <= static_cast<int>(st.lines.size())) {
-    float v = 0.0f;
-    fio::Runtime_Error_Kept kept;
-    const std::string_view next = tlvr::text::stripped(at1(st.lines, after));
-    if (!next.empty() && next.front() != '!' && fio::read_list(next, v) == 0)
+    const std::vector<std::string> next = su::keyword_value_words(at1(st.lines, after));
+    if (!next.empty() && su::keyword_number(next.front()))
       return fail(" => " + keyword + st.place() + " announces " + std::to_string(n) + " observations but line " +
                   std::to_string(after) + " holds one more");
   }
@@ -328,7 +320,7 @@ bool process_statement(const Statement& st) {
   if (kw == "TOFTOL") return read_instrument(st, false);
   for (const List_Keyword& list : list_keywords)
     if (kw == list.keyword) return read_observation_list(st, list.unit);
-  if (kw == "HARMONIC") return read_values(st, s.harmonic, " => Error reading the HARMONIC value");
+  if (kw == "HARMONIC") return read_values(st, s.harmonic, " => Error reading the HARMONIC value" + st.place());
   if (kw == "NSOL") return read_nsol(st);
   if (kw == "K_COMMENSURATE") {
     s.commensurate_only = true;
@@ -342,7 +334,7 @@ bool process_statement(const Statement& st) {
     return true;
   }
   if (kw == "K_DIV")
-    return read_values(st, s.divisions, " => Error reading number of divisions of k-vector ranges");
+    return read_values(st, s.divisions, " => Error reading number of divisions of k-vector ranges" + st.place());
   if (kw == "LONG-OUTPUT") s.output_level = Output_Level::long_output;
   if (kw == "SHORT-OUTPUT") s.output_level = Output_Level::short_output;
   if (kw == "NO-OUTPUT") s.output_level = Output_Level::no_output;
@@ -402,11 +394,16 @@ bool read_sat_lines(const std::vector<std::string>& lines, std::string_view file
     const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     const std::string_view text = std::string_view(line).substr(start);
-    const std::size_t blank = text.find(' ');
+    // A tab after the keyword separates as a blank does.
+    const std::size_t blank = text.find_first_of(" \t");
     const std::string_view keyword = text.substr(0, blank);
     const std::string_view argument =
         blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-    if (!process_statement(Statement{lines, i, keyword, argument, file_name})) return false;
+    const std::string as_written = tlvr::text::cut_to(at1(lines, i), sat_line_width);
+    const std::string_view written =
+        argument.empty() ? std::string_view()
+                         : std::string_view(as_written).substr(static_cast<std::size_t>(argument.data() - line.data()));
+    if (!process_statement(Statement{lines, i, keyword, argument, written, file_name})) return false;
   }
   if (!s.cell_given) return fail(" => No unit cell parameters have been provided!");
   if (!Observation_List.list_given)

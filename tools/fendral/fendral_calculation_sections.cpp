@@ -37,10 +37,10 @@ void powder(const Section_Line& l, bool& ok) {
   Stacking_Model& m = Model;
   m.pattern_kind = pattern_powder;
   double min = 0.0, max = 0.0, step = 0.0;
-  if (!read_values(l.args, min, max, step)) return fail(ok, "ERROR reading 2theta ranges");
   if (const int n = value_count(l.args); n > 3)
     return fail(ok, "ERROR reading 2theta ranges: the line holds " + std::to_string(n) +
                         " values, not the 3 of 2theta min, max and step");
+  if (!values_or_fail(ok, "ERROR reading 2theta ranges", l.kept_args, min, max, step)) return;
   const auto refuse = [&ok](std::string_view line) { fail(ok, line.substr(4)); };
   if (min < 0.0) return refuse(" => ERROR: 2theta min is negative.");
   if (min >= 180.0) return refuse(" => ERROR: 2theta min exceeds 180 degrees.");
@@ -70,8 +70,9 @@ void powder(const Section_Line& l, bool& ok) {
 void sadp(const Section_Line& l, bool& ok) {
   Stacking_Model& m = Model;
   m.pattern_kind = pattern_sadp;
-  if (!read_values(l.args, m.i_plane, m.l_upper, m.loglin, m.brightness))
-    return fail(ok, "ERROR reading SADP parameters");
+  if (!values_or_fail(ok, "ERROR reading SADP parameters (plane, upper l, scaling and brightness)", l.kept_args,
+                      m.i_plane, m.l_upper, m.loglin, m.brightness))
+    return;
   const char* refused = nullptr;
   if (m.i_plane < 1 || m.i_plane > 4) refused = " => ERROR: Illegal reciprocal plane choice";
   else if (m.loglin < 0 || m.loglin > 1) refused = " => ERROR: Illegal intensity scaling type.";
@@ -90,6 +91,9 @@ void Read_Calculation_Section(bool& ok) {
     Section_Line l;
     if (!section_line(k, l)) continue;
     const std::string& key = l.keyword;
+    // A keyword that takes no value holds none on its line.
+    if ((key == "REPLACE_FILES" || key == "SIMULATION" || key == "LMA") && !value_words(l.args).empty())
+      return fail(ok, "ERROR: " + key + " takes no value on its line");
     if (key == "REPLACE_FILES") {
       m.replace_files = true;
     } else if (key == "SIMULATION") {
@@ -113,16 +117,16 @@ void Read_Calculation_Section(bool& ok) {
       m.fit_controls.percent = 0.0f;
       m.fit_controls.nprint = nprint;
     } else if (key == "CORRMAX") {
-      if (!read_values(l.args, m.fit_controls.corrmax)) return fail(ok, "ERROR reading corrmax");
+      if (!values_or_fail(ok, "ERROR reading corrmax", l.kept_args, m.fit_controls.corrmax)) return;
       corrmax = true;
     } else if (key == "MAXFUN") {
-      if (!read_values(l.args, m.fit_controls.icyc)) return fail(ok, "ERROR reading maxfun");
+      if (!values_or_fail(ok, "ERROR reading maxfun", l.kept_args, m.fit_controls.icyc)) return;
       maxfun = true;
     } else if (key == "TOL") {
-      if (!read_values(l.args, m.fit_controls.tol)) return fail(ok, "ERROR reading tolerance");
+      if (!values_or_fail(ok, "ERROR reading tolerance", l.kept_args, m.fit_controls.tol)) return;
       tol = true;
     } else if (key == "NPRINT") {
-      if (!read_values(l.args, m.fit_controls.nprint)) return fail(ok, "ERROR reading nprint");
+      if (!values_or_fail(ok, "ERROR reading nprint", l.kept_args, m.fit_controls.nprint)) return;
       if (corrmax && tol && maxfun) lma_complete = true;
     } else if (key == "LOCAL_OPTIMIZER") {
       m.calc_mode = mode_local_optimizer;
@@ -131,18 +135,21 @@ void Read_Calculation_Section(bool& ok) {
       m.local_optimizer.method = method.substr(0, 20);
       local = true;
     } else if (key == "MXFUN") {
-      if (!read_values(l.args, m.local_optimizer.mxfun))
-        return fail(ok, "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine");
+      if (!values_or_fail(ok,
+                          "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine",
+                          l.kept_args, m.local_optimizer.mxfun))
+        return;
       mxfun = true;
     } else if (key == "EPS") {
-      if (!read_values(l.args, m.local_optimizer.eps)) return fail(ok, "ERROR reading stopping criterion");
+      if (!values_or_fail(ok, "ERROR reading stopping criterion", l.kept_args, m.local_optimizer.eps)) return;
       eps = true;
     } else if (key == "IOUT") {
-      if (!read_values(l.args, m.local_optimizer.iout))
-        return fail(ok, "ERROR reading creation of output file instruction");
+      if (!values_or_fail(ok, "ERROR reading creation of output file instruction", l.kept_args,
+                          m.local_optimizer.iout))
+        return;
       iout = true;
     } else if (key == "ACC") {
-      if (!read_values(l.args, m.local_optimizer.acc)) return fail(ok, "ERROR reading stopping accuracy");
+      if (!values_or_fail(ok, "ERROR reading stopping accuracy", l.kept_args, m.local_optimizer.acc)) return;
       acc = true;
     }
   }
@@ -163,20 +170,27 @@ void Read_Experimental_Section(bool& ok) {
     if (key == "FILE") {
       const auto [name, rest] = first_word(kept_arguments(l));
       m.pattern_file = name;
-      const bool read = !name.empty() && read_values(rest, m.Scale_Factor, tlvr::at1(m.global_codes, 1));
+      if (name.empty()) return fail(ok, "ERROR reading file instruction: the file name is missing");
+      if (!values_or_fail(ok, "ERROR reading file instruction (the file, its scale factor and the code)", rest,
+                          m.Scale_Factor, tlvr::at1(m.global_codes, 1)))
+        return;
       tlvr::at1(m.global_values, 1) = m.Scale_Factor;
-      if (!read) return fail(ok, "ERROR reading file instruction");
       file = true;
     } else if (key == "EXCLUDED_REGIONS") {
-      if (!read_values(l.args, m.n_excluded_regions)) return fail(ok, "ERROR reading number of excluded region");
+      if (!values_or_fail(ok, "ERROR reading number of excluded region", l.kept_args, m.n_excluded_regions)) return;
+      if (m.n_excluded_regions < 0) return fail(ok, "ERROR reading number of excluded region: it is below 0");
       m.excluded_low.clear();
       m.excluded_high.clear();
+      // As many lines of a low and a high 2theta as the line declares.
       for (int r = 1; r <= m.n_excluded_regions; ++r) {
-        if (k + 1 > m.flts_line_count) break;
+        if (k + 1 > m.flts_line_count)
+          return fail(ok, "ERROR: the file ends after " + std::to_string(r - 1) + " of the " +
+                              std::to_string(m.n_excluded_regions) + " excluded regions EXCLUDED_REGIONS declares");
         ++k;
         float low = 0.0f, high = 0.0f;
-        if (!read_values(left_adjust(flts_line(k)), low, high))
-          return fail(ok, "ERROR reading the excluded region number " + fio::fmt("(I3)", r));
+        if (!values_or_fail(ok, "ERROR reading the excluded region number " + fio::fmt("(I3)", r),
+                            left_adjust(flts_line(k)), low, high))
+          return;
         m.excluded_low.push_back(low);
         m.excluded_high.push_back(high);
       }
@@ -194,22 +208,26 @@ void Read_Experimental_Section(bool& ok) {
     } else if (key == "BGRCHEB") {
       m.bgr_chebyshev = true;
       static constexpr const char* message = "ERROR reading background Chebychev instruction";
-      if (!read_values(l.args, m.n_cheb)) return fail(ok, message);
+      if (!values_or_fail(ok, message, l.kept_args, m.n_cheb)) return;
       if (m.n_cheb < 0 || m.n_cheb > max_chebyshev)
         return fail(ok, at_line("ERROR: BGRCHEB count outside 0.." + std::to_string(max_chebyshev), k));
       std::vector<float> coeffs(static_cast<std::size_t>(m.n_cheb), 0.0f), codes(coeffs.size(), 0.0f);
       k = next_line_without_remark(k);
-      if (!read_values(left_adjust(flts_line(k)), coeffs)) return fail(ok, message);
+      if (!values_or_fail(ok, std::string(message) + " (its coefficients)", left_adjust(flts_line(k)),
+                          std::span<float>(coeffs)))
+        return;
       for (std::size_t c = 0; c < coeffs.size(); ++c) {
         m.cheb_coeffs[c] = coeffs[c];
         m.global_values[fixed_global_slots + c] = coeffs[c];
       }
       k = next_line_without_remark(k);
-      if (!read_values(left_adjust(flts_line(k)), codes)) return fail(ok, message);
+      if (!values_or_fail(ok, std::string(message) + " (their refinement codes)", left_adjust(flts_line(k)),
+                          std::span<float>(codes)))
+        return;
       for (std::size_t c = 0; c < codes.size(); ++c) m.global_codes[fixed_global_slots + c] = codes[c];
       cheb = true;
     } else if (key == "BGRNUM") {
-      if (!read_values(l.args, m.n_bgr_patterns)) return fail(ok, "ERROR reading number of background patterns ");
+      if (!values_or_fail(ok, "ERROR reading number of background patterns", l.kept_args, m.n_bgr_patterns)) return;
       num = true;
     } else if (key == "BGRPATT") {
       m.bgr_from_patterns = true;
@@ -217,13 +235,17 @@ void Read_Experimental_Section(bool& ok) {
         return fail(ok, at_line("ERROR: more than " + std::to_string(max_background_patterns) + " BGRPATT lines", k));
       ++patterns;
       const std::size_t p = tlvr::zero_based(patterns);
-      const auto [name, rest] = first_word(kept_arguments(l));
-      const auto [scale, after_scale] = first_word(left_adjust(rest));
-      const auto [code, after_code] = first_word(left_adjust(after_scale));
-      const std::string hkl = first_word(left_adjust(after_code)).first;
+      // The file, its scale and code, and optionally a file of reflections.
+      const std::vector<std::string> words = value_words(kept_arguments(l));
       const int slot = fixed_global_slots + m.n_cheb + patterns;
-      if (name.empty() || !read_values(scale + " " + code, m.bgr_pattern_scale[p], tlvr::at1(m.global_codes, slot)))
-        return fail(ok, "ERROR reading background pattern instruction");
+      if (words.size() < 3 || words.size() > 4)
+        return fail(ok, "ERROR reading background pattern instruction: it takes the file, its scale factor and the "
+                        "code, and optionally a file of reflections");
+      const std::string& name = words[0];
+      const std::string hkl = words.size() == 4 ? words[3] : std::string();
+      if (!values_or_fail(ok, "ERROR reading background pattern instruction", words[1] + " " + words[2],
+                          m.bgr_pattern_scale[p], tlvr::at1(m.global_codes, slot)))
+        return;
       m.bgr_pattern_file[p] = name;
       if (!hkl.empty()) m.bgr_hkl_file[p] = hkl;
       tlvr::at1(m.global_values, slot) = m.bgr_pattern_scale[p];

@@ -173,8 +173,9 @@ void stacking(const Listing& out) {
     if (Model.infinite_thickness)
       out.line(" Number of layers along the fault direction is INFINITE");
     else
-      out.put("(1X,A,I5,A)", "There are ", static_cast<int>(std::lround(Model.num_layers)),
-              " layers along the fault direction");
+      // A count too wide for its field is written whole.
+      out.line(fio::fmt_readable("(1X,A,I5,A)", "There are ", static_cast<int>(std::lround(Model.num_layers)),
+                                 " layers along the fault direction"));
   }
   if (!Model.explicit_stacking) return;
   if (Model.random_sequence)

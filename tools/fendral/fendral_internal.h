@@ -6,9 +6,11 @@
 #include <cmath>      // isfinite
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "fendral.h"
 #include "tlvr_fortran_io.h"
@@ -23,6 +25,7 @@ struct Section_Line {
   std::string keyword;
   std::string args;
   std::string kept;
+  std::string kept_args;  // the argument text with its case
 };
 
 // Line k (from 1) of the input; "" outside the file.
@@ -72,6 +75,54 @@ bool read_values(std::string_view text, Args&&... outs) {
   tlvr::fortran_io::Runtime_Error_Kept kept;
   if (tlvr::fortran_io::read_list(text, outs...) != 0) return false;
   return (finite_values(outs) && ...);
+}
+
+// ---- the values of a line, read whole ----------------------------------------
+// Every number of a keyword line or of the line of codes, of values or of
+// layers after it is read by the keyword rule of the library: the words of
+// the line (split at blanks, tabs and commas, up to a "!" that begins a
+// remark) are exactly the fields the line holds, each one number whole
+// ("3e1" is 30), a whole number for a count or a number, and a fraction n/m
+// only where the input takes one (positions, stacking vectors, occupancies
+// and probabilities).
+struct Fraction_Field {
+  float& value;
+};
+struct Field {
+  enum class Kind { real, real64, whole, fraction } kind;
+  void* target;
+};
+inline void add_fields(std::vector<Field>& f, float& x) { f.push_back({Field::Kind::real, &x}); }
+inline void add_fields(std::vector<Field>& f, double& x) { f.push_back({Field::Kind::real64, &x}); }
+inline void add_fields(std::vector<Field>& f, int& x) { f.push_back({Field::Kind::whole, &x}); }
+inline void add_fields(std::vector<Field>& f, Fraction_Field x) { f.push_back({Field::Kind::fraction, &x.value}); }
+inline void add_fields(std::vector<Field>& f, std::span<float> x) {
+  for (float& v : x) add_fields(f, v);
+}
+inline void add_fields(std::vector<Field>& f, std::span<int> x) {
+  for (int& v : x) add_fields(f, v);
+}
+// Reads the fields from the words of the text; they are set only when every
+// field reads. False with `why` otherwise: "'2.5' is not a whole number",
+// "'x' is not a number", "it holds 3 values, more than the 2 it takes".
+bool read_field_list(std::string_view text, const std::vector<Field>& fields, std::string& why);
+template <class... Fields>
+bool read_fields(std::string_view text, std::string& why, Fields&&... fields) {
+  std::vector<Field> list;
+  (add_fields(list, std::forward<Fields>(fields)), ...);
+  return read_field_list(text, list, why);
+}
+// The words of a line's values, split and cut at a remark as above.
+std::vector<std::string> value_words(std::string_view text);
+// The fields from the text, or the reader's failure "<message>: <why>"
+// at the line taken last (fail) and false.
+void fail(bool& ok, std::string_view message);
+template <class... Fields>
+bool values_or_fail(bool& ok, std::string_view message, std::string_view text, Fields&&... fields) {
+  std::string why;
+  if (read_fields(text, why, std::forward<Fields>(fields)...)) return true;
+  fail(ok, std::string(message) + ": " + why);
+  return false;
 }
 
 // The number of values (words separated by blanks or commas) of a text, up

@@ -17,22 +17,32 @@ bool blank_or_comment(const std::string& upper) {
   return without_trailing_blanks(upper).empty() || upper[0] == '!' || upper[0] == '{';
 }
 
-// A word read as one real number (no fraction).
-bool read_word_real(const std::string& word, float& value) {
-  if (word.find('/') != std::string::npos) return false;
-  return read_values(word, value);
+std::string words_text(const std::vector<std::string>& words, std::size_t from = 0) {
+  std::string text;
+  for (std::size_t w = from; w < words.size(); ++w) text += words[w] + " ";
+  return text;
 }
 
-std::vector<std::string> words_of(const std::string& text, std::size_t capacity = 30) {
-  std::vector<std::string> words(capacity);
-  int count = 0;
-  su::getword(text, words, count);
-  words.resize(static_cast<std::size_t>(std::max(count, 0)));
-  if (su::string_error) {
-    read_error = true;
-    read_error_message = su::string_error_message;
+// The number of layers of a RANDOM or SEMIRANDOM line: a whole number of
+// layers from 1 to what an explicit sequence holds.
+bool random_layer_count(bool& ok, const std::vector<std::string>& words, float& count) {
+  if (words.size() < 2) {
+    fail(ok, "ERROR :  Number of layers is missing");
+    return false;
   }
-  return words;
+  int n = 0;
+  if (!values_or_fail(ok, "ERROR reading the number of layers of the sequence", words_text(words, 1), n)) return false;
+  if (n == 0) {
+    fail(ok, "ERROR :  Number of layers is missing");
+    return false;
+  }
+  if (n < 0 || n > max_sequence_length) {
+    fail(ok, "ERROR: the number of layers of the sequence, " + std::to_string(n) + ", lies outside 1 to " +
+                 std::to_string(max_sequence_length));
+    return false;
+  }
+  count = static_cast<float>(n);
+  return true;
 }
 
 }  // namespace
@@ -51,17 +61,24 @@ void Read_Layer_Section(bool& ok) {
       if (types == max_layer_types)
         return fail(ok, at_line("ERROR: more than " + std::to_string(max_layer_types) + " LAYER sections", k));
       ++types;
-      if (l.args.find('=') == std::string::npos) {
+      // LAYER, LAYER i, or LAYER i = j: the layer type i uses the atoms of j.
+      std::string args = l.args;
+      for (std::size_t at = args.find('='); at != std::string::npos; at = args.find('=', at + 3))
+        args.replace(at, 1, " = ");
+      const std::vector<std::string> words = value_words(args);
+      if (words.size() <= 1) {
+        int i = 0;
+        if (words.size() == 1 && !values_or_fail(ok, "ERROR reading the number of the layer", args, i)) return;
         ++distinct;
         m.layer_equiv[tlvr::zero_based(types)] = distinct;
         m.layer_defined[tlvr::zero_based(types)] = true;
       } else {
         int i = 0, j = 0;
-        std::string word;
         m.layer_defined[tlvr::zero_based(types)] = false;
-        const bool read = read_values(l.args, i, word, j);
+        if (words.size() != 3 || words[1] != "=")
+          return fail(ok, "ERROR reading layer equivalencies: the line takes LAYER i = j");
+        if (!values_or_fail(ok, "ERROR reading layer equivalencies", words[0] + " " + words[2], i, j)) return;
         m.layer_equal_to[tlvr::zero_based(types)] = j;
-        if (!read) return fail(ok, "ERROR reading layer equivalencies");
         // j must name a layer type already read, so that its distinct layer exists.
         if (j >= i || j < 1 || j >= types)
           return fail(ok, "ERROR: layer " + std::to_string(i) + " cannot be equal to layer " + std::to_string(j) +
@@ -84,31 +101,29 @@ void Read_Layer_Section(bool& ok) {
         return fail(ok, at_line("ERROR: more than " + std::to_string(max_layer_atoms) + " atoms in layer " +
                                     std::to_string(distinct) + ", ATOM",
                                 k));
-      read_error = false;
-      read_error_message.clear();
-      const std::vector<std::string> w = words_of(l.args);
+      // Name, number, x, y, z, Biso and Occ, each read whole: the number a
+      // whole number, positions and occupancy numbers or fractions.
+      const std::vector<std::string> w = value_words(l.args);
       if (w.size() < 7)
         return fail(ok, "ERROR reading atomic parameters. Parameter missing in atom " +
                             without_trailing_blanks(w.size() > 1 ? w[1] : std::string()) + " from layer " +
                             std::to_string(distinct));
+      if (w.size() > 7)
+        return fail(ok, "ERROR reading atomic parameters of atom " + w[0] + ": it holds " + std::to_string(w.size()) +
+                            " words, more than the 7 it takes (name, number, x, y, z, Biso and Occ)");
       Flts_Atom atom;
-      for (std::size_t c = 0; c < 3; ++c) {
-        if (!read_error) Read_Real_Or_Fraction(w[2 + c], atom.pos[c]);
-        atom.values[c] = atom.pos[c];
-        if (read_error)
-          return fail(ok, "ERROR reading the position of atom " + without_trailing_blanks(w[0]) + ":" +
-                              without_trailing_blanks(read_error_message));
-      }
+      if (!values_or_fail(ok, "ERROR reading the position of atom " + w[0], w[2] + " " + w[3] + " " + w[4],
+                          Fraction_Field{atom.pos[0]}, Fraction_Field{atom.pos[1]}, Fraction_Field{atom.pos[2]}))
+        return;
+      for (std::size_t c = 0; c < 3; ++c) atom.values[c] = atom.pos[c];
       atom.name = w[0].substr(0, 4);
       atom.name.resize(4, ' ');
-      if (!read_values(w[1], atom.number)) atom.number = 0;
-      const bool biso_read = read_word_real(w[5], atom.biso);
+      if (!values_or_fail(ok, "ERROR reading atomic parameters: the number of atom " + w[0], w[1], atom.number)) return;
+      std::string biso_why;
+      const bool biso_read = read_fields(w[5], biso_why, atom.biso);
       atom.values[3] = atom.biso;
-      Read_Real_Or_Fraction(w[6], atom.occ);
+      if (!values_or_fail(ok, "ERROR reading the occupancy of atom " + w[0], w[6], Fraction_Field{atom.occ})) return;
       atom.values[4] = atom.occ;
-      if (read_error)
-        return fail(ok, "ERROR reading the occupancy of atom " + without_trailing_blanks(w[0]) + ":" +
-                            without_trailing_blanks(read_error_message));
       if (atom.occ < 0.0f || atom.occ > 1.0f)
         return fail(ok, "ERROR reading atomic parameters. Occupation must be between 0 and 1");
       // Positions far beyond the layer overflow the phases of the engine.
@@ -116,7 +131,7 @@ void Read_Layer_Section(bool& ok) {
         if (std::fabs(x) > max_layer_coordinate)
           return fail(ok, "ERROR: the position of atom " + without_trailing_blanks(w[0]) + " lies more than " +
                               std::to_string(static_cast<int>(max_layer_coordinate)) + " cells from its layer");
-      if (!biso_read) return fail(ok, "ERROR reading atomic parameters");
+      if (!biso_read) return fail(ok, "ERROR reading atomic parameters: the Biso of atom " + w[0] + ": " + biso_why);
       // exp(-B s^2/4) of a B far below 0 overflows; no atom moves that much.
       if (atom.biso < min_biso || atom.biso > max_biso)
         return fail(ok, "ERROR: the Biso of atom " + without_trailing_blanks(w[0]) + " must lie between " +
@@ -125,9 +140,10 @@ void Read_Layer_Section(bool& ok) {
       layer.high_z = std::max(layer.high_z, atom.pos[2]);
       layer.low_z = std::min(layer.low_z, atom.pos[2]);
       ++k;
-      const bool codes = read_values(left_adjust(flts_line(k)), atom.codes);
+      const bool codes = values_or_fail(ok, "ERROR reading atomic parameters refinement codes",
+                                        left_adjust(flts_line(k)), std::span<float>(atom.codes));
       layer.atoms.push_back(atom);
-      if (!codes) return fail(ok, "ERROR reading atomic parameters refinement codes");
+      if (!codes) return;
       m.num_distinct_layers = distinct;
       atom_seen = true;
     }
@@ -162,48 +178,57 @@ void Read_Stacking_Section(bool& ok) {
     const std::string upper = su::u_case(left_adjust(flts_line(k + 1)));
     return blank_or_comment(upper) ? k + 2 : k + 1;
   };
+  // A keyword line of the kind that takes no value.
+  const auto alone = [&ok](const Section_Line& l) {
+    if (value_words(l.args).empty()) return true;
+    fail(ok, "ERROR: " + l.keyword + " takes no value on its line");
+    return false;
+  };
   for (int k = m.stacking_line + 1; k <= last; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
     if (l.keyword == "EXPLICIT") {
+      if (!alone(l)) return;
       m.explicit_stacking = true;
       m.num_layers = 0.0f;
       k = next_used(k);
-      const std::string kind = su::u_case(left_adjust(flts_line(k)));
-      if (kind.find("SPECIFIC") != std::string::npos) {
+      const std::vector<std::string> kind = value_words(su::u_case(left_adjust(flts_line(k))));
+      const std::string word = kind.empty() ? std::string() : kind[0];
+      if (word == "SPECIFIC") {
+        if (kind.size() > 1) return fail(ok, "ERROR: SPECIFIC takes no value on its line: the layers follow it");
         m.specific_sequence = true;
         m.infinite_thickness = false;
+        // Every line after it to the end of the section: layer types, each
+        // a whole number of a layer type of the model.
+        int position = 0;
         for (int s = k + 1; s <= last; ++s) {
-          const std::string line = left_adjust(flts_line(s));
-          std::vector<float> values(max_sequence_length + 1);
-          std::vector<int> ints(max_sequence_length + 1);
-          int n = 0;
-          su::getnum(line, values, ints, n);
-          const std::vector<std::string> w = words_of(line, static_cast<std::size_t>(std::max(n, 1)));
-          int position = static_cast<int>(m.num_layers);
-          if (position + n > max_sequence_length)
+          const std::vector<std::string> layers = value_words(left_adjust(flts_line(s)));
+          if (position + static_cast<int>(layers.size()) > max_sequence_length)
             return fail(ok, at_line("ERROR: the SPECIFIC sequence holds more than " +
                                         std::to_string(max_sequence_length) + " layers",
                                     s));
-          for (int e = 0; e < n && e < static_cast<int>(w.size()); ++e) {
-            int layer = 0;
-            if (!read_values(w[static_cast<std::size_t>(e)], layer)) break;
-            ++position;
-            tlvr::at1(m.explicit_sequence, position) = layer;
+          for (const std::string& layer : layers) {
+            int type = 0;
+            if (!values_or_fail(ok, "ERROR reading the SPECIFIC sequence", layer, type)) return;
+            if (type < 1 || type > m.num_layer_types)
+              return fail(ok, "ERROR: the SPECIFIC sequence names layer " + layer + ", and the model has the layer "
+                                  "types 1 to " + std::to_string(m.num_layer_types));
+            tlvr::at1(m.explicit_sequence, ++position) = type;
           }
-          if (n > 0) m.num_layers = static_cast<float>(position);
         }
+        // A crystal of no layer diffracts nothing.
+        if (position == 0)
+          return fail_in_section(ok, "ERROR: the SPECIFIC sequence holds no layer (its layer types follow the "
+                                     "line SPECIFIC)",
+                                 m.stacking_line);
+        m.num_layers = static_cast<float>(position);
         read_error = false;
         explicit_done = true;
         break;
       }
-      const bool semirandom = kind.find("SEMIRANDOM") != std::string::npos;
-      if (semirandom || kind.find("RANDOM") != std::string::npos) {
-        std::string word;
-        float n = 0.0f;
-        if (!read_values(kind, word, n)) n = 0.0f;
-        m.num_layers = n;
-        if (m.num_layers == 0.0f) return fail(ok, "ERROR :  Number of layers is missing");
+      if (word == "SEMIRANDOM" || word == "RANDOM") {
+        const bool semirandom = word == "SEMIRANDOM";
+        if (!random_layer_count(ok, kind, m.num_layers)) return;
         tlvr::at1(m.global_values, 17) = m.num_layers;
         tlvr::at1(m.global_codes, 17) = 0.0f;
         m.infinite_thickness = false;
@@ -217,12 +242,15 @@ void Read_Stacking_Section(bool& ok) {
         ++k;
         const std::string seq = su::u_case(left_adjust(flts_line(k)));
         if (blank_or_comment(seq)) continue;
-        if (!seq.starts_with("SEQ")) {
+        const std::vector<std::string> words = value_words(seq);
+        if (words.empty() || words[0] != "SEQ") {
           fail(ok, "ERROR : Layer explicit sequences missing");
           return;
         }
-        if (!read_values(seq, word, m.seq_first, m.seq_last, m.seq_layer_1, m.seq_layer_2) || m.seq_first < 1 ||
-            m.seq_first > m.seq_last || m.seq_last > max_sequence_length)
+        if (!values_or_fail(ok, "ERROR reading SEQ (first and last position and two layer types)", words_text(words, 1),
+                            m.seq_first, m.seq_last, m.seq_layer_1, m.seq_layer_2))
+          return;
+        if (m.seq_first < 1 || m.seq_first > m.seq_last || m.seq_last > max_sequence_length)
           return fail(ok, at_line("ERROR: SEQ needs positions 1 <= first <= last <= " +
                                       std::to_string(max_sequence_length) + " and two layer types",
                                   k));
@@ -233,20 +261,35 @@ void Read_Stacking_Section(bool& ok) {
       }
       return fail(ok, "ERROR reading explicit layer sequence");
     } else if (l.keyword == "RECURSIVE") {
+      if (!alone(l)) return;
       m.recursive_stacking = true;
       k = next_used(k);
       const std::string line = su::u_case(left_adjust(flts_line(k)));
-      if (line.starts_with("INFINITE")) {
+      const std::vector<std::string> words = value_words(line);
+      if (!words.empty() && words[0] == "INFINITE") {
+        if (words.size() > 1) return fail(ok, "ERROR: INFINITE takes no value on its line");
         m.infinite_thickness = true;
       } else {
         float n = 0.0f;
-        if (!read_values(line, n) || !(n > 0.0f)) return fail(ok, "ERROR :  Number of layers is missing");
+        if (words.empty()) return fail(ok, "ERROR :  Number of layers is missing");
+        if (!values_or_fail(ok, "ERROR reading the number of layers in the crystal", line, n)) return;
+        if (!(n > 0.0f)) return fail(ok, "ERROR :  Number of layers is missing");
         m.num_layers = n;
         tlvr::at1(m.global_values, 17) = n;
-        m.infinite_thickness = n >= 1023.0f;
+        // A crystal of up to the largest count the engine raises its stacking
+        // matrix to is that finite crystal; a thicker one is the infinite
+        // crystal to every digit, and is said to be taken so.
+        m.infinite_thickness = n > static_cast<float>(tlvr::fendral::max_binary_layers);
+        if (m.infinite_thickness)
+          console(" => WARNING: a crystal of " + words[0] + " layers is taken as infinitely thick: a "
+                  "finite crystal is computed up to " + std::to_string(tlvr::fendral::max_binary_layers) +
+                  " layers (line " + std::to_string(k) + ")");
         ++k;
-        if (!read_values(left_adjust(flts_line(k)), tlvr::at1(m.global_codes, 17)))
-          return fail(ok, "ERROR reading the refinement codes of the number of layers in the crystal");
+        float code = 0.0f;
+        if (!values_or_fail(ok, "ERROR reading the refinement codes of the number of layers in the crystal",
+                            left_adjust(flts_line(k)), code))
+          return;
+        tlvr::at1(m.global_codes, 17) = code;
       }
       recursive_done = true;
     }
@@ -271,44 +314,42 @@ void Read_Transitions_Section(bool& ok) {
         ++j;
       }
       if (i > n) return fail(ok, at_line("ERROR: more than " + std::to_string(n * n) + " LT lines", k));
-      read_error = false;
-      read_error_message.clear();
-      const std::vector<std::string> w = words_of(l.args);
-      if (w.size() < 4) return fail(ok, at_line("ERROR: LT needs alpha, tx, ty and tz", k));
+      const std::vector<std::string> w = value_words(l.args);
+      if (w.size() < 4)
+        return fail(ok, "ERROR: LT needs alpha, tx, ty and tz: it holds " + std::to_string(w.size()) +
+                            (w.size() == 1 ? " value" : " values"));
+      if (w.size() > 4)
+        return fail(ok, "ERROR: LT takes alpha, tx, ty and tz: it holds " + std::to_string(w.size()) + " values");
       Flts_Transition& t = m.transition(i, j);
-      for (std::size_t c = 0; c < 3; ++c) {
-        if (!read_error) Read_Real_Or_Fraction(w[1 + c], t.t[c]);
-        t.values[1 + c] = t.t[c];
-        if (read_error) {
-          fail(ok, "ERROR reading transition vectors coordinates:" + without_trailing_blanks(read_error_message));
-          return;
-        }
-      }
+      if (!values_or_fail(ok, "ERROR reading transition vectors coordinates", w[1] + " " + w[2] + " " + w[3],
+                          Fraction_Field{t.t[0]}, Fraction_Field{t.t[1]}, Fraction_Field{t.t[2]}))
+        return;
+      for (std::size_t c = 0; c < 3; ++c) t.values[1 + c] = t.t[c];
       for (const float x : t.t)
         if (std::fabs(x) > max_layer_coordinate)
           return fail(ok, "ERROR: the transition vector of LT " + std::to_string(i) + " -> " + std::to_string(j) +
                               " reaches more than " + std::to_string(static_cast<int>(max_layer_coordinate)) +
                               " cells");
-      Read_Real_Or_Fraction(w[0], t.alpha);
+      if (!values_or_fail(ok, "ERROR reading layer probabilities", w[0], Fraction_Field{t.alpha})) return;
       t.values[0] = t.alpha;
-      if (read_error) {
-        fail(ok, "ERROR reading layer probabilities:" + without_trailing_blanks(read_error_message));
-        return;
-      }
+      // A probability lies from 0 to 1: one beyond would make intensities
+      // below zero even when those from its layer sum to 1.
+      if (!(t.alpha >= 0.0f && t.alpha <= 1.0f))
+        return fail(ok, "ERROR: the probability of LT " + std::to_string(i) + " -> " + std::to_string(j) + ", " +
+                            w[0] + ", lies outside 0 to 1");
       ++k;
-      std::array<float, 4> codes = {t.codes[0], t.codes[1], t.codes[2], t.codes[3]};
-      read_values(left_adjust(flts_line(k)), codes);
-      std::copy(codes.begin(), codes.end(), t.codes.begin());
+      if (!values_or_fail(ok, "ERROR reading the refinement codes of LT (alpha, tx, ty and tz)",
+                          left_adjust(flts_line(k)), std::span<float>(t.codes.data(), 4)))
+        return;
     } else if (l.keyword == "FW") {
       if (j == 0) return fail(ok, at_line("ERROR: FW line before the first LT line", k));
       Flts_Transition& t = m.transition(i, j);
-      const bool values = read_values(l.args, t.fw);
+      if (!values_or_fail(ok, "ERROR reading fats waller parameters", l.kept_args, std::span<float>(t.fw))) return;
       std::copy(t.fw.begin(), t.fw.end(), t.values.begin() + 4);
       ++k;
-      std::array<float, 6> codes{};
-      const bool read = values && read_values(left_adjust(flts_line(k)), codes);
-      if (read) std::copy(codes.begin(), codes.end(), t.codes.begin() + 4);
-      if (!read) return fail(ok, "ERROR reading fats waller parameters");
+      if (!values_or_fail(ok, "ERROR reading fats waller parameters (their refinement codes)",
+                          left_adjust(flts_line(k)), std::span<float>(t.codes.data() + 4, 6)))
+        return;
     }
   }
   const int types = std::clamp(m.num_layer_types, 0, max_layer_types);

@@ -6,6 +6,8 @@
 #include <cmath>  // isfinite
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 
 #include "fendral_internal.h"
 #include "tlvr_fixed_text.h"
@@ -48,6 +50,72 @@ bool section_line(int k, Section_Line& line) {
   const std::size_t blank = line.upper.find(' ');
   line.keyword = line.upper.substr(0, std::min(blank, keyword_width));
   line.args = blank == std::string::npos ? std::string() : left_adjust(std::string_view(line.upper).substr(blank + 1));
+  line.kept_args =
+      blank == std::string::npos ? std::string() : left_adjust(std::string_view(line.kept).substr(blank + 1));
+  return true;
+}
+
+std::vector<std::string> value_words(std::string_view text) { return su::keyword_value_words(text); }
+
+bool read_field_list(std::string_view text, const std::vector<Field>& fields, std::string& why) {
+  const std::vector<std::string> words = value_words(text);
+  const auto count = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); };
+  // Every word is a number first (a word beyond the fields too), as the
+  // keyword rule has it; then the line holds as many as it takes.
+  for (std::size_t k = fields.size(); k < words.size(); ++k)
+    if (!su::keyword_number(words[k])) {
+      why = "'" + su::printable_excerpt(words[k]) + "' is not a number";
+      return false;
+    }
+  std::vector<double> values(fields.size());
+  for (std::size_t k = 0; k < fields.size() && k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const std::string shown = "'" + su::printable_excerpt(w) + "'";
+    if (fields[k].kind == Field::Kind::whole) {
+      const std::optional<int> n = su::keyword_whole_number(w);
+      if (!n) {
+        why = shown + " is not a whole number";
+        return false;
+      }
+      values[k] = *n;
+      continue;
+    }
+    if (fields[k].kind == Field::Kind::fraction) {
+      // The number reader of the input's fractions, its error state kept.
+      const bool had_error = read_error;
+      const std::string had_message = read_error_message;
+      read_error = false;
+      float value = 0.0f;
+      Read_Real_Or_Fraction(w, value);
+      const bool refused = read_error;
+      if (refused) why = std::string(tlvr::text::stripped(read_error_message));
+      read_error = had_error;
+      read_error_message = had_message;
+      if (refused) return false;
+      values[k] = value;
+      continue;
+    }
+    const std::optional<double> v = su::keyword_number(w);
+    if (!v) {
+      why = shown + " is not a number";
+      return false;
+    }
+    values[k] = *v;
+  }
+  if (words.size() != fields.size()) {
+    why = "it holds " + (words.empty() ? std::string("no value") : count(words.size())) + ", " +
+          (words.size() > fields.size() ? "more" : "fewer") + " than the " + std::to_string(fields.size()) +
+          " it takes";
+    return false;
+  }
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    switch (fields[k].kind) {
+      case Field::Kind::real:
+      case Field::Kind::fraction: *static_cast<float*>(fields[k].target) = static_cast<float>(values[k]); break;
+      case Field::Kind::real64: *static_cast<double*>(fields[k].target) = values[k]; break;
+      case Field::Kind::whole: *static_cast<int*>(fields[k].target) = static_cast<int>(values[k]); break;
+    }
+  }
   return true;
 }
 
@@ -88,11 +156,17 @@ int Leading_Word_Length(std::string_view text) {
 }
 
 void Read_Real_Or_Fraction(std::string_view text, float& value) {
-  // The word is read whole: one cut to a field would lose its exponent.
-  const std::string_view t = text;
+  // The word is read whole, by the keyword rule: one cut to a field would
+  // lose its exponent, one read as far as it reads ("1,5") would be another.
+  const std::string_view t = tlvr::text::stripped(text);
+  const auto number = [](std::string_view w, float& v) {
+    const std::optional<double> read = su::keyword_number(w);
+    if (read) v = static_cast<float>(*read);
+    return read.has_value();
+  };
   const std::size_t slash = t.find('/');
   if (slash == std::string_view::npos) {
-    if (!read_values(t, value)) {
+    if (!number(t, value)) {
       read_error = true;
       read_error_message = " Error reading a real number! ";
     }
@@ -102,13 +176,13 @@ void Read_Real_Or_Fraction(std::string_view text, float& value) {
   const std::string_view after = t.substr(slash + 1);
   float numerator = 0.0f;
   float denominator = 0.0f;
-  if (!read_values(before, numerator)) {
+  if (!number(before, numerator)) {
     read_error = true;
     read_error_message = " Error reading the numerator of a fraction! -> " + std::string(before);
     return;
   }
   // A zero denominator is refused like an unreadable one: no infinite value.
-  if (!read_values(after, denominator) || denominator == 0.0f) {
+  if (!number(after, denominator) || denominator == 0.0f) {
     read_error = true;
     read_error_message = " Error reading the denominator of a fraction! -> " + without_trailing_blanks(after);
     return;
@@ -259,8 +333,10 @@ std::vector<int> lines_too_long;
 
 // Takes a line of the file at most flts_line_width characters long; a longer
 // one is kept cut and noted, unless what stands beyond is blank or the line
-// is a comment.
+// is a comment. A tab is a blank, as in every reader of the suite: it
+// separates a keyword from its values and one value from the next.
 std::string held_line(std::string line, int number) {
+  std::replace(line.begin(), line.end(), '\t', ' ');
   if (line.size() > flts_line_width) {
     const std::string upper = left_adjust(line);
     const bool comment = !upper.empty() && (upper[0] == '!' || upper[0] == '{');

@@ -183,7 +183,8 @@ void stacking(const Stacking_Model& m, const fe::Engine_Data& e, const Writer& w
   if (m.infinite_thickness) {
     w.line(" INFINITE");
   } else {
-    w.formatted("(F6.1)", e.crystal_layer_count);
+    // A thick crystal's count, too wide for its field, is written whole.
+    w.line(fio::fmt_readable("(F6.1)", e.crystal_layer_count));
     w.formatted("(F6.1)", code(m, 17));
   }
 }

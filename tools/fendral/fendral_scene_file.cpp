@@ -64,13 +64,19 @@ bool Write_Flts_Pxt(int unit) {
     const std::string text = command_text(tlvr::at1(m.pxt_commands, k));
     const std::string head = su::u_case(text.substr(0, 16));
     if (const std::size_t p = head.find("SEQ"); p != std::string::npos) {
-      const std::string rest = text.substr(p + 3);
+      // SEQ, the count of layers and exactly as many layer types, each a
+      // whole number, up to a ";" that begins the next command.
+      const std::size_t end = text.find(';', p);
+      const std::vector<std::string> words =
+          value_words(text.substr(p + 3, end == std::string::npos ? std::string::npos : end - p - 3));
       int count = 0;
-      if (!read_values(rest, count) || count < 0) return refuse_sequence();
+      std::string why;
+      if (words.empty() || !read_fields(words[0], why, count) || count < 0) return refuse_sequence();
       if (static_cast<int>(seq.size()) + count > max_scene_layers) break;
       std::vector<int> layers(static_cast<std::size_t>(count), 0);
-      int again = 0;
-      if (count > 0 && !read_values(rest, again, layers)) return refuse_sequence();
+      std::string listed;
+      for (std::size_t w = 1; w < words.size(); ++w) listed += words[w] + " ";
+      if (!read_fields(listed, why, std::span<int>(layers))) return refuse_sequence();
       // Every listed layer must be one of the model's layer types.
       for (const int l : layers)
         if (l < 1 || l > e.layer_type_count) return refuse_sequence();
@@ -81,7 +87,9 @@ bool Write_Flts_Pxt(int unit) {
       box_given = true;
     }
     if (const std::size_t p = head.find("STACK_VECT"); p != std::string::npos) {
-      if (!read_values(text.substr(p + 10), initial[0], initial[1], initial[2])) {
+      std::string why;
+      if (!read_fields(text.substr(p + 10), why, Fraction_Field{initial[0]}, Fraction_Field{initial[1]},
+                       Fraction_Field{initial[2]})) {
         initial = default_stacking_vector;
         console(" => Error reading the initial stacking vector for PXT...");
         console("    Taking the default value: [0.0, 0.0, 0.25] ");

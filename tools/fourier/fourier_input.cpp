@@ -1,7 +1,6 @@
 // The Fourier input file: one directive per line, recognised by its first
 // four letters, read into the Fourier job.
-#include <algorithm>  // min, max
-#include <climits>    // INT_MAX
+#include <algorithm>  // min, max, replace
 #include <cmath>      // isfinite, trunc
 #include <optional>
 
@@ -42,12 +41,18 @@ void read_title(const Directive& d) {
   Fourier_Job.has_title = 1;
 }
 
+// The message of a directive whose values do not read as it takes them,
+// then what they hold instead (the field and the value as written), before
+// the line is named.
+void refuse_values(std::string_view message, std::string_view why) {
+  fourier_error(message);
+  if (!why.empty()) fourier_info(why);
+}
+
 void read_cell(const Directive& d) {
-  const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n != 6 || !all_finite(numbers)) {
-    fourier_error("Cell Parameters in Input File");
-    return;
-  }
+  if (const std::string why = values_refusal(d.kept_rest, 6, 6); !why.empty())
+    return refuse_values("Cell Parameters in Input File", why);
+  const Line_Numbers numbers = numbers_of(d.kept_rest);
   const auto& v = numbers.value;
   // An angle of 0 is no angle of a cell (the library would take it as 90).
   static constexpr std::array<std::string_view, 6> items = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -66,11 +71,9 @@ void read_cell(const Directive& d) {
 }
 
 void read_f000(const Directive& d) {
-  const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n > 2 || !all_finite(numbers)) {
-    fourier_error("F000 Parameters in Input File");
-    return;
-  }
+  if (const std::string why = values_refusal(d.kept_rest, 0, 2); !why.empty())
+    return refuse_values("F000 Parameters in Input File", why);
+  const Line_Numbers numbers = numbers_of(d.kept_rest);
   Fourier_Job.f000 = numbers.n == 0 ? 0.0f : numbers.value[0];
   if (numbers.n == 2) Fourier_Job.scale = numbers.value[1];
 }
@@ -87,9 +90,12 @@ void read_space_group(const Directive& d) {
   Fourier_Job.has_group = 1;
 }
 
+// An atom directive holds x, y, z and at most the occupancy.
+constexpr std::size_t atom_directive_numbers = 4;
+
 void read_atom(const Directive& d) {
   if (take_atom_line(d.kept_rest, directive_label_width, "Coordinates of the atom are wrong",
-                     "You have exceeded the maximum number of atoms, skipping..."))
+                     "You have exceeded the maximum number of atoms, skipping...", atom_directive_numbers))
     Fourier_Job.has_atoms = 1;
 }
 
@@ -141,11 +147,10 @@ void read_matrix_rows(Numbered_Lines& lines, int row) {
       fourier_error("Reading the Matrix...");
       return;
     }
-    const Line_Numbers numbers = numbers_of(cut_to(lines.record, input_line_width));
-    if (numbers.n != 3 || !all_finite(numbers)) {
-      fourier_error("Invalid format for transformation U matrix");
-      return;
-    }
+    const std::string row_line = cut_to(lines.record, input_line_width);
+    if (const std::string why = values_refusal(row_line, 3, 3); !why.empty())
+      return refuse_values("Invalid format for transformation U matrix", why);
+    const Line_Numbers numbers = numbers_of(row_line);
     std::copy_n(numbers.value.begin(), 3, Fourier_Job.transform[row].begin());
   }
 }
@@ -157,7 +162,7 @@ void read_transformation(const Directive& d, Numbered_Lines& lines) {
   const Line_Numbers numbers = numbers_of(rest);
   auto& matrix = Fourier_Job.transform;
   if (numbers.unread) {
-    fourier_error("In U transformation matrix");
+    refuse_values("In U transformation matrix", numbers.refusal);
   } else if (numbers.n == 0) {
     read_matrix_rows(lines, 0);
   } else if (numbers.n == 3) {
@@ -166,7 +171,8 @@ void read_transformation(const Directive& d, Numbered_Lines& lines) {
   } else if (numbers.n == 9) {
     for (int row = 0; row < 3; ++row) std::copy_n(numbers.value.begin() + 3 * row, 3, matrix[row].begin());
   } else {
-    fourier_error("In U transformation matrix");
+    refuse_values("In U transformation matrix",
+                  "it holds " + std::to_string(numbers.n) + " values, where it takes none, 3 or 9");
   }
 }
 
@@ -176,23 +182,24 @@ void read_limits(const Directive& d) {
   const std::string kind = pad_to(cut_word(rest), 4);
   const Line_Numbers numbers = numbers_of(rest);
   const auto& v = numbers.value;
-  // A word that is no number is said as a missing value of its kind.
-  if (!numbers.unread && !all_finite(numbers))
-    return fourier_error("A limit of the reflections is not a finite number: " + su::printable_excerpt(rest, 30));
+  // Values that are not the count its kind takes are refused saying what
+  // they hold.
+  const std::size_t count = kind == "sran" ? 2 : 1;
+  const std::string why = values_refusal(rest, count, count);
   if (kind == "sran") {
-    if (numbers.n != 2 || numbers.unread) return fourier_error("You must write the values for (Smax-Smin) range");
+    if (!why.empty()) return refuse_values("You must write the values for (Smax-Smin) range", why);
     job.s_max = std::max(v[0], v[1]);
     job.s_min = std::min(v[0], v[1]);
     job.s_max_given = true;
   } else if (kind == "smax") {
-    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Smax");
+    if (!why.empty()) return refuse_values("Write the value for Smax", why);
     job.s_max = v[0];
     job.s_max_given = true;
   } else if (kind == "smin") {
-    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Smin");
+    if (!why.empty()) return refuse_values("Write the value for Smin", why);
     job.s_min = v[0];
   } else if (kind == "sigm") {
-    if (numbers.n != 1 || numbers.unread) return fourier_error("Write the value for Sigma");
+    if (!why.empty()) return refuse_values("Write the value for Sigma", why);
     job.sigma_cut = v[0];
   } else {
     return fourier_error("In reflections limits");
@@ -200,27 +207,21 @@ void read_limits(const Directive& d) {
   job.has_limits = 1;
 }
 
-// Word number k (from 0) of a text of words separated by blanks or commas.
-std::string nth_word(std::string_view text, std::size_t k) {
-  std::size_t at = 0;
-  for (std::size_t w = 0;; ++w) {
-    const std::size_t first = text.find_first_not_of(" ,", at);
-    if (first == std::string_view::npos) return {};
-    at = std::min(text.find_first_of(" ,", first), text.size());
-    if (w == k) return std::string(text.substr(first, at - first));
-  }
-}
-
+// The divisions Nx, Ny, Nz: three whole numbers of at least 1 (a fraction,
+// a count of none or one beyond the integers would be replaced by another
+// grid without the user knowing it).
 void read_grid(const Directive& d) {
-  const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n != 3 || !all_finite(numbers)) return fourier_error("In Grid values");
-  // The divisions are whole numbers of at least 1: a fraction or a count of
-  // none would be replaced by another grid without the user knowing it.
+  if (const std::string why = values_refusal(d.kept_rest, 3, 3); !why.empty())
+    return refuse_values("In Grid values", why);
+  const Line_Numbers numbers = numbers_of(d.kept_rest);
+  static constexpr std::array<std::string_view, 3> axes = {"Nx", "Ny", "Nz"};
   for (std::size_t axis = 0; axis < 3; ++axis) {
-    const float value = numbers.value[axis];
-    if (value != std::trunc(value) || !(value >= 1.0f) || value > static_cast<float>(INT_MAX))
-      return fourier_error("In Grid values: the divisions are whole numbers of at least 1, not " +
-                           su::printable_excerpt(nth_word(d.rest, axis), 20));
+    const std::string& word = numbers.word[axis];
+    const std::string why = su::keyword_whole_number_refusal(word);
+    if (!why.empty() || numbers.integer[axis] < 1)
+      return refuse_values("In Grid values: the divisions are whole numbers of at least 1, not " +
+                               su::printable_excerpt(word, 20),
+                           why.empty() ? std::string() : std::string(axes[axis]) + " " + why);
   }
   std::copy_n(numbers.integer.begin(), 3, Fourier_Job.grid.begin());
   Fourier_Job.has_grid = 1;
@@ -308,7 +309,10 @@ void read_lists(const Directive& d) {
     job.list_kind = (job.list_kind == 1 || job.list_kind == 3) ? 3 : 2;
     const Line_Numbers numbers = numbers_of(rest);
     const auto& v = numbers.value;
-    if (numbers.n == 1 || numbers.unread) return fourier_error("In List Dist values");
+    if (numbers.unread) return refuse_values("In List Dist values", numbers.refusal);
+    if (numbers.n == 1 || numbers.n > 3)
+      return refuse_values("In List Dist values",
+                           "it holds " + std::to_string(numbers.n) + " values, where it takes none, 2 or 3");
     // The distance search grows with the cube of its limit (the third
     // number only filters the angles of the distances found).
     for (int k = 0; k < std::min(numbers.n, 3); ++k) {
@@ -328,8 +332,11 @@ void read_lists(const Directive& d) {
 }
 
 void read_scan(const Directive& d) {
-  const Line_Numbers numbers = numbers_of(d.rest);
-  if (numbers.n != 1) return fourier_error("You need indicate the number of peaks to found...");
+  constexpr std::string_view no_count = "You need indicate the number of peaks to found...";
+  if (const std::string why = values_refusal(d.kept_rest, 1, 1); !why.empty()) return refuse_values(no_count, why);
+  const Line_Numbers numbers = numbers_of(d.kept_rest);
+  if (const std::string why = su::keyword_whole_number_refusal(numbers.word[0]); !why.empty())
+    return refuse_values(no_count, why);
   // The peaks are listed in memory: a count beyond the stated limit is
   // refused before anything is allocated for it.
   if (!all_finite(numbers) || numbers.value[0] < 0.0f || numbers.value[0] > static_cast<float>(max_scan_peaks))
@@ -368,10 +375,28 @@ std::string cut_word(std::string& text) {
 
 Line_Numbers numbers_of(std::string_view text) {
   Line_Numbers numbers;
-  su::getnum(text.substr(0, std::min(text.find('!'), text.size())), numbers.value, numbers.integer, numbers.n);
-  numbers.unread = su::string_error;
-  su::init_err_string();
+  for (const std::string& word : su::keyword_value_words(text)) {
+    if (numbers.n >= static_cast<int>(numbers_per_line)) {
+      numbers.unread = true;
+      numbers.refusal = "it holds more than the " + std::to_string(numbers_per_line) + " values a line may hold";
+      break;
+    }
+    const std::optional<double> value = su::keyword_number(word);
+    if (!value) {
+      numbers.unread = true;
+      numbers.refusal = "'" + su::printable_excerpt(word) + "' is not a number";
+      break;
+    }
+    const auto k = static_cast<std::size_t>(numbers.n++);
+    numbers.value[k] = static_cast<float>(*value);
+    numbers.integer[k] = su::keyword_whole_number(word).value_or(0);
+    numbers.word[k] = word;
+  }
   return numbers;
+}
+
+std::string values_refusal(std::string_view text, std::size_t least, std::size_t most) {
+  return su::read_keyword_numbers(text, least, most).refusal;
 }
 
 bool all_finite(const Line_Numbers& numbers) {
@@ -381,28 +406,21 @@ bool all_finite(const Line_Numbers& numbers) {
   return true;
 }
 
-bool reads_as_number(std::string_view word) {
-  if (trimmed(word).empty()) return false;
-  Line_Numbers numbers;
-  su::getnum(word, numbers.value, numbers.integer, numbers.n);
-  const bool number = numbers.n == 1 && !su::string_error;
-  su::init_err_string();
-  return number;
-}
+bool reads_as_number(std::string_view word) { return su::keyword_number(trimmed(word)).has_value(); }
 
 bool take_atom_line(std::string_view text, std::size_t label_width, std::string_view coordinates_text,
-                    std::string_view full_text) {
+                    std::string_view full_text, std::size_t most_numbers) {
   std::string rest(text);
   const std::string word = cut_word(rest);
   if (reads_as_number(word)) {
     fourier_error("Name of the atom not found");
     return false;
   }
-  const Line_Numbers numbers = numbers_of(rest);
-  if (numbers.n < 3 || !all_finite(numbers)) {
-    fourier_error(coordinates_text);
+  if (const std::string why = values_refusal(rest, 3, most_numbers); !why.empty()) {
+    refuse_values(coordinates_text, why);
     return false;
   }
+  const Line_Numbers numbers = numbers_of(rest);
   auto& list = Fourier_Job.atoms;
   if (list.natoms >= max_atoms) {
     fourier_info(full_text);
@@ -450,6 +468,14 @@ void check_columns_for_the_synthesis() {
   const Fourier_Job_Type& job = Fourier_Job;
   if (Fourier_Error || job.has_form == 0 || job.has_synthesis == 0 || job.use_mem_density) return;
   const std::string missing = missing_column(job);
+  // A synthesis of amplitudes with phases from columns that hold none (no
+  // ph, a or b) takes every phase as 0, in every group alike: said, since
+  // the map then is that of those phases.
+  const bool takes_phases = job.synthesis == fobs_synthesis || job.synthesis == fcalc_synthesis ||
+                            job.synthesis == difference_synthesis;
+  if (missing.empty() && takes_phases && !job.signed_fobs && job.columns[col_phase] == 0 &&
+      job.columns[col_a] == 0 && job.columns[col_b] == 0)
+    fourier_info("The format instructions give no column of phases (ph, or a and b): every phase is taken as 0");
   if (missing.empty()) return;
   fourier_error("The synthesis takes " + missing + ", and the format instructions give no column of them");
   report_faulty_line(Fourier_Job.input_file, form_line_number, form_line);
@@ -467,7 +493,10 @@ void Read_Fourier_Input() {
       fourier_error("Reading instructions on Input File");
       break;
     }
-    const std::string line(stripped(cut_to(lines.record, input_line_width)));
+    // A tab separates words as a blank does.
+    std::string record = cut_to(lines.record, input_line_width);
+    std::replace(record.begin(), record.end(), '\t', ' ');
+    const std::string line(stripped(record));
     if (line.empty() || line[0] == '!') continue;
     const std::string lower = su::l_case(line);
     const std::string key = pad_to(lower, 4);

@@ -11,33 +11,40 @@
 
 namespace fourier {
 
-// The numbers of a text as getnum reads them: each as a real and as its
-// integer part, n of them (reading stops at the first word that is no
-// number).
+// The numbers of a text by the one rule of every keyword reader (words
+// split at blanks, tabs and commas up to a "!" comment, each word read whole:
+// "3e1" is 30), in order up to the first word that is no number: each as a
+// real and, when it is a whole number within an int, as that integer (else
+// 0), with the word as written.
 struct Line_Numbers {
   std::array<float, numbers_per_line> value{};
   std::array<int, numbers_per_line> integer{};
+  std::array<std::string, numbers_per_line> word{};
   int n = 0;
-  // A word before any "!" comment that is no number ("2x", "0,05", "abc"):
-  // the reading stopped there.
+  // A word that is no number ("2x", "abc", "1/2"), or more numbers than a
+  // line holds: the reading stopped there, and `refusal` says why.
   bool unread = false;
+  std::string refusal;
 };
 Line_Numbers numbers_of(std::string_view text);
 // Whether the values read whole: every word a number (up to a "!"
-// comment) and every number finite (a value such as 1e400 reads as an
-// infinity, which no quantity of a job may be).
+// comment) and every number finite.
 bool all_finite(const Line_Numbers& numbers);
 // Whether a word reads as one number (an atom label must not).
 bool reads_as_number(std::string_view word);
+// The refusal of a directive's values: what the text holds instead of
+// `least` to `most` numbers ("it holds 2 values, fewer than the 3 it
+// takes", "'x' is not a number"); empty when it holds them.
+std::string values_refusal(std::string_view text, std::size_t least, std::size_t most);
 
 // An atom line of the directives or of the atoms file: the label (cut to
-// label_width) and at least three numbers after it, x, y, z and the
+// label_width) and three to `most_numbers` numbers after it, x, y, z and the
 // occupancy when there are exactly four (else 0). Appends the atom, or, when
 // the list is full, gives the information full_text and skips the line.
 // False, with the error raised, when the label reads as a number or the
-// coordinates are missing (the error coordinates_text).
+// numbers are not what the line takes (the error coordinates_text and why).
 bool take_atom_line(std::string_view text, std::size_t label_width, std::string_view coordinates_text,
-                    std::string_view full_text);
+                    std::string_view full_text, std::size_t most_numbers = numbers_per_line);
 
 // The lines of an open file in turn, with the number of the last one read.
 struct Numbered_Lines {

@@ -1,6 +1,7 @@
 // The program driver of fourier: defaults, command line and file names, the
 // input and listing files, banner and end block, the order of the steps and
 // the messages every step shares.
+#include <algorithm>  // find
 #include <ctime>  // clock
 #include <filesystem>
 
@@ -46,15 +47,21 @@ std::string date_time_middle() {
   return pad_to(date, time_column - 1) + time;
 }
 
-// The grid and structure files of the stem for outside viewers.
-void write_exports() {
+constexpr std::array<std::string_view, 3> export_extensions = {".vts", ".pdb", ".pgrid"};
+
+// The grid and structure files of the stem for outside viewers; each one
+// written whole is added to `written`.
+void write_exports(std::vector<std::string>& written) {
   namespace ve = tlvr::viewer_export;
   const Fourier_Job_Type& job = Fourier_Job;
   const Fourier_Map_Type& map = Fourier_Map;
   const ve::Grid_View grid{{map.rho.nx(), map.rho.ny(), map.rho.nz()}, map.rho.values()};
   const auto& limits = map.map_limits;
-  const auto report = [] {
-    if (!ve::viewer_export_error) return;
+  const auto report = [&written](std::string_view extension) {
+    if (!ve::viewer_export_error) {
+      written.push_back(file_stem + std::string(extension));
+      return;
+    }
     fourier_error(ve::viewer_export_error_message);
     ve::viewer_export_error = false;
   };
@@ -68,7 +75,7 @@ void write_exports() {
   if (free_to_write(".vts")) {
     ve::export_grid_vts(grid, job.cell, limits[0][0], limits[0][1], limits[1][0], limits[1][1], limits[2][0],
                         limits[2][1], file_stem);
-    report();
+    report(".vts");
   }
   if (free_to_write(".pdb")) {
     // The structure as given: each atom with the occupancy of the input,
@@ -77,12 +84,27 @@ void write_exports() {
     for (int i = 0; i < structure.natoms && static_cast<std::size_t>(i) < given_occupancies.size(); ++i)
       structure.atom[static_cast<std::size_t>(i)].occ = given_occupancies[static_cast<std::size_t>(i)];
     ve::export_pdb(job.cell, job.group, structure, file_stem);
-    report();
+    report(".pdb");
   }
   if (free_to_write(".pgrid")) {
     ve::export_grid_stream(grid, job.cell, job.title, file_stem, "P");
-    report();
+    report(".pgrid");
   }
+}
+
+// The results a run writes under the names of its job (peaks, binary map and
+// the exports) that this run did not write: removed, unless the name is a
+// file the run reads.
+void remove_results_not_written(const std::vector<std::string>& written) {
+  const Fourier_Job_Type& job = Fourier_Job;
+  std::vector<std::string> names = {job.peaks_file, job.binary_file};
+  for (const std::string_view extension : export_extensions) names.push_back(file_stem + std::string(extension));
+  std::vector<std::string> stale;
+  for (const std::string& name : names)
+    if (!name.empty() && std::find(written.begin(), written.end(), name) == written.end() &&
+        !replaces_a_file_of_the_run(name))
+      stale.push_back(name);
+  tlvr::system_helpers::remove_earlier_results(stale);
 }
 
 float processor_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
@@ -307,12 +329,15 @@ void Set_Short_Title() {
 }
 
 int Fourier_Main(const std::vector<std::string>& args) {
+  std::vector<std::string> written;  // the results this run wrote
+  bool listing_opened = false;
   fio::take_failed_writes();
   Init_Fourier_Data();
   Get_Fourier_Command_Line(args);
   cpu_start = processor_seconds();
   if (!Fourier_Error) {
     Open_Fourier_Files();
+    listing_opened = listing_unit != 0;
     if (!Fourier_Error) Read_Fourier_Input();
     if (!Fourier_Error) Read_Fourier_Reflections();
     if (!Fourier_Error) {
@@ -321,11 +346,21 @@ int Fourier_Main(const std::vector<std::string>& args) {
       else
         Calc_Density_FFT();
     }
-    if (!Fourier_Error && Fourier_Job.has_scan != 0) Write_Peaks_File();
+    if (!Fourier_Error && Fourier_Job.has_scan != 0) {
+      Write_Peaks_File();
+      if (!Fourier_Error) written.push_back(Fourier_Job.peaks_file);
+    }
     if (!Fourier_Error) Write_Fourier_Listing(listing_unit);
-    if (!Fourier_Error && Fourier_Job.write_binary != 0) Write_Map_Binary();
+    if (!Fourier_Error && Fourier_Job.write_binary != 0) {
+      Write_Map_Binary();
+      if (!Fourier_Error) written.push_back(Fourier_Job.binary_file);
+    }
   }
-  if (Fourier_Map.rho.size() > 0) write_exports();
+  if (Fourier_Map.rho.size() > 0) write_exports(written);
+  // A refused run leaves no result of an earlier run under its names beside
+  // the listing that says why it has none; a run refused before its listing
+  // was opened leaves every earlier file as it was.
+  if (Fourier_Error && listing_opened) remove_results_not_written(written);
   Deallocate_Fourier_Arrays();
   cpu_end = processor_seconds();
   Fourier_End_Message(message_unit());

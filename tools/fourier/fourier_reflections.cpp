@@ -85,6 +85,14 @@ void read_reflection_file() {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (++counted >= first_phase_line && line.find("Phase") != std::string::npos) return;
     const Line_Numbers numbers = numbers_of(line);
+    // A line that begins with numbers is a reflection: a value of it that
+    // does not read (a number too large for a real, "2x") is refused, not
+    // passed over as a heading.
+    if (numbers.unread && numbers.n > 0) {
+      fourier_error("A value of the reflection is not a finite number: " + numbers.refusal);
+      report_faulty_line(job.reflection_file, lines.line_number, lines.record);
+      return;
+    }
     if (numbers.n < numbers_of_a_reflection) {
       if (++short_lines > header_lines_allowed) {
         fourier_error("In the Reflections File...");
@@ -97,6 +105,18 @@ void read_reflection_file() {
     // would make the map NaN: refused where it is read.
     if (!all_finite(numbers)) {
       fourier_error("A value of the reflection is not a finite number");
+      report_faulty_line(job.reflection_file, lines.line_number, lines.record);
+      return;
+    }
+    // An index is a whole number: 1.5 read as 1 would be another reflection.
+    for (const int quantity : {col_h, col_k, col_l}) {
+      const int column = columns[quantity];
+      if (column < 1 || column > numbers.n) continue;
+      const std::string why =
+          tlvr::string_utilities::keyword_whole_number_refusal(numbers.word[static_cast<std::size_t>(column - 1)]);
+      if (why.empty()) continue;
+      fourier_error("In the Reflections File");
+      fourier_info("The index in column " + std::to_string(column) + " is no whole number: " + why);
       report_faulty_line(job.reflection_file, lines.line_number, lines.record);
       return;
     }

@@ -2,6 +2,7 @@
 // user from a CIF input.
 #include <algorithm>
 #include <array>
+#include <cmath>  // lround
 #include <optional>
 #include <vector>
 #include <filesystem>
@@ -10,10 +11,12 @@
 
 #include "kelvra.h"
 #include "kelvra_internal.h"
+#include "tlvr_bond_valence.h"  // species_symbol
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"  // ion_charge_of_symbol
 
 namespace kelvra {
 
@@ -39,16 +42,12 @@ std::string after_first_blank(std::string_view key, std::string_view source) {
   return blank == std::string_view::npos ? std::string() : list_line(text_from(source, blank + 1));
 }
 
-// The valence of an upper-case ion: the number after its "+", or the signed
-// number from its "-" on; a failed read leaves it as it was.
+// The valence of the test ion, written in any notation the atom lines
+// accept (O2-, O-2, LI1+, LI+1, NA+); an ion without a charge leaves it as it
+// was.
 void read_valence(std::string_view ion, float& valence) {
-  fio::Runtime_Error_Kept kept;
-  float value = 0.0f;
-  if (const std::size_t plus = ion.find('+'); plus != std::string_view::npos) {
-    if (fio::read_list(text_from(ion, plus + 1), value) == 0) valence = value;
-  } else if (const std::size_t minus = ion.find('-'); minus != std::string_view::npos) {
-    if (fio::read_list(text_from(ion, minus), value) == 0) valence = value;
-  }
+  const float charge = tlvr::structure_files::ion_charge_of_symbol(trimmed(ion));
+  if (charge != 0.0f) valence = charge;
 }
 
 // The first keyword line of the file that does not read stops the run: it
@@ -71,9 +70,8 @@ std::string Read_Map_Line(std::string_view key) {
     return "it holds " + std::to_string(words.size()) + " items, not the 5 or 6 it takes";
   std::array<int, 3> n{};
   for (std::size_t k = 0; k < 3; ++k) {
-    const std::optional<int> whole = su::keyword_whole_number(words[k]);
-    if (!whole) return "'" + su::printable_excerpt(words[k]) + "' is not a whole number";
-    n[k] = *whole;
+    if (const std::string why = su::keyword_whole_number_refusal(words[k]); !why.empty()) return why;
+    n[k] = *su::keyword_whole_number(words[k]);
   }
   // A grid of no point along an axis gives no map at all.
   for (std::size_t k = 0; k < 3; ++k)
@@ -100,6 +98,12 @@ std::string Read_Map_Line(std::string_view key) {
   tlvr::scattering_chemistry::element_symbol_of(Run.Test_Ion, symbol);
   Run.test_ion_symbol = su::u_case(pad_to(symbol, 2));
   read_valence(Run.Test_Ion, Run.test_ion_valence);
+  // The ion is named as the species table names its species (O2-, O-2 and
+  // o-2 are all O-2), so that the map finds it however the line writes it.
+  if (const long charge = std::lround(Run.test_ion_valence);
+      charge != 0 && static_cast<float>(charge) == Run.test_ion_valence && !trimmed(Run.test_ion_symbol).empty())
+    Run.Test_Ion = pad_to(tlvr::bond_valence::species_symbol(trimmed(Run.test_ion_symbol), static_cast<int>(charge)),
+                          ion_width);
   if (begins(key, "MAP"))
     Run.sum_map = true;
   else
@@ -125,7 +129,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
       // gives the distance and no angles. A line whose numbers cannot be
       // read stops the run: a silent default would list other distances
       // than the ones asked for.
-      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(key, 4), 1, 2);
+      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(line, 4), 1, 2);
       if (limits.read()) {
         Run.dmax = static_cast<float>(limits.values[0]);
         Run.dangle = limits.values.size() > 1 ? static_cast<float>(limits.values[1]) : 0.0f;
@@ -145,7 +149,7 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "TOL")) {
       // A tolerance that does not read stops the run; one below 0.001 takes
       // the default of 30 %.
-      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(key, 3), 1, 1);
+      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(line, 3), 1, 1);
       if (tol.read()) {
         Run.tol = tol.values[0] >= 0.001 ? static_cast<float>(tol.values[0]) : 30.0f;
         if (tol.values[0] < 0.001)

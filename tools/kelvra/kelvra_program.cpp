@@ -229,9 +229,9 @@ std::string code_of_argument(std::string_view argument) {
 namespace {
 
 // The result files a run of the code writes beside its listing, as its
-// switches ask; all of them while the switches are not known.
-std::vector<std::string> result_files(const std::string& code) {
-  const bool all = !Run.switches_known;
+// switches ask; all of them while the switches are not known or when `all`.
+std::vector<std::string> result_files(const std::string& code, bool all_of_them = false) {
+  const bool all = all_of_them || !Run.switches_known;
   const bool any_map = Run.sum_map || Run.energy_map;
   const bool sums = all || (Run.bond_valence_possible && !any_map);
   std::vector<std::string> files;
@@ -240,8 +240,21 @@ std::vector<std::string> result_files(const std::string& code) {
   if (all || Run.sum_map) files.push_back(code + "_bvs.pgrid");
   if (all || (Run.energy_map && !Run.sum_map)) files.push_back(code + "_bvel.pgrid");
   if (all || any_map) files.push_back(code + "_str.vesta");
-  if (Run.switches_known && Run.restraints) files.push_back("TLVR_Restraints.tpcr");
+  if (all || Run.write_generated_cif) files.push_back(code + "_gen.cif");
+  if (Run.switches_known && Run.restraints && !all_of_them) files.push_back("TLVR_Restraints.tpcr");
   return files;
+}
+
+// After a normal end the results of the code that this run did not write
+// (a map, its grids and scene after a run of sums, the summary after a map
+// run) are an earlier run's: removed, so that the scene, which imports the
+// structure this run wrote, never stands over a map of another structure.
+void remove_results_not_of_this_run(const std::string& code) {
+  const std::vector<std::string> written = result_files(code);
+  std::vector<std::string> stale;
+  for (const std::string& file : result_files(code, true))
+    if (std::find(written.begin(), written.end(), file) == written.end()) stale.push_back(file);
+  tlvr::system_helpers::remove_earlier_results(stale);
 }
 
 // After a refused run no result of an earlier run of the code stays beside
@@ -250,11 +263,10 @@ std::vector<std::string> result_files(const std::string& code) {
 // replaced the listing leaves every earlier file as it was (they belong
 // together).
 void remove_results_of_refused_run(const std::string& code) {
-  for (const std::string& file : result_files(code)) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ignored)))
-      std::filesystem::remove(file, ignored);
-  }
+  // All of them, whatever this run's lines asked for: a line refused (a MAP
+  // line that does not read) would otherwise leave the map it asked for.
+  tlvr::system_helpers::remove_earlier_results(result_files(code, true));
+  if (Run.switches_known && Run.restraints) tlvr::system_helpers::remove_earlier_results({"TLVR_Restraints.tpcr"});
 }
 
 int run_kelvra(const std::vector<std::string>& args) {
@@ -338,10 +350,21 @@ int run_kelvra(const std::vector<std::string>& args) {
   tlvr::atom_lists::Print_Atom_List(atoms, 0, Listing_Unit);
   // What the reader passed over (an atom without position) is said.
   for (const std::string& note : sf::structure_notes) both(" => " + note);
-  // Occupancies are read as factors m/M: one given as the chemical occupancy
-  // of a special position counts the site more than once.
-  for (const std::string& warning : tlvr::atom_lists::Overfull_Site_Warnings(atoms, group.Multiplicity))
-    both(" => Warning! " + warning);
+  // Occupancies are read as factors m/M: factors given as the chemical
+  // occupancies of the sites are turned into them, as said; a site that
+  // stays more than full would count its atoms more than once in every sum,
+  // and the run stops.
+  const tlvr::atom_lists::Site_Occupancy_Reading occupancies =
+      tlvr::atom_lists::Occupancies_As_Site_Factors(atoms, group.Multiplicity);
+  for (const std::string& line : occupancies.lines) both(" => Warning! " + line);
+  if (occupancies.overfull) {
+    both(" => A site more than full holds more atoms than it has places: give its occupancy factor as m/M times "
+         "the chemical occupancy");
+    both(finished_in_error);
+    fio::close_unit(Listing_Unit);
+    Listing_Unit = 0;
+    return 1;
+  }
 
   const int natoms = std::min<int>(atoms.natoms, static_cast<int>(atoms.atom.size()));
   for (int i = 1; i <= natoms; ++i)
@@ -520,6 +543,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     status = 2;
   }
   if (status == 1 && Run.listing_opened) remove_results_of_refused_run(Run.code);
+  if (status == 0 && Run.switches_known) remove_results_not_of_this_run(Run.code);
   return status == 0 ? 0 : 1;
 }
 

@@ -3,7 +3,9 @@
 // debug file that gathers every report of the run.
 #include <unistd.h>  // isatty: the console is cleared only on a terminal
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kesmag.h"
 #include "magnetic_database.h"
@@ -54,13 +56,33 @@ void clear_console() {
   }
 }
 
-// An integer read in free format from the text; false when it holds none.
-bool free_format_integer(std::string_view text, int& value) {
-  fio::Runtime_Error_Kept kept;
-  int n = 0;
-  if (fio::read_list(text, n) != 0) return false;
-  value = n;
+// The answer as one whole number by the rule of every number the suite
+// reads ("3e1" is 30; "2.5", "12abc" and "1 2" are none); false when it is
+// none.
+bool whole_number_answer(std::string_view text, int& value) {
+  const std::vector<std::string> words = tlvr::string_utilities::keyword_value_words(text);
+  if (words.size() != 1) return false;
+  const std::optional<int> n = tlvr::string_utilities::keyword_whole_number(words[0]);
+  if (!n) return false;
+  value = *n;
   return true;
+}
+
+// The notation of the operators: "2" (trailing blanks ignored) gives mx,
+// my, mz; "1", a blank answer (or the end of the input) and an answer of 1 or
+// 2 after a leading blank keep u, v, w. Any other answer is none of the two
+// options, as the menu refuses what is none of its options: said, and asked
+// again.
+bool ask_for_mxmymz_notation() {
+  for (;;) {
+    const std::string answer(
+        trimmed(ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width)));
+    if (answer == "2") return true;
+    const std::string_view option = stripped(answer);
+    if (option.empty() || option == "1" || option == "2") return false;
+    say(" => The option " + tlvr::string_utilities::printable_excerpt(option) +
+        " is none of the two: give 1 (uvw-like operators) or 2 (mxmymz operators)");
+  }
 }
 
 void write_banner() {
@@ -105,7 +127,7 @@ int lookup_by_litvin_number() {
   for (;;) {
     const std::string answer = ask(" => Enter the number of the Shubnikov group (Litvin last number): ", entry_width);
     int n = 0;
-    if (stripped(answer).empty() || !free_format_integer(answer, n)) return 0;
+    if (stripped(answer).empty() || !whole_number_answer(answer, n)) return 0;
     if (n < 1 || n > mdb::group_count) {
       say(" => The number of the Shubnikov group should be between 1 and 1651!");
       continue;
@@ -157,7 +179,7 @@ void list_families(char option) {
         entry_width);
     if (stripped(answer).empty()) return;
     int family = 0;
-    bool known = free_format_integer(answer, family);
+    bool known = whole_number_answer(answer, family);
     for (int e = 1; e <= mdb::group_count && !known; ++e) {
       if (entry(e).bns_symbol == trimmed(answer)) {
         family = entry(e).bns_number[0];
@@ -252,9 +274,7 @@ int Kesmag_Main() {
     clear_console();
     write_banner();
     if (!asked) {
-      const std::string answer =
-          ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width);
-      if (trimmed(answer) == "2") mdb::Mxmymz_Operators = true;
+      if (ask_for_mxmymz_notation()) mdb::Mxmymz_Operators = true;
       asked = true;
     }
     write_menu();

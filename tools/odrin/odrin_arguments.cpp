@@ -291,7 +291,7 @@ int apply_option(const std::string& option, std::string_view value, std::string_
   } else if (option == "-nor" || option == "-tor") {
     const bool monitor = option == "-nor";
     if (n.count != 1 || !std::isfinite(n.values[0])) {
-      show_error(monitor ? "A value for Monitor normalization shoulb be given!"
+      show_error(monitor ? "A value for Monitor normalization should be given!"
                          : "A value for Time normalization should be given!");
       return 1;
     }

@@ -55,6 +55,12 @@ struct Run_Ended {
 };
 
 // ------------------------------------------------------------ the job record
+// A keyword line as the refusals that follow the reading of all the lines
+// name it: its keyword, its place (" in line 7 of abc.qzf") and its text.
+struct Keyword_Line_Place {
+  std::string keyword, place, written;
+};
+
 // Texts are held without their trailing blanks, cut to their widths.
 struct Pdf_Job_Settings_Type {
   std::string title;                // TITLE
@@ -77,9 +83,10 @@ struct Pdf_Job_Settings_Type {
   float q_damp = 0.0f;              // DAMP
   bool use_modification = false;    // MODIF
   std::array<float, 3> modification{0.95f, 10.0f, 0.0f};
-  bool use_observed = false;        // PDFFILE
+  bool use_observed = false;        // PDFFILE or PDFGETFILE: an observed pattern is read
   bool pdfget_layout = true;        // PDFFILE, PDFGETFILE
   std::string observed_file;
+  Keyword_Line_Place observed_line;  // the line that named observed_file
   bool write_pairs = false;         // PAIRFILE
   std::string pairs_file;
   bool debug = false;               // DEBUG: CPU times of the stages
@@ -178,6 +185,9 @@ std::string code_of_argument(std::string_view argument);
 // is absent). A count of 0 or less writes "Attempt to allocate PDF_Pattern
 // with 0-dimension " from column 5 on the console and leaves the arrays.
 void Allocate_Pdf_Pattern(PDF_Pattern_Type& pattern, std::optional<int> n = std::nullopt);
+// The r of the grid's points, x(i) = xmin + (i - 1) step in single
+// precision, for every point the pattern holds: one rule for every grid.
+void Set_Grid_Points(PDF_Pattern_Type& pattern);
 
 // Factor and eight-character unit of a CPU time in seconds: seconds below
 // 60 s, hours above 3600 s, minutes between (the time rounded to whole
@@ -330,9 +340,14 @@ Data_Table Outer_Product(std::span<const float> u, std::span<const float> v);
 // optionally sigma, at least 30 lines after the first data line; two columns
 // give sigma = sqrt(G - Gmin + 0.01 (Gmax - Gmin))). read tells whether a
 // point was read; a file that cannot be opened ends the run with a message
-// naming it.
-void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, bool& read);
-void Read_Column_Pdf_File(std::string_view file_name, bool& read);
+// naming it. With `refusal` given, the file is read whole, as a file a user
+// names: every line of the data holds exactly the numbers of a point (the
+// marker layout's points are read to the end of the file), the points end
+// only where nothing but blank lines and remarks follows, and a file that
+// is not read gets in `refusal` why (the line and what it holds).
+void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, bool& read,
+                          std::string* refusal = nullptr);
+void Read_Column_Pdf_File(std::string_view file_name, bool& read, std::string* refusal = nullptr);
 
 // A table of numbers (rows of columns) after a header of comment lines
 // (first character "_", ";", "!", "#" or the extra one) and empty lines;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>      // isfinite, trunc
 #include <cstdio>     // snprintf
+#include <filesystem>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "tlvr_one_based.h"
 #include "tlvr_scattering_chemistry.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_system_helpers.h"  // unreadable_input_message
 
 namespace pelvan {
 
@@ -55,6 +58,12 @@ struct Keyword_Line {
   // written, left-adjusted and cut to the field.
   std::string text(std::size_t width) const {
     return length < written.size() ? cut_to(adjusted(written.substr(length)), width) : std::string();
+  }
+  // The same text up to a "!" that begins a remark, as every keyword line
+  // has it: for a formula or a file name, which hold no "!".
+  std::string text_before_remark() const {
+    const std::string whole = text(std::string::npos);
+    return adjusted(std::string_view(whole).substr(0, whole.find('!')));
   }
 };
 
@@ -95,7 +104,7 @@ void warn(const std::string& text) {
 // A file name after a keyword, or the default for a blank one.
 std::string file_name(const Keyword_Line& line, std::string_view default_name) {
   // A name is taken whole, however long.
-  const std::string name = line.text(std::string::npos);
+  const std::string name = line.text_before_remark();
   return name.empty() ? std::string(default_name) : name;
 }
 
@@ -105,6 +114,15 @@ int points_of(float first, float step, float last) {
   const float n = (last - first) / step + 1.02f;
   if (!std::isfinite(n) || n < 1.0f || n >= 2147483647.0f) return 0;
   return static_cast<int>(std::trunc(n));
+}
+
+// The cell of na x nb x nc cells of the given one; false when it is no cell
+// (the cell's error state then says why).
+bool super_cell_of(const Cell_Type& cell, const std::array<int, 3>& n, Cell_Type& super_cell) {
+  const Vec3f lengths{static_cast<float>(n[0]) * cell.Lengths[0], static_cast<float>(n[1]) * cell.Lengths[1],
+                      static_cast<float>(n[2]) * cell.Lengths[2]};
+  cm::set_crystal_cell(lengths, cell.Angles, super_cell, std::string(1, cell.Cart_Frame));
+  return !cm::crys_error;
 }
 
 // The repetitions na nb nc and the character (Y or N) that asks for the list
@@ -137,19 +155,14 @@ void supcel(const Keyword_Line& line) {
     refuse(words.size() > 4 ? "it holds " + std::to_string(words.size()) + " items, more than the four it takes"
                             : "its fourth item '" + su::printable_excerpt(words[3]) + "' is neither Y nor N");
   check_cell_repeats(n);
-  job.cell_repeats = n;
-  const Vec3f lengths{static_cast<float>(n[0]) * job.cell.Lengths[0], static_cast<float>(n[1]) * job.cell.Lengths[1],
-                      static_cast<float>(n[2]) * job.cell.Lengths[2]};
-  const Vec3f angles = job.cell.Angles;
-  cm::set_crystal_cell(lengths, angles, job.cell, std::string(1, job.cell.Cart_Frame));
-  if (cm::crys_error)
+  // The super-cell is that of the structure's cell, whatever an earlier
+  // SUPCEL line asked: it is built once the keyword lines are read.
+  Cell_Type super_cell;
+  if (!super_cell_of(job.cell, n, super_cell))
     fatal_error("=> The super-cell of SUPCEL" + line.place + " is no cell: " +
-                adjusted(cm::cell_refusal(job.cell)) + ": " + written_line(line));
-  cm::write_crystal_cell(job.cell, job.out_unit);
-  if (answer == "Y") {
-    job.write_cell_atoms = true;
-    fio::write_record(console_unit, " => The generated atoms will be written in output file");
-  }
+                adjusted(cm::cell_refusal(super_cell)) + ": " + written_line(line));
+  job.cell_repeats = n;
+  job.write_cell_atoms = answer == "Y";
 }
 
 void jobtype(const Keyword_Line& line) {
@@ -167,11 +180,15 @@ void jobtype(const Keyword_Line& line) {
   }
 }
 
+// PDFFILE (the column layout) or PDFGETFILE (the marker layout): the last
+// such line names the observed pattern and its layout, which the run reads
+// once the keyword lines are read.
 void observed_file(const Keyword_Line& line, bool pdfget) {
   auto& job = Pdf_Job_Settings;
-  if (!pdfget) job.use_observed = true;
+  job.use_observed = true;
   job.pdfget_layout = pdfget;
   job.observed_file = file_name(line, "pdf_pattern.dat");
+  job.observed_line = {line.keyword, line.place, written_line(line)};
   listing_line(" => Observed PDF pattern is in '" + job.observed_file + "' file");
 }
 
@@ -206,9 +223,104 @@ void pdf_r(const Keyword_Line& line) {
   pattern.step = step;
   pattern.xmax = last;
   Allocate_Pdf_Pattern(pattern, points_of(first, step, last));
-  if (static_cast<int>(pattern.x.size()) == pattern.npts)
-    for (int i = 1; i <= pattern.npts; ++i) at1(pattern.x, i) = first + step * static_cast<float>(i - 1);
+  Set_Grid_Points(pattern);
   job.r_range = {first, last};
+}
+
+// ---- what the keyword lines ask, once they are all read ------------------------
+
+// The super-cell of the last SUPCEL line, built from the structure's cell.
+void take_super_cell() {
+  auto& job = Pdf_Job_Settings;
+  if (job.cell_repeats != std::array<int, 3>{1, 1, 1}) {
+    Cell_Type super_cell;
+    super_cell_of(job.cell, job.cell_repeats, super_cell);  // a cell: its line checked it
+    job.cell = super_cell;
+    cm::write_crystal_cell(job.cell, job.out_unit);
+  }
+  if (job.write_cell_atoms) fio::write_record(console_unit, " => The generated atoms will be written in output file");
+}
+
+// The text of an r of a grid: "1.25", "0.5".
+std::string r_text(float r) { return value_text(r); }
+
+// The observed pattern the last PDFFILE or PDFGETFILE line names, on the r
+// grid of the calculation: its G and sigma are those of the file (the
+// profile file compares them with the calculated G). With a PDF_R grid,
+// every r of the grid must be a point of the file (within a twentieth of
+// the step); without one, the file's points, which must lie at equal steps
+// of r, are the grid. A file that cannot be read whole, or that does not
+// hold the grid, refuses the line.
+void take_observed_pattern() {
+  namespace sh = tlvr::system_helpers;
+  auto& job = Pdf_Job_Settings;
+  const Keyword_Line_Place& line = job.observed_line;
+  const std::string& name = job.observed_file;
+  const std::string_view takes = line.keyword == "PDFFILE"
+                                     ? "the name of a file of observed points (r and G, or r, G and sigma, a line)"
+                                     : "the name of a file of observed points after a line \"##### start data\"";
+  const auto refuse = [&](const std::string& why) {
+    fatal_error("=> " + tlvr::string_utilities::keyword_line_refusal(line.keyword, line.place, takes, why,
+                                                                      line.written));
+  };
+  std::error_code ignored;
+  if (!std::filesystem::exists(name, ignored)) refuse("the file " + name + " does not exist");
+  if (const std::string why = sh::unreadable_input_message(name); !why.empty()) refuse(why);
+
+  PDF_Pattern_Type grid = std::move(PDF_Pattern);
+  PDF_Pattern = PDF_Pattern_Type{};
+  const bool gridded = grid.npts >= 1 && static_cast<int>(grid.x.size()) == grid.npts;
+  bool read = false;
+  std::string why;
+  if (job.pdfget_layout) {
+    const float below = gridded ? grid.x.front() : -std::numeric_limits<float>::max();
+    const float above = gridded ? grid.x.back() : std::numeric_limits<float>::max();
+    Read_Marked_Pdf_File(name, below, above, read, &why);
+  } else {
+    Read_Column_Pdf_File(name, read, &why);
+  }
+  if (!read) refuse(name + " is not read: " + why);
+  const PDF_Pattern_Type observed = std::move(PDF_Pattern);
+  PDF_Pattern = std::move(grid);
+  auto& p = PDF_Pattern;
+  const auto n = static_cast<std::size_t>(observed.npts);  // the arrays may hold more
+  for (std::size_t k = 1; k < n; ++k)
+    if (!(observed.x[k] > observed.x[k - 1]))
+      refuse("the r of " + name + " do not increase: point " + std::to_string(k + 1) + " at r = " +
+             r_text(observed.x[k]) + " follows r = " + r_text(observed.x[k - 1]));
+  const auto span_text = [&] {
+    return "its points run from r = " + r_text(observed.x.front()) + " to " + r_text(observed.x[n - 1]);
+  };
+  if (!gridded) {
+    // The file's points are the grid: equal steps of r.
+    if (n < 2) refuse(name + " holds one point: its r give no grid (give PDF_R)");
+    const double first = observed.x.front(), step = (static_cast<double>(observed.x[n - 1]) - first) / (n - 1);
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::fabs(observed.x[k] - (first + step * static_cast<double>(k))) > 0.05 * step)
+        refuse("the r of " + name + " lie at no equal steps (point " + std::to_string(k + 1) + " at r = " +
+               r_text(observed.x[k]) + "; " + span_text() + "): give PDF_R with a grid of its points");
+    if (n > static_cast<std::size_t>(most_pattern_points))
+      refuse(name + " holds " + std::to_string(n) + " points, more than the " + std::to_string(most_pattern_points) +
+             " a pattern holds");
+    p.xmin = observed.x.front();
+    p.xmax = observed.x[n - 1];
+    p.step = static_cast<float>(step);
+    Allocate_Pdf_Pattern(p, static_cast<int>(n));
+    Set_Grid_Points(p);
+  }
+  // Each r of the grid and the point of the file on it.
+  const double tolerance = 0.05 * p.step;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(p.npts); ++i) {
+    while (j < n && observed.x[j] < p.x[i] - tolerance) ++j;
+    if (j == n || std::fabs(observed.x[j] - p.x[i]) > tolerance)
+      refuse("the grid of PDF_R has r = " + r_text(p.x[i]) + ", which is no point of " + name + " (" + span_text() +
+             ")");
+    p.yobs[i] = observed.yobs[j];
+    p.sigma[i] = observed.sigma[j];
+  }
+  fio::write_formatted(console_unit, "(A,I0,A)", " => The observed pattern " + name + " gives ", p.npts,
+                       " points of the grid");
 }
 
 using Keyword_Action = std::function<void(const Keyword_Line&)>;
@@ -220,7 +332,7 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"SUPCEL", supcel},
       {"JOBTYPE", jobtype},
       // The formula is read whole: a part cut off would be another compound.
-      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text(std::string::npos); }},
+      {"CHEM_FORM", [](const Keyword_Line& l) { Pdf_Job_Settings.formula = l.text_before_remark(); }},
       // A density of 0 would drop the baseline -4 pi rho r of G(r); one below 0
       // stands for none given, which the run says it computes.
       {"DNS",
@@ -270,9 +382,8 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
       {"QMAX",
        [](const Keyword_Line& l) {
          Pdf_Job_Settings.q_max = real_of(l, "one number (the largest Q of the data, in 1/angstrom)");
-         if (Pdf_Job_Settings.q_max > 3.0f)
-           Pdf_Job_Settings.apply_q_max = true;
-         else
+         Pdf_Job_Settings.apply_q_max = Pdf_Job_Settings.q_max > 3.0f;
+         if (!Pdf_Job_Settings.apply_q_max)
            warn("QMAX" + l.place + " is 3 1/angstrom or below: no termination at Qmax is applied");
        }},
       {"PAIRFILE",
@@ -292,8 +403,8 @@ const std::vector<std::pair<std::string_view, Keyword_Action>>& keyword_table() 
        [](const Keyword_Line& l) {
          // The name is kept; no stage writes a debug file, so none is created.
          Pdf_Job_Settings.debug = true;
-         Pdf_Job_Settings.debug_file = l.text(std::string::npos);
-         if (!Pdf_Job_Settings.debug_file.empty()) Pdf_Job_Settings.debug_unit = 10;
+         Pdf_Job_Settings.debug_file = l.text_before_remark();
+         Pdf_Job_Settings.debug_unit = Pdf_Job_Settings.debug_file.empty() ? console_unit : 10;
        }},
   };
   return table;
@@ -329,38 +440,15 @@ void require_atoms(const std::string& file) {
 
 std::string occupancy_text(float x) { return std::string(tlvr::text::stripped(fio::fmt("(F10.5)", x))); }
 
-// The factors of the library's convention are m/M for a full site. Factors
-// above that cannot be meant so: when none of them exceeds 1 they are the
-// chemical occupancies of the sites (1 for a full site), as most files give
-// them, and each is turned into the factor of the convention, with a warning
-// that says what it became. Otherwise each factor above m/M is warned about
-// and kept. True when a warning was given.
+// The factors of the library's convention are m/M for a full site; factors
+// given as chemical occupancies are turned into it, and what was done is
+// warned about. True when a warning was given.
 bool check_occupancy_convention() {
   auto& job = Pdf_Job_Settings;
-  const int multip = job.space_group.Multiplicity;
-  const std::vector<std::string> overfull = tlvr::atom_lists::Overfull_Site_Warnings(job.atoms, multip);
-  if (overfull.empty()) return false;
-  constexpr float slack = 1.0e-3f;
-  bool chemical = multip >= 1;
-  for (int i = 1; i <= job.atoms.natoms; ++i) {
-    const auto& a = at1(job.atoms.atom, i);
-    chemical = chemical && a.mult >= 1 && a.occ >= 0.0f && a.occ <= 1.0f + slack;
-  }
-  if (!chemical) {
-    for (const std::string& warning : overfull) warn(warning);
-    return true;
-  }
-  warn("Occupancy factors above m/M of their sites are read as chemical occupancies (1 for a full site) and "
-       "multiplied by m/M:");
-  for (int i = 1; i <= job.atoms.natoms; ++i) {
-    auto& a = at1(job.atoms.atom, i);
-    const float full = static_cast<float>(a.mult) / static_cast<float>(multip);
-    const float factor = a.occ * full;
-    warn("    Atom " + std::string(trimmed(a.label)) + ": " + occupancy_text(a.occ) + " x " + std::to_string(a.mult) +
-         "/" + std::to_string(multip) + " = " + occupancy_text(factor));
-    a.occ = factor;
-  }
-  return true;
+  const tlvr::atom_lists::Site_Occupancy_Reading reading =
+      tlvr::atom_lists::Occupancies_As_Site_Factors(job.atoms, job.space_group.Multiplicity);
+  for (const std::string& line : reading.lines) warn(line);
+  return !reading.lines.empty();
 }
 
 // What the run takes for every site after the warnings on occupancies: its
@@ -396,6 +484,55 @@ int distinct_species(const Structure_Atom_List_Type& atoms) {
   return static_cast<int>(seen.size());
 }
 
+// The element a symbol names, as the scattering tables read it ("fe" and
+// "Fe" are Fe).
+std::string element_of(std::string_view symbol) {
+  std::string element(2, ' ');
+  sc::element_symbol_of(symbol, element);
+  return std::string(trimmed(element));
+}
+
+void add_once(std::vector<std::string>& list, const std::string& element) {
+  if (!element.empty() && std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
+}
+
+// The elements of `of` that `in` does not hold, joined by commas.
+std::string missing_from(const std::vector<std::string>& of, const std::vector<std::string>& in) {
+  std::string text;
+  for (const std::string& e : of)
+    if (std::find(in.begin(), in.end(), e) == in.end()) text += (text.empty() ? "" : ", ") + e;
+  return text;
+}
+
+// The formula describes the atoms of the file: its species and theirs are
+// the same elements. The counts are compared first (the formula names as
+// many species as the atoms hold); either refusal names the species that
+// are not on both sides.
+void check_formula_species(std::span<const std::string> symbols, int distinct) {
+  const auto& atoms = Pdf_Job_Settings.atoms;
+  std::vector<std::string> of_atoms, of_formula;
+  for (int i = 1; i <= atoms.natoms; ++i) add_once(of_atoms, element_of(at1(atoms.atom, i).chem_symbol));
+  for (const std::string& symbol : symbols) add_once(of_formula, element_of(symbol));
+  const std::string only_formula = missing_from(of_formula, of_atoms), only_atoms = missing_from(of_atoms, of_formula);
+  std::string which;
+  if (!only_formula.empty()) which = "The formula names " + only_formula + ", which no atom of the qzf file is";
+  if (!only_atoms.empty())
+    which += (which.empty() ? "The formula" : "; it") + std::string(" names no ") + only_atoms +
+             ", which the atoms of the qzf file are";
+  const int species = distinct_species(atoms);
+  if (species != distinct) {
+    std::vector<std::string> lines{"Error: There is a discrepancy in the number of different chemical species.",
+                                   fio::fmt("(A,I2,A,I2,A)", "       I've found ", distinct, " in chemical formula and ",
+                                            species, " on the list in the qzf file.")};
+    if (!which.empty()) lines.push_back("       " + which + ".");
+    fatal_error(lines);
+  }
+  if (!which.empty())
+    fatal_error(std::vector<std::string>{
+        "Error: The species of the chemical formula " + Pdf_Job_Settings.formula + " are not those of the qzf file.",
+        "       " + which + "."});
+}
+
 // The formula, its concentrations, the mean scattering length, the species
 // check and the number density.
 void composition() {
@@ -424,13 +561,7 @@ void composition() {
     job.mean_scattering_length += concentration[k] * Radiation_Factor(job.radiation, symbols[k]);
   }
 
-  const int species = distinct_species(job.atoms);
-  if (species != d) {
-    fatal_error(std::vector<std::string>{
-        "Error: There is a discrepancy in the number of different chemical species.",
-        fio::fmt("(A,I2,A,I2,A)", "       I've found ", d, " in chemical formula and ", species,
-                 " on the list in the qzf file.")});
-  }
+  check_formula_species(std::span<const std::string>(symbols.data(), static_cast<std::size_t>(n)), d);
 
   if (job.mass_density < 0.0f) {
     job.number_density = super_cell_content() / job.cell.Dir_Vol;
@@ -502,6 +633,8 @@ void Read_Pdf_Input(std::string_view code, std::string_view mode) {
   if (qzf) {
     for (int i = 1; i <= job.input_lines.nlines; ++i)
       apply_keyword_line(at1(job.input_lines.line, i), " in line " + std::to_string(i) + " of " + file);
+    take_super_cell();
+    if (job.use_observed) take_observed_pattern();
     if ((job.q_broad > 0.0f || job.delta1 > 0.0f || job.delta2 > 0.0f) && job.r_cut <= 0.0001f)
       job.r_cut = job.r_range[1];
     Build_Super_Cell_Atoms();

@@ -3,6 +3,9 @@
 // lines.
 #include <algorithm>  // min, max
 #include <cmath>      // sqrt, fabs
+#include <limits>
+#include <optional>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -86,28 +89,96 @@ bool is_comment_line(std::string_view line, std::string_view comment_characters)
   return !line.empty() && comment_characters.find(line[0]) != std::string_view::npos;
 }
 
+// The points of a file a user names, read whole: each line of the data
+// holds exactly the numbers of a point, and the points end only where
+// nothing but blank lines and remarks follows; anything else refuses the
+// file, the refusal saying which line and why. Without a refusal to fill,
+// the readers stop at the first line that is no point, as their layouts
+// have it.
+class Strict_Points {
+ public:
+  explicit Strict_Points(std::string* refusal) : refusal_(refusal) {
+    if (refusal_) refusal_->clear();
+  }
+  explicit operator bool() const { return refusal_ != nullptr; }
+  void refuse(const std::string& why) const {
+    if (refusal_) *refusal_ = why;
+  }
+  // The N numbers of a point on line `number`, or none with the refusal.
+  template <std::size_t N>
+  std::optional<std::array<float, N>> point(std::string_view line, int number, std::string_view layout) const {
+    const su::Keyword_Numbers numbers = su::read_keyword_numbers(line, N, N);
+    if (!numbers.read()) {
+      refuse("line " + std::to_string(number) + " is no point (" + std::string(layout) + "): " + numbers.refusal +
+             ": " + su::printable_excerpt(std::string(tlvr::text::stripped(line))));
+      return std::nullopt;
+    }
+    std::array<float, N> values{};
+    for (std::size_t k = 0; k < N; ++k) values[k] = static_cast<float>(numbers.values[k]);
+    return values;
+  }
+  // Whether the line that is no point, and every line after it, is blank or
+  // a remark ("!" or "#"): the points end there. Otherwise the refusal of
+  // that line stands (or names the first line after it that holds more).
+  bool rest_is_blank(Input_File& file, std::string line, int number, std::string_view layout) const {
+    const auto blank = [](std::string_view l) {
+      const std::string_view t = tlvr::text::stripped(l);
+      return t.empty() || t[0] == '!' || t[0] == '#';
+    };
+    if (!blank(line)) return false;
+    while (file.next(line, std::string::npos) == 0) {
+      ++number;
+      if (blank(line)) continue;
+      refuse("line " + std::to_string(number) + " holds a point (" + std::string(layout) +
+             ") after the blank line or remark that ended the points: " +
+             su::printable_excerpt(std::string(tlvr::text::stripped(line))));
+      return false;
+    }
+    if (refusal_) refusal_->clear();
+    return true;
+  }
+
+ private:
+  std::string* refusal_;
+};
+
 }  // namespace
 
-void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, bool& read) {
+void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, bool& read, std::string* refusal) {
   read = false;
   const std::string name(trimmed(file_name));
+  const Strict_Points strict(refusal);
   int n = 0;
   su::number_lines(name, n);
   Input_File file(name);
   std::string line;
   int k = 0;
   while (true) {
-    if (file.next(line, pattern_line_width) != 0) return;
+    if (file.next(line, pattern_line_width) != 0)
+      return strict.refuse("it holds no line \"" + std::string(marker) + "\" before its points");
     ++k;
     if (line.substr(0, marker.size()) == marker) break;
   }
-  const int expected = std::max(n - k - 4, 0);
+  // The points expected after the marker and its four lines; a file read
+  // whole takes every point to its end.
+  const int expected = strict ? std::numeric_limits<int>::max() : std::max(n - k - 4, 0);
   std::vector<float> r, g, sd;
   int first = 0, last = 0;
+  int number = k;
   while (static_cast<int>(r.size()) < expected && file.next(line, pattern_line_width) == 0) {
+    ++number;
     if (!line.empty() && line[0] == '#') continue;
     float x = 0.0f, y = 0.0f, discarded = 0.0f, s = 0.0f;
-    if (!numbers_of(line, x, y, discarded, s)) break;
+    if (strict) {
+      const std::optional<std::array<float, 4>> point = strict.point<4>(line, number, "r, G, dr and sigma");
+      if (!point) {
+        if (!strict.rest_is_blank(file, line, number, "r, G, dr and sigma")) return;
+        break;
+      }
+      std::tie(x, y, discarded, s) = std::tuple{(*point)[0], (*point)[1], (*point)[2], (*point)[3]};
+    } else if (!numbers_of(line, x, y, discarded, s)) {
+      break;
+    }
     r.push_back(x);
     g.push_back(y);
     sd.push_back(s);
@@ -115,11 +186,11 @@ void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, 
     if (x <= lower) first = p;
     if (last == 0 && x >= upper) last = p;
   }
-  if (r.empty()) return;
+  if (r.empty()) return strict.refuse("it holds no point after the line \"" + std::string(marker) + "\"");
   if (first == 0) first = 1;
   if (last == 0) last = static_cast<int>(r.size());
   const int count = last - first + 1;
-  if (count < 1) return;  // no point in the range: nothing is touched
+  if (count < 1) return strict.refuse("it holds no point in the r range asked for");  // nothing is touched
 
   auto& p = PDF_Pattern;
   Allocate_Pdf_Pattern(p, count);
@@ -137,9 +208,10 @@ void Read_Marked_Pdf_File(std::string_view file_name, float lower, float upper, 
   read = true;
 }
 
-void Read_Column_Pdf_File(std::string_view file_name, bool& read) {
+void Read_Column_Pdf_File(std::string_view file_name, bool& read, std::string* refusal) {
   read = false;
   const std::string name(trimmed(file_name));
+  const Strict_Points strict(refusal);
   int n = 0;
   su::number_lines(name, n);
   auto& p = PDF_Pattern;
@@ -148,15 +220,26 @@ void Read_Column_Pdf_File(std::string_view file_name, bool& read) {
   std::string line;
   int i = 0;
   while (true) {
-    if (file.next(line, pattern_line_width) != 0) return;  // comments only
+    if (file.next(line, pattern_line_width) != 0) return strict.refuse("it holds no point, only remarks");
     ++i;
     if (line.empty() || (line[0] != '!' && line[0] != '#')) break;
   }
   float r = 0.0f, g = 0.0f, s = 0.0f;
-  const bool three = numbers_of(line, r, g, s);
-  if (n - i < 30) return;
+  // The first point decides the layout: r and G, or r, G and sigma.
+  bool three = numbers_of(line, r, g, s);
+  if (strict) {
+    const su::Keyword_Numbers first = su::read_keyword_numbers(line, 2, 3);
+    if (!first.read())
+      return strict.refuse("its first point, line " + std::to_string(i) + ", is no point (r, G and optionally sigma): " +
+                           first.refusal + ": " + su::printable_excerpt(std::string(tlvr::text::stripped(line))));
+    three = first.values.size() == 3;
+  }
+  if (n - i < 30)
+    return strict.refuse("it holds " + std::to_string(n - i + 1) +
+                         " lines from its first point on, fewer than the 31 of a file of points in columns");
 
   const std::size_t capacity = std::min({p.x.size(), p.yobs.size(), p.sigma.size()});
+  const std::string_view layout = three ? "r, G and sigma" : "r and G";
   std::size_t count = 0;
   auto store = [&](float x, float y, float sd) {
     if (count >= capacity) return false;
@@ -166,12 +249,27 @@ void Read_Column_Pdf_File(std::string_view file_name, bool& read) {
     ++count;
     return true;
   };
-  bool more = three ? store(r, g, s) : numbers_of(line, r, g) && store(r, g, 0.0f);
+  // The next point of the line, in the layout of the first.
+  int number = i;
+  auto take = [&](const std::string& text) {
+    if (strict) {
+      if (three) {
+        const auto point = strict.point<3>(text, number, layout);
+        return point && store((*point)[0], (*point)[1], (*point)[2]);
+      }
+      const auto point = strict.point<2>(text, number, layout);
+      return point && store((*point)[0], (*point)[1], 0.0f);
+    }
+    return three ? numbers_of(text, r, g, s) && store(r, g, s) : numbers_of(text, r, g) && store(r, g, 0.0f);
+  };
+  bool more = take(line);
   while (more && file.next(line, pattern_line_width) == 0) {
-    more = three ? numbers_of(line, r, g, s) && store(r, g, s) : numbers_of(line, r, g) && store(r, g, 0.0f);
+    ++number;
+    more = take(line);
+    if (!more && strict && !strict.rest_is_blank(file, line, number, layout)) return;
   }
   // A file from which no point can be read is not read.
-  if (count == 0) return;
+  if (count == 0) return strict.refuse("it holds no point");
   p.npts = static_cast<int>(count);
   observed_statistics(p, p.npts);
   if (!three)

@@ -1,6 +1,7 @@
 // The output files of pelvan: the pairs list, the profile file for the
 // plotting programs and the x-y file of the calculated G(r).
 #include <algorithm>  // min
+#include <cmath>      // fabs, pow, round
 
 #include "pelvan.h"
 #include "tlvr_fixed_text.h"
@@ -37,6 +38,35 @@ int points_held(const PDF_Pattern_Type& p, std::initializer_list<const std::vect
 // that runs into the field after it), as the shortest text of its value,
 // the record moving right: never stars, never two numbers glued.
 using fio::write_readable;
+
+// The decimals of r in a file whose column gives it `least` decimals: as
+// many more as the grid's step needs for every r to stand on its point,
+// each written r within a thousandth of the step (and of the rounding of a
+// single real) of the point's own, so that every r of the grid is written
+// apart from its neighbours. Points of no grid (no step) keep `least`.
+int r_decimals(const PDF_Pattern_Type& p, int least, int n) {
+  constexpr int most = 10;
+  const double step = std::fabs(static_cast<double>(p.step));
+  if (!(step > 0.0)) return least;  // points of no grid
+  for (int d = least; d < most; ++d) {
+    const double unit = std::pow(10.0, -d);
+    if (0.5 * unit <= 1.0e-3 * step) return d;
+    bool on_grid = true;
+    for (int i = 1; i <= n && on_grid; ++i) {
+      const double r = at1(p.x, i);
+      on_grid = std::fabs(std::round(r / unit) * unit - r) <= 1.0e-3 * step + 1.2e-7 * std::fabs(r);
+    }
+    if (on_grid) return d;
+  }
+  return most;
+}
+
+// The format of a point: two blanks, r in a field of `whole` digits before
+// its point and `decimals` after it, then the other columns.
+std::string point_format(int whole, int decimals, std::string_view columns) {
+  return "(2X,F" + std::to_string(whole + 1 + decimals) + "." + std::to_string(decimals) + "," +
+         std::string(columns) + ")";
+}
 
 void write_header(int unit, std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) fio::write_record(unit, line);
@@ -84,10 +114,11 @@ void Write_Pdf_Prf(std::string_view file_name) {
   fio::write_formatted(unit, "(A,I6)", "NPOINTS: ", p.npts);
   write_header(unit, {"Legend_X    Distance(Angstroms)", "Legend_Y      G(R)"});
   const int n = points_held(p, {&p.x, &p.yobs, &p.sigma, &p.ycalc});
+  // r rounded to the four decimals its columns 3 to 11 hold, or to those its
+  // step needs (the other columns moving right).
+  const std::string format = point_format(4, r_decimals(p, 4, n), "3F12.6");
   for (int i = 1; i <= n; ++i)
-    // r rounded to the four decimals its columns 3 to 11 hold (a wider
-    // field cut by the next one would drop the digits instead of rounding).
-    write_readable(unit, "(T3,F9.4,T12,3F12.6)", at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i), at1(p.ycalc, i));
+    write_readable(unit, format, at1(p.x, i), at1(p.yobs, i), at1(p.sigma, i), at1(p.ycalc, i));
   fio::close_unit(unit);
 }
 
@@ -100,8 +131,10 @@ void Write_Pdf_Xys(std::optional<std::string_view> file_name) {
   fio::write_formatted(list_unit, "(A,I6)", "NPOINTS: ", p.npts);
   write_header(list_unit, {"Legend_X    Distance", "Legend_Y      G(R)"});
   const int n = points_held(p, {&p.x, &p.ycalc});
-  // r rounded to the three decimals its columns 3 to 12 hold.
-  for (int i = 1; i <= n; ++i) write_readable(list_unit, "(T3,F10.3,T13,F13.7)", at1(p.x, i), at1(p.ycalc, i));
+  // r rounded to the three decimals its columns 3 to 12 hold, or to those
+  // its step needs.
+  const std::string format = point_format(6, r_decimals(p, 3, n), "F13.7");
+  for (int i = 1; i <= n; ++i) write_readable(list_unit, format, at1(p.x, i), at1(p.ycalc, i));
   fio::close_unit(list_unit);
 }
 

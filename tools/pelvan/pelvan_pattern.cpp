@@ -1,4 +1,5 @@
 // The G(r) pattern record of pelvan and the unit of its CPU-time lines.
+#include <algorithm>  // min
 #include <cmath>  // lround
 #include <ctime>  // clock
 
@@ -6,6 +7,7 @@
 #include "pelvan_internal.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_one_based.h"
 
 namespace pelvan {
 
@@ -23,6 +25,11 @@ void Allocate_Pdf_Pattern(PDF_Pattern_Type& pattern, std::optional<int> n) {
     array->shrink_to_fit();
     array->assign(size, 0.0f);
   }
+}
+
+void Set_Grid_Points(PDF_Pattern_Type& pattern) {
+  const int n = std::min(pattern.npts, static_cast<int>(pattern.x.size()));
+  for (int i = 1; i <= n; ++i) tlvr::at1(pattern.x, i) = pattern.xmin + pattern.step * static_cast<float>(i - 1);
 }
 
 void Cpu_Time_Units(float seconds, float& factor, std::string& unit) {

@@ -95,8 +95,7 @@ void run(const std::vector<std::string>& args) {
     pattern.step = 0.01f;
     pattern.xmax = 20.0f;
     Allocate_Pdf_Pattern(pattern, 1991);
-    for (int i = 1; i <= pattern.npts; ++i)
-      tlvr::at1(pattern.x, i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+    Set_Grid_Points(pattern);
   }
   job.write_pairs = true;
   job.pairs_file = code + "_pairs.lst";
@@ -112,12 +111,15 @@ void run(const std::vector<std::string>& args) {
 
   fio::write_record(console_unit, " => Calculating G(r)...");
   Compute_Pdf();
-  // No observed pattern is read: the profile file carries the calculated
-  // curve in both columns.
-  std::copy_n(pattern.ycalc.begin(), std::min(pattern.ycalc.size(), pattern.yobs.size()), pattern.yobs.begin());
+  // Without an observed pattern the profile file carries the calculated
+  // curve in both columns; with one, its G and sigma and the input's name
+  // its title.
+  if (!job.use_observed) {
+    std::copy_n(pattern.ycalc.begin(), std::min(pattern.ycalc.size(), pattern.yobs.size()), pattern.yobs.begin());
+    job.observed_file = input_file;
+  }
   if (job.write_pairs) Write_Pairs_List(Pairs_PDF);
   fio::write_record(console_unit, " => Writing the PRF file");
-  job.observed_file = input_file;
   Write_Pdf_Prf(code);
   Write_Pdf_Xys(code + ".xys");
   // The listing is complete: every file of the run is closed before the run

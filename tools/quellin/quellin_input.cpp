@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>  // fabs, floor, isfinite
 #include <complex>
+#include <optional>
 
 #include "quellin.h"
 #include "quellin_internal.h"
@@ -103,6 +104,30 @@ std::vector<int> operator_lines;
 
 void console_line(std::string_view text) { fio::write_record(console_unit, text); }
 
+// The numbers of a line by the one rule of every keyword reader, each word
+// whole and as many as the line takes (fractions where `fractions`); a line
+// that holds anything else stops the run naming it, what it takes and why.
+std::vector<double> line_values(const std::string& line, int line_number, std::string_view text,
+                                std::size_t least, std::size_t most, std::string_view takes,
+                                bool fractions = false) {
+  const su::Keyword_Numbers n = su::read_keyword_numbers(text, least, most, fractions);
+  if (!n.read()) {
+    console_line(" => The line takes " + std::string(takes) + ": " + n.refusal);
+    stop_reading_error(line, line_number);
+  }
+  return n.values;
+}
+
+// A value of a count or an order: a whole number, else the run stops naming
+// the line.
+int whole_value(const std::string& line, int line_number, std::string_view word, std::string_view what) {
+  if (const std::string why = su::keyword_whole_number_refusal(word); !why.empty()) {
+    console_line(" => The " + std::string(what) + " " + why);
+    stop_reading_error(line, line_number);
+  }
+  return *su::keyword_whole_number(word);
+}
+
 // A matrix line of the block holds its values from column 10 on; columns 1
 // to 9 may hold a label. A number that begins before column 10 and runs on
 // into it (-1 written one column to the left), or a number standing wholly
@@ -127,22 +152,32 @@ bool values_stand_from_column_10(std::string_view line) {
 void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, bool full) {
   const std::string& header = lines[zero_based(keyword_line)];
   const std::string counts = from_column(header, 14);
-  int ops = 0;
-  int irreps = 0;
-  {
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(counts, ops, irreps) != 0) stop_reading_error(header, keyword_line);
+  // The counts of operators and irreps, then one dimension per irrep: whole
+  // numbers, exactly as many as the counts announce.
+  const std::vector<std::string> count_words = su::keyword_value_words(counts);
+  constexpr std::string_view header_takes =
+      "the number of operators, the number of irreps and the dimension of each irrep";
+  if (count_words.size() < 2) {
+    console_line(" => The line takes " + std::string(header_takes) + ": it holds " +
+                 std::to_string(count_words.size()) + " values");
+    stop_reading_error(header, keyword_line);
   }
+  const int ops = whole_value(header, keyword_line, count_words[0], "number of operators");
+  const int irreps = whole_value(header, keyword_line, count_words[1], "number of irreps");
   if (ops < 1 || ops > max_ops) stop_at_limit("the block announces " + std::to_string(ops) + " operators:", max_ops,
                                               "operators are the limit (at least 1)");
   if (irreps < 1 || irreps > max_irreps)
     stop_at_limit("the block announces " + std::to_string(irreps) + " irreps:", max_irreps,
                   "irreps are the limit (at least 1)");
-  std::vector<int> dims(static_cast<std::size_t>(irreps));
-  {
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(counts, ops, irreps, dims) != 0) stop_reading_error(header, keyword_line);
+  if (count_words.size() != static_cast<std::size_t>(irreps) + 2) {
+    console_line(" => The line takes " + std::string(header_takes) + ": it announces " + std::to_string(irreps) +
+                 " irreps and holds " + std::to_string(count_words.size() - 2) + " dimensions");
+    stop_reading_error(header, keyword_line);
   }
+  std::vector<int> dims(static_cast<std::size_t>(irreps));
+  for (int nu = 1; nu <= irreps; ++nu)
+    dims[zero_based(nu)] = whole_value(header, keyword_line, count_words[static_cast<std::size_t>(nu + 1)],
+                                       "dimension of irrep " + std::to_string(nu));
   for (int d : dims)
     if (d == 0 || std::abs(d) > max_irrep_dim)
       stop_at_limit("the block announces an irrep of dimension " + std::to_string(d) + ":", max_irrep_dim,
@@ -168,13 +203,15 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
       console_line(" => The values of a matrix line stand from column 10 on; this one has a number in columns 1 to 9:");
       stop_reading_error(line, i);
     }
-    std::vector<float> values(static_cast<std::size_t>(d * d));
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(from_column(line, 10), values) != 0) stop_reading_error(line, i);
-    for (float v : values)
-      if (!std::isfinite(v)) stop_reading_error(line, i);
+    // A matrix line holds its d x d elements and nothing more: a value too
+    // many tells a line of another irrep or a matrix typed wrong.
+    const auto elements = static_cast<std::size_t>(d * d);
+    const std::vector<double> values =
+        line_values(line, i, from_column(line, 10), elements, elements,
+                    "the " + std::to_string(elements) + " elements of a " + std::to_string(d) + " x " +
+                        std::to_string(d) + " matrix from column 10 on");
     for (int a = 1; a <= d; ++a)
-      for (int b = 1; b <= d; ++b) store(a, b, values[zero_based((a - 1) * d + b)]);
+      for (int b = 1; b <= d; ++b) store(a, b, static_cast<float>(values[zero_based((a - 1) * d + b)]));
   };
   for (int g = 1; g <= n_ops; ++g) {
     op_label(g) = fio::fmt("(a,i2,a)", "SYMM_K(", g, ")");
@@ -204,27 +241,33 @@ void read_irreps_block(const std::vector<std::string>& lines, int keyword_line, 
 // ------------------------------------------------------------------ KVEC
 constexpr float max_k_component = 100.0f;
 
-// What a line holds after its first count values, blanks or commas between
-// them, without the blanks around it.
-std::string_view text_after_values(std::string_view text, int count) {
-  std::size_t at = 0;
-  for (int v = 0; v < count; ++v) {
-    at = text.find_first_not_of(" ,", at);
-    if (at == std::string_view::npos) return {};
-    at = text.find_first_of(" ,", at);
-    if (at == std::string_view::npos) return {};
-  }
-  const std::size_t first = text.find_first_not_of(" ,", at);
-  return first == std::string_view::npos ? std::string_view() : trimmed(text.substr(first));
-}
-
 void read_kvec(const std::vector<std::string>& lines, int line_number) {
   const std::string& line = lines[zero_based(line_number)];
-  Vec3f k{};
-  {
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(from_column(line, 6), k[0], k[1], k[2]) != 0) stop_reading_error(line, line_number);
+  // Three numbers or fractions, then at most a text, the label of the point:
+  // a fourth value is one too many, not a label.
+  const std::vector<std::string> words = su::keyword_value_words(from_column(line, 6));
+  constexpr std::string_view takes = "three numbers or fractions (the propagation vector) and, when given, a label";
+  if (words.size() < 3) {
+    console_line(" => The line takes " + std::string(takes) + ": it holds " + std::to_string(words.size()) +
+                 " values");
+    stop_reading_error(line, line_number);
   }
+  Vec3f k{};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::optional<double> value = su::keyword_number_or_fraction(words[c]);
+    if (!value) {
+      console_line(" => The line takes " + std::string(takes) + ": '" + su::printable_excerpt(words[c]) +
+                   "' is not a number");
+      stop_reading_error(line, line_number);
+    }
+    k[c] = static_cast<float>(*value);
+  }
+  for (std::size_t w = 3; w < words.size(); ++w)
+    if (su::keyword_number_or_fraction(words[w])) {
+      console_line(" => The line takes " + std::string(takes) + ": it holds a value too many, " +
+                   su::printable_excerpt(words[w]));
+      stop_reading_error(line, line_number);
+    }
   for (float& c : k) {
     if (!std::isfinite(c)) stop_reading_error(line, line_number);
     // A component of 100 or more is no point of a Brillouin zone one would
@@ -239,7 +282,7 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
   // The label is the last two characters of the line when a text follows the
   // three numbers; a line that ends with its third number names no point.
   const std::string_view used = trimmed(line);
-  bz_label = text_after_values(from_column(line, 6), 3).empty()
+  bz_label = words.size() == 3
                  ? std::string()
                  : std::string(used.substr(used.size() >= 2 ? used.size() - 2 : 0));
   fio::write_formatted(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
@@ -317,15 +360,9 @@ void read_atom(const std::string& line, int line_number, Reader_State& state) {
   std::string label;
   std::string rest = label_and_rest(line, label);
   su::cutst(rest);  // the species
-  std::array<float, 30> values{};
-  std::array<int, 30> ints{};
-  int count = 0;
-  su::getnum(rest, values, ints, count);
-  su::init_err_string();
-  if (count < 3) stop_reading_error(line, line_number);
-  Vec3f x{values[0], values[1], values[2]};
-  for (float c : x)
-    if (!std::isfinite(c)) stop_reading_error(line, line_number);
+  const std::vector<double> values =
+      line_values(line, line_number, rest, 3, 3, "a label, a species and three coordinates (numbers or fractions)", true);
+  Vec3f x{static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])};
   if (!state.keep_images) x = mg::modulo_lat(x);
 
   std::vector<int> sub_ops;
@@ -373,11 +410,13 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
   if (s == 0) return;
   std::string label;
   const std::string rest = label_and_rest(line, label);
-  int n = 0;
-  {
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(rest, n) != 0) stop_reading_error(line, line_number);
+  const std::vector<std::string> count_words = su::keyword_value_words(rest);
+  if (count_words.size() != 1) {
+    console_line(" => The line takes a label and the number of positions of the site: it holds " +
+                 std::to_string(count_words.size()) + " values after the label");
+    stop_reading_error(line, line_number);
   }
+  const int n = whole_value(line, line_number, count_words[0], "number of positions");
   if (n < 1 || n > max_site_atoms)
     stop_at_limit("the SUBL line " + std::to_string(line_number) + " announces " + std::to_string(n) + " positions:",
                   max_site_atoms, "positions are the limit of a site (at least 1)");
@@ -388,12 +427,14 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
     site_atom_name(j, s) = std::string(trimmed(label)) + "_" + atom_number_text(j);
     if (!read_ok) continue;
     const int i = line_number + j;
-    Vec3f p{};
-    fio::Runtime_Error_Kept kept;
-    read_ok = i <= static_cast<int>(lines.size()) &&
-              fio::read_list(from_column(lines[zero_based(i)], 5), p[0], p[1], p[2]) == 0 &&
-              std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-    if (read_ok) site_atom_pos(j, s) = p;
+    // Three coordinates from column 5, read whole (fractions allowed).
+    const su::Keyword_Numbers p = i <= static_cast<int>(lines.size())
+                                      ? su::read_keyword_numbers(from_column(lines[zero_based(i)], 5), 3, 3, true)
+                                      : su::Keyword_Numbers{{}, "no line"};
+    read_ok = p.read();
+    if (read_ok)
+      site_atom_pos(j, s) = {static_cast<float>(p.values[0]), static_cast<float>(p.values[1]),
+                             static_cast<float>(p.values[2])};
   }
   if (!read_ok) {
     listing("  ERROR! -> exception occurred when reading sublattice positions ");
@@ -643,15 +684,16 @@ int product_operator(int g, int h, Vec3f& lattice_vector) {
   return 0;
 }
 
-// Largest modulus of the elements of D(g) D(h) - exp(-2 pi i k.n) D(p), where
-// the product g h is operator p with the lattice translation n: the matrices
-// carry the phase of their translation, so that a lattice translation n
-// multiplies them by exp(-2 pi i k.n).
+// Largest modulus of the elements of D(g) D(h) - exp(+2 pi i k.n) D(p), where
+// the product g h is operator p with the lattice translation n: a pure
+// lattice translation t acts as exp(+2 pi i k.t), the convention in which the
+// irreps are constructed, so that {1|n} p is represented by exp(+2 pi i k.n)
+// D(p).
 double product_misfit(int nu, int g, int h, int p, const Vec3f& n) {
   constexpr double two_pi = 6.283185307179586;
   const int d = irrep_dim(nu);
   const Matrix dg = irrep_matrix(nu, g), dh = irrep_matrix(nu, h), dp = irrep_matrix(nu, p);
-  const Complex phase = std::polar(1.0, -two_pi * (static_cast<double>(kvec[0]) * n[0] +
+  const Complex phase = std::polar(1.0, two_pi * (static_cast<double>(kvec[0]) * n[0] +
                                                    static_cast<double>(kvec[1]) * n[1] +
                                                    static_cast<double>(kvec[2]) * n[2]));
   double worst = 0.0;

@@ -31,7 +31,8 @@ struct Box_Message {
 // Widths of the input fields; longer texts are cut to them.
 inline constexpr std::size_t symbol_width = 40;
 inline constexpr std::size_t generators_width = 512;
-inline constexpr std::size_t generator_width = 60;
+// A generator of a setting may have a coefficient before every letter.
+inline constexpr std::size_t generator_width = 80;
 inline constexpr std::size_t max_generators = 10;
 inline constexpr std::size_t setting_width = 90;
 inline constexpr std::size_t cell_field_width = 40;

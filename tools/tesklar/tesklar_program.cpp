@@ -85,14 +85,35 @@ std::array<float, N> numbers_of_line(const std::string& line, std::string_view k
   return v;
 }
 
+// Whether a line reads as an atom line of a molecule block: a label, a
+// species that is no number, and three to eight numbers.
+bool reads_as_atom_line(const std::string& line) {
+  const std::vector<std::string> words = su::keyword_value_words(line);
+  if (words.size() < 5 || words.size() > 10 || su::keyword_number(words[0]) || su::keyword_number(words[1]))
+    return false;
+  for (std::size_t k = 2; k < words.size(); ++k)
+    if (!su::keyword_number(words[k])) return false;
+  return true;
+}
+
 // The frame line of molecule n, when the lines after its block hold one: the
 // scan stops at the frame, at the next molecule block (left for the reader)
-// or at the end of the file.
+// or at the end of the file. An atom line right after the block is an atom
+// its count leaves out: the block holds exactly the atoms it declares.
 void read_frame(int n) {
   std::string record;
+  bool first_data_line = true;
   while (fio::read_record(Input_Unit, record) == 0) {
     const std::string line = scanned_line(record);
     const std::string lower = su::l_case(line);
+    if (first_data_line && !trimmed(line).empty() && line[0] != '!') {
+      first_data_line = false;
+      if (reads_as_atom_line(line))
+        throw Input_Fault{" => The molecule block of " + std::string(trimmed(at1(Molecules, n).mol_name)) +
+                          " declares " + std::to_string(at1(Molecules, n).n_atoms) + " atoms, but the line after them" +
+                          place_in_input(fio::record_number(Input_Unit)) + " is one more atom: " +
+                          std::string(trimmed(line))};
+    }
     if (begins_with(lower, "xyz_frame")) {
       const std::array<float, 9> v = numbers_of_line<9>(line, "XYZ_FRAME",
                                                         "nine numbers (the points P1, P2 and P3 of the frame, "
@@ -315,7 +336,9 @@ void Close_Files() {
   fio::init_err_fortran_io();
 }
 
-int Tesklar_Main(const std::vector<std::string>& args) {
+namespace {
+
+int run_tesklar(const std::vector<std::string>& args, bool& input_read) {
   Get_File_Names(args);
   if (Arg_Error) return interrupted(no_molecule_text);
   // Creating the output would empty the input before it is read.
@@ -324,6 +347,7 @@ int Tesklar_Main(const std::vector<std::string>& args) {
                                         " would replace the input file ... program interrupted!");
     return 1;
   }
+  input_read = tlvr::system_helpers::input_file_state(Input_File) == tlvr::system_helpers::Input_File_State::readable;
   if (!Read_Molecule_Frame()) {
     Close_Files();
     return 1;
@@ -348,6 +372,18 @@ int Tesklar_Main(const std::vector<std::string>& args) {
   fio::write_record(console_unit, " => Program finished ... see output file: " + std::string(trimmed(Output_File)));
   Close_Files();
   return 0;
+}
+
+}  // namespace
+
+int Tesklar_Main(const std::vector<std::string>& args) {
+  bool input_read = false;
+  const int status = run_tesklar(args, input_read);
+  // A run refused on its input leaves no blocks of an earlier run under the
+  // output's name, as if they were this input's; a run that read no input
+  // (no file named, none found) leaves the folder as it was.
+  if (status != 0 && input_read) tlvr::system_helpers::remove_earlier_results({Output_File});
+  return status;
 }
 
 }  // namespace tesklar

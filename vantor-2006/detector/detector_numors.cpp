@@ -148,4 +148,36 @@ std::optional<Numor_Listing> List_Numor_Directory(const std::string& directory) 
   return out;
 }
 
+std::vector<std::string> Missing_Numors_Text(const std::vector<int>& numbers, int first, int last,
+                                             const std::string& directory) {
+  std::vector<int> present;
+  for (const int n : numbers)
+    if (n >= 1 && n >= first && n <= last) present.push_back(n);
+  std::sort(present.begin(), present.end());
+  present.erase(std::unique(present.begin(), present.end()), present.end());
+  // The runs of numbers between those present, from first to last.
+  std::vector<std::array<long long, 2>> runs;
+  long long next = std::max(first, 1);
+  for (const int n : present) {
+    if (n > next) runs.push_back({next, static_cast<long long>(n) - 1});
+    next = static_cast<long long>(n) + 1;
+  }
+  if (next <= last) runs.push_back({next, last});
+  std::vector<std::string> lines;
+  long long more = 0;
+  for (const auto& [a, b] : runs) {
+    if (lines.size() + 1 >= max_missing_lines && runs.size() > max_missing_lines) {
+      more += b - a + 1;
+      continue;
+    }
+    lines.push_back(a == b ? " Numor " + std::to_string(a) + " is not in the data directory " + directory
+                           : " Numors " + std::to_string(a) + " to " + std::to_string(b) +
+                                 " are not in the data directory " + directory);
+  }
+  if (more > 0)
+    lines.push_back(" " + std::to_string(more) + (more == 1 ? " more numor of the range is" : " more numors of the range are") +
+                    " not in it");
+  return lines;
+}
+
 }  // namespace vantor2006::detector

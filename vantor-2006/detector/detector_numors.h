@@ -84,5 +84,13 @@ struct Numor_Listing {
 };
 // Nothing for a directory that cannot be listed.
 std::optional<Numor_Listing> List_Numor_Directory(const std::string& directory);
+// The numors of a read range first..last that no file of the listing's
+// numbers holds, said as the Read says a damaged numor: one line per run of
+// them (" Numor 1502 is not in the data directory <dir>", " Numors 1502 to
+// 1519 are ..."), at most max_missing_lines, the rest counted on a last
+// line. None when every numor of the range is there.
+inline constexpr std::size_t max_missing_lines = 20;
+std::vector<std::string> Missing_Numors_Text(const std::vector<int>& numbers, int first, int last,
+                                             const std::string& directory);
 
 }  // namespace vantor2006::detector

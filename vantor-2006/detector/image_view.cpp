@@ -39,6 +39,21 @@ void enable(const std::vector<int>& fields, bool on) {
   for (const int f : fields) gk::WDialogFieldState(f, on ? gk::FieldEnabled : gk::FieldDisabled);
 }
 
+// The numor buttons by the loaded numors about the current one: first and
+// previous while one is loaded before it, next and last while one is
+// loaded after it (a range of one numor greys all four).
+void enable_numor_steps() {
+  const auto& d = Detector2D;
+  bool before = false, after = false;
+  for (int i = 0; i < d.n_numors && i < static_cast<int>(d.Detector_Scans.size()); ++i) {
+    const int n = d.Detector_Scans[static_cast<std::size_t>(i)].numor;
+    before = before || n < d.numor_current;
+    after = after || n > d.numor_current;
+  }
+  enable({2023, 2017}, before);
+  enable({2019, 2021}, after);
+}
+
 
 void read_numors() {
   auto& d = Detector2D;
@@ -89,10 +104,16 @@ void read_numors() {
         nd::err_numor = false;
       }
     }
-    if (!damaged.empty()) {
-      std::string said;
-      for (const std::string& m : damaged) said += (said.empty() ? "" : "\n") + m;
-      tlvr::message_boxes::show_info_box(said);
+    std::vector<std::string> said = damaged;
+    if (d.listing) {
+      const std::vector<std::string> missing =
+          det::Missing_Numors_Text(d.listing->numbers, d.numor_ini, d.numor_fin, dir);
+      said.insert(said.end(), missing.begin(), missing.end());
+    }
+    if (!said.empty()) {
+      std::string text;
+      for (const std::string& m : said) text += (text.empty() ? "" : "\n") + m;
+      tlvr::message_boxes::show_info_box(text);
     }
     // The Read failed when it read no numor of those it tried.
     if (!damaged.empty() && (kv5 || k == 0)) nd::err_numor = true;
@@ -121,7 +142,7 @@ void read_numors() {
   gk::WMenuToolbar(toolbar_detector, gk::ToolbarDrawingPane);
   d.frame_current = det::Frame_Of_Largest_Count(*current_numor());
   gk::WDialogPutInteger(field_display_numor, d.numor_current);
-  enable({2023, 2017}, false);
+  enable_numor_steps();
   gk::WDialogPutInteger(field_display_frame, d.frame_current);
   enable({combo_view_kind, button_projection, button_read_ub}, true);
   Reset_Detector_Toolbar();
@@ -202,8 +223,6 @@ void step_numor(int button) {
         d.numor_current = (button == 2023 ? d.Detector_Scans.front() : d.Detector_Scans.back()).numor;
         lookup();
       }
-      enable({2023, 2017}, button != 2023);
-      enable({2019, 2021}, button == 2023);
       break;
     }
     case 2017:
@@ -216,13 +235,11 @@ void step_numor(int button) {
         found = d.numor_index >= 1;
       }
       if (!found) not_found();
-      const bool at_first = d.numor_current <= d.numor_ini, at_last = d.numor_current >= d.numor_fin;
-      enable({2023, 2017}, !at_first);
-      enable({2019, 2021}, !at_last);
       break;
     }
     default: return;
   }
+  enable_numor_steps();
   if (const nd::Crystal_Scan_Type* r = current_numor()) d.frame_current = det::Frame_Of_Largest_Count(*r);
   Show_Frame_Angles();
   Show_Numor_Info();

@@ -145,6 +145,9 @@ void read_one(const std::string& dir, const std::string& name, int format) {
     std::string note;
     if (pp::Err_Patterns && pp::Err_Patterns_Points_Kept)
       note = name + ": " + left_adjusted(pp::Err_Patterns_Message);
+    // What the reader took in place of a value of the file (a sigma of 0)
+    // is said there too.
+    const std::string taken = pp::Err_Patterns ? std::string() : pp::Patterns_Note;
     std::string refusal;
     if (pp::Err_Patterns && note.empty())
       refusal = line_joined("ERROR in file: " + name, std::string(trimmed(pp::Err_Patterns_Message)));
@@ -158,9 +161,9 @@ void read_one(const std::string& dir, const std::string& name, int format) {
     const std::string kind = kind_of_pattern(slot);
     if (!accept_profile(slot, name, dir, kind, keyword, true, path)) return;
     if (kind == "RIETV") Plot_State.ProfileShowCalc[static_cast<std::size_t>(slot - 1)] = true;
-    if (!note.empty()) {
+    if (!note.empty() || !taken.empty()) {
       gk::WindowSelect(gk::MainWindow);
-      gk::WindowOutStatusBar(1, note);
+      gk::WindowOutStatusBar(1, note.empty() ? name + ": " + taken : note);
     }
     return;
   }
@@ -326,9 +329,15 @@ void Load_Buffer_File(std::string_view name_in) {
       nperfiles = before;
       break;
     }
+    // What the reader took in place of a value of the file (a sigma of 0),
+    // said in the status bar as for a file opened alone.
+    const std::string taken = pp::Patterns_Note;
     Order_Profile_Points(Profile_Pattern(slot));
     pp::Trim_Powder_Pattern(Profile_Pattern(slot), "DATAS");
-    accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path);
+    if (accept_profile(slot, entry_name, entry_dir, "DATA", keyword, false, path) && !taken.empty()) {
+      gk::WindowSelect(gk::MainWindow);
+      gk::WindowOutStatusBar(1, entry_name + ": " + taken);
+    }
   }
   Uniform_Profiles = before == 0 && nperfiles >= 2;
 }

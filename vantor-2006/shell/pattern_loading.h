@@ -31,9 +31,9 @@ inline std::string Buffer_Title;
 // The extensions (lower case) of the pattern files the chooser of
 // Open_Pattern_Files lists and the command line opens; GSAS files under each
 // extension they are written with.
-inline constexpr std::array<std::string_view, 20> pattern_file_extensions{
-    "dat", "xy",  "xys", "xye",  "uxd", "sub", "udf", "csv", "xrdml", "bac",
-    "gsa", "gss", "fxye", "fxy", "gsas", "gda", "xra", "cwn", "raw",  "sim"};
+inline constexpr std::array<std::string_view, 21> pattern_file_extensions{
+    "dat", "xy",  "xys", "xye",  "uxd",  "sub", "udf", "csv", "jcp", "xrdml", "bac",
+    "gsa", "gss", "fxye", "fxy", "gsas", "gda", "xra", "cwn", "raw", "sim"};
 
 // Blank: the multi-file chooser. Otherwise one path, or a directory, a NUL
 // and NUL-separated names, as the chooser returns them.

@@ -253,6 +253,20 @@ std::string wide_value_text(float value) {
   return adjustl(fio::list_record(value));
 }
 
+std::string wide_value_text(double value) {
+  if (!std::isfinite(value)) return adjustl(fio::list_record(value));
+  if (std::fabs(value) < 1.0e15 && std::fabs(value - std::round(value)) <= 1.0e-6)
+    return std::to_string(std::llround(value));
+  for (int digits = 1; digits <= 15; ++digits) {
+    std::array<char, 40> text{};
+    std::snprintf(text.data(), text.size(), "%.*E", digits - 1, value);
+    if (std::fabs(std::strtod(text.data(), nullptr) - value) <= 1.0e-14 * std::fabs(value)) return text.data();
+  }
+  std::array<char, 40> text{};
+  std::snprintf(text.data(), text.size(), "%.16E", value);
+  return text.data();
+}
+
 std::string transf_variable_text_formate(float value) {
   // Beyond 32-bit integers the integer form would hold the largest of them.
   if (std::fabs(value) >= 2147483648.0f) return wide_value_text(value);

@@ -80,6 +80,11 @@ std::string transf_variable_text_formate(float value);
 // that reads back as it: the digits of a whole value below 10^15, else the
 // exponent form of the fewest digits that read back ("1.5E+16").
 std::string wide_value_text(float value);
+// The same for a value computed in double (a graduation): the digits of a
+// whole value below 10^15, else the exponent form of the fewest digits (of
+// at most 15) that read as it to the 15 digits a double holds, so that
+// 3 x 1e37 is "3E+37".
+std::string wide_value_text(double value);
 std::string chaine_caractere(float value);
 
 // ---- lines, errors, ranges

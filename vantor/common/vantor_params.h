@@ -521,11 +521,13 @@ struct Vantor_Params {
   bool X_line_down = true, X_line_up = true, Y_line_left = true, Y_line_right = true;
   float zoom_Xmin = 1.0e9f, zoom_Xmax = -1.0e9f, zoom_Ymin = 1.0e9f, zoom_Ymax = -1.0e9f, user_zoom_xmin = 1.0e9f,
         user_zoom_xmax = -1.0e9f, user_zoom_ymin = 1.0e9f, user_zoom_ymax = -1.0e9f, delta_x = -1, delta_y = -1,
-        X_range = -1, Y_range = -1, borne_inf_x = 0, borne_sup_x = 0, borne_inf_y = 0, borne_sup_y = 0, first_X = 0,
-        first_y = 0, last_X = 0, last_y = 0;
+        X_range = -1, Y_range = -1, first_X = 0, first_y = 0, last_X = 0, last_y = 0;
+  // The graduations: the first and last and the step of each axis, in
+  // double, so that a label of 9e9 or 3e37 reads as the graduation it marks.
+  double borne_inf_x = 0, borne_sup_x = 0, borne_inf_y = 0, borne_sup_y = 0, div_x = 0, div_y = 0;
   bool auto_Xmin = true, auto_Xmax = true, auto_Ymin = true, auto_Ymax = true, auto_first_grad_X = true,
        auto_last_grad_X = true, auto_first_grad_Y = true, auto_last_grad_Y = true;
-  float first_grad_X = 0, first_grad_Y = 0, last_grad_X = 0, last_grad_Y = 0, div_x = 0, div_y = 0, coef_gr_X = 0,
+  float first_grad_X = 0, first_grad_Y = 0, last_grad_X = 0, last_grad_Y = 0, coef_gr_X = 0,
         coef_gr_Y = 0, coef_gr_X_PS = 0, coef_gr_Y_PS = 0, coef_gr_X_HP = 0, coef_gr_Y_HP = 0, pixel_X = 0,
         pixel_Y = 0, pixel_X_text = 0;
   bool modif_curseur = false, powder_toolbar_enabled = false, hkl_buttons = false, PRF_buttons = false,

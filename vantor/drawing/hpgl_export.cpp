@@ -97,8 +97,8 @@ void trace_cadre_hp(Hp_File& f) {
   const int nx = std::clamp(v.grad_X.nb, 0, 1000), ny = std::clamp(v.grad_Y.nb, 0, 1000);
   const bool auto_x = v.auto_first_grad_X && v.auto_last_grad_X;
   const bool auto_y = v.auto_first_grad_Y && v.auto_last_grad_Y;
-  auto x_value = [&](int i) { return v.borne_inf_x + static_cast<float>(i) * v.div_x; };
-  auto y_value = [&](int i) { return v.borne_inf_y + static_cast<float>(i) * v.div_y; };
+  auto x_value = [&](int i) { return v.borne_inf_x + static_cast<double>(i) * v.div_x; };
+  auto y_value = [&](int i) { return v.borne_inf_y + static_cast<double>(i) * v.div_y; };
   auto x_at = [&](int i) {
     return graduation_position(i, auto_x, x_value(i), v.zoom_Xmin, exports::x_range(), v.Largeur_cadre_HP, nx);
   };

@@ -329,11 +329,11 @@ void trace_cadre_ps(Ps_File& f) {
   const bool auto_x = v.auto_first_grad_X && v.auto_last_grad_X;
   const bool auto_y = v.auto_first_grad_Y && v.auto_last_grad_Y;
   auto x_at = [&](int i) {
-    return graduation_position(i, auto_x, v.borne_inf_x + static_cast<float>(i) * v.div_x, v.zoom_Xmin,
+    return graduation_position(i, auto_x, v.borne_inf_x + static_cast<double>(i) * v.div_x, v.zoom_Xmin,
                                exports::x_range(), w, nx);
   };
   auto y_at = [&](int j) {
-    return graduation_position(j, auto_y, v.borne_inf_y + static_cast<float>(j) * v.div_y, v.zoom_Ymin,
+    return graduation_position(j, auto_y, v.borne_inf_y + static_cast<double>(j) * v.div_y, v.zoom_Ymin,
                                exports::y_range(), v.Hauteur_cadre_ps, ny);
   };
   // X graduations.
@@ -351,7 +351,7 @@ void trace_cadre_ps(Ps_File& f) {
     }
     f.line("stroke");
     if (v.grad_X.write) {
-      const std::string label = graduation_label(v.borne_inf_x + static_cast<float>(i) * v.div_x, decimals_x);
+      const std::string label = graduation_label(v.borne_inf_x + static_cast<double>(i) * v.div_x, decimals_x);
       f.move(x - 10.0f * static_cast<float>(trimmed(label).size()) * 0.5f, v.Y1PS - 20.0f);
       f.colour(v.grad_X.color);
       if (i == 0) f.kit_font(v.grad_X.font);
@@ -386,7 +386,7 @@ void trace_cadre_ps(Ps_File& f) {
       f.move(v.X1PS, y), f.to(v.X2PS, y);
     }
     f.line("stroke");
-    const float value = v.borne_inf_y + static_cast<float>(j) * v.div_y;
+    const double value = v.borne_inf_y + static_cast<double>(j) * v.div_y;
     if (v.grad_Y.write && (value >= 0.0f || v.write_neg_grad)) {
       const std::string label = trimmed(graduation_label(value, decimals_y));
       float xl = label == "0" ? v.X1PS - 1.5f * p : v.X1PS - 10.0f - 0.5f * static_cast<float>(label.size()) * p;

@@ -714,23 +714,24 @@ namespace {
 
 // A range that cannot be graduated (empty, reversed or not finite) is opened
 // as the display range check opens one.
-void openable(float& lo, float& hi) {
-  if (!finite(lo) || !finite(hi)) lo = 0.0f, hi = 1.0f;
+void openable(double& lo, double& hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0.0, hi = 1.0;
   if (hi < lo) std::swap(lo, hi);
-  if (std::fabs(hi - lo) < 1.0e-4f) {
-    if (lo > -1.0e-4f && hi < 1.0e-4f) lo -= 1.0f, hi += 1.0f;
-    else if (lo < 0.0f) lo *= 1.05f, hi *= 0.95f;
-    else lo *= 0.95f, hi *= 1.05f;
+  if (std::fabs(hi - lo) < 1.0e-4) {
+    if (lo > -1.0e-4 && hi < 1.0e-4) lo -= 1.0, hi += 1.0;
+    else if (lo < 0.0) lo *= 1.05, hi *= 0.95;
+    else lo *= 0.95, hi *= 1.05;
   }
-  if (!(hi > lo)) hi = lo + 1.0f;
+  if (!(hi > lo)) hi = lo + 1.0;
 }
 
-void axis_graduations(bool automatic, bool auto_first, bool auto_last, float zoom_min, float zoom_max,
-                      float& first_grad, float& last_grad, Grad_Record& grad, float& div, float& borne_inf,
-                      float& borne_sup, float& first, float& last) {
+void axis_graduations(bool automatic, bool auto_first, bool auto_last, float zoom_min_in, float zoom_max_in,
+                      float& first_grad, float& last_grad, Grad_Record& grad, double& div, double& borne_inf,
+                      double& borne_sup, float& first, float& last) {
+  double zoom_min = zoom_min_in, zoom_max = zoom_max_in;
   openable(zoom_min, zoom_max);
   if (automatic && auto_first && auto_last) {
-    float lo = zoom_min, hi = zoom_max, step = 0.0f, f = 0.0f, l = 0.0f;
+    double lo = zoom_min, hi = zoom_max, step = 0.0, f = 0.0, l = 0.0;
     int n = 0;
     graduations_automatiques(lo, hi, step, n, f, l);
     div = step, grad.nb = n, borne_inf = f, borne_sup = l;
@@ -738,21 +739,22 @@ void axis_graduations(bool automatic, bool auto_first, bool auto_last, float zoo
     // An automatic number of intervals with a fixed first or last graduation
     // (only a plot file makes it): 5 fixed intervals, as the zoom dialog
     // sets them.
-    float lo = zoom_min, hi = zoom_max, step = 0.0f, f = auto_first ? zoom_min : first_grad, l = 0.0f;
+    double lo = zoom_min, hi = zoom_max, step = 0.0, f = auto_first ? zoom_min : first_grad, l = 0.0;
     int n = 0;
     new_graduations_automatiques(lo, hi, step, n, f, l);
-    const float a = auto_first ? zoom_min : first_grad, b = auto_last ? zoom_max : last_grad;
+    const double a = auto_first ? zoom_min : first_grad, b = auto_last ? zoom_max : last_grad;
     grad.nb = 5;
-    div = (b - a) / 5.0f, borne_inf = a, borne_sup = b;
+    div = (b - a) / 5.0, borne_inf = a, borne_sup = b;
   } else {
     if (grad.nb < 1) grad.nb = 1;
-    const float a = auto_first ? zoom_min : first_grad, b = auto_last ? zoom_max : last_grad;
-    div = (b - a) / static_cast<float>(grad.nb);
+    const double a = auto_first ? zoom_min : first_grad, b = auto_last ? zoom_max : last_grad;
+    div = (b - a) / static_cast<double>(grad.nb);
     borne_inf = a, borne_sup = b;
   }
-  first = auto_first ? borne_inf : zoom_min;
-  last = auto_last ? borne_sup : zoom_max;
-  if (!(last > first) || !finite(last - first)) first = zoom_min, last = zoom_max;
+  first = static_cast<float>(auto_first ? borne_inf : zoom_min);
+  last = static_cast<float>(auto_last ? borne_sup : zoom_max);
+  if (!(last > first) || !finite(last - first))
+    first = static_cast<float>(zoom_min), last = static_cast<float>(zoom_max);
 }
 
 }  // namespace
@@ -769,80 +771,82 @@ void new_graduations() {
   v.coef_gr_Y = v.cadre.hauteur / (v.last_y - v.first_y);
 }
 
-void graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last) {
+void graduations_automatiques(double& xmin, double& xmax, double& step, int& n, double& first, double& last) {
   openable(xmin, xmax);
-  auto exponent = [&] { return static_cast<int>(std::lround(std::log10((xmax - xmin) * 0.1f))); };
-  float step0 = (xmax - xmin) * 0.1f;
+  auto exponent = [&] { return static_cast<int>(std::lround(std::log10((xmax - xmin) * 0.1))); };
+  double step0 = (xmax - xmin) * 0.1;
   int e = exponent();
   int k = 0;
   // Each pass multiplies the range by 10 and raises the exponent by one, so
   // the loop ends after at most a few dozen passes for any finite range.
   while (e < 1 && k < 60) {
     ++k;
-    xmin *= 10.0f;
-    xmax *= 10.0f;
-    step0 = (xmax - xmin) * 0.1f;
+    xmin *= 10.0;
+    xmax *= 10.0;
+    step0 = (xmax - xmin) * 0.1;
     e = exponent();
   }
-  const float p = std::pow(10.0f, static_cast<float>(e));
-  const float q = step0 / p;
+  const double p = std::pow(10.0, static_cast<double>(e));
+  const double q = step0 / p;
   int m = static_cast<int>(q);
-  if (std::fabs(static_cast<float>(m) - q) > vp.eps) ++m;
-  step = static_cast<float>(m) * p;
+  if (std::fabs(static_cast<double>(m) - q) > vp.eps) ++m;
+  step = static_cast<double>(m) * p;
   first = p * std::floor(xmin / p);
   n = 0;
-  while (first + static_cast<float>(n) * step < xmax && n < 1000) ++n;
-  last = first + static_cast<float>(n) * step;
+  // A graduation within a billionth of a step of xmax reaches it (a power
+  // of ten is no exact double: 3 x 1e37 x 10 falls a hair short of 3e38).
+  while (first + static_cast<double>(n) * step < xmax - 1.0e-9 * step && n < 1000) ++n;
+  last = first + static_cast<double>(n) * step;
   if (k > 0) {
-    const float scale = std::pow(10.0f, static_cast<float>(k));
+    const double scale = std::pow(10.0, static_cast<double>(k));
     xmin /= scale, xmax /= scale, step /= scale, first /= scale, last /= scale;
   }
 }
 
-void new_graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last) {
+void new_graduations_automatiques(double& xmin, double& xmax, double& step, int& n, double& first, double& last) {
   openable(xmin, xmax);
-  auto exponent = [&] { return static_cast<int>(std::trunc(std::log10((xmax - xmin) * 0.1f))); };
-  float step0 = (xmax - xmin) * 0.1f;
+  auto exponent = [&] { return static_cast<int>(std::trunc(std::log10((xmax - xmin) * 0.1))); };
+  double step0 = (xmax - xmin) * 0.1;
   int e = exponent();
   int k = 0;
   while (e < 1 && k < 60) {
     ++k;
-    xmin *= 10.0f, xmax *= 10.0f, first *= 10.0f;
-    step0 = (xmax - xmin) * 0.1f;
+    xmin *= 10.0, xmax *= 10.0, first *= 10.0;
+    step0 = (xmax - xmin) * 0.1;
     e = exponent();
   }
-  const float p = std::pow(10.0f, static_cast<float>(e));
-  const float q = step0 / p;
+  const double p = std::pow(10.0, static_cast<double>(e));
+  const double q = step0 / p;
   int m = static_cast<int>(q);
-  if (std::fabs(static_cast<float>(m) - q) > vp.eps) ++m;
+  if (std::fabs(static_cast<double>(m) - q) > vp.eps) ++m;
   m = std::clamp(m, 1, 10);
-  step = static_cast<float>(m) * p;
+  step = static_cast<double>(m) * p;
   n = 0;
-  while (first + static_cast<float>(n) * step < xmax && n < 1000) ++n;
+  while (first + static_cast<double>(n) * step < xmax - 1.0e-9 * step && n < 1000) ++n;
   n = std::max(0, n - 2);
-  last = first + static_cast<float>(n) * step;
+  last = first + static_cast<double>(n) * step;
   if (k > 0) {
-    const float scale = std::pow(10.0f, static_cast<float>(k));
+    const double scale = std::pow(10.0, static_cast<double>(k));
     xmin /= scale, xmax /= scale, step /= scale, first /= scale, last /= scale;
   }
 }
 
-std::string graduation_label(float value, int decimals) {
-  const std::string descriptor = format_ecriture(value, decimals);
+std::string graduation_label(double value, int decimals) {
+  const std::string descriptor = format_ecriture(static_cast<float>(value), decimals);
   // A value beyond 32-bit integers, or too wide for the fixed form, is
   // labelled with a text that reads as it, never a wrapped integer or stars.
   if (descriptor[1] == 'I') {
-    if (std::fabs(value) >= 2147483648.0f) return wide_value_text(value);
+    if (std::fabs(value) >= 2147483648.0) return wide_value_text(value);
     return adjustl(tlvr::fortran_io::fmt(descriptor, static_cast<int>(std::lround(value))));
   }
   const std::string label = adjustl(tlvr::fortran_io::fmt(descriptor, value));
   return label.find('*') == std::string::npos ? label : wide_value_text(value);
 }
 
-int axis_decimals(float first, float step, int from, int n, int max_decimals) {
+int axis_decimals(double first, double step, int from, int n, int max_decimals) {
   int d = 0;
   for (int i = from; i <= n; ++i)
-    d = std::max(d, determ_format(first + static_cast<float>(i) * step, max_decimals));
+    d = std::max(d, determ_format(static_cast<float>(first + static_cast<double>(i) * step), max_decimals));
   return d;
 }
 
@@ -874,7 +878,7 @@ void new_trace_cadre(rw::Paint& s) {
       graduation_position(1, auto_x, v.borne_inf_x + v.div_x, v.zoom_Xmin, delta_x, c.largeur, nx) -
       graduation_position(0, auto_x, v.borne_inf_x, v.zoom_Xmin, delta_x, c.largeur, nx);
   for (int i = 0; i <= nx; ++i) {
-    const float value = v.borne_inf_x + static_cast<float>(i) * v.div_x;
+    const double value = v.borne_inf_x + static_cast<double>(i) * v.div_x;
     const float x = c.gauche + graduation_position(i, auto_x, value, v.zoom_Xmin, delta_x, c.largeur, nx);
     if (v.major_X_tics.thickness != 0) {
       rw::new_pen(s, v.frame_color, rw::PS_SOLID, pen_pixels(s, 0.001f * static_cast<float>(v.major_X_tics.thickness)));
@@ -911,7 +915,7 @@ void new_trace_cadre(rw::Paint& s) {
       graduation_position(1, auto_y, v.borne_inf_y + v.div_y, v.zoom_Ymin, delta_y, c.hauteur, ny) -
       graduation_position(0, auto_y, v.borne_inf_y, v.zoom_Ymin, delta_y, c.hauteur, ny);
   for (int i = 0; i <= ny; ++i) {
-    const float value = v.borne_inf_y + static_cast<float>(i) * v.div_y;
+    const double value = v.borne_inf_y + static_cast<double>(i) * v.div_y;
     const float y = c.bas - graduation_position(i, auto_y, value, v.zoom_Ymin, delta_y, c.hauteur, ny);
     if (v.grad_Y.write && (value >= 0.0f || v.write_neg_grad)) {
       const std::string label = graduation_label(value, dy);

@@ -62,15 +62,19 @@ void trace_ligne_verticale(rw::Paint& surface);
 
 // Frame, tics and graduations.
 void new_graduations();
-void graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last);
-void new_graduations_automatiques(float& xmin, float& xmax, float& step, int& n, float& first, float& last);
+// Both in double: the graduations are multiples of a power of ten, which
+// single precision would carry noise into (8999999488 for 9e9).
+void graduations_automatiques(double& xmin, double& xmax, double& step, int& n, double& first, double& last);
+void new_graduations_automatiques(double& xmin, double& xmax, double& step, int& n, double& first, double& last);
 void new_trace_cadre(rw::Paint& surface);
 void draw_extra_minor_tics(rw::Paint& surface, const std::string& axis, float spacing);
-// The label of a graduation value with the decimals of its axis.
-std::string graduation_label(float value, int decimals);
+// The label of a graduation value with the decimals of its axis: a value no
+// 32-bit integer or field of 16 columns holds is written in the fewest
+// digits (of at most 15) that read as it.
+std::string graduation_label(double value, int decimals);
 // The most decimals determ_format gives the graduation values first + i step,
 // i = from to n, at most max_decimals.
-int axis_decimals(float first, float step, int from, int n, int max_decimals);
+int axis_decimals(double first, double step, int from, int n, int max_decimals);
 // Where graduation i of the value lies from the frame's first edge, for a
 // frame `extent` long: i / nb of it when both ends are automatic, else by
 // the value's place in the zoom range.

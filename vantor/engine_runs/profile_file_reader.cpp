@@ -1532,7 +1532,7 @@ void lecture_rietveld_file() {
   Data_Channel& channel = data_channel();
   channel.close();
   if (!channel.open(name)) {
-    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message: ");
+    vp.info_box = message_box(opening_failure(name), "Vantor message: ");
     vp.Lecture_ok = false;
     return;
   }

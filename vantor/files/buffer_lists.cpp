@@ -55,9 +55,11 @@ bool first_name(const std::string& text, std::string& name) {
 }  // namespace
 
 void lecture_fichier_tampon() {
-  std::ifstream in(vp.current_file_name);
-  if (!in) {
-    vp.info_box = message_box("! ERROR OPENING THE " + trimmed(vp.current_file_name) + " FILE !", "Vantor message:");
+  // A pipe or a directory under the name is refused before it is opened.
+  std::ifstream in;
+  if (!unreadable_input(trimmed(vp.current_file_name))) in.open(vp.current_file_name);
+  if (!in.is_open()) {
+    vp.info_box = message_box(opening_failure(trimmed(vp.current_file_name)), "Vantor message:");
     vp.Lecture_ok = false;
     return;
   }

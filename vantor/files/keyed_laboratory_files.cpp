@@ -198,26 +198,26 @@ void data_panalytical_jcp() {
       const int n = k.points;
       if (n < 1) return void(erroneous_format());
       scan.resize(n);
-      // Lines of an X and five intensities at X, X + step, ... (F9.3,1X,5F11.3).
+      // Lines of an X and five intensities at X, X + step, ... (F9.3,1X,5F11.3),
+      // each holding the intensities its NPOINTS leaves for it: five, fewer
+      // on the last line, by the rule of every program.
       for (int i = 1; i <= n; i += 5) {
-        float x = 0;
-        std::vector<float> y(5);
-        const int status = next_line(line) != 0 ? -1 : formatted_values(line, "(F9.3,1X,5F11.3)", x, y);
-        // The line holds the intensities of its points whole (the last line
-        // may hold fewer than five).
+        if (next_line(line) != 0) return void(data_error(i, -1));
         const int on_line = std::min(5, n - i + 1);
-        if (status == 0 && static_cast<int>(trimmed(line).size()) < 10 + 11 * on_line) {
-          const int length = static_cast<int>(trimmed(line).size());
-          return void(cut_line_error(i + std::clamp((length - 10) / 11, 0, on_line - 1), line));
+        const pp::Jcp_Data_Line d = pp::Read_Jcp_Data_Line(line, on_line);
+        switch (d.reading.kind) {
+          case pp::Point_Line::point: break;
+          case pp::Point_Line::cut_short: return void(cut_line_error(i + d.reading.value, line));
+          case pp::Point_Line::too_many: return void(beyond_npoints(k.points, line));
+          case pp::Point_Line::not_finite:
+            // Named by its point (the line's X by the line's first point).
+            return void(data_error(i + std::max(0, d.reading.value - 2), NOT_FINITE));
+          default: return void(data_error(i + std::max(0, d.reading.value - 2)));
         }
-        // A value that is no finite number is named by its point (the
-        // line's X by the line's first point).
-        const int at = status == NOT_FINITE && std::isfinite(x) ? first_not_finite(y) : 0;
-        if (status != 0) return void(data_error(i + at, status));
-        for (int j = 0; j < 5 && i + j <= n; ++j) {
+        for (int j = 0; j < on_line; ++j) {
           const auto at = static_cast<std::size_t>(i - 1 + j);
-          scan.x[at] = x + static_cast<float>(j) * k.step;
-          scan.y[at] = y[static_cast<std::size_t>(j)];
+          scan.x[at] = d.x + static_cast<float>(j) * k.step;
+          scan.y[at] = d.y[static_cast<std::size_t>(j)];
         }
       }
       data = true;
@@ -265,15 +265,20 @@ void data_panalytical_csv() {
   // Every point the header announces, by the rule of every file of one
   // point a line (blank and comment lines passed, a damaged line refused
   // at its line); a file that ends before the last point is cut.
+  // Two values a line (a third column is no part of a point), their x in
+  // one order.
+  pp::Scan_Point_Order order;
   for (int i = 0; i < k.points;) {
     if (next_line(line) != 0) return void(data_error(i + 1, -1));
     std::array<float, 2> v{};
-    const pp::Point_Line_Reading r = pp::Read_Point_Line(line, v);
+    const pp::Point_Line_Reading r = pp::Read_Layout_Line(line, v);
     if (r.kind == pp::Point_Line::passed) continue;
-    if (r.kind != pp::Point_Line::point)
-      return void(report(1, "Error reading the data: point " + std::to_string(i + 1) + ", line " +
-                                std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" +
-                                pp::Point_Line_Problem(r, 2) + ")"));
+    const auto refuse_point = [&](const std::string& why) {
+      return report(1, "Error reading the data: point " + std::to_string(i + 1) + ", line " +
+                           std::to_string(lines_before()) + ": \"" + pp::Point_Line_Shown(line) + "\" (" + why + ")");
+    };
+    if (r.kind != pp::Point_Line::point) return void(refuse_point(pp::Point_Line_Problem(r, 2)));
+    if (!order.add(v[0])) return void(refuse_point(order.problem()));
     scan.x[static_cast<std::size_t>(i)] = v[0];
     scan.y[static_cast<std::size_t>(i)] = v[1];
     ++i;

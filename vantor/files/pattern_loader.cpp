@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
 #include "tlvr_realwin.h"
+#include "tlvr_system_helpers.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
 
@@ -33,6 +35,7 @@ namespace pp = tlvr::powder_patterns;
 
 bool Data_Channel::open(const std::string& name) {
   close();
+  if (unreadable_input(name)) return false;
   auto file = std::make_unique<std::ifstream>(name, std::ios::binary);
   if (!file->is_open()) return false;
   name_ = name;
@@ -108,11 +111,24 @@ void serve_window_while_reading() {
   r.served = std::chrono::steady_clock::now();
 }
 
+bool unreadable_input(const std::string& name) {
+  namespace sh = tlvr::system_helpers;
+  return sh::input_file_state(name) == sh::Input_File_State::unreadable;
+}
+
+std::string opening_failure(const std::string& name) {
+  namespace sh = tlvr::system_helpers;
+  std::string why;
+  if (sh::input_file_state(name, &why) == sh::Input_File_State::unreadable)
+    return "! " + name + " cannot be read: " + why + " !";
+  return "! ERROR OPENING THE " + name + " FILE !";
+}
+
 bool open_data_channel(const std::string& name) {
   Data_Channel& channel = data_channel();
   channel.close();
   if (channel.open(name)) return true;
-  vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+  vp.info_box = message_box(opening_failure(name), "Vantor message:");
   vp.Lecture_ok = false;
   return false;
 }
@@ -335,7 +351,12 @@ void pattern_names() {
     for (int p = std::max(1, first); p <= vp.Npat; ++p) vp.data_file(p).name = "scan_#" + std::to_string(p - first + 1);
   } else if (vp.file_type.multicolonnes) {
     for (int i = 1; i <= vp.Npat; ++i) vp.data_file(i).name = column_name(i + 1);
-    if (vp.Npat <= 80) {
+    if (unattended() || vp.run_vantor_by_command_file) {
+      // A command file never waits for an answer: every column is drawn and
+      // the first Y column (column 2) is the one shown and saved.
+      vp.nb_pattern_to_plot = vp.Npat;
+      vp.num_file_on_screen = 1;
+    } else if (vp.Npat <= 80) {
       vp.nb_item = 2 * (vp.Npat + vp.sup) + 2;
       dialog_box_select_files();
     }
@@ -402,7 +423,7 @@ void lecture_fichier() {
   vp.current_file_name = adjustl(vp.current_file_name);
   channel.close();
   if (!channel.open(vp.current_file_name)) {
-    vp.info_text = "! ERROR OPENING THE " + vp.current_file_name + " FILE !";
+    vp.info_text = opening_failure(vp.current_file_name);
     vp.info_box = message_box(vp.info_text, "Vantor message:");
     vp.Lecture_ok = false;
     return;
@@ -705,6 +726,7 @@ void lecture_fichier_format1() {
   if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading line 1")) return;
   const std::string first = adjustl(line);
   int n = 0;
+  bool plain = false;  // no header but the comment lines
 
   if (first.rfind("XYDATA", 0) == 0) {
     if (!reported(channel.next(line) > 0 ? 1 : 0, "Error reading \"XYDATA\" line")) return;
@@ -743,14 +765,27 @@ void lecture_fichier_format1() {
       channel.rewind();
       lecture_lignes_commentaires(name);
       if (!vp.Lecture_ok) return;
+      plain = true;
     }
   }
 
   // The first data line, which must hold no "-NaN" field.
-  const long long data_start = reading::position();
+  long long data_start = reading::position();
   if (channel.next(line) != 0) {
     vp.Lecture_ok = false;
     return;
+  }
+  // A first line of words (a title, the headings of the columns) is the
+  // file's title, as every program reads it.
+  std::optional<std::string> title;
+  if (plain && ext != ".chi" && pp::Text_Line(line)) {
+    title = trimmed(adjustl(line));
+    data_start = reading::position();
+    if (channel.next(line) != 0) {
+      vp.info_box = message_box(trimmed(name) + " file contains no data !!", "Vantor message:");
+      vp.Lecture_ok = false;
+      return;
+    }
   }
   std::string fields = line;
   replace_car(fields, "\t", " ");
@@ -824,6 +859,7 @@ void lecture_fichier_format1() {
     // leaves them as shown.
     std::vector<float> rows;
     float previous = 0.0f;
+    long long zero_sigma_line = 0, zero_sigmas = 0;
     while (true) {
       const int got = next_point(line, values, message, false, true);
       if (spc) message = "Error reading X, Y and sigmas data";
@@ -840,12 +876,21 @@ void lecture_fichier_format1() {
       }
       if (with_sigma && values[2] < 0.0f) return negative_sigma(values[2], line);
       const float y = ncol == 1 ? values[0] : spc ? values[2] : values[1];
-      store_point(pat, n, x, y, with_sigma ? (values[2] <= 1.0e-5f ? 1.0f : values[2]) : count_sigma(y));
+      // A sigma as written; one of 0 is no deviation: that of a count is
+      // taken for it, and said.
+      if (with_sigma && values[2] == 0.0f && zero_sigmas++ == 0) zero_sigma_line = reading::lines_before();
+      store_point(pat, n, x, y, with_sigma && values[2] > 0.0f ? values[2] : count_sigma(y));
     }
     if (n == 0) {
       vp.info_box = message_box(trimmed(name) + " file contains no data !!", "Vantor message:");
       vp.Lecture_ok = false;
       return;
+    }
+    if (zero_sigmas > 0) {
+      vp.info_text = "! " + trimmed(name) + ": " + pp::Zero_Sigma_Note(zero_sigma_line, zero_sigmas) + " !";
+      vp.info_box = message_box(vp.info_text, "Vantor warning:");
+      log(" => WARNING: " + vp.info_text);
+      log(" ");
     }
     if (multi) {
       const auto width = static_cast<std::size_t>(per_point);
@@ -857,7 +902,12 @@ void lecture_fichier_format1() {
         }
       }
       vp.Npat = m;
-      for (int p = 1; p <= m; ++p) vp.nombre_de_points(p) = n;
+      // Every column is a pattern of the file: its saves name the file read.
+      for (int p = 1; p <= m; ++p) {
+        vp.nombre_de_points(p) = n;
+        vp.data_file(p).format = vp.Num_file_format;
+        vp.data_file(p).path = vp.current_file_name;
+      }
     }
   }
   vp.nombre_de_points(vp.Npat) = n;
@@ -883,7 +933,9 @@ void lecture_fichier_format1() {
     log(" => ! Problem: constant wavelength data cannot be mixed with time of flight data !");
     log(" ");
     vp.Lecture_ok = false;
+    return;
   }
+  if (title) vp.legend_main.text = *title;
 }
 
 // ------------------------------------------- the fitting procedure's profile
@@ -999,7 +1051,7 @@ void lecture_rietveld_xrf() {
   const std::string name = trimmed(vp.current_file_name);
   channel.close();
   if (!channel.open(name)) {
-    vp.info_box = message_box("! ERROR OPENING THE " + name + " FILE !", "Vantor message:");
+    vp.info_box = message_box(opening_failure(name), "Vantor message:");
     vp.Lecture_ok = false;
     return;
   }

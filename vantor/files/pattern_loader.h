@@ -13,6 +13,10 @@ namespace vantor {
 // reader of its format. Readers read lines from it and may reopen the file.
 class Data_Channel {
  public:
+  // Opens the file; false when it cannot be, and for a name of something
+  // that is no file of data (a directory, a device, a pipe, which would be
+  // read without end) or one without read permission (opening_failure says
+  // why).
   bool open(const std::string& name);
   void close();
   bool is_open() const { return in_ != nullptr; }
@@ -51,6 +55,14 @@ void serve_window_while_reading();
 // The data channel opened on a file named by a reader: a file that does not
 // open gives "! ERROR OPENING THE " name " FILE !" and Lecture_ok false.
 bool open_data_channel(const std::string& name);
+// Whether something stands under the name that is no file to read (a
+// directory, a device, a pipe, a file without read permission): a reader
+// refuses it before it opens it, as opening a pipe waits for a writer.
+bool unreadable_input(const std::string& name);
+// The box text of a data file that does not open: "! ERROR OPENING THE " name
+// " FILE !", or for one that stands but cannot be read "! " name " cannot be
+// read: it is a pipe, not a regular file !" (the reason of the refusal).
+std::string opening_failure(const std::string& name);
 
 // Loads vp.current_file_name in the format vp.Num_file_format as the next
 // pattern (or block of patterns); Lecture_ok tells the outcome.

@@ -59,7 +59,8 @@ std::string real_text(float x) {
 std::string limits_text(char axis) {
   const bool x = axis == 'X';
   const float values[4] = {x ? vp.zoom_Xmin : vp.zoom_Ymin, x ? vp.zoom_Xmax : vp.zoom_Ymax,
-                           x ? vp.borne_inf_x : vp.borne_inf_y, x ? vp.borne_sup_x : vp.borne_sup_y};
+                           static_cast<float>(x ? vp.borne_inf_x : vp.borne_inf_y),
+                           static_cast<float>(x ? vp.borne_sup_x : vp.borne_sup_y)};
   std::string text;
   for (float v : values) text += "  " + real_text(v);
   if (x)

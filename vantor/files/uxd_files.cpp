@@ -18,6 +18,7 @@
 #include "x_space.h"
 #include "mouse_modes.h"
 #include "tlvr_math_general.h"
+#include "tlvr_powder_patterns.h"
 #include "tlvr_realwin.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -29,60 +30,39 @@ namespace rw = tlvr::realwin;
 
 namespace {
 
-enum class Uxd_Kind { none, counts, cps, theta_counts, theta_cps };
+namespace pp = tlvr::powder_patterns;
 
-struct Uxd_Scan {
-  Scan scan;
-  float step_size = 0, time = 0, wave = 0, temperature = 0;
-  bool has_wave = false, has_temperature = false;
-  float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-};
-
-// The value of a key line: the text after the first "=", trimmed.
-std::string key_value(const std::string& line) { return adjustl(after_first(line, '=')); }
-
-// A header number read when its value is not blank; a value that is not a
-// number fails with "! Erroneous format !", one that is no finite number
-// naming its key and line.
-template <class T>
-bool header_number(const std::string& line, T& value, bool& present, int line_number) {
-  const std::string v = key_value(line);
-  present = false;
-  if (adjustl(v).empty()) return true;
-  T t{};
-  const int status = list_values(v, t);
-  if (status == NOT_FINITE) {
-    const std::string key = trimmed(line.substr(0, line.find('=')));
-    return report(1, "Error reading the " + key + " value at line " + std::to_string(line_number) +
-                         not_finite_part(status));
-  }
-  if (status != 0) return erroneous_format();
-  value = t;
-  present = true;
-  return true;
+// The words of the _DRIVE value: its first item, a leading and a trailing
+// quote removed.
+std::string drive_item(const std::string& value) {
+  const std::vector<std::string> w = words(value);
+  std::string item = w.empty() ? std::string() : w.front();
+  if (!item.empty() && (item.front() == '\'' || item.front() == '"')) item.erase(0, 1);
+  if (!item.empty() && (item.back() == '\'' || item.back() == '"')) item.pop_back();
+  return adjustl(item);
 }
 
-// The fields of a line cut at the separator (empty fields at its end
-// dropped; one between two separators kept, an empty value that the
-// reading refuses). Tabs space the columns as blanks do: a run of tabs and
-// blanks is one separator.
-std::vector<std::string> fields(const std::string& line, char sep) {
-  std::vector<std::string> f;
-  if (sep == '\t') {
-    std::string t = line;
-    replace_car(t, "\t", " ");
-    for (const std::string& w : words(t)) f.push_back(w);
-    return f;
+// A damaged UXD file, said as the readers of the program say it; false.
+bool uxd_refusal(const pp::Uxd_Reading& r) {
+  switch (r.problem) {
+    case pp::Uxd_Problem::none: return true;
+    case pp::Uxd_Problem::header_cut:
+    case pp::Uxd_Problem::unreadable_value:
+    case pp::Uxd_Problem::no_counts: return erroneous_format();
+    case pp::Uxd_Problem::not_finite_value:
+      return report(1, "Error reading the " + r.keyword + " value at line " + std::to_string(r.line) +
+                           not_finite_part(NOT_FINITE));
+    case pp::Uxd_Problem::no_step:
+      // Without a step every point would lie on the start angle.
+      vp.info_text = " \"_STEPSIZE\" item not defined for scan " + std::to_string(r.scan) + " of the .UXD file !";
+      return own_message(vp.info_text, file_caption(), " => " + trimmed(vp.info_text));
+    case pp::Uxd_Problem::damaged_line:
+    case pp::Uxd_Problem::off_grid:
+      return report(1, " Error at line #: " + fio::fmt("(I6)", r.line) + ": \"" + r.shown + "\" " + r.text);
+    case pp::Uxd_Problem::count_differs:
+      return report(1, "Error reading the data of scan " + std::to_string(r.scan) + ": " + r.text);
   }
-  std::size_t start = 0;
-  while (start <= line.size()) {
-    const std::size_t at = line.find(sep, start);
-    f.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  while (!f.empty() && blank_line(f.back())) f.pop_back();
-  return f;
+  return false;
 }
 
 }  // namespace
@@ -90,219 +70,60 @@ std::vector<std::string> fields(const std::string& line, char sep) {
 void data_socabim(const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   const int first = multi ? 1 : vp.Npat;
-  std::vector<Uxd_Scan> scans;
-  std::string line;
-  float step_time = 0.0f;  // shared by the scans of one file
+  // The lines of the file from the first after the comments: the scans are
+  // read by the rule of every program (the library's UXD reader).
+  const int first_line = lines_before() + 1;
+  std::vector<std::string> lines;
+  for (std::string line; next_line(line) == 0;) lines.push_back(std::move(line));
   // A multiscan file gives the step of its scans itself; one scan alone
-  // may keep the step in use.
-  float thmin = vp.THmin, step = multi ? 0.0f : vp.step;
-  std::string title = vp.legend_main.text, date = vp.experiment_date;
-  struct Drive {
-    bool set = false;
-    std::string legend;
-    int space = 1;
-    bool two_theta = true;
-  } drive;
-  int line_number = lines_before();
-  // Lines are read whole: a long line keeps every value it holds.
-  const auto next = [&](std::string& l) {
-    const int status = next_line(l);
-    if (status == 0) ++line_number;
-    return status;
-  };
-  // A comment line among the counts: one that begins with ";" or "!".
-  const auto comment = [](const std::string& l) {
-    const std::string a = adjustl(l);
-    return !a.empty() && (a.front() == ';' || a.front() == '!');
-  };
-  while (true) {
-    if (multi) {
-      // Blank lines at the end of the file start no scan.
-      long long here = position();
-      std::string probe;
-      bool more = false;
-      while (next_line(probe) == 0) {
-        if (!blank_line(probe)) {
-          more = true;
-          break;
-        }
-        here = position();
-      }
-      if (!more) break;
-      back_to(here);
-      if (first + static_cast<int>(scans.size()) >= vp.MaxCourbes) {
-        max_patterns_warning();
-        break;
-      }
+  // may keep the start and the step in use.
+  std::vector<pp::Uxd_Scan> scans;
+  const pp::Uxd_Reading r = pp::Read_Uxd_Scans(lines, first_line, multi, vp.THmin, multi ? 0.0f : vp.step, scans);
+  // A scan beyond the store's points, by its count or its header's.
+  for (const pp::Uxd_Scan& sc : scans) {
+    if (sc.step_count && *sc.step_count > vp.MaxPoints) return increase_maxpoints(*sc.step_count);
+    if (static_cast<int>(sc.counts.size()) > vp.MaxPoints) return increase_maxpoints(static_cast<int>(sc.counts.size()));
+  }
+  if (!uxd_refusal(r)) return;
+  if (scans.empty()) return void(erroneous_format());
+  // The scans the store holds, one pattern kept free.
+  std::size_t kept = scans.size();
+  const auto room = static_cast<std::size_t>(std::max(1, vp.MaxCourbes - first));
+  if (multi && kept > room) {
+    kept = room;
+    max_patterns_warning();
+  }
+  // Counts or counts per second, asked once.
+  if (vp.run_Vantor_by_command_line) vp.uxd_type = true;
+  if (!vp.uxd_type) {
+    dialog_box_cps(vp.data_CPS);
+    if (!vp.click_on_ok) {
+      vp.Lecture_ok = false;
+      return;
     }
-    Uxd_Scan sc;
-    Uxd_Kind kind = Uxd_Kind::none;
-    int declared = -1;  // the scan's _STEPCOUNT
-    // The header up to the data key.
-    while (kind == Uxd_Kind::none) {
-      if (next(line) != 0) return void(erroneous_format());
-      if (blank_line(line)) continue;
-      bool present = false;
-      if (line.rfind("_DRIVE", 0) == 0) {
-        if (line.find('=') == std::string::npos) continue;
-        std::string item = key_value(line);
-        const std::vector<std::string> w = words(item);
-        item = w.empty() ? std::string() : w.front();
-        if (!item.empty() && (item.front() == '\'' || item.front() == '"')) item.erase(0, 1);
-        if (!item.empty() && (item.back() == '\'' || item.back() == '"')) item.pop_back();
-        item = adjustl(item);
-        if (item.rfind("COUPLED", 0) == 0) drive = {true, vp.legend_2theta, 1, true};
-        else if (item.rfind("PHI", 0) == 0) drive = {true, vp.legend_phi, 8, false};
-        else if (item.rfind("OMEGA", 0) == 0) drive = {true, vp.legend_omega, 6, false};
-      } else if (line.rfind("_DATEMEASURED", 0) == 0) {
-        date = key_value(line);
-      } else if (line.rfind("_COUNTS", 0) == 0) {
-        kind = Uxd_Kind::counts;
-      } else if (line.rfind("_CPS", 0) == 0) {
-        kind = Uxd_Kind::cps;
-      } else if (line.rfind("_2THETACOUNTS", 0) == 0) {
-        kind = Uxd_Kind::theta_counts;
-      } else if (line.rfind("_2THETACPS", 0) == 0) {
-        kind = Uxd_Kind::theta_cps;
-      } else if (line.rfind("_SAMPLE=", 0) == 0) {
-        title = key_value(line);
-      } else if (line.rfind("_START", 0) == 0) {
-        if (!header_number(line, thmin, present, line_number)) return;
-      } else if (line.rfind("_STEPSIZE", 0) == 0) {
-        if (!header_number(line, step, present, line_number)) return;
-        if (present) sc.step_size = step;
-      } else if (line.rfind("_STEPTIME", 0) == 0) {
-        if (!header_number(line, step_time, present, line_number)) return;
-      } else if (line.rfind("_STEPCOUNT", 0) == 0) {
-        int count = 0;
-        if (!header_number(line, count, present, line_number)) return;
-        if (present && count > vp.MaxPoints) return increase_maxpoints(count);
-        if (present) declared = count;
-      } else if (line.rfind("_WL1", 0) == 0) {
-        if (!header_number(line, sc.wave, sc.has_wave, line_number)) return;
-      } else if (line.rfind("_TEMPERATURE", 0) == 0) {
-        if (!header_number(line, sc.temperature, sc.has_temperature, line_number)) return;
-      }
-    }
-    sc.time = step_time;
-    sc.step_size = sc.step_size == 0.0f ? step : sc.step_size;
-    if ((kind == Uxd_Kind::counts || kind == Uxd_Kind::theta_counts || kind == Uxd_Kind::theta_cps) &&
-        line.find('=') != std::string::npos) {
-      do {
-        if (next(line) != 0) return void(erroneous_format());
-      } while (blank_line(line));
-    }
-    // Counts or counts per second, asked once.
-    if (vp.run_Vantor_by_command_line) vp.uxd_type = true;
-    if (!vp.uxd_type) {
-      dialog_box_cps(vp.data_CPS);
-      if (!vp.click_on_ok) {
-        vp.Lecture_ok = false;
-        return;
-      }
-      vp.uxd_type = true;
-    }
-    if (vp.data_CPS && step_time < vp.eps) {
+    vp.uxd_type = true;
+  }
+  // The step time is shared by the scans of one file.
+  std::vector<float> times;
+  float step_time = 0.0f;
+  for (std::size_t q = 0; q < kept; ++q) times.push_back(step_time = scans[q].step_time.value_or(step_time));
+  for (std::size_t q = 0; q < kept; ++q)
+    if (vp.data_CPS && times[q] < vp.eps) {
       vp.info_text = " \"STEP_TIME\" item not defined in the .UXD file !";
       return void(own_message(vp.info_text, "Vantor message: ", " => " + trimmed(vp.info_text)));
     }
-    if (sc.step_size == 0.0f || !std::isfinite(sc.step_size)) {
-      // Without a step every point would lie on the start angle.
-      vp.info_text = " \"_STEPSIZE\" item not defined for scan " + std::to_string(scans.size() + 1) +
-                     " of the .UXD file !";
-      return void(own_message(vp.info_text, file_caption(), " => " + trimmed(vp.info_text)));
-    }
-    const bool theta = kind == Uxd_Kind::theta_counts || kind == Uxd_Kind::theta_cps;
-    // The separator of the data, from their first line.
-    const long long data_start = position();
-    const int data_line = line_number;
-    char sep = ' ';
-    do {
-      if (next(line) != 0) return void(erroneous_format());
-    } while (blank_line(line) || comment(line));
-    if (line.find('\t') != std::string::npos) sep = '\t';
-    else if (line.find(';') != std::string::npos && line.front() != ';') sep = ';';
-    else if (line.find(',') != std::string::npos) sep = ',';
-    back_to(data_start);
-    line_number = data_line;
-    Scan& s = sc.scan;
-    bool ended_by_next_scan = false;
-    // The counts up to the end of the file or the header of the next scan
-    // (a "_" line, read again as its first line), comment lines passed
-    // wherever they stand.
-    long long before_line = position();
-    while (next(line) == 0) {
-      if (blank_line(line) || comment(line)) {
-        before_line = position();
-        continue;
-      }
-      if (adjustl(line).front() == '_') {
-        ended_by_next_scan = true;
-        back_to(before_line);
-        --line_number;
-        break;
-      }
-      const std::string error = " Error at line #: " + fio::fmt("(I6)", line_number);
-      std::vector<std::string> values;
-      if (sep == ' ') {
-        std::string t = line;
-        replace_car(t, "\t", " ");
-        for (const std::string& w : words(t)) values.push_back(w);
-      } else {
-        values = fields(line, sep);
-      }
-      for (const std::string& v : values)
-        if (blank_line(v)) return void(report(1, error + ": \"" + trimmed(adjustl(line)) + "\" holds an empty value"));
-      // A line of an angle and its count: one cut short, with its angle
-      // alone, would lose its point.
-      if (theta && values.size() < 2)
-        return void(report(1, error + ": \"" + trimmed(adjustl(line)) + "\" holds no count after its angle"));
-      if (theta) {
-        // The 2-theta column: X is rebuilt from the start and step, but an
-        // angle that does not read is a damaged line, refused as the
-        // library's reader refuses it.
-        float angle = 0;
-        if (const int status = list_values(values.front(), angle); status != 0)
-          return void(report(1, error + not_finite_part(status)));
-        values.erase(values.begin());
-      }
-      if (s.size() + static_cast<int>(values.size()) > vp.MaxPoints) {
-        // The scan's own count, from the lines up to its end.
-        int count = s.size() + static_cast<int>(values.size());
-        while (next(line) == 0 && (blank_line(line) || adjustl(line).front() != '_')) {
-          if (comment(line)) continue;
-          std::string t = line;
-          replace_car(t, "\t", " ");
-          replace_car(t, std::string(1, sep), " ");
-          count += static_cast<int>(words(t).size()) - (theta && !words(t).empty() ? 1 : 0);
-        }
-        return increase_maxpoints(count);
-      }
-      for (const std::string& v : values) {
-        float y = 0;
-        const int status = list_values(v, y);
-        if (status != 0) return void(report(1, error + not_finite_part(status)));
-        s.y.push_back(y);
-      }
-      before_line = position();
-    }
-    if (ended_by_next_scan && !multi)
-      vp.info_box = message_box(" ! Only the first scan of this multiple scan file can be displayed  !", file_caption());
-    const int n = s.size();
-    if (n < 1) return void(erroneous_format());
-    // A scan of fewer points than its header declares is cut.
-    if (declared >= 0 && n < declared)
-      return void(report(1, "Error reading the data of scan " + std::to_string(scans.size() + 1) + ": it holds " +
-                                std::to_string(n) + " points, its _STEPCOUNT declares " + std::to_string(declared)));
-    s.x.resize(s.y.size());
-    s.s.resize(s.y.size());
-    fill_grid(s, thmin, step);
-    const float t = step_time;
-    const bool counts = kind == Uxd_Kind::counts || kind == Uxd_Kind::theta_counts;
-    sc.xmin = sc.ymin = FLT_MAX;
-    sc.xmax = sc.ymax = -FLT_MAX;
-    for (int i = n - 1; i >= 0; --i) {
-      const auto k = static_cast<std::size_t>(i);
+  if (!multi && scans.front().next_scan_follows)
+    vp.info_box = message_box(" ! Only the first scan of this multiple scan file can be displayed  !", file_caption());
+  std::vector<Scan> patterns(kept);
+  for (std::size_t q = 0; q < kept; ++q) {
+    const pp::Uxd_Scan& sc = scans[q];
+    Scan& s = patterns[q];
+    s.y = sc.counts;
+    s.resize(static_cast<int>(sc.counts.size()));
+    fill_grid(s, sc.x_start, sc.x_step);
+    const float t = times[q];
+    const bool counts = !sc.per_second;
+    for (std::size_t k = 0; k < s.y.size(); ++k) {
       float& y = s.y[k];
       float sigma = 0;
       if (counts && !vp.data_CPS) {
@@ -317,47 +138,53 @@ void data_socabim(const std::string& mode) {
         sigma = std::sqrt(t * std::fabs(y)) / t;
       }
       s.s[k] = sigma <= 1.0e-5f ? 1.0f : sigma;
-      sc.xmin = std::min(sc.xmin, s.x[k]);
-      sc.xmax = std::max(sc.xmax, s.x[k]);
-      sc.ymin = std::min(sc.ymin, y);
-      sc.ymax = std::max(sc.ymax, y);
     }
-    scans.push_back(std::move(sc));
-    if (!multi) break;
+    if (!finite_points(s, kept > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
   }
-  if (scans.empty()) return void(erroneous_format());
-  for (std::size_t q = 0; q < scans.size(); ++q)
-    if (!finite_points(scans[q].scan, scans.size() > 1 ? " of scan " + std::to_string(q + 1) : "")) return;
-  for (std::size_t q = 0; q < scans.size(); ++q) {
+  for (std::size_t q = 0; q < kept; ++q) {
     const int p = first + static_cast<int>(q);
-    const Uxd_Scan& sc = scans[q];
-    if (!commit(p, sc.scan)) return;
-    vp.step_size(p) = sc.step_size;
-    vp.Moniteur(p) = sc.time;
+    const pp::Uxd_Scan& sc = scans[q];
+    const Scan& s = patterns[q];
+    if (!commit(p, s)) return;
+    vp.step_size(p) = sc.x_step;
+    vp.Moniteur(p) = times[q];
     // A scan without its wavelength gets the default one, as the loader
     // gives the last pattern.
-    vp.longueur_d_onde(p) = sc.has_wave ? sc.wave : 0.0f;
+    vp.longueur_d_onde(p) = sc.wavelength_1.value_or(0.0f);
     vp.data_file(p).wavelength_assumed = vp.longueur_d_onde(p) < vp.eps;
     if (vp.longueur_d_onde(p) < vp.eps) vp.longueur_d_onde(p) = vp.alpha1;
-    if (sc.has_temperature) vp.temperature(p) = sc.temperature;
-    vp.Xmin(p) = sc.xmin;
-    vp.Xmax(p) = sc.xmax;
-    vp.Ymin(p) = sc.ymin;
-    vp.Ymax(p) = sc.ymax;
+    if (sc.temperature) vp.temperature(p) = *sc.temperature;
+    // The extrema searched from the last point to the first.
+    float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
+    for (int i = s.size() - 1; i >= 0; --i) {
+      const auto k = static_cast<std::size_t>(i);
+      xmin = std::min(xmin, s.x[k]), xmax = std::max(xmax, s.x[k]);
+      ymin = std::min(ymin, s.y[k]), ymax = std::max(ymax, s.y[k]);
+    }
+    vp.Xmin(p) = xmin, vp.Xmax(p) = xmax, vp.Ymin(p) = ymin, vp.Ymax(p) = ymax;
     vp.data_file(p).format = vp.Num_file_format;
     vp.data_file(p).path = vp.current_file_name;
   }
-  if (drive.set) {
-    vp.legend_X.text = drive.legend;
-    vp.X_space = drive.space;
-    vp.data_2theta = drive.two_theta;
-    if (!drive.two_theta) vp.change_legende = vp.data_single_crystal = true;
+  for (std::size_t q = 0; q < kept; ++q) {
+    const pp::Uxd_Scan& sc = scans[q];
+    if (sc.drive) {
+      const std::string item = drive_item(*sc.drive);
+      if (item.rfind("COUPLED", 0) == 0) {
+        vp.legend_X.text = vp.legend_2theta, vp.X_space = 1, vp.data_2theta = true;
+      } else if (item.rfind("PHI", 0) == 0 || item.rfind("OMEGA", 0) == 0) {
+        const bool phi = item.rfind("PHI", 0) == 0;
+        vp.legend_X.text = phi ? vp.legend_phi : vp.legend_omega;
+        vp.X_space = phi ? 8 : 6;
+        vp.data_2theta = false;
+        vp.change_legende = vp.data_single_crystal = true;
+      }
+    }
+    if (sc.sample) vp.legend_main.text = *sc.sample;
+    if (sc.date) vp.experiment_date = *sc.date;
   }
-  vp.legend_main.text = title;
-  vp.experiment_date = date;
-  vp.THmin = thmin;
-  vp.step = step;
-  vp.Npat = first + static_cast<int>(scans.size()) - 1;
+  vp.THmin = scans[kept - 1].x_start;
+  vp.step = scans[kept - 1].x_step;
+  vp.Npat = first + static_cast<int>(kept) - 1;
   if (multi) vp.nb_pattern_to_plot = vp.Npat;
   vp.Lecture_ok = true;
 }

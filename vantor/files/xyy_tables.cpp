@@ -67,9 +67,13 @@ int get_tab_nb(const std::string& line) { return static_cast<int>(std::count(lin
 
 void lecture_fichier_xyy(bool reset_plot) {
   const std::string name = adjustl(vp.current_file_name);
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    vp.info_box = message_box(" ERROR OPENING THE " + trimmed(name) + " FILE !", "Vantor message:");
+  // A pipe or a directory under the name is refused before it is opened.
+  std::ifstream in;
+  if (!unreadable_input(name)) in.open(name, std::ios::binary);
+  if (!in.is_open()) {
+    vp.info_box = message_box(unreadable_input(name) ? opening_failure(trimmed(name))
+                                                     : " ERROR OPENING THE " + trimmed(name) + " FILE !",
+                              "Vantor message:");
     vp.Lecture_ok = false;
     return;
   }

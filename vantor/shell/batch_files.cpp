@@ -28,6 +28,7 @@
 #include "vantor_drawing.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_realwin.h"
+#include "tlvr_system_helpers.h"
 #include "single_peak_fits.h"
 #include "vantor_kit.h"
 #include "vantor_params.h"
@@ -282,7 +283,9 @@ bool file_line(Batch_State& s, const std::string& raw) {
     vp.X_space = space;
   }
   if (vp.Npat >= 1) {
-    vp.num_file_on_screen = profile_file_format(*format) ? 1 : vp.Npat;
+    // A result file shows its observed profile, a file of several Y columns
+    // its first one (column 2), any other file the pattern it gave.
+    vp.num_file_on_screen = profile_file_format(*format) || vp.file_type.multicolonnes ? 1 : vp.Npat;
     take_range_of_shown();
     s.zoom_fixed = false;
     vp.first_file = 1;
@@ -411,8 +414,14 @@ bool comment_line(const std::string& line) {
 bool run_command_file(const std::string& name) {
   const std::string file = existing_name(trimmed(name));
   if (!exists(file)) return stop_with("! " + trimmed(name) + " command file does not exist !", "Vantor message:");
+  // A directory, a pipe or a file without read permission is no command
+  // file: refused with its reason (a pipe would be waited on for ever).
+  namespace sh = tlvr::system_helpers;
+  std::string why;
+  if (sh::input_file_state(file, &why) == sh::Input_File_State::unreadable)
+    return stop_with("! " + trimmed(name) + " command file cannot be read: " + why + " !", "Vantor message:");
   std::ifstream in(file, std::ios::binary);
-  if (!in) return stop_with("! " + trimmed(name) + " command file does not exist !", "Vantor message:");
+  if (!in) return stop_with("! " + trimmed(name) + " command file cannot be opened !", "Vantor message:");
   Batch_State s;
   s.command_file = file;
   std::string raw;

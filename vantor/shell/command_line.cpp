@@ -56,7 +56,10 @@ void get_numero_format(const std::string& name, int& format) {
     const char* extension;
     int format;  // 0: from the settings
   };
-  static const Row rows[] = {{"xy", 1},   {"int", 1},   {"sub", 2},   {"sim", 2},   {"dat", 0},   {"uxd", 0},
+  // The column files of format 1 under every extension the program's page
+  // names for them (.xye and .xys with their sigmas, .chi of area detectors).
+  static const Row rows[] = {{"xy", 1},   {"int", 1},   {"xye", 1},   {"xys", 1},   {"chi", 1},
+                             {"sub", 2},   {"sim", 2},   {"dat", 0},   {"uxd", 0},
                              {"dql", 9},  {"cpi", 12},  {"udf", 13},  {"jcp", 13},  {"csv", 13},  {"xrdml", 13},
                              {"txt", 15}, {"asc", 15},  {"spc", 16},  {"he3", 52},  {"mpd", 53},  {"00", 54},
                              {"xrf", 100}, {"prf", 0},  {"pat", 103}, {"gra", 104}, {"cif", 105}, {"plg", 106},

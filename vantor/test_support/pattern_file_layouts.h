@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scan_file_cases.h"
 #include "tlvr_fortran_io.h"
 
 namespace vantor_test {
@@ -82,16 +83,8 @@ inline std::string first_value_of(const std::string& line) {
   return line.substr(0, line.find_first_of(" \t,", start == std::string::npos ? 0 : start));
 }
 
-// Whether a message names the line: "line 8", or the "line #:" and the
-// number in six columns of the UXD reader's messages.
-inline bool names_line(const std::string& message, int line) {
-  const std::string n = std::to_string(line);
-  for (std::size_t at = message.find("line " + n); at != std::string::npos; at = message.find("line " + n, at + 1)) {
-    const std::size_t after = at + 5 + n.size();
-    if (after >= message.size() || !std::isdigit(static_cast<unsigned char>(message[after]))) return true;
-  }
-  return message.find("line #: " + tlvr::fortran_io::fmt("(I6)", line)) != std::string::npos;
-}
+// Whether a message names the line (the shared test cases' rule).
+using scan_file_cases::names_line;
 
 // The formats of the table: XY with blanks and with tabs, XYE with its
 // deviations, the diffractometer's CSV scan, the UXD scan of start and

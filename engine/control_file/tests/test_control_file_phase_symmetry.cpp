@@ -506,4 +506,31 @@ TEST_F(PhaseSymmetry, OperatorsBeyondTheTableAreDroppedWithAWarning) {
   EXPECT_EQ(Recorded_Messages.screen.back(), " => Please, supply your own symmetry operators");
 }
 
+// The operator lines of a phase follow the library's grammar of operators:
+// a malformed one stops the reading at its line, saying why.
+TEST_F(PhaseSymmetry, MalformedOperatorLinesStopAtTheirLineSayingWhy) {
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"SYMM -x,y+1/2,-z+1/0", " The operator '-x,y+1/2,-z+1/0' has a fraction whose denominator is 0"},
+      {"SYMM -x,y+1/2,-z,x", " The operator '-x,y+1/2,-z,x' has more than three components"},
+      {"SYMM -x,y+1/2,+-z", " The operator '-x,y+1/2,+-z' has two signs one after the other"},
+      {"SYMM -x,y+1//2,-z", " The operator '-x,y+1//2,-z' has a fraction without its denominator"},
+  };
+  for (const Case& c : cases) {
+    Phase_Block block;
+    block.Isy = -1;
+    block.space_group = "P 1";
+    block.symmetry = {ints({2, 1, 1, 0}), "SYMM x,y,z", c.line};
+    EXPECT_EQ(read_phases({block}), 100) << c.line;
+    const std::vector<std::string> lines = error_lines();
+    ASSERT_GE(lines.size(), 2u) << c.line;
+    EXPECT_EQ(lines[0], c.why) << c.line;
+    EXPECT_EQ(lines[1].rfind(" Operator " + std::string(c.line).substr(5), 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" of phase  1, line: "), std::string::npos) << lines[1];
+  }
+}
+
 }  // namespace

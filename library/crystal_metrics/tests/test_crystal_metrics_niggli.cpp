@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "crystal_cells.h"
+#include "tool_tests.h"
 #include "tlvr_crystal_metrics.h"
 
 using namespace tlvr::crystal_metrics;
@@ -196,4 +201,153 @@ TEST(TransformationSearch, FirstMatchInLoopOrder) {
   EXPECT_FLOAT_EQ(t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
                       t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]),
                   1.0f);
+}
+
+namespace {
+
+float determinant(const Mat3<float>& t) {
+  return t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
+         t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
+}
+
+// Cells far from their reduced form: a random triclinic cell given in the
+// setting of a random product of shears (entries well beyond -2..2).
+std::vector<std::array<float, 6>> skewed_cells(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> length(2.5f, 9.0f), angle(62.0f, 118.0f);
+  std::uniform_int_distribution<int> axis(0, 2), shift(-2, 2);
+  std::vector<std::array<float, 6>> cells;
+  while (static_cast<int>(cells.size()) < count) {
+    const Cell_Type base = make_cell({length(random), length(random), length(random)},
+                                     {angle(random), angle(random), angle(random)});
+    if (!is_a_cell(base)) continue;
+    Mat3<float> t = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int k = 0; k < 3; ++k) {
+      const int i = axis(random), j = (i + 1 + axis(random) % 2) % 3;
+      const float m = static_cast<float>(shift(random));
+      for (int c = 0; c < 3; ++c) t[i][c] += m * t[j][c];
+    }
+    Cell_Type skewed;
+    change_setting_cell(base, t, skewed);
+    if (!is_a_cell(skewed) || skewed.Lengths[0] > 30.0f || skewed.Lengths[1] > 30.0f || skewed.Lengths[2] > 30.0f)
+      continue;
+    cells.push_back({skewed.Lengths[0], skewed.Lengths[1], skewed.Lengths[2], skewed.Angles[0], skewed.Angles[1],
+                     skewed.Angles[2]});
+  }
+  return cells;
+}
+
+}  // namespace
+
+// Angles that enclose a volume make a cell however close they come to a
+// flat one; angles that enclose none are refused.
+TEST(NiggliReduction, EveryCellWithAVolumeIsReduced) {
+  struct Case {
+    std::array<float, 6> cell;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{13.0709f, 14.8280f, 12.2755f, 27.4347f, 84.4325f, 57.8234f}, true},  // 249.38 A^3
+      {{5, 5, 5, 30, 30, 59.5f}, true},                                      // 7.62 A^3
+      {{28.5972f, 36.4023f, 25.0717f, 166.8697f, 170.1174f, 6.5371f}, true},
+      {{3, 4, 5, 60, 60, 119}, true},
+      {{3, 4, 5, 30, 30, 70}, false},
+      {{3, 4, 5, 60, 60, 120}, false},  // flat
+      {{3, 4, 5, 90, 90, 180}, false},
+      {{3, 4, 5, 170, 170, 170}, false},
+      {{3, 4, 5, 0, 90, 90}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.cell[3] << " " << k.cell[4] << " " << k.cell[5]);
+    float a = k.cell[0], b = k.cell[1], c = k.cell[2], al = k.cell[3], be = k.cell[4], ga = k.cell[5];
+    Cell_Type reduced;
+    Mat3<float> t{};
+    niggli_cell_params(a, b, c, al, be, ga, nullptr, &reduced, &t);
+    EXPECT_EQ(!crys_error, k.accepted) << crys_error_text;
+    if (!k.accepted) {
+      EXPECT_EQ(crys_error_text, " The provided angles cannot set a unit cell!");
+    }
+  }
+}
+
+// The transformation returned with the reduced cell maps the given cell onto
+// it, for cells whose reduced axes lie far from the given ones: an integer
+// matrix of determinant +1 whose change of setting gives the reduced cell,
+// which satisfies the conditions of the reduced form.
+TEST(NiggliReduction, TheTransformationMapsTheGivenCellOntoTheReducedOne) {
+  std::vector<std::array<float, 6>> cells = skewed_cells(20270102u, 200);
+  cells.push_back({28.5972f, 36.4023f, 25.0717f, 166.8697f, 170.1174f, 6.5371f});
+  cells.push_back({13.0709f, 14.8280f, 12.2755f, 27.4347f, 84.4325f, 57.8234f});
+  int far = 0;
+  for (const std::array<float, 6>& p : cells) {
+    SCOPED_TRACE(testing::Message() << p[0] << " " << p[1] << " " << p[2] << " " << p[3] << " " << p[4] << " " << p[5]);
+    std::array<float, 6> q = p;
+    Cell_Type reduced;
+    Mat3<float> t{};
+    niggli_cell_abc(q, nullptr, &reduced, &t);
+    ASSERT_FALSE(crys_error) << crys_error_text;
+    for (const auto& row : t)
+      for (float v : row) EXPECT_EQ(v, std::round(v));
+    EXPECT_EQ(determinant(t), 1.0f);
+    bool beyond_two = false;
+    for (const auto& row : t)
+      for (float v : row) beyond_two = beyond_two || std::abs(v) > 2.0f;
+    far += beyond_two ? 1 : 0;
+    const Cell_Type given = make_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]});
+    Cell_Type mapped;
+    change_setting_cell(given, t, mapped);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(mapped.Lengths[i], reduced.Lengths[i], 2e-4f * reduced.Lengths[i]) << "length " << i + 1;
+      EXPECT_NEAR(mapped.Angles[i], reduced.Angles[i], 0.02f) << "angle " << i + 1;
+    }
+    const float A = reduced.GD[0][0], B = reduced.GD[1][1], C = reduced.GD[2][2];
+    const float tol = 1e-3f * C;
+    EXPECT_LE(A, B + tol);
+    EXPECT_LE(B, C + tol);
+    EXPECT_LE(std::abs(2 * reduced.GD[1][2]), B + tol);
+    EXPECT_LE(std::abs(2 * reduced.GD[0][2]), A + tol);
+    EXPECT_LE(std::abs(2 * reduced.GD[0][1]), A + tol);
+  }
+  // The sample reaches matrices the search over -2..2 cannot give.
+  EXPECT_GT(far, 10);
+}
+
+// Our reduced cells are cctbx's, for the same skewed cells.
+TEST(NiggliReduction, ReducedCellsAgreeWithCctbx) {
+  const tool_tests::Scratch_Directory dir("niggli_cctbx");
+  std::vector<std::array<float, 6>> cells = skewed_cells(7u, 60);
+  cells.push_back({28.5972f, 36.4023f, 25.0717f, 166.8697f, 170.1174f, 6.5371f});
+  cells.push_back({13.0709f, 14.8280f, 12.2755f, 27.4347f, 84.4325f, 57.8234f});
+  cells.push_back({5, 5, 5, 30, 30, 59.5f});
+  std::ostringstream script;
+  script.precision(9);
+  script << "import sys\n"
+            "try:\n"
+            "    from cctbx import uctbx\n"
+            "except ImportError:\n"
+            "    sys.exit(77)\n"
+            "for p in [\n";
+  for (const auto& p : cells)
+    script << "  (" << p[0] << "," << p[1] << "," << p[2] << "," << p[3] << "," << p[4] << "," << p[5] << "),\n";
+  script << "]:\n"
+            "    print(' '.join('%.8f' % v for v in uctbx.unit_cell(p).niggli_cell().parameters()))\n";
+  tool_tests::write_file(dir / "reduce.py", script.str());
+  const tool_tests::Program_Run run =
+      tool_tests::run_program("/usr/bin/python3", {(dir / "reduce.py").string()}, "", dir.path, 120);
+  if (run.status == 77 || run.status == 127) GTEST_SKIP() << "no python3 with cctbx: " << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream out(run.output);
+  for (const std::array<float, 6>& p : cells) {
+    SCOPED_TRACE(testing::Message() << p[0] << " " << p[1] << " " << p[2] << " " << p[3] << " " << p[4] << " " << p[5]);
+    std::array<double, 6> theirs{};
+    for (double& v : theirs) out >> v;
+    ASSERT_FALSE(out.fail());
+    std::array<float, 6> ours = p;
+    niggli_cell_abc(ours);
+    ASSERT_FALSE(crys_error) << crys_error_text;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(ours[i], theirs[i], 2e-4 * theirs[i]) << "length " << i + 1;
+      EXPECT_NEAR(ours[i + 3], theirs[i + 3], 0.02) << "angle " << i + 1;
+    }
+  }
 }

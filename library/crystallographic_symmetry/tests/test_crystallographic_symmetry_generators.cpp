@@ -48,7 +48,7 @@ TEST(Generators, RotationsOfNoCrystallographicKindAreRefused) {
   const std::string no_order = "The matrix corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6";
   const Case cases[] = {
       {"x,y+y,z", wrong_det.c_str()},     // determinant 2 as read_xsym builds it
-      {"xy,x,z", no_order.c_str()},       // determinant -1, powers grow like the Fibonacci numbers
+      {"x+y,x,z", no_order.c_str()},      // determinant -1, powers grow like the Fibonacci numbers
       {"z,x,y+2z", no_order.c_str()},     // determinant 1 and the trace of a six-fold axis
       {"x+y,y,z", no_order.c_str()},      // a shear: trace 3 and determinant 1, no finite order
       {"x,y,q", " Invalid character... q in operator string"},
@@ -93,10 +93,8 @@ TEST(Generators, HallSymbolsOfGroups) {
       // Four-fold along x: no tabulated setting, so no table row labels it.
       {{"x,-z,y"}, " P 4x", 0, 4},
       {{"x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4"}, " P 4xbd", 0, 4},
-      // P 61 2 2 on the axes b, c, a; P 63 2 2 and P -3 1 m with the origin
-      // at (1/3,0,0).
-      {{"z,y+1/6,-x+z", "-z,-y+5/6,-x"}, "P 61y 2 (0 -1 0)", 0, 12},
-      {{"x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2"}, "P 6bc 2n (2 0 0)", 0, 12},
+      // P 63 2 2 and P -3 1 m with the origin at (1/3,0,0).
+      {{"x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2"}, " P 6bc 2n (2 0 0)", 0, 12},
       {{"-x+1/3,-y,-z", "-y+2/3,x-y+1/3,z", "-y+2/3,-x+2/3,-z"}, "-P 3 2 (-4 0 0)", 0, 12},
       // F d -3 m (origin 1) on the axes b, c, a is its tabulated setting.
       {{"-x+1/4,-y+1/4,-z+1/4", "z,x,y", "z+1/4,y+1/4,-x+1/4", "x+1/2,y+1/2,z", "x,y+1/2,z+1/2"},
@@ -104,6 +102,9 @@ TEST(Generators, HallSymbolsOfGroups) {
       {{"x+1/3,y,z", "-x,-y,z"}, "", 0, 6},
       {{"x,x-y,-z", "x,x-y,z"}, "", 0, 4},   // m m 2 of P -6 m 2 on hexagonal axes
       {{"-y+7/8,x+1/8,z"}, "", 0, 4},        // P 4 with the origin at (1/8,0,0)
+      // P 61 2 2 on the axes b, c, a: its two-folds lie on the face
+      // diagonals of y, which readers of Hall symbols take otherwise.
+      {{"z,y+1/6,-x+z", "-z,-y+5/6,-x"}, "", 0, 12},
       {{"x-y,x+1/8,z"}, "", 0, 6},           // P 6 with the origin at (1/8,0,0)
   };
   for (const auto& c : cases) {

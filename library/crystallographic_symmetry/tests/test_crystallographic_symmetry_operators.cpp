@@ -30,7 +30,6 @@ TEST(OperatorTexts, ReadsRotationsAndTranslations) {
       {"x+0.25,y,z", 1, identity, {0.25f, 0, 0}},
       {"1/2-x,y,z", 1, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}},
       {"2x,y,z", 1, {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
-      {"x,y,z,1", 1, identity, {0, 0, 0}},
       {"SYMM x,y,z", 6, identity, {0, 0, 0}},
       {"-y,x-y,z+2/3", 1, {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 2.0f / 3.0f}},
       {"x*y*z-1/4", 1, identity, {0, 0, -0.25f}},
@@ -39,6 +38,11 @@ TEST(OperatorTexts, ReadsRotationsAndTranslations) {
       {"x+1/12,y,z", 1, identity, {1.0f / 12.0f, 0, 0}},
       {"x+x,y,z", 1, {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
       {"1/2-2x,y,z", 1, {{{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}},
+      // Terms add up, blanks count for nothing, decimals may begin with
+      // their point and a denominator has as many digits as it is written with.
+      {"x+1/2+1/4,y-0.25+1,z", 1, identity, {0.75f, 0.75f, 0}},
+      {" - x + 1 / 2 , .5+y , 2 z ", 1, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, {0.5f, 0.5f, 0}},
+      {"x,y,z+11/12", 1, identity, {0, 0, 11.0f / 12.0f}},
   };
   for (const Read_Case& c : cases) {
     Rows r{};
@@ -62,6 +66,25 @@ TEST(OperatorTexts, ReportsBadTexts) {
       {"", " Blank operator field"},
       {"x;y;z", " Invalid character... ; in operator string"},
       {wrong, " The above operator is wrong: x,x,z"},
+      // Every malformed form is refused, saying why.
+      {"-x,y+1/2,-z+1/0", " The operator '-x,y+1/2,-z+1/0' has a fraction whose denominator is 0"},
+      {"-x,y+1/2,-z,x", " The operator '-x,y+1/2,-z,x' has more than three components"},
+      {"x,y,z,1", " The operator 'x,y,z,1' has more than three components"},
+      {"x,y,z,", " The operator 'x,y,z,' has more than three components"},
+      {"-x,y+1/2,-z*1", " The operator '-x,y+1/2,-z*1' has more than three components"},
+      {"-x,y+1/2,-z+", " The operator '-x,y+1/2,-z+' ends a component with a sign"},
+      {"-x,y+1/2,+-z", " The operator '-x,y+1/2,+-z' has two signs one after the other"},
+      {"-x,y++1/2,-z", " The operator '-x,y++1/2,-z' has two signs one after the other"},
+      {"-x,y+1//2,-z", " The operator '-x,y+1//2,-z' has a fraction without its denominator"},
+      {"-x,y+1/,-z", " The operator '-x,y+1/,-z' has a fraction without its denominator"},
+      {"-x,y+/2,-z", " The operator '-x,y+/2,-z' has a fraction without its numerator"},
+      {"-x,y+1/2/3,-z", " The operator '-x,y+1/2/3,-z' has a fraction whose denominator is no whole number"},
+      {"-x,y+0.5/2,-z", " The operator '-x,y+0.5/2,-z' has a fraction whose numerator is a decimal number"},
+      {"-x,y+0.2.5,-z", " The operator '-x,y+0.2.5,-z' has a number with two decimal points"},
+      {"-x,y+.,-z", " The operator '-x,y+.,-z' has a decimal point without digits"},
+      {"-x,y 1/2,-z", " The operator '-x,y 1/2,-z' has two terms not joined by a sign"},
+      {"xy,y,z", " The operator 'xy,y,z' has two terms not joined by a sign"},
+      {"-x,y+1/2,-z!", " Invalid character... ! in operator string"},
   };
   for (const Case& c : cases) {
     Rows r{};

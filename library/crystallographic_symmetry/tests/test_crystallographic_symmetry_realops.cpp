@@ -238,7 +238,7 @@ TEST(NonConventionalSettings, RefusedChanges) {
   // A group without operators: a record never built, and the one a refused
   // Hall symbol leaves; either way, also through the rebuilt form.
   Group_Symmetry_Type refused;
-  set_spacegroup("P 61 2 (x,y,z+5/12)", refused, {}, std::nullopt, "HAL");
+  set_spacegroup("P 61 2 (y,x,z)", refused, {}, std::nullopt, "HAL");
   ASSERT_TRUE(symm_error);
   for (const Group_Symmetry_Type& empty : {Group_Symmetry_Type{}, refused}) {
     const Mat3<float> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -317,15 +317,20 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
       {"C 2/m", {{{h, -h, 0}, {h, h, 0}, {0, 0, 1}}}, {0, 0, 0}, 4, 'P', ""},
       {"F m -3 m", {{{0, h, h}, {h, 0, h}, {h, h, 0}}}, {0, 0, 0}, 48, 'P', ""},
       {"R -3 m", {{{t2, -t1, -t1}, {t1, t1, -t2}, {t1, t1, t1}}}, {0, 0, 0}, 12, 'P', "-P 3* 2"},
-      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 96, 'I', " I 4bvw 4cuw -1d"},
+      // A second four-fold has no default axis in Hall's rules: the
+      // symbol takes a two-fold and the three-fold instead.
+      {"I a -3 d", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0.125, 0.125}, 96, 'I', " I 4bvw 2bvw 3 -1d"},
       // The orthohexagonal cell keeps only the operators of m m m.
       {"P 6/m m m", {{{1, 1, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, 16, 'C', "-C 2 2"},
       // New axes -c, a+b, -b: the two-fold along a is -x,y,2y-z there, no
       // element of a Hall symbol.
       {"P m m m", {{{0, 1, 0}, {0, 1, -1}, {-1, 0, 0}}}, {0, 0, 0}, 8, 'P', ""},
       // New axes b, c, a and a new origin.
-      {"P 61 2 2", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 12, 'P', "P 61y 2 (0 -1 0)"},
-      {"P 63 2 2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {t1, 0, 0}, 12, 'P', "P 6bc 2n (2 0 0)"},
+      {"P 61 2 2", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, 12, 'P', ""},
+      {"P 63 2 2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {t1, 0, 0}, 12, 'P', " P 6bc 2n (2 0 0)"},
+      // A setting whose operators have coefficients of two digits is kept
+      // whole, without a Hall symbol (none of its rotations is an element's).
+      {"P 2 2 21", {{{-1, -2, -1}, {-1, -1, -2}, {0, 1, -2}}}, {13.0 / 24, 17.0 / 24, 11.0 / 12}, 4, 'P', ""},
       // An origin at an eighth: translations in eighths, no Hall symbol.
       {"P 6", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.125, 0, 0}, 6, 'P', ""},
   };
@@ -417,8 +422,14 @@ TEST(SimilarTransformations, EveryHallSymbolGivenRebuildsItsOperators) {
         if (symm_error) {
           EXPECT_EQ(symm_error_text, " Error in generators") << what;
           EXPECT_EQ(n.Hall_Symbol, "") << what;
+          // A hexagonal or trigonal group with two-folds across its axis
+          // needs the face diagonals of x or y there, which readers of
+          // Hall symbols take otherwise.
           const bool unshifted = p == V3{0, 0, 0};
-          EXPECT_FALSE(a.cyclic && unshifted && g.Latt_Letter != 'R') << what;
+          std::string laue = g.Laue_Class;
+          while (!laue.empty() && laue.back() == ' ') laue.pop_back();
+          const bool across = laue == "6/mmm" || laue == "-3m1" || laue == "-31m" || laue == "-3m";
+          EXPECT_FALSE(a.cyclic && unshifted && g.Latt_Letter != 'R' && !across) << what;
           continue;
         }
         Group_Symmetry_Type again;

@@ -211,7 +211,7 @@ TEST(GroupsAsWrittenToday, OrbitTextsOfFullWidthStayApart) {
 
 TEST(GroupsAsWrittenToday, TranslationsNoSpaceGroupHasAreRefusedAtOnce) {
   for (const std::vector<std::string>& generators :
-       {std::vector<std::string>{"x+2/67/67,y+1/2,z"}, std::vector<std::string>{"-x,-y,z+1/5"},
+       {std::vector<std::string>{"x+0.0149,y+1/2,z"}, std::vector<std::string>{"-x,-y,z+1/5"},
         std::vector<std::string>{"-x+0.1,-y,-z", "x+2/67,y,z"}}) {
     Group_Symmetry_Type g;
     set_spacegroup("", g, generators, static_cast<int>(generators.size()), "GEN");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "structure_files_test_lines.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_molecular_crystals.h"
 
@@ -137,15 +138,20 @@ TEST(MoleculeReaders, PlainBlockDefaultsAndCoordinateLetters) {
 
 TEST(MoleculeReaders, PartialConnectivityAndBlankAtomLines) {
   // Numbers 4 to m give the reference atoms, completed with zeros.
-  Parsed p = parse_lines("MOLE 3 m cart\nA C 1 2 3 0\n! skipped\n\nB C 1 2 3 1 0\nC C 1 2 3 2 1\n");
+  Parsed p = parse_lines("MOLE 3 m cart\nA C 1 2 3 0\n! skipped\nB C 1 2 3 1 0\nC C 1 2 3 2\n");
   ASSERT_FALSE(p.error) << p.message;
-  EXPECT_EQ(p.molecule.atom_label[1], "");  // the blank line is atom 2
-  EXPECT_EQ(p.molecule.atom_biso[1], 0.5f);
-  EXPECT_EQ(p.molecule.atom_label[2], "B");
-  EXPECT_EQ(p.molecule.atom_conn[2], (mc::Vec3<int>{1, 0, 0}));
+  EXPECT_EQ(p.molecule.atom_label[1], "B");
+  EXPECT_EQ(p.molecule.atom_conn[1], (mc::Vec3<int>{1, 0, 0}));
   EXPECT_EQ(p.i_start, 5);
   // The third atom lacks N2: not a Z-matrix, so reading goes on without connectivity.
   EXPECT_FALSE(p.molecule.has_connectivity);
+
+  // A blank line stands where an atom is expected: no atom at defaults is
+  // made of it (the block would lose its last atom), the block is refused.
+  p = parse_lines("MOLE 3 m cart\nA C 1 2 3 0\n! skipped\n\nB C 1 2 3 1 0\nC C 1 2 3 2 1\n");
+  EXPECT_TRUE(p.error);
+  EXPECT_EQ(std::string(tlvr::text::trimmed(p.message)),
+            "Error reading the atoms in the molecule: m, atom 2: a blank line stands where the atom is expected");
 
   p = parse_lines("MOLE 2 m cart\nA C 1 2 3\nB C 1 2 3\n");
   EXPECT_TRUE(p.molecule.has_connectivity);
@@ -206,7 +212,6 @@ TEST(MoleculeReaders, ZmatrixConnectivityAndTorsions) {
       {"A C\nB C 1.5\nC C 1.5 109.5 0 2 1\nD C 1.5 109.5 60 3 2 VARY\n", 5, "1.5 109.5 60 3 2"},
       {"A C\nB C 1.5 0 0 2\n", 3, "1.5 0 0 2"},
       {"A C\nB C 1.5\nC C 1.5 109.5 0 2 -1\n", 4, "1.5 109.5 0 2 -1"},
-      {"A C\nB C 1.5\n\n", 4, ""},
   };
   for (const Case& c : bad) {
     p = parse_lines(head + c.atoms);
@@ -214,6 +219,12 @@ TEST(MoleculeReaders, ZmatrixConnectivityAndTorsions) {
     EXPECT_EQ(p.message, std::string("The Z-matrix connectivity is wrong:") + (*c.rest ? " " : "") + c.rest);
     EXPECT_EQ(p.i_start, c.failing_line);
   }
+  // A blank line where atom 3 is expected is no atom at defaults.
+  p = parse_lines(head + "A C\nB C 1.5\n\n");
+  EXPECT_TRUE(p.error);
+  EXPECT_EQ(std::string(tlvr::text::trimmed(p.message)),
+            "Error reading the atoms in the molecule: zm, atom 3: a blank line stands where the atom is expected");
+  EXPECT_EQ(p.i_start, 4);
 
   // The file reader brings torsions into -180..180, one turn each way.
   fio::Unit_Redirect in(test_unit, head + "A C\nB C 1.5\nC C 1.5 109.5 540 2 1\nD C 1.5 109.5 200 3 2 1\n");
@@ -422,8 +433,11 @@ TEST(MoleculeReaders, FileReaderOwnMessagesAndLineWidth) {
   fio::Unit_Redirect in(test_unit, text);
   mc::Rigid_Molecule_Type m;
   mc::Parse_Molecule_File(test_unit, m);
-  ASSERT_FALSE(mc::mol_error);
-  EXPECT_EQ(m.atom_coord[0], (mc::Vec3<float>{1, 0, 0}));
+  // The line cut at column 150 holds one coordinate of three: refused, not
+  // read as (1, 0, 0).
+  ASSERT_TRUE(mc::mol_error);
+  EXPECT_EQ(std::string(tlvr::text::trimmed(mc::mol_error_message)),
+            "Error reading the atoms in the molecule: m, atom A: it holds 1 of the 3 coordinates it takes");
   const Parsed p = parse_lines(text);
   EXPECT_EQ(p.molecule.atom_coord[0], (mc::Vec3<float>{1, 2, 3}));
   EXPECT_EQ(p.molecule.atom_conn[0], (mc::Vec3<int>{4, 5, 0}));

@@ -144,6 +144,44 @@ TEST_F(CrystalReaders, ScanTypesAndFrameRules) {
   EXPECT_EQ(s.counts(1, 2), 201.0f);
 }
 
+// A header that declares fewer frames than the numor holds (field 7 of the
+// first I block lowered) is refused by each reader, naming that line and
+// field, the frames held and the file; nothing of the numor is read as a
+// numor of fewer frames.
+TEST_F(CrystalReaders, FewerFramesDeclaredThanHeldAreRefusedNamingTheLine) {
+  struct Case {
+    const char* fixture;
+    Crystal_Reader read;
+  };
+  const Case readers[] = {{"ks8_000123.num", Load_Scan_KS8},
+                          {"kr4_000124.num", Load_Scan_KR4},
+                          {"kq6_000125.num", Load_Scan_KQ6}};
+  for (const Case& c : readers) {
+    for (int declared : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.fixture) + " declaring " + std::to_string(declared));
+      std::vector<std::string> lines = fixture_lines(c.fixture);
+      const auto frames_line = line_of(lines, 'I', 1) + 2;
+      numor_test::set_field(*frames_line, 7, 8, std::to_string(declared));
+      const std::string at = std::to_string(frames_line - lines.begin() + 1);
+      const std::string file = write_numor(lines, "fewer.num");
+      Crystal_Scan_Type s;
+      c.read(file, s);
+      EXPECT_TRUE(err_numor);
+      EXPECT_EQ(err_numor_message,
+                numor_test::in_file(" Block I-Type, line " + at + ", field 7: '" + std::to_string(declared) +
+                                        "' frames declared, but the numor holds 3: the frames after frame " +
+                                        std::to_string(declared) + " would be dropped",
+                                    file));
+      EXPECT_FALSE(s.counts.allocated) << "no frame read";
+    }
+    // The count the numor holds reads as before.
+    Crystal_Scan_Type s;
+    c.read(fixture_path(c.fixture), s);
+    EXPECT_FALSE(err_numor) << err_numor_message;
+    EXPECT_EQ(s.n_frames, 3);
+  }
+}
+
 TEST_F(CrystalReaders, PointDetectorNumors) {
   std::vector<std::string> point = fixture_lines("kr4_000124.num");
   numor_test::set_field(*(line_of(point, 'I', 1) + 2), 2, 8, "1");
@@ -177,8 +215,10 @@ TEST_F(CrystalReaders, HeaderOnlyNoFramesAndTextLines) {
   EXPECT_FALSE(s.counts.allocated);
   header_only = false;
 
+  // A numor of no frame: a count of 0 and no frame blocks after the header.
   std::vector<std::string> lines = fixture_lines("ks8_000123.num");
   numor_test::set_field(*(line_of(lines, 'I', 1) + 2), 7, 8, "0");
+  lines.erase(line_of(lines, 'F', 2), lines.end());
   Load_Scan_KS8(write_numor(lines, "crystal.num"), s);
   EXPECT_FALSE(err_numor) << err_numor_message;
   EXPECT_TRUE(s.counts.allocated);

@@ -228,7 +228,8 @@ TEST(CounterValues, WhatNoCounterGivesIsRefusedWithItsPlace) {
   }
 }
 
-// A block of counts of each reader.
+// A block of counts of each reader, and blocks of the header a reader
+// passes over.
 struct Count_Block {
   const char* fixture;
   Powder_Reader read;
@@ -243,6 +244,9 @@ const Count_Block count_blocks[] = {
       {"kv5_012345.num", Load_Scan_KV5, 'I', 2},
       {"kt2_054321.num", Load_Scan_KT2, 'I', 5},
       {"ku9_077777.num", Load_Scan_KU9, 'J', 1},
+      // Blocks whose values the pattern does not take are read as whole.
+      {"ku9_077777.num", Load_Scan_KU9, 'F', 2},
+      {"ku9_077777.num", Load_Scan_KU9, 'F', 4},
       {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'I', 1},
       {"ks8_000123.num", read_crystal<Load_Scan_KS8>, 'I', 2},
       {"kr4_000124.num", read_crystal<Load_Scan_KR4>, 'F', 2},

@@ -92,6 +92,32 @@ TEST_F(FrameFiles, HeaderAndAllFrames) {
   for (int t = 1; t <= 6; ++t) expect_frame(s, t, t);
 }
 
+// A header that declares fewer frames than the file holds is refused when
+// every frame is read, naming the line where the first frame it does not
+// count begins; a selection of frames within the count reads.
+TEST_F(FrameFiles, FewerFramesDeclaredThanHeldAreRefusedNamingTheLine) {
+  for (int declared : {0, 1, 5}) {
+    SCOPED_TRACE(declared);
+    std::vector<std::string> lines = fixture_lines("kp1_000777.num");
+    numor_test::set_field(*(numor_test::line_of(lines, 'I', 1) + 2), 7, 8, std::to_string(declared));
+    const std::string file = write_numor(lines, "kp1_fewer.num");
+    Crystal_Scan_Type s;
+    Load_Scan_KP1(file, s);
+    EXPECT_TRUE(err_numor);
+    EXPECT_EQ(err_numor_message,
+              numor_test::in_file(" The header declares " + std::to_string(declared) + " frames, but frame " +
+                                      std::to_string(declared + 1) + " begins at line " +
+                                      std::to_string(header_lines + declared * frame_lines + 1) +
+                                      ": the frames after it would be dropped",
+                                  file));
+    if (declared == 0) continue;
+    const std::vector<int> first{1};
+    Load_Scan_KP1(file, s, std::span<const int>(first));
+    EXPECT_FALSE(err_numor) << err_numor_message;
+    expect_frame(s, 1, 1);
+  }
+}
+
 TEST_F(FrameFiles, Selections) {
   struct Case {
     std::vector<int> frames;

@@ -125,6 +125,16 @@ TEST_F(PanalyticalFiles, DamagedCsvFilesFail) {
       {"more points than announced", csv_head(4) + csv_points(5),
        " Error reading a profile CSV-DATA file: line 15 holds a point beyond the 4 its header declares: "
        "\"10.0800,104\""},
+      // A point's line holds its x and y alone, and the x run one way.
+      {"a third column", csv_head(3) + "10.0000,100\n10.0200,101,7\n10.0400,102\n",
+       " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0200,101,7\" (it holds 3 values, a point of "
+       "this file holds 2)"},
+      {"an x out of order", csv_head(4) + "10.0000,100\n10.0200,101\n10.0100,102\n10.0600,103\n",
+       " Error reading a profile CSV-DATA file: point 3, line 13: \"10.0100,102\" (its x 10.01 does not follow 10.02 "
+       "in the ascending order of the points before it)"},
+      {"an x repeated", csv_head(3) + "10.0000,100\n10.0000,101\n10.0400,102\n",
+       " Error reading a profile CSV-DATA file: point 2, line 12: \"10.0000,101\" (its x 10 is the x of the point "
+       "before it)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,11 +235,14 @@ TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
   EXPECT_EQ(p.y[11], 1200.0f);
   EXPECT_EQ(p.sigma[11], 1200.0f);
 
+  // No blank in column 10: not the LASTX line; a scan without its LASTX
+  // takes the range of its points (so does one without FIRSTX).
   Powder_Pattern_Type q;
   q.x_max = 99.0f;
-  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX=10.220\n"), q);
+  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX=10.500\n"), q);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(q.x_max, 99.0f);  // no blank in column 10: not the LASTX line
+  EXPECT_EQ(q.x_max, q.x[11]);
+  EXPECT_FLOAT_EQ(q.x_max, 10.22f);
 
   struct Case {
     std::string name, text, message = jcp_end;
@@ -239,7 +252,9 @@ TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
       {"no END line", jcp_file("## LASTX= 10.220\n", "")},
       {"END before the data", "title\n## NPOINTS= 3\n## END=\n"},
       {"no point count", "title\n## XYDATA= X++<Y..Y>\n    10000     100000\n## END=\n"},
-      {"unreadable first x", "title\n## NPOINTS= 1\n## XYDATA= X++<Y..Y>\n    1x000     100000\n## END=\n"},
+      {"unreadable first x", "title\n## NPOINTS= 1\n## XYDATA= X++<Y..Y>\n    1x000     100000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 4 does not read (its value 1 does not read as a number): "
+       "1x000     100000"},
       {"unreadable keyword value", "title\n## FIRSTX= ten\n"},
       // Points declared against points held: the arrays hold the first
       // block's count (the intensities of its last line beyond it are not
@@ -247,6 +262,31 @@ TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
       {"a data line after those declared", block_of_3 + "    10000     100000     200000     300000\n    10060     400000\n## END=\n",
        " Error reading a profile JCP-DATA file: line 6 holds more intensities than its NPOINTS (3) declares: "
        "10060     400000"},
+      // Each line holds the intensities NPOINTS leaves for it, no more, no
+      // fewer: none is made up, none dropped.
+      {"a short last line", "title\n## DELTAX= 0.020\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n"
+                            "   10.000    100.000    200.000    300.000    400.000    500.000\n   10.100    600.000\n"
+                            "## END=\n",
+       " Error reading a profile JCP-DATA file: line 6 is cut short: it holds 1 of the 2 intensities its NPOINTS (7) "
+       "gives it: 10.100    600.000"},
+      {"a last line of more intensities than NPOINTS", "title\n## DELTAX= 0.020\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n"
+                            "   10.000    100.000    200.000    300.000    400.000    500.000\n"
+                            "   10.100    600.000    700.000    800.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 6 holds more intensities than its NPOINTS (6) declares: "
+       "10.100    600.000    700.000    800.000"},
+      {"one line of more intensities than NPOINTS", "title\n## DELTAX= 0.020\n## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n"
+                            "   10.000    100.000    200.000    300.000    400.000    500.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 5 holds more intensities than its NPOINTS (4) declares: "
+       "10.000    100.000    200.000    300.000    400.000    500.00 ..."},
+      {"a line of six intensities", "title\n## DELTAX= 0.020\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
+                            "   10.000    100.000    200.000    300.000    400.000    500.000    550.000\n"
+                            "   10.100    600.000    700.000    800.000    900.000   1000.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 5 holds more intensities than its NPOINTS (10) declares: "
+       "10.000    100.000    200.000    300.000    400.000    500.00 ..."},
+      {"a blank intensity among them", "title\n## DELTAX= 0.020\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                            "   10.000    100.000               300.000    400.000    500.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 5 does not read (its value 3 does not read as a number): "
+       "10.000    100.000               300.000    400.000    500.00 ..."},
       {"a second block of another count",
        block_of_3 + "    10000     100000     200000     300000\n## NPOINTS= 7\n## END=\n",
        " Error reading a profile JCP-DATA file: line 6 declares a second data block: a scan file holds one: "

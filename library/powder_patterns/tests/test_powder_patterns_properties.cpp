@@ -42,18 +42,13 @@ Powder_Pattern_Type any_pattern(int n) {
 }
 
 // The variances the reader keeps of the deviations written (the square
-// roots of the variances): their squares, 1 below 1e-6, the counts when
-// all the squares sum below 1e-6.
+// roots of the variances): their squares, every one however small.
 std::vector<float> variances_read_back(const Powder_Pattern_Type& p) {
   std::vector<float> out;
-  float total = 0.0f;
   for (int i = 0; i < p.npoints; ++i) {
     const float s = std::sqrt(p.sigma[static_cast<std::size_t>(i)]);
-    total += s * s;
-    out.push_back(s * s < 1.0e-6f ? 1.0f : s * s);
+    out.push_back(s * s);
   }
-  if (total < 1.0e-6f)
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = std::fabs(p.y[k]);
   return out;
 }
 

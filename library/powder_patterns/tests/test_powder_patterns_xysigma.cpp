@@ -136,15 +136,14 @@ TEST_F(XYSigma, WrittenPatternReadsBack) {
     EXPECT_EQ(in.monitor, 0.0f);  // neither monitor nor conversion come back
     EXPECT_EQ(in.conversion[0], 0.0f);
     for (int i = 0; i < 14; ++i) {
-      // Every value reads back as written; a deviation whose square is
-      // below 1e-6 reads as none given (variance 1).
+      // Every value reads back as written, every deviation however small.
       EXPECT_EQ(in.x[i], out.x[i]);
       EXPECT_EQ(in.y[i], out.y[i]);
       const float written = std::sqrt(out.sigma[i]);
-      const float expected = written * written < 1e-6f ? 1.0f : written * written;
-      EXPECT_EQ(in.sigma[i], expected) << "point " << i + 1;
+      EXPECT_EQ(in.sigma[i], written * written) << "point " << i + 1;
     }
-    EXPECT_EQ(in.sigma[3], 1.0f);
+    EXPECT_FLOAT_EQ(in.sigma[3], 4.0e-7f);
+    EXPECT_EQ(Patterns_Note, "") << "nothing taken in place of a value of the file";
   }
 }
 
@@ -210,6 +209,38 @@ TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
   }
 }
 
+// The monitor is written as the count it stands for: the largest count a
+// counter gives (2147483647, held as the single real 2^31) reads back as a
+// count and as the same real; other monitors as their fields write them.
+TEST_F(XYSigma, TheMonitorIsWrittenAsTheCountItStandsFor) {
+  struct Case {
+    float monitor;
+    std::string written;
+    bool count;  // within the counts a counter gives
+  };
+  const Case cases[] = {{2147483647.0f, "2147483647", true}, {2147483520.0f, "2147483520", true},
+                        {12345.0f, "12345.00", true}, {0.0f, "0.00", true}, {1.5e12f, "1.5e+12", false}};
+  for (const Case& c : cases) {
+    Powder_Pattern_Type p = sample_pattern(11, true);
+    p.monitor = c.monitor;
+    const std::string file = path("monitor.xys");
+    Save_Pattern_XYSigma(file, p);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    const std::string line = lines_of(file_text(file))[6];
+    std::istringstream in(line.substr(std::string("! MONITOR & N POINTS ").size()));
+    std::string monitor_text;
+    int points = 0;
+    ASSERT_TRUE(in >> monitor_text >> points) << line;
+    EXPECT_EQ(monitor_text, c.written) << line;
+    EXPECT_EQ(points, 11) << line;
+    const double value = std::stod(monitor_text);
+    EXPECT_EQ(static_cast<float>(value), c.monitor) << line;
+    if (c.count) {
+      EXPECT_LE(value, 2147483647.0) << line;
+    }
+  }
+}
+
 TEST_F(XYSigma, FileLineFollowsTheScatteringVariable) {
   struct Case {
     std::string variable;
@@ -239,8 +270,8 @@ TEST_F(XYSigma, ColumnsAndFreeHeaders) {
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
   ASSERT_EQ(p2.npoints, 12);
   EXPECT_EQ(p2.title, "x y file");
-  EXPECT_EQ(p2.sigma[0], 2.0f);  // |y| when the file gives no deviation
-  EXPECT_EQ(p2.sigma[2], 0.0f);
+  EXPECT_EQ(p2.sigma[0], 2.0f);  // the variance of a count when the file gives no deviation
+  EXPECT_EQ(p2.sigma[2], 1.0f);  // 1 for a count of 0
   EXPECT_EQ(p2.step, 1.0f);
   EXPECT_FALSE(p2.constant_step);
 
@@ -295,15 +326,63 @@ TEST_F(XYSigma, FileWithoutHeadingKeepsItsFirstPoint) {
   }
 }
 
-TEST_F(XYSigma, ZeroLineEndsTheDataOnlyAfterTenPoints) {
+// A line of zeros is a point where it stands, at the start, among the
+// points and after them; its deviation of 0 is none, and that of a count (1
+// for a count of 0) is taken and said.
+TEST_F(XYSigma, ALineOfZerosIsAPointWhereItStands) {
   std::string text = "zeros\n";
   for (int i = 1; i <= 12; ++i) text += (i == 4 ? std::string("0 0 0") : std::to_string(i) + " 3 1") + "\n";
   text += "0.0 0.0 0.0\n99 99 9\n";
   const Powder_Pattern_Type p = read(text);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(p.npoints, 12);
+  ASSERT_EQ(p.npoints, 14);
   EXPECT_EQ(p.x[3], 0.0f);
-  EXPECT_EQ(p.x_max, 12.0f);
+  EXPECT_EQ(p.sigma[3], 1.0f);
+  EXPECT_EQ(p.x[12], 0.0f);
+  EXPECT_EQ(p.sigma[12], 1.0f);
+  EXPECT_EQ(p.x[13], 99.0f);
+  EXPECT_EQ(p.sigma[13], 81.0f);
+  EXPECT_EQ(p.x_max, 99.0f);
+  EXPECT_EQ(Patterns_Note, Zero_Sigma_Note(5, 2));
+  EXPECT_EQ(Patterns_Note,
+            "line 5 gives the sigma 0, which is no deviation: the sigma of a count of its y (sqrt(|y|), 1 for a y of "
+            "0) is taken for it (and for 1 more line)");
+}
+
+// The deviations of a file: each above zero as written (however small), one
+// of 0 taken as that of a count and said, one below zero refused at its
+// line.
+TEST_F(XYSigma, DeviationsAsWrittenAZeroSaidANegativeRefused) {
+  struct Case {
+    std::string name, text;
+    std::vector<float> variances;
+    std::string note, error;
+  };
+  const Case cases[] = {
+      {"deviations below 0.001", "10.0 0.00100 0.000005\n10.5 0.002 0.00002\n11.0 0.003 0.00002\n11.5 0.004 0.00001\n",
+       {0.000005f * 0.000005f, 0.00002f * 0.00002f, 0.00002f * 0.00002f, 0.00001f * 0.00001f}, "", ""},
+      {"a deviation of 0", "11.0 100.0 10.0\n11.5 121.0 11.0\n12.0 129.0 0\n12.5 135.0 11.6\n",
+       {100.0f, 121.0f, 129.0f, 11.6f * 11.6f}, Zero_Sigma_Note(3, 1), ""},
+      {"every deviation 0", "title\n1.0 4.0 0\n2.0 9.0 0\n3.0 0.0 0\n", {4.0f, 9.0f, 1.0f}, Zero_Sigma_Note(2, 3), ""},
+      {"a deviation below zero", "11.0 100.0 10.0\n11.5 121.0 -11.0\n12.0 129.0 11.4\n", {}, "",
+       " Error in Intensity file, a standard deviation below zero at line 2: \"11.5 121.0 -11.0\""},
+      {"a deviation whose square is no number", "11.0 100.0 10.0\n11.5 121.0 1e-30\n", {}, "",
+       " Error in Intensity file, the deviation is too small for its square to be a number at line 2: \"11.5 121.0 "
+       "1e-30\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Powder_Pattern_Type p = read(c.text);
+    if (!c.error.empty()) {
+      EXPECT_TRUE(Err_Patterns);
+      EXPECT_EQ(Err_Patterns_Message, c.error);
+      continue;
+    }
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    ASSERT_EQ(p.npoints, static_cast<int>(c.variances.size()));
+    for (std::size_t k = 0; k < c.variances.size(); ++k) EXPECT_EQ(p.sigma[k], c.variances[k]) << k;
+    EXPECT_EQ(Patterns_Note, c.note);
+  }
 }
 
 TEST_F(XYSigma, InterLineScalesAndRegrids) {

@@ -52,6 +52,13 @@ TEST(KeywordNumbers, LinesHoldTheNumbersTheyTakeOrAreRefused) {
       {"2x", 1, 1, {}, "'2x' is not a number"},
       {"0,05", 1, 1, {}, "it holds 2 values, more than the 1 it takes (a decimal comma separates two values: write 0.05)"},
       {"1 2", 1, 1, {}, "it holds 2 values, more than the 1 it takes"},
+      // A comma that joins no two digit groups at the end is no decimal comma.
+      {"5e-1,25E-2 7", 2, 2, {}, "it holds 3 values, more than the 2 it takes"},
+      {"1,5 2", 2, 2, {}, "it holds 3 values, more than the 2 it takes"},
+      {"0.5 -1,25", 2, 2, {}, "it holds 3 values, more than the 2 it takes (a decimal comma separates two values: "
+                                "write -1.25)"},
+      {"1,5 ! two, three", 1, 1, {}, "it holds 2 values, more than the 1 it takes (a decimal comma separates two "
+                                       "values: write 1.5)"},
       {"", 1, 1, {}, "it holds no value, fewer than the 1 it takes"},
       {"! nothing", 2, 2, {}, "it holds no value, fewer than the 2 it takes"},
       {"1", 2, 2, {}, "it holds 1 value, fewer than the 2 it takes"},
@@ -66,8 +73,51 @@ TEST(KeywordNumbers, LinesHoldTheNumbersTheyTakeOrAreRefused) {
   EXPECT_EQ(su::keyword_line_refusal("DAMP", su::keyword_line_place(7, "job.qzf"), "one number", "'x' is not a number",
                                      "  DAMP x  "),
             "DAMP in line 7 of job.qzf takes one number: 'x' is not a number: DAMP x");
+  // Where a field takes fractions, a fraction is its value; elsewhere it is
+  // no number.
+  EXPECT_EQ(su::read_keyword_numbers("1/2 0 -1/4", 3, 3, true).values, (std::vector<double>{0.5, 0.0, -0.25}));
+  EXPECT_EQ(su::read_keyword_numbers("1/2 0 0", 3, 3).refusal, "'1/2' is not a number");
+  EXPECT_EQ(su::read_keyword_numbers("1/0 0 0", 3, 3, true).refusal, "'1/0' is not a number");
   EXPECT_EQ(su::keyword_line_place(0, "job.qzf"), "");
   EXPECT_EQ(su::keyword_line_place(3, ""), " in line 3");
+}
+
+TEST(KeywordNumbers, WholeNumbersAndFractionsOfAField) {
+  struct Case {
+    const char* word;
+    std::string whole_refusal;        // "" for a whole number
+    std::optional<double> fraction;   // as a field that takes fractions reads it
+  };
+  const std::vector<Case> cases = {
+      {"16", "", 16.0},
+      {"3e1", "", 30.0},
+      {"1.6E1", "", 16.0},
+      {"30e-1", "", 3.0},
+      {"-7", "", -7.0},
+      {"2147483647", "", 2147483647.0},
+      {"2.5", "'2.5' is not a whole number", 2.5},
+      {"2147483648", "'2147483648' is beyond the largest whole number, 2147483647", 2147483648.0},
+      {"-1e10", "'-1e10' is beyond the largest whole number, 2147483647", -1e10},
+      {"abc", "'abc' is not a number", std::nullopt},
+      {"1/2", "'1/2' is not a number", 0.5},
+      {"-3/4", "'-3/4' is not a number", -0.75},
+      {"1/-4", "'1/-4' is not a number", -0.25},
+      {"1/0", "'1/0' is not a number", std::nullopt},
+      {"1//2", "'1//2' is not a number", std::nullopt},
+      {"1/2/3", "'1/2/3' is not a number", std::nullopt},
+      {"/2", "'/2' is not a number", std::nullopt},
+      {"1/", "'1/' is not a number", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(su::keyword_whole_number_refusal(c.word), c.whole_refusal);
+    EXPECT_EQ(su::keyword_whole_number(c.word).has_value(), c.whole_refusal.empty());
+    const std::optional<double> got = su::keyword_number_or_fraction(c.word);
+    ASSERT_EQ(got.has_value(), c.fraction.has_value());
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.fraction);
+    }
+  }
 }
 
 }  // namespace

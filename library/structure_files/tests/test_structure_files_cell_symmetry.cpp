@@ -81,6 +81,14 @@ TEST(CellAgainstGroup, CifCellsTheGroupAllowsOrRefuses) {
       {{"5.1", "6.2", "7.3", "90.006(3)", "101.5", "90.008(3)"}, "P 21/c", "", {90, 101.5f, 90},
        to_group + "P 21/c gives it, the values given lying within 3 standard deviations of it: "
                   "_cell_angle_alpha 90.006 as 90, _cell_angle_gamma 90.008 as 90"},
+      // The values already within their digits of the group's cell stay
+      // as written: a = b of a hexagonal cell whose gamma is set to 120.
+      {{"5.4321", "5.4321", "6.1", "90", "90", "120.003(1)"}, "P 63 m c", "", {90, 90, 120},
+       to_group + "P 63 m c gives it, the values given lying within 3 standard deviations of it: "
+                  "_cell_angle_gamma 120.003 as 120"},
+      {{"5.4321", "5.4321", "6.1", "90.002(1)", "90", "120"}, "P 63 m c", "", {90, 90, 120},
+       to_group + "P 63 m c gives it, the values given lying within 3 standard deviations of it: "
+                  "_cell_angle_alpha 90.002 as 90"},
       // Not within them: 11 and 16 deviations from 90 degrees.
       {{"5.1", "6.2", "7.3", "90.033(3)", "101.5", "90.048(3)"}, "P 21/c", "_cell_angle_gamma 90.048", {}},
       // An angle given unknown takes the value the lattice fixes, as one
@@ -109,6 +117,11 @@ TEST(CellAgainstGroup, CifCellsTheGroupAllowsOrRefuses) {
         // holds: its values written without deviations, to their last
         // digit, are read as they are.
         EXPECT_EQ(notes.rfind(c.note, 0), 0u) << notes;
+        // A length the note does not name is read as written.
+        for (std::size_t k = 0; k < 3; ++k)
+          if (notes.find(std::string("_cell_length_") + "abc"[k]) == std::string::npos) {
+            EXPECT_EQ(s.cell.Lengths[k], std::stof(c.cell[k])) << text << k;
+          }
         std::vector<std::string> exact(6);
         for (std::size_t k = 0; k < 6; ++k) {
           const float read = k < 3 ? s.cell.Lengths[k] : s.cell.Angles[k - 3];

@@ -896,12 +896,10 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   const std::string atoms =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 0.1 0.2 0.3\n";
   const std::vector<Case> cases = {
-      {"-x,y,z+1/3\n",
-       " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
-       "they generate the translation (0,0,2/3), which is no centring of a lattice (file ops.cif)"},
+      // "*" separates components as "," does: four of them.
       {"-x+1/2,2*y,-z+1/2\n",
-       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8: The matrix "
-       "corresponding to a generator has a determinant with absolute value different of 1.0 (file ops.cif)"},
+       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8:  The operator "
+       "'-x+1/2,2*y,-z+1/2' has more than three components (file ops.cif)"},
       {"-x+1/2,y+1/2,-z+1/2+x\n",
        " => Problems with the symmetry operators -> operator '-x+1/2,y+1/2,-z+1/2+x' in line 8: The matrix "
        "corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6 (file ops.cif)"},
@@ -924,6 +922,12 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   const auto good = structure_files_test::read_lines(split_lines(head + "-x,y,z+1/2\n" + atoms), "ops.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   EXPECT_EQ(good.group.Multiplicity, 2);
+  // With a third of c the operator twice is the pure translation (0,0,2/3):
+  // the lattice of the group has the points (0,0,1/3) and (0,0,2/3).
+  const auto thirds = structure_files_test::read_lines(split_lines(head + "-x,y,z+1/3\n" + atoms), "ops.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  EXPECT_EQ(thirds.group.Multiplicity, 6);
+  EXPECT_EQ(thirds.group.Latt_Letter, 'Z');
 }
 
 }  // namespace

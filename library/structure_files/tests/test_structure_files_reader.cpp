@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>  // toupper
+#include <cmath>   // fmod
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,91 @@ TEST(StructureFile, OperatorsOfNoSpaceGroupAreRefusedWithTheirLine) {
     EXPECT_TRUE(structure_error) << c.mode;
     EXPECT_NE(structure_error_message.find(c.named), std::string::npos) << structure_error_message;
     EXPECT_EQ(group.Multiplicity, 0) << c.mode;
+  }
+}
+
+// The group of a structure file given as its lines and its format.
+Group_Symmetry_Type group_of_lines(const std::vector<std::string>& text, const char* mode) {
+  Cell_Type cell;
+  Group_Symmetry_Type group;
+  Structure_Atom_List_Type atoms;
+  File_Lines_Type lines;
+  lines.line = text;
+  lines.nlines = static_cast<int>(text.size());
+  init_err_structure_files();
+  read_structure_file("not read", cell, group, atoms, mode, std::nullopt, nullptr, &lines);
+  return group;
+}
+
+// One grammar of operators in every structure file: each malformed form is
+// refused at its line, saying why, whether a CIF loop, a SHELX SYMM line or
+// a QZF Gen line holds it, and nothing of the group is kept.
+TEST(StructureFile, MalformedOperatorsAreRefusedAtTheirLineSayingWhy) {
+  struct Case {
+    const char* op;  // as a CIF and QZF hold it; SHELX takes it in capitals
+    const char* why;
+  };
+  const Case cases[] = {
+      {"-x,y+1/2,-z+1/0", "has a fraction whose denominator is 0"},
+      {"-x,y+1/2,-z,x", "has more than three components"},
+      {"-x,y+1/2,-z+", "ends a component with a sign"},
+      {"-x,y+1/2,+-z", "has two signs one after the other"},
+      {"-x,y+1//2,-z", "has a fraction without its denominator"},
+      {"-x,y++1/2,-z", "has two signs one after the other"},
+      {"-x,y+1/2,-z*1", "has more than three components"},
+      {"-x,y+1/2,-z 1", "has two terms not joined by a sign"},
+      {"-x,y+1/2,-z+1/2/2", "has a fraction whose denominator is no whole number"},
+  };
+  for (const Case& c : cases) {
+    std::string upper = c.op;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::vector<std::pair<const char*, std::vector<std::string>>> files = {
+        {"CIF", {"data_bad", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7", "_cell_angle_alpha 90",
+                 "_cell_angle_beta 90", "_cell_angle_gamma 90", "loop_", "_space_group_symop_operation_xyz", "'x,y,z'",
+                 std::string("'") + c.op + "'", "", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                 "_atom_site_fract_y", "_atom_site_fract_z", "C1 0.1 0.2 0.3"}},
+        {"SHX", {"TITL bad", "CELL 0.71 5 6 7 90 90 90", "LATT -1", "SYMM " + upper, "SFAC C", "UNIT 1",
+                 "C1 1 0.1 0.2 0.3 11.0 0.02", "END"}},
+        {"QZF", {"Cell 5 6 7 90 90 90", std::string("Gen ") + c.op, "Atom C1 C 0.1 0.2 0.3 0.5 1.0"}},
+    };
+    const std::map<std::string, int> line_of = {{"CIF", 11}, {"SHX", 4}, {"QZF", 2}};
+    for (const auto& [mode, text] : files) {
+      const Group_Symmetry_Type group = group_of_lines(text, mode);
+      const std::string shown = std::string(mode) == "SHX" ? upper : c.op;
+      EXPECT_TRUE(structure_error) << mode << " " << c.op;
+      EXPECT_NE(structure_error_message.find("in line " + std::to_string(line_of.at(mode)) + ":"), std::string::npos)
+          << mode << ": " << structure_error_message;
+      EXPECT_NE(structure_error_message.find("The operator '" + shown + "' " + c.why), std::string::npos)
+          << mode << ": " << structure_error_message;
+      EXPECT_EQ(group.Multiplicity, 0) << mode << " " << c.op;
+    }
+  }
+}
+
+// Thirds written to three decimals are thirds: P 31 2 1 and P 62 2 2 from
+// their operators so written read as the tabulated groups.
+TEST(StructureFile, ThirdsWrittenToThreeDecimalsAreThirds) {
+  struct Case {
+    std::vector<std::string> ops;
+    int number;
+  };
+  const Case cases[] = {
+      {{"x,y,z", "-y,x-y,z+0.333", "-x+y,-x,z+0.667", "y,x,-z", "x-y,-y,-z+0.667", "-x,-x+y,-z+0.333"}, 152},
+      {{"x,y,z", "x-y,x,z+0.333", "-y,x-y,z+0.667", "-x,-y,z", "y,x,-z+0.667", "-x+y,y,-z"}, 180},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = {"data_thirds", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 7",
+                                     "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 120", "loop_",
+                                     "_space_group_symop_operation_xyz"};
+    for (const std::string& op : c.ops) text.push_back("'" + op + "'");
+    for (const char* line : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                             "_atom_site_fract_z", "C1 0.1 0.2 0.3"})
+      text.push_back(line);
+    const Group_Symmetry_Type group = group_of_lines(text, "CIF");
+    ASSERT_FALSE(structure_error) << c.ops[1] << ": " << structure_error_message;
+    EXPECT_EQ(group.Spg_Number, c.number) << c.ops[1];
+    for (const auto& op : group.SymOp)
+      for (float t : op.Translation) EXPECT_NEAR(std::fmod(t * 3.0f + 0.5f, 1.0f) - 0.5f, 0.0f, 1.0e-6f) << c.ops[1];
   }
 }
 

@@ -3,6 +3,8 @@
 // and the library's failures shown as results.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "crystal_calculator_testing.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_symmetry_tables.h"
@@ -63,7 +65,7 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
       {{"y", "166", ""}, "-R 3 2\""},
       {{"y", "225", ""}, "-F 4 2 3"},
       {{"n", "2", "x+1/2,-y+1/2,-z", "x+3/4,z+3/4,-y+3/4", ""}, " P 4xbd"},
-      {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, "P 6bc 2n (2 0 0)"},
+      {{"n", "2", "x-y,x+1/3,z+1/2", "-y+2/3,-x+2/3,-z+1/2", ""}, " P 6bc 2n (2 0 0)"},
       {{"n", "2", "x+1/3,y,z", "-x,-y,z", ""}, ""},
   };
   for (const Case& c : cases) {
@@ -72,10 +74,114 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
       EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
       EXPECT_EQ(out.find("Calculated Hall Symbol"), std::string::npos) << out;
     } else {
-      EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + tlvr::text::pad_to(c.hall, 16))) << out;
+      // The whole symbol, in a field of at least 16 characters.
+      const std::string shown = tlvr::text::pad_to(c.hall, std::max<std::size_t>(c.hall.size(), 16));
+      EXPECT_TRUE(tool_tests::has_line(out, "   Calculated Hall Symbol : " + shown)) << out;
     }
     EXPECT_EQ(pauses(out), 1) << c.answers[1];  // then back in the menu
   }
+}
+
+// The operator texts of a listing of option 2 (" => SYMM(  i): text"), as
+// a set.
+std::set<std::string> listed_operators(const std::string& out) {
+  std::set<std::string> ops;
+  for (std::size_t at = out.find(" => SYMM("); at != std::string::npos; at = out.find(" => SYMM(", at + 1)) {
+    const std::size_t start = out.find("): ", at) + 3;
+    ops.insert(out.substr(start, out.find_first_of(" \n", start) - start));
+  }
+  return ops;
+}
+
+// Generators typed as users type them: the symbol printed for their group
+// reads as one group in the library and in other readers of Hall symbols
+// (no face diagonal after an axis other than z, an axis written where Hall's
+// rules give none), is printed whole, and typed back into the "HM/Hall/Num"
+// field of option 2 lists the operators option 3 builds from the same
+// generators. Groups no such symbol writes say " Error in generators".
+TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerators) {
+  struct Case {
+    std::vector<std::string> generators;
+    int multiplicity;
+    bool has_symbol;
+  };
+  const Case cases[] = {
+      // A -2xc 2'vw as it was printed: its two-fold is a face diagonal of x.
+      {{"x,y+1/2,z+1/2", "-x,-z+1/4,-y+1/4", "-x,y,z+1/2"}, 8, false},
+      // I a -3 d with a shifted origin.
+      {{"-z+11/12,y+1/4,x+7/12", "z-1/3,-x+1/2,y-1/3"}, 96, true},
+      // I 41/a m d on the axes b, c, a with the origin at (5/12,1/4,1/12):
+      // a symbol longer than 16 characters.
+      {{"z+5/12,y+1/4,-x+1/12", "-x+1/2,-y+1/12,z", "-x+1/2,-y+1/12,-z+1/6"}, 32, true},
+      // A four-fold makes the centring (0,1/2,0) of the translation (1/2,0,0).
+      {{"-y,x,z", "x+1/2,y,z"}, 16, false},
+      {{"-y,x,z", "x+1/2,y,z", "x,y+1/2,z"}, 16, false},
+      // A translation of 4/3 is one of 1/3.
+      {{"-y,x-y,z+4/3", "y,x,-z"}, 6, true},
+      // A two-fold of determinant 1 in a setting with coefficients up to 3.
+      {{"x-2y+2z+1/2,2x-3y+2z+1/2,2x-2y+z"}, 2, false},
+      // Thirds written to three decimals.
+      {{"x-y,x,z+0.333", "-y,-x,-z+0.667"}, 12, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers = {"n", std::to_string(c.generators.size())};
+    answers.insert(answers.end(), c.generators.begin(), c.generators.end());
+    answers.push_back("");
+    const std::string report = run_dialogue(cc::Group_From_Generators, answers);
+    EXPECT_TRUE(tool_tests::has_line(report, " =>   General multiplicity:" + tlvr::fortran_io::fmt("(I4)", c.multiplicity)))
+        << report;
+    const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, answers);
+    const std::size_t at = out.find("   Calculated Hall Symbol : ");
+    if (!c.has_symbol) {
+      EXPECT_EQ(at, std::string::npos) << out;
+      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t from = at + 28;
+    const std::string symbol(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
+    // Operators of the generators, by the library, and of the symbol typed
+    // back.
+    cc::cs::Group_Symmetry_Type g;
+    cc::cs::set_spacegroup(" ", g, c.generators, static_cast<int>(c.generators.size()), "GEN");
+    std::set<std::string> expected(g.SymopSymb.begin(), g.SymopSymb.end());
+    const std::string listing = run_dialogue(cc::List_Symmetry_Operators, {symbol, "S", ""});
+    const std::set<std::string> listed = listed_operators(listing);
+    EXPECT_EQ(listed.size(), expected.size()) << symbol;
+    for (const std::string& op : expected) EXPECT_EQ(listed.count(op), 1u) << symbol << ": " << op;
+  }
+}
+
+// Hall symbols as the program prints them, typed into the "HM/Hall/Num"
+// field, read as Hall symbols; an origin shift written as x,y,z is read as
+// the same shift in twelfths, another change of basis refused saying so.
+TEST(SpaceGroupInformation, HallSymbolsAsPrintedReadAsHallSymbols) {
+  struct Case {
+    std::string typed;
+    std::string same_as;  // a Hall symbol of the same group, or empty when refused
+  };
+  const Case cases[] = {
+      {" P -4c 2", "P -4c 2"},
+      {"P 61 2 (x,y,z+5/12)", "P 61 2 (0 0 5)"},
+      {" I 4yav 2av -1av (0 -1 1)", "I 4yav 2av -1av (0 -1 1)"},
+      {"P 61 2 (y,x,z)", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::List_Symmetry_Operators, {c.typed, "S", "", ""});
+    if (c.same_as.empty()) {
+      EXPECT_NE(out.find("The change of basis (Y,X,Z) is no origin shift"),
+                std::string::npos)
+          << out;
+      continue;
+    }
+    cc::cs::Group_Symmetry_Type g;
+    cc::cs::set_spacegroup(c.same_as, g, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(cc::cs::symm_error) << c.same_as;
+    EXPECT_EQ(listed_operators(out), std::set<std::string>(g.SymopSymb.begin(), g.SymopSymb.end())) << c.typed << out;
+  }
+  // As a Hermann-Mauguin symbol, P -4 c 2 is another group.
+  EXPECT_NE(listed_operators(run_dialogue(cc::List_Symmetry_Operators, {"P -4 c 2", "S", ""})),
+            listed_operators(run_dialogue(cc::List_Symmetry_Operators, {" P -4c 2", "S", ""})));
 }
 
 TEST(GroupFromGenerators, TypedGeneratorsOfP21cGiveFourOperators) {
@@ -268,14 +374,33 @@ TEST(ConvertOperatorNotations, GroupWithoutNumberShowsTheLibrarysMessage) {
 
 // ------------------------------------------------------------ option 10
 
-TEST(GroupInNewBasis, RowsStopAtAFractionAndFailuresAskAgain) {
-  // "1/2 0 0" reads as a row of zeros: P is singular.
-  const std::string singular = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1/2 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
-  EXPECT_NE(singular.find("\nInversion Matrix Failed on: Setting_Change_NonConv\n"), std::string::npos) << singular;
-  EXPECT_EQ(count_lines(singular, "     Space Group in a new base and origin"), 2);
-  // A row with the fraction after its numbers keeps them.
-  const std::string kept = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1 0 0 1/2", "0 1 0", "0 0 1", "0 0 0", ""});
-  EXPECT_NE(kept.find(" =>   General multiplicity:   1"), std::string::npos) << kept;
+TEST(GroupInNewBasis, FractionsAreReadAndLinesOfOtherValuesRefused) {
+  // An origin written as fractions is the origin written as decimals.
+  const std::string decimals = run_dialogue(cc::Group_In_New_Basis, {"75", "1 0 0", "0 1 0", "0 0 1", "0.25 0 0", ""});
+  const std::string fractions = run_dialogue(cc::Group_In_New_Basis, {"75", "1 0 0", "0 1 0", "0 0 1", "1/4 0 0", ""});
+  EXPECT_NE(decimals.find("-y+3/4,x+1/4,z"), std::string::npos) << decimals;
+  EXPECT_EQ(fractions, decimals);
+  // Fractions in the matrix: a' = a/2 is no lattice translation of P 1.
+  const std::string half = run_dialogue(cc::Group_In_New_Basis, {"P 1", "1/2 0 0", "0 1 0", "0 0 1", "0 0 0", ""});
+  EXPECT_NE(half.find("is no lattice translation of the group"), std::string::npos) << half;
+  EXPECT_EQ(count_lines(half, "     Space Group in a new base and origin"), 2);
+  // A line of other words, or of more or fewer than three values, is
+  // refused naming it, and the option asks again.
+  struct Case {
+    std::vector<std::string> answers;
+    std::string message;
+  } cases[] = {
+      {{"P 1", "1 0 0 1/2", "", ""}, " Row 1 of the P matrix: the line holds 4 values, not three"},
+      {{"P 1", "1 0 0", "0 1", "", ""}, " Row 2 of the P matrix: the line holds 2 values, not three"},
+      {{"P 1", "1 0 0", "0 1 0", "0 0 1", "a b c", "", ""}, " The new origin: 'a' is no number or fraction"},
+      {{"P 1", "1 0 0", "0 1 0", "0 0 1", "1/0 0 0", "", ""}, " The new origin: '1/0' is no number or fraction"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = run_dialogue(cc::Group_In_New_Basis, c.answers);
+    EXPECT_TRUE(tool_tests::has_line(out, c.message)) << out;
+    EXPECT_EQ(out.find("General multiplicity"), std::string::npos) << out;
+    EXPECT_EQ(count_lines(out, "     Space Group in a new base and origin"), 2) << out;
+  }
   // Rotations that are not integral in the new basis: the library's message
   // instead of the report of an empty group.
   const std::string real = run_dialogue(cc::Group_In_New_Basis, {"P 4", "1 0 0", "0 2 0", "0 0 1", "0 0 0", ""});

@@ -101,7 +101,8 @@ TEST(DravikProgram, PromptsGiveTheNamesOrTheirDefaults) {
 }
 
 // A refused input writes nothing: no listing is created, and an older one of
-// the same name stays as it was.
+// the same name is removed (it is no result of this input); a missing input
+// leaves an older listing as it was.
 TEST(DravikProgram, InputErrorsWriteNoListingAndFailAfterEnter) {
   Scratch_Directory dir("dravik_input_errors");
   tool_tests::write_file(dir / "bad.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 3\n10.0\n12.0\n");
@@ -112,25 +113,27 @@ TEST(DravikProgram, InputErrorsWriteNoListingAndFailAfterEnter) {
     const char* argument;
     const char* listing;
     std::string message;
-    bool older;  // an older listing of that name exists
+    bool older;  // an older listing of that name exists before the run
+    bool stays;  // and after it
   };
   for (const Case& c :
        std::vector<Case>{{"bad", "bad.kup",
                           " => 2THETA_LIST in line 3 of bad.sat announces 3 observations but only 2 lines follow it",
-                          false},
+                          false, false},
                          {"old", "old.kup",
                           " => 2THETA_LIST in line 3 of old.sat announces 3 observations but only 2 lines follow it",
-                          true},
-                         {"none", "none.kup", " => Warning! ... File: none.sat, not found! ", false},
-                         {"empty", "empty.kup", " => The file empty.sat contains nothing", false}}) {
+                          true, false},
+                         {"none", "none.kup", " => Warning! ... File: none.sat, not found! ", true, true},
+                         {"empty", "empty.kup", " => The file empty.sat contains nothing", true, false}}) {
     SCOPED_TRACE(c.argument);
+    if (c.older) tool_tests::write_file(dir / c.listing, "an older listing\n");
     const auto run = run_program(DRAVIK_EXECUTABLE, {c.argument}, "\n", dir.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
     EXPECT_TRUE(has_line(run.output, " => Some errors have been found "));
     EXPECT_TRUE(ends_with(run.output, enter_prompt));
-    EXPECT_EQ(fs::exists(dir / c.listing), c.older);
-    if (c.older) {
+    EXPECT_EQ(fs::exists(dir / c.listing), c.stays);
+    if (c.stays) {
       EXPECT_EQ(file_text(dir / c.listing), "an older listing\n");
     }
   }

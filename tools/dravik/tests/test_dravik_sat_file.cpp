@@ -143,6 +143,48 @@ TEST(SatFileKeywords, SettingsAsTheLinesGiveThem) {
   EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.15f);
 }
 
+// Every number of every keyword line read whole by the one rule: exponents
+// as their values (a count or an order among them), a tab after the keyword
+// as a blank, and the rows of a list read whole too.
+TEST(SatFileKeywords, NumbersInEveryNotationAndTabs) {
+  ASSERT_TRUE(read_lines({"CELL\t4e0 40e-1 4.0 9E1 90 90", "CWTOL 1.5406e0 3e-1", "HARMONIC 2e0", "NSOL 2.5e1",
+                          "K_RANGE 0 5e-1 0 0 1e-1 2e-1", "K_DIV 5e1 0 1E1", "2THETA_LIST 2e0", "2.0e1 1e2 3",
+                          "2.5E1"}));
+  EXPECT_EQ(Search_Settings.cell_lengths, (dravik::Vec3f{4, 4, 4}));
+  EXPECT_FLOAT_EQ(Search_Settings.cell_angles[0], 90.0f);
+  EXPECT_FLOAT_EQ(Search_Settings.tolerance, 0.3f);
+  EXPECT_EQ(Search_Settings.harmonic, 2);
+  EXPECT_EQ(Search_Settings.nsol, 25);
+  EXPECT_EQ(Search_Settings.k_range, (std::array<float, 6>{0, 0.5f, 0, 0, 0.1f, 0.2f}));
+  EXPECT_EQ(Search_Settings.divisions, (std::array<int, 3>{50, 0, 10}));
+  ASSERT_EQ(dravik::Observation_List.items.size(), 2u);
+  EXPECT_FLOAT_EQ(dravik::Observation_List.items[0].value, 20.0f);
+  EXPECT_FLOAT_EQ(dravik::Observation_List.items[1].value, 25.0f);
+
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{cell_line, "K_DIV 2147483648 0 0", "2THETA_LIST 1", "20.0"},
+            " => Error reading number of divisions of k-vector ranges in line 2 of test.sat: '2147483648' is beyond the "
+            "largest whole number, 2147483647: 2147483648 0 0"},
+           {{cell_line, "NSOL 1e1 2", "2THETA_LIST 1", "20.0"},
+            " => Error reading NSOL in line 2 of test.sat: it holds 2 values, more than the 1 it takes: 1e1 2"},
+           {{cell_line, "2THETA_LIST 1.5", "20.0"},
+            " => Error reading the number of observation in 2THETA_LIST in line 2 of test.sat: '1.5' is not a whole "
+            "number: 1.5"},
+           {{cell_line, "2THETA_LIST 1", "1/2"},
+            " => The row of 2THETA_LIST in line 3 of test.sat takes the position, and at most its intensity and "
+            "background: '1/2' is not a number"},
+           {{"CELL\t4 4 4 90 90", "2THETA_LIST 1", "20.0"},
+            " => Error reading the cell parameters in line 1 of test.sat: it holds 5 values, fewer than the 6 it takes: "
+            "4 4 4 90 90"}}) {
+    EXPECT_FALSE(read_lines(c.lines)) << c.message;
+    EXPECT_EQ(dravik::sat_error_message, c.message);
+  }
+}
+
 TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
   struct Case {
     std::vector<std::string> lines;
@@ -160,9 +202,9 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
       {with_list({"CELL 5 5 5 90 90"}),
        " => Error reading the cell parameters in line 1 of test.sat: it holds 5 values, fewer than the 6 it takes: "
        "5 5 5 90 90"},
-      {with_list({cell_line, "HARMONIC two"}), " => Error reading the HARMONIC value: 'TWO' is not a number: TWO"},
-      {with_list({cell_line, "HARMONIC 2.5"}), " => Error reading the HARMONIC value: '2.500000' is not a whole number: 2.5"},
-      {with_list({cell_line, "NSOL many"}), " => Error reading NSOL in line 2 of test.sat: 'MANY' is not a number: MANY"},
+      {with_list({cell_line, "HARMONIC two"}), " => Error reading the HARMONIC value in line 2 of test.sat: 'two' is not a number: two"},
+      {with_list({cell_line, "HARMONIC 2.5"}), " => Error reading the HARMONIC value in line 2 of test.sat: '2.5' is not a whole number: 2.5"},
+      {with_list({cell_line, "NSOL many"}), " => Error reading NSOL in line 2 of test.sat: 'many' is not a number: many"},
       {with_list({cell_line, "CWTOL 1.5406 0,3"}),
        " => Error reading the wavelength of CWTOL in line 2 of test.sat: it holds 3 values, more than the 2 it takes "
        "(a decimal comma separates two values: write 0.3): 1.5406 0,3"},
@@ -171,20 +213,20 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
        "takes: 0 1 0 1"},
       // Values that read but give no search: no cell, NaN, a grid beyond its limit.
       {with_list({"CELL nan 5 5 90 90 90"}),
-       " => Error reading the cell parameters in line 1 of test.sat: 'NAN' is not a number: NAN 5 5 90 90 90"},
+       " => Error reading the cell parameters in line 1 of test.sat: 'nan' is not a number: nan 5 5 90 90 90"},
       {with_list({"CELL 5 -5 5 90 90 90"}),
        " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): 5 -5 5 90 90 90"},
       {with_list({"CELL 5 5 5 90 90 200"}),
        " => The cell parameters in line 1 of test.sat are no cell (edges > 0, angles between 0 and 180): 5 5 5 90 90 200"},
       {with_list({"CELL 5 5 5 10 10 100"}), " => The cell angles in line 1 of test.sat make no cell: 5 5 5 10 10 100"},
       {with_list({"CELL 5 5 inf 90 90 90"}),
-       " => Error reading the cell parameters in line 1 of test.sat: 'INF' is not a number: 5 5 INF 90 90 90"},
+       " => Error reading the cell parameters in line 1 of test.sat: 'inf' is not a number: 5 5 inf 90 90 90"},
       {with_list({cell_line, "CWTOL nan 0.1"}),
-       " => Error reading the wavelength of CWTOL in line 2 of test.sat: 'NAN' is not a number: NAN 0.1"},
+       " => Error reading the wavelength of CWTOL in line 2 of test.sat: 'nan' is not a number: nan 0.1"},
       {with_list({cell_line, "CWTOL 0 0.1"}),
        " => The wavelength and tolerance of CWTOL in line 2 of test.sat must be finite, the first above 0: 0 0.1"},
       {with_list({cell_line, "K_RANGE 0 1 0 nan 0 1"}),
-       " => Error reading the k-vectors range values in line 2 of test.sat: 'NAN' is not a number: 0 1 0 NAN 0 1"},
+       " => Error reading the k-vectors range values in line 2 of test.sat: 'nan' is not a number: 0 1 0 nan 0 1"},
       {with_list({cell_line, "K_DIV 99999999 10 10"}),
        " => K_DIV gives 99999999 10 10 divisions: the grid would hold  1.210E+10 points, more than the limit of "
        "100000000"},
@@ -192,11 +234,11 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
        " => K_DIV gives 1000 1000 1000 divisions: the grid would hold  1.003E+09 points, more than the limit of "
        "100000000"},
       {with_list({cell_line, "K_DIV 10 10"}),
-       " => Error reading number of divisions of k-vector ranges: it holds 2 values, fewer than the 3 it takes: 10 10"},
+       " => Error reading number of divisions of k-vector ranges in line 2 of test.sat: it holds 2 values, fewer than the 3 it takes: 10 10"},
       {{cell_line, "2THETA_LIST some", "20.0"},
-       " => Error reading the number of observation in 2THETA_LIST: 'SOME' is not a number: SOME"},
+       " => Error reading the number of observation in 2THETA_LIST in line 2 of test.sat: 'some' is not a number: some"},
       {{cell_line, "D*_LIST"},
-       " => Error reading the number of observation in D*_LIST: it holds no value, fewer than the 1 it takes"},
+       " => Error reading the number of observation in D*_LIST in line 2 of test.sat: it holds no value, fewer than the 1 it takes"},
       // A symbol that gives no lattice; rows that are not those counted.
       {with_list({cell_line, "SPGR Q 9 9"}),
        " => SPGR in line 2 of test.sat gives no lattice: the symbol begins with its lattice letter (P, R, F, I, C, A "
@@ -207,8 +249,8 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
       {{cell_line, "2THETA_LIST 2", "20.0", "25.0", "30.0"},
        " => 2THETA_LIST in line 2 of test.sat announces 2 observations but line 5 holds one more"},
       {{cell_line, "2THETA_LIST 2", "20.0 100 3", "25.0 100 3 7"},
-       " => The row of 2THETA_LIST in line 4 of test.sat holds 4 values: a row holds the position, its intensity and "
-       "its background"},
+       " => The row of 2THETA_LIST in line 4 of test.sat takes the position, and at most its intensity and "
+       "background: it holds 4 values, more than the 3 it takes"},
       {list, " => No unit cell parameters have been provided!"},
       {{cell_line, "CWTOL 1.5406"}, " => No list of satellite peak positions has been provided!"},
       // Capacities and values the search cannot work with.
@@ -227,10 +269,14 @@ TEST(SatFileKeywords, EachErrorStopsTheReadingWithItsMessage) {
       {with_list({cell_line, "K_RANGE 0 1 0.2 0.2 0 1", "K_DIV 10 0 -1"}),
        " => K_DIV gives -1 divisions for the Kz range, which is not degenerate: at least 1 is needed"},
       // Read errors of values, named by their line.
-      {{cell_line, "2THETA_LIST 2", "10.0", "ten"}, " => Error reading the value of 2THETA_LIST in line 4 of test.sat"},
-      {{cell_line, "D_LIST 2", "", "2.0"}, " => Error reading the value of D_LIST in line 3 of test.sat"},
+      {{cell_line, "2THETA_LIST 2", "10.0", "ten"},
+       " => The row of 2THETA_LIST in line 4 of test.sat takes the position, and at most its intensity and "
+       "background: 'ten' is not a number"},
+      {{cell_line, "D_LIST 2", "", "2.0"},
+       " => The row of D_LIST in line 3 of test.sat takes the position, and at most its intensity and "
+       "background: it holds no value, fewer than the 1 it takes"},
       {with_list({cell_line, "CWTOL lambda 0.1"}),
-       " => Error reading the wavelength of CWTOL in line 2 of test.sat: 'LAMBDA' is not a number: LAMBDA 0.1"},
+       " => Error reading the wavelength of CWTOL in line 2 of test.sat: 'lambda' is not a number: lambda 0.1"},
       {with_list({"TOFTOL", cell_line}),
        " => Error reading the dtt1 of TOFTOL in line 1 of test.sat: it holds no value, fewer than the 1 it takes"},
       {{cell_line, "2THETA_LIST 2", "0.0", "20.0"},
@@ -259,7 +305,8 @@ TEST(SatFileReading, MissingEmptyAndDamagedFilesLeaveTheListingEmpty) {
   const std::vector<Case> cases = {
       {(dir / "none.sat").string(), " => Warning! ... File: " + (dir / "none.sat").string() + ", not found! \n"},
       {(dir / "empty.sat").string(), " => The file " + (dir / "empty.sat").string() + " contains nothing\n"},
-      {(dir / "bad.sat").string(), " => Error reading the HARMONIC value: 'X' is not a number: X\n"},
+      {(dir / "bad.sat").string(),
+       " => Error reading the HARMONIC value in line 2 of " + (dir / "bad.sat").string() + ": 'x' is not a number: x\n"},
   };
   for (const Case& c : cases) {
     const dravik_testing::Search_Run run = dravik_testing::read_and_search(c.file);

@@ -55,8 +55,14 @@ inline constexpr int max_layer_types = 20;        // also the side of every laye
 inline constexpr int max_layer_atoms = 200;       // atoms of one actual layer
 inline constexpr int max_sequence_length = 5000;  // explicit layer sequence
 inline constexpr int max_spectrum_points = 200001;
-inline constexpr int binary_power_digits = 10;    // binary digits of the crystal thickness
-inline constexpr int max_binary_layers = 1022;    // the maximum the thickness check reports
+// Binary digits of the thickness of a finite crystal, whose stacking matrix
+// is raised to the power of its layers plus one by squaring: a crystal of up
+// to max_binary_layers layers (the counts a single real holds exactly) is
+// computed as that crystal. Thicker crystals are infinitely thick to every
+// digit the pattern has: the damping of the transitions makes layers more
+// than some ten thousand apart scatter independently.
+inline constexpr int binary_power_digits = 24;
+inline constexpr int max_binary_layers = (1 << binary_power_digits) - 2;
 inline constexpr int max_lu_order = 100;          // largest order LUDCMP accepts
 inline constexpr int rng_table_size = 55;
 inline constexpr int sadp_row_pixels = 256;
@@ -377,7 +383,7 @@ bool GET_G(Engine_Data& e);
 bool GETLAY(Engine_Data& e, std::span<const int> seed = {});
 
 // binary_power_bits and max_binary_power of int(count); false for counts of
-// 1024 and more.
+// 2^binary_power_digits and more.
 bool BINPOW(Engine_Data& e, float count);
 
 // transition_prob := random probabilities, each row summing to 1.

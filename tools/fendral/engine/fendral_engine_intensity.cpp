@@ -115,39 +115,87 @@ double INTENS(Engine_Data& e, const Layer_Vector& f, int h, int k, double l, boo
   return 2.0 * cross - self;
 }
 
-Complex detail::explicit_wavefunction(Engine_Data& e, const Layer_Vector& f, int h, int k, double l) {
+namespace {
+
+// What an explicit sequence of N layers s_1 .. s_N scatters at (h, k, l).
+// Each layer carries to the one on it the amplitude of their transition (the
+// damping, the phase of the stacking vector and the stacking uncertainty,
+// as the statistical stacking has them, without the probability), so that
+// the wavefunction of the stack from layer m on is
+//   psi_m = F(s_m) + A(s_m, s_m+1) psi_m+1,
+// and every pair of layers m <= n interferes with the product of the
+// amplitudes between them: the intensity is
+//   (sum_m 2 Re(F(s_m)* psi_m) - |F(s_m)|^2) / N,
+// that of the stack of its own layers, which for a stack that repeats the
+// layers of a statistical model is the intensity of that model's finite
+// crystal, never sharper than its infinite one.
+struct Explicit_Sums {
+  Complex first;      // psi_1, the wavefunction of the whole stack
+  double cross = 0.0;  // sum_m Re(F(s_m)* psi_m)
+  double self = 0.0;   // sum_m |F(s_m)|^2
+};
+
+Explicit_Sums explicit_sums(Engine_Data& e, const Layer_Vector& f, int h, int k, double l) {
+  Explicit_Sums sums;
   const double layers = e.crystal_layer_count;
-  if (!(layers >= 0.5)) return Complex{};
+  if (!(layers >= 0.5)) return sums;
   const int n = layers > max_sequence_length ? max_sequence_length : static_cast<int>(std::lround(layers));
   auto form = [&](int t) { return t == 0 ? Complex{} : at(f, t); };
-  if (n == 1) return form(sequence_type(e, 1));
-  if (e.explicit_all_same) {
-    // One layer type repeated: the geometric sum of its stacking phase.
+  const double common_damping = detail::common_uncertainty_damping(e, h, k, l);
+  auto amplitude = [&](int i, int j) {
+    return detail::along_c(e, e.transition_hk_phase(i, j), i, j, h, k, l, common_damping);
+  };
+  if (e.explicit_all_same && n > 1) {
+    // One layer type repeated: with z its amplitude on itself, psi_1 =
+    // F sum_{m<N} z^m and the pairs sum_{m<N} (N - m) z^m, in closed form
+    // where 1 - z is far from 0 (a damping below 1 keeps it so).
     const int t = sequence_type(e, 1);
-    const auto& r = e.transition_vector(t == 0 ? 1 : t, t == 0 ? 1 : t);
-    const double cycles = h * r[0] + k * r[1] + l * r[2];
-    const double phi = e.two_pi * cycles;
-    if (std::abs(cycles - std::round(cycles)) < 1.0e-5) return layers * form(t);
-    return form(t) * (1.0 - std::polar(1.0, layers * phi)) / (1.0 - std::polar(1.0, phi));
+    const Complex z = t == 0 ? Complex{} : amplitude(t, t);
+    const Complex one_minus_z = 1.0 - z;
+    if (std::abs(one_minus_z) >= 1.0e-3) {
+      const double count = n;
+      const Complex zn1 = std::pow(z, n - 1), zn = zn1 * z;
+      const Complex geometric = (1.0 - zn) / one_minus_z;
+      // sum (N - m) z^m = N sum z^m - sum m z^m, the last z (1 - N z^(N-1) +
+      // (N - 1) z^N) / (1 - z)^2.
+      const Complex weighted =
+          count * geometric - z * (1.0 - count * zn1 + (count - 1.0) * zn) / (one_minus_z * one_minus_z);
+      const Complex ft = form(t);
+      sums.first = ft * geometric;
+      sums.cross = std::norm(ft) * weighted.real();
+      sums.self = count * std::norm(ft);
+      return sums;
+    }
   }
-  Complex_Matrix pair_phase;
-  for (int i = 1; i <= e.layer_type_count; ++i)
-    for (int j = 1; j <= e.layer_type_count; ++j)
-      pair_phase(i, j) = e.transition_hk_phase(i, j) * std::polar(1.0, e.two_pi * e.transition_vector(j, i)[2] * l);
-  Complex psi = form(sequence_type(e, n));
-  for (int m = n - 1; m >= 1; --m) {
-    const int here = sequence_type(e, m), next = sequence_type(e, m + 1);
-    const Complex phase = here == 0 || next == 0 ? Complex{} : pair_phase(here, next);
-    psi = psi * phase + form(here);
+  Complex psi{};
+  for (int m = n; m >= 1; --m) {
+    const int here = sequence_type(e, m);
+    const Complex fm = form(here);
+    if (m < n) {
+      const int next = sequence_type(e, m + 1);
+      psi = fm + (here == 0 || next == 0 ? Complex{} : amplitude(here, next) * psi);
+    } else {
+      psi = fm;
+    }
+    sums.cross += (std::conj(fm) * psi).real();
+    sums.self += std::norm(fm);
   }
-  return psi;
+  sums.first = psi;
+  return sums;
+}
+
+}  // namespace
+
+Complex detail::explicit_wavefunction(Engine_Data& e, const Layer_Vector& f, int h, int k, double l) {
+  return explicit_sums(e, f, h, k, l).first;
 }
 
 double INTEN2(Engine_Data& e, const Layer_Vector& f, int h, int k, double l, bool& ok) {
   ok = true;
   const double layers = e.crystal_layer_count;
   if (!(layers >= 0.5)) return 0.0;
-  return std::norm(detail::explicit_wavefunction(e, f, h, k, l)) / layers;
+  const Explicit_Sums sums = explicit_sums(e, f, h, k, l);
+  return (2.0 * sums.cross - sums.self) / layers;
 }
 
 double PNTINT(Engine_Data& e, int h, int k, double l, bool& ok) {

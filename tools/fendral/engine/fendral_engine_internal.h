@@ -49,6 +49,13 @@ void print_point_and_form_factors(const Engine_Data& e, const Layer_Vector& f, i
 // sequence sum of the layers' form factors with their pair phases (0 for a
 // crystal of less than half a layer). The intensity is |psi|^2 / N.
 Complex explicit_wavefunction(Engine_Data& e, const Layer_Vector& f, int h, int k, double l);
+// The damping along c of the one uncertainty tensor all transitions share (1
+// without one), and a transition's in-plane part (of the row's set-up) times
+// its phase and uncertainty along c at l: the stacking matrix's element, or
+// with the amplitude of the row the amplitude an explicit sequence carries.
+double common_uncertainty_damping(const Engine_Data& e, int h, int k, double l);
+Complex along_c(const Engine_Data& e, const Complex& hk_part, int i, int j, int h, int k, double l,
+                double common_damping);
 
 // The eight positive nodes of the 16-point Gauss-Legendre rule on [-1, 1],
 // smallest first, and their weights.

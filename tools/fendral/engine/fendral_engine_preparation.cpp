@@ -155,7 +155,7 @@ Preparation_Status Prepare_Symmetry_Tests(Engine_Data& e, bool& ok) {
   if (e.statistical_stacking && !e.infinite_thickness) {
     if (!BINPOW(e, static_cast<float>(static_cast<long>(1.0f + e.crystal_layer_count)))) {
       engine_print(" => ERROR returned by BINPOW to OPTIMZ");
-      print_formatted("(A,I6)", "The argument passed was l_cnt+1 = ", std::lround(e.crystal_layer_count) + 1);
+      print_formatted("(A,I9)", "The argument passed was l_cnt+1 = ", std::lround(e.crystal_layer_count) + 1);
       ok = false;
       return Preparation_Status::failed;
     }

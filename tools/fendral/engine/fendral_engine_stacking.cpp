@@ -44,43 +44,55 @@ void Row_Transition_Setup(Engine_Data& e, int h, int k) {
       }
       const auto& r = e.transition_vector(j, i);
       const Complex phase = unit_phase(e.two_pi * (h * r[0] + k * r[1]));
-      e.transition_hk_phase(i, j) = phase;
       Complex element = e.transition_damping(j, i) * e.transition_prob(j, i) * phase;
-      if (!e.uncertainty_common && !e.transition_no_uncertainty(j, i))
-        element *= in_plane_uncertainty(e, e.stacking_uncertainty_c11(j, i), e.stacking_uncertainty_c22(j, i),
-                                        e.stacking_uncertainty_c12(j, i), h, k);
+      // The amplitude a layer i carries to a layer j on it, as an explicit
+      // sequence stacks them: the element without its probability.
+      Complex amplitude = e.transition_damping(j, i) * phase;
+      if (!e.uncertainty_common && !e.transition_no_uncertainty(j, i)) {
+        const double uncertainty = in_plane_uncertainty(e, e.stacking_uncertainty_c11(j, i),
+                                                        e.stacking_uncertainty_c22(j, i),
+                                                        e.stacking_uncertainty_c12(j, i), h, k);
+        element *= uncertainty;
+        amplitude *= uncertainty;
+      }
       e.transition_hk_element(i, j) = element;
+      e.transition_hk_phase(i, j) = amplitude;
     }
   if (e.uncertainty_common)
     e.common_uncertainty_factor =
         e.uncertainty_common_zero ? 1.0 : in_plane_uncertainty(e, e.common_c11, e.common_c22, e.common_c12, h, k);
 }
 
+double detail::common_uncertainty_damping(const Engine_Data& e, int h, int k, double l) {
+  if (!e.uncertainty_common || e.uncertainty_common_zero) return 1.0;
+  return std::exp(-l * (0.5 * (e.common_c13 * e.recip_hl_root * h + e.common_c23 * e.recip_kl_root * k) +
+                        0.25 * e.common_c33 * e.recip_ll * l)) *
+         e.common_uncertainty_factor;
+}
+
+Complex detail::along_c(const Engine_Data& e, const Complex& hk_part, int i, int j, int h, int k, double l,
+                        double common_damping) {
+  Complex t = hk_part * unit_phase(e.two_pi * l * e.transition_vector(j, i)[2]);
+  if (!e.uncertainty_common) {
+    if (!e.transition_no_uncertainty(j, i))
+      t *= std::exp(-l * (0.25 * e.stacking_uncertainty_c33(j, i) * e.recip_ll * l +
+                          0.5 * (e.stacking_uncertainty_c23(j, i) * e.recip_kl_root * k +
+                                 e.stacking_uncertainty_c13(j, i) * e.recip_hl_root * h)));
+  } else if (!e.uncertainty_common_zero) {
+    t *= common_damping;
+  }
+  return t;
+}
+
 void Build_Stacking_Matrix(Engine_Data& e, int h, int k, double l) {
   const int n = e.layer_type_count;
   // The damping along c shared by all transitions when one tensor applies.
-  double common_damping = 1.0;
-  if (e.uncertainty_common && !e.uncertainty_common_zero)
-    common_damping = std::exp(-l * (0.5 * (e.common_c13 * e.recip_hl_root * h + e.common_c23 * e.recip_kl_root * k) +
-                                    0.25 * e.common_c33 * e.recip_ll * l)) *
-                     e.common_uncertainty_factor;
+  const double common_damping = detail::common_uncertainty_damping(e, h, k, l);
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) {
-      if (!e.transition_exists(j, i)) {
-        e.stacking_matrix(i, j) = 0.0;
-        continue;
-      }
-      Complex t = e.transition_hk_element(i, j) * unit_phase(e.two_pi * l * e.transition_vector(j, i)[2]);
-      if (!e.uncertainty_common) {
-        if (!e.transition_no_uncertainty(j, i))
-          t *= std::exp(-l * (0.25 * e.stacking_uncertainty_c33(j, i) * e.recip_ll * l +
-                              0.5 * (e.stacking_uncertainty_c23(j, i) * e.recip_kl_root * k +
-                                     e.stacking_uncertainty_c13(j, i) * e.recip_hl_root * h)));
-      } else if (!e.uncertainty_common_zero) {
-        t *= common_damping;
-      }
-      e.stacking_matrix(i, j) = t;
-    }
+    for (int j = 1; j <= n; ++j)
+      e.stacking_matrix(i, j) =
+          e.transition_exists(j, i) ? detail::along_c(e, e.transition_hk_element(i, j), i, j, h, k, l, common_damping)
+                                    : Complex{};
 }
 
 void detail::print_point_and_form_factors(const Engine_Data& e, const Layer_Vector& f, int h, int k, double l) {

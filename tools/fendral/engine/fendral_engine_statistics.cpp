@@ -183,9 +183,9 @@ bool BINPOW(Engine_Data& e, float count) {
       m -= value;
       if (e.max_binary_power == 0) e.max_binary_power = b;
     } else if (quotient >= 2) {
-      print_formatted("(A,I8)", "  ERROR in BINPOW: Invalid exponent ", whole);
-      print_formatted("(A,I8)", "  Maximum No. of layers allowed = ", max_binary_layers);
-      print_formatted("(A,I8)", "  Maximum supported by Lamex is", 2047);
+      print_formatted("(A,I11)", "  ERROR in BINPOW: Invalid exponent ", whole);
+      print_formatted("(A,I11)", "  Maximum No. of layers allowed = ", max_binary_layers);
+      print_formatted("(A,I11)", "  Maximum supported by Lamex is", (1L << binary_power_digits) - 1);
       return false;
     }
   }

@@ -149,15 +149,18 @@ bool kept_test(Engine_Data& e, bool passed, double kept) {
   return passed;
 }
 
+// A relative deviation d as the reports give it: "one part in 606777",
+// "one part in 1.003", "better than one part in a million".
+std::string one_part_in(double d) {
+  if (d > 1.0e-6 && d <= 0.1) return fortran_io::fmt("(A,I0)", "one part in ", std::lround(1.0 / d));
+  if (d > 0.1) return fortran_io::fmt("(A,F0.3)", "one part in ", 1.0 / d);
+  return "better than one part in a million";
+}
+
 // The tolerance line of the fit report for a deviation d.
 void print_tolerance(double d, std::string_view indent) {
   const std::string text = std::string(indent) + "   with a tolerance";
-  if (d > 1.0e-6 && d <= 0.1)
-    print_formatted("(2A,I0)", text, " of one part in ", std::lround(1.0 / d));
-  else if (d > 0.1)
-    print_formatted("(2A,F0.3)", text, " of one part in ", 1.0 / d);
-  else
-    engine_print(text + " better than one part in a million.");
+  engine_print(text + (d > 1.0e-6 ? " of " : " ") + one_part_in(d) + (d > 1.0e-6 ? "" : "."));
 }
 
 void print_fit(const Engine_Data& e) {
@@ -290,17 +293,8 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
   const bool gamma90 = gamma_is(e, right_angle(e), 0.5 * e.pi_value * 1.0e-6);
   const bool gamma120 = gamma_is(e, hexagonal_angle(e), 2.0 * e.pi_value * 1.0e-6 / 3.0);
 
-  // The cell contradicts the group: report it and search the group instead.
-  auto re_evaluate = [&](bool lengths) {
-    const std::string symbol(detail::point_group_text(e));
-    if (lengths) {
-      print_formatted("(A,F0.4,A,F0.4,A)", "The cell a and b dimensions, ", e.cell_a, " Angstroms by ", e.cell_b,
-                      " Angstroms,");
-      engine_print("   are inconsistent with point group symmetry '" + symbol + "'");
-    } else {
-      print_formatted("(A,F8.3,A)", "The cell angle of", e.cell_gamma * e.rad_to_deg, " degrees,");
-      engine_print(" is inconsistent with point group symmetry '" + symbol + "'");
-    }
+  // The group is not the data's: its symmetry is searched instead.
+  auto search = [&] {
     engine_print("Re-evaluating diffraction symmetry");
     e.max_symmetry_deviation = 0.0;
     e.point_group_code = GET_SYM(e, ok);
@@ -312,6 +306,20 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
     print_tolerance(e.symmetry_tolerance, "  ");
   };
 
+  // The cell contradicts the group: report it and search the group instead.
+  auto re_evaluate = [&](bool lengths) {
+    const std::string symbol(detail::point_group_text(e));
+    if (lengths) {
+      print_formatted("(A,F0.4,A,F0.4,A)", "The cell a and b dimensions, ", e.cell_a, " Angstroms by ", e.cell_b,
+                      " Angstroms,");
+      engine_print("   are inconsistent with point group symmetry '" + symbol + "'");
+    } else {
+      print_formatted("(A,F8.3,A)", "The cell angle of", e.cell_gamma * e.rad_to_deg, " degrees,");
+      engine_print(" is inconsistent with point group symmetry '" + symbol + "'");
+    }
+    search();
+  };
+
   if (code == 4 && !gamma90) return re_evaluate(false);
   if (code >= 5) {
     if (!a_equals_b(e)) return re_evaluate(true);
@@ -319,61 +327,90 @@ void CHK_SYM(Engine_Data& e, bool& ok) {
     if (square ? !gamma90 : !gamma120) return re_evaluate(false);
   }
 
-  // Each test starts from a zero deviation; the report gives the largest.
-  double largest = 0.0;
+  // Each test starts from a zero deviation and keeps whether it passed and
+  // the deviation it measured.
+  struct Measured {
+    bool passed = false;
+    double deviation = 0.0;
+  };
   bool failed = false;
   auto measure = [&](bool rotation, int which) {
-    if (failed) return false;
+    Measured m;
+    if (failed) return m;
     e.max_symmetry_deviation = 0.0;
-    const bool passed = rotation ? TST_ROT(e, which, seed, ok) : TST_MIR(e, which, seed, ok);
+    m.passed = rotation ? TST_ROT(e, which, seed, ok) : TST_MIR(e, which, seed, ok);
     if (!ok) {
       failed = true;
-      return false;
+      return m;
     }
-    largest = std::max(largest, e.max_symmetry_deviation);
-    if (!rotation && which == 1) e.h_mirror = passed;
-    if (!rotation && which == 2) e.k_mirror = passed;
-    return passed;
+    m.deviation = e.max_symmetry_deviation;
+    if (!rotation && which == 1) e.h_mirror = m.passed;
+    if (!rotation && which == 2) e.k_mirror = m.passed;
+    return m;
+  };
+  // The operations the group holds must all pass; of two mirrors either
+  // one stands for the group's (the one that passed, or the closer).
+  std::vector<Measured> required;
+  auto either = [](const Measured& a, const Measured& b) {
+    if (a.passed != b.passed) return a.passed ? a : b;
+    return a.deviation <= b.deviation ? a : b;
   };
   switch (code) {
-    case 2: measure(true, 2); break;
-    case 3:
-      measure(false, 1);
-      measure(false, 2);
+    case 2: required = {measure(true, 2)}; break;
+    case 3: {
+      const Measured h = measure(false, 1);
+      const Measured k = measure(false, 2);
+      required = {either(h, k)};
       break;
-    case 4:
-      measure(true, 2);
-      measure(false, 1);
-      measure(false, 2);
-      break;
+    }
+    case 4: required = {measure(true, 2), measure(false, 1), measure(false, 2)}; break;
     case 5:
-    case 6:
-      measure(true, 3);
-      measure(false, 1);
-      measure(false, 3);
+    case 6: {
+      const Measured triad = measure(true, 3);
+      const Measured m1 = measure(false, 1);
+      const Measured m3 = measure(false, 3);
+      required = {triad};
+      if (code == 6) required.push_back(either(m1, m3));
       break;
-    case 7: measure(true, 4); break;
-    case 8:
-      measure(true, 4);
-      if (!measure(false, 1)) measure(false, 3);
+    }
+    case 7: required = {measure(true, 4)}; break;
+    case 8: {
+      const Measured tetrad = measure(true, 4);
+      const Measured m1 = measure(false, 1);
+      required = {tetrad, m1.passed ? m1 : either(m1, measure(false, 3))};
       break;
-    case 9:
-      measure(true, 2);
-      measure(true, 3);
+    }
+    case 9: required = {measure(true, 2), measure(true, 3)}; break;
+    case 10: {
+      const Measured diad = measure(true, 2);
+      const Measured triad = measure(true, 3);
+      const Measured m1 = measure(false, 1);
+      required = {diad, triad, m1.passed ? m1 : either(m1, measure(false, 3))};
       break;
-    case 10:
-      measure(true, 2);
-      measure(true, 3);
-      if (!measure(false, 1)) measure(false, 3);
-      break;
+    }
     default: break;
   }
   if (failed) {
     engine_print("ERROR in CHK_SYM");
     return;
   }
+  double largest = 0.0;
+  bool fits = true;
+  for (const Measured& m : required) {
+    largest = std::max(largest, m.deviation);
+    fits = fits && m.passed;
+  }
   e.max_symmetry_deviation = largest;
-  print_fit(e);
+  // Without test points nothing is measured: the given group is taken.
+  if (fits || e.symmetry_test_points <= 0) return print_fit(e);
+  // Intensities the group makes equal differ beyond the tolerance: the
+  // group is not imposed (its wedge would give another pattern, and twins of
+  // one crystal different ones); the symmetry is searched instead.
+  engine_print("=> The diffraction data do not fit the point group symmetry '" +
+               std::string(detail::point_group_text(e)) + "':");
+  engine_print("   intensities it makes equal differ by " + one_part_in(largest) + ", beyond the tolerance of " +
+               one_part_in(e.symmetry_tolerance));
+  search();
 }
 
 void Set_Symmetry_Wedge(Engine_Data& e) {

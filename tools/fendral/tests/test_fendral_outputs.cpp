@@ -415,6 +415,11 @@ TEST(FendralScene, SequencesCommandsAndRefusals) {
       {{"SEQ 2 1 5"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ 2 1 x"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ -1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      // A SEQ holds exactly its count of layer types, each a whole number.
+      {{"SEQ 2 1 1 1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2 1 1.5"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2.5 1 1"}, 0.5, 0.5, false, {refused}, {}, 0},
+      {{"SEQ 2e0 1 1E0"}, 1.0, 0.0, true, {}, {}, 4},
       {{"BOX 0 1 0 1 0 1"}, 0.5, 0.5, false, {refused}, {}, 0},
       {{"SEQ 1 1", "STACK_VECT 0 0 q"}, 1.0, 0.0, true,
        {" => Error reading the initial stacking vector for PXT...", "    Taking the default value: [0.0, 0.0, 0.25] "},
@@ -549,6 +554,26 @@ TEST(FendralRefinedFile, SpecificSequenceReadsBack) {
   ASSERT_TRUE(read(lines).ok) << Model.input_error_message;
   EXPECT_EQ(Model.num_layers, 30.0f);
   EXPECT_EQ(Model.explicit_sequence, written);
+}
+
+// The refined file of a crystal of any thickness the engine computes reads
+// back as that crystal: its count, too wide for the field, is written whole.
+TEST(FendralRefinedFile, AThickCrystalReadsBack) {
+  for (const char* layers : {"50", "123456", "16777214"}) {
+    SCOPED_TRACE(layers);
+    Flts_Input input;
+    input.with("STACKING", {"RECURSIVE", layers, "0"});
+    input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 100", "TOL 0.0001", "NPRINT 0"});
+    input.with("EXPERIMENTAL", {"FILE obs.dat 1.0 11", "FFORMAT FREE", "BGRINTER b.txt"});
+    ASSERT_TRUE(read(input).ok) << Model.input_error_message;
+    const float written = Model.num_layers;
+    const Lines lines = refined_file();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find('*') != std::string::npos; }),
+              0);
+    ASSERT_TRUE(read(lines).ok) << Model.input_error_message;
+    EXPECT_EQ(Model.num_layers, written);
+    EXPECT_FALSE(Model.infinite_thickness);
+  }
 }
 
 TEST(FendralRefinedFile, CodesBackInCodeForm) {

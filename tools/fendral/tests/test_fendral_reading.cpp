@@ -179,20 +179,23 @@ TEST(FltsSections, Instrumental) {
       {"one wavelength", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5"}), true, "",
        [] { EXPECT_EQ(Model.ratio, 0.0f); }},
       {"two wavelengths", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5 1.6"}), false,
-       "ERROR reading ratio"},
+       "ERROR reading ratio: two wavelengths need their ratio after them at line 5: WAVELENGTH 1.5 1.6"},
       {"three numbers", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5 1.6 0.5"}), true, "",
        [] { EXPECT_FLOAT_EQ(Model.lambda2, 1.6f); }},
       {"misspelt WAVELENGHT", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGHT 1.5"}), false,
        "ERROR: Radiation type, wavelength or UVW parameters missing!"},
-      {"tab-indented keyword", "INSTRUMENTAL", body({"RADIATION X-RAY", "\tWAVELENGTH 1.5"}), false,
-       "ERROR: Radiation type, wavelength or UVW parameters missing!"},
+      // A tab is a blank, before a keyword and after it.
+      {"tab-indented keyword", "INSTRUMENTAL", body({"RADIATION X-RAY", "\tWAVELENGTH\t1.5"}), true, "",
+       [] { EXPECT_FLOAT_EQ(Model.lambda1, 1.5f); }},
       {"aberrations fixed", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5", "ABERRATIONS 0 0 0", "0 0 0"}),
        true, "", [] { EXPECT_FALSE(Model.use_aberrations); }},
       {"aberrations refined", "INSTRUMENTAL",
        body({"RADIATION X-RAY", "WAVELENGTH 1.5", "ABERRATIONS 0 0 0", "11 0 0"}), true, "",
        [] { EXPECT_TRUE(Model.use_aberrations); }},
       {"aberration codes blank", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5", "ABERRATIONS 0 0 0", ""}),
-       false, "ERROR reading the refinement codes of the instrumental aberrations"},
+       false,
+       "ERROR reading the refinement codes of the instrumental aberrations: it holds no value, fewer than the 3 it "
+       "takes at line 7: "},
       {"gaussian", "INSTRUMENTAL", body({"RADIATION X-RAY", "WAVELENGTH 1.5"}), true, "",
        [] {
          EXPECT_EQ(Model.Dl, 100000.0f);
@@ -205,12 +208,14 @@ TEST(FltsSections, Instrumental) {
          EXPECT_EQ(Model.profile_type, 5);
        }},
       {"trim before", "INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5", "GAUSSIAN TRIM 1 2 3 4 5", "0 0 0 0 0"},
-       false, "ERROR reading Gaussian/Lorentzian instruction"},
+       false,
+       "ERROR reading Gaussian/Lorentzian instruction: 'TRIM' is not a number at line 6: GAUSSIAN TRIM 1 2 3 4 5"},
       {"trim after", "INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5", "PSEUDO-VOIGT 1 2 3 4 5 6 TRIM", "0 0 0 0 0 0"},
        true, "", [] { EXPECT_TRUE(Model.trim); }},
       {"pseudo-voigt codes short", "INSTRUMENTAL",
        {"RADIATION X-RAY", "WAVELENGTH 1.5", "PSEUDO-VOIGT 1 2 3 4 5 6", "0 0 0 0 0"}, false,
-       "ERROR reading the refinement codes of the Pseudo-Voigt instruction"},
+       "ERROR reading the refinement codes of the Pseudo-Voigt instruction: it holds 5 values, fewer than the 6 it "
+       "takes at line 7: 0 0 0 0 0"},
   });
 }
 
@@ -238,14 +243,16 @@ TEST(FltsSections, Structural) {
       {"2/M(2)", "STRUCTURAL", body(with_cell({"SYMM 2/M(2)"})), true, "", [] { EXPECT_EQ(Model.symm_code, 3); }},
       {"tolerance", "STRUCTURAL", body(with_cell({"SYMM 6/MMM 2.5"})), true, "",
        [] { EXPECT_FLOAT_EQ(Model.symm_tolerance, 0.025f); }},
-      {"unreadable tolerance", "STRUCTURAL", body(with_cell({"SYMM 6/MMM abc"})), true, "",
-       [] { EXPECT_FLOAT_EQ(Model.symm_tolerance, 0.01f); }},
+      {"unreadable tolerance", "STRUCTURAL", body(with_cell({"SYMM 6/MMM abc"})), false,
+       "ERROR reading the SYMM instruction: the tolerance, in percent, after the symmetry: 'abc' is not a number at "
+       "line 11: SYMM 6/MMM abc"},
       {"P6", "STRUCTURAL", body(with_cell({"SYMM P6"})), true, "", [] { EXPECT_EQ(Model.symm_code, 0); }},
       {"SYMM alone", "STRUCTURAL", body(with_cell({"SYMM"})), false, "ERROR reading the SYMM instruction"},
       {"cell unreadable", "STRUCTURAL", body({"CELL 2.5 2.5 x 120", "0 0 0 0", "SYMM -1"}), false,
-       "ERROR reading cell parameters"},
+       "ERROR reading cell parameters: 'x' is not a number at line 9: CELL 2.5 2.5 x 120"},
       {"cell codes", "STRUCTURAL", body({"CELL 2.5 2.5 2 120", "0 0", "SYMM -1"}), false,
-       "ERROR reading the refinement codes of the cell parameters"},
+       "ERROR reading the refinement codes of the cell parameters: it holds 2 values, fewer than the 4 it takes at "
+       "line 10: 0 0"},
       {"NLAYERS 0", "STRUCTURAL", with_cell({"SYMM -1", "NLAYERS 0", "LWIDTH INFINITE"}), false,
        "ERROR reading number of layer types. It can not be zero."},
       // A width that is missing or not a number is named; a zero width
@@ -355,7 +362,7 @@ TEST(FltsSections, Layers) {
          EXPECT_EQ(o.name, "O   ");
        }},
       {"Biso as fraction", {{"LAYER 1", {"LSYM NONE", "ATOM O 1 0 0 0 1/2 1", "0 0 0 0 0"}}}, 1, false,
-       "ERROR reading atomic parameters"},
+       "ERROR reading atomic parameters: the Biso of atom O: '1/2' is not a number at line 16: ATOM O 1 0 0 0 1/2 1"},
       {"oxygen", {{"LAYER 1", {"LSYM NONE", "ATOM oxygen 1 0 0 0 0 1", "0 0 0 0 0"}}}, 1, true, "",
        [] { EXPECT_EQ(Model.layer(1).atoms.at(0).name, "OXYG"); }},
       {"occupancy", {{"LAYER 1", {"LSYM NONE", "ATOM O 1 0 0 0 0 1.0001", "0 0 0 0 0"}}}, 1, false,
@@ -363,7 +370,8 @@ TEST(FltsSections, Layers) {
       {"parameter missing", {{"LAYER 1", {"LSYM NONE", "ATOM O 7 0 0 0 0", "0 0 0 0 0"}}}, 1, false,
        "ERROR reading atomic parameters. Parameter missing in atom 7 from layer 1 at line 16: ATOM O 7 0 0 0 0"},
       {"codes with four numbers", {{"LAYER 1", {"LSYM NONE", "ATOM O 1 0 0 0 0 1", "0 0 0 0"}}}, 1, false,
-       "ERROR reading atomic parameters refinement codes"},
+       "ERROR reading atomic parameters refinement codes: it holds 4 values, fewer than the 5 it takes at line 17: "
+       "0 0 0 0"},
       {"centrosymmetric extent",
        {{"LAYER 1", {"LSYM CENTROSYMMETRIC", "ATOM O 1 0 0 0.10 0 1", "0 0 0 0 0", "ATOM O 2 0 0 -0.02 0 1", "0 0 0 0 0"}}},
        1,
@@ -429,14 +437,20 @@ TEST(FltsSections, Stacking) {
          for (int k = 0; k < 500; ++k) s += "1 2 ";
          return s;
        }()}, false, "ERROR: the line is longer than the 132 characters a line may hold (split it) at line 21"},
-      {"a long remark", "STACKING", {"EXPLICIT", "SPECIFIC", "1 2", "! " + std::string(200, 'x')}, true, "",
+      {"a long remark", "STACKING", {"EXPLICIT", "SPECIFIC", "1 1", "! " + std::string(200, 'x')}, true, "",
        [] { EXPECT_EQ(Model.num_layers, 2.0f); }},
-      {"recursive 1023", "STACKING", {"RECURSIVE", "1023", "0"}, true, "", [] { EXPECT_TRUE(Model.infinite_thickness); }},
+      // A crystal of any number of layers is that finite crystal.
+      {"recursive 1023", "STACKING", {"RECURSIVE", "1023", "0"}, true, "",
+       [] {
+         EXPECT_FALSE(Model.infinite_thickness);
+         EXPECT_EQ(Model.num_layers, 1023.0f);
+       }},
       {"recursive 1022.9", "STACKING", {"RECURSIVE", "1022.9", "0"}, true, "",
        [] { EXPECT_FALSE(Model.infinite_thickness); }},
       {"recursive zero", "STACKING", {"RECURSIVE", "0", "0"}, false, "ERROR :  Number of layers is missing"},
       {"recursive code is the next header", "STACKING", {"RECURSIVE", "100"}, false,
-       "ERROR reading the refinement codes of the number of layers in the crystal"},
+       "ERROR reading the refinement codes of the number of layers in the crystal: 'TRANSITIONS' is not a number at "
+       "line 21: TRANSITIONS"},
       {"only remarks", "STACKING", {"! nothing"}, false, "ERROR: layer stacking parameters missing!"},
       {"unknown kind", "STACKING", {"EXPLICIT", "", "", "RANDOM 50"}, false, "ERROR reading explicit layer sequence"},
   });
@@ -465,7 +479,7 @@ TEST(FltsSections, Transitions) {
     std::function<void()> check = [] {};
   };
   const std::vector<T_Case> cases = {
-      {"order", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.5 1/3 2/3 1", "1 2 x 4", "LT 0.49995 2/3 1/3 1", "0 0 0 0",
+      {"order", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.5 1/3 2/3 1", "1 2 0 0", "LT 0.49995 2/3 1/3 1", "0 0 0 0",
                  "LT 0.5 0 0 1", "0 0 0 0", "FW 1 2 3 4 5 6", "0 0 0 0 0 0"},
        true, "", [] {
          EXPECT_NEAR(Model.transition(1, 2).t[0], 1.0f / 3.0f, 1e-6);
@@ -480,13 +494,17 @@ TEST(FltsSections, Transitions) {
        }},
       {"sum", {"LT 0.5 0 0 1", "0 0 0 0", "LT 0.4998 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0"},
        false, "ERROR: the stacking probabilities from LAYER 1 sum to 0.99980, not 1 (section TRANSITIONS of line 22)"},
+      {"codes with a word", {"LT 0.5 0 0 1", "1 2 x 4"}, false,
+       "ERROR reading the refinement codes of LT (alpha, tx, ty and tz): 'x' is not a number at line 24: 1 2 x 4"},
       {"FW of five", {"LT 1 0 0 1", "0 0 0 0", "FW 1 2 3 4 5", "0 0 0 0 0 0"}, false,
-       "ERROR reading fats waller parameters"},
+       "ERROR reading fats waller parameters: it holds 5 values, fewer than the 6 it takes at line 25: FW 1 2 3 4 5"},
       {"FW first", {"FW 1 2 3 4 5 6", "0 0 0 0 0 0"}, false, "ERROR: FW line before the first LT line at line 23"},
       {"one LT too many",
-       {"LT 1 0 0 1", "0", "LT 0 0 0 1", "0", "LT 1 0 0 1", "0", "LT 0 0 0 1", "0", "LT 0 0 0 1", "0"}, false,
+       {"LT 1 0 0 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0", "LT 1 0 0 1", "0 0 0 0", "LT 0 0 0 1", "0 0 0 0",
+        "LT 0 0 0 1", "0 0 0 0"},
+       false,
        "ERROR: more than 4 LT lines at line 31"},
-      {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz at line 23"},
+      {"LT short", {"LT 1 0 0", "0 0 0 0"}, false, "ERROR: LT needs alpha, tx, ty and tz: it holds 3 values at line 23: LT 1 0 0"},
       {"bad vector", {"LT 1 0 x 1", "0 0 0 0"}, false, "ERROR reading transition vectors coordinates: Error reading a real number! at line 23: LT 1 0 x 1"},
       {"bad alpha", {"LT 1/0 0 0 1", "0 0 0 0"}, false, "ERROR reading layer probabilities: Error reading the denominator of a fraction! -> 0 at line 23: LT 1/0 0 0 1"},
       {"probabilities of 21 characters",
@@ -569,16 +587,21 @@ TEST(FltsSections, Experimental) {
          EXPECT_EQ(Model.global_values[19], 3.0f);
        }},
       {"pattern with two items", {"FILE s.dat 1 0", "FFORMAT XYS", "BGRNUM 1", "BGRPATT a.dat 1"}, false,
-       "ERROR reading background pattern instruction"},
+       "ERROR reading background pattern instruction: it takes the file, its scale factor and the code, and "
+       "optionally a file of reflections at line 34: BGRPATT a.dat 1"},
       {"background missing", {"FILE s.dat 1 0", "FFORMAT XYS", "BGRNUM 1"}, false,
        "ERROR: file details, file format, background file name or background calculation missing!"},
-      {"excluded regions at the end", {"FILE s.dat 1 0", "FFORMAT XYS", "BGRINTER bgr.dat", "EXCLUDED_REGIONS 2", "1 2"},
+      {"excluded regions", {"FILE s.dat 1 0", "FFORMAT XYS", "BGRINTER bgr.dat", "EXCLUDED_REGIONS 2", "1 2", "3e1 4E1"},
        true, "", [] {
-         EXPECT_EQ(Model.n_excluded_regions, 1);
+         EXPECT_EQ(Model.n_excluded_regions, 2);
+         EXPECT_EQ(Model.excluded_low[1], 30.0f);
          EXPECT_EQ(Model.background_file, "bgr.dat");
        }},
+      // Fewer regions than the line declares: the file ends before them.
+      {"excluded regions at the end", {"FILE s.dat 1 0", "FFORMAT XYS", "BGRINTER bgr.dat", "EXCLUDED_REGIONS 2", "1 2"},
+       false, "ERROR: the file ends after 1 of the 2 excluded regions EXCLUDED_REGIONS declares at line 35: 1 2"},
       {"excluded region unreadable", {"FILE s.dat 1 0", "EXCLUDED_REGIONS 1", "1 x"}, false,
-       "ERROR reading the excluded region number   1"},
+       "ERROR reading the excluded region number   1: 'x' is not a number at line 33: 1 x"},
       {"too many coefficients", {"FILE s.dat 1 0", "BGRCHEB 25"}, false, "ERROR: BGRCHEB count outside 0..24 at line 32"},
   };
   for (const E_Case& c : cases) {

@@ -169,7 +169,7 @@ TEST(FourierRealInputs, CountsAndValuesNoMapCanTakeAreRefused) {
       {"scan 99999999\n", 2, "The number of peaks to search must be from 0 to 10000"},
       {"scan -3\n", 2, "The number of peaks to search"},
       {"list dist 1.0 99999999\n", 2, "The distance limits must be from 0 to 50.0"},
-      {"list dist 1.0 1e400\n", 2, "The distance limits"},
+      {"list dist 1.0 1e400\n", 2, "In List Dist values"},
       {"cell 8 8 inf 90 90 90\n", 2, "Cell Parameters in Input File"},
       {"f000 1e400\n", 2, "F000 Parameters"},
       {"atom Fe 0.1 nan 0.3\n", 2, "Coordinates of the atom are wrong"},

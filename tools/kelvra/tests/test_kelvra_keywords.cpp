@@ -75,7 +75,7 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
          EXPECT_FLOAT_EQ(kelvra::Run.tol, 12.0f);
          EXPECT_EQ(kelvra::Run.keyword_error,
                    " => TOL in line 2 of the input file takes one number (the tolerance of the bond-length limits, "
-                   "in %): 'ABC' is not a number: TOL abc");
+                   "in %): 'abc' is not a number: TOL abc");
        }},
       {"tolerance reads the rest of the word", {"TOLERANCE 25"}, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 30.0f); }},
       {"bvpar upper-cased", {"   bvparm Fe+3 O-2 1.759 0.37"},
@@ -114,6 +114,44 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
          EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, 1.0f);
          EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f);
          EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
+       }},
+      // Every number whole in any notation; the test ion in every notation of
+      // the atom lines, named as the species table names it.
+      {"a map line of exponents", {"MAP 5e1 5.0E1 7e1 O2- 8e0 2E-1"},
+       [] {
+         EXPECT_EQ(kelvra::Run.na, 50);
+         EXPECT_EQ(kelvra::Run.nb, 50);
+         EXPECT_EQ(kelvra::Run.nc, 70);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "O-2 ");
+         EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, -2.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
+       }},
+      {"a test ion with its charge after the sign", {"MAP 8 8 8 Li1+ 3"},
+       [] {
+         EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1");
+         EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, 1.0f);
+       }},
+      {"a test ion with a sign alone", {"BVEL 8 8 8 Na+ 3"}, [] { EXPECT_EQ(kelvra::Run.Test_Ion, "NA+1"); }},
+      {"a map grid beyond the integers", {"MAP 2147483648 8 8 Li+1 3"},
+       [] {
+         EXPECT_FALSE(kelvra::Run.sum_map);
+         EXPECT_NE(kelvra::Run.keyword_error.find(": '2147483648' is beyond the largest whole number, 2147483647: MAP "
+                                                  "2147483648 8 8 Li+1 3"),
+                   std::string::npos)
+             << kelvra::Run.keyword_error;
+       }},
+      {"tol and dmax of exponents", {"TOL 1.5e1", "DMAX 3e0 1.2E2"},
+       [] {
+         EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.dangle, 120.0f);
+       }},
+      {"a tol of a value too many", {"TOL 15 2"},
+       [] {
+         EXPECT_EQ(kelvra::Run.keyword_error,
+                   " => TOL in line 1 of the input file takes one number (the tolerance of the bond-length limits, in "
+                   "%): it holds 2 values, more than the 1 it takes: TOL 15 2");
        }},
       {"a map line without delta", {"MAP 50 50 70 Li+1 8.0"},
        [] { EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f); EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.0f); }},

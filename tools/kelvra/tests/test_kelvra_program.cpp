@@ -412,9 +412,10 @@ TEST(KelvraProgram, FailuresEndWithANonZeroStatus) {
 }
 
 // A refused run leaves no result of an earlier run of its code beside its
-// listing as if it were its own: what the run would have written (by its
-// keywords) is removed, the rest stays. A run refused before it writes its
-// listing leaves every file of the earlier run as it was.
+// listing as if it were its own: every result of the code is removed, the
+// map of a MAP line that was refused too, and the structure the scene
+// imports. A run refused before it writes its listing leaves every file of
+// the earlier run as it was.
 TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
   const std::string atoms = "Atom Sr Sr2+ 0.5 0.5 0.5 0.5\nAtom Ti Ti4+ 0 0 0 0.3\nAtom O O2- 0.5 0 0 0.6\n";
   const std::vector<std::string> results = {"sto.bvs",        "sto_sum.bvs",   "sto.map",
@@ -424,13 +425,15 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
     std::set<std::string> removed;
     bool listing_of_the_run;  // the refused run writes its own listing
   };
+  const std::set<std::string> all_results = {"sto_sum.bvs", "sto.map", "sto_bvs.pgrid", "sto_bvel.pgrid", "sto_str.vesta", "sto_gen.cif"};
   for (const Case& c : std::vector<Case>{
-           {srtio3_qzf("DMAX 0\n"), {"sto_sum.bvs"}, true},
-           {srtio3_qzf("DMAX -1\n"), {"sto_sum.bvs"}, true},
-           {srtio3_qzf("BVPAR XX+9 O-2 1.0\n"), {"sto_sum.bvs"}, true},
-           {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), {"sto.map", "sto_bvs.pgrid", "sto_str.vesta"}, true},
-           {srtio3_qzf("MAP 0 0 0 Li+1 3.0\n"), {"sto_sum.bvs"}, true},
-           {srtio3_qzf("BVEL 4 4 4 O-2 -1\n"), {"sto_sum.bvs"}, true},
+           {srtio3_qzf("MAP 10 10 10 LI+1 0\n"), all_results, true},
+           {srtio3_qzf("DMAX 0\n"), all_results, true},
+           {srtio3_qzf("DMAX -1\n"), all_results, true},
+           {srtio3_qzf("BVPAR XX+9 O-2 1.0\n"), all_results, true},
+           {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), all_results, true},
+           {srtio3_qzf("MAP 0 0 0 Li+1 3.0\n"), all_results, true},
+           {srtio3_qzf("BVEL 4 4 4 O-2 -1\n"), all_results, true},
            {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, {}, false},
            {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, {}, false}}) {
     SCOPED_TRACE(c.qzf);
@@ -453,7 +456,7 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
     EXPECT_EQ(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"), c.listing_of_the_run);
     EXPECT_EQ(file_text(dir / "other_sum.bvs"), "of another code\n");
     EXPECT_TRUE(fs::exists(dir / "sto.qzf"));
-    EXPECT_TRUE(fs::exists(dir / "sto_gen.cif"));  // written by the first run, an input of the viewer
+    EXPECT_EQ(fs::exists(dir / "sto_gen.cif"), c.removed.count("sto_gen.cif") == 0);
   }
 }
 
@@ -502,16 +505,31 @@ TEST(KelvraProgram, TheQzfFileFromACifStandsBesideIt) {
             "Title  QZF-file generated from CIF file: ../data/abc.cif");
 }
 
-// Occupancies are factors m/M: a chemical occupancy of 1 given for a 4c site
-// of P n m a (m/M = 1/2) is a site more than full, which the console and the
-// listing say, naming the atom; a full general site or a half-filled one
-// draws no warning.
-TEST(KelvraProgram, AnOccupancyAboveItsSiteIsWarnedAbout) {
+// Occupancies are factors m/M. Factors above m/M of their sites that are
+// none above 1 are the chemical occupancies (1 for a 4c site of P n m a,
+// m/M = 1/2): the console and the listing say each is multiplied by m/M, as
+// pelvan says it, and the sums are those of the sites as they can be filled.
+// A factor above 1 that fills a site more than full is refused naming the
+// atom; a full general site or a half-filled one draws no word.
+TEST(KelvraProgram, AnOccupancyAboveItsSiteIsConvertedOrRefused) {
   struct Case {
     std::string occupancies;  // of S1 (4c) and O1 (8d)
-    std::vector<std::string> warned;
+    int status;
+    std::vector<std::string> lines;  // on the console and in the listing
   };
-  for (const Case& c : std::vector<Case>{{"0.5 1.0", {}}, {"1.0 1.0", {"S1"}}, {"0.25 1.5", {"O1"}}}) {
+  const std::string converted =
+      " => Warning! Occupancy factors above m/M of their sites are read as chemical occupancies (1 for a full site) "
+      "and multiplied by m/M:";
+  for (const Case& c : std::vector<Case>{
+           {"0.5 1.0", 0, {}},
+           {"1.0 1.0", 0,
+            {converted, " => Warning!     Atom S1: 1.00000 x 4/8 = 0.50000", " => Warning!     Atom O1: 1.00000 x 8/8 = 1.00000"}},
+           {"0.25 1.5", 1,
+            {" => Warning! Atom O1: occupancy factor 1.50000 exceeds m/M = 1.00000 (8/8) of its site, which is then more "
+             "than full (the factor is the chemical occupancy times m/M)",
+             " => A site more than full holds more atoms than it has places: give its occupancy factor as m/M times the "
+             "chemical occupancy",
+             " => PROGRAM KELVRA finished in error!"}}}) {
     SCOPED_TRACE(c.occupancies);
     std::istringstream occ(c.occupancies);
     std::string s_occ, o_occ;
@@ -521,20 +539,71 @@ TEST(KelvraProgram, AnOccupancyAboveItsSiteIsWarnedAbout) {
                                  "Atom S1 S6+ 0.19 0.25 0.17 0.5 " + s_occ + "\n"
                                  "Atom O1 O2- 0.08 0.03 0.29 0.8 " + o_occ + "\n");
     const Program_Run run = kelvra(dir, {"pnma"});
-    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, c.status) << run.output;
     const std::string listing = file_text(dir / "pnma.bvs");
-    for (const std::string& atom : {std::string("S1"), std::string("O1")}) {
-      const bool warned = std::find(c.warned.begin(), c.warned.end(), atom) != c.warned.end();
-      const std::string head = " => Warning! Atom " + atom + ": occupancy factor ";
-      EXPECT_EQ(contains(run.output, head), warned) << atom;
-      EXPECT_EQ(contains(listing, head), warned) << atom;
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(has_line(run.output, line)) << line << "\n" << run.output;
+      EXPECT_TRUE(has_line(listing, line)) << line;
     }
-    if (c.occupancies == "1.0 1.0") {
-      EXPECT_TRUE(has_line(run.output, " => Warning! Atom S1: occupancy factor 1.00000 exceeds m/M = 0.50000 (4/8) of "
-                                       "its site, which is then more than full (the factor is the chemical occupancy "
-                                       "times m/M)"));
+    if (c.lines.empty()) {
+      EXPECT_FALSE(contains(run.output, "Warning!")) << run.output;
     }
   }
+  // The rock salt of the checkout, Occ 1.0 on 4a and 4b of F m -3 m (m/M =
+  // 4/192): each ion with its six neighbours at a/2, and a sum of
+  // 6 exp((2.15 - 2.8201)/0.37) = 0.981 (Na-Cl, R0 2.15, b 0.37), not one of
+  // 48 full sites.
+  Scratch_Directory dir("kelvra_rocksalt");
+  fs::copy_file(fs::path(KELVRA_TEST_DATA_DIR) / "rocksalt.qzf", dir / "rocksalt.qzf");
+  const Program_Run run = kelvra(dir, {"rocksalt"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(has_line(run.output, " => Warning!     Atom Na1: 1.00000 x 4/192 = 0.02083")) << run.output;
+  const std::string summary = file_text(dir / "rocksalt_sum.bvs");
+  EXPECT_TRUE(has_line(summary, "    Na1       6.00  2.8201(   0)         0.000       1.000       0.981(  0)")) << summary;
+  EXPECT_TRUE(has_line(summary, "    Cl1       6.00  2.8201(   0)         0.000      -1.000       0.981(  0)")) << summary;
+}
+
+// The test ion of a MAP line in every notation the atom lines accept names
+// the same ion: the maps are those of the notation the species table uses.
+TEST(KelvraProgram, TheTestIonOfAMapLineInEveryNotationOfTheAtomLines) {
+  struct Case {
+    std::string ion, same_as;
+  };
+  for (const Case& c : std::vector<Case>{{"O2- 3.0 0.1", "O-2 3.0 0.1"},
+                                         {"o-2 3.0 0.1", "O-2 3.0 0.1"},
+                                         {"Li1+ 3.0", "LI+1 3.0"},
+                                         {"Li+1 3.0", "LI+1 3.0"},
+                                         {"LI+ 3.0", "LI+1 3.0"},
+                                         {"Li+ 3.0", "LI+1 3.0"},
+                                         {"Na+ 3.0", "NA+1 3.0"}}) {
+    SCOPED_TRACE(c.ion);
+    Scratch_Directory dir("kelvra_test_ion");
+    write_file(dir / "a.qzf", srtio3_qzf("MAP 6 6 6 " + c.ion + "\n"));
+    write_file(dir / "b.qzf", srtio3_qzf("MAP 6 6 6 " + c.same_as + "\n"));
+    const Program_Run a = kelvra(dir, {"a"});
+    const Program_Run b = kelvra(dir, {"b"});
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_EQ(file_text(dir / "a.map"), file_text(dir / "b.map"));
+    EXPECT_EQ(file_text(dir / "a_bvs.pgrid"), file_text(dir / "b_bvs.pgrid"));
+  }
+}
+
+// After a map run, a run of sums on a moved structure rewrites the structure
+// the scene imports: the earlier map, grid and scene go, so that no scene
+// shows a structure over the map of another.
+TEST(KelvraProgram, AScenesStructureIsAlwaysThatOfItsMap) {
+  Scratch_Directory dir("kelvra_scene");
+  write_file(dir / "s.qzf", srtio3_qzf("MAP 6 6 6 LI+1 3.0\n"));
+  ASSERT_EQ(kelvra(dir, {"s"}).status, 0);
+  for (const char* file : {"s.map", "s_bvs.pgrid", "s_str.vesta", "s_gen.cif"}) ASSERT_TRUE(fs::exists(dir / file));
+  std::string moved = srtio3_qzf("");
+  moved.replace(moved.find("3.905 3.905 3.905"), 17, "3.950 3.950 3.950");
+  write_file(dir / "s.qzf", moved);
+  ASSERT_EQ(kelvra(dir, {"s"}).status, 0);
+  for (const char* file : {"s.map", "s_bvs.pgrid", "s_str.vesta"}) EXPECT_FALSE(fs::exists(dir / file)) << file;
+  EXPECT_TRUE(contains(file_text(dir / "s_gen.cif"), "3.95"));
+  EXPECT_TRUE(fs::exists(dir / "s_sum.bvs"));
 }
 
 // The files kelvra writes of a structure read back as it was: the QZF
@@ -591,8 +660,7 @@ TEST(KelvraProgram, TheFilesMadeOfAStructureReadBackAsItWas) {
 // A structure file that does not give a structure is refused with the
 // whole reason, naming its line or item, and the run ends in error: fields
 // of a QZF atom line that are no numbers, a CIF without a cell length or
-// with one given unknown, and operators that generate a translation no
-// lattice centres. Atoms a CIF
+// with one given unknown, and a malformed operator. Atoms a CIF
 // gives no position are passed over, which the run says.
 TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const std::string cif_atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
@@ -615,9 +683,9 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
       {"sto.cif", "data_sto\n_cell_length_a 3.905\n_cell_length_b ?\n_cell_length_c 3.905\n"
                   "_symmetry_space_group_name_H-M 'P m -3 m'\n" + cif_atoms,
        " => The cell item _cell_length_b on line 3 has no value ('?') (file sto.cif)"},
-      {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/3\n" + cif_atoms,
-       " => Problems with the symmetry operators ->  The operators of the given operators form no space group: "
-       "they generate the translation (0,0,2/3), which is no centring of a lattice (file sto.cif)"},
+      {"sto.cif", "data_sto\n" + cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,y,z+1/0\n" + cif_atoms,
+       " => Problems with the symmetry operators -> operator '-x,y,z+1/0' in line 8:  The operator '-x,y,z+1/0' has "
+       "a fraction whose denominator is 0 (file sto.cif)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -54,6 +54,12 @@ Kesmag_Run run_kesmag(const Scratch_Directory& dir, const std::vector<mdb::Magne
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 int occurrences(const std::string& text, const std::string& part) {
   int n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -346,6 +352,36 @@ TEST(KesmagProgram, ThePublishedDataBaseOfTheBuild) {
   EXPECT_FALSE(has(p2.output, "(4x-1|0,0,0)")) << p2.output;
   EXPECT_TRUE(has(p2.output, fio::fmt("(A,I4)", " Group Ordering Number (BNS): ", litvin353))) << p2.output;
   EXPECT_FALSE(has(p2.output, "is outside the range")) << p2.output;
+}
+
+// The notation question refuses what is none of its two options, as the
+// menu refuses what is none of its options, and asks again; the Litvin
+// number reads as a whole number in any notation ("1.93e2" is 193).
+TEST(KesmagProgram, TheNotationQuestionRefusesWhatIsNoneOfItsOptions) {
+  Scratch_Directory dir("kesmag_notation_question");
+  const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
+  struct Case {
+    std::string answers;  // to the notation question, each on its line
+    std::vector<std::string> refused;
+    bool mxmymz;
+  };
+  for (const Case& c : std::vector<Case>{{"abc\n2\n", {"abc"}, true},
+                                         {"999\n3\n-1\n2\n", {"999", "3", "-1"}, true},
+                                         {"2.5\n1\n", {"2.5"}, false},
+                                         {"1\n", {}, false},
+                                         {"2\n", {}, true},
+                                         {"\n", {}, false}}) {
+    SCOPED_TRACE(c.answers);
+    const Kesmag_Run r = run_kesmag(dir, groups, c.answers + "1\n1.93e2\n\n0\n");
+    EXPECT_EQ(r.status, 0);
+    for (const std::string& answer : c.refused)
+      EXPECT_TRUE(has(r.output, " => The option " + answer +
+                                    " is none of the two: give 1 (uvw-like operators) or 2 (mxmymz operators)"))
+          << r.output;
+    EXPECT_EQ(count_of(r.output, "is none of the two"), c.refused.size());
+    ASSERT_TRUE(has(r.output, " Group Ordering Number (BNS):  194")) << r.output;
+    EXPECT_EQ(std::regex_search(r.output, std::regex("[ ,]-?m[xyz],")), c.mxmymz);
+  }
 }
 
 }  // namespace

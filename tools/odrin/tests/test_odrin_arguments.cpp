@@ -64,7 +64,7 @@ TEST_F(OdrinArguments, MessagesOfRefusedCommandLines) {
       {base() + "-num 100 110 -add t", " => Message Error: The correct format for 'add' is: -add T dT\n"},
       {base() + "-num 100 110 -fmt", " => Message Error: Code not valid for Output Format!\n"},
       {base() + "-num 100 110 -cod", " => Message Error: The Codefile is empty!\n"},
-      {base() + "-num 100 110 -nor", " => Message Error: A value for Monitor normalization shoulb be given!\n"},
+      {base() + "-num 100 110 -nor", " => Message Error: A value for Monitor normalization should be given!\n"},
       {base() + "-num 100 110 -det", " => Message Error: Need the number of detector!\n"},
       // A code and a detector are whole numbers; a normalisation is one above
       // 0.01 (a smaller one would not normalise), each named as the option's.

@@ -592,3 +592,75 @@ TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A KU9 numor as the page runs it: the header blocks the pattern takes no
+// value from (monochromator, diffractometer, detector) are refused when
+// damaged as every other block is, naming the file, the line and the field,
+// and nothing but the log is written; the largest monitor a counter gives is
+// written as that count.
+TEST_F(OdrinProgram, Ku9HeaderBlocksReadWholeAndTheLargestMonitorWrittenAsItsCount) {
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
+  const std::vector<std::string> sound = tool_tests::lines_of(file_text(numors / "ku9_077777.num"));
+  ASSERT_EQ(sound[23], "        11.00000        12.00000");
+  ASSERT_EQ(sound[27], "        21.00000");
+  ASSERT_EQ(sound[31], "        31.00000        32.00000        33.00000");
+  const std::string file = (data / "077777").string();
+  struct Case {
+    const char* what;
+    int line;  // from 1
+    std::string text;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"block 2 cut after its first value", 24, "        11.00000",
+       "Block F-Type, line 24, field 2: blank: a value of the 2 its header declares is missing, file " + file},
+      {"block 2 with a value blank", 24, "                        12.00000", "line 24, field 1: blank"},
+      {"block 2 with a value too many", 24, "        11.00000        12.00000        13.00000", "line 24"},
+      {"block 2 shifted one column", 24, "         11.00000        12.00000", "line 24"},
+      {"block 3 without its value", 28, "", "line 28, field 1: blank"},
+      {"block 4 cut after two values", 32, "        31.00000        32.00000", "line 32, field 3: blank"},
+      {"block 4 with a value that is no number", 32, "        31.00000           abcde        33.00000",
+       "line 32, field 2"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    std::vector<std::string> lines = sound;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    write_file(file, odrin_test::lines_text(lines));
+    const tool_tests::Program_Run run = odrin({"-ins", "KU9", "-num", "77777", "77777", "-dir", data.string()});
+    EXPECT_EQ(run.status, 1) << c.what << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.what << run.output;
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"})) << c.what;
+  }
+  // The sound numor and the one whose monitor is the largest count.
+  struct Monitor_Case {
+    std::string field;
+    std::string written;
+  };
+  const Monitor_Case monitors[] = {{"   1000000.00000", "1000000.00"}, {"2147483647.00000", "2147483647"}};
+  for (const Monitor_Case& m : monitors) {
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    std::vector<std::string> lines = sound;
+    ASSERT_EQ(lines[45].substr(0, 16), "   1000000.00000");
+    lines[45].replace(0, 16, m.field);
+    write_file(file, odrin_test::lines_text(lines));
+    const tool_tests::Program_Run run = odrin({"-ins", "KU9", "-num", "77777", "77777", "-dir", data.string()});
+    ASSERT_EQ(run.status, 0) << m.field << run.output;
+    const std::vector<std::string> written = tool_tests::lines_of(file_text(work / "KU9_077777.xys"));
+    ASSERT_GE(written.size(), 7u);
+    std::istringstream header(written[6].substr(std::string("! MONITOR & N POINTS ").size()));
+    std::string monitor;
+    int points = 0;
+    ASSERT_TRUE(header >> monitor >> points) << written[6];
+    EXPECT_EQ(monitor, m.written) << written[6];
+    EXPECT_EQ(points, 1600) << written[6];
+    tlvr::powder_patterns::Powder_Pattern_Type pattern;
+    tlvr::powder_patterns::Load_Powder_Pattern((work / "KU9_077777.xys").string(), pattern, "XYSIGMA");
+    EXPECT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+    EXPECT_EQ(pattern.npoints, 1600);
+  }
+}
+
+}  // namespace

@@ -82,9 +82,6 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
            {"  TITLE Indented\n", [&] { return job.title == "LE Indented"; }, "text from column L+1 as written"},
            {"Title Mixed Case text\n", [&] { return job.title == "Mixed Case text"; }, "texts keep their case"},
            {"PAIRFILE\n", [&] { return job.write_pairs && job.pairs_file == "pdf_pairs.dat"; }, "pairs default"},
-           {"PDFFILE obs.dat\n",
-            [&] { return job.use_observed && !job.pdfget_layout && job.observed_file == "obs.dat"; }, "PDFFILE"},
-           {"PDFGETFILE\n", [&] { return job.pdfget_layout && job.observed_file == "pdf_pattern.dat"; }, "PDFGETFILE"},
            {"DEBUG trace.txt\n", [&] { return job.debug && job.debug_unit == 10 && job.debug_file == "trace.txt"; },
             "DEBUG"},
            {"JOBTYPE neutrons\n", [&] { return job.radiation == 1 && job.job_type == "neutrons"; }, "neutrons"},
@@ -192,12 +189,17 @@ TEST(PelvanInput, GridsThatCannotBeHadAreRefusedNamingTheLine) {
 }
 
 TEST(PelvanInput, EchoAndMessages) {
+  tool_tests::Scratch_Directory dir("pelvan_echo");
+  const std::string observed = (dir / "obs.dat").string();
+  std::string points;
+  for (int i = 0; i < 40; ++i) points += std::to_string(1.0 + 0.5 * i) + " 0.25\n";
+  tool_tests::write_file(observed, points);
   const auto run = read_job(cubic_job("Atom Fe1 Fe 0 0 0 0.001 1.0\nAtom O1 O 0.5 0.5 0.5 0.8 1.0\n",
-                                      "PDFFILE obs.dat\nPAIRFILE pairs.txt\nJOBTYPE X\nDEBUG\n"));
-  ASSERT_FALSE(run.ended);
+                                      "PDFFILE " + observed + "\nPAIRFILE pairs.txt\nJOBTYPE X\nDEBUG\n"));
+  ASSERT_FALSE(run.ended) << run.console;
   // The listing names the input with its extension in lower case.
   EXPECT_NE(run.listing.find("job.qzf' file\n"), std::string::npos);
-  EXPECT_TRUE(has_line(run.listing, " => Observed PDF pattern is in 'obs.dat' file"));
+  EXPECT_TRUE(has_line(run.listing, " => Observed PDF pattern is in '" + observed + "' file"));
   for (const char* line : {" => Warning! Atom Fe1 has a zero or negative Biso -> changed to Biso=0.1",
                            " => Information on calculated pairs is in 'pairs.txt' file", " => X-rays Job ....",
                            " => The calculated formula is: Fe1.000O1.000",
@@ -251,7 +253,8 @@ TEST(PelvanInput, FatalInputErrors) {
            {cubic_job(two_atoms, "JOBTYPE electrons\n"), "\n Don't understand the radiation type" + enter},
            {cubic_job(two_atoms, "CHEM_FORM Fe2O3Na\n"),
             "\n Error: There is a discrepancy in the number of different chemical species.\n"
-            "        I've found  3 in chemical formula and  2 on the list in the qzf file." +
+            "        I've found  3 in chemical formula and  2 on the list in the qzf file.\n"
+            "        The formula names Na, which no atom of the qzf file is." +
                 enter},
            {cubic_job(two_atoms, "CHEM_FORM (Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe)(O)(Fe)\n"),
             " Formula too much long! Limited to  20 elements\n\n => The chemical formula "

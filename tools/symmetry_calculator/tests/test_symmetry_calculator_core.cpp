@@ -381,6 +381,40 @@ TEST(SymmetryCalculatorSettings, ANewSettingHoldsTheConjugatedOperators) {
   EXPECT_EQ(p6122.Hall_Symbol, "From:P 61 2 (0 0 -1)");
 }
 
+// Fractions in the origin and in the matrix read as the decimals they are,
+// as crystal_calculator reads them in its change of setting.
+TEST(SymmetryCalculatorSettings, FractionsInTheOriginAndTheMatrixRead) {
+  for (const char* text : {"a,b,c;1/4,0,0", "a,b,c;0.25,0,0"}) {
+    Group_Symmetry_Type g = built("75");
+    std::string setting = text;
+    ASSERT_FALSE(sc::apply_setting(setting, g)) << text;
+    EXPECT_EQ(g.SymopSymb.at(1), "-y+3/4,x+1/4,z") << text;
+  }
+  for (const char* text : {"1/2a+1/2b,-1/2a+1/2b,c;0,0,0", "0.5a+0.5b,-0.5a+0.5b,c;0,0,0"}) {
+    Group_Symmetry_Type g = built("C m m m");
+    std::string setting = text;
+    ASSERT_FALSE(sc::apply_setting(setting, g)) << text;
+    EXPECT_EQ(g.Multiplicity, 8) << text;
+    EXPECT_EQ(g.Latt_Letter, 'P') << text;
+  }
+}
+
+// "SG from Generators": the Hall symbol shown decodes into the operators
+// of the generators (I a -3 d with its origin moved).
+TEST(SymmetryCalculatorGenerators, TheHallSymbolShownRebuildsTheGroup) {
+  Group_Symmetry_Type g;
+  bool done = false;
+  EXPECT_FALSE(sc::build_from_generators("-z+11/12,y+1/4,x+7/12;z-1/3,-x+1/2,y-1/3", g, done));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(g.Multiplicity, 96);
+  ASSERT_FALSE(g.Hall_Symbol.empty());
+  Group_Symmetry_Type again;
+  bool again_done = false;
+  EXPECT_FALSE(sc::build_from_symbol(g.Hall_Symbol, again, again_done)) << g.Hall_Symbol;
+  ASSERT_TRUE(again_done);
+  EXPECT_TRUE(cs::spgr_equal(g, again)) << g.Hall_Symbol;
+}
+
 TEST(SymmetryCalculatorSettings, RefusedSettingsLeaveTheGroupAsBuilt) {
   struct Row {
     const char* setting;

@@ -113,7 +113,7 @@ TEST(TesklarProgram, NoMoleculeAndNoCell) {
 }
 
 // A framed molecule that cannot be given its blocks stops the run: the
-// error names it, and the output of an earlier run is left as it was.
+// error names it, and no output of an earlier run stays under its name.
 TEST(TesklarProgram, AFailedMoleculeWritesNothing) {
   struct Case {
     std::string input;
@@ -124,7 +124,7 @@ TEST(TesklarProgram, AFailedMoleculeWritesNothing) {
             "N3 N 2.2 0 0\nXYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n",
             "    Molecule LIN: the Z-matrix form has a value that is not a finite number at the orientation matrix (two "
             "atoms at one place?)"},
-           {"CELL 10 10 10 90 90 90\nMOLEX 3 TRI C\n0.5 0.5 0.5 0 0 0 P NNN\n0 0 0 0 0 0\nN1 N 0 0 0\nN1 N 0 0 0\n"
+           {"CELL 10 10 10 90 90 90\nMOLEX 4 TRI C\n0.5 0.5 0.5 0 0 0 P NNN\n0 0 0 0 0 0\nN1 N 0 0 0\nN1 N 0 0 0\n"
             "N2 N 1.1 0 0\nN3 N 0 1.1 0\nXYZ_FRAME 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5\n",
             "    Molecule TRI: its atoms 1 (N1) and 2 (N1) lie at one place (is an atom line doubled?)"}}) {
     Scratch_Directory dir("tesklar_failed_molecule");
@@ -134,8 +134,7 @@ TEST(TesklarProgram, AFailedMoleculeWritesNothing) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(has_line(run.output, c.line)) << run.output;
     EXPECT_TRUE(has_line(run.output, " => Nothing has been written: program interrupted!"));
-    EXPECT_EQ(file_text(dir / "m.tpcr"), "blocks of an earlier run\n");
-    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf", "m.tpcr"}));
+    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
   }
 }
 
@@ -210,6 +209,66 @@ TEST(TesklarProgram, BenzeneBlocksGiveBackThePositionsInTheCrystal) {
       const Vec3f written{field(line1, 12, 20), field(line1, 21, 29), field(line1, 30, 38)};
       EXPECT_LT(distance(written, benzene_positions[i]), 1e-4) << blocks[b].title << ", x y z of atom " << i + 1;
     }
+  }
+}
+
+// A molecule block holds exactly the atoms it declares, each atom line
+// whole: a blank or cut line, an atom the count leaves out and a frame line
+// where an atom is expected are refused naming the line; the numbers read
+// whole in any notation. A refused run after a good one leaves no blocks of
+// the good one under the output's name.
+TEST(TesklarProgram, AMoleculeBlockHoldsExactlyTheAtomsItDeclares) {
+  const std::string good = file_text(fixture("benzene_frame.qzf"));
+  const auto edited = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string c3 = "C3   C     1.203775   0.000000   2.085000   0 0 0   1.2  1.0\n";
+  const std::string c4 = "C4   C     2.407551   0.000000   1.390000   0 0 0   1.2  1.0\n";
+  const std::string c6 = "C6   C     1.203775   0.000000  -0.695000   0 0 0   1.2  1.0\n";
+  struct Case {
+    std::string what, input;
+    std::string message;  // "" for a run that ends well
+  };
+  const std::string head = "  Error in read_molecule: Error reading the atoms in the molecule: BENZ, atom ";
+  for (const Case& c : std::vector<Case>{
+           {"the page's block", good, ""},
+           {"exponents", edited(c3, "C3   C     1.203775e0 0.0E0 2085e-3   0 0 0   1.2  1.0\n"), ""},
+           {"a blank line after C3", edited(c3, c3 + "\n"),
+            head + "4: a blank line stands where the atom is expected (in line 14 of m.qzf)"},
+           {"a cut line", edited(c4, "C4 C 0.2422379 0.6445382\n"),
+            head + "C4: it holds 2 of the 3 coordinates it takes (in line 14 of m.qzf)"},
+           {"a word that is no number", edited(c4, "C4   C     2.407551   0.0x   1.390000\n"),
+            head + "C4: 0.0x is not a number (in line 14 of m.qzf)"},
+           {"a reference atom that is no whole number", edited(c4, "C4   C     2.407551   0.0   1.39  1.5 0 0\n"),
+            head + "C4: the reference atom '1.5' is not a whole number (in line 14 of m.qzf)"},
+           {"a count written with an exponent", edited("MOLEX 6 BENZ C", "MOLEX 6e0 BENZ C"), ""},
+           {"a count that is no whole number", edited("MOLEX 6 BENZ C", "MOLEX 6.5 BENZ C"),
+            "  Error in read_molecule: Error reading the number of atoms in a molecule: MOLEX 6.5 BENZ C (in line 8 of "
+            "m.qzf)"},
+           {"MOLEX 5 over six atoms", edited("MOLEX 6 BENZ C", "MOLEX 5 BENZ C"),
+            " => The molecule block of BENZ declares 5 atoms, but the line after them in line 16 of m.qzf is one more "
+            "atom: " + std::string("C6   C     1.203775   0.000000  -0.695000   0 0 0   1.2  1.0")},
+           {"MOLEX 7 over six atoms", edited("MOLEX 6 BENZ C", "MOLEX 7 BENZ C"),
+            head + "XYZ_FRAME: the XYZ_FRAME line stands where the atom is expected (in line 17 of m.qzf)"}}) {
+    SCOPED_TRACE(c.what);
+    Scratch_Directory dir("tesklar_exact_atoms");
+    tool_tests::write_file(dir / "m.qzf", good);
+    ASSERT_EQ(run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path).status, 0);
+    const std::string earlier = file_text(dir / "m.tpcr");
+    tool_tests::write_file(dir / "m.qzf", c.input);
+    const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(file_text(dir / "m.tpcr"), earlier) << "the same molecule in another notation";
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
+    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "detector_mode.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_numor_data.h"
 #include "detector_fixtures.h"
 #include "vantor2006_test_support.h"
@@ -440,6 +441,82 @@ TEST_F(DetectorNumors, ADamagedNumorGivesItsMessageAndTheOthersAreRead) {
 }  // namespace
 
 namespace {
+
+// A numor whose header declares fewer frames than it holds (0 or 1 of its
+// 3) is named with the line and the field of its count, as a damaged numor
+// is, and not shown as a numor of fewer frames; a numor of the range that
+// the data directory lacks is named in the same box; the numors around them
+// are read whole.
+TEST_F(DetectorNumors, FewerFramesDeclaredAndAMissingNumorAreNamed) {
+  for (const int declared : {0, 1}) {
+    SCOPED_TRACE(declared);
+    Detector2D = Detector2D_State_Type{};
+    fs::remove_all(root / "archive");
+    numors({1500, 1503});
+    std::vector<std::string> fewer = ks8_numor(1501);
+    const auto first_i = std::find(fewer.begin(), fewer.end(), "IIIIIIIIII");
+    ASSERT_NE(first_i, fewer.end());
+    const int frames_line = static_cast<int>(first_i - fewer.begin()) + 3;
+    // Value 7 of I block 1: the number of frames, in columns 49-56.
+    fewer[static_cast<std::size_t>(frames_line - 1)].replace(48, 8, "       " + std::to_string(declared));
+    const fs::path folder = root / "archive" / "data" / "KS8";
+    write_lines(folder / "001501", fewer);
+    const std::size_t before = box_messages("Information Message").size();
+    auto steps = read_range(1500, 1503);
+    steps.push_back([&] {
+      const auto boxes = box_messages("Information Message");
+      ASSERT_EQ(boxes.size(), before + 1);
+      const std::string& said = boxes.back();
+      EXPECT_NE(said.find("Block I-Type, line " + std::to_string(frames_line) + ", field 7: '" +
+                          std::to_string(declared) + "' frames declared, but the numor holds 3"),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("001501"), std::string::npos) << said;
+      EXPECT_NE(said.find(" Numor 1502 is not in the data directory " + std::string(tlvr::text::trimmed(nd::Instrm_Directory))),
+                std::string::npos)
+          << said;
+      ASSERT_EQ(Detector2D.n_numors, 2);
+      EXPECT_EQ(Detector2D.Detector_Scans[0].numor, 1500);
+      EXPECT_EQ(Detector2D.Detector_Scans[1].numor, 1503);
+      for (const auto& scan : Detector2D.Detector_Scans) EXPECT_EQ(scan.n_frames, 3);
+      EXPECT_EQ(drv::field_text(dialog_detector_panel, field_n_frames), "3");
+    });
+    in_mode(steps);
+  }
+}
+
+// The numor buttons follow the numors loaded: a range of one numor greys
+// all four (there is none to step to), and at the last of two ">" and ">|"
+// are greyed while "|<" and "<" step back.
+TEST_F(DetectorNumors, TheNumorButtonsFollowTheNumorsLoaded) {
+  numors({1500, 1501});
+  const auto states = [] {
+    std::vector<int> out;
+    for (const int b : {2023, 2017, 2019, 2021}) out.push_back(drv::field_state(dialog_detector_panel, b));
+    return out;
+  };
+  constexpr int on = gk::FieldEnabled, off = gk::FieldDisabled;
+  auto steps = read_range(1500, 1500);
+  steps.push_back([&] {
+    EXPECT_EQ(Detector2D.n_numors, 1);
+    EXPECT_EQ(states(), (std::vector<int>{off, off, off, off})) << "a range of one numor";
+  });
+  for (auto& s : read_range(1500, 1501)) steps.push_back(s);
+  steps.push_back([&] {
+    EXPECT_EQ(states(), (std::vector<int>{off, off, on, on})) << "at the first of two";
+    drv::push_button(dialog_detector_panel, 2021);  // ">|"
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(Detector2D.numor_current, 1501);
+    EXPECT_EQ(states(), (std::vector<int>{on, on, off, off})) << "at the last of two";
+    drv::push_button(dialog_detector_panel, 2017);  // "<"
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(Detector2D.numor_current, 1500);
+    EXPECT_EQ(states(), (std::vector<int>{off, off, on, on}));
+  });
+  in_mode(steps);
+}
 
 TEST_F(DetectorNumors, PointerReadOutZoomBandAndWholeImage) {
   numors({1500});

@@ -126,3 +126,35 @@ TEST(DetectorNumor, DataDirectoryListing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numors of a read range the directory lacks: one line per run, those
+// beyond the room of the box counted on a last line, none when all are
+// there; numbers outside the range and names that are no numbers (-1) do
+// not count as present.
+TEST(DetectorNumor, MissingNumorsOfARangeAreSaidByRuns) {
+  const std::string in = " not in the data directory /d/";
+  struct Case {
+    std::vector<int> numbers;
+    int first, last;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {{1500, 1501, 1502}, 1500, 1502, {}},
+      {{1500, 1502}, 1500, 1502, {" Numor 1501 is" + in}},
+      {{-1, 1499, 1503}, 1500, 1502, {" Numors 1500 to 1502 are" + in}},
+      {{1500, 1520}, 1500, 1521, {" Numors 1501 to 1519 are" + in, " Numor 1521 is" + in}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(det::Missing_Numors_Text(c.numbers, c.first, c.last, "/d/"), c.said);
+  // Every other numor of 1..100 present: 50 runs of one, 19 said and 31 counted.
+  std::vector<int> odd;
+  for (int n = 1; n <= 100; n += 2) odd.push_back(n);
+  const std::vector<std::string> many = det::Missing_Numors_Text(odd, 1, 100, "/d/");
+  ASSERT_EQ(many.size(), det::max_missing_lines);
+  EXPECT_EQ(many.front(), " Numor 2 is" + in);
+  EXPECT_EQ(many[18], " Numor 38 is" + in);
+  EXPECT_EQ(many.back(), " 31 more numors of the range are not in it");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "start_up_configuration.h"
 #include "pattern_loading.h"
 #include "raw_fixtures.h"
+#include "tlvr_powder_patterns.h"
 #include "vantor2006_test_support.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using namespace vantor2006_test;
 using namespace vantor2006;
 namespace fio = tlvr::fortran_io;
+namespace pp = tlvr::powder_patterns;
 
 // An XYSIGMA file of 12 points from 10 degrees in steps of 1; with `calc`
 // a fourth column of calculated intensities.
@@ -43,7 +45,7 @@ TEST_F(PatternFiles, TwoMarkedTogetherAreReadInTheLastOnesFormatLastFirst) {
   Open_Pattern_Files("");
   const auto& prompt = drv::prompts().front();
   EXPECT_EQ(prompt.filter,
-            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;*.fxy;"
+            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.jcp;*.xrdml;*.bac;*.gsa;*.gss;*.fxye;*.fxy;"
             "*.gsas;*.gda;*.xra;*.cwn;*.raw;*.sim|");
   ASSERT_EQ(nperfiles, 2) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
   EXPECT_EQ(Profile_Record(1).file_name, "b.xy");
@@ -413,6 +415,17 @@ TEST_F(BufferFiles, TitleBareNamesAndAbsolutePaths) {
   EXPECT_FLOAT_EQ(Profile_Pattern(2).x_min, 11.0f);
   EXPECT_TRUE(Uniform_Profiles);
   EXPECT_EQ(recent_file(1), buffer.string());
+}
+
+// A listed file whose sigma of 0 is taken as that of a count says so, as
+// one opened alone does.
+TEST_F(BufferFiles, ASigmaOf0OfAListedFileIsSaid) {
+  file("zero.dat", "title\n10.0 100 10\n10.5 121 0\n11.0 144 12\n");
+  answer_xysigma();
+  Load_Buffer_File(file("list.buf", "zero.dat\n").string());
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  EXPECT_FLOAT_EQ(Profile_Pattern(1).sigma[1], 121.0f);
+  EXPECT_EQ(drv::status_text(1), "zero.dat: " + pp::Zero_Sigma_Note(3, 1));
 }
 
 TEST_F(BufferFiles, AMissingBufferAndAnUnreadableEntry) {

@@ -508,8 +508,7 @@ class ExportProperties : public Exports {
 
 // The export of any profile, read back by the library's reader vantor-2006
 // opens it with, gives the floats written: x, y, and the variances as the
-// squares of the deviations written (1 below 1e-6, the counts when all
-// their squares sum below 1e-6).
+// squares of the deviations written.
 RC_GTEST_FIXTURE_PROP(ExportProperties, XysFilesReadBackAsTheFloatsWritten, ()) {
   const int count = *rc::gen::inRange(1, 80);
   const Powder_Pattern_Type written = any_profile(count);
@@ -521,17 +520,12 @@ RC_GTEST_FIXTURE_PROP(ExportProperties, XysFilesReadBackAsTheFloatsWritten, ()) 
   pp::Load_Powder_Pattern(file.string(), back, "XYSIGMA");
   if (pp::Err_Patterns) RC_FAIL(pp::Err_Patterns_Message);
   RC_ASSERT(back.npoints == count);
-  std::vector<float> variances;
-  float total = 0.0f;
-  for (const float v : written.sigma) {
-    const float d = std::sqrt(v);
-    total += d * d;
-    variances.push_back(d * d < 1.0e-6f ? 1.0f : d * d);
-  }
+  // Every deviation written reads back as written, however small.
   for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
     RC_ASSERT(back.x[k] == written.x[k]);
     RC_ASSERT(back.y[k] == written.y[k]);
-    RC_ASSERT(back.sigma[k] == (total < 1.0e-6f ? std::fabs(written.y[k]) : variances[k]));
+    const float d = std::sqrt(written.sigma[k]);
+    RC_ASSERT(back.sigma[k] == d * d);
   }
   RC_ASSERT(drv::failures().empty());
 }

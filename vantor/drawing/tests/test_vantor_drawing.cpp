@@ -120,12 +120,16 @@ TEST_F(VantorDrawing, TheGaussianIsDrawnInItsFrameWithItsGraduations) {
 
 TEST_F(VantorDrawing, GraduationsOfTheWorkedRanges) {
   struct Auto_Case {
-    float lo, hi, step, first, last;
+    double lo, hi, step, first, last;
     int n;
   };
   for (const Auto_Case& c : {Auto_Case{10, 80, 10, 10, 80, 7}, {5, 120, 20, 0, 120, 6}, {0, 30, 3, 0, 30, 10},
-                             {0, 1, 0.1f, 0, 1, 10}, {0, 12345, 2000, 0, 14000, 7}, {20, 20, 0, 0, 0, -1}}) {
-    float lo = c.lo, hi = c.hi, step = 0, first = 0, last = 0;
+                             {0, 1, 0.1, 0, 1, 10}, {0, 12345, 2000, 0, 14000, 7}, {20, 20, 0, 0, 0, -1},
+                             // Ranges beyond single precision's digits: the
+                             // graduations are the multiples themselves.
+                             {100, 1.0e10, 1.0e9, 0, 1.0e10, 10}, {0, 1.0e15, 1.0e14, 0, 1.0e15, 10},
+                             {0, 3.0e38, 3.0e37, 0, 3.0e38, 10}}) {
+    double lo = c.lo, hi = c.hi, step = 0, first = 0, last = 0;
     int n = 0;
     graduations_automatiques(lo, hi, step, n, first, last);
     if (c.n < 0) {
@@ -133,9 +137,9 @@ TEST_F(VantorDrawing, GraduationsOfTheWorkedRanges) {
       EXPECT_LT(first, last);
       continue;
     }
-    EXPECT_NEAR(step, c.step, 1e-5f * c.step) << c.lo << "-" << c.hi;
-    EXPECT_NEAR(first, c.first, 1e-4f) << c.lo << "-" << c.hi;
-    EXPECT_NEAR(last, c.last, 1e-3f) << c.lo << "-" << c.hi;
+    EXPECT_NEAR(step, c.step, 1e-12 * c.step) << c.lo << "-" << c.hi;
+    EXPECT_NEAR(first, c.first, 1e-4) << c.lo << "-" << c.hi;
+    EXPECT_NEAR(last, c.last, 1e-12 * c.last + 1e-3) << c.lo << "-" << c.hi;
     EXPECT_EQ(n, c.n) << c.lo << "-" << c.hi;
   }
   EXPECT_EQ(graduation_label(0.0f, 1), "0.0");
@@ -144,11 +148,17 @@ TEST_F(VantorDrawing, GraduationsOfTheWorkedRanges) {
   EXPECT_EQ(graduation_label(14000.0f, 0), "14000");
   // Beyond 32-bit integers, or the fixed form's 16 columns: a text that
   // reads as the value, never a wrapped integer or stars.
-  EXPECT_EQ(graduation_label(2147483648.0f, 0), "2147483648");
-  EXPECT_EQ(graduation_label(6.0e9f, 0), "6000000000");
-  EXPECT_EQ(graduation_label(-4.0e9f, 0), "-4000000000");
-  EXPECT_EQ(graduation_label(1.0e16f, 0), "1E+16");
-  EXPECT_EQ(graduation_label(2.5e16f, 1), "2.5E+16");
+  EXPECT_EQ(graduation_label(2147483648.0, 0), "2147483648");
+  EXPECT_EQ(graduation_label(6.0e9, 0), "6000000000");
+  EXPECT_EQ(graduation_label(-4.0e9, 0), "-4000000000");
+  EXPECT_EQ(graduation_label(1.0e16, 0), "1E+16");
+  EXPECT_EQ(graduation_label(2.5e16, 1), "2.5E+16");
+  // Graduations computed in double read as themselves, without the noise of
+  // single precision (8999999488, 9.000001E+37).
+  EXPECT_EQ(graduation_label(9.0e9, 0), "9000000000");
+  EXPECT_EQ(graduation_label(9.0e14, 0), "900000000000000");
+  EXPECT_EQ(graduation_label(3.0 * std::pow(10.0, 37.0) * 3.0, 0), "9E+37");
+  EXPECT_EQ(graduation_label(6.0 * std::pow(10.0, 37.0) * 3.0, 0), "1.8E+38");
   start();
   load("range.xy", "10.5 1\n80.2 2\n");
   vp.grad_auto_X = false;

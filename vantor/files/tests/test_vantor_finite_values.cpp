@@ -185,7 +185,7 @@ std::vector<Case> cases() {
        "Error readind the \"*STEP\" field" + not_finite},
       // Counts of .uxd files, and their header.
       {"y.uxd", 9, [uxd](const std::string& v) { return uxd + "1 " + v + " 3\n"; }, "2", "E",
-       " Error at line #:      5" + not_finite},
+       " Error at line #:      5: \"1 {} 3\" holds a value that is not a finite number"},
       {"start.uxd", 9, [uxd](const std::string& v) { return "_START = " + v + uxd.substr(9) + "1 2 3\n"; }, "10", "E",
        "Error reading the _START value at line 1" + not_finite},
       {"step.uxd", 9, f("_START=10\n_STEPSIZE={}\n_STEPTIME=1\n_COUNTS\n1 2 3\n"), "0.1", "E",
@@ -205,7 +205,7 @@ std::vector<Case> cases() {
       {"y.hb4", 54, hb4_file, "2", "E", "Error reading the data: point 10, line 9, a value that is not a finite number"},
       {"y.hg7", 55, f("FILE\n1\n2\n3\n4\n5\n6\n1000 0 0 0 50\n1005 0 0 0 {}\n"), "60", "E", point2_at(9)},
       {"y.uxdm", 56, [uxd](const std::string& v) { return "; scan\n" + uxd + "1 2 3\n; scan\n" + uxd + "1 " + v + " 3\n"; }, "2", "E",
-       " Error at line #:     12" + not_finite},
+       " Error at line #:     12: \"1 {} 3\" holds a value that is not a finite number"},
       {"y.hf5", 57, f("FILE scan\nl1\n2 points\nl3\nscan mode: 1\nl5\nl6\n1 2 3 4 1 0 0\n1000 500 0 0 5\n1010 505 0 0 {}\n"), "6",
        "E", point2_at(10)},
       {"hkl.hf5", 57, f("FILE scan\nl1\n2 points\nl3\nscan mode: 1\nl5\nl6\n1 2 3 4 {} 0 0\n1000 500 0 0 5\n1010 505 0 0 6\n"),

@@ -63,9 +63,13 @@ TEST_F(VantorPan, JcpFiles) {
   vp.THmax = 1.0f;
   std::string t = "## TITLE= my jcp\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX=99.0\n";
   t += "## DELTAX= 0.02\n## NPOINTS= 4501\n## XYDATA= X++<Y..Y>\n";
+  // 900 lines of five intensities, and the last line the one the count
+  // leaves.
   for (int line = 0; line < 901; ++line) {
     const float x0 = 10.0f + 0.1f * static_cast<float>(line);
-    t += fio::fmt("(F9.3,1X,5F11.3)", x0, 1.0f * line, 2.0f, 3.0f, 4.0f, 5.0f) + "\n";
+    t += (line < 900 ? fio::fmt("(F9.3,1X,5F11.3)", x0, 1.0f * line, 2.0f, 3.0f, 4.0f, 5.0f)
+                     : fio::fmt("(F9.3,1X,F11.3)", x0, 1.0f * line)) +
+         "\n";
   }
   t.replace(t.find("      2.000", t.find("X++")), 11, "       2000");  // a field without its point: 2.000
   t += "## END=\n";

@@ -204,27 +204,22 @@ int line_named(const std::string& message) {
   return at == std::string::npos ? 0 : std::atoi(message.c_str() + at + 5);
 }
 
-// The deviation vantor keeps for a point: the file's (1 below 1e-5), or
-// the square root of the count.
+// The deviation both programs keep for a point: the file's as written (that
+// of a count for a deviation of 0), or the square root of the count.
 float vantor_sigma(const Layout& l, float y, float s) {
-  if (l.sigmas) return s <= 1.0e-5f ? 1.0f : s;
+  if (l.sigmas && s > 0.0f) return s;
   const float root = std::sqrt(std::fabs(y));
   return root <= 1.0e-5f ? 1.0f : root;
 }
 
 // The variances the library keeps for the points of the file's deviations:
-// their squares, 1 below 1e-6; the counts themselves when all the squares
-// sum below 1e-6 (a file of no deviations).
+// their squares, every one however small.
 std::vector<float> library_variances(const Scan_Texts& scan) {
   std::vector<float> out;
-  float total = 0.0f;
   for (const std::string& t : scan.s) {
     const float s = value_of(t);
-    total += s * s;
-    out.push_back(s * s < 1.0e-6f ? 1.0f : s * s);
+    out.push_back(s * s);
   }
-  if (total < 1.0e-6f)
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = std::fabs(value_of(scan.y[k]));
   return out;
 }
 
@@ -471,8 +466,8 @@ RC_GTEST_FIXTURE_PROP(VantorWriterProperties, XyFilesReadBackAsTheFloatsWritten,
     const auto k = static_cast<std::size_t>(i - 1);
     RC_ASSERT(x(i, 2) == written.x[k]);
     RC_ASSERT(y(i, 2) == written.y[k]);
-    // The reader keeps a deviation of 1e-5 or less as 1.
-    RC_ASSERT(s(i, 2) == (written.s[k] <= 1.0e-5f ? 1.0f : written.s[k]));
+    // The reader keeps every deviation as written.
+    RC_ASSERT(s(i, 2) == written.s[k]);
   }
   RC_ASSERT(drv::failures().empty());
 }

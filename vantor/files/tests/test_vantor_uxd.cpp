@@ -1,5 +1,10 @@
 // .uxd files (formats 9 and 56), .dql files and the constant counting-time
 // normalisation of multiscans.
+#include <array>
+#include <cmath>
+#include <sstream>
+
+#include "start_up.h"
 #include "vantor_reader_test.h"
 
 using namespace vantor;
@@ -58,10 +63,10 @@ TEST_F(VantorUxd, HeaderKeysAndTheDataLayouts) {
   vp = Vantor_Params{};
   start();
   vp.step = 0.05f;
-  ASSERT_TRUE(load("b.uxd", "_DRIVE=COUPLED\n_START=20\n_STEPSIZE=\n_STEPTIME=1\n_2THETACOUNTS\n10.00\t120\n", 9));
+  ASSERT_TRUE(load("b.uxd", "_DRIVE=COUPLED\n_START=20\n_STEPSIZE=\n_STEPTIME=1\n_2THETACOUNTS\n20.00\t120\n", 9));
   EXPECT_EQ(n(), 1) << "the 2-theta column is not an intensity";
   EXPECT_FLOAT_EQ(y(1), 120.0f);
-  EXPECT_FLOAT_EQ(x(1), 20.0f) << "X rebuilt from the start";
+  EXPECT_FLOAT_EQ(x(1), 20.0f) << "X from the start, where the angle of the line stands";
   EXPECT_FLOAT_EQ(vp.step, 0.05f) << "an empty _STEPSIZE keeps the step";
   EXPECT_EQ(vp.legend_X.text, "2 Theta (deg.)");
   EXPECT_EQ(vp.X_space, 1);
@@ -150,7 +155,7 @@ TEST_F(VantorUxd, DamagedFilesLeaveTheStore) {
     std::string title, message;
   };
   const std::vector<Case> cases = {
-      {"bad.uxd", "; c\n_START=10\n_STEPSIZE=0.1\n_COUNTS\n1 2\n3 x\n", "E", " Error at line #:      6"},
+      {"bad.uxd", "; c\n_START=10\n_STEPSIZE=0.1\n_COUNTS\n1 2\n3 x\n", "E", " Error at line #:      6: \"3 x\" does not read"},
       {"head.uxd", "_START=ten\n_COUNTS\n1 2\n", "F", "! Erroneous format !"},
       {"cut.uxd", "_START=10\n_STEPSIZE=0.1\n", "F", "! Erroneous format !"},
       {"count.uxd", "_START=10\n_STEPCOUNT=500\n_COUNTS\n1 2\n", "Vantor message:",
@@ -250,4 +255,28 @@ TEST_F(VantorUxd, NormalisationOfOneScanAndOfAZeroTime) {
   constant_time_normalization("CMD");
   EXPECT_EQ(last_message(), "! The counting time of scan #1 is zero: the scans cannot be normalised !");
   EXPECT_FALSE(fs::exists(dir->file("one_INSTRM10.dat")));
+}
+
+// The engine's own UXD test file, which gives its start as _2THETA: read by
+// the batch mode on the grid the engine reads it on (10.00 to 10.08), every
+// count and its sigma saved.
+TEST_F(VantorUxd, TheEnginesTestFileReadsOnTheEnginesGrid) {
+  start();
+  fs::copy_file(fs::path(ENGINE_TEST_DATA) / "uxd_counts.uxd", dir->file("uxd_counts.uxd"));
+  write_file(dir->file("job.cmd"), "FILE \"" + dir->file("uxd_counts.uxd") + "\" 9\nSAVE_AS_XY\n");
+  ASSERT_TRUE(run_command_file(dir->file("job.cmd"))) << last_message();
+  std::istringstream lines(read_file(dir->file("uxd_counts_uxd.XY")));
+  std::vector<std::array<float, 3>> saved;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::array<float, 3> p{};
+    if (!line.empty() && line[0] != '!' && fields >> p[0] >> p[1] >> p[2]) saved.push_back(p);
+  }
+  const float counts[] = {100, 200, 0, 400, 500};
+  ASSERT_EQ(saved.size(), 5u);
+  for (std::size_t k = 0; k < saved.size(); ++k) {
+    EXPECT_FLOAT_EQ(saved[k][0], 10.0f + 0.02f * static_cast<float>(k)) << k;
+    EXPECT_EQ(saved[k][1], counts[k]) << k;
+    EXPECT_EQ(saved[k][2], counts[k] > 0 ? std::sqrt(counts[k]) : 1.0f) << k;
+  }
 }

@@ -944,8 +944,8 @@ RC_GTEST_FIXTURE_PROP(VantorTableWriterProperties, SupAndXyyTablesReadBackAsTheF
     const auto& w = shown[static_cast<std::size_t>(i - 1)];
     RC_ASSERT(x(i, p) == w[0]);
     RC_ASSERT(y(i, p) == w[1]);
-    // The column reader keeps a sigma of 1e-5 or less as 1.
-    RC_ASSERT(s(i, p) == (!xyy && w[2] <= 1.0e-5f ? 1.0f : w[2]));
+    // The column reader keeps every sigma as written.
+    RC_ASSERT(s(i, p) == w[2]);
   }
   RC_ASSERT(drv::failures().empty());
 }

@@ -419,6 +419,54 @@ TEST_F(VantorBatch, EpsLabelsOfARangeBeyond32BitIntegersReadAsTheirValues) {
   EXPECT_LE(y_labels.back(), 1.2e10);
 }
 
+// The graduations are computed and written in double: for scans reaching
+// 1e10, 1e15 and 3e38 every label of the y axis is a multiple of the step
+// written in its few digits (8000000000 9000000000 10000000000, never
+// 8999999488 or 9.000001E+37), evenly spaced up the axis.
+TEST_F(VantorBatch, EpsLabelsAreTheGraduationsThemselves) {
+  struct Case {
+    std::string largest;
+    std::vector<std::string> some_labels;
+  };
+  const Case cases[] = {{"1e10", {"8000000000", "9000000000", "10000000000"}},
+                        {"1e15", {"100000000000000", "900000000000000"}},
+                        {"3e38", {"9E+37", "1.8E+38"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largest);
+    write_file(dir->file("BIG.XY"), "10 100\n20 400\n30 120\n40 " + c.largest + "\n");
+    fs::remove(dir->file("BIG.EPS"));
+    ASSERT_TRUE(run("FILE BIG.XY 1\nEPS\n"));
+    std::istringstream lines(read_file(dir->file("BIG.EPS")));
+    std::vector<std::string> texts;
+    std::vector<double> values;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("( ", 0) != 0 || line.find(")  show") == std::string::npos) continue;
+      const std::string text = line.substr(2, line.find(")  show") - 2);
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || value <= 40.0) continue;  // the x labels run from 10 to 40
+      texts.push_back(text);
+      values.push_back(value);
+    }
+    ASSERT_GE(values.size(), 3u);
+    for (const std::string& label : c.some_labels)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+    for (const std::string& text : texts) {
+      // The significant digits of the label: those of its mantissa without
+      // the zeros around them.
+      std::string digits;
+      for (char ch : text.substr(0, text.find('E')))
+        if (ch >= '0' && ch <= '9') digits += ch;
+      digits.erase(0, digits.find_first_not_of('0'));
+      digits.erase(digits.find_last_not_of('0') + 1);
+      EXPECT_LE(digits.size(), 2u) << text;
+    }
+    const double step = values[1] - values[0];
+    for (std::size_t k = 1; k < values.size(); ++k)
+      EXPECT_NEAR(values[k] - values[k - 1], step, 1.0e-12 * std::fabs(values.back())) << texts[k];
+  }
+}
+
 TEST_F(VantorBatch, FailuresStopTheFileWithTheirBox) {
   struct Case {
     const char* text;

@@ -1,5 +1,10 @@
 // The program as it is started: the command line, the start-up with its
 // limits and paths, in a process of its own under the offscreen platform.
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // geteuid
+
+#include <sstream>
+
 #include "start_up.h"
 #include "vantor_test_support.h"
 
@@ -162,4 +167,98 @@ TEST_F(VantorCommandLine, AnUndeterminedFormatOfTheSettings) {
   EXPECT_EQ(drv::prompts().back().message,
             "!! Undetermined format !! (complete the line [MY COMMAND LINE DEFAULT FORMATS] in vantor.set)");
   EXPECT_EQ(vp.Npat, 0);
+}
+
+// Every extension the program's page names for a column file opens from the
+// command line: .xy and .int, .xye and .xys with their sigmas, the .chi of
+// area detectors.
+TEST_F(VantorCommandLine, EveryColumnFileExtensionOfThePageOpens) {
+  Scratch_Directory dir("extensions");
+  struct Case {
+    std::string name, text, points;
+  };
+  const Case cases[] = {
+      {"scan.xye", "10.0 100 10\n10.5 121 11\n11.0 144 12\n", "1 3"},
+      {"scan.xys", "10.0 100 10\n10.5 121 11\n", "1 2"},
+      {"g.chi", "title\nx axis\ny axis\n       4\n 1.0 5.0\n 1.5 6.0\n 2.0 7.0\n 2.5 8.0\n", "1 4"},
+      {"scan.int", "10.0 100\n10.5 121\n", "1 2"},
+  };
+  const std::vector<std::string> env = {"VANTOR=" + dir.path.string()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir.file(c.name), c.text);
+    const vantor_test::Run r = run_vantor(dir.path, {c.name}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(store(r, "Num_file_format"), "1");
+    EXPECT_EQ(store(r, "Npat"), "1");
+    EXPECT_EQ(store(r, "points"), c.points);
+    EXPECT_FALSE(r.prompted("Vantor message:", "! Erroneous format in command line !"));
+  }
+}
+
+// A command file never waits for an answer: a file of several Y columns is
+// read whole without the choice of the columns, its first Y column shown
+// and saved under the header of the file read.
+TEST_F(VantorCommandLine, ACommandFileReadsAFileOfSeveralColumnsWithoutAQuestion) {
+  Scratch_Directory dir("columns");
+  write_file(dir.file("multi.xy"), "10.0 100 200 300 400\n10.5 101 201 301 401\n11.0 102 202 302 402\n");
+  write_file(dir.file("job.cmd"), "FILE multi.xy 1\nSAVE_AS_XY\n");
+  const vantor_test::Run r = run_vantor(dir.path, {"job.cmd"}, {"VANTOR=" + dir.path.string()});
+  EXPECT_EQ(r.status, 0);
+  for (const std::string& p : r.prompts) EXPECT_EQ(p.find("Select columns to plot"), std::string::npos) << p;
+  const std::string saved = read_file(dir.file("multi_xy.XY"));
+  EXPECT_NE(saved.find("! Initial file:   multi.xy\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("! Initial format:   1\n"), std::string::npos) << saved;
+  std::vector<float> y;
+  std::istringstream lines(saved);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    float a = 0, b = 0;
+    if (!line.empty() && line[0] != '!' && fields >> a >> b) y.push_back(b);
+  }
+  EXPECT_EQ(y, (std::vector<float>{100.0f, 101.0f, 102.0f})) << "the first Y column";
+}
+
+// Something under the name of a command or data file that is no file to
+// read (a pipe, which would be waited on for ever, a directory, a file
+// without read permission) is refused with its true reason, and a command
+// file that stops so ends with a failure status.
+TEST_F(VantorCommandLine, PipesDirectoriesAndUnreadableFilesAreRefusedWithTheirReason) {
+  Scratch_Directory dir("not files");
+  ASSERT_EQ(::mkfifo(dir.file("pipe.cmd").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(dir.file("pipe.xy").c_str(), 0644), 0);
+  fs::create_directories(dir.path / "folder.cmd");
+  fs::create_directories(dir.path / "folder.xy");
+  const std::vector<std::string> env = {"VANTOR=" + dir.path.string()};
+  struct Case {
+    std::string command_file, reason;
+  };
+  std::vector<Case> cases = {{"pipe.cmd", "it is a pipe, not a regular file"}, {"folder.cmd", "it is a directory"}};
+  // The super-user reads a file whatever its permissions.
+  if (::geteuid() != 0) {
+    write_file(dir.file("locked.cmd"), "FILE a.xy 1\n");
+    fs::permissions(dir.file("locked.cmd"), fs::perms::none);
+    cases.push_back({"locked.cmd", "no read permission"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_file);
+    const vantor_test::Run r = run_vantor(dir.path, {c.command_file}, env);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.prompted("Vantor message:", "! " + c.command_file + " command file cannot be read: " + c.reason + " !"));
+  }
+  // A pipe or a directory as the data file of a FILE line, in every raw format.
+  for (const std::string data : {"pipe.xy", "folder.xy"}) {
+    const std::string reason = data == "pipe.xy" ? "it is a pipe, not a regular file" : "it is a directory";
+    for (int format = 1; format <= 16; ++format) {
+      SCOPED_TRACE(data + " as format " + std::to_string(format));
+      write_file(dir.file("job.cmd"), "FILE " + data + " " + std::to_string(format) + "\nSAVE_AS_XY\n");
+      const vantor_test::Run r = run_vantor(dir.path, {"job.cmd"}, env);
+      EXPECT_NE(r.status, 0);
+      EXPECT_TRUE(r.prompted("Vantor message:", "! " + data + " cannot be read: " + reason + " !"));
+    }
+  }
+  // Named on the command line: the box with the reason, then the ordinary window.
+  const vantor_test::Run r = run_vantor(dir.path, {"pipe.xy"}, env);
+  EXPECT_TRUE(r.prompted("Vantor message:", "! pipe.xy cannot be read: it is a pipe, not a regular file !"));
+  EXPECT_EQ(store(r, "Npat"), "0");
 }

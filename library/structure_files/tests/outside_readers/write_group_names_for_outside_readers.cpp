@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "group_settings.h"  // operator_list
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_one_based.h"
 #include "tlvr_symmetry_tables.h"
@@ -21,13 +22,6 @@ namespace {
 
 namespace cs = tlvr::crystallographic_symmetry;
 namespace st = tlvr::symmetry_tables;
-
-std::string operator_list(const cs::Group_Symmetry_Type& group) {
-  std::string ops;
-  for (int k = 1; k <= group.Multiplicity && k <= static_cast<int>(group.SymopSymb.size()); ++k)
-    ops += (k > 1 ? ";" : "") + tlvr::at1(group.SymopSymb, k);
-  return ops;
-}
 
 }  // namespace
 
@@ -51,8 +45,8 @@ int main() {
       continue;
     }
     std::printf("%d %s |%s| %s|%s|%s\n", row, r.setting_code.empty() ? "-" : r.setting_code.c_str(),
-                cs::hm_symbol_with_setting(group).c_str(), operator_list(group).c_str(), r.hm_symbol.c_str(),
-                operator_list(from_symbol).c_str());
+                cs::hm_symbol_with_setting(group).c_str(), tlvr::test_support::operator_list(group).c_str(), r.hm_symbol.c_str(),
+                tlvr::test_support::operator_list(from_symbol).c_str());
   }
   return failures == 0 ? 0 : 1;
 }

@@ -105,6 +105,19 @@ TEST(FormFactors, SpeciesFactorsOfTheThreeRadiations) {
   }
 }
 
+// The intensity of a stack is that of its pairs of layers: every pair m, n
+// interferes with the phase between their origins and the damping of the
+// transitions between them, d^|m - n| (the damping of the statistical
+// stacking), over N layers. Without damping it is |sum of the layers|^2 / N.
+double pair_sum(const std::vector<Complex>& layers, double damping) {
+  double sum = 0.0;
+  for (std::size_t m = 0; m < layers.size(); ++m)
+    for (std::size_t n = 0; n < layers.size(); ++n)
+      sum += (layers[m] * std::conj(layers[n])).real() *
+             std::pow(damping, static_cast<double>(m > n ? m - n : n - m));
+  return sum / static_cast<double>(layers.size());
+}
+
 TEST(ExplicitStacking, SequenceSumsAgainstDirectStacks) {
   auto e = two_layer_model();
   e->statistical_stacking = false;
@@ -117,22 +130,35 @@ TEST(ExplicitStacking, SequenceSumsAgainstDirectStacks) {
     int h, k;
     double l;
   };
-  for (const Case& c : {Case{0, 0, 0.3}, Case{1, 0, 0.5}, Case{1, 1, 1.37}, Case{-2, 1, 2.9}}) {
-    const Layer_Vector f = form_factors_at(*e, c.h, c.k, c.l);
-    // Each layer sits at the sum of the stacking vectors below it.
-    std::array<double, 3> origin{};
-    Complex sum{};
-    for (std::size_t m = 0; m < sequence.size(); ++m) {
-      if (m > 0) {
-        const auto& r = e->transition_vector(sequence[m], sequence[m - 1]);
-        for (int a = 0; a < 3; ++a) origin[a] += r[a];
+  for (const double damping : {0.999, 1.0, 0.9}) {
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) e->transition_damping(j, i) = damping;
+    for (const Case& c : {Case{0, 0, 0.3}, Case{1, 0, 0.5}, Case{1, 1, 1.37}, Case{-2, 1, 2.9}}) {
+      SCOPED_TRACE(damping);
+      Row_Setup(*e, c.h, c.k);
+      const Layer_Vector f = form_factors_at(*e, c.h, c.k, c.l);
+      // Each layer sits at the sum of the stacking vectors below it.
+      std::array<double, 3> origin{};
+      std::vector<Complex> layers;
+      Complex sum{};
+      for (std::size_t m = 0; m < sequence.size(); ++m) {
+        if (m > 0) {
+          const auto& r = e->transition_vector(sequence[m], sequence[m - 1]);
+          for (int a = 0; a < 3; ++a) origin[a] += r[a];
+        }
+        layers.push_back(f[static_cast<std::size_t>(sequence[m] - 1)] *
+                         std::polar(1.0, two_pi * (c.h * origin[0] + c.k * origin[1] + c.l * origin[2])));
+        sum += layers.back();
       }
-      sum += f[static_cast<std::size_t>(sequence[m] - 1)] * std::polar(1.0, two_pi * (c.h * origin[0] + c.k * origin[1] + c.l * origin[2]));
+      bool ok = false;
+      const double intensity = INTEN2(*e, f, c.h, c.k, c.l, ok);
+      EXPECT_TRUE(ok);
+      const double expected = pair_sum(layers, damping);
+      EXPECT_NEAR(intensity, expected, 1e-10 * (1.0 + std::fabs(expected))) << c.h << c.k << c.l;
+      if (damping == 1.0) {
+        EXPECT_NEAR(intensity, std::norm(sum) / sequence.size(), 1e-10 * (1.0 + std::norm(sum))) << c.h << c.k << c.l;
+      }
     }
-    bool ok = false;
-    const double intensity = INTEN2(*e, f, c.h, c.k, c.l, ok);
-    EXPECT_TRUE(ok);
-    EXPECT_NEAR(intensity, std::norm(sum) / sequence.size(), 1e-10 * (1.0 + std::norm(sum))) << c.h << c.k << c.l;
   }
 
   e->crystal_layer_count = 1.0f;
@@ -152,15 +178,29 @@ TEST(ExplicitStacking, RepeatedLayerGivesTheBraggPeakOfNLayers) {
   // Layer 2 on itself: R = (0.1, 0, 1.05), so (0, 1, 20) has the integral phase 21.
   const int h = 0, k = 1;
   const double l = 21.0 / 1.05;
+  const double d = e->transition_damping(2, 2);
+  ASSERT_EQ(d, 0.999);
+  Row_Setup(*e, h, k);
   Layer_Vector f = form_factors_at(*e, h, k, l);
   bool ok = false;
+  // On the peak: the pairs of N layers, each damped by its distance; N |F|^2
+  // without damping.
+  EXPECT_NEAR(INTEN2(*e, f, h, k, l, ok), pair_sum(std::vector<Complex>(5, f[1]), d), 1e-9 * std::norm(f[1]));
+  // Off the peak: against the direct sum of the pairs of five phases, with
+  // the damping of the closed form and of the layer-by-layer sum alike.
+  for (const double damping : {0.999, 0.5, 1.0}) {
+    e->transition_damping(2, 2) = damping;
+    Row_Setup(*e, 1, 0);
+    f = form_factors_at(*e, 1, 0, 0.4);
+    const double phi = two_pi * (0.1 + 0.4 * 1.05);
+    std::vector<Complex> layers;
+    for (int m = 0; m < 5; ++m) layers.push_back(f[1] * std::polar(1.0, m * phi));
+    EXPECT_NEAR(INTEN2(*e, f, 1, 0, 0.4, ok), pair_sum(layers, damping), 1e-10) << damping;
+  }
+  e->transition_damping(2, 2) = 1.0;
+  Row_Setup(*e, h, k);
+  f = form_factors_at(*e, h, k, l);
   EXPECT_NEAR(INTEN2(*e, f, h, k, l, ok), 5.0 * std::norm(f[1]), 1e-9 * std::norm(f[1]));
-  // Off the peak: the geometric sum, against the direct sum of five phases.
-  f = form_factors_at(*e, 1, 0, 0.4);
-  const double phi = two_pi * (0.1 + 0.4 * 1.05);
-  Complex direct{};
-  for (int m = 0; m < 5; ++m) direct += f[1] * std::polar(1.0, m * phi);
-  EXPECT_NEAR(INTEN2(*e, f, 1, 0, 0.4, ok), std::norm(direct) / 5.0, 1e-10);
 }
 
 TEST(StatisticalStacking, MatchesTheAverageOfRandomStacks) {

@@ -153,11 +153,15 @@ TEST(Preparation, ExplicitSequences) {
 TEST(Preparation, TooThickCrystalIsRefused) {
   auto e = stacked_model(1, 3.0, 3.0, 90);
   e->infinite_thickness = false;
+  // A crystal of 2000 layers is prepared; one beyond the largest count the
+  // stacking matrix is raised to is refused.
   e->crystal_layer_count = 2000.0f;
   bool ok = true;
   std::string out;
+  EXPECT_EQ(run_optimz(*e, ok, &out), Preparation_Status::done) << out;
+  e->crystal_layer_count = 16777215.0f;
   EXPECT_EQ(run_optimz(*e, ok, &out), Preparation_Status::failed);
-  EXPECT_NE(out.find(" => ERROR returned by BINPOW to OPTIMZ\nThe argument passed was l_cnt+1 =   2001\n"),
+  EXPECT_NE(out.find(" => ERROR returned by BINPOW to OPTIMZ\nThe argument passed was l_cnt+1 =  16777216\n"),
             std::string::npos)
       << out;
 }

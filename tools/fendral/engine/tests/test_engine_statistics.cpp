@@ -143,20 +143,27 @@ TEST(BinaryPowers, DigitsOfTheThickness) {
   auto e = model(1, 1, 1, 1, 90);
   struct Case {
     float count;
-    std::array<int, 10> bits;
+    std::array<int, binary_power_digits> bits;
     int highest;
   };
+  std::array<int, binary_power_digits> all{};
+  all.fill(1);
   for (const Case& c : {Case{1023.0f, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10}, Case{0.0f, {}, 0},
-                        Case{5.9f, {1, 0, 1}, 3}, Case{512.0f, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 10}}) {
+                        Case{5.9f, {1, 0, 1}, 3}, Case{512.0f, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 10},
+                        Case{2001.0f, {1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1}, 11}, Case{16777215.0f, all, 24}}) {
     EXPECT_TRUE(BINPOW(*e, c.count)) << c.count;
     EXPECT_EQ(e->binary_power_bits, c.bits) << c.count;
     EXPECT_EQ(e->max_binary_power, c.highest) << c.count;
+    // The digits give the count back.
+    long sum = 0;
+    for (int b = 0; b < binary_power_digits; ++b) sum += static_cast<long>(e->binary_power_bits[static_cast<std::size_t>(b)]) << b;
+    EXPECT_EQ(sum, static_cast<long>(c.count)) << c.count;
   }
-  const std::string out = captured([&] { EXPECT_FALSE(BINPOW(*e, 1024.0f)); });
+  const std::string out = captured([&] { EXPECT_FALSE(BINPOW(*e, 16777216.0f)); });
   EXPECT_EQ(out,
-            "  ERROR in BINPOW: Invalid exponent     1024\n"
-            "  Maximum No. of layers allowed =     1022\n"
-            "  Maximum supported by Lamex is    2047\n");
+            "  ERROR in BINPOW: Invalid exponent    16777216\n"
+            "  Maximum No. of layers allowed =    16777214\n"
+            "  Maximum supported by Lamex is   16777215\n");
 }
 
 TEST(Transitions, DampingAndRandomRows) {
