@@ -56,6 +56,20 @@ inline std::vector<double> numbers_in(const std::string& line) {
 
 inline bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
+// The lines that hold a number written as stars (a field too narrow for its
+// value): a run of three stars or more in a line that is not one of the
+// banner's rows of stars.
+inline Lines lines_with_stars(const Lines& lines) {
+  Lines found;
+  for (const std::string& line : lines) {
+    if (line.find("***") == std::string::npos) continue;
+    const std::size_t text = line.find_first_not_of(" =>");
+    if (text != std::string::npos && line.find_first_not_of('*', text) == std::string::npos) continue;
+    found.push_back(line);
+  }
+  return found;
+}
+
 struct Refined {
   double value = 0.0, sigma = 0.0;
 };

@@ -163,6 +163,10 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   // holds: the divergence.
   EXPECT_EQ(file_text(dir.run() / "al.pcr"), pcr);
   EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+  // The shifts and values of the cycles that carry the fit away are written
+  // whole, however large, on the screen and in the listing.
+  EXPECT_EQ(lines_with_stars(screen), Lines{});
+  EXPECT_EQ(lines_with_stars(out.lines), Lines{});
 }
 
 // The Chi2 a control file names judges the run while it describes the
@@ -318,6 +322,8 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
     // chi2 of 1.2 times the first is no reason given.
     EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
     EXPECT_FALSE(screen_has_prefix(run, not_saved + "final(Chi2) > 1.2*initial(Chi2)")) << run.output;
+    EXPECT_EQ(lines_with_stars(screen), Lines{});
+    EXPECT_EQ(lines_with_stars(out.lines), Lines{});
   }
 }
 
