@@ -342,7 +342,8 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
   }
 }
 
-// An ordinary phase keeps FOBS = FF / q of its listed reflections, and BSFA
+// An ordinary phase keeps in FOBS the measured F^2 of every analysed
+// reflection, F^2calc Iobs / Icalc of the listing, and BSFA
 // = Iobs / (M Scale CORR) when its symmetry is given and Irf is below 1; a
 // phase of type 10 takes its magnetic part from its own array.
 TEST(ReflectionAnalysis, ObservedValuesAndTheMagneticPart) {
@@ -357,7 +358,12 @@ TEST(ReflectionAnalysis, ObservedValuesAndTheMagneticPart) {
   Analyse_Phase_Reflections(1, 1);
   ASSERT_EQ(watch.seen.size(), 2u);
   const Analysed_Reflection& a = watch.seen[0];
-  EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(1, 1), 150.0f / a.q);
+  for (int r = 1; r <= 2; ++r) {
+    const Analysed_Reflection& seen = watch.seen[static_cast<std::size_t>(r - 1)];
+    const float f2calc = r == 1 ? 150.0f : 100.0f;
+    ASSERT_NE(seen.Iobs, seen.Icalc) << r;
+    EXPECT_NEAR(Reflection_Arrays.FOBS(r, 1), f2calc * seen.Iobs / seen.Icalc, 1.0e-5f * f2calc) << r;
+  }
   EXPECT_FLOAT_EQ(Reflection_Arrays.BSFA(1, 1), a.Iobs / (factor * scale));
   EXPECT_FLOAT_EQ(a.Imag, 40.0f * scale * a.S * factor);
   EXPECT_EQ(watch.seen[1].Imag, 0.0f);
