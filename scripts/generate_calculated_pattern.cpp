@@ -13,8 +13,12 @@
 // fits, else in a wider field (a count of 1e10 is no row of stars). A
 // calculated value that no count can stand for (not finite, or beyond 1e15,
 // where counting noise means nothing for single-precision counts) is
-// refused, naming its point, and no file is written. x is written with the
-// decimals its step needs.
+// refused, naming its point, and no file is written. x of the range is
+// computed in double precision from the first x and the step of the control
+// file (the points of a data file are kept as they are) and written
+// with the decimals its step needs; a step that those digits, or the single
+// precision the engine reads x in, cannot tell from 0 is refused, naming the
+// two points, and no file is written.
 #include <algorithm>  // max
 #include <cmath>      // isfinite, sqrt, fabs, pow, nearbyint
 #include <cstdint>
@@ -30,6 +34,7 @@
 #include "tlvr_engine_output.h"  // Final_Output_Override
 #include "tlvr_engine_run.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
@@ -109,12 +114,52 @@ int main(int argc, char** argv) {
     }
     return d;
   };
-  const int decimals = std::max(decimals_of(Pattern_Slot(pattern).Thmin), decimals_of(Pattern_Slot(pattern).Step));
-  const std::string x_format = "(F" + std::to_string(decimals + 7) + "." + std::to_string(decimals) + ",F12.1,F10.2)";
+  // The first x and the step as the control file writes them (the decimal
+  // numbers the engine holds in single precision).
+  const auto as_written = [](float v) { return std::stod(fio::detail::shortest_text(v)); };
+  const double first_x = as_written(Pattern_Slot(pattern).Thmin), step = as_written(Pattern_Slot(pattern).Step);
+  const int decimals = std::max(decimals_of(first_x), decimals_of(step));
+  const std::string x_field = "F" + std::to_string(decimals + 7) + "." + std::to_string(decimals);
+  const std::string x_format = "(" + x_field + ",F12.1,F10.2)";
+  // The grid of the range in double precision (the engine makes its points
+  // as single-precision sums, which jitter at small steps); points the
+  // control file's data file gave (a grid that is not the range's) are
+  // written as they are. Each x as it is written and as the engine's reader
+  // takes it back must stand apart from the one before it in the direction
+  // of the step.
+  std::vector<double> grid(profile.size());
+  bool range_grid = true;
+  for (std::size_t i = 0; i < grid.size() && range_grid; ++i) {
+    const float engine_x = Pattern_Slot(pattern).Thmin + static_cast<float>(i) * Pattern_Slot(pattern).Step;
+    range_grid = static_cast<double>(engine_x) == profile[i].first;
+  }
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    grid[i] = range_grid ? first_x + static_cast<double>(i) * step : profile[i].first;
+  const auto written_x = [&x_field](double x) { return fio::fmt("(" + x_field + ")", x); };
+  float previous_read = 0.0f;
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    const std::string text(written_x(grid[i]));
+    float read = 0.0f;
+    if (fio::read_list(text, read) != 0 || !std::isfinite(read)) read = std::nanf("");
+    const bool apart = i == 0 || (step > 0.0 ? read > previous_read : read < previous_read);
+    if (!apart) {
+      Write_Screen_Line(" => The step " + fio::detail::shortest_text(Pattern_Slot(pattern).Step) + " from " +
+                        fio::detail::shortest_text(Pattern_Slot(pattern).Thmin) + " cannot be written: points " +
+                        std::to_string(i) + " and " + std::to_string(i + 1) + " (x = " +
+                        std::string(tlvr::text::stripped(written_x(grid[i - 1]))) + " and " +
+                        std::string(tlvr::text::stripped(text)) +
+                        ") read back as the same x or out of order in the " + std::to_string(decimals) +
+                        " decimals written and the single precision the engine reads; take a larger step. " +
+                        data_file + " was not written");
+      return 1;
+    }
+    previous_read = read;
+  }
   std::mt19937_64 random(seed);
   std::string text = "XYDATA\nTITLE " + title + "\n! Calculated by the engine, with Poisson counting noise (seed " +
                      std::to_string(seed) + ")\n! x: " + x_meaning + "; y: counts; sigma: root of the counts\n!\n!\n";
-  for (const auto& [x, calculated] : profile) {
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    const double x = grid[i], calculated = profile[i].second;
     const double mean = std::max(0.0, calculated);
     std::poisson_distribution<long long> counts(std::max(mean, 1.0e-6));
     const double y = static_cast<double>(counts(random));

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_records.h"
 
 namespace tlvr::engine {
 
@@ -244,7 +245,7 @@ void Find_Parameter_By_Name(std::string_view name, Parameter_Location& location,
 // components of each phase, then every profile slot of each phase in each
 // pattern; with Cry 1 or more the atom slots and 19 profile slots per phase
 // in pattern 1. `count` is the number of names put in (0 without memory).
-inline std::vector<std::string> Parameter_Names;
+inline std::vector<std::string> Parameter_Names = Data_Record(Parameter_Names);
 void Parameter_Names_Table(int& count);
 
 // ---- Constraints from the symmetry and from the constraint commands ---------

@@ -15,7 +15,7 @@ namespace tlvr::engine {
 namespace {
 
 // The suffix of the call in hand, "_ph<phase>_pat<pattern>".
-std::string Name_Suffix;
+std::string Name_Suffix = Data_Record(Name_Suffix);
 
 enum class Kind { constant_wavelength, time_of_flight, other };
 

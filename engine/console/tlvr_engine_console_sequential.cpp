@@ -121,6 +121,14 @@ void Console_Sequential_Run(std::string_view command_text, const std::function<v
 
   const std::optional<int> width = Find_Number_Width(series, Multi_Pattern_Run);
   if (!width) {
+    Sequential_Series_Type plain = series;
+    plain.Number_Width = 0;
+    const std::string extension(text::trimmed(series.Extension));
+    to_screen(" => No data file of the series exists: " + Series_File_Code(plain, series.First) + extension + " to " +
+              Series_File_Code(plain, series.Last) + extension +
+              " (nor with the numbers filled with zeros to 2 ... 8 digits)" +
+              (series.Extension_Given ? std::string()
+                                      : "; a series given without an extension reads .dat files"));
     to_screen(illegal_names_text);
     closing_prompt_and_answer();
     Stop_Program(illegal_names_text);

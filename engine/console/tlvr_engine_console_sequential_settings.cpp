@@ -65,6 +65,7 @@ void split_data_code(std::string_view code, Sequential_Series_Type& series) {
   } else {
     series.Series_Code = std::string(code.substr(0, dot));
     series.Extension = text::cut_to(code.substr(dot), extension_width);
+    series.Extension_Given = true;
   }
   check_code(series.Series_Code, series_code_width, "the data files");
 }

@@ -253,6 +253,10 @@ std::optional<std::string> Given_Cell_Angles_Fault(int phase, int pattern, const
 // in pattern 1 are not those of its Laue class: 90, 90 and 90 are taken";
 // nothing when it kept them.
 std::optional<std::string> Cell_Angles_Taken(int phase, int pattern, const std::array<float, 3>& given);
+// The same for the edges (" => The edges 5.425, 5.425 and 5.435 of phase 1
+// ... are not those of its Laue class: 5.425, 5.425 and 5.425 are taken"),
+// when one was replaced by more than a millionth of its value.
+std::optional<std::string> Cell_Edges_Taken(int phase, int pattern, const std::array<float, 3>& given);
 // The half-width parameters of the phase in the pattern (U, V, W, X, Y,
 // GauSiz and LorSiz) all zero, below 1e-6 together, in a pattern without a
 // resolution file (Res 0), outside the scale-factor layout of integrated
@@ -315,8 +319,8 @@ std::optional<std::string> Amplitude_Flags_Of_Line(int na, const std::vector<int
 
 // The test overrides of the phase blocks, of the atom lines of a phase
 // (phase, atoms) and of its parameter lines (phase).
-inline Test_Override<void()> Read_Phase_Blocks_Override;
-inline Test_Override<void(int, int)> Read_Atom_Lines_Override;
-inline Test_Override<void(int)> Read_Phase_Parameters_Override;
+inline Test_Override<void()> Read_Phase_Blocks_Override = Program_Record(Read_Phase_Blocks_Override);
+inline Test_Override<void(int, int)> Read_Atom_Lines_Override = Program_Record(Read_Atom_Lines_Override);
+inline Test_Override<void(int)> Read_Phase_Parameters_Override = Program_Record(Read_Phase_Parameters_Override);
 
 }  // namespace tlvr::engine

@@ -129,6 +129,28 @@ bool read_kept(int atom, int first, std::size_t fields, std::size_t kept, bool c
   return true;
 }
 
+// Why the engine cannot place a body whose KIND is `kind`, blank when it
+// can: it places the kinds 0 (spherical), 1 (Cartesian) and 2 (cylindrical)
+// and takes the conversions to them; a body given by distances, bond
+// angles and torsion angles (KIND 3) it builds as a Z-matrix only for a
+// molecule (P6 4 or -4 on the body's first atom line, whose atom lines name
+// the reference atoms), and does not build for any other body.
+// The first line names the atom; the second says what to give instead.
+std::vector<std::string> kind_refusal(int kind, bool molecule) {
+  switch (kind) {
+    case 0: case 1: case 2: case -1: case -2: case -10: case -12: case -20: case -21: return {};
+    case 3:
+      if (molecule) return {};
+      return {"its rigid body is a Z-matrix (KIND 3), which the engine places only for a molecule (P6 4)",
+              " Give P6 4 on the body's first atom line (as tesklar writes a Z-matrix), or the atoms as KIND 0 "
+              "(spherical), 1 (Cartesian) or 2 (cylindrical)"};
+    default:
+      return {"KIND " + std::to_string(kind) + " of its rigid body is none the engine places",
+              " KIND is 0 (spherical), 1 (Cartesian), 2 (cylindrical), 3 (a Z-matrix molecule), or one of the "
+              "conversions -1, -2, -10, -12, -20, -21"};
+  }
+}
+
 }  // namespace
 
 bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
@@ -188,6 +210,13 @@ bool Read_Rigid_Body_Atoms(int phase, int first_atom, int atoms) {
         return false;
       }
       if (!Atom_Line_Whole(body_kind)) return false;
+      const bool molecule = std::abs(Nint(A.Atom_Value(n, 6))) == 4;  // P6 of the body's first atom
+      if (const std::vector<std::string> refusal = kind_refusal(A.Mag[i], molecule); !refusal.empty()) {
+        Set_Reader_Error(100, {Atom_Error_Text(n) + ": " + refusal[0], refusal[1],
+                               " => Please check your input file at line: " + fio::fmt("(I6)", Control_Line_Count()) +
+                                   " !"});
+        return false;
+      }
       for (int k = 0; k < 8; ++k) A.Atom_Value(n, 9 + k) = body[static_cast<std::size_t>(k)];
       if (!Read_Atom_Slots(n, 9, 7, true)) return false;
     } else {

@@ -3,7 +3,9 @@
 // coefficients of the cell, and the test of a cell that is no cell.
 #include <array>
 #include <cmath>  // fabs, isfinite
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_engine_control_file.h"
@@ -140,18 +142,41 @@ std::optional<std::string> Given_Cell_Angles_Fault(int phase, int pattern, const
   return "The cell of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) + ": " + *fault;
 }
 
-std::optional<std::string> Cell_Angles_Taken(int phase, int pattern, const std::array<float, 3>& given) {
+namespace {
+
+// The three values of the cell in the pattern from slot `first` (1 the
+// edges, 4 the angles) against those given: the line that says the Laue
+// class replaced them, when one differs by more than `tolerance` (of the
+// value given, when `relative`).
+std::optional<std::string> values_taken(std::string_view what, int phase, int pattern, int first,
+                                        const std::array<float, 3>& given, float tolerance, bool relative,
+                                        float (*as_taken)(float)) {
   std::array<float, 3> taken{};
   bool changed = false;
   for (std::size_t k = 0; k < 3; ++k) {
-    taken[k] = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + 4, pattern);
-    changed = changed || std::fabs(angle_taken(given[k]) - angle_taken(taken[k])) > 1.0e-3f;
+    taken[k] = Profile_Parameters.Phase_Pattern_Cell(phase, static_cast<int>(k) + first, pattern);
+    // An edge of 0 is one not given: the class gives it.
+    if (first == 1 && given[k] == 0.0f) continue;
+    const float allowed = relative ? tolerance * std::fabs(as_taken(given[k])) : tolerance;
+    changed = changed || std::fabs(as_taken(given[k]) - as_taken(taken[k])) > allowed;
   }
   if (!changed) return std::nullopt;
-  return " => The angles " + shown_value(given[0]) + ", " + shown_value(given[1]) + " and " + shown_value(given[2]) +
-         " of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) +
+  return " => The " + std::string(what) + " " + shown_value(given[0]) + ", " + shown_value(given[1]) + " and " +
+         shown_value(given[2]) + " of " + detail::Phase_Named(phase) + " in pattern " + std::to_string(pattern) +
          " are not those of its Laue class: " + shown_value(taken[0]) + ", " + shown_value(taken[1]) + " and " +
          shown_value(taken[2]) + " are taken";
+}
+
+float as_given(float x) { return x; }
+
+}  // namespace
+
+std::optional<std::string> Cell_Angles_Taken(int phase, int pattern, const std::array<float, 3>& given) {
+  return values_taken("angles", phase, pattern, 4, given, 1.0e-3f, false, angle_taken);
+}
+
+std::optional<std::string> Cell_Edges_Taken(int phase, int pattern, const std::array<float, 3>& given) {
+  return values_taken("edges", phase, pattern, 1, given, 1.0e-6f, true, as_given);
 }
 
 namespace detail {

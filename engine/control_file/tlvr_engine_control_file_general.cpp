@@ -39,13 +39,17 @@ bool file_exists(const std::string& name) {
 // The control-file line that holds each pattern's flags (Nba, Nex, Nsc), for
 // the errors of their limits, which are checked once every flag line is read;
 // and the line that holds Nph.
-std::array<int, Max_Patterns> flag_line_of_pattern{};
-int phase_count_line = 0;
+std::array<int, Max_Patterns> flag_line_of_pattern = Run_Record(flag_line_of_pattern);
+int phase_count_line = Run_Record(phase_count_line);
+// Whether the control file of the single-pattern layout names the data file
+// of its pattern (Ask_For_Data_File_Name).
+bool old_layout_names_data_file = Run_Record(old_layout_names_data_file);
 
 // The weights of the last W_PAT line read as it gave them, and as their
 // normalisation left them (both empty after a file of the single-pattern
 // layout).
-std::vector<float> given_weights, normalised_weights;
+std::vector<float> given_weights = Run_Record(given_weights);
+std::vector<float> normalised_weights = Run_Record(normalised_weights);
 
 std::string check_line(int p) {
   return " => Please check your input file at line: " + fio::fmt("(I6)", at1(flag_line_of_pattern, p)) + " !";
@@ -225,14 +229,15 @@ bool read_data_file_name(int p) {
   return false;
 }
 
-// The NPATT layout names the data file of every pattern: a data file that
-// the command line of a single run named and that no pattern reads is not
-// used, which the screen says with the files that are. The name serves the
-// first reading after the command line only.
+// The NPATT layout names the data file of every pattern, and the other
+// layout may name that of its pattern (its "! Files =>" comment): a data file
+// that the command line of a single run named and that no pattern reads is
+// not used, which the screen says with the files that are. The name serves
+// the first reading after the command line only.
 void tell_unused_command_line_data_file() {
   const std::string named(text::trimmed(Command_Line_Data_File));
   Command_Line_Data_File.clear();
-  if (named.empty() || Old_Layout || Sequential_Mode != 0) return;
+  if (named.empty() || (Old_Layout && !old_layout_names_data_file) || Sequential_Mode != 0) return;
   std::string named_code, named_extension;
   split_data_file_name(named, named_code, named_extension);
   std::string used;
@@ -357,7 +362,14 @@ bool Read_Npatt_Header(const std::string& npatt_line) {
   return true;
 }
 
-void Ask_For_Data_File_Name() {
+void Ask_For_Data_File_Name(std::string_view named) {
+  old_layout_names_data_file = !text::stripped(named).empty() && Sequential_Mode == 0;
+  if (old_layout_names_data_file) {
+    std::string name, extension;
+    split_data_file_name(named, name, extension);
+    at1(Data_Codes, 1) = text::cut_to(name, file_name_width);
+    at1(Data_Extensions, 1) = extension;
+  }
   if (!text::stripped(at1(Data_Codes, 1)).empty()) return;
   Write_Screen_Line("==> Give the name of data file (yy for yy.dat)  ");
   Write_Screen_Line("                           (yy.uxd, or yy.acq)  ");

@@ -326,8 +326,8 @@ bool read_pattern_instrument(int p) {
 bool detail::Usable_Bank_Value(float value) { return (value > 0.0f && value < 2.0f) || (value > 2.0f && value < 180.0f); }
 
 namespace {
-int refined_count_line = 0;
-int refined_count_declared = 0;
+int refined_count_line = Run_Record(refined_count_line);
+int refined_count_declared = Run_Record(refined_count_declared);
 }  // namespace
 
 int Refined_Parameter_Count_Line() { return refined_count_line; }

@@ -318,9 +318,12 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms);
 // Step 4: the NPATT line (already read, left-adjusted) and the weights line
 // after it.
 bool Read_Npatt_Header(const std::string& npatt_line);
-// Step 4, single-pattern layout: asks for the data file of pattern 1 when it
-// has no name yet.
-void Ask_For_Data_File_Name();
+// Step 4, single-pattern layout: the data file of pattern 1 that the
+// control file names in its comment "! Files => DAT-file: <file>,  PCR-file:
+// <code>" (the line the writer keeps in that layout), which is the run's
+// unless a series supplies the data files (blank `named`: the file names
+// none); then asks for the data file of pattern 1 when it has no name yet.
+void Ask_For_Data_File_Name(std::string_view named);
 // Step 6: the weights of the refined patterns brought to a sum of 1.
 void Normalise_Pattern_Weights();
 // Step 8: the general and pattern flag lines, the weighting lines and (NPATT

@@ -39,15 +39,15 @@ struct Line_Reader_State {
   bool given_back = false;  // the next read returns last_line
   int listing_unit = 0;     // debug_unit while the listing is open
 };
-Line_Reader_State reader;
+Line_Reader_State reader = Run_Record(reader);
 
 // What is being read, innermost last (Reading_Context).
-std::vector<std::string> reading_contexts;
+std::vector<std::string> reading_contexts = Run_Record(reading_contexts);
 
 // The texts of the real values read whose single-precision copy rounds
 // them, by the place in the engine's data each was read into, with the copy
 // (Text_Read_For).
-std::map<const void*, Value_Text> texts_read;
+std::map<const void*, Value_Text> texts_read = Run_Record(texts_read);
 
 // The places of the reader's own stack: every place below the address kept
 // when a reading starts, with room above it for the frames of the reading's

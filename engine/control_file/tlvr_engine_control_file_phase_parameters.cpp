@@ -294,7 +294,7 @@ void check_cell_against_reflection_file(const Block& b) {
 }
 
 // The line of the cell values read last.
-int cell_values_line = 0;
+int cell_values_line = Run_Record(cell_values_line);
 
 bool read_cell_lines(const Block& b) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, b.phase);
@@ -894,6 +894,7 @@ bool read_pattern_block(const Block& b) {
   pp.Pref_Axis[0][2] = pp.Pr3;
   if (!read_scale_lines(b) || !read_width_lines(b) || !read_cell_lines(b)) return false;
   if (!read_asymmetry_to_shift_lines(b) || !read_microstructure_lines(b)) return false;
+  const std::array<float, 3> edges = {b.value(6), b.value(7), b.value(8)};
   const std::array<float, 3> angles = {b.value(9), b.value(10), b.value(11)};
   if (const std::optional<std::string> fault = Given_Cell_Angles_Fault(b.phase, b.pattern, angles)) {
     detail::Set_Reader_Error(
@@ -902,8 +903,9 @@ bool read_pattern_block(const Block& b) {
   }
   finish_cell(b);
   if (!cell_usable(b)) return false;
-  if (const std::optional<std::string> taken = Cell_Angles_Taken(b.phase, b.pattern, angles))
-    Write_Screen_Line(*taken + " (line " + std::to_string(cell_values_line) + ")");
+  for (const std::optional<std::string>& taken :
+       {Cell_Edges_Taken(b.phase, b.pattern, edges), Cell_Angles_Taken(b.phase, b.pattern, angles)})
+    if (taken) Write_Screen_Line(*taken + " (line " + std::to_string(cell_values_line) + ")");
   return read_special_reflections(b);
 }
 

@@ -4,7 +4,8 @@
 // plot.
 #include <algorithm>  // min
 #include <climits>    // INT_MIN, INT_MAX
-#include <cstdlib>    // abs
+#include <cmath>      // pow
+#include <cstdlib>    // abs, strtol
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +51,40 @@ bool read_title() {
   return false;
 }
 
-// Step 3: the comment lines, with the Chi2 of an earlier run; gives the first
-// data line, left-adjusted.
-bool read_comment_lines(std::string& first_data_line) {
+// Half a unit of the last digit of the first number of the text, as written
+// (0.0005 for "1.096", 0.005 for "0.1096E+02", 0.5 for "1096"); 0 for a text
+// that holds no such number.
+float half_unit_of_last_digit(std::string_view text) {
+  text = text::stripped(text);
+  const std::string_view number = text.substr(0, std::min(text.find_first_of(" ,\t!"), text.size()));
+  const std::size_t exponent_mark = number.find_first_of("EeDd");
+  const std::string_view mantissa = number.substr(0, std::min(exponent_mark, number.size()));
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  int exponent = 0;
+  if (exponent_mark != std::string_view::npos) {
+    const std::string digits(number.substr(exponent_mark + 1));
+    char* end = nullptr;
+    const long e = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || end != digits.c_str() + digits.size() || e < -40 || e > 40) return 0.0f;
+    exponent = static_cast<int>(e);
+  }
+  return static_cast<float>(0.5 * std::pow(10.0, exponent - decimals));
+}
+
+// The data file a comment "! Files => DAT-file: <file>,  PCR-file: <code>"
+// names; blank for any other line.
+std::string files_comment_data_file(std::string_view line) {
+  constexpr std::string_view head = "! Files => DAT-file:";
+  constexpr std::string_view tail = ",  PCR-file:";
+  if (!line.starts_with(head)) return {};
+  line.remove_prefix(head.size());
+  return std::string(text::stripped(line.substr(0, std::min(line.rfind(tail), line.size()))));
+}
+
+// Step 3: the comment lines, with the Chi2 of an earlier run and the data
+// file the comments name; gives the first data line, left-adjusted.
+bool read_comment_lines(std::string& first_data_line, std::string& named_data_file) {
   for (;;) {
     std::string line;
     if (!Read_Text_Line(line)) {
@@ -62,9 +94,13 @@ bool read_comment_lines(std::string& first_data_line) {
     line = std::string(text::stripped(line));
     if (line.find(chi2_comment) != std::string::npos) {
       float chi2 = 0.0f;
-      if (read_list_quietly(std::string_view(line).substr(std::min(chi2_column - 1, line.size())), chi2))
+      const std::string_view number = std::string_view(line).substr(std::min(chi2_column - 1, line.size()));
+      if (read_list_quietly(number, chi2)) {
         Refinement_Control.Current_Global_Chi2 = chi2;
+        Refinement_Control.Named_Chi2_Half_Unit = half_unit_of_last_digit(number);
+      }
     }
+    if (const std::string named = files_comment_data_file(line); !named.empty()) named_data_file = named;
     if (line.empty() || line[0] != '!') {
       first_data_line = line;
       return true;
@@ -175,6 +211,7 @@ void Set_Starting_Values() {
   }
   Pattern_Slot(1).W_PAT = 1.0f;
   Refinement_Control.Current_Global_Chi2 = 1.0e8f;
+  Refinement_Control.Named_Chi2_Half_Unit = 0.0f;
   Phase_Cell_Stored = {};
 }
 
@@ -186,8 +223,8 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::opt
 
   Set_Starting_Values();
   if (!read_title()) return;
-  std::string first_data_line;
-  if (!read_comment_lines(first_data_line)) return;
+  std::string first_data_line, named_data_file;
+  if (!read_comment_lines(first_data_line, named_data_file)) return;
 
   // Step 4: the layout.
   const std::string head = first_data_line.substr(0, 5);
@@ -195,7 +232,7 @@ void Read_Control_File(const Reading_Constraints& symmetry_constraints, std::opt
     if (!Read_Npatt_Header(first_data_line)) return;
   } else {
     Give_Back_Line();
-    Ask_For_Data_File_Name();
+    Ask_For_Data_File_Name(named_data_file);
   }
 
   // Step 5: arrays for this reading's sizes, and the reset.

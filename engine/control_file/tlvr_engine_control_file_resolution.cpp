@@ -35,7 +35,7 @@ constexpr int time_of_flight_unit = 1;
 constexpr int shape1_slot = 17, x_slot = 15, y_slot = 16;
 
 // Lines read from the open file since it was opened, for the messages.
-int irf_line_number = 0;
+int irf_line_number = Run_Record(irf_line_number);
 
 std::string file_name(int p) { return std::string(text::trimmed(at1(Resolution_File_Names, p))); }
 

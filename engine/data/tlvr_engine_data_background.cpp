@@ -157,7 +157,7 @@ void Read_Background_Profiles(int n) {
           status = fio::read_list(profile_unit, x, value);
         }
         if (status != 0) {
-          Write_Screen_Line(fio::fmt("(a,i6)", " Read background has been nullified at point: ", i));
+          Write_Screen_Line(fio::fmt_apart("(a,i6)", " Read background has been nullified at point: ", i));
           // At the end of the file every later point stays zero too.
           if (status < 0) break;
           continue;

@@ -95,17 +95,18 @@ void Integrated_Agreement_Factors(int pattern, int phase, int mode, int cycle);
 // The chi2 of the integrated data of phase ph in pattern p at
 // at1(at1(Integrated_Chi2, p), ph). Written by the agreement factors; read by
 // the refinement cycle.
-inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2{};
+inline std::array<std::array<float, Max_Phases>, Max_Patterns> Integrated_Chi2 = Data_Record(Integrated_Chi2);
 // The (phase, pattern) pairs whose Chi2 was divided by 1 (no more
 // observations than refined parameters), each warned once.
-inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings;
+inline std::set<std::pair<int, int>> Integrated_Chi2_Warnings = Data_Record(Integrated_Chi2_Warnings);
 
 // The test override that Calc_Integrated_Intensities(_Domains),
 // Calc_Laue_Intensities_Domains and Integrated_Agreement_Factors call first
 // with their name, the pattern and the phase of an agreement routine (0 for
 // the others): when the test's action returns true it has done the
 // routine's work and the routine returns; false lets the routine run.
-inline Test_Override<bool(std::string_view routine, int pattern, int phase)> Integrated_Routine_Override;
+inline Test_Override<bool(std::string_view routine, int pattern, int phase)> Integrated_Routine_Override =
+    Program_Record(Integrated_Routine_Override);
 
 // The calculated values of pattern n without normal equations: FF and CORR
 // of every reflection of each phase treated (|Irf| 4, every phase when Cry
@@ -124,7 +125,8 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& Scale_Ratio);
 // reflections of a magnetic phase in <code>_merged.int.
 void Write_Mrg_File(int unit, int phase);
 void Write_Merged_Int(int pattern, int phase, float& result);
-inline Test_Override<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Override;
+inline Test_Override<void(int pattern, std::array<float, 16>& factors)> Simulate_Flipping_Ratios_Override =
+    Program_Record(Simulate_Flipping_Ratios_Override);
 
 // ------------------------------------------------------------ Laue data
 // Reads the phase's Laue (or monochromatic) raw intensity data for the
@@ -194,7 +196,7 @@ struct Laue_Data_Type {
   int& Matched(int p, int r);
   bool operator==(const Laue_Data_Type&) const = default;
 };
-inline Laue_Data_Type Laue_Data;
+inline Laue_Data_Type Laue_Data = Data_Record(Laue_Data);
 void Reset_Laue_Data();
 
 // The wavelength-dependent corrections of Laue pattern n at lambda: with
@@ -260,7 +262,7 @@ float Integrated_Wavelength(int n, int ph);
 // The largest |Delta/sigma| of the cycle report made last, shared by all
 // phases and patterns; the final report lists the reflections above 0.6 of
 // it in <code>_bad_refl.hkl.
-inline float Max_Dif_Sig = 0.0f;
+inline float Max_Dif_Sig = Data_Record(Max_Dif_Sig);
 
 // The .int file of a calculation run (Cry 4): the calculated values of phase
 // `phase` in pattern n as observations of a later run, <code>.int, replaced

@@ -78,7 +78,7 @@ struct Vanishing_Warnings {
   int cycle = -1;
   std::set<std::pair<int, int>> warned;
 };
-Vanishing_Warnings vanishing_warnings;
+Vanishing_Warnings vanishing_warnings = Data_Record(vanishing_warnings);
 
 }  // namespace
 

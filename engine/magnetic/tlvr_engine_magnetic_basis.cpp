@@ -56,7 +56,7 @@ struct Call_Scratch {
   std::vector<cplx> phase_factor;       // exp(i a_s) of the atom in hand
   std::vector<std::array<Vec3c, 12>> V;  // V_ns of the atom's representation, per operator
 };
-Call_Scratch scratch;
+Call_Scratch scratch = Data_Record(scratch);
 
 void basis_structure_factor(int pattern, int last, int reflection, int phase, int nsym, int nat, int offset, int cen,
                             const std::array<float, 3>& h, float s2, float& intensity,

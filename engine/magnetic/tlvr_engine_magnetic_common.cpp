@@ -28,7 +28,7 @@ struct Prepared_Flags {
   std::array<std::array<bool, Max_Phases>, routine_count> phase{};
   std::array<std::array<std::vector<char>, Max_Phases>, routine_count> pattern;
 };
-Prepared_Flags flags;
+Prepared_Flags flags = Data_Record(flags);
 
 std::size_t routine_index(Routine routine) { return static_cast<std::size_t>(routine); }
 

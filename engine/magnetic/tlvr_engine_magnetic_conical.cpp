@@ -33,7 +33,7 @@ constexpr int listing_unit = 7;
 struct Cone_Record {
   Vec3d n{}, dn_phi{}, dn_theta{};
 };
-std::array<std::vector<Cone_Record>, Max_Phases> cone_store;
+std::array<std::vector<Cone_Record>, Max_Phases> cone_store = Data_Record(cone_store);
 
 void warn(const char* text) {
   if (fortran_io::is_unit_open(listing_unit)) fortran_io::write_record(listing_unit, text);

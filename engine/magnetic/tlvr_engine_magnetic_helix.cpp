@@ -32,7 +32,7 @@ struct Helix_Record {
   Vec3d U{}, V{}, U1{}, V1{};
   std::array<Vec3d, 3> dU{}, dV{};  // by Chi, Phi, Theta
 };
-std::vector<std::vector<Helix_Record>> helix_store;  // per pattern, per atom slot
+std::vector<std::vector<Helix_Record>> helix_store = Data_Record(helix_store);  // per pattern, per atom slot
 
 std::vector<Helix_Record>& prepared_helices(int pattern, int phase, int offset, int nat) {
   if (mi::First_Call_Of_Period(mi::Routine::helix, phase)) mi::Fold_Refined_Phases(offset, nat, 12);
@@ -76,7 +76,7 @@ std::vector<Helix_Record>& prepared_helices(int pattern, int phase, int offset, 
   return records;
 }
 
-mi::Operator_Call scratch;
+mi::Operator_Call scratch = Data_Record(scratch);
 
 void add_derivatives(const mi::Reflection_Setup& r, const std::vector<Helix_Record>& helices, double N2,
                      const Vec3d& gR, const Vec3d& gI) {

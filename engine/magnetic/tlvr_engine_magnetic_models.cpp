@@ -52,7 +52,7 @@ struct Kept_Sp_Radial {
   std::optional<Sp_Key> key;
   Sp_Radial value;
 };
-Kept_Sp_Radial kept_sp;
+Kept_Sp_Radial kept_sp = Data_Record(kept_sp);
 
 Sp_Radial sp_radial(const Sp_Key& k) {
   Sp_Radial r;
@@ -101,7 +101,7 @@ struct Kept_Multipole_Radial {
   std::optional<Multipole_Key> key;
   std::array<float, 6> R{}, dR{};
 };
-Kept_Multipole_Radial kept_multipole;
+Kept_Multipole_Radial kept_multipole = Data_Record(kept_multipole);
 
 }  // namespace
 

@@ -152,7 +152,7 @@ struct Kept_Expansion {
   std::array<float, 2 * max_amplitudes> key{};
   std::optional<Expansion> value;
 };
-std::array<Kept_Expansion, max_l> kept_expansions;
+std::array<Kept_Expansion, max_l> kept_expansions = Data_Record(kept_expansions);
 
 // The radial integrals of the orbital: the last ones of each orbital size
 // with what they were made from (not kept for the tabulated model, whose
@@ -166,7 +166,7 @@ struct Kept_Radial {
   std::optional<Radial_Key> key;
   std::array<float, max_l + 1> R{}, dR{};
 };
-std::array<Kept_Radial, max_l> kept_radials;
+std::array<Kept_Radial, max_l> kept_radials = Data_Record(kept_radials);
 
 void radial_integrals(int l, int code, int pattern, int atom, float s2, float Q, float zeff,
                       std::array<float, max_l + 1>& R, std::array<float, max_l + 1>& dR) {

@@ -46,7 +46,8 @@ struct Moment_Store {
     return records;
   }
 };
-Moment_Store refinement_store, search_store;
+Moment_Store refinement_store = Data_Record(refinement_store);
+Moment_Store search_store = Data_Record(search_store);
 
 // Folds the refined magnetic phases at the first call of the period and
 // converts the moments of the pattern's first call.
@@ -81,7 +82,7 @@ std::vector<Moment_Record>& prepared_moments(mi::Routine routine, Moment_Store& 
 }
 
 // The call's module data: operators, atom terms and phase terms.
-mi::Operator_Call scratch;
+mi::Operator_Call scratch = Data_Record(scratch);
 
 // Whether the coefficient of some copy of atom a may not be real, so that
 // its real part needs both signs of Real_Part_Signs: an imaginary moment

@@ -23,7 +23,7 @@ constexpr std::size_t banner_width = 58;
 
 // Count of clock seedings, mixed into each clock seed so that two seedings
 // within one tick of the clock still differ.
-std::uint32_t clock_seedings = 0;
+std::uint32_t clock_seedings = Program_Record(clock_seedings);
 
 // True when the first or the second character of a text is "=": such texts
 // are shown without the message arrow.

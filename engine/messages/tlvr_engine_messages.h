@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_records.h"  // how each record below is made fresh
+
 namespace tlvr::engine {
 
 // ---------------------------------------------------------------- limits
@@ -70,42 +72,42 @@ inline constexpr int screen_unit = 6;
 // driver; read by Open_Run_File for every name built from the code, by the
 // run driver for " => PCR file code: ", and by the control-file reader, which
 // takes it as the data-file code of a single pattern when no other is given.
-inline std::string Control_Code;
+inline std::string Control_Code = Program_Record(Control_Code);
 // Data-file code and extension (with its dot, blank until one is chosen or
 // found) of each pattern. Filled by the main program, the file selection and
 // the sequential driver (pattern 1), and by the control-file reader (its
 // prompt for pattern 1, the data-file lines of a multi-pattern file);
 // Open_Run_File purpose 5 stores the extension of the file it opened.
-inline std::array<std::string, Max_Patterns> Data_Codes;
-inline std::array<std::string, Max_Patterns> Data_Extensions;
+inline std::array<std::string, Max_Patterns> Data_Codes = Program_Record(Data_Codes);
+inline std::array<std::string, Max_Patterns> Data_Extensions = Program_Record(Data_Extensions);
 // Each pattern's instrumental-resolution file as the control file names it,
 // and whether its data file is itself its list of reflections. Filled by the
 // control-file reader; read by Open_Run_File purposes 13 and 6 and by the
 // readers of those files.
-inline std::array<std::string, Max_Patterns> Resolution_File_Names;
-inline std::array<bool, Max_Patterns> Reflections_In_Data_File{};
+inline std::array<std::string, Max_Patterns> Resolution_File_Names = Data_Record(Resolution_File_Names);
+inline std::array<bool, Max_Patterns> Reflections_In_Data_File = Data_Record(Reflections_In_Data_File);
 
 // ------------------------------------------------------- run-file opening
 // True while the current run's control file holds more than one pattern:
 // per-pattern file names then carry "_" and the pattern number. Cleared by
 // the run driver at the start of every run, set by Open_Run_File purpose 1000.
-inline bool Pattern_Suffix_On = false;
+inline bool Pattern_Suffix_On = Run_Record(Pattern_Suffix_On);
 // Name and unit of the file Open_Run_File tried last; Report_Open_Error
 // quotes them.
-inline std::string Open_File_Name;
-inline int Open_File_Unit = 0;
+inline std::string Open_File_Name = Run_Record(Open_File_Name);
+inline int Open_File_Unit = Run_Record(Open_File_Unit);
 
 // ------------------------------------------------- messages and errors
 // Where message lines go: screen_unit for the screen text, any other value an
 // open text file. Set by the main program at start; the sequential driver
 // points it at its log for the length of each run.
-inline int Message_Unit = screen_unit;
+inline int Message_Unit = Program_Record(Message_Unit, [] { return screen_unit; });
 // The engine's pending error. Set by Report_Open_Error, Open_Run_File and the
 // readers that report through it; cleared by the reset at the start of each
 // control-file reading. Whoever finds the flag set shows the message in the
 // stop box with the stop flag 1.
-inline bool Error_Flag = false;
-inline std::string Error_Message;
+inline bool Error_Flag = Data_Record(Error_Flag);
+inline std::string Error_Message = Data_Record(Error_Message);
 
 // ------------------------------------------------------ date and time
 // The last date query of Current_Date_Time (and of the run timer): year,
@@ -113,8 +115,8 @@ inline std::string Error_Message;
 // second, thousandths; and the text "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss"
 // that the run driver prints into the listings and the set-up into the
 // run-summary block. Zero and blank until the first query.
-inline std::array<int, 8> Date_Time_Values{};
-inline std::string Date_Time_Text;
+inline std::array<int, 8> Date_Time_Values = Run_Record(Date_Time_Values);
+inline std::string Date_Time_Text = Run_Record(Date_Time_Text);
 
 // ------------------------------------------------------ program identity
 // Name with edition and version text of the engine, in its banners.
@@ -181,7 +183,7 @@ inline constexpr std::string_view Stop_Request_Text = "PRADEX INTERRUPTED";
 // Write_Message_Value), trimmed: every body keeps it through
 // Keep_Last_Message_Line, so that a stop whose box says only " Program
 // interrupted" can be told by the line that explains it.
-inline std::string Last_Message_Line;
+inline std::string Last_Message_Line = Program_Record(Last_Message_Line);
 void Keep_Last_Message_Line(std::string_view line);
 // Why a run stopped, in one line: the stop's text, or for the stop of a
 // reader that said its fault in the lines before (" Program interrupted",
@@ -211,13 +213,13 @@ int Run_Until_Stop(const std::function<void()>& work);
 // loop ended on a failure (a singular matrix, a divergence), by the final
 // output when the refined parameters could not be saved. A program that ends
 // normally afterwards exits with stop_failure_status all the same.
-inline bool Run_Failed = false;
+inline bool Run_Failed = Program_Record(Run_Failed);
 // Why the current run failed: the first reason noted since the run driver
 // emptied it at the start of the run (a sequential series says it for each
 // run that did not end normally). Note_Run_Failure marks the run failed
 // (Run_Failed) and keeps the reason, without a leading " => ", when none is
 // kept yet.
-inline std::string Run_Failure_Reason;
+inline std::string Run_Failure_Reason = Run_Record(Run_Failure_Reason);
 void Note_Run_Failure(std::string_view why);
 
 // Says on the screen which files a write failed on since the last call (a
@@ -234,7 +236,7 @@ bool Report_Failed_Writes();
 // Report_Failed_Writes, which marks the run failed when it holds one; the
 // final output keeps the control file when it holds one and saves the
 // refined parameters in code.new instead.
-inline std::vector<std::string> Outputs_Not_Opened;
+inline std::vector<std::string> Outputs_Not_Opened = Run_Record(Outputs_Not_Opened);
 // A writer that could not open its output keeps its name in
 // Outputs_Not_Opened (after its own message) and goes on without the file;
 // Report_Output_Not_Opened says " => Error opening file: <name>" on the
@@ -292,8 +294,8 @@ void Empty_Plot_Refresh();
 // values of Date_Time_Values, and the run timer's clock in seconds, which
 // only moves forward. When empty, the system's clocks are used: the local
 // time and the processor time of the program (all its threads).
-inline std::function<std::array<int, 8>()> Local_Date_Time_Source;
-inline std::function<double()> Monotonic_Clock_Source;
+inline std::function<std::array<int, 8>()> Local_Date_Time_Source = Program_Record(Local_Date_Time_Source);
+inline std::function<double()> Monotonic_Clock_Source = Program_Record(Monotonic_Clock_Source);
 
 // ------------------------------------------------------------ run files
 // Opens the file of a purpose for pattern n (0 where none) and phase p (1 to

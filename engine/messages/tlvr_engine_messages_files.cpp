@@ -28,7 +28,7 @@ namespace {
 // Set by purpose 6 when the reflection list was found under one of its
 // alternative names (cleared at the start of every purpose-6 call); purpose 10
 // then names its list "hkl_out".
-bool Hkl_Alternate_Used = false;
+bool Hkl_Alternate_Used = Run_Record(Hkl_Alternate_Used);
 
 // How a purpose opens its file, and the runtime's mode and status for it.
 enum class Access { read, write, append, either };
@@ -133,13 +133,18 @@ void open_data_file(int n, const std::string& dcode) {
   std::string& extension = is_pattern_number(n) ? at1(Data_Extensions, n) : unused_extension;
   const std::string as_given = extension;
   const std::string given = std::string(text::trimmed(extension));
+  std::string unreadable;
   for (const std::string& candidate : data_file_extensions(given)) {
     extension = text::cut_to(candidate, extension_width);
     if (try_open(unit, dcode + candidate, Access::read)) return;
+    if (unreadable.empty() && file_exists(dcode + candidate)) unreadable = dcode + candidate;
   }
   extension = as_given;
+  // A data file that is there but does not open (a folder of its name, a
+  // file that may not be read) is named, so that the user knows which.
   Set_Pending_Error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
-                    (dcode.empty() ? std::string(" ") : dcode) + " Unit:" + unit_field(unit));
+                    (dcode.empty() ? std::string(" ") : dcode) + " Unit:" + unit_field(unit) +
+                    (unreadable.empty() ? std::string() : ": the data file " + unreadable + " cannot be read"));
 }
 
 // Purpose 6: the reflection list of phase p in pattern n.

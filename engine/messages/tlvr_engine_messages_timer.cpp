@@ -15,7 +15,7 @@ namespace {
 
 // The run timer: the clock's reading when the timer was started. A report
 // without a start counts from the clock's origin.
-double timer_start_seconds = 0.0;
+double timer_start_seconds = Run_Record(timer_start_seconds);
 
 // The listing and the summary of a run.
 constexpr int listing_unit = 7;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_records.h"
 #include "tlvr_math_3d.h"
 #include "tlvr_engine_test_override.h"
 
@@ -47,7 +48,7 @@ void Final_Output(int max_phases, const Cell_Mass_Routine& cell_masses);
 // without a resolution file (Res 0).
 bool Exports_Tof_Resolution(int n);
 // A test of the run driver may put this action in the final output's place.
-inline Test_Override<void(int max_phases)> Final_Output_Override;
+inline Test_Override<void(int max_phases)> Final_Output_Override = Program_Record(Final_Output_Override);
 
 // ---- The updated control file ----------------------------------------------
 //
@@ -126,8 +127,8 @@ std::string Updated_Control_File_Text();
 // noted by the run driver once the file is read (Note_Given_Ranges), since
 // the data readers put the data's own range in its place (a step of
 // 0.049999997 for 0.05, an end of 130.04 for 130.0). The control file written
-// at the end of a run gives back the range given; Forget_Given_Ranges, at the
-// start of each run, makes the writer take the engine's range again.
+// at the end of a run gives back the range given; the reset of each job, or
+// Forget_Given_Ranges alone, makes the writer take the engine's range again.
 void Note_Given_Ranges();
 void Forget_Given_Ranges();
 // The name of the next file of a numbered series: the number after the last
@@ -182,7 +183,8 @@ void Write_Annealing_Pxt(int phase, int unit);
 // distinct positions in the cell with their moment parts and phase.
 void Write_Annealing_Magnetic(int phase, int offset, int unit);
 // Whether a phase's magnetic listing has had its header in this run.
-inline std::array<bool, 16> Annealing_Magnetic_Header_Written{};  // one per phase
+inline std::array<bool, 16> Annealing_Magnetic_Header_Written =
+    Data_Record(Annealing_Magnetic_Header_Written);  // one per phase
 
 // The scene file of every phase after a refinement cycle (Ls2 5 of the first
 // pattern): code<n>.pxt opened anew on unit 130 + n and closed after the last
@@ -298,7 +300,7 @@ void List_Refined_Parameters();
 // The seed the analysis of the refinement and the simulated pattern hand to
 // Set_Random_Seed: all zeros (the clock, so that two runs differ) unless a
 // caller such as a test sets one.
-inline std::array<int, 2> Simulation_Seed{};
+inline std::array<int, 2> Simulation_Seed = Program_Record(Simulation_Seed);
 
 // Appends to the summary (unit 8) the analysis of refined pattern p: the
 // global indicators (expected Rp from simulated counting noise, residuals
@@ -443,7 +445,7 @@ struct Tof_Irf_Bank_Counters {
   int Rows = 0;
   float Last_D = 0.0f;
 };
-inline Tof_Irf_Bank_Counters Tof_Irf_Bank;
+inline Tof_Irf_Bank_Counters Tof_Irf_Bank = Data_Record(Tof_Irf_Bank);
 // Weight fractions of the phases in the pattern into
 // Final_Output_Results.Weight_Fraction and Weight_Fraction_Sd (max_phases
 // each).
@@ -458,7 +460,7 @@ void Write_Qzf_Phase_File(int phase);
 // Set for a phase of type 6 or -6 by the writer of its structures from
 // symmetry modes when it has written the phase's QZF file in this final
 // output; Write_Qzf_Phase_File analyses only such a file and clears the mark.
-inline std::array<bool, 16> Mode_Structure_Qzf_Written{};
+inline std::array<bool, 16> Mode_Structure_Qzf_Written = Data_Record(Mode_Structure_Qzf_Written);
 // Inputs of structure-solution and Fourier programs for a pattern.
 void Write_Shelx_Ins(int pattern);
 void Write_Superflip_Input(int pattern);
@@ -584,7 +586,8 @@ struct Analysed_Reflection {
 inline constexpr std::string_view no_observed_intensity_text = "Sum(Iobs)=0: have you really reflections?";
 // Called with every analysed reflection after its outputs, when set (the
 // tests watch the walk with it).
-inline std::function<void(const Analysed_Reflection&)> Analysed_Reflection_Observer;
+inline std::function<void(const Analysed_Reflection&)> Analysed_Reflection_Observer =
+    Program_Record(Analysed_Reflection_Observer);
 
 // The listing row of a listed reflection (and before reflections 1, 61, 121
 // ... the column heading of its layout), on the listing file.
@@ -631,10 +634,13 @@ void Write_Powder_Cif(const std::string& file_name, int n);
 // that sends the user to the core dictionary, the line naming whom to tell
 // of errors (it begins with "#" and eleven blanks), and the literature
 // reference of the neutron scattering lengths (one token after a blank).
-inline std::string Cif_Dictionary_Line =
-    "# For the definitions of the items see the core CIF dictionary (cif_core.dic) of its publisher.";
-inline std::string Cif_Maintainer_Line = "#           the maintainer of this installation";
-inline std::string Neutron_Scattering_Length_Source = " V.F._Sears_Neutron_News_3_26_(1992)";
+inline std::string Cif_Dictionary_Line = Program_Record(Cif_Dictionary_Line, [] {
+  return std::string("# For the definitions of the items see the core CIF dictionary (cif_core.dic) of its publisher.");
+});
+inline std::string Cif_Maintainer_Line =
+    Program_Record(Cif_Maintainer_Line, [] { return std::string("#           the maintainer of this installation"); });
+inline std::string Neutron_Scattering_Length_Source = Program_Record(
+    Neutron_Scattering_Length_Source, [] { return std::string(" V.F._Sears_Neutron_News_3_26_(1992)"); });
 
 // The block a run adds to <code>.seq (Rpa -2 and -3): with Rpa -3 the file
 // is replaced and Rpa becomes -2, so that later runs append. A parameter

@@ -81,7 +81,7 @@ Vec3f times(const math_3d::Mat3<int>& m, const Vec3f& v) {
 
 // The multiplicity of each phase's magnetic listing, kept from its first
 // listing of the run.
-std::array<int, Max_Phases> listing_multiplicity{};
+std::array<int, Max_Phases> listing_multiplicity = Data_Record(listing_multiplicity);
 static_assert(Annealing_Magnetic_Header_Written.size() == Max_Phases);
 
 }  // namespace

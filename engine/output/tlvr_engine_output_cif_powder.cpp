@@ -29,8 +29,8 @@ namespace {
 // The file the last powder CIF of the run went to and the block names it
 // holds: a call for the same file appends its block, any other starts a new
 // file.
-std::string last_file;
-std::set<std::string> file_block_names;
+std::string last_file = Data_Record(last_file);
+std::set<std::string> file_block_names = Data_Record(file_block_names);
 
 std::string padded(std::string_view s, std::size_t width) {
   std::string r(s);
@@ -285,6 +285,9 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     const float p = R.REFS(r, 2, n);
     if (pattern_files::In_Excluded_Region(n, p) || p < low || p > high) continue;
     const Reflection_Code c = Unpack_Reflection_Code(R.IREFS(r, n));
+    // One row per reflection: the entry of the second wavelength is a copy
+    // of the first's at another place, not a reflection of its own.
+    if (c.wavelength != 1) continue;
     std::string line;
     const int ivk = R.IHKL(r, n);
     const bool phase_known = c.phase >= 1 && c.phase <= Max_Phases;
@@ -297,7 +300,7 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     } else {
       line = fio::fmt("(3I4)", c.hkl[0], c.hkl[1], c.hkl[2]);
     }
-    line += fio::fmt("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", R.FOBS(r, n), R.FF(r, n),
+    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", R.FOBS(r, n), R.FF(r, n),
                      R.FHASEN(r, n) * 57.29578f, R.REFS(r, 4, n));
     L.push_back(std::move(line));
   }

@@ -24,7 +24,7 @@ namespace {
 
 // Thmin, Step and Thmax of each pattern as the control file gave them.
 using Range = std::array<float, 3>;
-std::array<std::optional<Range>, Max_Patterns> given_ranges;
+std::array<std::optional<Range>, Max_Patterns> given_ranges = Data_Record(given_ranges);
 
 }  // namespace
 

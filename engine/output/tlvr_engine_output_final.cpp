@@ -130,7 +130,7 @@ void recompute_background() {
 // Whether the final values and standard deviations of the refined
 // parameters are in the listing (step 15): a run stopped by an output that
 // could not be opened lists them on its way out, so that they are not lost.
-bool parameters_listed = false;
+bool parameters_listed = Data_Record(parameters_listed);
 
 void list_refined_parameters() {
   if (parameters_listed || !fio::is_unit_open(listing_file_unit)) return;

@@ -31,13 +31,13 @@ bool not_improved(float final_chi2, float reference) {
 std::string chi2_text(float chi2) { return std::string(text::stripped(fio::fmt("(G13.6)", chi2))); }
 
 // The text chosen at step 5, written by Write_Saved_Parameters.
-std::optional<Pending_Control_File> pending_save;
+std::optional<Pending_Control_File> pending_save = Data_Record(pending_save);
 // What the screen says of the control file kept, each line up to where it
 // tells where the refined parameters are: said once the text was written
 // (or could not be), so that the screen tells what happened. The lines about
 // code.new of a run that diverged or ended worse are said the same way.
-std::vector<std::string> kept_statements;
-bool diverted_to_new = false;
+std::vector<std::string> kept_statements = Data_Record(kept_statements);
+bool diverted_to_new = Data_Record(diverted_to_new);
 
 void report(const std::string& line) {
   Write_Screen_Line(line);
@@ -117,7 +117,13 @@ void Save_Refined_Parameters(bool calculated_pattern) {
   const Control_File_Save& save = pending_save->save;
   if (divert) {
     Write_Screen_Line(" W A R N I N G! ");
-    if (diverged) Write_Screen_Line(" Current parameters not saved to the current PCR file: the refinement diverged ");
+    // The run's own reason when the cycles ended otherwise than by a
+    // divergence (a limit that a later cycle's lists outgrew).
+    const std::string reason =
+        Run_Failure_Reason.empty() || Run_Failure_Reason.starts_with("the refinement diverged")
+            ? std::string("the refinement diverged ")
+            : Run_Failure_Reason;
+    if (diverged) Write_Screen_Line(" Current parameters not saved to the current PCR file: " + reason);
     if (worse) {
       Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
       const bool restrained = Run_Flags.Restraints_Present || Run_Flags.NLI >= 1;

@@ -205,24 +205,28 @@ void write_reflection_list(int pattern, int nref, int phase) {
   fio::write_formatted(unit, "(2I8,F8.2,A,F6.2)", static_cast<int>(entries.size()), data.Numor, data.Tsamp,
                        " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", static_cast<float>(rf2));
   const std::vector<std::array<float, 3>>& k = at1(Phase_Blocks, phase).K_Vector;
+  // Each entry says which wavelength it is of (Wl: 1, or 2 for the second
+  // wavelength's copy of a reflection at its own position).
   if (f.Nvk == 0) {
-    fio::write_record(unit, "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
+    fio::write_record(unit, "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing  Wl");
   } else {
     fio::write_formatted(unit, "(A,I3,/,A)", " Number of propagation vectors:", f.Nvk, "          Kx        Ky        Kz ");
     for (int n = 1; n <= std::min(f.Nvk, static_cast<int>(k.size())); ++n)
       fio::write_formatted(unit, "(I3,2X,3F10.5)", n, k[static_cast<std::size_t>(n - 1)]);
-    fio::write_record(unit, "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
+    fio::write_record(unit,
+                      "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing  Wl");
   }
   for (const Entry& e : entries) {
     const Magnetic_Reflection m = reflection_of(e.u, pattern, phase);
     const std::string remark = e.excluded ? "Excluded from RF2" : std::string(17, ' ');
     const float d = R.REFS(e.u, 4, pattern);
+    const int wavelength = Unpack_Reflection_Code(R.IREFS(e.u, pattern)).wavelength;
     if (f.Nvk == 0)
-      fio::write_formatted(unit, "(3I4,I5,2F14.3,F12.5,3X,A)", m.hkl, e.mult, static_cast<float>(e.obs),
-                           static_cast<float>(e.calc), d, remark);
+      fio::write_readable(unit, "(3I4,I5,2F14.3,F12.5,I4,3X,A)", m.hkl, e.mult, static_cast<float>(e.obs),
+                          static_cast<float>(e.calc), d, wavelength, remark);
     else
-      fio::write_formatted(unit, "(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", m.hkl, R.IHKL(e.u, pattern), e.mult,
-                           static_cast<float>(e.obs), static_cast<float>(e.calc), m.Q, d, remark);
+      fio::write_readable(unit, "(4I4,I5,2F14.3,2X,3F8.4,F12.5,I4,3X,A)", m.hkl, R.IHKL(e.u, pattern), e.mult,
+                          static_cast<float>(e.obs), static_cast<float>(e.calc), m.Q, d, wavelength, remark);
   }
 }
 

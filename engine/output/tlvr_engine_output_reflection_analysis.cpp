@@ -148,7 +148,9 @@ bool set_up(Analysed_Reflection& r, Window& w) {
       T.Shape_Eta(p, k) = Rf.GAM(X, k);
       r.HwG = Rf.HALFG(X, k);
       r.HwL = Rf.HALFL(X, k);
-      if (pat.Uni == 1 && measured(pat)) r.HwG = std::sqrt(std::fabs(eight_ln2 * Rf.HALFG(X, k)));
+      // A time-of-flight entry holds the Gaussian variance: the listing
+      // gives its full width at half maximum, with data or without.
+      if (pat.Uni == 1) r.HwG = std::sqrt(std::fabs(eight_ln2 * Rf.HALFG(X, k)));
       break;
     case 4:
       if (pat.Uni == 0) {
@@ -362,7 +364,14 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       if (m_scale != 0.0f) {
         r.Fcalc = std::sqrt(std::fabs(r.Icalc / m_scale));
         r.Fobs = std::sqrt(std::fabs(r.Iobs / m_scale));
-        r.Sigma_F = std::sqrt(std::fabs(r.Fcalc * r.Fcalc + r.V / m_scale)) - r.Fcalc;
+        // sigma(Fobs) from sigma(Fobs^2): Fobs^2 is the observed share R of
+        // the reflection's F^2 (with its correction), R of variance V, so
+        // sigma(F^2) = sqrt(V) Icalc_Full / (M Scale); sigma(F) is then
+        // sqrt(F^2 + sigma(F^2)) - F, written so that no digit is lost
+        // (sigma(F^2) / 2F for a strong reflection, sqrt(sigma(F^2)) at 0).
+        const double sigma_f2 = std::sqrt(static_cast<double>(r.V)) * r.Icalc_Full / std::fabs(m_scale);
+        const double fobs = r.Fobs;
+        r.Sigma_F = sigma_f2 > 0.0 ? static_cast<float>(sigma_f2 / (std::sqrt(fobs * fobs + sigma_f2) + fobs)) : 0.0f;
       }
       const double dI = static_cast<double>(r.Iobs) - r.Icalc;
       r.Sigma = static_cast<float>(std::sqrt(static_cast<double>(r.R) * r.R * dI * dI +
@@ -387,6 +396,12 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       SdI = 0.0;
       SdF = 0.0;
     }
+    // The observed F^2 on the calculated scale: the calculated F^2 times the
+    // reflection's share of the observed intensity, Iobs / Icalc of the
+    // listing (R / S = 1 / q^2), for every analysed reflection, listed or
+    // not (the powder CIF gives it for each). A profile-matching phase keeps
+    // its extracted values there.
+    if (!profile_matching) Rf.FOBS(X, pattern) = ff / (r.q * r.q);
     // The reflection file of a profile-matching phase saves the intensities
     // of the model the run ends with, which the next run reads back.
     r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full) * wI + std::sqrt(std::fabs(ff)) * wF;
@@ -409,7 +424,6 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       if (size_strain) {
         Apparent_Size_Strain(r, result);
       }
-      if (!profile_matching) Rf.FOBS(X, pattern) = ff / r.q;
     }
     if (Analysed_Reflection_Observer) Analysed_Reflection_Observer(r);
   }

@@ -119,32 +119,32 @@ void write_fou_row(const Row& w) {
   constexpr int u = fourier_file_unit;
   switch (Pattern_Slot(w.n).Fou) {
     case 1:
-      fio::write_formatted(u, "(3I5,4F10.4)", r.hkl, r.Fcalc, w.Phase_Angle, r.Fobs, r.Sigma_F);
+      fio::write_readable(u, "(3I5,4F10.4)", r.hkl, r.Fcalc, w.Phase_Angle, r.Fobs, r.Sigma_F);
       break;
     case -1:
-      fio::write_formatted(u, "(3I5,4F10.4)", r.hkl, a.F, w.Phase_Angle, a.F_rel, a.sigma_rel);
+      fio::write_readable(u, "(3I5,4F10.4)", r.hkl, a.F, w.Phase_Angle, a.F_rel, a.sigma_rel);
       break;
     case 2:
     case 7:
-      fio::write_formatted(u, "(3I4,2F8.2)", r.hkl, r.Fobs, r.Sigma_F);
+      fio::write_readable(u, "(3I4,2F8.2)", r.hkl, r.Fobs, r.Sigma_F);
       break;
     case -2:
-      fio::write_formatted(u, "(3I4,2F8.2)", r.hkl, a.F_rel, a.sigma_rel);
+      fio::write_readable(u, "(3I4,2F8.2)", r.hkl, a.F_rel, a.sigma_rel);
       break;
     case 3:
     case -3:
-      fio::write_formatted(u, "(3I4,3F12.4,F8.5)", r.hkl, w.A, w.B, a.F_rel, w.sin_theta_over_lambda());
+      fio::write_readable(u, "(3I4,3F12.4,F8.5)", r.hkl, w.A, w.B, a.F_rel, w.sin_theta_over_lambda());
       break;
     case 4:
     case -4:
-      fio::write_formatted(u, "(3I4,3F12.4)", r.hkl, a.F_rel, a.F, w.Phase_Angle * to_degrees);
+      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel, a.F, w.Phase_Angle * to_degrees);
       break;
     case 6:
-      fio::write_formatted(u, "(3I4,3F12.4)", r.hkl, a.F_rel * std::cos(w.Phase_Angle),
+      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, a.F_rel * std::cos(w.Phase_Angle),
                            a.F_rel * std::sin(w.Phase_Angle), a.sigma_rel);
       break;
     case -6:
-      fio::write_formatted(u, "(3I4,3F12.4)", r.hkl, w.A, w.B, a.sigma_rel);
+      fio::write_readable(u, "(3I4,3F12.4)", r.hkl, w.A, w.B, a.sigma_rel);
       break;
     default:
       break;
@@ -216,28 +216,29 @@ void write_hkl_row(const Row& w) {
   switch (pat.Hkl) {
     case 1:
       if (!is_measured) {
-        fio::write_formatted(u, "(3I4,I5,F13.2,F12.4,F12.4,2F10.6)", r.hkl, r.Mult, r.Icalc, amplitude, r.x0, r.d,
+        fio::write_readable(u, "(3I4,I5,F13.2,F12.4,F12.4,2F10.6)", r.hkl, r.Mult, r.Icalc, amplitude, r.x0, r.d,
                              w.scattering_vector());
       } else if (vectors) {
-        fio::write_formatted(u, tof ? "(I3,3F8.4,I8,F9.5,2F10.3,2F9.2)" : "(I3,3F8.4,I8,F9.5,F10.3,F10.6,2F9.2)",
+        fio::write_readable(u, tof ? "(I3,3F8.4,I8,F9.5,2F10.3,2F9.2)" : "(I3,3F8.4,I8,F9.5,F10.3,F10.6,2F9.2)",
                              r.Ivk, r.Real_Hkl, r.Mult, r.d, r.x0, r.Hw, r.Iobs, r.Icalc);
       } else {
-        fio::write_formatted(u, tof ? "(I3,3I4,I6,F10.6,2F10.3,3F9.1)" : "(I3,3I4,I6,F10.6,F10.3,F10.6,3F9.1)", r.Code,
+        fio::write_readable(u, tof ? "(I3,3I4,I6,F10.6,2F10.3,3F9.1)" : "(I3,3I4,I6,F10.6,F10.3,F10.6,3F9.1)", r.Code,
                              r.hkl, r.Mult, r.d, r.x0, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
       }
       break;
     case 2:
-      fio::write_formatted(u, "(3I4,I8,F10.5,F10.4,F10.5,F10.3,F10.4)", r.hkl, r.Mult, w.sin_theta_over_lambda(), r.x0,
+      fio::write_readable(u, "(3I4,I8,F10.5,F10.4,F10.5,F10.3,F10.4)", r.hkl, r.Mult, w.sin_theta_over_lambda(), r.x0,
                            r.Hw, w.FF, w.structure_factor_sigma());
       break;
     case -2:
-      fio::write_formatted(u, "(3I4,F15.6,F15.4)", r.hkl, r.Hw, w.FF);
+      fio::write_readable(u, "(3I4,F15.6,F15.4)", r.hkl, r.Hw, w.FF);
       break;
     case 3:
     case -3:
-      fio::write_formatted(u, "(3I4,I8,3F12.4,F16.4,I5)", r.hkl, r.Mult, w.A, w.B, r.x0, r.Icalc, w.ICOD);
+      fio::write_readable(u, "(3I4,I8,3F12.4,F16.4,I5)", r.hkl, r.Mult, w.A, w.B, r.x0, r.Icalc, w.ICOD);
       break;
     case 4:
+      // Read back by the format its heading names: the columns stay.
       if (vectors)
         fio::write_formatted(u, "(4I4,2F14.4,A)", r.hkl, r.Ivk, w.FF, w.structure_factor_sigma(), "   1");
       else
@@ -245,10 +246,10 @@ void write_hkl_row(const Row& w) {
       break;
     case 5:
       if (vectors)
-        fio::write_formatted(u, "(4I4,I5,F14.5,F14.4,2F14.5,F14.5)", r.hkl, r.Ivk, r.Mult, amplitude, r.x0, r.d,
+        fio::write_readable(u, "(4I4,I5,F14.5,F14.4,2F14.5,F14.5)", r.hkl, r.Ivk, r.Mult, amplitude, r.x0, r.d,
                              w.scattering_vector(), w.FF);
       else
-        fio::write_formatted(u, "(3I4,I5,F14.5,F14.4,2F14.6,F14.5)", r.hkl, r.Mult, amplitude, r.x0, r.d,
+        fio::write_readable(u, "(3I4,I5,F14.5,F14.4,2F14.6,F14.5)", r.hkl, r.Mult, amplitude, r.x0, r.d,
                              w.scattering_vector(), w.FF);
       break;
     default:
@@ -279,7 +280,9 @@ void write_sav_row(const Row& w) {
 
 void Write_Reflection_File_Headings(int phase, int pattern) {
   const int fou = Pattern_Slot(pattern).Fou;
-  if (fou != 0 && fou != 7)
+  // The file of Fou 2 is the reflection list of the SHELX file (HKLF 3):
+  // rows alone, as the SHELX readers take them.
+  if (fou != 0 && fou != 7 && fou != 2)
     fio::write_formatted(fourier_file_unit, "(A,I3,1X,A30)", " Phase no.: ", phase, phase_name(phase, 30));
   if (reflection_file(pattern)) write_hkl_heading(phase, pattern);
 }

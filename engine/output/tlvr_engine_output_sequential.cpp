@@ -73,12 +73,10 @@ std::vector<std::string> Sequential_Results_Block() {
     L.push_back(fio::fmt("(I6,A,2E18.8)", m, "    Weight_Fraction:", at(fraction, m), at(fraction_sd, m)));
   }
   const Parameter_Vector_Type& V = Parameter_Vector;
+  // Each refined value and its standard deviation as the listing gives them,
+  // each in its column, however large the deviation.
   for (int i = 1; i <= refined; ++i) {
-    float v = vector_value(V.VALX, i), s = vector_value(V.SVALX, i);
-    if (s > 2.0f * std::fabs(v)) {
-      s = std::fabs(v);
-      v = 0.0f;
-    }
+    const float v = vector_value(V.VALX, i), s = vector_value(V.SVALX, i);
     const std::string name = V.NAMPAR.allocated() && V.NAMPAR.contains({i}) ? V.NAMPAR(i) : std::string();
     L.push_back(fio::fmt("(I6,A,2E18.8)", i, text::pad_to(name, parameter_name_width), v, s));
   }

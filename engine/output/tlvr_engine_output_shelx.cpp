@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>  // gcd
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ Phase_Contents First_Phase_Contents(int pattern) {
   return c;
 }
 
+int Formula_Units(const Phase_Contents& c) {
+  long z = 0;
+  for (int sp = 1; sp <= static_cast<int>(c.species.size()); ++sp) z = std::gcd(z, std::labs(Whole_Count(at1(c.contents, sp))));
+  return z >= 1 && z <= 9999 ? static_cast<int>(z) : 1;
+}
+
 }  // namespace structure_inputs
 
 namespace {
@@ -89,7 +96,12 @@ void Write_Shelx_Ins(int pattern) {
   const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, 1);
   fio::write_formatted(u, "(A,F8.4,6F10.4)", "CELL ", w, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                        cell.Angles[0], cell.Angles[1], cell.Angles[2]);
-  fio::write_formatted(u, "(A,I4,6F10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
+  // ZERR: the formula units in the cell (those of the UNIT line below) and
+  // the standard deviations the refinement gave the cell (0 where a value
+  // was not refined), with the digits that show them.
+  const Phase_Contents contents = First_Phase_Contents(pattern);
+  fio::write_readable(u, "(A,I4,6F10.6)", "ZERR ", Formula_Units(contents), cell.Lengths_Sig[0], cell.Lengths_Sig[1],
+                      cell.Lengths_Sig[2], cell.Angles_Sig[0], cell.Angles_Sig[1], cell.Angles_Sig[2]);
   // The LATT code and SYMM lines from which a SHELX reader builds the
   // group back, as the library's instruction file writes them: a group
   // whose inversion is off the origin has a negative code and its
@@ -103,7 +115,7 @@ void Write_Shelx_Ins(int pattern) {
     fio::write_formatted(u, "(A,I3)", "LATT ", s.Cen == 1 ? -shelx_lattice(lattice) : shelx_lattice(lattice));
   }
 
-  const Phase_Contents c = First_Phase_Contents(pattern);
+  const Phase_Contents& c = contents;
   std::string sfac = "SFAC";
   for (int sp : c.species)
     sfac = text::cut_to(std::string(text::trimmed(sfac)) + "  " + text::pad_to(Species_Symbol(sp, pattern), 4), 80);

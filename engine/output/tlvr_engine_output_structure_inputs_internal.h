@@ -27,6 +27,10 @@ Phase_Contents First_Phase_Contents(int pattern);
 // The number of atoms of a cell content: the nearest whole number (an
 // occupancy written as 0.08333 for 1/12 gives 2.9999 atoms, which are 3).
 long Whole_Count(float content);
+// The formula units in the cell of such contents: the greatest common
+// divisor of their whole counts (2 for Ti 2, O 4; 8 for Si 8), 1 when there
+// is none.
+int Formula_Units(const Phase_Contents& c);
 
 // The lines the Superflip and EDMA inputs share: "title ", "cell " with
 // the cell of phase 1 (6F10.4), the symmetry block of every operator of the

@@ -3,12 +3,15 @@
 // bond searches and the polyhedra the user wrote as comments of the control
 // file.
 #include <algorithm>
+#include <filesystem>  // is_regular_file
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
 #include "tlvr_engine_output_cif_internal.h"
+#include "tlvr_engine_output_structure_inputs_internal.h"  // Run_Title_Text
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -50,15 +53,21 @@ void Write_Phase_Vesta() {
   // reports are numbered and the first one is named.
   const bool numbered = Run_Flags.Cry == 0 && Dimension_Limits.NPATT > 1;
   std::vector<std::string> L = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"};
-  const std::string title = text::pad_to(Pcr_Title, title_width);
-  L.push_back("  " + std::string(text::trimmed(std::string_view(title).substr(4))));
+  // The title whole: only a leading "COMM" is the control file's mark.
+  L.push_back("  " + std::string(text::stripped(structure_inputs::Run_Title_Text())));
   L.emplace_back(" ");
   L.emplace_back("IMPORT_STRUCTURE");
   L.push_back(code + (numbered ? "_1.cif" : ".cif"));
   L.emplace_back(" ");
-  L.emplace_back("IMPORT_DENSITY 1");
-  L.push_back("+1.000000E+000 " + code + ".pgrid");
-  L.emplace_back(" ");
+  // A density the viewer can show: the grid of the run's code when one was
+  // made (a map of the Fourier program from this run's reflections), never
+  // a file that is not there.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(code + ".pgrid", ec)) {
+    L.emplace_back("IMPORT_DENSITY 1");
+    L.push_back("+1.000000E+000 " + code + ".pgrid");
+    L.emplace_back(" ");
+  }
   L.emplace_back("BOUND");
   const std::string cell_info =
       Run_Flags.Nph >= 1 ? text::pad_to(at1(Phase_Blocks, 1).Cell_Info, cell_info_width) : std::string(cell_info_width, ' ');

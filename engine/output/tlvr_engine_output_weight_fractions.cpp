@@ -78,7 +78,10 @@ void Compute_Weight_Fractions(int pattern, int max_phases) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(nph); ++i) {
     const double fraction = 100.0 * W[i] / B;
     out.Weight_Fraction[i] = static_cast<float>(fraction);
-    out.Weight_Fraction_Sd[i] = static_cast<float>(fraction * std::sqrt(std::fabs(r[i] + Q / (B * B))));
+    // The only phase that weighs holds the whole sample by definition: its
+    // 100 % has no deviation.
+    const bool whole = W[i] != 0.0 && W[i] == B;
+    out.Weight_Fraction_Sd[i] = whole ? 0.0f : static_cast<float>(fraction * std::sqrt(std::fabs(r[i] + Q / (B * B))));
   }
 }
 

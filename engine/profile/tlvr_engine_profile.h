@@ -108,7 +108,7 @@ struct Numerical_Profile_Type {
   std::array<float, Max_Num_Prof_Tables> Num_Prof_Angles{};
   Engine_Array<float, 2> Num_Prof_Values{{Max_Num_Prof_Points, Max_Num_Prof_Tables}};
 };
-inline Numerical_Profile_Type Numerical_Profile;
+inline Numerical_Profile_Type Numerical_Profile = Data_Record(Numerical_Profile);
 
 inline constexpr std::string_view illegal_profile_text = " Illegal profile function request";
 inline constexpr std::string_view pearson_vii_stop_text = " Pearson VII M-value unacceptable!";
@@ -446,7 +446,7 @@ struct Profile_Services_Type {
                                     const std::array<float, 3>& hkl, const Metric_Upper& metric, float& intensity,
                                     int derivatives) = engine::Preferred_Orientation_Edx;
 };
-inline Profile_Services_Type Profile_Services;
+inline Profile_Services_Type Profile_Services = Program_Record(Profile_Services);
 
 // Everything of reflection j of pattern p that the per-point sum needs:
 // position, widths, mixing, intensity (FF, CORR) and its derivative row in

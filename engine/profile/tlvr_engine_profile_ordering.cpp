@@ -25,7 +25,8 @@ constexpr int listing_unit = 7;
 // The reflections placed together by one thread.
 constexpr int placing_block = 512;
 
-std::vector<int> first_of, last_of;  // per point, from index 1
+std::vector<int> first_of = Data_Record(first_of);
+std::vector<int> last_of = Data_Record(last_of);  // per point, from index 1
 
 // Points lo .. hi of `marks` not marked yet take `value`, each point visited
 // once over every call: `skip` leads from a point to the first unmarked
@@ -110,6 +111,12 @@ void list_points(int p, int npts) {
     fio::write_record(listing_unit, line);
     Write_Screen_Line(line);
   }
+  // Widths or a cell that a later cycle moved: the cycles end with the
+  // model of the cycle before, which the run keeps.
+  if (Refinement_Control.Current_Cycle > 1)
+    throw Limit_Exceeded{"MaxOVERL = " + std::to_string(overlap) + " holds fewer than the " + std::to_string(count) +
+                         " reflections that reach point " + std::to_string(point) + " of pattern " +
+                         std::to_string(p)};
   Stop_Warning_Box(excessive_overlap_text, 1);
   Stop_Program(excessive_overlap_text);
 }

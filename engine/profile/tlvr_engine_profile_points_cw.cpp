@@ -19,7 +19,7 @@ using namespace profile_internal;
 
 namespace profile_internal {
 
-Parameter_Kinds_Type Parameter_Kinds;
+Parameter_Kinds_Type Parameter_Kinds = Data_Record(Parameter_Kinds);
 
 Derivative_Kind Group_Kind(int code, int n) {
   static constexpr std::array<Derivative_Kind, 5> tch = {kind_tch_gauss, kind_tch_lorentz, kind_position,
@@ -137,7 +137,7 @@ void Classify_Parameters(int p) {
   }
 }
 
-Normal_Sums Point_Sums;
+Normal_Sums Point_Sums = Data_Record(Point_Sums);
 
 Tch_Partials Tch_Partials_Of(float hg, float hl, float H) {
   Tch_Partials t;

@@ -24,7 +24,7 @@ struct Edx_Kinds {
   int parameters = 0;
   std::array<std::vector<std::pair<int, std::uint8_t>>, Max_Phases> other;
 };
-Edx_Kinds kinds;
+Edx_Kinds kinds = Data_Record(kinds);
 
 thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 

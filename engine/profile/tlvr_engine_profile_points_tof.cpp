@@ -42,7 +42,7 @@ struct Tof_Kinds {
   std::array<std::vector<std::uint8_t>, Max_Phases> row;
   std::array<std::vector<std::pair<int, std::uint8_t>>, Max_Phases> other;
 };
-Tof_Kinds kinds;
+Tof_Kinds kinds = Data_Record(kinds);
 
 thread_local std::vector<double> point_derivatives;  // of the point in hand, on each thread
 

@@ -5,6 +5,8 @@
 // special reflections, per-entry quantities) and the order by position.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +51,10 @@ void listing(const std::string& line) {
 }
 
 // The stop of a list that outgrows MaxREFLX, with the line of the dimension
-// file that would hold `needed` reflections.
-[[noreturn]] void too_many_reflections(int max_reflx, bool listed, long long needed) {
+// file that would hold `needed` reflections. A list that a later cycle
+// remakes ends the cycles instead (Limit_Exceeded): the run keeps the model
+// of the cycle before.
+[[noreturn]] void too_many_reflections(int max_reflx, bool listed, long long needed, bool remade) {
   if (listed) listing(fio::fmt_apart("(I4,A)", max_reflx, "  Too many reflections"));
   Write_Message_Value(" Too many reflections", max_reflx, 0.0f, 1);
   const long long at_least = std::max<long long>(needed, max_reflx + 1LL);
@@ -58,6 +62,9 @@ void listing(const std::string& line) {
     listing(line);
     Write_Screen_Line(line);
   }
+  if (remade && Refinement_Control.Current_Cycle > 1)
+    throw Limit_Exceeded{"MaxREFLX = " + std::to_string(max_reflx) + " holds fewer than the " +
+                         std::to_string(at_least) + " reflections its list needs"};
   Stop_Warning_Box(too_many_text, 1);
   Stop_Program(too_many_text);
 }
@@ -365,14 +372,23 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
         " A-1, more than MaxREFLX =" + fio::fmt("(I8)", limit);
     listing(line);
     Write_Screen_Line(line);
-    too_many_reflections(limit, true, estimate);
+    too_many_reflections(limit, true, estimate, !say);
   }
-  std::vector<ru::Hkl_Short_Type> generated(static_cast<std::size_t>(std::max(limit, 0)));
+  // The unique reflections are generated whole, whatever the list holds: a
+  // list that outgrows its limit is counted to its end before the advice,
+  // which then holds it in one step.
+  std::vector<ru::Hkl_Short_Type> generated(
+      static_cast<std::size_t>(std::max({limit, 0, static_cast<int>(std::min(1.5 * expected + 64.0, 2.0e9))})));
   int count = 0;
-  ru::init_err_refl();
-  ru::hkl_gen(cell, group, true, smin, range.smax, count, generated);
+  for (;;) {
+    ru::init_err_refl();
+    ru::hkl_gen(cell, group, true, smin, range.smax, count, generated);
+    if (!ru::refl_error || count < static_cast<int>(generated.size())) break;
+    if (generated.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2))
+      too_many_reflections(limit, true, estimate, !say);
+    generated.resize(2 * generated.size());
+  }
   if (ru::refl_error) {
-    if (count >= limit) too_many_reflections(limit, true, estimate);
     const std::string text = " Reflections of phase" + fio::fmt("(I3)", ph) + " cannot be generated:" +
                              ru::refl_error_text;
     Stop_Warning_Box(text, 1);
@@ -421,18 +437,40 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
         entry_block);
     pending.clear();
   };
+  // Once the list outgrows the limit its further entries are counted, not
+  // stored: `needed` the slots the whole list takes (two spare for an entry
+  // of two wavelengths, as the store keeps them).
+  bool counting = false;
+  long long needed = 0;
+  const auto start_counting = [&] {
+    if (counting) return;
+    counting = true;
+    needed = nref;
+  };
 
   detail::Enumerate_Reflection_Entries(list, rules, [&](const detail::Entry_Candidate& e) {
     const float s = ru::hs_r({e.H[0], e.H[1], e.H[2]}, cell);
     if (!e.origin) {
       if (s > range.smax || s < smin) return false;
-      if (nref > limit - 2) too_many_reflections(limit, true, estimate);
+      if (nref > limit - 2) start_counting();
     }
     const int multiplicity = e.origin ? (negative_nvk ? 1 : 2) : e.multiplicity;
     bool made = false;
     for (int j = 1; j <= wavelengths; ++j) {
       const int n = nref + 1;
-      if (n > limit) too_many_reflections(limit, false, estimate);
+      if (n > limit) start_counting();
+      if (counting) {
+        // The position's shift terms are worked out in the last slot, which
+        // the stop after the count leaves as it is.
+        if (limit < 1) continue;
+        const std::optional<Reflection_Entry_Place> place = Reflection_Entry_Position(constants, limit, j, e.H, s);
+        if (!place) continue;
+        if ((place->x > window.xhigh || place->x < window.xlow) && with_vectors == 0) continue;
+        ++needed;
+        made = true;
+        if (with_vectors > 0) ++satellites;
+        continue;
+      }
       // A slot an earlier list of the pattern used holds none of its values.
       Clear_Reflection_Entry(n, p);
       R.IHKL(n, p) = e.vector;
@@ -442,7 +480,7 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
       if ((place->x > window.xhigh || place->x < window.xlow) && with_vectors == 0) continue;
       nref = n;
       made = true;
-      if (with_vectors > 0 && ++satellites > limit) too_many_reflections(limit, false, estimate);
+      if (with_vectors > 0 && ++satellites > limit) start_counting();
       R.IREFS(n, p) = Pack_Reflection_Code(ph, j, e.progenitor).value_or(0);
       for (int q = 1; q <= std::min(nsp, Special_Reflections.Capacity()); ++q) {
         const std::array<int, 4>& key = Special_Reflections.Rows(q, ph, p);
@@ -467,6 +505,8 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
     return made;
   });
   take_pending_quantities();
+
+  if (counting) too_many_reflections(limit, true, std::max<long long>(needed + 2, satellites), !say);
 
   // 6. End.
   Phase_Reflection_Count(ph, p) = nref - nref0;

@@ -31,7 +31,7 @@ void negative_width_line(const char* lead, float tth, int phase, const char* tai
 
 namespace profile_internal {
 
-Reflection_Ring Ring;
+Reflection_Ring Ring = Data_Record(Ring);
 
 // The memory the rows of the ring may take for a pass.
 constexpr double ring_bytes_budget = 128.0 * 1024.0 * 1024.0;

@@ -34,23 +34,24 @@ inline constexpr int lsq_singular_matrix = 1;
 inline constexpr int lsq_diverged = 2;
 void Run_Lsq_Cycles(int& status, int refined_parameter_count);
 // A test of the run driver may put this action in the loop's place.
-inline Test_Override<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Override;
+inline Test_Override<void(int& status, int refined_parameter_count)> Run_Lsq_Cycles_Override =
+    Program_Record(Run_Lsq_Cycles_Override);
 
 // The title lines of the cycle's screen head: line 0 " Control file *.pcr: "
 // and the control-file code, line h " Pattern: ", h (I3), two blanks and the
 // data file of pattern h. Built at the entry of Run_Lsq_Cycles.
-inline std::array<std::string, Max_Patterns + 1> Cycle_Title_Lines;
+inline std::array<std::string, Max_Patterns + 1> Cycle_Title_Lines = Data_Record(Cycle_Title_Lines);
 
 // Whether the loop serves the run-request file after each cycle when Ls2 of
 // the first pattern is -4. The windowed build sets it at its start; in the
 // console build the poll is an empty operation.
-inline bool Cycle_Polls_Run_Requests = false;
+inline bool Cycle_Polls_Run_Requests = Program_Record(Cycle_Polls_Run_Requests);
 
 // Writes the scene file of every phase after each cycle when Ls2 of the
 // first pattern is 5. The scene files are the output's: the run driver sets
 // this to Write_Cycle_Scene_Files before the cycles; while it is empty the
 // cycles write none.
-inline std::function<void()> Cycle_Scene_Writer;
+inline std::function<void()> Cycle_Scene_Writer = Run_Record(Cycle_Scene_Writer);
 
 // The run request: reads the first line of the run-request file,
 // $PRADEX/pradex.tmp (or ./pradex.tmp when PRADEX is unset or blank).
@@ -186,7 +187,7 @@ std::array<double, 3> Magnetic_Cell_Cosines(int phase);
 // The tag of each pattern's fit in the reliability listing: "M.L." for a
 // pattern in use whose Iwg is 1, "L.S." for every other. Set at the start of
 // every Write_Cycle_Results.
-inline std::array<std::string, Max_Patterns> Fit_Method_Tags;
+inline std::array<std::string, Max_Patterns> Fit_Method_Tags = Data_Record(Fit_Method_Tags);
 
 // The results of cycle `cycle`: the shifts of every family, the listings of
 // the cycle on units 7 and 8, the closing Chi2 line, the R-factors of the
@@ -282,9 +283,9 @@ std::string Value_Sigma_Fields(float value, float sigma, int width, int decimals
 // its field stands whole.
 std::string Value_Sigma_Parenthesised(float value, float sigma, int width, int sigma_width, int decimals);
 // The same rule for the atom tables' "value(esd)": the value in Fw.d, the
-// deviation in units of the value's last decimal (its integer part) in
-// `esd_width` columns, 0.12500(   3); a B of 0.45376 +/- 0.00049 in F6.3
-// gives 0.45376( 48). Wider numbers stand whole.
+// deviation in units of the value's last decimal (rounded, as the value is)
+// in `esd_width` columns, 0.12500(   3); a B of 0.45376 +/- 0.00048728 in
+// F6.3 gives 0.45376( 49). Wider numbers stand whole.
 std::string Value_Esd_Text(float value, float sigma, int width, int decimals, int esd_width);
 // A value and its deviation in the summary's descriptors "(2Fw.d)" or
 // "(nX,2Fw.d)" by the rule of Value_Sigma_Fields (after n blanks); any

@@ -401,7 +401,7 @@ struct Chi2_Course {
 };
 
 // The patterns whose chi2 denominator has been taken as 1, warned once each.
-std::set<int> warned_denominators;
+std::set<int> warned_denominators = Data_Record(warned_denominators);
 
 float pattern_chi2_term(int h, int cycle, int status) {
   Correlated_Residuals_Scor(h, cycle, status);
@@ -524,6 +524,23 @@ void list_diagonal(int cycle) {
       line.clear();
     }
   }
+}
+
+// Whether the Chi2 a control file names, written to half a unit `half_unit`
+// of its last digit, is the Chi2 of its parameters as the first cycle
+// computes it: the two agree within that half unit (and the single
+// precision of the comparison).
+bool named_chi2_describes(float named, float half_unit, float first_cycle) {
+  const double slack = static_cast<double>(half_unit) + 1.0e-6 * std::fabs(static_cast<double>(named));
+  return std::fabs(static_cast<double>(first_cycle) - static_cast<double>(named)) <= slack;
+}
+
+void say_named_chi2_replaced(float named, float first_cycle) {
+  const std::string line = " => The Chi2 the control file names (" + chi2_text(named) +
+                           ") is not that of its parameters (cycle 1: " + chi2_text(first_cycle) +
+                           "): the end of the run is judged against cycle 1";
+  Write_Screen_Line(line);
+  fio::write_record(listing_unit, line);
 }
 
 void report_divergence(int cycle, float reference, float chi2) {
@@ -699,10 +716,26 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
     // A width that came out negative in this cycle was fixed at 1e-10: the
     // refined parameters that make it have no derivative there, so the
     // shifts of this cycle cannot show convergence.
-    const Negative_Widths negative =
-        Run_Flags.Cry == 0
-            ? compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle, first_counts)
-            : Negative_Widths{};
+    Negative_Widths negative;
+    try {
+      if (Run_Flags.Cry == 0)
+        negative = compute_powder_profiles(cycle == 1 ? Ordering::first_cycle : Ordering::later_cycle, first_counts);
+    } catch (const Limit_Exceeded& limit) {
+      // A list the shifts of the cycle before made larger than a limit of
+      // the dimension file: the run ends with the model that cycle
+      // calculated, which the run keeps in code.new, and says why.
+      if (!before_shifts) throw;
+      const std::string reason = "the run stopped in cycle " + std::to_string(cycle) + ": " + limit.why;
+      cycle_internal::Listing_And_Screen(" => The run stopped in cycle " + std::to_string(cycle) + ": " + limit.why);
+      diverged_because(reason);
+      before_shifts->put_back();
+      shifts_not_calculated = false;
+      cycle_internal::Listing_And_Screen(" => The run ends with the parameters of cycle " +
+                                         std::to_string(before_shifts->cycle) + ", before those shifts");
+      calculate_kept_model(cycle);
+      end = Loop_End::diverged;
+      break;
+    }
     if (negative.pattern_without_reflections != 0) {
       left_without_reflections(negative.pattern_without_reflections, negative.reach, cycle - 1, cycle,
                                negative.phase_without_reflections);
@@ -753,9 +786,16 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
 
     if (cycle == 1) {
       // The reader's default stands for "no earlier run": the first cycle
-      // becomes the reference of the end-of-run comparison.
-      if (C.Current_Global_Chi2 < 1.0e-4f || C.Current_Global_Chi2 == Refinement_Control_Type{}.Current_Global_Chi2)
+      // becomes the reference of the end-of-run comparison. So it does when
+      // the Chi2 the file names no longer describes its parameters (the user
+      // edited them since): it differs from the first cycle's beyond the
+      // digits it is written with.
+      if (C.Current_Global_Chi2 < 1.0e-4f || C.Current_Global_Chi2 == Refinement_Control_Type{}.Current_Global_Chi2) {
         C.Current_Global_Chi2 = chi2;
+      } else if (!named_chi2_describes(C.Current_Global_Chi2, C.Named_Chi2_Half_Unit, chi2)) {
+        say_named_chi2_replaced(C.Current_Global_Chi2, chi2);
+        C.Current_Global_Chi2 = chi2;
+      }
     } else if (const float reference = course.global_value(course.models.front()), current = course.global_value(model);
                current > divergence_factor * reference) {
       report_divergence(cycle, reference, current);
@@ -857,7 +897,7 @@ void Run_Lsq_Cycles(int& status, int refined_parameter_count) {
       shifts_not_calculated = false;
       break;
     }
-    Write_Screen_Line(fio::fmt("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
+    Write_Screen_Line(fio::fmt_apart("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
                                parameter_name(largest.parameter), ")/(eps*Sigma)=", largest.signed_value, " abs> 1"));
   }
 

@@ -161,7 +161,8 @@ std::string Value_Sigma_Parenthesised(float value, float sigma, int width, int s
 
 std::string Value_Esd_Text(float value, float sigma, int width, int decimals, int esd_width) {
   const int d = deviation_decimals(sigma, decimals);
-  const double units = std::trunc(static_cast<double>(sigma) * std::pow(10.0, d));
+  // The deviation rounded at the value's last decimal, as the value is.
+  const double units = std::round(static_cast<double>(sigma) * std::pow(10.0, d));
   const std::string esd = std::isfinite(units) && std::fabs(units) < 1.0e15
                               ? std::to_string(static_cast<long long>(units))
                               : std::string(text::stripped(fio::fmt("(G14.6)", sigma)));
@@ -245,8 +246,8 @@ constexpr std::array<int, 24> scale_slots = {1,  2,  3,  4,  5,  12, 20, 21, 22,
 
 // The domain fractions of the last integrated-intensity phase listed, and
 // their deviations: fraction k at k - 1; the last one derived.
-std::array<float, 24> domain_fraction{};
-std::array<float, 24> domain_sigma{};
+std::array<float, 24> domain_fraction = Data_Record(domain_fraction);
+std::array<float, 24> domain_sigma = Data_Record(domain_sigma);
 
 template <std::size_t K>
 std::vector<std::array<float, K>> rows(const Listing_Call& c, const int* first, const int* last) {

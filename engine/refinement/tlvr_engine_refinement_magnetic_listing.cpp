@@ -3,6 +3,7 @@
 // listing (value, shift, deviation) and the summary (value and deviation),
 // its keyed records, and the sums of the moment restraints.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,14 @@ namespace {
 float value(int atom, int k) { return Atom_Parameters.Atom_Value(atom, k); }
 std::string label_of(int atom) { return text::pad_to(at1(Atom_Parameters.Atom_Label, atom), 6); }
 
-// The digits of the last place a deviation reaches: truncated, or rounded
-// half away from zero.
-int truncated(float sigma, double scale) { return static_cast<int>(std::trunc(sigma * scale)); }
-int rounded(float sigma, double scale) { return static_cast<int>(std::lround(sigma * scale)); }
+// A deviation in units of the value's last decimal, rounded half away from
+// zero as the value is (a deviation beyond the integers, or none, as the
+// largest integer).
+int rounded(float sigma, double scale) {
+  const double units = std::round(static_cast<double>(sigma) * scale);
+  if (!(std::fabs(units) < 2.0e9)) return std::numeric_limits<int>::max();
+  return static_cast<int>(units);
+}
 
 struct Lines {
   const Magnetic_Call& call;
@@ -95,7 +100,7 @@ void spherical_lines(const Lines& out, const Atom_Work& w) {
   const auto s = [&](int k) { return w.sigma[static_cast<std::size_t>(k)]; };
   out.listing("(1X,A,2X,3(3F8.3,1X),3F7.4)", label_of(a), triples(w, {6, 7, 8, 12}));
   out.summary("(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label_of(a), value(a, 6), s(6), value(a, 7),
-              s(7), value(a, 8), s(8), value(a, 12), truncated(s(12), 10000.0));
+              s(7), value(a, 8), s(8), value(a, 12), rounded(s(12), 10000.0));
   out.record("(A,A,4F10.5)", "SPHR ", label_of(a), value(a, 6), value(a, 7), value(a, 8), value(a, 12));
   out.record("(A,4F10.5)", "SIGM     ", s(6), s(7), s(8), s(12));
   const Moment_Components& m = w.real_axes;
@@ -117,8 +122,8 @@ void cartesian_lines(const Lines& out, const Atom_Work& w) {
   const auto s = [&](int k) { return w.sigma[static_cast<std::size_t>(k)]; };
   const Moment_Modulus& M = w.real;
   out.summary("(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label_of(a), value(a, 6),
-              truncated(s(6), 1000.0), value(a, 7), truncated(s(7), 1000.0), value(a, 8), truncated(s(8), 1000.0),
-              M.modulus, truncated(M.sigma, 10000.0), value(a, 12), truncated(s(12), 10000.0));
+              rounded(s(6), 1000.0), value(a, 7), rounded(s(7), 1000.0), value(a, 8), rounded(s(8), 1000.0),
+              M.modulus, rounded(M.sigma, 10000.0), value(a, 12), rounded(s(12), 10000.0));
   out.record("(A,A,5F10.5)", "MOMR ", label_of(a), value(a, 6), value(a, 7), value(a, 8), M.modulus, value(a, 12));
   out.record("(A,5F10.5)", "SIGM     ", s(6), s(7), s(8), M.sigma, s(12));
   std::vector<float> items = triples(w, {6, 7, 8});
@@ -128,9 +133,9 @@ void cartesian_lines(const Lines& out, const Atom_Work& w) {
   out.listing("(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", label_of(a), items);
   if (!w.imaginary_listed) return;
   const Moment_Modulus& I = w.imaginary;
-  out.summary("(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", value(a, 9), truncated(s(9), 1000.0), value(a, 10),
-              truncated(s(10), 1000.0), value(a, 11), truncated(s(11), 1000.0), I.modulus,
-              truncated(I.sigma, 10000.0), "-> Imag. components");
+  out.summary("(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", value(a, 9), rounded(s(9), 1000.0), value(a, 10),
+              rounded(s(10), 1000.0), value(a, 11), rounded(s(11), 1000.0), I.modulus,
+              rounded(I.sigma, 10000.0), "-> Imag. components");
   out.record("(A,A,4F10.5)", "MOMI ", label_of(a), value(a, 9), value(a, 10), value(a, 11), I.modulus);
   out.record("(A,4F10.5)", "SIGM     ", s(9), s(10), s(11), I.sigma);
   std::vector<float> imag = triples(w, {9, 10, 11});

@@ -49,7 +49,7 @@ struct Inversion_Work {
     stride = n;
   }
 };
-Inversion_Work work;
+Inversion_Work work = Data_Record(work);
 
 // A column-major single-precision matrix with leading dimension ld: element
 // (r, c), both from 0, at r + c ld.

@@ -282,14 +282,14 @@ struct Statistic_Sums {
 // Whether the restraints enter the normal equations (a cycle) or are only
 // evaluated (the model a run ends with); only the first warns of a
 // restraint it cannot apply.
-bool into_equations = true;
+bool into_equations = Data_Record(into_equations, [] { return true; });
 
 // The sum of ((target - value) / sigma)^2 over the restraints applied.
-double squares = 0.0;
+double squares = Data_Record(squares);
 
 void skipped(const char* kind, int k) {
   if (!into_equations) return;
-  Write_Screen_Line(fio::fmt("(A,I3,A)", std::string(" => Warning ") + kind + " constraint: ", k, " not applied!"));
+  Write_Screen_Line(fio::fmt_apart("(A,I3,A)", std::string(" => Warning ") + kind + " constraint: ", k, " not applied!"));
 }
 
 double weight(float chi2, float sigma) { return static_cast<double>(chi2) / (static_cast<double>(sigma) * sigma); }

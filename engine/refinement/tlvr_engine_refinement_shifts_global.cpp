@@ -49,7 +49,7 @@ struct Global_Call {
   // summary, each after its text, in the descriptors given.
   void both(const std::string& text, int s, const std::string& listing_format,
             const std::string& summary_format) const {
-    if (list_output) fio::write_record(listing_unit, text + fio::fmt(listing_format, value(s), shift(s), sigma(s)));
+    if (list_output) fio::write_record(listing_unit, text + fio::fmt_apart(listing_format, value(s), shift(s), sigma(s)));
     if (list_summary) fio::write_record(summary_unit, text + Value_Sigma_Text(summary_format, value(s), sigma(s)));
   }
   // Slots first..last, one line each.

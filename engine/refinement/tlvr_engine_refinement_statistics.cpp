@@ -352,7 +352,7 @@ void write_block(int k, Block b, bool list_output, bool list_summary, int cycle,
                          b.rp_conv, b.rwp_conv, rexp_conv, chi2_conv, b.sum_ynet, b.sum_wynet2);
   if (!b.bragg) {
     Write_Message_Value(" Conventional Rietveld R-factors for Pattern:", k, 0.0f, 1);
-    Write_Screen_Line(fio::fmt("(A,G10.3,A,G10.3,A,F8.2,A,G10.3)", " => Rp:", b.rp_conv, " Rwp:", b.rwp_conv,
+    Write_Screen_Line(fio::fmt_apart("(A,G10.3,A,G10.3,A,F8.2,A,G10.3)", " => Rp:", b.rp_conv, " Rwp:", b.rwp_conv,
                                " Rexp:", rexp_conv, "                        Chi2:", chi2_conv));
   }
   if (list_summary) {

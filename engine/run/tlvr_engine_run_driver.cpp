@@ -144,20 +144,17 @@ std::string dated_line(std::string_view heading) {
 }  // namespace
 
 int Run_Refinement(std::optional<int> interactive, int use_new_file) {
-  // A pending error that an earlier run's caller took as a warning must not
-  // stop this run at its first check.
-  Error_Flag = false;
-  Error_Message.clear();
-  Pattern_Suffix_On = false;
+  // Every job starts from the state of a fresh start: nothing an earlier run
+  // of the program left (its pending error, its cycles, its statistics, its
+  // cells) reaches this one; the program's settings (the codes of the files,
+  // the series) stay as the front end set them.
+  Reset_Job_State();
   Cpu_Time_Report(1);
   // The threads of the run's passes, started once for the whole run.
   const Run_Threads threads(Requested_Thread_Count());
 
   fio::allow_writing_all();
   fio::take_failed_writes();
-  Outputs_Not_Opened.clear();
-  Run_Failure_Reason.clear();
-  Forget_Given_Ranges();
   Open_Run_File(use_new_file == 1 ? -1 : 1, 0, 0);
   stop_on_pending_error();
   Remove_Partial_Control_Files();

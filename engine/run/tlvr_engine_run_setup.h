@@ -21,14 +21,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_records.h"
+
 namespace tlvr::engine {
 
 // ------------------------------------------------------------ observation
 // The numbers (1..32) of the steps Setup_Run entered, in order; cleared at
 // the start of each set-up.
-inline std::vector<int> Setup_Steps_Run;
+inline std::vector<int> Setup_Steps_Run = Run_Record(Setup_Steps_Run);
 // Called with the step's number as Setup_Run enters each step (tests).
-inline std::function<void(int step)> Setup_Step_Observer;
+inline std::function<void(int step)> Setup_Step_Observer = Program_Record(Setup_Step_Observer);
 
 // A pattern whose points are calculated on a grid, not read: |Job| of 2 or
 // more, electron data (Job 4) excepted. Both early ends of the set-up and the
@@ -58,7 +60,7 @@ void Write_Data_File_Lines();
 void Read_Numerical_Profile();
 // Cleared by Setup_Run before its first pass: the numerical profile has been
 // read during this set-up.
-inline bool Numerical_Profile_Read = false;
+inline bool Numerical_Profile_Read = Data_Record(Numerical_Profile_Read);
 // Step 6: the run-conditions header of pattern n; |Job| above 4 stops.
 void Echo_Run_Conditions(int n);
 // Step 10: the pattern banner and the global parameters with their codes.
@@ -107,7 +109,7 @@ void Echo_Refinement_Kind(int phase, int n);
 // 30, left open), which the first block of a set-up starts anew and the
 // later blocks follow (Domain_Contributions_Started, cleared by Setup_Run).
 void Echo_Magnetic_Domains(int phase, int n);
-inline bool Domain_Contributions_Started = false;
+inline bool Domain_Contributions_Started = Data_Record(Domain_Contributions_Started);
 void Echo_Phase_Shape_And_Orientation(int phase, int n);
 // Step 17: " =>-------> Data for PHASE:" with the counts, the magnetic counts,
 // the symmetry echo to a unit, the space group and the phase's header in the

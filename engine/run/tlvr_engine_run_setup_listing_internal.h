@@ -62,15 +62,13 @@ inline void to_both(std::string_view line) {
   to_summary(line);
 }
 
-// The numbers of a listing line as the format lays them out, apart
-// (fmt_apart) and each one whole: a line with a value too wide for its field
+// The numbers of a listing line as the format lays them out, apart and
+// each one whole (fmt_apart): a line with a value too wide for its field
 // (an Rphi of -1234.567 in F10.5, a time-of-flight origin of 20000 in F8.3)
 // writes that value as its shortest text, the rest of the line moving right.
 template <class... Args>
 std::string Listing_Row(std::string_view format, const Args&... items) {
-  std::string row = fortran_io::fmt_apart(format, items...);
-  if (row.find('*') == std::string::npos) return row;
-  return fortran_io::fmt_readable(format, items...);
+  return fortran_io::fmt_apart(format, items...);
 }
 
 // The start of an atom's row: a blank, the label (6 characters), a blank and

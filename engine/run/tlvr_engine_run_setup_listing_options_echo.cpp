@@ -127,8 +127,14 @@ void echo_relaxation_factors() {
   fio::write_formatted(u, "(A,F5.2)", " => Relaxation factors ==>    for coordinates: ", c.R_at);
   fio::write_formatted(u, "(A,F5.2)", " => for anisotropic temperature factors: ", c.R_an);
   if (Run_Flags.Cry != 0) return;
-  fio::write_formatted(u, "(A,F5.2)", " => for halfwidth/strain/size parameters: ", c.R_pr);
-  fio::write_formatted(u, "(A,F5.2)", " => for lattice constants and propagation vectors: ", c.R_gl);
+  // What each factor moves: R_pr every parameter of a phase in a pattern,
+  // R_gl every parameter of a pattern of its own.
+  fio::write_formatted(u, "(A,F5.2)",
+                       " => for the parameters of the phases (scale, cell, widths, shape, asymmetry, preferred"
+                       " orientation, strain, size, propagation vectors, domains): ",
+                       c.R_pr);
+  fio::write_formatted(u, "(A,F5.2)",
+                       " => for the parameters of the patterns (zero, instrument, wavelength, background): ", c.R_gl);
 }
 
 void echo_background_points(int n, const Pattern_Flags_Type& p) {

@@ -117,7 +117,7 @@ std::string variable_step_reason(int n) {
 
 void load_measured_points(int n) {
   Pattern_Flags_Type& p = Pattern_Slot(n);
-  Write_Screen_Line(fio::fmt("(a,i2)", " => Reading intensity file of pattern ", n) + "  " + data_file_name(n));
+  Write_Screen_Line(fio::fmt_apart("(a,i2)", " => Reading intensity file of pattern ", n) + "  " + data_file_name(n));
   Load_Powder_Pattern_Data(n);
   const Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   if (p.Cor == 2 && at1(Correction_Tables, n).Cor_Mode == 2) Normalize_By_Incident_Spectrum(n);

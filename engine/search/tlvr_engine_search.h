@@ -50,7 +50,8 @@ namespace tlvr::engine {
 // test of the run driver may put an action in its place.
 //     Simulated_Annealing(1, Run_Flags.Nre);
 void Simulated_Annealing(int pattern, int np);
-inline Test_Override<void(int pattern, int np)> Simulated_Annealing_Override;
+inline Test_Override<void(int pattern, int np)> Simulated_Annealing_Override =
+    Program_Record(Simulated_Annealing_Override);
 // The writers of the current structure that the annealing calls after every
 // cycle; the run driver gives them (they belong to the output): the viewer's
 // scene file of a phase (phase, atom offset, unit, magnetic selector 0, -1
@@ -62,16 +63,16 @@ struct Annealing_Structure_Writers_Type {
   std::function<void(int phase, int unit)> mode_scene;
   std::function<void(int phase, int offset, int unit)> magnetic_snapshot;
 };
-inline Annealing_Structure_Writers_Type Annealing_Structure_Writers;
+inline Annealing_Structure_Writers_Type Annealing_Structure_Writers = Run_Record(Annealing_Structure_Writers);
 
 // The Monte Carlo search of a run whose |Cry| is 2 (-2: the same search
 // under the title of a grid search). A test of the run driver may put an
 // action in its place.
 void Monte_Carlo_Search(int pattern);
-inline Test_Override<void(int pattern)> Monte_Carlo_Search_Override;
+inline Test_Override<void(int pattern)> Monte_Carlo_Search_Override = Program_Record(Monte_Carlo_Search_Override);
 
 // ------------------------------------------------------- random numbers
-inline std::function<float()> Search_Uniform_Source;
+inline std::function<float()> Search_Uniform_Source = Program_Record(Search_Uniform_Source);
 float Search_Random();
 
 // -------------------------------------------------------- kept solutions
@@ -79,7 +80,7 @@ float Search_Random();
 // at1(Kept_Cost, k)); the parameter values of solution k are column k of
 // SOLUC. Written by List_Configuration; read by Load_Best_Solution, the
 // listings and Write_So_File.
-inline std::array<float, Max_Solutions> Kept_Cost{};
+inline std::array<float, Max_Solutions> Kept_Cost = Data_Record(Kept_Cost);
 // The start value of the kept costs of a Monte Carlo search.
 inline constexpr float Monte_Carlo_Start_Cost = 9.9999e24f;
 
@@ -190,7 +191,7 @@ int Annealing_Switch_Move(int phase, int j);
 // line 3F14.8, 10X, A each, on the unit; the first listing of a run names
 // each atom (type and label), later ones leave 16 blanks.
 void Write_Phase_Orbits(int phase, int offset, int unit);
-inline bool Phase_Orbits_First_Listing = true;
+inline bool Phase_Orbits_First_Listing = Data_Record(Phase_Orbits_First_Listing, [] { return true; });
 
 // ---------------------------------------------------------- solution files
 // Writes kept solution k (k = min(Nsolu, 9) down to 1) as <code>.so<k>: one

@@ -150,7 +150,7 @@ int Offer_Configuration(int pattern, int t, int phase, int offset, int nat, floa
   }
   ++insertions;
   Write_Screen_Line(" ");
-  Write_Screen_Line(fio::fmt("(A,I2,A,F8.3)", " => RF2-Factor for the best", position, "th solution: ", rf2));
+  Write_Screen_Line(fio::fmt_apart("(A,I2,A,F8.3)", " => RF2-Factor for the best", position, "th solution: ", rf2));
   List_Configuration(pattern, position, t, phase, offset, nat, rf2, 1);
   return position;
 }
@@ -265,7 +265,7 @@ void Monte_Carlo_Search(int pattern) {
     ++cycle;
     const Evaluation best = evaluate(pattern, phase, offset, last, block.first, Phase_Integrated_Stats(phase, pattern).SumF2);
     Write_Screen_Line(" ");
-    Write_Screen_Line(fio::fmt("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", best.rf2));
+    Write_Screen_Line(fio::fmt_apart("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", best.rf2));
     Write_Screen_Line(" ");
     if (sc.Nscalef != 0)
       for (int slot : {1, 2, 3, 4, 5, 12}) Profile_Parameters.Profile_Value(phase, slot, pattern) *= best.g;

@@ -31,6 +31,7 @@ namespace tlvr::engine {
 struct Sequential_Series_Type {
   std::string Series_Code;            // the data files' stem, at most 256 characters
   std::string Extension = ".dat";     // with its dot, at most 6 characters
+  bool Extension_Given = false;       // the code gave it; else the ".dat" above
   int First = 0;                      // first and last number, either order
   int Last = 0;
   bool Keep_Prf_Files = false;
@@ -54,9 +55,12 @@ bool Selects_Sequential_Mode(std::string_view word);
 std::string Series_File_Code(const Sequential_Series_Type& series, int n);
 
 // The width in which the numbers of the series are written, found from the
-// smaller of its two numbers: 0 when that file exists with its plain number
-// (or `any_file` is set), else the first of the widths 8 down to one more than
-// the number's digits whose name exists; nothing when no name fits.
+// first file of the series, from the smaller of its two numbers up, that
+// exists: 0 when it exists with its plain number (or `any_file` is set), else
+// the first of the widths 8 down to one more than the number's digits whose
+// name exists; nothing when no file of the series exists (or a number is
+// below 0). The series then runs over its numbers in that width, a missing
+// file marked as a run that could not be made.
 std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file);
 
 // Removes a file of the run; one that is missing is passed over, one that

@@ -1,9 +1,9 @@
 // The numbered data files of a series and the outputs each run leaves.
 #include <algorithm>  // clamp, min
-#include <cmath>      // isnan
 #include <cstdint>    // uintmax_t
 #include <filesystem>
-#include <limits>     // quiet_NaN
+#include <fstream>
+#include <iterator>   // istreambuf_iterator
 #include <string>
 #include <system_error>
 #include <utility>  // move
@@ -77,6 +77,52 @@ struct Listing_Before {
   }
 };
 
+// Whether the series' latest run ended normally and so has results (its
+// Chi2, its kept outputs, its .seq block). Set by Run_Series after each run;
+// read by the run's lines.
+bool run_gave_results = Run_Record(run_gave_results);
+
+// What the code's .seq held before a run: a run that did not end normally
+// leaves no block there, the block it appended (or the file it began) is
+// taken back.
+struct Results_File_Before {
+  std::string name;
+  bool existed = false;
+  std::string text;
+
+  explicit Results_File_Before(std::string file) : name(std::move(file)) {
+    std::error_code ec;
+    existed = fs::is_regular_file(name, ec);
+    if (!existed) return;
+    std::ifstream in(name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void put_back() const {
+    std::error_code ec;
+    if (!fs::is_regular_file(name, ec)) return;
+    std::ifstream in(name, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The run appended to what stood there, or began the file anew.
+    const std::string kept = existed && now.starts_with(text) ? text : std::string();
+    if (now == kept) return;
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << kept;
+  }
+};
+
+// The calculated patterns (<data file>.calc) the run wrote beside the data
+// files of its patterns since `started`.
+void remove_calculated_patterns(fs::file_time_type started) {
+  const int patterns = std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns);
+  for (int p = 1; p <= patterns; ++p) {
+    const std::string name = std::string(text::trimmed(at1(Data_Codes, p))) + ".calc";
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(name, ec)) && fs::last_write_time(name, ec) >= started && !ec)
+      Remove_Series_File(name);
+  }
+}
+
 }  // namespace
 
 bool Selects_Sequential_Mode(std::string_view word) {
@@ -94,17 +140,22 @@ std::string Series_File_Code(const Sequential_Series_Type& series, int n) {
 }
 
 std::optional<int> Find_Number_Width(const Sequential_Series_Type& series, bool any_file) {
-  const int smallest = std::min(series.First, series.Last);
+  if (any_file) return 0;
+  const long long smallest = std::min(series.First, series.Last), largest = std::max(series.First, series.Last);
+  if (smallest < 0) return std::nullopt;
   const std::string extension(text::trimmed(series.Extension));
   Sequential_Series_Type trial = series;
-  trial.Number_Width = 0;
-  if (any_file || file_exists(Series_File_Code(trial, smallest) + extension)) return 0;
-  std::string format;
-  int digits = 0;
-  Int_Format(smallest, format, digits);
-  for (int width = widest_number; width > digits; --width) {
-    trial.Number_Width = width;
-    if (file_exists(Series_File_Code(trial, smallest) + extension)) return width;
+  for (long long n = smallest; n <= largest; ++n) {
+    const int number = static_cast<int>(n);
+    trial.Number_Width = 0;
+    if (file_exists(Series_File_Code(trial, number) + extension)) return 0;
+    std::string format;
+    int digits = 0;
+    Int_Format(number, format, digits);
+    for (int width = widest_number; width > digits; --width) {
+      trial.Number_Width = width;
+      if (file_exists(Series_File_Code(trial, number) + extension)) return width;
+    }
   }
   return std::nullopt;
 }
@@ -190,30 +241,45 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
     const std::string current = Series_File_Code(series, n);
     at1(Data_Codes, 1) = text::cut_to(current, file_name_width);
     at1(Data_Extensions, 1) = extension;
-    if (!Multi_Pattern_Run && !file_exists(current + extension)) continue;
     if (go_on && !go_on(current + extension)) break;
 
     Temperature_File_Failure.clear();
     Run_Failed = false;
     Run_Failure_Reason.clear();
-    // No Chi2 yet: a run that stops before its statistics has none of its own.
-    float& chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
-    chi2 = std::numeric_limits<float>::quiet_NaN();
     const Listing_Before listing(code + ".out"), summary(code + ".sum");
-    run_stopping_on_error(run_refinement);
+    const Results_File_Before results(code + ".seq");
+    const fs::file_time_type started = fs::file_time_type::clock::now();
+    if (!Multi_Pattern_Run && !file_exists(current + extension)) {
+      // A file of the series that is missing is a run that could not be
+      // made, in whichever place of the series it stands.
+      Note_Run_Failure("the data file " + current + extension + " does not exist" +
+                       (series.Extension_Given ? std::string()
+                                               : " (a series given without an extension reads .dat files: give "
+                                                 "the extension with the code of the data files, e.g. " +
+                                                     std::string(text::trimmed(series.Series_Code)) + ".xy)"));
+    } else {
+      run_stopping_on_error(run_refinement);
+    }
     ++Numfile;
     listing.remove_when_written();
     summary.remove_when_written();
-    // A run that did not end normally keeps no output under its data file's
-    // name: what it left under the code may be an earlier run's.
-    if (!Run_Failed)
+    // A run that did not end normally gives no result: no Chi2 on its line,
+    // no output under its data file's name (what it left under the code may
+    // be an earlier run's, and the calculated pattern it wrote beside its
+    // data file is removed) and no block in the code's .seq, where its mark
+    // stands instead. A copy of a kept output that fails after a run that
+    // ended normally fails the run all the same, its results kept.
+    run_gave_results = !Run_Failed;
+    if (run_gave_results)
       Keep_Series_Outputs(series, code, Multi_Pattern_Run ? std::string(text::trimmed(at1(Data_Codes, 1))) : current);
+    else
+      remove_calculated_patterns(started);
     report_run(current + extension);
-    if (std::isnan(chi2)) chi2 = 0.0f;
     // A run that stopped before its control file was read as far as Rpa is
     // marked in the file the runs before it wrote.
     runs_write_seq = runs_write_seq || Run_Flags.Rpa < -1;
     if (Run_Failed) {
+      if (runs_write_seq && !run_gave_results) results.put_back();
       const std::string why = Run_Failure_Reason.empty() ? std::string("the run failed") : Run_Failure_Reason;
       failures.push_back({current + extension, why});
       log_line(" => The run on " + current + extension + " did not end normally: " + why);
@@ -243,8 +309,9 @@ std::vector<std::string> Series_End_Lines(const std::vector<Series_Run_Failure>&
 
 std::vector<std::string> Series_Run_Lines(const std::string& file) {
   const float chi2 = at1(Refinement_Control.Pattern_Chi2, 1);
-  // A run that stopped before it had a Chi2 of its own is listed without one.
-  const bool has_chi2 = !std::isnan(chi2);
+  // A run that did not end normally (one that stopped before it had a Chi2
+  // among them) gives no result: it is listed without a Chi2.
+  const bool has_chi2 = run_gave_results;
   std::vector<std::string> lines;
   if (Multi_Pattern_Run)
     lines.push_back(has_chi2 ? fio::fmt("(T6,A,I3,T72,A,E12.3)",

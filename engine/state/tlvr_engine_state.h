@@ -18,10 +18,12 @@
 // index is checked: an index outside a table throws std::out_of_range, so
 // readers test indices taken from input before they use them.
 //
-// Reading a control file starts from one defined state: Read_Control_File
-// releases and re-creates the dynamic arrays and calls Reset_Engine_Data,
-// which gives every record below its fresh value except the few that the
-// reader sets before the reset (listed with Reset_Engine_Data).
+// Every record below is declared with its fresh value and registers how it is
+// made fresh again (tlvr_engine_records.h): each job starts from
+// Reset_Job_State, and reading a control file starts from one defined state:
+// Read_Control_File releases and re-creates the dynamic arrays and calls
+// Reset_Engine_Data, which gives every data record its fresh value except the
+// few that the reader sets before the reset (listed with Reset_Engine_Data).
 #pragma once
 
 #include <algorithm>  // copy, equal, fill
@@ -233,12 +235,12 @@ class Engine_Array {
 // (tlvr_engine_messages.h), with the pending error and where messages go.
 // Each pattern's profile-points (.spr) file as the control file names it.
 // Filled by the control-file reader; read by the reader of that file.
-inline std::array<std::string, Max_Patterns> Spr_File_Names;
+inline std::array<std::string, Max_Patterns> Spr_File_Names = Data_Record(Spr_File_Names);
 // The directory of the run files (ending with a separator when not blank) and
 // the suite's installation directory. Filled by the main program; read by the
 // front ends and the file selection.
-inline std::string Working_Directory;
-inline std::string Install_Directory;
+inline std::string Working_Directory = Program_Record(Working_Directory);
+inline std::string Install_Directory = Program_Record(Install_Directory);
 
 // ------------------------------------------------------- run switches
 // The run modes chosen outside the control file. Sequential_Mode is 1 while
@@ -248,8 +250,8 @@ inline std::string Install_Directory;
 // the control file is a multi-pattern file. Filled by the main program and
 // the sequential driver; read by the control-file reader, the set-up and the
 // writers of the updated control file.
-inline int Sequential_Mode = 0;
-inline bool Multi_Pattern_Run = false;
+inline int Sequential_Mode = Program_Record(Sequential_Mode);
+inline bool Multi_Pattern_Run = Program_Record(Multi_Pattern_Run);
 
 // ------------------------------------------------------- input errors
 // The engine's input-error state of a control file and its set-up: the code
@@ -265,7 +267,7 @@ struct Engine_Error_State_Type {
   std::vector<std::string> Lines;
   bool operator==(const Engine_Error_State_Type&) const = default;
 };
-inline Engine_Error_State_Type Engine_Error_State;
+inline Engine_Error_State_Type Engine_Error_State = Data_Record(Engine_Error_State);
 // Sets the code 100 and appends the line (cut to 132 characters).
 void Store_Error_Line(std::string_view line);
 // Appends the free-format reader's stored lines and takes its status as the
@@ -292,7 +294,7 @@ struct Dimension_Limits_Type {
   int MaxOVERL = Standard_MaxOVERL;  // reflections that reach one profile point
   bool operator==(const Dimension_Limits_Type&) const = default;
 };
-inline Dimension_Limits_Type Dimension_Limits;
+inline Dimension_Limits_Type Dimension_Limits = Arrays_Record(Dimension_Limits);
 
 // Finds pradex.dim (the current directory first, then the directory the
 // PRADEX environment variable names) and sets the four limits from its first
@@ -314,7 +316,7 @@ struct Dimension_Source_Type {
   std::array<int, 4> line{};
   bool operator==(const Dimension_Source_Type&) const = default;
 };
-inline Dimension_Source_Type Dimension_Source;
+inline Dimension_Source_Type Dimension_Source = Arrays_Record(Dimension_Source);
 
 // The four limits by name and line of the dimension file (1 MaxPOINT,
 // 2 MaxREFLX, 3 MaxPARAM, 4 MaxOVERL).
@@ -324,7 +326,8 @@ int Limit_Value(Dimension_Limit limit);
 bool Limit_From_Dimension_File(Dimension_Limit limit);
 // What a user does about a limit that holds fewer than `needed`, in two or
 // three lines: the limit and where it comes from (the dimension file, its
-// path and line, or the standard value), and the line to write in the file,
+// path and line, or the standard value), and the line to write in the file
+// with the advised value (Advised_Limit),
 // in the working directory or in the directory PRADEX names, its line number
 // among the four (" => Write that line as:  MaxREFLX = 40000  ! ...").
 // `counted`, when given, says what the need counts and follows it in
@@ -332,6 +335,20 @@ bool Limit_From_Dimension_File(Dimension_Limit limit);
 // one row more").
 std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed,
                                                 std::string_view counted = {});
+// Thrown by a list that a later cycle remakes (the reflections of a phase,
+// those that reach one point) when it outgrows a limit, after the advice
+// lines were written: the refinement loop ends with the model of the cycle
+// before, which fitted, and the run keeps it in code.new. `why` says which
+// limit and what it needs, without a leading " => ". In the set-up and the
+// first cycle there is no such model: the limit stops the program there.
+struct Limit_Exceeded {
+  std::string why;
+};
+
+// The value the advice writes for a need: the need itself for MaxPARAM, a
+// quarter more for the points, reflections and overlaps, which a refinement
+// changes as it remakes its lists (12 reflections needed: MaxREFLX = 15).
+long long Advised_Limit(Dimension_Limit limit, long long needed);
 
 // ---------------------------------------------------- dynamic arrays
 // The 54 arrays whose extents follow NPATT and the four limits, in their four
@@ -386,7 +403,7 @@ struct Parameter_Vector_Type {
   Engine_Array<float, 2> SOLUC;         // best configurations of a search (MaxPARAM, 10)
   bool operator==(const Parameter_Vector_Type&) const = default;
 };
-inline Parameter_Vector_Type Parameter_Vector;
+inline Parameter_Vector_Type Parameter_Vector = Arrays_Record(Parameter_Vector);
 
 // The derivative vector of the calculation in hand: DERIV, or, on a thread
 // that computes reflections of a point pass beside other threads, that
@@ -468,7 +485,7 @@ struct Codeword_State_Type {
   std::vector<int> File_Numbers;
   bool operator==(const Codeword_State_Type&) const = default;
 };
-inline Codeword_State_Type Codeword_State;
+inline Codeword_State_Type Codeword_State = Data_Record(Codeword_State);
 
 // Per reflection of each pattern (MaxREFLX rows shared by the phases of a
 // pattern, pattern last). Filled by the reflection generation (IREFS, MLT,
@@ -530,7 +547,7 @@ struct Reflection_Arrays_Type {
   Engine_Array<int, 2> IWW;
   bool operator==(const Reflection_Arrays_Type&) const = default;
 };
-inline Reflection_Arrays_Type Reflection_Arrays;
+inline Reflection_Arrays_Type Reflection_Arrays = Arrays_Record(Reflection_Arrays);
 
 // The guards of the intensity factors of each pattern's reflections: a
 // texture parameter (G1 or a March-Dollase r), the texture factor or the
@@ -550,7 +567,7 @@ struct Intensity_Factor_Guards_Type {
   std::array<bool, Max_Patterns> Hewat_Range_Noted{};
   bool operator==(const Intensity_Factor_Guards_Type&) const = default;
 };
-inline Intensity_Factor_Guards_Type Intensity_Factor_Guards;
+inline Intensity_Factor_Guards_Type Intensity_Factor_Guards = Data_Record(Intensity_Factor_Guards);
 
 // The intensity-correction table of each pattern: Cor_Mode 1 a polynomial on
 // the calculated intensities, 2 one on the observed data; Cor_Count points
@@ -575,13 +592,13 @@ struct Intensity_Correction_Table_Type {
   }
   bool operator==(const Intensity_Correction_Table_Type&) const = default;
 };
-inline std::array<Intensity_Correction_Table_Type, Max_Patterns> Correction_Tables;
+inline std::array<Intensity_Correction_Table_Type, Max_Patterns> Correction_Tables = Data_Record(Correction_Tables);
 
 // NREFPH(ph, p): the reflections of phase ph in pattern p, the phases'
 // blocks one after the other in the pattern's reflection arrays. Filled by
 // the reflection-list builders; read by the sort, the profile calculation
 // and the output.
-inline std::array<std::array<int, Max_Phases>, Max_Patterns> NREFPH{};
+inline std::array<std::array<int, Max_Phases>, Max_Patterns> NREFPH = Data_Record(NREFPH);
 inline int& Phase_Reflection_Count(int ph, int p) { return at1(at1(NREFPH, p), ph); }
 
 // Where the reflection list of phase ph in pattern p comes from: generated
@@ -591,7 +608,8 @@ inline int& Phase_Reflection_Count(int ph, int p) { return at1(at1(NREFPH, p), p
 // stands). Set by the list builders; read by Rebuild_Reflection_List, which
 // makes the lists of the builders again from the parameters of each cycle.
 enum class Reflection_List_Source : std::uint8_t { other, generated, read };
-inline std::array<std::array<Reflection_List_Source, Max_Phases>, Max_Patterns> Reflection_List_Sources{};
+inline std::array<std::array<Reflection_List_Source, Max_Phases>, Max_Patterns> Reflection_List_Sources =
+    Data_Record(Reflection_List_Sources);
 inline Reflection_List_Source& Reflection_List_Origin(int ph, int p) { return at1(at1(Reflection_List_Sources, p), ph); }
 
 // Per profile point of each pattern (MaxPOINT rows, pattern last). Filled by
@@ -609,7 +627,7 @@ struct Pattern_Points_Type {
   Engine_Array<int, 2> IWW;    // integer read with the point
   bool operator==(const Pattern_Points_Type&) const = default;
 };
-inline Pattern_Points_Type Pattern_Points;
+inline Pattern_Points_Type Pattern_Points = Arrays_Record(Pattern_Points);
 
 // The extents of the dynamic arrays, as the limits give them.
 enum class Array_Shape {
@@ -715,7 +733,7 @@ void For_Each_Engine_Array(F&& f) {
 // each array (the byte column of the allocation). Raised by the allocation,
 // lowered by the release of what it releases and by the annealing shape of Y;
 // printed when an allocation fails and in the memory report of a run.
-inline std::int64_t Allocated_Memory = 0;
+inline std::int64_t Allocated_Memory = Arrays_Record(Allocated_Memory);
 
 // Allocates the 54 arrays from NPATT and the four limits (every array must be
 // unallocated), adds each array's bytes to Allocated_Memory and gives every
@@ -797,7 +815,7 @@ struct Run_Flags_Type {
   bool Domains_Present = false;     // some phase has domains
   bool operator==(const Run_Flags_Type&) const = default;
 };
-inline Run_Flags_Type Run_Flags;
+inline Run_Flags_Type Run_Flags = Data_Record(Run_Flags);
 
 // ------------------------------------------------------ refinement cycle
 // The controls and counters of the least-squares cycle. NCY, Eps and the
@@ -821,6 +839,11 @@ struct Refinement_Control_Type {
   float R_pr = 1.0f;                   // of the profile parameters
   float R_gl = 1.0f;                   // of the global parameters
   float Current_Global_Chi2 = 1.0e8f;  // Chi2 of the previous run
+  // Half a unit of the last digit the control file gives that Chi2 with
+  // (0.0005 for "1.096"); 0 when it names none. Set by the reader; read by
+  // the first cycle, which tells whether the named Chi2 still describes the
+  // file's parameters.
+  float Named_Chi2_Half_Unit = 0.0f;
   int Cycle_Switch = 0;
   std::array<float, Max_Patterns> Pattern_Chi2{};
   // ||A||inf x ||A^-1||inf of the last normal matrix solved (the solution of
@@ -861,7 +884,7 @@ struct Refinement_Control_Type {
   float Final_Restraint_Term = 0.0f;
   bool operator==(const Refinement_Control_Type&) const = default;
 };
-inline Refinement_Control_Type Refinement_Control;
+inline Refinement_Control_Type Refinement_Control = Data_Record(Refinement_Control);
 
 // ------------------------------------------------------------ patterns
 // Everything the control file says about one pattern apart from its
@@ -953,7 +976,7 @@ inline Pattern_Flags_Table Fresh_Pattern_Flags() {
   table[0].Lambda_Weight = {1.0f, 0.5f};
   return table;
 }
-inline Pattern_Flags_Table Pattern_Flags = Fresh_Pattern_Flags();
+inline Pattern_Flags_Table Pattern_Flags = Data_Record(Pattern_Flags, Fresh_Pattern_Flags);
 // Pattern slot n (1..80), checked.
 inline Pattern_Flags_Type& Pattern_Slot(int n) { return at1(Pattern_Flags, n); }
 
@@ -968,7 +991,7 @@ struct Vary_Fix_Lines_Type {
   bool Fix_Given = false;
   bool operator==(const Vary_Fix_Lines_Type&) const = default;
 };
-inline std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines;
+inline std::array<Vary_Fix_Lines_Type, Max_Patterns> Vary_Fix_Lines = Data_Record(Vary_Fix_Lines);
 
 // ------------------------------------ Laue and single-crystal patterns
 // What the block of a pattern with Uni 10 gives beside its global slots (1-12
@@ -1007,15 +1030,15 @@ struct Laue_Pattern_Type {
   std::vector<float> Histogram_Lambda;  // of a histogram file, Histogram_Points of them
   bool operator==(const Laue_Pattern_Type&) const = default;
 };
-inline std::array<Laue_Pattern_Type, Max_Patterns> Laue_Patterns;
+inline std::array<Laue_Pattern_Type, Max_Patterns> Laue_Patterns = Data_Record(Laue_Patterns);
 
 // ------------------------------------------------- the control file read
 // The control file's first line, and its layout: Old_Layout is true for a
 // file without an NPATT line (one pattern, general and pattern flags on
 // shared lines). Filled by the control-file reader at the start of every
 // reading; read by its record readers and by the writer of the updated file.
-inline std::string Pcr_Title;
-inline bool Old_Layout = true;
+inline std::string Pcr_Title = Data_Record(Pcr_Title);
+inline bool Old_Layout = Data_Record(Old_Layout, [] { return true; });
 
 // -------------------------------------------------------------- phases
 // The flags the phase flag lines set, per phase and per phase and pattern.
@@ -1059,7 +1082,7 @@ struct Phase_Flags_Type {
   bool K_Pairs_Completed = false;
   bool operator==(const Phase_Flags_Type&) const = default;
 };
-inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags;
+inline std::array<Phase_Flags_Type, Max_Phases> Phase_Flags = Data_Record(Phase_Flags);
 
 // The name line and the commands block of each phase, with what the block's
 // keywords set. Filled by the phase readers of the control file; the command
@@ -1083,7 +1106,7 @@ struct Phase_Commands_Type {
   bool Layer_Coordinates_Fractional = false;
   bool operator==(const Phase_Commands_Type&) const = default;
 };
-inline std::array<Phase_Commands_Type, Max_Phases> Phase_Commands;
+inline std::array<Phase_Commands_Type, Max_Phases> Phase_Commands = Data_Record(Phase_Commands);
 
 // The chemical content of the cell as the last CONTENT line of any phase gave
 // it. Filled by the commands reader; read by the output of the weight
@@ -1096,7 +1119,7 @@ struct Cell_Content_Type {
   std::array<int, Max_Species> Species_Z{};  // atomic numbers
   bool operator==(const Cell_Content_Type&) const = default;
 };
-inline Cell_Content_Type Cell_Content;
+inline Cell_Content_Type Cell_Content = Data_Record(Cell_Content);
 
 struct Phase_Pattern_Flags_Type {
   int Contribution = 0;                      // 1 when the phase contributes to the pattern
@@ -1155,7 +1178,7 @@ inline Phase_Pattern_Flags_Table Fresh_Phase_Pattern_Flags() {
   table[0][0].Jtyp = 2;
   return table;
 }
-inline Phase_Pattern_Flags_Table Phase_Pattern_Flags = Fresh_Phase_Pattern_Flags();
+inline Phase_Pattern_Flags_Table Phase_Pattern_Flags = Data_Record(Phase_Pattern_Flags, Fresh_Phase_Pattern_Flags);
 inline Phase_Pattern_Flags_Type& Phase_Pattern(int phase, int pattern) {
   return at1(at1(Phase_Pattern_Flags, pattern), phase);
 }
@@ -1209,7 +1232,7 @@ struct Phase_Symmetry_Type {
   std::array<int, Max_Symmetry_Operators + 1> Time_Reversal{};  // +1 or -1, one more for the centre
   bool operator==(const Phase_Symmetry_Type&) const = default;
 };
-inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+inline std::array<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry = Data_Record(Phase_Symmetry);
 
 // The basis functions of the irreducible representations of the phases whose
 // magnetic structure is given by them, shared by all phases: component
@@ -1225,7 +1248,7 @@ struct Basis_Functions_Type {
   int Irrep_Total = 0;
   bool operator==(const Basis_Functions_Type&) const = default;
 };
-inline Basis_Functions_Type Basis_Functions;
+inline Basis_Functions_Type Basis_Functions = Data_Record(Basis_Functions);
 
 // The bond-valence lines of each phase (More set, Jdi 3 or 4): distance and
 // angle limits, the kind of calculation ("BVS" reads the ions) and the cation
@@ -1243,7 +1266,7 @@ struct Bond_Valence_Type {
   std::array<std::string, Max_Bond_Valence_Ions> Anion_Names;
   bool operator==(const Bond_Valence_Type&) const = default;
 };
-inline std::array<Bond_Valence_Type, Max_Phases> Bond_Valence;
+inline std::array<Bond_Valence_Type, Max_Phases> Bond_Valence = Data_Record(Bond_Valence);
 
 // The magnetic-domain sets that the MAGDOM and MAGDOMT lines of the phases'
 // commands blocks give: three sets shared by all phases, taken in phase order
@@ -1265,7 +1288,7 @@ struct Magnetic_Domain_Set_Type {
   std::array<std::array<float, 2>, Max_Domains> Population_Code{};
   bool operator==(const Magnetic_Domain_Set_Type&) const = default;
 };
-inline std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> Magnetic_Domain_Sets;
+inline std::array<Magnetic_Domain_Set_Type, Max_Domain_Sets> Magnetic_Domain_Sets = Data_Record(Magnetic_Domain_Sets);
 
 // The soft restraints of each phase: distances, angles and magnetic moments
 // pulled towards targets with a sigma. Atom numbers are global (atom j of
@@ -1322,7 +1345,7 @@ struct Soft_Restraints_Type {
   Restraint_Statistics_Type Moment_Statistics;
   bool operator==(const Soft_Restraints_Type&) const = default;
 };
-inline std::array<Soft_Restraints_Type, Max_Phases> Soft_Restraints;
+inline std::array<Soft_Restraints_Type, Max_Phases> Soft_Restraints = Data_Record(Soft_Restraints);
 
 // The controls of the global searches (Cry 2 Monte Carlo, 3 simulated
 // annealing) and of single-crystal runs (Cry 4) that follow the phase blocks.
@@ -1352,7 +1375,7 @@ struct Search_Control_Type {
   std::vector<int> Switch_Coefficients;     // Var_Real_Imag of them
   bool operator==(const Search_Control_Type&) const = default;
 };
-inline Search_Control_Type Search_Control;
+inline Search_Control_Type Search_Control = Data_Record(Search_Control);
 
 // The profile points of an annealing run on profile intensities, read back
 // from the profile-intensity (.spr) file of pattern 1: per point its
@@ -1388,7 +1411,7 @@ struct Spr_File_Data_Type {
   float Spr_Mean_Sigma2 = 0.0f;
   bool operator==(const Spr_File_Data_Type&) const = default;
 };
-inline Spr_File_Data_Type Spr_File_Data;
+inline Spr_File_Data_Type Spr_File_Data = Data_Record(Spr_File_Data);
 struct Single_Crystal_Control_Type {
   float Lambda = 0.0f;
   int itypd = 0;
@@ -1400,7 +1423,7 @@ struct Single_Crystal_Control_Type {
   bool UB_Given = false;
   bool operator==(const Single_Crystal_Control_Type&) const = default;
 };
-inline Single_Crystal_Control_Type Single_Crystal_Control;
+inline Single_Crystal_Control_Type Single_Crystal_Control = Data_Record(Single_Crystal_Control);
 // What the integrated-intensity data of each phase in pattern 1 count and
 // sum: its reflections, those entering the intensity sums, and the sums of
 // F, of F^2 and of (F^2/sigma)^2. Set by the builder of the primary
@@ -1414,7 +1437,7 @@ struct Integrated_Phase_Sums_Type {
   float SumF2_Sigma = 0.0f;
   bool operator==(const Integrated_Phase_Sums_Type&) const = default;
 };
-inline std::array<Integrated_Phase_Sums_Type, Max_Phases> Integrated_Phase_Sums;
+inline std::array<Integrated_Phase_Sums_Type, Max_Phases> Integrated_Phase_Sums = Data_Record(Integrated_Phase_Sums);
 
 // The counts and sums of the observations of each phase in each pattern read
 // from an integrated-intensity or Laue file: the observations above the
@@ -1433,7 +1456,8 @@ struct Integrated_Stats_Type {
   bool operator==(const Integrated_Stats_Type&) const = default;
 };
 // Phase ph in pattern p at [p - 1][ph - 1].
-inline std::array<std::array<Integrated_Stats_Type, Max_Phases>, Max_Patterns> Integrated_Stats{};
+inline std::array<std::array<Integrated_Stats_Type, Max_Phases>, Max_Patterns> Integrated_Stats =
+    Data_Record(Integrated_Stats);
 inline Integrated_Stats_Type& Phase_Integrated_Stats(int ph, int p) { return at1(at1(Integrated_Stats, p), ph); }
 
 // The polarisations and the nuclear-factor flag of the last
@@ -1444,7 +1468,7 @@ struct Integrated_Header_Type {
   int Nuclear_Sf_Given = 0;
   bool operator==(const Integrated_Header_Type&) const = default;
 };
-inline Integrated_Header_Type Integrated_Header;
+inline Integrated_Header_Type Integrated_Header = Data_Record(Integrated_Header);
 
 // The general linear restraints among refined parameters (NLI of them):
 // sum of coefficient x parameter = value, with its sigma. Filled by the
@@ -1473,12 +1497,13 @@ struct Phase_Cell_Bounds_Type {
   std::array<float, 6> High{};
   bool operator==(const Phase_Cell_Bounds_Type&) const = default;
 };
-inline std::array<Phase_Cell_Bounds_Type, Max_Phases> Phase_Cell_Bounds;
-inline std::vector<Linear_Restraint_Type> Linear_Restraints;
+inline std::array<Phase_Cell_Bounds_Type, Max_Phases> Phase_Cell_Bounds = Data_Record(Phase_Cell_Bounds);
+inline std::vector<Linear_Restraint_Type> Linear_Restraints = Data_Record(Linear_Restraints);
 // The space group of each phase. Filled by the space-group reader of the
 // control file; read by the cell constraints (the unique axis of a
 // monoclinic group), the set-up and the output.
-inline std::array<crystallographic_symmetry::Group_Symmetry_Type, Max_Phases> Phase_Space_Group;
+inline std::array<crystallographic_symmetry::Group_Symmetry_Type, Max_Phases> Phase_Space_Group =
+    Data_Record(Phase_Space_Group);
 
 // The cell of the phase in the pattern being read: a, b, c, alpha, beta,
 // gamma, and its reciprocal-metric coefficients of
@@ -1486,8 +1511,8 @@ inline std::array<crystallographic_symmetry::Group_Symmetry_Type, Max_Phases> Ph
 // (2,2), (3,3) and D, E, F at (1,2), (1,3), (2,3). Set by the phase-parameter
 // reader from a cell line, constrained and completed by the cell
 // constraints, then copied back by the reader.
-inline std::array<float, 6> Current_Cell{};
-inline crystal_metrics::Mat3<float> Current_Metric{};
+inline std::array<float, 6> Current_Cell = Data_Record(Current_Cell);
+inline crystal_metrics::Mat3<float> Current_Metric = Data_Record(Current_Metric);
 
 // The reciprocal-metric coefficients of a phase as the reflection routines
 // take them, a 3 x 3 array of which only the upper triangle is read:
@@ -1511,8 +1536,8 @@ float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::arr
 // The first cell of each phase computed after the reading, and whether it
 // has been kept. The flags are cleared by the control-file reader at the
 // start of every reading; both are set by the cell constraints.
-inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell{};
-inline std::array<bool, Max_Phases> Phase_Cell_Stored{};
+inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell = Data_Record(Phase_Cell);
+inline std::array<bool, Max_Phases> Phase_Cell_Stored = Data_Record(Phase_Cell_Stored);
 // The cell of phase ph in pattern p as a Cell_Type, made from the direct
 // cell the phase holds in that pattern (Phase_Pattern_Cell): a phase with a
 // cell of its own in each pattern has its reflections, their limits and the
@@ -1569,7 +1594,7 @@ struct Atom_Parameters_Type {
   std::array<std::array<std::array<int, 2>, Max_Displacement_Waves>, Max_Atoms> Wave_Integers{};
   bool operator==(const Atom_Parameters_Type&) const = default;
 };
-inline Atom_Parameters_Type Atom_Parameters;
+inline Atom_Parameters_Type Atom_Parameters = Data_Record(Atom_Parameters);
 
 // What the run set-up derives for each phase from its atoms: the first-site
 // factor f of the cell content, and for each propagation vector k (index
@@ -1584,12 +1609,12 @@ struct Phase_Atom_Summary_Type {
   int Refined_Atom_Parameters = 0;
   bool operator==(const Phase_Atom_Summary_Type&) const = default;
 };
-inline std::array<Phase_Atom_Summary_Type, Max_Phases> Phase_Atom_Summary;
+inline std::array<Phase_Atom_Summary_Type, Max_Phases> Phase_Atom_Summary = Data_Record(Phase_Atom_Summary);
 // The occupation numbers of the atoms of the phase echoed last (or given to
 // List_Atom_Masses last), atom j of the phase at at1(Relative_Occupancy, j):
 // occupancy / (Mult / M), divided by the first-site factor once the cell
 // content is computed. Overwritten for each phase.
-inline std::vector<float> Relative_Occupancy;
+inline std::vector<float> Relative_Occupancy = Data_Record(Relative_Occupancy);
 
 // ------------------------------------------------- profile parameters
 // The non-atomic parameters of every phase in every pattern: phase (1..16)
@@ -1618,7 +1643,7 @@ struct Profile_Parameters_Type {
   Engine_Array<float, 3> Phase_Volume_Terms;  // (16, 3, patterns)
   bool operator==(const Profile_Parameters_Type&) const = default;
 };
-inline Profile_Parameters_Type Profile_Parameters;
+inline Profile_Parameters_Type Profile_Parameters = Data_Record(Profile_Parameters);
 // The values other than zero that the reset gives phase `phase` in pattern
 // `pattern` of the profile tables: the scale 0.001 and the widths U
 // 0.004133, V -0.007618, W 0.006255 and X 0.018961 of phase 1 in pattern 1,
@@ -1669,7 +1694,7 @@ struct Global_Parameters_Type {
   std::array<float, Max_Patterns> Fourier_Window{};
   bool operator==(const Global_Parameters_Type&) const = default;
 };
-inline Global_Parameters_Type Global_Parameters;
+inline Global_Parameters_Type Global_Parameters = Data_Record(Global_Parameters);
 
 // ------------------------------------- background points, excluded regions
 // The x of each background point (1..277) and the x ranges [low, high] of
@@ -1682,7 +1707,7 @@ struct Background_Points_Type {
   Engine_Array<float, 2> Excluded_High{{Max_Excluded_Regions, Max_Patterns}};
   bool operator==(const Background_Points_Type&) const = default;
 };
-inline Background_Points_Type Background_Points;
+inline Background_Points_Type Background_Points = Data_Record(Background_Points);
 
 // --------------------------------------- scattering species of a pattern
 // The scattering species of each pattern (1..16 entries, Entry(j, p)): the
@@ -1725,7 +1750,7 @@ struct Additional_Scattering_Type {
   Engine_Array<int, 3> Atom_Species{{Max_Atoms, 2, Max_Patterns}};
   bool operator==(const Additional_Scattering_Type&) const = default;
 };
-inline Additional_Scattering_Type Additional_Scattering;
+inline Additional_Scattering_Type Additional_Scattering = Data_Record(Additional_Scattering);
 // The fields of species j of pattern p under the names the structure factors
 // use (checked indices).
 inline std::string& Species_Symbol(int j, int p) { return Additional_Scattering.Entry(j, p).Symbol; }
@@ -1751,7 +1776,7 @@ struct Object_Orientation_Type {
   std::array<std::array<float, 13>, Max_Atoms> Slots{};  // slots 19..31
   bool operator==(const Object_Orientation_Type&) const = default;
 };
-inline Object_Orientation_Type Object_Orientation;
+inline Object_Orientation_Type Object_Orientation = Data_Record(Object_Orientation);
 
 // ------------------------------------------------ instrumental resolution
 // What each pattern's instrumental-resolution file gives: the analytic
@@ -1788,7 +1813,7 @@ struct Resolution_Table_Type {
   std::array<bool, Max_Patterns> Negative_Width_Warned{};
   bool operator==(const Resolution_Table_Type&) const = default;
 };
-inline Resolution_Table_Type Resolution_Table;
+inline Resolution_Table_Type Resolution_Table = Data_Record(Resolution_Table);
 
 // ------------------------------------------------------ phase blocks
 // What the phase-parameter and atom lines of the control file set beside the
@@ -1843,7 +1868,7 @@ struct Phase_Block_Type {
   std::vector<int> Kvec_Equiv_Minus;
   bool operator==(const Phase_Block_Type&) const = default;
 };
-inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
+inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks = Data_Record(Phase_Blocks);
 
 // The cone axis of each phase of type 5 or -5: the angles phi and theta of
 // its first atom (P9, P10) in radians, the unit vector in components along
@@ -1852,11 +1877,11 @@ inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks;
 // while the angle is fixed). Written by the conical magnetic structure
 // factor at the first call of each period (the cell of the pattern of that
 // call); read by the phase copy and the listings.
-inline std::array<float, Max_Phases> Cone_Phi{};
-inline std::array<float, Max_Phases> Cone_Theta{};
-inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis{};
-inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dPhi{};
-inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dTheta{};
+inline std::array<float, Max_Phases> Cone_Phi = Data_Record(Cone_Phi);
+inline std::array<float, Max_Phases> Cone_Theta = Data_Record(Cone_Theta);
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis = Data_Record(Cone_Axis);
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dPhi = Data_Record(Cone_Axis_dPhi);
+inline std::array<std::array<float, 3>, Max_Phases> Cone_Axis_dTheta = Data_Record(Cone_Axis_dTheta);
 
 // The special reflections of every phase in every pattern: h, k, l and the
 // number of the propagation vector of row j (1..Capacity) of phase ph in
@@ -1871,7 +1896,7 @@ struct Special_Reflections_Type {
   int Capacity() const { return Rows.allocated() ? Rows.extent(0) : 0; }
   bool operator==(const Special_Reflections_Type&) const = default;
 };
-inline Special_Reflections_Type Special_Reflections;
+inline Special_Reflections_Type Special_Reflections = Data_Record(Special_Reflections);
 
 // The form-factor records of the SASH atoms of the whole control file, in
 // the order read (record m is the atom whose Spc is m): the expansion type
@@ -1886,7 +1911,7 @@ struct Sash_Record_Type {
   std::array<float, 9> Frame{};
   bool operator==(const Sash_Record_Type&) const = default;
 };
-inline std::vector<Sash_Record_Type> Sash_Records;  // N_Sash = its size
+inline std::vector<Sash_Record_Type> Sash_Records = Data_Record(Sash_Records);  // N_Sash = its size
 
 // The symmetry-mode description of the phases of type 6 and -6: the
 // polarisation vectors of the atoms (Vector_Modes[ph - 1], as many rows as
@@ -1923,7 +1948,7 @@ struct Symmetry_Modes_Type {
   std::array<Phase_Modes_Type, Max_Phases> Phase{};
   bool operator==(const Symmetry_Modes_Type&) const = default;
 };
-inline Symmetry_Modes_Type Symmetry_Modes;
+inline Symmetry_Modes_Type Symmetry_Modes = Data_Record(Symmetry_Modes);
 
 // The atoms of the symmetry-mode phases as their structure factor places
 // them: the position of every global atom (index a - 1) built from its
@@ -1948,11 +1973,11 @@ struct Symmetry_Mode_Positions_Type {
   std::vector<std::vector<Mode_Position_Route>> Routes;  // Max_Atoms entries once built
   bool operator==(const Symmetry_Mode_Positions_Type&) const = default;
 };
-inline Symmetry_Mode_Positions_Type Symmetry_Mode_Positions;
+inline Symmetry_Mode_Positions_Type Symmetry_Mode_Positions = Data_Record(Symmetry_Mode_Positions);
 // Whether the structure factor of modulated phase ph (type 15 or -15) has
 // made its once-per-run change of the atoms' refined slot 12. Set by
 // Structure_Factor_Jbt15; cleared by the reset of a control file.
-inline std::array<bool, Max_Phases> Modulated_Phase_Set_Up{};
+inline std::array<bool, Max_Phases> Modulated_Phase_Set_Up = Data_Record(Modulated_Phase_Set_Up);
 // The supercell of each modulated phase with the vectors it was found from
 // (a magnetic vector marked by 10 added to its first component), so that it
 // is found again only when they change. Kept by Structure_Factor_Jbt15.
@@ -1962,7 +1987,7 @@ struct Modulated_Supercell_Type {
   std::array<int, 3> Dims{1, 1, 1};
   bool operator==(const Modulated_Supercell_Type&) const = default;
 };
-inline std::array<Modulated_Supercell_Type, Max_Phases> Modulated_Supercell{};
+inline std::array<Modulated_Supercell_Type, Max_Phases> Modulated_Supercell = Data_Record(Modulated_Supercell);
 
 // The records of the multipolar form-factor atoms (types MULT, DIPO, QUAD,
 // HXAP, DISP) of the whole control file, in the order read (record m is the
@@ -1982,7 +2007,7 @@ struct Multipole_Record_Type {
   crystal_metrics::Mat3<float> Local_Axes{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   bool operator==(const Multipole_Record_Type&) const = default;
 };
-inline std::vector<Multipole_Record_Type> Multipole_Records;  // N_Multipole = its size
+inline std::vector<Multipole_Record_Type> Multipole_Records = Data_Record(Multipole_Records);  // N_Multipole = its size
 
 // ------------------------------------------------------ measured patterns
 // The values of the measured data of each pattern beside its point columns
@@ -2000,7 +2025,7 @@ struct Measured_Pattern_Type {
   float Ymax = 0.0f;
   bool operator==(const Measured_Pattern_Type&) const = default;
 };
-inline std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns;
+inline std::array<Measured_Pattern_Type, Max_Patterns> Measured_Patterns = Data_Record(Measured_Patterns);
 // The data readers' state between patterns of one program start: the data
 // file stays open on unit 4 for the next pattern when both name the same
 // file; the bank number of the last BANK line; the lines the reader has
@@ -2025,7 +2050,7 @@ struct Data_Reader_State_Type {
   bool Gsas_Times_Bin_Width = false;
   bool operator==(const Data_Reader_State_Type&) const = default;
 };
-inline Data_Reader_State_Type Data_Reader_State;
+inline Data_Reader_State_Type Data_Reader_State = Data_Record(Data_Reader_State);
 
 // ------------------------------------------------- fit statistics
 // Per pattern the sums over the points outside the excluded regions ("all")
@@ -2047,7 +2072,7 @@ struct Pattern_Statistics_Type {
 // refinement cycle (N, N_B) and its statistics routines; read by the cycle
 // listings, the live plot and the end-of-run output; moved with its pattern
 // by the pattern administration.
-inline std::array<Pattern_Statistics_Type, Max_Patterns> Pattern_Statistics;
+inline std::array<Pattern_Statistics_Type, Max_Patterns> Pattern_Statistics = Data_Record(Pattern_Statistics);
 
 // -------------------------------------------------------- the reset
 // Every fixed table that holds a datum of each pattern slot, the pattern as
@@ -2114,80 +2139,59 @@ void For_Each_Pattern_Table(F&& f) {
 }
 
 // Brings the engine's data into the state of an empty control file, so that
-// nothing of an earlier reading survives into the next: every record above
-// gets its fresh value (zero, false, blank or the standard value its field
-// shows), the allocated dynamic arrays are cleared (Code_ph 1, texts blank,
-// WGHT left as allocated), the profile tables are sized for NPATT patterns
-// with their five defaults in phase 1 of pattern 1 (Scale 0.001, U 0.004133,
-// V -0.007618, W 0.006255, X 0.018961), and the pending error is cleared.
-// Left alone, because the reader sets them before the reset or they are not
-// the control file's: the dimension limits and NPATT, Pattern_Refined and
-// W_PAT of every slot, Opt and Aut, the current global Chi2, the title and
-// the layout flag, Control_Code with the data-file codes and extensions of
-// pattern 1, and the run switches, message unit and dates. Called by the
-// control-file reader once per reading, after the allocation.
+// nothing of an earlier reading survives into the next: every data record
+// (tlvr_engine_records.h) gets its fresh value, the allocated dynamic arrays
+// are cleared (Code_ph 1, texts blank, WGHT left as allocated), the profile
+// tables are sized for NPATT patterns with their five defaults in phase 1 of
+// pattern 1 (Scale 0.001, U 0.004133, V -0.007618, W 0.006255, X 0.018961),
+// and the data-file names of patterns 2 to 80 are cleared. Kept, because the
+// reader has read them before the reset: the title and the layout flag,
+// Pattern_Refined and W_PAT of every slot, Opt and Aut, the Chi2 an earlier
+// run named; the limits and the arrays (arrays records) and the program's
+// and the run's records are not the reset's. Called by the control-file
+// reader once per reading, after the allocation; the state a whole job
+// starts from is Reset_Job_State's.
 void Reset_Engine_Data();
-// The blocks of the reset, in the order Reset_Engine_Data runs them; each
-// may run alone and no two write the same storage with different values.
-// The pending error, the run flags and the cycle's counters and NCY.
-void Reset_Run_Scalars();
-// Eps and the relaxation factors, the plotted pattern, the 80 pattern slots
-// with their VARY and FIX lines, file names, background points and excluded
-// regions, the instrumental resolution and the guards of the intensity
-// factors.
-void Reset_Pattern_Data();
-// The phase flags, commands, cell content, magnetic-domain sets, symmetry,
-// space groups and basis functions.
-void Reset_Phase_Data();
-// The flags of each phase in each pattern, the statistics of their
-// integrated data, the stored-cell flags, the bond-valence lines, the
-// restraints and SPEC_REF.
-void Reset_Phase_Pattern_Data();
-// The global, atom and profile parameters, the scattering species and the
-// object orientations, the search and single-crystal controls, the header of
-// the last integrated-intensity file, the linear restraints and the other
-// dynamic arrays.
-void Reset_Parameter_Tables();
 
 // --------------------------------------------------- extinction warning
 // Set by the extinction corrections of integrated-intensity data when they fix
 // a correction to 1.0, with the last such warning (120 characters); never
 // cleared during a run, so every later pass of a calculator repeats the line,
 // and the run driver writes it to the screen after the final output.
-inline bool Extinction_Warning_Raised = false;
-inline std::string Extinction_Warning_Line;
+inline bool Extinction_Warning_Raised = Data_Record(Extinction_Warning_Raised);
+inline std::string Extinction_Warning_Line = Data_Record(Extinction_Warning_Line);
 
 // ------------------------------------------------ system and series count
 // The operating-system code: "WIN", "LIN", "MAC" (and "SOL", which the
 // dimension-file reader accepts). "WIN" at program start; each build's
 // start-up sets it from the running system. Read by the banners, the
 // sequential log header and the dimension-file reader.
-inline std::string OS_Code = "WIN";
+inline std::string OS_Code = Program_Record(OS_Code, [] { return std::string("WIN"); });
 // The number of data files the sequential driver has processed, counted on
 // from the start value of its command text; 0 for single runs. Set by the
 // front ends and the sequential driver; the final output writes it in the
 // results of sequential refinements.
-inline int Numfile = 0;
+inline int Numfile = Program_Record(Numfile);
 // Switches of a sequential series, set once from its command text and held
 // until the program ends. Save_Calc_Files: the final output writes each
 // pattern's calculated-pattern file while Sequential_Mode is on.
 // Use_Temperature_File: the set-up reads each pattern's sample temperature
 // from the file Temperature_File_Name. Filled by the sequential drivers; read
 // by the final output and the set-up.
-inline bool Save_Calc_Files = false;
-inline bool Use_Temperature_File = false;
-inline std::string Temperature_File_Name;
+inline bool Save_Calc_Files = Program_Record(Save_Calc_Files);
+inline bool Use_Temperature_File = Program_Record(Use_Temperature_File);
+inline std::string Temperature_File_Name = Program_Record(Temperature_File_Name);
 // The data file that the command line of a single run named (code and
 // extension as given), empty when it named none. Set by the front ends'
 // command-line starts; read by the control-file reader, which in the NPATT
 // layout takes the data file of each pattern from the control file and says
 // on the screen that this one is not used.
-inline std::string Command_Line_Data_File;
+inline std::string Command_Line_Data_File = Program_Record(Command_Line_Data_File);
 // The line that says a run's set-up could not read a pattern's temperature
 // from Temperature_File_Name (the first such line of the run), empty when
 // every temperature was read. Cleared by the sequential driver before each
 // run, set by the set-up, shown by the front ends after the run's Chi2 line.
-inline std::string Temperature_File_Failure;
+inline std::string Temperature_File_Failure = Run_Record(Temperature_File_Failure);
 
 // ------------------------------------------------------- run set-up data
 // What the run set-up prepares for the patterns beside their points, filled
@@ -2196,13 +2200,13 @@ inline std::string Temperature_File_Failure;
 // The anomalous-dispersion column of each pattern (1..5 for the Kalpha1
 // wavelengths of Cr, Fe, Cu, Mo and Ag; 0 none). Set by the run set-up after
 // the backgrounds; read by the set-up of the scattering tables.
-inline std::array<int, Max_Patterns> Anomalous_Column{};
+inline std::array<int, Max_Patterns> Anomalous_Column = Data_Record(Anomalous_Column);
 // The additional background profiles PROF(point, profile, pattern): the
 // largest NPTS of the run, the largest profile count, NPATT. Allocated by the
 // set-up on the first pattern that has such profiles (its bytes counted in
 // Allocated_Memory), released by the next set-up; read by the background of
 // the cycle with the coefficients in global slots 291 to 300.
-inline Engine_Array<float, 3> Background_Profile_Values;
+inline Engine_Array<float, 3> Background_Profile_Values = Arrays_Record(Background_Profile_Values);
 // Copies of each phase's cell matrices for the structure factors: fractional
 // to Cartesian, Cartesian to fractional and the transpose of the latter; and
 // the run's one symmetric working tensor of the Laue intensities (profile
@@ -2216,8 +2220,8 @@ struct Phase_Cell_Matrices_Type {
   crystal_metrics::Mat3<float> Orth_Cr_T{};
   bool operator==(const Phase_Cell_Matrices_Type&) const = default;
 };
-inline std::array<Phase_Cell_Matrices_Type, Max_Phases> Phase_Cell_Matrices{};
-inline crystal_metrics::Mat3<float> Laue_Working_Tensor{};
+inline std::array<Phase_Cell_Matrices_Type, Max_Phases> Phase_Cell_Matrices = Data_Record(Phase_Cell_Matrices);
+inline crystal_metrics::Mat3<float> Laue_Working_Tensor = Data_Record(Laue_Working_Tensor);
 
 // ------------------------------------------------- shifts of a cycle
 // What the shifts of the family in work left, item by item: standard
@@ -2241,14 +2245,16 @@ struct Shift_Results_Type {
   std::array<float, 6> Cell_Sigmas{};
   bool operator==(const Shift_Results_Type&) const = default;
 };
-inline Shift_Results_Type Shift_Results;
+inline Shift_Results_Type Shift_Results = Data_Record(Shift_Results);
 
 // The Bragg R-factor of each phase in each pattern (the magnetic R-factor
 // for a magnetic phase), Bragg_R_Factor(phase, pattern), as the latest cycle
 // or final calculation left it. Written by the R-factors of each cycle, the
 // agreement factors of integrated data and the final calculations; read by
 // the end-of-run reports and the writer of the updated control file.
-inline Engine_Array<float, 2> Bragg_R_Factor{{Max_Phases, Max_Patterns}};
+inline Engine_Array<float, 2> Bragg_R_Factor = Data_Record(Bragg_R_Factor, [] {
+  return Engine_Array<float, 2>({Max_Phases, Max_Patterns});
+});
 
 // ------------------------------------------------- end-of-run results
 // What the final output keeps while it runs: the four result tables of each
@@ -2276,7 +2282,7 @@ struct Final_Output_Results_Type {
   int Tof_Irf_Unit = 0;
   bool operator==(const Final_Output_Results_Type&) const = default;
 };
-inline Final_Output_Results_Type Final_Output_Results;
+inline Final_Output_Results_Type Final_Output_Results = Data_Record(Final_Output_Results);
 
 // ------------------------------------------ rigid-body groups and molecules
 // A phase of type 4 groups some of its atoms into rigid bodies. The atom
@@ -2414,7 +2420,7 @@ struct Rigid_Body_State_Type {
   std::string Molecule_Error_Message;
   bool operator==(const Rigid_Body_State_Type&) const = default;
 };
-inline Rigid_Body_State_Type Rigid_Body_State;
+inline Rigid_Body_State_Type Rigid_Body_State = Data_Record(Rigid_Body_State);
 
 // The bytes of the engine's fixed arrays, the static part of its memory; the
 // whole count adds what the dynamic arrays hold (Allocated_Memory).
@@ -2427,5 +2433,5 @@ inline std::int64_t Allocated_Array_Bytes() { return Fixed_Array_Bytes + Allocat
 namespace tlvr::engine {
 // The date and time at which the run started, as Date_Time_Text gave it then.
 // Set by the run driver; read by the header of the microstructure file.
-inline std::string Run_Start_Date_Time;
+inline std::string Run_Start_Date_Time = Run_Record(Run_Start_Date_Time);
 }  // namespace tlvr::engine

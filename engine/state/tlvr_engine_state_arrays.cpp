@@ -32,8 +32,8 @@ struct Array_Account {
   std::int64_t counted = 0;
   std::int64_t held = 0;
 };
-std::map<const void*, Array_Account> accounts;
-std::int64_t bytes_held = 0;
+std::map<const void*, Array_Account> accounts = Arrays_Record(accounts);
+std::int64_t bytes_held = Arrays_Record(bytes_held);
 
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();

@@ -142,8 +142,19 @@ int Limit_Value(Dimension_Limit limit) { return Dimension_Limits.*limit_rows[lim
 
 bool Limit_From_Dimension_File(Dimension_Limit limit) { return Dimension_Source.line[limit_index(limit)] != 0; }
 
+long long Advised_Limit(Dimension_Limit limit, long long needed) {
+  // The parameters of a run are as many as its control file numbers; the
+  // points, reflections and overlaps of a refinement change as its cell,
+  // zero and widths move, and its lists are remade: a quarter more holds
+  // them.
+  if (limit == Dimension_Limit::MaxPARAM || needed <= 0) return needed;
+  const long long room = std::max(needed / 4, 1LL);
+  return needed > std::numeric_limits<int>::max() - room ? needed : needed + room;
+}
+
 std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long needed, std::string_view counted) {
   const std::size_t k = limit_index(limit);
+  const long long advised = Advised_Limit(limit, needed);
   // The line a limit of the file came from (a named line may stand out of
   // its place), else the line of its place.
   const int line = Limit_From_Dimension_File(limit) ? Dimension_Source.line[k] : static_cast<int>(k) + 1;
@@ -155,18 +166,18 @@ std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long
   if (Limit_From_Dimension_File(limit)) {
     lines.push_back(" => " + name + " = " + value + " (line " + std::to_string(line) + " of the dimension file " +
                     shown_path() + ") holds fewer than the " + need);
-    lines.push_back(" => Write that line as:  " + limit_line(k, needed));
+    lines.push_back(" => Write that line as:  " + limit_line(k, advised));
     return lines;
   }
   lines.push_back(" => " + name + " is the standard " + value + ", fewer than the " + need);
   if (!Dimension_Source.path.empty()) {
     lines.push_back(" => Line " + std::to_string(line) + " of the dimension file " + shown_path() +
-                    " does not give it; write that line as:  " + limit_line(k, needed));
+                    " does not give it; write that line as:  " + limit_line(k, advised));
     return lines;
   }
   lines.push_back(" => Write a dimension file pradex.dim (in the working directory or the directory PRADEX names)");
   lines.push_back("    of four lines, MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL (standard 70000, 20000, 500, 2024), its line " +
-                  std::to_string(line) + ":  " + limit_line(k, needed));
+                  std::to_string(line) + ":  " + limit_line(k, advised));
   return lines;
 }
 

@@ -21,7 +21,7 @@ namespace tlvr::engine {
 namespace {
 
 // The pool the passes use, and whether a pass is running on it.
-Run_Threads* active_threads = nullptr;
+Run_Threads* active_threads = Program_Record(active_threads);
 
 int machine_threads() {
   cpu_set_t set;

@@ -119,11 +119,11 @@ void List_Tls_Tensors(const std::array<float, 6>& t, const std::array<float, 6>&
                        "3(f6.4,' '),'|')",
                        t[0], t[3], t[4], L11, L12, L13, S11, S12, S13, t[1], t[5], L22, L23, S21, S22, S23, t[2], L33,
                        S31, S32, S33);
-  Write_Screen_Line(fio::fmt("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", t[0],
+  Write_Screen_Line(fio::fmt_apart("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')", t[0],
                              t[3], t[4], L11, L12, L13, S11, S12, S13));
-  Write_Screen_Line(fio::fmt("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", t[1],
+  Write_Screen_Line(fio::fmt_apart("(1X,'T=|',7X,2(f6.4,1X),'|',1X,'L=|',7X,2(f6.2,1X),'|',1X,'S=|',3(f6.4,1X),'|')", t[1],
                              t[5], L22, L23, S21, S22, S23));
-  Write_Screen_Line(fio::fmt("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
+  Write_Screen_Line(fio::fmt_apart("(1X,2X,'|',14X,(f6.4,1X),'|',1X,2X,'|',14X,(f6.2,1X),'|',1X,2X,'|', 3(f6.4,1X),'|')",
                              t[2], L33, S31, S32, S33));
 }
 

@@ -59,7 +59,7 @@ int find_species(int p, int n, std::string_view symbol) {
 int add_species(int& n) {
   ++n;
   if (n > Max_Scattering_Entries) {
-    Write_Screen_Line(fio::fmt("(A,I2)", " => Maximum number of chemical species: ", Max_Scattering_Entries));
+    Write_Screen_Line(fio::fmt_apart("(A,I2)", " => Maximum number of chemical species: ", Max_Scattering_Entries));
     Stop_Warning_Box(" Too many chemical species", 1);
   }
   return n;

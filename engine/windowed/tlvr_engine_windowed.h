@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_records.h"
 #include "tlvr_engine_sequential.h"
 
 namespace tlvr::engine {
@@ -35,18 +36,18 @@ namespace tlvr::engine {
 // ------------------------------------------------------------ program data
 // What the system and the installation are, set at the start of the program
 // (Windowed_Main) and read by the banner and the names it forms.
-inline std::string OS_Kind = "UNIX";     // "WIND" or "UNIX"
-inline char Path_Separator = '/';
-inline std::string Directory_File;       // <Install_Directory>.pradex_dir
-inline std::string Dimension_File;       // <Install_Directory>pradex.dim
+inline std::string OS_Kind = Program_Record(OS_Kind, [] { return std::string("UNIX"); });  // "WIND" or "UNIX"
+inline char Path_Separator = Program_Record(Path_Separator, [] { return '/'; });
+inline std::string Directory_File = Program_Record(Directory_File);  // <Install_Directory>.pradex_dir
+inline std::string Dimension_File = Program_Record(Dimension_File);  // <Install_Directory>pradex.dim
 // The text handed to the sequential mode: the command line's words after
 // "seq", blank for the dialog. Set by the start and Load; read by Start_Run.
-inline std::string Command_Text;
+inline std::string Command_Text = Program_Record(Command_Text);
 // A job has been started (from the menu or the command line): enables Edit
 // PCR and the mouse on the live plot.
-inline bool Run_Done = false;
+inline bool Run_Done = Program_Record(Run_Done);
 // The size of the main window as a fraction of the screen.
-inline float shorten = 0.7f;
+inline float shorten = Program_Record(shorten, [] { return 0.7f; });
 inline constexpr float default_shorten = 0.7f;
 
 // Windows of the program (kit handles). The screen text is the main
@@ -54,8 +55,8 @@ inline constexpr float default_shorten = 0.7f;
 // window is not open); the live plot ("Pradex Live Plot"; 0 while not open)
 // is a window of its own placed below the main window, so that neither
 // hides the other.
-inline int Text_Window = -1;
-inline int Plot_Window = 0;
+inline int Text_Window = Program_Record(Text_Window, [] { return -1; });
+inline int Plot_Window = Program_Record(Plot_Window);
 // Where the windows stand on a screen of that size, the main window's size
 // fraction given: left, top, width and height of the main window (its share
 // of the program's area: the top third) and of the live plot (the rest,
@@ -100,13 +101,13 @@ void Append_Screen_Text(std::string_view text);
 
 // A job runs (a run or a series from the menu or the command line): the
 // window serves its repaints, resizes and the Stop command meanwhile.
-inline bool Job_Running = false;
+inline bool Job_Running = Program_Record(Job_Running);
 // Stop (or a close of the main window) was asked during the job: the
 // refinement finishes after its current cycle.
-inline bool Finish_Requested = false;
+inline bool Finish_Requested = Program_Record(Finish_Requested);
 // The main window was closed, or Exit chosen, during the job: the program
 // ends when the job has ended.
-inline bool Exit_After_Job = false;
+inline bool Exit_After_Job = Program_Record(Exit_After_Job);
 // Serves the window's messages that wait while a job runs (the live plot's
 // refresh calls it after each cycle): repaints and resizes of the plot are
 // drawn, Stop asks the refinement to finish, Exit and a close of the main
@@ -173,15 +174,15 @@ struct Plot_Ranges_Type {
   float ymax = 1.0f;
   float d = 0.0f;
 };
-inline Plot_Ranges_Type Plot_Ranges;
-inline int Live_Plot_Bitmap = 0;      // the off-screen picture, 0 before the first drawing
-inline bool Live_Plot_Ready = false;  // the ranges and the area were set up once
-inline bool Live_Plot_Stale = false;  // a run ended: the next refresh recomputes the ranges
+inline Plot_Ranges_Type Plot_Ranges = Program_Record(Plot_Ranges);
+inline int Live_Plot_Bitmap = Program_Record(Live_Plot_Bitmap);  // the off-screen picture, 0 before the first drawing
+inline bool Live_Plot_Ready = Program_Record(Live_Plot_Ready);   // the ranges and the area were set up once
+inline bool Live_Plot_Stale = Program_Record(Live_Plot_Stale);   // a run ended: the next refresh recomputes the ranges
 // The cycle counter the last drawing during the cycles showed (-1 before the
 // first of a job): the drawings after the run (repaint, resize, zoom) show
 // the last cycle run, not the counter the loop leaves behind (NCY after a
 // convergence).
-inline int Live_Plot_Cycle = -1;
+inline int Live_Plot_Cycle = Program_Record(Live_Plot_Cycle, [] { return -1; });
 
 // The ranges from the data of the plotted pattern (Run_Flags.Plot_Pattern).
 void Live_Plot_Ranges();

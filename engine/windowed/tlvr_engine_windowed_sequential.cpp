@@ -56,6 +56,7 @@ void split_data_code(std::string_view code, Sequential_Series_Type& series) {
   } else {
     series.Series_Code = text::cut_to(whole.substr(0, dot), series_code_width);
     series.Extension = text::cut_to(whole.substr(dot), extension_width);
+    series.Extension_Given = true;
   }
 }
 
@@ -213,6 +214,7 @@ void Command_Line_Run(std::string_view command_text) {
     Control_Code = text::cut_to(name, file_name_width);
     series.Series_Code = text::cut_to(data, series_code_width);
     series.Extension = extension.empty() ? std::string(".dat") : extension;
+    series.Extension_Given = !extension.empty();
     Multi_Pattern_Run = data.find("multi_pattern") != std::string::npos;
     series.Keep_Prf_Files = options[0];
     series.Keep_Hkl_Files = options[1];

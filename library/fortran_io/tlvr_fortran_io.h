@@ -334,9 +334,12 @@ std::string format_items_apart(std::string_view format, const std::vector<Out_It
 
 // fmt for a text people read and number by number: a number that fills its
 // field and so runs into the number before it gets a blank in front, which
-// widens its record by a column. Numbers after texts keep their columns.
+// widens its record by a column, and a number too wide for its field is
+// written whole (the shortest text of its value, after a blank), never as
+// asterisks. Numbers after texts keep their columns.
 //       fmt("(2F8.3)", 2.0f, -123.4567f)         -> "   2.000-123.457"
 //       fmt_apart("(2F8.3)", 2.0f, -123.4567f)   -> "   2.000 -123.457"
+//       fmt_apart("(A,F6.2)", "B", 123456.5f)    -> "B 123456.5"
 template <class... Args>
 std::string fmt_apart(std::string_view format, const Args&... items) {
   std::vector<detail::Out_Item> v;

@@ -541,9 +541,23 @@ bool touches_previous_number(std::string_view record, const std::vector<Item_Fie
 std::string format_items_apart(std::string_view format, const std::vector<Out_Item>& items) {
   std::vector<Item_Field> fields;
   std::string records = format_items(format, items, &fields);
-  return separate_joined_numbers(std::move(records), fields, [&fields](std::string_view line, const Item_Field& f) {
+  records = separate_joined_numbers(std::move(records), fields, [&fields](std::string_view line, const Item_Field& f) {
     return touches_previous_number(line, fields, static_cast<std::size_t>(&f - fields.data()));
   });
+  // A finite number too wide for its field (its field of asterisks) is
+  // written whole: the line is then the one a free-format reader takes back
+  // (fmt_readable), every number of it whole and apart.
+  const std::vector<std::string> lines = split_records(records);
+  for (std::size_t k = 0; k < fields.size() && k < items.size(); ++k) {
+    const Item_Field& f = fields[k];
+    if (!f.number || f.width == 0 || !finite_item(items[k])) continue;
+    if (f.record >= lines.size() || f.column + f.width > lines[f.record].size()) continue;
+    if (std::string_view(lines[f.record]).substr(f.column, f.width).find_first_not_of('*') != std::string_view::npos)
+      continue;
+    int unwritten = -1;
+    return format_free_read(format, items, Free_Read_Numbers::readable, unwritten);
+  }
+  return records;
 }
 
 std::string format_free_read(std::string_view format, const std::vector<Out_Item>& items,

@@ -56,6 +56,20 @@ inline std::vector<double> numbers_in(const std::string& line) {
 
 inline bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
+// The lines that hold a number written as stars (a field too narrow for its
+// value): a run of three stars or more in a line that is not one of the
+// banner's rows of stars.
+inline Lines lines_with_stars(const Lines& lines) {
+  Lines found;
+  for (const std::string& line : lines) {
+    if (line.find("***") == std::string::npos) continue;
+    const std::size_t text = line.find_first_not_of(" =>");
+    if (text != std::string::npos && line.find_first_not_of('*', text) == std::string::npos) continue;
+    found.push_back(line);
+  }
+  return found;
+}
+
 struct Refined {
   double value = 0.0, sigma = 0.0;
 };
@@ -212,6 +226,18 @@ inline void calculate_pattern(const Program_Directory& dir, const std::string& c
   const Program_Result made = dir.start(generator, {code, data, seed});
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_TRUE(fs::exists(dir.run() / data));
+}
+
+// The points of a calculated X, Y, sigma file (the generator's, under its
+// six heading lines): x and y.
+inline std::vector<std::array<double, 2>> calculated_points(const fs::path& file) {
+  std::vector<std::array<double, 2>> points;
+  std::istringstream in(file_text(file));
+  std::string line;
+  for (int k = 0; k < 6; ++k) std::getline(in, line);
+  double x = 0, y = 0, sigma = 0;
+  while (in >> x >> y >> sigma) points.push_back({x, y});
+  return points;
 }
 
 // The point lines of a profile file of the column layout (Prf 3): lines of

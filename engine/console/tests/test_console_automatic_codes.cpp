@@ -129,4 +129,64 @@ TEST(ConsoleAutomaticCodes, NumbersFollowTheOrderTheGuideDescribes) {
   }
 }
 
+// The guide's three runs, each from the file the run before rewrote: the
+// scale and three background coefficients; then Zero, a, c, U, V, W, X and
+// Y above those four (a and b 5, Zero 6, U 7, V 8, W 9, c 10, X 11, Y 12);
+// then the atoms, x and y of O and the B of Ti and O: the coordinates first
+// (x and y of O share 13), then the B in the order of the atom lines (Ti 14,
+// O 15), which the rewritten file holds as 131.00, 141.00 and 151.00.
+TEST(ConsoleAutomaticCodes, TheGuidesRunsNumberTheirCodesAsItSays) {
+  const Program_Directory dir;
+  calculate_pattern(dir, "rutile_pattern", file_text(examples_dir / "rutile_pattern.pcr"), "rutile.dat", "7");
+  Codes first;
+  first.background = "      1.00       1.00       1.00       0.00       0.00       0.00";
+  first.scale = "     1.000     0.000     0.000     0.000     0.000     0.000";
+  dir.write("rutile.pcr", refinement_of_the_example(first));
+  struct Step {
+    std::string what;
+    struct Line {
+      std::string comment;
+      int below;  // the line so many below the comment takes the codes
+      std::string codes;
+    };
+    std::vector<Line> codes;
+    std::map<int, std::string> added;               // the numbers the run adds
+  };
+  const std::vector<Step> steps = {
+      {"the scale and the background",
+       {},
+       {{1, "Bck_0_pat1"}, {2, "Bck_1_pat1"}, {3, "Bck_2_pat1"}, {4, "Scale_ph1_pat1"}}},
+      {"the zero, the cell and the widths",
+       {{"!  Zero    Code", 1, "  0.02500    1.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0"},
+        {"!       U         V", 2, "      1.000      1.000      1.000      1.000      1.000      0.000      0.000"},
+        {"!     a          b", 2, "    1.00000    0.00000    1.00000    0.00000    0.00000    0.00000"}},
+       {{5, "Cell_A_ph1_pat1"}, {6, "Zero_pat1"}, {7, "U-Cagl_ph1_pat1"}, {8, "V-Cagl_ph1_pat1"},
+        {9, "W-Cagl_ph1_pat1"}, {10, "Cell_C_ph1_pat1"}, {11, "X-tan_ph1_pat1"}, {12, "Y-cos_ph1_pat1"}}},
+      {"the atoms",
+       {{"Ti     TI", 1, "                  0.00     0.00     0.00     1.00      0.00"},
+        {"O      O ", 1, "                  1.00     1.00     0.00     1.00      0.00"}},
+       {{13, "X_O_ph1"}, {14, "Biso_Ti_ph1"}, {15, "Biso_O_ph1"}}},
+  };
+  std::map<int, std::string> expected;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::string pcr = file_text(dir.run() / "rutile.pcr");
+    for (const Step::Line& line : step.codes) pcr = with_line_below(pcr, line.comment, line.below, line.codes);
+    dir.write("rutile.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"rutile", "rutile.dat"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    expected.insert(step.added.begin(), step.added.end());
+    EXPECT_EQ(numbered_parameters(dir.run() / "rutile.out"), expected);
+  }
+  // The atoms' codes as the rewritten file holds them.
+  const Lines pcr = lines_of(file_text(dir.run() / "rutile.pcr"));
+  const auto codes_below = [&](const std::string& atom) {
+    const auto line = std::ranges::find_if(pcr, [&](const std::string& l) { return starts_with(l, atom); });
+    EXPECT_TRUE(line != pcr.end() && line + 1 != pcr.end()) << atom;
+    return line != pcr.end() && line + 1 != pcr.end() ? numbers_in(*(line + 1)) : std::vector<double>{};
+  };
+  EXPECT_EQ(codes_below("Ti     TI"), (std::vector<double>{0.0, 0.0, 0.0, 141.0, 0.0}));
+  EXPECT_EQ(codes_below("O      O "), (std::vector<double>{131.0, 131.0, 0.0, 151.0, 0.0}));
+}
+
 }  // namespace

@@ -332,7 +332,7 @@ TEST(ConsoleEndToEnd, APatternOfMorePointsThanTheStandardLimitRefinesWithoutADim
   EXPECT_TRUE(screen_has_prefix(limited, " => MaxPOINT = 100000 (line 1 of the dimension file pradex.dim in the "
                                          "working directory) holds fewer than the 144445 needed"))
       << limited.output;
-  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 144445  ! points of one pattern"))
+  EXPECT_TRUE(screen_has_prefix(limited, " => Write that line as:  MaxPOINT = 180556  ! points of one pattern"))
       << limited.output;
   EXPECT_EQ(file_text(dir.run() / "big.pcr"), refine);
 }
@@ -626,7 +626,10 @@ TEST(ConsoleEndToEnd, ACalculationsRewriteKeepsItsDataName) {
 // A data file named on the command line: the single-pattern layout reads it;
 // a control file of the NPATT layout names the data file of each pattern
 // itself, so the one named is not used, and the screen says so and names the
-// file read. A name the control file gives too, or none, says nothing.
+// file read. A name the control file gives too, or none, says nothing. The
+// single-pattern layout with the comment the engine writes there ("! Files
+// => DAT-file: ..." under a COMM title) names its data file as well: the run
+// reads that file, says so, and its rewrite keeps the name.
 TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
   std::string npatt = filled(rock_salt_calculation_pcr, {{"job", "2"}});
   const std::string blank_name = "!File names of data(patterns) files\n\n";
@@ -661,6 +664,30 @@ TEST(ConsoleEndToEnd, ADataFileNamedOnTheCommandLineIsReadOrSaidNotToBe) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(screen_has_prefix(run, " => Reading intensity file of pattern  1  other.dat")) << run.output;
   EXPECT_FALSE(screen_has_prefix(run, " => The data file named on the command line")) << run.output;
+
+  const std::string files_comment = "! Files => DAT-file: si.dat,  PCR-file: si";
+  for (const Case& c : std::vector<Case>{{{"si", "other.dat"}, true}, {{"si", "si.dat"}, false}, {{"si"}, false}}) {
+    SCOPED_TRACE("the Files comment, " + (c.arguments.size() > 1 ? c.arguments[1] : "no data file"));
+    const Program_Directory named;
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    pcr = "COMM " + pcr.substr(0, pcr.find('\n') + 1) + files_comment + "\n" + pcr.substr(pcr.find('\n') + 1);
+    named.write("si.pcr", pcr);
+    fs::copy_file(demo_dir / "silicon.dat", named.run() / "si.dat");
+    named.write("other.dat", "not a pattern\n");
+    const Program_Result named_run = named.start(px2k, c.arguments);
+    ASSERT_EQ(named_run.status, 0) << named_run.output;
+    const Lines screen = named_run.lines();
+    EXPECT_TRUE(screen_has_prefix(named_run, " => Reading intensity file of pattern  1  si.dat")) << named_run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(),
+                         " => The data file named on the command line, other.dat, is not used: the control file "
+                         "names the data file of each pattern"),
+              c.said ? 1 : 0)
+        << named_run.output;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), " => Data file read: si.dat"), c.said ? 1 : 0)
+        << named_run.output;
+    const Lines rewritten = lines_of(file_text(named.run() / "si.pcr"));
+    EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), files_comment), 1) << file_text(named.run() / "si.pcr");
+  }
 }
 
 // Rutile, tetragonal P 42/m n m: two cell constants, a position (x, x, 0)
@@ -1341,7 +1368,8 @@ std::string shifted_pattern(double shift) {
 // A series of the demo's pattern in which one file lies 0.8 degrees below
 // it, so that its run diverges (its shifts carry every peak off the
 // points): that run is marked on the screen with why, after its line, and
-// after its block in the sequential-results file; the others are not; the
+// in its place in the sequential-results file, with no block of its values;
+// the others are not; the
 // series ends with the status of a failure and a last line that says so.
 // The series of good files alone ends normally, with no mark.
 TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
@@ -1382,8 +1410,9 @@ TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
           << run.output;
       EXPECT_FALSE(screen_has_prefix(run, " => Normal end")) << run.output;
     }
-    // The sequential-results file: one block per run, the failed one
-    // followed by the line that says why, before the next block.
+    // The sequential-results file: one block per run that ended normally;
+    // the failed one gives no block (its values are no result), only the
+    // line that says why, in its place in the series.
     const Lines seq = lines_of(file_text(dir.run() / "si.seq"));
     std::vector<std::string> order;
     for (const std::string& l : seq) {
@@ -1395,10 +1424,11 @@ TEST(ConsoleEndToEnd, ASeriesMarksEveryRunThatDidNotEndNormally) {
     }
     std::vector<std::string> expected;
     for (std::size_t k = 0; k < c.shifts.size(); ++k) {
-      expected.push_back("block");
       const std::string file = "si" + std::to_string(k + 1) + ".dat";
       if (std::find(c.failed.begin(), c.failed.end(), file) != c.failed.end())
         expected.push_back("ABNORMAL_END  " + file);
+      else
+        expected.push_back("block");
     }
     EXPECT_EQ(order, expected);
   }
@@ -1439,6 +1469,55 @@ TEST(ConsoleEndToEnd, TheGuidesTemplatesRefineBackToTheirCalculations) {
     expect_within_three_sigma(out.final_value("Cell_C_ph1_pat1"), 2.9587, "c");
     for (const auto& [name, truth] : t.widths) expect_within_three_sigma(out.final_value(name), truth, name);
     EXPECT_TRUE(fs::exists(dir.run() / (code + ".prf")));
+  }
+}
+
+// The reflection listings of a time-of-flight calculation and of a
+// refinement both give under HwG the Gaussian FWHM of each reflection,
+// sqrt(8 ln 2 (Sigma-2 d^4 + Sigma-1 d^2 + Sigma-0)) in microseconds: the
+// guide's template calculated with Sigma-1 = 150, and refined back to its
+// own Sigma-1 (Sigma-2 and Sigma-0 0 in both).
+TEST(ConsoleEndToEnd, TheTimeOfFlightListingsGiveTheGaussianFwhmUnderHwG) {
+  const fs::path examples = PX2K_EXAMPLES_DIR;
+  const Program_Directory dir;
+  for (const std::string name : {"time_of_flight.pcr", "time_of_flight_calc.pcr"})
+    fs::copy_file(examples / name, dir.run() / name);
+  const Program_Result made = dir.start(generator, {"time_of_flight_calc", "time_of_flight.dat", "47"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const Program_Result calculated = dir.start(px2k, {"time_of_flight_calc"});
+  ASSERT_EQ(calculated.status, 0) << calculated.output;
+  Program_Result run;
+  const Listing refined = converged_run(dir, {"time_of_flight"}, "time_of_flight", run);
+  const std::optional<Refined> sig1 = refined.final_value("Sig-1_ph1_pat1");
+  ASSERT_TRUE(sig1.has_value());
+  struct Case {
+    const char* what;
+    std::string listing;
+    double sigma1;
+  };
+  for (const Case& c : {Case{"the calculation", "time_of_flight_calc.out", 150.0},
+                        Case{"the refinement", "time_of_flight.out", sig1->value}}) {
+    SCOPED_TRACE(c.what);
+    const Lines lines = lines_of(file_text(dir.run() / c.listing));
+    const auto heading = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return starts_with(l, "   No.  Code     H   K   L  Mult     Hw     2theta/TOF") && l.find(" HwG ") != std::string::npos;
+    });
+    ASSERT_TRUE(heading != lines.rend());
+    int rows = 0;
+    for (auto row = heading.base(); row != lines.end(); ++row) {
+      std::istringstream in(*row);
+      std::vector<double> v;
+      for (double x = 0; in >> x;) v.push_back(x);
+      // The row's numbers up to TOF_beta (CORR may follow).
+      if (v.size() < 17) {
+        if (rows > 0) break;
+        continue;
+      }
+      ++rows;
+      const double d = v[14], fwhm = std::sqrt(8.0 * std::log(2.0) * c.sigma1 * d * d);
+      EXPECT_NEAR(v[11], fwhm, 0.0006 + 1.0e-5 * fwhm) << *row;
+    }
+    EXPECT_GT(rows, 20);  // the last page of the listing
   }
 }
 
@@ -1730,11 +1809,21 @@ TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
     bool crowded;         // the demo's atom in P 1 of 8.425 A, one cycle
   };
   const std::string reflections = "MaxREFLX = 60000 ! reflections\nMaxPARAM = 500 ! parameters\n";
+  // The line advised holds a quarter more than the count, the room of a
+  // refinement that remakes its lists: 168 overlaps advise 210.
   const std::vector<Case> cases = {
       {"MaxOVERL", "MaxPOINT = 200000 ! points\n" + reflections + "MaxOVERL = 2 ! overlaps\n", "",
-       "MaxOVERL = 168  ! reflections that reach one point", true},
+       "MaxOVERL = 210  ! reflections that reach one point", true},
       {"MaxPOINT", "MaxPOINT = 2000 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", " (the 2000 points and ",
        "", false},
+      // A limit far below the pattern: its points are advised with room for
+      // the reflections that share their rows.
+      {"MaxPOINT", "MaxPOINT = 100 ! points\n" + reflections + "MaxOVERL = 2024 ! overlaps\n", "", "", false},
+      // A list that outgrows MaxREFLX is counted to its end (12 entries, two
+      // spare): one step, not one more at each run.
+      {"MaxREFLX", "MaxPOINT = 200000 ! points\nMaxREFLX = 5  ! x\nMaxPARAM = 500 ! parameters\n"
+                   "MaxOVERL = 2024 ! overlaps\n",
+       "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
@@ -1781,22 +1870,89 @@ TEST(ConsoleEndToEnd, TheAdvisedDimensionLineHoldsTheRunInOneStep) {
   }
 }
 
-// The generator writes x with the decimals its step needs: every x reads
-// back as its own point, the step whole, and px2k reads the file.
+// A list that a later cycle remakes larger than a limit of the dimension
+// file (the demo's widths started at a third of theirs and each peak's
+// window 60 widths wide, so that the windows of neighbouring peaks come to
+// overlap as the widths grow; MaxOVERL holding just the reflections that
+// reach one point at the start): the run ends
+// with the parameters of the cycle before, keeps them in silicon.new (the
+// control file stays as it was), says why with the advice, and ends with
+// status 1; the advised line then holds the run.
+TEST(ConsoleEndToEnd, AListALaterCycleOutgrowsEndsTheRunWithTheCycleBeforeKept) {
+  const Program_Directory dir;
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  const std::string pcr =
+      replaced(replaced(file_text(demo_dir / "silicon.pcr"), "   0.012000  -0.009000   0.007000",
+                        "   0.004000  -0.003000   0.002300"),
+               "   70.000  10.0000  0.0000", "   70.000  60.0000  0.0000");
+  dir.write("silicon.pcr", pcr);
+  const auto dimension_file = [&](const std::string& overlaps) {
+    dir.write("pradex.dim", "MaxPOINT = 200000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
+                            "parameters\nMaxOVERL = " + overlaps + " ! overlaps\n");
+  };
+  // What the start needs, as a limit of 1 says it.
+  dimension_file("1");
+  const Program_Result counted = dir.start(px2k, {"silicon"});
+  ASSERT_NE(counted.status, 0) << counted.output;
+  const std::string head = "holds fewer than the ";
+  const std::size_t at = counted.output.find(head);
+  ASSERT_NE(at, std::string::npos) << counted.output;
+  const int start_need = std::stoi(counted.output.substr(at + head.size()));
+  ASSERT_GE(start_need, 2);
+
+  dimension_file(std::to_string(start_need));
+  const Program_Result stopped = dir.start(px2k, {"silicon"});
+  EXPECT_NE(stopped.status, 0) << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => The run stopped in cycle ")) << stopped.output;
+  EXPECT_NE(stopped.output.find(": MaxOVERL = " + std::to_string(start_need) + " holds fewer than the "),
+            std::string::npos)
+      << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => The run ends with the parameters of cycle ")) << stopped.output;
+  EXPECT_TRUE(screen_has_prefix(stopped, " => Write that line as:  MaxOVERL = ")) << stopped.output;
+  EXPECT_FALSE(screen_has_prefix(stopped, " => Normal end")) << stopped.output;
+  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
+  ASSERT_TRUE(fs::exists(dir.run() / "silicon.new"));
+  EXPECT_NE(file_text(dir.run() / "silicon.new"), pcr) << "the last cycle's parameters are kept";
+
+  // The line advised at the stop holds the run.
+  std::string advised;
+  const std::string write = " => Write that line as:  ";
+  for (const std::string& line : stopped.lines())
+    if (starts_with(line, write)) advised = line.substr(write.size());
+  dir.write("pradex.dim", "MaxPOINT = 200000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
+                          "parameters\n" + advised + "\n");
+  Program_Result run;
+  converged_run(dir, {"silicon"}, "silicon", run);
+}
+
+// The generator writes x with the decimals its step needs, each x computed
+// in double precision: every x reads back as its own point, the step whole
+// (no jitter of single-precision sums at a step of 0.000123), and px2k
+// reads the file. A step that those digits and the single precision the
+// engine reads x in cannot hold (0.000001 from 28.44) is refused, naming the
+// points, and no file is written.
 TEST(ConsoleGenerator, XIsWrittenWithTheDecimalsOfItsStep) {
   struct Case {
     std::string thmin, step, thmax;
-    int decimals;
+    int decimals;  // 0: the step is refused
   };
   // Each range holds the (111) reflection at 28.44 degrees.
   for (const Case& c : {Case{"20.0000", "0.050000", "119.9500", 4}, Case{"28.0000", "0.000050", "29.0000", 5},
-                        Case{"27.5000", "0.001250", "29.5000", 5}}) {
+                        Case{"27.5000", "0.001250", "29.5000", 5}, Case{"28.4000", "0.000123", "28.6460", 6},
+                        Case{"28.4400", "0.000001", "28.4700", 0}}) {
     SCOPED_TRACE(c.step);
     const Program_Directory dir;
     std::string pcr = file_text(demo_dir / "silicon_job2.pcr");
     pcr = with_field(with_field(with_field(pcr, 14, 7, c.thmin), 14, 8, c.step), 14, 9, c.thmax);
     dir.write("g.pcr", pcr);
     const Program_Result made = dir.start(generator, {"g", "g.dat", "5"});
+    if (c.decimals == 0) {
+      EXPECT_NE(made.status, 0) << made.output;
+      EXPECT_NE(made.output.find("cannot be written: points"), std::string::npos) << made.output;
+      EXPECT_NE(made.output.find("g.dat was not written"), std::string::npos) << made.output;
+      EXPECT_FALSE(fs::exists(dir.run() / "g.dat"));
+      continue;
+    }
     ASSERT_EQ(made.status, 0) << made.output;
     const Lines rows = lines_of(file_text(dir.run() / "g.dat"));
     ASSERT_GT(rows.size(), 8u);
@@ -1862,8 +2018,8 @@ TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
   const double sigma_v = std::stod(sigma_text);
   const double unit = std::pow(10.0, -static_cast<double>(sigma_text.size() - sigma_text.find('.') - 1));
   EXPECT_NEAR(sigma_v, 3.0 * a->value * a->value * a->sigma, 0.5 * unit + 1.0e-3 * sigma_v) << *volume;
-  // The atom line: "Si   0.12500(   0) ... 0.45376(  48) ...", B in the
-  // decimals that show its deviation.
+  // The atom line: "Si   0.12500(   0) ... 0.425( 49) ...", B in the
+  // decimals that show its deviation, the deviation rounded.
   const auto atom = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return starts_with(l, " Si  "); });
   ASSERT_NE(atom, sum.end());
   EXPECT_EQ(atom->find('*'), std::string::npos) << *atom;
@@ -1878,7 +2034,9 @@ TEST(ConsoleEndToEnd, TheSummaryGivesTheDeviationsOfTheRefinedValues) {
   const int decimals = static_cast<int>(value.size() - value.find('.') - 1);
   const long long esd = std::stoll(b_text.substr(b_text.find('(') + 1));
   EXPECT_GT(esd, 0) << *atom;
-  EXPECT_EQ(esd, static_cast<long long>(std::trunc(b->sigma * std::pow(10.0, decimals) + 1.0e-6))) << *atom;
+  // Rounded at the value's last decimal, as the value is (0.425( 49) for
+  // 0.42503 +/- 0.04877).
+  EXPECT_EQ(esd, std::llround(b->sigma * std::pow(10.0, decimals))) << *atom;
   EXPECT_NEAR(std::stod(value), b->value, 0.5 * std::pow(10.0, -decimals) + 1.0e-7) << *atom;
 }
 

@@ -163,30 +163,64 @@ TEST(ConsoleDivergence, AnExcludedPhaseRefinedFromAScaleFarOffIsSaidToDiverge) {
   // holds: the divergence.
   EXPECT_EQ(file_text(dir.run() / "al.pcr"), pcr);
   EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
+  // The shifts and values of the cycles that carry the fit away are written
+  // whole, however large, on the screen and in the listing.
+  EXPECT_EQ(lines_with_stars(screen), Lines{});
+  EXPECT_EQ(lines_with_stars(out.lines), Lines{});
 }
 
-// The demo started from a file whose chi2 comment, left by an earlier run,
-// says 1.0: the run ends with a chi2 more than 1.2 times that, without
-// diverging. The screen gives the 1.2 rule as the reason the control file
-// is kept, not a divergence; the control file stays as it was and the
-// refined values go to silicon.new.
-TEST(ConsoleDivergence, ARunEndingAboveItsFilesChi2IsSaidToBeWorseNotDiverged) {
-  const Program_Directory dir;
-  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
-  Lines lines = lines_of(file_text(demo_dir / "silicon.pcr"));
-  ASSERT_FALSE(lines.empty());
-  lines.insert(lines.begin() + 1, "! Current global Chi2 (Bragg contrib.) =      1.0000");
-  std::string pcr;
-  for (const std::string& line : lines) pcr += line + "\n";
-  dir.write("silicon.pcr", pcr);
-  const Program_Result run = dir.start(px2k, {"silicon"});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!")) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " =>  W A R N I N G!")) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, not_saved + "final(Chi2) > 1.2*initial(Chi2)")) << run.output;
-  EXPECT_FALSE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
-  EXPECT_EQ(file_text(dir.run() / "silicon.pcr"), pcr);
-  EXPECT_NE(file_text(dir.run() / "silicon.new").find("! Current global Chi2"), std::string::npos);
+// The Chi2 a control file names judges the run while it describes the
+// file's parameters: a rerun of the demo's rewritten file begins at it and
+// says nothing of it. A named Chi2 that no longer describes them (1.0 put
+// into the demo, which starts from a = 5.425; the rewritten file with its
+// B then fixed at 1.5, as a user edits it) gives way to the
+// run's own first cycle, and the screen says so: the run, better at its end
+// than at its start though above 1.2 times the Chi2 named, saves its values
+// in the control file, not in silicon.new.
+TEST(ConsoleDivergence, TheChi2AFileNamesJudgesTheRunWhileItDescribesTheFile) {
+  const std::string replaced_note = " => The Chi2 the control file names (";
+  struct Case {
+    const char* what;
+    bool said;
+  };
+  for (const Case c : {Case{"the rewritten file run again", false}, Case{"a Chi2 of 1.0 put into the demo", true},
+                       Case{"the rewritten file with its B fixed at 1.5", true}}) {
+    SCOPED_TRACE(c.what);
+    const Program_Directory dir;
+    fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+    std::string pcr = file_text(demo_dir / "silicon.pcr");
+    if (std::string(c.what) == "a Chi2 of 1.0 put into the demo") {
+      pcr.insert(pcr.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      1.0000\n");
+    } else {
+      dir.write("silicon.pcr", pcr);
+      const Program_Result first = dir.start(px2k, {"silicon"});
+      ASSERT_EQ(first.status, 0) << first.output;
+      pcr = file_text(dir.run() / "silicon.pcr");
+      ASSERT_GT(named_chi2(dir.run() / "silicon.pcr"), 0.0);
+      if (std::string(c.what) == "the rewritten file with its B fixed at 1.5") {
+        // B of silicon (the last parameter, 9) fixed at 1.5.
+        const Lines lines = lines_of(pcr);
+        const auto atom = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return starts_with(l, "Si     SI "); });
+        ASSERT_NE(atom, lines.end());
+        const int at = static_cast<int>(atom - lines.begin()) + 1;
+        pcr = with_field(with_field(pcr, at, 6, "1.50000"), at + 1, 4, "0.00");
+        pcr = replaced(pcr, "      9    !Number of refined parameters", "      8    !Number of refined parameters");
+      }
+    }
+    dir.write("silicon.pcr", pcr);
+    const double named = named_chi2(dir.run() / "silicon.pcr");
+    const Program_Result run = dir.start(px2k, {"silicon"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!")) << run.output;
+    EXPECT_EQ(screen_has_prefix(run, replaced_note), c.said) << run.output;
+    EXPECT_EQ(has_text(run.lines(), "is not that of its parameters (cycle 1: "), c.said) << run.output;
+    EXPECT_FALSE(screen_has_prefix(run, not_saved)) << run.output;
+    EXPECT_FALSE(fs::exists(dir.run() / "silicon.new"));
+    if (!c.said) continue;
+    EXPECT_NE(file_text(dir.run() / "silicon.pcr"), pcr) << "the refined values are saved";
+    EXPECT_GT(named_chi2(dir.run() / "silicon.pcr"), 1.2 * named) << "the run ends above 1.2 times the Chi2 named";
+  }
 }
 
 // The demo with every shift relaxed by 1.9, stopped by NCY: the run is
@@ -288,6 +322,8 @@ TEST(ConsoleDivergence, ShiftsThatCarryEveryPeakOffThePatternAreADivergence) {
     // chi2 of 1.2 times the first is no reason given.
     EXPECT_TRUE(screen_has_prefix(run, not_saved + "the refinement diverged")) << run.output;
     EXPECT_FALSE(screen_has_prefix(run, not_saved + "final(Chi2) > 1.2*initial(Chi2)")) << run.output;
+    EXPECT_EQ(lines_with_stars(screen), Lines{});
+    EXPECT_EQ(lines_with_stars(out.lines), Lines{});
   }
 }
 

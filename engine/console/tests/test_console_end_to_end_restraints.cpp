@@ -9,8 +9,8 @@
 // points while the sum falls, and the run converges and is saved; the same
 // restraint from a far start converges to the values the pattern was made
 // from; a run whose sum ends well above its lowest diverged and is not
-// saved; a run that ends above the Chi2 its file names is not saved, and
-// the screen says which Chi2 it compared.
+// saved; a run that ends above 1.2 times its start is not saved, and the
+// screen says which Chi2 it compared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -414,32 +414,77 @@ TEST(ConsoleRestraints, AJointRestrainedRunConvergesByTheSumItMinimises) {
   }
 }
 
-// The save rule on what the least squares minimise: a restrained run from
-// the structure itself (its S-S pair 2 sigma from the restraint) whose file
-// names a Chi2 of 0.5 ends above 1.2 times that, the restraint terms of its
-// start and end included; the control file is kept and the screen says
-// which Chi2 it compared.
-TEST(ConsoleRestraints, ARestrainedRunEndingAboveTheChi2ItsFileNamesIsNotSaved) {
+// The save rule on what the least squares minimise, on restrained runs. The
+// demo with a restraint on the Si-Si distance (2.35(0.001) A, near its own),
+// W started far off and the run stopped after one cycle: its shift lowers
+// the chi2 of all points and raises the global Chi2 (Bragg contrib.) above
+// 1.2 times its start, the restraint terms of the start and the end
+// included; the control file is kept, the values go to named.new, and the
+// screen says which Chi2 it compared. Pyrite restrained near its structure,
+// in a file that names a Chi2 of 0.5, which its parameters do not give: the
+// run is judged against its own first cycle (as the screen says), and its
+// converged values are saved in the control file.
+TEST(ConsoleRestraints, ARestrainedRunEndingAboveItsStartIsNotSaved) {
   const Program_Directory dir;
   calculate_pattern(dir, "pyrite_calc", pyrite({}), "pyrite.dat", "20270101");
+  fs::copy_file(demo_dir / "silicon.dat", dir.run() / "silicon.dat");
+  std::string silicon = file_text(demo_dir / "silicon.pcr");
+  silicon = replaced(silicon, "   0.012000  -0.009000   0.007000", "   0.012000  -0.009000 123.456789");
+  silicon = replaced(silicon, " 20  0.10  1.00  1.00  1.00  1.00", "  1  0.10  1.00  1.00  1.00  1.00");
+  silicon = replaced(silicon, "   1   0   0 0.0 0.0 1.0   0   0   0", "   1   1   0 0.0 0.0 1.0   0   0   0");
+  silicon.insert(silicon.find("!  2Th1/TOF1"),
+                 "!  At1   At2  ITnum  T1  T2  T3  Dist  Sig\nSi     Si      -1  0.0 0.0 0.0  2.35000  0.00100\n");
   const Values at_truth = distance("2.16000", "0.00100");
-  std::string pcr = pyrite({&refined_codes, &at_truth});
-  pcr.insert(pcr.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      0.5000\n");
-  dir.write("named.pcr", pcr);
-  const Program_Result run = dir.start(px2k, {"named", "pyrite.dat"});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
-  EXPECT_TRUE(screen_has_prefix(run, " =>  Current parameters not saved to the current PCR file: final(Chi2) > "
-                                     "1.2*initial(Chi2)"))
-      << run.output;
+  struct Case {
+    const char* what;
+    std::string pcr, data;
+    bool named;  // the file names a Chi2 its parameters do not give
+  };
+  const std::vector<Case> cases = {
+      {"silicon, W far off, stopped after one cycle", silicon, "silicon.dat", false},
+      {"pyrite, a Chi2 of 0.5 named",
+       [&] {
+         std::string pcr = pyrite({&refined_codes, &at_truth});
+         return pcr.insert(pcr.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      0.5000\n");
+       }(),
+       "pyrite.dat", true},
+  };
   const std::string compared = " =>  Chi2 compared: the global Chi2 (Bragg contrib.) plus the restraint terms, final ";
-  EXPECT_TRUE(screen_has_prefix(run, compared)) << run.output;
-  const std::optional<double> initial = last_number_after(run.lines(), ", initial ");
-  ASSERT_TRUE(initial.has_value());
-  EXPECT_GT(*initial, 0.5);
-  EXPECT_LT(*initial, 0.6) << "a restraint near the structure adds little at the start";
-  EXPECT_EQ(file_text(dir.run() / "named.pcr"), pcr);
-  EXPECT_TRUE(fs::exists(dir.run() / "named.new"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool saved = c.named;
+    dir.write("named.pcr", c.pcr);
+    fs::remove(dir.run() / "named.new");
+    const Program_Result run = dir.start(px2k, {"named", c.data});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(screen_has_prefix(run, " =>  Current parameters not saved to the current PCR file: final(Chi2) > "
+                                     "1.2*initial(Chi2)"),
+              !saved)
+        << run.output;
+    EXPECT_EQ(screen_has_prefix(run, compared), !saved) << run.output;
+    EXPECT_EQ(screen_has_prefix(run, " => The Chi2 the control file names (0.500000) is not that of its parameters "
+                                     "(cycle 1: "),
+              c.named)
+        << run.output;
+    EXPECT_EQ(file_text(dir.run() / "named.pcr") == c.pcr, !saved);
+    EXPECT_EQ(fs::exists(dir.run() / "named.new"), !saved);
+    if (saved) {
+      EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+      continue;
+    }
+    // The start compared: the first cycle's global Chi2 plus the restraint
+    // term, which adds little near the structure.
+    const Lines screen = run.lines();
+    const std::optional<double> initial = last_number_after(screen, ", initial ");
+    ASSERT_TRUE(initial.has_value()) << run.output;
+    std::optional<double> first;
+    for (const std::string& line : screen)
+      if (!first && starts_with(line, " => Global user-weigthed Chi2 (Bragg contrib.):"))
+        first = numbers_in(line.substr(line.find(':') + 1)).at(0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GT(*initial, *first * (1.0 + 1.0e-4)) << "the restraint term of the start is added";
+    EXPECT_LT(*initial, *first + 0.2) << "a restraint near the structure adds little at the start";
+  }
 }
 
 }  // namespace

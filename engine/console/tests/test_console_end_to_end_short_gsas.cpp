@@ -84,17 +84,6 @@ Values start() {
   return v;
 }
 
-// The points of the calculated X, Y, sigma file: x and y.
-std::vector<std::array<double, 2>> calculated_points(const fs::path& file) {
-  std::vector<std::array<double, 2>> points;
-  std::istringstream in(file_text(file));
-  std::string line;
-  for (int k = 0; k < 6; ++k) std::getline(in, line);
-  double x = 0, y = 0, sigma = 0;
-  while (in >> x >> y >> sigma) points.push_back({x, y});
-  return points;
-}
-
 // A GSAS STD bank of the points 1 .. `written` of the counts (counter number
 // 1, the count rounded), ten pairs a record, under a BANK line declaring all
 // of them; a heading of a title and three "#" lines.
@@ -170,8 +159,8 @@ TEST(ConsoleEndToEndShortGsas, AShortBankFitsTheReadPointsAloneAndRefinesBackToI
 // short, the third damaged in its middle. Each of those two runs is marked
 // with the reason the log gives, keeps no output under its data file's name
 // and leaves the control file as it was, so that the fourth run starts from
-// the first run's results and ends normally; the run that stopped before its
-// refinement is listed without a Chi2.
+// the first run's results and ends normally; both are listed without a
+// Chi2, as every run that did not end normally (it gives no result).
 TEST(ConsoleEndToEndShortGsas, ASeriesMarksTheRunsOnACutAndOnADamagedBank) {
   const Program_Directory dir;
   calculate_pattern(dir, "si_calc", filled(silicon_pcr, truth), "si_calc.dat", "62");
@@ -208,8 +197,7 @@ TEST(ConsoleEndToEndShortGsas, ASeriesMarksTheRunsOnACutAndOnADamagedBank) {
     const bool failed = std::string(name) == "si2.dat" || std::string(name) == "si3.dat";
     const bool marked = line + 1 != screen.end() && (line + 1)->starts_with(mark);
     EXPECT_EQ(marked, failed) << run.output;
-    // The run that stopped reading its data has no Chi2 of its own.
-    EXPECT_EQ(line->ends_with(": no Chi2"), std::string(name) == "si3.dat") << *line;
+    EXPECT_EQ(line->ends_with(": no Chi2"), failed) << *line;
     const std::string kept = std::string(name).substr(0, 3) + ".prf";
     EXPECT_EQ(fs::exists(dir.run() / kept), !failed) << kept;
   }

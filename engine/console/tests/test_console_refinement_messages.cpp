@@ -80,6 +80,9 @@ TEST(ConsoleRefinementMessages, SlAndDlFromTheSameValueAreNamedByTheSingularMatr
   const Lines out = t.listing();
   EXPECT_TRUE(has_line(out, " ==> Singular matrix!!, fix some parameters!"));
   EXPECT_TRUE(has_line(out, named));
+  // The new parameters of the stopped run are written whole.
+  EXPECT_EQ(lines_with_stars(run.lines()), Lines{});
+  EXPECT_EQ(lines_with_stars(out), Lines{});
 }
 
 TEST(ConsoleRefinementMessages, SlAndDlThatTheAsymmetryLimitLeavesOffAreSaidBeforeTheFirstCycle) {

@@ -88,8 +88,9 @@ TEST(ConsoleSequentialRealRuns, VersionChi2TemperatureAndTheKeptReflectionFiles)
 }
 
 // The demo over four data files, with one fault put in at a time. Each run
-// that did not end normally has its line under the run's Chi2 line (a run
-// that stopped before it had a Chi2 is listed without one), in the log and
+// that did not end normally has its line under the run's Chi2 line (it is
+// listed without a Chi2: it gives no result; a run whose kept copy failed
+// after it ended normally keeps its Chi2 and its block), in the log and
 // in the .seq (Rpa -3), where the runs that ended normally have their
 // blocks, and keeps no output under its data file's name; the series runs
 // every file and ends with status 1 and the files that failed; without a
@@ -100,7 +101,7 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
     std::string fault;
     std::vector<std::string> failed;  // the data files of the runs that failed
     std::string why;                  // what each of their lines says
-    bool without_chi2 = false;        // the runs that failed stopped before their Chi2
+    bool without_chi2 = false;        // the runs that failed did not end normally themselves
   };
   const std::vector<std::string> all = {"si1.dat", "si2.dat", "si3.dat", "si4.dat"};
   const std::vector<Case> cases = {
@@ -108,9 +109,17 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
       {"damaged data line", {"si2.dat"}, "the run stopped: data file si2.dat, line 301, a data line", true},
       {"hole in the matrix", all, "the run stopped: Hole(s) in the Normal Matrix", true},
       {"kept profile unwritable", {"si2.dat"}, "the output si2.prf could not be written (a copy of si.prf)"},
-      {"run's profile unwritable", all, "the output si.prf could not be written"},
+      {"run's profile unwritable", all, "the output si.prf could not be written", true},
       {"a folder in the place of the listing", all, "the run stopped: Error opening file: si.out Unit: 7", true},
       {"a link in the place of the listing", {}, ""},
+      {"a data file missing", {"si2.dat"},
+       "the data file si2.dat does not exist (a series given without an extension reads .dat files: give the "
+       "extension with the code of the data files, e.g. si.xy)",
+       true},
+      {"a data file that cannot be read", {"si3.dat"},
+       "the run stopped: Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=si3 Unit: 4: the "
+       "data file si3.dat cannot be read",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -128,7 +137,12 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
         text.clear();
         for (const std::string& l : lines) text += l + "\n";
       }
+      if (c.fault == "a data file missing" && std::string(name) == "si2.dat") continue;
       dir.write(name, text);
+      if (c.fault == "a data file that cannot be read" && std::string(name) == "si3.dat") {
+        fs::remove(dir.run() / name);
+        fs::create_directories(dir.run() / name);  // a folder of the data file's name
+      }
     }
     if (c.fault == "kept profile unwritable") fs::create_directories(dir.run() / "si2.prf" / "inside");
     if (c.fault == "run's profile unwritable") fs::create_directories(dir.run() / "si.prf" / "inside");

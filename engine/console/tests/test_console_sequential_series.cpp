@@ -132,24 +132,38 @@ TEST(EngineConsoleSequentialSeries, ThreeFilesWithTheirOutputsKept) {
                    dash_line, end_line}));
 }
 
-TEST(EngineConsoleSequentialSeries, NumbersRunAndSkipped) {
+// Every number of the series is a run: the files that exist are run in the
+// order of the numbers, and a file that is missing, first, in the middle or
+// last, is marked as a run that could not be made (its line without a Chi2,
+// under it why, the series then ending with status 1 and the files named).
+TEST(EngineConsoleSequentialSeries, NumbersRunAndMissingFilesMarked) {
   struct Case {
     std::vector<std::string> words;  // after "seq xx yy"
     std::vector<std::string> files;
-    Lines runs;
+    Lines series;  // the data files of the series' numbers, in order
+    Lines runs;    // those that exist, which the double runs
     std::string count;  // the count line's number, in five characters
   };
   const std::vector<Case> cases = {
       {{"1", "10"},
        {"yy1.dat", "yy2.dat", "yy3.dat", "yy4.dat", "yy5.dat", "yy6.dat", "yy7.dat", "yy8.dat", "yy9.dat", "yy10.dat"},
        {"yy1.dat", "yy2.dat", "yy3.dat", "yy4.dat", "yy5.dat", "yy6.dat", "yy7.dat", "yy8.dat", "yy9.dat", "yy10.dat"},
+       {"yy1.dat", "yy2.dat", "yy3.dat", "yy4.dat", "yy5.dat", "yy6.dat", "yy7.dat", "yy8.dat", "yy9.dat", "yy10.dat"},
        "   10"},
-      {{"10", "1"}, {"yy1.dat", "yy2.dat", "yy10.dat"}, {"yy10.dat", "yy2.dat", "yy1.dat"}, "    3"},
-      {{"1", "5"}, {"yy1.dat", "yy3.dat", "yy5.dat", "yy6.dat"}, {"yy1.dat", "yy3.dat", "yy5.dat"}, "    3"},
-      {{"0", "2"}, {"yy0.dat", "yy1.dat", "yy2.dat"}, {"yy0.dat", "yy1.dat", "yy2.dat"}, "    3"},
-      {{"1", "3", "nnnnny", "5"}, {"yy001.dat", "yy003.dat", "yy2.dat"}, {"yy001.dat", "yy003.dat"}, "    7"},
-      {{"99", "1000"}, {"yy099.dat", "yy999.dat", "yy1000.dat"}, {"yy099.dat", "yy999.dat", "yy1000.dat"}, "    3"},
-      {{"3", "1"}, {"yy1.dat", "yy2.xy", "yy3.dat"}, {"yy3.dat", "yy1.dat"}, "    2"},
+      {{"4", "1"}, {"yy1.dat", "yy2.dat", "yy4.dat"}, {"yy4.dat", "yy3.dat", "yy2.dat", "yy1.dat"},
+       {"yy4.dat", "yy2.dat", "yy1.dat"}, "    4"},
+      {{"1", "5"}, {"yy1.dat", "yy3.dat", "yy5.dat", "yy6.dat"}, {"yy1.dat", "yy2.dat", "yy3.dat", "yy4.dat", "yy5.dat"},
+       {"yy1.dat", "yy3.dat", "yy5.dat"}, "    5"},
+      {{"0", "2"}, {"yy0.dat", "yy1.dat", "yy2.dat"}, {"yy0.dat", "yy1.dat", "yy2.dat"},
+       {"yy0.dat", "yy1.dat", "yy2.dat"}, "    3"},
+      // The first file missing: the numbering is found from the next.
+      {{"1", "3"}, {"yy002.dat", "yy003.dat"}, {"yy001.dat", "yy002.dat", "yy003.dat"}, {"yy002.dat", "yy003.dat"},
+       "    3"},
+      {{"1", "3", "nnnnny", "5"}, {"yy001.dat", "yy003.dat", "yy2.dat"}, {"yy001.dat", "yy002.dat", "yy003.dat"},
+       {"yy001.dat", "yy003.dat"}, "    8"},
+      {{"99", "101"}, {"yy099.dat", "yy101.dat"}, {"yy099.dat", "yy100.dat", "yy101.dat"}, {"yy099.dat", "yy101.dat"},
+       "    3"},
+      {{"3", "1"}, {"yy1.dat", "yy2.xy", "yy3.dat"}, {"yy3.dat", "yy2.dat", "yy1.dat"}, {"yy3.dat", "yy1.dat"}, "    3"},
   };
   for (const Case& c : cases) {
     Program_Directory dir;
@@ -159,16 +173,43 @@ TEST(EngineConsoleSequentialSeries, NumbersRunAndSkipped) {
     arguments.insert(arguments.end(), c.words.begin(), c.words.end());
     const Program_Result result = dir.start(twin, arguments, "\n");
     const std::string shown = c.words.front() + " " + c.words[1];
-    EXPECT_EQ(result.status, 0) << shown;
+    Lines missing;
+    for (const std::string& name : c.series)
+      if (std::find(c.runs.begin(), c.runs.end(), name) == c.runs.end()) missing.push_back(name);
+    EXPECT_EQ(result.status, missing.empty() ? 0 : 1) << shown;
     EXPECT_EQ(runs_in(lines_of(file_text(dir.run() / "xx.log"))), c.runs) << shown;
     // The double's Chi2 list gives 1, 2 and 3 to the first three runs, 0 after.
     Lines chi2_lines;
-    for (std::size_t k = 0; k < c.runs.size(); ++k)
-      chi2_lines.push_back(chi2_line(c.runs[k], k < 3 ? "   0." + std::to_string(k + 1) + "00E+01" : "   0.000E+00"));
+    std::size_t made = 0;
+    for (const std::string& name : c.series) {
+      if (std::find(missing.begin(), missing.end(), name) != missing.end()) {
+        chi2_lines.push_back(no_chi2_line(name));
+        continue;
+      }
+      chi2_lines.push_back(chi2_line(name, made < 3 ? "   0." + std::to_string(made + 1) + "00E+01" : "   0.000E+00"));
+      ++made;
+    }
     const Lines screen = result.lines();
     EXPECT_EQ(chi2_lines_of(screen), chi2_lines) << shown;
+    for (const std::string& name : missing) {
+      const auto line = std::find(screen.begin(), screen.end(), no_chi2_line(name));
+      ASSERT_NE(line, screen.end()) << name;
+      ASSERT_NE(line + 1, screen.end()) << name;
+      EXPECT_EQ(*(line + 1), "      => The run did not end normally: the data file " + name +
+                                 " does not exist (a series given without an extension reads .dat files: give the "
+                                 "extension with the code of the data files, e.g. yy.xy)")
+          << shown;
+    }
     ASSERT_GE(screen.size(), 3u);
     EXPECT_EQ(screen[screen.size() - 3], " => Number of processed files: " + c.count) << shown;
+    std::string files;
+    for (const std::string& name : missing) files += (files.empty() ? "" : ", ") + name;
+    EXPECT_EQ(screen[screen.size() - 2],
+              missing.empty() ? " => Normal end...Details in xx.log file"
+                              : " => Abnormal end: " + std::to_string(missing.size()) + " of the " +
+                                    std::to_string(std::stoi(c.count)) + " runs did not end normally (" + files +
+                                    ")...Details in xx.log file")
+        << shown;
     EXPECT_EQ(screen.back(), closing_prompt) << shown;
   }
 }

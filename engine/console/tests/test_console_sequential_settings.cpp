@@ -244,7 +244,7 @@ class Data_Directory {
   fs::path path_;
 };
 
-TEST(EngineConsoleSequentialSettings, NumberingFoundFromTheSmallerNumber) {
+TEST(EngineConsoleSequentialSettings, NumberingFoundFromTheFirstFileOfTheSeriesThatExists) {
   struct Case {
     std::vector<std::string> files;
     std::string extension;
@@ -256,7 +256,8 @@ TEST(EngineConsoleSequentialSettings, NumberingFoundFromTheSmallerNumber) {
       {{"yy1.dat", "yy001.dat"}, ".dat", 1, 10, false, 0},
       {{"yy001.dat"}, ".dat", 1, 10, false, 3},
       {{"yy001.dat"}, ".dat", 10, 1, false, 3},
-      {{"yy10.dat"}, ".dat", 10, 1, false, std::nullopt},
+      {{"yy10.dat"}, ".dat", 10, 1, false, 0},  // found from 10: the series' first file missing
+      {{"yy003.dat"}, ".dat", 1, 5, false, 3},
       {{"yy00000001.dat"}, ".dat", 1, 2, false, 8},
       {{"yy01.dat", "yy001.dat"}, ".dat", 1, 3, false, 3},
       {{"yy0099.dat"}, ".dat", 99, 120, false, 4},

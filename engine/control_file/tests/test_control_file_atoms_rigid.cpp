@@ -111,6 +111,19 @@ std::vector<std::string> body(int deg, int kind, const std::string& coordinates,
           "  0 0 0 0 0 0 0"};
 }
 
+// A body given as a Z-matrix (KIND 3) reads as the molecule its P6 of 4 or
+// -4 makes it, its kind kept for the placement.
+TEST_F(RigidBodyAtomLines, AZMatrixBodyReadsAsAMolecule) {
+  for (const char* p6 : {"4.0", "-4.0"}) {
+    SCOPED_TRACE(p6);
+    Engine_Test_State fresh;
+    std::vector<std::string> lines = body(1, 3, "1.5 109.5 120", "0 0 0");
+    lines[0] = std::string("C1   C   0 0 0 1.0 1.0 ") + p6 + " 0 0 0";
+    ASSERT_EQ(read(lines, 2), 0) << error_lines()[0];
+    EXPECT_EQ(at1(Atom_Parameters.Mag, 1), 3);
+  }
+}
+
 TEST_F(RigidBodyAtomLines, NegativeKindsAndDegConvertOnEveryAtomOfTheBody) {
   struct Case {
     const char* name;
@@ -132,7 +145,6 @@ TEST_F(RigidBodyAtomLines, NegativeKindsAndDegConvertOnEveryAtomOfTheBody) {
       {"spherical to cylindrical in degrees", 1, -2, "2 90 90", 2.0f, 90.0f, 0.0f, 1, 2, 0.5f},
       {"cylindrical to Cartesian in degrees", 1, -21, "2 90 1", 0.0f, 2.0f, 1.0f, 1, 1, 0.5f},
       {"cylindrical to spherical in degrees", 1, -20, "2 0 2", std::sqrt(8.0f), 45.0f, 0.0f, 1, 0, 0.5f},
-      {"an unknown negative kind stays", 1, -7, "1 2 3", 1.0f, 2.0f, 3.0f, 1, -7, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +231,14 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
       {"a free atom's line cut after y", {"O    O   0.1 0.2"}, 1, 100,
        " Atom O of phase  1: its line gives 2 of the 5 numbers x, y, z, Biso and Occ after the label and the type"},
       {"the file ends inside a further atom", cut, 2, 0, ""},
+      // Kinds the engine does not place are refused at their body line, not
+      // placed as if spherical.
+      {"a body of P6 1 given as a Z-matrix (KIND 3)", body(1, 3, "1.5 109.5 120", "0 0 0"), 2, 100,
+       " Atom C1: its rigid body is a Z-matrix (KIND 3), which the engine places only for a molecule (P6 4)"},
+      {"a kind that is none", body(1, -7, "1 2 3", "0 0 0"), 2, 100,
+       " Atom C1: KIND -7 of its rigid body is none the engine places"},
+      {"a kind above the last", body(1, 4, "1 2 3", "0 0 0"), 2, 100,
+       " Atom C1: KIND 4 of its rigid body is none the engine places"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +254,7 @@ TEST_F(RigidBodyAtomLines, DamagedBlocksStopNamingTheAtomOrLine) {
     }
     if (c.code == 100) {
       ASSERT_GE(error_lines().size(), 2u);
-      EXPECT_NE(error_lines()[1].find("Please check your input file at line:"), std::string::npos);
+      EXPECT_NE(error_lines().back().find("Please check your input file at line:"), std::string::npos);
     }
   }
 }

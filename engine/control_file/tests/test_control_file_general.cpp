@@ -461,19 +461,64 @@ TEST_F(ControlFileLayout, DataFileOfASinglePatternFromThePrompt) {
       {"", "run.1.xrdml", "run.1", ".xrdml", true},
       {"cmd", "run7.xy", "cmd", "", false},
   };
+  // A file whose comments name no data file (the "! Files =>" line of the
+  // single-pattern layout left out).
+  std::vector<std::string> unnamed = Single_File{}.lines();
+  unnamed.erase(std::find(unnamed.begin(), unnamed.end(), "! Files => DAT-file: x"));
   for (const Case& c : cases) {
     Recorded_Messages = {};
     Data_Codes = {};
     Data_Extensions = {};
     at1(Data_Codes, 1) = c.given;
     Recorded_Messages.answers = {c.answer};
-    ASSERT_EQ(read_control_file(Single_File{}.lines()), 0) << c.answer;
+    ASSERT_EQ(read_control_file(unnamed), 0) << c.answer;
     EXPECT_EQ(at1(Data_Codes, 1), c.name) << c.answer;
     EXPECT_EQ(at1(Data_Extensions, 1), c.extension) << c.answer;
     const std::vector<std::string> prompt = {"==> Give the name of data file (yy for yy.dat)",
                                              " =>                           (yy.uxd, or yy.acq)",
                                              " =>                 (<cr> =x):"};
     EXPECT_EQ(Recorded_Messages.screen, c.asked ? prompt : std::vector<std::string>{}) << c.answer;
+  }
+}
+
+// The comment the engine writes into a file of the single-pattern layout
+// ("! Files => DAT-file: <file>,  PCR-file: <code>") names its data file:
+// the reading takes it whatever the command line gave, asks for none, and a
+// file named on the command line that is not it is said not to be used; a
+// sequential series supplies its own files.
+TEST_F(ControlFileLayout, TheFilesCommentOfASinglePatternNamesItsDataFile) {
+  struct Case {
+    std::string comment;
+    std::string given, named_on_command_line;
+    int sequential;
+    std::string name, extension;
+    bool said;
+  };
+  const std::vector<Case> cases = {
+      {"! Files => DAT-file: run9.xy,  PCR-file: x", "", "", 0, "run9", ".xy", false},
+      {"! Files => DAT-file: run9.xy,  PCR-file: x", "other", "other.dat", 0, "run9", ".xy", true},
+      {"! Files => DAT-file: run9.xy,  PCR-file: x", "run9", "run9.xy", 0, "run9", ".xy", false},
+      {"! Files => DAT-file: old.dir/run9", "cmd", "", 0, "old.dir/run9", "", false},
+      {"! Files => DAT-file: run9.xy,  PCR-file: x", "yy001", "", 1, "yy001", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment + " [" + c.given + "]");
+    Recorded_Messages = {};
+    Data_Codes = {};
+    Data_Extensions = {};
+    at1(Data_Codes, 1) = c.given;
+    Command_Line_Data_File = c.named_on_command_line;
+    Sequential_Mode = c.sequential;
+    std::vector<std::string> lines = Single_File{}.lines();
+    *std::find(lines.begin(), lines.end(), "! Files => DAT-file: x") = c.comment;
+    ASSERT_EQ(read_control_file(lines), 0);
+    Sequential_Mode = 0;
+    EXPECT_EQ(at1(Data_Codes, 1), c.name);
+    EXPECT_EQ(at1(Data_Extensions, 1), c.extension);
+    EXPECT_FALSE(has_text(Recorded_Messages.screen, "Give the name of data file"));
+    EXPECT_EQ(has_text(Recorded_Messages.screen, "The data file named on the command line, " + c.named_on_command_line +
+                                                     ", is not used"),
+              c.said);
   }
 }
 

@@ -407,14 +407,14 @@ TEST_F(PhaseParameters, TheCellBecomesTheMetricOfItsLaueClass) {
 // A cell as given or as its Laue class ties it that is no cell ends the
 // reading with the value, the phase and the line of the cell (angles the
 // class replaces too); a cell given by the edges its class needs, or with
-// angles 0 (taken as 90), reads, and angles the class replaces are named
-// with those taken.
+// angles 0 (taken as 90), reads, and edges and angles the class replaces
+// are named with those taken.
 TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
   struct Case {
     int laue;
     std::string cell_line;
     std::string error;  // empty: the cell reads
-    std::string said = "";  // what the screen says of angles replaced
+    std::string said = "";  // what the screen says of edges or angles replaced
   };
   const std::string lead = " The cell of phase 1 in pattern 1: ";
   const std::vector<Case> cases = {
@@ -436,6 +436,14 @@ TEST_F(PhaseParameters, CellsThatAreNoCellsAreRefusedWithTheirLine) {
        " => The angles 90, 90 and 90 of phase 1 in pattern 1 are not those of its Laue class: 90, 90 and 120 are "
        "taken (line 5)"},
       {8, " 4.0 4.0 6.0 90 90 120", ""},
+      // Edges the class ties are named too: a cubic c typed apart from a.
+      {13, " 5.425 5.425 5.435 90 90 90", "",
+       " => The edges 5.425, 5.425 and 5.435 of phase 1 in pattern 1 are not those of its Laue class: 5.425, 5.425 "
+       "and 5.425 are taken (line 5)"},
+      {8, " 4.0 4.1 6.0 90 90 120", "",
+       " => The edges 4, 4.1 and 6 of phase 1 in pattern 1 are not those of its Laue class: 4, 4 and 6 are taken "
+       "(line 5)"},
+      {13, " 5.431 0 0 90 90 90", ""},  // edges not given, which the class gives
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell_line);

@@ -337,7 +337,8 @@ TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
   EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
   ASSERT_GE(Recorded_Messages.screen.size(), 3u);
   EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Program can handle    5 points,     6 points were input");
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 6  ! points of one pattern");
+  // The line advised holds a quarter more than the 6 points counted.
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 7  ! points of one pattern");
 }
 
 // ------------------------------------------------------------------- ISIS
@@ -821,16 +822,18 @@ TEST_F(CurrentFormats, GsasBankOfMorePointsThanTheProgramHoldsGivesBothCounts) {
   struct Case {
     std::string name;
     int max_point;
-    std::string nchan, first, second, screen;
+    // The points counted and the limit advised: a quarter more, the room of
+    // a refinement's lists (none past the largest integer).
+    std::string nchan, advised, first, second, screen;
   };
   const std::vector<Case> cases = {
-      {"counts of up to four digits", 20, "30", " => Program can handle   20 points, ",
+      {"counts of up to four digits", 20, "30", "37", " => Program can handle   20 points, ",
        "                         30 points were input",
        " => Program can handle   20 points,    30 points were input"},
-      {"five digits", 70000, "70001", " => Program can handle 70000 points, ",
+      {"five digits", 70000, "70001", "87501", " => Program can handle 70000 points, ",
        "                      70001 points were input",
        " => Program can handle 70000 points, 70001 points were input"},
-      {"more digits than the field", 70000, "2000000000", " => Program can handle 70000 points, ",
+      {"more digits than the field", 70000, "2000000000", "2000000000", " => Program can handle 70000 points, ",
        "                      2000000000 points were input",
        " => Program can handle 70000 points, 2000000000 points were input"},
   };
@@ -849,7 +852,7 @@ TEST_F(CurrentFormats, GsasBankOfMorePointsThanTheProgramHoldsGivesBothCounts) {
         " => MaxPOINT = " + std::to_string(c.max_point) +
             " (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the " + c.nchan +
             " needed",
-        " => Write that line as:  MaxPOINT = " + c.nchan + "  ! points of one pattern"};
+        " => Write that line as:  MaxPOINT = " + c.advised + "  ! points of one pattern"};
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
               (std::vector<std::string>{c.first, c.second, advice[0], advice[1]}));

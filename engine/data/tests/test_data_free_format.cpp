@@ -177,7 +177,7 @@ TEST_F(FreeFormat, ThePointLimitWritesItsLines) {
   const std::vector<std::string> advice = {
       " => MaxPOINT = 20 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the 30"
       " needed",
-      " => Write that line as:  MaxPOINT = 30  ! points of one pattern"};
+      " => Write that line as:  MaxPOINT = 37  ! points of one pattern"};  // a quarter more
   ASSERT_GE(listing.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(listing.end() - 4, listing.end()),
             (std::vector<std::string>{" => Program can handle   20 points, ",

@@ -3,11 +3,13 @@
 // back through its own format line, and the structure-solution pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // count
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
@@ -74,18 +76,39 @@ TEST(VestaFile, BoundaryBondsAndPolyhedraFromTheComments) {
     at1(Phase_Blocks, 1).Cell_Info = c.cell_info;
     at1(Phase_Flags, 1).Nat = static_cast<int>(c.remarks.size());
     for (std::size_t a = 0; a < c.remarks.size(); ++a) Atom_Parameters.Atom_Remark[a] = c.remarks[a];
+    // No density is imported that no run made; a grid of the code that a
+    // map of the Fourier program left is.
+    for (const bool grid : {false, true}) {
+      SCOPED_TRACE(grid ? "with run.pgrid" : "without a grid");
+      if (grid) write_file("run.pgrid", {"a grid"});
+      Write_Phase_Vesta();
+      const std::vector<std::string> L = lines_of("run.vesta");
+      const std::size_t g = grid ? 3 : 0;
+      ASSERT_GE(L.size(), 21u + g);
+      EXPECT_EQ(L[0], "#VESTA_FORMAT_VERSION 3.1.9");
+      EXPECT_EQ(L[5], "  A title of the run");
+      EXPECT_EQ(L[8], c.structure);
+      EXPECT_EQ(std::count(L.begin(), L.end(), "IMPORT_DENSITY 1"), grid ? 1 : 0);
+      if (grid) {
+        EXPECT_EQ(L[11], "+1.000000E+000 run.pgrid");
+      }
+      EXPECT_EQ(L[11 + g], c.bound);
+      EXPECT_EQ(L[13 + g], "SBOND");
+      for (std::size_t m = 0; m < c.bonds.size(); ++m) EXPECT_EQ(L[14 + g + m], c.bonds[m]);
+      EXPECT_EQ(L[14 + g + c.bonds.size()], "  0 0 0 0");
+      EXPECT_EQ(L.back(), c.polys);
+    }
+    std::filesystem::remove("run.pgrid");
+  }
+  // The title whole: only a leading "COMM" is the control file's mark.
+  for (const auto& [title, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"Silicon, Cu Ka1 X-ray pattern", "  Silicon, Cu Ka1 X-ray pattern"},
+           {"Rutile TiO2", "  Rutile TiO2"},
+           {"COMM Rutile TiO2", "  Rutile TiO2"}}) {
+    Exchange_Run run;
+    Pcr_Title = title;
     Write_Phase_Vesta();
-    const std::vector<std::string> L = lines_of("run.vesta");
-    ASSERT_GE(L.size(), 24u);
-    EXPECT_EQ(L[0], "#VESTA_FORMAT_VERSION 3.1.9");
-    EXPECT_EQ(L[5], "  A title of the run");
-    EXPECT_EQ(L[8], c.structure);
-    EXPECT_EQ(L[11], "+1.000000E+000 run.pgrid");
-    EXPECT_EQ(L[14], c.bound);
-    EXPECT_EQ(L[16], "SBOND");
-    for (std::size_t m = 0; m < c.bonds.size(); ++m) EXPECT_EQ(L[17 + m], c.bonds[m]);
-    EXPECT_EQ(L[17 + c.bonds.size()], "  0 0 0 0");
-    EXPECT_EQ(L.back(), c.polys);
+    EXPECT_EQ(lines_of("run.vesta")[5], shown) << title;
   }
 }
 
@@ -97,7 +120,7 @@ TEST(SequentialResults, ASeriesGrowsByOneBlockPerRun) {
   Run_Flags.Refined_Parameter_Count = 2;
   Parameter_Vector.NAMPAR(1) = "Scale_ph1_pat1";
   Parameter_Vector.VALX(1) = 0.5f;
-  Parameter_Vector.SVALX(1) = 1.2f;  // more than twice the value: 0 with 0.5
+  Parameter_Vector.SVALX(1) = 1.2f;  // more than twice the value: written as it is
   Parameter_Vector.NAMPAR(2) = "Zero_pat1";
   Parameter_Vector.VALX(2) = -0.02f;
   Parameter_Vector.SVALX(2) = 0.001f;
@@ -130,7 +153,7 @@ TEST(SequentialResults, ASeriesGrowsByOneBlockPerRun) {
       "     1         R_Bragg(%):    0.42500000E+01    0.35000000E+01",
       "     1   Unit_Cell_Volume:    0.00000000E+00    0.00000000E+00",
       "     1    Weight_Fraction:    0.00000000E+00    0.00000000E+00",
-      "     1Scale_ph1_pat1          0.00000000E+00    0.50000000E+00",
+      "     1Scale_ph1_pat1          0.50000000E+00    0.12000000E+01",
       "     2Zero_pat1              -0.20000000E-01    0.10000000E-02",
   };
   EXPECT_EQ(first, expected);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Listed {
   int mult = 2;
   int k = 0;
   std::array<std::complex<float>, 3> M{};
+  int wavelength = 1;
 };
 
 class MagneticReflectionFiles : public ::testing::Test {
@@ -59,7 +61,7 @@ class MagneticReflectionFiles : public ::testing::Test {
     for (std::size_t i = 0; i < reflections.size(); ++i) {
       const int r = static_cast<int>(i) + 1;
       const Listed& x = reflections[i];
-      R.IREFS(r, 1) = *Pack_Reflection_Code(phase, 1, x.hkl);
+      R.IREFS(r, 1) = *Pack_Reflection_Code(phase, x.wavelength, x.hkl);
       R.REFS(r, 2, 1) = x.position;
       R.REFS(r, 4, 1) = x.d;
       R.FF(r, 1) = x.ff;
@@ -125,15 +127,39 @@ TEST_F(MagneticReflectionFiles, CoincidingReflectionsMergeWithinOneTenthPerCent)
   const double rf2 = 100.0 * (1.504 + 0.010) / 18.5;
   EXPECT_EQ(lines[1], fortran_io::fmt("(2I8,F8.2,A,F6.2)", 4, 4711, 1.5f, " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ",
                                       static_cast<float>(rf2)));
-  EXPECT_EQ(lines[2], "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
+  EXPECT_EQ(lines[2], "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing  Wl");
   // The first pair merges (the member with the larger FF first), Mult 2 x 2.
-  EXPECT_EQ(lines[3], fortran_io::fmt("(3I4,I5,2F14.3,F12.5,3X,A)", std::array<int, 3>{1, 0, 0}, 4, 8.5f, 10.004f,
-                                      d_of(1, 0, 0), std::string(17, ' ')));
+  EXPECT_EQ(lines[3], fortran_io::fmt("(3I4,I5,2F14.3,F12.5,I4,3X,A)", std::array<int, 3>{1, 0, 0}, 4, 8.5f, 10.004f,
+                                      d_of(1, 0, 0), 1, std::string(17, ' ')));
   EXPECT_EQ(lines[4].substr(0, 17), "   1   0   1    2");
   EXPECT_EQ(lines[5].substr(0, 17), "   1   1   0    2");
   EXPECT_EQ(lines[6].substr(lines[6].size() - 17), "Excluded from RF2");
   // The reflection below the threshold is in the .mstf file.
   EXPECT_EQ(file_lines("abc_ph1.mstf").size(), 5u + 6u);
+}
+
+// A reflection listed at both wavelengths stands in two entries, each with
+// the wavelength it is of, and every column reads as a number.
+TEST_F(MagneticReflectionFiles, EachEntrySaysWhichWavelengthItIsOf) {
+  for (const int nvk : {0, 1}) {
+    SCOPED_TRACE(nvk);
+    at1(Phase_Flags, 1).Nvk = nvk;
+    at1(Phase_Blocks, 1).K_Vector = {{0.0f, 0.0f, 0.5f}};
+    list(1, {{{1, 1, 0}, 30.0f, d_of(1, 1, 0), 5.0f, 5.5f, 2, nvk, {}, 1},
+             {{1, 1, 0}, 30.1f, d_of(1, 1, 0), 5.0f, 2.5f, 2, nvk, {}, 2}});
+    Write_Mstf_File(1, 2, 1);
+    const std::vector<std::string> lines = file_lines("abc1.hkl");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 3].ends_with("d-spacing  Wl")) << lines[lines.size() - 3];
+    for (std::size_t i = lines.size() - 2, wavelength = 1; i < lines.size(); ++i, ++wavelength) {
+      std::istringstream row(lines[i]);
+      std::vector<double> values;
+      for (double v; row >> v;) values.push_back(v);
+      ASSERT_EQ(values.size(), nvk == 0 ? 8u : 12u) << lines[i];
+      EXPECT_EQ(values.back(), static_cast<double>(wavelength)) << lines[i];
+      EXPECT_EQ(values[nvk == 0 ? 4 : 5], wavelength == 1 ? 5.5 : 2.5) << lines[i];
+    }
+  }
 }
 
 TEST_F(MagneticReflectionFiles, AllEntriesExcludedGiveRf2Zero) {
@@ -187,7 +213,7 @@ TEST_F(MagneticReflectionFiles, InteractionVectorAlongAndAcrossTheScatteringVect
   EXPECT_EQ(hkl[2], " Number of propagation vectors:  1");
   EXPECT_EQ(hkl[3], "          Kx        Ky        Kz ");
   EXPECT_EQ(hkl[4], "  1     0.00000   0.00000   0.50000");
-  EXPECT_EQ(hkl[5], "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
+  EXPECT_EQ(hkl[5], "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing  Wl");
   EXPECT_EQ(hkl[6].substr(0, 21), "   1   0   0   1    2");
 }
 

@@ -196,7 +196,10 @@ TEST(ReflectionAnalysis, PartitionEqualsAnIndependentTranscription) {
     const double Ic = S * G, Io = R * G, dI = Io - Ic;
     const double Fc = std::sqrt(Ic / (factor * scale)), Fo = std::sqrt(Io / (factor * scale));
     const double sigma = std::sqrt(R * R * dI * dI + V * Ic * Ic);
-    const double sigma_F = std::sqrt(Fc * Fc + V / (factor * scale)) - Fc;
+    // sigma(Fobs) from sigma(Fobs^2) = sqrt(V) G / (M Scale), the deviation of
+    // the observed share of the reflection's F^2: sqrt(Fo^2 + sigma(F^2)) - Fo.
+    const double sigma_F2 = std::sqrt(V) * G / (factor * scale);
+    const double sigma_F = std::sqrt(Fo * Fo + sigma_F2) - Fo;
     const Analysed_Reflection& got = watch.seen[j];
     EXPECT_NEAR(got.S, S, 1.0e-5 * S) << j;
     EXPECT_NEAR(got.R, R, 1.0e-5 * R) << j;
@@ -205,8 +208,8 @@ TEST(ReflectionAnalysis, PartitionEqualsAnIndependentTranscription) {
     EXPECT_NEAR(got.Iobs, Io, 1.0e-5 * Io) << j;
     EXPECT_NEAR(got.Sigma, sigma, 1.0e-4 * sigma) << j;
     EXPECT_NEAR(got.Fobs, Fo, 1.0e-5 * Fo) << j;
-    // A small difference of two amplitudes: good to the rounding of Fcalc.
-    EXPECT_NEAR(got.Sigma_F, sigma_F, 2.0e-7 * Fc) << j;
+    EXPECT_NEAR(got.Sigma_F, sigma_F, 1.0e-5 * sigma_F) << j;
+    EXPECT_GT(got.Sigma_F, 0.0) << j;
     EXPECT_NEAR(got.Sigma_F_Rel, 0.5 * std::sqrt(V) / (R * std::sqrt(S / R)), 1.0e-4) << j;
     SIo += Io;
     SdI += std::fabs(dI);
@@ -339,7 +342,8 @@ TEST(ReflectionAnalysis, ProfileMatchingPhaseStoresExtractedIntensities) {
   }
 }
 
-// An ordinary phase keeps FOBS = FF / q of its listed reflections, and BSFA
+// An ordinary phase keeps in FOBS the measured F^2 of every analysed
+// reflection, F^2calc Iobs / Icalc of the listing, and BSFA
 // = Iobs / (M Scale CORR) when its symmetry is given and Irf is below 1; a
 // phase of type 10 takes its magnetic part from its own array.
 TEST(ReflectionAnalysis, ObservedValuesAndTheMagneticPart) {
@@ -354,7 +358,12 @@ TEST(ReflectionAnalysis, ObservedValuesAndTheMagneticPart) {
   Analyse_Phase_Reflections(1, 1);
   ASSERT_EQ(watch.seen.size(), 2u);
   const Analysed_Reflection& a = watch.seen[0];
-  EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(1, 1), 150.0f / a.q);
+  for (int r = 1; r <= 2; ++r) {
+    const Analysed_Reflection& seen = watch.seen[static_cast<std::size_t>(r - 1)];
+    const float f2calc = r == 1 ? 150.0f : 100.0f;
+    ASSERT_NE(seen.Iobs, seen.Icalc) << r;
+    EXPECT_NEAR(Reflection_Arrays.FOBS(r, 1), f2calc * seen.Iobs / seen.Icalc, 1.0e-5f * f2calc) << r;
+  }
   EXPECT_FLOAT_EQ(Reflection_Arrays.BSFA(1, 1), a.Iobs / (factor * scale));
   EXPECT_FLOAT_EQ(a.Imag, 40.0f * scale * a.S * factor);
   EXPECT_EQ(watch.seen[1].Imag, 0.0f);

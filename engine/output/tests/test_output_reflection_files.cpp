@@ -113,7 +113,9 @@ TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fou);
     const std::vector<std::string> lines = fou(c.fou, c.jbt, r);
-    const bool heading = c.fou != 7;
+    // Fou 7, and Fou 2, the reflection list of the SHELX file (HKLF 3): rows
+    // alone, as SHELX readers take them.
+    const bool heading = c.fou != 7 && c.fou != 2;
     ASSERT_EQ(lines.size(), heading ? 2u : 1u);
     if (heading) {
       EXPECT_EQ(lines[0], " Phase no.:   1 Corundum" + std::string(22, ' '));

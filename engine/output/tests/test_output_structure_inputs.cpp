@@ -78,12 +78,15 @@ Shelx_Reading read_back_shelx_file() {
 
 TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   perovskite();
+  // The refined cell's deviations go to ZERR, with the formula units of the
+  // UNIT line (one SrTiO3).
+  at1(Phase_Cell, 1).Lengths_Sig = {0.00005f, 0.00005f, 0.00005f};
   Write_Shelx_Ins(1);
   const std::vector<std::string> lines = file_lines("x.ins");
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "TITL  Sample 1");
   EXPECT_EQ(lines[1], "CELL   1.5406    3.9050    3.9050    3.9050   90.0000   90.0000   90.0000");
-  EXPECT_EQ(lines[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
+  EXPECT_EQ(lines[2], "ZERR    1  0.000050  0.000050  0.000050  0.000000  0.000000  0.000000");
   EXPECT_EQ(lines[3], "LATT   1");
   EXPECT_TRUE(has_line(lines, "SFAC  SR  TI  O"));
   EXPECT_TRUE(has_line(lines, "UNIT    1   1   3"));

@@ -75,7 +75,8 @@ TEST(WeightFractions, KnownMixtureFromAtomicMasses) {
 // A purely magnetic phase weighs nothing and leaves the others alone; a
 // Brindley coefficient below 1e-4 becomes 1 in the phase data; a phase that
 // contributes to no refined pattern keeps 0; a single crystalline phase gets
-// 100 % with deviation 100 sqrt(2 r).
+// 100 %, the whole sample by definition, with deviation 0 (whatever the
+// deviations of its scale and volume).
 TEST(WeightFractions, MagneticPhasesBrindleyAndSinglePhase) {
   Engine_Test_State state;
   const double atz = 4 * mass_Fe;
@@ -86,8 +87,7 @@ TEST(WeightFractions, MagneticPhasesBrindleyAndSinglePhase) {
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Brind, 1.0f);
   EXPECT_FLOAT_EQ(Phase_Pattern(2, 1).Brind, 0.0f);  // magnetic: left as it is
   EXPECT_FLOAT_EQ(Final_Output_Results.Weight_Fraction[0], 100.0f);
-  const double r = 4e-8 / (0.02 * 0.02) + 0.25 / (100.0 * 100.0);
-  EXPECT_NEAR(Final_Output_Results.Weight_Fraction_Sd[0], 100.0 * std::sqrt(2 * r), 1e-4);
+  EXPECT_EQ(Final_Output_Results.Weight_Fraction_Sd[0], 0.0f);
   EXPECT_EQ(Final_Output_Results.Weight_Fraction[1], 0.0f);
   EXPECT_EQ(Final_Output_Results.Weight_Fraction_Sd[1], 0.0f);
   EXPECT_EQ(Final_Output_Results.Weight_Fraction[2], 0.0f);

@@ -346,14 +346,34 @@ TEST_F(CycleDriver, WithARestraintTheCyclesAreJudgedByTheSumTheLeastSquaresMinim
   }
 }
 
-TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvives) {
-  Refinement_Control.Current_Global_Chi2 = 3.5f;
-  Refinement_Control.NCY = 1;
-  run();
-  EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 3.5f);
-  Refinement_Control.Current_Global_Chi2 = 0.0f;
-  run();
-  EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, 2.0f);
+// The Chi2 an earlier run named is the run's reference while the first
+// cycle finds it within the digits it is written with (2.000 for a first
+// cycle of 2); one that no longer describes the parameters (the file edited
+// since) gives way to the first cycle's, and the screen says so; none named
+// (the reader's default, 0) takes the first cycle's.
+TEST_F(CycleDriver, ReferenceChi2OfAnEarlierRunSurvivesWhileItDescribesTheFile) {
+  struct Case {
+    float named, half_unit;
+    float reference;
+    bool said;
+  };
+  const Case cases[] = {
+      {2.0004f, 0.0005f, 2.0004f, false},  // "2.000"
+      {2.04f, 0.05f, 2.04f, false},        // "2.0"
+      {2.0006f, 0.0005f, 2.0f, true},
+      {3.5f, 0.05f, 2.0f, true},           // "3.5"
+      {1.0e8f, 0.0f, 2.0f, false},         // none named
+      {0.0f, 0.0f, 2.0f, false},
+  };
+  for (const Case& c : cases) {
+    Recorded_Messages = {};
+    Refinement_Control.Current_Global_Chi2 = c.named;
+    Refinement_Control.Named_Chi2_Half_Unit = c.half_unit;
+    Refinement_Control.NCY = 1;
+    run();
+    EXPECT_FLOAT_EQ(Refinement_Control.Current_Global_Chi2, c.reference) << c.named;
+    EXPECT_EQ(has_line_starting(screen(), " => The Chi2 the control file names ("), c.said) << c.named;
+  }
 }
 
 TEST_F(CycleDriver, DumTwoStopsWhenChi2DoesNotDecrease) {

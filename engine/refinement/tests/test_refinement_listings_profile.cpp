@@ -237,8 +237,8 @@ TEST(ProfileListing, SummaryDeviationsKeepTheirDigits) {
 
 // The same rule in the "value(deviation)" notations of the summary: the
 // Bragg summary's volume and fraction, F9.3(F6.3) and F7.2(F5.2), and the atom
-// tables' value(esd in units of the last decimal), F8.5(I4) and F6.3(I3).
-// Nothing is ever stars, and each value and deviation reads back.
+// tables' value(esd in units of the last decimal, rounded), F8.5(I4) and
+// F6.3(I3). Nothing is ever stars, and each value and deviation reads back.
 TEST(ProfileListing, ParenthesisedDeviationsKeepTheirDigits) {
   struct Case {
     bool esd_units;
@@ -252,7 +252,16 @@ TEST(ProfileListing, ParenthesisedDeviationsKeepTheirDigits) {
       {false, 100.0f, 12345.6f, 7, 5, 2, " 100.00(12345.60)"},
       {false, 100.0f, 4.21f, 7, 5, 2, " 100.00( 4.21)"},
       {true, 0.125f, 0.000034f, 8, 4, 5, " 0.12500(   3)"},
-      {true, 0.45376289f, 0.00048728f, 6, 3, 3, " 0.45376( 48)"},
+      {true, 0.45376289f, 0.00048728f, 6, 3, 3, " 0.45376( 49)"},
+      // The deviation is rounded at the value's last decimal, as the value:
+      // Biso 0.42503297(0.048772801), x 0.080951340(0.00016763699) and
+      // 0.12345(0.000095066), B 1.482(0.032811).
+      {true, 0.42503297f, 0.048772801f, 6, 3, 3, " 0.425( 49)"},
+      {true, 0.080951340f, 0.00016763699f, 8, 4, 5, " 0.08095(  17)"},
+      {true, 0.12345f, 0.000095066f, 8, 4, 5, " 0.12345(  10)"},
+      {true, 1.482f, 0.032811f, 6, 3, 3, " 1.482( 33)"},
+      {true, 0.5f, 0.0995f, 6, 3, 3, " 0.500(100)"},
+      {true, 0.5f, 0.00449f, 6, 3, 3, " 0.500(  4)"},
       {true, 0.041670f, 0.0f, 6, 3, 3, " 0.042(  0)"},
       {true, -1234.5f, 0.25f, 6, 3, 3, "-1234.500(250)"},
   };

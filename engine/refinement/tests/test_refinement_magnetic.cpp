@@ -397,9 +397,10 @@ TEST(MagneticListing, CartesianLinesWithTheirDigits) {
   Atom_Parameters.Atom_Value(1, 9) = 1.0f;
   const Output out = magnetic_cycle();
   EXPECT_TRUE(has_line(out.summary, " ==> MAGNETIC MOMENT PARAMETERS:"));
-  // Rx 0.0019 shows (1); MagPh 0.00026 shows (2); |M| = 5 with 3 x 0.0019 / 5.
+  // Deviations rounded at the last decimal, as the values: Rx 0.0019 shows
+  // (2); MagPh 0.00026 shows (3); |M| = 5 with 3 x 0.0019 / 5.
   EXPECT_TRUE(has_line(out.summary,
-                       " Mn1      3.000(  1)   4.000(  0)   0.000(  0)    5.0000(  11)    0.2500(   2)"))
+                       " Mn1      3.000(  2)   4.000(  0)   0.000(  0)    5.0000(  11)    0.2500(   3)"))
       << ::testing::PrintToString(out.summary);
   EXPECT_TRUE(has_text(out.summary, "-> Imag. components"));
   EXPECT_TRUE(has_text(out.listing, "-> Imaginary components"));
@@ -516,8 +517,9 @@ TEST(MagneticListing, CartesianImaginaryLinesAndKeyedRecords) {
                 " 0.0000 0.0000",
                 "           1.000  0.000  0.039   0.000  0.000  0.000   0.000  0.000  0.000   1.0000   0.0391  0.2500"
                 " 0.0000 0.0000-> Imaginary components"});
-  expect_lines(out.summary, {" Mn1      3.000( 62)   4.000(125)   0.000(  0)    5.0000(1068)    0.2500(   0)",
-                             "        1.000( 39)   0.000(  0)   0.000(  0)    1.0000( 390)-> Imag. components"});
+  // 0.0625 and 0.0390625 rounded half away from zero: (63) and (391).
+  expect_lines(out.summary, {" Mn1      3.000( 63)   4.000(125)   0.000(  0)    5.0000(1068)    0.2500(   0)",
+                             "        1.000( 39)   0.000(  0)   0.000(  0)    1.0000( 391)-> Imag. components"});
   EXPECT_EQ(out.keyed, (std::vector<std::string>{"MOMR Mn1      3.00000   4.00000   0.00000   5.00000   0.25000",
                                                  "SIGM        0.06250   0.12500   0.00000   0.10680   0.00000",
                                                  "MOMI Mn1      1.00000   0.00000   0.00000   1.00000",

@@ -304,7 +304,8 @@ TEST(FourierFilterSize, PowerOfTwoAgainstThePointLimit) {
       if (refused) {
         ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
         EXPECT_EQ(Recorded_Messages.boxes[0].text, " You should diminish your maximum 2Theta/TOF/En !");
-        EXPECT_TRUE(has_line(Recorded_Messages.screen, " => Write that line as:  MaxPOINT = 8192  ! points of one pattern"));
+        // The 8192 points of the transform, with the quarter more of every advice.
+        EXPECT_TRUE(has_line(Recorded_Messages.screen, " => Write that line as:  MaxPOINT = 10240  ! points of one pattern"));
       }
     }
 }

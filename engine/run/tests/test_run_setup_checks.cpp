@@ -209,7 +209,8 @@ TEST(FinalChecks, PointsAndReflectionsMustFitThePointArrays) {
   Dimension_Source = Dimension_Source_Type{"pradex.dim", {1, 2, 3, 4}};
   EXPECT_THROW(Check_Points_And_Reflections(1), Program_Stop);
   EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many reflections or too many points!");
-  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 101  ! points of one pattern");
+  // The 101 rows needed and a quarter more.
+  EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 126  ! points of one pattern");
   Dimension_Source = Dimension_Source_Type{};
   Check_Points_And_Reflections(1);
   EXPECT_EQ(Dimension_Limits.MaxPOINT, 101);

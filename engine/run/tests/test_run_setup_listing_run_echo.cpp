@@ -253,8 +253,14 @@ TEST(RunSetupOptionsEcho, RelaxationFactorsAndConvergenceByCry) {
     const std::vector<std::string> lines = text_lines(listing.output());
     EXPECT_TRUE(has_line(lines, " => Relaxation factors ==>    for coordinates:  0.50"));
     EXPECT_TRUE(has_line(lines, " => for anisotropic temperature factors:  1.00"));
-    EXPECT_EQ(has_line(lines, " => for halfwidth/strain/size parameters:  1.00"), cry == 0);
-    EXPECT_EQ(has_line(lines, " => for lattice constants and propagation vectors:  1.00"), cry == 0);
+    // Each factor labelled by what it moves: R_pr the parameters of the
+    // phases (the cell and the scale among them), R_gl those of the
+    // patterns (the zero among them).
+    EXPECT_EQ(has_line(lines, " => for the parameters of the phases (scale, cell, widths, shape, asymmetry, preferred"
+                              " orientation, strain, size, propagation vectors, domains):  1.00"),
+              cry == 0);
+    EXPECT_EQ(has_line(lines, " => for the parameters of the patterns (zero, instrument, wavelength, background):  1.00"),
+              cry == 0);
     EXPECT_EQ(has_line(lines, " => EPS-value for convergence:    0.1"), cry == 0);
     EXPECT_EQ(lines.back(), " => Number of Least-Squares parameters varied:     0");
   }

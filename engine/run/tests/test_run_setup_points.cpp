@@ -65,10 +65,10 @@ TEST(SetupGrid, CalculatedPatternsGetTheirPoints) {
 TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
   struct Case {
     float thmax;
-    std::string input, needed;
+    std::string input, advised;  // a quarter more than the points input
   };
-  for (const Case& c : {Case{70000.0f, "     70001 points were input", "70001"},
-                        Case{999999.0f, "     1000000 points were input", "1000000"}}) {
+  for (const Case& c : {Case{70000.0f, "     70001 points were input", "87501"},
+                        Case{999999.0f, "     1000000 points were input", "1250000"}}) {
     SCOPED_TRACE(c.input);
     Engine_Test_State state;
     Scratch_Directory dir;
@@ -86,7 +86,7 @@ TEST(SetupGrid, MorePointsThanTheArraysHoldStopWithNothingStored) {
     EXPECT_TRUE(contains(listing, c.input));
     ASSERT_GE(Recorded_Messages.screen.size(), 3u);
     EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Too many data points NPTS>MaxPOINT!");
-    EXPECT_TRUE(contains(listing, " => Write that line as:  MaxPOINT = " + c.needed + "  ! points of one pattern"));
+    EXPECT_TRUE(contains(listing, " => Write that line as:  MaxPOINT = " + c.advised + "  ! points of one pattern"));
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
     EXPECT_EQ(Recorded_Messages.boxes[0].text, " Too many data points");
   }

@@ -112,7 +112,7 @@ TEST(AtomReflectionTable, RowsUpToMaxPointFitAndOneMoreStops) {
   EXPECT_EQ(Recorded_Messages.screen.end()[-3],
             " =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =" + fortran_io::fmt("(I8)", rows));
   EXPECT_EQ(Recorded_Messages.screen.back(),
-            " => Write that line as:  MaxPOINT = " + std::to_string(rows) + "  ! points of one pattern");
+            " => Write that line as:  MaxPOINT = " + std::to_string(rows + rows / 4) + "  ! points of one pattern");
   ASSERT_FALSE(Recorded_Messages.boxes.empty());
   EXPECT_EQ(Recorded_Messages.boxes.back().text,
             " To overcome this problem increase MaxPOINT above NATM x NREF in pradex.dim");

@@ -118,6 +118,9 @@ TEST(DimensionFile, EachLineGivesItsLimitOrItsStandardValue) {
 // Where each limit comes from, and what a user writes when one holds too
 // little: the file's line to change, the line that does not read, or the
 // whole file to write when there is none.
+// The line advised holds the need with a quarter more (132992 points advise
+// 166240, 45000 reflections 56250), the room of a refinement that remakes
+// its lists; parameters are advised as counted (800).
 TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
   struct Case {
     std::string name;
@@ -137,7 +140,7 @@ TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
        132992,
        {" => MaxPOINT = 50000 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the "
         "132992 needed",
-        " => Write that line as:  MaxPOINT = 132992  ! points of one pattern"}},
+        " => Write that line as:  MaxPOINT = 166240  ! points of one pattern"}},
       {"a named line out of its place",
        std::vector<std::string>{"MaxREFLX = 5000 ! reflections", "MaxPOINT = 60000 ! points", good_file[2],
                                 good_file[3]},
@@ -146,7 +149,7 @@ TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
        45000,
        {" => MaxREFLX = 5000 (line 1 of the dimension file pradex.dim in the working directory) holds fewer than the "
         "45000 needed",
-        " => Write that line as:  MaxREFLX = 45000  ! reflections of one pattern"}},
+        " => Write that line as:  MaxREFLX = 56250  ! reflections of one pattern"}},
       {"a line that does not read",
        unreadable,
        {1, 0, 3, 4},
@@ -154,7 +157,7 @@ TEST(DimensionFile, EachLimitSaysWhereItComesFromAndTheLineToWrite) {
        45000,
        {" => MaxREFLX is the standard 20000, fewer than the 45000 needed",
         " => Line 2 of the dimension file pradex.dim in the working directory does not give it; write that line as:  "
-        "MaxREFLX = 45000  ! reflections of one pattern"}},
+        "MaxREFLX = 56250  ! reflections of one pattern"}},
       {"no file",
        std::nullopt,
        {0, 0, 0, 0},

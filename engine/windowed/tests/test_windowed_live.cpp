@@ -199,6 +199,102 @@ TEST_F(Live, AfterTheRunTheCaptionShowsTheLastCycleRunAndItsChi2) {
   EXPECT_LT(caption_chi2(caption), 1.3) << caption;
 }
 
+// Fluorite calculated without data (Job 2) over a range of its own, a job of
+// another kind than the demo's refinement, which writes its profile file.
+void write_fluorite_calculation(const fs::path& pcr) {
+  std::vector<std::string> lines = file_lines(fs::path(WPX2K_DEMO_DIR) / "silicon_job2.pcr");
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& l = lines[k];
+    if (k == 0) {
+      out.push_back("CaF2, Cu Ka1: a calculation without data");
+    } else if (k > 0 && lines[k - 1].starts_with("!Ipr Ppl Ioc")) {
+      out.push_back("   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0");  // Prf 1
+    } else if (k > 0 && lines[k - 1].starts_with("!NCY  Eps  R_at")) {
+      out.push_back("  1  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   100.0000   0.000   0.000");
+    } else if (k > 0 && lines[k - 1].starts_with("!Nat Dis Ang")) {
+      out.push_back("   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0");
+    } else if (l == "Si") {
+      out.push_back("CaF2");
+    } else if (l.starts_with("F d -3 m")) {
+      out.push_back("F m -3 m                 <--Space group symbol");
+    } else if (l.starts_with("Si     SI")) {
+      const std::string codes = "                0.00     0.00     0.00     0.00      0.00";
+      out.push_back("Ca     CA     0.00000  0.00000  0.00000  0.50000  0.02083   0   0   0    0");
+      out.push_back(codes);
+      out.push_back("F      F      0.25000  0.25000  0.25000  0.70000  0.04167   0   0   0    0");
+      out.push_back(codes);
+      ++k;  // the silicon's codes line
+    } else if (l.starts_with("   5.431000")) {
+      out.push_back("   5.463000   5.463000   5.463000  90.000000  90.000000  90.000000");
+    } else if (l.starts_with("   20.000     120.000")) {
+      out.push_back("   10.000     100.000       1");
+    } else {
+      out.push_back(l);
+    }
+  }
+  write_file(pcr, out);
+}
+
+// What a job leaves in the window: the caption, the plot's ranges and
+// picture, and the profile file.
+struct Job_View {
+  std::string caption;
+  en::Plot_Ranges_Type ranges;
+  std::vector<unsigned char> plot;
+  std::string prf;
+};
+
+// A second job in one window starts from the state of a fresh start: the
+// fluorite calculation Loaded after a refinement of the demo shows the
+// caption, the ranges and the picture that the same calculation shows as the
+// first job of the program, and leaves the same profile file.
+TEST_F(Live, ASecondJobOfAnotherKindShowsWhatItShowsAsTheFirst) {
+  const auto view = [&](Job_View& v) {
+    return [&v, this] {
+      v.caption = en::Live_Plot_Caption();
+      v.ranges = en::Plot_Ranges;
+      v.plot = bitmap_pixels(en::Live_Plot_Bitmap, dir / "plot.png");
+      v.prf = file_text(dir / "caf2.prf");
+    };
+  };
+
+  Job_View alone;
+  write_fluorite_calculation(dir / "caf2.pcr");
+  drv::user_step(view(alone));
+  then_exit();
+  ASSERT_EQ(run({"caf2"}), 0);
+
+  next_case();
+  Job_View first, second;
+  copy_demo("si", "si");
+  write_fluorite_calculation(dir / "caf2.pcr");
+  drv::answer_file("Select input PCR file", (dir / "caf2.pcr").string());
+  drv::user_step([&] {
+    view(first)();
+    drv::select_menu(en::command_load);
+  });
+  drv::user_step(view(second));
+  std::string screen;
+  then_exit(&screen);
+  ASSERT_EQ(run({"si"}), 0);
+
+  EXPECT_TRUE(first.caption.starts_with("Cycle:")) << first.caption;
+  EXPECT_NE(first.caption, alone.caption);
+  EXPECT_EQ(second.caption, alone.caption);
+  EXPECT_TRUE(alone.caption.starts_with("Cycle:  1     Chi2: 0.000E+00")) << alone.caption;
+  EXPECT_EQ(second.ranges.xmin, alone.ranges.xmin);
+  EXPECT_EQ(second.ranges.xmax, alone.ranges.xmax);
+  EXPECT_EQ(second.ranges.ymax, alone.ranges.ymax);
+  EXPECT_LT(alone.ranges.xmin, alone.ranges.xmax);
+  EXPECT_NEAR(alone.ranges.xmin, 10.0, 0.05);
+  EXPECT_NEAR(alone.ranges.xmax, 100.0, 0.05);
+  ASSERT_FALSE(alone.plot.empty());
+  EXPECT_EQ(second.plot, alone.plot);
+  EXPECT_FALSE(alone.prf.empty());
+  EXPECT_EQ(second.prf, alone.prf);
+}
+
 TEST_F(Live, EditPcrWithoutTheEditorSaysSoAndNamesIt) {
   copy_demo("si", "si");
   drv::script_start_failure();

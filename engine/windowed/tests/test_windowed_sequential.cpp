@@ -127,15 +127,25 @@ TEST_F(Sequential, ASeriesRefinesEachFileWithItsLogChi2LinesAndKeptOutputs) {
   EXPECT_FALSE(fs::exists(dir / "si1_1.hkl"));
 }
 
+// The numbers of the series are written as the first file that exists
+// writes them; every number of the series is a run, and the files that do
+// not exist (data2.dat to data9.dat of a series 1 to 10 that holds data1.dat
+// and data10.dat) are runs that failed, without Chi2, the series ending
+// with status 1.
 TEST_F(Sequential, NumbersAreWrittenPlainlyOrWithTheWidthTheSmallestFileHas) {
   struct Case {
     std::vector<std::string> files;
     std::string text;
     std::vector<std::string> processed;
+    std::vector<std::string> failed;
   };
   const Case cases[] = {
-      {{"data1.dat", "data10.dat"}, "si data 1 10", {"data1.dat", "data10.dat"}},
-      {{"data0001.dat", "data0002.dat"}, "si data 1 2", {"data0001.dat", "data0002.dat"}},
+      {{"data1.dat", "data10.dat"},
+       "si data 1 10",
+       {"data1.dat", "data2.dat", "data3.dat", "data4.dat", "data5.dat", "data6.dat", "data7.dat", "data8.dat",
+        "data9.dat", "data10.dat"},
+       {"data2.dat", "data3.dat", "data4.dat", "data5.dat", "data6.dat", "data7.dat", "data8.dat", "data9.dat"}},
+      {{"data0001.dat", "data0002.dat"}, "si data 1 2", {"data0001.dat", "data0002.dat"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -149,15 +159,17 @@ TEST_F(Sequential, NumbersAreWrittenPlainlyOrWithTheWidthTheSmallestFileHas) {
       next = c.text.find(' ', at);
       arguments.push_back(c.text.substr(at, next == std::string::npos ? std::string::npos : next - at));
     }
-    EXPECT_EQ(run(arguments), 0);
-    std::vector<std::string> processed;
+    EXPECT_EQ(run(arguments), c.failed.empty() ? 0 : 1);
+    std::vector<std::string> processed, without_chi2;
     for (const auto& l : screen_lines(screen))
       if (const std::size_t at = l.find("## Pradex processing "); at != std::string::npos) {
-        std::string name = l.substr(at + 21, l.find(": Chi2") - at - 21);
+        std::string name = l.substr(at + 21, l.find(':', at + 21) - at - 21);
         name.erase(name.find_last_not_of(' ') + 1);
         processed.push_back(name);
+        if (l.ends_with(": no Chi2")) without_chi2.push_back(name);
       }
     EXPECT_EQ(processed, c.processed);
+    EXPECT_EQ(without_chi2, c.failed);
   }
 }
 

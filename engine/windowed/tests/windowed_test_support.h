@@ -71,41 +71,9 @@ inline bool has_text(const std::vector<std::string>& lines, const std::string& p
   return false;
 }
 
-// The program-wide data the windowed program and its runs set, as at the
-// start of the program.
-inline void reset_program_data() {
-  en::Sequential_Mode = 0;
-  en::Multi_Pattern_Run = false;
-  en::Control_Code.clear();
-  for (auto& c : en::Data_Codes) c.clear();
-  for (auto& e : en::Data_Extensions) e.clear();
-  en::Working_Directory.clear();
-  en::Install_Directory.clear();
-  en::Numfile = 0;
-  en::Save_Calc_Files = false;
-  en::Use_Temperature_File = false;
-  en::Temperature_File_Name.clear();
-  en::Run_Failed = false;
-  en::Message_Unit = en::screen_unit;
-  en::Error_Flag = false;
-  en::Error_Message.clear();
-  en::Command_Text.clear();
-  en::Run_Done = false;
-  en::Plot_Ranges = {};
-  en::Live_Plot_Ready = false;
-  en::Live_Plot_Stale = false;
-  en::Live_Plot_Bitmap = 0;
-  en::Text_Window = -1;
-  en::Live_Plot_Cycle = -1;
-  en::Job_Running = false;
-  en::Finish_Requested = false;
-  en::Exit_After_Job = false;
-  en::Plot_Window = 0;
-  en::Run_Flags = {};
-  en::Refinement_Control = {};
-  en::Run_Lsq_Cycles_Override = nullptr;
-  en::Cycle_Polls_Run_Requests = false;
-}
+// The windowed program and the engine as at the start of the program: every
+// record fresh (the reset each job starts from, and the program's records).
+inline void reset_program_data() { en::Reset_Program_State(); }
 
 class Windowed_Test : public testing::Test {
  protected:

@@ -385,7 +385,8 @@ TEST_F(FortranWrite, WriteFormattedSendsRecordsToAUnit) {
 }
 
 // Numbers for people who read them one by one: a number that fills its
-// field and runs into the number before it gets a blank; a number after a
+// field and runs into the number before it gets a blank; a number too wide
+// for its field is written whole, never as asterisks; a number after a
 // text, a literal or a blank keeps its column. Every record then splits at
 // its blanks into the values written.
 TEST_F(FortranWrite, NumbersKeptApartForReaders) {
@@ -395,7 +396,11 @@ TEST_F(FortranWrite, NumbersKeptApartForReaders) {
       {fio::fmt_apart("(2F10.5)", 2.0f, -123.4567f), "   2.00000 -123.45670"},
       {fio::fmt_apart("(3F8.3)", -123.457f, -999.999f, 1.5f), "-123.457 -999.999   1.500"},
       {fio::fmt_apart("(2I3)", 123, -45), "123 -45"},
-      {fio::fmt_apart("(F6.2,F6.2)", 1.0e5f, 1.0e5f), "****** ******"},
+      {fio::fmt_apart("(F6.2,F6.2)", 1.0e5f, 1.0e5f), " 1e+05 1e+05"},
+      {fio::fmt_apart("(A,F6.2)", "B", 123456.5f), "B 123456.5"},
+      {fio::fmt_apart("(F8.3,I3,F8.3)", 1.5f, 12345, -1.0e7f), "   1.500 12345  -1e+07"},
+      {fio::fmt_apart("(A,I3,A)", "n=", 1234, "!"), "n= 1234 !"},
+      {fio::fmt_apart("(F10.2)", 1.0e12f), "     1e+12"},
       {fio::fmt_apart("(A,F8.3)", "moment:", -123.457f), "moment:-123.457"},
       {fio::fmt_apart("(F8.3,' x',F8.3)", -123.457f, -123.457f), "-123.457 x-123.457"},
       {fio::fmt_apart("(2F8.3/2F8.3)", 1.0f, -100.0f, -100.0f, -100.0f), "   1.000 -100.000\n-100.000 -100.000"},

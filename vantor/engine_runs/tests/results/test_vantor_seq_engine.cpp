@@ -39,7 +39,7 @@ class VantorSeqEngine : public vantor_test::Started_Test {
 // Three runs of a two-phase series written by the engine: per block the data
 // file, the temperature, the Chi2, the R-factors and volumes of both phases
 // and four parameters (one of the background, one whose deviation exceeds
-// twice its value and is written as 0 with its value as deviation).
+// twice its value, written as it is: the value and its deviation).
 void write_engine_series() {
   eng::test_support::Engine_Test_State state;
   eng::Deallocate_Engine_Arrays();
@@ -122,8 +122,8 @@ TEST_F(VantorSeqEngine, TheEnginesSeriesReadsCurveByCurve) {
     EXPECT_FLOAT_EQ(vp.sigY(b, 10), 0.01f);
     EXPECT_FLOAT_EQ(vp.Y(b, 11), 100.0f + f);
     EXPECT_NEAR(vp.Y(b, 12), 5.43f + 0.001f * f, 1e-6);
-    EXPECT_FLOAT_EQ(vp.Y(b, 13), 0.0f);
-    EXPECT_FLOAT_EQ(vp.sigY(b, 13), 0.001f);
+    EXPECT_FLOAT_EQ(vp.Y(b, 13), 0.001f);
+    EXPECT_FLOAT_EQ(vp.sigY(b, 13), 0.05f);
   }
   // The background parameter left out.
   drv::answer_button(vantor_test::SKIP_BACKGROUND, 1);  // Yes
