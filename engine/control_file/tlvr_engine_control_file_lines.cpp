@@ -54,7 +54,7 @@ std::map<const void*, Value_Text> texts_read = Run_Record(texts_read);
 // entry, is a variable of a reader routine (the stack grows downwards from
 // the reading's entry), never a place of the engine's data. A value read
 // there keeps no text: its place is used again by other variables.
-std::uintptr_t reading_stack_top = 0;
+std::uintptr_t reading_stack_top = Run_Record(reading_stack_top);
 constexpr std::uintptr_t reading_entry_frames = 64 * 1024;
 
 bool is_comment_or_blank(std::string_view line) {

@@ -61,7 +61,7 @@ struct Made_List {
   List_Inputs inputs;
   std::optional<pi::Reflection_List_Copy> list;
 };
-std::array<Made_List, Max_Patterns> made_lists;
+std::array<Made_List, Max_Patterns> made_lists = Data_Record(made_lists);
 
 template <class T>
 std::vector<T> copied(std::span<const T> values) {
