@@ -599,6 +599,11 @@ class Peak_Scratch {
 // and those that place each reflection of a pattern on its own.
 void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f, int per_block = 16);
 
+// f(first, last) over points 1 .. npts in fixed blocks of points, the
+// blocks on any thread in any order: the passes that compute each point, or
+// each block's own values, on their own.
+void Run_Point_Blocks(int npts, const std::function<void(int first, int last)>& f);
+
 using Reflection_Routine = void (*)(int reflection, int pattern, int& negative_gaussian, int& negative_lorentzian);
 using Point_Routine = void (*)(int point, int pattern, float x);
 struct Point_Pass_Counts {

@@ -3,9 +3,12 @@
 // that stop a run whose reflections cannot be summed.
 #include <algorithm>  // clamp, min
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "tlvr_engine_messages.h"
@@ -318,26 +321,39 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
     if (i1 <= i2) mark_unmarked(skip, last_of, i1, i2, j);
   }
   // Excluded regions.
-  const std::vector<bool> excluded = excluded_points(p, npts);
-  for (int i = 1; i <= npts; ++i)
-    if (excluded[static_cast<std::size_t>(i)]) {
-      first_of[i] = 0;
-      last_of[i] = 1;
-    }
   // The overlap of the reflections that really reach each point. The peak
   // shapes keep the set-ups of as many reflections as reach a point.
   // The need is counted over every point before a refusal, so that the
-  // limit it advises holds the whole pattern, not the first point beyond it.
+  // limit it advises holds the whole pattern, not the first point beyond it:
+  // the most of each block of points and its first point, on any thread,
+  // then the blocks in order.
+  const std::vector<bool> excluded = excluded_points(p, npts);
   const int overlap = Dimension_Limits.MaxOVERL;
-  int most_in_reach = 0, most_at = 0;
-  for (int i = 1; i <= npts; ++i) {
-    if (first_of[i] == 0) continue;
-    const int count = last_of[i] - first_of[i] + 1;
-    if (count > most_in_reach) {
-      most_in_reach = count;
-      most_at = i;
+  std::vector<std::pair<int, int>> block_most;  // (most in reach, at), by block
+  std::mutex block_most_lock;
+  Run_Point_Blocks(npts, [&](int first, int last) {
+    int most = 0, at = 0;
+    for (int i = first; i <= last; ++i) {
+      if (excluded[static_cast<std::size_t>(i)]) {
+        first_of[i] = 0;
+        last_of[i] = 1;
+      }
+      if (first_of[i] == 0) continue;
+      const int count = last_of[i] - first_of[i] + 1;
+      if (count > most) {
+        most = count;
+        at = i;
+      }
     }
-  }
+    const std::lock_guard<std::mutex> hold(block_most_lock);
+    block_most.emplace_back(most, at);
+  });
+  int most_in_reach = 0, most_at = 0;
+  for (const auto& [most, at] : block_most)
+    if (most > most_in_reach || (most == most_in_reach && most > 0 && at < most_at)) {
+      most_in_reach = most;
+      most_at = at;
+    }
   if (most_in_reach > overlap) excessive_overlap(p, most_at, most_in_reach);
   powderprofiles_finger::set_prof_val_reach(most_in_reach);
   // The first point reached starts from reflection 1, as far as the overlap
@@ -349,12 +365,16 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
     } else if (first_of[i] == 1) {
       break;
     }
-  bool any = false;
-  for (int i = 1; i <= npts; ++i) {
-    const std::int64_t K = static_cast<std::int64_t>(last_of[i]) * maxr + first_of[i];
-    Pattern_Points.KR(i, p) = K;
-    if (K != 0 && K != maxr) any = true;
-  }
+  std::atomic<bool> any = false;
+  Run_Point_Blocks(npts, [&](int first, int last) {
+    bool reached = false;
+    for (int i = first; i <= last; ++i) {
+      const std::int64_t K = static_cast<std::int64_t>(last_of[i]) * maxr + first_of[i];
+      Pattern_Points.KR(i, p) = K;
+      if (K != 0 && K != maxr) reached = true;
+    }
+    if (reached) any = true;
+  });
   if (s.Ls2 == 1) list_points(p, npts);
   if (!any) {
     if (stop_without_reflections) Stop_Warning_Box(no_reflections_text, 1);

@@ -155,6 +155,13 @@ void Run_Reflection_Blocks(int count, const std::function<void(int n)>& f, int p
       [](int, int) {});
 }
 
+void Run_Point_Blocks(int npts, const std::function<void(int first, int last)>& f) {
+  const int blocks = (std::max(npts, 0) + block_points - 1) / block_points;
+  Run_Blocks(
+      blocks, std::max(blocks, 1),
+      [&](int b, int) { f(b * block_points + 1, std::min(npts, (b + 1) * block_points)); }, [](int, int) {});
+}
+
 Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Routine point, bool background_points,
                                  int& negative_gaussian, int& negative_lorentzian) {
   const int npts =
@@ -177,16 +184,19 @@ Point_Pass_Counts Run_Point_Pass(int p, Reflection_Routine reflection, Point_Rou
     return r;
   };
 
-  // The reflections each block needs: first_needed .. last_needed.
+  // The reflections each block needs: first_needed .. last_needed, each
+  // block's own on any thread.
   const int blocks = (npts + block_points - 1) / block_points;
   std::vector<int> first_needed(static_cast<std::size_t>(blocks), INT_MAX), last_needed(static_cast<std::size_t>(blocks), 0);
-  for (int i = 1; i <= npts; ++i) {
-    const Point_Reach r = reach_of(i);
-    if (!r.reached()) continue;
-    const std::size_t b = static_cast<std::size_t>((i - 1) / block_points);
-    first_needed[b] = std::min(first_needed[b], r.first);
-    last_needed[b] = std::max(last_needed[b], r.last);
-  }
+  Run_Point_Blocks(npts, [&](int first, int last) {
+    const std::size_t e = static_cast<std::size_t>((first - 1) / block_points);
+    for (int i = first; i <= last; ++i) {
+      const Point_Reach r = reach_of(i);
+      if (!r.reached()) continue;
+      first_needed[e] = std::min(first_needed[e], r.first);
+      last_needed[e] = std::max(last_needed[e], r.last);
+    }
+  });
 
   const Peak_Scratch scratch;
 

@@ -320,10 +320,14 @@ void Phase_R_Factors(bool list_output, int cycle, Intensity_Extraction extractio
     if (list_output) fortran_io::write_formatted(listing_unit, "(/,A,I3)", " => ---------> Pattern#", k);
     Write_Message_Value(" => ---------> Pattern#", k, 0.0f, 1);
     const float thr = 1.0e-6f * at1(Measured_Patterns, k).Ymax;
-    // The observed counts above the background at each point, taken once.
+    // The observed counts above the background at each point, taken once,
+    // in fixed blocks over the run's threads (each point on its own).
     std::vector<float> net(static_cast<std::size_t>(std::max(Pattern_Points.TXV.extent(0), 0)), 0.0f);
-    for (int i = 1; i <= std::min(at1(Measured_Patterns, k).NPTS, Pattern_Points.TXV.extent(0)); ++i)
-      net[static_cast<std::size_t>(i - 1)] = Pattern_Points.Y(i, k) - Background_At_Point(i, k);
+    const int npts = std::min(at1(Measured_Patterns, k).NPTS, Pattern_Points.TXV.extent(0));
+    Run_Point_Blocks(npts, [&](int first, int last) {
+      for (int i = first; i <= last; ++i)
+        net[static_cast<std::size_t>(i - 1)] = Pattern_Points.Y(i, k) - Background_At_Point(i, k);
+    });
     int nref = 0;
     for (int p = 1; p <= nph; ++p) nref += Phase_Reflection_Count(p, k);
     nref = std::min(nref, Reflection_Arrays.IREFS.extent(0));
