@@ -14,6 +14,7 @@
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_profile.h"
 #include "tlvr_engine_profile_internal.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powderprofiles_finger.h"  // set_prof_val_reach
 
@@ -31,25 +32,61 @@ constexpr int placing_block = 512;
 std::vector<int> first_of = Data_Record(first_of);
 std::vector<int> last_of = Data_Record(last_of);  // per point, from index 1
 
+// The points of a chunk whose first and last reflections are marked by one
+// thread.
+constexpr int marking_points = 16384;
+
 // Points lo .. hi of `marks` not marked yet take `value`, each point visited
 // once over every call: `skip` leads from a point to the first unmarked
-// point at or after it (entries 0 .. n + 1, the last a sentinel), and
-// shortens its paths as it goes.
-void mark_unmarked(std::vector<int>& skip, std::vector<int>& marks, int lo, int hi, int value) {
-  const auto unmarked_from = [&skip](int i) {
-    int root = i;
+// point at or after it (entry k for point base + k, the last a sentinel),
+// and shortens its paths as it goes. Returns the points it marked.
+int mark_unmarked(std::vector<int>& skip, std::vector<int>& marks, int base, int lo, int hi, int value) {
+  const auto unmarked_from = [&skip](int k) {
+    int root = k;
     while (skip[static_cast<std::size_t>(root)] != root) root = skip[static_cast<std::size_t>(root)];
-    while (skip[static_cast<std::size_t>(i)] != root) {
-      const int on = skip[static_cast<std::size_t>(i)];
-      skip[static_cast<std::size_t>(i)] = root;
-      i = on;
+    while (skip[static_cast<std::size_t>(k)] != root) {
+      const int on = skip[static_cast<std::size_t>(k)];
+      skip[static_cast<std::size_t>(k)] = root;
+      k = on;
     }
     return root;
   };
-  for (int i = unmarked_from(lo); i <= hi; i = unmarked_from(i + 1)) {
-    marks[static_cast<std::size_t>(i)] = value;
-    skip[static_cast<std::size_t>(i)] = i + 1;
+  int marked = 0;
+  for (int k = unmarked_from(lo - base); k <= hi - base; k = unmarked_from(k + 1)) {
+    marks[static_cast<std::size_t>(base + k)] = value;
+    skip[static_cast<std::size_t>(k)] = k + 1;
+    ++marked;
   }
+  return marked;
+}
+
+// first_of and last_of of points 1 .. npts: the lowest and the highest
+// reflection whose window (window_points, entries 1 .. count) holds the
+// point, 0 for none. A point's marks depend on no other point, so chunks of
+// points are marked apart, over the run's threads; a chunk ends its pass
+// once all its points are marked.
+void mark_reaching_reflections(const std::vector<std::array<int, 2>>& window_points, int count, int npts) {
+  const int chunks = (std::max(npts, 0) + marking_points - 1) / marking_points;
+  Run_Blocks(
+      chunks, std::max(chunks, 1),
+      [&](int c, int) {
+        const int first = c * marking_points + 1, last = std::min(npts, (c + 1) * marking_points);
+        const int points = last - first + 1;
+        std::vector<int> skip(static_cast<std::size_t>(points) + 2);
+        const auto pass = [&](std::vector<int>& marks, int from, int to, int step) {
+          for (int k = 0; k <= points + 1; ++k) skip[static_cast<std::size_t>(k)] = k;
+          int left = points;
+          for (int j = from; j != to + step && left > 0; j += step) {
+            const auto [i1, i2] = window_points[static_cast<std::size_t>(j)];
+            const int lo = std::max(i1, first), hi = std::min(i2, last);
+            if (lo <= hi) left -= mark_unmarked(skip, marks, first - 1, lo, hi, j);
+          }
+        };
+        if (count < 1) return;
+        pass(first_of, 1, count, 1);
+        pass(last_of, count, 1, -1);
+      },
+      [](int, int) {});
 }
 
 std::string unit_label(int uni) {
@@ -309,17 +346,7 @@ bool Order_Reflections_Per_Point(int p, int npts_in, bool stop_without_reflectio
   Run_Reflection_Blocks(
       count, [&](int n) { window_points[static_cast<std::size_t>(n) + 1] = window_points_of(p, n + 1, npts); },
       placing_block);
-  std::vector<int> skip(static_cast<std::size_t>(npts) + 2);
-  for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
-  for (int j = 1; j <= count; ++j) {
-    const auto [i1, i2] = window_points[static_cast<std::size_t>(j)];
-    if (i1 <= i2) mark_unmarked(skip, first_of, i1, i2, j);
-  }
-  for (int i = 0; i <= npts + 1; ++i) skip[static_cast<std::size_t>(i)] = i;
-  for (int j = count; j >= 1; --j) {
-    const auto [i1, i2] = window_points[static_cast<std::size_t>(j)];
-    if (i1 <= i2) mark_unmarked(skip, last_of, i1, i2, j);
-  }
+  mark_reaching_reflections(window_points, count, npts);
   // Excluded regions.
   // The overlap of the reflections that really reach each point. The peak
   // shapes keep the set-ups of as many reflections as reach a point.

@@ -19,6 +19,7 @@
 #include "tlvr_engine_profile_internal.h"
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -448,6 +449,101 @@ void profile_internal::Generate_Phase_Reflections(int p, int max_reflx, int ph, 
     needed = nref;
   };
 
+  // A list of a phase without propagation vectors, anisotropic shifts or
+  // profile matching: each entry depends on its reflection alone. Where the
+  // list stays within its limit, its entries are made apart, over the run's
+  // threads, as the one-by-one making below makes them: (1) which entry of
+  // each reflection and wavelength falls in the window, (2) the slots, in
+  // the list's order, (3) the entries in their slots. A list that reaches
+  // its limit is made one by one, which counts what it needs, and so is a
+  // list made on one thread, where the apart making gains nothing.
+  const auto made_apart = [&] {
+    if (Active_Thread_Count() < 2 || with_vectors != 0 || rules.satellites_only || pf.ModS != 0 || matching) return false;
+    // (1) The candidates, as the enumeration offers them, and their entries'
+    // fate: 0 out of range, 1 no entry, 2 an entry.
+    std::vector<int> candidates;
+    candidates.reserve(list.size());
+    for (int i = 0; i < count; ++i) {
+      const detail::Generated_Reflection& g = list[static_cast<std::size_t>(i)];
+      bool packable = true;
+      for (int h : g.hkl) packable = packable && std::abs(h) <= Max_Packed_Index;
+      if (packable && detail::Passes_Layer_Rule(g.hkl, rules.layer_kind, rules.layer_order)) candidates.push_back(i);
+    }
+    const int offered = static_cast<int>(candidates.size());
+    const auto indices = [&](int c) {
+      const std::array<int, 3>& h = list[static_cast<std::size_t>(candidates[static_cast<std::size_t>(c)])].hkl;
+      return std::array<float, 3>{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+    };
+    std::vector<unsigned char> fate(static_cast<std::size_t>(offered) * wavelengths, 0);
+    Run_Reflection_Blocks(
+        offered,
+        [&](int c) {
+          const std::array<float, 3> H = indices(c);
+          const float sc = ru::hs_r({H[0], H[1], H[2]}, cell);
+          if (sc > range.smax || sc < smin) return;
+          for (int j = 1; j <= wavelengths; ++j) {
+            const std::optional<Reflection_Entry_Place> place = Reflection_Entry_Position(constants, 0, j, H, sc);
+            const bool in = place && !(place->x > window.xhigh || place->x < window.xlow);
+            fate[static_cast<std::size_t>(c) * wavelengths + static_cast<std::size_t>(j - 1)] = in ? 2 : 1;
+          }
+        },
+        entry_block);
+    // (2) The slots; a list that would reach its limit is left to the
+    // making one by one, nothing written.
+    std::vector<int> slot(fate.size(), 0);
+    int at = nref, trailing = -1;  // the candidate whose slot the last entry left cleared
+    for (int c = 0; c < offered; ++c) {
+      const std::size_t first = static_cast<std::size_t>(c) * wavelengths;
+      if (fate[first] == 0) continue;
+      if (at > limit - 2) return false;
+      for (int j = 1; j <= wavelengths; ++j) {
+        if (at + 1 > limit) return false;
+        if (fate[first + static_cast<std::size_t>(j - 1)] == 2) {
+          slot[first + static_cast<std::size_t>(j - 1)] = ++at;
+          trailing = -1;
+        } else {
+          trailing = c;
+        }
+      }
+    }
+    // (3) The entries, each in its slot.
+    Run_Reflection_Blocks(
+        offered,
+        [&](int c) {
+          const std::size_t first = static_cast<std::size_t>(c) * wavelengths;
+          const detail::Generated_Reflection& g = list[static_cast<std::size_t>(candidates[static_cast<std::size_t>(c)])];
+          const std::array<float, 3> H = indices(c);
+          for (int j = 1; j <= wavelengths; ++j) {
+            const int n = slot[first + static_cast<std::size_t>(j - 1)];
+            if (n == 0) continue;
+            Clear_Reflection_Entry(n, p);
+            R.IHKL(n, p) = 0;
+            R.MLT(n, p) = g.multiplicity;
+            const float sc = ru::hs_r({H[0], H[1], H[2]}, cell);
+            const Reflection_Entry_Place place = *Reflection_Entry_Position(constants, n, j, H, sc);
+            R.IREFS(n, p) = Pack_Reflection_Code(ph, j, g.hkl).value_or(0);
+            for (int q = 1; q <= std::min(nsp, Special_Reflections.Capacity()); ++q) {
+              const std::array<int, 4>& key = Special_Reflections.Rows(q, ph, p);
+              if (key[0] == g.hkl[0] && key[1] == g.hkl[1] && key[2] == g.hkl[2] && key[3] == 0) {
+                R.SPEC_REF(n, p) = true;
+                R.ICOD(n, p) = first_slot + 1 + special_values * nsp0 + special_values * (q - 1);
+              }
+            }
+            Set_Reflection_Entry_Quantities(constants, place, n, Starting_Intensity::from_phase);
+          }
+        },
+        entry_block);
+    // The slot after the last entry, as the making one by one leaves it
+    // when later candidates made none.
+    if (trailing >= 0 && at + 1 <= limit) {
+      Clear_Reflection_Entry(at + 1, p);
+      R.IHKL(at + 1, p) = 0;
+      R.MLT(at + 1, p) = list[static_cast<std::size_t>(candidates[static_cast<std::size_t>(trailing)])].multiplicity;
+    }
+    nref = at;
+    return true;
+  };
+  if (!made_apart())
   detail::Enumerate_Reflection_Entries(list, rules, [&](const detail::Entry_Candidate& e) {
     const float s = ru::hs_r({e.H[0], e.H[1], e.H[2]}, cell);
     if (!e.origin) {

@@ -523,6 +523,80 @@ TEST(ProfilePoints, OrderingFindsTheLowestAndHighestReflectionOfEveryPoint) {
   EXPECT_GT(compared, npts / 2);
 }
 
+// A pattern of many points, its windows across the chunks the marking
+// works in apart: at any number of threads every point's first and last
+// reflection are the lowest and highest whose window holds it, as a direct
+// marking of every window finds them.
+TEST(ProfilePoints, OrderingOfAPatternOfManyPointsIsThatOfEveryWindowAtAnyThreadCount) {
+  Engine_Test_State state;
+  set_up_pattern(0);
+  constexpr int many = 50000, count = 300;
+  Dimension_Limits.MaxPOINT = many;
+  Dimension_Limits.MaxREFLX = count + 1;
+  Dimension_Limits.MaxOVERL = count;
+  Deallocate_Engine_Arrays();
+  Allocate_Engine_Arrays();
+  Pattern_Slot(p).Thmin = 10.0f;
+  Pattern_Slot(p).Step = 0.002f;
+  Pattern_Slot(p).Thmax = 10.0f + 0.002f * (many - 1);
+  at1(Measured_Patterns, p).NPTS = many;
+  for (int i = 1; i <= many; ++i) {
+    Pattern_Points.TXV(i, p) = 10.0f + 0.002f * static_cast<float>(i - 1);
+    Pattern_Points.Y(i, p) = 100.0f;
+    Pattern_Points.VAR(i, p) = 100.0f;
+  }
+  for (int g = 1; g <= 3; ++g) Global_Parameters.Global_Value(g, p) = 0.0f;  // no shift of the windows
+  Pattern_Slot(p).Wdt = 4.0f;
+  Phase_Reflection_Count(1, p) = count;
+  for (int j = 1; j <= count; ++j) {
+    Reflection_Arrays.IREFS(j, p) = pack(1, 1, j, 0, 0);
+    // Positions from 8 to 112 degrees out of order, some beyond the points;
+    // reaches of 0.004 to 12 degrees, windows inside others.
+    Reflection_Arrays.REFS(j, 2, p) = 8.0f + std::fmod(37.31f * static_cast<float>(j), 104.0f);
+    Reflection_Arrays.REFS(j, 1, p) = 0.001f + 0.0157f * static_cast<float>((j * 37) % 191);
+  }
+  // Direct marking, points within a hundredth of a step of a window's edge
+  // left out.
+  std::vector<int> lowest(many + 1, 0), highest(many + 1, 0);
+  std::vector<bool> edge(many + 1, false);
+  for (int j = 1; j <= count; ++j) {
+    const double P = Reflection_Arrays.REFS(j, 2, p), reach = Reflection_Arrays.REFS(j, 1, p) * Pattern_Slot(p).Wdt;
+    for (int i = 1; i <= many; ++i) {
+      const double x = Pattern_Points.TXV(i, p);
+      if (std::fabs(x - (P - reach)) <= 0.0011 || std::fabs(x - (P + reach)) <= 0.0011) edge[i] = true;
+      if (x < P - reach || x > P + reach) continue;
+      if (lowest[i] == 0) lowest[i] = j;
+      highest[i] = j;
+    }
+  }
+  const std::int64_t maxr = Dimension_Limits.MaxREFLX;
+  std::vector<std::int64_t> one_thread;
+  for (const int threads : {1, 3, 8}) {
+    const Run_Threads pool(threads);
+    Pattern_Points.KR.fill(0);
+    ASSERT_EQ(Run_Until_Stop([] { Order_Reflections_Per_Point(p, many); }), 0)
+        << (Recorded_Messages.boxes.empty() ? std::string() : Recorded_Messages.boxes.back().text);
+    std::vector<std::int64_t> kr(Pattern_Points.KR.slice(p).begin(), Pattern_Points.KR.slice(p).end());
+    if (threads == 1) one_thread = kr;
+    EXPECT_EQ(kr, one_thread) << threads << " threads";
+    int compared = 0;
+    bool first_reached = false;
+    for (int i = 1; i <= many; ++i) {
+      const std::int64_t K = Pattern_Points.KR(i, p);
+      const int first = static_cast<int>(K % maxr), last = static_cast<int>((K / maxr) % maxr);
+      if (first != 0 && !first_reached) {
+        first_reached = true;  // the first point reached starts from reflection 1
+        continue;
+      }
+      if (edge[i]) continue;
+      ASSERT_EQ(first, lowest[i]) << "point " << i << ", " << threads << " threads";
+      ASSERT_EQ(last, highest[i]) << "point " << i << ", " << threads << " threads";
+      ++compared;
+    }
+    EXPECT_GT(compared, many * 9 / 10);
+  }
+}
+
 // A reflection ordered while its width was fixed at 1e-10 has a window of
 // no points; once its width is back, the reflections placed from the model
 // and ordered again give the peak its whole window: the windows are those of

@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tlvr_crystal_metrics.h"
@@ -23,6 +25,7 @@
 #include "tlvr_engine_profile_peak_shapes.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
@@ -888,6 +891,103 @@ TEST(GenerateReflections, SpecialReflectionsGetTheirSlots) {
     special += R.SPEC_REF(n, 1) ? 1 : 0;
   }
   EXPECT_EQ(special, 2);
+}
+
+// Every column of every reflection slot of pattern 1, as bytes, by array.
+std::vector<std::string> reflection_slot_bytes() {
+  std::vector<std::string> out;
+  For_Each_Engine_Array([&](std::string_view name, Array_Shape shape, int, auto& array) {
+    if (shape != Array_Shape::reflections && shape != Array_Shape::reflection_slots) return;
+    if (!array.allocated()) return;
+    std::string bytes(name);
+    bytes += ':';
+    for (const auto& v : array.elements()) {
+      using Value = std::remove_cvref_t<decltype(v)>;
+      if constexpr (std::is_trivially_copyable_v<Value>)
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+      else
+        bytes += std::string(v) + '\n';
+    }
+    out.push_back(std::move(bytes));
+  });
+  return out;
+}
+
+// A list made over several threads is the list made on one, to the bit in
+// every column of every slot (the one after the last entry too): one and
+// two wavelengths, the window cutting the second wavelength's entries,
+// widths, a layer rule, a lower d limit, special reflections, a phase
+// after others, a list at its limit and one beyond it.
+TEST(GenerateReflections, AListMadeOverThreadsIsTheListMadeOnOne) {
+  struct Case {
+    const char* name;
+    std::string group;
+    std::array<double, 3> lengths, angles;
+    int phase, max_reflx;
+    std::function<void()> set;
+  };
+  const std::array<double, 3> square = {90.0, 90.0, 90.0};
+  const std::vector<Case> cases = {
+      {"silicon", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 3000, [] {}},
+      {"two wavelengths cut by the window", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 3000,
+       [] {
+         Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
+         Pattern_Slot(1).Thmax = 126.0f;
+       }},
+      {"a second wavelength whose last entries fall beyond the window", "F d -3 m",
+       {silicon_a, silicon_a, silicon_a}, square, 1, 3000,
+       [] {
+         Pattern_Slot(1).Lambda = {1.5406f, 1.75f};
+         Pattern_Slot(1).Thmax = 100.0f;
+       }},
+      {"monoclinic with widths", "P 1 21/c 1", {7.1, 9.3, 11.2}, {90.0, 103.7, 90.0}, 1, 20000,
+       [] {
+         Pattern_Slot(1).Lambda = {1.5406f, 1.5444f};
+         Profile_Parameters.Profile_Value(1, 3, 1) = 0.02f;
+         Profile_Parameters.Profile_Value(1, 4, 1) = -0.01f;
+         Profile_Parameters.Profile_Value(1, 5, 1) = 0.005f;
+       }},
+      {"layer rule", "P 4/m m m", {4.0, 4.0, 6.0}, square, 1, 3000,
+       [] {
+         at1(Phase_Commands, 1).Layer_Kind = 3;
+         at1(Phase_Commands, 1).Supercell_Order = 2;
+       }},
+      {"lower d limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 3000,
+       [] { Phase_Pattern(1, 1).dlim = 1.1f; }},
+      {"special reflections of a second phase", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 2, 3000,
+       [] {
+         Phase_Pattern(1, 1).Nsp_Ref = 3;
+         Phase_Pattern(2, 1).Nsp_Ref = 2;
+         at1(Profile_Parameters.First_Free_Slot, 2) = 97;
+         Special_Reflections.Rows = Engine_Array<std::array<int, 4>, 3>({Special_Reflection_Rows_Minimum, 2, 1});
+         Special_Reflections.Rows(1, 2, 1) = {2, 2, 0, 0};
+         Special_Reflections.Rows(2, 2, 1) = {1, 1, 1, 0};
+       }},
+      {"at its limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 15, [] {}},
+      {"a slot short of it", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 14, [] {}},
+      {"beyond its limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 8, [] {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> one;
+    int one_count = 0;
+    bool one_stopped = false;
+    for (const int threads : {1, 4}) {
+      Generation_State state(c.group, c.lengths, c.angles, c.phase, c.max_reflx);
+      c.set();
+      const Run_Threads pool(threads);
+      const bool stopped = Run_Until_Stop([&] { Generate_Reflections(1, Dimension_Limits.MaxREFLX, c.phase); }) != 0;
+      if (threads == 1) {
+        one = reflection_slot_bytes();
+        one_count = Phase_Reflection_Count(c.phase, 1);
+        one_stopped = stopped;
+        EXPECT_TRUE(stopped || one_count > 5) << c.name;
+        continue;
+      }
+      EXPECT_EQ(stopped, one_stopped) << c.name;
+      EXPECT_EQ(Phase_Reflection_Count(c.phase, 1), one_count) << c.name;
+      EXPECT_TRUE(reflection_slot_bytes() == one) << c.name;
+    }
+  }
 }
 
 }  // namespace
