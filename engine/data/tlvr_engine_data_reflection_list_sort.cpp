@@ -2,6 +2,7 @@
 // all phases together, every per-reflection array moved along.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <span>
 #include <type_traits>
@@ -9,6 +10,7 @@
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_state.h"
+#include "tlvr_engine_threads.h"
 #include "tlvr_one_based.h"
 
 namespace tlvr::engine {
@@ -60,13 +62,21 @@ void Sort_Reflections(int p, int nmax, int sel) {
   std::iota(perm.begin(), perm.end(), 0);
   std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return before(key[a], key[b]); });
 
+  // Each column is moved on its own: the columns are moved over the run's
+  // threads.
+  std::vector<std::function<void()>> moves;
   for (int c = 0; c < profile_columns; ++c)
-    permute(profiles.subspan(static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + offset, n), perm);
+    moves.emplace_back([&, c] {
+      permute(profiles.subspan(static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + offset, n), perm);
+    });
   For_Each_Engine_Array([&](std::string_view, Array_Shape shape, int, auto& array) {
     if (shape != Array_Shape::reflections && shape != Array_Shape::reflection_slots) return;
     if (!array.allocated() || p > array.upper(1) || array.extent(0) < first - 1 + count) return;
-    permute(array.slice(p).subspan(offset, n), perm);
+    moves.emplace_back([&array, p, offset, n, &perm] { permute(array.slice(p).subspan(offset, n), perm); });
   });
+  const int columns = static_cast<int>(moves.size());
+  Run_Blocks(
+      columns, std::max(columns, 1), [&](int b, int) { moves[static_cast<std::size_t>(b)](); }, [](int, int) {});
 }
 
 void Clear_Reflection_Entry(int n, int p) {
