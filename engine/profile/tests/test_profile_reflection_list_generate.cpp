@@ -868,16 +868,22 @@ TEST(ReflectionEntryQuantities, TwoRegimeTimeOfFlight) {
   }
 }
 
-// A special reflection's key takes its entry to the phase's profile slots of
-// that reflection, after those of the phases before it.
-TEST(GenerateReflections, SpecialReflectionsGetTheirSlots) {
-  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a}, {90.0, 90.0, 90.0}, 2);
+// Special reflections (2 2 0) and (1 1 1) of phase 2, three of phase 1
+// before them, phase 2's free slots from 97.
+void set_special_reflections() {
   Phase_Pattern(1, 1).Nsp_Ref = 3;
   Phase_Pattern(2, 1).Nsp_Ref = 2;
   at1(Profile_Parameters.First_Free_Slot, 2) = 97;
   Special_Reflections.Rows = Engine_Array<std::array<int, 4>, 3>({Special_Reflection_Rows_Minimum, 2, 1});
   Special_Reflections.Rows(1, 2, 1) = {2, 2, 0, 0};
   Special_Reflections.Rows(2, 2, 1) = {1, 1, 1, 0};
+}
+
+// A special reflection's key takes its entry to the phase's profile slots of
+// that reflection, after those of the phases before it.
+TEST(GenerateReflections, SpecialReflectionsGetTheirSlots) {
+  Generation_State state("F d -3 m", {silicon_a, silicon_a, silicon_a}, {90.0, 90.0, 90.0}, 2);
+  set_special_reflections();
   Generate_Reflections(1, Dimension_Limits.MaxREFLX, 2);
   const Reflection_Arrays_Type& R = Reflection_Arrays;
   int special = 0;
@@ -955,14 +961,7 @@ TEST(GenerateReflections, AListMadeOverThreadsIsTheListMadeOnOne) {
       {"lower d limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 3000,
        [] { Phase_Pattern(1, 1).dlim = 1.1f; }},
       {"special reflections of a second phase", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 2, 3000,
-       [] {
-         Phase_Pattern(1, 1).Nsp_Ref = 3;
-         Phase_Pattern(2, 1).Nsp_Ref = 2;
-         at1(Profile_Parameters.First_Free_Slot, 2) = 97;
-         Special_Reflections.Rows = Engine_Array<std::array<int, 4>, 3>({Special_Reflection_Rows_Minimum, 2, 1});
-         Special_Reflections.Rows(1, 2, 1) = {2, 2, 0, 0};
-         Special_Reflections.Rows(2, 2, 1) = {1, 1, 1, 0};
-       }},
+       set_special_reflections},
       {"at its limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 15, [] {}},
       {"a slot short of it", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 14, [] {}},
       {"beyond its limit", "F d -3 m", {silicon_a, silicon_a, silicon_a}, square, 1, 8, [] {}},
