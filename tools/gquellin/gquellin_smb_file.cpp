@@ -150,7 +150,8 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
     const std::string line = left_adjust(lines[i]);
-    const std::string key = su::u_case(text::pad_to(line, 4));
+    std::string key = su::u_case(text::pad_to(line, 4));
+    std::replace(key.begin(), key.end(), '\t', ' ');  // "GEN" and a tab is "GEN "
     const std::string rest = after_first_word(line);
     if (key == "TITL") {
       r.title = text::cut_to(rest, 80);

@@ -150,6 +150,10 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
          EXPECT_EQ(r.n_atoms, 0);
        },
        {}},
+      {"GEN and a tab",
+       {"GEN\tx,y,z;-x,y,-z"},
+       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.space_group, "x,y,z;-x,y,-z"); },
+       {}},
       {"eleven atoms", eleven,
        [](const gq::Smb_Input_Type& r) {
          EXPECT_EQ(r.n_atoms, 10);
