@@ -1,10 +1,14 @@
 // The `.smb` input of quellin: the cleared record, the writer (with the
 // full-group irreps block when asked for) and the reader of gquellin (keys
-// on four upper-cased letters after left adjustment).
+// on four upper-cased letters after left adjustment; every value of a
+// keyword line read whole, by the rule of every keyword reader).
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <string_view>
 #include <system_error>
 
 #include "gquellin.h"
@@ -25,35 +29,65 @@ namespace fs = std::filesystem;
 namespace su = tlvr::string_utilities;
 using message_boxes::show_error_box;
 
-constexpr std::size_t line_width = 80;
-
+// A line without the blanks and tabs that lead it.
 std::string left_adjust(std::string_view s) {
   std::size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
   return std::string(text::trimmed(s.substr(b)));
 }
 
-// The numbers of a text as the library's reader finds them; their count.
-int numbers_of(std::string_view text, std::array<float, 20>& values) {
-  std::array<int, 20> integers{};
-  int count = 0;
-  su::getnum(text, values, integers, count);
-  return count;
+// The text of a left-adjusted line after its first word and the blanks or
+// tabs that follow it.
+std::string after_first_word(std::string_view line) {
+  const std::size_t end = line.find_first_of(" \t");
+  if (end == std::string_view::npos) return {};
+  const std::size_t first = line.find_first_not_of(" \t", end);
+  return first == std::string_view::npos ? std::string() : std::string(line.substr(first));
 }
 
-// The words of a text separated by blanks.
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    while (p < text.size() && text[p] == ' ') ++p;
-    std::size_t e = p;
-    while (e < text.size() && text[e] != ' ') ++e;
-    if (e > p) words.emplace_back(text.substr(p, e - p));
-    p = e;
+// One value of a keyword line: its name in the refusals and what it takes.
+struct Field {
+  enum Kind { text, label, number, whole };
+  const char* name;
+  Kind kind;
+};
+
+// Why the words of a keyword line are not its fields, each read whole: the
+// line ends before a field (the first `required` must be given), a number
+// is written as no number or fraction, a count as no whole number, a label
+// is a number, or a word is one too many; empty when they are.
+std::string fields_refusal(const std::vector<std::string>& words, std::span<const Field> fields,
+                           std::size_t required) {
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const Field& field = fields[f];
+    if (f >= words.size()) {
+      if (f < required) return std::string("the line ends before the ") + field.name;
+      return {};
+    }
+    const std::string& word = words[f];
+    const std::string written = "'" + su::printable_excerpt(word) + "'";
+    const std::string of_field = std::string(" (the ") + field.name + ")";
+    switch (field.kind) {
+      case Field::text:
+        break;
+      case Field::label:
+        if (su::keyword_number_or_fraction(word)) return "it holds a value too many, " + written;
+        break;
+      case Field::number:
+        if (!su::keyword_number_or_fraction(word)) return written + " is not a number or a fraction" + of_field;
+        break;
+      case Field::whole:
+        if (const std::string why = su::keyword_whole_number_refusal(word); !why.empty()) return why + of_field;
+        break;
+    }
   }
-  return words;
+  if (words.size() > fields.size())
+    return "it holds a value too many, '" + su::printable_excerpt(words[fields.size()]) + "'";
+  return {};
 }
+
+// A word that fields_refusal took as a number or fraction.
+float value_of(const std::string& word) { return static_cast<float>(*su::keyword_number_or_fraction(word)); }
 
 // The text of a sublattice label before its first "_".
 std::string prefix_of(const std::string& label) {
@@ -91,7 +125,9 @@ void Clear_Smb_Data() {
   Working_Directory.clear();
 }
 
-bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file, Smb_Input_Type& r) {
+bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& file, Smb_Input_Type& into) {
+  // The lines are read into a copy: a refused file leaves `into` as it was.
+  Smb_Input_Type r = into;
   bool limit_reported = false;
   // One more entry, or false (reported once) when the record is full.
   auto new_entry = [&](std::size_t line_number) {
@@ -105,69 +141,81 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
     limit_reported = true;
     return false;
   };
+  // A refused line: its keyword, the file and line, what it takes and why.
+  auto refuse = [&](std::string_view keyword, std::size_t line_number, std::string_view takes, const std::string& why) {
+    show_error_box(su::keyword_line_refusal(keyword, su::keyword_line_place(static_cast<int>(line_number), file),
+                                            takes, why, lines[line_number - 1]));
+    return false;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
-    std::string line = left_adjust(text::cut_to(lines[i], line_width));
-    const std::string key = su::u_case(text::pad_to(line, 4));
+    const std::string line = left_adjust(lines[i]);
+    std::string key = su::u_case(text::pad_to(line, 4));
+    std::replace(key.begin(), key.end(), '\t', ' ');  // "GEN" and a tab is "GEN "
+    const std::string rest = after_first_word(line);
     if (key == "TITL") {
-      su::cutst(line);
-      r.title = text::cut_to(line, 80);
+      r.title = text::cut_to(rest, 80);
     } else if (key == "SPGR" || key == "GEN ") {
-      su::cutst(line);
-      r.space_group = text::cut_to(line, 80);
+      r.space_group = text::cut_to(rest, 80);
     } else if (key == "LITT" || key == "FULL") {
       r.full_irreps = true;
     } else if (key == "KVEC") {
-      su::cutst(line);
-      const std::string rest(text::trimmed(line));
-      std::array<float, 20> values{};
-      const auto words = words_of(rest);
-      if (words.size() == 3 && numbers_of(rest, values) == 3 && !su::string_error) {
-        // Three numbers alone: the k-vector without a zone label.
-        std::copy_n(values.begin(), 3, r.k_vector.begin());
-        r.zone_label.clear();
-        continue;
-      }
-      const std::size_t blank = rest.rfind(' ');
-      const std::string last = blank == std::string::npos ? rest : rest.substr(blank + 1);
-      r.zone_label = text::cut_to(last, 2);
-      const std::string before = blank == std::string::npos ? std::string() : rest.substr(0, blank);
-      if (numbers_of(before, values) == 3) std::copy_n(values.begin(), 3, r.k_vector.begin());
+      constexpr std::string_view takes =
+          "three numbers or fractions (the propagation vector) and, when given, a label";
+      static constexpr std::array<Field, 4> fields{{{"first component", Field::number},
+                                                    {"second component", Field::number},
+                                                    {"third component", Field::number},
+                                                    {"label", Field::label}}};
+      const std::vector<std::string> words = su::keyword_value_words(rest);
+      if (const std::string why = fields_refusal(words, fields, 3); !why.empty())
+        return refuse("KVEC", number, takes, why);
+      for (std::size_t c = 0; c < 3; ++c) r.k_vector[c] = value_of(words[c]);
+      r.zone_label = words.size() > 3 ? text::cut_to(words[3], 2) : std::string();
     } else if (key == "BASI") {
-      // The options as quellin reads them: AXI (so AXI and AXIAL) and CEL
-      // anywhere in the line, in any case.
-      const std::string upper = su::u_case(line);
-      r.polar = upper.find("AXI") == std::string::npos;
-      r.atoms_in_cell = upper.find("CEL") != std::string::npos;
+      // The options as quellin reads them: AXI (so AXI and AXIAL) and CEL in
+      // a word, in any case; a word that is neither is no option.
+      bool polar = true, atoms_in_cell = false;
+      for (const std::string& word : su::keyword_value_words(rest)) {
+        const std::string upper = su::u_case(word);
+        const bool axial = upper.find("AXI") != std::string::npos, cell = upper.find("CEL") != std::string::npos;
+        if (!axial && !cell)
+          return refuse("BASIR", number, "the options AXIAL and CEL",
+                        "'" + su::printable_excerpt(word) + "' is not an option");
+        polar = polar && !axial;
+        atoms_in_cell = atoms_in_cell || cell;
+      }
+      r.polar = polar;
+      r.atoms_in_cell = atoms_in_cell;
     } else if (key == "ATOM") {
+      static constexpr std::array<Field, 5> fields{{{"label", Field::text},
+                                                    {"species", Field::text},
+                                                    {"x coordinate", Field::number},
+                                                    {"y coordinate", Field::number},
+                                                    {"z coordinate", Field::number}}};
+      const std::vector<std::string> words = su::keyword_value_words(rest);
+      if (const std::string why = fields_refusal(words, fields, fields.size()); !why.empty())
+        return refuse("ATOM", number, "a label, a species and three coordinates (numbers or fractions)", why);
       r.explicit_sublattices = false;
-      std::string label, species;
-      su::cutst(line);
-      su::cutst(line, nullptr, &label);
-      su::cutst(line, nullptr, &species);
-      std::array<float, 20> values{};
-      if (numbers_of(line, values) != 3) continue;
       if (!new_entry(number)) continue;
       Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
-      atom.label = text::cut_to(label, 4);
-      atom.species = species;
-      std::copy_n(values.begin(), 3, atom.xyz.begin());
+      atom.label = text::cut_to(words[0], 4);
+      atom.species = words[1];
+      for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = value_of(words[c + 2]);
     } else if (key == "SUBL") {
+      constexpr std::string_view takes = "a prefix and the number of its positions (a whole number, at least 1)";
+      static constexpr std::array<Field, 2> fields{{{"prefix", Field::text}, {"number of positions", Field::whole}}};
+      const std::vector<std::string> words = su::keyword_value_words(rest);
+      if (const std::string why = fields_refusal(words, fields, fields.size()); !why.empty())
+        return refuse("SUBL", number, takes, why);
+      const int m = *su::keyword_whole_number(words[1]);
+      if (m < 1) return refuse("SUBL", number, takes, "the number of positions is " + words[1]);
       r.explicit_sublattices = true;
-      std::string prefix;
-      su::cutst(line);
-      su::cutst(line, nullptr, &prefix);
-      prefix = text::cut_to(prefix, 4);
+      const std::string prefix = text::cut_to(words[0], 4);
       if (prefix.size() > 3) {
         show_error_box("The sublattice prefix " + prefix + " of " + where(file, number) +
                        " is longer than 3 characters");
         return false;
       }
-      std::array<float, 20> values{};
-      std::array<int, 20> integers{};
-      int count = 0;
-      su::getnum(line, values, integers, count);
-      const int m = count > 0 ? integers[0] : 0;
       for (int k = 1; k <= m; ++k) {
         if (i + 1 >= lines.size()) {
           show_error_box("The sublattice " + prefix + " of " + where(file, number) + " announces " +
@@ -175,21 +223,24 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
           return false;
         }
         ++i;
-        const std::string position = text::cut_to(lines[i], line_width);
-        std::array<float, 3> xyz{};
-        if (fio::read_list(position.size() > 4 ? std::string_view(position).substr(4) : std::string_view(), xyz) !=
-            0) {
-          show_error_box("No three coordinates in " + where(file, i + 1));
-          return false;
-        }
+        // Three coordinates from column 5 (an "At   " before them is passed
+        // over by its place), each read whole, and nothing more.
+        static constexpr std::array<Field, 3> position{
+            {{"x coordinate", Field::number}, {"y coordinate", Field::number}, {"z coordinate", Field::number}}};
+        const std::string_view at = lines[i];
+        const std::vector<std::string> xyz = su::keyword_value_words(at.size() > 4 ? at.substr(4) : std::string_view());
+        if (const std::string why = fields_refusal(xyz, position, position.size()); !why.empty())
+          return refuse("The position " + std::to_string(k) + " of the sublattice " + prefix, i + 1,
+                        "three coordinates (numbers or fractions) from column 5", why);
         if (!new_entry(i + 1)) continue;
         Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
-        atom.label = text::cut_to(std::string(text::trimmed(prefix)) + "_" + std::to_string(k), 4);
+        atom.label = text::cut_to(prefix + "_" + std::to_string(k), 4);
         atom.species.clear();
-        atom.xyz = xyz;
+        for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = value_of(xyz[c]);
       }
     }
   }
+  into = std::move(r);
   return true;
 }
 

@@ -138,6 +138,12 @@ void open_input_file() {
   enable(40107, true);
   WRITE_CELL_STATUSBAR(q.cells[0]);
   WRITE_SPGR_STATUSBAR(q.space_group);
+  // The job's view starts as in a fresh window: the measured points not yet
+  // shown, no mouse mode, no 3-D picture of the job before.
+  mark(40105, false);
+  mark(40013, false);
+  set_mouse_mode(0);
+  destroy_view_bitmap();
   if (q.geometry == -1) {
     enable(40117, true);
     enable(40112, true);
@@ -169,11 +175,11 @@ void open_input_file() {
     gk::WMenuToolbar(toolbar_3d, second_slot);
     main_window();
     set_mouse_mode(40118);
+    enable(40023, q.ed_planes_read);
     if (!q.ed_planes_read) {
       REFLEC_ANG_3D();
     } else {
       q.show_observed = true;
-      enable(40023, true);
       GEN_CARTESIAN_ED(ed.ed_planes, ed.n_ed_planes, q.d_min);
     }
     RECIP_CELL_3D();

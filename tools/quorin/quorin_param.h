@@ -37,6 +37,7 @@ struct Obs_Spot_Type {
   Vec3f h{};
   Vec3f vec{};
   float intensity = 0.0f;
+  bool operator==(const Obs_Spot_Type&) const = default;
 };
 
 // One measured reflection of an angle file: the numbers of its line placed by
@@ -44,6 +45,7 @@ struct Obs_Spot_Type {
 struct Angle_Obs_Type {
   std::array<float, 7> angles{};
   Vec3f z{};
+  bool operator==(const Angle_Obs_Type&) const = default;
 };
 
 // One electron-diffraction plane: the lengths of its two basis vectors, the
@@ -59,6 +61,7 @@ struct ED_Plane_Type {
   bool in_use = false;
   int spot1 = 0;  // rows of points_3d (from 1) holding the basis vectors; 0 none
   int spot2 = 0;
+  bool operator==(const ED_Plane_Type&) const = default;
 };
 
 // The settings of the plane-file reader; they keep their values over the
@@ -71,6 +74,7 @@ struct ED_Settings {
   int n_ed_planes = 0;
   std::array<ED_Plane_Type, max_ed_planes> ed_planes{};
   std::array<std::string, max_ed_planes> ed_plane_labels{};
+  bool operator==(const ED_Settings&) const = default;
 };
 
 // The model read from the input file and the display state of the views.
@@ -181,6 +185,7 @@ struct Dynamic_Cell_State {
   std::string length_fine_text = "10%";
   std::string angle_fine_text = "20%";
   bool open = false;  // the dialog is open
+  bool operator==(const Dynamic_Cell_State&) const = default;
 };
 
 // The shell's own state.
@@ -218,8 +223,9 @@ void set_console(std::ostream* stream);
 // The measured reflections or points of the model are present.
 bool observations_present();
 
-// Resets the model and the display state (not the cells, the group, the
-// reader's error state or the plane-file settings).
+// Resets the model, the display state and the library's area-detector record
+// (not the cells, the group, the reader's error state or the plane-file
+// settings).
 void INIT_GLOBAL_PARAMETERS();
 
 }  // namespace quorin

@@ -245,8 +245,17 @@ int read_numbers(std::string_view text, std::vector<float>& values, std::vector<
 // ---------------------------------------------------------------------------
 // Model reset.
 
-void INIT_GLOBAL_PARAMETERS() {
-  Quorin_Input& q = model;
+namespace {
+
+// The library's area-detector record as at program start: no detector.
+void reset_area_detector() {
+  tlvr::diffractometer_geometry::Area_Detector_Parameters = {};
+  tlvr::diffractometer_geometry::Area_Detector_Is_Set = false;
+}
+
+// The model and its display state as the reset leaves them; the cells, the
+// group and the reader's error state are kept.
+void reset_model(Quorin_Input& q) {
   const Quorin_Input fresh;
   // Kept over the reset: the cells, the group, the reader's error state.
   auto cells = q.cells;
@@ -313,6 +322,13 @@ void INIT_GLOBAL_PARAMETERS() {
   }
   q.surface_elevation = 22.5f;
   q.surface_azimuth = 0.0f;
+}
+
+}  // namespace
+
+void INIT_GLOBAL_PARAMETERS() {
+  reset_model(model);
+  reset_area_detector();
   shell.view_bitmap = 0;
   shell.dragging = false;
 }
@@ -765,8 +781,6 @@ void read_input(Quorin_Input& q, ED_Settings& eds, tlvr::diffractometer_geometry
 void READ_INPUT_FILE() {
   Quorin_Input& q = model;
   q.input_error = 0;
-  q.angles_read = false;
-  q.ed_planes_read = false;
   console() << "\n -------------------------------------------------\n";
   console() << " -----  Output screen of the program Quorin  -----\n";
   console() << " -------------------------------------------------\n\n";
@@ -774,26 +788,39 @@ void READ_INPUT_FILE() {
     q.input_error = -1;
     return;
   }
-  // The file is read into a copy: a file that fails leaves the model, the
-  // plane settings and the detector as they were. The copy keeps the
-  // window's view settings; what a file gives starts from the defaults, so
-  // that no title, reflection list, spots, angles, planes or instrument of
-  // the job before stays with a file that does not give them.
+  // The file is read into a model of its own: a file that fails leaves the
+  // model, the plane settings and the detector as they were. The job starts
+  // from the reset state, so that nothing of the job before (its title,
+  // lists, spots, angles, planes, cells, instrument, detector geometry, the
+  // points and cells of its 3-D view and where that view was turned) stays
+  // with a file that does not give it; it keeps the window's display
+  // settings (colours, circles, overlays, the intensity map's angles) and
+  // the dialogs open.
   Quorin_Input work = q;
-  const Quorin_Input fresh;
-  work.title = fresh.title;
-  work.laue_class = fresh.laue_class;
-  work.radiation = fresh.radiation;
-  work.hkl_list = fresh.hkl_list;
-  work.hkl_file = fresh.hkl_file;
-  work.ref_file = fresh.ref_file;
-  work.eld_file = fresh.eld_file;
-  work.obs_spots = fresh.obs_spots;
-  work.angle_obs = fresh.angle_obs;
-  work.n_obs = fresh.n_obs;
-  work.detector_name = fresh.detector_name;
+  reset_model(work);
+  work.cells = Quorin_Input{}.cells;
+  work.input_file = q.input_file;
+  work.grid_colour = q.grid_colour;
+  work.plane_colour = q.plane_colour;
+  work.absence_colour = q.absence_colour;
+  work.intensity_colours = q.intensity_colours;
+  work.n_circles = q.n_circles;
+  work.circle_colour = q.circle_colour;
+  work.circle_d = q.circle_d;
+  work.default_circle_colour = q.default_circle_colour;
+  work.default_circle_d = q.default_circle_d;
+  work.cell_axis_colours = q.cell_axis_colours;
+  work.cell_ranges = q.cell_ranges;
+  work.intensity_kind = q.intensity_kind;
+  work.show_cell_grid = q.show_cell_grid;
+  work.show_absences = q.show_absences;
+  work.show_circles = q.show_circles;
+  work.surface_elevation = q.surface_elevation;
+  work.surface_azimuth = q.surface_azimuth;
+  work.reccell_dialog_open = q.reccell_dialog_open;
+  work.ed_dialog_open = q.ed_dialog_open;
   ED_Settings eds;
-  auto det = tlvr::diffractometer_geometry::Area_Detector_Parameters;
+  tlvr::diffractometer_geometry::Area_Detector_Parameters_Type det{};
   bool det_set = false;
   try {
     read_input(work, eds, det, det_set);
@@ -806,6 +833,8 @@ void READ_INPUT_FILE() {
   ed = eds;
   if (det_set)
     tlvr::diffractometer_geometry::Detector_Geometry_Setup(det.distance, det.gh, det.gv, det.nh, det.nv, det.type);
+  else
+    reset_area_detector();
   q.input_error = 0;
 }
 

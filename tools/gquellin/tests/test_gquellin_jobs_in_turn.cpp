@@ -153,6 +153,9 @@ TEST_F(GquellinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
                                            "At 0.1 0.2 0.3"});
   write_file(dir / "other" / "badat.smb", {"TITLE bad", "SPGR P 1", "KVEC 0.5 0 0 X", "BASIR", "SUBL Fe 1",
                                            "At 0.1 0.2"});
+  write_file(dir / "other" / "cutk.smb", {"TITLE bad", "SPGR P 1", "KVEC 0.5 0", "BASIR", "ATOM Fe Fe 0 0 0"});
+  write_file(dir / "other" / "badatom.smb", {"TITLE bad", "SPGR P 1", "KVEC 0.5 0 0 X", "BASIR",
+                                             "ATOM Fe Fe 0.1 0.2x 0.3"});
   tool_tests::write_file(dir / "other" / "picture.smb", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   struct Case {
     std::string what;
@@ -172,6 +175,8 @@ TEST_F(GquellinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
       {"the picker closed by Escape", [] { drv::answer_escape("Quellin Gui Interface"); }, false},
       {"a sublattice short of its positions", choose("short.smb"), true},
       {"a position short of a coordinate", choose("badat.smb"), true},
+      {"a KVEC line cut after two components", choose("cutk.smb"), true},
+      {"an ATOM line with a coordinate that is no number", choose("badatom.smb"), true},
       {"a file that is no text", choose("picture.smb"), true},
       {"a file that is not there", choose("missing.smb"), true},
   };

@@ -1,7 +1,10 @@
 // The .smb file: the lines the writer gives (golden lines), the reader's
 // keys read back from what the writer wrote, sublattice groups, the KVEC
-// line with and without its label, and the reader's limits.
+// line with and without its label, every keyword line read whole or
+// refused, and the reader's limits.
 #include "gquellin_test_support.h"
+
+#include "tlvr_fixed_text.h"
 
 namespace gquellin_test {
 namespace {
@@ -147,6 +150,10 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
          EXPECT_EQ(r.n_atoms, 0);
        },
        {}},
+      {"GEN and a tab",
+       {"GEN\tx,y,z;-x,y,-z"},
+       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.space_group, "x,y,z;-x,y,-z"); },
+       {}},
       {"eleven atoms", eleven,
        [](const gq::Smb_Input_Type& r) {
          EXPECT_EQ(r.n_atoms, 10);
@@ -155,12 +162,14 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
        {"More than 10 atoms in the file job.smb, line 11: the first 10 are kept"}},
       {"a SUBL block cut short",
        {"SUBL Fe 3", "At 0.0 0.0 0.0", "At 0.5 0.0 0.0"},
-       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.n_atoms, 2); },
+       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.n_atoms, 0) << "a refused file adds nothing"; },
        {"The sublattice Fe of the file job.smb, line 1 announces 3 positions; the file ends after 2"}, false},
       {"a position without three numbers",
        {"SUBL Fe 2", "At 0.0 0.0 0.0", "At 0.5 x"},
-       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.n_atoms, 1); },
-       {"No three coordinates in the file job.smb, line 3"}, false},
+       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.n_atoms, 0) << "a refused file adds nothing"; },
+       {"The position 2 of the sublattice Fe in line 3 of job.smb takes three coordinates (numbers or fractions) "
+        "from column 5: 'x' is not a number or a fraction (the y coordinate): At 0.5 x"},
+       false},
       {"a prefix of four characters",
        {"SUBL Iron 1", "At 0.0 0.0 0.0"},
        [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.n_atoms, 0); },
@@ -172,6 +181,140 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
     c.check(gq::Smb_Data);
     EXPECT_EQ(errors(), c.errors) << c.name;
   }
+}
+
+// Every keyword line holds exactly its values, each read whole: cut after
+// any value it must give, with a value too many or with a value that is no
+// number of its field, it is refused naming the file, the line and the
+// field, and the record keeps what it held; a remark after the values and
+// tabs between them read as blanks do.
+TEST_F(Smb_File, AKeywordLineHoldsExactlyItsValuesOrIsRefused) {
+  struct Line {
+    std::string keyword;                  // the words before the values
+    std::vector<std::string> values;      // the values as a file writes them
+    std::vector<std::string> fields;      // the name of each in the refusals
+    std::size_t required;                 // values the line must give
+    std::vector<std::string> before;      // lines before it (a SUBL before its positions)
+    std::function<void(const gq::Smb_Input_Type&)> check;
+  };
+  const std::vector<Line> kinds = {
+      {"KVEC", {"1/2", "0", "0.25", "X"}, {"first component", "second component", "third component", "label"}, 3, {},
+       [](const gq::Smb_Input_Type& r) {
+         EXPECT_EQ(r.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.25f}));
+         EXPECT_EQ(r.zone_label, "X");
+       }},
+      {"ATOM", {"Mn1", "Mn", "0.05", "1/4", "3e-1"}, {"label", "species", "x coordinate", "y coordinate",
+                                                      "z coordinate"}, 5, {},
+       [](const gq::Smb_Input_Type& r) {
+         ASSERT_EQ(r.n_atoms, 1);
+         EXPECT_EQ(r.atoms[0].label, "Mn1");
+         EXPECT_EQ(r.atoms[0].species, "Mn");
+         EXPECT_EQ(r.atoms[0].xyz, (std::array<float, 3>{0.05f, 0.25f, 0.3f}));
+         EXPECT_FALSE(r.explicit_sublattices);
+       }},
+      {"SUBL", {"Fe", "1"}, {"prefix", "number of positions"}, 2, {},
+       [](const gq::Smb_Input_Type& r) {
+         ASSERT_EQ(r.n_atoms, 1);
+         EXPECT_EQ(r.atoms[0].label, "Fe_1");
+         EXPECT_EQ(r.atoms[0].xyz, (std::array<float, 3>{0.5f, 0.0f, 0.125f}));
+         EXPECT_TRUE(r.explicit_sublattices);
+       }},
+      {"At  ", {"1/2", "0", "0.125"}, {"x coordinate", "y coordinate", "z coordinate"}, 3, {"SUBL Fe 1"},
+       [](const gq::Smb_Input_Type& r) {
+         ASSERT_EQ(r.n_atoms, 1);
+         EXPECT_EQ(r.atoms[0].xyz, (std::array<float, 3>{0.5f, 0.0f, 0.125f}));
+       }},
+  };
+  const auto line_of = [](const Line& l, std::size_t n, const std::string& separator) {
+    std::string text = l.keyword;
+    for (std::size_t v = 0; v < n; ++v) text += separator + l.values[v];
+    return text;
+  };
+  // The lines of a file: the line under test, then the lines it needs after it.
+  const auto file_of = [](const Line& l, const std::string& line) {
+    std::vector<std::string> lines = l.before;
+    lines.push_back(line);
+    if (l.keyword == "SUBL") lines.push_back("At   0.5 0 0.125");
+    return lines;
+  };
+  for (const Line& l : kinds) {
+    const std::size_t at = l.before.size() + 1;
+    const std::string place = " in line " + std::to_string(at) + " of job.smb";
+    // Read: whole, with a remark, with tabs, and (where the rest may be left
+    // out) cut after the values it must give.
+    std::vector<std::string> reads = {line_of(l, l.values.size(), " "), line_of(l, l.values.size(), " ") + " ! a remark",
+                                      line_of(l, l.values.size(), "\t")};
+    for (std::size_t n = l.required; n < l.values.size(); ++n) reads.push_back(line_of(l, n, " "));
+    for (const std::string& line : reads) {
+      SCOPED_TRACE(line);
+      next_case();
+      ASSERT_TRUE(gq::Read_Smb_Lines(file_of(l, line), "job.smb"));
+      if (line == line_of(l, l.values.size(), " ")) l.check(gq::Smb_Data);
+      EXPECT_TRUE(errors().empty());
+    }
+    next_case();
+    ASSERT_TRUE(gq::Read_Smb_Lines(file_of(l, line_of(l, l.values.size(), "\t") + " ! a remark"), "job.smb"));
+    l.check(gq::Smb_Data);
+    // Refused: cut before a value it must give, with a value too many.
+    std::vector<std::pair<std::string, std::string>> refusals;
+    for (std::size_t n = 0; n < l.required; ++n)
+      refusals.emplace_back(line_of(l, n, " "), "the line ends before the " + l.fields[n]);
+    refusals.emplace_back(line_of(l, l.values.size(), " ") + " 0.5", "it holds a value too many, '0.5'");
+    for (const auto& [line, why] : refusals) {
+      SCOPED_TRACE(line);
+      next_case();
+      gq::Smb_Data.title = "kept";
+      gq::Smb_Data.k_vector = {0.1f, 0.2f, 0.3f};
+      EXPECT_FALSE(gq::Read_Smb_Lines(file_of(l, line), "job.smb"));
+      EXPECT_EQ(gq::Smb_Data.title, "kept");
+      EXPECT_EQ(gq::Smb_Data.k_vector, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+      EXPECT_EQ(gq::Smb_Data.n_atoms, 0);
+      const std::vector<std::string> e = errors();
+      ASSERT_EQ(e.size(), 1u);
+      EXPECT_NE(e[0].find(place + " takes "), std::string::npos) << e[0];
+      EXPECT_NE(e[0].find(": " + why + ": "), std::string::npos) << e[0];
+      EXPECT_TRUE(e[0].ends_with(std::string(tlvr::text::stripped(line)))) << e[0];
+    }
+  }
+  // Values that are no values of their field, and the options of BASIR.
+  struct Case {
+    std::vector<std::string> lines;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {{"KVEC 0.5 0x 0.5 X"}, "KVEC in line 1 of job.smb takes three numbers or fractions (the propagation vector) "
+                              "and, when given, a label: '0x' is not a number or a fraction (the second component): "
+                              "KVEC 0.5 0x 0.5 X"},
+      {{"KVEC 0.5 0 0.5 X Y"}, "KVEC in line 1 of job.smb takes three numbers or fractions (the propagation vector) "
+                               "and, when given, a label: it holds a value too many, 'Y': KVEC 0.5 0 0.5 X Y"},
+      {{"KVEC 0.5 0 0.5 1/2"}, "KVEC in line 1 of job.smb takes three numbers or fractions (the propagation vector) "
+                               "and, when given, a label: it holds a value too many, '1/2': KVEC 0.5 0 0.5 1/2"},
+      {{"TITLE t", "KVEC 1/0 0 0"}, "KVEC in line 2 of job.smb takes three numbers or fractions (the propagation "
+                                    "vector) and, when given, a label: '1/0' is not a number or a fraction (the first "
+                                    "component): KVEC 1/0 0 0"},
+      {{"ATOM Fe Fe 0.1 0.2 0,3"}, "ATOM in line 1 of job.smb takes a label, a species and three coordinates "
+                                   "(numbers or fractions): it holds a value too many, '3': ATOM Fe Fe 0.1 0.2 0,3"},
+      {{"ATOM Fe Fe 0.1 . 0.3"}, "ATOM in line 1 of job.smb takes a label, a species and three coordinates (numbers "
+                                 "or fractions): '.' is not a number or a fraction (the y coordinate): ATOM Fe Fe 0.1 . "
+                                 "0.3"},
+      {{"SUBL Fe 1.5", "At 0 0 0"}, "SUBL in line 1 of job.smb takes a prefix and the number of its positions (a "
+                                    "whole number, at least 1): '1.5' is not a whole number (the number of "
+                                    "positions): SUBL Fe 1.5"},
+      {{"SUBL Fe 0"}, "SUBL in line 1 of job.smb takes a prefix and the number of its positions (a whole number, at "
+                      "least 1): the number of positions is 0: SUBL Fe 0"},
+      {{"BASIR AXIAL POLAR"}, "BASIR in line 1 of job.smb takes the options AXIAL and CEL: 'POLAR' is not an option: "
+                              "BASIR AXIAL POLAR"},
+      {{"BASIR\tAXIAL\tCEL ! the options", "\tKVEC 0.5 0 0.5 X"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    next_case();
+    EXPECT_EQ(gq::Read_Smb_Lines(c.lines, "job.smb"), c.error.empty());
+    EXPECT_EQ(errors(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+  }
+  EXPECT_FALSE(gq::Smb_Data.polar) << "the tabbed BASIR line";
+  EXPECT_TRUE(gq::Smb_Data.atoms_in_cell) << "the tabbed BASIR line";
+  EXPECT_EQ(gq::Smb_Data.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.5f})) << "a tab before the key";
 }
 
 // A file that is missing, or that is no text, is refused naming it; the

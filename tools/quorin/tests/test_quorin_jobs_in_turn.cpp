@@ -1,12 +1,15 @@
 // Jobs as the user takes them up one after another through File > Open: a
 // file opened after a file of another kind holds what it gives and the
-// defaults, never the title, reflection list, spots or radiation of the
-// file before; a cancelled or refused open leaves the job shown, its name,
-// its status bar and the working directory as they were.
+// defaults, never the title, reflection list, spots, radiation, detector
+// geometry or 3-D view of the file before, field for field as in a fresh
+// window; a cancelled or refused open leaves the job shown, its name, its
+// status bar, its menu and the working directory as they were.
 #include "quorin_test_support.h"
 
 #include <functional>
 #include <tuple>
+
+#include "tlvr_diffractometer_geometry.h"
 
 namespace quorin_test {
 namespace {
@@ -100,9 +103,205 @@ TEST_F(QuorinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheDefaults) 
   EXPECT_TRUE(q::model.obs_spots.empty());
 }
 
+// Everything quorin keeps between Opens, field by field, with the names of
+// the fields that differ between two states of the program.
+struct Program_State {
+  q::Quorin_Input model;
+  q::ED_Settings ed;
+  q::Dynamic_Cell_State dyn;
+  tlvr::diffractometer_geometry::Area_Detector_Parameters_Type detector;
+  bool detector_set;
+  std::string input_code, export_stem, editor_file;
+  q::Vec3<int> picked_hkl;
+  std::vector<std::string> status;
+  std::vector<int> menu;
+};
+
+Program_State program_state() {
+  namespace dg = tlvr::diffractometer_geometry;
+  Program_State s{q::model,  q::ed, q::dyn, dg::Area_Detector_Parameters, dg::Area_Detector_Is_Set,
+                  q::shell.input_code, q::shell.export_stem, q::shell.editor_file, q::shell.picked_hkl, {}, {}};
+  for (int part = 1; part <= 6; ++part) s.status.push_back(drv::status_text(part));
+  for (int item : {40010, 40013, 40023, 40102, 40105, 40107, 40112, 40116, 40117, 40118, 40119, 40120})
+    for (int state : {gk::ItemEnabled, gk::ItemChecked}) s.menu.push_back(drv::menu_state(item, state));
+  return s;
+}
+
+bool same_cell(const tlvr::crystal_metrics::Cell_Type& a, const tlvr::crystal_metrics::Cell_Type& b) {
+  return a.Lengths == b.Lengths && a.Angles == b.Angles && a.Lengths_Sig == b.Lengths_Sig &&
+         a.Angles_Sig == b.Angles_Sig && a.Rec_Lengths == b.Rec_Lengths && a.Rec_Angles == b.Rec_Angles &&
+         a.GD == b.GD && a.GR == b.GR && a.Cr_Orth_cel == b.Cr_Orth_cel && a.BL_M == b.BL_M &&
+         a.Dir_Vol == b.Dir_Vol && a.Cart_Frame == b.Cart_Frame;
+}
+
+bool same_list(const tlvr::reflections_utilities::Hkl_List_Type& a,
+               const tlvr::reflections_utilities::Hkl_List_Type& b) {
+  return a.Num_Refs == b.Num_Refs && a.Ref == b.Ref;
+}
+
+std::vector<std::string> differing_fields(const Program_State& a, const Program_State& b) {
+  std::vector<std::string> names;
+#define QUORIN_FIELD(x) \
+  if (!(a.x == b.x)) names.push_back(#x)
+  const q::Quorin_Input &m = a.model, &n = b.model;
+  for (int c = 0; c < q::max_cells; ++c)
+    if (!same_cell(m.cells[static_cast<std::size_t>(c)], n.cells[static_cast<std::size_t>(c)]))
+      names.push_back("model.cells[" + std::to_string(c) + "]");
+  if (!same_list(m.hkl_list, n.hkl_list)) names.push_back("model.hkl_list");
+  if (!same_list(m.plane_list, n.plane_list)) names.push_back("model.plane_list");
+  QUORIN_FIELD(model.input_file);
+  QUORIN_FIELD(model.title);
+  QUORIN_FIELD(model.n_cells);
+  QUORIN_FIELD(model.space_group);
+  QUORIN_FIELD(model.atoms);
+  QUORIN_FIELD(model.laue_class);
+  QUORIN_FIELD(model.radiation);
+  QUORIN_FIELD(model.d_min);
+  QUORIN_FIELD(model.d_max);
+  QUORIN_FIELD(model.wavelength);
+  QUORIN_FIELD(model.xyz_min);
+  QUORIN_FIELD(model.xyz_max);
+  QUORIN_FIELD(model.hkl_file);
+  QUORIN_FIELD(model.ref_file);
+  QUORIN_FIELD(model.eld_file);
+  QUORIN_FIELD(model.obs_spots);
+  QUORIN_FIELD(model.angle_obs);
+  QUORIN_FIELD(model.n_obs);
+  QUORIN_FIELD(model.geometry);
+  QUORIN_FIELD(model.det_distance);
+  QUORIN_FIELD(model.input_error);
+  QUORIN_FIELD(model.angles_read);
+  QUORIN_FIELD(model.ed_planes_read);
+  QUORIN_FIELD(model.detector_name);
+  QUORIN_FIELD(model.plane_pos);
+  QUORIN_FIELD(model.base_radius);
+  QUORIN_FIELD(model.points_3d);
+  QUORIN_FIELD(model.point_shown);
+  QUORIN_FIELD(model.point_hkl);
+  QUORIN_FIELD(model.n_points_3d);
+  QUORIN_FIELD(model.n_rows_reserved);
+  QUORIN_FIELD(model.ed_zone_axes);
+  QUORIN_FIELD(model.view_direction);
+  QUORIN_FIELD(model.plane_dirs);
+  QUORIN_FIELD(model.layer);
+  QUORIN_FIELD(model.layer_limits);
+  QUORIN_FIELD(model.zone_uvw);
+  QUORIN_FIELD(model.zone_u1);
+  QUORIN_FIELD(model.zone_u2);
+  QUORIN_FIELD(model.zone_layer);
+  QUORIN_FIELD(model.intensity_kind);
+  QUORIN_FIELD(model.show_cell_grid);
+  QUORIN_FIELD(model.show_observed);
+  QUORIN_FIELD(model.show_absences);
+  QUORIN_FIELD(model.show_circles);
+  QUORIN_FIELD(model.view_scale);
+  QUORIN_FIELD(model.plot_limits);
+  QUORIN_FIELD(model.draw_units);
+  QUORIN_FIELD(model.grid_colour);
+  QUORIN_FIELD(model.plane_colour);
+  QUORIN_FIELD(model.absence_colour);
+  QUORIN_FIELD(model.intensity_colours);
+  QUORIN_FIELD(model.n_circles);
+  QUORIN_FIELD(model.circle_colour);
+  QUORIN_FIELD(model.circle_d);
+  QUORIN_FIELD(model.default_circle_colour);
+  QUORIN_FIELD(model.default_circle_d);
+  QUORIN_FIELD(model.view_2d);
+  QUORIN_FIELD(model.view_3d);
+  QUORIN_FIELD(model.cell_vectors);
+  QUORIN_FIELD(model.cell_vectors_ref);
+  QUORIN_FIELD(model.view_to_hkl);
+  QUORIN_FIELD(model.data_rotation);
+  QUORIN_FIELD(model.cell_rotation);
+  QUORIN_FIELD(model.cell_plotted);
+  QUORIN_FIELD(model.cell_moves);
+  QUORIN_FIELD(model.cell_ranges);
+  QUORIN_FIELD(model.cell_axis_colours);
+  QUORIN_FIELD(model.view_shift);
+  QUORIN_FIELD(model.zoom_total);
+  QUORIN_FIELD(model.mouse_rotate_xy);
+  QUORIN_FIELD(model.mouse_rotate_z);
+  QUORIN_FIELD(model.mouse_translate);
+  QUORIN_FIELD(model.mouse_zoom);
+  QUORIN_FIELD(model.ed_angles_changed);
+  QUORIN_FIELD(model.reccell_dialog_open);
+  QUORIN_FIELD(model.ed_dialog_open);
+  QUORIN_FIELD(model.surface_elevation);
+  QUORIN_FIELD(model.surface_azimuth);
+  QUORIN_FIELD(ed);
+  QUORIN_FIELD(dyn);
+  QUORIN_FIELD(detector.x_offset);
+  QUORIN_FIELD(detector.z_offset);
+  QUORIN_FIELD(detector.distance);
+  QUORIN_FIELD(detector.y_offset);
+  QUORIN_FIELD(detector.gh);
+  QUORIN_FIELD(detector.gv);
+  QUORIN_FIELD(detector.nh);
+  QUORIN_FIELD(detector.nv);
+  QUORIN_FIELD(detector.type);
+  QUORIN_FIELD(detector_set);
+  QUORIN_FIELD(input_code);
+  QUORIN_FIELD(export_stem);
+  QUORIN_FIELD(editor_file);
+  QUORIN_FIELD(picked_hkl);
+  QUORIN_FIELD(status);
+  QUORIN_FIELD(menu);
+#undef QUORIN_FIELD
+  return names;
+}
+
+// A file that gives nothing but its cell and group, opened after a file that
+// gives every keyword (the detector block, the diffractometer geometry with
+// measured angles or the electron-diffraction planes, three cells, atoms,
+// lists and spots), leaves the program in the state a fresh window reaches
+// by opening it: every field of the model, the plane-file settings, the
+// library's detector record, the shell's names, the status bar and the menu.
+TEST_F(QuorinJobsInTurn, AFileWithNothingAfterAFileWithEverythingIsAsInAFreshWindow) {
+  write_data_files();
+  write_text("a.ang", "10 20 30\n12 24 36\n");
+  write_text("t.eld", "reciprocal_bases\n0.2 0.1428571 90 0 P ! one\n0.2 0.1111111 90 90 P ! two\n");
+  const std::vector<std::string> every = {"TITLE Every keyword",  "CELL 5.64 5.64 5.64 90 90 90",
+                                          "CELL 4 4 4 90 90 90",  "CELL 6 6 6 90 90 90",
+                                          "SPGR F m -3 m",        "ATOM Na Na 0.0 0.0 0.0 0.5 0.0208333",
+                                          "ATOM Cl Cl 0.5 0.5 0.5 0.5 0.0208333", "RADIATION neutron",
+                                          "D_MIN 0.8",            "WAVE 1.2",
+                                          "HKLFIL r.hkl",         "REFFIL s.ref",
+                                          "DETSAMP 500",          "psd_data",
+                                          "name_inst D19",        "nh_nv_pixels 100 200",
+                                          "pixel_mm_hv 1.0 2.0"};
+  std::vector<std::string> angles = every, planes = every;
+  angles.insert(angles.end(), {"DIFGEOM 0", "ANGFIL a.ang"});
+  planes.insert(planes.end(), {"ELDFIL t.eld"});
+  write_file("angles.qzf", angles);
+  write_file("planes.qzf", planes);
+  write_file("nothing.qzf", {"CELL 5 5 5 90 90 90", "SPGR P 1"});
+  fresh_session(dir);
+  open_through_menu(dir / "nothing.qzf");
+  ASSERT_EQ(q::model.input_error, 0);
+  const Program_State alone = program_state();
+  EXPECT_FALSE(alone.detector_set) << "a file without a detector block gives no detector";
+  for (const std::string before : {"angles.qzf", "planes.qzf"}) {
+    SCOPED_TRACE(before);
+    fresh_session(dir);
+    open_through_menu(dir / before);
+    ASSERT_EQ(q::model.input_error, 0);
+    ASSERT_TRUE(tlvr::diffractometer_geometry::Area_Detector_Is_Set);
+    ASSERT_EQ(tlvr::diffractometer_geometry::Area_Detector_Parameters.nh, 100);
+    ASSERT_NE(q::model.geometry, -1);
+    open_through_menu(dir / "nothing.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    EXPECT_EQ(differing_fields(program_state(), alone), std::vector<std::string>{});
+    EXPECT_EQ(error_messages(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(QuorinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
   write_data_files();
-  write_file("rich.qzf", rich_lines);
+  // The job shown is one of the 3-D view, with its measured angles.
+  write_text("a.ang", "10 20 30\n12 24 36\n");
+  std::vector<std::string> shown = rich_lines;
+  shown.insert(shown.end(), {"DIFGEOM 0", "ANGFIL a.ang"});
+  write_file("rich.qzf", shown);
   fs::create_directories(dir / "other");
   write_file(dir / "other" / "damaged.qzf", {"CELL 4 4", "SPGR P 1"});
   write_file(dir / "other" / "badwave.qzf", {"CELL 4 4 4 90 90 90", "SPGR P 1", "WAVE one"});
@@ -128,12 +327,15 @@ TEST_F(QuorinJobsInTurn, ARefusedOrCancelledOpenChangesNothing) {
     fresh_session(dir);
     open_through_menu(dir / "rich.qzf");
     ASSERT_EQ(q::model.input_error, 0);
+    ASSERT_TRUE(q::model.angles_read);
     const Job_Values before = values_of_model();
+    const Program_State state_before = program_state();
     c.picker();
     drv::select_menu(40007);
     q::EVENT_LOOP();
     EXPECT_EQ(error_messages().size(), c.error ? 1u : 0u);
     EXPECT_EQ(values_of_model(), before);
+    EXPECT_EQ(differing_fields(program_state(), state_before), std::vector<std::string>{});
     EXPECT_EQ(q::model.input_file, "rich.qzf");
     EXPECT_EQ(q::shell.input_code, "rich");
     EXPECT_EQ(q::model.input_error, 0);
