@@ -1,17 +1,16 @@
 // The `.smb` input of quellin: the cleared record, the writer (with the
-// full-group irreps block when asked for) and the reader of gquellin (keys
-// on four upper-cased letters after left adjustment; every value of a
-// keyword line read whole, by the rule of every keyword reader).
+// full-group irreps block when asked for) and the reader of gquellin (each
+// keyword line read by the grammar quellin reads it with).
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <string_view>
 #include <system_error>
 
 #include "gquellin.h"
+#include "quellin_smb_lines.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_front_ends.h"
 #include "tlvr_fortran_io.h"
@@ -27,67 +26,8 @@ namespace {
 namespace fio = tlvr::fortran_io;
 namespace fs = std::filesystem;
 namespace su = tlvr::string_utilities;
+namespace smb = quellin::smb;
 using message_boxes::show_error_box;
-
-// A line without the blanks and tabs that lead it.
-std::string left_adjust(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
-  return std::string(text::trimmed(s.substr(b)));
-}
-
-// The text of a left-adjusted line after its first word and the blanks or
-// tabs that follow it.
-std::string after_first_word(std::string_view line) {
-  const std::size_t end = line.find_first_of(" \t");
-  if (end == std::string_view::npos) return {};
-  const std::size_t first = line.find_first_not_of(" \t", end);
-  return first == std::string_view::npos ? std::string() : std::string(line.substr(first));
-}
-
-// One value of a keyword line: its name in the refusals and what it takes.
-struct Field {
-  enum Kind { text, label, number, whole };
-  const char* name;
-  Kind kind;
-};
-
-// Why the words of a keyword line are not its fields, each read whole: the
-// line ends before a field (the first `required` must be given), a number
-// is written as no number or fraction, a count as no whole number, a label
-// is a number, or a word is one too many; empty when they are.
-std::string fields_refusal(const std::vector<std::string>& words, std::span<const Field> fields,
-                           std::size_t required) {
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    const Field& field = fields[f];
-    if (f >= words.size()) {
-      if (f < required) return std::string("the line ends before the ") + field.name;
-      return {};
-    }
-    const std::string& word = words[f];
-    const std::string written = "'" + su::printable_excerpt(word) + "'";
-    const std::string of_field = std::string(" (the ") + field.name + ")";
-    switch (field.kind) {
-      case Field::text:
-        break;
-      case Field::label:
-        if (su::keyword_number_or_fraction(word)) return "it holds a value too many, " + written;
-        break;
-      case Field::number:
-        if (!su::keyword_number_or_fraction(word)) return written + " is not a number or a fraction" + of_field;
-        break;
-      case Field::whole:
-        if (const std::string why = su::keyword_whole_number_refusal(word); !why.empty()) return why + of_field;
-        break;
-    }
-  }
-  if (words.size() > fields.size())
-    return "it holds a value too many, '" + su::printable_excerpt(words[fields.size()]) + "'";
-  return {};
-}
-
-// A word that fields_refusal took as a number or fraction.
-float value_of(const std::string& word) { return static_cast<float>(*su::keyword_number_or_fraction(word)); }
 
 // The text of a sublattice label before its first "_".
 std::string prefix_of(const std::string& label) {
@@ -149,68 +89,42 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
-    const std::string line = left_adjust(lines[i]);
-    std::string key = su::u_case(text::pad_to(line, 4));
-    std::replace(key.begin(), key.end(), '\t', ' ');  // "GEN" and a tab is "GEN "
-    const std::string rest = after_first_word(line);
-    if (key == "TITL") {
-      r.title = text::cut_to(rest, 80);
-    } else if (key == "SPGR" || key == "GEN ") {
-      r.space_group = text::cut_to(rest, 80);
-    } else if (key == "LITT" || key == "FULL") {
+    const std::string& line = lines[i];
+    const std::string key = smb::keyword_of(line);
+    if (key.empty()) continue;
+    const std::string rest = smb::text_after_keyword(line);
+    if (key == "TITLE") {
+      r.title = text::cut_to(text::stripped(rest), 80);
+    } else if (key == "SPGR" || key == "GEN") {
+      r.space_group = text::cut_to(text::stripped(rest), 80);
+    } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
       r.full_irreps = true;
     } else if (key == "KVEC") {
-      constexpr std::string_view takes =
-          "three numbers or fractions (the propagation vector) and, when given, a label";
-      static constexpr std::array<Field, 4> fields{{{"first component", Field::number},
-                                                    {"second component", Field::number},
-                                                    {"third component", Field::number},
-                                                    {"label", Field::label}}};
-      const std::vector<std::string> words = su::keyword_value_words(rest);
-      if (const std::string why = fields_refusal(words, fields, 3); !why.empty())
-        return refuse("KVEC", number, takes, why);
-      for (std::size_t c = 0; c < 3; ++c) r.k_vector[c] = value_of(words[c]);
-      r.zone_label = words.size() > 3 ? text::cut_to(words[3], 2) : std::string();
-    } else if (key == "BASI") {
-      // The options as quellin reads them: AXI (so AXI and AXIAL) and CEL in
-      // a word, in any case; a word that is neither is no option.
-      bool polar = true, atoms_in_cell = false;
-      for (const std::string& word : su::keyword_value_words(rest)) {
-        const std::string upper = su::u_case(word);
-        const bool axial = upper.find("AXI") != std::string::npos, cell = upper.find("CEL") != std::string::npos;
-        if (!axial && !cell)
-          return refuse("BASIR", number, "the options AXIAL and CEL",
-                        "'" + su::printable_excerpt(word) + "' is not an option");
-        polar = polar && !axial;
-        atoms_in_cell = atoms_in_cell || cell;
-      }
-      r.polar = polar;
-      r.atoms_in_cell = atoms_in_cell;
+      const smb::Kvec_Line read = smb::read_kvec_line(rest);
+      if (!read.refusal.empty()) return refuse("KVEC", number, smb::kvec_takes, read.refusal);
+      for (std::size_t c = 0; c < 3; ++c) r.k_vector[c] = static_cast<float>(read.k[c]);
+      r.zone_label = text::stripped(read.label);
+    } else if (key == "BASIR") {
+      const smb::Basir_Line read = smb::read_basir_line(rest);
+      if (!read.refusal.empty()) return refuse("BASIR", number, smb::basir_takes, read.refusal);
+      r.polar = !read.axial;
+      r.atoms_in_cell = read.in_cell;
     } else if (key == "ATOM") {
-      static constexpr std::array<Field, 5> fields{{{"label", Field::text},
-                                                    {"species", Field::text},
-                                                    {"x coordinate", Field::number},
-                                                    {"y coordinate", Field::number},
-                                                    {"z coordinate", Field::number}}};
-      const std::vector<std::string> words = su::keyword_value_words(rest);
-      if (const std::string why = fields_refusal(words, fields, fields.size()); !why.empty())
-        return refuse("ATOM", number, "a label, a species and three coordinates (numbers or fractions)", why);
+      const smb::Atom_Line read = smb::read_atom_line(rest);
+      if (!read.refusal.empty()) return refuse("ATOM", number, smb::atom_takes, read.refusal);
       r.explicit_sublattices = false;
       if (!new_entry(number)) continue;
       Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
-      atom.label = text::cut_to(words[0], 4);
-      atom.species = words[1];
-      for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = value_of(words[c + 2]);
+      atom.label = text::cut_to(read.label, 4);
+      atom.species = read.species;
+      for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = static_cast<float>(read.xyz[c]);
     } else if (key == "SUBL") {
-      constexpr std::string_view takes = "a prefix and the number of its positions (a whole number, at least 1)";
-      static constexpr std::array<Field, 2> fields{{{"prefix", Field::text}, {"number of positions", Field::whole}}};
-      const std::vector<std::string> words = su::keyword_value_words(rest);
-      if (const std::string why = fields_refusal(words, fields, fields.size()); !why.empty())
-        return refuse("SUBL", number, takes, why);
-      const int m = *su::keyword_whole_number(words[1]);
-      if (m < 1) return refuse("SUBL", number, takes, "the number of positions is " + words[1]);
+      const smb::Subl_Line read = smb::read_subl_line(rest);
+      if (!read.refusal.empty()) return refuse("SUBL", number, smb::subl_takes, read.refusal);
+      const int m = read.count;
+      if (m < 1) return refuse("SUBL", number, smb::subl_takes, "the number of positions is " + std::to_string(m));
       r.explicit_sublattices = true;
-      const std::string prefix = text::cut_to(words[0], 4);
+      const std::string prefix = text::cut_to(read.prefix, 4);
       if (prefix.size() > 3) {
         show_error_box("The sublattice prefix " + prefix + " of " + where(file, number) +
                        " is longer than 3 characters");
@@ -223,20 +137,15 @@ bool Read_Smb_Lines(const std::vector<std::string>& lines, const std::string& fi
           return false;
         }
         ++i;
-        // Three coordinates from column 5 (an "At   " before them is passed
-        // over by its place), each read whole, and nothing more.
-        static constexpr std::array<Field, 3> position{
-            {{"x coordinate", Field::number}, {"y coordinate", Field::number}, {"z coordinate", Field::number}}};
-        const std::string_view at = lines[i];
-        const std::vector<std::string> xyz = su::keyword_value_words(at.size() > 4 ? at.substr(4) : std::string_view());
-        if (const std::string why = fields_refusal(xyz, position, position.size()); !why.empty())
+        const smb::Position_Line position = smb::read_position_line(lines[i]);
+        if (!position.refusal.empty())
           return refuse("The position " + std::to_string(k) + " of the sublattice " + prefix, i + 1,
-                        "three coordinates (numbers or fractions) from column 5", why);
+                        smb::position_takes, position.refusal);
         if (!new_entry(i + 1)) continue;
         Smb_Atom& atom = r.atoms[static_cast<std::size_t>(r.n_atoms - 1)];
         atom.label = text::cut_to(prefix + "_" + std::to_string(k), 4);
         atom.species.clear();
-        for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = value_of(xyz[c]);
+        for (std::size_t c = 0; c < 3; ++c) atom.xyz[c] = static_cast<float>(position.xyz[c]);
       }
     }
   }

@@ -10,6 +10,7 @@
 
 #include "quellin.h"
 #include "quellin_internal.h"
+#include "quellin_smb_lines.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
@@ -77,23 +78,8 @@ std::vector<std::string> read_input_lines(int n_lines) {
   return lines;
 }
 
-// The keyword of a line: the text up to the first blank, cut to 13
-// characters, in upper case; empty for a comment or a line that starts with
-// a blank.
-std::string keyword_of(const std::string& line) {
-  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
-  return su::u_case(cut_to(line.substr(0, line.find(' ')), 13));
-}
-
-// The text of a keyword line after its keyword and the blanks that follow
-// it, however many: a symbol or list written after one blank or after
-// several is read alike.
-std::string after_keyword(const std::string& line) {
-  const std::size_t blank = line.find(' ');
-  if (blank == std::string::npos) return {};
-  const std::size_t first = line.find_first_not_of(' ', blank);
-  return first == std::string::npos ? std::string() : line.substr(first);
-}
+using smb::keyword_of;
+using smb::text_after_keyword;
 
 // -------------------------------------------- LITTLE_GROUP, FULL_GROUP_IR
 // The header line of the block of irreps read and its number, which the
@@ -104,6 +90,14 @@ std::vector<int> operator_lines;
 
 void console_line(std::string_view text) { fio::write_record(console_unit, text); }
 
+// A keyword line that does not hold its values stops the run naming it,
+// what it takes and why.
+[[noreturn]] void refuse_line(const std::string& line, int line_number, std::string_view takes,
+                              std::string_view why) {
+  console_line(" => The line takes " + std::string(takes) + ": " + std::string(why));
+  stop_reading_error(line, line_number);
+}
+
 // The numbers of a line by the one rule of every keyword reader, each word
 // whole and as many as the line takes (fractions where `fractions`); a line
 // that holds anything else stops the run naming it, what it takes and why.
@@ -111,10 +105,7 @@ std::vector<double> line_values(const std::string& line, int line_number, std::s
                                 std::size_t least, std::size_t most, std::string_view takes,
                                 bool fractions = false) {
   const su::Keyword_Numbers n = su::read_keyword_numbers(text, least, most, fractions);
-  if (!n.read()) {
-    console_line(" => The line takes " + std::string(takes) + ": " + n.refusal);
-    stop_reading_error(line, line_number);
-  }
+  if (!n.read()) refuse_line(line, line_number, takes, n.refusal);
   return n.values;
 }
 
@@ -243,31 +234,12 @@ constexpr float max_k_component = 100.0f;
 
 void read_kvec(const std::vector<std::string>& lines, int line_number) {
   const std::string& line = lines[zero_based(line_number)];
-  // Three numbers or fractions, then at most a text, the label of the point:
-  // a fourth value is one too many, not a label.
-  const std::vector<std::string> words = su::keyword_value_words(from_column(line, 6));
-  constexpr std::string_view takes = "three numbers or fractions (the propagation vector) and, when given, a label";
-  if (words.size() < 3) {
-    console_line(" => The line takes " + std::string(takes) + ": it holds " + std::to_string(words.size()) +
-                 " values");
-    stop_reading_error(line, line_number);
-  }
+  // Three numbers or fractions, then at most a label, by the grammar of the
+  // KVEC line; the label is the last two characters of the one given.
+  const smb::Kvec_Line read = smb::read_kvec_line(text_after_keyword(line));
+  if (!read.refusal.empty()) refuse_line(line, line_number, smb::kvec_takes, read.refusal);
   Vec3f k{};
-  for (std::size_t c = 0; c < 3; ++c) {
-    const std::optional<double> value = su::keyword_number_or_fraction(words[c]);
-    if (!value) {
-      console_line(" => The line takes " + std::string(takes) + ": '" + su::printable_excerpt(words[c]) +
-                   "' is not a number");
-      stop_reading_error(line, line_number);
-    }
-    k[c] = static_cast<float>(*value);
-  }
-  for (std::size_t w = 3; w < words.size(); ++w)
-    if (su::keyword_number_or_fraction(words[w])) {
-      console_line(" => The line takes " + std::string(takes) + ": it holds a value too many, " +
-                   su::printable_excerpt(words[w]));
-      stop_reading_error(line, line_number);
-    }
+  for (std::size_t c = 0; c < 3; ++c) k[c] = static_cast<float>(read.k[c]);
   for (float& c : k) {
     if (!std::isfinite(c)) stop_reading_error(line, line_number);
     // A component of 100 or more is no point of a Brillouin zone one would
@@ -279,12 +251,7 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
     c = snapped_k_component(c);
   }
   kvec = k;
-  // The label is the last two characters of the line when a text follows the
-  // three numbers; a line that ends with its third number names no point.
-  const std::string_view used = trimmed(line);
-  bz_label = words.size() == 3
-                 ? std::string()
-                 : std::string(used.substr(used.size() >= 2 ? used.size() - 2 : 0));
+  bz_label = read.label;
   fio::write_formatted(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
   listing(" => BZ-point labelled as " + pad_to(bz_label, 2));
 
@@ -335,16 +302,9 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
 }
 
 // ------------------------------------------------------------ ATOM, SUBL
-// The label and the rest of an ATOM or SUBL line: the keyword and the label
-// cut off, the label at most 5 characters.
-std::string label_and_rest(const std::string& line, std::string& label) {
-  std::string rest = cut_to(line, 120);
-  su::cutst(rest);
-  std::string word;
-  su::cutst(rest, nullptr, &word);
-  label = cut_to(word, 5);
-  return rest;
-}
+// The values of an ATOM or SUBL line: its first 120 characters after the
+// keyword.
+std::string site_line_values(const std::string& line) { return text_after_keyword(cut_to(line, 120)); }
 
 // A new site number, or 0 when the limit of sites is passed.
 int new_site() {
@@ -357,12 +317,12 @@ int new_site() {
 }
 
 void read_atom(const std::string& line, int line_number, Reader_State& state) {
-  std::string label;
-  std::string rest = label_and_rest(line, label);
-  su::cutst(rest);  // the species
-  const std::vector<double> values =
-      line_values(line, line_number, rest, 3, 3, "a label, a species and three coordinates (numbers or fractions)", true);
-  Vec3f x{static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])};
+  // A label (at most 5 characters), a species, which is passed over, and the
+  // position.
+  const smb::Atom_Line read = smb::read_atom_line(site_line_values(line));
+  if (!read.refusal.empty()) refuse_line(line, line_number, smb::atom_takes, read.refusal);
+  std::string label = cut_to(read.label, 5);
+  Vec3f x{static_cast<float>(read.xyz[0]), static_cast<float>(read.xyz[1]), static_cast<float>(read.xyz[2])};
   if (!state.keep_images) x = mg::modulo_lat(x);
 
   std::vector<int> sub_ops;
@@ -408,15 +368,11 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
   const std::string& line = lines[zero_based(line_number)];
   const int s = new_site();
   if (s == 0) return;
-  std::string label;
-  const std::string rest = label_and_rest(line, label);
-  const std::vector<std::string> count_words = su::keyword_value_words(rest);
-  if (count_words.size() != 1) {
-    console_line(" => The line takes a label and the number of positions of the site: it holds " +
-                 std::to_string(count_words.size()) + " values after the label");
-    stop_reading_error(line, line_number);
-  }
-  const int n = whole_value(line, line_number, count_words[0], "number of positions");
+  // The label of the site's atoms (at most 5 characters) and their number.
+  const smb::Subl_Line read = smb::read_subl_line(site_line_values(line));
+  if (!read.refusal.empty()) refuse_line(line, line_number, smb::subl_takes, read.refusal);
+  const std::string label = cut_to(read.prefix, 5);
+  const int n = read.count;
   if (n < 1 || n > max_site_atoms)
     stop_at_limit("the SUBL line " + std::to_string(line_number) + " announces " + std::to_string(n) + " positions:",
                   max_site_atoms, "positions are the limit of a site (at least 1)");
@@ -428,13 +384,11 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
     if (!read_ok) continue;
     const int i = line_number + j;
     // Three coordinates from column 5, read whole (fractions allowed).
-    const su::Keyword_Numbers p = i <= static_cast<int>(lines.size())
-                                      ? su::read_keyword_numbers(from_column(lines[zero_based(i)], 5), 3, 3, true)
-                                      : su::Keyword_Numbers{{}, "no line"};
-    read_ok = p.read();
+    const smb::Position_Line p = i <= static_cast<int>(lines.size()) ? smb::read_position_line(lines[zero_based(i)])
+                                                                     : smb::Position_Line{{}, "no line"};
+    read_ok = p.refusal.empty();
     if (read_ok)
-      site_atom_pos(j, s) = {static_cast<float>(p.values[0]), static_cast<float>(p.values[1]),
-                             static_cast<float>(p.values[2])};
+      site_atom_pos(j, s) = {static_cast<float>(p.xyz[0]), static_cast<float>(p.xyz[1]), static_cast<float>(p.xyz[2])};
   }
   if (!read_ok) {
     listing("  ERROR! -> exception occurred when reading sublattice positions ");
@@ -550,7 +504,7 @@ void Read_Irreps_Input(int n_lines) {
     } else if (keyword == "SPGR") {
       // The symbol begins at its first character, so that its lattice letter
       // leads the .px block's symbol line and the standard groups are found.
-      spgr_symbol = cut_to(after_keyword(line), 20);
+      spgr_symbol = cut_to(text_after_keyword(line), 20);
       spgr_given = true;
       listing(" => Symbol of the space group: " + std::string(trimmed(spgr_symbol)));
       std::string generators(120, ' ');
@@ -563,7 +517,7 @@ void Read_Irreps_Input(int n_lines) {
         listing(" => List of space group generators: " + generators_text);
       }
     } else if (keyword == "GEN") {
-      generators_text = cut_to(after_keyword(line), 120);
+      generators_text = cut_to(text_after_keyword(line), 120);
       generators_known = true;
       listing(" => List of space group generators: " + generators_text);
     } else if (keyword == "LITTLE_GROUP" || keyword == "FULL_GROUP_IR") {
@@ -577,9 +531,10 @@ void Read_Irreps_Input(int n_lines) {
       else
         read_kvec(lines, i);
     } else if (keyword == "BASIR") {
-      const std::string upper = su::u_case(line);
-      if (upper.find("AXI") != std::string::npos) polar_flag = 0;
-      if (upper.find("CEL") != std::string::npos) state.keep_images = false;
+      const smb::Basir_Line read = smb::read_basir_line(text_after_keyword(line));
+      if (!read.refusal.empty()) refuse_line(line, i, smb::basir_takes, read.refusal);
+      if (read.axial) polar_flag = 0;
+      if (read.in_cell) state.keep_images = false;
       basir_given = true;
     } else if (keyword == "ATOM") {
       if (kvec_given)

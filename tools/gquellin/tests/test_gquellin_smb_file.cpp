@@ -99,12 +99,14 @@ struct Read_Case {
   bool ok = true;
 };
 
-TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
+// The keyword of a line is its first word from column 1, in any case, as
+// quellin takes it.
+TEST_F(Smb_File, TheReaderTakesKeywordsAsQuellinDoes) {
   std::vector<std::string> eleven;
   for (int i = 0; i < 11; ++i) eleven.push_back("ATOM A" + std::to_string(i) + " A 0.1 0.2 0.3");
   const Read_Case cases[] = {
       {"kvec with a label",
-       {"  kvec 0.5 0.0 0.5 X"},
+       {"kvec 0.5 0.0 0.5 X"},
        [](const gq::Smb_Input_Type& r) {
          EXPECT_EQ(r.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.5f}));
          EXPECT_EQ(r.zone_label, "X");
@@ -117,11 +119,29 @@ TEST_F(Smb_File, TheReaderTakesKeysOnFourLettersInAnyCase) {
          EXPECT_EQ(r.zone_label, "");
        },
        {}},
-      {"BASIS is BASIR",
-       {"BASIS AXIAL"},
+      {"BASIS and KVECT are no keywords",
+       {"BASIS AXIAL", "KVECT 0.5 0 0 X"},
        [](const gq::Smb_Input_Type& r) {
-         EXPECT_FALSE(r.polar);
-         EXPECT_FALSE(r.atoms_in_cell);
+         EXPECT_TRUE(r.polar);
+         EXPECT_EQ(r.k_vector, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+       },
+       {}},
+      {"a line that starts with a blank or a tab has no keyword",
+       {"  KVEC 0.5 0 0.5 X", "\tBASIR AXIAL"},
+       [](const gq::Smb_Input_Type& r) {
+         EXPECT_EQ(r.k_vector, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+         EXPECT_TRUE(r.polar);
+       },
+       {}},
+      {"the last two characters of a long label",
+       {"KVEC 0 0 0 GAMMA"},
+       [](const gq::Smb_Input_Type& r) { EXPECT_EQ(r.zone_label, "MA"); },
+       {}},
+      {"BASIR POL, as quellin reads it",
+       {"BASIR AXIAL", "BASIR POL CEL"},
+       [](const gq::Smb_Input_Type& r) {
+         EXPECT_TRUE(r.polar);
+         EXPECT_TRUE(r.atoms_in_cell);
        },
        {}},
       {"BASIR AXI, as quellin reads it",
@@ -302,9 +322,11 @@ TEST_F(Smb_File, AKeywordLineHoldsExactlyItsValuesOrIsRefused) {
                                     "positions): SUBL Fe 1.5"},
       {{"SUBL Fe 0"}, "SUBL in line 1 of job.smb takes a prefix and the number of its positions (a whole number, at "
                       "least 1): the number of positions is 0: SUBL Fe 0"},
-      {{"BASIR AXIAL POLAR"}, "BASIR in line 1 of job.smb takes the options AXIAL and CEL: 'POLAR' is not an option: "
-                              "BASIR AXIAL POLAR"},
-      {{"BASIR\tAXIAL\tCEL ! the options", "\tKVEC 0.5 0 0.5 X"}, ""},
+      {{"BASIR AXIAL PLOAR"}, "BASIR in line 1 of job.smb takes the options AXIAL or POLAR, and CEL: 'PLOAR' is not an "
+                              "option: BASIR AXIAL PLOAR"},
+      {{"BASIR AXIAL POLAR"}, "BASIR in line 1 of job.smb takes the options AXIAL or POLAR, and CEL: it asks for axial "
+                              "and for polar vectors: BASIR AXIAL POLAR"},
+      {{"BASIR\tAXIAL\tCEL ! the options", "KVEC\t0.5 0 0.5\tX"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
@@ -314,7 +336,7 @@ TEST_F(Smb_File, AKeywordLineHoldsExactlyItsValuesOrIsRefused) {
   }
   EXPECT_FALSE(gq::Smb_Data.polar) << "the tabbed BASIR line";
   EXPECT_TRUE(gq::Smb_Data.atoms_in_cell) << "the tabbed BASIR line";
-  EXPECT_EQ(gq::Smb_Data.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.5f})) << "a tab before the key";
+  EXPECT_EQ(gq::Smb_Data.k_vector, (std::array<float, 3>{0.5f, 0.0f, 0.5f})) << "a tab after the key";
 }
 
 // A file that is missing, or that is no text, is refused naming it; the

@@ -64,7 +64,9 @@ TEST(QuellinInput, TheKVectorLineGivesItsLabelFromItsLastTwoCharacters) {
     std::string label;
   };
   for (const Case& c : {Case{"KVEC 0.5 0 0.5 X", " X"}, {"KVEC 0.5 0 0.5", ""}, {"KVEC 0.5 0 0", ""},
-                        {"KVEC 0.5,0,0.5   ", ""}, {"KVEC 0 0 0  GM   ", "GM"}, {"KVEC 0.3334 0 -0.2501 Z", " Z"}}) {
+                        {"KVEC 0.5,0,0.5   ", ""}, {"KVEC 0 0 0  GM   ", "GM"}, {"KVEC 0.3334 0 -0.2501 Z", " Z"},
+                        {"KVEC\t0.5\t0\t0.5\tX", " X"}, {"KVEC 0.5 0 0.5 X ! the zone boundary", " X"},
+                        {"KVEC 0 0 0 GAMMA", "MA"}}) {
     const Reading r = read_input(with_kvec_line(p21c_gamma(""), c.line));
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(quellin::bz_label, c.label) << c.line;
@@ -73,6 +75,24 @@ TEST(QuellinInput, TheKVectorLineGivesItsLabelFromItsLastTwoCharacters) {
   EXPECT_TRUE(has_line(read_input(p21c_general_k("")).listing, " => Propagation vector:   0.1000  0.2000  0.3000"));
   const Reading snapped = read_input(with_kvec_line(p21c_gamma(""), "KVEC 0.3334 0 -0.2501"));
   EXPECT_TRUE(has_line(snapped.listing, " => Propagation vector:   0.3333  0.0000 -0.2500"));
+}
+
+// The options of BASIR are its words: a remark is passed over and a word
+// that is no option stops the run naming the line.
+TEST(QuellinInput, TheBasirLineTakesItsOptionsAsWords) {
+  Reading r = read_input(p21c_gamma("BASIR AXI ! not in the cell\nATOM Fe1 Fe 0.1 0.2 0.3\n"));
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(quellin::polar_flag, 0);
+  EXPECT_EQ(quellin::site_atom_op(3, 1), "(-x,-y,-z)") << "the images are kept";
+  r = read_input(p21c_gamma("BASIR\tCEL\nATOM Fe1 Fe 0.1 0.2 0.3\n"));
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(quellin::polar_flag, 1);
+  EXPECT_EQ(quellin::site_atom_op(3, 1), "(-x,-y,-z) + (1,1,1)") << "the atoms inside the cell";
+  r = read_input(p21c_gamma("BASIR AXAIL\nATOM Fe1 Fe 0.1 0.2 0.3\n"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_line(r.console, " => The line takes the options AXIAL or POLAR, and CEL: 'AXAIL' is not an option"))
+      << r.console;
+  EXPECT_TRUE(has_line(r.console, " => Error reading BASIR AXAIL")) << r.console;
 }
 
 TEST(QuellinInput, AKVectorBeforeAnySpaceGroupStops) {

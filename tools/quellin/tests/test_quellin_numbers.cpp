@@ -50,12 +50,13 @@ TEST(QuellinNumbers, KvecReadsNumbersAndFractionsWholeAndRefusesAValueTooMany) {
            {"KVEC 1/3 1/3 0 K", " => Propagation vector:   0.3333  0.3333  0.0000", ""},
            {"KVEC -1/4 0 1/2", " => Propagation vector:  -0.2500  0.0000  0.5000", ""},
            {"KVEC 1 0 0", " => Propagation vector:   1.0000  0.0000  0.0000", ""},
-           {"KVEC 0.5 0 0 0.5 X", "", takes + "it holds a value too many, 0.5"},
-           {"KVEC 1/2 0 0 1/2", "", takes + "it holds a value too many, 1/2"},
-           {"KVEC 1//2 0 0 X", "", takes + "'1//2' is not a number"},
-           {"KVEC 1/0 0 0", "", takes + "'1/0' is not a number"},
-           {"KVEC 0.5 0", "", takes + "it holds 2 values"},
-           {"KVEC 0.5x 0 0", "", takes + "'0.5x' is not a number"}}) {
+           {"KVEC 0.5 0 0 0.5 X", "", takes + "it holds a value too many, '0.5'"},
+           {"KVEC 0.5 0 0 X Y", "", takes + "it holds a value too many, 'Y'"},
+           {"KVEC 1/2 0 0 1/2", "", takes + "it holds a value too many, '1/2'"},
+           {"KVEC 1//2 0 0 X", "", takes + "'1//2' is not a number or a fraction (the first component)"},
+           {"KVEC 1/0 0 0", "", takes + "'1/0' is not a number or a fraction (the first component)"},
+           {"KVEC 0.5 0", "", takes + "the line ends before the third component"},
+           {"KVEC 0.5x 0 0", "", takes + "'0.5x' is not a number or a fraction (the first component)"}}) {
     SCOPED_TRACE(c.kvec);
     const Reading r = read_input("SPGR P -1\n" + c.kvec + "\n");
     if (c.k.empty()) {
@@ -122,11 +123,11 @@ TEST(QuellinNumbers, BlockAtomAndSublLinesHoldExactlyTheirValues) {
            {block + "KVEC 0 0 0\nATOM Fe Fe 0.1 0.2 0.3\n", false, ""},
            {block + "KVEC 0 0 0\nATOM Fe Fe 1/10 2e-1 0.3\n", false, ""},
            {block + "KVEC 0 0 0\nATOM Fe Fe 0.1 0.2\n", true,
-            " => The line takes a label, a species and three coordinates (numbers or fractions): it holds 2 values, "
-            "fewer than the 3 it takes"},
+            " => The line takes a label, a species and three coordinates (numbers or fractions): the line ends "
+            "before the z coordinate"},
            {block + "KVEC 0 0 0\nATOM Fe Fe 0.1 0.2 0.3 0.4\n", true,
-            " => The line takes a label, a species and three coordinates (numbers or fractions): it holds 4 values, "
-            "more than the 3 it takes"},
+            " => The line takes a label, a species and three coordinates (numbers or fractions): it holds a value "
+            "too many, '0.4'"},
            // A 1-dimensional matrix row with a value too many.
            {"SPGR P -1\nLITTLE_GROUP 2 1 1\nops  1   x,y,z\n          1\nops  2   -x,-y,-z\n         -1 5\nKVEC 0 0 0\n",
             true, " => The line takes the 1 elements of a 1 x 1 matrix from column 10 on: it holds 2 values, more than "
@@ -139,9 +140,12 @@ TEST(QuellinNumbers, BlockAtomAndSublLinesHoldExactlyTheirValues) {
            {"SPGR P -1\nLITTLE_GROUP 2.5 1 1\n", true, " => The number of operators '2.5' is not a whole number"},
            {"SPGR P -1\nLITTLE_GROUP 2e0 1 1\nops  1   x,y,z\n          1\nops  2   -x,-y,-z\n          1\nKVEC 0 0 0\n",
             false, ""},
-           {"SPGR P -1\nKVEC 0.5 0 0\nSUBL Fe 2.5\n", true, " => The number of positions '2.5' is not a whole number"},
+           {"SPGR P -1\nKVEC 0.5 0 0\nSUBL Fe 2.5\n", true,
+            " => The line takes a prefix and the number of its positions (a whole number, at least 1): '2.5' is not a "
+            "whole number (the number of positions)"},
            {"SPGR P -1\nKVEC 0.5 0 0\nSUBL Fe 1 2\n", true,
-            " => The line takes a label and the number of positions of the site: it holds 2 values after the label"},
+            " => The line takes a prefix and the number of its positions (a whole number, at least 1): it holds a "
+            "value too many, '2'"},
            {"SPGR P -1\nKVEC 0.5 0 0\nSUBL Fe 2\n    0.1 0.2 0.3\n    -1/10 -0.2 -3e-1\n", false, ""},
        }) {
     SCOPED_TRACE(c.input);
