@@ -302,9 +302,6 @@ void read_kvec(const std::vector<std::string>& lines, int line_number) {
 }
 
 // ------------------------------------------------------------ ATOM, SUBL
-// The values of an ATOM or SUBL line: its first 120 characters after the
-// keyword.
-std::string site_line_values(const std::string& line) { return text_after_keyword(cut_to(line, 120)); }
 
 // A new site number, or 0 when the limit of sites is passed.
 int new_site() {
@@ -319,7 +316,7 @@ int new_site() {
 void read_atom(const std::string& line, int line_number, Reader_State& state) {
   // A label (at most 5 characters), a species, which is passed over, and the
   // position.
-  const smb::Atom_Line read = smb::read_atom_line(site_line_values(line));
+  const smb::Atom_Line read = smb::read_atom_line(text_after_keyword(line));
   if (!read.refusal.empty()) refuse_line(line, line_number, smb::atom_takes, read.refusal);
   std::string label = cut_to(read.label, 5);
   Vec3f x{static_cast<float>(read.xyz[0]), static_cast<float>(read.xyz[1]), static_cast<float>(read.xyz[2])};
@@ -369,7 +366,7 @@ void read_subl(const std::vector<std::string>& lines, int line_number) {
   const int s = new_site();
   if (s == 0) return;
   // The label of the site's atoms (at most 5 characters) and their number.
-  const smb::Subl_Line read = smb::read_subl_line(site_line_values(line));
+  const smb::Subl_Line read = smb::read_subl_line(text_after_keyword(line));
   if (!read.refusal.empty()) refuse_line(line, line_number, smb::subl_takes, read.refusal);
   const std::string label = cut_to(read.prefix, 5);
   const int n = read.count;

@@ -240,6 +240,15 @@ TEST(QuellinInput, TheSitesKeepTheirImagesUnlessTheyAreAskedInTheCell) {
   EXPECT_EQ(quellin::site_n_atoms(1), 2);
 }
 
+// A value that runs past column 120 is read whole, not cut there.
+TEST(QuellinInput, AnAtomLineIsReadWholePastColumn120) {
+  const std::string line = "ATOM Fe1 Fe 0.1 0.2" + std::string(98, ' ') + "0.3456";
+  ASSERT_GT(line.size(), 120u);
+  const Reading r = read_input(p21c_gamma(line + "\n"));
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(quellin::site_atom_pos(1, 1)[2], 0.3456f);
+}
+
 TEST(QuellinInput, SublatticePositionsMustBeImagesOfTheFirst) {
   const std::string images = "SUBL Fe 4\n    0.1 0.2 0.3\n    0.9 0.7 0.2\n    -0.1 -0.2 -0.3\n    0.1 0.3 0.8\n";
   Reading r = read_input(p21c_gamma(images));
