@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -444,6 +445,76 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   const Listing second = listing_of(dir.run() / "both.out");
   EXPECT_TRUE(final_parameter(second.lines, "Zero_pat2").has_value()) << final_list(second.lines);
   EXPECT_TRUE(second.final_value("Scale_ph1_pat2").has_value()) << final_list(second.lines);
+}
+
+// Six patterns of silicon, each calculated with a zero and a scale of its
+// own, refined together from one start: the shared cell and the zero and
+// scale of every pattern come back to the values each was made from. The
+// points of each pattern move three of the thirteen parameters.
+TEST(ConsoleEndToEnd, SixPatternsRefinedTogetherComeBackToTheValuesEachWasMadeFrom) {
+  const Program_Directory dir;
+  constexpr int count = 6;
+  const auto zero_of = [](int k) { return -0.03 + 0.01 * k; };
+  const auto scale_of = [](int k) { return 0.0040 + 0.0005 * k; };
+  const auto fixed = [](double v, int digits) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(digits) << v;
+    return text.str();
+  };
+  for (int k = 1; k <= count; ++k)
+    calculate_pattern(dir, "si_calc",
+                      filled(silicon_pcr, silicon_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"},
+                                                          {"zero", fixed(zero_of(k), 5)}, {"c_zero", " 0.0"},
+                                                          {"scale", fixed(scale_of(k), 4)}, {"c_scale", " 0.000"}})),
+                      "si" + std::to_string(k) + ".dat", std::to_string(60 + k));
+  const auto each = [](const std::string& line) {
+    std::string t;
+    for (int k = 0; k < count; ++k) t += line;
+    return t;
+  };
+  std::string t = "COMM silicon in six patterns\nNPATT 6" + each(" 1") + "\nW_PAT" + each(" 1.0") +
+                  "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n" +
+                  each("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n") +
+                  "!File names\n";
+  for (int k = 1; k <= count; ++k) t += "si" + std::to_string(k) + ".dat\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n" +
+       each("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n") +
+       each("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+            " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n" +
+       each("!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n") +
+       "  13    !Number of refined parameters\n";
+  for (int k = 1; k <= count; ++k)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000  " + std::to_string(2 * k) +
+         "1.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "   120.000      0.000      0.000      0.000      0.000      0.000\n"
+         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n"
+       "!Contributions\n" + each(" 1") + "\n" +
+       each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
+            "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n") +
+       "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  for (int k = 1; k <= count; ++k)
+    t += "  0.0040       0.40000   0.00000   0.00000   0.00000   0.00000       0\n   " + std::to_string(2 * k + 1) +
+         "1.000     0.000     0.000     0.000     0.000     0.000\n"
+         "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   5.431500   5.431500   5.431500  90.000000  90.000000  90.000000\n"
+         "   11.00000   11.00000   11.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  dir.write("six.pcr", t);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"six"}, "six", run);
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a");
+  for (int k = 1; k <= count; ++k) {
+    const std::string n = std::to_string(k);
+    expect_within_three_sigma(final_parameter(out.lines, "Zero_pat" + n), zero_of(k), "the zero of pattern " + n);
+    expect_within_three_sigma(out.final_value("Scale_ph1_pat" + n), scale_of(k), "the scale of pattern " + n);
+  }
 }
 
 // A pattern calculated by the engine from one control file (Job 2), then
