@@ -4,8 +4,10 @@
 // Chebyshev background, and refined from values a little off. The time of
 // one least-squares cycle is (T(n cycles) - T(1 cycle)) / (n - 1) and the
 // fixed cost of a run (reading, set-up and the end of the run with its files)
-// T(1 cycle) less one cycle, the minimum over the iterations of each; the
-// counters name them. The cases:
+// T(1 cycle) less one cycle, the minimum over the iterations of each (for
+// the atoms and patterns below, whose cycles are a small part of their run,
+// each T is the minimum over five iterations); the counters name them. The
+// cases:
 //   xray      Cu Kalpha1 + Kalpha2, 10 to 130 degrees by 0.02 (6,000 points),
 //             a perovskite of about 400 reflections (both wavelengths),
 //             Thompson-Cox-Hastings peaks with axial divergence S_L = D_L =
@@ -25,8 +27,10 @@
 //             Kalpha1, 5 to 60 degrees by 0.02, their B refined in 20 groups
 //             with the scale and background (the cell, zero and widths fixed,
 //             so each cycle's reflection list is the one of the cycle before);
-//   patterns  80 patterns of silicon refined together (NPATT layout): one
-//             cell, the scale and zero of each pattern (161 parameters).
+//   patterns  80 patterns refined together (NPATT layout), each of Cu
+//             Kalpha1 from 10 to 150 degrees by 0.02 (7,000 points) and a
+//             cubic phase of 11 angstroms in P 21 3 (about 460 reflections):
+//             one cell, the scale and zero of each pattern (161 parameters).
 // The runs write their files into a scratch directory, which is removed.
 #include <benchmark/benchmark.h>
 
@@ -322,13 +326,24 @@ std::string atoms_pcr() {
     "     0.00     0.00     0.00     0.00     0.00     0.00\n";
 }
 
-// One silicon pattern, the calculation each of the 80 patterns is a copy of.
+// The range of each of the 80 patterns.
+const char* const pattern_range = "   10.0000   0.020000   150.0000";
+
+// The space group and the atom of the phase of the 80 patterns.
+const char* const pattern_group = "P 21 3                   <--Space group symbol\n";
+const char* const pattern_atom =
+    "Si     SI     0.10000  0.20000  0.30000  0.45000  1.00000   0   0   0    0\n"
+    "                0.00     0.00     0.00     0.00      0.00\n";
+
+// One pattern, the calculation each of the 80 patterns is a copy of.
 std::string pattern_pcr() {
   return
-    cu_head("Silicon, one of 80 patterns", "   20.0000   0.040000    80.0000", "10.0000") +
-    silicon_phase +
+    cu_head("A cubic phase of 11 A, one of 80 patterns", pattern_range, "10.0000") +
+    "Si\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    "   1   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   5   0\n" +
+    pattern_group + "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n" + pattern_atom +
     refined_profile("{0.0100|0.0095}", "0.010000  -0.008000   0.006000",
-                    "{5.431000|5.431500}   {5.431000|5.431500}   {5.431000|5.431500}  90.000000  90.000000  90.000000",
+                    "{11.000000|11.001000}   {11.000000|11.001000}   {11.000000|11.001000}  90.000000  90.000000  90.000000",
                     true);
 }
 
@@ -343,7 +358,7 @@ std::string eighty_patterns(int cycles) {
     return t;
   };
   const std::string n = std::to_string(joint_patterns);
-  std::string t = "COMM silicon in 80 patterns\nNPATT " + n + each(" 1") + "\nW_PAT" + each(" 1.0") +
+  std::string t = "COMM a cubic phase in 80 patterns\nNPATT " + n + each(" 1") + "\nW_PAT" + each(" 1.0") +
                   "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
                   "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
                   each("   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n") + "!File names of data(patterns) files\n";
@@ -353,7 +368,7 @@ std::string eighty_patterns(int cycles) {
        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n" +
        each(" 1.540560 1.540560  0.00000   60.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
        "!NCY  Eps  R_at  R_an  R_pr  R_gl\n " + std::to_string(cycles) + "  0.0001  1.00  1.00  1.00  1.00\n"
-       "!     Thmin       Step       Thmax    PSD    Sent0\n" + each("   20.0000   0.040000    80.0000   0.000   0.000\n") +
+       "!     Thmin       Step       Thmax    PSD    Sent0\n" + each(std::string(pattern_range) + "   0.000   0.000\n") +
        "  " + std::to_string(2 * joint_patterns + 1) + "    !Number of refined parameters\n";
   for (int k = 1; k <= joint_patterns; ++k)
     t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.00000   " +
@@ -364,15 +379,13 @@ std::string eighty_patterns(int cycles) {
        "!Contributions\n" + each(" 1") + "\n" +
        each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
             "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n") +
-       "F d -3 m                 <--Space group symbol\n"
-       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n";
+       pattern_group + pattern_atom;
   for (int k = 1; k <= joint_patterns; ++k)
     t += "  0.0095       0.40000   0.00000   0.00000   0.00000   0.00000       0\n   " + std::to_string(2 * k + 1) +
          "1.000     0.000     0.000     0.000     0.000     0.000\n"
          "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
          "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-         "   5.431500   5.431500   5.431500  90.000000  90.000000  90.000000\n"
+         "  11.001000  11.001000  11.001000  90.000000  90.000000  90.000000\n"
          "   11.00000   11.00000   11.00000    0.00000    0.00000    0.00000\n"
          "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
   return t;
@@ -504,15 +517,19 @@ int points_of_run() {
   return n;
 }
 
-// The time of a cycle from runs of 1 and `cycles` cycles.
-void run_cycles(benchmark::State& state, const Run_Case& c, int parameters, int cycles = 6) {
+// The time of a cycle from runs of 1 and `cycles` cycles: the least of the
+// iterations' differences or, with `apart`, the difference of the least
+// time of each run over the iterations (each least time is the run's
+// own, freed of the noise of the machine that the difference of one
+// iteration's two runs carries twice).
+void run_cycles(benchmark::State& state, const Run_Case& c, int parameters, int cycles = 6, bool apart = false) {
   const int threads = static_cast<int>(state.range(0));
   const Case_Directory dir(c, parameters);
   if (!dir.ok()) {
     state.SkipWithError("the calculation of the pattern failed");
     return;
   }
-  double cycle = 1.0e30, fixed = 1.0e30;
+  double cycle = 1.0e30, fixed = 1.0e30, least_1 = 1.0e30, least_n = 1.0e30;
   for (auto _ : state) {
     const auto [status_1, t1] = dir.refine(1, threads);
     const auto [status_n, tn] = dir.refine(cycles, threads);
@@ -523,7 +540,13 @@ void run_cycles(benchmark::State& state, const Run_Case& c, int parameters, int 
     const double per_cycle = (tn - t1) / (cycles - 1);
     cycle = std::min(cycle, per_cycle);
     fixed = std::min(fixed, t1 - per_cycle);
+    least_1 = std::min(least_1, t1);
+    least_n = std::min(least_n, tn);
     state.SetIterationTime(per_cycle);
+  }
+  if (apart) {
+    cycle = (least_n - least_1) / (cycles - 1);
+    fixed = least_1 - cycle;
   }
   state.counters["cycle_ms"] = 1.0e3 * cycle;
   state.counters["fixed_ms"] = 1.0e3 * fixed;
@@ -537,8 +560,8 @@ void BM_RunProfileMatching(benchmark::State& state) { run_cycles(state, matching
 void BM_RunNeutron(benchmark::State& state) { run_cycles(state, neutron, 29); }
 void BM_RunMillionReflections(benchmark::State& state) { run_cycles(state, large_case("reflections"), 8, 3); }
 void BM_RunTwoMillionPoints(benchmark::State& state) { run_cycles(state, large_case("points"), 6, 6); }
-void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 6); }
-void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 16); }
+void BM_RunEightHundredAtoms(benchmark::State& state) { run_cycles(state, large_case("atoms"), 22, 16, true); }
+void BM_RunEightyPatterns(benchmark::State& state) { run_cycles(state, large_case("patterns"), 0, 16, true); }
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -551,7 +574,11 @@ BENCHMARK(BM_RunProfileMatching)->Apply(thread_counts);
 BENCHMARK(BM_RunNeutron)->Apply(thread_counts);
 BENCHMARK(BM_RunMillionReflections)->Apply(large_thread_counts);
 BENCHMARK(BM_RunTwoMillionPoints)->Apply(large_thread_counts);
-BENCHMARK(BM_RunEightHundredAtoms)->Apply(large_thread_counts);
-BENCHMARK(BM_RunEightyPatterns)->Apply(large_thread_counts);
+// The cases whose cycle is a small part of their run: more iterations.
+void steady_thread_counts(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RunEightHundredAtoms)->Apply(steady_thread_counts);
+BENCHMARK(BM_RunEightyPatterns)->Apply(steady_thread_counts);
 
 }  // namespace

@@ -718,6 +718,9 @@ class Normal_Sums {
   static constexpr int block = 256;
 
  private:
+  // The buffered rows' update of the sums over their active columns alone,
+  // gathered side by side.
+  void fold_active();
   // The matrix and the buffers start on a 64-byte boundary within their
   // vectors (spare doubles allocated for it), so that every rank-k update
   // sees them aligned alike, in whichever sums of a pass they stand.
@@ -731,6 +734,15 @@ class Normal_Sums {
   std::vector<double> vector_;
   std::vector<double> rows_buffer_;      // block x n: sqrt(w) d of each buffered point
   std::vector<double> negative_buffer_;  // block x n: sqrt(-w) d
+  // The columns with a derivative other than 0 in a buffered point (1), and
+  // those in the sums since the reset: the matrix is 0 wherever its row or
+  // column is not among them, so that a point touching few of many
+  // parameters (one pattern of many) costs in their number alone.
+  std::vector<char> active_;
+  std::vector<char> touched_;
+  // The active columns, their buffered rows and matrix gathered.
+  std::vector<int> columns_;
+  std::vector<double> gathered_rows_, gathered_upper_;
 };
 
 }  // namespace tlvr::engine

@@ -3,7 +3,7 @@
 // added to the upper triangle as one symmetric rank-k update of the BLAS;
 // and the sums of one block added to those of another.
 #include <algorithm>
-#include <cmath>  // sqrt, fabs
+#include <cmath>  // sqrt, fabs, isfinite
 #include <cstdint>  // uintptr_t
 #include <stdexcept>
 #include <utility>  // as_const
@@ -21,11 +21,24 @@ const double* Normal_Sums::aligned(const std::vector<double>& v) {
 double* Normal_Sums::aligned(std::vector<double>& v) { return const_cast<double*>(aligned(std::as_const(v))); }
 
 void Normal_Sums::reset(int n) {
-  n_ = std::max(n, 0);
+  n = std::max(n, 0);
   rows_ = negative_rows_ = 0;
-  const std::size_t nn = static_cast<std::size_t>(n_);
-  upper_.assign(nn * nn + spare, 0.0);
+  const std::size_t nn = static_cast<std::size_t>(n);
+  if (n == n_ && upper_.size() == nn * nn + spare && touched_.size() == nn) {
+    // Only the touched columns' entries were written.
+    columns_.clear();
+    for (int k = 0; k < n; ++k)
+      if (touched_[static_cast<std::size_t>(k)] != 0) columns_.push_back(k);
+    double* upper = aligned(upper_);
+    for (const int m : columns_)
+      for (const int k : columns_) upper[static_cast<std::size_t>(m) * nn + static_cast<std::size_t>(k)] = 0.0;
+  } else {
+    upper_.assign(nn * nn + spare, 0.0);
+  }
+  n_ = n;
   vector_.assign(nn, 0.0);
+  active_.assign(nn, 0);
+  touched_.assign(nn, 0);
   if (rows_buffer_.size() < block * nn + spare) {
     rows_buffer_.resize(block * nn + spare);
     negative_buffer_.resize(block * nn + spare);
@@ -42,18 +55,24 @@ void Normal_Sums::add(const double* d, double w, double r) {
                         : aligned(rows_buffer_) + static_cast<std::size_t>(rows_) * nn);
   const double s = std::sqrt(std::fabs(w));
   const double wr = w * r;
+  // A weight that is not finite spreads over every column, as it does in
+  // the update over all of them.
+  if (!std::isfinite(s)) std::fill(active_.begin(), active_.end(), char{1});
   // Four entries at a time (one vector), then the rest.
   double* __restrict row = a;
   double* __restrict v = vector_.data();
+  char* __restrict active = active_.data();
   std::size_t k = 0;
   for (; k + 4 <= nn; k += 4)
     for (std::size_t j = 0; j < 4; ++j) {
       row[k + j] = s * d[k + j];
       v[k + j] += wr * d[k + j];
+      active[k + j] |= static_cast<char>(d[k + j] != 0.0);
     }
   for (; k < nn; ++k) {
     row[k] = s * d[k];
     v[k] += wr * d[k];
+    active[k] |= static_cast<char>(d[k] != 0.0);
   }
   if (negative ? ++negative_rows_ == block : ++rows_ == block) fold();
 }
@@ -61,20 +80,70 @@ void Normal_Sums::add(const double* d, double w, double r) {
 void Normal_Sums::add_sums(const Normal_Sums& other) {
   const std::size_t nn = static_cast<std::size_t>(n_);
   if (other.n_ != n_) throw std::invalid_argument("normal sums of different sizes");
+  // The other's entries outside its touched columns are 0: adding them
+  // would change nothing.
+  columns_.clear();
+  for (std::size_t k = 0; k < nn; ++k)
+    if (other.touched_[k] != 0) columns_.push_back(static_cast<int>(k));
   double* upper = aligned(upper_);
   const double* other_upper = aligned(other.upper_);
-  for (std::size_t m = 0; m < nn; ++m) {
-    double* column = upper + m * nn;
-    const double* from = other_upper + m * nn;
-    for (std::size_t k = 0; k <= m; ++k) column[k] += from[k];
-    vector_[m] += other.vector_[m];
+  for (const int m : columns_) {
+    double* column = upper + static_cast<std::size_t>(m) * nn;
+    const double* from = other_upper + static_cast<std::size_t>(m) * nn;
+    for (const int k : columns_) {
+      if (k > m) break;
+      column[k] += from[k];
+    }
+    touched_[static_cast<std::size_t>(m)] = 1;
   }
+  for (std::size_t m = 0; m < nn; ++m) vector_[m] += other.vector_[m];
 }
 
 void Normal_Sums::fold() {
-  if (rows_ > 0) Symmetric_Rank_Update(n_, rows_, 1.0, aligned(rows_buffer_), aligned(upper_));
-  if (negative_rows_ > 0) Symmetric_Rank_Update(n_, negative_rows_, -1.0, aligned(negative_buffer_), aligned(upper_));
+  if (rows_ == 0 && negative_rows_ == 0) return;
+  int count = 0;
+  for (const char a : active_) count += a != 0 ? 1 : 0;
+  // Most columns active: the update over all of them; a column without a
+  // derivative adds exactly 0 to every entry it is in.
+  if (4 * count > 3 * n_) {
+    if (rows_ > 0) Symmetric_Rank_Update(n_, rows_, 1.0, aligned(rows_buffer_), aligned(upper_));
+    if (negative_rows_ > 0) Symmetric_Rank_Update(n_, negative_rows_, -1.0, aligned(negative_buffer_), aligned(upper_));
+  } else if (count > 0) {
+    fold_active();
+  }
+  for (std::size_t k = 0; k < active_.size(); ++k) {
+    touched_[k] |= active_[k];
+    active_[k] = 0;
+  }
   rows_ = negative_rows_ = 0;
+}
+
+void Normal_Sums::fold_active() {
+  const std::size_t nn = static_cast<std::size_t>(n_);
+  columns_.clear();
+  for (std::size_t k = 0; k < nn; ++k)
+    if (active_[k] != 0) columns_.push_back(static_cast<int>(k));
+  const std::size_t m = columns_.size();
+  double* upper = aligned(upper_);
+  gathered_upper_.resize(m * m + spare);
+  double* c = aligned(gathered_upper_);
+  for (std::size_t j = 0; j < m; ++j)
+    for (std::size_t i = 0; i <= j; ++i)
+      c[j * m + i] = upper[static_cast<std::size_t>(columns_[j]) * nn + static_cast<std::size_t>(columns_[i])];
+  const auto update = [&](const std::vector<double>& buffer, int rows, double sign) {
+    if (rows == 0) return;
+    gathered_rows_.resize(static_cast<std::size_t>(rows) * m + spare);
+    double* a = aligned(gathered_rows_);
+    const double* from = aligned(buffer);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r)
+      for (std::size_t j = 0; j < m; ++j) a[r * m + j] = from[r * nn + static_cast<std::size_t>(columns_[j])];
+    Symmetric_Rank_Update(static_cast<int>(m), rows, sign, a, c);
+  };
+  update(rows_buffer_, rows_, 1.0);
+  update(negative_buffer_, negative_rows_, -1.0);
+  for (std::size_t j = 0; j < m; ++j)
+    for (std::size_t i = 0; i <= j; ++i)
+      upper[static_cast<std::size_t>(columns_[j]) * nn + static_cast<std::size_t>(columns_[i])] = c[j * m + i];
 }
 
 }  // namespace tlvr::engine

@@ -3,6 +3,8 @@
 #include <sched.h>  // sched_getaffinity, CPU_COUNT
 
 #include <algorithm>  // clamp
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>    // getenv
 #include <exception>
@@ -58,6 +60,12 @@ int Requested_Thread_Count() {
 constexpr int max_run = 32;
 constexpr int run_share = 8;
 
+// How long a worker that left a pass looks out for the next before it
+// sleeps: a cycle runs many short passes one after the other (a few for
+// each pattern of a joint refinement), and a worker woken from its sleep
+// comes to a pass only after much of it is done by the calling thread.
+constexpr std::chrono::microseconds watch_time{200};
+
 // The workers and the pass in hand. Everything below the mutex is guarded
 // by it.
 struct Run_Threads::Pool {
@@ -69,6 +77,11 @@ struct Run_Threads::Pool {
   bool busy = false;                 // a pass is running
   unsigned generation = 0;           // passes started
   int inside = 0;                    // workers inside the pass
+  int sleeping = 0;                  // workers waiting on `wake`
+  // `generation` and `stop` as the watching workers read them, outside
+  // the mutex (set under it with the guarded ones).
+  std::atomic<unsigned> started{0};
+  std::atomic<bool> stopping{false};
 
   // The pass.
   const Block_Work* work = nullptr;
@@ -224,7 +237,18 @@ struct Run_Threads::Pool {
     unsigned seen = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return stop || generation != seen; });
+      if (!stop && generation == seen) {
+        // Watch for the next pass a while, then sleep until woken.
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + watch_time;
+        while (started.load(std::memory_order_acquire) == seen && !stopping.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        lock.lock();
+        ++sleeping;
+        wake.wait(lock, [&] { return stop || generation != seen; });
+        --sleeping;
+      }
       if (stop) return;
       seen = generation;
       if (!busy) continue;
@@ -240,6 +264,7 @@ struct Run_Threads::Pool {
   // Blocks first .. total - 1 over the pool; returns the failed block (or
   // total) once every worker has left the pass.
   int run(int from, int total, int slot_count, const Block_Work& w, const Block_Commit& c, Block_Inputs* in) {
+    bool sleepers = false;
     {
       std::unique_lock<std::mutex> lock(mutex);
       progress.wait(lock, [&] { return inside == 0; });
@@ -259,8 +284,11 @@ struct Run_Threads::Pool {
       deferred = false;
       busy = true;
       ++generation;
+      started.store(generation, std::memory_order_release);
+      // Workers watching for the pass find it without being woken.
+      sleepers = sleeping > 0;
     }
-    wake.notify_all();
+    if (sleepers) wake.notify_all();
     take_blocks();
     std::unique_lock<std::mutex> lock(mutex);
     progress.wait(lock, [&] { return inside == 0 && !committing; });
@@ -283,6 +311,7 @@ Run_Threads::~Run_Threads() {
   {
     std::lock_guard<std::mutex> lock(pool_->mutex);
     pool_->stop = true;
+    pool_->stopping.store(true, std::memory_order_release);
   }
   pool_->wake.notify_all();
   for (std::thread& t : pool_->workers) t.join();

@@ -331,6 +331,60 @@ inline std::map<std::string, std::string> silicon_values(const std::map<std::str
   return values;
 }
 
+// One pattern of silicon refined with others: its data file, its zero and
+// the zero's code, and the code of its scale.
+struct Silicon_Pattern {
+  std::string file, zero, zero_code, scale_code;
+};
+
+// A control file of silicon refined over several patterns in the NPATT
+// layout after `head` (its COMM, NPATT and W_PAT lines): each pattern Cu
+// Ka1 from 20 to 80 degrees as silicon_pcr, 15 cycles, its scale from
+// 0.0040, and the cell `cell` with `cell_code` on a, b and c (written in
+// 11 columns) in every pattern.
+inline std::string joint_silicon_pcr(const std::string& head, const std::vector<Silicon_Pattern>& patterns, int refined,
+                                     const std::string& cell, const std::string& cell_code) {
+  const auto each = [&patterns](const std::string& line) {
+    std::string t;
+    for (std::size_t k = 0; k < patterns.size(); ++k) t += line;
+    return t;
+  };
+  std::string t = head + "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n" +
+                  each("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+                       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n") +
+                  "!File names\n";
+  for (const Silicon_Pattern& p : patterns) t += p.file + "\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n" +
+       each("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n") +
+       each("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+            " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n") +
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n" +
+       each("!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n") + "   " +
+       std::to_string(refined) + "    !Number of refined parameters\n";
+  for (const Silicon_Pattern& p : patterns)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  " + p.zero + "  " + p.zero_code +
+         "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "   120.000      0.000      0.000      0.000      0.000      0.000\n"
+         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
+  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n"
+       "!Contributions\n" + each(" 1") + "\n" +
+       each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
+            "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n") +
+       "F d -3 m                 <--Space group symbol\n"
+       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
+       "                0.00     0.00     0.00     0.00      0.00\n";
+  for (const Silicon_Pattern& p : patterns)
+    t += "  0.0040       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    " + p.scale_code +
+         "     0.000     0.000     0.000     0.000     0.000\n"
+         "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   " + cell + "   " + cell + "   " + cell + "  90.000000  90.000000  90.000000\n" + cell_code + cell_code +
+         cell_code + "    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t;
+}
+
 // A neutron pattern of a nuclear phase and its antiferromagnetic order with
 // k = (0, 0, 1/2): CsCl-type MnO and the moments of Mn along a, alternating
 // from cell to cell along c (one magnetic phase of magnetic symmetry

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -350,49 +351,13 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
                     filled(silicon_pcr, silicon_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"}, {"zero", "0.02000"},
                                                         {"c_zero", " 0.0"}, {"scale", "0.0050"}, {"c_scale", " 0.000"}})),
                     "si.dat", "49");
-  const auto pattern_block = [](const std::string& zero, const std::string& zero_code, const std::string& scale_code) {
-    return std::vector<std::string>{zero, zero_code, scale_code};
-  };
-  const std::vector<std::vector<std::string>> patterns = {pattern_block("0.00000", "21.0", "11.000"),
-                                                          pattern_block("0.30000", "31.0", "41.000")};
-  std::string t = "COMM silicon in two patterns, the second excluded\nNPATT 2 1 0\n! the weights\n  W_PAT 0.3 0.7\n";
-  t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
   // A file named by two patterns in a row is read on as a file of banks:
   // the second pattern has a copy of its own.
   fs::copy_file(dir.run() / "si.dat", dir.run() / "si2.dat");
-  t += "!File names\nsi.dat\nsi2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
-  for (int p = 0; p < 2; ++p)
-    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-         " 1.540560 1.540560  0.00000   50.000  10.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  15  0.10  1.00  1.00  1.00  1.00\n";
-  for (int p = 0; p < 2; ++p) t += "!     Thmin       Step       Thmax    PSD    Sent0\n  20.0000  0.040000  80.0000  0.000  0.000\n";
-  t += "   4    !Number of refined parameters\n";
-  for (const auto& b : patterns)
-    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  " + b[0] + "  " + b[1] +
-         "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
-         "   120.000      0.000      0.000      0.000      0.000      0.000\n"
-         "      0.00       0.00       0.00       0.00       0.00       0.00\n";
-  t += "Si\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   1   0   0   0   0   0   0  0.0   0   0\n";
-  t += "!Contributions\n 1 1\n";
-  for (int p = 0; p < 2; ++p)
-    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   5   0   0   0\n! Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc\n"
-         "  0.0  0.0  1.0  1.0  0.0  0.0  0.0\n";
-  t += "F d -3 m                 <--Space group symbol\n"
-       "Si     SI     0.12500  0.12500  0.12500  0.45000  0.04167   0   0   0    0\n"
-       "                0.00     0.00     0.00     0.00      0.00\n";
-  for (const auto& b : patterns)
-    t += "  0.0040       0.40000   0.00000   0.00000   0.00000   0.00000       0\n    " + b[2] +
-         "     0.000     0.000     0.000     0.000     0.000\n"
-         "   0.010000  -0.008000   0.006000   0.000000   0.000000   0.000000   0.000000    0\n"
-         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
-         "   5.431000   5.431000   5.431000  90.000000  90.000000  90.000000\n"
-         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
-         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-         "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string t =
+      joint_silicon_pcr("COMM silicon in two patterns, the second excluded\nNPATT 2 1 0\n! the weights\n  W_PAT 0.3 0.7\n",
+                        {{"si.dat", "0.00000", "21.0", "11.000"}, {"si2.dat", "0.30000", "31.0", "41.000"}}, 4, "5.431000",
+                        "    0.00000");
   dir.write("two.pcr", t);
   Program_Result run;
   const Listing out = converged_run(dir, {"two"}, "two", run);
@@ -444,6 +409,46 @@ TEST(ConsoleEndToEnd, TheNpattHeadTypedByFieldsRefinesThePatternsItNames) {
   const Listing second = listing_of(dir.run() / "both.out");
   EXPECT_TRUE(final_parameter(second.lines, "Zero_pat2").has_value()) << final_list(second.lines);
   EXPECT_TRUE(second.final_value("Scale_ph1_pat2").has_value()) << final_list(second.lines);
+}
+
+// Six patterns of silicon, each calculated with a zero and a scale of its
+// own, refined together from one start: the shared cell and the zero and
+// scale of every pattern come back to the values each was made from. The
+// points of each pattern move three of the thirteen parameters.
+TEST(ConsoleEndToEnd, SixPatternsRefinedTogetherComeBackToTheValuesEachWasMadeFrom) {
+  const Program_Directory dir;
+  constexpr int count = 6;
+  const auto zero_of = [](int k) { return -0.03 + 0.01 * k; };
+  const auto scale_of = [](int k) { return 0.0040 + 0.0005 * k; };
+  const auto fixed = [](double v, int digits) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(digits) << v;
+    return text.str();
+  };
+  for (int k = 1; k <= count; ++k)
+    calculate_pattern(dir, "si_calc",
+                      filled(silicon_pcr, silicon_values({{"job", "2"}, {"ncy", " 1"}, {"refined", "0"},
+                                                          {"zero", fixed(zero_of(k), 5)}, {"c_zero", " 0.0"},
+                                                          {"scale", fixed(scale_of(k), 4)}, {"c_scale", " 0.000"}})),
+                      "si" + std::to_string(k) + ".dat", std::to_string(60 + k));
+  std::vector<Silicon_Pattern> patterns;
+  std::string head = "COMM silicon in six patterns\nNPATT 6", weights = "W_PAT";
+  for (int k = 1; k <= count; ++k) {
+    patterns.push_back({"si" + std::to_string(k) + ".dat", "0.00000", std::to_string(2 * k) + "1.0",
+                        std::to_string(2 * k + 1) + "1.000"});
+    head += " 1";
+    weights += " 1.0";
+  }
+  const std::string t = joint_silicon_pcr(head + "\n" + weights + "\n", patterns, 13, "5.431500", "   11.00000");
+  dir.write("six.pcr", t);
+  Program_Result run;
+  const Listing out = converged_run(dir, {"six"}, "six", run);
+  expect_within_three_sigma(out.final_value("Cell_A_ph1_pat1"), 5.431, "a");
+  for (int k = 1; k <= count; ++k) {
+    const std::string n = std::to_string(k);
+    expect_within_three_sigma(final_parameter(out.lines, "Zero_pat" + n), zero_of(k), "the zero of pattern " + n);
+    expect_within_three_sigma(out.final_value("Scale_ph1_pat" + n), scale_of(k), "the scale of pattern " + n);
+  }
 }
 
 // A pattern calculated by the engine from one control file (Job 2), then
