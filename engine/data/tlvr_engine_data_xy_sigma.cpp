@@ -260,7 +260,7 @@ void Read_XY_Sigma_Data(int n) {
       detail::Stop_On_Profile_Data(location() + ": a value is not a finite number");
     if (inter.code == 0 && !points.x.empty() && !(xx > points.x.back()))
       detail::Stop_On_Profile_Data(location() + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
-                                                                     : ": x decreases (below the line before)"));
+                                                                       : ": x decreases (below the line before)"));
     if (!points.x.empty()) step_sum += xx - points.x.back();
     if (points.x.empty()) first_point_line = l.number;
     points.x.push_back(xx);
