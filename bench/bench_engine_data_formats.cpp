@@ -1,6 +1,7 @@
 // Loading long patterns: an XRDML file of 100,000 intensities on one line,
-// and an X, Y, sigma file of 100,000 unequally spaced points re-gridded onto
-// a constant step by its cubic spline.
+// an X, Y, sigma file of 100,000 unequally spaced points re-gridded onto a
+// constant step by its cubic spline, and an X, Y, sigma file of 2 x 10^6
+// points written as the large runs write theirs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,9 +22,9 @@ constexpr int points = 100000;
 
 fs::path scratch_file(const std::string& name) { return fs::temp_directory_path() / ("tlvr_bench_" + name); }
 
-void prepare(const fs::path& file, int ins) {
+void prepare(const fs::path& file, int ins, int max_points = points + 10) {
   te::Deallocate_Engine_Arrays();
-  te::Dimension_Limits = {1, points + 10, 10, 10, 8};
+  te::Dimension_Limits = {1, max_points, 10, 10, 8};
   te::Allocate_Engine_Arrays();
   fs::path stem = file;
   tlvr::at1(te::Data_Codes, 1) = stem.replace_extension().string();
@@ -73,5 +74,32 @@ void BM_XYSigmaRegridded(benchmark::State& state) {
   fs::remove(file);
 }
 BENCHMARK(BM_XYSigmaRegridded)->Unit(benchmark::kMillisecond);
+
+// The data file of the run of 2 x 10^6 points: counts from 5 to 120 degrees
+// by 0.0000575, each line (F13.7,F12.1,F10.2) under the six lines of an
+// XYDATA heading.
+void BM_XYSigmaTwoMillionPoints(benchmark::State& state) {
+  constexpr int many = 2000000;
+  const fs::path file = scratch_file("xys_2m.dat");
+  {
+    std::ofstream out(file);
+    out << "XYDATA\nTITLE points\n!\n!\n!\n!\n";
+    for (int i = 0; i < many; ++i) {
+      const double x = 5.0 + 0.0000575 * i;
+      const double y = std::floor(2000.0 + 5000.0 * std::exp(-40.0 * std::pow(std::sin(2.1 * x), 2)));
+      out << tlvr::fortran_io::fmt("(F13.7,F12.1,F10.2)", x, y, std::sqrt(y)) << '\n';
+    }
+  }
+  prepare(file, 10, many + 10);
+  for (auto _ : state) {
+    te::Data_Reader_State.Keep_Open = false;
+    te::Load_Powder_Pattern_Data(1);
+    benchmark::DoNotOptimize(te::Pattern_Points.Y(many, 1));
+  }
+  state.counters["points"] = tlvr::at1(te::Measured_Patterns, 1).NPTS;
+  te::Deallocate_Engine_Arrays();
+  fs::remove(file);
+}
+BENCHMARK(BM_XYSigmaTwoMillionPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

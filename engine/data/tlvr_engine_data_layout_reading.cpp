@@ -51,7 +51,8 @@ bool Data_File_Lines::next_or_end(std::string& line, std::string_view what, bool
   if (status < 0) return false;
   ++Data_Reader_State.Line_Count;
   if (status > 0) fail(what, "the line cannot be read");
-  if (!whole) line = text::cut_to(line, data_line_width);
+  // Cut to its width and its trailing blanks, in place.
+  if (!whole) line.resize(text::trimmed_length(std::string_view(line).substr(0, data_line_width)));
   return true;
 }
 
@@ -98,6 +99,39 @@ std::vector<std::string_view> Blank_Separated_Words(std::string_view text) {
     at = last;
   }
   return words;
+}
+
+std::optional<Plain_Data_Line> Read_Plain_Data_Line(std::string_view line) {
+  constexpr int most_digits = 18;  // far from the float's range at either end
+  Plain_Data_Line plain;
+  plain.zero = true;
+  std::size_t at = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    while (at < n && line[at] == ' ') ++at;
+    if (at == n) break;
+    if (line[at] == '+' || line[at] == '-') ++at;
+    int digits = 0;
+    bool point = false;
+    for (; at < n && line[at] != ' '; ++at) {
+      const char c = line[at];
+      if (c >= '0' && c <= '9') {
+        if (++digits > most_digits) return std::nullopt;
+        if (c != '0') plain.zero = false;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (digits == 0) return std::nullopt;
+    ++plain.values;
+  }
+  if (plain.values == 0) return std::nullopt;
+  const auto read = static_cast<std::size_t>(std::min(plain.values, 3));
+  const fio::Runtime_Error_Kept kept;
+  if (fio::read_list(line, std::span<float>(plain.first.data(), read)) != 0) return std::nullopt;
+  return plain;
 }
 
 void Data_File_Lines::read_many_values(std::string_view what, std::span<float> values) {

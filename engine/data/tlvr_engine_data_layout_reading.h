@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,6 +140,22 @@ void Read_Layout_Line_Or_Stop(std::string_view location, std::string_view others
 
 // The words of a text as blanks separate them.
 std::vector<std::string_view> Blank_Separated_Words(std::string_view text);
+
+// A data line of an X, Y, sigma file written plainly: numbers of at most 18
+// digits, each a sign, digits and a point at most (no exponent), separated
+// by blanks alone, with nothing else on the line. Such a line is what the
+// reader's general routines make of it, from one scan: a line of zeros (no
+// point, no say in the layout) when no digit is other than 0; otherwise
+// `values` numbers that all read as finite ones, the first of them (at most
+// three, the x, intensity and deviation the fields read) read by the
+// library's number rule. Any other line gives nothing, and the reader takes
+// it by its general routines.
+struct Plain_Data_Line {
+  bool zero = false;
+  int values = 0;
+  std::array<float, 3> first{};
+};
+std::optional<Plain_Data_Line> Read_Plain_Data_Line(std::string_view line);
 
 // A data line of ten (counter number, intensity) pairs read by its format,
 // "(10(i2,f6.0))" or "(10(i2,f8.0))"; fields beyond the end of the line read

@@ -7,6 +7,7 @@
 #include <algorithm>  // max
 #include <climits>  // INT_MAX
 #include <cmath>      // abs, isfinite
+#include <optional>
 #include <string>
 #include <utility>  // move
 #include <vector>
@@ -42,20 +43,20 @@ bool is_comment_or_blank(std::string_view line) {
 
 // Checks line `number` of the file by the field mask and reads its fields by
 // the format the check builds; a line that fails the check stops with its
-// location.
-template <class... T>
-void read_checked(const std::string& location, long long number, std::string line, std::string_view mask,
+// location (`location` makes it, asked only then).
+template <class Location, class... T>
+void read_checked(const Location& location, long long number, std::string line, std::string_view mask,
                   std::string_view what, T&... targets) {
   std::string format;
   su::findfmt_line_number = static_cast<int>(number) - 1;
   su::findfmt(0, line, mask, format, 0);
-  if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(location + ", " + std::string(what));
+  if (su::findfmt_status != 0) detail::Stop_On_Profile_Data(location() + ", " + std::string(what));
   int status = 0;
   {
     const fio::Runtime_Error_Kept kept;
     status = fio::read_formatted(line, format, targets...);
   }
-  if (status > 0) detail::Stop_On_Profile_Data(location + ", " + std::string(what) + ": a field does not read");
+  if (status > 0) detail::Stop_On_Profile_Data(location() + ", " + std::string(what) + ": a field does not read");
 }
 
 // A line of zeros, which the reader passes over whatever its values.
@@ -70,10 +71,14 @@ bool zero_line(std::string_view line) {
   return true;
 }
 
-// A data line of the file with its number.
+// A data line of the file with its number; `zero` when it is a line of
+// zeros, which holds no point; `plain` what one scan made of a line written
+// plainly (none for another line).
 struct Numbered_Line {
   std::string text;
   long long number = 0;
+  bool zero = false;
+  std::optional<detail::Plain_Data_Line> plain = std::nullopt;
 };
 
 // The first data line of the heading "XYDATA": not a comment once its
@@ -157,8 +162,8 @@ void Read_XY_Sigma_Data(int n) {
       write_listing("(a,a)", " -> ", line);
       if (line.compare(0, 5, "INTER") == 0) {
         std::string keyword;
-        read_checked(in.location(), Data_Reader_State.Line_Count, line, "5ffif", "the INTER line", keyword, inter.fac_x,
-                     inter.fac_y, inter.code, inter.step);
+        read_checked([&in] { return in.location(); }, Data_Reader_State.Line_Count, line, "5ffif", "the INTER line",
+                     keyword, inter.fac_x, inter.fac_y, inter.code, inter.step);
         inter.location = in.location() + ", the INTER line";
         if (inter.fac_x <= 0.0f) inter.fac_x = 1.0f;
         if (inter.fac_y <= 0.0f) inter.fac_y = 1.0f;
@@ -198,24 +203,47 @@ void Read_XY_Sigma_Data(int n) {
   // of column files): a line cut short, or one without the deviation the
   // others give, is refused at its line, never read with a 0 in its place.
   std::vector<Numbered_Line> data;
-  if (!pending.text.empty()) data.push_back(pending);
+  if (!pending.text.empty()) data.push_back(std::move(pending));
   for (std::string line; in.next_or_end(line, "a data line");)
-    if (!is_comment_or_blank(line)) data.push_back({line, Data_Reader_State.Line_Count});
+    if (!is_comment_or_blank(line)) data.push_back({std::move(line), Data_Reader_State.Line_Count});
   powder_patterns::Column_Layout layout;
-  for (const Numbered_Line& l : data)
-    if (!zero_line(l.text)) layout.add(l.text);
+  for (Numbered_Line& l : data) {
+    l.plain = detail::Read_Plain_Data_Line(l.text);
+    l.zero = l.plain ? l.plain->zero : zero_line(l.text);
+    if (l.zero) continue;
+    if (l.plain)
+      layout.add_values(l.plain->values, true);
+    else
+      layout.add(l.text);
+  }
   std::vector<float> layout_values(static_cast<std::size_t>(std::max(layout.values(), 2)), 0.0f);
 
   detail::Gathered_Points points;
+  points.x.reserve(data.size());
+  points.y.reserve(data.size());
+  points.var.reserve(data.size());
   long long first_point_line = 0;
   double cnorm = 0.0, variance_sum = 0.0, step_sum = 0.0;
-  for (const Numbered_Line& l : data) {
-    const std::string& line = l.text;
-    if (zero_line(line)) continue;
-    const std::string location = "data file " + in.file() + ", line " + std::to_string(l.number);
-    detail::Read_Layout_Line_Or_Stop(location, "the file's other lines", line, layout_values);
+  for (Numbered_Line& l : data) {
+    if (l.zero) continue;
+    const auto location = [&in, &l] { return "data file " + in.file() + ", line " + std::to_string(l.number); };
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    read_checked(location, l.number, line, "fff", "a data line", x, y, s);
+    if (l.plain && l.plain->values == static_cast<int>(layout_values.size())) {
+      // A plain line of the layout: its fields are its numbers, as the
+      // field check finds them (a deviation it does not hold reads 0).
+      su::findfmt_status = 0;
+      su::findfmt_line_number = static_cast<int>(l.number);
+      su::findfmt_fields_found = std::min(l.plain->values, 3);
+      x = l.plain->first[0];
+      y = l.plain->first[1];
+      if (l.plain->values >= 3) s = l.plain->first[2];
+    } else {
+      // The layout check stops, with its words, only for a line it refuses.
+      const powder_patterns::Point_Line kind = powder_patterns::Read_Layout_Line(l.text, layout_values).kind;
+      if (kind == powder_patterns::Point_Line::cut_short || kind == powder_patterns::Point_Line::too_many)
+        detail::Read_Layout_Line_Or_Stop(location(), "the file's other lines", l.text, layout_values);
+      read_checked(location, l.number, std::move(l.text), "fff", "a data line", x, y, s);
+    }
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < tiny && y < tiny && s < tiny) continue;
     float v = (inter.fac_y * s) * (inter.fac_y * s);
@@ -229,10 +257,10 @@ void Read_XY_Sigma_Data(int n) {
     cnorm += v / std::max(yy, 0.001f);
     const float xx = inter.fac_x * x;
     if (!std::isfinite(xx) || !std::isfinite(y) || !std::isfinite(s))
-      detail::Stop_On_Profile_Data(location + ": a value is not a finite number");
+      detail::Stop_On_Profile_Data(location() + ": a value is not a finite number");
     if (inter.code == 0 && !points.x.empty() && !(xx > points.x.back()))
-      detail::Stop_On_Profile_Data(location + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
-                                                                     : ": x decreases (below the line before)"));
+      detail::Stop_On_Profile_Data(location() + (xx == points.x.back() ? ": the step is 0 (x as on the line before)"
+                                                                       : ": x decreases (below the line before)"));
     if (!points.x.empty()) step_sum += xx - points.x.back();
     if (points.x.empty()) first_point_line = l.number;
     points.x.push_back(xx);

@@ -1,9 +1,9 @@
 // Input of the Fortran-style text runtime: records read by edit descriptors
 // and list-directed, from text or from units.
 #include <algorithm>  // max
+#include <array>
 #include <cctype>     // isdigit, tolower
-#include <charconv>   // from_chars: correctly rounded conversion of the decimal text
-#include <functional>
+#include <charconv>   // from_chars: correctly rounded conversion of the decimal text, to_chars
 #include <limits>
 
 #include "tlvr_error_state.h"
@@ -15,28 +15,50 @@ namespace tlvr::fortran_io::detail {
 
 namespace {
 
-// Yields the next record: 0, or < 0 at the end, > 0 on a unit error.
-using Record_Source = std::function<int(std::string&)>;
+// Yields the next record of a text (records separated by '\n') or of a
+// unit: 0, or < 0 at the end, > 0 on a unit error. A record of a text is a
+// view into it, one of a unit is kept in `storage`; either stays valid until
+// the next record is asked for.
+struct Record_Source {
+  std::string_view text;
+  std::size_t pos = 0;
+  bool done = false;
+  bool from_unit = false;
+  int unit = 0;
+  std::string storage;
 
-Record_Source text_records(std::string_view text) {
-  return [text, pos = std::size_t{0}, done = false](std::string& rec) mutable {
+  int operator()(std::string_view& rec) {
+    if (from_unit) {
+      const int st = read_record(unit, storage);
+      rec = storage;
+      return st;
+    }
     if (done) return -1;
     const std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) {
-      rec.assign(text.substr(pos));
+      rec = text.substr(pos);
       done = true;
     } else {
-      rec.assign(text.substr(pos, nl - pos));
+      rec = text.substr(pos, nl - pos);
       pos = nl + 1;
       done = pos == text.size();  // a final '\n' ends the last record, it starts none
     }
-    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
     return 0;
-  };
+  }
+};
+
+Record_Source text_records(std::string_view text) {
+  Record_Source source;
+  source.text = text;
+  return source;
 }
 
 Record_Source unit_records(int unit) {
-  return [unit](std::string& rec) { return read_record(unit, rec); };
+  Record_Source source;
+  source.from_unit = true;
+  source.unit = unit;
+  return source;
 }
 
 int input_failure(const std::string& message) {
@@ -96,6 +118,36 @@ bool parse_integer(std::string_view s, long long& v) {
   return true;
 }
 
+// The text of a number being composed: on the stack while it is short (as
+// every number of a data field is), in a string beyond.
+class Number_Text {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  void push_back(char c) {
+    if (size_ < small_.size()) {
+      small_[size_] = c;
+    } else {
+      if (size_ == small_.size()) large_.assign(small_.data(), size_);
+      large_ += c;
+    }
+    ++size_;
+  }
+  void append_integer(long long n) {
+    std::array<char, 24> text{};
+    const auto r = std::to_chars(text.data(), text.data() + text.size(), n);
+    for (const char* c = text.data(); c != r.ptr; ++c) push_back(*c);
+  }
+  std::string_view view() const {
+    return size_ <= small_.size() ? std::string_view(small_.data(), size_) : std::string_view(large_);
+  }
+
+ private:
+  std::array<char, 64> small_{};
+  std::string large_;
+  std::size_t size_ = 0;
+};
+
 // A Fortran real: [sign] digits [. digits] [exponent], the exponent being a
 // letter E, D or Q with an optional sign, or a sign alone, then digits.
 // Without a point the last d digits are decimals. "" is zero.
@@ -117,7 +169,10 @@ bool parse_real(std::string_view s, int d, T& v) {
     v = std::numeric_limits<T>::quiet_NaN();
     return true;
   }
-  std::string digits;
+  // The significant digits (leading zeros dropped), then "e" and the scale:
+  // the text from_chars rounds correctly. Short numbers are composed on the
+  // stack, long ones in a string.
+  Number_Text digits;
   int n_digits = 0, frac = 0;
   bool point = false;
   for (; i < s.size(); ++i) {
@@ -125,7 +180,7 @@ bool parse_real(std::string_view s, int d, T& v) {
     if (std::isdigit(static_cast<unsigned char>(c))) {
       ++n_digits;
       if (point) ++frac;
-      if (!digits.empty() || c != '0') digits += c;
+      if (!digits.empty() || c != '0') digits.push_back(c);
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -156,13 +211,16 @@ bool parse_real(std::string_view s, int d, T& v) {
     v = neg ? -T(0) : T(0);
     return true;
   }
+  const std::size_t significant = digits.size();
   const long long scale = ex - (point ? frac : d);
-  const std::string text = digits + "e" + std::to_string(scale);
+  digits.push_back('e');
+  digits.append_integer(scale);
+  const std::string_view text = digits.view();
   T mag{};
   const auto r = std::from_chars(text.data(), text.data() + text.size(), mag);
   if (r.ec == std::errc::result_out_of_range) {
     // beyond the type: overflow to infinity, underflow to zero
-    mag = scale + static_cast<long long>(digits.size()) > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    mag = scale + static_cast<long long>(significant) > 0 ? std::numeric_limits<T>::infinity() : T(0);
   } else if (r.ec != std::errc()) {
     return false;
   }
@@ -211,7 +269,7 @@ bool store_number(const In_Target& t, std::string_view text, int d) {
 struct Reader {
   const std::vector<In_Target>& targets;
   Record_Source next;
-  std::string rec;
+  std::string_view rec;
   std::size_t pos = 0;
   bool blank_zero = false;
   int status = 0;
@@ -223,7 +281,7 @@ struct Reader {
   }
 
   std::string field(int w) {
-    std::string f = pos < rec.size() ? rec.substr(pos, static_cast<std::size_t>(w)) : std::string();
+    std::string f = pos < rec.size() ? std::string(rec.substr(pos, static_cast<std::size_t>(w))) : std::string();
     f.resize(static_cast<std::size_t>(w), ' ');
     return f;
   }
@@ -244,7 +302,7 @@ struct Reader {
     auto* s = std::get_if<std::string*>(&targets[item]);
     if (!s) return wrong_target(e, item);
     if (e.w < 0) {
-      **s = pos < rec.size() ? rec.substr(pos) : std::string();
+      **s = pos < rec.size() ? std::string(rec.substr(pos)) : std::string();
       pos = std::max(pos, rec.size());
     } else {
       **s = field(e.w);
@@ -330,7 +388,7 @@ struct List_Value {
 struct List_Reader {
   const std::vector<In_Target>& targets;
   Record_Source next;
-  std::string rec;
+  std::string_view rec;
   std::size_t pos = 0;
   std::size_t item = 0;
   bool slash = false;
@@ -363,9 +421,11 @@ struct List_Reader {
         }
       }
       return input_failure("Unterminated quoted text at column " + std::to_string(v.column) +
-                           " of list input '" + rec + "'");
+                           " of list input '" + std::string(rec) + "'");
     }
-    while (!at_separator()) v.text += rec[pos++];
+    const std::size_t start = pos;
+    while (!at_separator()) ++pos;
+    v.text.assign(rec.substr(start, pos - start));
     return 0;
   }
 
@@ -419,9 +479,9 @@ struct List_Reader {
         while (k < rec.size() && std::isdigit(static_cast<unsigned char>(rec[k]))) ++k;
         if (k > pos && k < rec.size() && rec[k] == '*') {
           long long r = 0;
-          if (!parse_integer(std::string_view(rec).substr(pos, k - pos), r) || r <= 0 || r > 1000000000)
+          if (!parse_integer(rec.substr(pos, k - pos), r) || r <= 0 || r > 1000000000)
             return input_failure("Bad repeat count at column " + std::to_string(pos + 1) +
-                                 " of list input '" + rec + "'");
+                                 " of list input '" + std::string(rec) + "'");
           repeat = static_cast<int>(r);
           pos = k + 1;
           if (!at_separator() && (st = read_constant(v)) != 0) return st;

@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>  // bit_cast
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
+#include "tlvr_string_utilities.h"
 #include "gsas_test_files.h"
 #include "xysigma_wide_values.h"
 
@@ -339,6 +344,124 @@ TEST_F(CurrentFormats, XYSigmaDamagedFiles) {
   EXPECT_EQ(Recorded_Messages.screen.end()[-3], " => Program can handle    5 points,     6 points were input");
   // The line advised holds a quarter more than the 6 points counted.
   EXPECT_EQ(Recorded_Messages.screen.back(), " => Write that line as:  MaxPOINT = 7  ! points of one pattern");
+}
+
+// A data line written plainly is read from one scan; every other line by
+// the general routines. Over a table of lines, the scan takes only the
+// plain ones, and what it makes of each is what the general routines make
+// of it: the line of zeros, the values and their readability the layout
+// counts, the layout's verdict, and the fields read after the field check
+// (bit for bit, a deviation the line does not hold read as 0).
+TEST(XYSigmaPlainLines, AreReadAsTheGeneralRoutinesReadThem) {
+  namespace pp = tlvr::powder_patterns;
+  namespace su = tlvr::string_utilities;
+  struct Case {
+    std::string line;
+    bool plain;
+  };
+  const std::vector<Case> cases = {
+      {"    5.0000575      2034.0     45.10", true},
+      {"1 2 3", true},
+      {"-1.5 +2 .5", true},
+      {"5. 0.5 -0", true},
+      {"000123 0000.5000 7", true},
+      {"   7.25    8   ", true},
+      {"12.5", true},
+      {"1 2 3 4", true},
+      {"123456789012345678 1", true},
+      {"0.00000000000000001 1 2", true},
+      {"0 0 0", true},
+      {"0.000 -0.0 +0", true},
+      {"   0.   .0", true},
+      {"3e1 2 1", false},
+      {"1.0E+02 3 1", false},
+      {"1.0D+02 3 1", false},
+      {"1.0d2 3 1", false},
+      {"1.0+3 2 1", false},
+      {"1-2 3", false},
+      {"1\t2\t3", false},
+      {" \t1 2 3", false},
+      {"1,2,3", false},
+      {"1, 2, 3", false},
+      {"1 2 3 ! a remark", false},
+      {"1 2 3 # a remark", false},
+      {"1 2 3 /", false},
+      {"2*1 3", false},
+      {"'1' 2 3", false},
+      {"1 2 3\r", false},
+      {"1..2 3", false},
+      {"1.2.3 4", false},
+      {"- 2 3", false},
+      {". 2 3", false},
+      {"+ 1 2", false},
+      {"1 x 3", false},
+      {"inf 1 1", false},
+      {"nan 1 1", false},
+      {"1234567890123456789 1", false},
+      {"", false},
+      {"   ", false},
+  };
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line '" + c.line + "'");
+    const std::optional<detail::Plain_Data_Line> plain = detail::Read_Plain_Data_Line(c.line);
+    ASSERT_EQ(plain.has_value(), c.plain);
+    if (!plain) continue;
+    // A line of zeros: every blank-separated word reads as 0.
+    bool zero = true;
+    for (std::string_view word : detail::Blank_Separated_Words(c.line)) {
+      float v = 1.0f;
+      const fio::Runtime_Error_Kept kept;
+      zero = zero && fio::read_list(word, v) == 0 && v == 0.0f;
+    }
+    EXPECT_EQ(plain->zero, zero);
+    if (zero) continue;
+    // The values the layout counts, all of them finite numbers.
+    const int values = pp::Point_Line_Values(c.line);
+    EXPECT_EQ(plain->values, values);
+    std::vector<float> all(static_cast<std::size_t>(values));
+    EXPECT_EQ(pp::Read_Point_Line(c.line, all).kind, pp::Point_Line::point);
+    // The layout's verdict for files of two and of three values a line.
+    for (int layout = 2; layout <= 3; ++layout) {
+      std::vector<float> held(static_cast<std::size_t>(layout));
+      const pp::Point_Line expected = values == layout  ? pp::Point_Line::point
+                                      : values < layout ? pp::Point_Line::cut_short
+                                                        : pp::Point_Line::too_many;
+      EXPECT_EQ(pp::Read_Layout_Line(c.line, held).kind, expected) << layout;
+    }
+    if (values < 2) continue;
+    // The fields of a line of the layout, after its field check.
+    std::string line = c.line, format;
+    su::findfmt(0, line, "fff", format, 0);
+    ASSERT_EQ(su::findfmt_status, 0);
+    float x = -1.0f, y = -1.0f, s = -1.0f;
+    {
+      const fio::Runtime_Error_Kept kept;
+      ASSERT_EQ(fio::read_formatted(line, format, x, y, s), 0);
+    }
+    EXPECT_EQ(bits(plain->first[0]), bits(x));
+    EXPECT_EQ(bits(plain->first[1]), bits(y));
+    EXPECT_EQ(bits(values >= 3 ? plain->first[2] : 0.0f), bits(s));
+    EXPECT_EQ(su::findfmt_fields_found, std::min(values, 3));
+  }
+}
+
+// A file of plain lines and of lines only the general routines read (an
+// exponent, a D exponent, tabs, extra blanks, a line end of CR LF) gives
+// every point as its fields read.
+TEST_F(CurrentFormats, XYSigmaLinesOfEveryFormReadAlike) {
+  single_pattern();
+  load(10, {"XYDATA", "h", "h", "h", "h", "h", "1 10 1", "  2.5   25.0   2.5  ", "3e0 30 3", "4.0D0 4.0d1 4",
+            "5\t50\t5", "0 0 0", "6.0000000 60.0 6.00\r", "+7 7e1 .7e1"});
+  ASSERT_EQ(measured().NPTS, 7);
+  const std::vector<float> x = {1.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+  for (int i = 1; i <= 7; ++i) {
+    SCOPED_TRACE("point " + std::to_string(i));
+    const float xi = at1(x, i);
+    EXPECT_EQ(Pattern_Points.TXV(i, 1), xi);
+    EXPECT_EQ(Pattern_Points.Y(i, 1), 10.0f * xi);
+    EXPECT_EQ(Pattern_Points.VAR(i, 1), xi * xi);
+  }
 }
 
 // ------------------------------------------------------------------- ISIS
