@@ -4,7 +4,7 @@
 // '0' the free format (Ins 0), '1' to '9' Ins 1, 2, 3, 4, -4, 5, 6, 7, 8,
 // ':' Ins 11, ';' the GSAS file (Ins 12) of constant-wavelength patterns,
 // '<' the same of time-of-flight patterns (Job -1), '=' the X, Y, sigma file
-// (Ins 10).
+// (Ins 10), '>' the UXD file (Ins 9).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int ins, job;
   };
   // Job 2 (the patterns' default) but for the time-of-flight GSAS patterns.
-  constexpr std::array<Layout, 14> layouts = {{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {-4, 2}, {5, 2}, {6, 2},
-                                               {7, 2}, {8, 2}, {11, 2}, {12, 2}, {12, -1}, {10, 2}}};
+  constexpr std::array<Layout, 15> layouts = {{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {-4, 2}, {5, 2}, {6, 2},
+                                               {7, 2}, {8, 2}, {11, 2}, {12, 2}, {12, -1}, {10, 2}, {9, 2}}};
   const int ste = tlvr::fuzz::take_choice(text, 4);
   const Layout layout =
       layouts[static_cast<std::size_t>(tlvr::fuzz::take_choice(text, static_cast<int>(layouts.size())))];

@@ -2,17 +2,20 @@
 // points: the background file, the points joined by lines or by a natural
 // spline, the additional background profiles, and the size check of a
 // background found by Fourier filtering.
-#include <algorithm>  // max, min, clamp
+#include <algorithm>  // max, min, clamp, copy
+#include <array>
 #include <cmath>      // acos, cos, sin, fabs, lround
 #include <string>
 #include <vector>
 
 #include "tlvr_engine_data.h"
+#include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
+#include "tlvr_powder_patterns.h"
 
 namespace tlvr::engine {
 
@@ -42,6 +45,16 @@ bool read_line(int unit, std::string& line) {
 }
 
 
+// A damaged background file: closed, then the stop with the file, the line
+// and what does not read.
+[[noreturn]] void background_file_stop(const std::string& file, int line_number, const std::string& what,
+                                       std::string_view line) {
+  fio::close_unit(background_unit);
+  detail::Stop_On_Data_File(" Error reading the background file *.BAC ",
+                            "background file " + file + ", line " + std::to_string(line_number) + ", " + what + ": " +
+                                powder_patterns::Point_Line_Shown(line));
+}
+
 int points_of(int n) { return at1(Measured_Patterns, n).NPTS; }
 bool equal_steps(int n) { return at1(Measured_Patterns, n).Constant_Step == 1; }
 bool has_profiles(int n) { return Uses_Background_Profiles(n); }
@@ -70,39 +83,58 @@ void Read_Background_File(int n) {
   const std::span<float> bk = background_of(n, npts);
   Open_Run_File(12, n, 0);
   if (Error_Flag) stop_with(Error_Message);
+  const std::string file = fio::file_of_unit(background_unit);
   std::string title;
   if (!read_line(background_unit, title)) {
     fio::close_unit(background_unit);
     stop_with(" End of file *.BAC ");
   }
+  // The values are read aside, each line by the rule of point lines (values
+  // between blanks, tabs or commas, each read whole); a value that does not
+  // read stops at its line, so that no point keeps a background it was not
+  // given without a word.
+  std::vector<float> values(bk.begin(), bk.end());
+  std::size_t k = 0;
+  int number = 1;
+  std::string line;
   if (equal_steps(n)) {
-    std::vector<float> values(bk.begin(), bk.end());
-    int status = 0;
-    {
-      const fio::Runtime_Error_Kept kept;
-      status = fio::read_list(background_unit, values);
-    }
-    if (status < 0) {
-      fio::close_unit(background_unit);
-      stop_with(" End of file *.BAC ");
-    }
-    // A bad value ends the reading; the values before it are kept.
-    std::copy(values.begin(), values.end(), bk.begin());
-  } else {
-    std::size_t k = 0;
-    std::string line;
-    while (k < static_cast<std::size_t>(npts) && read_line(background_unit, line)) {
-      const std::string_view left = text::stripped(line);
-      if (!left.empty() && left.front() == '!') continue;
-      float x = 0.0f, value = 0.0f;
-      {
-        const fio::Runtime_Error_Kept kept;
-        if (fio::read_list(left, x, value) != 0) break;
+    // NPTS values over as many lines as they take; those after them are
+    // not read.
+    while (k < values.size()) {
+      if (!read_line(background_unit, line)) {
+        fio::close_unit(background_unit);
+        stop_with(" End of file *.BAC ");
       }
-      bk[k++] = value;
+      ++number;
+      const std::size_t take =
+          std::min(values.size() - k, static_cast<std::size_t>(powder_patterns::Point_Line_Values(line)));
+      const powder_patterns::Point_Line_Reading r =
+          powder_patterns::Read_Point_Line(line, std::span<float>(values).subspan(k, take));
+      if (r.kind != powder_patterns::Point_Line::point && r.kind != powder_patterns::Point_Line::passed)
+        background_file_stop(file, number,
+                             "point " + std::to_string(k + static_cast<std::size_t>(r.value)) + ": " +
+                                 powder_patterns::Point_Line_Problem(r, static_cast<int>(take)),
+                             line);
+      k += take;
     }
+  } else {
+    // One point a line, its x and its background; a file of fewer points
+    // ends the reading, and says so.
+    while (k < values.size() && read_line(background_unit, line)) {
+      ++number;
+      std::array<float, 2> point{};
+      const powder_patterns::Point_Line_Reading r = powder_patterns::Read_Point_Line(line, point);
+      if (r.kind == powder_patterns::Point_Line::passed) continue;
+      if (r.kind != powder_patterns::Point_Line::point)
+        background_file_stop(file, number, powder_patterns::Point_Line_Problem(r, 2), line);
+      values[k++] = point[1];
+    }
+    if (k < values.size())
+      Write_Screen_Line(" => Background file " + file + ": " + std::to_string(k) + " of the " +
+                        std::to_string(values.size()) + " points read, the others keep their background");
   }
   fio::close_unit(background_unit);
+  std::copy(values.begin(), values.end(), bk.begin());
 }
 
 namespace {

@@ -1,6 +1,9 @@
 // The free-format data file (Ins 0): a heading with Thmin, Step and Thmax
 // (possibly with the sample temperature after TSAMP) or a BANK line with the
 // number of points, Thmin and Step, then the intensities in free format.
+// A line whose first three values begin as numbers is the range line: one
+// of them that does not read stops at its line (the library's rule of
+// range lines), or the first line of intensities would be taken for it.
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 
 namespace tlvr::engine {
 
@@ -42,11 +46,20 @@ int points_of_range(float thmin, float step, float thmax) {
   return count;
 }
 
+// What is wrong with a damaged range line: the first of Thmin, Step and
+// Thmax that does not read, and the line.
+std::string range_line_fault(std::string_view line) {
+  float thmin = 0.0f, step = 0.0f;
+  const char* field = !read_list_kept(line, thmin) ? "Thmin" : !read_list_kept(line, thmin, step) ? "Step" : "Thmax";
+  return std::string(field) + " does not read: " + powder_patterns::Point_Line_Shown(line);
+}
+
 }  // namespace
 
 void Read_Free_Format_Data(int n) {
   Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   Pattern_Flags_Type& pattern = Pattern_Slot(n);
+  detail::Data_File_Lines in;
   int unreadable = 0;
   for (;;) {
     std::string raw;
@@ -77,6 +90,7 @@ void Read_Free_Format_Data(int n) {
     }
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
     if (!read_list_kept(line, thmin, step, thmax)) {
+      if (powder_patterns::Range_Line_Damaged(line)) in.fail("the range line", range_line_fault(line));
       if (++unreadable > max_unreadable_lines) Data_File_Error_Stop();
       continue;
     }
@@ -89,12 +103,7 @@ void Read_Free_Format_Data(int n) {
   }
   Check_Point_Limit(m.NPTS);
   std::vector<float> y(static_cast<std::size_t>(m.NPTS), 0.0f);
-  int status = 0;
-  {
-    const fio::Runtime_Error_Kept kept;
-    status = fio::read_list(data_unit, y);
-  }
-  if (status != 0) Data_File_Error_Stop();
+  in.read_many_values("the intensities", y);
   Pattern_Points_Type& Q = Pattern_Points;
   for (int i = 1; i <= m.NPTS; ++i) {
     Q.Y(i, n) = y[zero_based(i)];

@@ -1,9 +1,15 @@
 // The Socabim UXD data file (Ins 9): a heading of keyword lines (start
 // angle, step, step time, step count) up to the keyword of the data block,
 // then intensities, with or without a 2theta column, blank-separated or
-// split by a tab, ";" or ",". The x grid comes from the heading.
+// split by a tab, ";" or ",". The lines of one scan are read here (the
+// heading echoed to the listing, TSAMP taken from it); its counts are read
+// by the library's UXD reader, the rule of every program that opens such
+// files: a line that does not read, or does not hold the scan's layout, and
+// a count that differs from the _STEPCOUNT stop naming the line. The x grid
+// comes from the heading.
 #include <algorithm>  // min
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlvr_engine_data.h"
@@ -11,10 +17,12 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 
 namespace tlvr::engine {
 
 namespace fio = tlvr::fortran_io;
+namespace pp = tlvr::powder_patterns;
 
 namespace {
 
@@ -36,37 +44,31 @@ std::string next_line(detail::Data_File_Lines& in, std::string_view what) {
 
 bool starts(std::string_view line, std::string_view keyword) { return line.compare(0, keyword.size(), keyword) == 0; }
 
-template <class T>
-bool read_one(std::string_view text, T& value) {
-  const fio::Runtime_Error_Kept kept;
-  return fio::read_list(text, value) == 0;
-}
-
-// The value of a keyword line: the text after its first "=" (the whole line
-// without one); false when that text is blank. A value that is not a number
-// stops.
-template <class T>
-bool keyword_value(const detail::Data_File_Lines& in, std::string_view line, std::string_view keyword, T& value) {
-  const std::size_t eq = line.find('=');
-  const std::string_view text = eq == std::string_view::npos ? line : line.substr(eq + 1);
-  if (text::trimmed_length(text) == 0) return false;
-  if (!read_one(text, value)) uxd_stop(in, "the value of " + std::string(keyword) + " is not a number");
-  return true;
-}
-
 bool is_data_keyword(std::string_view line) {
   return starts(line, "_COUNTS") || starts(line, "_CPS") || starts(line, "_2THETACOUNTS") || starts(line, "_2THETACPS");
 }
 
-std::vector<std::string_view> split(std::string_view line, char delimiter) {
-  std::vector<std::string_view> fields;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t next = line.find(delimiter, at);
-    fields.push_back(line.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
-    if (next == std::string_view::npos) return fields;
-    at = next + 1;
+// A line that begins the heading of another scan.
+bool next_scan_heading(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '_';
+}
+
+// What the library's reader found wrong with the scan, as the stop says it
+// after the file and the line.
+std::string refusal(const pp::Uxd_Reading& r) {
+  switch (r.problem) {
+    case pp::Uxd_Problem::none: break;
+    case pp::Uxd_Problem::header_cut: return "the file ends in the heading";
+    case pp::Uxd_Problem::unreadable_value: return "the value of " + r.keyword + " is not a number: " + r.shown;
+    case pp::Uxd_Problem::not_finite_value: return "the value of " + r.keyword + " is not a finite number: " + r.shown;
+    case pp::Uxd_Problem::no_counts: return "no intensity could be read after the data keyword";
+    case pp::Uxd_Problem::no_step:
+    case pp::Uxd_Problem::count_differs: return r.text;
+    case pp::Uxd_Problem::damaged_line:
+    case pp::Uxd_Problem::off_grid: return r.text + ": " + r.shown;
   }
+  return {};
 }
 
 }  // namespace
@@ -76,102 +78,74 @@ void Read_Uxd_Data(int n) {
   detail::Data_File_Lines in;
   Measured_Pattern_Type& m = at1(Measured_Patterns, n);
   const Pattern_Flags_Type& pattern = Pattern_Slot(n);
-  float thmin = pattern.Thmin, step = pattern.Step, step_time = 0.0f, tsamp = m.Tsamp;
-  bool step_time_given = false, two_theta = false, per_second = false;
+  float tsamp = m.Tsamp;
 
+  // The lines of the scan: the heading up to the data keyword, echoed to the
+  // listing, then the lines up to the heading of another scan (left for the
+  // next pattern) or the end of the file.
+  const int first_line = Data_Reader_State.Line_Count + 1;
+  std::vector<std::string> lines;
   for (;;) {
-    const std::string line = next_line(in, "a heading line");
+    std::string line = next_line(in, "a heading line");
     if (const std::size_t k = line.find("TSAMP"); k != std::string::npos) {
       const std::size_t from = k + 5, last = std::min(line.size(), detail::data_line_width);
       const std::string_view rest = from < last ? std::string_view(line).substr(from, last - from) : std::string_view{};
-      if (!read_one(rest, tsamp)) uxd_stop(in, "the temperature after TSAMP is not a number");
+      const fio::Runtime_Error_Kept kept;
+      if (fio::read_list(rest, tsamp) != 0) uxd_stop(in, "the temperature after TSAMP is not a number");
     }
     write_listing("(a,a)", "    ", text::trimmed(line));
-    if (is_data_keyword(line)) {
-      two_theta = starts(line, "_2THETA");
-      per_second = starts(line, "_2THETACPS");
-      if (line.find('=') != std::string::npos) next_line(in, "the line after the data keyword");
+    if (!is_data_keyword(line)) {
+      lines.push_back(std::move(line));
+      continue;
+    }
+    // A data keyword with "=": the line after it is no data line, whatever
+    // the keyword (it stands blank for the library's reader, which keeps the
+    // numbering of the lines).
+    const std::size_t eq = line.find('=');
+    lines.push_back(line.substr(0, eq));
+    if (eq != std::string::npos) {
+      next_line(in, "the line after the data keyword");
+      lines.emplace_back();
+    }
+    break;
+  }
+  bool another_scan = false;
+  for (std::string line; in.next_or_end(line, "a data line", true);) {
+    if (next_scan_heading(line)) {
+      another_scan = true;
+      in.step_back();
       break;
     }
-    if (starts(line, "_2THETA") || starts(line, "_START")) {
-      keyword_value(in, line, starts(line, "_START") ? "_START" : "_2THETA", thmin);
-    } else if (starts(line, "_STEPSIZE")) {
-      keyword_value(in, line, "_STEPSIZE", step);
-    } else if (starts(line, "_STEPTIME")) {
-      if (keyword_value(in, line, "_STEPTIME", step_time)) step_time_given = true;
-    } else if (starts(line, "_STEPCOUNT")) {
-      int count = 0;
-      if (keyword_value(in, line, "_STEPCOUNT", count)) Check_Point_Limit(count);
-    }
+    lines.push_back(std::move(line));
   }
 
-  // The first data line decides the delimiter and the fields of every line.
-  const std::string first = next_line(in, "the first data line");
-  char delimiter = ' ';
-  for (char d : {'\t', ';', ','})
-    if (first.find(d) != std::string::npos) {
-      delimiter = d;
-      break;
-    }
-  const std::size_t fields_per_line = delimiter == ' ' ? 0 : split(first, delimiter).size();
-
-  std::vector<float> y;
-  std::string line = first;
-  bool ended_in_file = false;
-  for (;;) {
-    if (delimiter == ' ') {
-      const std::vector<std::string_view> words = detail::Blank_Separated_Words(line);
-      const std::size_t skip = two_theta ? 1 : 0;
-      if (words.size() <= skip) {
-        ended_in_file = true;
-        break;
-      }
-      std::vector<float> values(words.size(), 0.0f);
-      bool all = true;
-      for (std::size_t i = 0; i < words.size() && all; ++i) all = read_one(words[i], values[i]);
-      if (!all) {
-        ended_in_file = true;
-        break;
-      }
-      y.insert(y.end(), values.begin() + static_cast<std::ptrdiff_t>(skip), values.end());
-    } else {
-      const std::vector<std::string_view> fields = split(line, delimiter);
-      bool stopped = false;
-      for (std::size_t i = 0; i < fields.size() && i < fields_per_line; ++i) {
-        float value = 0.0f;
-        if (text::trimmed_length(fields[i]) == 0 || !read_one(fields[i], value)) {
-          stopped = true;
-          break;
-        }
-        if (i == 0 && two_theta) continue;
-        y.push_back(value);
-      }
-      if (stopped) {
-        ended_in_file = true;
-        break;
-      }
-    }
-    if (!in.next_or_end(line, "a data line", true)) break;
+  std::vector<pp::Uxd_Scan> scans;
+  const pp::Uxd_Reading r = pp::Read_Uxd_Scans(lines, first_line, false, pattern.Thmin, pattern.Step, scans);
+  // The point limit, by the _STEPCOUNT and by the counts read, before any
+  // fault of the scan.
+  if (!scans.empty()) {
+    if (scans.front().step_count) Check_Point_Limit(*scans.front().step_count);
+    Check_Point_Limit(static_cast<int>(scans.front().counts.size()));
   }
-  if (y.empty()) uxd_stop(in, "no intensity could be read after the data keyword");
-  if (ended_in_file && !detail::Next_Pattern_Reads_On(n)) {
-    // Only one scan range is read; say so when the file holds another.
-    std::string rest;
-    while (in.next_or_end(rest, "a line after the data", true))
-      if (is_data_keyword(rest)) {
-        write_listing("(a)", " => The file holds more than one scan range: only the first one is read");
-        break;
-      }
-  }
+  if (r.problem != pp::Uxd_Problem::none)
+    detail::Stop_On_Data_File(uxd_box, "data file " + in.file() + ", line " + std::to_string(r.line) + ", " + refusal(r));
+  const pp::Uxd_Scan& scan = scans.front();
+  if (another_scan && !detail::Next_Pattern_Reads_On(n))
+    write_listing("(a)", " => The file holds more than one scan range: only the first one is read");
 
+  std::vector<float> y = scan.counts;
   const int npts = static_cast<int>(y.size());
-  if (per_second) {
-    if (!step_time_given) {
+  // Counts per second are counts for _2THETACPS alone; _CPS values are taken
+  // as they stand.
+  if (scan.angle_column && scan.per_second) {
+    float step_time = scan.step_time.value_or(0.0f);
+    if (!scan.step_time) {
       step_time = 1.0f;
       write_listing("(a)", " => Counts per second without _STEPTIME: a step time of 1 is taken");
     }
     for (float& v : y) v *= step_time;
   }
+  const float thmin = scan.x_start, step = scan.x_step;
   detail::Gathered_Points points;
   points.resize(npts);
   for (int i = 1; i <= npts; ++i) {

@@ -1,7 +1,7 @@
 // The module's default pattern format: a short free header with commented
 // keywords, a range line (first x, step, last x) or a BANK line, and then
 // every intensity in free format.
-#include <algorithm>  // min, max
+#include <algorithm>  // min, max, replace
 #include <array>
 #include <cmath>  // isfinite
 #include <string>
@@ -96,10 +96,14 @@ enum class Header_Line { range, other, damaged };
 
 // A line whose first three words are exactly three numbers is the range
 // line: it sets first x, step, last x, the count and perhaps the title.
+// Commas separate its words as they separate the intensities (free format):
+// "20.0,0.05,119.95" is a range line.
 Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, bool& step_zero) {
+  std::string spaced(line);
+  std::replace(spaced.begin(), spaced.end(), ',', ' ');
   std::array<std::string, words_capacity> words;
   int count = 0;
-  su::getword(line, words, count);
+  su::getword(spaced, words, count);
   if (count < 3) return Header_Line::other;
   std::string joined;
   for (int i = 1; i <= 3; ++i) {
@@ -125,7 +129,7 @@ Header_Line examine_words(std::string_view line, Powder_Pattern_Type& pattern, b
     return Header_Line::range;
   }
   pattern.npoints = detail::nearest_count((pattern.x_max - pattern.x_min) / pattern.step + 1.0f);
-  const std::string_view rest = text::trimmed(line.substr(end_of_words(line, 3)));
+  const std::string_view rest = text::trimmed(line.substr(end_of_words(spaced, 3)));
   if (!rest.empty()) pattern.title = text::cut_to(rest, title_width);
   return Header_Line::range;
 }

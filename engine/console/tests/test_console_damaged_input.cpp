@@ -10,6 +10,7 @@
 #include <sys/stat.h>  // chmod
 
 #include <algorithm>
+#include <cmath>  // lround
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -432,6 +433,96 @@ TEST(ConsoleDamagedInput, DataErrorsNameTheFileTheLineAndTheFault) {
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(has_text(r, c.message)) << r.output;
     EXPECT_EQ(file_text(demo.at("silicon.pcr")), demo_pcr);
+  }
+}
+
+// The demo's counts as whole numbers, and its pattern written as a UXD file
+// (eight counts a line, the heading on lines 1 to 4) and as a free-format
+// file (the range line, then ten intensities a line).
+std::vector<std::string> demo_counts() {
+  std::vector<std::string> counts;
+  for (const std::string& line : lines_of(demo_dat)) {
+    std::istringstream words(line);
+    double x = 0.0, y = 0.0, sigma = 0.0;
+    if (words >> x >> y >> sigma) counts.push_back(std::to_string(std::lround(y)));
+  }
+  return counts;
+}
+
+Lines counts_lines(const std::vector<std::string>& counts, std::size_t per_line, const std::string& separator) {
+  Lines lines;
+  for (std::size_t i = 0; i < counts.size(); i += per_line) {
+    std::string line;
+    for (std::size_t k = i; k < std::min(counts.size(), i + per_line); ++k) line += (k == i ? "" : separator) + counts[k];
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Lines demo_uxd() {
+  Lines lines = {"_2THETA=20.0", "_STEPSIZE=0.05", "_STEPCOUNT=2000", "_COUNTS"};
+  for (const std::string& l : counts_lines(demo_counts(), 8, " ")) lines.push_back(l);
+  return lines;
+}
+
+Lines demo_free_format() {
+  Lines lines = {"20.0 0.05 119.95"};
+  for (const std::string& l : counts_lines(demo_counts(), 10, " ")) lines.push_back(l);
+  return lines;
+}
+
+// The demo's pattern as a UXD (Ins 9) or free-format (Ins 0) file, damaged
+// or not, through px2k: a file that reads runs to its end; a damaged one
+// stops the run naming the file, the line and the fault, and leaves the
+// control file as it was; no line is passed over and no count lost.
+TEST(ConsoleDamagedInput, UxdAndFreeFormatFilesReadWholeOrStopAtTheirLine) {
+  ASSERT_EQ(demo_counts().size(), 2000u);
+  struct Case {
+    std::string what;
+    int ins;
+    Lines data;
+    std::string message;  // empty: the run ends normally
+  };
+  auto changed = [](Lines lines, std::size_t index, const std::string& line) {
+    lines.at(index) = line;
+    return lines;
+  };
+  Lines cut = demo_free_format();
+  cut.pop_back();
+  Lines commented = demo_uxd();
+  commented.insert(commented.begin() + 104, "; detector re-zeroed here");
+  const Case cases[] = {
+      {"UXD", 9, demo_uxd(), ""},
+      {"UXD with a comment among the counts", 9, commented, ""},
+      {"UXD with 15x9 among the counts", 9, changed(demo_uxd(), 104, "144 130 15x9 160 161 162 163 164"),
+       "data file silicon.uxd, line 105, does not read: 144 130 15x9"},
+      {"UXD of a line cut short", 9, changed(demo_uxd(), 104, "144 130 159"),
+       "data file silicon.uxd, line 105, holds 3 values, a line of this scan holds 8"},
+      {"UXD of a _STEPCOUNT above its counts", 9, changed(demo_uxd(), 2, "_STEPCOUNT=2100"),
+       "it holds 2000 points, its _STEPCOUNT declares 2100"},
+      {"free format", 0, demo_free_format(), ""},
+      {"free format with commas in the range line", 0, changed(demo_free_format(), 0, "20.0,0.05,119.95"), ""},
+      {"free format with a range line of 119.9S", 0, changed(demo_free_format(), 0, "20.0 0.05 119.9S"),
+       "data file silicon.dat, line 1, the range line: Thmax does not read: 20.0 0.05 119.9S"},
+      {"free format cut before its last intensity", 0, cut,
+       "data file silicon.dat, the intensities from line 2 on: the file ends before the last of them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pcr = with_field(demo_pcr, 6, 11, std::to_string(c.ins));
+    const Demo_Run demo(pcr);
+    fs::remove(demo.at("silicon.dat"));
+    demo.dir.write(c.ins == 9 ? "silicon.uxd" : "silicon.dat", joined(c.data));
+    const Program_Result r = demo.run();
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_FALSE(has_text(r, "Error")) << r.output;
+      EXPECT_NE(file_text(demo.at("silicon.out")).find("No. of points:   2000"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_text(r, c.message)) << r.output;
+    EXPECT_EQ(file_text(demo.at("silicon.pcr")), pcr);
   }
 }
 

@@ -1044,7 +1044,8 @@ TEST_F(CurrentFormats, UxdLayouts) {
   std::vector<std::string> plain_cps = counts;
   plain_cps[5] = "_CPS";
   for (std::size_t i = 6; i < plain_cps.size(); ++i) plain_cps[i] = plain_cps[i].substr(6);
-  const std::vector<std::string> head(counts.begin(), counts.begin() + 5);
+  // The heading without its _STEPCOUNT, for data blocks of other counts.
+  const std::vector<std::string> head(counts.begin(), counts.begin() + 4);
   auto with = [&](const std::vector<std::string>& data) {
     std::vector<std::string> l = head;
     l.insert(l.end(), data.begin(), data.end());
@@ -1056,13 +1057,19 @@ TEST_F(CurrentFormats, UxdLayouts) {
       {"_CPS keeps its values", plain_cps, {100, 200, 0, 400, 500}},
       {"comma-delimited, a 2theta value and three counts", with({"_2THETACOUNTS", "10.00,1,2,3", "10.06,4,5,6"}),
        {1, 2, 3, 4, 5, 6}},
-      {"tab-delimited, an empty field ends the data", with({"_COUNTS", "1\t2\t3", "4\t\t6", "7\t8\t9"}), {1, 2, 3, 4}},
-      {"blank-separated counts, a blank line ends the data", with({"_COUNTS = 3", "skipped", "1 2 3", "4 5", "", "6"}),
-       {1, 2, 3, 4, 5}},
+      {"tab-delimited, the last line shorter", with({"_COUNTS", "1\t2\t3", "4\t5\t6", "7\t8"}), {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"blank-separated counts, blank and comment lines pass",
+       with({"_COUNTS = 3", "skipped", "1 2 3", "", "; detector re-zeroed here", "4 5 6", "! a note", "7"}),
+       {1, 2, 3, 4, 5, 6, 7}},
+      {"a count reads whole", with({"_COUNTS", "3e1 2.5E2", "1"}), {30, 250, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    load(9, c.lines, ".uxd");
+    try {
+      load(9, c.lines, ".uxd");
+    } catch (const Program_Stop&) {
+      FAIL() << Recorded_Messages.screen.back();
+    }
     const int npts = static_cast<int>(c.y.size());
     expect_range(npts, 10.0f, 0.02f, 10.0f + 0.02f * static_cast<float>(npts - 1));
     for (int i = 1; i <= npts; ++i) {
@@ -1080,12 +1087,13 @@ TEST_F(CurrentFormats, UxdListingNotesAndLongLines) {
   // Counts per second without a step time take 1; a second range is noted.
   std::string long_line;
   for (int i = 1; i <= 60; ++i) long_line += " " + std::to_string(1000 + i);  // 300 characters
-  load(9, {"_2THETA=5", "_STEPSIZE=0.1", "_2THETACPS", "5.0 3", "5.1" + long_line, "; range 2", "_2THETA=50",
+  load(9, {"_2THETA=5", "_STEPSIZE=0.1", "_2THETACPS", "5.0" + long_line, "11.0 3", "; range 2", "_2THETA=50",
            "_COUNTS", "1"},
        ".uxd");
   fio::close_unit(7);
   EXPECT_EQ(measured().NPTS, 61);
-  EXPECT_FLOAT_EQ(Pattern_Points.Y(61, 1), 1060.0f);
+  EXPECT_FLOAT_EQ(Pattern_Points.Y(60, 1), 1060.0f);
+  EXPECT_FLOAT_EQ(Pattern_Points.Y(61, 1), 3.0f);
   const std::vector<std::string> out = file_lines("x.out");
   EXPECT_TRUE(has_line(out, " => Counts per second without _STEPTIME: a step time of 1 is taken"));
   EXPECT_TRUE(has_line(out, " => The file holds more than one scan range: only the first one is read"));
@@ -1099,6 +1107,102 @@ TEST_F(CurrentFormats, UxdListingNotesAndLongLines) {
   expect_stop(9, {"_2THETA=5", "_STEPSIZE=0.1"}, box, "a heading line: the file ends after line 2", ".uxd");
   expect_stop(9, {"_STEPSIZE=small", "_COUNTS", "1"}, box, "line 1, the value of _STEPSIZE is not a number", ".uxd");
   expect_stop(9, {"_COUNTS", "x"}, box, "no intensity could be read", ".uxd");
+}
+
+// A UXD file of `n` counts (100, 101, ...) eight a line from line 5 on, on
+// the grid of start 20 and step 0.05.
+std::vector<std::string> uxd_file(int n, const std::string& separator = " ") {
+  std::vector<std::string> lines = {"_2THETA=20.0", "_STEPSIZE=0.05", "_STEPCOUNT=" + std::to_string(n), "_COUNTS"};
+  for (int i = 0; i < n; i += 8) {
+    std::string line;
+    for (int k = i; k < std::min(n, i + 8); ++k) line += (k == i ? "" : separator) + std::to_string(100 + k % 900);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Damaged UXD files stop at the line at fault, and leave the pattern as it
+// was: no data line is passed over, and no count is lost.
+TEST_F(CurrentFormats, UxdDamagedFilesStopAtTheirLine) {
+  Allocate_Data_Patterns(1, 2200);
+  single_pattern();
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string location;
+  };
+  const std::vector<std::string> good = uxd_file(2000);
+  auto changed = [&](std::size_t index, const std::string& line) {
+    std::vector<std::string> l = good;
+    l[index] = line;
+    return l;
+  };
+  std::vector<std::string> too_many_declared = good;
+  too_many_declared[2] = "_STEPCOUNT=2100";
+  std::vector<std::string> fewer_declared = good;
+  fewer_declared[2] = "_STEPCOUNT=1999";
+  std::vector<std::string> tabs = uxd_file(24, ";");
+  tabs[5] = "108;109;;111;112;113;114;115";
+  const std::vector<Case> cases = {
+      {"a value with a letter among the counts", changed(104, "144 130 15x9 160 161 162 163 164"),
+       "line 105, does not read: 144 130 15x9 160 161 162 163 164"},
+      {"a fraction is no count", changed(104, "144 130 1/2 160 161 162 163 164"), "line 105, does not read"},
+      {"a text line among the counts", changed(104, "detector re-zeroed here"),
+       "line 105, holds text among the counts"},
+      {"a line cut short", changed(104, "144 130 159"), "line 105, holds 3 values, a line of this scan holds 8"},
+      {"a value too many", changed(104, "144 130 159 160 161 162 163 164 165"),
+       "line 105, holds 9 values, a line of this scan holds 8"},
+      {"an empty field between two separators", tabs, "line 6, holds an empty value"},
+      {"more counts declared than given", too_many_declared,
+       "line 254, it holds 2000 points, its _STEPCOUNT declares 2100: the last stands at line 254"},
+      {"fewer counts declared than given", fewer_declared,
+       "line 254, it holds 2000 points, its _STEPCOUNT declares 1999: line 254 holds point 2000"},
+      {"an angle off the grid of the heading",
+       {"_2THETA=20.0", "_STEPSIZE=0.05", "_2THETACOUNTS", "20.00 1 2", "20.20 3 4"},
+       "line 5, gives point 3 the angle 20.20, where the start 20 and the step 0.05 put it at 20.1"},
+      {"a step size that does not read", changed(1, "_STEPSIZE=0.05x"), "line 2, the value of _STEPSIZE is not a number"},
+  };
+  const std::string box = " Error on Socabim UXD Intensity file, check your instr parameter!";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_stop(9, c.lines, box, "data file a.uxd, " + c.location, ".uxd");
+  }
+}
+
+// The engine and the library read a UXD file to the same points, or both
+// refuse it.
+TEST_F(CurrentFormats, UxdEngineAndLibraryReadTheSamePoints) {
+  single_pattern();
+  std::vector<std::string> commented = uxd_file(2000);
+  commented.insert(commented.begin() + 104, "; detector re-zeroed here");
+  std::vector<std::string> damaged = uxd_file(2000);
+  damaged[104] = "144 130 15x9 160 161 162 163 164";
+  std::vector<std::string> declared = uxd_file(2000);
+  declared[2] = "_STEPCOUNT=2100";
+  const std::vector<std::vector<std::string>> files = {
+      uxd_file(2000), commented, damaged, declared, uxd_file(13, ";"), uxd_file(17, "\t"), uxd_file(9, ","),
+      {"_2THETA=20.0", "_STEPSIZE=0.05", "_2THETACOUNTS", "20.00 1 2 3", "20.15 4 5 6", "20.30 7"},
+      {"_2THETA=20.0", "_STEPSIZE=0.05", "_COUNTS", "1 2 3", "4 5", "6"},
+  };
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE("file " + std::to_string(f + 1));
+    bool engine_read = true;
+    try {
+      load(9, files[f], ".uxd");
+    } catch (const Program_Stop&) {
+      engine_read = false;
+    }
+    fio::close_unit(4);
+    tlvr::powder_patterns::Powder_Pattern_Type p;
+    tlvr::powder_patterns::Load_Powder_Pattern("a.uxd", p, "SOCABIM");
+    ASSERT_EQ(engine_read, !tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+    if (!engine_read) continue;
+    ASSERT_EQ(p.npoints, measured().NPTS);
+    for (int i = 1; i <= p.npoints; ++i) {
+      ASSERT_FLOAT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1)) << i;
+      ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1)) << i;
+    }
+  }
 }
 
 // ------------------------------------------------------------ PANalytical

@@ -12,6 +12,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_powder_patterns.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ TEST_F(FreeFormat, HeadingCases) {
       {"comments do not count", texts_and_comments, 2, 0.0f, 1.0f, 0, 0.0f},
       {"a BANK line: columns 5 to 41 and 47 to 90", {bank}, 5, 10.0f, 0.5f, 3, 0.0f},
       {"bank in lower case is a text line", {"bank 3 5 10.0 0.5", plain}, 2, 0.0f, 1.0f, 0, 0.0f},
+      {"commas separate the range values", {"10.0,0.5,15.0"}, 11, 10.0f, 0.5f, 0, 0.0f},
+      {"a title of text and numbers is passed", {"300 K, sample A", plain}, 2, 0.0f, 1.0f, 0, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,26 +107,78 @@ TEST_F(FreeFormat, DamagedFilesStopTheProgram) {
     std::string name;
     std::vector<std::string> lines;
     std::string box;
+    std::string location;  // on the screen when given
   };
   std::vector<std::string> eight_texts;
   for (int k = 0; k < 8; ++k) eight_texts.push_back("text line " + std::to_string(k));
   eight_texts.push_back("  0.0  1.0  1.0");
   const std::string error = " Error on Intensity file, check your instr parameter!";
   const std::vector<Case> cases = {
-      {"an eighth text line", eight_texts, error},
-      {"no heading", {"! only comments"}, " End of file *.DAT"},
-      {"an unreadable BANK line", {"BANK  x  5", " 1 2 3 4 5"}, error},
-      {"fewer intensities than points", {" 0 1 9", " 1 2 3"}, error},
-      {"a text among the intensities", {" 0 1 2", " 1 x 3"}, error},
-      {"a step of zero", {" 0 0 9", " 1 2 3"}, error},
+      {"an eighth text line", eight_texts, error, ""},
+      {"no heading", {"! only comments"}, " End of file *.DAT", ""},
+      {"an unreadable BANK line", {"BANK  x  5", " 1 2 3 4 5"}, error, ""},
+      {"fewer intensities than points", {" 0 1 9", " 1 2 3"}, error,
+       "data file a.dat, the intensities from line 2 on: the file ends before the last of them"},
+      {"a text among the intensities", {" 0 1 2", " 1 x 3"}, error, "data file a.dat, the intensities from line 2 on"},
+      {"a step of zero", {" 0 0 9", " 1 2 3"}, error, ""},
+      // A damaged range line is refused, not passed over: the next line of
+      // intensities would be taken for the range.
+      {"a last x that does not read", {"20.0 0.05 119.9S", "144 130 159", "160 161 162"}, error,
+       "data file a.dat, line 1, the range line: Thmax does not read: 20.0 0.05 119.9S"},
+      {"a step that does not read", {"# heading", "20.0 0.O5 119.95", "144 130 159"}, error,
+       "data file a.dat, line 2, the range line: Step does not read: 20.0 0.O5 119.95"},
+      {"a first x that does not read", {"2O.0,0.05,119.95", "144 130 159"}, error,
+       "data file a.dat, line 1, the range line: Thmin does not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fio::close_unit(4);
     Data_Reader_State.Keep_Open = false;
     write_file("a.dat", c.lines);
+    Recorded_Messages.screen.clear();
     EXPECT_THROW(Load_Powder_Pattern_Data(1), Program_Stop);
     EXPECT_EQ(last_box(), c.box);
+    if (!c.location.empty()) {
+      EXPECT_TRUE(std::any_of(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(),
+                              [&](const std::string& l) { return l.find(c.location) != std::string::npos; }))
+          << c.location;
+    }
+  }
+}
+
+// The engine and the library read a free-format file to the same points, or
+// both refuse it.
+TEST_F(FreeFormat, EngineAndLibraryReadTheSamePoints) {
+  const std::vector<std::vector<std::string>> files = {
+      with_points({"20.0 0.05 119.95"}, 2000),
+      with_points({"20.0,0.05,119.95"}, 2000),
+      with_points({"20.0, 0.05, 119.95 a sample"}, 2000),
+      with_points({"! a comment", "a title", "  10.0  0.5  15.0  TSAMP  295.5"}, 11),
+      with_points({"20.0 0.05 119.9S"}, 2000),
+      with_points({"20.0 0.O5 119.95"}, 2000),
+      with_points({"20.0 0.05 119.95"}, 1999),
+  };
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE("file " + std::to_string(f + 1));
+    fio::close_unit(4);
+    Data_Reader_State.Keep_Open = false;
+    write_file("a.dat", files[f]);
+    bool engine_read = true;
+    try {
+      Load_Powder_Pattern_Data(1);
+    } catch (const Program_Stop&) {
+      engine_read = false;
+    }
+    fio::close_unit(4);
+    tlvr::powder_patterns::Powder_Pattern_Type p;
+    tlvr::powder_patterns::Load_Powder_Pattern("a.dat", p, "DEFAULT");
+    ASSERT_EQ(engine_read, !tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
+    if (!engine_read) continue;
+    ASSERT_EQ(p.npoints, measured().NPTS);
+    for (int i = 1; i <= p.npoints; ++i) {
+      ASSERT_FLOAT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1)) << i;
+      ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1)) << i;
+    }
   }
 }
 

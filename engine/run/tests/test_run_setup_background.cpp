@@ -3,6 +3,7 @@
 // profiles, and the size check of a Fourier-filtered background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -235,6 +236,67 @@ TEST(InitialBackground, BackgroundFileInBothLayouts) {
     ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
     EXPECT_EQ(Recorded_Messages.boxes[0].text, " End of file *.BAC");
     EXPECT_FALSE(fio::is_unit_open(12));
+  }
+}
+
+// A damaged background file stops at its line, naming the point and the
+// value, and leaves the background as it was; values read whole.
+TEST(InitialBackground, DamagedBackgroundFileStopsAtItsLine) {
+  struct Case {
+    std::string name;
+    bool equal_steps;
+    std::vector<std::string> lines;
+    std::string location;  // empty: the file reads, to `bk`
+    std::vector<float> bk;
+  };
+  const std::vector<Case> cases = {
+      {"a letter among the values", true, {"title", " 1 2", " 3 x 5 6"},
+       "background file d.bac, line 3, point 4: its value 2 does not read as a number: 3 x 5 6", {}},
+      {"a fraction is no value", true, {"title", "1 2 1/2 4"}, "line 2, point 3: its value 3 does not read as a number", {}},
+      {"a value beyond the reals", true, {"title", "1 2", "3 1e39"}, "line 3, point 4: its value 2 is not a finite number",
+       {}},
+      {"values read whole, commas separate them", true, {"title", "3e1, 2.5E1", "", "1 2 7 8"}, "", {30, 25, 1, 2}},
+      {"a point cut short", false, {"title", "10.0 7.5", "10.1"}, "line 3, it holds 1 value, a point needs 2", {}},
+      {"a background that does not read", false, {"title", "10.0 7.5", "10.1 8x5"},
+       "line 3, its value 2 does not read as a number: 10.1 8x5", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Background_Run run(4, 1, 1);
+    at1(Measured_Patterns, 1).Constant_Step = c.equal_steps ? 1 : 0;
+    for (int i = 1; i <= 4; ++i) Pattern_Points.BK(i, 1) = -7.0f;
+    write_file("d.bac", c.lines);
+    if (c.location.empty()) {
+      Set_Initial_Background();
+      EXPECT_EQ(std::vector<float>(Pattern_Points.BK.slice(1).begin(), Pattern_Points.BK.slice(1).begin() + 4), c.bk);
+      continue;
+    }
+    EXPECT_NE(Run_Until_Stop([] { Set_Initial_Background(); }), 0);
+    ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+    EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error reading the background file *.BAC");
+    EXPECT_TRUE(std::any_of(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(),
+                            [&](const std::string& l) { return l.find(c.location) != std::string::npos; }))
+        << c.location;
+    EXPECT_FALSE(fio::is_unit_open(12));
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(Pattern_Points.BK(i, 1), -7.0f) << i;
+  }
+  {
+    // Unequal steps, fewer points than the pattern's: the others keep their
+    // background, and the screen says so.
+    Engine_Test_State state;
+    Scratch_Directory dir;
+    Background_Run run(4, 1, 1);
+    at1(Measured_Patterns, 1).Constant_Step = 0;
+    for (int i = 1; i <= 4; ++i) Pattern_Points.BK(i, 1) = -7.0f;
+    write_file("d.bac", {"title", "10.0 7.5", "10.1 8.5"});
+    Set_Initial_Background();
+    EXPECT_EQ(std::vector<float>(Pattern_Points.BK.slice(1).begin(), Pattern_Points.BK.slice(1).begin() + 4),
+              (std::vector<float>{7.5f, 8.5f, -7.0f, -7.0f}));
+    EXPECT_NE(std::find(Recorded_Messages.screen.begin(), Recorded_Messages.screen.end(),
+                        " => Background file d.bac: 2 of the 4 points read, the others keep their background"),
+              Recorded_Messages.screen.end());
   }
 }
 

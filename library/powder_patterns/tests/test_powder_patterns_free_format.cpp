@@ -65,6 +65,21 @@ TEST_F(FreeFormat, TheRangeReadsAsTheRealsItsDigitsWrite) {
   }
 }
 
+// Commas separate the values of the range line as they separate the
+// intensities: the engine reads such a file so.
+TEST_F(FreeFormat, CommasSeparateTheRangeValues) {
+  for (const char* range : {"20.0,0.05,20.75", "20.0, 0.05 ,20.75 Sample A", "  20.0 ,0.05, 20.75"}) {
+    SCOPED_TRACE(range);
+    const Powder_Pattern_Type p = read(std::string(range) + "\n" + intensities(16));
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
+    EXPECT_EQ(p.npoints, 16);
+    EXPECT_EQ(p.x_min, 20.0f);
+    EXPECT_EQ(p.step, 0.05f);
+    EXPECT_EQ(p.x_max, 20.75f);
+    EXPECT_EQ(p.y[15], 16.0f);
+  }
+}
+
 TEST_F(FreeFormat, HeaderKeywordsAndTitles) {
   const Powder_Pattern_Type p = read(
       "! Legend_X   Two-theta (deg)\n"
