@@ -350,8 +350,8 @@ std::string first_unread(std::string_view text, std::span<const std::string_view
 // line). A damaged line refuses the file: its object would be drawn in
 // another way than written (a default cell, an atom left out), and saved so.
 // In a QZF file (`qzf_lines` given: as many blank lines as the file's) the
-// CELL and ATOM lines are read as every reader of QZF files reads them, and
-// refused with its words.
+// CELL, ATOM, SPACEG and SPGR lines are read as every reader of QZF files
+// reads them, and refused with its words.
 std::string line_damage(const Line& line, bool in_block, std::vector<std::string>* qzf_lines, int number) {
   using Names = std::initializer_list<std::string_view>;
   const auto named = [](std::string_view keyword, std::string_view text, Names names, std::size_t words = 0,
@@ -365,6 +365,11 @@ std::string line_damage(const Line& line, bool in_block, std::vector<std::string
     return read_cell_text(*qzf_lines, number, line.argument(), cell);
   }
   if (line.is("ATOM") && !in_block && qzf_lines) return read_atom_text(line.argument()).refusal;
+  if ((line.is("SPACEG") || line.is("SPGR")) && qzf_lines) {
+    sym::Group_Symmetry_Type group;
+    sf::qzf_read_group_symbol(without_leading_blanks(line.argument()), group);
+    return qzf_refusal();
+  }
   if (line.is("CELL"))
     return named("CELL", without_parentheses(line.argument()), {"a", "b", "c", "alpha", "beta", "gamma"});
   if (line.is("BOX")) return named("BOX", line.argument(), {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"});
@@ -399,7 +404,7 @@ struct Damaged_Line {
 
 // The first damaged object line of the file, with the block state the
 // reader has there (an ATOM line inside a magnetic block is no object); its
-// CELL and ATOM lines read as a QZF file's when `qzf`.
+// CELL, ATOM and group lines read as a QZF file's when `qzf`.
 std::optional<Damaged_Line> first_damaged_line(const std::vector<std::string>& lines, bool qzf) {
   bool in_block = false;
   std::vector<std::string> qzf_lines(qzf ? lines.size() : 0);
@@ -426,7 +431,7 @@ struct Reader_State {
   int atom_count = 0, magnetic_atom_count = 0;
   bool magnetic_atom_valid = false;
   bool cell_read = false;  // a CELL line was read
-  bool qzf = false;        // a QZF file: its CELL and ATOM lines read as the QZF readers read them
+  bool qzf = false;        // a QZF file: its CELL, ATOM and group lines read as the QZF readers read them
   int nk = 0, nsym = 0, nset = 0;
   Vec3f extent_min = {2.0f, 2.0f, 2.0f}, extent_max = {-2.0f, -2.0f, -2.0f};
   std::vector<Vec3f> k_vectors;
@@ -590,7 +595,9 @@ class Scene_Reader {
     if (view_) read_view_keywords(line, *view_);
 
     if (line.is("SPACEG") || line.is("SPGR")) {
-      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()), operator_width));
+      // The symbol of a QZF file is as long as the QZF readers take it.
+      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()),
+                                   r_.qzf ? sym::hm_symbol_width : operator_width));
       frame_changed();
     }
 
@@ -1114,7 +1121,8 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   }
   result.opened = true;
   // A QZF file (extension .qzf, any case) is read in the same grammar, its
-  // CELL and ATOM lines as the QZF readers of every program read them.
+  // CELL, ATOM, SPACEG and SPGR lines as the QZF readers of every program
+  // read them.
   std::string extension;
   su::get_extension(name, extension);
   const bool qzf = su::u_case(extension) == ".QZF";

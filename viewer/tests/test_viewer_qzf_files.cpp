@@ -26,15 +26,15 @@ struct Library_Reading {
   bool refused = false;
   std::string message;
   sf::Cell_Type cell;
+  sf::Group_Symmetry_Type group;
   sf::Structure_Atom_List_Type atoms;
 };
 
 Library_Reading library_reading(const std::string& text) {
   const std::vector<std::string> lines = lines_of(text);
   Library_Reading r;
-  sf::Group_Symmetry_Type group;
   sf::init_err_structure_files();
-  sf::read_structure_qzf(lines, static_cast<int>(lines.size()), r.cell, group, r.atoms);
+  sf::read_structure_qzf(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
   r.refused = sf::structure_error;
   r.message = std::string(tlvr::text::stripped(sf::structure_error_message));
   sf::init_err_structure_files();
@@ -43,7 +43,8 @@ Library_Reading library_reading(const std::string& text) {
 
 // Every line both readers read: fractions, exponents, lines cut short or
 // with values too many, numbers that are none, long labels, standard
-// deviations and a third typed to four decimals on a special position. The
+// deviations, a third typed to four decimals on a special position, and
+// symbols that make no group. The
 // viewer refuses what the library refuses, at the same line and in its
 // words, and takes the values the library takes.
 TEST_F(ViewerQzfFiles, CellAndAtomLinesReadAsTheLibraryReadsThem) {
@@ -79,6 +80,10 @@ TEST_F(ViewerQzfFiles, CellAndAtomLinesReadAsTheLibraryReadsThem) {
       {"CELL 5 5 5/2 90 90 90\n" + cubic_atom, true},
       {"CELL 5 5 5 90 90 190\n" + cubic_atom, true},
       {"CELL 5 5 1e999 90 90 90\n" + cubic_atom, true},
+      {"CELL 4 4 4 90 90 90\nSPGR P 99 q\nATOM O1 O 0.1 0.2 0.3\n", true},
+      {"CELL 4 4 4 90 90 90\nSPGR Q m -3 m\nATOM O1 O 0.1 0.2 0.3\n", true},
+      {"CELL 4 4 4 90 90 90\nSPGR 221\nATOM O1 O 0.49999 0 0\n", false},
+      {"CELL 4 4 4 90 90 90\nSPACEG F m -3 m\nATOM O1 O 0.25 0.25 0.2501\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -112,6 +117,8 @@ TEST_F(ViewerQzfFiles, CellAndAtomLinesReadAsTheLibraryReadsThem) {
       EXPECT_EQ(trimmed(s.atoms[k].label), a.label.substr(0, 10));
       for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s.atoms[k].position[i], a.x[i]) << "coordinate " << i;
     }
+    ASSERT_TRUE(s.group.has_value());
+    EXPECT_EQ(s.group->Multiplicity, library.group.Multiplicity);
   }
 }
 
