@@ -532,8 +532,13 @@ class Scene_Reader {
     }
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
+    // The atoms of a QZF file are placed again in the last group, as the
+    // QZF readers place them in the group of the file.
     if (frame_after_objects_)
-      for (Scene_Atom& a : scene().atoms) Regenerate_Atom_Positions(a, *scene().group);
+      for (Scene_Atom& a : scene().atoms) {
+        if (r_.qzf) a.position = sym::get_site_position(a.position, *scene().group);
+        Regenerate_Atom_Positions(a, *scene().group);
+      }
     if (atom_after_bond_line_ || frame_after_objects_) rebuild_bonds();
     build_polyhedra();
   }

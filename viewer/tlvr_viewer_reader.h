@@ -36,7 +36,8 @@
 // atom's symbol up to the first option or switch, a symbol that makes a
 // group, cut to 20 characters), a line they refuse refusing the file in
 // their words; an atom within the site tolerance of a special position of
-// the group then known is placed on it, as they place it.
+// the group is placed on it, as they place it (in the last group when a
+// group line comes after atom lines).
 #pragma once
 
 #include <string>

@@ -1,10 +1,13 @@
-// QZF files in the viewer: their CELL and ATOM lines read as the library's
-// QZF reader reads them, line by line against a table of lines, and a
-// refused QZF file opened over a shown scene keeps that scene and says why.
+// QZF files in the viewer: their CELL, group and ATOM lines read as the
+// library's QZF reader reads them, line by line against a table of lines;
+// a QZF scene saved under its name reads back the same; and a refused QZF
+// file opened over a shown scene keeps that scene and says why.
 #include <sstream>
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_structure_files.h"
+#include "tlvr_viewer_writer.h"
+#include "viewer_scene_compare.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -57,6 +60,7 @@ TEST_F(ViewerQzfFiles, CellAndAtomLinesReadAsTheLibraryReadsThem) {
   const Case cases[] = {
       {hexagonal + "ATOM Zn1 Zn 1/3 2/3 0.25 0.5 1.0\n", true},
       {hexagonal + "ATOM Zn1 Zn 0.3333 0.6667 0.25\n", false},
+      {"CELL 3.25 3.25 5.21 90 90 120\nATOM Zn1 Zn 0.3333 0.6667 0.25\nSPGR P 63 m c\n", false},
       {hexagonal + "ATOM Zn1 Zn 0.33333 0.66667 3e-1\n", false},
       {hexagonal + "ATOM Zn1 Zn 0.1 0.2 0.3 3e1\n", false},
       {hexagonal + "ATOM Zn1 Zn 0.1 0.2\n", true},
@@ -158,6 +162,25 @@ TEST_F(ViewerQzfFiles, OptionsOfTheSceneFileOnQzfLines) {
   EXPECT_EQ(a.radius, 0.5f);
   EXPECT_TRUE(a.hidden);
   EXPECT_EQ(a.colour[2], 1.0f);
+}
+
+// A QZF scene saved under a QZF name reads back to the same scene, field by
+// field, its atoms on their special positions included.
+TEST_F(ViewerQzfFiles, AQzfSceneSavedReadsBackTheSame) {
+  const std::string file = scene_file("Cell 3.25 3.25 5.21 90 90 120\nSpgr P 63 m c\n"
+                                      "Atom Zn1 Zn 0.3333 0.6667 0.0\nAtom O1 O 0.33333 0.66667 0.3825 0.5 1.0\n"
+                                      "BOND Zn1 O1 1.5 2.1\n",
+                                      "zno.qzf");
+  ASSERT_FALSE(vw::Read_Scene_File(file).refused);
+  const Scene_Snapshot first = Take_Scene_Snapshot(vw::Identity_Quaternion);
+  const std::string saved = scene_file("", "saved.qzf");
+  ASSERT_TRUE(vw::Write_Scene_File(saved, vw::Identity_Quaternion)) << vw::scene().save_status;
+  vw::Reset_Viewer_State();
+  const vw::Scene_Read_Result back = vw::Read_Scene_File(saved);
+  ASSERT_FALSE(back.refused) << back.damage;
+  EXPECT_EQ(Scene_Difference(first, Take_Scene_Snapshot(vw::Identity_Quaternion)), "")
+      << tool_tests::file_text(saved);
+  EXPECT_EQ(vw::scene().atoms[0].position[0], 1.0f / 3.0f);
 }
 
 // A QZF file the library refuses, opened over a shown scene through the
