@@ -266,9 +266,9 @@ std::size_t after_words(std::string_view s, int words) {
   return pos;
 }
 
-// The part of a CELL, ATOM or MATOM argument text that the QZF grammar
-// reads: standard deviations in parentheses dropped, as everywhere in the
-// scene file, and cut before the first option or switch (COLOR, RADIUS,
+// The part of a CELL or ATOM argument text that the QZF grammar reads:
+// standard deviations in parentheses dropped, as everywhere in the scene
+// file, and cut before the first option or switch (COLOR, RADIUS,
 // NODISPLAY ...) after its first `names` words (an atom's label and symbol).
 std::string qzf_values(std::string_view argument, int names) {
   std::string text = without_parentheses(std::string(argument));
@@ -289,7 +289,7 @@ std::string qzf_refusal() {
   return why;
 }
 
-// An ATOM or MATOM line as the QZF atom-line reader takes it: the label
+// An ATOM line as the QZF atom-line reader takes it: the label
 // (its first 10 characters), the element of its symbol and the position;
 // or that reader's refusal, naming the atom and the value.
 struct Atom_Reading {

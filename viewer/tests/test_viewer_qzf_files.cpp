@@ -2,8 +2,7 @@
 // library's QZF reader reads them, line by line against a table of lines;
 // a QZF scene saved under its name reads back the same; and a refused QZF
 // file opened over a shown scene keeps that scene and says why.
-#include <sstream>
-
+#include "structure_files_test_lines.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_structure_files.h"
 #include "tlvr_viewer_writer.h"
@@ -17,13 +16,6 @@ namespace sf = tlvr::structure_files;
 
 using ViewerQzfFiles = Viewer_Test;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The library's reading of the file: its atoms and cell, or its refusal.
 struct Library_Reading {
   bool refused = false;
@@ -34,7 +26,7 @@ struct Library_Reading {
 };
 
 Library_Reading library_reading(const std::string& text) {
-  const std::vector<std::string> lines = lines_of(text);
+  const std::vector<std::string> lines = structure_files_test::split_lines(text);
   Library_Reading r;
   sf::init_err_structure_files();
   sf::read_structure_qzf(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms);
