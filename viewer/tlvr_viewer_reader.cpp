@@ -19,12 +19,14 @@
 #include "tlvr_math_3d.h"
 #include "tlvr_math_general.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_structure_files.h"
 #include "tlvr_viewer_graphics.h"
 #include "tlvr_viewer_structure.h"
 
 namespace tlvr::viewer {
 
 namespace sym = crystallographic_symmetry;
+namespace sf = structure_files;
 namespace su = string_utilities;
 
 namespace {
@@ -243,6 +245,83 @@ void names_of_atom_words(const std::vector<std::string>& words, std::string& lab
   element = Element_Of_Word(words.size() > 1 ? words[1] : std::string());
 }
 
+// ---- Lines of the QZF grammar ------------------------------------------------------
+
+// Where the text after its first `words` words begins: words are separated
+// by blanks or tabs, and one opening with a quote runs to the same quote
+// followed by a blank or the end, as the QZF atom-line reader takes a label.
+std::size_t after_words(std::string_view s, int words) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t pos = 0;
+  for (int n = 0; n < words; ++n) {
+    while (pos < s.size() && blank(s[pos])) ++pos;
+    if (pos < s.size() && (s[pos] == '"' || s[pos] == '\'')) {
+      const char quote = s[pos++];
+      while (pos < s.size() && !(s[pos] == quote && (pos + 1 == s.size() || blank(s[pos + 1])))) ++pos;
+      if (pos < s.size()) ++pos;
+    } else {
+      while (pos < s.size() && !blank(s[pos])) ++pos;
+    }
+  }
+  return pos;
+}
+
+// The part of a CELL or ATOM argument text that the QZF grammar reads:
+// standard deviations in parentheses dropped, as everywhere in the scene
+// file, and cut before the first option or switch (COLOR, RADIUS,
+// NODISPLAY ...) after its first `names` words (an atom's label and symbol).
+std::string qzf_values(std::string_view argument, int names) {
+  std::string text = without_parentheses(std::string(argument));
+  const std::string upper = su::u_case(text);
+  const std::size_t from = after_words(text, names);
+  std::size_t cut = std::string::npos;
+  for (std::string_view k : anywhere_keywords) cut = std::min(cut, upper.find(k, from));
+  if (cut != std::string::npos) text.resize(cut);
+  return text;
+}
+
+// The structure-file reader's refusal of the line it was given, its error
+// state cleared; empty when it took the line.
+std::string qzf_refusal() {
+  if (!sf::structure_error) return {};
+  std::string why(text::stripped(sf::structure_error_message));
+  sf::init_err_structure_files();
+  return why;
+}
+
+// An ATOM line as the QZF atom-line reader takes it: the label
+// (its first 10 characters), the element of its symbol and the position;
+// or that reader's refusal, naming the atom and the value.
+struct Atom_Reading {
+  std::string label, element;
+  Vec3f position{};
+  std::string refusal;
+};
+
+Atom_Reading read_atom_text(std::string_view argument) {
+  sf::Structure_Atom_Type atom;
+  sf::qzf_read_atom_line("ATOM " + qzf_values(argument, 2), atom);
+  Atom_Reading r;
+  r.refusal = qzf_refusal();
+  if (!r.refusal.empty()) return r;
+  r.label = text::cut_to(atom.label, label_width);
+  r.element = Element_Of_Word(atom.scatterer_symbol);
+  r.position = {atom.x[0], atom.x[1], atom.x[2]};
+  return r;
+}
+
+// A CELL line as the QZF cell reader takes it, given as line `at` of
+// `lines` (blank lines, the same count as the file's) so that a refusal
+// names its line: the six values into the cell, or the refusal naming the
+// value.
+std::string read_cell_text(std::vector<std::string>& lines, int at, std::string_view argument, sf::Cell_Type& cell) {
+  std::string& line = lines[static_cast<std::size_t>(at - 1)];
+  line = "CELL " + qzf_values(argument, 0);
+  sf::qzf_read_cell_sigmas(lines, at, at, cell);
+  line.clear();
+  return qzf_refusal();
+}
+
 // ---- Damaged lines ------------------------------------------------------------------
 
 // The first of the named values of a free-format text that does not read
@@ -270,7 +349,10 @@ std::string first_unread(std::string_view text, std::span<const std::string_view
 // read, named; empty for a line whose values read (and for every other
 // line). A damaged line refuses the file: its object would be drawn in
 // another way than written (a default cell, an atom left out), and saved so.
-std::string line_damage(const Line& line, bool in_block) {
+// In a QZF file (`qzf_lines` given: as many blank lines as the file's) the
+// CELL, ATOM, SPACEG and SPGR lines are read as every reader of QZF files
+// reads them, and refused with its words.
+std::string line_damage(const Line& line, bool in_block, std::vector<std::string>* qzf_lines, int number) {
   using Names = std::initializer_list<std::string_view>;
   const auto named = [](std::string_view keyword, std::string_view text, Names names, std::size_t words = 0,
                              std::size_t integers = 0) {
@@ -278,6 +360,16 @@ std::string line_damage(const Line& line, bool in_block) {
                                            words, integers);
     return field.empty() ? std::string() : std::string(keyword) + " gives no " + field;
   };
+  if (line.is("CELL") && qzf_lines) {
+    sf::Cell_Type cell;
+    return read_cell_text(*qzf_lines, number, line.argument(), cell);
+  }
+  if (line.is("ATOM") && !in_block && qzf_lines) return read_atom_text(line.argument()).refusal;
+  if ((line.is("SPACEG") || line.is("SPGR")) && qzf_lines) {
+    sym::Group_Symmetry_Type group;
+    sf::qzf_read_group_symbol(without_leading_blanks(line.argument()), group);
+    return qzf_refusal();
+  }
   if (line.is("CELL"))
     return named("CELL", without_parentheses(line.argument()), {"a", "b", "c", "alpha", "beta", "gamma"});
   if (line.is("BOX")) return named("BOX", line.argument(), {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"});
@@ -311,15 +403,17 @@ struct Damaged_Line {
 };
 
 // The first damaged object line of the file, with the block state the
-// reader has there (an ATOM line inside a magnetic block is no object).
-std::optional<Damaged_Line> first_damaged_line(const std::vector<std::string>& lines) {
+// reader has there (an ATOM line inside a magnetic block is no object); its
+// CELL, ATOM and group lines read as a QZF file's when `qzf`.
+std::optional<Damaged_Line> first_damaged_line(const std::vector<std::string>& lines, bool qzf) {
   bool in_block = false;
+  std::vector<std::string> qzf_lines(qzf ? lines.size() : 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line line(lines[i]);
     if (line.comment()) continue;
     if (opens_block(line)) in_block = true;
     if (closes_block(line)) in_block = false;
-    if (std::string why = line_damage(line, in_block); !why.empty())
+    if (std::string why = line_damage(line, in_block, qzf ? &qzf_lines : nullptr, static_cast<int>(i) + 1); !why.empty())
       return Damaged_Line{static_cast<int>(i) + 1, std::move(why)};
   }
   return std::nullopt;
@@ -337,6 +431,7 @@ struct Reader_State {
   int atom_count = 0, magnetic_atom_count = 0;
   bool magnetic_atom_valid = false;
   bool cell_read = false;  // a CELL line was read
+  bool qzf = false;        // a QZF file: its CELL, ATOM and group lines read as the QZF readers read them
   int nk = 0, nsym = 0, nset = 0;
   Vec3f extent_min = {2.0f, 2.0f, 2.0f}, extent_max = {-2.0f, -2.0f, -2.0f};
   std::vector<Vec3f> k_vectors;
@@ -426,7 +521,7 @@ void read_view_keywords(const Line& line, Quaternion& q) {
 
 class Scene_Reader {
  public:
-  Scene_Reader(Line_Source& lines, Quaternion* view) : lines_(lines), view_(view) {}
+  Scene_Reader(Line_Source& lines, Quaternion* view, bool qzf) : lines_(lines), view_(view) { r_.qzf = qzf; }
 
   void run() {
     std::string raw;
@@ -437,8 +532,13 @@ class Scene_Reader {
     }
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
+    // The atoms of a QZF file are placed again in the last group, as the
+    // QZF readers place them in the group of the file.
     if (frame_after_objects_)
-      for (Scene_Atom& a : scene().atoms) Regenerate_Atom_Positions(a, *scene().group);
+      for (Scene_Atom& a : scene().atoms) {
+        if (r_.qzf) a.position = sym::get_site_position(a.position, *scene().group);
+        Regenerate_Atom_Positions(a, *scene().group);
+      }
     if (atom_after_bond_line_ || frame_after_objects_) rebuild_bonds();
     build_polyhedra();
   }
@@ -500,7 +600,9 @@ class Scene_Reader {
     if (view_) read_view_keywords(line, *view_);
 
     if (line.is("SPACEG") || line.is("SPGR")) {
-      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()), operator_width));
+      // The symbol of a QZF file is as long as the QZF readers take it.
+      Set_Space_Group(text::cut_to(without_leading_blanks(line.argument()),
+                                   r_.qzf ? sym::hm_symbol_width : operator_width));
       frame_changed();
     }
 
@@ -593,7 +695,19 @@ class Scene_Reader {
   void cell_line(const Line& line, bool hidden, bool has_colour) {
     r_.cell_read = true;
     std::array<float, 6> values{};
-    if (read_reals(without_parentheses(line.argument()), values)) {
+    bool read = false;
+    if (r_.qzf) {
+      std::vector<std::string> one_line(1);
+      sf::Cell_Type cell;
+      read = read_cell_text(one_line, 1, line.argument(), cell).empty();
+      for (std::size_t k = 0; k < 3; ++k) {
+        values[k] = cell.Lengths[k];
+        values[k + 3] = cell.Angles[k];
+      }
+    } else {
+      read = read_reals(without_parentheses(line.argument()), values);
+    }
+    if (read) {
       const Vec3f lengths = {values[0], values[1], values[2]}, angles = {values[3], values[4], values[5]};
       Scene_Model& s = scene();
       if (!s.library_cell) s.library_cell.emplace();
@@ -626,9 +740,22 @@ class Scene_Reader {
     return words.size() > 4 && read_real(words[4], a.position[2]);
   }
 
+  // An ATOM line of a QZF file as the QZF readers take it, its position
+  // within the site tolerance of a special position of the group taken on
+  // it, as they place it; false when they refuse it (which the check for
+  // damaged lines has done before the reading).
+  bool qzf_atom_words_of(const std::string& text, Atom_Words& a) {
+    const Atom_Reading read = read_atom_text(text);
+    if (!read.refusal.empty()) return false;
+    a = {read.label, read.element, read.position};
+    if (const auto& group = scene().group) a.position = sym::get_site_position(a.position, *group);
+    return true;
+  }
+
   void atom_line(const Line& line, bool hidden, bool has_colour, bool has_radius) {
     Atom_Words& a = last_atom_words_;
-    if (!atom_words_of(line.argument(), a)) return;
+    if (!(r_.qzf && line.is("ATOM") ? qzf_atom_words_of(line.argument(), a) : atom_words_of(line.argument(), a)))
+      return;
     ++r_.atom_count;
     r_.widen_extent(a.position);
     if (!has_radius) r_.radius = Default_Element_Radius(a.element);
@@ -998,6 +1125,12 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
     return result;
   }
   result.opened = true;
+  // A QZF file (extension .qzf, any case) is read in the same grammar, its
+  // CELL, ATOM, SPACEG and SPGR lines as the QZF readers of every program
+  // read them.
+  std::string extension;
+  su::get_extension(name, extension);
+  const bool qzf = su::u_case(extension) == ".QZF";
   const File_Lines f = read_file_lines(file.get());
   file.reset();
   result.lines = static_cast<int>(f.lines.size());
@@ -1023,7 +1156,7 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   }
   // A damaged object line refuses the file before anything of the scene
   // changes.
-  if (const std::optional<Damaged_Line> damaged = first_damaged_line(f.lines)) {
+  if (const std::optional<Damaged_Line> damaged = first_damaged_line(f.lines, qzf)) {
     result.refused = true;
     result.read_error = false;
     result.error_line = damaged->number;
@@ -1051,7 +1184,7 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   if (view) *view = Identity_Quaternion;
   lattice_text().clear();
   Line_Source lines(f.lines);
-  Scene_Reader reader(lines, view);
+  Scene_Reader reader(lines, view, qzf);
   reader.run();
   // The cell is the file's: a file without a CELL line shows none, as in a
   // fresh window, and is saved without one. A cell read keeps the colour the

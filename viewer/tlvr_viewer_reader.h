@@ -28,6 +28,16 @@
 // "}" (or holding END_MAG_STRUCTURE). GENR, K, KVECT, MSYM and SKP lines come
 // in runs of consecutive lines; the first line of a run's end is read again
 // as a line of its own.
+//
+// A QZF file (extension .qzf, any case) is read in this grammar, but for
+// its CELL, SPACEG, SPGR and ATOM lines (outside a magnetic block): these
+// are read by the library's QZF line readers, as every program reads a QZF
+// file (each value whole, exactly six cell values, only numbers after an
+// atom's symbol up to the first option or switch, a symbol that makes a
+// group, cut to 20 characters), a line they refuse refusing the file in
+// their words; an atom within the site tolerance of a special position of
+// the group is placed on it, as they place it (in the last group when a
+// group line comes after atom lines).
 #pragma once
 
 #include <string>

@@ -351,6 +351,13 @@ void qzf_read_cell_sigmas(Structure_Lines lines, int first, int last, Cell_Type&
                        cm::Vec3<float>{s[0], s[1], s[2]}, cm::Vec3<float>{s[3], s[4], s[5]});
 }
 
+bool qzf_read_group_symbol(std::string_view text, Group_Symmetry_Type& group) {
+  init_err_structure_files();
+  const std::string symbol = cut_to(text, crystallographic_symmetry::hm_symbol_width);
+  return detail::build_group(symbol, group, {}, {},
+                             " => Problems with the space group '" + su::printable_excerpt(symbol) + "'");
+}
+
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom) {
   int given = 0;
   read_atom_line(line, atom, given);
@@ -556,13 +563,16 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
 
   // Space group: a symbol or number, else generators, else the operators.
   std::string symbol;
-  if (detail::keyword_line(lines, first, last, "spgr", &symbol) == 0 || trimmed_length(symbol) == 0)
-    detail::keyword_line(lines, first, last, "spaceg", &symbol);
+  int symbol_line = detail::keyword_line(lines, first, last, "spgr", &symbol);
+  if (symbol_line == 0 || trimmed_length(symbol) == 0)
+    symbol_line = detail::keyword_line(lines, first, last, "spaceg", &symbol);
   symbol = cut_to(symbol, crystallographic_symmetry::hm_symbol_width);
   if (trimmed_length(symbol) != 0) {
-    if (!detail::build_group(symbol, group, {}, {},
-                             " => Problems with the space group '" + su::printable_excerpt(symbol) + "'"))
+    if (!qzf_read_group_symbol(symbol, group)) {
+      structure_error_message = std::string(trimmed(structure_error_message)) + " (line " +
+                                std::to_string(symbol_line) + ")";
       return;
+    }
   } else {
     std::vector<std::string> gen, symm;
     for (int i = first; i <= last; ++i) {

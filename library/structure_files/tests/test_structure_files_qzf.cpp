@@ -205,6 +205,30 @@ TEST(QzfCell, CellsOutsideTheirRangeAreRefusedNamingTheLine) {
   EXPECT_EQ(good.atoms.natoms, 1);
 }
 
+// A symbol that makes no group is an error naming the symbol, why and its
+// line, whichever keyword gives it; nothing of the block is read. The line
+// reader used by other programs says the same without the line.
+TEST(QzfGroup, SymbolsThatMakeNoGroupAreRefusedNamingTheLine) {
+  for (const std::string keyword : {"Spgr", "SPACEG"}) {
+    const auto s = structure_files_test::read_lines(
+        split_lines("TITLE t\nCell 5 5 5 90 90 90\n" + keyword + " Q 9 9\nAtom C1 C 0.1 0.2 0.3\n"), "group.qzf",
+        std::nullopt);
+    EXPECT_TRUE(structure_error) << keyword;
+    const std::string message = structure_error_message;
+    EXPECT_EQ(message.rfind(" => Problems with the space group 'Q 9 9' -> ", 0), 0u) << message;
+    const std::string where = " (line 3) (file group.qzf)";
+    ASSERT_TRUE(message.ends_with(where)) << message;
+    EXPECT_EQ(s.atoms.natoms, 0);
+    Group_Symmetry_Type group;
+    EXPECT_FALSE(qzf_read_group_symbol("Q 9 9", group));
+    EXPECT_EQ(structure_error_message, message.substr(0, message.size() - where.size()));
+  }
+  Group_Symmetry_Type group;
+  EXPECT_TRUE(qzf_read_group_symbol("F m -3 m", group));
+  EXPECT_FALSE(structure_error);
+  EXPECT_EQ(group.Multiplicity, 192);
+}
+
 TEST(QzfJob, WithoutLinesOneDefaultPattern) {
   Job_Header_Type job;
   const std::vector<std::string> none;
