@@ -2,12 +2,11 @@
 // dynamic arrays, read again before every allocation so that an edited file
 // takes effect at the next run; where each limit came from, and what a user
 // writes in the file when a limit holds too little.
-#include <algorithm>  // min, replace
+#include <algorithm>  // max
 #include <array>
 #include <cstdlib>     // getenv
 #include <filesystem>  // exists, preferred_separator
 #include <fstream>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_string_utilities.h"  // keyword_value_words, keyword_number
+#include "tlvr_string_utilities_dimension.h"  // read_dimension_limits, dimension_limit_names
 
 namespace tlvr::engine {
 
@@ -24,8 +23,6 @@ namespace su = tlvr::string_utilities;
 namespace {
 
 constexpr const char* dimension_file_name = "pradex.dim";
-// Only the first 80 characters of a line count.
-constexpr std::size_t dimension_line_width = 80;
 
 // The four limits in the order of the file's lines, with their warning pairs.
 struct Limit_Row {
@@ -49,10 +46,17 @@ const std::array<Limit_Row, 4> limit_rows = {{
 }};
 
 // What each line of the file holds, as the advice writes it.
-constexpr std::array<const char*, 4> limit_names = {"MaxPOINT", "MaxREFLX", "MaxPARAM", "MaxOVERL"};
+constexpr const auto& limit_names = su::dimension_limit_names;
 constexpr std::array<const char*, 4> limit_comments = {
     "! points of one pattern", "! reflections of one pattern", "! refinable parameters",
     "! reflections that reach one point"};
+
+// The toolbar shows the library's standard values for the limits a file
+// does not give: they are the engine's.
+static_assert(Standard_MaxPOINT == su::dimension_standard_limits[0] &&
+              Standard_MaxREFLX == su::dimension_standard_limits[1] &&
+              Standard_MaxPARAM == su::dimension_standard_limits[2] &&
+              Standard_MaxOVERL == su::dimension_standard_limits[3]);
 
 void set_standard_limits() {
   for (const Limit_Row& row : limit_rows) Dimension_Limits.*row.limit = row.standard;
@@ -90,52 +94,6 @@ std::string dimension_file_path() {
   return file_exists(path) ? path : std::string();
 }
 
-// One line as written, a tab read as a blank: the name before its first "="
-// (blank when it has none) and the number between that "=" (or the line's
-// start) and its first "!" or its end. The number reads as the control file
-// reads its numbers (4602, 4602., 4.602e3, 4.602D3) and must be a whole
-// number an integer holds. No value when the "!" stands before the "=", the
-// text there is not such a number, or it holds more than one value (the
-// reason then kept for the warning).
-struct Limit_Line {
-  std::string name;
-  std::optional<int> value;
-  std::string problem;
-};
-Limit_Line limit_line_read(std::string_view raw) {
-  Limit_Line read;
-  std::string line(raw.substr(0, dimension_line_width));
-  std::replace(line.begin(), line.end(), '\t', ' ');
-  const std::size_t bang = std::min(line.find('!'), line.size());
-  const std::size_t equals = line.find('=');
-  std::size_t from = 0;
-  if (equals != std::string::npos) {
-    if (equals > bang) return read;
-    read.name = std::string(text::stripped(line.substr(0, equals)));
-    from = equals + 1;
-  }
-  const std::vector<std::string> words = su::keyword_value_words(line.substr(from, bang - from));
-  if (words.empty()) return read;
-  if (words.size() > 1) {
-    read.problem = "it gives " + std::to_string(words.size()) + " values (" + words[0] + " " + words[1] +
-                   (words.size() > 2 ? " ..." : "") + "), a limit is one";
-    return read;
-  }
-  if (!su::keyword_number(words[0])) return read;
-  read.value = su::keyword_whole_number(words[0]);
-  if (!read.value) read.problem = "its value " + words[0] + " is no whole number a limit can be";
-  return read;
-}
-
-// The limit a line sets: the one it names (whatever its place), else the
-// one of its place; nothing for a name that is no limit.
-std::optional<std::size_t> limit_of_line(const Limit_Line& read, std::size_t place) {
-  if (read.name.empty()) return place;
-  for (std::size_t k = 0; k < limit_names.size(); ++k)
-    if (text::equal_nocase(read.name, limit_names[k])) return k;
-  return std::nullopt;
-}
-
 }  // namespace
 
 int Limit_Value(Dimension_Limit limit) { return Dimension_Limits.*limit_rows[limit_index(limit)].limit; }
@@ -158,7 +116,7 @@ std::vector<std::string> Dimension_Limit_Advice(Dimension_Limit limit, long long
   // The line a limit of the file came from (a named line may stand out of
   // its place), else the line of its place.
   const int line = Limit_From_Dimension_File(limit) ? Dimension_Source.line[k] : static_cast<int>(k) + 1;
-  const std::string name = limit_names[k];
+  const std::string name(limit_names[k]);
   const std::string value = std::to_string(Limit_Value(limit));
   const std::string need =
       std::to_string(needed) + " needed" + (counted.empty() ? std::string() : " (" + std::string(counted) + ")");
@@ -198,29 +156,29 @@ void Read_Dimension_File() {
     return;
   }
   Dimension_Source.path = path;
-  std::array<bool, limit_rows.size()> given{};
-  std::array<std::string, limit_rows.size()> problems{};
-  std::string line;
-  for (std::size_t place = 0; place < limit_rows.size() && std::getline(file, line); ++place) {
+  std::vector<std::string> lines;
+  for (std::string line; lines.size() < su::dimension_limit_count && std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const Limit_Line read = limit_line_read(line);
-    const std::optional<std::size_t> k = limit_of_line(read, place);
-    if (k && !read.problem.empty())
-      problems[*k] = "                  line " + std::to_string(place + 1) + " of " + path + ", \"" +
-                     std::string(text::stripped(line)) + "\": " + read.problem;
-    if (!k || !read.value) continue;
-    Dimension_Limits.*limit_rows[*k].limit = *read.value;
-    Dimension_Source.line[*k] = static_cast<int>(place) + 1;
-    given[*k] = true;
+    lines.push_back(line);
+  }
+  const su::Dimension_Limits_Read read = su::read_dimension_limits(lines);
+  for (std::size_t k = 0; k < limit_rows.size(); ++k) {
+    if (!read.value[k]) continue;
+    Dimension_Limits.*limit_rows[k].limit = *read.value[k];
+    Dimension_Source.line[k] = read.line[k];
   }
   // A limit no line gives, or whose line does not read, gets its warning
   // pair and its standard value (a file shorter than four lines is read as
   // far as it goes).
   for (std::size_t k = 0; k < limit_rows.size(); ++k) {
-    if (given[k]) continue;
+    if (read.value[k]) continue;
     const Limit_Row& row = limit_rows[k];
     Write_Screen_Line(row.warning);
-    if (!problems[k].empty()) Write_Screen_Line(problems[k]);
+    if (read.problem_line[k] != 0) {
+      const std::size_t at = static_cast<std::size_t>(read.problem_line[k]) - 1;
+      Write_Screen_Line("                  line " + std::to_string(at + 1) + " of " + path + ", \"" +
+                        std::string(text::stripped(lines[at])) + "\": " + read.problem[k]);
+    }
     Write_Screen_Line(row.adopted);
     Dimension_Limits.*row.limit = row.standard;
   }

@@ -1,7 +1,7 @@
 // The numbers of keyword lines, read by one rule for every program: words
 // split at blanks, tabs and commas, a comment from "!", each word one
 // number, as many as the keyword takes, and the refusal in one form.
-#include <algorithm>  // all_of, min
+#include <algorithm>  // all_of, min, replace
 #include <cerrno>
 #include <cmath>    // fabs, isfinite, trunc
 #include <cstdlib>  // strtod
@@ -11,6 +11,7 @@
 
 #include "tlvr_fixed_text.h"
 #include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_dimension.h"
 #include "tlvr_string_utilities_internal.h"
 
 namespace tlvr::string_utilities {
@@ -141,6 +142,55 @@ std::string keyword_line_refusal(std::string_view keyword, std::string_view plac
                                  std::string_view why, std::string_view written) {
   return std::string(keyword) + std::string(place) + " takes " + std::string(takes) + ": " + std::string(why) + ": " +
          std::string(text::stripped(written));
+}
+
+Dimension_Line dimension_line_read(std::string_view raw) {
+  Dimension_Line read;
+  std::string line(raw.substr(0, std::min(raw.size(), dimension_line_width)));
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  const std::size_t bang = std::min(line.find('!'), line.size());
+  const std::size_t equals = line.find('=');
+  std::size_t from = 0;
+  if (equals != std::string::npos) {
+    if (equals > bang) return read;
+    read.name = std::string(text::stripped(line.substr(0, equals)));
+    from = equals + 1;
+  }
+  const std::vector<std::string> words = keyword_value_words(std::string_view(line).substr(from, bang - from));
+  if (words.empty()) return read;
+  if (words.size() > 1) {
+    read.problem = "it gives " + std::to_string(words.size()) + " values (" + words[0] + " " + words[1] +
+                   (words.size() > 2 ? " ..." : "") + "), a limit is one";
+    return read;
+  }
+  if (!keyword_number(words[0])) return read;
+  read.value = keyword_whole_number(words[0]);
+  if (!read.value) read.problem = "its value " + words[0] + " is no whole number a limit can be";
+  return read;
+}
+
+std::optional<std::size_t> dimension_line_limit(const Dimension_Line& read, std::size_t place) {
+  if (read.name.empty()) return place;
+  for (std::size_t k = 0; k < dimension_limit_names.size(); ++k)
+    if (text::equal_nocase(read.name, dimension_limit_names[k])) return k;
+  return std::nullopt;
+}
+
+Dimension_Limits_Read read_dimension_limits(std::span<const std::string> lines) {
+  Dimension_Limits_Read limits;
+  for (std::size_t place = 0; place < dimension_limit_count && place < lines.size(); ++place) {
+    const Dimension_Line read = dimension_line_read(lines[place]);
+    const std::optional<std::size_t> k = dimension_line_limit(read, place);
+    if (!k) continue;
+    if (!read.problem.empty()) {
+      limits.problem[*k] = read.problem;
+      limits.problem_line[*k] = static_cast<int>(place) + 1;
+    }
+    if (!read.value) continue;
+    limits.value[*k] = read.value;
+    limits.line[*k] = static_cast<int>(place) + 1;
+  }
+  return limits;
 }
 
 }  // namespace tlvr::string_utilities

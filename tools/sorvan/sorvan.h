@@ -49,6 +49,9 @@ struct Observed_Reflection {
 struct Observed_Reflections {
   std::vector<Observed_Reflection> refl;  // n_refl = refl.size()
   float max_intensity = 0.0f;
+  // Where a line that does not read ended the reflections before the file's
+  // end, for the screen; empty when the file was read to its end.
+  std::string end_note;
 };
 
 // What a step asks the program to show. none: carry on; error: an error
@@ -77,19 +80,6 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
 // becomes the file's first line.
 Box_Message read_observed_reflections(Selection_Conditions& cond, Observed_Reflections& obs,
                                       std::ofstream& listing);
-
-// Lines of a CIF up to and including the header of the reflection loop
-// (the tag "_refln_F_squared_sigma" and the "_" lines after it, each taken
-// after its leading blanks): the number of lines to skip to reach the first
-// data line, and whether records take two lines. With it the tags of that
-// loop in lower case, in their order, and whether the file has the loop.
-struct Cif_Loop_Start {
-  std::size_t skip = 0;
-  bool two_line = false;
-  bool found = false;
-  std::vector<std::string> tags;
-};
-Cif_Loop_Start read_cif_reflections(const std::vector<std::string>& lines);
 
 // "wave" or "symmetry" (any case): the wavelength or the cell setting of a
 // CIF, blank when missing or "?"; any other key leaves value unchanged.

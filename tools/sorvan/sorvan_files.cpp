@@ -138,33 +138,6 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
 
 // ---- CIF ------------------------------------------------------------------------
 
-Cif_Loop_Start read_cif_reflections(const std::vector<std::string>& lines) {
-  Cif_Loop_Start s;
-  // A tag line of the loop, as the file writes it (a tag may stand indented).
-  const auto tag_of = [&lines](std::size_t i) { return lower(trim(lines[i].substr(0, 128))); };
-  const auto is_tag = [&](std::size_t i) { return !trim(lines[i]).empty() && trim(lines[i])[0] == '_'; };
-  std::size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    if (tag_of(i).compare(0, 22, "_refln_f_squared_sigma") == 0) break;
-  }
-  if (i == lines.size()) {
-    s.skip = lines.size();
-    return s;
-  }
-  s.found = true;
-  std::size_t first_tag = i;
-  while (first_tag > 0 && is_tag(first_tag - 1)) --first_tag;
-  for (std::size_t j = first_tag; j <= i; ++j) s.tags.push_back(tag_of(j));
-  s.skip = i + 1;
-  for (std::size_t j = i + 1; j < lines.size() && is_tag(j); ++j) {
-    const std::string t = tag_of(j);
-    if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar") s.two_line = true;
-    s.tags.push_back(t);
-    s.skip = j + 1;
-  }
-  return s;
-}
-
 void read_cif_diffraction_header(const std::vector<std::string>& lines, const std::string& key,
                                  std::string& value) {
   const std::string k = lower(trim(key));
@@ -198,14 +171,6 @@ void read_cif_diffraction_header(const std::vector<std::string>& lines, const st
 
 namespace {
 
-// Whether a line of a CIF ends the data of a loop: a tag, a new loop, block
-// or frame.
-bool ends_cif_loop(const std::string& line) {
-  const std::string t = lower(trim(line));
-  return !t.empty() && (t[0] == '_' || t.starts_with("loop_") || t.starts_with("data_") ||
-                        t.starts_with("save_") || t.starts_with("global_") || t.starts_with("stop_"));
-}
-
 template <class Number>
 bool whole_number(const std::string& text, Number& value) {
   const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
@@ -219,25 +184,44 @@ std::string unreadable_reflection(std::size_t line_number, const std::string& fi
          " cannot be read: " + string_utilities::printable_excerpt(trim(line), 60);
 }
 
-// The tags of h, k, l, F squared and its sigma in a reflection loop.
+// The items of h, k, l, F squared and its sigma in a reflection loop (names
+// compare without case).
 constexpr std::array<std::string_view, 5> reflection_tags{"_refln_index_h", "_refln_index_k", "_refln_index_l",
-                                                          "_refln_f_squared_meas", "_refln_f_squared_sigma"};
+                                                          "_refln_F_squared_meas", "_refln_F_squared_sigma"};
 
-// The records of a reflection loop whose tags name its columns, as the
-// library's CIF syntax cuts the file into values: h, k, l, F squared and its
-// sigma from their columns, a record across as many lines as it takes, up to
-// the end of the loop or a record 0 0 0. A record whose values are not
-// numbers, or that the loop ends before it is whole, refuses the file with
-// its line.
+// The names, "a, b and c".
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return text;
+}
+
+// The records of the reflection loop, as the library's CIF reader cuts the
+// file into values: h, k, l, F squared and its sigma from their columns, a
+// record across as many lines as it takes, up to the end of the loop or a
+// record 0 0 0. A file without a loop of these items, or whose loop lacks
+// some, is refused naming them; a record whose values are not numbers, or
+// that the loop ends before it is whole, refuses the file with its line.
 Box_Message read_tagged_cif_records(const std::vector<std::string>& lines, const std::string& file,
                                     Observed_Reflections& obs) {
   structure_files::Cif_Text text;
   structure_files::read_cif_text(lines, 1, static_cast<int>(lines.size()), text);
-  const structure_files::Cif_Table* loop = text.find(reflection_tags[4]);
+  const structure_files::Cif_Table* loop = nullptr;
+  for (auto tag = reflection_tags.rbegin(); tag != reflection_tags.rend() && !loop; ++tag) loop = text.find(*tag);
+  if (!loop)
+    return error("The CIF file " + file + " has no loop of reflections with " +
+                 listed({reflection_tags.begin(), reflection_tags.end()}));
   std::array<int, 5> column{};
-  for (std::size_t c = 0; c < reflection_tags.size(); ++c) column[c] = loop ? loop->column(reflection_tags[c]) : 0;
-  if (!loop || std::ranges::find(column, 0) != column.end())
-    return error("The CIF file " + file + " has no loop of reflections with _refln_F_squared_sigma");
+  std::vector<std::string_view> missing;
+  for (std::size_t c = 0; c < reflection_tags.size(); ++c) {
+    column[c] = loop->column(reflection_tags[c]);
+    if (column[c] == 0) missing.push_back(reflection_tags[c]);
+  }
+  if (!missing.empty())
+    return error("The loop of reflections of the CIF file " + file + " (line " +
+                 std::to_string(loop->name_lines.empty() ? 0 : loop->name_lines.front()) + ") has no " +
+                 listed(missing));
   const std::size_t rows = loop->complete_rows();
   for (std::size_t row = 1; row <= rows; ++row) {
     const auto value = [&](std::size_t c) -> const std::string& { return loop->value(row, column[c]).text; };
@@ -258,10 +242,43 @@ Box_Message read_tagged_cif_records(const std::vector<std::string>& lines, const
   return {};
 }
 
-// Whether a loop's tags name h, k, l, F squared and its sigma.
-bool names_its_columns(const std::vector<std::string>& tags) {
-  return std::ranges::all_of(reflection_tags,
-                             [&tags](std::string_view t) { return std::ranges::find(tags, t) != tags.end(); });
+// The field of a reflection line that does not read in the layout of the
+// file (0 h, 1 k, 2 l, 3 F squared, 4 sigma), reading one field more at a
+// time.
+std::size_t unread_field(const std::string& line, int hkl_format) {
+  Observed_Reflection r;
+  const bool fixed = hkl_format == 0;
+  const std::array<bool, 5> reads{
+      fixed ? read_fixed(line, "(I4)", r.h) : read_values(line, r.h),
+      fixed ? read_fixed(line, "(2I4)", r.h, r.k) : read_values(line, r.h, r.k),
+      fixed ? read_fixed(line, "(3I4)", r.h, r.k, r.l) : read_values(line, r.h, r.k, r.l),
+      fixed ? read_fixed(line, "(3I4,F8.2)", r.h, r.k, r.l, r.intensity)
+            : read_values(line, r.h, r.k, r.l, r.intensity),
+      false};
+  return static_cast<std::size_t>(std::ranges::find(reads, false) - reads.begin());
+}
+
+// What the screen says when a line that does not read ends the reflections
+// of a SHELX or free-format file before its end: the file, the line, the
+// field, and the lines left unread; nothing when only blank lines are left.
+std::string reflections_end_note(const std::vector<std::string>& lines, std::size_t at, const std::string& file,
+                                 int hkl_format) {
+  const auto blank = [](const std::string& line) { return trim(line).empty(); };
+  const std::size_t unread = static_cast<std::size_t>(
+      std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), [&](const std::string& line) {
+        return !blank(line);
+      }));
+  if (unread == 0) return {};
+  constexpr std::array<const char*, 5> fields{"h", "k", "l", "F squared", "sigma"};
+  const std::size_t field = unread_field(lines[at], hkl_format);
+  std::string note = "The reflections of the file " + file + " end at line " + std::to_string(at + 1) + ", " +
+                     (blank(lines[at]) ? std::string("a blank line")
+                                       : "whose field " + std::to_string(field + 1) + " (" + fields[field] +
+                                             ") does not read: " +
+                                             string_utilities::printable_excerpt(trim(lines[at]), 60));
+  const std::size_t after = unread - (blank(lines[at]) ? 0 : 1);
+  if (after > 0) note += "; " + std::to_string(after) + (after == 1 ? " more line is" : " more lines are") + " not read";
+  return note;
 }
 
 }  // namespace
@@ -302,38 +319,21 @@ Box_Message read_reflections(Selection_Conditions& cond, Observed_Reflections& o
     return {};
   }
 
-  std::size_t first = 0;
-  bool two_line = false;
   if (cond.hkl_format == 2) {
-    const Cif_Loop_Start s = read_cif_reflections(lines);
-    if (!s.found) return error("The CIF file " + name + " has no loop of reflections with _refln_F_squared_sigma");
-    // A loop whose tags name h, k, l, F squared and sigma is read by them,
-    // as CIF readers do; a loop that does not name them keeps the fixed
-    // columns.
-    if (names_its_columns(s.tags)) {
-      Box_Message m = read_tagged_cif_records(lines, name, obs);
-      for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
-      return m;
-    }
-    first = s.skip;
-    two_line = s.two_line;
+    Box_Message m = read_tagged_cif_records(lines, name, obs);
+    for (const auto& r : obs.refl) obs.max_intensity = std::max(obs.max_intensity, r.intensity);
+    return m;
   }
-  for (std::size_t i = first; i < lines.size() && obs.refl.size() < capacity; ++i) {
+  // A line that does not read in the layout ends the reflections; the screen
+  // says where when more than blank lines follow.
+  for (std::size_t i = 0; i < lines.size() && obs.refl.size() < capacity; ++i) {
     Observed_Reflection r;
     const std::string& line = lines[i];
-    if (cond.hkl_format == 0) {
-      if (!read_fixed(line, "(3I4,2F8.2)", r.h, r.k, r.l, r.intensity, r.sigma)) break;
-    } else if (cond.hkl_format == 1) {
-      if (!read_values(line, r.h, r.k, r.l, r.intensity, r.sigma)) break;
-    } else {
-      if (!read_fixed(line, two_line ? "(I4,2I5,2F9.5)" : "(I4,2I5,2F9.2)", r.h, r.k, r.l, r.intensity, r.sigma)) {
-        // The loop's end stops the list; a line of the loop that is not a
-        // reflection in the fixed columns refuses the file.
-        if (ends_cif_loop(line) || trim(line).empty() || trim(line)[0] == '#') break;
-        return error(unreadable_reflection(i + 1, name, line));
-      }
-      if (r.h == 0 && r.k == 0 && r.l == 0) break;
-      if (two_line) ++i;  // the record's second line is not used
+    const bool read = cond.hkl_format == 0 ? read_fixed(line, "(3I4,2F8.2)", r.h, r.k, r.l, r.intensity, r.sigma)
+                                           : read_values(line, r.h, r.k, r.l, r.intensity, r.sigma);
+    if (!read) {
+      obs.end_note = reflections_end_note(lines, i, name, cond.hkl_format);
+      break;
     }
     add(r);
   }

@@ -142,8 +142,11 @@ Selection_Report check_space_groups(Selection_Conditions& cond) {
   both("    ");
   const std::string title_line = " => Title of the hkl file: " + trim(cond.title);
   info(title_line);
+  if (!obs.end_note.empty()) info(" => " + obs.end_note);
   info("    ");
-  out << title_line << "\n\n => List of read reflections:\n\n";
+  out << title_line << '\n';
+  if (!obs.end_note.empty()) out << " => " << obs.end_note << '\n';
+  out << "\n => List of read reflections:\n\n";
 
   // Good reflections.
   if (cond.powder) {

@@ -1,8 +1,11 @@
 // The toolbar's dialogs with loops of their own: the settings dialog 108,
 // the dimension file pradex.dim with dialog 101, and the script dialog 103.
+#include <algorithm>  // min
+#include <array>
 #include <cstdio>  // std::snprintf
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +13,12 @@
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
+#include "tlvr_string_utilities_dimension.h"  // read_dimension_limits
 
 namespace tpx {
 
 namespace gk = tlvr::gui_kit;
+namespace su = tlvr::string_utilities;
 using tlvr::text::cut_to;
 using tlvr::text::trimmed;
 
@@ -163,25 +168,14 @@ constexpr int field_max_param = 1050;
 constexpr int field_max_overl = 1051;
 constexpr int field_shorten = 1052;
 
+// The lines of a new file, its values the engine's standard ones.
 const std::array<std::string, 5> default_dimension_lines{
-    "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+    "MaxPOINT  = 70000     ! Maximum number of data points per pattern",
     "MaxREFLX  = 20000     ! Maximum number of reflections",
-    "MaxPARAM  =   300     ! Maximum number of free parameters",
-    "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+    "MaxPARAM  =   500     ! Maximum number of free parameters",
+    "MaxOVERL  =  2024     ! Maximum number of reflections contributing to a point",
     "shorten   =  0.7      ! Control the size of the window corresponding to the wpx2k program"};
-constexpr std::array<int, 4> default_limits{50000, 20000, 300, 2000};
 constexpr float default_shorten = 0.7f;
-
-// The first word of a text read as an integer (free format); false when it is none.
-bool read_integer(const std::string& text, int& value) {
-  const char* begin = text.c_str();
-  while (*begin == ' ' || *begin == '\t') ++begin;
-  char* end = nullptr;
-  const long v = std::strtol(begin, &end, 10);
-  if (end == begin || (*end != '\0' && *end != ' ' && *end != '\t' && *end != ',')) return false;
-  value = static_cast<int>(v);
-  return true;
-}
 
 bool read_real(const std::string& text, float& value) {
   const char* begin = text.c_str();
@@ -207,24 +201,57 @@ std::string fixed_6_3(float value) {
 
 std::string without_trailing_blanks(const std::string& line) { return std::string(trimmed(line)); }
 
-// The line for position i (0 to 3) with the new value: in its own columns
-// when it has "=" and "!" with room for seven columns between them, else in
-// the layout of the default line, keeping the text after its own "!".
-std::string limit_line(const std::string& line, std::size_t i, int value) {
-  const std::string number = right_justified(std::to_string(value), 7);
+// The line of limit k (0 to 3) with the new value: in its own columns
+// when it has "=" and "!" with room for the value between them, else in
+// the layout of the limit's default line, keeping the text after its own "!".
+// The value is right-justified in seven columns, or written whole after a
+// blank when wider.
+std::string limit_line(const std::string& line, std::size_t k, int value) {
+  const std::string digits = std::to_string(value);
+  const std::string number = right_justified(digits, digits.size() < 7 ? 7 : digits.size() + 1);
   const std::size_t equal = line.find('=');
   const std::size_t bang = line.find('!');
-  if (equal != std::string::npos && bang != std::string::npos && bang > equal && bang - equal - 1 >= 8) {
-    // Columns after "=" up to two before "!" are blanked; the value fills the first seven.
+  if (equal != std::string::npos && bang != std::string::npos && bang > equal &&
+      bang - equal - 1 >= number.size() + 1) {
+    // Columns after "=" up to two before "!" are blanked; the value fills the first ones.
     std::string out = line.substr(0, equal + 1) + number;
-    out += std::string(bang - 1 - (equal + 8), ' ');
+    out += std::string(bang - 1 - (equal + 1 + number.size()), ' ');
     out += line.substr(bang - 1);
     return out;
   }
-  const std::string& model = default_dimension_lines[i];
+  const std::string& model = default_dimension_lines[k];
   std::string comment = model.substr(model.find('!'));
   if (bang != std::string::npos) comment = line.substr(bang);
   return model.substr(0, 11) + number + "    " + comment;
+}
+
+// Writes limit k, which no line of the file gives, where the engine reads
+// it: over the line of its own place when that is the limit's unreadable
+// line; else after the last line of a file shorter than four lines; else, a
+// named line, in the place of the first of the four lines that gives the
+// engine nothing, that line moving to just after the fourth so that no line
+// is lost and every limit line stays among the four.
+void place_limit_line(std::vector<std::string>& lines, std::size_t k, int value) {
+  const su::Dimension_Limits_Read read = su::read_dimension_limits(lines);
+  std::array<bool, su::dimension_limit_count> adopted{};
+  for (int line : read.line)
+    if (line != 0) adopted[static_cast<std::size_t>(line) - 1] = true;
+  const std::size_t known = std::min(lines.size(), su::dimension_limit_count);
+  for (std::size_t p = 0; p < known; ++p)
+    if (!adopted[p] && su::dimension_line_limit(su::dimension_line_read(lines[p]), p) == k) {
+      lines[p] = limit_line(lines[p], k, value);
+      return;
+    }
+  if (lines.size() < su::dimension_limit_count) {
+    lines.push_back(limit_line(std::string(), k, value));
+    return;
+  }
+  for (std::size_t p = 0; p < su::dimension_limit_count; ++p) {
+    if (adopted[p]) continue;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(su::dimension_limit_count), lines[p]);
+    lines[p] = limit_line(std::string(), k, value);
+    return;
+  }
 }
 
 std::string shorten_line(std::string line, float value) {
@@ -232,6 +259,19 @@ std::string shorten_line(std::string line, float value) {
   if (line.size() < equal + 9) line.resize(equal + 9, ' ');
   line.replace(equal + 2, 7, fixed_6_3(value) + " ");
   return line;
+}
+
+// The line that holds "shorten", as the windowed engine finds it: the
+// first that contains the word (with an "=" where `with_equals`), a limit
+// line among the first four excepted.
+std::optional<std::size_t> shorten_line_index(const std::vector<std::string>& lines, bool with_equals) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("shorten") == std::string::npos) continue;
+    if (with_equals && lines[i].find('=') == std::string::npos) continue;
+    if (i < su::dimension_limit_count && su::dimension_line_limit(su::dimension_line_read(lines[i]), i)) continue;
+    return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -269,27 +309,20 @@ void Write_Dimension_File() {
       lines.push_back(line);
     }
   }
-  std::array<int, 4> limits = default_limits;
+  // A new or empty file is written whole, from the default lines.
+  if (lines.empty()) lines.assign(default_dimension_lines.begin(), default_dimension_lines.end());
+  // The limits the engine will take: those the file gives, by name wherever
+  // they stand among its first four lines, and the standard values for the
+  // others.
+  const su::Dimension_Limits_Read read = su::read_dimension_limits(lines);
+  std::array<int, su::dimension_limit_count> shown{};
+  for (std::size_t k = 0; k < shown.size(); ++k) shown[k] = read.value[k].value_or(su::dimension_standard_limits[k]);
+  std::array<int, su::dimension_limit_count> limits = shown;
   float shorten = default_shorten;
-  if (lines.size() < 4) {
-    lines.assign(default_dimension_lines.begin(), default_dimension_lines.end());
-  } else {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::string& line = lines[i];
-      const std::size_t equal = line.find('=');
-      if (equal == std::string::npos) continue;
-      const std::size_t bang = line.find('!', equal);
-      const std::string field = line.substr(equal + 1, bang == std::string::npos ? std::string::npos : bang - equal - 1);
-      int value = 0;
-      if (read_integer(std::string(trimmed(field)), value)) limits[i] = value;
-    }
-    for (std::size_t i = 4; i < lines.size(); ++i) {
-      if (lines[i].find("shorten") == std::string::npos) continue;
-      const std::size_t equal = lines[i].find('=');
-      float value = 0.0f;
-      if (equal != std::string::npos && read_real(lines[i].substr(equal + 1), value)) shorten = value;
-      break;
-    }
+  if (const std::optional<std::size_t> i = shorten_line_index(lines, false)) {
+    const std::size_t equal = lines[*i].find('=');
+    float value = 0.0f;
+    if (equal != std::string::npos && read_real(lines[*i].substr(equal + 1), value)) shorten = value;
   }
   gk::WDialogLoad(dialog_dimensions);
   gk::WDialogSelect(dialog_dimensions);
@@ -305,14 +338,18 @@ void Write_Dimension_File() {
     for (std::size_t i = 0; i < 4; ++i) gk::WDialogGetInteger(fields[i], limits[i]);
     float new_shorten = shorten;
     gk::WDialogGetReal(field_shorten, new_shorten);
-    for (std::size_t i = 0; i < 4; ++i) lines[i] = limit_line(lines[i], i, limits[i]);
-    bool shorten_written = false;
-    for (std::size_t i = 4; i < lines.size(); ++i) {
-      if (lines[i].find("shorten") == std::string::npos || lines[i].find('=') == std::string::npos) continue;
-      lines[i] = shorten_line(lines[i], new_shorten);
-      shorten_written = true;
-      break;
-    }
+    // A limit's own line takes its value in place; a limit the file does
+    // not give is written only when the user changed it.
+    for (std::size_t k = 0; k < limits.size(); ++k)
+      if (read.line[k] != 0) {
+        std::string& line = lines[static_cast<std::size_t>(read.line[k]) - 1];
+        line = limit_line(line, k, limits[k]);
+      }
+    for (std::size_t k = 0; k < limits.size(); ++k)
+      if (read.line[k] == 0 && limits[k] != shown[k]) place_limit_line(lines, k, limits[k]);
+    const std::optional<std::size_t> shorten_at = shorten_line_index(lines, true);
+    const bool shorten_written = shorten_at.has_value();
+    if (shorten_at) lines[*shorten_at] = shorten_line(lines[*shorten_at], new_shorten);
     // With no shorten line, a changed value is kept in the default line 5;
     // an unchanged one leaves the engine's own default in force.
     if (!shorten_written && new_shorten != shorten)

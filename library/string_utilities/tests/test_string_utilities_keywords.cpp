@@ -1,13 +1,15 @@
 // The numbers of keyword lines by the one rule of every keyword reader: the
 // words, their numbers, their count and the refusal of what they hold
-// instead.
+// instead; the limit lines of the dimension file, read by the same rule.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tlvr_string_utilities.h"
+#include "tlvr_string_utilities_dimension.h"
 
 namespace {
 
@@ -118,6 +120,43 @@ TEST(KeywordNumbers, WholeNumbersAndFractionsOfAField) {
       EXPECT_DOUBLE_EQ(*got, *c.fraction);
     }
   }
+}
+
+
+TEST(DimensionLines, EachLineSetsTheLimitItNamesOrThatOfItsPlace) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::array<std::optional<int>, 4> value;
+    std::array<int, 4> line;
+    std::array<int, 4> problem_line;
+  };
+  const std::optional<int> no;
+  const std::array<std::optional<int>, 4> none{no, no, no, no};
+  const std::vector<Case> cases = {
+      {"four lines in order",
+       {"MaxPOINT = 50000 ! p", "MaxREFLX = 8000 ! r", "MaxPARAM = 300 ! a", "MaxOVERL = 1024 ! o"},
+       {50000, 8000, 300, 1024}, {1, 2, 3, 4}, {0, 0, 0, 0}},
+      {"a real with an exponent reads whole", {"MaxPOINT = 8.0e4 ! p"}, {80000, no, no, no}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+      {"a named line out of its place", {"maxreflx = 5000 ! r", "MaxPOINT = 6D4"}, {60000, 5000, no, no},
+       {2, 1, 0, 0}, {0, 0, 0, 0}},
+      {"no name: the limit of the place", {"MaxPOINT = 1", "  777  ! r"}, {1, 777, no, no}, {1, 2, 0, 0}, {0, 0, 0, 0}},
+      {"a name that is no limit sets nothing", {"shorten = 0.7", "MaxREFLX = 9"}, {no, 9, no, no}, {0, 2, 0, 0}, {0, 0, 0, 0}},
+      {"a fraction, two values and a remark", {"MaxPOINT = 1/2", "MaxREFLX = 1 2", "! MaxPARAM = 5", "MaxOVERL = 2.5"},
+       none, {0, 0, 0, 0}, {0, 2, 0, 4}},
+      {"the fifth line is not read", {"a = 1", "b = 2", "c = 3", "d = 4", "MaxPOINT = 5"}, none, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"a later line for the same limit wins", {"MaxPARAM = 5", "MaxPARAM = 6"}, {no, no, 6, no}, {0, 0, 2, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const su::Dimension_Limits_Read read = su::read_dimension_limits(c.lines);
+    EXPECT_EQ(read.value, c.value);
+    EXPECT_EQ(read.line, c.line);
+    EXPECT_EQ(read.problem_line, c.problem_line);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(read.problem[k].empty(), c.problem_line[k] == 0);
+  }
+  EXPECT_EQ(su::dimension_line_read("MaxREFLX = 1 2 3 ! r").problem, "it gives 3 values (1 2 ...), a limit is one");
+  EXPECT_EQ(su::dimension_line_read("MaxOVERL = 2.5").problem, "its value 2.5 is no whole number a limit can be");
 }
 
 }  // namespace

@@ -126,15 +126,20 @@ TEST(SorvanReflectionFiles, KindsTable) {
   cond.hkl_format = 1;
   ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
   EXPECT_EQ(obs.refl.size(), 2u);
+  EXPECT_EQ(obs.end_note,
+            "The reflections of the file free.dat end at line 3, whose field 1 (h) does not read: end; 1 more line "
+            "is not read");
 
-  // CIF: loop header followed by the end of the file.
+  // CIF: a loop that names no k, l nor F squared is refused, naming them.
   cond.hkl_format = 2;
   s.write("empty.cif", "data_x\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n_refln_observed_status\n");
   cond.hkl_file = "empty.cif";
-  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
-  EXPECT_EQ(obs.refl.size(), 0u);
+  EXPECT_EQ(tlvr::sorvan::read_observed_reflections(cond, obs, listing).text,
+            "The loop of reflections of the CIF file empty.cif (line 3) has no _refln_index_k, _refln_index_l and "
+            "_refln_F_squared_meas");
 
-  // Two-line CIF of 100 records, five implied decimals, then a 0 0 0 record.
+  // A two-line loop in fixed columns whose items do not name h, k, l and F
+  // squared is refused too, not read by columns.
   std::ostringstream cif;
   cif << "data_x\nloop_\n_refln_index_h\n_refln_F_squared_calc\n_refln_F_squared_sigma\n"
          "_refln_nonius_diffracted_cos_cstar\n";
@@ -143,13 +148,12 @@ TEST(SorvanReflectionFiles, KindsTable) {
     std::snprintf(line, sizeof line, "%4d%5d%5d%9d%9d\n", i % 7, i % 5, i, 1234567, 12345);
     cif << line << "   0.1 0.2 0.3\n";
   }
-  cif << "   0    0    0        0        0\n   0.0\n   1    1    1  1000000    10000\n";
   s.write("two.cif", cif.str());
   cond.hkl_file = "two.cif";
-  ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
-  ASSERT_EQ(obs.refl.size(), 100u);
-  EXPECT_FLOAT_EQ(obs.refl[0].intensity, 12.34567f);
-  EXPECT_EQ(obs.refl[99].l, 100);
+  EXPECT_EQ(tlvr::sorvan::read_observed_reflections(cond, obs, listing).text,
+            "The loop of reflections of the CIF file two.cif (line 3) has no _refln_index_k, _refln_index_l and "
+            "_refln_F_squared_meas");
+  EXPECT_TRUE(obs.refl.empty());
 
   // A missing file: the message, and the old listing untouched.
   listing.close();
@@ -192,10 +196,20 @@ TEST(SorvanReflectionFiles, CifLoopsReadByTheirTags) {
       {"a record cut short", fcf_head + "   1   0   0  1 2 3 o\n   2   0   0  1 2\n", {},
        "The reflection of line 16 of the file r.cif is cut short: the loop has 7 items a reflection"},
       {"no reflection loop", "data_z\n_cell_length_a 5\n", {},
-       "The CIF file r.cif has no loop of reflections with _refln_F_squared_sigma"},
-      {"a line of the fixed columns that is not a reflection",
+       "The CIF file r.cif has no loop of reflections with _refln_index_h, _refln_index_k, _refln_index_l, "
+       "_refln_F_squared_meas and _refln_F_squared_sigma"},
+      {"a loop in fixed columns that does not name its items",
        "data_z\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n   1    2    3    10.00     1.00\nabc def\n", {},
-       "The reflection of line 6 of the file r.cif cannot be read: abc def"},
+       "The loop of reflections of the CIF file r.cif (line 3) has no _refln_index_k, _refln_index_l and "
+       "_refln_F_squared_meas"},
+      {"a loop without sigma, found by its other items",
+       "data_z\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n1 2 3 4\n", {},
+       "The loop of reflections of the CIF file r.cif (line 3) has no _refln_F_squared_sigma"},
+      {"names in upper case, quoted values",
+       "data_u\nloop_\n_REFLN_INDEX_H\n_Refln_Index_K\n_refln_index_l\n_refln_F_squared_meas\n"
+       "_refln_F_squared_sigma\n'1' 2 3 \"4.5\" 0.5\n",
+       {{1, 2, 3, 4.5f, 0.5f}},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +283,50 @@ TEST(SorvanReflectionFiles, CifLoopAsAnOutsideReaderReadsIt) {
   }
   EXPECT_EQ(n, 30u);
   EXPECT_EQ(obs.refl.size(), 30u);
+}
+
+// A SHELX or free-format line that does not read ends the reflections; the
+// screen is told where, naming the file, the line and the field, unless
+// only blank lines are left.
+TEST(SorvanReflectionFiles, ALineThatDoesNotReadEndsTheListAndIsNamed) {
+  struct Case {
+    const char* name;
+    int format;
+    std::string text;
+    std::size_t read;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"SHELX read to its end", 0, "   1   2   3  100.00    1.00\n   0   0   0    0.00    0.00\n", 2, ""},
+      {"SHELX: letters in l", 0, "   1   2   3  100.00    1.00\n   1   2  x3  100.00    1.00\n   2   2   2    1.00    1.00\n",
+       1,
+       "The reflections of the file r.hkl end at line 2, whose field 3 (l) does not read: 1   2  x3  100.00    1.00; 1 "
+       "more line is not read"},
+      {"SHELX: a remark after the data", 0, "   1   2   3  100.00    1.00\nEND of data\n", 1,
+       "The reflections of the file r.hkl end at line 2, whose field 1 (h) does not read: END of data"},
+      {"SHELX: sigma in letters", 0, "   1   2   3  100.00    1.00\n   1   2   3  100.00    abcd\n", 1,
+       "The reflections of the file r.hkl end at line 2, whose field 5 (sigma) does not read: 1   2   3  100.00    "
+       "abcd"},
+      {"free format: trailing blank lines say nothing", 1, "1 2 3 10 1\n\n  \n", 1, ""},
+      {"free format: a blank line before more data", 1, "1 2 3 10 1\n\n2 2 2 5 1\n4 4 4 5 1\n", 1,
+       "The reflections of the file r.hkl end at line 2, a blank line; 2 more lines are not read"},
+      {"free format: F squared missing", 1, "1 2 3 10 1\n1 2 3\n", 1,
+       "The reflections of the file r.hkl end at line 2, whose field 4 (F squared) does not read: 1 2 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    In_Scratch s("refl_end");
+    s.write("r.hkl", c.text);
+    Selection_Conditions cond;
+    cond.code = "abc";
+    cond.hkl_file = "r.hkl";
+    cond.hkl_format = c.format;
+    Observed_Reflections obs;
+    std::ofstream listing;
+    ASSERT_FALSE(tlvr::sorvan::read_observed_reflections(cond, obs, listing));
+    EXPECT_EQ(obs.refl.size(), c.read);
+    EXPECT_EQ(obs.end_note, c.note);
+  }
 }
 
 TEST(SorvanReflectionFiles, PowderCountAndAngleLimit) {

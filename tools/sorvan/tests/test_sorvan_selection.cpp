@@ -141,6 +141,24 @@ TEST(SorvanSelection, ACifReflectionFileGivesTheAnswerOfItsShelxList) {
   for (std::size_t i = 0; i < from_cif.ranked.size(); ++i) EXPECT_EQ(from_cif.ranked[i].row, from_shelx.ranked[i].row);
 }
 
+// The run says on the screen, and in its listing, where a line that does not
+// read ended the reflections of a SHELX file.
+TEST(SorvanSelection, TheRunShowsWhereTheReflectionsEnded) {
+  In_Scratch s("sel_end_note");
+  const auto p21c = [](int h, int k, int l) { return (k == 0 && odd(l)) || (h == 0 && l == 0 && odd(k)); };
+  write_single_crystal(s, "mono.hkl", 2, p21c);
+  const std::string text = s.read("mono.hkl");
+  s.write("mono.hkl", text + "   1   1   *    1.00    1.00\n   1   1   1    1.00    1.00\n");
+  const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  Selection_Conditions c = single_crystal("mono.hkl", 'M');
+  const Selection_Report rep = tlvr::sorvan::check_space_groups(c);
+  ASSERT_FALSE(rep.box) << rep.box.text;
+  const std::string note = " => The reflections of the file mono.hkl end at line " + std::to_string(line) +
+                           ", whose field 3 (l) does not read: 1   1   *    1.00    1.00; 1 more line is not read";
+  EXPECT_NE(std::find(rep.info_lines.begin(), rep.info_lines.end(), note), rep.info_lines.end());
+  EXPECT_TRUE(tool_tests::has_line(s.read("run.spg"), note));
+}
+
 // A reflection file that is refused (a value that cannot be read at its
 // line 40) ends the run with its message, and the listing of the earlier
 // good run stays as it was, byte for byte.

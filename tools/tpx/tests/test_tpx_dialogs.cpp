@@ -1,16 +1,23 @@
 // The settings dialog 108, the dimension file with dialog 101, and the
 // script dialog 103, driven as the user does; every dialog shown whole.
+#include <array>
+#include <utility>
+
+#include "tlvr_string_utilities_dimension.h"
 #include "tpx_test_support.h"
 
 namespace tpx_test {
 namespace {
 
 const std::vector<std::string> written_defaults{
-    "MaxPOINT  =  50000    ! Maximum number of data points per pattern",
+    "MaxPOINT  =  70000    ! Maximum number of data points per pattern",
     "MaxREFLX  =  20000    ! Maximum number of reflections",
-    "MaxPARAM  =    300    ! Maximum number of free parameters",
-    "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point",
+    "MaxPARAM  =    500    ! Maximum number of free parameters",
+    "MaxOVERL  =   2024    ! Maximum number of reflections contributing to a point",
     "shorten   =  0.700    ! Control the size of the window corresponding to the wpx2k program"};
+
+// What the dialog's fields are typed with: field and text.
+using Typed = std::vector<std::pair<int, std::string>>;
 
 class Tpx_Dimension_Test : public Tpx_Test {
  protected:
@@ -22,17 +29,22 @@ class Tpx_Dimension_Test : public Tpx_Test {
     open_toolbar();
   }
   fs::path dim() const { return suite / "pradex.dim"; }
-  // Opens the dialog, reads what it shows, types the given shorten (when not
-  // blank) and presses the button.
-  std::vector<std::string> run_dialog(int button, const std::string& shorten = "") {
+  // Opens the dialog, reads what it shows, types the given texts into their
+  // fields and presses the button.
+  std::vector<std::string> run_dialog(int button, const Typed& typed = {}) {
     std::vector<std::string> shown;
     drv::user_step([&] {
       for (int field : {1048, 1049, 1050, 1051, 1052}) shown.push_back(drv::field_text(101, field));
-      if (!shorten.empty()) drv::type_into(101, 1052, shorten);
+      for (const auto& [field, text] : typed) drv::type_into(101, field, text);
       drv::push_button(101, button);
     });
     tpx::Toolbar_Command_Dispatch(tpx::command_dimensions);
     return shown;
+  }
+  // The four limits the dialog shows.
+  std::array<int, 4> shown_limits() {
+    const auto shown = run_dialog(gk::IdCancel);
+    return {std::stoi(shown[0]), std::stoi(shown[1]), std::stoi(shown[2]), std::stoi(shown[3])};
   }
   fs::path suite;
 };
@@ -42,23 +54,92 @@ float shown_real(const std::string& text) { return std::stof(text); }
 TEST_F(Tpx_Dimension_Test, WithoutAFileTheDefaultsAreShownAndWritten) {
   const auto shown = run_dialog(gk::IdOk);
   ASSERT_EQ(shown.size(), 5u);
-  EXPECT_EQ(std::stoi(shown[0]), 50000);
+  EXPECT_EQ(std::stoi(shown[0]), 70000);
   EXPECT_EQ(std::stoi(shown[1]), 20000);
-  EXPECT_EQ(std::stoi(shown[2]), 300);
-  EXPECT_EQ(std::stoi(shown[3]), 2000);
+  EXPECT_EQ(std::stoi(shown[2]), 500);
+  EXPECT_EQ(std::stoi(shown[3]), 2024);
   EXPECT_FLOAT_EQ(shown_real(shown[4]), 0.7f);
   EXPECT_EQ(file_lines(dim()), written_defaults);
   EXPECT_TRUE(drv::failures().empty());
 }
 
-TEST_F(Tpx_Dimension_Test, ValuesAreReadByPositionAndBadOnesGiveTheDefault) {
+TEST_F(Tpx_Dimension_Test, ValuesAreReadByNameAndBadOnesGiveTheEngineStandard) {
   write_file(dim(), {"MaxPOINT = abc ! comment", "MaxPARAM  =    123    ! params", "MaxREFLX  =   4567    ! refl",
                      "MaxOVERL  =     89    ! overl"});
-  const auto shown = run_dialog(gk::IdCancel);
-  EXPECT_EQ(std::stoi(shown[0]), 50000);
-  EXPECT_EQ(std::stoi(shown[1]), 123);
-  EXPECT_EQ(std::stoi(shown[2]), 4567);
-  EXPECT_EQ(std::stoi(shown[3]), 89);
+  EXPECT_EQ(shown_limits(), (std::array<int, 4>{70000, 4567, 123, 89}));
+}
+
+// Each file shows the limits the engine takes from it; OK with the typed
+// values writes back only the lines it changes, every other line kept in
+// its order, and the engine's reader then takes the values shown.
+TEST_F(Tpx_Dimension_Test, FilesShowWhatTheEngineTakesAndKeepEveryOtherLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    std::array<int, 4> shown;
+    Typed typed;
+    std::vector<std::string> written;
+  };
+  const std::vector<Case> cases = {
+      {"a real with an exponent reads whole",
+       {"MaxPOINT  = 8.0e4     ! points", "MaxREFLX  = 20000     ! r", "MaxPARAM  =   500     ! a",
+        "MaxOVERL  =  2024     ! o"},
+       {80000, 20000, 500, 2024},
+       {},
+       {"MaxPOINT  =  80000    ! points", "MaxREFLX  =  20000    ! r", "MaxPARAM  =    500    ! a",
+        "MaxOVERL  =   2024    ! o"}},
+      {"MaxREFLX on line 1 is MaxREFLX; MaxPOINT, not given, is written in place of a remark",
+       {"MaxREFLX  =  5000     ! r", "! my remark", "MaxPARAM  =   400     ! a", "MaxOVERL  =  3000     ! o",
+        "shorten   =  0.5      ! s", "unknown line"},
+       {70000, 5000, 400, 3000},
+       {{1048, "90000"}, {1049, "6000"}},
+       {"MaxREFLX  =   6000    ! r", "MaxPOINT  =  90000    ! Maximum number of data points per pattern",
+        "MaxPARAM  =    400    ! a", "MaxOVERL  =   3000    ! o", "! my remark", "shorten   =  0.500    ! s",
+        "unknown line"}},
+      {"an unchanged standard value is not written",
+       {"MaxREFLX  =  5000     ! r", "Remark = kept", "MaxPARAM  =   400     ! a", "MaxOVERL  =  3000     ! o"},
+       {70000, 5000, 400, 3000},
+       {},
+       {"MaxREFLX  =   5000    ! r", "Remark = kept", "MaxPARAM  =    400    ! a", "MaxOVERL  =   3000    ! o"}},
+      {"a short file keeps its lines and gains the changed limits",
+       {"MaxPARAM  =   600     ! a"},
+       {70000, 20000, 600, 2024},
+       {{1051, "4000"}},
+       {"MaxPARAM  =    600    ! a", "MaxOVERL  =   4000    ! Maximum number of reflections contributing to a point"}},
+      {"the unreadable line of a limit takes its new value",
+       {"MaxPOINT  = many      ! points", "MaxREFLX = 1/2", "MaxPARAM  =   500     ! a", "MaxOVERL  =  2024     ! o"},
+       {70000, 20000, 500, 2024},
+       {{1048, "75000"}, {1049, "21000"}},
+       {"MaxPOINT  =  75000    ! points", "MaxREFLX  =  21000    ! Maximum number of reflections",
+        "MaxPARAM  =    500    ! a", "MaxOVERL  =   2024    ! o"}},
+      {"a value wider than seven columns is written whole",
+       {"MaxPOINT  = 50000     ! points"},
+       {50000, 20000, 500, 2024},
+       {{1048, "123456789"}},
+       {"MaxPOINT  = 123456789 ! points"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dim(), c.file);
+    const auto shown = run_dialog(gk::IdOk, c.typed);
+    EXPECT_EQ((std::array<int, 4>{std::stoi(shown[0]), std::stoi(shown[1]), std::stoi(shown[2]),
+                                  std::stoi(shown[3])}),
+              c.shown);
+    const auto written = file_lines(dim());
+    EXPECT_EQ(written, c.written);
+    // Read, save, read: the dialog and the engine's reader take what was saved.
+    std::array<int, 4> saved = c.shown;
+    const std::array<int, 4> fields{1048, 1049, 1050, 1051};
+    for (const auto& [field, text] : c.typed)
+      for (std::size_t k = 0; k < 4; ++k)
+        if (fields[k] == field) saved[k] = std::stoi(text);
+    EXPECT_EQ(shown_limits(), saved);
+    const auto read = tlvr::string_utilities::read_dimension_limits(written);
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(read.value[k].value_or(tlvr::string_utilities::dimension_standard_limits[k]), saved[k]);
+    run_dialog(gk::IdOk);
+    EXPECT_EQ(file_lines(dim()), written);
+  }
 }
 
 TEST_F(Tpx_Dimension_Test, CancelLeavesTheFileByteForByte) {
@@ -84,7 +165,7 @@ TEST_F(Tpx_Dimension_Test, AFourLineFileGainsShortenOnlyWhenItChanges) {
   write_file(dim(), four);
   run_dialog(gk::IdOk);
   EXPECT_EQ(file_lines(dim()), four);
-  run_dialog(gk::IdOk, "0.5");
+  run_dialog(gk::IdOk, {{1052, "0.5"}});
   auto expected = four;
   expected.push_back("shorten   =  0.500    ! Control the size of the window corresponding to the wpx2k program");
   EXPECT_EQ(file_lines(dim()), expected);
