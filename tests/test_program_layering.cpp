@@ -3,7 +3,8 @@
 // the library and, in its windowed front end alone, the kit; every program
 // (vantor, vantor-2006, the viewer, each tool) itself, the library and the
 // kit, and the editor the engine besides; no program includes another
-// program's headers. The test reads the include lines of the whole tree,
+// program's headers, but for a windowed front end, which reads its console
+// program's files by that program's reader. The test reads the include lines of the whole tree,
 // knows which part owns each header, and fails naming the file, the line and
 // the include. The engine's own layers are the engine's layering test.
 //
@@ -77,6 +78,12 @@ std::set<std::string> may_use(std::string_view part) {
   // engine's message routines.
   if (part == "vantor-2006") return {"engine", "library", "platform"};
   if (part == "tools/front_ends") return {"library", "platform"};
+  // A windowed front end reads its console program's input files by that
+  // program's own reader (one reader of each format, shared).
+  static const std::map<std::string_view, std::string_view> program_of_front_end = {
+      {"tools/gorvex", "tools/fourier"}, {"tools/gkelvra", "tools/kelvra"}, {"tools/gquellin", "tools/quellin"}};
+  if (const auto front_end = program_of_front_end.find(part); front_end != program_of_front_end.end())
+    return {"library", "platform", "tools/front_ends", std::string(front_end->second)};
   // What the windowed front ends of console programs share is a library of
   // the tools, not a program.
   if (part.starts_with("tools/")) return {"library", "platform", "tools/front_ends"};

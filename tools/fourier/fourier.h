@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,7 @@ enum Column_Index : int { col_h, col_k, col_l, col_fobs, col_fcalc, col_sigma, c
 // One Fourier job as the directives of the input file give it.
 struct Fourier_Job_Type {
   std::string title;         // lower case, at most 80 characters
+  std::string written_title;  // the same in the case written
   Cell_Type cell;
   std::string group_symbol;  // upper case, at most 12 characters
   Group_Symmetry_Type group;
@@ -159,6 +161,9 @@ int Fourier_Main(const std::vector<std::string>& args);
 
 // The defaults of the run.
 void Init_Fourier_Data();
+// The job of the defaults, with room for its atoms (part of
+// Init_Fourier_Data).
+void Reset_Fourier_Job();
 // The file names from the arguments, or from two prompts when there is none.
 void Get_Fourier_Command_Line(const std::vector<std::string>& args);
 // Opens the input and the listing; writes the banner into the listing.
@@ -177,6 +182,13 @@ void Set_Short_Title();
 
 // Step 2: the input file into Fourier_Job.
 void Read_Fourier_Input();
+// The directives of an input file as Read_Fourier_Input reads them, from a
+// text a front end hands (the file `file_name`, named in the messages), into
+// Fourier_Job reset by Reset_Fourier_Job: Fourier_Error on the first line
+// refused. The messages are kept in `messages`, in order (the error, what
+// the line holds instead, the line named), instead of shown; the files the
+// directives name are not opened, and the atoms keep the occupancies given.
+void Read_Fourier_Directives(std::istream& text, const std::string& file_name, std::vector<std::string>& messages);
 // Step 3: the job checked, the atoms file and the reflection file read, the
 // limits and the grid set.
 void Read_Fourier_Reflections();

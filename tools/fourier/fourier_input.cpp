@@ -37,7 +37,8 @@ struct Directive {
 
 void read_title(const Directive& d) {
   Fourier_Job.title = cut_to(trimmed(d.rest), title_width);
-  if (Fourier_Job.title.empty()) Fourier_Job.title = std::string(default_title);
+  Fourier_Job.written_title = cut_to(trimmed(d.kept_rest), title_width);
+  if (Fourier_Job.title.empty()) Fourier_Job.title = Fourier_Job.written_title = std::string(default_title);
   Fourier_Job.has_title = 1;
 }
 
@@ -111,7 +112,7 @@ void read_synthesis(const Directive& d) {
     if (mem != std::string::npos) {
       job.use_mem_density = true;
       job.mem_file = std::string(stripped(std::string_view(d.kept_rest).substr(mem + 3)));
-      if (!file_exists(job.mem_file)) {
+      if (opening_named_files && !file_exists(job.mem_file)) {
         fourier_error("File with Maximum Entropy Density doesn't exist!");
         return;
       }
@@ -282,17 +283,22 @@ void read_files(const Directive& d) {
     if (!name.empty()) job.binary_file = has_extension(name) ? name : name + ".bin";
   } else if (kind.starts_with("fou")) {
     if (!name.empty()) job.reflection_file = name;
-    close_and_forget(reflection_unit);
-    reflection_unit = open_for_reading(job.reflection_file);
-    if (reflection_unit == 0) return fourier_error(opening_refusal("Opening the HKL - F's Data File: ", job.reflection_file));
+    if (opening_named_files) {
+      close_and_forget(reflection_unit);
+      reflection_unit = open_for_reading(job.reflection_file);
+      if (reflection_unit == 0)
+        return fourier_error(opening_refusal("Opening the HKL - F's Data File: ", job.reflection_file));
+    }
     job.file_kind = (job.file_kind == 2 || job.file_kind == 3) ? 3 : 1;
   } else if (kind.starts_with("atom")) {
     if (job.has_atoms != 0) return fourier_error("Atom command incompatible with atoms file");
     if (name.empty()) return fourier_error("In File command...");
     job.atoms_file = name;
-    close_and_forget(atoms_unit);
-    atoms_unit = open_for_reading(job.atoms_file);
-    if (atoms_unit == 0) return fourier_error(opening_refusal("Opening the ATM Data File: ", job.atoms_file));
+    if (opening_named_files) {
+      close_and_forget(atoms_unit);
+      atoms_unit = open_for_reading(job.atoms_file);
+      if (atoms_unit == 0) return fourier_error(opening_refusal("Opening the ATM Data File: ", job.atoms_file));
+    }
     job.file_kind = (job.file_kind == 1 || job.file_kind == 3) ? 3 : 2;
   } else {
     fourier_error("In File command...");
@@ -481,11 +487,14 @@ void check_columns_for_the_synthesis() {
   report_faulty_line(Fourier_Job.input_file, form_line_number, form_line);
 }
 
-void Read_Fourier_Input() {
+namespace {
+
+// The directive lines in turn up to the end directive or the first line
+// refused, then the check of the columns against the synthesis.
+void read_directives(Numbered_Lines& lines) {
   Fourier_Error = false;
   form_line_number = 0;
   form_line.clear();
-  Numbered_Lines lines{input_unit};
   while (!Fourier_Error) {
     const int status = lines.next();
     if (status < 0) break;
@@ -537,7 +546,35 @@ void Read_Fourier_Input() {
     if (Fourier_Error) report_faulty_line(Fourier_Job.input_file, lines.line_number, lines.record);
   }
   check_columns_for_the_synthesis();
+}
+
+}  // namespace
+
+void Read_Fourier_Input() {
+  Numbered_Lines lines{input_unit};
+  read_directives(lines);
   complete_atoms();
+}
+
+void Read_Fourier_Directives(std::istream& text, const std::string& file_name, std::vector<std::string>& messages) {
+  Reset_Fourier_Job();
+  Fourier_Job.input_file = file_name;
+  // The messages and the files go back to the run's ways however the
+  // reading ends.
+  struct Front_End_Reading {
+    explicit Front_End_Reading(std::vector<std::string>& kept) {
+      kept_messages = &kept;
+      opening_named_files = false;
+    }
+    ~Front_End_Reading() {
+      kept_messages = nullptr;
+      opening_named_files = true;
+    }
+    Front_End_Reading(const Front_End_Reading&) = delete;
+    Front_End_Reading& operator=(const Front_End_Reading&) = delete;
+  } reading(messages);
+  Numbered_Lines lines{text};
+  read_directives(lines);
 }
 
 }  // namespace fourier

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fourier.h"
 
@@ -46,15 +48,25 @@ std::string values_refusal(std::string_view text, std::size_t least, std::size_t
 bool take_atom_line(std::string_view text, std::size_t label_width, std::string_view coordinates_text,
                     std::string_view full_text, std::size_t most_numbers = numbers_per_line);
 
-// The lines of an open file in turn, with the number of the last one read.
+// The lines of an open file (or of a text a front end hands, read instead
+// of the unit when `stream` is set) in turn, with the number of the last one
+// read.
 struct Numbered_Lines {
   explicit Numbered_Lines(int file_unit) : unit(file_unit) {}
+  explicit Numbered_Lines(std::istream& text) : stream(&text) {}
   int unit = 0;
+  std::istream* stream = nullptr;
   int line_number = 0;
   std::string record;  // the last line read, as it stands in the file
   // 0 with the next line, < 0 at the end of the file, > 0 on a read error.
   int next();
 };
+
+// While a front end reads the directives (Read_Fourier_Directives): the
+// messages are kept here in order instead of shown, and the files the
+// directives name are not opened (the run opens them).
+inline std::vector<std::string>* kept_messages = nullptr;
+inline bool opening_named_files = true;
 
 // Sets Fourier_Error and shows the message as an error: into the listing
 // when it is open, on the console otherwise.

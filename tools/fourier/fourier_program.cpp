@@ -127,6 +127,10 @@ int message_unit() { return listing_unit != 0 ? listing_unit : console_unit; }
 
 void fourier_error(std::string_view message) {
   Fourier_Error = true;
+  if (kept_messages != nullptr) {
+    kept_messages->emplace_back(message);
+    return;
+  }
   mb::show_error_box(message, message_unit());
 }
 
@@ -135,12 +139,17 @@ void fourier_console_error(std::string_view message) {
   mb::show_error_box(message, console_unit);
 }
 
-void fourier_info(std::string_view message) { mb::show_info_box(message, message_unit()); }
+void fourier_info(std::string_view message) {
+  if (kept_messages != nullptr) {
+    kept_messages->emplace_back(message);
+    return;
+  }
+  mb::show_info_box(message, message_unit());
+}
 
 void report_faulty_line(std::string_view file, int line_number, std::string_view line) {
-  mb::show_info_box(fio::fmt("(A,I0,3A)", "Line ", line_number, " of ", trimmed(file), ": ") +
-                        su::printable_excerpt(trimmed(line), 60),
-                    message_unit());
+  fourier_info(fio::fmt("(A,I0,3A)", "Line ", line_number, " of ", trimmed(file), ": ") +
+               su::printable_excerpt(trimmed(line), 60));
 }
 
 // --------------------------------------------------------------- file names
@@ -188,6 +197,12 @@ std::string opening_refusal(std::string_view what, const std::string& name) {
 }
 
 int Numbered_Lines::next() {
+  if (stream != nullptr) {
+    if (!std::getline(*stream, record)) return stream->bad() ? 1 : -1;
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    ++line_number;
+    return 0;
+  }
   const int status = fio::read_record(unit, record);
   if (status >= 0) ++line_number;
   return status;
@@ -203,11 +218,7 @@ void close_and_forget(int& unit) {
 void Init_Fourier_Data() {
   version_text = pad_to("(Version: Windows XP/Vista/7)", version_width);
   Fourier_Error = false;
-  Fourier_Job = Fourier_Job_Type{};
-  Fourier_Job.listing_file = std::string(default_listing);
-  // Room for every atom the directives or the atoms file may give.
-  tlvr::atom_lists::Allocate_Atom_List(max_atoms, Fourier_Job.atoms);
-  Fourier_Job.atoms.natoms = 0;
+  Reset_Fourier_Job();
   file_stem.clear();
   short_title.clear();
   cpu_start = cpu_end = 0.0f;
@@ -218,6 +229,14 @@ void Init_Fourier_Data() {
   peaks.clear();
   n_peaks_found = 0;
   given_occupancies.clear();
+}
+
+void Reset_Fourier_Job() {
+  Fourier_Job = Fourier_Job_Type{};
+  Fourier_Job.listing_file = std::string(default_listing);
+  // Room for every atom the directives or the atoms file may give.
+  tlvr::atom_lists::Allocate_Atom_List(max_atoms, Fourier_Job.atoms);
+  Fourier_Job.atoms.natoms = 0;
 }
 
 void Get_Fourier_Command_Line(const std::vector<std::string>& args) {

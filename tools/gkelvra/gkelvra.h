@@ -131,7 +131,11 @@ bool Check_Kelvra_Grids();
 
 // ---- The keyword file -----------------------------------------------------------
 void Open_Kelvra_Qzf();
-void Read_Kelvra_Qzf();
+// Reads the job's keyword file into the job, its DMAX and TOL lines through
+// kelvra's own routines. False, the error shown and the job's texts kept,
+// when the file is missing, its structure is refused or a DMAX or TOL line
+// is one kelvra refuses.
+bool Read_Kelvra_Qzf();
 // The lines Write_Kelvra_Qzf writes.
 std::vector<std::string> Kelvra_Qzf_Lines();
 // Writes code.qzf in the current directory; false (with an error box naming

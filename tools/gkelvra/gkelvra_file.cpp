@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gkelvra.h"
+#include "kelvra.h"  // Read_Dmax_Line, Read_Tol_Line
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -55,29 +56,6 @@ bool shown_on_the_form(std::string_view k4) {
 
 std::string from(std::string_view s, std::size_t position) {
   return position < s.size() ? std::string(s.substr(position)) : std::string();
-}
-
-// Reals read in free format (blanks or commas between them); false when
-// fewer than `count` numbers stand at the start.
-bool read_reals(std::string_view text, int count, std::vector<double>& values) {
-  values.clear();
-  std::string s(text);
-  for (char& c : s)
-    if (c == ',' || c == '\t') c = ' ';
-  std::size_t k = 0;
-  while (static_cast<int>(values.size()) < count) {
-    while (k < s.size() && s[k] == ' ') ++k;
-    if (k >= s.size()) return false;
-    std::size_t e = k;
-    while (e < s.size() && s[e] != ' ') ++e;
-    const std::string word = s.substr(k, e - k);
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0') return false;
-    values.push_back(v);
-    k = e;
-  }
-  return true;
 }
 
 // Input stem up to the last "." and the code after the last separator.
@@ -130,11 +108,11 @@ void Open_Kelvra_Qzf() {
   stem_and_code_of(cut_to(chosen, 250));
 }
 
-void Read_Kelvra_Qzf() {
-  if (tlvr::text::trimmed_length(job.input_stem) == 0) return;
+bool Read_Kelvra_Qzf() {
+  if (tlvr::text::trimmed_length(job.input_stem) == 0) return false;
   if (const std::string name = std::string(trimmed(job.input_stem)) + ".qzf"; !file_exists(name)) {
     mb::show_error_box("Operation Cancelled: File does not exist (" + name + ")");
-    return;
+    return false;
   }
   job.lines = sf::File_Lines_Type{};
   tlvr::crystal_metrics::Cell_Type cell;
@@ -142,15 +120,29 @@ void Read_Kelvra_Qzf() {
   tlvr::atom_lists::Structure_Atom_List_Type atoms;
   sf::File_Lines_Type lines;
   sf::init_err_structure_files();
-  sf::read_structure_file(std::string(trimmed(job.code)) + ".qzf", cell, group, atoms, "QZF", std::nullopt, nullptr,
-                          &lines);
+  const std::string file_name = std::string(trimmed(job.code)) + ".qzf";
+  sf::read_structure_file(file_name, cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
   job.lines = lines;
   if (sf::structure_error || atoms.natoms <= 0) {
     const std::string message(trimmed(sf::structure_error_message));
     mb::show_error_box(sf::structure_error && !message.empty() ? message : no_atoms_message);
     // The job keeps its texts, its atom count and its atom table.
     Show_Kelvra_Job();
-    return;
+    return false;
+  }
+  // The DMAX and TOL lines as kelvra reads them: the first that kelvra
+  // refuses is refused here too, before the job changes.
+  for (int i = 0; i < lines.nlines; ++i) {
+    const std::string& written = lines.line[static_cast<std::size_t>(i)];
+    const std::string key = tlvr::string_utilities::u_case(left_adjusted(written));
+    std::string error;
+    if (key.starts_with("DMAX")) error = kelvra::Read_Dmax_Line(written, i + 1, file_name).error;
+    else if (key.starts_with("TOL")) error = kelvra::Read_Tol_Line(written, i + 1, file_name).error;
+    if (!error.empty()) {
+      mb::show_error_box(error);
+      Show_Kelvra_Job();
+      return false;
+    }
   }
   job.natoms = atoms.natoms;
   job.atoms.assign(static_cast<std::size_t>(job.natoms), std::string());
@@ -179,7 +171,6 @@ void Read_Kelvra_Qzf() {
     line = left_adjusted(line);
     const std::string key = tlvr::string_utilities::u_case(line.substr(0, 140));
     const std::string k4 = key.substr(0, 4);
-    std::vector<double> v;
     const std::optional<std::size_t> atom_before = after_atom;
     after_atom.reset();
     if (line.empty() || line.front() == '!') continue;
@@ -212,13 +203,10 @@ void Read_Kelvra_Qzf() {
       if (pxt_row < job.pxt.size())
         job.pxt[pxt_row++] = cut_to(blank == std::string::npos ? std::string() : left_adjusted(from(line, blank)), row_width);
     } else if (k4 == "DMAX") {
-      // One number is the distance limit alone, as kelvra reads it.
-      if (!read_reals(from(key, 4), 2, v) && !(read_reals(from(key, 4), 1, v) && (v.push_back(0.0), true)))
-        v = {3.2, 0.0};
-      job.dmax_text = limits_text(v[0], v[1]);
+      const kelvra::Dmax_Limits limits = kelvra::Read_Dmax_Line(line, i + 1, file_name);
+      job.dmax_text = limits_text(limits.dmax, limits.dangle);
     } else if (k4 == "TOL ") {
-      if (!read_reals(from(key, 3), 1, v)) v = {20.0};
-      job.tolerance_text = Fixed_Field(v[0], 8, 3);
+      job.tolerance_text = Fixed_Field(kelvra::Read_Tol_Line(line, i + 1, file_name).tol, 8, 3);
     } else if (k4 == "DIST") {
       job.distances = 1;
     } else if (k4 == "REST") {
@@ -236,6 +224,7 @@ void Read_Kelvra_Qzf() {
     }
   }
   Show_Kelvra_Job();
+  return true;
 }
 
 std::vector<std::string> Kelvra_Qzf_Lines() {

@@ -59,11 +59,22 @@ void command(int id) {
       Clear_Kelvra_Job();
       Show_Kelvra_Job();
       break;
-    case command_open:
+    case command_open: {
+      // A file the reader refuses leaves the job open before it, in its own
+      // directory (the picker moves to the file's), so that a later save
+      // writes it where it came from.
+      const Kelvra_Job before = job;
+      std::error_code error;
+      const std::filesystem::path directory = std::filesystem::current_path(error);
       Clear_Kelvra_Job();
       Open_Kelvra_Qzf();
-      if (tlvr::text::trimmed_length(job.code) != 0) Read_Kelvra_Qzf();
+      if (tlvr::text::trimmed_length(job.code) != 0 && !Read_Kelvra_Qzf()) {
+        job = before;
+        if (!error) gk::IOsDirChange(directory.string());
+        Show_Kelvra_Job();
+      }
       break;
+    }
     case command_import_cif:
       Clear_Kelvra_Job();
       Import_Cif_To_Qzf();

@@ -266,7 +266,12 @@ std::string date_text();
 // Input file (gorvex_input_file.cpp).
 std::vector<std::string> Fourier_Input_Lines();  // the lines Write_Inp_File writes
 void Write_Inp_File();
-void Read_Inp_Directives(std::istream& in);
+// The directives of the input file `file_name` (its text `in`) read by
+// fourier's own reader into the job, its reflection, atoms and binary file
+// names: the whole file, or, on a line fourier refuses, fourier's messages
+// naming the file, the line and the field in one error box, Gorvex_Error,
+// and the job as it was.
+void Read_Inp_Directives(std::istream& in, const std::string& file_name);
 std::string form_column_list(const std::array<int, 9>& columns);
 
 // The numbers of a line as getnum reads them: at most `most` (15 for input

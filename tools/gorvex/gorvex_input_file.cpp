@@ -1,10 +1,12 @@
 // The Fourier job as an input file: the writer of its directive lines in the
-// order and formats fourier reads, and gorvex's own reader of them.
+// order and formats fourier reads, and the reading of them by fourier's own
+// reader, into a job put in place only when the file is read whole.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <span>
 
+#include "fourier.h"  // Read_Fourier_Directives
 #include "gorvex.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -37,12 +39,6 @@ std::string file_name_for_input(const std::string& name) {
   if (!error && std::filesystem::weakly_canonical(p.parent_path(), error) == here && !error)
     return p.filename().string();
   return n;
-}
-
-std::string first_word(std::string& rest) {
-  std::string word;
-  su::cutst(rest, nullptr, &word);
-  return word;
 }
 
 }  // namespace
@@ -166,161 +162,60 @@ void Write_Inp_File() {
   }
 }
 
-void Read_Inp_Directives(std::istream& in) {
+void Read_Inp_Directives(std::istream& in, const std::string& file_name) {
   Gorvex_Error = false;
-  Gorvex_Job_Type& job = Fourier_Job;
-  const std::string title = job.title;
-  job = Gorvex_Job_Type{};
-  job.title = title;
-  Binary_Map_File.clear();
-  Reflection_File.clear();
-  Atoms_File.clear();
-  std::vector<tlvr::atom_lists::Structure_Atom_Type> read_atoms;
-  bool said_too_many = false;
-
-  const auto fail = [&] { Gorvex_Error = true; };
-  std::string raw;
-  while (!Gorvex_Error && std::getline(in, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    // The texts the user wrote (the title, atom labels, names of files) keep
-    // their case; the directives and their words are read lower case.
-    std::string kept = std::string(tlvr::text::stripped(cut_to(raw, 120)));
-    if (kept.empty() || kept[0] == '!') continue;
-    std::string line = kept;
-    su::lcase(line);
-    const std::string directive = line.substr(0, std::min<std::size_t>(4, line.size()));
-    std::string rest = line;
-    first_word(rest);
-    std::string kept_rest = kept;
-    first_word(kept_rest);
-    if (directive == "titl") {
-      const std::string t(tlvr::text::stripped(kept_rest));
-      job.title = t.empty() ? " !****  Fourier Maps Calculations Program ****!" : cut_to(t, 80);
-    } else if (directive == "cell") {
-      const Line_Numbers n = numbers_of(rest);
-      if (n.n == 6) std::copy_n(n.v.begin(), 6, job.cell.begin());
-    } else if (directive == "f000") {
-      const Line_Numbers n = numbers_of(rest);
-      if (n.n == 0) job.f000 = 0.0f;
-      if (n.n >= 1 && n.n <= 2) job.f000 = n.v[0];
-      if (n.n == 2) job.scale = n.v[1];
-    } else if (directive == "spgr") {
-      std::string s = cut_to(std::string(tlvr::text::stripped(rest)), 12);
-      su::ucase(s);
-      job.group_symbol = std::string(trimmed(s));
-    } else if (directive == "atom") {
-      first_word(rest);
-      std::string label = cut_to(first_word(kept_rest), 4);
-      if (numbers_of(label).n > 0 && !label.empty()) { fail(); break; }
-      const Line_Numbers n = numbers_of(rest);
-      if (n.n < 3) { fail(); break; }
-      if (static_cast<int>(read_atoms.size()) < max_input_atoms) {
-        tlvr::atom_lists::Structure_Atom_Type a;
-        a.label = label;
-        std::string symbol(2, ' ');
-        tlvr::scattering_chemistry::element_symbol_of(label, symbol);
-        a.chem_symbol = std::string(trimmed(symbol));
-        a.x = {n.v[0], n.v[1], n.v[2]};
-        a.active = true;
-        a.occ = n.n == 4 ? n.v[3] : 0.0f;
-        read_atoms.push_back(a);
-      } else if (!said_too_many) {
-        // A save would drop them without a word: say it once, as fourier does.
-        tlvr::message_boxes::show_info_box("You have exceeded the maximum number of atoms, skipping...");
-        said_too_many = true;
-      }
-    } else if (directive == "four") {
-      std::string word = cut_to(first_word(rest), 4);
-      if (word == "fobs") job.synthesis = 1;
-      else if (word == "fcal") job.synthesis = 2;
-      else if (word == "diff") job.synthesis = 3;
-      else if (word == "aabb" || word == "user") job.synthesis = 6;
-      else if (word == "patt") {
-        const std::string next = cut_to(first_word(rest), 4);
-        if (next == "fosq") job.synthesis = 4;
-        if (next == "fcsq") job.synthesis = 5;
-      }
-    } else if (directive == "tran") {
-      if (cut_to(first_word(rest), 4) == "matr") {
-        const Line_Numbers n = numbers_of(rest);
-        const int more = n.n == 9 ? 0 : n.n == 3 ? 2 : n.n == 0 ? 3 : 0;
-        for (int r = 0; r < more && !Gorvex_Error; ++r) {
-          std::string next;
-          if (!std::getline(in, next) || numbers_of(cut_to(next, 120)).n != 3) fail();
-        }
-      }
-    } else if (directive == "refl") {
-      const std::string word = cut_to(first_word(rest), 4);
-      const Line_Numbers n = numbers_of(rest);
-      if (word == "sran") {
-        if (n.n != 2) { fail(); break; }
-        job.s_min = std::min(n.v[0], n.v[1]);
-        job.s_max = std::max(n.v[0], n.v[1]);
-      } else if (word == "smax" || word == "smin" || word == "sigm") {
-        if (n.n != 1) { fail(); break; }
-        (word == "smax" ? job.s_max : word == "smin" ? job.s_min : job.sigma_cut) = n.v[0];
-      }
-    } else if (directive == "grid") {
-      const Line_Numbers n = numbers_of(rest);
-      if (n.n != 3) { fail(); break; }
-      job.grid = {n.i[0], n.i[1], n.i[2]};
-    } else if (directive == "form") {
-      std::array<std::string, 15> words;
-      int count = 0;
-      su::getword(rest, std::span<std::string>(words), count);
-      if (count <= 0) { fail(); break; }
-      job.columns = {};
-      static const std::array<const char*, 9> keys = {"h ", "k ", "l ", "fo", "fc", "si", "ph", "a ", "b "};
-      for (int w = 0; w < std::min(count, 15); ++w) {
-        const std::string key = pad_to(cut_to(words[static_cast<std::size_t>(w)], 5), 2).substr(0, 2);
-        for (std::size_t c = 0; c < 9; ++c)
-          if (key == keys[c]) job.columns[c] = w + 1;
-      }
-    } else if (directive == "file") {
-      const std::string word = first_word(rest);
-      first_word(kept_rest);
-      const std::string name = first_word(kept_rest);
-      if (word == "bin") {
-        job.binary_wanted = true;
-        if (!name.empty()) Binary_Map_File = name.find('.') == std::string::npos ? name + ".bin" : name;
-      } else if (word == "fou") {
-        Reflection_File = name;
-      } else if (word.compare(0, 4, "atom") == 0) {
-        Atoms_File = name;
-      }
-    } else if (directive == "scan") {
-      const Line_Numbers n = numbers_of(rest);
-      if (n.n != 1) { fail(); break; }
-      job.n_peaks = n.i[0];
-      job.peak_search = true;
-    } else if (directive == "list") {
-      const std::string word = cut_to(first_word(rest), 4);
-      if (word == "atom") {
-        job.list_kind = job.list_kind >= 2 ? 3 : 1;
-      } else if (word == "dist") {
-        job.list_kind = (job.list_kind == 1 || job.list_kind == 3) ? 3 : 2;
-        const Line_Numbers n = numbers_of(rest);
-        if (n.n == 2) {
-          job.distances = {std::min(n.v[0], n.v[1]), std::max(n.v[0], n.v[1]), std::max(n.v[0], n.v[1])};
-        } else if (n.n == 3) {
-          job.distances = {std::min(n.v[0], n.v[1]), std::max(n.v[0], n.v[1]), n.v[2]};
-        } else if (n.n != 0) {
-          fail();
-          break;
-        }
-      }
-    } else if (directive == "end" || directive == "end ") {
-      break;
-    }
-  }
-  if (!Gorvex_Error && in.bad()) {
-    tlvr::message_boxes::show_error_box("Reading instructions on Input File");
+  std::vector<std::string> messages;
+  fourier::Read_Fourier_Directives(in, file_name, messages);
+  if (fourier::Fourier_Error) {
+    // fourier's own words: what is wrong, what the line holds instead, and
+    // the line of the file; the job stays as it was.
+    fourier::Fourier_Error = false;
+    std::string text;
+    for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + m;
+    tlvr::message_boxes::show_error_box(text);
     Gorvex_Error = true;
+    return;
   }
-  // The job holds the atoms of this file only: a file without atom lines
-  // leaves none (the previous job's would otherwise be saved into it).
-  job.atoms.natoms = static_cast<int>(read_atoms.size());
-  job.atoms.atom = std::move(read_atoms);
+  // What fourier says without refusing the file (atoms beyond 800, no
+  // column of phases), once each.
+  std::vector<std::string> said;
+  for (const std::string& m : messages)
+    if (std::find(said.begin(), said.end(), m) == said.end()) {
+      tlvr::message_boxes::show_info_box(m);
+      said.push_back(m);
+    }
+
+  const fourier::Fourier_Job_Type& read = fourier::Fourier_Job;
+  Gorvex_Job_Type job;
+  // A file without a title keeps the job's.
+  job.title = read.has_title != 0 ? read.written_title : Fourier_Job.title;
+  if (read.has_cell != 0)
+    job.cell = {read.cell.Lengths[0], read.cell.Lengths[1], read.cell.Lengths[2],
+                read.cell.Angles[0],  read.cell.Angles[1],  read.cell.Angles[2]};
+  job.group_symbol = std::string(trimmed(read.group_symbol));
+  // The job holds the atoms of this file only, with the occupancies given
+  // (0 for none: the run takes the one of the site).
+  const auto natoms = static_cast<std::size_t>(std::max(read.atoms.natoms, 0));
+  job.atoms.atom.assign(read.atoms.atom.begin(), read.atoms.atom.begin() + static_cast<std::ptrdiff_t>(natoms));
+  job.atoms.natoms = static_cast<int>(natoms);
+  job.synthesis = read.synthesis;
+  job.grid = read.grid;
+  job.f000 = read.f000;
+  job.scale = read.scale;
+  job.s_min = read.s_min;
+  job.s_max = read.s_max;
+  job.sigma_cut = read.sigma_cut;
+  job.columns = read.columns;
+  job.binary_wanted = read.write_binary != 0;
+  job.list_kind = read.list_kind;
+  if (read.list_kind == 2 || read.list_kind == 3) job.distances = {read.dist_min, read.dist_max, read.angle_max};
+  job.peak_search = read.has_scan != 0;
+  job.n_peaks = read.n_peaks;
+
+  Fourier_Job = std::move(job);
+  Binary_Map_File = read.write_binary != 0 ? read.binary_file : std::string();
+  Reflection_File = read.reflection_file;
+  Atoms_File = read.atoms_file;
 }
 
 }  // namespace gorvex

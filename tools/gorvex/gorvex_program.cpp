@@ -318,10 +318,8 @@ void Read_Command_Line_Input() {
     Gorvex_Error = true;
     return;
   }
-  Read_Inp_Directives(in);
-  // A line gorvex's reader stops at is fourier's to name: its run tells it
-  // with the line, and the job keeps what was read before it.
-  Gorvex_Error = false;
+  // A file fourier's reader refuses is said with the line, and not run.
+  Read_Inp_Directives(in, Input_File);
 }
 
 void New_Input_File() {
@@ -351,6 +349,15 @@ void Load_Fourier_Input() {
     Draw_Main_Title();
     return;
   }
+  // An input file fourier's reader refuses leaves the job open before it:
+  // its names, its kind and its directory.
+  const std::array<std::string*, 8> names = {&Working_Directory, &Code_Name,   &Input_File,      &Atoms_File,
+                                             &Reflection_File,   &Output_File, &Binary_Map_File, &Ascii_Map_File};
+  std::array<std::string, 8> names_before;
+  for (std::size_t k = 0; k < names.size(); ++k) names_before[k] = *names[k];
+  const Gorvex_Job_Type job_before = Fourier_Job;
+  const int kind_before = Input_Kind;
+  const std::string directory_before = current_directory();
   Reset_Gorvex_Job();
   Reset_Graphics_Parameters();
   Code_Name = std::string(stripped(chosen));
@@ -364,7 +371,15 @@ void Load_Fourier_Input() {
   if (Input_Kind == 0) {
     std::ifstream in(Input_File);
     if (!in) return fail("Error opening the input file " + Input_File);
-    Read_Inp_Directives(in);
+    Read_Inp_Directives(in, Input_File);
+    if (Gorvex_Error) {
+      Fourier_Job = job_before;
+      for (std::size_t k = 0; k < names.size(); ++k) *names[k] = names_before[k];
+      Input_Kind = kind_before;
+      if (!directory_before.empty()) gk::IOsDirChange(directory_before);
+      Draw_Main_Title();
+      return;
+    }
     set_item(cmd_fourier, true);
     if (!calculations_enabled) calculation_states[0] = 1;
     set_item(cmd_plot, false);

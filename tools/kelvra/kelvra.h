@@ -80,6 +80,26 @@ inline int Listing_Unit = 0;  // 0 when the listing is not open
 // left-adjusted and matched on the first characters of its upper-case copy.
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
 
+// A DMAX line and a TOL line as the file holds them, line `line_number`
+// (from 1) of `file`, read as the run takes them: the distance limit and
+// the angle limit (0 when the line gives the distance alone), the tolerance
+// in % (30 for one below 0.001, with the note that says so). A line that
+// does not read, or a distance limit not above 0, gives the error that
+// names the file, the line and what it holds instead, and no values. The
+// front end reads its lines through the same routines.
+struct Dmax_Limits {
+  float dmax = 0.0f;
+  float dangle = 0.0f;
+  std::string error;
+};
+Dmax_Limits Read_Dmax_Line(std::string_view line, int line_number, std::string_view file = "the input file");
+struct Tolerance_Value {
+  float tol = 30.0f;
+  std::string note;
+  std::string error;
+};
+Tolerance_Value Read_Tol_Line(std::string_view line, int line_number, std::string_view file = "the input file");
+
 // Reads a map line (the upper-case key copy of a "MAP " or "BVEL" line:
 // na nb nc, the test ion, drmax and, when given, delta) into the grid, the
 // test ion and its symbol and valence, drmax and delta, and turns on the

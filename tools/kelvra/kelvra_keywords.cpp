@@ -111,6 +111,51 @@ std::string Read_Map_Line(std::string_view key) {
   return {};
 }
 
+Dmax_Limits Read_Dmax_Line(std::string_view written, int line_number, std::string_view file) {
+  const std::string line = su::left_adjusted(pad_to(written, line_width));
+  const std::string place = "Line " + std::to_string(line_number) + " of " + std::string(file) + ", \"" +
+                            std::string(trimmed(written)) + "\": ";
+  // The distance limit, then the angle limit; a line with one number gives
+  // the distance and no angles. A line whose numbers cannot be read stops
+  // the run: a silent default would list other distances than the ones
+  // asked for.
+  const su::Keyword_Numbers numbers = su::read_keyword_numbers(text_from(line, 4), 1, 2);
+  Dmax_Limits limits;
+  if (!numbers.read()) {
+    limits.error = place + "the distance and angle limits of DMAX cannot be read";
+    return limits;
+  }
+  limits.dmax = static_cast<float>(numbers.values[0]);
+  limits.dangle = numbers.values.size() > 1 ? static_cast<float>(numbers.values[1]) : 0.0f;
+  // A distance limit of 0 or below lists nothing: the run would end with an
+  // empty table that reads as a perfect structure.
+  if (!(limits.dmax > 0.0f))
+    limits.error = place + "the distance limit of DMAX must be above 0 (it lists the distances up to it)";
+  return limits;
+}
+
+Tolerance_Value Read_Tol_Line(std::string_view written, int line_number, std::string_view file) {
+  const std::string line = su::left_adjusted(pad_to(written, line_width));
+  // A tolerance that does not read stops the run; one below 0.001 takes the
+  // default of 30 %.
+  const su::Keyword_Numbers numbers = su::read_keyword_numbers(text_from(line, 3), 1, 1);
+  Tolerance_Value tol;
+  if (!numbers.read()) {
+    tol.error = su::keyword_line_refusal("TOL", su::keyword_line_place(line_number, file),
+                                         "one number (the tolerance of the bond-length limits, in %)",
+                                         numbers.refusal, written);
+    return tol;
+  }
+  if (numbers.values[0] >= 0.001) {
+    tol.tol = static_cast<float>(numbers.values[0]);
+  } else {
+    tol.tol = 30.0f;
+    tol.note = "TOL in line " + std::to_string(line_number) + " of " + std::string(file) + ", \"" +
+               std::string(trimmed(written)) + "\": a tolerance below 0.001 % is none; the default of 30 % is taken";
+  }
+  return tol;
+}
+
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
   const int n = std::min<int>(lines.nlines, static_cast<int>(lines.line.size()));
   for (int i = 0; i < n; ++i) {
@@ -125,39 +170,23 @@ void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
     } else if (begins(key, "BVELPAR")) {
       Run.bvelpar.push_back(after_first_blank(key, key));
     } else if (begins(key, "DMAX")) {
-      // The distance limit, then the angle limit; a line with one number
-      // gives the distance and no angles. A line whose numbers cannot be
-      // read stops the run: a silent default would list other distances
-      // than the ones asked for.
-      const su::Keyword_Numbers limits = su::read_keyword_numbers(text_from(line, 4), 1, 2);
-      if (limits.read()) {
-        Run.dmax = static_cast<float>(limits.values[0]);
-        Run.dangle = limits.values.size() > 1 ? static_cast<float>(limits.values[1]) : 0.0f;
-      } else if (Run.keyword_error.empty()) {
-        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
-                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
-                            "\": the distance and angle limits of DMAX cannot be read";
+      const Dmax_Limits limits = Read_Dmax_Line(lines.line[static_cast<std::size_t>(i)], i + 1);
+      if (!limits.error.empty()) {
+        if (Run.keyword_error.empty()) Run.keyword_error = " => " + limits.error;
+      } else {
+        Run.dmax = limits.dmax;
+        Run.dangle = limits.dangle;
       }
-      // A distance limit of 0 or below lists nothing: the run would end with
-      // an empty table that reads as a perfect structure.
-      if (!(Run.dmax > 0.0f) && Run.keyword_error.empty())
-        Run.keyword_error = " => Line " + std::to_string(i + 1) + " of the input file, \"" +
-                            std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
-                            "\": the distance limit of DMAX must be above 0 (it lists the distances up to it)";
     } else if (begins(key, "SOFTBVS")) {
       Run.softbvs = true;
     } else if (begins(key, "TOL")) {
-      // A tolerance that does not read stops the run; one below 0.001 takes
-      // the default of 30 %.
-      const su::Keyword_Numbers tol = su::read_keyword_numbers(text_from(line, 3), 1, 1);
-      if (tol.read()) {
-        Run.tol = tol.values[0] >= 0.001 ? static_cast<float>(tol.values[0]) : 30.0f;
-        if (tol.values[0] < 0.001)
-          Run.keyword_notes.push_back("TOL in line " + std::to_string(i + 1) + " of the input file, \"" +
-                                      std::string(trimmed(lines.line[static_cast<std::size_t>(i)])) +
-                                      "\": a tolerance below 0.001 % is none; the default of 30 % is taken");
-      } else
-        refuse_line(i, lines, "TOL", "one number (the tolerance of the bond-length limits, in %)", tol.refusal);
+      const Tolerance_Value tol = Read_Tol_Line(lines.line[static_cast<std::size_t>(i)], i + 1);
+      if (!tol.error.empty()) {
+        if (Run.keyword_error.empty()) Run.keyword_error = " => " + tol.error;
+      } else {
+        Run.tol = tol.tol;
+        if (!tol.note.empty()) Run.keyword_notes.push_back(tol.note);
+      }
     } else {
       if (begins(key, "DISTAN")) Run.distances = true;
       if (begins(key, "RESTR")) Run.restraints = true;

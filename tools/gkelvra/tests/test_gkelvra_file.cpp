@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gkelvra_test_support.h"
+#include "kelvra.h"
 #include "tlvr_atom_lists.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
@@ -42,9 +43,7 @@ TEST_F(Gkelvra_File, KeywordLinesGiveTheJobsTexts) {
       {"DMAX 10 3.1", &g::Kelvra_Job::dmax_text, "10.000 3.100"},
       {"DMAX 100 3.1", &g::Kelvra_Job::dmax_text, " 100.000 3.100"},
       {"DMAX 3.1 12.5", &g::Kelvra_Job::dmax_text, " 3.100 12.500"},
-      {"DMAX abc", &g::Kelvra_Job::dmax_text, " 3.200 0.000"},
       {"TOL 15", &g::Kelvra_Job::tolerance_text, "  15.000"},
-      {"TOL x", &g::Kelvra_Job::tolerance_text, "  20.000"},
       {"  MAP 50 50 70 Li+1 8.0 0.2", &g::Kelvra_Job::map_text, "50 50 70 Li+1 8.0 0.2"},
       {"BVEL 40 40 40 Li+1 6.0 0.5", &g::Kelvra_Job::map_text, "40 40 40 Li+1 6.0 0.5"},
       {"Cell 3.905 3.905 3.905 90 90 90", &g::Kelvra_Job::cell, "3.905 3.905 3.905 90 90 90"},
@@ -56,6 +55,55 @@ TEST_F(Gkelvra_File, KeywordLinesGiveTheJobsTexts) {
     EXPECT_EQ(g::job.*c.text, c.expected);
   }
   EXPECT_TRUE(error_messages().empty());
+}
+
+// The DMAX and TOL lines as kelvra and gkelvra read them agree: the same
+// values, or the same refusal, which gkelvra names with the file's name and
+// gives before the job changes.
+TEST_F(Gkelvra_File, DmaxAndTolReadAsKelvraReadsThem) {
+  struct Case {
+    std::string line;
+    std::string shown;  // the form's text when both take the line
+  };
+  const std::vector<Case> cases = {
+      {"DMAX 2.8 3.1", " 2.800 3.100"},  {"DMAX 2.8", " 2.800 0.000"}, {"DMAX", ""},
+      {"DMAX 2.8 3.1 4", ""},            {"DMAX 3.2 x", ""},           {"DMAX abc", ""},
+      {"DMAX 1/2", ""},                  {"DMAX 3e1", "30.000 0.000"}, {"DMAX 0", ""},
+      {"TOL 15", "  15.000"},            {"TOL", ""},                  {"TOL 15 2", ""},
+      {"TOL abc", ""},                   {"TOL 1/2", ""},              {"TOL 3e1", "  30.000"},
+      {"TOL 0", "  30.000"},             {"tol 12.5", "  12.500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> text = srtio3_job;
+    text.push_back(c.line);
+    tlvr::structure_files::File_Lines_Type file;
+    file.line = text;
+    file.nlines = static_cast<int>(text.size());
+    kelvra::Run = kelvra::Kelvra_Run_Flags{};
+    kelvra::Scan_Kelvra_Keywords(file);
+    const std::string& refusal = kelvra::Run.keyword_error;
+
+    g::Reset_Gkelvra_State();
+    g::job.title = "the job before";
+    g::job.tolerance_text = "  25.000";
+    const std::size_t seen = error_messages().size();
+    read_job({c.line});
+    std::vector<std::string> errors = error_messages();
+    errors.erase(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(seen));
+    if (refusal.empty()) {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_EQ(c.line.starts_with("DMAX") ? g::job.dmax_text : g::job.tolerance_text, c.shown);
+      EXPECT_EQ(g::job.title, "SrTiO3 perovskite");
+    } else {
+      EXPECT_EQ(c.shown, "") << "kelvra refuses it: " << refusal;
+      std::string named = refusal.substr(4);  // after " => "
+      named.replace(named.find("the input file"), 14, "job.qzf");
+      EXPECT_EQ(errors, std::vector<std::string>{named});
+      EXPECT_EQ(g::job.title, "the job before");
+      EXPECT_EQ(g::job.tolerance_text, "  25.000");
+    }
+  }
 }
 
 TEST_F(Gkelvra_File, SwitchesRowsAndTheDialogAfterARead) {
@@ -91,7 +139,7 @@ TEST_F(Gkelvra_File, SwitchesRowsAndTheDialogAfterARead) {
 }
 
 TEST_F(Gkelvra_File, ShortAndSurplusKeywordLines) {
-  std::vector<std::string> extra = {"BVPARM", "PXT_CMD", "DMAX", "TOL", "TITLE", "MAP", "BVEL"};
+  std::vector<std::string> extra = {"BVPARM", "PXT_CMD", "TITLE", "MAP", "BVEL"};
   for (int i = 0; i < 20; ++i) extra.push_back("  BVPARM Fe+3 O-2 1.7" + std::to_string(i) + " 0.37");
   read_job(extra);
   EXPECT_EQ(g::job.nbvs, 15) << "no more rows than the spin field admits";

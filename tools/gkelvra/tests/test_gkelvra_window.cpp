@@ -378,6 +378,41 @@ TEST_F(Gkelvra_Window, OpenSaveAsAndTheDirectoryPicker) {
   EXPECT_TRUE(drv::failures().empty());
 }
 
+// An Open of a file whose TOL line kelvra refuses says so and keeps the job
+// open before it, its name and its directory: a save then writes that job
+// where it came from.
+TEST_F(Gkelvra_Window, ARefusedOpenKeepsTheJob) {
+  fs::create_directories(dir / "jobs");
+  fs::create_directories(dir / "other");
+  write_file(dir / "jobs" / "st.qzf", srtio3_job);
+  std::vector<std::string> bad = srtio3_job;
+  bad[0] = "Title another job";
+  bad.push_back("TOL abc");
+  write_file(dir / "other" / "bad.qzf", bad);
+  open();
+  drv::answer_file("Kelvra GU-Interface", (dir / "jobs" / "st.qzf").string());
+  drv::select_menu(g::command_open);
+  ASSERT_TRUE(serve_queued());
+  ASSERT_EQ(g::job.code, "st");
+  ASSERT_TRUE(error_messages().empty());
+
+  drv::answer_file("Kelvra GU-Interface", (dir / "other" / "bad.qzf").string());
+  drv::select_menu(g::command_open);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(error_messages(),
+            std::vector<std::string>{"TOL in line 9 of bad.qzf takes one number (the tolerance of the bond-length "
+                                     "limits, in %): 'abc' is not a number: TOL abc"});
+  EXPECT_EQ(g::job.code, "st");
+  EXPECT_EQ(g::job.title, "SrTiO3 perovskite");
+  EXPECT_EQ(g::job.natoms, 3);
+  EXPECT_EQ(fs::current_path(), dir / "jobs");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "st");
+  drv::select_menu(g::command_save);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(file_lines(dir / "jobs" / "st.qzf").front(), "Title SrTiO3 perovskite");
+  EXPECT_EQ(file_lines(dir / "other" / "bad.qzf"), bad);
+}
+
 #ifdef GKELVRA_KELVRA_DIR
 // kelvra of the build first on the search path while the object lives, and
 // the programs started meanwhile run.

@@ -4,6 +4,7 @@
 // through fourier itself.
 #include <sstream>
 
+#include "fourier.h"
 #include "gorvex_test_support.h"
 
 namespace gorvex_test {
@@ -13,7 +14,7 @@ using Input_File = Gorvex_Test;
 
 void read_text(const std::string& text) {
   std::istringstream in(text);
-  g::Read_Inp_Directives(in);
+  g::Read_Inp_Directives(in, "job.inp");
 }
 
 TEST_F(Input_File, TheWriterLinesAndTheirFormats) {
@@ -109,13 +110,14 @@ TEST_F(Input_File, TheReaderDirectiveByDirective) {
       {"spgr p 21/c\n", [&] { EXPECT_EQ(job.group_symbol, "P 21/C"); }},
       {"four user\n", [&] { EXPECT_EQ(job.synthesis, 6); }},
       {"four patt fcsq\n", [&] { EXPECT_EQ(job.synthesis, 5); }},
-      {"four patt other\n", [&] { EXPECT_EQ(job.synthesis, 1); }},
-      {"cell 1 2 3 90 90\n", [&] { EXPECT_EQ(job.cell[0], 0.0f); }},
+      {"four patt other\n", [&] { EXPECT_EQ(job.synthesis, 1); }, true},
+      {"cell 1 2 3 90 90\n", [&] { EXPECT_EQ(job.cell[0], 0.0f); }, true},
       {"f000 12 0.5\n", [&] { EXPECT_EQ(job.f000, 12.0f); EXPECT_EQ(job.scale, 0.5f); }},
       {"refl sran 0.5 0.1\n", [&] { EXPECT_EQ(job.s_min, 0.1f); EXPECT_EQ(job.s_max, 0.5f); }},
       {"grid 16 16\nscan 5\n", [&] { EXPECT_EQ(job.n_peaks, 0); }, true},
-      {"list atom\nlist dist 2.0\n", [&] { EXPECT_EQ(job.list_kind, 3); }, true},
-      {"list dist 3.0 1.0\n", [&] { EXPECT_EQ(job.distances, (std::array<float, 3>{1, 3, 3})); }},
+      {"list atom\nlist dist 2.0\n", [&] { EXPECT_EQ(job.list_kind, 0); }, true},
+      {"list dist 3.0 1.0\n", [&] { EXPECT_EQ(job.distances, (std::array<float, 3>{1, 3, 0})); }},
+      {"list dist\n", [&] { EXPECT_EQ(job.distances, (std::array<float, 3>{1, 2.5f, 0})); }},
       {"file fou MyRefl.fou\nfile bin Out\nfile atoms Some.Atm\n",
        [&] {
          EXPECT_EQ(g::Reflection_File, "MyRefl.fou");
@@ -123,7 +125,8 @@ TEST_F(Input_File, TheReaderDirectiveByDirective) {
          EXPECT_EQ(g::Atoms_File, "Some.Atm");
          EXPECT_TRUE(job.binary_wanted);
        }},
-      {"form h k l fo si ph xx\n", [&] { EXPECT_EQ(job.columns, (std::array<int, 9>{1, 2, 3, 4, 0, 5, 6, 0, 0})); }},
+      {"form h k l fo si ph\n", [&] { EXPECT_EQ(job.columns, (std::array<int, 9>{1, 2, 3, 4, 0, 5, 6, 0, 0})); }},
+      {"form h k l fo si ph xx\n", [&] { EXPECT_EQ(job.columns, (std::array<int, 9>{})); }, true},
       {"form\n", [] {}, true},
       {"atom 12 0 0 0\n", [&] { EXPECT_EQ(job.atoms.natoms, 0); }, true},
       {"atom Fe1 0 0\n", [] {}, true},
@@ -137,6 +140,87 @@ TEST_F(Input_File, TheReaderDirectiveByDirective) {
     read_text(c.text);
     EXPECT_EQ(g::Gorvex_Error, c.error);
     c.check();
+  }
+}
+
+// The messages of the boxes shown since the first `from` prompts, in order.
+std::vector<std::string> boxes_since(std::size_t from) {
+  std::vector<std::string> out;
+  const auto prompts = drv::prompts();
+  for (std::size_t k = from; k < prompts.size(); ++k)
+    if (prompts[k].kind == drv::PromptMessageBox) out.push_back(prompts[k].message);
+  return out;
+}
+
+// Lines of an input file read by fourier itself (its command line, its
+// files and its reader) and by gorvex: both take the same values, or both
+// refuse the line with the same messages, which name the file, the line and
+// the field; gorvex then keeps the job it had.
+TEST_F(Input_File, FourierAndGorvexReadTheSameLinesAlike) {
+  const std::vector<std::string> lines = {
+      "cell 10 10 10 90 90 90",        "cell 10.0 10.0 10.0 90.0 90.0",   "cell 10 10 10 90 90 90 90",
+      "cell 10 10 x 90 90 90",         "cell 10 10 1/2 90 90 90",         "cell 3e1 10 10 90 90 120",
+      "grid 40 40 40",                 "grid 40 40",                      "grid 40 40 40 40",
+      "grid 40 40 40.5",               "grid 40 40 1/2",                  "grid 4e1 40 40",
+      "atom Fe1 0.1 0.2 0.3 0.5",      "atom Fe1 0.1 0.2",                "atom Fe1 0.1 0.2 0.3 0.5 1",
+      "atom Fe1 0.1 y 0.3",            "atom Fe1 1/2 0 0",                "atom Fe1 0.1 0.2 0.3 5e-1",
+      "f000 12 0.5",                   "f000 12 0.5 1",                   "f000 1/2",
+      "scan 5",                        "scan 5.5",                        "scan 5 6",
+      "refl smax 0.5",                 "refl sran 0.5",                   "refl smax abc",
+  };
+  const std::string file = (dir / "line.inp").string();
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    write_file(dir / "line.inp", {"titl a line", line});
+    fourier::Init_Fourier_Data();
+    fourier::Get_Fourier_Command_Line({file});
+    fourier::Open_Fourier_Files();
+    ASSERT_FALSE(fourier::Fourier_Error);
+    const std::size_t before_fourier = drv::prompts().size();
+    fourier::Read_Fourier_Input();
+    fourier::Close_Fourier_Files();
+    const bool refused = fourier::Fourier_Error;
+    const std::vector<std::string> fourier_says = boxes_since(before_fourier);
+    const fourier::Fourier_Job_Type ran = fourier::Fourier_Job;
+
+    g::Reset_Gorvex_Job();
+    g::Fourier_Job.title = "the job before";
+    const std::size_t before_gorvex = drv::prompts().size();
+    std::ifstream in(file);
+    g::Read_Inp_Directives(in, file);
+    const auto& job = g::Fourier_Job;
+    EXPECT_EQ(g::Gorvex_Error, refused);
+    if (refused) {
+      ASSERT_GE(fourier_says.size(), 2u);
+      EXPECT_EQ(fourier_says.back(), "Line 2 of " + file + ": " + line);
+      std::string joined;
+      for (const std::string& m : fourier_says) joined += (joined.empty() ? "" : "\n") + m;
+      EXPECT_EQ(boxes_since(before_gorvex), std::vector<std::string>{joined});
+      if (line == "cell 10.0 10.0 10.0 90.0 90.0") {
+        EXPECT_EQ(joined, "Cell Parameters in Input File\nit holds 5 values, fewer than the 6 it takes\nLine 2 of " +
+                              file + ": " + line);
+      }
+      EXPECT_EQ(job.title, "the job before");
+      continue;
+    }
+    EXPECT_TRUE(fourier_says.empty()) << fourier_says[0];
+    EXPECT_TRUE(boxes_since(before_gorvex).empty());
+    EXPECT_EQ(job.title, "a line");
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(job.cell[k], ran.cell.Lengths[k]);
+      EXPECT_EQ(job.cell[k + 3], ran.cell.Angles[k]);
+    }
+    EXPECT_EQ(job.grid, ran.grid);
+    EXPECT_EQ(job.f000, ran.f000);
+    EXPECT_EQ(job.scale, ran.scale);
+    EXPECT_EQ(job.n_peaks, ran.n_peaks);
+    EXPECT_EQ(job.s_max, ran.s_max);
+    ASSERT_EQ(job.atoms.natoms, ran.atoms.natoms);
+    for (int a = 0; a < job.atoms.natoms; ++a) {
+      const auto k = static_cast<std::size_t>(a);
+      EXPECT_EQ(job.atoms.atom[k].x, ran.atoms.atom[k].x);
+      EXPECT_EQ(job.atoms.atom[k].occ, ran.atoms.atom[k].occ);
+    }
   }
 }
 

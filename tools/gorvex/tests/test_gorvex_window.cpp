@@ -171,6 +171,57 @@ TEST_F(Window, AFailedRunShowsTheErrorAndNoOldMap) {
   EXPECT_EQ(error_messages().back(), "Error executing Fourier Calculations");
 }
 
+// Open of an input file whose CELL line fourier's reader refuses says so in
+// fourier's words and keeps the job open before it: its title, cell, atoms,
+// file names and directory, so that a save proposes its own file and writes
+// the job as it was read.
+TEST_F(Window, ARefusedOpenKeepsTheJob) {
+  fs::create_directories(dir / "jobs");
+  fs::create_directories(dir / "other");
+  const std::vector<std::string> good = {"titl Rock Salt",      "cell 5.64 5.64 5.64 90 90 90", "spgr F m -3 m",
+                                         "atom Na 0 0 0",       "atom Cl 0.5 0.5 0.5",          "four fobs",
+                                         "grid 16 16 16",       "file fou salt.fou",            "end"};
+  write_file(dir / "jobs" / "salt.inp", good);
+  write_file(dir / "other" / "bad.inp", {"titl another", "CELL 10.0 10.0 10.0 90.0 90.0", "end"});
+  std::vector<std::string> saved_lines;
+  std::string proposed;
+  drv::user_step([&] {
+    drv::answer_file("Load Input File", (dir / "jobs" / "salt.inp").string());
+    drv::select_menu(g::cmd_open);
+  });
+  drv::user_step([&] {
+    ASSERT_FALSE(g::Gorvex_Error);
+    saved_lines = g::Fourier_Input_Lines();
+    drv::answer_file("Load Input File", (dir / "other" / "bad.inp").string());
+    drv::select_menu(g::cmd_open);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(error_messages(), (std::vector<std::string>{"Cell Parameters in Input File\nit holds 5 values, fewer "
+                                                          "than the 6 it takes\nLine 2 of bad.inp: CELL 10.0 10.0 "
+                                                          "10.0 90.0 90.0"}));
+    EXPECT_EQ(g::Fourier_Job.title, "Rock Salt");
+    EXPECT_EQ(g::Fourier_Job.cell[0], 5.64f);
+    EXPECT_EQ(g::Fourier_Job.atoms.natoms, 2);
+    EXPECT_EQ(g::Input_File, "salt.inp");
+    EXPECT_EQ(g::Reflection_File, "salt.fou");
+    EXPECT_EQ(fs::current_path(), dir / "jobs");
+    EXPECT_EQ(g::Fourier_Input_Lines(), saved_lines);
+    drv::answer("Save Input Data", [&](const drv::Prompt_Info& p) {
+      proposed = p.start_name;
+      return drv::Prompt_Reply(gk::CommonOK, (dir / "jobs" / "salt.inp").string());
+    });
+    g::Save_Input_File();  // what Save runs (the item is enabled once the job is edited)
+  });
+  drv::user_step([&] {
+    g::Settings_Changed = false;
+    drv::select_menu(g::cmd_quit);
+  });
+  g::Gorvex_Main({});
+  EXPECT_EQ(proposed, "salt.inp");
+  EXPECT_EQ(file_lines(dir / "jobs" / "salt.inp"), saved_lines);
+  EXPECT_EQ(file_lines(dir / "other" / "bad.inp").size(), 3u);
+}
+
 TEST_F(Window, MenuStatesTitlesDateAboutAndTheEnd) {
   write_file(dir / "xx.inp", {"titl xx", "end"});
   write_map(dir / "xx.bin", small_map());
@@ -365,7 +416,7 @@ TEST_F(Window, ARealRunOfFourierOnAJobGorvexWrote) {
     std::istringstream job(
         "titl rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
         "four fobs\ngrid 16 16 16\nscan 4\nend\n");
-    g::Read_Inp_Directives(job);
+    g::Read_Inp_Directives(job, "salt.inp");
   }
   g::Reflection_File = "salt.fou";
   {
@@ -429,7 +480,7 @@ TEST_F(Window, ASaveWritesTheJobTheUserSetAndFourierGivesTheSameMap) {
     std::istringstream job(
         "titl Rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na 0 0 0\natom Cl 0.5 0.5 0.5\n"
         "four fobs\ngrid 16 16 16\nform h k l fo fc ph\nscan 4\nend\n");
-    g::Read_Inp_Directives(job);
+    g::Read_Inp_Directives(job, "salt.inp");
   }
   g::Reflection_File = "salt.fou";
   const std::vector<std::string> original = g::Fourier_Input_Lines();
@@ -500,7 +551,9 @@ TEST_F(Window, ASaveWritesTheJobTheUserSetAndFourierGivesTheSameMap) {
 }
 
 // A run of fourier that fails says why in the box: the error lines of its
-// listing, the line of the input they name among them.
+// listing, the line of the input they name among them. An input file whose
+// directives fourier's reader refuses is refused before any run, in the
+// reader's own words.
 TEST_F(Window, AFailedRealRunShowsTheErrorLinesOfTheListing) {
   fourier_on_path();
   drv::run_processes(true);
@@ -508,6 +561,7 @@ TEST_F(Window, AFailedRealRunShowsTheErrorLinesOfTheListing) {
     std::string name;
     std::vector<std::string> input, reflections;
     std::vector<std::string> reasons;
+    std::string box_start = "Fourier Program finished in Error:\n";
   };
   const std::vector<std::string> salt{"titl rock salt", "cell 5.64 5.64 5.64 90 90 90", "spgr F m -3 m",
                                       "atom Na 0 0 0",  "atom Cl 0.5 0.5 0.5",         "file fou salt.fou"};
@@ -519,7 +573,8 @@ TEST_F(Window, AFailedRealRunShowsTheErrorLinesOfTheListing) {
   beyond_limits.insert(beyond_limits.end(), {"four fobs", "refl sran 0.9 1.0", "end"});
   for (const Case& c : std::vector<Case>{
            {"a wrong Patterson type", patterson, reflections,
-            {"Patterson type wrong", "Line 8 of salt.inp: four patt fobs"}},
+            {"Patterson type wrong", "Line 8 of salt.inp: four patt fobs"},
+            "Patterson type wrong\nLine 8 of salt.inp: four patt fobs"},
            {"no reflection used", beyond_limits, reflections,
             {"None of the 2 reflections read lies within the limits of sin(theta)/lambda"}},
        }) {
@@ -531,7 +586,7 @@ TEST_F(Window, AFailedRealRunShowsTheErrorLinesOfTheListing) {
     EXPECT_FALSE(r.graphics);
     ASSERT_EQ(error_messages().size(), boxes_before + 1);
     const std::string box = error_messages().back();
-    EXPECT_EQ(box.rfind("Fourier Program finished in Error:\n", 0), 0u) << box;
+    EXPECT_EQ(box.rfind(c.box_start, 0), 0u) << box;
     for (const std::string& reason : c.reasons) EXPECT_NE(box.find(reason), std::string::npos) << box;
   }
 }
