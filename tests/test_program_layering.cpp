@@ -4,9 +4,10 @@
 // (vantor, vantor-2006, the viewer, each tool) itself, the library and the
 // kit, and the editor the engine besides; no program includes another
 // program's headers, but for a windowed front end, which reads its console
-// program's files by that program's reader. The test reads the include lines of the whole tree,
-// knows which part owns each header, and fails naming the file, the line and
-// the include. The engine's own layers are the engine's layering test.
+// program's files by that program's reader. The test reads the include
+// lines of the whole tree, knows which part owns each header, and fails
+// naming the file, the line and the include. The engine's own layers are the
+// engine's layering test.
 //
 // Run with --list (and optionally the source tree) to print every include
 // that crosses the rules, with or without a reason in the allow-list.
