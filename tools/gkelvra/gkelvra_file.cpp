@@ -122,7 +122,6 @@ bool Read_Kelvra_Qzf() {
   sf::init_err_structure_files();
   const std::string file_name = std::string(trimmed(job.code)) + ".qzf";
   sf::read_structure_file(file_name, cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
-  job.lines = lines;
   if (sf::structure_error || atoms.natoms <= 0) {
     const std::string message(trimmed(sf::structure_error_message));
     mb::show_error_box(sf::structure_error && !message.empty() ? message : no_atoms_message);
@@ -144,6 +143,8 @@ bool Read_Kelvra_Qzf() {
       return false;
     }
   }
+  // The file has read: the job takes its lines.
+  job.lines = lines;
   job.natoms = atoms.natoms;
   job.atoms.assign(static_cast<std::size_t>(job.natoms), std::string());
   job.kept_instructions.clear();
@@ -279,6 +280,8 @@ bool Save_Kelvra_Qzf_As() {
   gk::WSelectFile("Kelvra Input File|*.qzf|", gk::SaveDialog | gk::PromptOn | gk::DirChange, chosen, picker_title);
   if (gk::WInfoDialog(gk::ExitButtonCommon) == gk::CommonOK && tlvr::text::trimmed_length(chosen) != 0)
     stem_and_code_of(cut_to(chosen, code_width));
+  // A job without a name, given none, is not written (not as ".qzf").
+  if (tlvr::text::trimmed_length(job.code) == 0) return false;
   const bool written = Write_Kelvra_Qzf();
   Show_Kelvra_Job();
   return written;

@@ -81,7 +81,13 @@ void command(int id) {
       if (tlvr::text::trimmed_length(job.code) != 0) Read_Kelvra_Qzf();
       break;
     case command_save:
-      if (!Check_Kelvra_Grids()) Write_Kelvra_Qzf();
+      // A job without a name asks for one.
+      if (!Check_Kelvra_Grids()) {
+        if (tlvr::text::trimmed_length(job.code) == 0)
+          Save_Kelvra_Qzf_As();
+        else
+          Write_Kelvra_Qzf();
+      }
       break;
     case command_save_as:
       if (!Check_Kelvra_Grids()) Save_Kelvra_Qzf_As();
@@ -177,7 +183,15 @@ void Gkelvra_Open_Window(const std::vector<std::string>& arguments) {
   else
     settings = environment("HOME") + sep + ".pxs" + sep + "tpx.set";
   viewer_path = cut_to(Read_Viewer_Setting(settings), 256);
-  Read_Kelvra_Qzf();
+  // A file named on the command line that the reader refuses is not the
+  // job's: the window shows a new job without a name, so that a save asks
+  // for one instead of writing the new job over the file.
+  const std::string named = std::string(trimmed(job.code)) + ".qzf";
+  if (!Read_Kelvra_Qzf() && tlvr::text::trimmed_length(job.code) != 0 && file_exists(named)) {
+    job.code.clear();
+    job.input_stem.clear();
+    Show_Kelvra_Job();
+  }
   gk::WMessageEnable(gk::FieldChanged, 1);
 }
 

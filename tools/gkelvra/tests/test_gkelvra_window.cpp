@@ -413,6 +413,30 @@ TEST_F(Gkelvra_Window, ARefusedOpenKeepsTheJob) {
   EXPECT_EQ(file_lines(dir / "other" / "bad.qzf"), bad);
 }
 
+// A file named on the command line whose TOL line kelvra refuses is said
+// and is not the job's: the window shows a new job without a name, a save
+// asks for a name (cancelled, nothing is written) and never writes the new
+// job over the file.
+TEST_F(Gkelvra_Window, AFileRefusedAtTheStartIsNeverWrittenOver) {
+  std::vector<std::string> bad = srtio3_job;
+  bad.push_back("TOL abc");
+  write_file(dir / "bad.qzf", bad);
+  open({"bad.qzf"});
+  EXPECT_EQ(error_messages().size(), 1u);
+  EXPECT_EQ(g::job.code, "");
+  EXPECT_EQ(drv::field_text(g::dialog_job, g::field_code), "");
+  drv::answer_escape("Kelvra GU-Interface");
+  drv::select_menu(g::command_save);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_EQ(file_lines(dir / "bad.qzf"), bad);
+  EXPECT_FALSE(fs::exists(dir / ".qzf"));
+  drv::answer_file("Kelvra GU-Interface", (dir / "new.qzf").string());
+  drv::select_menu(g::command_save);
+  ASSERT_TRUE(serve_queued());
+  EXPECT_TRUE(fs::exists(dir / "new.qzf"));
+  EXPECT_EQ(file_lines(dir / "bad.qzf"), bad);
+}
+
 #ifdef GKELVRA_KELVRA_DIR
 // kelvra of the build first on the search path while the object lives, and
 // the programs started meanwhile run.
