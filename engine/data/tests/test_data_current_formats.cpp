@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files_read_alike.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
@@ -1193,15 +1194,7 @@ TEST_F(CurrentFormats, UxdEngineAndLibraryReadTheSamePoints) {
       engine_read = false;
     }
     fio::close_unit(4);
-    tlvr::powder_patterns::Powder_Pattern_Type p;
-    tlvr::powder_patterns::Load_Powder_Pattern("a.uxd", p, "SOCABIM");
-    ASSERT_EQ(engine_read, !tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
-    if (!engine_read) continue;
-    ASSERT_EQ(p.npoints, measured().NPTS);
-    for (int i = 1; i <= p.npoints; ++i) {
-      ASSERT_FLOAT_EQ(at1(p.x, i), Pattern_Points.TXV(i, 1)) << i;
-      ASSERT_EQ(at1(p.y, i), Pattern_Points.Y(i, 1)) << i;
-    }
+    test_support::expect_the_library_reads_alike(engine_read, "a.uxd", "SOCABIM");
   }
 }
 
