@@ -40,10 +40,22 @@ const char* const instrument_lines =
     "  10.0  0.0  0.0  0.0  0.0  0.0\n"
     "  0.0  0.0  0.0  0.0  0.0  0.0\n";
 
-// One phase block in the layout of the file, its symmetry given by `operators`
-// operator lines, each followed by `matrices` magnetic matrices, or by the
-// symbol P 1 when there are none.
-std::string phase_block(int patterns, int operators, int matrices) {
+// A phase's lines of one pattern: scale, widths, cell, preferred
+// orientation and asymmetry, each with its codes.
+const char* const profile_lines =
+    "  1.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0\n"
+    "  0.00     0.00     0.00     0.00     0.00     0.00\n"
+    "  0.01000  0.00000  0.01000  0.00000  0.00000  0.00000  0.00000  0\n"
+    "  0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+    "  5.00000  5.00000  5.00000  90.00000  90.00000  90.00000\n"
+    "  0.00     0.00     0.00     0.00     0.00     0.00\n"
+    "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+    "  0.00     0.00     0.00     0.00     0.00     0.00\n";
+
+// A phase's head and symmetry, given by `operators` operator lines, each
+// followed by `matrices` magnetic matrices, or by the symbol P 1 when there
+// are none.
+std::string symmetry_block(int patterns, int operators, int matrices) {
   std::string block = "Phase\n";
   const bool listed = operators > 0;
   const std::string jbt_isy = listed ? "   1  -1" : "   0   0";
@@ -60,6 +72,14 @@ std::string phase_block(int patterns, int operators, int matrices) {
     block += "SYMM x,y,z\n";
     for (int m = 0; m < matrices; ++m) block += "MSYM u,v,w,0.0\n";
   }
+  return block;
+}
+
+// One phase block in the layout of the file: its head and symmetry, and its
+// lines of each pattern.
+std::string phase_block(int patterns, int operators, int matrices) {
+  std::string block = symmetry_block(patterns, operators, matrices);
+  for (int p = 1; p <= patterns; ++p) block += profile_lines;
   return block;
 }
 
