@@ -11,6 +11,7 @@
 #include "editor_test_support.h"
 #include "morvet_imports.h"
 #include "morvet_templates.h"
+#include "resolution_file_cases.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
@@ -23,6 +24,8 @@ namespace {
 using namespace editor_test;
 namespace gk = tlvr::gui_kit;
 namespace en = tlvr::engine;
+
+namespace rc = resolution_file_cases;
 
 using EditorTemplates = Editor_Test;
 
@@ -166,6 +169,53 @@ TEST_F(EditorTemplates, EveryTypeWrittenIsReadByTheEngineToTheValuesTyped) {
                            << " " << back.uvw_values[1][4] << " prof " << back.prof_option << " " << back.shape[2]
                            << " cthm " << back.cthm_value << " rkk " << back.rkk_value << " job " << back.job;
     EXPECT_EQ(ed::Irf_Type_Of_Line(lines(text)[0]), ireso);
+  }
+}
+
+// Every job option written is the job the engine runs, and reads back as
+// the same option.
+TEST_F(EditorTemplates, EveryJobWrittenIsTheJobTheEngineRuns) {
+  for (int option = 1; option <= 6; ++option) {
+    SCOPED_TRACE("job option " + std::to_string(option));
+    ed::Irf_Values v = typed(option <= 4 ? 1 : 5);
+    v.job = option;
+    const std::string text = ed::Irf_Template_Text(v);
+    const std::string file = (dir / "job.irf").string();
+    tool_tests::write_file(file, text);
+    ed::Set_Pcr_Defaults();
+    en::Dimension_Limits.NPATT = 1;
+    en::Run_Flags.Nph = 1;
+    en::Pattern_Flags_Type& s = en::Pattern_Slot(1);
+    s.Res = v.ireso;
+    s.Uni = v.ireso == 5 ? 1 : 0;
+    s.Job = option == 1 ? 1 : 0;  // a job the file must change
+    tlvr::at1(en::Resolution_File_Names, 1) = file;
+    en::Error_Flag = false;
+    en::Read_Resolution_File(1);
+    ASSERT_FALSE(en::Error_Flag) << en::Error_Message << "\n" << text;
+    EXPECT_EQ(s.Job, rc::engine_job(option)) << text;
+    EXPECT_EQ(ed::Parse_Irf_Template(text, v.ireso).job, option);
+  }
+}
+
+// The files every program that opens resolution files reads alike: the
+// template shows the job the engine runs and the wavelengths it takes, and
+// takes nothing from a line at which the engine stops.
+TEST_F(EditorTemplates, TheFilesEveryProgramReadsAlike) {
+  for (const rc::Case& c : rc::cases()) {
+    SCOPED_TRACE(c.what);
+    std::string text = rc::title_of(c) + "\n";
+    for (const std::string& line : c.lines) text += line + "\n";
+    const ed::Irf_Values v = ed::Parse_Irf_Template(text, c.ireso);
+    EXPECT_EQ(v.job, c.job);
+    ASSERT_EQ(v.wave, c.wave);
+    if (c.wave) {
+      EXPECT_FLOAT_EQ(v.wave_values[0], c.lambda1);
+      EXPECT_FLOAT_EQ(v.wave_values[1], c.lambda2);
+      EXPECT_FLOAT_EQ(v.wave_values[2], c.ratio);
+    }
+    EXPECT_TRUE(v.points.empty()) << "no line is a table row";
+    EXPECT_EQ(v.uvw_rows, c.ireso == 5 ? 0 : 1);
   }
 }
 
