@@ -12,6 +12,7 @@
 
 #include "morvet_shell.h"
 #include "morvet_templates.h"
+#include "tlvr_engine_control_file.h"  // Resolution_Keyword_Of_Line, Resolution_Job_Of_Values
 #include "tlvr_engine_output.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
@@ -25,11 +26,19 @@ namespace gk = tlvr::gui_kit;
 namespace mb = tlvr::message_boxes;
 namespace su = tlvr::string_utilities;
 namespace fio = tlvr::fortran_io;
+namespace en = tlvr::engine;
 
 namespace {
 
 constexpr std::size_t first_line_width = 150;
-constexpr std::array<std::string_view, 6> job_words = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
+// The words of job options 1 to 6 as the engine runs them: X-ray
+// refinement, X-ray pattern calculation, neutron refinement and calculation,
+// time-of-flight refinement and calculation.
+constexpr std::array<std::string_view, 6> job_words = {"XR", "CRX", "NEUT", "NEUC", "TOF", "TOFC"};
+// The engine's job for each option, and the job before a JOBT line that
+// stands for none chosen.
+constexpr std::array<int, 6> engine_jobs = {0, 2, 1, 3, -1, -3};
+constexpr int no_engine_job = 99;
 constexpr std::array<std::string_view, 6> geometry_words = {"BRAG", "DEBY", "SYNC", "PSD", "TRMB", "TRMF"};
 
 bool geometry_has_value(int option) { return option == 3 || option == 4 || option == 6; }
@@ -77,6 +86,16 @@ std::string word_of(std::string_view text) {
 int option_of(std::string_view word, std::span<const std::string_view> words) {
   for (std::size_t k = 0; k < words.size(); ++k)
     if (word == words[k]) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// The job option of a JOBT line's values: the job the engine reads from them
+// in the block of the file's kind (0 when it reads none).
+int job_option_of(std::string_view values, bool time_of_flight, int option) {
+  const int before = option >= 1 && option <= 6 ? engine_jobs[static_cast<std::size_t>(option - 1)] : no_engine_job;
+  const int job = en::Resolution_Job_Of_Values(values, time_of_flight, before);
+  for (std::size_t k = 0; k < engine_jobs.size(); ++k)
+    if (engine_jobs[k] == job) return static_cast<int>(k) + 1;
   return 0;
 }
 
@@ -192,16 +211,18 @@ Irf_Values Parse_Irf_Template(std::string_view text, int ireso) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   v.title = std::string(text::stripped(line));
   int declared_points = -1;
+  const bool time_of_flight = ireso == 5 || ireso == 6;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view adjusted = text::stripped(line);
     if (adjusted.empty() || adjusted.front() == '!' || adjusted.front() == '#') continue;
-    std::string key(adjusted.substr(0, std::min<std::size_t>(adjusted.size(), 5)));
-    key = su::u_case(key.substr(0, std::min(key.find(' '), key.size())));
-    const std::string_view rest = adjusted.substr(std::min(adjusted.size(), adjusted.find_first_of(" \t")));
+    // Keywords as the engine recognises them in a block of this kind.
+    const en::Resolution_Keyword_Line keyword = en::Resolution_Keyword_Of_Line(adjusted, time_of_flight);
+    const std::string key(keyword.keyword);
+    const std::string_view rest = keyword.values;
     if (key == "JOBT") {
       v.jobt = true;
-      v.job = option_of(word_of(rest), job_words);
+      v.job = job_option_of(rest, time_of_flight, v.job);
     } else if (key == "PROF") {
       std::vector<float> n;
       if (read_values(rest, 4, n)) {
@@ -251,16 +272,20 @@ Irf_Values Parse_Irf_Template(std::string_view text, int ireso) {
       v.alfbe = read_into(rest, v.alfbe_values);
     } else if (key == "ALFBT") {
       v.alfbt = read_into(rest, v.alfbt_values);
+    } else if (!key.empty()) {
+      // A keyword of the engine's that the template does not show.
     } else {
       std::array<float, 8> numbers{};
       std::array<int, 8> integers{};
       int count = 0;
       su::getnum(adjusted, numbers, integers, count);
       su::init_err_string();
-      // The values themselves read as the keyword lines' are (to the last bit).
+      // The values themselves read as the keyword lines' are (to the last
+      // bit); a line whose values do not read whole from its start (a word
+      // that is no keyword, such as one in lower case) gives nothing.
       std::vector<float> exact;
-      if (count >= 1 && count <= 8 && read_values(adjusted, static_cast<std::size_t>(count), exact))
-        std::copy(exact.begin(), exact.end(), numbers.begin());
+      if (count < 1 || count > 8 || !read_values(adjusted, static_cast<std::size_t>(count), exact)) continue;
+      std::copy(exact.begin(), exact.end(), numbers.begin());
       if (count == 1) {
         declared_points = std::clamp(integers[0], 0, max_irf_points);
       } else if (count == 3) {

@@ -50,7 +50,7 @@ struct Irf_Values {
   std::string title;
   int ireso = 0;
   bool jobt = false;
-  int job = 0;  // 1 XR, 2 XRC, 3 NEUT, 4 NEUC, 5 TOF, 6 TOFC
+  int job = 0;  // 1 XR, 2 CRX, 3 NEUT, 4 NEUC, 5 TOF, 6 TOFC (the words the engine runs as these jobs)
   bool prof = false;
   int prof_option = 0;
   std::array<float, 3> shape{};

@@ -11,6 +11,7 @@
 #include "editor_test_support.h"
 #include "morvet_imports.h"
 #include "morvet_templates.h"
+#include "resolution_file_cases.h"
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
@@ -23,6 +24,8 @@ namespace {
 using namespace editor_test;
 namespace gk = tlvr::gui_kit;
 namespace en = tlvr::engine;
+
+namespace rc = resolution_file_cases;
 
 using EditorTemplates = Editor_Test;
 
@@ -169,6 +172,53 @@ TEST_F(EditorTemplates, EveryTypeWrittenIsReadByTheEngineToTheValuesTyped) {
   }
 }
 
+// Every job option written is the job the engine runs, and reads back as
+// the same option.
+TEST_F(EditorTemplates, EveryJobWrittenIsTheJobTheEngineRuns) {
+  for (int option = 1; option <= 6; ++option) {
+    SCOPED_TRACE("job option " + std::to_string(option));
+    ed::Irf_Values v = typed(option <= 4 ? 1 : 5);
+    v.job = option;
+    const std::string text = ed::Irf_Template_Text(v);
+    const std::string file = (dir / "job.irf").string();
+    tool_tests::write_file(file, text);
+    ed::Set_Pcr_Defaults();
+    en::Dimension_Limits.NPATT = 1;
+    en::Run_Flags.Nph = 1;
+    en::Pattern_Flags_Type& s = en::Pattern_Slot(1);
+    s.Res = v.ireso;
+    s.Uni = v.ireso == 5 ? 1 : 0;
+    s.Job = option == 1 ? 1 : 0;  // a job the file must change
+    tlvr::at1(en::Resolution_File_Names, 1) = file;
+    en::Error_Flag = false;
+    en::Read_Resolution_File(1);
+    ASSERT_FALSE(en::Error_Flag) << en::Error_Message << "\n" << text;
+    EXPECT_EQ(s.Job, rc::engine_job(option)) << text;
+    EXPECT_EQ(ed::Parse_Irf_Template(text, v.ireso).job, option);
+  }
+}
+
+// The files every program that opens resolution files reads alike: the
+// template shows the job the engine runs and the wavelengths it takes, and
+// takes nothing from a line at which the engine stops.
+TEST_F(EditorTemplates, TheFilesEveryProgramReadsAlike) {
+  for (const rc::Case& c : rc::cases()) {
+    SCOPED_TRACE(c.what);
+    std::string text = rc::title_of(c) + "\n";
+    for (const std::string& line : c.lines) text += line + "\n";
+    const ed::Irf_Values v = ed::Parse_Irf_Template(text, c.ireso);
+    EXPECT_EQ(v.job, c.job);
+    ASSERT_EQ(v.wave, c.wave);
+    if (c.wave) {
+      EXPECT_FLOAT_EQ(v.wave_values[0], c.lambda1);
+      EXPECT_FLOAT_EQ(v.wave_values[1], c.lambda2);
+      EXPECT_FLOAT_EQ(v.wave_values[2], c.ratio);
+    }
+    EXPECT_TRUE(v.points.empty()) << "no line is a table row";
+    EXPECT_EQ(v.uvw_rows, c.ireso == 5 ? 0 : 1);
+  }
+}
+
 TEST_F(EditorTemplates, TheTitleLineTheTypeOfAFirstLineAndTheEmptyBlocks) {
   ed::Irf_Values v;
   v.title = "Plain title   ";
@@ -266,6 +316,98 @@ TEST_F(EditorTemplates, TheDialogWritesTheTablePointsAndTheRowsOfUvw) {
   });
   ed::Irf_Template_Dialog();
   EXPECT_TRUE(drv::failures().empty()) << drv::failures()[0];
+}
+
+// A pyrite pattern whose control file asks for an X-ray refinement (Job 0)
+// of no parameter, on the resolution file inst.irf (Res 1), with no data
+// file beside it.
+const std::string pyrite_on_resolution_file = R"(Pyrite, size and strain broadening on an instrumental resolution file
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   7   1  -5   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0
+inst.irf
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   0  10   0   0   0   0   0   0
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.544390  0.50000   70.000   3.0000  0.0000  0.0000    0.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+  1  0.10  1.00  1.00  1.00  1.00     20.0000   0.020000   119.9800   0.000   0.000
+! Excluded regions (LowT  HighT) for Pattern#  1
+     0.000    24.000
+      0    !Number of refined parameters
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
+  0.01000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
+   300.000    -60.000     30.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+     0.000      0.000      0.000      0.000      0.000      0.000
+      0.00       0.00       0.00       0.00       0.00       0.00
+! no third group
+! no fourth group
+!-------------------------------------------------------------------------------
+FeS2
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   0
+P a -3                   <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+Fe     FE     0.00000  0.00000  0.00000  0.45000  0.16667   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+S      S      0.38500  0.38500  0.38500  0.45000  0.33333   0   0   0    0
+                0.00     0.00     0.00     0.00      0.00
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  0.2000       0.00000   0.00000   0.00000   0.00000   0.00000       0
+     0.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.000000   0.000000   0.000000   0.050000   0.150000   0.000000   0.000000    0
+     0.000      0.000      0.000       0.000       0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   5.417000   5.417000   5.417000  90.000000  90.000000  90.000000
+     0.00000     0.00000     0.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+   20.000     120.000       1
+)";
+
+// The job chosen in the dialog and saved is the job the engine runs: the
+// control file's X-ray refinement becomes a pattern calculation when the
+// template says "X-Ray - Pattern calculation", and stays a refinement with
+// "X-Ray".
+TEST_F(EditorTemplates, TheJobSavedInTheDialogIsTheJobTheEngineRuns) {
+  for (const int option : {2, 1}) {
+    SCOPED_TRACE("job option " + std::to_string(option));
+    drv::start();
+    fs::remove(dir / "inst.irf");
+    drv::user_step([] {
+      drv::type_into(irf, 1460, "inst");
+      drv::type_into(irf, 1488, "1");
+    });
+    drv::user_step([] {
+      drv::click_check(cw, 1501);
+      drv::click_check(cw, 1484);
+    });
+    drv::user_step([option] {
+      drv::choose_entry(cw, 1465, option);
+      for (int c = 1; c <= 3; ++c) drv::edit_cell(cw, 1485, c, 1, c == 2 ? "-0.003" : "0.003");
+      drv::push_button(irf, 1458);
+    });
+    drv::user_step([] { drv::push_button(irf, 1486); });
+    ed::Irf_Template_Dialog();
+    ASSERT_TRUE(drv::failures().empty()) << drv::failures()[0];
+    ASSERT_TRUE(fs::exists(dir / "inst.irf"));
+    EXPECT_NE(read("inst.irf").find(option == 2 ? "JOBT CRX" : "JOBT XR"), std::string::npos) << read("inst.irf");
+    tool_tests::write_file(dir / "pyrite.pcr", pyrite_on_resolution_file);
+    fs::remove(dir / "pyrite.out");
+    const tool_tests::Program_Run run = tool_tests::run_program(PX2K_PROGRAM, {"pyrite"}, "", dir.path);
+    // The calculation needs no data file; the refinement stops for want of
+    // one, after the listing has said what the run is.
+    EXPECT_EQ(run.status == 0, option == 2) << run.output;
+    const std::string listing = read("pyrite.out");
+    EXPECT_NE(listing.find(option == 2 ? " => Pattern calculation, X-ray"
+                                       : " => Global Refinement of X-ray powder diffraction data"),
+              std::string::npos)
+        << listing;
+  }
 }
 
 TEST_F(EditorTemplates, TheDialogRefusesAndLoadsWhatItWrote) {

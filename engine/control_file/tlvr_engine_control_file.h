@@ -149,6 +149,21 @@ using Range_Values = std::array<float, 5>;
 // checked), opened with its title unless the block of the pattern before
 // left the same file open; a failure is the pending error.
 void Read_Resolution_File(int pattern);
+// A keyword line of a resolution file's keyword block as the engine reads
+// it, shared by every program that opens these files: the line is
+// left-adjusted; keywords are recognised at its start in upper case only, in
+// the engine's order (a longer keyword before its prefix), and the values
+// are the text from the keyword's column on. No keyword: an empty keyword.
+struct Resolution_Keyword_Line {
+  std::string_view keyword;
+  std::string_view values;
+};
+Resolution_Keyword_Line Resolution_Keyword_Of_Line(std::string_view adjusted_line, bool time_of_flight);
+// The job after a JOBT line whose values are given, from the job before it:
+// in a constant-wavelength block NEUC 3, NEUT 1 (unless 3), XR... 0 (unless
+// 2), CRX 2; in a time-of-flight block TOF... -1 (unless -3), TOFC -3; each
+// word in upper case or all in lower case. Any other word keeps the job.
+int Resolution_Job_Of_Values(std::string_view values, bool time_of_flight, int job);
 // The wavelength lines of every pattern, each followed by its VARY and FIX
 // lines (or the Laue block of a Laue pattern); with a resolution file its
 // wavelengths, Cthm and polarisation take precedence.

@@ -9,6 +9,7 @@
 #include <algorithm>  // min
 #include <array>
 #include <cstdlib>    // abs
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,11 @@ void fail_at(int p, int line, std::string_view what) {
   close_file();
 }
 
-// The same where the next line is missing or does not read.
+// The same where the next line is missing.
 void fail(int p, std::string_view what) { fail_at(p, irf_line_number + 1, what); }
+
+// The same at the line read last, which does not read.
+void fail_here(int p, std::string_view what) { fail_at(p, irf_line_number, what); }
 
 // A TWOTH value of the line read last that gives no bank angle inside (0,
 // 180) degrees stops the reading.
@@ -93,6 +97,27 @@ std::string word_at(std::string_view line, std::size_t column) {
   return text::cut_to(rest.substr(0, std::min(rest.find_first_of(" ,"), rest.size())), word_width);
 }
 
+// No slash stands in the first n blank- or comma-separated items of the
+// text: a list-directed read would end at it with the values before it and
+// leave the others as they were, taking "1/2" for 1.
+bool slash_free_items(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    at = text.find_first_not_of(" ,\t", at);
+    if (at == std::string_view::npos) return true;
+    const std::size_t end = std::min(text.find_first_of(" ,\t", at), text.size());
+    if (text.substr(at, end - at).find('/') != std::string_view::npos) return false;
+    at = end;
+  }
+  return true;
+}
+
+// A list-directed read of the values that takes every one of them whole.
+template <typename... T>
+bool read_whole(std::string_view text, T&... targets) {
+  return slash_free_items(text, sizeof...(T)) && read_list_quietly(text, targets...);
+}
+
 // Every blank- or comma-separated item of the text as a number; false when
 // one of them is not.
 bool numbers_of(std::string_view text, std::vector<float>& out) {
@@ -100,7 +125,7 @@ bool numbers_of(std::string_view text, std::vector<float>& out) {
   while ((at = text.find_first_not_of(" ,\t", at)) != std::string_view::npos) {
     const std::size_t end = std::min(text.find_first_of(" ,\t", at), text.size());
     float x = 0.0f;
-    if (!read_list_quietly(text.substr(at, end - at), x)) return false;
+    if (!read_whole(text.substr(at, end - at), x)) return false;
     out.push_back(x);
     at = end;
   }
@@ -118,43 +143,30 @@ bool number_after(std::string_view line, std::string_view lower, std::string_vie
     at = line.find(upper);
     length = upper.size();
   }
-  return at != std::string_view::npos && read_list_quietly(line.substr(at + length), x);
+  return at != std::string_view::npos && read_whole(line.substr(at + length), x);
 }
 
 void read_wave(int p, std::string_view line) {
   float l1 = 0, l2 = 0, ratio = 0;
-  if (!read_list_quietly(from_column(line, 5), l1, l2, ratio)) return;
+  if (!read_whole(from_column(line, 5), l1, l2, ratio)) return;
   Pattern_Flags_Type& s = Pattern_Slot(p);
   s.Lambda = {l1, l2};
   s.Lambda_Weight = {1.0f, ratio};
   at1(Resolution_Table.IRF_Wave, p) = true;
 }
 
-void read_job(int p, const std::string& word, bool time_of_flight) {
-  int& job = Pattern_Slot(p).Job;
-  const auto is = [&](std::string_view upper, std::string_view lower) {
-    const std::string_view w = std::string_view(word).substr(0, std::min(word.size(), upper.size()));
-    return w == upper || w == lower;
-  };
-  if (time_of_flight) {
-    if (is("TOF", "tof") && job != -3) job = -1;
-    if (is("TOFC", "tofc")) job = -3;
-    return;
-  }
-  if (is("NEUC", "neuc")) job = 3;
-  if (is("NEUT", "neut") && job != 3) job = 1;
-  if (is("XR", "xr") && job != 2) job = 0;
-  if (is("CRX", "crx")) job = 2;
+// The word begins with the keyword, written in upper case or all in lower
+// case.
+bool word_is(std::string_view word, std::string_view upper, std::string_view lower) {
+  const std::string_view w = word.substr(0, std::min(word.size(), upper.size()));
+  return w == upper || w == lower;
 }
 
 void read_geometry(int p, std::string_view line) {
   const std::string word = word_at(line, 5);
   if (word.empty()) return;
   Pattern_Flags_Type& s = Pattern_Slot(p);
-  const auto is = [&](std::string_view upper, std::string_view lower) {
-    const std::string_view w = std::string_view(word).substr(0, std::min(word.size(), upper.size()));
-    return w == upper || w == lower;
-  };
+  const auto is = [&](std::string_view upper, std::string_view lower) { return word_is(word, upper, lower); };
   float x = 0.0f;
   if (is("BRAG", "brag")) {
     s.Ilo = 0;
@@ -196,36 +208,37 @@ bool read_constant_wavelength_block(int p) {
     if (!required_line(p, line, "the six parameters of the instrument are missing")) return false;
     float a = 0, b = 0, c = 0;
     int npr = 0;
-    if (starts(line, "JOBT")) {
-      read_job(p, word_at(line, 5), false);
-    } else if (starts(line, "WAVE")) {
+    const std::string_view key = Resolution_Keyword_Of_Line(line, false).keyword;
+    if (key == "JOBT") {
+      s.Job = Resolution_Job_Of_Values(from_column(line, 5), false, s.Job);
+    } else if (key == "WAVE") {
       read_wave(p, line);
-    } else if (starts(line, "THRG") || starts(line, "ENRG")) {
-      if (read_list_quietly(from_column(line, 5), a, b, c)) {
+    } else if (key == "THRG" || key == "ENRG") {
+      if (read_whole(from_column(line, 5), a, b, c)) {
         s.Thmin = a, s.Step = b, s.Thmax = c;
         at1(r.IRF_Range, p) = true;
       }
-    } else if (starts(line, "S2ENRG")) {
-      if (read_list_quietly(from_column(line, 7), a, b, c)) at1(r.Dtt1_i, p) = a, at1(r.Dtt2_i, p) = b, at1(r.Zero_i, p) = c;
-    } else if (starts(line, "TWOTH")) {
-      if (read_list_quietly(from_column(line, 6), a)) {
+    } else if (key == "S2ENRG") {
+      if (read_whole(from_column(line, 7), a, b, c)) at1(r.Dtt1_i, p) = a, at1(r.Dtt2_i, p) = b, at1(r.Zero_i, p) = c;
+    } else if (key == "TWOTH") {
+      if (read_whole(from_column(line, 6), a)) {
         if (!usable_two_theta(p, a)) return false;
         at1(r.TwoThetaBank, p) = a;
       }
-    } else if (starts(line, "CTHM")) {
-      if (read_list_quietly(from_column(line, 5), a)) {
+    } else if (key == "CTHM") {
+      if (read_whole(from_column(line, 5), a)) {
         s.Cthm = a;
         at1(r.IRF_Cthm, p) = true;
       }
-    } else if (starts(line, "RKK")) {
-      if (read_list_quietly(from_column(line, 4), a)) {
+    } else if (key == "RKK") {
+      if (read_whole(from_column(line, 4), a)) {
         s.Rpolarz = a;
         at1(r.IRF_Rkk, p) = true;
       }
-    } else if (starts(line, "GEOM")) {
+    } else if (key == "GEOM") {
       read_geometry(p, line);
-    } else if (starts(line, "PROF")) {
-      if (read_list_quietly(from_column(line, 5), npr, a, b, c)) {
+    } else if (key == "PROF") {
+      if (read_whole(from_column(line, 5), npr, a, b, c)) {
         s.Npr = npr;
         if (npr != 7)
           for (int phase = 1; phase <= std::min(Run_Flags.Nph, Max_Phases); ++phase) {
@@ -234,8 +247,8 @@ bool read_constant_wavelength_block(int p) {
             Profile_Parameters.Profile_Value(phase, y_slot, p) = c;
           }
       }
-    } else if (starts(line, "ASYM")) {
-      if (read_list_quietly(from_column(line, 5), a, b)) {
+    } else if (key == "ASYM") {
+      if (read_whole(from_column(line, 5), a, b)) {
         r.IRF_SL(1, p) = a;
         r.IRF_DL(1, p) = b;
         at1(r.IRF_NPTS, p) = 1;
@@ -244,7 +257,7 @@ bool read_constant_wavelength_block(int p) {
     } else if (!starts(line, "!") && !starts(line, "#")) {
       std::vector<float> v;
       if (!numbers_of(line, v) || v.size() < 6) {
-        fail(p, "six parameters U, V, W, X, Y, Z expected");
+        fail_here(p, "six parameters U, V, W, X, Y, Z expected");
         return false;
       }
       store_parameters(p, 1, v);
@@ -260,35 +273,37 @@ bool read_constant_wavelength_block(int p) {
 // The count of a table; false (with the pending error) when it cannot be
 // read or passes the 400 rows.
 bool read_count(int p, std::string_view text, int& n) {
-  if (!read_list_quietly(text, n)) {
-    fail(p, "the number of rows of the table is unreadable");
+  if (!read_whole(text, n)) {
+    fail_here(p, "the number of rows of the table is unreadable");
     return false;
   }
   if (n > Max_Resolution_Rows) {
-    fail(p, std::to_string(n) + " rows, more than the " + std::to_string(Max_Resolution_Rows) + " a table holds");
+    fail_here(p, std::to_string(n) + " rows, more than the " + std::to_string(Max_Resolution_Rows) + " a table holds");
     return false;
   }
   at1(Resolution_Table.IRF_NPTS, p) = std::max(n, 0);
   return true;
 }
 
+enum class Rows { read, missing, unreadable };
+
 // n rows of `columns` numbers read free-format over as many lines as they
 // take (the rest of the last line skipped), into the given columns.
-bool read_rows(int n, const std::vector<Resolution_Table_Type::Table*>& columns, int p) {
+Rows read_rows(int n, const std::vector<Resolution_Table_Type::Table*>& columns, int p) {
   std::vector<float> v;
   const std::size_t wanted = static_cast<std::size_t>(n) * columns.size();
   while (v.size() < wanted) {
     std::string line;
-    if (!next_line(line)) return false;
+    if (!next_line(line)) return Rows::missing;
     // A comment line may stand among the rows (the editor's templates write
     // the column heads after the count).
     if (starts(line, "!") || starts(line, "#")) continue;
-    if (!numbers_of(line, v)) return false;
+    if (!numbers_of(line, v)) return Rows::unreadable;
   }
   for (int i = 1; i <= n; ++i)
     for (std::size_t c = 0; c < columns.size(); ++c)
       (*columns[c])(i, p) = v[static_cast<std::size_t>(i - 1) * columns.size() + c];
-  return true;
+  return Rows::read;
 }
 
 bool read_table_block(int p) {
@@ -304,15 +319,20 @@ bool read_table_block(int p) {
       continue;
     }
     if (!five && starts(line, "S2ENRG")) {
-      if (read_list_quietly(from_column(line, 7), a, b, c)) at1(r.Dtt1_i, p) = a, at1(r.Dtt2_i, p) = b, at1(r.Zero_i, p) = c;
+      if (read_whole(from_column(line, 7), a, b, c)) at1(r.Dtt1_i, p) = a, at1(r.Dtt2_i, p) = b, at1(r.Zero_i, p) = c;
       continue;
     }
     int n = 0;
     if (!read_count(p, line, n)) return false;
     std::vector<Resolution_Table_Type::Table*> columns = {&r.IRF_X, &r.IRF_SIG, &r.IRF_GAM};
     if (five) columns.insert(columns.end(), {&r.IRF_SL, &r.IRF_DL});
-    if (read_rows(n, columns, p)) return true;
-    fail(p, "the rows of the table are missing or unreadable");
+    const Rows rows = read_rows(n, columns, p);
+    if (rows == Rows::read) return true;
+    const std::string_view what = "the rows of the table are missing or unreadable";
+    if (rows == Rows::missing)
+      fail(p, what);
+    else
+      fail_here(p, what);
     return false;
   }
 }
@@ -322,20 +342,24 @@ bool read_table_block(int p) {
 bool read_row_list(int p, std::string_view line, std::size_t column, bool with_shift) {
   Resolution_Table_Type& r = Resolution_Table;
   int n = 0;
-  if (!read_list_quietly(from_column(line, column), n)) return true;
+  if (!read_whole(from_column(line, column), n)) return true;
   if (!read_count(p, from_column(line, column), n)) return false;
   if (Debug_Listing_On()) Write_Debug_Line(text::trimmed(line));
   const std::size_t width = with_shift ? 6 : 5;
   for (int i = 1; i <= n; ++i) {
     std::string row;
     std::vector<float> v;
-    if (!next_line(row) || !numbers_of(row, v) || v.size() < width) {
+    const bool missing = !next_line(row);
+    if (missing || !numbers_of(row, v) || v.size() < width) {
       const std::string text = with_shift ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, "
                                             "gamma, alpha, beta & Shift"
                                           : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, "
                                             "gamma, alpha & beta";
       if (fio::is_unit_open(listing_unit)) fio::write_record(listing_unit, text);
-      fail(p, text);
+      if (missing)
+        fail(p, text);
+      else
+        fail_here(p, text);
       return false;
     }
     if (Debug_Listing_On()) Write_Debug_Line(fio::fmt("(I8)", i) + "  " + std::string(text::trimmed(row)));
@@ -358,9 +382,9 @@ bool read_row_list(int p, std::string_view line, std::size_t column, bool with_s
 bool read_column_list(int p, std::string_view line, const std::vector<Resolution_Table_Type::Table*>& columns,
                       std::array<bool, Max_Patterns>& flag) {
   int n = 0;
-  if (!read_list_quietly(from_column(line, 11), n)) return true;
+  if (!read_whole(from_column(line, 11), n)) return true;
   if (!read_count(p, from_column(line, 11), n)) return false;
-  if (read_rows(n, columns, p) && n >= 1) at1(flag, p) = true;
+  if (read_rows(n, columns, p) == Rows::read && n >= 1) at1(flag, p) = true;
   return true;
 }
 
@@ -373,65 +397,109 @@ bool read_time_of_flight_block(int p) {
     if (line.empty() || starts(line, "!") || starts(line, "#")) continue;
     float a = 0, b = 0, c = 0, d = 0, e = 0;
     int n = 0;
-    if (starts(line, "JOBT")) {
-      read_job(p, word_at(line, 5), true);
-    } else if (starts(line, "NPROF") || starts(line, "PROF")) {
-      if (read_list_quietly(from_column(line, 6), n)) s.Npr = n;
-    } else if (starts(line, "ZD2TOF")) {
-      if (s.Res == 5 && read_list_quietly(from_column(line, 7), a, b, c)) set(r.Zero_i, a), set(r.Dtt1_i, b), set(r.Dtt2_i, c);
-      if (s.Res == 6 && read_list_quietly(from_column(line, 7), a, b)) set(r.Zero_i, a), set(r.Dtt1_i, b), set(r.Dtt2_i, 0);
-    } else if (starts(line, "D2TOF")) {
+    const std::string_view key = Resolution_Keyword_Of_Line(line, true).keyword;
+    if (key == "JOBT") {
+      s.Job = Resolution_Job_Of_Values(from_column(line, 5), true, s.Job);
+    } else if (key == "NPROF" || key == "PROF") {
+      if (read_whole(from_column(line, 6), n)) s.Npr = n;
+    } else if (key == "ZD2TOF") {
+      if (s.Res == 5 && read_whole(from_column(line, 7), a, b, c)) set(r.Zero_i, a), set(r.Dtt1_i, b), set(r.Dtt2_i, c);
+      if (s.Res == 6 && read_whole(from_column(line, 7), a, b)) set(r.Zero_i, a), set(r.Dtt1_i, b), set(r.Dtt2_i, 0);
+    } else if (key == "D2TOF") {
       const std::string_view values = from_column(line, 6);
-      if (s.Res == 5 && Count_Line_Items(values) == 3 && read_list_quietly(values, a, b, c)) {
+      if (s.Res == 5 && Count_Line_Items(values) == 3 && read_whole(values, a, b, c)) {
         set(r.Dtt1_i, a), set(r.Dtt2_i, b), set(r.Zero_i, c);
-      } else if (s.Res == 5 && read_list_quietly(values, a, b)) {
+      } else if (s.Res == 5 && read_whole(values, a, b)) {
         set(r.Dtt1_i, a), set(r.Dtt2_i, b);
-      } else if (s.Res == 6 && read_list_quietly(values, a)) {
+      } else if (s.Res == 6 && read_whole(values, a)) {
         s.Npr = 10;
       }
-    } else if (starts(line, "TOFRG")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c)) {
+    } else if (key == "TOFRG") {
+      if (read_whole(from_column(line, 6), a, b, c)) {
         s.Thmin = a, s.Step = b, s.Thmax = c;
         set(r.Tof_min, a), set(r.Tof_max, c);
         at1(r.IRF_Range, p) = true;
       }
-    } else if (starts(line, "D2TOT")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c, d))
+    } else if (key == "D2TOT") {
+      if (read_whole(from_column(line, 6), a, b, c, d))
         set(r.Dtt1t_i, a), set(r.Dtt2t_i, b), set(r.xcross_i, c), set(r.wcross_i, d);
-    } else if (starts(line, "ZD2TOT")) {
-      if (read_list_quietly(from_column(line, 7), a, b, c, d, e))
+    } else if (key == "ZD2TOT") {
+      if (read_whole(from_column(line, 7), a, b, c, d, e))
         set(r.Zerot_i, a), set(r.Dtt1t_i, b), set(r.Dtt2t_i, c), set(r.xcross_i, d), set(r.wcross_i, e);
-    } else if (starts(line, "TWOTH")) {
-      if (read_list_quietly(from_column(line, 6), a)) {
+    } else if (key == "TWOTH") {
+      if (read_whole(from_column(line, 6), a)) {
         if (!usable_two_theta(p, a)) return false;
         set(r.TwoThetaBank, a);
       }
-    } else if (starts(line, "SIGMA")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c)) set(r.Sig2_i, a), set(r.Sig1_i, b), set(r.Sig0_i, c);
-    } else if (starts(line, "GAMMA")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c)) set(r.Gamma2_i, a), set(r.Gamma1_i, b), set(r.Gamma0_i, c);
-    } else if (starts(line, "ALFBE")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c, d))
+    } else if (key == "SIGMA") {
+      if (read_whole(from_column(line, 6), a, b, c)) set(r.Sig2_i, a), set(r.Sig1_i, b), set(r.Sig0_i, c);
+    } else if (key == "GAMMA") {
+      if (read_whole(from_column(line, 6), a, b, c)) set(r.Gamma2_i, a), set(r.Gamma1_i, b), set(r.Gamma0_i, c);
+    } else if (key == "ALFBE") {
+      if (read_whole(from_column(line, 6), a, b, c, d))
         set(r.Alpha0_i, a), set(r.Beta0_i, b), set(r.Alpha1_i, c), set(r.Beta1_i, d);
-    } else if (starts(line, "ALFBT")) {
-      if (read_list_quietly(from_column(line, 6), a, b, c, d))
+    } else if (key == "ALFBT") {
+      if (read_whole(from_column(line, 6), a, b, c, d))
         set(r.Alpha0t_i, a), set(r.Beta0t_i, b), set(r.Alpha1t_i, c), set(r.Beta1t_i, d);
-    } else if (starts(line, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
+    } else if (key == "LIST_SIG_GAM_ALF_BET_SHIFT") {
       if (!read_row_list(p, line, 27, true)) return false;
-    } else if (starts(line, "LIST_SIG_GAM_ALF_BET")) {
+    } else if (key == "LIST_SIG_GAM_ALF_BET") {
       if (!read_row_list(p, line, 21, false)) return false;
-    } else if (starts(line, "LISTALFBET")) {
+    } else if (key == "LISTALFBET") {
       if (!read_column_list(p, line, {&r.IRF_X, &r.IRF_ALF, &r.IRF_BET}, r.IRF_AlfBet_Table)) return false;
-    } else if (starts(line, "LIST_SHIFT")) {
+    } else if (key == "LIST_SHIFT") {
       if (!read_column_list(p, line, {&r.IRF_X, &r.IRF_SHF}, r.IRF_Shift_Table)) return false;
-    } else if (starts(line, "LISTSIGGAM")) {
+    } else if (key == "LISTSIGGAM") {
       if (!read_column_list(p, line, {&r.IRF_X, &r.IRF_SIG, &r.IRF_GAM}, r.IRF_SigGam_Table)) return false;
     }
   }
   return true;
 }
 
+struct Keyword_Column {
+  std::string_view keyword;
+  std::size_t column;  // where its values begin, 1-based
+};
+
+// The keywords of each keyword block, in the order the lines are compared
+// with them.
+constexpr std::array<Keyword_Column, 11> constant_wavelength_keywords = {{
+    {"JOBT", 5}, {"WAVE", 5}, {"THRG", 5}, {"ENRG", 5}, {"S2ENRG", 7}, {"TWOTH", 6},
+    {"CTHM", 5}, {"RKK", 4}, {"GEOM", 5}, {"PROF", 5}, {"ASYM", 5},
+}};
+constexpr std::array<Keyword_Column, 18> time_of_flight_keywords = {{
+    {"JOBT", 5},        {"NPROF", 6},      {"PROF", 6},       {"ZD2TOF", 7},
+    {"D2TOF", 6},       {"TOFRG", 6},      {"D2TOT", 6},      {"ZD2TOT", 7},
+    {"TWOTH", 6},       {"SIGMA", 6},      {"GAMMA", 6},      {"ALFBE", 6},
+    {"ALFBT", 6},       {"LIST_SIG_GAM_ALF_BET_SHIFT", 27}, {"LIST_SIG_GAM_ALF_BET", 21},
+    {"LISTALFBET", 11}, {"LIST_SHIFT", 11}, {"LISTSIGGAM", 11},
+}};
+
 }  // namespace
+
+Resolution_Keyword_Line Resolution_Keyword_Of_Line(std::string_view adjusted_line, bool time_of_flight) {
+  const std::string_view line = text::stripped(adjusted_line);
+  const std::span<const Keyword_Column> keywords =
+      time_of_flight ? std::span<const Keyword_Column>(time_of_flight_keywords)
+                     : std::span<const Keyword_Column>(constant_wavelength_keywords);
+  for (const Keyword_Column& k : keywords)
+    if (line.starts_with(k.keyword)) return {k.keyword, from_column(line, k.column)};
+  return {};
+}
+
+int Resolution_Job_Of_Values(std::string_view values, bool time_of_flight, int job) {
+  const std::string word = word_at(values, 1);
+  if (time_of_flight) {
+    if (word_is(word, "TOF", "tof") && job != -3) job = -1;
+    if (word_is(word, "TOFC", "tofc")) job = -3;
+    return job;
+  }
+  if (word_is(word, "NEUC", "neuc")) job = 3;
+  if (word_is(word, "NEUT", "neut") && job != 3) job = 1;
+  if (word_is(word, "XR", "xr") && job != 2) job = 0;
+  if (word_is(word, "CRX", "crx")) job = 2;
+  return job;
+}
 
 int detail::Count_Line_Items(std::string_view text, char separator) {
   const std::size_t n = std::min(text::trimmed_length(text), text.empty() ? 0 : text.size() - 1);

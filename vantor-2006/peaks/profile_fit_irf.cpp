@@ -12,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tlvr_engine_control_file.h"  // Resolution_Keyword_Of_Line, Resolution_Job_Of_Values
 #include "tlvr_message_boxes.h"
 #include "tlvr_string_utilities.h"
 
 namespace vantor2006 {
 
 namespace {
+
+namespace en = tlvr::engine;
 
 std::string upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -97,13 +100,40 @@ std::string left_justified(const std::string& line) {
   return out;
 }
 
-int job_code(const std::string& w) {
-  if (w == "XR") return 1;
-  if (w == "XRC") return 2;
-  if (w == "NEUT") return 3;
-  if (w == "NEUC") return 4;
-  if (w == "TOF") return 5;
-  if (w == "TOFC") return 6;
+// The file's kind by its title: a time-of-flight keyword block, a
+// constant-wavelength one, or neither known (read with either block's
+// keywords).
+enum class Block_Kind { constant_wavelength, time_of_flight, either };
+
+Block_Kind block_kind(int ireso) {
+  if (ireso == 5 || ireso == 6) return Block_Kind::time_of_flight;
+  if (ireso == -1 || (ireso >= 1 && ireso <= 3)) return Block_Kind::constant_wavelength;
+  return Block_Kind::either;
+}
+
+// The keyword the engine recognises at the start of the line in a block of
+// the file's kind.
+en::Resolution_Keyword_Line keyword_of(const std::string& line, Block_Kind kind) {
+  en::Resolution_Keyword_Line k = en::Resolution_Keyword_Of_Line(line, kind == Block_Kind::time_of_flight);
+  if (k.keyword.empty() && kind == Block_Kind::either) k = en::Resolution_Keyword_Of_Line(line, true);
+  return k;
+}
+
+// The engine's jobs in the order of the record's codes 1 to 6 (XR, CRX,
+// NEUT, NEUC, TOF, TOFC), and the job before a JOBT line that stands for
+// none known.
+constexpr std::array<int, 6> engine_jobs = {0, 2, 1, 3, -1, -3};
+constexpr int no_engine_job = 99;
+
+// The record's job after a JOBT line: the job the engine reads from its
+// values, from the job before it.
+int job_code(std::string_view values, Block_Kind kind, int code) {
+  const int before = code >= 1 && code <= 6 ? engine_jobs[static_cast<std::size_t>(code - 1)] : no_engine_job;
+  int job = before;
+  if (kind != Block_Kind::time_of_flight) job = en::Resolution_Job_Of_Values(values, false, job);
+  if (kind != Block_Kind::constant_wavelength && job == before) job = en::Resolution_Job_Of_Values(values, true, job);
+  for (std::size_t k = 0; k < engine_jobs.size(); ++k)
+    if (engine_jobs[k] == job) return static_cast<int>(k) + 1;
   return 0;
 }
 
@@ -117,13 +147,11 @@ int geometry_code(const std::string& w) {
   return 0;
 }
 
-void keyword_line(Irf_Fit_Type& r, const std::string& key, const std::string& line) {
-  const auto rest = after(line, key.size() + 1);
+void keyword_line(Irf_Fit_Type& r, const en::Resolution_Keyword_Line& keyword, const std::string& line) {
+  const std::string_view key = keyword.keyword;
+  const std::string_view rest = keyword.values;
   if (key == "JOBT") {
-    const auto words = items(line);
-    std::string w = words.size() >= 2 ? words[1] : words[0];
-    const int code = job_code(upper(w.substr(0, 4)));
-    if (code != 0) r.job = code;
+    r.job = job_code(rest, block_kind(r.ireso), r.job);
     if (r.job != 0) r.given[irf_jobt] = 1;
   } else if (key == "PROF") {
     const auto words = items(rest);
@@ -179,13 +207,11 @@ void keyword_line(Irf_Fit_Type& r, const std::string& key, const std::string& li
   }
 }
 
-bool is_keyword(const std::string& key) {
-  static const char* const keys[] = {"JOBT", "PROF",  "THRG",  "WAVE",  "GEOM",  "CTHM",  "RKK",   "ASYM", "D2TOF",
-                                     "TWOTH", "TOFRG", "D2TOT", "SIGMA", "GAMMA", "ALFBE", "ALFBT"};
-  return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
-}
-
+// A line of numbers, which begins with one: a line that begins with a word
+// that is no keyword (one in lower case, say) gives nothing.
 void number_line(Irf_Fit_Type& r, const std::string& line) {
+  const auto words = items(line);
+  if (words.empty() || !real_item(words[0])) return;
   std::array<float, 10> values{};
   std::array<int, 10> ints{};
   int count = 0;
@@ -246,11 +272,11 @@ void Read_Irf_Fitting(const std::string& name, int& error_flag) {
   while (std::getline(in, line)) {
     line = left_justified(line);
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-    std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));
-    if (const auto b = key.find_first_of(" \t"); b != std::string::npos) key.resize(b);
-    key = upper(key);
-    if (is_keyword(key))
-      keyword_line(r, key, line);
+    // Keywords as the engine recognises them; its other keywords are not
+    // shown by the set-ups.
+    const en::Resolution_Keyword_Line keyword = keyword_of(line, block_kind(r.ireso));
+    if (!keyword.keyword.empty())
+      keyword_line(r, keyword, line);
     else
       number_line(r, line);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control_file_test_files.h"
+#include "resolution_file_cases.h"
 #include "tlvr_engine_control_file_internal.h"
 
 namespace {
@@ -213,12 +214,21 @@ TEST_F(ResolutionFile, RequiredLinesStopTheReadingWithTheFileNamed) {
       {"no parameter line", {.Res = 1}, std::vector<std::string>{"title", "WAVE 1.5 1.5 0.0"},
        "inst.irf at line 3: the six parameters of the instrument are missing"},
       {"a short parameter line", {.Res = 1}, std::vector<std::string>{"title", "0.01 0.02"},
+       "inst.irf at line 2: six parameters U, V, W, X, Y, Z expected"},
+      {"a parameter line after a keyword", {.Res = 1}, std::vector<std::string>{"title", "JOBT CRX", "0.01 x 3 4 5 6"},
        "inst.irf at line 3: six parameters U, V, W, X, Y, Z expected"},
-      {"401 rows", {.Res = 4}, long_table, "inst.irf at line 3: 401 rows, more than the 400 a table holds"},
+      {"401 rows", {.Res = 4}, long_table, "inst.irf at line 2: 401 rows, more than the 400 a table holds"},
+      {"a count that is no number", {.Res = 4}, std::vector<std::string>{"title", "two"},
+       "inst.irf at line 2: the number of rows of the table is unreadable"},
+      {"a row that does not read", {.Res = 4}, std::vector<std::string>{"title", "2", "10 0.1 0.01", "20 x 0.02"},
+       "inst.irf at line 4: the rows of the table are missing or unreadable"},
       {"rows cut", {.Res = 4}, std::vector<std::string>{"title", "2", "10 0.1 0.01"},
        "inst.irf at line 4: the rows of the table are missing or unreadable"},
       {"list rows cut", {.Job = -1, .Npr = 9, .Res = 5, .Uni = 1},
        std::vector<std::string>{"title", "LIST_SIG_GAM_ALF_BET 2", "1 10 1 0.1 0.2"},
+       "inst.irf at line 4:  => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta"},
+      {"a list row too short", {.Job = -1, .Npr = 9, .Res = 5, .Uni = 1},
+       std::vector<std::string>{"title", "LIST_SIG_GAM_ALF_BET 2", "1 10 1 0.1 0.2", "2 20 2 0.2", "END"},
        "inst.irf at line 4:  => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta"},
   };
   for (const Failure& c : cases) {
@@ -293,6 +303,45 @@ TEST_F(ResolutionFile, ADamagedFileEndsWithAnErrorOrReads) {
         file.after_flags = {"inst.irf"};
         EXPECT_NO_THROW(read_control_file(file.lines())) << "line " << k + 1 << ": " << d;
       }
+}
+
+// The files every program that opens resolution files reads alike: the job
+// the pattern runs, the wavelengths taken, and the line that stops the
+// reading. A job word that gives no job leaves the pattern's job as it was.
+TEST_F(ResolutionFile, TheFilesEveryProgramReadsAlike) {
+  namespace rc = resolution_file_cases;
+  for (const rc::Case& c : rc::cases()) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {rc::title_of(c)};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    write_file("inst.irf", lines);
+    const bool time_of_flight = c.ireso == 5;
+    for (const int before : time_of_flight ? std::vector<int>{0, -1} : std::vector<int>{0, 1}) {
+      Engine_Test_State fresh;
+      Dimension_Limits.NPATT = 1;
+      Run_Flags.Nph = 1;
+      Pattern_Flags_Type& s = Pattern_Slot(1);
+      s.Res = c.ireso;
+      s.Uni = time_of_flight ? 1 : 0;
+      s.Job = before;
+      at1(Resolution_File_Names, 1) = "inst.irf";
+      Read_Resolution_File(1);
+      if (c.refused_at != 0) {
+        ASSERT_TRUE(Error_Flag);
+        EXPECT_NE(Error_Message.find("inst.irf at line " + std::to_string(c.refused_at) + ":"), std::string::npos)
+            << Error_Message;
+        continue;
+      }
+      ASSERT_FALSE(Error_Flag) << Error_Message;
+      EXPECT_EQ(s.Job, c.job == rc::no_job ? before : rc::engine_job(c.job)) << "job before " << before;
+      ASSERT_EQ(at1(irf().IRF_Wave, 1), c.wave);
+      if (c.wave) {
+        EXPECT_FLOAT_EQ(s.Lambda[0], c.lambda1);
+        EXPECT_FLOAT_EQ(s.Lambda[1], c.lambda2);
+        EXPECT_FLOAT_EQ(s.Lambda_Weight[1], c.ratio);
+      }
+    }
+  }
 }
 
 TEST(ResolutionFileItems, CountLineItems) {

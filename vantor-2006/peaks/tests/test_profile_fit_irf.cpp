@@ -1,9 +1,10 @@
-// The resolution-file reader of the profile-fitting set-ups: keywords in any
-// case, number lines, the title's resolution kind, both extensions, and
+// The resolution-file reader of the profile-fitting set-ups: keywords as the
+// engine reads them, number lines, the title's resolution kind, both extensions, and
 // damaged files that fail with a message or are read as far as they go.
 #include <random>
 
 #include "profile_fit_irf.h"
+#include "resolution_file_cases.h"
 #include "vantor2006_test_support.h"
 
 namespace {
@@ -30,7 +31,9 @@ TEST_F(Irf_Reader, TitleAloneReadsWithEveryFlagZero) {
   EXPECT_TRUE(box_messages("Error Message").empty());
 }
 
-TEST_F(Irf_Reader, KeywordsInAnyCaseAndNumberLines) {
+// Keywords count in upper case only, as the engine reads them: the lines
+// with "wave" and "Asym" give nothing, and "WAVE1.54" is a WAVE line.
+TEST_F(Irf_Reader, KeywordsAsTheEngineReadsThemAndNumberLines) {
   ASSERT_EQ(read({"Instrument",
                   "wave 1.5406 1.5444 0.5",
                   "   ! an indented comment WAVE 9 9 9",
@@ -57,13 +60,11 @@ TEST_F(Irf_Reader, KeywordsInAnyCaseAndNumberLines) {
             0);
   const auto& r = Irf_Fit_Record;
   EXPECT_EQ(r.given[irf_wave], 1);
-  EXPECT_FLOAT_EQ(r.wave[0], 1.5406f);
-  EXPECT_FLOAT_EQ(r.wave[1], 1.5444f);
-  EXPECT_FLOAT_EQ(r.wave[2], 0.5f);  // the comment's and the "WAVE1.54" line's values are not taken
-  EXPECT_EQ(r.given[irf_asym], 1);
-  EXPECT_FLOAT_EQ(r.asym[0], 0.02f);
-  EXPECT_FLOAT_EQ(r.asym[1], 0.01f);
-  EXPECT_EQ(r.job, 2);
+  EXPECT_FLOAT_EQ(r.wave[0], 1.54f);
+  EXPECT_FLOAT_EQ(r.wave[1], 1.54f);
+  EXPECT_FLOAT_EQ(r.wave[2], 0.5f);  // the "WAVE1.54" line's, not the comment's nor the lower-case line's
+  EXPECT_EQ(r.given[irf_asym], 0);
+  EXPECT_EQ(r.job, 1);  // XRC begins with XR: the engine refines X-ray data
   EXPECT_EQ(r.given[irf_jobt], 1);
   EXPECT_EQ(r.geometry, 3);
   EXPECT_FLOAT_EQ(r.geometry_value, 0.75f);
@@ -123,7 +124,8 @@ TEST_F(Irf_Reader, GeometryWordsAndTheirValues) {
   const std::vector<Case> cases = {
       {"GEOM BRAG", 1, 0.0f, 1},     {"GEOM DEBY", 2, 0.0f, 1},     {"GEOM SYNC 0.91", 3, 0.91f, 1},
       {"GEOM PSD 0.3", 4, 0.3f, 1},  {"GEOM PSDX 0.3", 4, 0.3f, 1}, {"GEOM TRMB 1.5", 5, 1.5f, 1},
-      {"geom trmf", 6, 0.0f, 1},     {"GEOM WHAT", 0, 0.0f, 1},     {"GEOM", 0, 0.0f, 0},
+      {"GEOM trmf", 6, 0.0f, 1},     {"geom TRMF", 0, 0.0f, 0},     {"GEOM WHAT", 0, 0.0f, 1},
+      {"GEOM", 0, 0.0f, 0},
       {"GEOM SYNC abc", 3, 0.0f, 1},
   };
   for (const auto& c : cases) {
@@ -136,9 +138,9 @@ TEST_F(Irf_Reader, GeometryWordsAndTheirValues) {
 }
 
 TEST_F(Irf_Reader, JobWords) {
-  const std::vector<std::pair<std::string, int>> cases = {{"JOBT XR", 1},   {"JOBT XRC", 2}, {"JOBT neut", 3},
-                                                          {"JOBT NEUC", 4}, {"JOBT TOF", 5}, {"JOBT TOFC", 6},
-                                                          {"JOBT ABCD", 0}, {"JOBT", 0}};
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"JOBT XR", 1},  {"JOBT CRX", 2},  {"JOBT XRC", 1}, {"JOBT neut", 3}, {"JOBT NEUC", 4},
+      {"JOBT TOF", 5}, {"JOBT TOFC", 6}, {"JOBT ABCD", 0}, {"JOBT", 0},     {"jobt NEUT", 0}};
   for (const auto& [line, job] : cases) {
     SCOPED_TRACE(line);
     ASSERT_EQ(read({"t", line}), 0);
@@ -148,6 +150,31 @@ TEST_F(Irf_Reader, JobWords) {
   // An unknown word keeps an earlier job.
   ASSERT_EQ(read({"t", "JOBT NEUT", "JOBT ZZZ"}), 0);
   EXPECT_EQ(Irf_Fit_Record.job, 3);
+}
+
+// The files every program that opens resolution files reads alike: the
+// record holds the job the engine runs and the wavelengths it takes, and
+// nothing from a line at which the engine stops.
+TEST_F(Irf_Reader, TheFilesEveryProgramReadsAlike) {
+  namespace rc = resolution_file_cases;
+  for (const rc::Case& c : rc::cases()) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {rc::title_of(c)};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_EQ(read(lines), 0);
+    const auto& r = Irf_Fit_Record;
+    EXPECT_EQ(r.ireso, c.ireso);
+    EXPECT_EQ(r.job, c.job);
+    EXPECT_EQ(r.given[irf_jobt], c.job != rc::no_job ? 1 : 0);
+    ASSERT_EQ(r.given[irf_wave], c.wave ? 1 : 0);
+    if (c.wave) {
+      EXPECT_FLOAT_EQ(r.wave[0], c.lambda1);
+      EXPECT_FLOAT_EQ(r.wave[1], c.lambda2);
+      EXPECT_FLOAT_EQ(r.wave[2], c.ratio);
+    }
+    EXPECT_EQ(r.ntable, 0) << "no line is a table row";
+    EXPECT_EQ(r.nsix, c.ireso == 5 ? 0 : 1);
+  }
 }
 
 // Damaged files: each fails with its message or keeps the flags of the lines
