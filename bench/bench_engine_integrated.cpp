@@ -12,6 +12,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_integrated.h"
 #include "tlvr_engine_messages.h"
+#include "tlvr_engine_records.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
@@ -25,6 +26,9 @@ constexpr int reflections = 200000;
 
 void prepare_phase(int max_reflx) {
   te::Deallocate_Engine_Arrays();
+  // A job of its own, as the programs start each one: nothing of the benches
+  // run before it in this process (their patterns, names, flags) stays.
+  te::Reset_Job_State();
   te::Dimension_Limits = {1, max_reflx + 10, max_reflx + 10, 10, 8};
   te::Allocate_Engine_Arrays();
   te::Reset_Engine_Data();
