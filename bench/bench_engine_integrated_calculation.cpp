@@ -64,7 +64,7 @@ void write_run(const fs::path& dir, int atoms) {
          "   0.00000    0.00000    0.00000    0.00000    0.00000\n"
          "      0.00       0.00       0.00       0.00       0.00\n";
   std::ofstream hkl(dir / "x1.hkl");
-  hkl << "20000 reflections\n(3i4,2f13.4,i3,4f8.4)\n1.5406 0 0\n";
+  hkl << "20000 reflections\n(3i4,2f13.4,i3)\n1.5406 0 0\n";
   int written = 0;
   for (int h = 0; h <= 30 && written < reflections; ++h)
     for (int k = -30; k <= 30 && written < reflections; ++k)

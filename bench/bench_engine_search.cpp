@@ -71,7 +71,7 @@ void write_run(const fs::path& dir) {
          "! Nconfg   Nsolu  Num_Ref  Nscalef\n"
          "   100     3       0        1\n";
   std::ofstream hkl(dir / "x1.hkl");
-  hkl << "2000 reflections\n(3i4,2f13.4,i3,4f8.4)\n1.5406 0 0\n";
+  hkl << "2000 reflections\n(3i4,2f13.4,i3)\n1.5406 0 0\n";
   int written = 0;
   for (int h = 0; h <= 20 && written < reflections; ++h)
     for (int k = -20; k <= 20 && written < reflections; ++k)
