@@ -44,6 +44,9 @@ struct Normal_System {
 
 void BM_solve_normal_equations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  // The arrays of another bench run before this one in the process are
+  // released first: arrays are allocated once.
+  te::Deallocate_Engine_Arrays();
   te::Dimension_Limits = {1, 10, 10, 1800, 8};
   te::Allocate_Engine_Arrays();
   const Normal_System system(n);

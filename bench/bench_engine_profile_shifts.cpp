@@ -16,6 +16,9 @@ void BM_profile_slot_update(benchmark::State& state) {
   const int phases = static_cast<int>(state.range(0));
   const int patterns = static_cast<int>(state.range(1));
   constexpr int parameters = 1800;
+  // The arrays of another bench run before this one in the process are
+  // released first: arrays are allocated once.
+  te::Deallocate_Engine_Arrays();
   te::Dimension_Limits = {patterns, 10, 10, parameters, 8};
   te::Allocate_Engine_Arrays();
   te::Reset_Engine_Data();

@@ -24,6 +24,9 @@ constexpr int reflections = 10000;
 
 // A cubic phase of a = 8 in pattern 1 with the metric coefficients.
 cm::Mat3<float> cubic_phase() {
+  // The arrays of another bench run before this one in the process are
+  // released first: arrays are allocated once.
+  te::Deallocate_Engine_Arrays();
   te::Dimension_Limits = {1, 10, reflections, 50, 8};
   te::Allocate_Engine_Arrays();
   for (int k = 1; k <= 3; ++k) {
