@@ -19,6 +19,8 @@ namespace {
 
 constexpr int all_phases = 1000;
 constexpr int profile_columns = 6;
+// The entries from which a list's columns are moved over the threads.
+constexpr std::size_t threaded_entries = 8192;
 
 // Position order with the keys that are not numbers after every number.
 bool before(float a, float b) {
@@ -74,6 +76,12 @@ void Sort_Reflections(int p, int nmax, int sel) {
     if (!array.allocated() || p > array.upper(1) || array.extent(0) < first - 1 + count) return;
     moves.emplace_back([&array, p, offset, n, &perm] { permute(array.slice(p).subspan(offset, n), perm); });
   });
+  // A short list is moved here: handing its columns to the threads would
+  // cost more than moving them.
+  if (n < threaded_entries) {
+    for (const auto& move : moves) move();
+    return;
+  }
   const int columns = static_cast<int>(moves.size());
   Run_Blocks(
       columns, std::max(columns, 1), [&](int b, int) { moves[static_cast<std::size_t>(b)](); }, [](int, int) {});
