@@ -1118,12 +1118,9 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   Scene_Read_Result result;
   const std::string name(text::trimmed(file_name));
   File_Handle file(name.empty() ? nullptr : std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    // The group becomes P 1 also when the file cannot be opened; the rest
-    // of the scene stays.
-    Set_Space_Group("P 1");
-    return result;
-  }
+  // A file that cannot be opened leaves the whole scene as it was, its
+  // group too.
+  if (!file) return result;
   result.opened = true;
   // A QZF file (extension .qzf, any case) is read in the same grammar, its
   // CELL, ATOM, SPACEG and SPGR lines as the QZF readers of every program

@@ -293,11 +293,11 @@ TEST_F(ViewerReader, WhatAReadingReplacesAndWhatStays) {
   EXPECT_EQ(*model().box, vw::Default_Box_Limits);
   EXPECT_EQ(model().group->Multiplicity, 1);
   EXPECT_EQ(model().cell->a, 5.0f) << "the cell is never emptied";
-  // A file that cannot be opened sets the group only.
+  // A file that cannot be opened leaves the scene whole, its group too.
   read("SPACEG P -1\nATOM Fe1 Fe 0.1 0.1 0.1\n");
   const vw::Scene_Read_Result missing = vw::Read_Scene_File((dir / "none.pxt").string());
   EXPECT_FALSE(missing.opened);
-  EXPECT_EQ(model().group->Multiplicity, 1);
+  EXPECT_EQ(model().group->Multiplicity, 2);
   EXPECT_EQ(model().atoms.size(), 1u);
   EXPECT_NE(vw::Scene_Read_Message("x/none.pxt", missing).find("x/none.pxt"), std::string::npos);
 }
