@@ -119,6 +119,8 @@ void reload() {
   const Scene_Read_Result result = Read_Scene_File(run.scene_file_name);
   const std::string message = Scene_Read_Message(run.scene_file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
+  // A refused file leaves the scene with its edits still to be asked about.
+  if (result.refused) return;
   Settle_Scene();
   Refresh_Dialogs();
 }

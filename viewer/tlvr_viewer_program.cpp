@@ -96,15 +96,18 @@ std::string Scene_File_From_Argument(std::string_view argument) {
 
 bool Open_Scene_File(const std::string& file_name) {
   Run_State& run = run_state();
+  const Run_State::File_Stamp stamp = stamp_of(std::string(text::trimmed(file_name)));
   const Scene_Read_Result result = Read_Scene_File(file_name, &view().view_quaternion);
-  run.read_stamp = stamp_of(std::string(text::trimmed(file_name)));
-  run.pending = false;
   const std::string message = Scene_Read_Message(file_name, result);
   if (!message.empty()) message_boxes::show_error_box(message);
   // A refused file leaves the scene as it was, with its edits still to be
-  // asked about.
-  if (!result.refused) Settle_Scene();
-  return !result.refused;
+  // asked about, and the file it was read from as the one continuous mode
+  // follows: the refused file's stamp is not that file's.
+  if (result.refused) return false;
+  run.read_stamp = stamp;
+  run.pending = false;
+  Settle_Scene();
+  return true;
 }
 
 namespace {
@@ -133,10 +136,20 @@ void Look_At_Continuous_File() {
     run.pending_stamp = now;
     return;
   }
-  Read_Scene_File(name);
-  Settle_Scene();
+  // This version of the file is looked at once: a refused one is not read
+  // again until it changes again.
   run.read_stamp = now;
   run.pending = false;
+  const Scene_Read_Result result = Read_Scene_File(name);
+  // A file that cannot be opened (removed to be written anew) or is refused
+  // leaves the scene as it was, its group and its edits still to be asked
+  // about; a refused one is told, once.
+  if (!result.opened) return;
+  if (result.refused) {
+    message_boxes::show_error_box(Scene_Read_Message(name, result));
+    return;
+  }
+  Settle_Scene();
   ++run.continuous_reads;
   if (dialog_loaded(Box_Dialog)) {
     gk::WDialogSelect(Box_Dialog);

@@ -121,7 +121,10 @@ void Remove_Listing_Folder();
 // the scene under.
 bool Open_Scene_File(const std::string& file_name);
 // Continuous mode: one look at the file; it is read again when its size or
-// time changed and stayed so since the last look.
+// time changed and stayed so since the last look. A version of the file
+// that is refused (told in an error box) or cannot be opened leaves the
+// scene, its group and whether it holds an edit as they were, and is not
+// read again until the file changes again.
 void Look_At_Continuous_File();
 // The scene taken as settled: what it holds now is what its file holds.
 void Settle_Scene();

@@ -20,10 +20,19 @@ Quaternion Quaternion_Product(const Quaternion& a, const Quaternion& b) {
 }
 
 Quaternion Quaternion_From_Axis_Angle(float angle, const Vec3f& axis) {
-  const float n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  Vec3f unit = axis;
+  float n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (!std::isfinite(n)) {
+    // Components whose squares overflow: the axis divided by its largest
+    // component first, so that the quaternion is still a unit one.
+    const float largest = std::max({std::fabs(axis[0]), std::fabs(axis[1]), std::fabs(axis[2])});
+    if (!std::isfinite(largest)) return Identity_Quaternion;
+    for (float& c : unit) c /= largest;
+    n = std::sqrt(unit[0] * unit[0] + unit[1] * unit[1] + unit[2] * unit[2]);
+  }
   if (n < 1.0e-8f) return Identity_Quaternion;
   const float s = math_general::sind_sp(angle / 2.0f) / n;
-  return {math_general::cosd_sp(angle / 2.0f), s * axis[0], s * axis[1], s * axis[2]};
+  return {math_general::cosd_sp(angle / 2.0f), s * unit[0], s * unit[1], s * unit[2]};
 }
 
 // The angle from both parts and the axis as the unit vector part: for a

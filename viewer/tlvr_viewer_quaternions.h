@@ -21,7 +21,8 @@ struct Axis_Angle {
 
 // a ⊗ b: w = a.w b.w - a.v . b.v; v = a.w b.v + b.w a.v + a.v x b.v.
 Quaternion Quaternion_Product(const Quaternion& a, const Quaternion& b);
-// (cos(angle/2), sin(angle/2) axis/|axis|); the identity when |axis| < 1e-8.
+// (cos(angle/2), sin(angle/2) axis/|axis|), a unit quaternion also for an
+// axis whose components' squares overflow; the identity when |axis| < 1e-8.
 Quaternion Quaternion_From_Axis_Angle(float angle, const math_3d::Vec3f& axis);
 // angle = 2 acos(w); the axis is the vector part divided by sin(angle/2),
 // or the vector part itself when that sine is at most 1e-10.

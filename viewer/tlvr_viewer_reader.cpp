@@ -430,7 +430,6 @@ struct Reader_State {
   bool genr_done = false, msym_expected = true, computed_msym = false;
   int atom_count = 0, magnetic_atom_count = 0;
   bool magnetic_atom_valid = false;
-  bool cell_read = false;  // a CELL line was read
   bool qzf = false;        // a QZF file: its CELL, ATOM and group lines read as the QZF readers read them
   int nk = 0, nsym = 0, nset = 0;
   Vec3f extent_min = {2.0f, 2.0f, 2.0f}, extent_max = {-2.0f, -2.0f, -2.0f};
@@ -693,7 +692,6 @@ class Scene_Reader {
   // The cell's colour comes from COLOR on its line (the colour the viewer
   // saves); without one the cell keeps its colour.
   void cell_line(const Line& line, bool hidden, bool has_colour) {
-    r_.cell_read = true;
     std::array<float, 6> values{};
     bool read = false;
     if (r_.qzf) {
@@ -1118,12 +1116,9 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   Scene_Read_Result result;
   const std::string name(text::trimmed(file_name));
   File_Handle file(name.empty() ? nullptr : std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    // The group becomes P 1 also when the file cannot be opened; the rest
-    // of the scene stays.
-    Set_Space_Group("P 1");
-    return result;
-  }
+  // A file that cannot be opened leaves the whole scene as it was, its
+  // group too.
+  if (!file) return result;
   result.opened = true;
   // A QZF file (extension .qzf, any case) is read in the same grammar, its
   // CELL, ATOM, SPACEG and SPGR lines as the QZF readers of every program
@@ -1174,6 +1169,20 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
     return !line.comment() && line.has("MOLECULE");
   });
   s.max_conn_distance = 1.9f;
+  // The cell is the file's: a file without a CELL line shows none, as in a
+  // fresh window, and is saved without one; its atoms and bonds are never
+  // placed in the cell of the scene before. A cell read keeps the colour the
+  // user gave the cell before, unless its line gives one.
+  const bool file_has_cell = std::any_of(f.lines.begin(), f.lines.end(), [](const std::string& raw) {
+    const Line line(raw);
+    return !line.comment() && line.is("CELL");
+  });
+  if (!file_has_cell && s.cell) {
+    s.cell.reset();
+    s.axes.reset();
+    s.library_cell.reset();
+    s.cell_changed = true;
+  }
   Set_Space_Group("P 1");
   Default_Box();
   Clear_Atoms();
@@ -1186,15 +1195,6 @@ Scene_Read_Result Read_Scene_File(std::string_view file_name, Quaternion* view) 
   Line_Source lines(f.lines);
   Scene_Reader reader(lines, view, qzf);
   reader.run();
-  // The cell is the file's: a file without a CELL line shows none, as in a
-  // fresh window, and is saved without one. A cell read keeps the colour the
-  // user gave the cell before, unless its line gives one.
-  if (!reader.state().cell_read && s.cell) {
-    s.cell.reset();
-    s.axes.reset();
-    s.library_cell.reset();
-    s.cell_changed = true;
-  }
   if (s.fit_box_to_atoms) {
     const Reader_State& r = reader.state();
     Set_Box_Limits(r.extent_min[0], r.extent_max[0], r.extent_min[1], r.extent_max[1], r.extent_min[2], r.extent_max[2]);

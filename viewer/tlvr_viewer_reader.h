@@ -48,7 +48,7 @@
 namespace tlvr::viewer {
 
 struct Scene_Read_Result {
-  bool opened = false;      // false: the file could not be opened (the scene kept all but its group)
+  bool opened = false;      // false: the file could not be opened (the scene kept whole)
   bool refused = false;     // opened, but no scene: the scene is as it was
   bool not_text = false;    // refused as no text: error_line holds a byte no text holds
   bool read_error = false;  // the reading stopped at a line that could not be read
@@ -59,8 +59,8 @@ struct Scene_Read_Result {
   int lines = 0;            // lines read
 };
 
-// Reads the scene file. A file that cannot be opened sets the group to
-// "P 1" and leaves the rest of the scene as it was. A file that holds no line
+// Reads the scene file. A file that cannot be opened leaves the scene as it
+// was, its group too (`opened` false). A file that holds no line
 // of the grammar (no comment, no keyword, no block: an empty file, another
 // kind of file) is refused and the scene stays as it was, its group too; so
 // is a file that is no text (a zero byte or another control character but

@@ -5,7 +5,8 @@
 // window or the series' log, boxes of the GUI kit).
 //
 //     wpx2k                         only the window; Load, Run, Mode, Edit PCR, Exit
-//     wpx2k x                       runs x.pcr at once (data file x.dat, x.uxd ... found)
+//     wpx2k x                       runs x.pcr at once (data file x.dat, x.uxd ... found;
+//                                   none for a calculation)
 //     wpx2k x.pcr y.dat             runs x.pcr on y.dat
 //     wpx2k seq <command text>      the sequential mode ("seq" or "cyc", any case)
 //
@@ -125,12 +126,32 @@ void Start_Run();
 void Write_Windowed_Banner();
 
 // ------------------------------------------------------ input-file selection
-// Load in the normal mode: the control file and, when the run needs one, the
-// data file through file dialogs (Control_Code, Data_Codes(1),
-// Data_Extensions(1), Working_Directory, Multi_Pattern_Run). `cancelled` is
-// set when either dialog was cancelled. A control file x.new chosen is copied
-// over x.pcr first.
+// Load in the normal mode: the control file and, when the run reads one
+// (Control_File_Run_Kind), the data file through file dialogs
+// (Control_Code, Data_Codes(1), Data_Extensions(1), Working_Directory,
+// Multi_Pattern_Run). `cancelled` is set when either dialog was cancelled. A
+// control file x.new chosen is copied over x.pcr first.
 void Select_Input_Files(bool& cancelled);
+// What a control file says in its first lines of the data its run reads:
+// after the title, the comments and blank lines, an NPATT line makes a
+// multi-pattern file (its data files are named inside it); the first other
+// line is the job line, whose first value is the job code of the first
+// pattern and whose fifteenth is Cry (a value the line leaves out at its
+// end is 0).
+inline constexpr std::size_t cry_position = 15;
+struct Control_File_Run_Kind {
+  bool opened = false;         // the file could be opened
+  bool job_line_read = false;  // its job line was found and begins with a whole number
+  bool multi_pattern = false;
+  int job = 0;
+  int cry = 0;
+  // The run reads no data file of its own: a pattern calculation (|Job| 2
+  // or 3), a single-crystal calculation (Cry 4), or a multi-pattern run.
+  bool Reads_No_Data_File() const {
+    return multi_pattern || (job_line_read && (job == 2 || job == -2 || job == 3 || job == -3 || cry == 4));
+  }
+};
+Control_File_Run_Kind Read_Control_File_Run_Kind(const std::string& name);
 // Cuts a path at its last Path_Separator: `directory` up to and including it
 // (blank without one), `name` the rest without trailing blanks.
 void Split_Path(std::string_view path, std::string& name, std::string& directory);

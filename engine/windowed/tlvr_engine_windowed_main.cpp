@@ -32,8 +32,6 @@ namespace {
 // pitch) and its font.
 constexpr int screen_text_options = 8388652;
 constexpr int screen_text_font = 4;
-// Lines of a control file searched for NPATT and the job code.
-constexpr int searched_lines = 10;
 // Smallest move of the pointer, in graphics units, that makes a zoom.
 constexpr float zoom_threshold = 0.001f;
 
@@ -186,34 +184,6 @@ bool run_job(const std::function<void()>& job) {
   return !Exit_After_Job;
 }
 
-// Step 5 of the command-line start: NPATT, or a job code of 2 or 3 after
-// "!Job", in the first ten lines of the control file.
-void scan_control_file(const std::string& name) {
-  std::ifstream file(name);
-  if (!file) {
-    Error_Message_Box("! Error opening the " + name + " file !", "Error Message");
-    return;
-  }
-  std::string line;
-  for (int k = 0; k < searched_lines && std::getline(file, line); ++k) {
-    if (line.find("NPATT") != std::string::npos) {
-      Multi_Pattern_Run = true;
-      return;
-    }
-    if (line.find("!Job") == std::string::npos) continue;
-    std::string next;
-    if (!std::getline(file, next)) return;
-    int job = 0;
-    fio::Runtime_Error_Kept kept;
-    if (fio::read_list(next, job) != 0) continue;
-    if (std::abs(job) == 2 || std::abs(job) == 3) {
-      at1(Data_Codes, 1) = Control_Code;
-      Multi_Pattern_Run = true;
-      return;
-    }
-  }
-}
-
 // Step 6 of the command-line start: the data file of the first pattern. A
 // data file the user named is the job's, found or not: another file is not
 // put in its place. The run then says that it is missing, and Run looks for
@@ -249,10 +219,21 @@ void command_line_control_file(std::span<const std::string> arguments) {
       dot != std::string::npos && contains_ci_pcr(std::string_view(Control_Code).substr(dot + 1, 3)))
     Control_Code.erase(dot);
 
-  Multi_Pattern_Run = false;
-  scan_control_file(std::string(text::trimmed(Control_Code)) + ".pcr");
-  if (!Multi_Pattern_Run)
+  // What the control file says of its data, read as Load reads it: a run
+  // that reads no data file of its own (a calculation, a multi-pattern
+  // file) is asked for none, and a data file named beside it is not taken.
+  const std::string name = std::string(text::trimmed(Control_Code)) + ".pcr";
+  const Control_File_Run_Kind kind = Read_Control_File_Run_Kind(name);
+  if (!kind.opened) Error_Message_Box("! Error opening the " + name + " file !", "Error Message");
+  Multi_Pattern_Run = kind.multi_pattern;
+  if (kind.multi_pattern) {
+    // The control file names the data file of every pattern.
+  } else if (kind.Reads_No_Data_File()) {
+    at1(Data_Codes, 1) = Control_Code;
+    at1(Data_Extensions, 1).clear();
+  } else {
     find_command_line_data_file(arguments.size() > 1 ? std::optional<std::string>(arguments[1]) : std::nullopt);
+  }
   mark_mode(0);
   Start_Run();
 }

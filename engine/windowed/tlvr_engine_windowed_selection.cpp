@@ -1,38 +1,31 @@
-// The input files of a run: the control file and the data file chosen with
-// the file dialogs, or the data file found beside the control file; and the
-// split of a path at its last separator.
+// The input files of a run: what the control file says of the data its run
+// reads, the control file and the data file chosen with the file dialogs,
+// or the data file found beside the control file; and the split of a path
+// at its last separator.
 #include <algorithm>  // min, replace
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_windowed.h"
 #include "tlvr_fixed_text.h"
-#include "tlvr_fortran_io.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_one_based.h"
-#include "tlvr_string_utilities.h"  // u_case
+#include "tlvr_string_utilities.h"  // u_case, the words and whole numbers of a line
 
 namespace tlvr::engine {
 
 namespace gk = tlvr::gui_kit;
-namespace fio = tlvr::fortran_io;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view control_file_filter = "PCR files|*.pcr;*.new|";
-
-// The first integer of a line, read free-format; nothing when it holds none.
-std::optional<int> first_integer(std::string_view line) {
-  fio::Runtime_Error_Kept kept;
-  int value = 0;
-  if (fio::read_list(line, value) != 0) return std::nullopt;
-  return value;
-}
 
 void reading_error(const std::string& name) { Error_Message_Box("! Error reading the " + name + " file !"); }
 
@@ -56,46 +49,6 @@ bool copy_over_control_file(const std::string& from, const std::string& to) {
   return false;
 }
 
-// The job code of the first pattern of a control file: the first integer of
-// its first line that is neither the title, a comment, a blank line nor an
-// NPATT or W_PAT line (each however indented); sets Multi_Pattern_Run on an
-// NPATT line. 0 when it cannot be read,
-// each failure named in an error box.
-int job_code_of(const std::string& name) {
-  std::ifstream file(name);
-  if (!file) {
-    Error_Message_Box("! error opening the " + name + " file !");
-    reading_error(name);
-    return 0;
-  }
-  std::string line;
-  if (!std::getline(file, line)) {
-    reading_error(name);
-    return 0;
-  }
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // Lines as users type them: indented, by blanks or tabs, as the control
-    // file's reader takes them.
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    line = std::string(text::stripped(line));
-    const std::string_view head = std::string_view(line).substr(0, std::min<std::size_t>(5, line.size()));
-    if (head == "NPATT" || head == "npatt") {
-      Multi_Pattern_Run = true;
-      continue;
-    }
-    if (line.empty() || line.starts_with('!') || string_utilities::u_case(head) == "W_PAT") continue;
-    const std::optional<int> job = first_integer(line);
-    if (!job) {
-      reading_error(name);
-      return 0;
-    }
-    return *job;
-  }
-  reading_error(name);
-  return 0;
-}
-
 }  // namespace
 
 void Split_Path(std::string_view path, std::string& name, std::string& directory) {
@@ -108,6 +61,40 @@ void Split_Path(std::string_view path, std::string& name, std::string& directory
   }
   directory = whole.substr(0, last + 1);
   name = whole.substr(last + 1);
+}
+
+Control_File_Run_Kind Read_Control_File_Run_Kind(const std::string& name) {
+  Control_File_Run_Kind kind;
+  std::ifstream file(name);
+  if (!file) return kind;
+  kind.opened = true;
+  std::string line;
+  if (!std::getline(file, line)) return kind;  // the title
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines as users type them: indented, by blanks or tabs, as the control
+    // file's reader takes them.
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    line = std::string(text::stripped(line));
+    const std::string head = string_utilities::u_case(line.substr(0, std::min<std::size_t>(5, line.size())));
+    if (head == "NPATT") {
+      kind.multi_pattern = true;
+      continue;
+    }
+    if (line.empty() || line.starts_with('!') || head == "W_PAT") continue;
+    // The job line: Job first, Cry the fifteenth value; values a line
+    // leaves out at its end read as 0, as the control file's reader reads
+    // them.
+    const std::vector<std::string> words = string_utilities::keyword_value_words(line);
+    const std::optional<int> job = words.empty() ? std::nullopt : string_utilities::keyword_whole_number(words[0]);
+    if (!job) return kind;
+    kind.job_line_read = true;
+    kind.job = *job;
+    if (!kind.multi_pattern && words.size() >= cry_position)
+      kind.cry = string_utilities::keyword_whole_number(words[cry_position - 1]).value_or(0);
+    return kind;
+  }
+  return kind;
 }
 
 bool Find_Data_File_Of_Code(const std::string& code) {
@@ -173,11 +160,15 @@ void Select_Input_Files(bool& cancelled) {
     }
   }
 
-  Multi_Pattern_Run = false;
-  const int job = job_code_of(name);
+  const Control_File_Run_Kind kind = Read_Control_File_Run_Kind(name);
+  if (!kind.opened) Error_Message_Box("! error opening the " + name + " file !");
+  if (!kind.job_line_read && !kind.multi_pattern) reading_error(name);
+  Multi_Pattern_Run = kind.multi_pattern;
   if (const std::size_t dot = Control_Code.rfind('.'); dot != std::string::npos) Control_Code.erase(dot);
 
-  if (job == 2 || job == 3 || job == -3 || Multi_Pattern_Run) {
+  // A run that reads no data file, or the files its control file names, is
+  // asked for none: its data code is the control code, as px2k takes it.
+  if (kind.Reads_No_Data_File()) {
     at1(Data_Codes, 1) = Control_Code;
     at1(Data_Extensions, 1).clear();
     return;

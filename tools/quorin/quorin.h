@@ -134,6 +134,12 @@ void dynamic_cell_fine_changed(int field);
 bool is_dynamic_cell_fine_box(int field);
 // Unloads the dialog when it is loaded (a modeless dialog opened again).
 void unload_if_loaded(int dialog);
+// The modeless dialogs that are open show the job: after an Open each is
+// filled afresh from the job read, before its view is drawn (the planes'
+// dialog closed when the job has no planes in the 3-D view); with no job
+// open (File > Close) they are closed. A dialog keeps nothing of a job shown before, which its next
+// change would put into the job.
+void Show_Job_In_Modeless_Dialogs(bool job_open);
 // Redraws the view that is on (the plane view or the 3-D view).
 void REDRAW_ACTIVE_VIEW();
 // ---- the mouse over the views and the intensity map (quorin_mouse)

@@ -218,6 +218,52 @@ void unload_if_loaded(int dialog) {
   if (gk::InfoError(1) == gk::ErrNone) gk::WDialogUnload();
 }
 
+void Show_Job_In_Modeless_Dialogs(bool job_open) {
+  auto& q = model;
+  const auto close = [](int dialog) {
+    unload_if_loaded(dialog);
+    gk::WindowSelect(gk::MainWindow);
+  };
+  // Each dialog filled afresh from the job, as when it is opened from the
+  // menu: its values, its group, its sliders centred on the new cell.
+  if (dyn.open) {
+    if (job_open) {
+      DIALOG_DYNAMIC_CELL();
+    } else {
+      close(dialog_dynamic_cell);
+      dyn.open = false;
+    }
+  }
+  // A job read opens in the 3-D view unless it has no geometry.
+  const bool view_3d = q.geometry != -1;
+  if (q.ed_dialog_open) {
+    // The planes' dialog belongs to a job of planes in the 3-D view: the
+    // command that opens it is greyed for any other.
+    if (job_open && view_3d && q.ed_planes_read) {
+      close(dialog_ed);
+      DIALOG_ED_ANGLES();
+      q.ed_angles_changed = true;  // as its command leaves it
+    } else {
+      close(dialog_ed);
+      q.ed_dialog_open = false;
+    }
+  }
+  if (q.reccell_dialog_open) {
+    if (job_open) {
+      // Cell 1 drawn as the plotted cell, as the command that opened the
+      // dialog draws it.
+      if (view_3d) q.cell_plotted[0] = q.show_cell_grid;
+      DIALOG_RECIP_CELLS();
+    } else {
+      close(dialog_recip_cells);
+      q.reccell_dialog_open = false;
+      q.show_cell_grid = false;
+      gk::WMenuSetState(40109, gk::ItemChecked, 0);
+    }
+  }
+  gk::WindowSelect(gk::MainWindow);
+}
+
 void DIALOG_RECIP_CELLS() {
   auto& q = model;
   unload_if_loaded(dialog_recip_cells);  // opened again: filled afresh

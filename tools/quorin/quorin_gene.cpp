@@ -128,11 +128,9 @@ void export_plot(int driver, const std::string& extension, const std::string& fi
   hard_copy(driver, name);
 }
 
-// The file of model.input_file read and shown in its view.
-void open_input_file() {
+// The job just read shown in its view.
+void show_job_read() {
   Quorin_Input& q = model;
-  READ_INPUT_FILE();
-  if (q.input_error != 0) return;
   main_window();
   enable(40010, true);
   enable(40107, true);
@@ -194,6 +192,15 @@ void open_input_file() {
   }
 }
 
+// The file of model.input_file read and shown in its view, and in the
+// modeless dialogs that are open.
+void open_input_file() {
+  READ_INPUT_FILE();
+  if (model.input_error != 0) return;
+  Show_Job_In_Modeless_Dialogs(true);
+  show_job_read();
+}
+
 // File > Open: a cancelled chooser changes nothing, and a file that does not
 // read leaves the job shown with its name, its code and its working
 // directory.
@@ -226,6 +233,7 @@ void close_command() {
   gk::WindowOutStatusBar(4, "");
   gk::WindowOutStatusBar(6, "");
   destroy_view_bitmap();
+  Show_Job_In_Modeless_Dialogs(false);
   INIT_DISPLAY();
   INIT_GLOBAL_PARAMETERS();
   WRITE_LOGO_QUORIN();

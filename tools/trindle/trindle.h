@@ -188,7 +188,9 @@ void Calc_Pattern_Profile(const Powder_Pattern_Job& j, const Hkl_List_Type& list
 // the job only when every field has read; command_state 1 at the first field
 // group that cannot be read, with the job as it was.
 void Load_Powder_Pattern_Dialog();
-// Job -> dialog, and the enabling of its controls.
+// Job -> dialog, and the enabling of its controls: every field shows the
+// job's own value (the supercell's too while it is off), nothing of a job
+// shown before.
 void Show_Pattern_Dialog();
 // New: the default values and the cleared, enabled dialog.
 void Default_Pattern_Data();

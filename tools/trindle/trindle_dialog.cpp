@@ -256,29 +256,27 @@ void Show_Pattern_Dialog() {
   for (int c = 1; c <= 3; ++c) put_cell(field_cell, c, 1, job.cell.Lengths[static_cast<std::size_t>(c - 1)]);
   for (int c = 4; c <= 6; ++c) put_cell(field_cell, c, 1, job.cell.Angles[static_cast<std::size_t>(c - 4)]);
 
-  if (job.supercell_on) {
-    gk::WDialogPutCheckBox(field_supercell_on, 1);
-    gk::WDialogFieldState(field_random_b, gk::FieldEnabled);
-    gk::WDialogFieldState(field_supercell_n, gk::FieldEnabled);
-    gk::WDialogFieldState(field_save_all_atoms, gk::FieldEnabled);
-    put_real(field_random_b, job.random_b, "(F10.2)");
-    for (int c = 1; c <= 3; ++c) gk::WGridPutCellInteger(field_supercell_n, c, 1, job.supercell_n[static_cast<std::size_t>(c - 1)]);
-  } else {
-    gk::WDialogFieldState(field_random_b, gk::FieldDisabled);
-    gk::WDialogFieldState(field_supercell_n, gk::FieldDisabled);
-    gk::WDialogFieldState(field_save_all_atoms, gk::FieldDisabled);
-  }
+  // The supercell as the job has it, on or off: a job without a supercell
+  // shows the box clear and its values, never those of a job shown before
+  // (which the next read of the form would take).
+  const int supercell_state = job.supercell_on ? gk::FieldEnabled : gk::FieldDisabled;
+  gk::WDialogPutCheckBox(field_supercell_on, job.supercell_on ? 1 : 0);
+  gk::WDialogFieldState(field_random_b, supercell_state);
+  gk::WDialogFieldState(field_supercell_n, supercell_state);
+  gk::WDialogFieldState(field_save_all_atoms, supercell_state);
+  put_real(field_random_b, job.random_b, "(F10.2)");
+  for (int c = 1; c <= 3; ++c) gk::WGridPutCellInteger(field_supercell_n, c, 1, job.supercell_n[static_cast<std::size_t>(c - 1)]);
 
   const int n = std::clamp(job.atoms.natoms, 0, static_cast<int>(job.atoms.atom.size()));
   gk::WDialogPutInteger(field_natoms, n);
   const int rows = std::max(n, 5);
   gk::WGridRows(field_atoms, rows);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= atom_columns; ++c) gk::WGridClearCell(field_atoms, c, r);
   if (n == 0) {
     gk::WDialogFieldState(field_atoms, gk::FieldDisabled);
   } else {
     gk::WDialogFieldState(field_atoms, gk::FieldEnabled);
-    for (int r = 1; r <= rows; ++r)
-      for (int c = 1; c <= atom_columns; ++c) gk::WGridClearCell(field_atoms, c, r);
     state_atom_rows(n, std::max(n, 5));
     for (int r = 1; r <= n; ++r) {
       const auto& a = job.atoms.atom[static_cast<std::size_t>(r - 1)];
@@ -307,6 +305,8 @@ void Show_Pattern_Dialog() {
     gk::WDialogPutString(field_output_name, std::string(trimmed(job.output_data_name)));
   else if (tlvr::text::trimmed_length(job.job_code) > 0)
     gk::WDialogPutString(field_output_name, std::string(trimmed(job.job_code)) + "_trindle.dat");
+  else
+    gk::WDialogClearField(field_output_name);
   gk::WDialogPutCheckBox(field_save_all_atoms, job.save_all_atoms ? 1 : 0);
   gk::WDialogPutCheckBox(field_save_reflections, job.save_reflections ? 1 : 0);
   Settle_Pattern_Dialog();

@@ -31,11 +31,6 @@ namespace {
 constexpr const char* job_filter = "Powder Pattern Calculation File|*.qzf;*.cif|";
 constexpr const char* job_picker_title = "Powder Pattern Calculation";
 
-// The text of `line` from column `column` (from 1); empty beyond its end.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return column - 1 < line.size() ? line.substr(column - 1) : std::string_view();
-}
-
 // Numbers in their fields, as the job's reader reads them back: a value
 // the field's decimals would round (1/3 in F14.4) is written with the
 // digits that give it back (fmt_exact).
@@ -52,9 +47,12 @@ std::vector<std::string> value_lines(const Powder_Pattern_Job& j) {
   };
 }
 
+// A keyword ends at a blank, a tab or a comma alike.
+constexpr std::string_view keyword_ends = " \t,";
+
 // The first word of an upper-cased, left-adjusted line.
 std::string_view first_word(std::string_view key) {
-  const std::size_t blank = key.find_first_of(" \t");
+  const std::size_t blank = key.find_first_of(keyword_ends);
   return blank == std::string_view::npos ? key : key.substr(0, blank);
 }
 
@@ -63,8 +61,8 @@ std::string_view first_word(std::string_view key) {
 std::string_view after_keyword(std::string_view line) {
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string_view::npos) return {};
-  const std::size_t end = line.find_first_of(" \t", start);
-  return end == std::string_view::npos ? std::string_view() : line.substr(end);
+  const std::size_t end = line.find_first_of(keyword_ends, start);
+  return end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
 }
 
 // The numbers after the keyword of a QZF job line, by
@@ -98,14 +96,13 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines, Powder_Pattern_J
     const std::string keyword(first_word(key));
     const int line = i + 1;
     if (keyword == "TITLE") {
-      // The text from column 6 of the left-adjusted line: "Title  text" as
-      // the template writes it and "Title text" as the job writer does.
-      const std::string adjusted = su::left_adjusted(stored);
-      j.title = tlvr::text::cut_to(su::left_adjusted(from_column(adjusted, 6)), title_width);
+      // The text after the keyword, left-adjusted: "Title  text" as the
+      // template writes it and "Title text" as the job writer does; a blank
+      // title is written as the keyword alone.
+      j.title = tlvr::text::cut_to(su::left_adjusted(after_keyword(stored)), title_width);
       j.title = std::string(trimmed(j.title));
     } else if (keyword == "SUPCEL") {
-      // Three whole numbers and Y or N; a line without its letter is passed
-      // over, as before.
+      // Three whole numbers and Y or N, all four required.
       const std::vector<std::string> words = su::keyword_value_words(after_keyword(stored));
       constexpr std::string_view takes = "three whole numbers and Y or N (the repetitions of the cell and whether "
                                          "all atoms are saved)";
@@ -121,11 +118,12 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines, Powder_Pattern_J
         }
         repeats[k] = *whole;
       }
-      if (words.size() >= 4) {
-        j.supercell_n = repeats;
-        j.supercell_on = true;
-        if (su::u_case(words[3]).front() == 'Y') j.save_all_atoms = true;
-      }
+      if (words.size() < 4)
+        return su::keyword_line_refusal("SUPCEL", su::keyword_line_place(line, j.job_file_name), takes,
+                                        "it holds the three repetitions without Y or N", stored);
+      j.supercell_n = repeats;
+      j.supercell_on = true;
+      if (su::u_case(words[3]).front() == 'Y') j.save_all_atoms = true;
     } else if (keyword == "UVWX") {
       if (!job_numbers(stored, line, j.job_file_name, "UVWX", "four numbers (the widths U, V, W and the Lorentzian X)",
                        4, v, refusal))
@@ -149,8 +147,14 @@ std::string scan_job_keywords(const sf::File_Lines_Type& lines, Powder_Pattern_J
         return refusal;
       j.background = static_cast<float>(v[0]);
     } else if (keyword == "JOBTYPE") {
-      const std::string_view rest = tlvr::text::stripped(after_keyword(stored));
-      j.job_type = !rest.empty() && (rest.front() == 'N' || rest.front() == 'n') ? 1 : 0;
+      // The radiation by its first letter: N or n neutrons, any other X-rays;
+      // a line that names none is refused, as a job without the line is not
+      // one of X-rays.
+      const std::vector<std::string> words = su::keyword_value_words(after_keyword(stored));
+      if (words.empty())
+        return su::keyword_line_refusal("JOBTYPE", su::keyword_line_place(line, j.job_file_name),
+                                        "the radiation (X-rays or Neutrons)", "it holds no value", stored);
+      j.job_type = words[0].front() == 'N' || words[0].front() == 'n' ? 1 : 0;
     } else if (keyword == "PATTERN") {
       if (!job_numbers(stored, line, j.job_file_name, "PATTERN",
                        "three numbers (the first 2theta, the step and the last 2theta)", 3, v, refusal))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <GL/gl.h>
 
@@ -18,6 +19,7 @@ namespace {
 
 using namespace viewer_test;
 namespace gk = tlvr::gui_kit;
+namespace fs = std::filesystem;
 
 using ViewerProgram = Viewer_Test;
 
@@ -60,13 +62,17 @@ TEST_F(ViewerProgram, WithoutArgumentTheViewIsEmpty) {
   EXPECT_FALSE(drv::window_open(gk::MainWindow));
 }
 
-TEST_F(ViewerProgram, AMissingFileIsReportedByNameWithTheGroupP1) {
+// A missing file of the command line is said by name; the scene is the
+// empty one of a fresh window (no group, no atoms), and the name is the one
+// the scene is saved under.
+TEST_F(ViewerProgram, AMissingFileIsReportedByNameAndTheSceneIsThatOfAFreshWindow) {
   const std::string missing = (dir / "absent").string();
   drv::answer_button("Error Message", 1);
   drv::user_step([&] {
     EXPECT_EQ(drv::field_text(vw::View_Panel, vw::File_Field), missing + ".pxt");
-    EXPECT_EQ(vw::scene().group->Multiplicity, 1);
-    EXPECT_TRUE(vw::scene().group->HM_Symbol.find("P 1") == 0);
+    EXPECT_FALSE(vw::scene().group.has_value());
+    EXPECT_TRUE(vw::scene().atoms.empty());
+    EXPECT_FALSE(vw::Scene_Changed());
     drv::request_close(gk::MainWindow);
   });
   run_program({missing});
@@ -268,6 +274,120 @@ TEST_F(ViewerProgram, ContinuousReadingFollowsARewrittenFileOncePerChange) {
   });
   run_program({file});
   EXPECT_TRUE(drv::prompts().empty()) << "continuous mode stays silent";
+}
+
+// The questions "Do you want to save the changes ?" asked so far.
+int save_questions() {
+  int questions = 0;
+  for (const auto& p : drv::prompts())
+    if (p.title == "Save" && p.message == "Do you want to save the changes ?") ++questions;
+  return questions;
+}
+
+// An Open refused while an edit is applied keeps the file the scene came
+// from as the one continuous mode follows: that file, unchanged, is not read
+// again, and the edit is still asked about at Exit.
+TEST_F(ViewerProgram, ARefusedOpenLeavesContinuousModeOnTheFileTheSceneCameFrom) {
+  const std::string good = scene_file("CELL 4 4 4 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\n", "good.pxt");
+  const std::string damaged = scene_file("CELL 4 abc 4 90 90 90\nATOM Na1 Na 0 0 0\n", "damaged.pxt");
+  const auto look = [] { drv::fire_timer(vw::Continuous_Timer); };
+  drv::answer_button("Error Message", 1, true);
+  drv::answer_button("Save", 2, true);  // No: the question is what is looked at
+  drv::user_step([] { drv::select_menu(40106); });  // an edit: the atoms hidden
+  drv::user_step([&] {
+    EXPECT_TRUE(vw::Scene_Changed());
+    drv::answer_file("Open PxStudio files", damaged);
+    drv::select_menu(40003);
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().scene_file_name, good);
+    drv::click_check(vw::View_Panel, vw::Continuous_Box);
+  });
+  drv::user_step([&] {
+    look();
+    look();
+    look();
+  });
+  drv::user_step([&] {
+    EXPECT_EQ(vw::run_state().continuous_reads, 0) << "the file the scene came from did not change";
+    EXPECT_TRUE(vw::Scene_Changed()) << "the edit is kept";
+    ASSERT_EQ(vw::scene().atoms.size(), 1u);
+    EXPECT_TRUE(vw::scene().atoms[0].hidden);
+    drv::select_menu(vw::Exit_Command);
+  });
+  run_program({good});
+  EXPECT_EQ(save_questions(), 2) << "the edit is asked about before the Open, and again at Exit";
+}
+
+// Every re-read of the scene's file while an edit is applied (continuous
+// mode's look and Reload), with the file damaged, no scene, removed or a
+// folder in its place: the scene, its group and the edit still to be asked
+// about stay as they were; a refusal is told once (Reload: each time it is
+// chosen), a removed file changes nothing in continuous mode.
+TEST_F(ViewerProgram, ARefusedReReadLeavesTheSceneItsGroupAndItsEdit) {
+  const std::string text = "CELL 4 4 4 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  struct Fault {
+    std::string what;
+    std::function<void(const fs::path&)> make;
+    bool told_in_continuous_mode;
+  };
+  const std::vector<Fault> faults = {
+      {"damaged", [](const fs::path& f) { tool_tests::write_file(f, "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0.1 zz 0.3\n"); },
+       true},
+      {"no scene", [](const fs::path& f) { tool_tests::write_file(f, std::string("\x01\x02 image\n", 9)); }, true},
+      {"removed", [](const fs::path& f) { fs::remove(f); }, false},
+      {"a folder in its place",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       true},
+  };
+  struct Way {
+    std::string what;
+    bool continuous;
+  };
+  for (const Way& way : {Way{"continuous mode", true}, Way{"Reload", false}}) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(way.what + ", " + fault.what);
+      drv::start();
+      vw::Reset_Viewer_State();
+      const fs::path file = dir / "scene.pxt";
+      std::error_code ec;
+      fs::remove_all(file, ec);
+      tool_tests::write_file(file, text);
+      drv::answer_button("Error Message", 1, true);
+      drv::answer_button("Save", 2, true);
+      if (way.continuous) drv::user_step([] { drv::click_check(vw::View_Panel, vw::Continuous_Box); });
+      drv::user_step([] { drv::select_menu(40106); });  // an edit: the atoms hidden
+      drv::user_step([&] {
+        fault.make(file);
+        if (way.continuous) {
+          drv::fire_timer(vw::Continuous_Timer);  // the change seen
+          drv::fire_timer(vw::Continuous_Timer);  // and read, once it stayed
+          drv::fire_timer(vw::Continuous_Timer);
+          drv::fire_timer(vw::Continuous_Timer);
+        } else {
+          drv::select_menu(40118);
+        }
+      });
+      std::size_t boxes = 0;
+      drv::user_step([&] {
+        for (const auto& p : drv::prompts()) boxes += p.title == "Error Message";
+        ASSERT_EQ(vw::scene().atoms.size(), 1u);
+        EXPECT_TRUE(vw::scene().atoms[0].hidden) << "the edit stays";
+        ASSERT_TRUE(vw::scene().group.has_value());
+        EXPECT_EQ(trimmed(vw::scene().group->HM_Symbol), "P -1") << "and the group";
+        EXPECT_TRUE(vw::Scene_Changed()) << "and is still to be asked about";
+        EXPECT_EQ(vw::run_state().continuous_reads, 0);
+        drv::select_menu(vw::Exit_Command);
+      });
+      run_program({file.string()});
+      EXPECT_EQ(boxes, way.continuous && !fault.told_in_continuous_mode ? 0u : 1u);
+      EXPECT_EQ(save_questions(), 1) << "the edit is asked about at Exit";
+      fs::remove_all(file, ec);
+    }
+  }
 }
 
 // ---- Pictures through OpenGL

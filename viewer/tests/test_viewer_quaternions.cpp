@@ -29,6 +29,19 @@ TEST(ViewerQuaternions, AxisAngleOfTheIdentityAndBack) {
   const vw::Axis_Angle small = vw::Quaternion_To_Axis_Angle(vw::Quaternion_From_Axis_Angle(0.148f, {0.0026f, 1, 0}));
   EXPECT_NEAR(small.angle, 0.148f, 1e-4);
   EXPECT_NEAR(vw::Vector_Norm(small.axis), 1.0f, 1e-6);
+  // An axis whose components' squares overflow (a ROTAX line of a file)
+  // still gives a unit turn about its direction, and the angle back.
+  struct Case {
+    vw::Vec3f axis, direction;
+  };
+  for (const Case& c : {Case{{1, 4.4e32f, 0}, {0, 1, 0}}, Case{{3e38f, 3e38f, 0}, {0.70710678f, 0.70710678f, 0}},
+                        Case{{0, 0, -2e30f}, {0, 0, -1}}}) {
+    const vw::Quaternion t = vw::Quaternion_From_Axis_Angle(30.0f, c.axis);
+    EXPECT_NEAR(t[0] * t[0] + t[1] * t[1] + t[2] * t[2] + t[3] * t[3], 1.0f, 1e-6) << c.axis[1];
+    const vw::Axis_Angle turn = vw::Quaternion_To_Axis_Angle(t);
+    EXPECT_NEAR(turn.angle, 30.0f, 1e-3);
+    EXPECT_TRUE(near3(turn.axis, c.direction, 1e-6f)) << c.axis[1];
+  }
 }
 
 TEST(ViewerQuaternions, TheMatrixTurnsXOntoYAndAVectorTurnsTheSameWay) {

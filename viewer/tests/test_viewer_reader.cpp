@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tlvr_viewer_graphics.h"
+#include "viewer_scene_compare.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -293,13 +294,45 @@ TEST_F(ViewerReader, WhatAReadingReplacesAndWhatStays) {
   EXPECT_EQ(*model().box, vw::Default_Box_Limits);
   EXPECT_EQ(model().group->Multiplicity, 1);
   EXPECT_EQ(model().cell->a, 5.0f) << "the cell is never emptied";
-  // A file that cannot be opened sets the group only.
+  // A file that cannot be opened leaves the scene whole, its group too.
   read("SPACEG P -1\nATOM Fe1 Fe 0.1 0.1 0.1\n");
   const vw::Scene_Read_Result missing = vw::Read_Scene_File((dir / "none.pxt").string());
   EXPECT_FALSE(missing.opened);
-  EXPECT_EQ(model().group->Multiplicity, 1);
+  EXPECT_EQ(model().group->Multiplicity, 2);
   EXPECT_EQ(model().atoms.size(), 1u);
   EXPECT_NE(vw::Scene_Read_Message("x/none.pxt", missing).find("x/none.pxt"), std::string::npos);
+}
+
+// A file read over a scene is read as in a fresh viewer, whatever the scene
+// before held: a file without a cell finds its bonds and places its atoms
+// without the cell of the scene before, a file with one in its own.
+TEST_F(ViewerReader, AFileReadOverASceneGivesTheSceneOfAFreshViewer) {
+  const std::string structure = "ATOM Fe FE3+ 0 0 0\nATOM O O2- 0.5 0.5 0.5\nCONN FE O 0.0 2.3 RADIUS 0.6\n"
+                                "BOND Fe O 0.0 3.9\n";
+  const std::vector<std::pair<std::string, std::string>> befores = {
+      {"a cubic cell of 4.3", "CELL 4.3 4.3 4.3 90 90 90\nSPACEG P m -3 m\nATOM Fe FE 0 0 0\nATOM O O 0.5 0 0\n"
+                              "BOND Fe O 0 2.2\n"},
+      {"a triclinic cell", "CELL 3 4 5 80 85 95\nATOM Mn MN 0.1 0.2 0.3\n"},
+      {"no cell", "ATOM Na NA 0 0 0\n"},
+  };
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"without a cell", "SPACEG F m -3 m\n" + structure},
+      {"with a cell", "SPACEG F m -3 m\nCELL 4.2 4.2 4.2 90 90 90\n" + structure},
+      {"with its cell after its bonds", "SPACEG F m -3 m\n" + structure + "CELL 4.2 4.2 4.2 90 90 90\n"},
+  };
+  for (const auto& [file_what, file] : files) {
+    vw::Reset_Viewer_State();
+    vw::Quaternion view = vw::Identity_Quaternion;
+    ASSERT_FALSE(vw::Read_Scene_File(scene_file(file, "file.pxt"), &view).refused);
+    const Scene_Snapshot fresh = Take_Scene_Snapshot(view);
+    for (const auto& [before_what, before] : befores) {
+      SCOPED_TRACE(file_what + " after a scene of " + before_what);
+      vw::Reset_Viewer_State();
+      ASSERT_FALSE(vw::Read_Scene_File(scene_file(before, "before.pxt"), &view).refused);
+      ASSERT_FALSE(vw::Read_Scene_File(scene_file(file, "file.pxt"), &view).refused);
+      EXPECT_EQ(Scene_Difference(fresh, Take_Scene_Snapshot(view)), "");
+    }
+  }
 }
 
 TEST_F(ViewerReader, AReadErrorEndsTheReadingAndNamesTheLine) {

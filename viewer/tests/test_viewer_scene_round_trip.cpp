@@ -178,6 +178,33 @@ TEST_F(SceneRoundTrip, AtomLinesAfterABondLineTakePartInItsBonds) {
       << "the same bonds as with the atom lines first";
 }
 
+// Labels and bond names of bytes beyond ASCII (every byte 0x80 to 0xFF, as
+// in a file of another code page or of UTF-8), of a width within and beyond
+// the ten characters of a label: written whole, they read back to the same
+// atoms and the same bond pairs, with and without a cell.
+TEST_F(SceneRoundTrip, LabelsOfBytesBeyondAsciiAreWrittenWholeWithTheirBonds) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    for (const std::size_t width : {std::size_t{4}, std::size_t{12}}) {
+      const std::string label = "Fe" + std::string(width, static_cast<char>(byte));
+      for (const std::string cell : {"CELL 4.3 4.3 4.3 90 90 90\n", ""}) {
+        SCOPED_TRACE("byte " + std::to_string(byte) + ", width " + std::to_string(width) +
+                     (cell.empty() ? ", no cell" : ", a cell"));
+        vw::Reset_Viewer_State();
+        const std::string text = expect_round_trip(
+            scene_file(cell + "ATOM " + label + " Fe 0 0 0\nATOM O1 O 0.5 0 0\nBOND " + label + " O1 0 2.2\n"));
+        ASSERT_EQ(vw::scene().atoms.size(), 2u);
+        EXPECT_EQ(trimmed(vw::scene().atoms[0].label), label.substr(0, 10));
+        ASSERT_EQ(vw::structure().bonds.size(), 1u);
+        EXPECT_EQ(trimmed(vw::structure().bonds[0].name1), label.substr(0, 10));
+        if (!cell.empty()) {
+          EXPECT_FALSE(vw::structure().bonds[0].segments.empty()) << "the pair is found";
+        }
+        EXPECT_NE(text.find("BOND " + label.substr(0, 10)), std::string::npos) << text;
+      }
+    }
+  }
+}
+
 // Operator texts whose 80 characters end in carriage returns (a file passed
 // between systems): the one that would end a written line stays in its text.
 TEST_F(SceneRoundTrip, OperatorTextsEndingInCarriageReturnsReadBack) {

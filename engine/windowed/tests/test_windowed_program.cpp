@@ -91,7 +91,22 @@ TEST_F(Program, CommandLineNamesTheControlFileAndFindsTheDataFile) {
       {{"x"}, {"x.pcr", "x.dat", "x.xys"}, {}, "x", "x", ".dat", false, false},
       {{"x"}, {"x.pcr"}, {}, "x", "", "", false, true},
       {{"n"}, {}, {"title", "NPATT 2 1 1"}, "n", "", "", true, false},
-      {{"j"}, {}, {"title", "!Job Npr", "abc", "!Job Npr", "  -3   5   1"}, "j", "j", "", true, false},
+      // The job line is the first line after the title that is no comment,
+      // wherever it stands: a calculation (|Job| 2 or 3, Cry 4) is asked
+      // for no data file; its data code is the control code.
+      {{"j"}, {}, {"title", "!Job Npr", "  -3   5   1"}, "j", "j", "", false, false},
+      {{"j"}, {}, [] {
+         std::vector<std::string> lines = {"title"};
+         for (int k = 0; k < 14; ++k) lines.push_back("! a comment");
+         lines.push_back("   2   5   1");
+         return lines;
+       }(), "j", "j", "", false, false},
+      {{"j"}, {}, {"title", "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0"}, "j", "j", "",
+       false, false},
+      {{"j", "y.dat"}, {"y.dat"}, {"title", "   3   5   1"}, "j", "j", "", false, false},
+      // A job line that does not read: the run is taken to read a data
+      // file (the dialog cancelled, the reader refuses the line).
+      {{"j"}, {}, {"title", "!Job Npr", "abc", "  -3   5   1"}, "j", "j", "", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());

@@ -44,6 +44,22 @@ TEST_F(Selection, TheControlFileDecidesWhetherAndWhichDataFileIsTaken) {
   const Case cases[] = {
       {"job 2 needs no data file", "x.pcr", {{"x.pcr", control_file("   2   5   1")}}, "", "x", "x", "", false, false, false},
       {"job -3", "x.pcr", {{"x.pcr", control_file("  -3   5   1")}}, "", "x", "x", "", false, false, false},
+      {"job 3", "x.pcr", {{"x.pcr", control_file("   3   5   1")}}, "", "x", "x", "", false, false, false},
+      {"a single-crystal calculation (Cry 4)", "x.pcr",
+       {{"x.pcr", control_file("   0   5   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0")}}, "",
+       "x", "x", "", false, false, false},
+      {"integrated intensities (Cry 1) read their file", "x.pcr",
+       {{"x.pcr", control_file("   0   5   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0")},
+        {"x.int", {}}},
+       "", "x", "x", ".int", false, false, false},
+      {"the job line after many comments", "x.pcr",
+       {{"x.pcr", [] {
+          std::vector<std::string> lines = {"A title"};
+          for (int k = 0; k < 14; ++k) lines.push_back("! a comment");
+          lines.push_back("   2   5   1");
+          return lines;
+        }()}},
+       "", "x", "x", "", false, false, false},
       {"NPATT", "x.pcr", {{"x.pcr", control_file("   0   5   1", true)}}, "", "x", "x", "", true, false, false},
       {"NPATT and W_PAT typed indented, a blank line and a comment",
        "x.pcr",

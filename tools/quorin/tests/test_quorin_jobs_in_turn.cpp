@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "tlvr_diffractometer_geometry.h"
+#include "tlvr_front_ends.h"
 
 namespace quorin_test {
 namespace {
@@ -292,6 +293,97 @@ TEST_F(QuorinJobsInTurn, AFileWithNothingAfterAFileWithEverythingIsAsInAFreshWin
     ASSERT_EQ(q::model.input_error, 0);
     EXPECT_EQ(differing_fields(program_state(), alone), std::vector<std::string>{});
     EXPECT_EQ(error_messages(), std::vector<std::string>{});
+  }
+}
+
+// A modeless dialog open beside the view of one job shows the job opened
+// after it, field for field as a fresh window that opens that job and then
+// the dialog, and the dialog's next change acts on that job: the dynamic
+// cell (its group, its cell, its sliders and "Fine" boxes), the planes'
+// angles and the reciprocal cells. A job without planes in the 3-D view
+// closes the planes' dialog, and File > Close closes every one.
+TEST_F(QuorinJobsInTurn, AModelessDialogShowsTheJobOpenedAfterAnother) {
+  write_text("one.eld", "reciprocal_bases\n0.2 0.1428571 90 0 P ! one\n0.2 0.1111111 90 90 P ! two\n");
+  write_text("two.eld", "reciprocal_bases\n0.25 0.1666667 90 0 P ! first\n0.25 0.125 60 45 P ! second\n"
+                        "0.25 0.2 90 30 P ! third\n");
+  write_file("cubic.qzf", {"CELL 5 5 5 90 90 90", "CELL 7 7 7 90 90 90", "SPGR P m -3 m", "ELDFIL one.eld",
+                           "D_MIN 2.5"});
+  write_file("tetragonal.qzf", {"CELL 4 4 6 90 90 90", "SPGR P 4/m m m", "ELDFIL two.eld", "D_MIN 2.5"});
+  write_file("plane.qzf", {"CELL 6 7 8 90 90 90", "SPGR P m m m"});
+  constexpr int dynamic = 115, planes = 112, cells = 106;
+  struct Case {
+    std::string what;
+    int dialog, command;
+    std::function<void()> edit;    // in the dialog over the first job
+    std::function<void()> change;  // the dialog's next change, over the job opened after
+    std::string after;             // the job opened after cubic.qzf
+    bool shown;                    // the dialog is open over it
+  };
+  const auto slider = [](int field, int position) {
+    return [=] { drv::move_trackbar(dynamic, field, position); };
+  };
+  const std::vector<Case> cases = {
+      {"the dynamic cell", dynamic, 40024, [=] {
+         slider(1057, 20)();
+         drv::click_check(dynamic, 1510);
+       },
+       slider(1057, 10), "tetragonal.qzf", true},
+      {"the dynamic cell over a job of the plane view", dynamic, 40024, slider(1057, -20), slider(1059, 10),
+       "plane.qzf", true},
+      {"the planes' angles", planes, 40023, [] { drv::click_cell_check(planes, 1043, 3, 2); },
+       [] { drv::edit_cell(planes, 1043, 4, 3, "12.5"); }, "tetragonal.qzf", true},
+      {"the planes' angles over a job without planes", planes, 40023, [] { drv::click_cell_check(planes, 1043, 3, 2); },
+       nullptr, "plane.qzf", false},
+      {"the reciprocal cells", cells, 40109, [] { drv::click_cell_check(cells, 1035, 2, 1); },
+       [] { drv::edit_cell(cells, 1046, 1, 1, "-2"); }, "tetragonal.qzf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_session(dir);
+    open_through_menu(dir / c.after);
+    ASSERT_EQ(q::model.input_error, 0);
+    if (c.shown) {
+      drv::select_menu(c.command);
+      q::EVENT_LOOP();
+    }
+    const Program_State fresh = program_state();
+    const std::vector<std::string> fresh_form =
+        c.shown ? tlvr::front_ends::form_contents(c.dialog) : std::vector<std::string>{};
+    if (c.change) {
+      c.change();
+      q::EVENT_LOOP();
+    }
+    const Program_State fresh_changed = program_state();
+
+    fresh_session(dir);
+    open_through_menu(dir / "cubic.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    drv::select_menu(c.command);
+    q::EVENT_LOOP();
+    ASSERT_TRUE(drv::dialog_shown(c.dialog));
+    c.edit();
+    q::EVENT_LOOP();
+    open_through_menu(dir / c.after);
+    ASSERT_EQ(q::model.input_error, 0);
+    EXPECT_EQ(drv::dialog_shown(c.dialog), c.shown);
+    EXPECT_EQ(differing_fields(program_state(), fresh), std::vector<std::string>{});
+    if (c.shown) {
+      EXPECT_EQ(tlvr::front_ends::form_contents(c.dialog), fresh_form);
+    }
+    if (c.change) {
+      c.change();
+      q::EVENT_LOOP();
+      EXPECT_EQ(differing_fields(program_state(), fresh_changed), std::vector<std::string>{});
+    }
+    EXPECT_EQ(error_messages(), std::vector<std::string>{});
+
+    // File > Close: no job, no dialog of one.
+    drv::select_menu(40010);
+    q::EVENT_LOOP();
+    EXPECT_FALSE(drv::dialog_shown(c.dialog));
+    EXPECT_FALSE(q::dyn.open);
+    EXPECT_FALSE(q::model.ed_dialog_open);
+    EXPECT_FALSE(q::model.reccell_dialog_open);
   }
 }
 

@@ -235,10 +235,34 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
          return l;
        }(),
        [] { EXPECT_FLOAT_EQ(t::job.lambda, 1.56f); }},
-      {"SupCel without its letter leaves the supercell off", "sup.qzf", template_with({"SupCel 2 2 2"}),
+      {"keywords ended by a comma as by a blank", "commas.qzf",
+       template_with({"Lambda,2.5", "SupCel,2,3,4,Y", "Jobtype,x-rays", "Title,Commas", "POWfile,commas.dat"}),
        [] {
-         EXPECT_FALSE(t::job.supercell_on);
-         EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{1, 1, 1}));
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_FLOAT_EQ(t::job.lambda, 2.5f);
+         EXPECT_TRUE(t::job.supercell_on);
+         EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{2, 3, 4}));
+         EXPECT_TRUE(t::job.save_all_atoms);
+         EXPECT_EQ(t::job.job_type, 0);
+         EXPECT_EQ(t::job.title, "Commas");
+         EXPECT_EQ(t::job.output_data_name, "commas.dat");
+       }},
+      {"a title after a tab", "tab.qzf",
+       [] {
+         auto l = template_with({});
+         l[0] = "Title\tTabbed";
+         return l;
+       }(),
+       [] { EXPECT_EQ(t::job.title, "Tabbed"); }},
+      {"a blank title, as the writer writes one", "blank.qzf",
+       [] {
+         auto l = template_with({});
+         l[0] = "Title ";
+         return l;
+       }(),
+       [] {
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_EQ(t::job.title, "");
        }},
       {"SupCel with its letter", "sup2.qzf", template_with({"SupCel 2 3 4 N"}),
        [] {
@@ -316,6 +340,17 @@ TEST_F(TrindleJobFile, KeywordsWhoseValuesDoNotReadRefuseTheJob) {
                       "it takes (a decimal comma separates two values: write 1.54)"},
       {"SupCel 2 x 2 N", "SUPCEL" + place + "three whole numbers and Y or N (the repetitions of the cell and whether "
                          "all atoms are saved): 'x' is not a whole number"},
+      {"SupCel 2 2 2", "SUPCEL" + place + "three whole numbers and Y or N (the repetitions of the cell and whether "
+                       "all atoms are saved): it holds the three repetitions without Y or N"},
+      {"SupCel", "SUPCEL" + place + "three whole numbers and Y or N (the repetitions of the cell and whether "
+                 "all atoms are saved): it holds 0 of the three repetitions"},
+      // A job type without its value is no X-ray job: a file without the
+      // line is one of neutrons.
+      {"Jobtype", "JOBTYPE" + place + "the radiation (X-rays or Neutrons): it holds no value"},
+      {"Jobtype   ! neutrons", "JOBTYPE" + place + "the radiation (X-rays or Neutrons): it holds no value"},
+      {"Lambda", "LAMBDA" + place + "one number (the wavelength, in angstrom): it holds no value, fewer than the 1 it "
+                 "takes"},
+      {"Backgd\t", "BACKGD" + place + "one number (the background): it holds no value, fewer than the 1 it takes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -149,6 +149,137 @@ TEST_F(TrindleJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheDefaults)
   }
 }
 
+// Everything a window holds of the job it shows, and what the job gives
+// when it is saved and calculated: each member compared on its own, so that
+// a difference names what was kept.
+struct Job_Outcome {
+  Job_Values values;
+  std::string file_name, code;
+  std::vector<std::string> job_lines;  // the job as its writer has it: cell, group, atoms
+  std::vector<std::string> form;       // every control of the form but the work directory
+  std::vector<int> states;             // the supercell and atom controls enabled or not
+  std::vector<std::string> errors;
+  std::vector<std::string> saved, pattern, listing;
+};
+
+void expect_same(const Job_Outcome& got, const Job_Outcome& fresh) {
+  EXPECT_EQ(got.values, fresh.values);
+  EXPECT_EQ(got.file_name, fresh.file_name);
+  EXPECT_EQ(got.code, fresh.code);
+  EXPECT_EQ(got.job_lines, fresh.job_lines);
+  EXPECT_EQ(got.form, fresh.form);
+  EXPECT_EQ(got.states, fresh.states);
+  EXPECT_EQ(got.errors, fresh.errors);
+  EXPECT_EQ(got.saved, fresh.saved);
+  EXPECT_EQ(got.pattern, fresh.pattern);
+  EXPECT_EQ(got.listing, fresh.listing);
+}
+
+// The window's job as it stands, then Save and Pattern Calculation as the
+// user chooses them (the supercell's displacements drawn from one seed).
+Job_Outcome outcome_of_window(const fs::path& dir) {
+  Job_Outcome o;
+  o.values = values_of(t::job);
+  o.file_name = t::job.job_file_name;
+  o.code = t::job.job_code;
+  o.job_lines = t::Pattern_Qzf_Lines(t::job);
+  o.form = tlvr::front_ends::form_contents(t::dialog_job, {t::field_work_directory});
+  for (const int field : {t::field_supercell_on, t::field_random_b, t::field_supercell_n, t::field_save_all_atoms,
+                          t::field_atoms, t::field_natoms})
+    o.states.push_back(drv::field_state(t::dialog_job, field));
+  const std::size_t before = error_messages().size();
+  drv::select_menu(t::command_save);
+  EXPECT_TRUE(serve_queued());
+  if (error_messages().size() == before && !o.code.empty()) o.saved = file_lines(dir / (o.code + ".qzf"));
+  t::supercell_seed = std::vector<int>{12345, 678, 9};
+  drv::select_menu(t::command_calculate);
+  EXPECT_TRUE(serve_queued());
+  const std::string pattern(t::job.output_data_name);
+  if (!pattern.empty() && fs::exists(dir / pattern)) {
+    o.pattern = file_lines(dir / pattern);
+    fs::remove(dir / pattern);
+  }
+  if (!o.code.empty() && fs::exists(dir / (o.code + ".powder"))) {
+    for (const std::string& line : file_lines(dir / (o.code + ".powder")))
+      if (line.find("run of ") == std::string::npos) o.listing.push_back(line);  // the date line aside
+    fs::remove(dir / (o.code + ".powder"));
+  }
+  o.errors = error_messages();
+  return o;
+}
+
+// Every field of a job comes from its file or the defaults: each way a job
+// is taken up (Open of a job file that sets every keyword and of one that
+// sets none, Open of a CIF, Template, New), after a job that sets every
+// field (supercell, random distortion, the two options, the pattern file)
+// and after one that sets none, gives the window, the saved file and the
+// calculated pattern of the same job in a fresh window.
+TEST_F(TrindleJobsInTurn, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+      {"nacl.qzf", nacl_lines}, {"fe.cif", fe_lines}, {"sparse.qzf", sparse_lines}};
+  const auto write_files = [&] {
+    for (const auto& [name, lines] : files) write_file(dir / name, lines);
+  };
+  const std::string template_name = "SrTiO3_Template.qzf";
+  struct Way {
+    std::string what;
+    std::function<void()> take_up;  // in the window
+    std::string file;               // the file the job is read from ("" for New)
+  };
+  const auto open_file = [this](const std::string& name) { return [this, name] { open_through_menu(dir / name); }; };
+  const std::vector<Way> ways = {
+      {"Open of a job file that sets every keyword", open_file("nacl.qzf"), "nacl.qzf"},
+      {"Open of a job file that sets none", open_file("sparse.qzf"), "sparse.qzf"},
+      {"Open of a CIF", open_file("fe.cif"), "fe.cif"},
+      {"Template",
+       [this, template_name] {
+         drv::answer_file("Saving Template for Powder Pattern Calculation", (dir / template_name).string());
+         drv::select_menu(t::command_template);
+         ASSERT_TRUE(serve_queued());
+       },
+       template_name},
+      {"New",
+       [] {
+         drv::select_menu(t::command_new);
+         ASSERT_TRUE(serve_queued());
+       },
+       ""},
+  };
+  const std::vector<std::string> befores = {"nacl.qzf", "sparse.qzf"};
+  for (const Way& way : ways) {
+    for (const std::string& before : befores) {
+      SCOPED_TRACE(way.what + " after " + before);
+      write_files();
+      fresh_window(dir);
+      open_through_menu(dir / before);
+      ASSERT_EQ(t::job.job_file_name, before);
+      way.take_up();
+      EXPECT_TRUE(ways_out_tests::save_questions().empty()) << "no edits, no question";
+      // The file the job was read from, as it was read: the template as
+      // the window wrote it (with the instrument values of the job before).
+      const std::vector<std::string> read_from = way.file.empty() ? std::vector<std::string>{}
+                                                                  : file_lines(dir / way.file);
+      const Job_Outcome got = outcome_of_window(dir);
+
+      write_files();
+      if (!way.file.empty()) write_file(dir / way.file, read_from);
+      fresh_window(dir);
+      if (way.file.empty()) {
+        way.take_up();
+      } else {
+        open_through_menu(dir / way.file);
+      }
+      const Job_Outcome fresh = outcome_of_window(dir);
+      expect_same(got, fresh);
+      if (!way.file.empty()) {
+        EXPECT_FALSE(fresh.saved.empty()) << "the job was saved";
+        EXPECT_FALSE(fresh.pattern.empty()) << "and calculated";
+      }
+      fs::remove(dir / template_name);
+    }
+  }
+}
+
 // The ways out of a job (Exit and the close box) and the commands that
 // replace it (New, Open): without edits at once; with edits after the
 // question, whose Yes saves (and stays when the save does not write), No
