@@ -150,6 +150,22 @@ struct Keyword_Numbers {
 // below), where the field takes one.
 Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, std::size_t most,
                                      bool fractions = false);
+// A keyword line cut at its keyword, by the one rule of every program that
+// reads keyword lines: blanks and tabs before the keyword are passed over; the
+// keyword runs up to the first blank, tab or comma, alike ("QMAX 25",
+// "QMAX<tab>25" and "QMAX,25" all give the keyword QMAX); `rest` is the text
+// after that one separator (the values, as keyword_value_words splits them),
+// empty when the keyword ends the line. The positions are those of the line
+// given, from 0, so that a caller holding the same line in another case (an
+// upper-case copy) cuts it at the same places.
+inline constexpr std::string_view keyword_separators = " \t,";
+struct Keyword_Line_Cut {
+  std::string_view keyword;
+  std::string_view rest;
+  std::size_t keyword_start = 0;  // where the keyword begins
+  std::size_t rest_start = 0;     // where the rest begins (the line's length when none)
+};
+Keyword_Line_Cut cut_keyword_line(std::string_view line);
 // The words of the values of a keyword line, split and cut at a comment as
 // above, for lines that hold texts among their numbers.
 std::vector<std::string> keyword_value_words(std::string_view text);

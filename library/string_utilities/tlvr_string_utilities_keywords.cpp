@@ -44,6 +44,21 @@ std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " v
 
 }  // namespace
 
+Keyword_Line_Cut cut_keyword_line(std::string_view line) {
+  Keyword_Line_Cut cut;
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    cut.keyword_start = cut.rest_start = line.size();
+    return cut;
+  }
+  const std::size_t end = std::min(line.find_first_of(keyword_separators, start), line.size());
+  cut.keyword_start = start;
+  cut.keyword = line.substr(start, end - start);
+  cut.rest_start = std::min(end + 1, line.size());
+  cut.rest = line.substr(cut.rest_start);
+  return cut;
+}
+
 std::vector<std::string> keyword_value_words(std::string_view text) {
   const std::size_t comment = text.find('!');
   if (comment != std::string_view::npos) text = text.substr(0, comment);

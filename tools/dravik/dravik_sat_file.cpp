@@ -51,7 +51,7 @@ constexpr std::array<List_Keyword, 5> list_keywords{{{"2THETA_LIST", List_Unit::
                                                      {"D_LIST", List_Unit::d},
                                                      {"TOF_LIST", List_Unit::tof}}};
 
-// One statement of the file: the upper-cased line split at its first blank.
+// One statement of the file: the upper-cased line cut at its keyword.
 struct Statement {
   const std::vector<std::string>& lines;
   int line_number;  // from 1
@@ -394,11 +394,10 @@ bool read_sat_lines(const std::vector<std::string>& lines, std::string_view file
     const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     const std::string_view text = std::string_view(line).substr(start);
-    // A tab after the keyword separates as a blank does.
-    const std::size_t blank = text.find_first_of(" \t");
-    const std::string_view keyword = text.substr(0, blank);
-    const std::string_view argument =
-        blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    // The keyword ends at a blank, a tab or a comma alike.
+    const su::Keyword_Line_Cut cut = su::cut_keyword_line(text);
+    const std::string_view keyword = cut.keyword;
+    const std::string_view argument = cut.rest;
     const std::string as_written = tlvr::text::cut_to(at1(lines, i), sat_line_width);
     const std::string_view written =
         argument.empty() ? std::string_view()

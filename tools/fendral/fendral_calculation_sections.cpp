@@ -13,10 +13,7 @@ namespace fio = tlvr::fortran_io;
 namespace {
 
 // The argument text of a line with its case kept.
-std::string kept_arguments(const Section_Line& l) {
-  const std::size_t blank = l.kept.find(' ');
-  return blank == std::string::npos ? std::string() : left_adjust(std::string_view(l.kept).substr(blank + 1));
-}
+std::string kept_arguments(const Section_Line& l) { return l.kept_args; }
 
 // The first word of a text and the text after it.
 std::pair<std::string, std::string> first_word(const std::string& text) {

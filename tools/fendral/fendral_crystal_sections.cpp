@@ -59,6 +59,7 @@ void Read_Instrumental_Section(bool& ok) {
   for (int k = m.instrumental_line + 1; k < m.structural_line; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    if (refuse_orphan_values(ok, l, k, "ABERRATIONS or profile")) return;
     if (l.keyword == "RADIATION") {
       if (contains(l.args, "X-RAY")) m.radiation = 0;
       else if (contains(l.args, "NEUTRON")) m.radiation = 1;
@@ -137,6 +138,7 @@ void Read_Structural_Section(bool& ok) {
   for (int k = m.structural_line + 1; k < m.layer_line; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    if (refuse_orphan_values(ok, l, k, "CELL or LWIDTH")) return;
     if (l.keyword == "CELL") {
       if (!values_or_fail(ok, "ERROR reading cell parameters", l.kept_args, m.cell_a, m.cell_b, m.cell_c,
                           m.cell_gamma))
@@ -282,7 +284,7 @@ void Read_Structural_Section(bool& ok) {
                             std::to_string(k));
       ++m.pxt_command_count;
       if (contains(l.args, "SEQ")) m.pxt_seq = true;
-      std::string command = left_adjust(l.kept.size() > 7 ? l.kept.substr(7) : std::string()).substr(0, 125);
+      std::string command = l.kept_args.substr(0, 125);
       command.resize(125, ' ');
       m.pxt_commands.push_back(command);
     } else {

@@ -50,6 +50,11 @@ void fail(bool& ok, std::string_view message);
 void fail_in_section(bool& ok, std::string_view message, int header_line);
 // A message of a refused line: the text, " at line ", the line number.
 std::string at_line(std::string_view what, int k);
+// A line of a section whose first word is a number is a line of values or
+// of refinement codes; one that no keyword line took (its keyword line left
+// out) fails the reading at its line, naming the lines it would belong to.
+// True when it did.
+bool refuse_orphan_values(bool& ok, const Section_Line& line, int k, std::string_view owners);
 // Console line through the text runtime.
 void console(std::string_view line);
 

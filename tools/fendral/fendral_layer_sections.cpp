@@ -57,6 +57,7 @@ void Read_Layer_Section(bool& ok) {
   for (int k = m.layer_line; k < m.stacking_line; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    if (refuse_orphan_values(ok, l, k, "ATOM")) return;
     if (l.keyword == "LAYER") {
       if (types == max_layer_types)
         return fail(ok, at_line("ERROR: more than " + std::to_string(max_layer_types) + " LAYER sections", k));
@@ -187,6 +188,15 @@ void Read_Stacking_Section(bool& ok) {
   for (int k = m.stacking_line + 1; k <= last; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    if (refuse_orphan_values(ok, l, k, "EXPLICIT or RECURSIVE")) return;
+    // A later EXPLICIT or RECURSIVE line is the crystal whole: nothing of an
+    // earlier kind stays beside it.
+    if (l.keyword == "EXPLICIT" || l.keyword == "RECURSIVE") {
+      m.explicit_stacking = m.recursive_stacking = false;
+      m.random_sequence = m.semirandom_sequence = m.specific_sequence = false;
+      m.draws_random_sequence = false;
+      explicit_done = recursive_done = false;
+    }
     if (l.keyword == "EXPLICIT") {
       if (!alone(l)) return;
       m.explicit_stacking = true;
@@ -274,6 +284,22 @@ void Read_Stacking_Section(bool& ok) {
         if (words.empty()) return fail(ok, "ERROR :  Number of layers is missing");
         if (!values_or_fail(ok, "ERROR reading the number of layers in the crystal", line, n)) return;
         if (!(n > 0.0f)) return fail(ok, "ERROR :  Number of layers is missing");
+        // A crystal is a whole number of layers: a count between two would
+        // be taken as neither (the stacking matrix is raised to a whole
+        // power, the sums divided by the count). A count that is refined is
+        // a value of the fit, as the refined input writes it.
+        const double count = su::keyword_number(words[0]).value_or(0.0);
+        const bool whole = std::trunc(count) == count || count > tlvr::fendral::max_binary_layers;
+        const std::string code_line = left_adjust(flts_line(k + 1));
+        float written_code = 0.0f;
+        std::string code_why;
+        const bool refined = read_fields(code_line, code_why, written_code) && written_code != 0.0f;
+        if (!whole && !refined)
+          return fail(ok, at_line("ERROR reading the number of layers in the crystal: '" + words[0] +
+                                      "' is not a whole number (a crystal of fixed thickness is a whole number of "
+                                      "layers)",
+                                  k) +
+                              ": " + without_trailing_blanks(left_adjust(flts_line(k))));
         m.num_layers = n;
         tlvr::at1(m.global_values, 17) = n;
         // A crystal of up to the largest count the engine raises its stacking
@@ -306,6 +332,7 @@ void Read_Transitions_Section(bool& ok) {
   for (int k = m.transitions_line + 1; k < m.calculation_line; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    if (refuse_orphan_values(ok, l, k, "LT or FW")) return;
     if (l.keyword == "LT") {
       if (j == n) {
         ++i;

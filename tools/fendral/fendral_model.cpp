@@ -47,11 +47,11 @@ bool section_line(int k, Section_Line& line) {
   line.upper = su::u_case(line.kept);
   if (without_trailing_blanks(line.upper).empty()) return false;
   if (line.upper[0] == '!' || line.upper[0] == '{') return false;
-  const std::size_t blank = line.upper.find(' ');
-  line.keyword = line.upper.substr(0, std::min(blank, keyword_width));
-  line.args = blank == std::string::npos ? std::string() : left_adjust(std::string_view(line.upper).substr(blank + 1));
-  line.kept_args =
-      blank == std::string::npos ? std::string() : left_adjust(std::string_view(line.kept).substr(blank + 1));
+  // The keyword ends at a blank, a tab or a comma alike.
+  const su::Keyword_Line_Cut cut = su::cut_keyword_line(line.upper);
+  line.keyword = std::string(cut.keyword.substr(0, std::min(cut.keyword.size(), keyword_width)));
+  line.args = left_adjust(cut.rest);
+  line.kept_args = left_adjust(std::string_view(line.kept).substr(cut.rest_start));
   return true;
 }
 
@@ -142,6 +142,13 @@ void fail_in_section(bool& ok, std::string_view message, int header_line) {
 }
 
 std::string at_line(std::string_view what, int k) { return std::string(what) + " at line " + std::to_string(k); }
+
+bool refuse_orphan_values(bool& ok, const Section_Line& line, int k, std::string_view owners) {
+  if (!su::keyword_number_or_fraction(line.keyword)) return false;
+  fail(ok, at_line("ERROR: a line of values or refinement codes without its " + std::string(owners) + " line", k) +
+               ": " + without_trailing_blanks(line.kept));
+  return true;
+}
 
 void console(std::string_view line) { tlvr::fortran_io::write_record(tlvr::fortran_io::stdout_unit, line); }
 

@@ -72,6 +72,36 @@ bool scene_file(const std::string& root) {
 
 std::string trimmed(std::string_view text) { return without_trailing_blanks(left_adjust(text)); }
 
+// After a run that ended in error, the results an earlier run left under the
+// names this run would have written, as far as its input was read, are
+// removed, so that none of them is taken for this run's: with REPLACE_FILES
+// the root's pattern (a simulation) or profile (a refinement) and its scene,
+// and the refined input of a refinement. The numbered names of a run are
+// always new ones. A file the run reads (its input, the observed pattern,
+// the backgrounds) is never one of them.
+void remove_earlier_results_of_refused_run(const std::string& input_file, const std::string& root) {
+  std::vector<std::string> read = {input_file, Model.pattern_file, Model.background_file};
+  read.insert(read.end(), Model.bgr_pattern_file.begin(), Model.bgr_pattern_file.end());
+  const auto is_read = [&](const std::string& name) {
+    for (const std::string& r : read) {
+      std::error_code ignored;
+      const std::string file = without_trailing_blanks(left_adjust(r));
+      if (!file.empty() && std::filesystem::exists(file, ignored) && std::filesystem::equivalent(file, name, ignored))
+        return true;
+    }
+    return false;
+  };
+  std::vector<std::string> names;
+  const bool refinement = Model.calc_mode == mode_lma;
+  if (Model.replace_files) {
+    names.push_back(root + (refinement ? ".prf" : ".dat"));
+    if (Model.pxt_seq) names.push_back(root + ".pxt");
+  }
+  if (refinement) names.push_back(root + "_new.flts");
+  std::erase_if(names, is_read);
+  tlvr::system_helpers::remove_earlier_results(names);
+}
+
 }  // namespace
 
 bool Load_Observed_Pattern() {
@@ -180,6 +210,7 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
   const std::string scattering_file = Scattering_File_Path(
       pradex ? std::optional<std::string_view>(pradex) : std::nullopt, tlvr::system_helpers::executable_directory());
   std::string input_file = args.empty() ? std::string() : args.front();
+  std::string root_of_read_input;  // set once the input is being read
   fe::Print_Banner();
   try {
     if (args.empty()) {
@@ -221,6 +252,7 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
     }
     fe::Print_Banner(listing_unit);
 
+    root_of_read_input = root;
     const bool read = Read_Flts_File(input_file);
     if (Model.input_error) {
       console(" => ERROR in " + without_trailing_blanks(input_file) + ": " +
@@ -289,6 +321,8 @@ int Stacking_Fault_Main(const std::vector<std::string>& args) {
   } catch (const Program_Stop& stop) {
     fio::close_unit(listing_unit);
     fio::close_unit(Engine.scattering_unit);
+    if (stop.status != 0 && !root_of_read_input.empty())
+      remove_earlier_results_of_refused_run(without_trailing_blanks(input_file), root_of_read_input);
     return stop.status;
   }
 }

@@ -104,6 +104,12 @@ void read_synthesis(const Directive& d) {
   Fourier_Job_Type& job = Fourier_Job;
   std::string rest = d.rest;
   const std::string kind = pad_to(cut_word(rest), 4);
+  // A later four line is the map of the run whole: nothing of the options of
+  // an earlier one stays beside it.
+  job.signed_fobs = false;
+  job.list_reflections = false;
+  job.use_mem_density = false;
+  job.mem_file.clear();
   if (kind == "fobs") {
     job.synthesis = fobs_synthesis;
     if (d.rest.find("msf") != std::string::npos) job.signed_fobs = true;
@@ -258,10 +264,10 @@ std::string form_line;
 void read_columns(const Directive& d) {
   Fourier_Job_Type& job = Fourier_Job;
   job.columns = {};
-  std::string rest = d.rest;
   int position = 0;
-  for (std::string word = cut_word(rest); !word.empty() && position < static_cast<int>(numbers_per_line);
-       word = cut_word(rest)) {
+  // The codes are separated by blanks, tabs or commas, as every value.
+  for (const std::string& word : su::keyword_value_words(d.rest)) {
+    if (position >= static_cast<int>(numbers_per_line)) break;
     ++position;
     const int quantity = column_of_code(word);
     if (quantity < 0) return fourier_error("In the format instructions");
@@ -374,8 +380,10 @@ void complete_atoms() {
 }  // namespace
 
 std::string cut_word(std::string& text) {
-  std::string word;
-  su::cutst(text, nullptr, &word);
+  // A word ends at a blank, a tab or a comma, as the directive's own.
+  const su::Keyword_Line_Cut cut = su::cut_keyword_line(text);
+  std::string word(cut.keyword);
+  text = std::string(stripped(cut.rest));
   return word;
 }
 
@@ -508,7 +516,10 @@ void read_directives(Numbered_Lines& lines) {
     const std::string line(stripped(record));
     if (line.empty() || line[0] == '!') continue;
     const std::string lower = su::l_case(line);
-    const std::string key = pad_to(lower, 4);
+    // The directive is its first word, ended by a blank, a tab or a comma,
+    // and known by its first four letters.
+    const su::Keyword_Line_Cut cut = su::cut_keyword_line(line);
+    const std::string key = pad_to(su::l_case(cut.keyword), 4);
     if (key == "end ") break;
 
     if (names_a_file(key, lower) && trimmed(lines.record).size() > input_line_width) {
@@ -518,11 +529,7 @@ void read_directives(Numbered_Lines& lines) {
       break;
     }
 
-    Directive d{lower, line};
-    cut_word(d.rest);
-    cut_word(d.kept_rest);
-    d.rest = std::string(trimmed(d.rest));
-    d.kept_rest = std::string(trimmed(d.kept_rest));
+    Directive d{su::l_case(stripped(cut.rest)), std::string(stripped(cut.rest))};
 
     if (key == "titl") read_title(d);
     else if (key == "cell") read_cell(d);

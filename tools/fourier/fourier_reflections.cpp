@@ -23,11 +23,14 @@ using tlvr::text::cut_to;
 
 namespace {
 
-// Lines with fewer numbers are headers; the fourth such line is an error.
+// Before the first reflection, lines with fewer numbers are headings; the
+// fourth such line is an error. From the first reflection on, every line
+// holds the columns the format instructions name.
 constexpr int numbers_of_a_reflection = 5;
 constexpr int header_lines_allowed = 3;
-// From this counted line on, a line holding "Phase" starts the next phase of
-// a refinement's reflection file and ends the list.
+// From this counted line on, and after the first reflection, a line holding
+// "Phase" starts the next phase of a refinement's reflection file and ends
+// the list.
 constexpr int first_phase_line = 6;
 constexpr double grid_step = 0.25;  // angstrom, without a grid directive
 constexpr int smallest_power = 3;
@@ -72,6 +75,10 @@ void read_reflection_file() {
   const auto& columns = job.columns;
   int counted = 0;
   int short_lines = 0;
+  bool reflection_read = false;
+  // The columns a reflection line holds: as many as the format names (the
+  // last column of a quantity), the default form's six without it.
+  const int width = *std::max_element(columns.begin(), columns.end());
   Numbered_Lines lines{reflection_unit};
   while (true) {
     const int status = lines.next();
@@ -83,7 +90,7 @@ void read_reflection_file() {
     }
     const std::string line = cut_to(lines.record, input_line_width);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    if (++counted >= first_phase_line && line.find("Phase") != std::string::npos) return;
+    if ((++counted >= first_phase_line || reflection_read) && line.find("Phase") != std::string::npos) return;
     const Line_Numbers numbers = numbers_of(line);
     // A line that begins with numbers is a reflection: a value of it that
     // does not read (a number too large for a real, "2x") is refused, not
@@ -93,7 +100,7 @@ void read_reflection_file() {
       report_faulty_line(job.reflection_file, lines.line_number, lines.record);
       return;
     }
-    if (numbers.n < numbers_of_a_reflection) {
+    if (!reflection_read && numbers.n < std::min(numbers_of_a_reflection, width)) {
       if (++short_lines > header_lines_allowed) {
         fourier_error("In the Reflections File...");
         report_faulty_line(job.reflection_file, lines.line_number, lines.record);
@@ -101,6 +108,16 @@ void read_reflection_file() {
       }
       continue;
     }
+    // A blank line among the reflections holds nothing to read.
+    if (reflection_read && su::keyword_value_words(line).empty()) continue;
+    if (numbers.n != width) {
+      fourier_error("In the Reflections File");
+      fourier_info("A reflection holds the " + std::to_string(width) + " columns the format instructions name: this "
+                   "line holds " + std::to_string(numbers.n) + (numbers.n == 1 ? " value" : " values"));
+      report_faulty_line(job.reflection_file, lines.line_number, lines.record);
+      return;
+    }
+    reflection_read = true;
     // A value that reads as an infinity (a number of thousands of digits)
     // would make the map NaN: refused where it is read.
     if (!all_finite(numbers)) {

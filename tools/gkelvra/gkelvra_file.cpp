@@ -46,6 +46,10 @@ std::string left_adjusted(std::string_view s) {
   return std::string(trimmed(s.substr(b)));
 }
 
+// A line of the keyword file as kelvra matches it: its keyword from column 1,
+// ended by a blank (a tab or comma after it read as a blank).
+std::string keyword_line(std::string_view s) { return std::string(trimmed(kelvra::Keyword_Line_At_Start(s))); }
+
 // The keys (the first four characters of a line, upper case) of the lines
 // the form shows.
 bool shown_on_the_form(std::string_view k4) {
@@ -133,7 +137,7 @@ bool Read_Kelvra_Qzf() {
   // refuses is refused here too, before the job changes.
   for (int i = 0; i < lines.nlines; ++i) {
     const std::string& written = lines.line[static_cast<std::size_t>(i)];
-    const std::string key = tlvr::string_utilities::u_case(left_adjusted(written));
+    const std::string key = tlvr::string_utilities::u_case(keyword_line(written));
     std::string error;
     if (key.starts_with("DMAX")) error = kelvra::Read_Dmax_Line(written, i + 1, file_name).error;
     else if (key.starts_with("TOL")) error = kelvra::Read_Tol_Line(written, i + 1, file_name).error;
@@ -154,7 +158,7 @@ bool Read_Kelvra_Qzf() {
   // left adjustment as the keys below are matched.
   int nbvs = 0, npxt = 0;
   for (int i = 0; i < lines.nlines; ++i) {
-    const std::string key = tlvr::string_utilities::u_case(left_adjusted(lines.line[static_cast<std::size_t>(i)]).substr(0, 4));
+    const std::string key = tlvr::string_utilities::u_case(keyword_line(lines.line[static_cast<std::size_t>(i)]).substr(0, 4));
     if (key == "BVPA") ++nbvs;
     if (key == "PXT_") ++npxt;
   }
@@ -169,7 +173,7 @@ bool Read_Kelvra_Qzf() {
   std::optional<std::size_t> after_atom;
   for (int i = 0; i < lines.nlines; ++i) {
     std::string& line = job.lines.line[static_cast<std::size_t>(i)];
-    line = left_adjusted(line);
+    line = keyword_line(line);
     const std::string key = tlvr::string_utilities::u_case(line.substr(0, 140));
     const std::string k4 = key.substr(0, 4);
     const std::optional<std::size_t> atom_before = after_atom;

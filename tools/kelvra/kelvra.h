@@ -67,6 +67,7 @@ struct Kelvra_Run_Flags {
 
   double cpu_start = 0.0;            // processor time at the start, seconds
 
+  bool input_chosen = false;    // code + ".qzf" or code + ".cif" is there and was read
   bool listing_opened = false;  // this run opened code + ".bvs"
   bool switches_known = false;  // the keywords are read (or the input is a CIF)
 };
@@ -78,7 +79,15 @@ inline int Listing_Unit = 0;  // 0 when the listing is not open
 
 // Sets the members of Run from the keyword lines of the QZF file, each line
 // left-adjusted and matched on the first characters of its upper-case copy.
+// A later MAP or BVEL line is the map of the run whole: its kind, grid, ion,
+// cutoff and delta (0 when it gives none).
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
+
+// A keyword line as the scan matches it: its keyword from column 1 (blanks
+// and tabs before it passed over), the blank, tab or comma that ends the
+// keyword and every tab after it written as a blank, padded to line_width.
+// The front end matches its lines on the same text.
+std::string Keyword_Line_At_Start(std::string_view written);
 
 // A DMAX line and a TOL line as the file holds them, line `line_number`
 // (from 1) of `file`, read as the run takes them: the distance limit and

@@ -42,6 +42,14 @@ std::string after_first_blank(std::string_view key, std::string_view source) {
   return blank == std::string_view::npos ? std::string() : list_line(text_from(source, blank + 1));
 }
 
+// The text after the keyword of a stored list line, its words joined by
+// one blank (the parameter routines split their lines at blanks alone).
+std::string list_words(std::string_view text) {
+  std::string joined;
+  for (const std::string& word : su::keyword_value_words(text)) joined += (joined.empty() ? "" : " ") + word;
+  return list_line(joined);
+}
+
 // The valence of the test ion, written in any notation the atom lines
 // accept (O2-, O-2, LI1+, LI+1, NA+); an ion without a charge leaves it as it
 // was.
@@ -62,6 +70,15 @@ void refuse_line(int i, const tlvr::structure_files::File_Lines_Type& lines, std
 
 }  // namespace
 
+std::string Keyword_Line_At_Start(std::string_view written) {
+  const su::Keyword_Line_Cut cut = su::cut_keyword_line(written);
+  std::string line(written.substr(std::min(cut.keyword_start, written.size())));
+  if (cut.keyword.size() < line.size()) line[cut.keyword.size()] = ' ';
+  // Tabs between the values read as the blanks they stand for.
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return pad_to(line, std::max(line_width, line.size()));
+}
+
 std::string Read_Map_Line(std::string_view key) {
   namespace su = tlvr::string_utilities;
   // na nb nc, the test ion, the distance cutoff and, when given, delta.
@@ -76,7 +93,8 @@ std::string Read_Map_Line(std::string_view key) {
   // A grid of no point along an axis gives no map at all.
   for (std::size_t k = 0; k < 3; ++k)
     if (n[k] < 1) return "the grid takes at least 1 point along each axis, not " + words[k];
-  float numbers[2] = {0.0f, Run.delta};
+  // A later map line is a map of its own: delta is that of its line, or 0.
+  float numbers[2] = {0.0f, 0.0f};
   for (std::size_t k = 4; k < words.size(); ++k) {
     const std::optional<double> value = su::keyword_number(words[k]);
     if (!value) return "'" + su::printable_excerpt(words[k]) + "' is not a number";
@@ -104,15 +122,14 @@ std::string Read_Map_Line(std::string_view key) {
       charge != 0 && static_cast<float>(charge) == Run.test_ion_valence && !trimmed(Run.test_ion_symbol).empty())
     Run.Test_Ion = pad_to(tlvr::bond_valence::species_symbol(trimmed(Run.test_ion_symbol), static_cast<int>(charge)),
                           ion_width);
-  if (begins(key, "MAP"))
-    Run.sum_map = true;
-  else
-    Run.energy_map = true;
+  // The kind of map is that of the last map line, as its grid and ion are.
+  Run.sum_map = begins(key, "MAP");
+  Run.energy_map = !Run.sum_map;
   return {};
 }
 
 Dmax_Limits Read_Dmax_Line(std::string_view written, int line_number, std::string_view file) {
-  const std::string line = su::left_adjusted(pad_to(written, line_width));
+  const std::string line = Keyword_Line_At_Start(written);
   const std::string place = "Line " + std::to_string(line_number) + " of " + std::string(file) + ", \"" +
                             std::string(trimmed(written)) + "\": ";
   // The distance limit, then the angle limit; a line with one number gives
@@ -135,7 +152,7 @@ Dmax_Limits Read_Dmax_Line(std::string_view written, int line_number, std::strin
 }
 
 Tolerance_Value Read_Tol_Line(std::string_view written, int line_number, std::string_view file) {
-  const std::string line = su::left_adjusted(pad_to(written, line_width));
+  const std::string line = Keyword_Line_At_Start(written);
   // A tolerance that does not read stops the run; one below 0.001 takes the
   // default of 30 %.
   const su::Keyword_Numbers numbers = su::read_keyword_numbers(text_from(line, 3), 1, 1);
@@ -159,16 +176,18 @@ Tolerance_Value Read_Tol_Line(std::string_view written, int line_number, std::st
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
   const int n = std::min<int>(lines.nlines, static_cast<int>(lines.line.size()));
   for (int i = 0; i < n; ++i) {
-    const std::string line = su::left_adjusted(pad_to(lines.line[static_cast<std::size_t>(i)], line_width));
+    // The keyword from column 1 and the blank, tab or comma that ends it a
+    // blank: the prefixes below are matched on it alike.
+    const std::string line = Keyword_Line_At_Start(lines.line[static_cast<std::size_t>(i)]);
     const std::string key = su::u_case(line);
     if (begins(key, "TITL")) {
       Run.title = std::string(trimmed(text_from(key, 5)));
     } else if (begins(key, "BVPAR")) {
-      Run.bvpar.push_back(after_first_blank(key, key));
+      Run.bvpar.push_back(list_words(after_first_blank(key, key)));
     } else if (begins(key, "PXT_CMD")) {
       Run.pxt_cmd.push_back(after_first_blank(key, line));
     } else if (begins(key, "BVELPAR")) {
-      Run.bvelpar.push_back(after_first_blank(key, key));
+      Run.bvelpar.push_back(list_words(after_first_blank(key, key)));
     } else if (begins(key, "DMAX")) {
       const Dmax_Limits limits = Read_Dmax_Line(lines.line[static_cast<std::size_t>(i)], i + 1);
       if (!limits.error.empty()) {

@@ -257,15 +257,22 @@ void remove_results_not_of_this_run(const std::string& code) {
   tlvr::system_helpers::remove_earlier_results(stale);
 }
 
-// After a refused run no result of an earlier run of the code stays beside
-// the new listing as if it were this run's, nor a result this run left
-// unfinished: the listing says why there is none. A run refused before it
-// replaced the listing leaves every earlier file as it was (they belong
-// together).
+// After a refused run no result of an earlier run of the code stays under
+// the names this run would have written, as if it were this run's, nor a
+// result this run left unfinished: the listing says why there is none. A run
+// refused before it wrote its listing (a structure the reader refuses, a
+// cell that is no cell) removes the earlier listing too, and, for a CIF, the
+// QZF file an earlier run wrote from it; a run whose input is not there
+// leaves the folder as it was.
 void remove_results_of_refused_run(const std::string& code) {
   // All of them, whatever this run's lines asked for: a line refused (a MAP
   // line that does not read) would otherwise leave the map it asked for.
-  tlvr::system_helpers::remove_earlier_results(result_files(code, true));
+  std::vector<std::string> names = result_files(code, true);
+  if (!Run.listing_opened) {
+    names.push_back(code + ".bvs");
+    if (Run.from_cif) names.push_back(generated_qzf_name(code));
+  }
+  tlvr::system_helpers::remove_earlier_results(names);
   if (Run.switches_known && Run.restraints) tlvr::system_helpers::remove_earlier_results({"TLVR_Restraints.tpcr"});
 }
 
@@ -284,6 +291,7 @@ int run_kelvra(const std::vector<std::string>& args) {
   tlvr::atom_lists::Structure_Atom_List_Type atoms;
   sf::File_Lines_Type lines;
   const std::string code = Run.code;
+  Run.input_chosen = true;
   if (file_exists(code + ".qzf")) {
     sf::read_structure_file(code + ".qzf", cell, group, atoms, "QZF", std::nullopt, nullptr, &lines);
     Run.from_cif = false;
@@ -291,6 +299,7 @@ int run_kelvra(const std::vector<std::string>& args) {
     sf::read_structure_file(code + ".cif", cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
     Run.from_cif = true;
   } else {
+    Run.input_chosen = false;
     // A name that is there but cannot be read (a directory) is said to be so.
     for (const std::string& name : {code + ".qzf", code + ".cif"})
       if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(name); !refusal.empty()) {
@@ -384,8 +393,7 @@ int run_kelvra(const std::vector<std::string>& args) {
     return 1;
   }
   for (const std::string& note : Run.keyword_notes) both(" => " + note);
-  // A MAP line takes precedence over a BVEL line: the run is a sum-map run.
-  if (Run.sum_map) Run.energy_map = false;
+  // The last map line decides the kind of map (the scan keeps one switch).
   if (Run.sum_map) Run.softbvs = true;
   const bool any_map = Run.sum_map || Run.energy_map;
 
@@ -542,7 +550,7 @@ int Kelvra_Main(const std::vector<std::string>& args) {
     fio::write_record(console_unit, finished_in_error);
     status = 2;
   }
-  if (status == 1 && Run.listing_opened) remove_results_of_refused_run(Run.code);
+  if (status == 1 && Run.input_chosen) remove_results_of_refused_run(Run.code);
   if (status == 0 && Run.switches_known) remove_results_not_of_this_run(Run.code);
   return status == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The options of a run: the parser of one option set, the UB-matrix file of
 // -mat, the directive file read command by command, and the usage text.
+#include <algorithm>  // replace
 #include <cmath>    // fabs
 #include <cstdlib>  // abs
 #include <fstream>
@@ -378,9 +379,13 @@ int Parse_Odrin_Arguments(std::string_view command_line, Run_Settings& s) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // A piece of numbers only is the negative value of the option before it.
     if (numbers_of(pieces[i]).count >= 1) continue;
-    std::string rest = pieces[i];
-    std::string word;
-    su::cutst(rest, nullptr, &word);
+    // An option ends at a blank, a tab or a comma alike; tabs between its
+    // values separate them as blanks do.
+    std::string piece = pieces[i];
+    std::replace(piece.begin(), piece.end(), '\t', ' ');
+    const su::Keyword_Line_Cut cut = su::cut_keyword_line(piece);
+    const std::string word(cut.keyword);
+    const std::string rest(tlvr::text::stripped(cut.rest));
     const std::string option = su::l_case(word.substr(0, option_width));
     const std::string next = i + 1 < pieces.size() ? pieces[i + 1] : std::string();
     if (apply_option(option, trimmed(rest), pieces[i], next, s) != 0) return 1;

@@ -65,6 +65,7 @@ struct Run_Tables {
   int n = 0;
   std::vector<int> group;
   std::vector<float> temperature;
+  std::vector<int> refused;  // the numbers of the numors refused at their reading
 };
 
 float sample_temperature(const Run_Tables& t, int i) {
@@ -227,6 +228,7 @@ int load_numors(const Run_Settings& s, Run_Tables& t, int nmin, int nmax) {
     if (nd::err_numor) {
       run_error(nd::err_numor_message);
       ++refused;
+      t.refused.push_back(m);
       if (s.powder)
         nd::Init_Powder_Scan(t.powder[static_cast<std::size_t>(slot)]);
       else
@@ -322,6 +324,8 @@ int first_of_group(const Run_Tables& t, int k) {
   return -1;
 }
 
+std::string output_name_ending(const Run_Settings& s);
+
 std::string output_name(const Run_Settings& s, const Run_Tables& t, int k, std::string& previous_label) {
   const std::string code(trimmed(s.code));
   const int first = first_of_group(t, k);
@@ -338,12 +342,37 @@ std::string output_name(const Run_Settings& s, const Run_Tables& t, int k, std::
   } else {
     name = code + "_" + six_digits(first >= 0 ? numor_number(t, first) : 0);
   }
-  if (s.detector > 0) name += "_Det_" + fio::fmt("(I3.3)", s.detector);
+  return name + output_name_ending(s);
+}
+
+// What follows the numor, sum or temperature in an output name: the
+// detector bank and the extension of the format.
+std::string output_name_ending(const Run_Settings& s) {
+  std::string ending;
+  if (s.detector > 0) ending += "_Det_" + fio::fmt("(I3.3)", s.detector);
   if (!s.format_given || s.format == 1)
-    name += ".xys";
+    ending += ".xys";
   else if (s.format == 0 || s.format == 2)
-    name += ".dat";
-  return name;
+    ending += ".dat";
+  return ending;
+}
+
+// A run that refused numors leaves no pattern an earlier run wrote under
+// the names it would have given them: the name of each refused numor, or,
+// for sums, the names of every sum the numors asked for could make (a sum
+// of numors that could not all be read is written under none). Names by
+// sample temperature are not known without the numor.
+void remove_earlier_outputs_of_refused_numors(const Run_Settings& s, const Run_Tables& t, int numors_asked) {
+  if (t.refused.empty() || s.label || s.information || !s.powder) return;
+  const std::string code(trimmed(s.code));
+  std::vector<std::string> names;
+  if (s.add) {
+    for (int k = 1; k <= std::min(numors_asked, 9999); ++k)
+      names.push_back(code + "_" + fio::fmt("(I4.4)", k) + output_name_ending(s));
+  } else {
+    for (const int m : t.refused) names.push_back(code + "_" + six_digits(m) + output_name_ending(s));
+  }
+  tlvr::system_helpers::remove_earlier_results(names);
 }
 
 // Reads the calibration of the output file; true when it was read.
@@ -500,6 +529,7 @@ Run_Outcome retrieval_run(const Run_Settings& s, float t1) {
   }
   Run_Tables t;
   const int refused = load_numors(s, t, nmin, nmax);
+  remove_earlier_outputs_of_refused_numors(s, t, (nmax - nmin) / std::max(s.step, 1) + 1);
   // A run that loaded nothing has nothing to give: it fails.
   if (t.n == 0) {
     both(" => No Numor of the range " + six_digits(nmin) + " to " + six_digits(nmax) + " could be loaded from " +

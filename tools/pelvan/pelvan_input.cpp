@@ -42,23 +42,17 @@ std::string adjusted(std::string_view text) { return std::string(tlvr::text::str
 constexpr std::string_view radiation_not_understood = "Don't understand the radiation type";
 
 // ---- one keyword line ------------------------------------------------------
-// The processed line (upper case, left-adjusted, 140 characters) for the
-// numbers, the line as written for the texts, and the keyword's length.
+// The keyword (upper case) and, as written, the text after the blank, tab or
+// comma that ends it: the values, or the text of a title, a formula or a
+// file name.
 struct Keyword_Line {
-  std::string processed;
   std::string_view written;
-  std::size_t length = 0;
+  std::string_view rest;  // of `written`, after the keyword's separator
   std::string keyword;
   std::string place;  // " in line 7 of abc.qzf", or "" for a line of no file
 
-  std::string_view numbers() const {
-    return length < processed.size() ? std::string_view(processed).substr(length) : std::string_view();
-  }
-  // The text from the column after the keyword, counted on the line as
-  // written, left-adjusted and cut to the field.
-  std::string text(std::size_t width) const {
-    return length < written.size() ? cut_to(adjusted(written.substr(length)), width) : std::string();
-  }
+  // The text after the keyword, left-adjusted and cut to the field.
+  std::string text(std::size_t width) const { return cut_to(adjusted(rest), width); }
   // The same text up to a "!" that begins a remark, as every keyword line
   // has it: for a formula or a file name, which hold no "!".
   std::string text_before_remark() const {
@@ -71,10 +65,7 @@ struct Keyword_Line {
 std::string written_line(const Keyword_Line& line) { return std::string(tlvr::text::trimmed(line.written)); }
 
 // The values of the line after its keyword, as written.
-std::string_view values_as_written(const Keyword_Line& line) {
-  const std::string_view w = tlvr::text::stripped(line.written);
-  return line.length < w.size() ? w.substr(line.length) : std::string_view();
-}
+std::string_view values_as_written(const Keyword_Line& line) { return line.rest; }
 
 // The N numbers after the keyword, by the one rule of every keyword reader:
 // a value that does not read, or too few or too many of them, ends the run
@@ -288,8 +279,24 @@ void take_observed_pattern() {
     if (!(observed.x[k] > observed.x[k - 1]))
       refuse("the r of " + name + " do not increase: point " + std::to_string(k + 1) + " at r = " +
              r_text(observed.x[k]) + " follows r = " + r_text(observed.x[k - 1]));
+  // The r of the file's first and last points: read whole once more for a
+  // marker file, which the reading above kept to the grid's range.
   const auto span_text = [&] {
-    return "its points run from r = " + r_text(observed.x.front()) + " to " + r_text(observed.x[n - 1]);
+    float first = n > 0 ? observed.x.front() : 0.0f, last = n > 0 ? observed.x[n - 1] : 0.0f;
+    if (job.pdfget_layout && gridded) {
+      PDF_Pattern_Type kept = std::move(PDF_Pattern);
+      PDF_Pattern = PDF_Pattern_Type{};
+      bool whole = false;
+      std::string ignored;
+      Read_Marked_Pdf_File(name, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), whole,
+                           &ignored);
+      if (whole && PDF_Pattern.npts >= 1 && static_cast<int>(PDF_Pattern.x.size()) >= PDF_Pattern.npts) {
+        first = PDF_Pattern.x.front();
+        last = PDF_Pattern.x[static_cast<std::size_t>(PDF_Pattern.npts - 1)];
+      }
+      PDF_Pattern = std::move(kept);
+    }
+    return "its points run from r = " + r_text(first) + " to " + r_text(last);
   };
   if (!gridded) {
     // The file's points are the grid: equal steps of r.
@@ -580,14 +587,15 @@ void composition() {
 }  // namespace
 
 void apply_keyword_line(std::string_view line, std::string_view place) {
+  namespace su = tlvr::string_utilities;
   Keyword_Line keyword_line;
   keyword_line.place = std::string(place);
   keyword_line.written = line;
-  keyword_line.processed = cut_to(adjusted(tlvr::string_utilities::u_case(line)), text_width);
-  const std::string& p = keyword_line.processed;
-  if (p.empty() || p[0] == '!' || p.starts_with("ATOM")) return;
-  const std::string keyword = p.substr(0, p.find(' '));
-  keyword_line.length = keyword.size();
+  // The keyword ends at a blank, a tab or a comma alike.
+  const su::Keyword_Line_Cut cut = su::cut_keyword_line(line);
+  const std::string keyword = su::u_case(cut.keyword);
+  if (keyword.empty() || keyword[0] == '!' || keyword.starts_with("ATOM")) return;
+  keyword_line.rest = cut.rest;
   keyword_line.keyword = keyword;
   for (const auto& [name, action] : keyword_table())
     if (name == keyword) {

@@ -57,7 +57,15 @@ void reset_module_data() {
   Pairs_PDF = Pairs_PDF_Type{};
 }
 
-void run(const std::vector<std::string>& args) {
+// The results a run of the code writes beside its listing.
+std::vector<std::string> result_files(const std::string& code) {
+  return {code + ".prf", code + ".xys", code + "_pairs.lst"};
+}
+
+// `code` becomes the code of the run once its input is there and can be
+// read: a refused run of it then leaves none of the results an earlier run
+// wrote under the names it would have written.
+void run(const std::vector<std::string>& args, std::string& input_code) {
   auto& job = Pdf_Job_Settings;
   auto& pattern = PDF_Pattern;
   const float start = cpu_seconds();
@@ -77,6 +85,7 @@ void run(const std::vector<std::string>& args) {
   // is written.
   if (const std::string refusal = tlvr::system_helpers::unreadable_input_message(input_file); !refusal.empty())
     abort_run(refusal);
+  input_code = code;
 
   const std::string listing = code + "_pdf.out";
   if (fio::open_unit(job.out_unit, listing, fio::Open_Mode::write, fio::File_Status::replace) != 0) {
@@ -163,8 +172,9 @@ int Pdf_Main(const std::vector<std::string>& args) {
   reset_module_data();
   fio::take_failed_writes();
   int status = 0;
+  std::string input_code;
   try {
-    run(args);
+    run(args, input_code);
   } catch (const Run_Ended& ended) {
     status = ended.status;
   } catch (const std::bad_alloc&) {
@@ -175,8 +185,15 @@ int Pdf_Main(const std::vector<std::string>& args) {
     }
   }
   fio::close_unit(Pdf_Job_Settings.out_unit);
-  // A write that failed on the way to a refusal is said as well.
-  if (fio::report_failed_writes(console_unit) && status == 0) status = 1;
+  // A write that failed on the way to a refusal is said as well; the files
+  // stay as written, as the console says.
+  const bool write_failed = fio::report_failed_writes(console_unit);
+  if (write_failed && status == 0) status = 1;
+  // A refused run leaves no result of an earlier run under its names as if
+  // it were this run's (its listing says why there is none); a run whose
+  // input is not there leaves the folder as it was.
+  if (status != 0 && !write_failed && !input_code.empty())
+    tlvr::system_helpers::remove_earlier_results(result_files(input_code));
   return status;
 }
 

@@ -497,6 +497,8 @@ void Read_Irreps_Input(int n_lines) {
     const std::string keyword = keyword_of(line);
     if (keyword == "TITLE") {
       title = cut_to(from_column(line, 6), 132);
+      // The tab or comma that ends the keyword stands as the blank would.
+      if (!title.empty() && (title[0] == '\t' || title[0] == ',')) title[0] = ' ';
       listing(" => Title:" + std::string(trimmed(title)));
     } else if (keyword == "SPGR") {
       // The symbol begins at its first character, so that its lattice letter

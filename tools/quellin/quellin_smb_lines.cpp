@@ -69,17 +69,15 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::string keyword_of(std::string_view line) {
-  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
-  std::size_t end = 0;
-  while (end < line.size() && !is_blank(line[end])) ++end;
-  return su::u_case(tlvr::text::cut_to(line.substr(0, end), 13));
+  if (line.empty() || line[0] == '!' || line[0] == '#' || is_blank(line[0])) return {};
+  return su::u_case(tlvr::text::cut_to(su::cut_keyword_line(line).keyword, 13));
 }
 
 std::string text_after_keyword(std::string_view line) {
+  std::string_view rest = su::cut_keyword_line(line).rest;
   std::size_t at = 0;
-  while (at < line.size() && !is_blank(line[at])) ++at;
-  while (at < line.size() && is_blank(line[at])) ++at;
-  return std::string(line.substr(at));
+  while (at < rest.size() && is_blank(rest[at])) ++at;
+  return std::string(rest.substr(at));
 }
 
 Kvec_Line read_kvec_line(std::string_view values) {

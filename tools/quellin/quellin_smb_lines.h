@@ -13,13 +13,13 @@
 namespace quellin::smb {
 
 // The keyword of a line: its first word, from column 1 up to the first
-// blank or tab, cut to 13 characters, in upper case. A line whose first
+// blank, tab or comma, cut to 13 characters, in upper case. A line whose first
 // character is "!" or "#" is a remark and a line that starts with a blank
 // or a tab has no keyword: both give an empty text.
 std::string keyword_of(std::string_view line);
 
-// The text of a keyword line after its keyword and the blanks or tabs that
-// follow it, however many (the symbol of SPGR, the list of GEN, the values
+// The text of a keyword line after its keyword, the blank, tab or comma
+// that ends it and the blanks or tabs that follow, however many (the symbol of SPGR, the list of GEN, the values
 // of the other lines); empty when the line holds nothing more.
 std::string text_after_keyword(std::string_view line);
 

@@ -38,11 +38,6 @@ std::string trim(std::string_view s) {
   return t;
 }
 
-// The rest of a line from column `col` (numbered from 1), leading blanks off.
-std::string value_from(const std::string& line, std::size_t col) {
-  return line.size() >= col ? trim(std::string_view(line).substr(col - 1)) : std::string();
-}
-
 // Reads of damaged input are reported in our own words: the runtime's error
 // state is left as it was.
 template <class... Args>
@@ -87,16 +82,19 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
 
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::string line = lines[n].substr(0, 132);
-    const std::string key = upper(line.substr(0, 4));
-    const std::string v5 = value_from(line, 5);
+    // The keyword, known by its first four letters, ends at a blank, a tab
+    // or a comma alike; its value is the text after that.
+    const string_utilities::Keyword_Line_Cut cut = string_utilities::cut_keyword_line(line);
+    const std::string key = upper(std::string(cut.keyword.substr(0, 4)));
+    const std::string v5 = trim(cut.rest);
     auto bad_number = [&] {
       return stop("Error reading the value of " + key + " in file " + filename + ", line " +
                   std::to_string(n + 1) + ": " + trim(line));
     };
     if (key == "TITL") {
-      cond.title = value_from(line, 6).substr(0, 80);
+      cond.title = v5.substr(0, 80);
     } else if (key == "FILE") {
-      cond.hkl_file = value_from(line, 6);
+      cond.hkl_file = v5;
     } else if (key == "SYST") {
       cond.crystal_system = v5.empty() ? ' ' : v5[0];
     } else if (key == "CENT") {
@@ -106,7 +104,7 @@ Box_Message read_sorvan_qzf(const std::string& filename, Selection_Conditions& c
     } else if (key == "NSIG") {
       if (!read_values(v5, cond.n_sigma)) return bad_number();
     } else if (key == "HKL_") {
-      if (!read_values(value_from(line, 6), cond.hkl_format)) return bad_number();
+      if (!read_values(v5, cond.hkl_format)) return bad_number();
     } else if (key == "LAMB" || key == "WAVE") {
       if (!read_values(v5, cond.wavelength)) return bad_number();
     } else if (key == "CELL") {

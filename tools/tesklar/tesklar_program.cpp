@@ -46,10 +46,10 @@ std::size_t file_part_start(std::string_view path) {
 }
 
 // The input line as the keyword tests see it: cut to the scanned width,
-// without its leading blanks.
+// without its leading blanks or tabs.
 std::string scanned_line(std::string_view record) {
   const std::string line = tlvr::text::cut_to(record, line_width);
-  const std::size_t start = line.find_first_not_of(' ');
+  const std::size_t start = line.find_first_not_of(" \t");
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
@@ -74,8 +74,8 @@ struct Input_Fault {
 // (a frame or cell passed over would place another molecule).
 template <std::size_t N>
 std::array<float, N> numbers_of_line(const std::string& line, std::string_view keyword, std::string_view takes) {
-  const std::size_t blank = line.find_first_of(" \t");
-  const std::string_view values = blank == std::string::npos ? std::string_view() : std::string_view(line).substr(blank);
+  // The keyword ends at a blank, a tab or a comma alike.
+  const std::string_view values = su::cut_keyword_line(line).rest;
   const su::Keyword_Numbers n = su::read_keyword_numbers(values, N, N);
   if (!n.read())
     throw Input_Fault{" => " + su::keyword_line_refusal(keyword, place_in_input(fio::record_number(Input_Unit)),

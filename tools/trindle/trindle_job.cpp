@@ -47,23 +47,13 @@ std::vector<std::string> value_lines(const Powder_Pattern_Job& j) {
   };
 }
 
-// A keyword ends at a blank, a tab or a comma alike.
-constexpr std::string_view keyword_ends = " \t,";
-
-// The first word of an upper-cased, left-adjusted line.
-std::string_view first_word(std::string_view key) {
-  const std::size_t blank = key.find_first_of(keyword_ends);
-  return blank == std::string_view::npos ? key : key.substr(0, blank);
-}
+// The keyword of an upper-cased line: its first word, which a blank, a tab
+// or a comma ends alike.
+std::string_view first_word(std::string_view key) { return su::cut_keyword_line(key).keyword; }
 
 // What a keyword line holds after its keyword, however it is spaced: users
 // type "UVWX 0.02 -0.02 0.12 0.01" as well as the writer's columns.
-std::string_view after_keyword(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = line.find_first_of(keyword_ends, start);
-  return end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-}
+std::string_view after_keyword(std::string_view line) { return su::cut_keyword_line(line).rest; }
 
 // The numbers after the keyword of a QZF job line, by
 // the one rule of every keyword reader: false, with the refusal naming the

@@ -38,6 +38,41 @@ TEST(KeywordNumbers, WordsAreNumbersOrAreNot) {
   EXPECT_EQ(su::keyword_whole_number("99999999999"), std::nullopt);
 }
 
+// A keyword ends at a blank, a tab or a comma alike; what follows that one
+// separator is the rest, and the values it holds split as the rule splits
+// them whatever the separators.
+TEST(KeywordLines, AKeywordEndsAtABlankATabOrAComma) {
+  struct Case {
+    std::string line;
+    std::string keyword, rest;
+    std::size_t keyword_start;
+  };
+  const Case cases[] = {
+      {"QMAX 25", "QMAX", "25", 0},
+      {"QMAX\t25", "QMAX", "25", 0},
+      {"QMAX,25", "QMAX", "25", 0},
+      {"  QMAX 25 ! remark", "QMAX", "25 ! remark", 2},
+      {"\tQMAX\t\t25", "QMAX", "\t25", 1},
+      {"QMAX , 25", "QMAX", ", 25", 0},
+      {"VDIST", "VDIST", "", 0},
+      {"VDIST ", "VDIST", "", 0},
+      {"   ", "", "", 3},
+      {"", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const su::Keyword_Line_Cut cut = su::cut_keyword_line(c.line);
+    EXPECT_EQ(cut.keyword, c.keyword) << c.line;
+    EXPECT_EQ(cut.rest, c.rest) << c.line;
+    EXPECT_EQ(cut.keyword_start, c.keyword_start) << c.line;
+    EXPECT_EQ(c.line.substr(cut.rest_start), c.rest) << c.line;
+  }
+  for (const char* line : {"PDF_R 2.0 0.01 3.0", "PDF_R\t2.0\t0.01\t3.0", "PDF_R,2.0,0.01,3.0", "PDF_R, 2.0 ,0.01\t3.0"}) {
+    const su::Keyword_Numbers n = su::read_keyword_numbers(su::cut_keyword_line(line).rest, 3, 3);
+    ASSERT_TRUE(n.read()) << line << n.refusal;
+    EXPECT_EQ(n.values, (std::vector<double>{2.0, 0.01, 3.0})) << line;
+  }
+}
+
 TEST(KeywordNumbers, LinesHoldTheNumbersTheyTakeOrAreRefused) {
   struct Case {
     const char* text;

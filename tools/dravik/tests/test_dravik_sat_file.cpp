@@ -2,8 +2,10 @@
 // checks of damaged input, and the listing header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "tool_tests.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_math_general.h"
+#include "tlvr_string_utilities.h"
 
 namespace {
 
@@ -182,6 +185,53 @@ TEST(SatFileKeywords, NumbersInEveryNotationAndTabs) {
             "4 4 4 90 90"}}) {
     EXPECT_FALSE(read_lines(c.lines)) << c.message;
     EXPECT_EQ(dravik::sat_error_message, c.message);
+  }
+}
+
+// Every keyword ends at a blank, a tab or a comma alike: each file below,
+// every keyword followed by a tab or a comma instead of its blank (and its
+// values separated so), reads to the settings and observations of the
+// blanks.
+TEST(SatFileKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
+  const auto settings = [] {
+    const auto& s = Search_Settings;
+    std::ostringstream out;
+    out << s.title << '|' << s.lattice_code << '|' << s.harmonic << '|' << static_cast<int>(s.output_level) << '|'
+        << s.commensurate_only << '|' << s.nsol << '|' << s.constant_wavelength << '|' << s.wavelength << '|' << s.dtt1
+        << '|' << s.tolerance << '|' << s.cell_lengths[0] << ' ' << s.cell_lengths[1] << ' ' << s.cell_lengths[2]
+        << '|' << s.cell_angles[1] << '|';
+    for (const float k : s.k_range) out << k << ' ';
+    for (const int n : s.divisions) out << n << ' ';
+    for (const auto& o : Observation_List.items) out << o.value << ' ' << o.s_obs << ' ';
+    return out.str();
+  };
+  const std::vector<std::vector<std::string>> files = {
+      {"TITLE Satellites", "SPGR I m m m", "CELL 5.0 6.0 7.0 90.0 90.0 90.0", "CWTOL 1.5406 0.2", "HARMONIC 2",
+       "NSOL 5", "K_RANGE 0.0 0.5 0.0 0.5 0.0 0.5", "K_DIV 10 10 10", "LONG-OUTPUT", "2THETA_LIST 2", "10.864 120.0 10.0",
+       "18.357"},
+      {cell_line, "TOFTOL 2000 5", "K_COMMENSURATE", "TOF_LIST 1", "20000"},
+      {cell_line, "D*_LIST 1", "0.25"},
+      {cell_line, "Q_LIST 1", "1.5"},
+      {cell_line, "D_LIST 1", "4.0"},
+  };
+  for (const std::vector<std::string>& lines : files) {
+    ASSERT_TRUE(read_lines(lines)) << lines[0] << ": " << dravik::sat_error_message;
+    const std::string blanks = settings();
+    for (const char separator : {'\t', ','}) {
+      std::vector<std::string> written;
+      for (std::string line : lines) {
+        const bool text = line.starts_with("TITLE") || line.starts_with("SPGR");
+        const std::size_t blank = line.find(' ');
+        if (text && blank != std::string::npos)
+          line[blank] = separator;
+        else if (!text && !tlvr::string_utilities::keyword_number(line.substr(0, blank)))
+          std::replace(line.begin(), line.end(), ' ', separator);
+        written.push_back(line);
+      }
+      SCOPED_TRACE(written[0] + " ... " + written.back());
+      ASSERT_TRUE(read_lines(written)) << dravik::sat_error_message;
+      EXPECT_EQ(settings(), blanks);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fendral_testing.h"
+#include "tlvr_string_utilities.h"
 
 using namespace fendral_testing;
 using fendral::Model;
@@ -336,6 +337,154 @@ TEST(FltsLines, StacksOfNoLayerAndProbabilitiesOutsideZeroToOneAreRefused) {
   edges.with("TRANSITIONS", {"LT 0 0 0 1", "0 0 0 0", "LT 1 1/3 2/3 1", "0 0 0 0", "LT 1 2/3 1/3 1", "0 0 0 0",
                              "LT 0 0 0 1", "0 0 0 0"});
   EXPECT_TRUE(read(edges).ok) << Model.input_error_message;
+}
+
+}  // namespace
+
+namespace {
+
+// Every keyword ends at a blank, a tab or a comma alike: each keyword line
+// of the table above, its keyword followed by a tab or a comma instead of
+// its blank, reads as written with the blank.
+TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
+  int keyword_lines = 0;
+  for (const Number_Line& c : number_lines()) {
+    const std::size_t blank = c.line.find(' ');
+    const std::string keyword = c.line.substr(0, blank);
+    if (blank == std::string::npos || tlvr::string_utilities::keyword_number(keyword)) continue;
+    ++keyword_lines;
+    for (const char separator : {'\t', ','}) {
+      std::string line = c.line;
+      line[blank] = separator;
+      SCOPED_TRACE(c.section + ": " + line);
+      Flts_Input input;
+      if (c.section == "EXPERIMENTAL") input.with("CALCULATION", lma);
+      if (c.section == "CALCULATION" && c.before.front() != "SIMULATION")
+        input.with("EXPERIMENTAL", {"FILE obs.dat 1 0", "FFORMAT XYS", "BGRINTER bgr.dat"});
+      Lines body = c.before;
+      body.push_back(line);
+      body.insert(body.end(), c.after.begin(), c.after.end());
+      input.with(c.section, body);
+      const Reading r = read(input);
+      ASSERT_TRUE(r.ok) << Model.input_error_message << r.console;
+      c.check();
+    }
+  }
+  EXPECT_GE(keyword_lines, 20);
+  // The keywords of the base input and of the stacking kinds alike.
+  for (const std::string separator : {"\t", ","}) {
+    Flts_Input input;
+    input.with("INSTRUMENTAL", {"RADIATION" + separator + "X-RAY", "WAVELENGTH" + separator + "1.5406",
+                                "GAUSSIAN" + separator + "0.001 0 0.001 0 100000", "0 0 0 0 0"});
+    input.with("STRUCTURAL", {"CELL" + separator + "2.5 2.5 2.0 120", "0 0 0 0", "SYMM" + separator + "6/MMM",
+                              "NLAYERS" + separator + "1", "LWIDTH" + separator + "INFINITE"});
+    input.with("LAYER 1", {"LSYM" + separator + "NONE", "ATOM" + separator + "C 1 0 0 0 0 1", "0 0 0 0 0"});
+    input.with("TRANSITIONS", {"LT" + separator + "1 0 0 1", "0 0 0 0"});
+    input.with("CALCULATION", {"SIMULATION", "POWDER" + separator + "10 100 0.02"});
+    SCOPED_TRACE(separator);
+    const Reading r = read(input);
+    ASSERT_TRUE(r.ok) << Model.input_error_message << r.console;
+    EXPECT_FLOAT_EQ(Model.lambda1, 1.5406f);
+    EXPECT_EQ(Model.layer(1).atoms.size(), 1u);
+    EXPECT_FLOAT_EQ(Model.transition(1, 1).alpha, 1.0f);
+  }
+}
+
+// Two crystal kinds in one STACKING section, in both orders: the later one
+// is the crystal whole, nothing of the earlier kept beside it.
+TEST(FltsLines, ALaterCrystalKindTakesTheCrystalWhole) {
+  struct Case {
+    Lines stacking;
+    bool explicit_stacking, recursive_stacking, random, semirandom;
+    float layers;
+    bool infinite;
+  };
+  for (const Case& c : {
+           Case{{"EXPLICIT", "RANDOM 50", "RECURSIVE", "100", "0"}, false, true, false, false, 100.0f, false},
+           Case{{"RECURSIVE", "100", "0", "EXPLICIT", "RANDOM 50"}, true, false, true, false, 50.0f, false},
+           Case{{"EXPLICIT", "RANDOM 50", "RECURSIVE", "INFINITE"}, false, true, false, false, 50.0f, true},
+           Case{{"RECURSIVE", "INFINITE", "EXPLICIT", "RANDOM 50"}, true, false, true, false, 50.0f, false},
+           Case{{"EXPLICIT", "RANDOM 50", "EXPLICIT", "SEMIRANDOM 20", "SEQ 1 2 1 1"}, true, false, false, true, 20.0f,
+                false},
+           Case{{"EXPLICIT", "SEMIRANDOM 20", "SEQ 1 2 1 1", "EXPLICIT", "RANDOM 50"}, true, false, true, false, 50.0f,
+                false},
+       }) {
+    std::string trace;
+    for (const std::string& l : c.stacking) trace += l + " / ";
+    SCOPED_TRACE(trace);
+    Flts_Input input;
+    input.with("STACKING", c.stacking);
+    const Reading r = read(input);
+    ASSERT_TRUE(r.ok) << Model.input_error_message;
+    EXPECT_EQ(Model.explicit_stacking, c.explicit_stacking);
+    EXPECT_EQ(Model.recursive_stacking, c.recursive_stacking);
+    EXPECT_EQ(Model.random_sequence, c.random);
+    EXPECT_EQ(Model.semirandom_sequence, c.semirandom);
+    EXPECT_EQ(Model.draws_random_sequence, c.random || c.semirandom);
+    EXPECT_EQ(Model.num_layers, c.layers);
+    EXPECT_EQ(Model.infinite_thickness, c.infinite);
+  }
+}
+
+// A line of values or codes whose keyword line is left out (the ATOM line
+// of its atom dropped, an LT or CELL line dropped) is refused at its line,
+// in every section that has such lines, never passed over.
+TEST(FltsLines, ALineOfCodesWithoutItsKeywordLineIsRefusedAtItsLine) {
+  struct Case {
+    std::string section;
+    Lines body;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0", "0 0 0 0 0"},
+            "ERROR: a line of values or refinement codes without its ATOM line at line 18: 0 0 0 0 0"},
+           {"LAYER 1", {"LSYM NONE", "ATOM C 1 0 0 0 0 1", "0 0 0 0 0", "1/3 2/3 0.5 1 1"},
+            "ERROR: a line of values or refinement codes without its ATOM line at line 18: 1/3 2/3 0.5 1 1"},
+           {"TRANSITIONS", {"LT 1 0 0 1", "0 0 0 0", "0 0 0 0"},
+            "ERROR: a line of values or refinement codes without its LT or FW line at line 24: 0 0 0 0"},
+           {"STRUCTURAL", {"CELL 2.5 2.5 2.0 120", "0 0 0 0", "0 0 0 0", "SYMM 6/MMM", "NLAYERS 1", "LWIDTH INFINITE"},
+            "ERROR: a line of values or refinement codes without its CELL or LWIDTH line at line 11: 0 0 0 0"},
+           {"INSTRUMENTAL", {"RADIATION X-RAY", "WAVELENGTH 1.5406", "GAUSSIAN 0.001 0 0.001 0 100000", "0 0 0 0 0",
+                             "0 0 0"},
+            "ERROR: a line of values or refinement codes without its ABERRATIONS or profile line at line 8: 0 0 0"},
+           {"STACKING", {"RECURSIVE", "100", "0", "0"},
+            "ERROR: a line of values or refinement codes without its EXPLICIT or RECURSIVE line at line 22: 0"},
+       }) {
+    SCOPED_TRACE(c.message);
+    Flts_Input input;
+    input.with(c.section, c.body);
+    expect_outcome(read(input), false, c.message);
+  }
+}
+
+// A crystal of fixed thickness is a whole number of layers: RECURSIVE 2.5
+// with a code of 0 is refused naming its line; a count that is refined (a
+// code not 0) is a value of the fit and is read as written.
+TEST(FltsLines, AFixedRecursiveCountIsAWholeNumberOfLayers) {
+  struct Case {
+    Lines stacking;
+    bool ok;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"RECURSIVE", "2.5", "0"}, false,
+            "ERROR reading the number of layers in the crystal: '2.5' is not a whole number (a crystal of fixed "
+            "thickness is a whole number of layers) at line 20: 2.5"},
+           {{"RECURSIVE", "1022.9", "0"}, false, ""},
+           {{"RECURSIVE", "25e-1", "0"}, false, ""},
+           {{"RECURSIVE", "3", "0"}, true, ""},
+           {{"RECURSIVE", "30e-1", "0"}, true, ""},
+           {{"RECURSIVE", "2.5", "11"}, true, ""},
+       }) {
+    SCOPED_TRACE(c.stacking[1] + " " + c.stacking[2]);
+    Flts_Input input;
+    input.with("STACKING", c.stacking);
+    const Reading r = read(input);
+    expect_outcome(r, c.ok, c.message);
+    if (!c.ok) {
+      EXPECT_NE(Model.input_error_message.find("is not a whole number"), std::string::npos) << Model.input_error_message;
+    }
+  }
 }
 
 }  // namespace

@@ -468,7 +468,7 @@ TEST(FendralRun, PatternFileAndEcho) {
   tool_tests::Scratch_Directory dir("fendral_echo");
   Flts_Input input;
   input.with("CALCULATION", {"SIMULATION", "POWDER 5 90 0.02"});
-  input.with("STACKING", {"RECURSIVE", "37.6", "0"});
+  input.with("STACKING", {"RECURSIVE", "38", "0"});
   tool_tests::write_file(dir / "model.flts", input.text());
   const auto run = fendral_run(dir.path, {"model.flts"});
   ASSERT_EQ(run.status, 0) << run.output;

@@ -445,7 +445,7 @@ TEST(FltsSections, Stacking) {
          EXPECT_FALSE(Model.infinite_thickness);
          EXPECT_EQ(Model.num_layers, 1023.0f);
        }},
-      {"recursive 1022.9", "STACKING", {"RECURSIVE", "1022.9", "0"}, true, "",
+      {"recursive 1022.9, refined", "STACKING", {"RECURSIVE", "1022.9", "11"}, true, "",
        [] { EXPECT_FALSE(Model.infinite_thickness); }},
       {"recursive zero", "STACKING", {"RECURSIVE", "0", "0"}, false, "ERROR :  Number of layers is missing"},
       {"recursive code is the next header", "STACKING", {"RECURSIVE", "100"}, false,

@@ -3,6 +3,8 @@
 // directives with their sites, and damaged input files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -319,6 +321,98 @@ TEST(FourierInput, DamagedInputFilesEndInAMessageOrAreRead) {
       EXPECT_NE(listing.find(" => Message Error: "), std::string::npos) << damaged;
     }
     EXPECT_LE(Fourier_Job.atoms.natoms, fourier::max_atoms);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every directive ends at a blank, a tab or a comma alike, and so does each
+// word of its values: each line below, written with any of the three,
+// reads as written with blanks.
+TEST(FourierInput, EveryDirectiveEndsAtABlankATabOrAComma) {
+  Scratch_Directory dir("fourier_separators");
+  const std::string reflections = (dir / "r.fou").string();
+  tool_tests::write_file(reflections, "1 0 0 10 10 0\n");
+  struct Line_Case {
+    std::string line;  // words separated by one blank
+    std::function<void(const Fourier_Job_Type&)> check;
+  };
+  const std::vector<Line_Case> lines = {
+      {"titl My Map", [](auto& j) { EXPECT_EQ(j.title, "my map"); }},
+      {"cell 10 11 12 90 100 90", [](auto& j) { EXPECT_FLOAT_EQ(j.cell.Lengths[2], 12.0f); EXPECT_EQ(j.has_cell, 1); }},
+      {"f000 12.5 0.5", [](auto& j) { EXPECT_FLOAT_EQ(j.f000, 12.5f); EXPECT_FLOAT_EQ(j.scale, 0.5f); }},
+      {"atom Na 0 0.5 0 1", [](auto& j) { ASSERT_EQ(j.atoms.natoms, 1); EXPECT_FLOAT_EQ(j.atoms.atom[0].x[1], 0.5f); }},
+      {"four patt fcsq", [](auto& j) { EXPECT_EQ(j.synthesis, 5); }},
+      {"four fobs msf sflist", [](auto& j) { EXPECT_TRUE(j.signed_fobs); EXPECT_TRUE(j.list_reflections); }},
+      {"refl sran 0.1 0.6", [](auto& j) { EXPECT_FLOAT_EQ(j.s_min, 0.1f); EXPECT_FLOAT_EQ(j.s_max, 0.6f); }},
+      {"refl sigm 3", [](auto& j) { EXPECT_FLOAT_EQ(j.sigma_cut, 3.0f); }},
+      {"grid 16 16 30", [](auto& j) { EXPECT_EQ(j.grid, (std::array<int, 3>{16, 16, 30})); }},
+      {"form h k l fo fc ph", [](auto& j) { EXPECT_EQ(j.columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0})); }},
+      {"file fou " + reflections, [](auto& j) { EXPECT_EQ(j.file_kind, 1); }},
+      {"file bin out", [](auto& j) { EXPECT_EQ(j.write_binary, 1); EXPECT_EQ(j.binary_file, "out.bin"); }},
+      {"list dist 3.0 1.2", [](auto& j) { EXPECT_FLOAT_EQ(j.dist_min, 1.2f); EXPECT_FLOAT_EQ(j.dist_max, 3.0f); }},
+      {"scan 4", [](auto& j) { EXPECT_EQ(j.n_peaks, 4); }},
+  };
+  for (const char separator : {' ', '\t', ','}) {
+    for (const Line_Case& c : lines) {
+      std::string line = c.line;
+      // A title and a file name are texts: only the words before them.
+      const std::size_t end = line.starts_with("file fou") ? 8 : line.starts_with("titl") ? 4 : line.size();
+      std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, line.size())), ' ',
+                   separator);
+      SCOPED_TRACE(line);
+      const std::string listing = run_steps("spgr P 1\n" + line + "\n");
+      EXPECT_FALSE(fourier::Fourier_Error) << listing;
+      c.check(Fourier_Job);
+    }
+    // The group symbol is the text after the directive, blanks within it.
+    const std::string listing = run_steps(std::string("spgr") + separator + "p 21/c\n");
+    EXPECT_FALSE(fourier::Fourier_Error) << listing;
+    EXPECT_EQ(Fourier_Job.group_symbol, "P 21/C");
+  }
+}
+
+// Two four lines, in both orders: the later one is the map whole, none of
+// the options of the earlier kept beside it.
+TEST(FourierInput, ALaterFourLineIsTheMapWhole) {
+  Scratch_Directory dir("fourier_four_lines");
+  const std::string mem = (dir / "map.mem").string();
+  tool_tests::write_file(mem, "map\n");
+  struct Pair {
+    std::string a, b;
+    std::function<void(const Fourier_Job_Type&)> as_a, as_b;  // the job of that line alone
+  };
+  const auto fobs_with_options = [](const Fourier_Job_Type& j) {
+    EXPECT_EQ(j.synthesis, 1);
+    EXPECT_TRUE(j.signed_fobs);
+    EXPECT_TRUE(j.list_reflections);
+  };
+  const auto plain = [](int synthesis) {
+    return [synthesis](const Fourier_Job_Type& j) {
+      EXPECT_EQ(j.synthesis, synthesis);
+      EXPECT_FALSE(j.signed_fobs);
+      EXPECT_FALSE(j.list_reflections);
+      EXPECT_FALSE(j.use_mem_density);
+      EXPECT_EQ(j.mem_file, "");
+    };
+  };
+  const std::vector<Pair> pairs = {
+      {"four fobs msf sflist", "four fcal", fobs_with_options, plain(2)},
+      {"four fobs msf sflist", "four patt fosq", fobs_with_options, plain(4)},
+      {"four fobs mem " + mem, "four diff",
+       [&](const Fourier_Job_Type& j) { EXPECT_TRUE(j.use_mem_density); EXPECT_EQ(j.mem_file, mem); }, plain(3)},
+      {"four fobs msf", "four fobs", [](const Fourier_Job_Type& j) { EXPECT_TRUE(j.signed_fobs); }, plain(1)},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool b_last : {true, false}) {
+      const std::string text = (b_last ? p.a + "\n" + p.b : p.b + "\n" + p.a) + "\n";
+      SCOPED_TRACE(text);
+      const std::string listing = run_steps(text);
+      ASSERT_FALSE(fourier::Fourier_Error) << listing;
+      (b_last ? p.as_b : p.as_a)(Fourier_Job);
+    }
   }
 }
 

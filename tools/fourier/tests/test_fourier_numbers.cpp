@@ -5,8 +5,10 @@
 // one leaves none of the earlier run's results under its names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,7 +209,16 @@ TEST(FourierNumbers, AFormWithoutPhasesSaysWhichPhasesItTakesInEveryGroup) {
     job.replace(job.find("F m -3 m"), 8, c.group);
     job.replace(job.find("Form h k l fo fc phase"), 22, c.form);
     write_file(dir / "salt.inp", job);
-    write_file(dir / "salt.fou", salt_reflections);
+    // Each reflection holds the columns the form names.
+    const auto columns = static_cast<std::size_t>(std::count(c.form.begin(), c.form.end(), ' '));
+    std::string reflections;
+    for (const std::string& line : tool_tests::lines_of(salt_reflections)) {
+      std::istringstream words(line);
+      std::string kept, w;
+      for (std::size_t k = 0; k < columns && words >> w; ++k) kept += " " + w;
+      reflections += (line.find('h') != std::string::npos ? line : kept) + "\n";
+    }
+    write_file(dir / "salt.fou", reflections);
     const auto run = run_program(FOURIER_EXECUTABLE, {"salt"}, "", dir.path);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string listing = file_text(dir / "salt.fout");

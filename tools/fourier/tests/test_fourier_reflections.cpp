@@ -86,7 +86,9 @@ TEST(FourierReflections, HeadersPhasesAndTheEndsOfTheList) {
             4, ""},
            {"\"Phase\" before the sixth counted line is a header", "Phase 1\n" + data + "Phase 2\n", 3, ""},
            {"three header lines", "title\n\nh k l fo fc\n" + data, 3, ""},
-           {"a fourth short line", "title\n\nh k l fo fc\n" + data + "2 0 0\n", 3, "In the Reflections File..."},
+           {"a fourth short line, after the reflections", "title\n\nh k l fo fc\n" + data + "2 0 0\n", 3,
+            "In the Reflections File"},
+           {"a fourth heading before them", "title\n\nh k l fo fc\n2 0 0\n" + data, 0, "In the Reflections File..."},
            {"the zero reflection ends the list", data + "0 0 0 0 0 0\n2 0 0 1 1 0\n", 3, ""},
            {"# comments among the data", "# h k l\n" + data + "#2 0 0 1 1 0\n", 3, ""},
        }) {
@@ -97,6 +99,61 @@ TEST(FourierReflections, HeadersPhasesAndTheEndsOfTheList) {
     if (!c.error.empty()) {
       EXPECT_TRUE(has_line(run.listing, error_line(c.error))) << run.listing;
     }
+  }
+}
+
+// Headings stand before the first reflection; from it on every line holds
+// the columns the format instructions name, or is refused at its line: a
+// line cut short (the strongest reflection of the page's rock salt, an
+// index line of a longer file), a value too many, a phase left out.
+TEST(FourierReflections, FromTheFirstReflectionOnALineHoldsTheColumnsOfTheForm) {
+  const std::string salt_heading = "   h   k   l    Fobs   Fcalc  Phase\n";
+  std::string eight;
+  for (int i = 1; i <= 8; ++i) eight += " " + std::to_string(i) + " 0 0 " + std::to_string(10 * i) + ".0 9.0 0\n";
+  // The i-th line of the eight (from 1) replaced by the text.
+  const auto with_line = [&](int i, const std::string& text) {
+    std::vector<std::string> kept = tool_tests::lines_of(eight);
+    kept[static_cast<std::size_t>(i - 1)] = text;
+    std::string joined;
+    for (const std::string& l : kept) joined += l + "\n";
+    return joined;
+  };
+  struct Case {
+    std::string name, lines, form;
+    int count;  // the reflections read; -1 for a refusal
+    int bad_line;
+    std::string holds;
+  };
+  const std::string form = "form h k l fo fc phase\n";
+  for (const Case& c : std::vector<Case>{
+           {"the page's rock salt", salt_heading + " 1 1 1 20.0 19.0 0\n 2 0 0 60.0 61.0 0\n 2 2 0 40.0 41.0 0\n", form, 3,
+            0, ""},
+           {"its strongest reflection cut short", salt_heading + " 1 1 1 20.0 19.0 0\n 2 0 0 60.0\n 2 2 0 40.0 41.0 0\n",
+            form, -1, 3, "4 values"},
+           {"a value too many", salt_heading + " 1 1 1 20.0 19.0 0\n 4 0 0 60.0 61.0 0 7\n", form, -1, 3, "7 values"},
+           {"the phase left out", salt_heading + " 1 1 1 20.0 19.0 0\n 4 0 0 60.0 61.0\n", form, -1, 3, "5 values"},
+           {"line 3 of eight cut to h k l", with_line(3, " 3 0 0"), form, -1, 3, "3 values"},
+           {"line 6 of eight cut to h k l", with_line(6, " 6 0 0"), form, -1, 6, "3 values"},
+           {"the last of eight cut to h k l", with_line(8, " 8 0 0"), form, -1, 8, "3 values"},
+           {"a word among the reflections", with_line(4, "more reflections"), form, -1, 4, "0 values"},
+           {"blank lines among and after the reflections", with_line(4, "") + "\n\n", form, 7, 0, ""},
+           {"three headings before the first", "a title\n\nh k l fo fc ph\n" + eight, form, 8, 0, ""},
+           {"a form of five columns", "1 0 0 3 4\n0 1 0 1 2\n", "four aabb\nform h k l a b\n", 2, 0, ""},
+           {"a form of five columns, a line of six", "1 0 0 3 4\n0 1 0 1 2 0\n", "four aabb\nform h k l a b\n", -1,
+            2, "6 values"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Reflection_Run run(c.lines, c.form);
+    if (c.count >= 0) {
+      EXPECT_FALSE(fourier::Fourier_Error) << run.listing;
+      EXPECT_EQ(n_reflections, c.count) << run.listing;
+      continue;
+    }
+    EXPECT_TRUE(fourier::Fourier_Error);
+    EXPECT_TRUE(has_line(run.listing, error_line("In the Reflections File"))) << run.listing;
+    EXPECT_NE(run.listing.find("the format instructions name: this line holds " + c.holds), std::string::npos)
+        << run.listing;
+    EXPECT_NE(run.listing.find("Line " + std::to_string(c.bad_line) + " of "), std::string::npos) << run.listing;
   }
 }
 
@@ -142,7 +199,7 @@ TEST(FourierReflections, ValuesOfEachColumnForm) {
 
 TEST(FourierReflections, LimitsOfSinThetaOverLambda) {
   // s of (h 0 0) on a = 10 is h / 20.
-  const std::string data = "1 0 0 10 10 0 1\n2 0 0 10 10 0 1\n6 0 0 10 10 0 1\n";
+  const std::string data = "1 0 0 10 10 0\n2 0 0 10 10 0\n6 0 0 10 10 0\n";
   struct Case {
     std::string extra;
     float s_min, s_max;

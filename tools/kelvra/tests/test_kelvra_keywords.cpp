@@ -2,6 +2,7 @@
 // left-adjusted line, the values read, their defaults and the map lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,12 +216,25 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
       {"an ion without sign has valence 0", {"BVEL 8 8 8 Li 6.0"},
        [] { EXPECT_EQ(kelvra::Run.Test_Ion, "LI  "); EXPECT_FLOAT_EQ(kelvra::Run.test_ion_valence, 0.0f); }},
       {"a longer ion is cut", {"MAP 8 8 8 Li+1x 6.0"}, [] { EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1"); }},
-      {"both map lines: the last line's values", {"MAP 50 50 70 Li+1 8.0 0.2", "BVEL 40 40 40 O-2 6.0"},
+      // A later map line is the map whole: its kind, grid, ion, cutoff and
+      // delta (0 when it gives none), in either order.
+      {"a bvel line after a map line", {"MAP 50 50 70 Li+1 8.0 0.2", "BVEL 40 40 40 O-2 6.0"},
        [] {
-         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_FALSE(kelvra::Run.sum_map);
          EXPECT_TRUE(kelvra::Run.energy_map);
          EXPECT_EQ(kelvra::Run.na, 40);
-         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.2f);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "O-2 ");
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 6.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.0f);
+       }},
+      {"a map line after a bvel line", {"BVEL 40 40 40 O-2 6.0 0.3", "MAP 50 50 70 Li+1 8.0"},
+       [] {
+         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_FALSE(kelvra::Run.energy_map);
+         EXPECT_EQ(kelvra::Run.nc, 70);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1");
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 8.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.0f);
        }},
       {"maps is no map line", {"MAPS 10 10 10 Li+1 4.0"}, [] { EXPECT_FALSE(kelvra::Run.sum_map); }},
       {"vdist on a map line is no delta", {"MAP 8 8 8 Li+1 4.0 VDIST"},
@@ -241,6 +255,67 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
     kelvra::Run = Kelvra_Run_Flags{};
     scan(c.lines);
     c.check();
+  }
+}
+
+// Every keyword ends at a blank, a tab or a comma alike: each line read
+// with any of the three after its keyword (and between its values) sets
+// what the line with blanks sets.
+TEST_F(Keywords, EveryKeywordEndsAtABlankATabOrAComma) {
+  struct Keyword_Case {
+    std::string keyword, values;
+    bool values_separated;  // the separator also stands between the values
+    std::function<void()> check;
+  };
+  const std::vector<Keyword_Case> cases = {
+      {"TITLE", "My structure", false, [] { EXPECT_EQ(kelvra::Run.title, " MY STRUCTURE"); }},
+      {"BVPAR", "Fe+3 O-2 1.759 0.37", true,
+       [] { ASSERT_EQ(kelvra::Run.bvpar.size(), 1u); EXPECT_EQ(kelvra::Run.bvpar[0], "FE+3 O-2 1.759 0.37"); }},
+      {"BVELPAR", "Li+1 O-2 4.0 1.17 5.5 0.98 1.94 1.97", true,
+       [] {
+         ASSERT_EQ(kelvra::Run.bvelpar.size(), 1u);
+         EXPECT_EQ(kelvra::Run.bvelpar[0], "LI+1 O-2 4.0 1.17 5.5 0.98 1.94 1.97");
+       }},
+      {"PXT_CMD", "conn Si O 0.0 1.8", false,
+       [] { ASSERT_EQ(kelvra::Run.pxt_cmd.size(), 1u); EXPECT_EQ(kelvra::Run.pxt_cmd[0], "conn Si O 0.0 1.8"); }},
+      {"DMAX", "3.5 2.5", true, [] { EXPECT_FLOAT_EQ(kelvra::Run.dmax, 3.5f); EXPECT_FLOAT_EQ(kelvra::Run.dangle, 2.5f); }},
+      {"TOL", "15", true, [] { EXPECT_FLOAT_EQ(kelvra::Run.tol, 15.0f); }},
+      {"SOFTBVS", "", false, [] { EXPECT_TRUE(kelvra::Run.softbvs); }},
+      {"DISTANCE", "", false, [] { EXPECT_TRUE(kelvra::Run.distances); }},
+      {"RESTRAINTS", "", false, [] { EXPECT_TRUE(kelvra::Run.restraints); }},
+      {"OUTMAP", "GORV", false, [] { EXPECT_TRUE(kelvra::Run.map_output); EXPECT_TRUE(kelvra::Run.map_gorv); }},
+      {"VDIST", "", false, [] { EXPECT_TRUE(kelvra::Run.distortion); }},
+      {"MAP", "10 10 10 LI+1 3.0 0.1", true,
+       [] {
+         EXPECT_TRUE(kelvra::Run.sum_map);
+         EXPECT_EQ(kelvra::Run.na, 10);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "LI+1");
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 3.0f);
+         EXPECT_FLOAT_EQ(kelvra::Run.delta, 0.1f);
+       }},
+      {"BVEL", "6 6 6 NA+1 2.5 0.1", true,
+       [] {
+         EXPECT_TRUE(kelvra::Run.energy_map);
+         EXPECT_EQ(kelvra::Run.nb, 6);
+         EXPECT_EQ(kelvra::Run.Test_Ion, "NA+1");
+         EXPECT_FLOAT_EQ(kelvra::Run.drmax, 2.5f);
+       }},
+  };
+  for (const std::string separator : {" ", "\t", ","}) {
+    for (const Keyword_Case& c : cases) {
+      std::string values = c.values;
+      if (c.values_separated) std::replace(values.begin(), values.end(), ' ', separator[0]);
+      const std::string line = c.keyword + (values.empty() ? "" : separator + values);
+      SCOPED_TRACE(line);
+      kelvra::Run = Kelvra_Run_Flags{};
+      scan({line});
+      EXPECT_EQ(kelvra::Run.keyword_error, "");
+      c.check();
+      // A tab before the keyword is passed over as blanks are.
+      kelvra::Run = Kelvra_Run_Flags{};
+      scan({"\t" + line});
+      c.check();
+    }
   }
 }
 

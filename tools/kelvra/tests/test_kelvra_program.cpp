@@ -434,8 +434,9 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
            {srtio3_qzf("DMAX 0\nMAP 10 10 10 Li+1 4.0\n"), all_results, true},
            {srtio3_qzf("MAP 0 0 0 Li+1 3.0\n"), all_results, true},
            {srtio3_qzf("BVEL 4 4 4 O-2 -1\n"), all_results, true},
-           {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, {}, false},
-           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, {}, false}}) {
+           // Refused before its listing: the earlier listing goes too.
+           {"Cell 3.905 3.905 3.905 90 90 180\nSpgr P m -3 m\n" + atoms, all_results, false},
+           {"Cell 3.905 3.905 3.905 90 90 90\nSpgr X y z\n" + atoms, all_results, false}}) {
     SCOPED_TRACE(c.qzf);
     Scratch_Directory dir("kelvra_stale");
     write_file(dir / "sto.qzf", srtio3_qzf(""));
@@ -451,13 +452,37 @@ TEST(KelvraProgram, ARefusedRunLeavesNoEarlierResultAsItsOwn) {
       if (result == "sto.bvs") continue;
       EXPECT_EQ(fs::exists(dir / result), c.removed.count(result) == 0) << result;
     }
-    ASSERT_TRUE(fs::exists(dir / "sto.bvs"));
-    // The listing of the refused run, or the earlier run's.
-    EXPECT_EQ(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"), c.listing_of_the_run);
+    // The listing of the refused run, which says why, or none.
+    ASSERT_EQ(fs::exists(dir / "sto.bvs"), c.listing_of_the_run);
+    if (c.listing_of_the_run) {
+      EXPECT_TRUE(contains(file_text(dir / "sto.bvs"), " => PROGRAM KELVRA finished in error!"));
+    }
     EXPECT_EQ(file_text(dir / "other_sum.bvs"), "of another code\n");
     EXPECT_TRUE(fs::exists(dir / "sto.qzf"));
     EXPECT_EQ(fs::exists(dir / "sto_gen.cif"), c.removed.count("sto_gen.cif") == 0);
   }
+}
+
+// The user's cases of two map lines and of a map line of tabs: the map of
+// MAP then BVEL is that of the BVEL line alone (and the other way), and a
+// map line whose keyword and values a tab separates writes its map.
+TEST(KelvraProgram, TheLaterMapLineIsTheMapAndATabEndsItsKeyword) {
+  const auto map_of = [](const std::string& keywords) {
+    Scratch_Directory dir("kelvra_map_lines");
+    write_file(dir / "sto.qzf", srtio3_qzf(keywords));
+    const Program_Run run = kelvra(dir, {"sto"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string grids;
+    for (const char* f : {"sto_bvs.pgrid", "sto_bvel.pgrid"}) grids += std::string(f) + ":" + file_text(dir / f) + "\n";
+    return grids;
+  };
+  const std::string bvel = map_of("BVEL 6 6 6 NA+1 2.5 0.1\n");
+  const std::string map = map_of("MAP 6 6 6 NA+1 2.5 0.1\n");
+  EXPECT_NE(bvel, map);
+  EXPECT_EQ(map_of("MAP 10 10 10 LI+1 3.0 0.1\nBVEL 6 6 6 NA+1 2.5 0.1\n"), bvel);
+  EXPECT_EQ(map_of("BVEL 10 10 10 LI+1 3.0 0.1\nMAP 6 6 6 NA+1 2.5 0.1\n"), map);
+  EXPECT_EQ(map_of("MAP\t6\t6\t6\tNA+1\t2.5\t0.1\n"), map);
+  EXPECT_EQ(map_of("BVEL,6,6,6,NA+1,2.5,0.1\n"), bvel);
 }
 
 // A file of the run that cannot be written whole (behind a link to a full
@@ -789,7 +814,11 @@ TEST(KelvraProgram, MapsWriteTheirFilesAndTheScene) {
         " => Bond Valence Energy Landscape in File: sto.map"},
        {},
        "sto_bvel.pgrid"},
-      {"MAP 6 6 6 Li+1 4.0\nBVEL 6 6 6 Li+1 4.0\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_bvel.pgrid"},
+      // The later of two map lines is the map of the run.
+      {"MAP 6 6 6 Li+1 4.0\nBVEL 6 6 6 Li+1 4.0\n", {"sto_bvel.pgrid"}, {"sto_bvs.pgrid", "sto.map"},
+       {" => Bond Valence Energy Landscape in File: sto_bvel.pgrid"},
+       {"Calculation of Bond-Valence Map with softBVS parameters"}, "sto_bvel.pgrid"},
+      {"BVEL 6 6 6 Li+1 4.0\nMAP 6 6 6 Li+1 4.0\n", {"sto.map", "sto_bvs.pgrid"}, {"sto_bvel.pgrid"},
        {" => Bond Valence Map in File: sto.map"},
        {"Calculation of Bond-Valence Energy Landscape Map", "Energy parameters"}, "sto_bvs.pgrid"},
   };

@@ -59,7 +59,7 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
   for (const Case& c : std::vector<Case>{
            {"QMAX 3.0\n", [&] { return job.q_max == 3.0f && !job.apply_q_max; }, "QMAX 3.0 leaves it off"},
            {"qmax 25\n", [&] { return job.q_max == 25.0f && job.apply_q_max; }, "any case"},
-           {"QMAX\t25\n", [&] { return job.q_max == 0.0f; }, "a tab ends no keyword"},
+           {"QMAX\t25\n", [&] { return job.q_max == 25.0f && job.apply_q_max; }, "a tab ends the keyword"},
            {"PDF_RANGE 1 12\nBROAD 0.01\nRCUT 0.0001\n", [&] { return job.r_cut == 12.0f; }, "r_cut from the range"},
            {"DELTAS 0.5 0\nRCUT 0\n", [&] { return job.r_cut == 0.0f && job.delta1 == 0.5f; },
             "no range: r_cut 0"},
@@ -79,7 +79,7 @@ TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
            {"DELTAS 0.5, 0.25\n", [&] { return job.delta1 == 0.5f && job.delta2 == 0.25f; }, "values between commas"},
            {"MODIF 0.5 4 2\n",
             [&] { return job.use_modification && job.modification == std::array<float, 3>{0.5f, 4, 2}; }, "MODIF"},
-           {"  TITLE Indented\n", [&] { return job.title == "LE Indented"; }, "text from column L+1 as written"},
+           {"  TITLE Indented\n", [&] { return job.title == "Indented"; }, "the text after the keyword, indented or not"},
            {"Title Mixed Case text\n", [&] { return job.title == "Mixed Case text"; }, "texts keep their case"},
            {"PAIRFILE\n", [&] { return job.write_pairs && job.pairs_file == "pdf_pairs.dat"; }, "pairs default"},
            {"DEBUG trace.txt\n", [&] { return job.debug && job.debug_unit == 10 && job.debug_file == "trace.txt"; },

@@ -4,6 +4,7 @@
 // of the structure, and the observed pattern a line names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -97,6 +98,97 @@ TEST(PelvanKeywords, EveryNumberOfEveryKeywordLineReadsWholeOrIsRefused) {
       EXPECT_NE(bad.console.find("=> " + k.keyword + " in line 6 of "), std::string::npos) << r.line << bad.console;
       EXPECT_NE(bad.console.find(" takes " + k.takes), std::string::npos) << r.line << bad.console;
       EXPECT_NE(bad.console.find(r.why + ": " + r.line + "\n"), std::string::npos) << r.line << bad.console;
+    }
+  }
+}
+
+// Every keyword ends at a blank, a tab or a comma alike: followed by any of
+// them, a keyword of numbers reads its values (separated by the same
+// character) and a keyword of a text reads its text whole.
+TEST(PelvanKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
+  auto& job = Pdf_Job_Settings;
+  struct Text_Keyword {
+    std::string keyword, text;
+    std::function<bool(const pelvan_testing::Read_Run&)> holds;
+  };
+  const std::vector<Text_Keyword> text_keywords = {
+      {"TITLE", "My title", [&](const auto&) { return job.title == "My title"; }},
+      {"JOBTYPE", "Neutrons", [&](const auto&) { return job.radiation == 1 && job.job_type == "Neutrons"; }},
+      {"CHEM_FORM", "Fe1 O1", [&](const auto&) { return job.formula == "Fe1 O1"; }},
+      {"PAIRFILE", "p.lst", [&](const auto&) { return job.write_pairs && job.pairs_file == "p.lst"; }},
+      {"DEBUG", "t.txt", [&](const auto&) { return job.debug && job.debug_file == "t.txt"; }},
+      {"SUPCEL", "2 1 3 N", [&](const auto&) { return job.cell_repeats == std::array<int, 3>{2, 1, 3}; }},
+      // A file named that is not there refuses the line that named it.
+      {"PDFFILE", "obs.gr", [&](const auto& r) { return r.ended && r.console.find("the file obs.gr does not exist") != std::string::npos; }},
+      {"PDFGETFILE", "obs.gr", [&](const auto& r) { return r.ended && r.console.find("the file obs.gr does not exist") != std::string::npos; }},
+  };
+  for (const std::string separator : {" ", "\t", ","}) {
+    const auto separated = [&](std::string values, bool every) {
+      if (every) std::replace(values.begin(), values.end(), ' ', separator[0]);
+      return values;
+    };
+    for (const Number_Keyword& k : number_keywords()) {
+      const std::string line = k.keyword + separator + separated(k.written, true);
+      SCOPED_TRACE(line);
+      const auto run = read_job(cubic_job(two_atoms, line + "\n"));
+      ASSERT_FALSE(run.ended) << run.console;
+      const std::vector<float> held = k.held();
+      ASSERT_EQ(held.size(), k.values.size());
+      for (std::size_t v = 0; v < held.size(); ++v) EXPECT_FLOAT_EQ(held[v], k.values[v]);
+    }
+    for (const Text_Keyword& k : text_keywords) {
+      const std::string line = k.keyword + separator + separated(k.text, k.keyword == "SUPCEL");
+      SCOPED_TRACE(line);
+      const auto run = read_job(cubic_job(two_atoms, line + "\n"));
+      EXPECT_TRUE(k.holds(run)) << run.console;
+    }
+  }
+  // A formula that is not the structure's is refused followed by a tab as
+  // by a blank, and a density of 0 alike.
+  for (const std::string line : {"CHEM_FORM\tK4 Cl4", "CHEM_FORM,K4 Cl4", "DNS\t0", "DNS,0"}) {
+    const auto run = read_job(cubic_job(two_atoms, line + "\n"));
+    EXPECT_TRUE(run.ended) << line;
+  }
+}
+
+// Two lines of one job, in both orders: the later decides it whole, as it
+// alone would, nothing of the earlier kept beside it.
+TEST(PelvanKeywords, ALaterLineOfAJobTakesItWhole) {
+  auto& job = Pdf_Job_Settings;
+  using Holds = std::function<bool(const pelvan_testing::Read_Run&)>;
+  const auto names_observed = [](const std::string& keyword, const std::string& file) -> Holds {
+    return [=](const pelvan_testing::Read_Run& r) {
+      return r.ended && r.console.find("=> " + keyword + " in line 7 of ") != std::string::npos &&
+             r.console.find("the file " + file + " does not exist") != std::string::npos;
+    };
+  };
+  struct Pair {
+    std::string a, b;
+    Holds as_a, as_b;  // the job of that line alone
+  };
+  const Pair pairs[] = {
+      {"PDFFILE one.gr", "PDFGETFILE two.gr", names_observed("PDFFILE", "one.gr"),
+       names_observed("PDFGETFILE", "two.gr")},
+      {"PDF_R 1 0.05 6", "PDF_RANGE 2 5",
+       [&](const auto&) { return job.r_range == std::array<float, 2>{1.0f, 6.0f} && PDF_Pattern.npts == 101; },
+       [&](const auto&) { return job.r_range == std::array<float, 2>{2.0f, 5.0f}; }},
+      {"SUPCEL 2 2 2 Y", "SUPCEL 1 1 2 N",
+       [&](const auto&) { return job.cell_repeats == std::array<int, 3>{2, 2, 2} && job.write_cell_atoms; },
+       [&](const auto&) { return job.cell_repeats == std::array<int, 3>{1, 1, 2} && !job.write_cell_atoms; }},
+      {"JOBTYPE Neutrons", "JOBTYPE X-rays", [&](const auto&) { return job.radiation == 1; },
+       [&](const auto&) { return job.radiation == 0 && job.job_type == "X-rays"; }},
+      {"MODIF 0.5 4 2", "MODIF 0.9 8 1",
+       [&](const auto&) { return job.modification == std::array<float, 3>{0.5f, 4, 2}; },
+       [&](const auto&) { return job.modification == std::array<float, 3>{0.9f, 8, 1}; }},
+      {"QMAX 25", "QMAX 2", [&](const auto&) { return job.apply_q_max && job.q_max == 25.0f; },
+       [&](const auto&) { return !job.apply_q_max && job.q_max == 2.0f; }},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool b_last : {true, false}) {
+      const std::string first = b_last ? p.a : p.b, second = b_last ? p.b : p.a;
+      SCOPED_TRACE(first + " then " + second);
+      const auto run = read_job(cubic_job(two_atoms, first + "\n" + second + "\n"));
+      EXPECT_TRUE((b_last ? p.as_b : p.as_a)(run)) << run.console;
     }
   }
 }
@@ -396,6 +488,14 @@ TEST(PelvanKeywords, TheObservedPatternALineNamesIsReadIntoTheProfileFile) {
     shifted += l.str();
   }
   for (int i = 0; i < 10; ++i) short_file += std::to_string(2.0 + 0.05 * i) + " 1.0\n";
+  // A marker file over a wider range than the grid: the refusal gives the
+  // range of the file, not that of the grid.
+  std::string wide_shifted = "##### start data\n#L r G dr dG\n#\n#\n#\n";
+  for (int i = 0; i <= 120; ++i) {
+    std::ostringstream l;
+    l << 1.025 + 0.05 * i << " 1.0 0.0 0.1\n";
+    wide_shifted += l.str();
+  }
   struct Refusal {
     std::string line, file, text, said;
   };
@@ -410,6 +510,8 @@ TEST(PelvanKeywords, TheObservedPatternALineNamesIsReadIntoTheProfileFile) {
        "the grid of PDF_R has r = 2, which is no point of obs.gr (its points run from r = 2.025 to 6.025)"},
       {"PDFFILE obs.gr", "obs.gr", short_file, "it holds 10 lines from its first point on, fewer than the 31"},
       {"PDFGETFILE obs.gr", "obs.gr", three, "it holds no line \"##### start data\" before its points"},
+      {"PDFGETFILE obs.getgr", "obs.getgr", wide_shifted,
+       "the grid of PDF_R has r = 2, which is no point of obs.getgr (its points run from r = 1.025 to 7.025)"},
   };
   for (const Refusal& c : refusals) {
     SCOPED_TRACE(c.line + " " + c.said);

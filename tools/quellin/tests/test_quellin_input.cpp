@@ -3,6 +3,8 @@
 // ATOM and SUBL lines, the bounds of the data, and damaged inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <random>
 
@@ -43,6 +45,48 @@ std::string p21c_gamma(const std::string& tail) {
 std::string with_kvec_line(std::string text, const std::string& line) {
   const std::size_t at = text.find("KVEC");
   return text.replace(at, text.find('\n', at) - at, line);
+}
+
+// Every keyword ends at a blank, a tab or a comma alike: the inputs below,
+// each keyword followed by a tab or a comma instead of its blank (and its
+// values separated so), read to the listing of the blanks.
+TEST(QuellinInput, EveryKeywordEndsAtABlankATabOrAComma) {
+  const std::string subl = "SUBL Fe 2\n    0.1 0.2 0.3\n    0.9 0.7 0.2\n";
+  const std::vector<std::string> inputs = {
+      "TITLE P 21/c at Y\nSPGR P 21/c\nKVEC 0.5 0 0.5 Y\nBASIR AXI CEL\nATOM Mn Mn 0 0 0.5\n" + subl,
+      "TITLE generated\nGEN -x,y+1/2,-z;-x,-y,-z\nKVEC 0 0 0 GM\nBASIR POL\nATOM Fe Fe 0.1 0.2 0.3\n",
+      p21c_general_k("ATOM Fe Fe 0.1 0.2 0.3\n"),
+  };
+  for (const std::string& input : inputs) {
+    const Reading blanks = read_input(input);
+    ASSERT_EQ(blanks.status, 0) << blanks.console;
+    for (const char separator : {'\t', ','}) {
+      std::string written;
+      for (std::string line : lines_of(input)) {
+        const std::size_t blank = line.find(' ');
+        // A keyword line: its keyword, then its values; the texts of TITLE,
+        // SPGR and GEN, the position lines of SUBL and the block's lines
+        // keep their blanks.
+        if (!line.empty() && line[0] != ' ' && blank != std::string::npos) {
+          const std::string keyword = line.substr(0, blank);
+          if (keyword == "TITLE" || keyword == "SPGR" || keyword == "GEN" || keyword == "LITTLE_GROUP")
+            line[blank] = separator;
+          else if (keyword != "ops")
+            std::replace(line.begin(), line.end(), ' ', separator);
+        }
+        written += line + "\n";
+      }
+      SCOPED_TRACE(written);
+      const Reading r = read_input(written);
+      ASSERT_EQ(r.status, 0) << r.console;
+      // The block's lines are echoed as written.
+      std::string listing = r.listing;
+      const std::string header = std::string("LITTLE_GROUP") + separator;
+      for (std::size_t at = listing.find(header); at != std::string::npos; at = listing.find(header, at))
+        listing[at + header.size() - 1] = ' ';
+      EXPECT_EQ(listing, blanks.listing);
+    }
+  }
 }
 
 TEST(QuellinInput, KComponentsSnapToTheirFractions) {

@@ -56,9 +56,13 @@ TEST(QuellinSmbLines, EachLineHoldsExactlyItsValuesOrIsRefusedNamingTheField) {
   };
   const Case cases[] = {
       // The keyword: the first word from column 1, in any case, ended by a
-      // blank or a tab; none on a remark line or a line that starts blank.
+      // blank, a tab or a comma; none on a remark line or a line that
+      // starts blank.
       {&keyword, "KVEC 0 0 0", "[KVEC]"},
       {&keyword, "kvec\t0 0 0", "[KVEC]"},
+      {&keyword, "KVEC,0,0,0", "[KVEC]"},
+      {&after_keyword, "SPGR,P 21/c", "[P 21/c]"},
+      {&after_keyword, "KVEC,0.5,0,0", "[0.5,0,0]"},
       {&keyword, "  KVEC 0 0 0", "[]"},
       {&keyword, "\tKVEC 0 0 0", "[]"},
       {&keyword, "! KVEC 0 0 0", "[]"},

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sorvan.h"
 #include "sorvan_test_support.h"
@@ -51,6 +54,37 @@ TEST(SorvanControlFile, KeywordsTable) {
       EXPECT_EQ(cond.centring, c.centring);
       EXPECT_EQ(cond.check_centred, c.centring == 'Y');
     }
+  }
+}
+
+// Every keyword ends at a blank, a tab or a comma alike and is known by its
+// first four letters however it is spelled on (SYSTEM, THRESHOLD): its value
+// is the text after it.
+TEST(SorvanControlFile, EveryKeywordEndsAtABlankATabOrAComma) {
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"TITLE", "A title"}, {"FILE", "/a/b/c.hkl"}, {"SYSTEM", "o"},       {"THRESHOLD", "5.5"}, {"NSIGMA", "2"},
+      {"HKL_", "2"},        {"LAMBDA", "1.5406"},   {"CELL", "4 5 6 90 91 92"}, {"ANGMAX", "120"},   {"DFWHM", "2.0"},
+      {"CENTRING", "n"}};
+  for (const char separator : {' ', '\t', ','}) {
+    std::string text;
+    for (const auto& [keyword, value] : lines) text += keyword + separator + value + "\n";
+    SCOPED_TRACE(text);
+    In_Scratch s("qzf_separators");
+    s.write("abc.qzf", text + "POWDER\n");
+    Selection_Conditions cond;
+    ASSERT_FALSE(tlvr::sorvan::read_sorvan_qzf("abc.qzf", cond));
+    EXPECT_EQ(cond.title, "A title");
+    EXPECT_EQ(cond.hkl_file, "c.hkl");
+    EXPECT_EQ(cond.crystal_system, 'O');
+    EXPECT_EQ(cond.centring, 'N');
+    EXPECT_FLOAT_EQ(cond.threshold, 5.5f);
+    EXPECT_FLOAT_EQ(cond.n_sigma, 2.0f);
+    EXPECT_EQ(cond.hkl_format, 2);
+    EXPECT_FLOAT_EQ(cond.wavelength, 1.5406f);
+    EXPECT_FLOAT_EQ(cond.cell_angles[2], 92.0f);
+    EXPECT_TRUE(cond.powder);
+    EXPECT_FLOAT_EQ(cond.max_angle, 120.0f);
+    EXPECT_FLOAT_EQ(cond.fwhm_factor, 2.0f);
   }
 }
 

@@ -2,6 +2,7 @@
 // lines stand in any case and order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -83,6 +84,28 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_EQ(at1(tesklar::Xyz_P3, 2), (Vec3f{0.2f, 0.2f, 0.2f}));
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 3));
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 4));
+}
+
+// The keyword of a CELL or XYZ_FRAME line ends at a blank, a tab or a comma
+// alike, and its values are separated by any of them.
+TEST(TesklarReading, EveryKeywordEndsAtABlankATabOrAComma) {
+  for (const char separator : {' ', '\t', ','}) {
+    std::string cell = "CELL 8 9 10 90 95 90", frame = "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0";
+    std::replace(cell.begin(), cell.end(), ' ', separator);
+    std::replace(frame.begin(), frame.end(), ' ', separator);
+    SCOPED_TRACE(cell);
+    read_text(cell + "\n" + molecule_block("A") + frame + "\n");
+    EXPECT_TRUE(tesklar::Cell_Given);
+    EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10}));
+    EXPECT_FLOAT_EQ(tesklar::Cell.Angles[1], 95.0f);
+    EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
+    EXPECT_EQ(at1(tesklar::Xyz_P1, 1), (Vec3f{0, 0, 0.1f}));
+    EXPECT_EQ(at1(tesklar::Xyz_P2, 1), (Vec3f{0.1f, 0, 0}));
+    // A tab before the keyword is passed over as blanks are.
+    read_text("\t" + cell + "\n" + molecule_block("A") + "\t" + frame + "\n");
+    EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10}));
+    EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
+  }
 }
 
 // A later block that cannot be read ends the reading of molecules, with a

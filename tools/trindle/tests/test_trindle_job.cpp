@@ -228,6 +228,15 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
          EXPECT_FLOAT_EQ(t::job.size_l, 800.0f);
          EXPECT_FLOAT_EQ(t::job.size_g, 900.0f);
        }},
+      {"keyword lines with a comma after the keyword and between the values", "commas.qzf",
+       template_with({"UVWX,0.02,-0.03,0.12,0.01", "Pattern,5,0.02,90", "Lambda,1.54", "Size_LG,800,900"}),
+       [] {
+         EXPECT_EQ(t::command_state, 0);
+         EXPECT_FLOAT_EQ(t::job.v, -0.03f);
+         EXPECT_FLOAT_EQ(t::job.thmax, 90.0f);
+         EXPECT_FLOAT_EQ(t::job.lambda, 1.54f);
+         EXPECT_FLOAT_EQ(t::job.size_g, 900.0f);
+       }},
       {"keywords after the first atom are not read", "after.qzf",
        [] {
          auto l = template_with({});
