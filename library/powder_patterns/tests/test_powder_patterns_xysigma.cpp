@@ -507,16 +507,20 @@ TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
   // A point that is no number is refused with nothing written.
   struct Damage {
     int point;
-    std::vector<float> Powder_Pattern_Type::*values;
+    char column;  // x, y or s (the variance)
     float value;
   };
-  for (const Damage& d : std::vector<Damage>{{3, &Powder_Pattern_Type::y, std::nanf("")},
-                                             {1, &Powder_Pattern_Type::x, INFINITY},
-                                             {11, &Powder_Pattern_Type::y, -INFINITY},
-                                             {7, &Powder_Pattern_Type::sigma, -4.0f},
-                                             {5, &Powder_Pattern_Type::sigma, INFINITY}}) {
+  for (const Damage& d : std::vector<Damage>{{3, 'y', std::nanf("")},
+                                             {1, 'x', INFINITY},
+                                             {11, 'y', -INFINITY},
+                                             {7, 's', -4.0f},
+                                             {5, 's', INFINITY}}) {
     Powder_Pattern_Type damaged = p;
-    (damaged.*d.values)[static_cast<std::size_t>(d.point - 1)] = d.value;
+    const auto k = static_cast<std::size_t>(d.point - 1);
+    if (d.column == 's')
+      damaged.sigma[k] = d.value;
+    else
+      (d.column == 'x' ? damaged.x : damaged.y)[k] = d.value;
     const std::string file = path("damaged.xys");
     Save_Pattern_XYSigma(file, damaged);
     EXPECT_TRUE(Err_Patterns) << d.point;
