@@ -482,6 +482,12 @@ bool Range_Line_Damaged(std::string_view line);
 // does not read: the points after it would be lost.
 bool Begins_As_Number(std::string_view word);
 
+// Half a unit of the last digit a number is written with, the precision the
+// writer gave it: 0.005 for "10.52", 0.5 for "10", 5 for "1.0E+01". A value
+// computed from numbers of a file (a grid's x from its start and step) is
+// checked against a number written for it within the sum of theirs.
+double Half_Last_Digit(std::string_view word);
+
 // Whether a line of a column file is a line of words, a title or column
 // headings rather than a point: one of its values (before a comment) neither
 // reads as a number nor begins as one ("2theta intensity", "DSM_Qvec I

@@ -3,9 +3,9 @@
 // of the data, each an x and the intensities from it on, in free spacing.
 #include <algorithm>  // find_if, remove_if
 #include <array>
-#include <charconv>  // to_chars, from_chars
+#include <charconv>  // to_chars
 #include <cctype>    // toupper
-#include <cmath>     // fabs, pow, isfinite
+#include <cmath>     // fabs, isfinite
 #include <optional>
 #include <span>
 #include <string>
@@ -70,29 +70,15 @@ std::vector<std::string_view> words_of(std::string_view text) {
   return w;
 }
 
-// A word read as a finite number.
+// A word read as a number in double precision (so that a grid from the
+// numbers written lands on the nearest single-precision value), when it is
+// one the single-precision reals hold.
 std::optional<double> number_of(std::string_view word) {
   const fio::Runtime_Error_Kept kept;
-  float v = 0.0f;
-  if (text::trimmed_length(word) == 0 || fio::read_list(word, v) != 0 || !std::isfinite(v)) return std::nullopt;
-  return static_cast<double>(v);
-}
-
-// Half a unit of the last digit a number is written with: 0.005 for
-// "10.52", 0.5 for "10", 5 for "1.0E+01".
-double half_last_digit(std::string_view word) {
-  const std::size_t exponent = word.find_first_of("eEdD");
-  const std::string_view mantissa = word.substr(0, exponent);
-  const std::size_t point = mantissa.find('.');
-  int power = point == std::string_view::npos ? 0 : -static_cast<int>(mantissa.size() - point - 1);
-  if (exponent != std::string_view::npos) {
-    int e = 0;
-    const std::string_view digits = word.substr(exponent + 1);
-    const char* from = digits.data() + (digits.starts_with('+') ? 1 : 0);
-    std::from_chars(from, digits.data() + digits.size(), e);
-    power += e;
-  }
-  return 0.5 * std::pow(10.0, power);
+  double v = 0.0;
+  if (text::trimmed_length(word) == 0 || fio::read_list(word, v) != 0 || !std::isfinite(static_cast<float>(v)))
+    return std::nullopt;
+  return v;
 }
 
 // The shortest text that reads back as the value.
@@ -231,10 +217,10 @@ class Jcp_Reader {
     double step = 0.0, step_half_digit = 0.0;
     if (delta_x_) {
       step = delta_x_->value;
-      step_half_digit = half_last_digit(delta_x_->word);
+      step_half_digit = Half_Last_Digit(delta_x_->word);
     } else if (first_x_ && last_x_ && n > 1) {
       step = (last_x_->value - first_x_->value) / (n - 1);
-      step_half_digit = (half_last_digit(first_x_->word) + half_last_digit(last_x_->word)) / (n - 1);
+      step_half_digit = (Half_Last_Digit(first_x_->word) + Half_Last_Digit(last_x_->word)) / (n - 1);
     } else if (n > 1) {
       return refuse(number, "has no step for its points: neither DELTAX nor FIRSTX and LASTX is given", lines_[at]),
              false;
@@ -281,7 +267,7 @@ class Jcp_Reader {
       // The line's x is where the start and the step put its first point,
       // within the digits each is written with.
       const double grid = start->value + first * step;
-      const double within = half_last_digit(values.front()) + half_last_digit(start->word) + first * step_half_digit +
+      const double within = Half_Last_Digit(values.front()) + Half_Last_Digit(start->word) + first * step_half_digit +
                             1.0e-6 * (std::fabs(start->value) + first * std::fabs(step));
       if (std::fabs(x - grid) > within)
         return refuse(here,
@@ -298,7 +284,7 @@ class Jcp_Reader {
     // The last point against LASTX, as the first against FIRSTX.
     if (last_x_ && first_x_) {
       const double last = first_x_->value + (n - 1) * step;
-      const double within = half_last_digit(last_x_->word) + half_last_digit(first_x_->word) +
+      const double within = Half_Last_Digit(last_x_->word) + Half_Last_Digit(first_x_->word) +
                             (n - 1) * step_half_digit + 1.0e-6 * (std::fabs(first_x_->value) + (n - 1) * std::fabs(step));
       if (std::fabs(last_x_->value - last) > within)
         return refuse(last_x_line(),

@@ -132,8 +132,10 @@ TEST_F(JcampFiles, DamagedScansAreRefusedAtTheirLine) {
   const std::vector<Case> cases = {
       {"an x off the grid", head + "10.00 1 2 3 4 5\n10.200 6 7\n##END=\n",
        pre + "7 gives point 6 the x 10.200, where the start 10 and the step 0.02 put it at 10.1: 10.200 6 7"},
-      {"a first x off FIRSTX", head + "10.01 1 2 3 4 5\n10.10 6 7\n##END=\n",
-       pre + "6 gives point 1 the x 10.01, where the start 10 and the step 0.02 put it at 10: 10.01 1 2 3 4 5"},
+      // FIRSTX written to the hundredth: 10.02 is off it by more than the
+      // half hundredths of both.
+      {"a first x off FIRSTX", "t\n##FIRSTX= 10.00\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n10.02 1 2\n##END=\n",
+       pre + "6 gives point 1 the x 10.02, where the start 10 and the step 0.02 put it at 10: 10.02 1 2"},
       {"LASTX off the grid", "t\n##FIRSTX= 10.0\n##LASTX= 10.2\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n"
                              "10.0 1 2\n##END=\n",
        pre + "3 gives the last x 10.2, where FIRSTX, DELTAX and NPOINTS put it at 10.02: ##LASTX= 10.2"},
