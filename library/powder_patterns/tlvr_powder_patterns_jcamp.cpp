@@ -229,6 +229,19 @@ class Jcp_Reader {
     scan_.x.clear();
     scan_.y.clear();
     std::optional<Written_Number> start = first_x_;
+    // Where `steps` steps from a number written put a number written, within
+    // the digits of both and of the step; nothing when they put it there.
+    const auto misplaced = [&](const Written_Number& at, const Written_Number& from,
+                               int steps) -> std::optional<double> {
+      const double due = from.value + steps * step;
+      const double within = Half_Last_Digit(at.word) + Half_Last_Digit(from.word) + steps * step_half_digit +
+                            1.0e-6 * (std::fabs(from.value) + steps * std::fabs(step));
+      if (std::fabs(at.value - due) > within) return due;
+      return std::nullopt;
+    };
+    // The line before, and the number of its first point (from 0).
+    std::optional<Written_Number> before;
+    int before_first = 0, before_line = 0;
     while (static_cast<int>(scan_.y.size()) < n) {
       if (++at >= lines_.size())
         return refuse(line_of(lines_.size() - 1),
@@ -242,10 +255,9 @@ class Jcp_Reader {
       if (labelled_line(line))
         return refuse(here,
                       "ends the data after " + std::to_string(scan_.y.size()) + " of the " + std::to_string(n) +
-                          " points its NPOINTS declares, the last on line " + std::to_string(last_data_line_),
+                          " points its NPOINTS declares, the last on line " + std::to_string(before_line),
                       lines_[at]),
                false;
-      last_data_line_ = here;
       std::vector<std::string_view> values = words_of(line);
       for (std::size_t k = 0; k < values.size(); ++k)
         if (!number_of(values[k])) {
@@ -262,36 +274,43 @@ class Jcp_Reader {
       if (values.size() < 2) return refuse(here, "holds no intensity after its x", lines_[at]), false;
       const int first = static_cast<int>(scan_.y.size());
       if (first + static_cast<int>(values.size()) - 1 > n) return beyond_count(here, lines_[at]), false;
-      const double x = *number_of(values.front());
-      if (!start) start = Written_Number{x, std::string(values.front())};
+      const Written_Number x{*number_of(values.front()), std::string(values.front())};
+      if (!start) start = x;
       // The line's x is where the start and the step put its first point,
-      // within the digits each is written with.
-      const double grid = start->value + first * step;
-      const double within = Half_Last_Digit(values.front()) + Half_Last_Digit(start->word) + first * step_half_digit +
-                            1.0e-6 * (std::fabs(start->value) + first * std::fabs(step));
-      if (std::fabs(x - grid) > within)
+      // and where the line before and the step put it (a line left out
+      // moves the x of the next by its points).
+      const auto refuse_x = [&](double due, const std::string& by) {
         return refuse(here,
-                      "gives point " + std::to_string(first + 1) + " the x " + std::string(values.front()) +
-                          ", where the start " + shown(start->value) + " and the step " + shown(step) + " put it at " +
-                          shown(grid),
+                      "gives point " + std::to_string(first + 1) + " the x " + x.word + ", where " + by +
+                          " and the step " + shown(step) + " put it at " + shown(due),
                       lines_[at]),
                false;
+      };
+      if (const std::optional<double> due = misplaced(x, *start, first))
+        return refuse_x(*due, "the start " + shown(start->value));
+      if (before)
+        if (const std::optional<double> due = misplaced(x, *before, first - before_first))
+          return refuse_x(*due, "the x " + before->word + " of line " + std::to_string(before_line));
       for (std::size_t k = 1; k < values.size(); ++k) {
-        scan_.x.push_back(static_cast<float>(x + static_cast<double>(k - 1) * step));
+        scan_.x.push_back(static_cast<float>(x.value + static_cast<double>(k - 1) * step));
         scan_.y.push_back(static_cast<float>(*number_of(values[k])));
       }
+      before = x;
+      before_first = first;
+      before_line = here;
     }
-    // The last point against LASTX, as the first against FIRSTX.
-    if (last_x_ && first_x_) {
-      const double last = first_x_->value + (n - 1) * step;
-      const double within = Half_Last_Digit(last_x_->word) + Half_Last_Digit(first_x_->word) +
-                            (n - 1) * step_half_digit + 1.0e-6 * (std::fabs(first_x_->value) + (n - 1) * std::fabs(step));
-      if (std::fabs(last_x_->value - last) > within)
-        return refuse(last_x_line(),
-                      "gives the last x " + last_x_->word + ", where FIRSTX, DELTAX and NPOINTS put it at " +
-                          shown(last),
+    // The last point against LASTX, as the first against FIRSTX: from the
+    // start and from the last data line.
+    if (last_x_) {
+      const auto refuse_last = [&](double due, const std::string& by) {
+        return refuse(last_x_line(), "gives the last x " + last_x_->word + ", where " + by + " put it at " + shown(due),
                       lines_[zero(last_x_line())]),
                false;
+      };
+      if (const std::optional<double> due = misplaced(*last_x_, *start, n - 1))
+        return refuse_last(*due, "FIRSTX, the step and NPOINTS");
+      if (const std::optional<double> due = misplaced(*last_x_, *before, n - 1 - before_first))
+        return refuse_last(*due, "the x " + before->word + " of line " + std::to_string(before_line) + " and the step");
     }
     scan_.first_x = start ? std::optional<float>(static_cast<float>(start->value)) : std::nullopt;
     scan_.last_x = last_x_ ? std::optional<float>(static_cast<float>(last_x_->value)) : std::nullopt;
@@ -317,7 +336,6 @@ class Jcp_Reader {
   Jcp_Scan& scan_;
   Jcp_Reading reading_;
   std::optional<Written_Number> first_x_, last_x_, delta_x_;
-  int last_data_line_ = 0;
 };
 
 }  // namespace

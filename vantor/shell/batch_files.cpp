@@ -179,6 +179,9 @@ struct Batch_State {
   bool file_read = false;
   float limit_min = 0.0f, limit_max = 0.0f;
   bool zoom_fixed = false;  // a PLOT or FIT line set the zoom range
+  // The patterns the last FILE line read (every column of a file of
+  // several Y columns), which a WAVE line gives its wavelength.
+  int read_first = 0, read_last = 0;
 };
 
 // A line that cannot run as written: its box names the keyword, what is
@@ -288,7 +291,9 @@ bool file_line(Batch_State& s, const std::string& raw) {
   if (!read_data(s, *format)) return false;
   // The patterns the line read start unscaled: the factors their saves say
   // are those of the lines after it.
-  for (int q = vp.file_type.multicolonnes ? 1 : before + 1; q <= vp.Npat; ++q)
+  s.read_first = vp.file_type.multicolonnes ? 1 : before + 1;
+  s.read_last = vp.Npat;
+  for (int q = s.read_first; q <= s.read_last; ++q)
     if (q <= vp.total_coef_mult_X.size() && q <= vp.total_coef_mult_Y.size())
       vp.total_coef_mult_X(q) = vp.total_coef_mult_Y(q) = 1.0f;
   if (in_other_space && vp.X_space == 1) {
@@ -586,8 +591,13 @@ bool run_command_file(const std::string& name) {
       std::optional<float> w;
       if (!args.empty() && !(w = needed_number(s, keyword, args, 0, "wavelength"))) return false;
       if (!have_file) return nothing_loaded(s, keyword, "take the wavelength");
-      vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
-      vp.data_file(vp.Npat).wavelength_assumed = false;
+      // The patterns of the last FILE line, else the last pattern.
+      int first = vp.Npat, last = vp.Npat;
+      if (s.read_first >= 1 && s.read_last <= vp.Npat) first = s.read_first, last = s.read_last;
+      for (int q = first; q <= last; ++q) {
+        vp.longueur_d_onde(q) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+        vp.data_file(q).wavelength_assumed = false;
+      }
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
       if (!have_file) return nothing_loaded(s, keyword, "convert");
       // A conversion from a space the data are not in is refused: it would

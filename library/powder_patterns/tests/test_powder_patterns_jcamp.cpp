@@ -4,6 +4,7 @@
 // their line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,26 @@ TEST_F(JcampFiles, TouchingFixedFieldsReadInTheirColumns) {
   EXPECT_EQ(scan.x[2], 20.04f);
 }
 
+// Lines of five intensities from 10 by 0.02 in fixed columns, the last the
+// ones the count leaves; the intensity of a line's first point is its
+// number from 0.
+std::string many_lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; i += 5) {
+    text += tlvr::fortran_io::fmt("(F9.3,1X)", static_cast<float>(10.0 + 0.02 * i));
+    for (int k = i; k < std::min(n, i + 5); ++k)
+      text += tlvr::fortran_io::fmt("(F11.3)", k == i ? static_cast<float>(i / 5) : static_cast<float>(k - i + 1));
+    text += "\n";
+  }
+  return text;
+}
+// The lines without line k (from 0).
+std::string without_line(const std::string& text, int k) {
+  std::size_t from = 0;
+  for (int j = 0; j < k; ++j) from = text.find('\n', from) + 1;
+  return text.substr(0, from) + text.substr(text.find('\n', from) + 1);
+}
+
 // A damaged scan: refused, naming its line and what is wrong, and the
 // pattern is left as it was.
 TEST_F(JcampFiles, DamagedScansAreRefusedAtTheirLine) {
@@ -136,9 +157,20 @@ TEST_F(JcampFiles, DamagedScansAreRefusedAtTheirLine) {
       // half hundredths of both.
       {"a first x off FIRSTX", "t\n##FIRSTX= 10.00\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n10.02 1 2\n##END=\n",
        pre + "6 gives point 1 the x 10.02, where the start 10 and the step 0.02 put it at 10: 10.02 1 2"},
-      {"LASTX off the grid", "t\n##FIRSTX= 10.0\n##LASTX= 10.2\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n"
-                             "10.0 1 2\n##END=\n",
-       pre + "3 gives the last x 10.2, where FIRSTX, DELTAX and NPOINTS put it at 10.02: ##LASTX= 10.2"},
+      {"LASTX off the grid", "t\n##FIRSTX= 10.00\n##LASTX= 10.20\n##DELTAX= 0.02\n##NPOINTS= 2\n##XYDATA= X++(Y..Y)\n"
+                             "10.00 1 2\n##END=\n",
+       pre + "3 gives the last x 10.20, where FIRSTX, the step and NPOINTS put it at 10.02: ##LASTX= 10.20"},
+      // A step written to the hundredth leaves the start far apart over
+      // many points; the last data line pins the last point.
+      {"LASTX off the last line", "t\n##FIRSTX= 10.0\n##LASTX= 99.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n"
+                                  "##XYDATA= X++(Y..Y)\n" + many_lines(4501) + "##END=\n",
+       pre + "3 gives the last x 99.0, where the x 100.000 of line 907 and the step put it at 100: ##LASTX= 99.0"},
+      // A line left out: the next line's x is where the one before and the
+      // step do not put it, though the start's precision would take it.
+      {"a line left out", "t\n##FIRSTX= 10.0\n##DELTAX= 0.02\n##NPOINTS= 4501\n##XYDATA= X++(Y..Y)\n" +
+                              without_line(many_lines(4501), 300) + "##END=\n",
+       pre + "306 gives point 1501 the x 40.100, where the x 39.900 of line 305 and the step 0.02 put it at 40: "
+             "40.100    301.000      2.000      3.000      4.000      5.00 ..."},
       {"an end before the last point", head + "10.00 1 2 3 4 5\n10.10 6\n##END=\n",
        pre + "8 ends the data after 6 of the 7 points its NPOINTS declares, the last on line 7: ##END="},
       {"no end line", head + "10.00 1 2 3 4 5\n10.10 6 7\n", pre + "7 ends the file: its END line is missing"},
