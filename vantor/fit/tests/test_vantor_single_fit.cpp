@@ -1195,8 +1195,10 @@ for k in range(0, len(args), 11):
     a = np.loadtxt(args[k], comments='!', ndmin=2)
     q = float(args[k + 1])
     x1, b1, x2, b2, p0, i0, h0, e0, r0 = map(float, args[k + 2:k + 11])
-    keep = (a[:, 0] >= min(x1, x2)) & (a[:, 0] <= max(x1, x2))
-    x, y = a[keep, 0], a[keep, 1]
+    # The points as the program holds them, in single precision.
+    xs = a[:, 0].astype(np.float32)
+    keep = (xs >= np.float32(min(x1, x2))) & (xs <= np.float32(max(x1, x2)))
+    x, y = xs[keep].astype(np.float64), a[keep, 1]
     s = np.where(y > 1e-5, np.sqrt(np.abs(y)), 1.0)
     def line(p, h, e):
         d = (x - p) / h
@@ -1288,11 +1290,22 @@ TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFi
     program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8), f.value(1),
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
     args.push_back(dir->file(name + ".XY"));
-    args.push_back(std::to_string(q));
-    for (const float v : {s.background[0][0], s.background[0][1], s.background[1][0], s.background[1][1], s.peak[0],
-                          s.peak[1], s.peak[2], listed_value(dir->file(name + "_PF.out"), " => Parameter Eta0         :"),
-                          listed_value(dir->file(name + "_PF.out"), " => Kalph2/Kalph1 ratio    :")})
-      args.push_back(std::to_string(v));
+    // The ratio of the wavelengths and the ends of the range as the program
+    // holds them (the listing rounds the ends to four decimals), every digit.
+    const auto exact = [](double v) {
+      std::ostringstream text;
+      text.precision(17);
+      text << v;
+      return text.str();
+    };
+    args.push_back(exact(q));
+    for (const double v : {static_cast<double>(f.bg_pos(1)), static_cast<double>(s.background[0][1]),
+                           static_cast<double>(f.bg_pos(2)), static_cast<double>(s.background[1][1]),
+                           static_cast<double>(s.peak[0]), static_cast<double>(s.peak[1]),
+                           static_cast<double>(s.peak[2]),
+                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Parameter Eta0         :")),
+                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Kalph2/Kalph1 ratio    :"))})
+      args.push_back(exact(v));
   }
   const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
