@@ -245,7 +245,7 @@ TEST_F(Exports, AConvertedProfileReadsBackWithEveryPointAndNamesItsQuantity) {
       ASSERT_EQ(back.x[i], p.x[i]) << lines[6 + i];
       ASSERT_EQ(back.y[i], p.y[i]) << lines[6 + i];
       const float deviation = std::sqrt(p.sigma[i]);
-      ASSERT_EQ(back.sigma[i], deviation * deviation) << lines[6 + i];
+      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << lines[6 + i];
     }
   }
 }
@@ -297,7 +297,7 @@ TEST_F(Exports, EveryExportReopensInItsOwnSpaceWithEveryPoint) {
       ASSERT_EQ(back.x[k], before.x[k]) << i;
       ASSERT_EQ(back.y[k], before.y[k]) << i;
       const float deviation = std::sqrt(before.sigma[k]);
-      ASSERT_EQ(back.sigma[k], deviation * deviation) << i;
+      ASSERT_EQ(back.sigma[k], static_cast<double>(deviation) * deviation) << i;
     }
   }
 }
@@ -392,8 +392,8 @@ TEST_F(Exports, TheProposedLimitsExportEveryPointAndTheExportReopens) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(c.points); ++i) {
       ASSERT_EQ(back.x[i], shown.x[i]) << i;
       ASSERT_EQ(back.y[i], shown.y[i]) << i;
-      const float deviation = std::sqrt(shown.sigma[i]);
-      ASSERT_EQ(back.sigma[i], deviation * deviation) << i;
+      const auto deviation = static_cast<float>(std::sqrt(shown.sigma[i]));
+      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << i;
     }
   }
 }

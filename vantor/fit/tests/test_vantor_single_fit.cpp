@@ -836,38 +836,22 @@ TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
 
 namespace {
 
-// The independent fit: scipy's bounded least squares of the same model (a
-// pseudo-Voigt of unit area and one full width on the straight line between
-// the two background points, the mixing held within 0 to 1), with the
-// weights of counts, from the program's own starting values. Arguments:
-// groups of the data file and its start (x1 b1 x2 b2 position intensity
-// fwhm eta); one line a group: b1 b2 position intensity fwhm eta and the
-// Chi2 over n - 6. Status 77 without scipy.
-const char* const scipy_single_peak = R"(
-import sys
-try:
-    import numpy as np
-    from scipy.optimize import least_squares
-except ImportError:
-    sys.exit(77)
-c = 4 * np.log(2)
-args = sys.argv[1:]
-for k in range(0, len(args), 9):
-    a = np.loadtxt(args[k], comments='!', ndmin=2)
-    x1, b1, x2, b2, p0, i0, h0, e0 = map(float, args[k + 1:k + 9])
-    keep = (a[:, 0] >= min(x1, x2)) & (a[:, 0] <= max(x1, x2))
-    x, y = a[keep, 0], a[keep, 1]
-    s = np.where(y > 1e-5, np.sqrt(np.abs(y)), 1.0)
-    def model(q):
-        b1, b2, p, i, h, e = q
-        d = (x - p) / h
-        pv = e * 2 / (np.pi * h) / (1 + 4 * d * d) + (1 - e) * np.sqrt(c / np.pi) / h * np.exp(-c * d * d)
-        return b1 + (b2 - b1) * (x - x1) / (x2 - x1) + i * pv
-    r = least_squares(lambda q: (y - model(q)) / s, [b1, b2, p0, i0, h0, e0],
-                      bounds=([-np.inf] * 4 + [1e-6, 0.0], [np.inf] * 5 + [1.0]),
-                      x_scale='jac', xtol=1e-12, ftol=1e-12, gtol=1e-12, max_nfev=20000)
-    print(' '.join(repr(float(v)) for v in r.x), repr(float(np.sum(r.fun ** 2) / (len(x) - 6))))
-)";
+// The independent fit of scripts/scipy_peak_fits.py: scipy's bounded least
+// squares of the program's model from the program's own start, its groups
+// of arguments and lines of results as the script says.
+tool_tests::Program_Run independent_fits(const std::vector<std::string>& groups, const fs::path& directory) {
+  std::vector<std::string> args{std::string(VANTOR_SCRIPTS_DIR) + "/scipy_peak_fits.py"};
+  args.insert(args.end(), groups.begin(), groups.end());
+  return tool_tests::run_program("/usr/bin/python3", args, "", directory);
+}
+
+// A number with every digit it holds, for the script.
+std::string exact(double v) {
+  std::ostringstream text;
+  text.precision(17);
+  text << v;
+  return text.str();
+}
 
 // A value of the listing after its label, the first such line.
 float listed_value(const std::string& listing, const std::string& label) {
@@ -898,8 +882,7 @@ TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
   vp.run_Vantor_by_command_line = true;
   vp.run_vantor_by_command_file = true;
   const std::vector<float> x = grid(40.0f, 44.0f, 0.01f);
-  std::vector<std::string> args{dir->file("scipy_fit.py")};
-  write_file(args.front(), scipy_single_peak);
+  std::vector<std::string> args;
   struct Result {
     double b1, b2, position, intensity, fwhm, eta, chi2;
   };
@@ -933,13 +916,18 @@ TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
     EXPECT_NEAR(near_end, c.at_start ? c.b1 : c.b2, 0.2 * c.b2) << "the starting background at the peak's end";
     program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8),
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
-    args.push_back(dir->file(name + ".XY"));
-    for (const float v : {s.background[0][0], s.background[0][1], s.background[1][0], s.background[1][1],
-                          s.peak[0], s.peak[1], s.peak[2], listed_value(dir->file(name + "_PF.out"),
-                                                                         " => Parameter Eta0         :")})
-      args.push_back(std::to_string(v));
+    // A single line (q = 0), the ends of the range as the program holds
+    // them (the listing rounds them to four decimals).
+    args.insert(args.end(), {dir->file(name + ".XY"), "0"});
+    for (const double v : {static_cast<double>(f.bg_pos(1)), static_cast<double>(s.background[0][1]),
+                           static_cast<double>(f.bg_pos(2)), static_cast<double>(s.background[1][1]),
+                           static_cast<double>(s.peak[0]), static_cast<double>(s.peak[1]),
+                           static_cast<double>(s.peak[2]),
+                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Parameter Eta0         :")),
+                           0.0})
+      args.push_back(exact(v));
   }
-  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir->path);
+  const tool_tests::Program_Run run = independent_fits(args, dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
   ASSERT_EQ(run.status, 0) << run.output;
   std::istringstream out(run.output);
@@ -1172,49 +1160,6 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
   }
 }
 
-namespace {
-
-// scipy's bounded least squares of a Kalpha doublet from the program's own
-// start, the program's model: a background line, the Kalpha1 and Kalpha2
-// pseudo-Voigt lines of one width and mixing, the second where the
-// wavelengths put it, with the intensity ratio refined; the mixing kept in
-// 0 to 1 and the width positive. Arguments per doublet: the points file,
-// lambda2 / lambda1, then the start (x1, b1, x2, b2, position, intensity,
-// width, mixing, ratio). Prints the fitted b1 b2 position intensity width
-// mixing ratio and chi2 / (n - 7).
-const char* const scipy_doublet = R"(
-import sys
-try:
-    import numpy as np
-    from scipy.optimize import least_squares
-except ImportError:
-    sys.exit(77)
-c = 4 * np.log(2)
-args = sys.argv[1:]
-for k in range(0, len(args), 11):
-    a = np.loadtxt(args[k], comments='!', ndmin=2)
-    q = float(args[k + 1])
-    x1, b1, x2, b2, p0, i0, h0, e0, r0 = map(float, args[k + 2:k + 11])
-    # The points as the program holds them, in single precision.
-    xs = a[:, 0].astype(np.float32)
-    keep = (xs >= np.float32(min(x1, x2))) & (xs <= np.float32(max(x1, x2)))
-    x, y = xs[keep].astype(np.float64), a[keep, 1]
-    s = np.where(y > 1e-5, np.sqrt(np.abs(y)), 1.0)
-    def line(p, h, e):
-        d = (x - p) / h
-        return e * 2 / (np.pi * h) / (1 + 4 * d * d) + (1 - e) * np.sqrt(c / np.pi) / h * np.exp(-c * d * d)
-    def model(v):
-        b1, b2, p, i, h, e, r = v
-        p2 = 2 * np.degrees(np.arcsin(q * np.sin(np.radians(p / 2))))
-        return b1 + (b2 - b1) * (x - x1) / (x2 - x1) + i / (1 + r) * (line(p, h, e) + r * line(p2, h, e))
-    f = least_squares(lambda v: (y - model(v)) / s, [b1, b2, p0, i0, h0, e0, r0],
-                      bounds=([-np.inf] * 4 + [1e-6, 0.0, -np.inf], [np.inf] * 5 + [1.0, np.inf]),
-                      x_scale='jac', xtol=1e-12, ftol=1e-12, gtol=1e-12, max_nfev=20000)
-    print(' '.join(repr(float(v)) for v in f.x), repr(float(np.sum(f.fun ** 2) / (len(x) - 7))))
-)";
-
-}  // namespace
-
 // Kalpha doublets of copper, cobalt and molybdenum from 20 to 150 degrees,
 // either line from 0.05 to 3 of its widths from either end of the scan (the
 // end point on the top of a line, on its flank or clear of it), Gaussian,
@@ -1250,8 +1195,7 @@ TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFi
   };
   vp.run_Vantor_by_command_line = true;
   vp.run_vantor_by_command_file = true;
-  std::vector<std::string> args{dir->file("scipy_doublet.py")};
-  write_file(args.front(), scipy_doublet);
+  std::vector<std::string> args;
   struct Result {
     double b1, b2, position, intensity, fwhm, eta, ratio, chi2;
   };
@@ -1291,13 +1235,7 @@ TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFi
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
     args.push_back(dir->file(name + ".XY"));
     // The ratio of the wavelengths and the ends of the range as the program
-    // holds them (the listing rounds the ends to four decimals), every digit.
-    const auto exact = [](double v) {
-      std::ostringstream text;
-      text.precision(17);
-      text << v;
-      return text.str();
-    };
+    // holds them (the listing rounds the ends to four decimals).
     args.push_back(exact(q));
     for (const double v : {static_cast<double>(f.bg_pos(1)), static_cast<double>(s.background[0][1]),
                            static_cast<double>(f.bg_pos(2)), static_cast<double>(s.background[1][1]),
@@ -1307,7 +1245,7 @@ TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFi
                            static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Kalph2/Kalph1 ratio    :"))})
       args.push_back(exact(v));
   }
-  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir->path);
+  const tool_tests::Program_Run run = independent_fits(args, dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
   ASSERT_EQ(run.status, 0) << run.output;
   std::istringstream out(run.output);
