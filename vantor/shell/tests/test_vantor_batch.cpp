@@ -1316,3 +1316,39 @@ TEST_F(VantorBatch, TheSavedHeaderSaysTheFactorAndTheWavelengthOfThePattern) {
     }
   }
 }
+
+// Every deviation above zero, from 1e-30 to 1e30, through a save and a
+// difference: the save writes it as read, the difference sqrt(sa^2 + sb^2)
+// of the two, in double precision.
+TEST_F(VantorBatch, EveryPositiveSigmaIsKeptThroughASaveAndADifference) {
+  const std::vector<std::string> sa = {"1e-30", "1e-25", "3.3e-21", "1e-20", "1", "1e20", "1e30"};
+  const std::vector<std::string> sb = {"1e-30", "1e30", "3.3e-21", "2e-20", "1e-30", "1e20", "1e-5"};
+  std::string a, b;
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const std::string x = tlvr::fortran_io::fmt("(F0.1)", 10.0f + 0.5f * static_cast<float>(k));
+    a += x + " " + std::to_string(200 + k) + " " + sa[k] + "\n";
+    b += x + " " + std::to_string(100 + k) + " " + sb[k] + "\n";
+  }
+  write_file(dir->file("wa.xye"), a);
+  write_file(dir->file("wb.xye"), b);
+  const auto sigmas = [&](const std::string& name) {
+    std::vector<float> s;
+    std::istringstream lines(read_file(dir->file(name)));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      float x = 0, y = 0, sigma = 0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y >> sigma) s.push_back(sigma);
+    }
+    return s;
+  };
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(run("FILE wa.xye 1\nSAVE_AS_XY\nSUBSTRACT wa.xye wb.xye 1\n")) << last_message();
+  const std::vector<float> saved = sigmas("wa_xye.XY"), difference = sigmas("wa-wb.xy");
+  ASSERT_EQ(saved.size(), sa.size());
+  ASSERT_EQ(difference.size(), sa.size());
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const double da = std::stof(sa[k]), db = std::stof(sb[k]);
+    EXPECT_EQ(saved[k], std::stof(sa[k])) << sa[k];
+    EXPECT_EQ(difference[k], static_cast<float>(std::sqrt(da * da + db * db))) << sa[k] << " " << sb[k];
+  }
+}
