@@ -860,6 +860,23 @@ float listed_value(const std::string& listing, const std::string& label) {
   return std::nanf("");
 }
 
+// The start of the program's fit as the script takes it: the ends of the
+// range as the program holds them (the listing rounds them to four
+// decimals), the starting background at each, the peak (position,
+// intensity, width) and the mixing of the listing, and of a doublet its
+// ratio (0 for a single line).
+std::vector<std::string> start_words(float b1, float b2, const std::array<float, 3>& peak, const std::string& listing,
+                                     bool doublet) {
+  std::vector<std::string> words;
+  for (const double v : {static_cast<double>(cwl_fit.bg_pos(1)), static_cast<double>(b1),
+                         static_cast<double>(cwl_fit.bg_pos(2)), static_cast<double>(b2),
+                         static_cast<double>(peak[0]), static_cast<double>(peak[1]), static_cast<double>(peak[2]),
+                         static_cast<double>(listed_value(listing, " => Parameter Eta0         :")),
+                         doublet ? static_cast<double>(listed_value(listing, " => Kalph2/Kalph1 ratio    :")) : 0.0})
+    words.push_back(exact(v));
+  return words;
+}
+
 }  // namespace
 
 // Peaks from 0.1 to 2 of their full widths from either end of a 4-degree
@@ -916,16 +933,11 @@ TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
     EXPECT_NEAR(near_end, c.at_start ? c.b1 : c.b2, 0.2 * c.b2) << "the starting background at the peak's end";
     program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8),
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
-    // A single line (q = 0), the ends of the range as the program holds
-    // them (the listing rounds them to four decimals).
+    // A single line: q = 0.
     args.insert(args.end(), {dir->file(name + ".XY"), "0"});
-    for (const double v : {static_cast<double>(f.bg_pos(1)), static_cast<double>(s.background[0][1]),
-                           static_cast<double>(f.bg_pos(2)), static_cast<double>(s.background[1][1]),
-                           static_cast<double>(s.peak[0]), static_cast<double>(s.peak[1]),
-                           static_cast<double>(s.peak[2]),
-                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Parameter Eta0         :")),
-                           0.0})
-      args.push_back(exact(v));
+    const std::vector<std::string> start =
+        start_words(s.background[0][1], s.background[1][1], s.peak, dir->file(name + "_PF.out"), false);
+    args.insert(args.end(), start.begin(), start.end());
   }
   const tool_tests::Program_Run run = independent_fits(args, dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
@@ -1234,16 +1246,11 @@ TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFi
     program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8), f.value(1),
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
     args.push_back(dir->file(name + ".XY"));
-    // The ratio of the wavelengths and the ends of the range as the program
-    // holds them (the listing rounds the ends to four decimals).
+    // The ratio of the wavelengths, with every digit.
     args.push_back(exact(q));
-    for (const double v : {static_cast<double>(f.bg_pos(1)), static_cast<double>(s.background[0][1]),
-                           static_cast<double>(f.bg_pos(2)), static_cast<double>(s.background[1][1]),
-                           static_cast<double>(s.peak[0]), static_cast<double>(s.peak[1]),
-                           static_cast<double>(s.peak[2]),
-                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Parameter Eta0         :")),
-                           static_cast<double>(listed_value(dir->file(name + "_PF.out"), " => Kalph2/Kalph1 ratio    :"))})
-      args.push_back(exact(v));
+    const std::vector<std::string> start =
+        start_words(s.background[0][1], s.background[1][1], s.peak, dir->file(name + "_PF.out"), true);
+    args.insert(args.end(), start.begin(), start.end());
   }
   const tool_tests::Program_Run run = independent_fits(args, dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
