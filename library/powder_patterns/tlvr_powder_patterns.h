@@ -97,7 +97,9 @@ struct Powder_Pattern_Type {
   std::array<float, 5> conversion{};
   std::vector<float> x;
   std::vector<float> y;
-  std::vector<float> sigma;         // variances
+  // Variances, in double precision: the square of every positive deviation
+  // a file can write in single precision is a number there, exactly.
+  std::vector<double> sigma;
   std::vector<int> status;          // 1 after allocation
   std::vector<float> calc;          // calculated intensity
   std::vector<float> background;
@@ -310,11 +312,10 @@ void Parse_Csv_Scan_File(int unit, Powder_Pattern_Type& pattern);
 // UDF: keyword lines ending in ",/" up to "RawScan", then eight intensities
 // per line in columns of eight; x from the range and the step.
 void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern);
-// JCP: "##" keyword lines; after the XYDATA line, lines of an x and five
-// intensities at x, x + step, ... (three implied decimals each), the last
-// line the intensities its NPOINTS leaves (Read_Jcp_Data_Line); the "##
-// END=" line ends the file. Without a FIRSTX or LASTX line the range is
-// that of the points.
+// JCP: the JCAMP-DX scan Read_Jcp_Scan reads, from the first line of the
+// unit; a scan it refuses raises " Error reading a profile JCP-DATA file: "
+// and its problem. The wavelengths the file gives go into conversion 1 to
+// 3; without a FIRSTX or LASTX line the range is that of the points.
 void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern);
 
 // XRDML: the wavelength tags on four consecutive lines, then the 2theta
@@ -416,19 +417,40 @@ std::string Point_Line_Shown(std::string_view line);
 // taken for it (and for 2 more lines)".
 std::string Zero_Sigma_Note(long long first_line, long long lines);
 
-// A data line of a JCP scan in its fixed columns (F9.3,1X,5F11.3): x in
-// columns 1 to 9, then intensities of 11 columns each. The line must hold
-// exactly `intensities` of them, those its NPOINTS leaves for it (five, or
-// fewer on the last line): one holding fewer is cut_short and one holding
-// more is too_many (`value` the number it holds), a field that does not
-// read is unreadable and one beyond the reals not_finite (`value` the field,
-// 1 for x, k + 1 for intensity k).
-struct Jcp_Data_Line {
-  Point_Line_Reading reading;
-  float x = 0.0f;
-  std::array<float, 5> y{};
+// A JCAMP-DX scan (.jcp) as its writers write it, read by every program.
+// Labelled lines "##LABEL= value" are compared as the standard compares
+// labels, without blanks, dashes, slashes and underscores and upper-cased
+// ("## FIRSTX=" and "##FIRSTX=" alike); "$$" begins a comment; a carriage
+// return ending a line is no part of it. TITLE (else the first line) gives
+// the title, FIRSTX, LASTX, DELTAX and NPOINTS the grid, $WAVELENGTH ALPHA1,
+// $WAVELENGTH ALPHA2 and $INTENSITY RATIO ALPHA2/ALPHA1 the wavelengths;
+// a value that is missing or no finite number is refused at its line. The
+// XYDATA line of the form X++(Y..Y) (or X++<Y..Y>) is followed by lines of
+// an x and the intensities from it on, as many a line as its writer put
+// there, in free spacing (or in the fixed columns F9.3,1X,5F11.3 of the
+// diffractometer's writer, whose fields may touch): their x is that of the
+// line's first intensity, the others follow at the step (DELTAX, else
+// (LASTX - FIRSTX) / (NPOINTS - 1)). Each line's x must be where FIRSTX
+// (else the first line's x) plus the step times the points before it put
+// it, and LASTX where the last point lies, within half a unit of the last
+// digit of each number written; the lines hold the NPOINTS intensities, no
+// more and no fewer; "##END=" ends the scan. A refused scan names its line
+// in `problem` ("line 7 holds ...: <the line>").
+struct Jcp_Scan {
+  std::string title;
+  std::optional<float> alpha1, alpha2, ratio;
+  std::optional<float> first_x, last_x;  // FIRSTX (else the first line's x), LASTX
+  float step = 0.0f;
+  int npoints = 0;  // NPOINTS, as soon as its line is read
+  std::vector<float> x, y;
 };
-Jcp_Data_Line Read_Jcp_Data_Line(std::string_view line, int intensities);
+struct Jcp_Reading {
+  bool read = true;
+  int line = 0;  // the line of the file the problem stands on
+  std::string problem;
+};
+// `lines` are the file's lines from line `first_line` on.
+Jcp_Reading Read_Jcp_Scan(std::span<const std::string> lines, int first_line, Jcp_Scan& scan);
 
 // The points of a scan whose x the file gives run one way: each x lies
 // beyond the one before it, on the side the second point lies of the first.
@@ -459,6 +481,12 @@ bool Range_Line_Damaged(std::string_view line);
 // its data at a line of text refuses a line whose first word begins so and
 // does not read: the points after it would be lost.
 bool Begins_As_Number(std::string_view word);
+
+// Half a unit of the last digit a number is written with, the precision the
+// writer gave it: 0.005 for "10.52", 0.5 for "10", 5 for "1.0E+01". A value
+// computed from numbers of a file (a grid's x from its start and step) is
+// checked against a number written for it within the sum of theirs.
+double Half_Last_Digit(std::string_view word);
 
 // Whether a line of a column file is a line of words, a title or column
 // headings rather than a point: one of its values (before a comment) neither

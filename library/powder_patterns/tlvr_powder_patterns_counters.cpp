@@ -197,8 +197,8 @@ void Parse_Nls_File(int unit, Powder_Pattern_Type& pattern) {
     for (int j = 0; j < count; ++j) at1(pattern.sigma, first_point + j) = values[static_cast<std::size_t>(j)];
   }
   for (int i = 1; i <= pattern.npoints; ++i) {
-    float& s = at1(pattern.sigma, i);
-    if (s < 1.0e-5f) s = 1.0f;
+    double& s = at1(pattern.sigma, i);
+    if (s < 1.0e-5f) s = 1.0;
     s *= s;
   }
   detail::fill_grid_x(pattern);

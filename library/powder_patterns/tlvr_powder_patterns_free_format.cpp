@@ -236,7 +236,7 @@ void Parse_Free_Format_File(int unit, Powder_Pattern_Type& pattern) {
               std::to_string(line_of_intensity(unit, first_line, i)) + ": the intensity is not a finite number");
     return;
   }
-  pattern.sigma = pattern.y;  // the variance of a count is the count
+  pattern.sigma.assign(pattern.y.begin(), pattern.y.end());  // the variance of a count is the count
   detail::fill_grid_x(pattern);
   detail::set_y_range(pattern);
 }

@@ -189,8 +189,8 @@ void Parse_HB4_File(int unit, Powder_Pattern_Type& pattern) {
     return;
   }
   std::span<float> y = first_points(pattern.y, pattern.npoints);
-  std::span<float> sigma = first_points(pattern.sigma, pattern.npoints);
-  if (fio::read_list(unit, y) != 0 || (deviations != 0 && fio::read_list(unit, sigma) != 0)) {
+  std::vector<float> written(y.size());  // the deviations as the file writes them
+  if (fio::read_list(unit, y) != 0 || (deviations != 0 && fio::read_list(unit, std::span<float>(written)) != 0)) {
     set_error(msg_hb4);
     return;
   }
@@ -199,10 +199,10 @@ void Parse_HB4_File(int unit, Powder_Pattern_Type& pattern) {
   const float factor = normalisation > 1.0f && measured > 1.0f ? normalisation / measured : 1.0f;
   for (std::size_t i = 0; i < y.size(); ++i) {
     if (deviations != 0) {
-      const float v = sigma[i] * sigma[i];
-      sigma[i] = v < 1.0e-6f ? 1.0f : v;
+      const double v = static_cast<double>(written[i]) * written[i];
+      pattern.sigma[i] = v < 1.0e-6 ? 1.0 : v;
     } else {
-      sigma[i] = factor * y[i];
+      pattern.sigma[i] = factor * y[i];
     }
   }
   detail::fill_grid_x(pattern);
@@ -238,7 +238,7 @@ void Parse_Dmc_Hrpt_File(int unit, Powder_Pattern_Type& pattern) {
     return fixed_field(l, static_cast<std::size_t>(8 * k + 1), 8, "(F8.0)");
   };
   // Stores value k of a line as point `offset` + i of the array.
-  const auto into = [&value_of](std::vector<float>& values, int offset) {
+  const auto into = [&value_of](auto& values, int offset) {
     return [&values, offset, &value_of](std::string_view l, int k, int i) {
       const std::optional<float> v = value_of(l, k);
       if (!v) return false;

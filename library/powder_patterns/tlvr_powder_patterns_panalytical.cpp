@@ -1,8 +1,8 @@
 // X-ray scans written as text by the diffractometer software: CSV files
 // (keyword lines, then "x,y" points), UDF files (keyword lines ending in
-// ",/", then intensities in fixed columns on a constant step), JCP files
-// (## keyword lines, then fixed-column lines of an x and five intensities)
-// and XRDML files, read line by line for a fixed sequence of tags.
+// ",/", then intensities in fixed columns on a constant step) and XRDML
+// files, read line by line for a fixed sequence of tags (JCP files have a
+// unit of their own).
 #include <algorithm>  // min, max
 #include <array>
 #include <charconv>  // to_chars: the shortest text of an x in a message
@@ -28,12 +28,9 @@ namespace {
 // CSV lines are read whole: a long line keeps every value it holds.
 constexpr std::size_t csv_line_width = std::string::npos;
 constexpr std::size_t udf_line_width = 132;
-// JCP lines are read whole: a line holding more than its fields is seen so.
-constexpr std::size_t jcp_line_width = std::string::npos;
 constexpr std::string_view msg_csv_end = " Error reading a profile CSV-DATA file: end of file";
 constexpr std::string_view msg_csv_points = " Error in (Csv)Intensity file, Number of points negative or zero!";
 constexpr std::string_view msg_udf_end = " Error reading a profile UDF-DATA file: end of file";
-constexpr std::string_view msg_jcp_end = " Error reading a profile JCP-DATA file: end of file";
 constexpr std::string_view msg_xrdml_end = " Error reading a profile XRDML-DATA file: end of file";
 
 // What every reader of the family sets on entry.
@@ -73,13 +70,6 @@ std::string_view first_word(std::string_view line) {
 void count_variances(Powder_Pattern_Type& pattern) {
   for (int i = 1; i <= pattern.npoints; ++i) at1(pattern.sigma, i) = Count_Variance(at1(pattern.y, i));
   detail::set_y_range(pattern);
-}
-
-// A line of a JCP file refused: " Error reading a profile JCP-DATA file:
-// line <n> " + why + ": " + the line as messages show it.
-void refuse_jcp_line(int unit, const std::string& why, std::string_view line) {
-  set_error(" Error reading a profile JCP-DATA file: line " + std::to_string(fio::record_number(unit)) + " " + why +
-            ": " + Point_Line_Shown(line));
 }
 
 // The value of a UDF keyword line: from the column on, without the last two
@@ -277,150 +267,6 @@ void Parse_Udf_Scan_File(int unit, Powder_Pattern_Type& pattern) {
   }
   detail::fill_grid_x(pattern);
   count_variances(pattern);
-}
-
-void Parse_Jcp_Scan_File(int unit, Powder_Pattern_Type& pattern) {
-  const detail::Runtime_Error_Kept runtime_error_kept;
-  start_reading(pattern);
-  pattern.constant_step = false;
-  std::string line;
-  bool first = true;
-  bool sized = false;
-  bool first_given = false, last_given = false;
-  const auto value_into = [&](std::string_view text, float& field) {
-    const std::optional<float> v = number_of(text);
-    if (v) field = *v;
-    return v.has_value();
-  };
-  for (;;) {
-    if (detail::read_line(unit, line, jcp_line_width) != 0) {
-      set_error(msg_jcp_end);
-      return;
-    }
-    const std::string_view l = line;
-    if (first) pattern.title = text::cut_to(l, title_width);
-    first = false;
-    bool read = true;
-    if (l.starts_with("##$WAVELENGTH ALPHA1=")) {
-      read = value_into(from_column(l, 22), at1(pattern.conversion, 1));
-    } else if (l.starts_with("##$WAVELENGTH ALPHA2=")) {
-      read = value_into(from_column(l, 22), at1(pattern.conversion, 2));
-    } else if (l.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      read = value_into(from_column(l, 34), at1(pattern.conversion, 3));
-    } else if (l.starts_with("## FIRSTX=")) {
-      read = first_given = value_into(from_column(l, 11), pattern.x_min);
-    } else if (l.starts_with("## LASTX=") && l.size() > 9 && l[9] == ' ') {
-      read = last_given = value_into(from_column(l, 11), pattern.x_max);
-    } else if (l.starts_with("## DELTAX=")) {
-      read = value_into(from_column(l, 11), pattern.step);
-    } else if (l.starts_with("## NPOINTS=")) {
-      // The arrays are sized for the count of the block read: a count given
-      // again after it would name points the pattern does not hold.
-      if (sized) return refuse_jcp_line(unit, "declares a second data block: a scan file holds one", line);
-      int n = 0;
-      const std::string_view value = from_column(l, 12);
-      read = text::trimmed_length(value) != 0 && fio::read_list(value, n) == 0 && n > 0;
-      if (read) pattern.npoints = n;
-    } else if (l.starts_with("## XYDATA= X++<Y..Y>")) {
-      if (sized) return refuse_jcp_line(unit, "declares a second data block: a scan file holds one", line);
-      if (pattern.npoints <= 0) {
-        set_error(msg_jcp_end);
-        return;
-      }
-      New_Powder_Pattern(pattern);
-      if (Err_Patterns) return;
-      sized = true;
-      // Each line: x and the intensities its NPOINTS leaves for it, five but
-      // on the last line; the x belongs to the first.
-      const int n = pattern.npoints;
-      for (int i = 0; i < n;) {
-        if (detail::read_line(unit, line, jcp_line_width) != 0) {
-          set_error(msg_jcp_end);
-          return;
-        }
-        const int held = std::min(5, n - i);
-        const Jcp_Data_Line d = Read_Jcp_Data_Line(line, held);
-        switch (d.reading.kind) {
-          case Point_Line::point: break;
-          case Point_Line::too_many:
-            return refuse_jcp_line(unit, "holds more intensities than its NPOINTS (" + std::to_string(n) + ") declares",
-                                   line);
-          case Point_Line::cut_short:
-            return refuse_jcp_line(unit,
-                                   "is cut short: it holds " + std::to_string(d.reading.value) + " of the " +
-                                       std::to_string(held) + " intensities its NPOINTS (" + std::to_string(n) +
-                                       ") gives it",
-                                   line);
-          default:
-            return refuse_jcp_line(unit, "does not read (" + Point_Line_Problem(d.reading, held + 1) + ")", line);
-        }
-        for (int k = 0; k < held; ++k, ++i) {
-          at1(pattern.x, i + 1) = d.x + static_cast<float>(k) * pattern.step;
-          at1(pattern.y, i + 1) = d.y[static_cast<std::size_t>(k)];
-        }
-      }
-      // A header that gives no range: that of the points.
-      if (!first_given) pattern.x_min = at1(pattern.x, 1);
-      if (!last_given) pattern.x_max = at1(pattern.x, n);
-    } else if (sized && !l.starts_with("##") && !l.starts_with("$$") && text::trimmed_length(l) != 0) {
-      // A data line after the lines of the points declared ("$$" begins a
-      // comment): intensities the count leaves out would be lost.
-      return refuse_jcp_line(unit, "holds more intensities than its NPOINTS (" + std::to_string(pattern.npoints) +
-                                       ") declares",
-                             line);
-    } else if (l.starts_with("## END=")) {
-      // An end before any data holds no pattern.
-      if (!sized) {
-        set_error(msg_jcp_end);
-        return;
-      }
-      count_variances(pattern);
-      return;
-    }
-    if (!read) {
-      set_error(msg_jcp_end);
-      return;
-    }
-  }
-}
-
-Jcp_Data_Line Read_Jcp_Data_Line(std::string_view line, int intensities) {
-  const fio::Runtime_Error_Kept kept;
-  Jcp_Data_Line d;
-  // The fields the line holds: x, then each 11 columns from column 11 that
-  // hold something.
-  const std::size_t length = text::trimmed_length(line);
-  const int held = length > 10 ? static_cast<int>((length - 10 + 10) / 11) : 0;
-  if (held < intensities) {
-    d.reading = {Point_Line::cut_short, held};
-    return d;
-  }
-  if (held > intensities) {
-    d.reading = {Point_Line::too_many, held};
-    return d;
-  }
-  // A blank field among them holds no value (a fixed field read blank would
-  // give 0).
-  const auto field = [&](std::size_t first, std::size_t width, std::string_view format, int number, float& value) {
-    const std::string_view text = line.substr(first - 1, std::min(width, line.size() - (first - 1)));
-    const std::optional<float> v =
-        text::trimmed_length(text) == 0 ? std::nullopt : detail::fixed_field(line, first, width, format);
-    if (!v) {
-      d.reading = {Point_Line::unreadable, number};
-      return false;
-    }
-    if (!std::isfinite(*v)) {
-      d.reading = {Point_Line::not_finite, number};
-      return false;
-    }
-    value = *v;
-    return true;
-  };
-  if (!field(1, 9, "(F9.3)", 1, d.x)) return d;
-  for (int k = 0; k < intensities; ++k)
-    if (!field(static_cast<std::size_t>(11 + 11 * k), 11, "(F11.3)", k + 2, d.y[static_cast<std::size_t>(k)])) return d;
-  d.reading = {Point_Line::point, intensities};
-  return d;
 }
 
 bool Scan_Point_Order::add(float x) {

@@ -2,7 +2,8 @@
 // the words that say what is wrong with a damaged one.
 #include <array>
 #include <cctype>  // isdigit
-#include <cmath>   // isfinite
+#include <charconv>  // from_chars
+#include <cmath>   // isfinite, pow
 #include <span>
 #include <string>
 #include <string_view>
@@ -201,6 +202,21 @@ std::string Point_Line_Shown(std::string_view line) {
   std::string shown(text::stripped(line));
   if (shown.size() > 60) shown = shown.substr(0, 60) + " ...";
   return shown;
+}
+
+double Half_Last_Digit(std::string_view word) {
+  const std::size_t exponent = word.find_first_of("eEdD");
+  const std::string_view mantissa = word.substr(0, exponent);
+  const std::size_t point = mantissa.find('.');
+  int power = point == std::string_view::npos ? 0 : -static_cast<int>(mantissa.size() - point - 1);
+  if (exponent != std::string_view::npos) {
+    int e = 0;
+    const std::string_view digits = word.substr(exponent + 1);
+    const char* from = digits.data() + (digits.starts_with('+') ? 1 : 0);
+    std::from_chars(from, digits.data() + digits.size(), e);
+    power += e;
+  }
+  return 0.5 * std::pow(10.0, power);
 }
 
 }  // namespace tlvr::powder_patterns

@@ -54,8 +54,8 @@ void New_Powder_Pattern(Powder_Pattern_Type& pattern, std::optional<int> npoints
   // All arrays are made before any is replaced, so that running out of
   // memory leaves the record as it was.
   try {
-    std::vector<float> y(size, 0.0f), calc(size, 0.0f), background(size, 0.0f), x(size, 0.0f),
-        sigma(size, 0.0f);
+    std::vector<float> y(size, 0.0f), calc(size, 0.0f), background(size, 0.0f), x(size, 0.0f);
+    std::vector<double> sigma(size, 0.0);
     std::vector<int> status(size, 1), merged_count(size, 0);
     pattern.y.swap(y);
     pattern.calc.swap(calc);

@@ -5,7 +5,7 @@
 #include <algorithm>  // all_of, any_of
 #include <array>
 #include <charconv>  // to_chars: the shortest text of a value in a message
-#include <cmath>     // fabs, isfinite, pow
+#include <cmath>     // fabs, isfinite
 #include <new>       // bad_alloc
 #include <string>
 #include <string_view>
@@ -120,23 +120,6 @@ std::string shown(double value) {
   return std::string(text.data(), result.ptr);
 }
 
-// One unit of the last digit a number is written with: 0.01 for "10.52", 1
-// for "10", 10 for "1.0E+01".
-double last_digit_unit(std::string_view word) {
-  const std::size_t exponent = word.find_first_of("eEdD");
-  const std::string_view mantissa = word.substr(0, exponent);
-  const std::size_t point = mantissa.find('.');
-  int power = point == std::string_view::npos ? 0 : -static_cast<int>(mantissa.size() - point - 1);
-  if (exponent != std::string_view::npos) {
-    int e = 0;
-    const std::string_view digits = word.substr(exponent + 1);
-    const char* from = digits.data() + (digits.starts_with('+') ? 1 : 0);
-    std::from_chars(from, digits.data() + digits.size(), e);
-    power += e;
-  }
-  return std::pow(10.0, power);
-}
-
 // The text of a keyword line after its first "=", blanks trimmed; empty for
 // a line without "=".
 std::string_view keyword_value(std::string_view line) {
@@ -234,7 +217,7 @@ class Scan_Reader {
         const double grid =
             static_cast<double>(scan.x_start) + static_cast<double>(first_count - 1) * static_cast<double>(scan.x_step);
         const double slack = 1.0e-6 * (std::fabs(scan.x_start) + (first_count - 1) * std::fabs(scan.x_step));
-        if (std::fabs(v[0] - grid) > last_digit_unit(values[0]) * 1.0000001 + slack)
+        if (std::fabs(v[0] - grid) > 2.0 * Half_Last_Digit(values[0]) * 1.0000001 + slack)
           return fail(Uxd_Problem::off_grid, number,
                       "gives point " + std::to_string(first_count) + " the angle " + std::string(values[0]) +
                           ", where the start " + shown(scan.x_start) + " and the step " + shown(scan.x_step) +

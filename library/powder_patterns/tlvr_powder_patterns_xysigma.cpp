@@ -151,8 +151,9 @@ void data_line_error(std::string_view message, long long number, std::string_vie
 
 // Values of the spline through (x, v) at the grid of the pattern's first
 // npoints points, replacing v there.
+template <class Value>
 void spline_onto_grid(const std::vector<float>& x, const std::vector<float>& v, const Powder_Pattern_Type& pattern,
-                      std::vector<float>& out, bool magnitude) {
+                      std::vector<Value>& out, bool magnitude) {
   const int n = static_cast<int>(x.size());
   std::vector<float> second(x.size());
   math_general::spline(x, v, n, natural_end, natural_end, second);
@@ -302,15 +303,9 @@ void Parse_XYSigma_File(int unit, Powder_Pattern_Type& pattern) {
       data_line_error(" Error in Intensity file, a value is not a finite number", number, line);
       return;
     }
-    const float variance = scaled_deviation * scaled_deviation;
-    if (!std::isfinite(variance)) {
-      data_line_error(" Error in Intensity file, the deviation is too large for its square to be a number", number, line);
-      return;
-    }
-    if (deviations && deviation > 0.0f && !(variance > 0.0f)) {
-      data_line_error(" Error in Intensity file, the deviation is too small for its square to be a number", number, line);
-      return;
-    }
+    // The square of any finite deviation is a number in double precision,
+    // and gives the deviation back exactly.
+    const double variance = static_cast<double>(scaled_deviation) * scaled_deviation;
     ++n;
     at1(pattern.x, n) = inter.x_factor * x;
     at1(pattern.y, n) = inter.y_factor * y;

@@ -7,6 +7,7 @@
 // of both programs.
 #pragma once
 
+#include <algorithm>  // min
 #include <cctype>  // isdigit
 #include <cmath>   // sqrt
 #include <string>  // stof
@@ -179,6 +180,17 @@ inline std::vector<Scan_File> scan_files() {
     }
     files.push_back(f);
   }
+  // Deviations from 1e-30 to 1e30, each kept as written.
+  {
+    Scan_File f{"wide_sigmas.xye", "", 1, {}};
+    const char* const sigmas[] = {"1e-30", "1e-25", "3.3e-21", "1e-20", "1", "1e20", "1e30"};
+    for (int i = 0; i < 7; ++i) {
+      const std::string x = fio::fmt("(F0.1)", 10.0f + 0.5f * static_cast<float>(i));
+      f.text += x + " " + std::to_string(100 + i) + " " + sigmas[i] + "\n";
+      f.points.push_back({std::stof(x), static_cast<float>(100 + i), std::stof(sigmas[i])});
+    }
+    files.push_back(f);
+  }
   // A deviation of 0 is no deviation: that of a count is taken, and said.
   files.push_back({"a_zero_sigma.xye", "11.0000 100.0 10.0\n11.5000 121.0 11.0\n12.0000 129.0 0\n12.5000 135.0 11.6\n",
                    1,
@@ -238,6 +250,40 @@ inline std::vector<Scan_File> scan_files() {
     }
     files.push_back(f);
   }
+  // JCAMP-DX scans of 12 points from 10.0 by 0.05, every label written with
+  // and without the blank after "##", ending "##END=" or "## END=", their
+  // data lines in the fixed columns of the diffractometer's writer or in
+  // free spacing (four or five intensities a line), with CR LF: the same
+  // points.
+  {
+    const float y[] = {100, 120, 150, 240, 610, 1500, 2600, 1400, 560, 230, 140, 110};
+    std::vector<Point> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back({static_cast<float>(10.0 + 0.05 * i), y[i], count_sigma(y[i])});
+    const auto header = [](const std::string& h) {
+      return h + "TITLE= twelve\n" + h + "FIRSTX= 10.0\n" + h + "LASTX= 10.55\n" + h + "DELTAX= 0.05\n" + h +
+             "NPOINTS= 12\n" + h + "XYDATA= X++<Y..Y>\n";
+    };
+    const auto data = [&](int per_line, bool fixed) {
+      std::string text;
+      for (int i = 0; i < 12; i += per_line) {
+        text += fixed ? fio::fmt("(F9.3,1X)", static_cast<float>(10.0 + 0.05 * i))
+                      : fio::fmt("(F0.2)", static_cast<float>(10.0 + 0.05 * i));
+        for (int k = i; k < std::min(12, i + per_line); ++k)
+          text += fixed ? fio::fmt("(F11.3)", y[k]) : " " + std::to_string(static_cast<int>(y[k]));
+        text += "\n";
+      }
+      return text;
+    };
+    const auto crlf = [](std::string text) {
+      for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+      return text;
+    };
+    files.push_back({"blank_fixed_end.jcp", header("## ") + data(5, true) + "##END=\n", 13, twelve});
+    files.push_back({"blank_fixed_blank_end.jcp", header("## ") + data(5, true) + "## END=\n", 13, twelve});
+    files.push_back({"no_blank_free5.jcp", header("##") + data(5, false) + "##END=\n", 13, twelve});
+    files.push_back({"no_blank_free4_blank_end.jcp", header("##") + data(4, false) + "## END=\n", 13, twelve});
+    files.push_back({"crlf.jcp", crlf(header("## ") + data(5, true) + "##END=\n"), 13, twelve});
+  }
   // A JCP scan without its LASTX line: the range of its points.
   {
     Scan_File f{"no_lastx.jcp",
@@ -249,8 +295,8 @@ inline std::vector<Scan_File> scan_files() {
     f.text += fio::fmt("(F9.3,1X,5F11.3)", 10.0f, y[0], y[1], y[2], y[3], y[4]) + "\n";
     f.text += fio::fmt("(F9.3,1X,3F11.3)", 10.1f, y[5], y[6], y[7]) + "\n## END=\n";
     for (int i = 0; i < 8; ++i) {
-      const float line_x = i < 5 ? 10.0f : 10.1f;
-      f.points.push_back({line_x + static_cast<float>(i % 5) * 0.02f, y[i], count_sigma(y[i])});
+      const double line_x = i < 5 ? 10.0 : 10.1;
+      f.points.push_back({static_cast<float>(line_x + (i % 5) * 0.02), y[i], count_sigma(y[i])});
     }
     files.push_back(f);
   }

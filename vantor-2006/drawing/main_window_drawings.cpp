@@ -260,7 +260,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     if (mono) {
       std::vector<float> low(x.size()), high(x.size());
       for (std::size_t j = 0; j < x.size(); ++j) {
-        const float sigma = j < pat.sigma.size() ? std::sqrt(std::max(0.0f, pat.sigma[j])) : 0.0f;
+        const float sigma = j < pat.sigma.size() ? static_cast<float>(std::sqrt(std::max(0.0, pat.sigma[j]))) : 0.0f;
         low[j] = y[j] - sigma;
         high[j] = y[j] + sigma;
       }

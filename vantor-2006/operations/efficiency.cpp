@@ -43,7 +43,7 @@ bool apply_rows() {
     Offset_Profile(k, s, 0.0f);
     Scale_Profile_Y(k, f, 0.0f);
     auto& p = Profile_Pattern(k);
-    for (float& v : p.sigma) v *= f * f;
+    for (double& v : p.sigma) v *= static_cast<double>(f) * f;
     Accumulated_Shift[static_cast<std::size_t>(k)] += s;
     Accumulated_Multiplier[static_cast<std::size_t>(k)] *= f;
   }

@@ -70,9 +70,9 @@ void intensity_range(Powder_Pattern_Type& p) {
 // The variance of point i of a profile: its variance when it holds them,
 // the counting statistics of its intensity (|y|) when it was read without
 // them, as the exports write it.
-float variance_of(const Powder_Pattern_Type& p, std::size_t i) {
+double variance_of(const Powder_Pattern_Type& p, std::size_t i) {
   if (p.alloc_sigma && i < p.sigma.size()) return p.sigma[i];
-  return i < p.y.size() ? std::fabs(p.y[i]) : 0.0f;
+  return i < p.y.size() ? std::fabs(p.y[i]) : 0.0;
 }
 
 // Slot nperfiles + 1 becomes a deep copy of the source and is counted.
@@ -173,7 +173,7 @@ void Sum_Average_Profiles(int mode, int& status, std::string& message) {
   const double n = static_cast<double>(ticked.size());
   result.sigma.resize(variance.size());
   for (std::size_t i = 0; i < variance.size(); ++i)
-    result.sigma[i] = static_cast<float>(mode == 0 ? variance[i] : variance[i] / (n * n));
+    result.sigma[i] = mode == 0 ? variance[i] : variance[i] / (n * n);
   result.alloc_sigma = result.has_sigma = true;
   auto& record = Profile_Record(m);
   if (mode == 0) {
@@ -239,7 +239,7 @@ void Difference_Profiles(int& status, std::string& message) {
                             std::string(trimmed(Profile_Record(b).file_name));
   const std::vector<float> subtrahend = Profile_Pattern(b).y;  // b may be a
   // The variances of a difference add.
-  std::vector<float> variance(pa.y.size());
+  std::vector<double> variance(pa.y.size());
   for (std::size_t i = 0; i < variance.size(); ++i) variance[i] = variance_of(pa, i) + variance_of(pb, i);
   const int m = append_copy(a);
   auto& result = Profile_Pattern(m);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -238,6 +239,22 @@ void CW_Limit_Mixing_Shifts(std::span<const float> a, std::span<float> b) {
           c.offset += factor * s.params.pv[zero_based(j)];
       }
       if (!c.terms.empty()) kept.push_back(std::move(c));
+      // The width of the component above CW_Width_Floor: the Caglioti root
+      // of the trial's U, V, W (held as it is over the cut), Z / cos(theta)
+      // and the peak's width shift.
+      const float theta = 0.5f * position / deg_per_rad;
+      const auto trial = [&](int j) { return number(j) != 0 ? b[zero_based(number(j))] : s.params.pv[zero_based(j)]; };
+      lsq::Bounded_Combination w;
+      w.lo = CW_Width_Floor;
+      w.hi = std::numeric_limits<float>::max();
+      w.offset = cw_width(theta, trial(4), trial(5), trial(6), 0.0f, 0.0f).h;
+      for (const auto& [j, factor] : {std::pair{7, 1.0f / std::cos(theta)}, std::pair{p + 2, 1.0f}}) {
+        if (number(j) != 0)
+          w.terms.emplace_back(number(j), factor);
+        else if (j <= n)
+          w.offset += factor * s.params.pv[zero_based(j)];
+      }
+      if (!w.terms.empty()) kept.push_back(std::move(w));
     }
   }
   lsq::limit_shifts(kept, a, b);

@@ -71,13 +71,19 @@ void TOF_Profile_Model(int i, float x, float& y, std::span<const float> refined,
 
 // How close to 0 and 1 the constant-wavelength fit lets a mixing come.
 inline constexpr float CW_Mixing_Margin = 1.0e-6f;
+// The narrowest width the constant-wavelength fit lets a component come to
+// (in x units): a width at or below 0 is no peak.
+inline constexpr float CW_Width_Floor = 1.0e-4f;
 
 // The step limit of the constant-wavelength fit: shortens the shifts of the
 // refined mixing parameters (eta0, X, each peak's mixing shift) from the
 // refined values a to a trial b so that the mixing of both components of
 // every peak, at the trial's positions, stays within CW_Mixing_Margin of 0
-// to 1 (one already outside comes no further out). The model takes every
-// mixing as it is, with its true derivatives.
+// to 1, and those of the refined width parameters (Z, each peak's width
+// shift) so that the width of both components, Caglioti root + Z / cos(theta)
+// + the shift, stays above CW_Width_Floor (one already outside comes no
+// further out). The model takes every mixing and width as it is, with its
+// true derivatives.
 void CW_Limit_Mixing_Shifts(std::span<const float> a, std::span<float> b);
 
 }  // namespace vantor2006

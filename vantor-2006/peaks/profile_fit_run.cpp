@@ -170,8 +170,8 @@ void copy_points(const Powder_Pattern_Type& pattern, float xmin, float xmax, Fit
     if (!(xmin < x && x < xmax)) continue;
     f.x[j] = x;
     f.y[j] = tlvr::at1(pattern.y, i);
-    const float v = static_cast<std::size_t>(i) <= pattern.sigma.size() ? tlvr::at1(pattern.sigma, i) : 0.0f;
-    f.w[j] = v > 0.0f ? 1.0f / v : 1.0f;
+    const double v = static_cast<std::size_t>(i) <= pattern.sigma.size() ? tlvr::at1(pattern.sigma, i) : 0.0;
+    f.w[j] = v > 0.0 ? static_cast<float>(1.0 / v) : 1.0f;
     ++j;
   }
 }

@@ -656,7 +656,7 @@ void read_pair_distance(Line_Source& src, Powder_Pattern_Type& pattern, Profile_
   }
   for (float& v : pattern.y) v *= 1000.0f;
   for (float& v : pattern.calc) v *= 1000.0f;
-  for (float& v : pattern.sigma) v *= 1000.0f;
+  for (double& v : pattern.sigma) v *= 1000.0;
 
   // First pass: the counts of every pair file that can be read.
   std::vector<Pair_File> files(pair_names.size());

@@ -81,7 +81,7 @@ int first_point_not_finite(const Powder_Pattern_Type& pattern, bool in_range_onl
       continue;
     }
     if (!(x >= xmin && x <= xmax)) continue;
-    const float variance = variances ? pattern.sigma[k] : std::fabs(y);
+    const double variance = variances ? pattern.sigma[k] : std::fabs(y);
     if (!std::isfinite(y - (a * x + b)) || !std::isfinite(variance)) return i + 1;
   }
   return 0;
@@ -146,10 +146,11 @@ std::vector<std::string> Xys_Lines(const Powder_Pattern_Type& pattern, const std
     if (!(x >= xmin && x <= xmax)) continue;
     const float y = pattern.y[static_cast<std::size_t>(i)];
     // Points read without variances (raw counts): the counting statistics.
-    const float variance = variances ? pattern.sigma[static_cast<std::size_t>(i)] : std::fabs(y);
-    // Each value with the digits it needs to read back as itself.
+    const double variance = variances ? pattern.sigma[static_cast<std::size_t>(i)] : std::fabs(y);
+    // Each value with the digits it needs to read back as itself; the root
+    // of a variance held in double precision is the deviation read, exactly.
     lines.push_back(fio::exact_fixed_field(x, 14, 4) + "  " + fio::exact_fixed_field(y - (a * x + b), 16, 4) +
-                    fio::exact_fixed_field(std::sqrt(std::max(variance, 0.0f)), 16, 4));
+                    fio::exact_fixed_field(static_cast<float>(std::sqrt(std::max(variance, 0.0))), 16, 4));
   }
   return lines;
 }

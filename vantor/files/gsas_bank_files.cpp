@@ -4,7 +4,9 @@
 // takes opens here with the same points.
 #include <algorithm>
 #include <array>
+#include <charconv>  // to_chars: the shortest text of an x in a message
 #include <cmath>
+#include <optional>
 
 #include "command_dispatcher.h"
 #include "pattern_loader.h"
@@ -344,43 +346,96 @@ void data_rigaku_txt() {
   vp.Lecture_ok = true;
 }
 
+namespace {
+
+// The shortest text that reads back as the value.
+std::string shortest_text(float value) {
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return std::string(text.data(), result.ptr);
+}
+
+}  // namespace
+
 void data_rigaku_asc() {
   std::string line, title;
-  bool has_title = false, counted = false;
+  bool has_title = false;
   float wave1 = -1, wave2 = -1;
-  int npts = 0;
+  // The grid's numbers as written, with the line of each.
+  struct Grid_Value {
+    float value = 0.0f;
+    std::string word;
+    int line = 0;
+  };
+  std::optional<Grid_Value> start, stop, step;
+  int npts = 0, count_line = 0;
   while (true) {
     if (next_line(line) != 0) return void(erroneous_format());  // the file ends inside its header
-    const std::string a = adjustl(line);
-    const std::size_t tab = a.find('\t');
-    if (a.empty() || tab == std::string::npos || tab < 1) continue;
+    const int number = lines_before();
+    std::string a = adjustl(line);
+    if (!a.empty() && a.back() == '\r') a.pop_back();
+    // A keyword line as the writers write it: "*KEY<TAB>= value" or
+    // "*KEY = value"; the keyword ends at a blank, a tab, a comma or "=".
+    if (a.empty() || a.front() != '*') continue;
     if (a.rfind("*END", 0) == 0 || a.rfind("*EOF", 0) == 0) break;
-    const std::string key = trimmed(a.substr(0, tab)), value = after_first(a, '=');
-    const std::string message = "Error readind the \"" + key + "\" field";
-    float f = 0;
-    int status = 0;
+    const std::string key = a.substr(0, a.find_first_of(" \t,="));
+    const bool has_value = a.find('=') != std::string::npos;
+    const std::string value = has_value ? trimmed(adjustl(after_first(a, '='))) : std::string();
+    const std::string field = "Error readind the \"" + key + "\" field at line " + std::to_string(number);
+    const bool grid = key == "*START" || key == "*STOP" || key == "*STEP";
     if (key == "*SAMPLE") {
-      title = trimmed(adjustl(value));
+      title = value;
       has_title = true;
     } else if (key == "*COUNT") {
-      status = list_values(value, npts);
-      if (!report(status > 0 ? 1 : 0, message)) return;
-      counted = true;
+      count_line = number;
+      if (value.empty()) return void(report(1, field + ": it gives no count of points"));
+      const int status = list_values(value, npts);
+      if (!report(status > 0 ? 1 : 0, field)) return;
+      if (npts < 1) return void(report(1, field + ": it gives no point"));
       break;
-    } else if (key == "*WAVE_LENGTH1" || key == "*WAVE_LENGTH2" || key == "*START" || key == "*STOP" ||
-               key == "*STEP") {
-      status = list_values(value, f);
-      if (!report(status > 0 ? 1 : 0, message + not_finite_part(status))) return;
-      if (status != 0) continue;
+    } else if (grid || key == "*WAVE_LENGTH1" || key == "*WAVE_LENGTH2") {
+      // The grid needs its start and step: a line cut before its value is
+      // refused; a wavelength left blank is none.
+      if (value.empty()) {
+        if (key == "*START" || key == "*STEP") return void(report(1, field + ": it gives no value"));
+        continue;
+      }
+      float f = 0;
+      const int status = list_values(value, f);
+      if (!report(status > 0 ? 1 : 0, field + not_finite_part(status))) return;
       if (key == "*WAVE_LENGTH1") wave1 = f;
       else if (key == "*WAVE_LENGTH2") wave2 = f;
-      else if (key == "*START") vp.THmin = f;
-      else if (key == "*STOP") vp.THmax = f;
-      else vp.step = f;
+      else (key == "*START" ? start : key == "*STOP" ? stop : step) = Grid_Value{f, words(value).front(), number};
     }
   }
-  if (!counted || npts < 1) return void(erroneous_format());
+  if (count_line == 0) return void(erroneous_format());
   if (npts > vp.MaxPoints) return increase_maxpoints(npts);
+  // Where the points lie: from the start by the step, every point at an x
+  // of its own, the last at the stop the header gives.
+  const std::string header = "Error reading the header: ";
+  if (!start)
+    return void(report(1, header + "no *START line before the *COUNT line (line " + std::to_string(count_line) +
+                              ") gives the x of the first point"));
+  if (npts > 1 && !step)
+    return void(report(1, header + "no *STEP line before the *COUNT line (line " + std::to_string(count_line) +
+                              ") gives the step of the points"));
+  if (npts > 1 && step->value == 0.0f)
+    return void(report(1, "Error readind the \"*STEP\" field at line " + std::to_string(step->line) +
+                              ": a step of 0 puts the " + std::to_string(npts) + " points at one x"));
+  if (stop && npts > 1) {
+    const double last = static_cast<double>(start->value) + (npts - 1) * static_cast<double>(step->value);
+    const double within = pp::Half_Last_Digit(stop->word) + pp::Half_Last_Digit(start->word) +
+                          (npts - 1) * pp::Half_Last_Digit(step->word) +
+                          1.0e-6 * (std::fabs(start->value) + (npts - 1) * std::fabs(step->value));
+    if (std::fabs(stop->value - last) > within)
+      return void(report(1, "Error readind the \"*STOP\" field at line " + std::to_string(stop->line) + ": " +
+                                stop->word + " is not where the start " + start->word + ", the step " + step->word +
+                                " and the " + std::to_string(npts) + " points of *COUNT put the last point (" +
+                                shortest_text(static_cast<float>(last)) + ")"));
+  }
+  vp.THmin = start->value;
+  if (step) vp.step = step->value;
+  if (stop) vp.THmax = stop->value;
   Scan scan;
   scan.resize(npts);
   int found = 0;

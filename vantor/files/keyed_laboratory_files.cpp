@@ -96,13 +96,6 @@ void finish(const Keyed& k, Scan& scan) {
   vp.Lecture_ok = true;
 }
 
-// A data line of a JCP file beyond the points its NPOINTS declares.
-bool beyond_npoints(int declared, const std::string& line) {
-  return report(1, "Error reading the data: line " + std::to_string(lines_before()) +
-                       " holds more intensities than its NPOINTS (" + std::to_string(declared) +
-                       ") declares: \"" + pp::Point_Line_Shown(line) + "\"");
-}
-
 // A point count of the file checked against the store.
 bool count_fits(int n) {
   if (n < 1) return erroneous_format();
@@ -153,76 +146,30 @@ void data_panalytical_udf() {
 }
 
 void data_panalytical_jcp() {
+  // The scan by the rule of every program (the library's JCAMP-DX reader),
+  // from the first line of the file.
+  const int first_line = lines_before() + 1;
+  std::vector<std::string> lines;
+  for (std::string line; next_line(line) == 0;) lines.push_back(std::move(line));
+  pp::Jcp_Scan jcp;
+  const pp::Jcp_Reading r = pp::Read_Jcp_Scan(lines, first_line, jcp);
+  if (jcp.npoints > 0 && !fits(jcp.npoints)) return;
+  if (!r.read) return void(report(1, "Error reading the data: " + r.problem));
   Keyed k;
-  std::string line;
+  k.title = jcp.title;
+  k.has_title = !jcp.title.empty();
+  k.alpha1 = jcp.alpha1.value_or(k.alpha1);
+  k.has_alpha1 = jcp.alpha1.has_value();
+  k.alpha2 = jcp.alpha2.value_or(k.alpha2);
+  k.ratio = jcp.ratio.value_or(k.ratio);
+  k.thmin = jcp.first_x.value_or(k.thmin);
+  k.thmax = jcp.last_x.value_or(k.thmax);
+  k.step = jcp.step;
+  k.points = jcp.npoints;
   Scan scan;
-  bool data = false;
-  while (true) {
-    if (next_line(line) != 0) {
-      if (data) break;  // the data are in: the end line is not needed
-      return void(erroneous_format());
-    }
-    if (line.size() > 132) line.resize(132);
-    const int lt = static_cast<int>(trimmed(line).size());
-    if (starts(line, "## END=")) {
-      if (!data) return void(erroneous_format());
-      break;
-    } else if (starts(line, "## TITLE=")) {
-      k.title = trimmed(adjustl(columns(line, 10, lt)));
-      k.has_title = true;
-    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
-      if (!number(columns(line, 22, lt), k.alpha1, "Error reading the \"##$WAVELENGTH ALPHA1=\" line")) return;
-      k.has_alpha1 = true;
-    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
-      if (!number(columns(line, 22, lt), k.alpha2, "Error reading the \"##$WAVELENGTH ALPHA2=\" line")) return;
-    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (!number(columns(line, 34, lt), k.ratio, "Error reading the \"##$INTENSITY RATIO ALPHA2/ALPHA1=\" line"))
-        return;
-    } else if (starts(line, "## FIRSTX=")) {
-      if (!number(columns(line, 11, lt), k.thmin, "Error reading the \"## FIRSTX=\" line")) return;
-    } else if (starts(line, "## LASTX= ")) {
-      if (!number(columns(line, 11, lt), k.thmax, "Error reading the \"## LASTX=\" line")) return;
-    } else if (starts(line, "## DELTAX=")) {
-      if (!number(columns(line, 11, lt), k.step, "Error reading the \"## DELTAX=\" line")) return;
-    } else if (data && (starts(line, "## NPOINTS=") || starts(line, "## XYDATA= X++<Y..Y>"))) {
-      // One data block a scan file: a second would give points the first
-      // block's count does not hold.
-      return void(report(1, "Error reading the data: line " + std::to_string(lines_before()) +
-                                " declares a second data block: a scan file holds one"));
-    } else if (data && !starts(line, "##") && !starts(line, "$$") && !blank_line(line)) {
-      return void(beyond_npoints(k.points, line));
-    } else if (starts(line, "## NPOINTS=")) {
-      if (!integer(columns(line, 12, lt), k.points, "Error reading the \"## NPOINTS=\" line")) return;
-      if (!fits(k.points)) return;
-    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
-      const int n = k.points;
-      if (n < 1) return void(erroneous_format());
-      scan.resize(n);
-      // Lines of an X and five intensities at X, X + step, ... (F9.3,1X,5F11.3),
-      // each holding the intensities its NPOINTS leaves for it: five, fewer
-      // on the last line, by the rule of every program.
-      for (int i = 1; i <= n; i += 5) {
-        if (next_line(line) != 0) return void(data_error(i, -1));
-        const int on_line = std::min(5, n - i + 1);
-        const pp::Jcp_Data_Line d = pp::Read_Jcp_Data_Line(line, on_line);
-        switch (d.reading.kind) {
-          case pp::Point_Line::point: break;
-          case pp::Point_Line::cut_short: return void(cut_line_error(i + d.reading.value, line));
-          case pp::Point_Line::too_many: return void(beyond_npoints(k.points, line));
-          case pp::Point_Line::not_finite:
-            // Named by its point (the line's X by the line's first point).
-            return void(data_error(i + std::max(0, d.reading.value - 2), NOT_FINITE));
-          default: return void(data_error(i + std::max(0, d.reading.value - 2)));
-        }
-        for (int j = 0; j < on_line; ++j) {
-          const auto at = static_cast<std::size_t>(i - 1 + j);
-          scan.x[at] = d.x + static_cast<float>(j) * k.step;
-          scan.y[at] = d.y[static_cast<std::size_t>(j)];
-        }
-      }
-      data = true;
-    }
-  }
+  scan.resize(jcp.npoints);
+  scan.x = jcp.x;
+  scan.y = jcp.y;
   finish(k, scan);
 }
 

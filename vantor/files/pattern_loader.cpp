@@ -503,10 +503,13 @@ void lecture_fichier() {
   number_patterns_of_read(slot);
   pattern_names();
   definition_legendes();
-  if (vp.longueur_d_onde(vp.Npat) < vp.eps) {
-    vp.longueur_d_onde(vp.Npat) = vp.alpha1;
-    vp.data_file(vp.Npat).wavelength_assumed = true;
-  }
+  // Every pattern the read gave (each column of a file of several Y
+  // columns) without a wavelength of its file takes the settings' default.
+  for (int q = 1; q <= std::min(vp.Npat, vp.longueur_d_onde.size()); ++q)
+    if (vp.longueur_d_onde(q) < vp.eps) {
+      vp.longueur_d_onde(q) = vp.alpha1;
+      if (q <= vp.data_file.size()) vp.data_file(q).wavelength_assumed = true;
+    }
   snapshot_of_pattern_1();
   if (!vp.run_Vantor_by_command_line) create_reading_data_box("process");
   vp.Lecture_ok = true;

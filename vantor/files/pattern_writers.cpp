@@ -218,7 +218,15 @@ bool save_as_xy_file(const std::string& mode, const std::string& action, float c
       out << "! Initial file:   " << trimmed(vp.data_file(p).path) << "\n";
       out << fio::fmt("(A,I3)", "! Initial format: ", vp.data_file(p).format) << "\n";
       if (vp.data_2theta) out << fio::fmt("(A,F10.5)", "! WAVE : ", vp.longueur_d_onde(p)) << "\n";
-      if (coef > 1.0e-6f) out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", coef) << "\n";
+      // The factor the saved values carry: the pattern's own (its
+      // multiplications since it was read) times the save's; the sigmas
+      // carry its size.
+      const float applied = coef * (p <= vp.total_coef_mult_Y.size() ? vp.total_coef_mult_Y(p) : 1.0f);
+      if (applied > 1.0e-6f)
+        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied) << "\n";
+      else if (applied < -1.0e-6f)
+        out << fio::fmt("(A,F10.4)", "! REM : data have been multiplied by ", applied)
+            << (own_sigma ? fio::fmt("(A,F10.4)", ", sigmas by ", -applied) : std::string()) << "\n";
       out << axis_lines();
       out << (own_sigma ? xys_line : xy_line);
     }

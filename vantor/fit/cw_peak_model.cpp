@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -344,6 +345,20 @@ void limit_mixing_shifts(std::span<const float> a, std::span<float> b) {
           c.offset += factor * f.value(m);
       }
       if (!c.terms.empty()) kept.push_back(std::move(c));
+      // The width of the component: the root of the trial's U, V, W (held
+      // as it is over the cut), Z / cos(theta) and the peak's width shift.
+      const float theta = 0.5f * position * deg_to_rad;
+      tlvr::optimization_lsq::Bounded_Combination w;
+      w.lo = width_floor;
+      w.hi = std::numeric_limits<float>::max();
+      w.offset = caglioti_root(std::tan(theta), trial(4), trial(5), trial(6));
+      for (const auto& [m, factor] : {std::pair{7, 1.0f / std::cos(theta)}, std::pair{j + 2, 1.0f}}) {
+        if (free_number(m) != 0)
+          w.terms.emplace_back(free_number(m), factor);
+        else
+          w.offset += factor * f.value(m);
+      }
+      if (!w.terms.empty()) kept.push_back(std::move(w));
     }
   }
   tlvr::optimization_lsq::limit_shifts(kept, a, b);

@@ -117,12 +117,18 @@ void reset_fitting_parameters();
 // stays there whatever the rounding of its sum).
 inline constexpr float mixing_margin = 1.0e-6f;
 
+// The narrowest width the fit lets a component come to (in x units): a
+// width at or below 0 is no peak.
+inline constexpr float width_floor = 1.0e-4f;
+
 // The step limit of the fit: shortens the shifts of the free mixing
 // parameters (eta0, X, each peak's mixing shift) of a trial b from a so that
 // the mixing of every component of every peak, eta0 + X 2theta + deta at the
-// trial's positions, stays within mixing_margin of 0 to 1 (one already
-// outside comes no further out). The model evaluates every mixing as it is,
-// with its true derivatives.
+// trial's positions, stays within mixing_margin of 0 to 1, and those of the
+// free width parameters (Z, each peak's width shift) so that the width of
+// every component, its Caglioti root + Z / cos(theta) + the shift, stays
+// above width_floor (one already outside comes no further out). The model
+// evaluates every mixing and width as it is, with its true derivatives.
 void limit_mixing_shifts(std::span<const float> a, std::span<float> b);
 
 // The model in the Marquardt routine's form: point i (1 starts a pass) at

@@ -359,19 +359,19 @@ void cwl_output_files(int n, std::span<const float> x, std::span<const float> yo
   o << " => TITLE: " << trimmed(vp.fichier_reduit) << "\n";
   o << data_file_comment(data);
   o << "! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF\n";
-  o << fio::fmt("(2F10.4,9I6,1X,I6,3X,I6,I6)", f.Ang_init, f.Ang_fin, f.Nbac, f.Npeak, f.Ncyc, f.Inte, inst, f.Jobt,
+  o << fio::fmt_readable("(2F10.4,9I6,1X,I6,3X,I6,I6)", f.Ang_init, f.Ang_fin, f.Nbac, f.Npeak, f.Ncyc, f.Inte, inst, f.Jobt,
                 f.Cont, f.Weight, f.Corr, f.cwl_controls.constr ? 1 : 0,
                 static_cast<int>(std::lround(f.cwl_controls.percent)), vp.create_IRF_file ? 1 : 0)
     << "\n";
-  o << fio::fmt("(2F12.6,A)", f.Lambda1, f.Lambda2, "  <=  Lambda1 & Lambda2") << "\n";
+  o << fio::fmt_readable("(2F12.6,A)", f.Lambda1, f.Lambda2, "  <=  Lambda1 & Lambda2") << "\n";
   o << "!  Global Profile Parameters:\n";
-  for (int i = 1; i <= 9; ++i) o << fio::fmt("(F16.6,4X,I2,5X,A)", f.value(i), f.flag(i), cwl_comments[i - 1]) << "\n";
+  for (int i = 1; i <= 9; ++i) o << fio::fmt_readable("(F16.6,4X,I2,5X,A)", f.value(i), f.flag(i), cwl_comments[i - 1]) << "\n";
   o << "!  Background Parameters:\n!    2Theta/TOF/Energy   Background    Flag\n";
-  for (int i = 1; i <= f.Nbac; ++i) o << fio::fmt("(2F14.4,I6)", f.bg_pos(i), f.value(9 + i), f.flag(9 + i)) << "\n";
+  for (int i = 1; i <= f.Nbac; ++i) o << fio::fmt_readable("(2F14.4,I6)", f.bg_pos(i), f.value(9 + i), f.flag(9 + i)) << "\n";
   o << "!  Reflection Parameters:\n!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags \n";
   for (int j = 1; j <= f.Npeak; ++j) {
     const int k = f.peak_index(j);
-    o << fio::fmt("(F14.6,F14.2,2F14.6,4I3)", f.value(k), f.value(k + 1), f.value(k + 2), f.value(k + 3), f.flag(k),
+    o << fio::fmt_readable("(F14.6,F14.2,2F14.6,4I3)", f.value(k), f.value(k + 1), f.value(k + 2), f.value(k + 3), f.flag(k),
                   f.flag(k + 1), f.flag(k + 2), f.flag(k + 3))
       << "\n";
   }

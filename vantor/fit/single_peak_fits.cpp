@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "cw_peak_model.h"
@@ -72,14 +73,15 @@ float k_alpha2_of(float lambda1) {
 // the peak reaches (a peak near the end of the scan, whose end point lies on
 // its flank), the straight line through the points of the range it does not
 // reach, which a peak near one end leaves on one side only. The reach of
-// the peak is three of its half-height widths from the top, the width found
-// over the background as it stands, once from the end points and once more
-// from the background they give.
+// the peak is three of its half-height widths from the top, and of a
+// doublet as far from its Kalpha2 line (`second`, where the wavelengths put
+// it), the width found over the background as it stands, once from the end
+// points and once more from the background they give.
 struct Background_Start {
   float y1 = 0.0f, y2 = 0.0f;
   bool moved = false;  // an end took the background of the points away from the peak
 };
-Background_Start background_start(int c, int i1, int i2, int top) {
+Background_Start background_start(int c, int i1, int i2, int top, std::optional<float> second) {
   const float x1 = vp.X(i1, c), x2 = vp.X(i2, c), x_top = vp.X(top, c);
   Background_Start b{vp.Y(i1, c), vp.Y(i2, c), false};
   for (int pass = 0; pass < 2; ++pass) {
@@ -91,7 +93,9 @@ Background_Start background_start(int c, int i1, int i2, int top) {
     while (left > i1 && net_at(left) > half) --left;
     while (right < i2 && net_at(right) > half) ++right;
     const float reach = 3.0f * std::fabs(vp.X(right, c) - vp.X(left, c));
-    const auto reached = [&](float x) { return std::fabs(x - x_top) <= reach; };
+    const auto reached = [&](float x) {
+      return std::fabs(x - x_top) <= reach || (second && std::fabs(x - *second) <= reach);
+    };
     if (!reached(x1) && !reached(x2)) return b;
     // The least-squares line through the points the peak does not reach,
     // about their mean abscissa.
@@ -166,7 +170,22 @@ bool fit_single_peak_procedure(const std::string& code) {
   for (int i = i1; i <= i2; ++i)
     if (vp.Y(i, c) > y_max) y_max = vp.Y(i, c), x_max = vp.X(i, c), top = i;
   if (top == 0) return nothing_to_fit("no point of the range has a positive count");
-  const Background_Start b = background_start(c, i1, i2, top);
+  // The wavelengths of a doublet's anode, and where they put its Kalpha2
+  // line (none beyond 180 degrees).
+  const std::string anode = code.size() >= 2 ? code.substr(code.size() - 2) : std::string();
+  const std::array<float, 2>* waves = !doublet        ? nullptr
+                                      : anode == "CU" ? &vp.wave_cu_Ka
+                                      : anode == "MO" ? &vp.wave_mo_Ka
+                                      : anode == "CO" ? &vp.wave_co_Ka
+                                      : anode == "FE" ? &vp.wave_fe_Ka
+                                                      : nullptr;
+  std::optional<float> second;
+  if (waves && (*waves)[0] > 0.0f) {
+    constexpr double half_angle = 3.14159265358979323846 / 360.0;
+    const double sin2 = (*waves)[1] / (*waves)[0] * std::sin(half_angle * x_max);
+    if (std::fabs(sin2) <= 1.0) second = static_cast<float>(std::asin(sin2) / half_angle);
+  }
+  const Background_Start b = background_start(c, i1, i2, top, second);
   const float y1 = b.y1, y2 = b.y2;
 
   // The background line through the ends and the height of the top over it.
@@ -186,7 +205,8 @@ bool fit_single_peak_procedure(const std::string& code) {
   // first point on each side whose net count falls to half the top's).
   // Over a wide range the background's noise and the far tails of a
   // Lorentzian part, weighted by the squared distance, would make the
-  // moment many times the peak's width.
+  // moment many times the peak's width; the Kalpha2 line of a doublet
+  // would widen it by the lines' distance.
   const auto net_at = [&](int i) { return vp.Y(i, c) - (p + s * vp.X(i, c)); };
   int left = top, right = top;
   while (left > i1 && net_at(left) > 0.5f * net_top) --left;
@@ -196,6 +216,9 @@ bool fit_single_peak_procedure(const std::string& code) {
   for (int i = i1; i <= i2; ++i) {
     const float d = vp.X(i, c) - x_max;
     if (std::fabs(d) > reach) continue;
+    // Of a doublet, the points of its Kalpha1 line: nearer it than the
+    // Kalpha2 line.
+    if (second && std::fabs(vp.X(i, c) - *second) < std::fabs(d)) continue;
     const float net = net_at(i);
     s0 += net;
     s2 += d * d * net;
@@ -221,13 +244,7 @@ bool fit_single_peak_procedure(const std::string& code) {
   vp.npeak = 1;
   vp.add_peaks = false;
 
-  const std::string anode = code.size() >= 2 ? code.substr(code.size() - 2) : std::string();
   if (doublet) {
-    const std::array<float, 2>* waves = anode == "CU"   ? &vp.wave_cu_Ka
-                                        : anode == "MO" ? &vp.wave_mo_Ka
-                                        : anode == "CO" ? &vp.wave_co_Ka
-                                        : anode == "FE" ? &vp.wave_fe_Ka
-                                                        : nullptr;
     if (waves) f.Lambda1 = (*waves)[0], f.Lambda2 = (*waves)[1];
     set_code(1, 1);
     set_value(1, 0.5f);

@@ -36,10 +36,10 @@ std::vector<std::string> parameter_blocks() {
   const Tof_Fit_Data& f = tof_fit;
   std::vector<std::string> l;
   l.push_back("!  Global Profile Parameters:");
-  for (int i = 1; i <= 6; ++i) l.push_back(fio::fmt("(F14.4,4X,I2,5X,A)", f.value(i), f.flag(i), tof_comments[i - 1]));
+  for (int i = 1; i <= 6; ++i) l.push_back(fio::fmt_readable("(F14.4,4X,I2,5X,A)", f.value(i), f.flag(i), tof_comments[i - 1]));
   l.push_back("!  Background Parameters:");
   l.push_back("!       TOF        Background   Flag ");
-  for (int i = 1; i <= f.Nbac; ++i) l.push_back(fio::fmt("(2F14.4,I6)", f.bg_pos(i), f.value(6 + i), f.flag(6 + i)));
+  for (int i = 1; i <= f.Nbac; ++i) l.push_back(fio::fmt_readable("(2F14.4,I6)", f.bg_pos(i), f.value(6 + i), f.flag(6 + i)));
   l.push_back("!  Reflection Parameters:");
   l.push_back("!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta     Shift-Eta   Flags");
   for (int k = 1; k <= f.Npeak; ++k) {
@@ -47,7 +47,7 @@ std::vector<std::string> parameter_blocks() {
     std::vector<float> v;
     std::vector<int> c;
     for (int m = 0; m < 6; ++m) v.push_back(f.value(j + m)), c.push_back(f.flag(j + m));
-    l.push_back(fio::fmt("(6F14.4,2X,6I2)", v, c));
+    l.push_back(fio::fmt_readable("(6F14.4,2X,6I2)", v, c));
   }
   return l;
 }
@@ -69,10 +69,10 @@ void tof_output_files(int n, std::span<const float> x, std::span<const float> yo
   o << "TITLE: " << trimmed(vp.fichier_reduit) << "\n";
   o << data_file_comment(data);
   o << "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
-  o << fio::fmt("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, inst, 1, f.Cont,
+  o << fio::fmt_readable("(2F15.4,11I6)", f.TOF_init, f.TOF_fin, f.Nbac, f.Npeak, f.Ncyc, inst, 1, f.Cont,
                 f.Weight, f.Corr, 0, static_cast<int>(std::lround(f.tof_controls.percent)))
     << "\n";
-  o << fio::fmt("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";
+  o << fio::fmt_readable("(F14.6,A)", f.d_to_tof, "  <=  d to T.O.F. coefficient") << "\n";
   for (const std::string& l : parameter_blocks()) o << l << "\n";
   write_output_file(stem + std::string(refined_input_suffix), o.str());
 

@@ -179,6 +179,9 @@ struct Batch_State {
   bool file_read = false;
   float limit_min = 0.0f, limit_max = 0.0f;
   bool zoom_fixed = false;  // a PLOT or FIT line set the zoom range
+  // The patterns the last FILE line read (every column of a file of
+  // several Y columns), which a WAVE line gives its wavelength.
+  int read_first = 0, read_last = 0;
 };
 
 // A line that cannot run as written: its box names the keyword, what is
@@ -187,6 +190,13 @@ bool refuse_line(const Batch_State& s, const std::string& keyword, const std::st
   return stop_with(" ! " + keyword + ": " + why + ": the command file " + s.command_file + " stops at line " +
                        std::to_string(s.line_number) + " !",
                    "Vantor message:");
+}
+
+// A line that works on the loaded patterns, run when none is loaded (no
+// FILE line has read one, or a RESET or a SUBSTRACT left none): refused,
+// saying what it had nothing to do with.
+bool nothing_loaded(const Batch_State& s, const std::string& keyword, const std::string& what) {
+  return refuse_line(s, keyword, "no pattern is loaded to " + what + " (no FILE line before it has read one)");
 }
 
 // The number of a line that needs one (a factor, a shift, an offset, a
@@ -277,7 +287,15 @@ bool file_line(Batch_State& s, const std::string& raw) {
     if (!back) return not_joined();
     vp.X_space = 1;
   }
+  const int before = vp.Npat;
   if (!read_data(s, *format)) return false;
+  // The patterns the line read start unscaled: the factors their saves say
+  // are those of the lines after it.
+  s.read_first = vp.file_type.multicolonnes ? 1 : before + 1;
+  s.read_last = vp.Npat;
+  for (int q = s.read_first; q <= s.read_last; ++q)
+    if (q <= vp.total_coef_mult_X.size() && q <= vp.total_coef_mult_Y.size())
+      vp.total_coef_mult_X(q) = vp.total_coef_mult_Y(q) = 1.0f;
   if (in_other_space && vp.X_space == 1) {
     bool again = false;
     transf_x_space("2theta", x_space_code(space), &again);
@@ -464,21 +482,23 @@ bool run_command_file(const std::string& name) {
     if (args.size() > static_cast<std::size_t>(MAX_ARGUMENTS))
       return stop_with(" Too much arguments in the command" + keyword + " !!", "Vantor message");
     vp.Lecture_ok = s.file_read;
-    const bool have_file = !trimmed(vp.current_file_name).empty();
+    const bool have_file = !trimmed(vp.current_file_name).empty() && vp.Npat >= 1;
 
     if (keyword == "FILE") {
       if (!file_line(s, raw)) return false;
     } else if (keyword == "SUBSTRACT") {
       if (!substract_line(s, raw, args.size())) return false;
     } else if (keyword == "SAVE_AS_XY") {
-      if (have_file && !save_as_xy_file("CMD", "", 1.0f)) return false;
+      if (!have_file) return nothing_loaded(s, keyword, "save");
+      if (!save_as_xy_file("CMD", "", 1.0f)) return false;
     } else if (keyword == "SAVE_AS_INSTRM_0") {
-      if (have_file && !save_as_instrm_0_file("CMD")) return false;
+      if (!have_file) return nothing_loaded(s, keyword, "save");
+      if (!save_as_instrm_0_file("CMD")) return false;
     } else if (keyword == "RESET") {
       reinitialisation();
       s.zoom_fixed = false;
     } else if (keyword == "PLOT") {
-      if (!have_file) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "plot");
       if (!take_limits(s, keyword, args)) return false;
       if (args.size() == 2) {
         calcul_extrema();
@@ -487,19 +507,20 @@ bool run_command_file(const std::string& name) {
         permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
         vp.focus = true;
       }
-      const bool handed_over = s.file_read;
-      plot_from_cmd(s.file_read);
-      if (handed_over) return true;  // the user closed the plot: the run ends
+      // The range is set and the plot drawn in the run's window; the next
+      // line runs on it (a save, a picture, a fit of that range).
+      picture_window();
+      dessin();
     } else if (one_of(keyword, {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                                 "SAVE_AS_BITMAP", "SAVE_AS_BMP"})) {
-      if (!have_file) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "draw");
       picture_window();
       dessin();
       if (!create_bmp_file("CMD")) return false;
     } else if (one_of(keyword, {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT",
                                 "EXPORT_AS_EPS", "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS",
                                 "SAVE_AS_POSTSCRIPT"})) {
-      if (!have_file) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "draw");
       picture_window();
       dessin();
       vp.orientation_paysage = true;
@@ -509,13 +530,14 @@ bool run_command_file(const std::string& name) {
                                 "XRDML_NORMALISATION"})) {
       // Data that are no multiscan, a scan without counting time or a file
       // not written: the line failed (its box says why).
-      if (have_file && !constant_time_normalization("CMD")) return false;
+      if (!have_file) return nothing_loaded(s, keyword, "normalise");
+      if (!constant_time_normalization("CMD")) return false;
     } else if (keyword == "SHIFT_X" || keyword == "SHIFT_Y") {
       // The value must read as a finite number; one that would move a
       // value beyond the reals leaves every pattern as it was.
       const std::optional<float> v = needed_number(s, keyword, args, 0, "shift");
       if (!v) return false;
-      if (vp.Npat < 1) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "shift");
       float& shift = keyword == "SHIFT_X" ? vp.shift_x : vp.shift_y;
       shift = *v;
       if (std::abs(shift) <= 1.0e-6f) continue;
@@ -526,7 +548,7 @@ bool run_command_file(const std::string& name) {
     } else if (keyword == "OFFSET_X" || keyword == "OFFSET_Y") {
       const std::optional<float> v = needed_number(s, keyword, args, 0, "offset");
       if (!v) return false;
-      if (vp.Npat < 1) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "shift");
       float& offset = keyword == "OFFSET_X" ? vp.common_offset_X : vp.common_offset_Y;
       offset = *v;
       if (std::abs(offset) <= 1.0e-6f) continue;
@@ -537,19 +559,23 @@ bool run_command_file(const std::string& name) {
     } else if (keyword == "MULTIPLY_X" || keyword == "MULTIPLY_Y") {
       const std::optional<float> factor = needed_number(s, keyword, args, 0, "factor");
       if (!factor) return false;
-      if (vp.Npat < 1 || std::abs(*factor) <= 1.0e-6f) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "multiply");
+      if (std::abs(*factor) <= 1.0e-6f) continue;
       const Values_Kept kept;
+      // The pattern keeps the product of its factors, which its saves say.
       if (keyword == "MULTIPLY_Y") {
         scale_y_values(vp.Npat, *factor);  // the sigmas with them
         if (!finite_results(s, keyword, kept)) return false;
+        if (vp.Npat <= vp.total_coef_mult_Y.size()) vp.total_coef_mult_Y(vp.Npat) *= *factor;
       } else {
         for (int i = 1; i <= vp.nombre_de_points(vp.Npat); ++i) vp.X(i, vp.Npat) *= *factor;
         if (!finite_results(s, keyword, kept)) return false;
+        if (vp.Npat <= vp.total_coef_mult_X.size()) vp.total_coef_mult_X(vp.Npat) *= *factor;
         follow_moved_pattern(s);
       }
     } else if (one_of(keyword, {"FIT_SINGLE_PEAK", "FIT_SINGLE_DOUBLET_CU", "FIT_SINGLE_DOUBLET_MO",
                                 "FIT_SINGLE_DOUBLET_CO", "FIT_SINGLE_DOUBLET_FE"})) {
-      if (!have_file) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "fit");
       if (!take_limits(s, keyword, args)) return false;
       if (args.size() == 2) permut_real(vp.zoom_Xmin, vp.zoom_Xmax);
       const std::string mode = keyword == "FIT_SINGLE_PEAK" ? "CMD" : "CMD_" + keyword.substr(keyword.size() - 2);
@@ -564,11 +590,16 @@ bool run_command_file(const std::string& name) {
       // No wavelength: copper K-alpha1; one that does not read is refused.
       std::optional<float> w;
       if (!args.empty() && !(w = needed_number(s, keyword, args, 0, "wavelength"))) return false;
-      if (vp.Npat < 1) continue;
-      vp.longueur_d_onde(vp.Npat) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
-      vp.data_file(vp.Npat).wavelength_assumed = false;
+      if (!have_file) return nothing_loaded(s, keyword, "take the wavelength");
+      // The patterns of the last FILE line, else the last pattern.
+      int first = vp.Npat, last = vp.Npat;
+      if (s.read_first >= 1 && s.read_last <= vp.Npat) first = s.read_first, last = s.read_last;
+      for (int q = first; q <= last; ++q) {
+        vp.longueur_d_onde(q) = w && *w >= 0.001f ? *w : vp.wave_cu_Ka[0];
+        vp.data_file(q).wavelength_assumed = false;
+      }
     } else if (const auto c = conversions().find(keyword); c != conversions().end()) {
-      if (!have_file) continue;
+      if (!have_file) return nothing_loaded(s, keyword, "convert");
       // A conversion from a space the data are not in is refused: it would
       // take d values for angles, or angles for d values.
       const std::string present = present_space(), from = c->second.first;

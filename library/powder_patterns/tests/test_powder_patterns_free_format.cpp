@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "powder_patterns_test_files.h"
 #include "tlvr_fixed_text.h"
@@ -43,7 +44,7 @@ TEST_F(FreeFormat, RangeLineGivesTheGridAndTheTitleAfterIt) {
   EXPECT_NEAR(p.x[1400], 80.0f, 1e-4f);
   EXPECT_EQ(p.x[700], 10.0f + 700.0f * p.step);
   EXPECT_EQ(p.y[1400], 1401.0f);
-  EXPECT_EQ(p.sigma, p.y);  // counting statistics
+  EXPECT_EQ(p.sigma, std::vector<double>(p.y.begin(), p.y.end()));  // counting statistics
   EXPECT_EQ(p.y_min, 1.0f);
   EXPECT_EQ(p.y_max, 1401.0f);
   EXPECT_EQ(p.scattering_variable, "2theta");

@@ -1,4 +1,4 @@
-// X-ray scans of the diffractometer software: CSV, UDF, JCP and XRDML files,
+// X-ray scans of the diffractometer software: CSV, UDF and XRDML files,
 // their keyword lines and data layouts, and the damaged files that must fail.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@ class PanalyticalFiles : public powder_patterns_test::Pattern_Files {};
 
 const std::string csv_end = " Error reading a profile CSV-DATA file: end of file";
 const std::string udf_end = " Error reading a profile UDF-DATA file: end of file";
-const std::string jcp_end = " Error reading a profile JCP-DATA file: end of file";
 const std::string xrdml_end = " Error reading a profile XRDML-DATA file: end of file";
 
 std::string csv_head(int announced) {
@@ -199,106 +198,12 @@ TEST_F(PanalyticalFiles, UdfIntensitiesInColumnsOfEight) {
   }
 }
 
-std::string jcp_file(const std::string& lastx_line, const std::string& end = "## END=\n") {
-  return "Sample of the tests\n"
-         "##$WAVELENGTH ALPHA1=1.540600\n"
-         "##$WAVELENGTH ALPHA2=1.544430\n"
-         "##$INTENSITY RATIO ALPHA2/ALPHA1=0.500000\n"
-         "## FIRSTX= 10.000\n" +
-         lastx_line +
-         "## DELTAX= 0.020\n"
-         "## NPOINTS= 12\n"
-         "## XYDATA= X++<Y..Y>\n"
-         // x in nine columns, then five intensities of eleven, three implied decimals.
-         "    10000     100000     200000     300000     400000     500000\n"
-         "    10100     600000     700000     800000     900000    1000000\n"
-         "    10200    1100000    1200000\n" +
-         end;
-}
-
-TEST_F(PanalyticalFiles, JcpLinesOfAnXAndFiveIntensities) {
-  Powder_Pattern_Type p;
-  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX= 10.220\n"), p);
-  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(p.title, "Sample of the tests");
-  EXPECT_FLOAT_EQ(p.conversion[0], 1.5406f);
-  EXPECT_FLOAT_EQ(p.conversion[1], 1.54443f);
-  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
-  EXPECT_EQ(p.npoints, 12);
-  EXPECT_FALSE(p.constant_step);
-  EXPECT_FLOAT_EQ(p.x_max, 10.22f);
-  // Each line's x, then steps from it.
-  EXPECT_FLOAT_EQ(p.x[4], 10.08f);
-  EXPECT_FLOAT_EQ(p.x[5], 10.1f);
-  EXPECT_FLOAT_EQ(p.x[11], 10.22f);
-  EXPECT_EQ(p.y[0], 100.0f);
-  EXPECT_EQ(p.y[11], 1200.0f);
-  EXPECT_EQ(p.sigma[11], 1200.0f);
-
-  // No blank in column 10: not the LASTX line; a scan without its LASTX
-  // takes the range of its points (so does one without FIRSTX).
-  Powder_Pattern_Type q;
-  q.x_max = 99.0f;
-  read_text(Parse_Jcp_Scan_File, jcp_file("## LASTX=10.500\n"), q);
-  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Message;
-  EXPECT_EQ(q.x_max, q.x[11]);
-  EXPECT_FLOAT_EQ(q.x_max, 10.22f);
-
-  struct Case {
-    std::string name, text, message = jcp_end;
-  };
-  const std::string block_of_3 = "title\n## DELTAX= 0.020\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n";
-  const Case cases[] = {
-      {"no END line", jcp_file("## LASTX= 10.220\n", "")},
-      {"END before the data", "title\n## NPOINTS= 3\n## END=\n"},
-      {"no point count", "title\n## XYDATA= X++<Y..Y>\n    10000     100000\n## END=\n"},
-      {"unreadable first x", "title\n## NPOINTS= 1\n## XYDATA= X++<Y..Y>\n    1x000     100000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 4 does not read (its value 1 does not read as a number): "
-       "1x000     100000"},
-      {"unreadable keyword value", "title\n## FIRSTX= ten\n"},
-      // Points declared against points held: the arrays hold the first
-      // block's count (the intensities of its last line beyond it are not
-      // stored), and no line after the block is read or lost.
-      {"a data line after those declared", block_of_3 + "    10000     100000     200000     300000\n    10060     400000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 6 holds more intensities than its NPOINTS (3) declares: "
-       "10060     400000"},
-      // Each line holds the intensities NPOINTS leaves for it, no more, no
-      // fewer: none is made up, none dropped.
-      {"a short last line", "title\n## DELTAX= 0.020\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n"
-                            "   10.000    100.000    200.000    300.000    400.000    500.000\n   10.100    600.000\n"
-                            "## END=\n",
-       " Error reading a profile JCP-DATA file: line 6 is cut short: it holds 1 of the 2 intensities its NPOINTS (7) "
-       "gives it: 10.100    600.000"},
-      {"a last line of more intensities than NPOINTS", "title\n## DELTAX= 0.020\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n"
-                            "   10.000    100.000    200.000    300.000    400.000    500.000\n"
-                            "   10.100    600.000    700.000    800.000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 6 holds more intensities than its NPOINTS (6) declares: "
-       "10.100    600.000    700.000    800.000"},
-      {"one line of more intensities than NPOINTS", "title\n## DELTAX= 0.020\n## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n"
-                            "   10.000    100.000    200.000    300.000    400.000    500.000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 5 holds more intensities than its NPOINTS (4) declares: "
-       "10.000    100.000    200.000    300.000    400.000    500.00 ..."},
-      {"a line of six intensities", "title\n## DELTAX= 0.020\n## NPOINTS= 10\n## XYDATA= X++<Y..Y>\n"
-                            "   10.000    100.000    200.000    300.000    400.000    500.000    550.000\n"
-                            "   10.100    600.000    700.000    800.000    900.000   1000.000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 5 holds more intensities than its NPOINTS (10) declares: "
-       "10.000    100.000    200.000    300.000    400.000    500.00 ..."},
-      {"a blank intensity among them", "title\n## DELTAX= 0.020\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
-                            "   10.000    100.000               300.000    400.000    500.000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 5 does not read (its value 3 does not read as a number): "
-       "10.000    100.000               300.000    400.000    500.00 ..."},
-      {"a second block of another count",
-       block_of_3 + "    10000     100000     200000     300000\n## NPOINTS= 7\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 6 declares a second data block: a scan file holds one: "
-       "## NPOINTS= 7"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Powder_Pattern_Type r;
-    read_text(Parse_Jcp_Scan_File, c.text, r);
-    EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Err_Patterns_Message, c.message);
-  }
+// A JCAMP-DX scan of 12 points (the reader's own tests are those of the
+// JCAMP-DX unit).
+std::string jcp_file() {
+  return "##TITLE= Sample of the tests\n##FIRSTX= 10.000\n##LASTX= 10.220\n##DELTAX= 0.020\n##NPOINTS= 12\n"
+         "##XYDATA= (X++(Y..Y))\n10.000 100 200 300 400 500\n10.100 600 700 800 900 1000\n10.200 1100 1200\n"
+         "##END=\n";
 }
 
 std::string xrdml_counts(int n, const std::string& separator = " ") {
@@ -414,7 +319,7 @@ TEST_F(PanalyticalFiles, LoaderChoosesByExtension) {
   const Case cases[] = {
       {"scan.csv", csv_head(3) + csv_points(3), 3},
       {"scan.UDF", udf_file(3, 10.0f, 10.04f, 0.02f), 3},
-      {"scan.Jcp", jcp_file("## LASTX= 10.220\n"), 12},
+      {"scan.Jcp", jcp_file(), 12},
       {"scan.xrdml", xrdml_file("<intensities unit=\"counts\">1 2 3 4</intensities>"), 4},
   };
   for (const Case& c : cases) {

@@ -42,12 +42,13 @@ Powder_Pattern_Type any_pattern(int n) {
 }
 
 // The variances the reader keeps of the deviations written (the square
-// roots of the variances): their squares, every one however small.
-std::vector<float> variances_read_back(const Powder_Pattern_Type& p) {
-  std::vector<float> out;
+// roots of the variances, in single precision): their squares in double
+// precision, every one however small or large.
+std::vector<double> variances_read_back(const Powder_Pattern_Type& p) {
+  std::vector<double> out;
   for (int i = 0; i < p.npoints; ++i) {
-    const float s = std::sqrt(p.sigma[static_cast<std::size_t>(i)]);
-    out.push_back(s * s);
+    const auto s = static_cast<float>(std::sqrt(p.sigma[static_cast<std::size_t>(i)]));
+    out.push_back(static_cast<double>(s) * s);
   }
   return out;
 }
@@ -64,7 +65,7 @@ RC_GTEST_FIXTURE_PROP(PatternProperties, XYSigmaFilesReadBackAsTheFloatsWritten,
   Load_Powder_Pattern(file, read, "XYSIGMA");
   if (Err_Patterns) RC_FAIL(Err_Patterns_Message);
   RC_ASSERT(read.npoints == written.npoints);
-  const std::vector<float> variances = variances_read_back(written);
+  const std::vector<double> variances = variances_read_back(written);
   for (std::size_t k = 0; k < static_cast<std::size_t>(written.npoints); ++k) {
     RC_ASSERT(read.x[k] == written.x[k]);
     RC_ASSERT(read.y[k] == written.y[k]);

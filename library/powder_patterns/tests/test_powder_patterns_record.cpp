@@ -37,7 +37,8 @@ TEST_F(PatternRecord, SizingGivesFreshClearedArraysEachTime) {
   New_Powder_Pattern(p);  // the record's own count
   ASSERT_FALSE(Err_Patterns);
   EXPECT_EQ(p.npoints, 4);
-  for (const auto* a : {&p.x, &p.y, &p.sigma, &p.calc, &p.background}) EXPECT_EQ(*a, std::vector<float>(4, 0.0f));
+  for (const auto* a : {&p.x, &p.y, &p.calc, &p.background}) EXPECT_EQ(*a, std::vector<float>(4, 0.0f));
+  EXPECT_EQ(p.sigma, std::vector<double>(4, 0.0));
   EXPECT_EQ(p.status, std::vector<int>(4, 1));
   EXPECT_EQ(p.merged_count, std::vector<int>(4, 0));
   EXPECT_TRUE(p.has_y && p.has_calc && p.has_background && p.has_sigma);

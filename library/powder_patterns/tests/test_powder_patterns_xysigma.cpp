@@ -139,8 +139,8 @@ TEST_F(XYSigma, WrittenPatternReadsBack) {
       // Every value reads back as written, every deviation however small.
       EXPECT_EQ(in.x[i], out.x[i]);
       EXPECT_EQ(in.y[i], out.y[i]);
-      const float written = std::sqrt(out.sigma[i]);
-      EXPECT_EQ(in.sigma[i], written * written) << "point " << i + 1;
+      const auto written = static_cast<float>(std::sqrt(out.sigma[i]));
+      EXPECT_EQ(in.sigma[i], static_cast<double>(written) * written) << "point " << i + 1;
     }
     EXPECT_FLOAT_EQ(in.sigma[3], 4.0e-7f);
     EXPECT_EQ(Patterns_Note, "") << "nothing taken in place of a value of the file";
@@ -163,7 +163,7 @@ TEST_F(XYSigma, ExcludedPointsAreLeftOutButCounted) {
   ASSERT_TRUE(first >> x >> y >> s) << lines[9];
   EXPECT_EQ(x, out.x[1]);
   EXPECT_EQ(y, out.y[1]);
-  EXPECT_EQ(s, std::sqrt(out.sigma[1]));
+  EXPECT_EQ(s, static_cast<float>(std::sqrt(out.sigma[1])));
 }
 
 // Values F14.5 cannot give back -- count sums of 1e8 and more (beyond its
@@ -204,8 +204,8 @@ TEST_F(XYSigma, ValuesTooWideForTheFieldReadBackAsWritten) {
     EXPECT_EQ(in.x[k], out.x[k]);
     EXPECT_EQ(in.y[k], out.y[k]);
     // The deviation written is the square root of the variance held.
-    const float written = std::sqrt(out.sigma[k]);
-    EXPECT_EQ(in.sigma[k], written * written);
+    const auto written = static_cast<float>(std::sqrt(out.sigma[k]));
+    EXPECT_EQ(in.sigma[k], static_cast<double>(written) * written);
   }
 }
 
@@ -349,26 +349,26 @@ TEST_F(XYSigma, ALineOfZerosIsAPointWhereItStands) {
             "0) is taken for it (and for 1 more line)");
 }
 
-// The deviations of a file: each above zero as written (however small), one
-// of 0 taken as that of a count and said, one below zero refused at its
-// line.
+// The deviations of a file: each above zero as written (however small or
+// large: its square held in double precision), one of 0 taken as that of a
+// count and said, one below zero refused at its line.
 TEST_F(XYSigma, DeviationsAsWrittenAZeroSaidANegativeRefused) {
   struct Case {
     std::string name, text;
-    std::vector<float> variances;
+    std::vector<double> variances;
     std::string note, error;
   };
+  const auto sq = [](float d) { return static_cast<double>(d) * d; };
   const Case cases[] = {
       {"deviations below 0.001", "10.0 0.00100 0.000005\n10.5 0.002 0.00002\n11.0 0.003 0.00002\n11.5 0.004 0.00001\n",
-       {0.000005f * 0.000005f, 0.00002f * 0.00002f, 0.00002f * 0.00002f, 0.00001f * 0.00001f}, "", ""},
+       {sq(0.000005f), sq(0.00002f), sq(0.00002f), sq(0.00001f)}, "", ""},
       {"a deviation of 0", "11.0 100.0 10.0\n11.5 121.0 11.0\n12.0 129.0 0\n12.5 135.0 11.6\n",
-       {100.0f, 121.0f, 129.0f, 11.6f * 11.6f}, Zero_Sigma_Note(3, 1), ""},
-      {"every deviation 0", "title\n1.0 4.0 0\n2.0 9.0 0\n3.0 0.0 0\n", {4.0f, 9.0f, 1.0f}, Zero_Sigma_Note(2, 3), ""},
+       {100.0, 121.0, 129.0, sq(11.6f)}, Zero_Sigma_Note(3, 1), ""},
+      {"every deviation 0", "title\n1.0 4.0 0\n2.0 9.0 0\n3.0 0.0 0\n", {4.0, 9.0, 1.0}, Zero_Sigma_Note(2, 3), ""},
       {"a deviation below zero", "11.0 100.0 10.0\n11.5 121.0 -11.0\n12.0 129.0 11.4\n", {}, "",
        " Error in Intensity file, a standard deviation below zero at line 2: \"11.5 121.0 -11.0\""},
-      {"a deviation whose square is no number", "11.0 100.0 10.0\n11.5 121.0 1e-30\n", {}, "",
-       " Error in Intensity file, the deviation is too small for its square to be a number at line 2: \"11.5 121.0 "
-       "1e-30\""},
+      {"deviations from 1e-30 to 1e30", "11.0 100.0 1e-30\n11.5 121.0 3.3e-21\n12.0 129.0 1e20\n12.5 135.0 1e30\n",
+       {sq(1e-30f), sq(3.3e-21f), sq(1e20f), sq(1e30f)}, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -467,8 +467,6 @@ TEST_F(XYSigma, DamagedFilesEndWithTheirMessage) {
        " Error in Intensity file, a value is not a finite number at line 3: \"2 1e39 4\""},
       {"a deviation of 1e39", "A title\n1 2 3\n2 3 1e39\n",
        " Error in Intensity file, a value is not a finite number at line 3: \"2 3 1e39\""},
-      {"a deviation whose square is beyond the reals", "A title\n1 2 3\n2 3 1e20\n",
-       " Error in Intensity file, the deviation is too large for its square to be a number at line 3: \"2 3 1e20\""},
       {"an x of 1e39", "A title\n1 2 3\n1e39 3 4\n",
        " Error in Intensity file, a value is not a finite number at line 3: \"1e39 3 4\""},
       {"a calculated intensity of -1e39", "A title\n1 2 3 2\n2 3 4 -1e39\n",
@@ -507,16 +505,20 @@ TEST_F(XYSigma, WriterReportsFilesItCannotWrite) {
   // A point that is no number is refused with nothing written.
   struct Damage {
     int point;
-    std::vector<float> Powder_Pattern_Type::*values;
+    char column;  // x, y or s (the variance)
     float value;
   };
-  for (const Damage& d : std::vector<Damage>{{3, &Powder_Pattern_Type::y, std::nanf("")},
-                                             {1, &Powder_Pattern_Type::x, INFINITY},
-                                             {11, &Powder_Pattern_Type::y, -INFINITY},
-                                             {7, &Powder_Pattern_Type::sigma, -4.0f},
-                                             {5, &Powder_Pattern_Type::sigma, INFINITY}}) {
+  for (const Damage& d : std::vector<Damage>{{3, 'y', std::nanf("")},
+                                             {1, 'x', INFINITY},
+                                             {11, 'y', -INFINITY},
+                                             {7, 's', -4.0f},
+                                             {5, 's', INFINITY}}) {
     Powder_Pattern_Type damaged = p;
-    (damaged.*d.values)[static_cast<std::size_t>(d.point - 1)] = d.value;
+    const auto k = static_cast<std::size_t>(d.point - 1);
+    if (d.column == 's')
+      damaged.sigma[k] = d.value;
+    else
+      (d.column == 'x' ? damaged.x : damaged.y)[k] = d.value;
     const std::string file = path("damaged.xys");
     Save_Pattern_XYSigma(file, damaged);
     EXPECT_TRUE(Err_Patterns) << d.point;

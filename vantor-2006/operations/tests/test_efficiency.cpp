@@ -145,7 +145,7 @@ TEST_F(Efficiency, MultiplyTwiceAndTheSavedFactorsReadBack) {
   EXPECT_FALSE(drv::dialog_shown(dialog_multiply));
   const auto& p = Profile_Pattern(1);
   EXPECT_EQ(p.y, (std::vector<float>{4, 8, 12, 16, 20}));
-  EXPECT_EQ(p.sigma, (std::vector<float>{32, 64, 96, 128, 160}));
+  EXPECT_EQ(p.sigma, (std::vector<double>{32, 64, 96, 128, 160}));
   EXPECT_EQ(p.y_max, 20.0f);
   EXPECT_EQ(p.y_min, 4.0f);
   EXPECT_EQ(Profile_Pattern(2).y, (std::vector<float>{2, 4, 6, 8, 10}));

@@ -78,7 +78,7 @@ TEST_F(Arithmetic, AverageAndSumOfTickedProfiles) {
   ASSERT_EQ(status, 0) << message;
   const auto& sum = Profile_Pattern(6);
   EXPECT_EQ(sum.y, (std::vector<float>{30.0f, 9.0f, 1.0f}));
-  EXPECT_EQ(sum.sigma, (std::vector<float>{200.0f, 202.0f, 204.0f}));
+  EXPECT_EQ(sum.sigma, (std::vector<double>{200.0, 202.0, 204.0}));
   EXPECT_EQ(Profile_Record(6).kind, "SUMM");
   EXPECT_EQ(Profile_Record(6).file_name, "<summation>");
   EXPECT_EQ(Profile_Pattern(2).y[0], 10.0f);  // the operands unchanged
@@ -184,7 +184,7 @@ TEST_F(Arithmetic, Difference) {
   ASSERT_EQ(status, 0) << message;
   ASSERT_EQ(nperfiles, 6);
   EXPECT_EQ(Profile_Pattern(6).y, (std::vector<float>{4.0f, 5.0f}));
-  EXPECT_EQ(Profile_Pattern(6).sigma, (std::vector<float>{200.0f, 202.0f})) << "the variances of a difference add";
+  EXPECT_EQ(Profile_Pattern(6).sigma, (std::vector<double>{200.0, 202.0})) << "the variances of a difference add";
   EXPECT_EQ(Profile_Pattern(6).title, "Difference of profiles: A.dat - B.dat");
   EXPECT_EQ(Profile_Record(6).kind, "DIFF");
   EXPECT_EQ(Profile_Record(6).file_name, "<difference>");

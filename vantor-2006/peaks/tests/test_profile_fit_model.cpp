@@ -361,3 +361,36 @@ TEST(TOF_Profile_Model, FlooredVarianceHasZeroSigmaDerivatives) {
 }
 
 }  // namespace
+
+namespace {
+
+// The step limit keeps the width of every component above the floor: a
+// shift of a peak's width or of Z that would take it to or below zero is cut
+// so that the narrower component (the second line of a doublet, at the
+// higher angle, when Z shrinks it) lands on the floor; a position moves
+// whole.
+TEST(CW_Profile_Model, TheStepLimitKeepsEveryWidthAboveTheFloor) {
+  for (const float ratio : {0.0f, 0.5f})
+    for (const int shifted : {14, 7}) {
+      SCOPED_TRACE(std::to_string(ratio) + " " + std::to_string(shifted));
+      cw_setup(ratio, 0.0f, 0.0f, false);
+      // U = V = 0, W = 1/64: a root of 0.125 at every angle; Z 0; peak 1's
+      // width shift 0.
+      for (const int j : {4, 5, 7, 14}) Profile_Fit.params.pv[static_cast<std::size_t>(j - 1)] = 0.0f;
+      Profile_Fit.params.pv[5] = 1.0f / 64.0f;
+      if (ratio == 0.0f) Profile_Fit.params.code[0] = 0;
+      const std::vector<float> a = refined_values();
+      std::vector<float> b = a;
+      const std::size_t offset = ratio == 0.0f ? 1 : 0;  // a fixed ratio is no refined value
+      b[static_cast<std::size_t>(shifted - 1) - offset] = -0.5f;
+      b[11 - offset] = 28.01f;
+      CW_Limit_Mixing_Shifts(a, b);
+      const float theta = 0.5f * b[11 - offset] * 3.14159265f / 180.0f;
+      const float theta2 = ratio > 0.0f ? std::asin(Profile_Fit.lambda_quotient * std::sin(theta)) : theta;
+      const float width = 0.125f + b[6 - offset] / std::cos(theta2) + b[13 - offset];
+      EXPECT_NEAR(width, CW_Width_Floor, 2e-6f);
+      EXPECT_EQ(b[11 - offset], 28.01f);
+    }
+}
+
+}  // namespace

@@ -110,7 +110,7 @@ void load_profile(const std::vector<float>& x, const std::vector<float>& y, cons
   p.npoints = static_cast<int>(x.size());
   p.x = x;
   p.y = y;
-  p.sigma = var;
+  p.sigma.assign(var.begin(), var.end());
   p.calc.assign(x.size(), 0.0f);
   p.alloc_x = p.alloc_y = p.alloc_sigma = p.alloc_calc = true;
   p.x_min = x.front();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "file_commands.h"
 #include "pattern_loading.h"
 #include "profile_list.h"
+#include "profile_operations.h"
 #include "property_values.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_fixed_text.h"
@@ -243,7 +245,7 @@ TEST_F(Exports, AConvertedProfileReadsBackWithEveryPointAndNamesItsQuantity) {
       ASSERT_EQ(back.x[i], p.x[i]) << lines[6 + i];
       ASSERT_EQ(back.y[i], p.y[i]) << lines[6 + i];
       const float deviation = std::sqrt(p.sigma[i]);
-      ASSERT_EQ(back.sigma[i], deviation * deviation) << lines[6 + i];
+      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << lines[6 + i];
     }
   }
 }
@@ -295,7 +297,7 @@ TEST_F(Exports, EveryExportReopensInItsOwnSpaceWithEveryPoint) {
       ASSERT_EQ(back.x[k], before.x[k]) << i;
       ASSERT_EQ(back.y[k], before.y[k]) << i;
       const float deviation = std::sqrt(before.sigma[k]);
-      ASSERT_EQ(back.sigma[k], deviation * deviation) << i;
+      ASSERT_EQ(back.sigma[k], static_cast<double>(deviation) * deviation) << i;
     }
   }
 }
@@ -390,8 +392,8 @@ TEST_F(Exports, TheProposedLimitsExportEveryPointAndTheExportReopens) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(c.points); ++i) {
       ASSERT_EQ(back.x[i], shown.x[i]) << i;
       ASSERT_EQ(back.y[i], shown.y[i]) << i;
-      const float deviation = std::sqrt(shown.sigma[i]);
-      ASSERT_EQ(back.sigma[i], deviation * deviation) << i;
+      const auto deviation = static_cast<float>(std::sqrt(shown.sigma[i]));
+      ASSERT_EQ(back.sigma[i], static_cast<double>(deviation) * deviation) << i;
     }
   }
 }
@@ -461,7 +463,10 @@ TEST_F(Exports, AProfileHoldingAValueThatIsNoNumberIsNotExported) {
     SCOPED_TRACE(std::to_string(c.xys) + std::to_string(c.in_variance));
     Reset_All();
     auto& p = Profile_Pattern(add_profile("p", 25, 10.0f, 0.1f, 80.3f));
-    (c.in_variance ? p.sigma : p.y)[3] = std::numeric_limits<float>::quiet_NaN();
+    if (c.in_variance)
+      p.sigma[3] = std::numeric_limits<double>::quiet_NaN();
+    else
+      p.y[3] = std::numeric_limits<float>::quiet_NaN();
     const fs::path file = work / (c.xys ? "kept.xys" : "kept.dat");
     tool_tests::write_file(file, "an earlier file\n");
     if (c.xys) answer_xys(0.0f, 100.0f, 0.0f, 0.0f);
@@ -482,6 +487,52 @@ TEST_F(Exports, AProfileHoldingAValueThatIsNoNumberIsNotExported) {
 // The XY export over its whole input space.
 
 namespace {
+
+// Every deviation above zero, from 1e-30 to 1e30, is kept as written: read
+// from a column file, exported and read back, and through a difference of
+// profiles, whose variance is the sum of the two (here twice the one).
+TEST_F(Exports, EveryPositiveSigmaIsKeptAsWrittenHoweverSmallOrLarge) {
+  const std::vector<std::string> written = {"1e-30", "1e-25", "3.3e-21", "1e-20", "1e-5", "1",
+                                            "1e5",   "1e20",  "1e30"};
+  std::string text;
+  for (std::size_t k = 0; k < written.size(); ++k)
+    text += fio::fmt("(F5.1)", 10.0f + 0.5f * static_cast<float>(k)) + " " + std::to_string(100 + k) + " " +
+            written[k] + "\n";
+  tool_tests::write_file(work / "wide.xye", text);
+  Open_Pattern_Files((work / "wide.xye").string());
+  ASSERT_EQ(nperfiles, 1) << (box_messages("Error Message").empty() ? "" : box_messages("Error Message").back());
+  const auto& p = Profile_Pattern(1);
+  ASSERT_EQ(p.npoints, static_cast<int>(written.size()));
+  for (std::size_t k = 0; k < written.size(); ++k)
+    EXPECT_EQ(static_cast<float>(std::sqrt(p.sigma[k])), std::stof(written[k])) << written[k];
+  // The export writes each deviation as it was read.
+  answer_xys(p.x.front(), p.x.back(), 0.0f, 0.0f);
+  drv::answer_file("Export Pattern File", (work / "wide.xys").string());
+  Export_Xys_File();
+  std::vector<float> exported;
+  for (const std::string& line : lines_of(work / "wide.xys")) {
+    if (line.empty() || line[0] == '!' || line.rfind("XYDATA", 0) == 0 || line.rfind("TITLE", 0) == 0) continue;
+    std::istringstream fields(line);
+    float x = 0, y = 0, sigma = 0;
+    if (fields >> x >> y >> sigma) exported.push_back(sigma);
+  }
+  ASSERT_EQ(exported.size(), written.size());
+  for (std::size_t k = 0; k < written.size(); ++k) EXPECT_EQ(exported[k], std::stof(written[k])) << written[k];
+  // The difference of the profile less itself: variances 2 sigma^2.
+  drv::answer("Difference of profiles", [](const drv::Prompt_Info&) {
+    gk::WDialogPutOption(list_minuend, 1);
+    gk::WDialogPutOption(list_subtrahend, 1);
+    return drv::Prompt_Reply(gk::IdOk);
+  });
+  int status = 1;
+  std::string message;
+  Difference_Profiles(status, message);
+  ASSERT_EQ(status, 0) << message;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const double sigma = std::stof(written[k]);
+    EXPECT_EQ(Profile_Pattern(2).sigma[k], 2.0 * sigma * sigma) << written[k];
+  }
+}
 
 class ExportProperties : public Exports {
  protected:
@@ -525,7 +576,7 @@ RC_GTEST_FIXTURE_PROP(ExportProperties, XysFilesReadBackAsTheFloatsWritten, ()) 
     RC_ASSERT(back.x[k] == written.x[k]);
     RC_ASSERT(back.y[k] == written.y[k]);
     const float d = std::sqrt(written.sigma[k]);
-    RC_ASSERT(back.sigma[k] == d * d);
+    RC_ASSERT(back.sigma[k] == static_cast<double>(d) * d);
   }
   RC_ASSERT(drv::failures().empty());
 }

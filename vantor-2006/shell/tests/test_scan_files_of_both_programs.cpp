@@ -50,7 +50,7 @@ class ScanFilesOfBothPrograms : public Vantor2006_Test {
     const Powder_Pattern_Type& p = Profile_Pattern(1);
     for (int i = 0; i < p.npoints; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      points.push_back({p.x[k], p.y[k], std::sqrt(p.sigma[k])});
+      points.push_back({p.x[k], p.y[k], static_cast<float>(std::sqrt(p.sigma[k]))});
     }
     return points;
   }
@@ -137,8 +137,9 @@ TEST_F(ScanFilesOfBothPrograms, TheSameFileGivesTheSameXYAndSigmaInBoth) {
 // Damaged scans: each refused by both programs at its line, nothing saved:
 // a deviation below zero; JCP lines of more or fewer intensities than their
 // NPOINTS leaves them (a short last line, a last line of intensities beyond
-// the count, a line of five under an NPOINTS of 4); CSV points of a third
-// column or out of order.
+// the count, a line of five under an NPOINTS of 4), a line's x off the grid
+// and a scan without its END line; CSV points of a third column or out of
+// order.
 TEST_F(ScanFilesOfBothPrograms, DamagedScansAreRefusedAtTheirLineInBoth) {
   const std::string jcp_head = "## TITLE= damaged\n## FIRSTX= 10.0\n## DELTAX= 0.02\n";
   const std::string five = "   10.000    100.000    200.000    300.000    400.000    500.000\n";
@@ -156,6 +157,12 @@ TEST_F(ScanFilesOfBothPrograms, DamagedScansAreRefusedAtTheirLineInBoth) {
        jcp_head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + five + "   10.100    600.000    700.000    800.000\n## END=\n",
        13, 7},
       {"beyond_one.jcp", jcp_head + "## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n" + five + "## END=\n", 13, 6},
+      // A line's x where FIRSTX and DELTAX do not put its first point (10.1
+      // is due), and a scan without its END line.
+      {"off_grid.jcp",
+       jcp_head + "## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n" + five + "   10.200    600.000    700.000\n## END=\n", 13, 7},
+      {"no_end.jcp", jcp_head + "##NPOINTS= 7\n##XYDATA= X++<Y..Y>\n" + five + "   10.100    600.000    700.000\n", 13,
+       7},
       {"third_column.csv", csv_head + "20.0,100\n20.2,110,7\n20.4,120\n20.6,130\n", 13, 7},
       {"out_of_order.csv", csv_head + "20.0,100\n20.2,110\n20.1,120\n20.6,130\n", 13, 8},
   };

@@ -520,11 +520,16 @@ TEST_F(VantorXSpace, BatchKeywordsConvertAndSetTheSpaceReached) {
   ASSERT_EQ(vp.Npat, 1);
   expect_close(vp.X(1, 1), 4.0 * PI * std::sin(5.0 * PI / 180.0) / 1.5406, 1e-5);
   EXPECT_EQ(vp.X_space, 2) << "the data are in Q: a later line converts from Q only";
-  // Without a current file a keyword converts nothing.
+  // Without a current file a keyword converts nothing, and says so at its
+  // line.
   vp.current_file_name.clear();
   const std::vector<float> before = xs(1);
   write_file(dir->file("job2.cmd"), "TRANSF_Q_TO_D\n");
-  ASSERT_TRUE(run_command_file(dir->file("job2.cmd")));
+  drv::answer_button("Vantor message:", 1);
+  EXPECT_FALSE(run_command_file(dir->file("job2.cmd")));
+  EXPECT_NE(last_box_message().find("TRANSF_Q_TO_D: no pattern is loaded to convert"), std::string::npos)
+      << last_box_message();
+  EXPECT_NE(last_box_message().find("stops at line 1 !"), std::string::npos) << last_box_message();
   EXPECT_EQ(xs(1), before);
 }
 

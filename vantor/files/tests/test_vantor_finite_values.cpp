@@ -160,7 +160,7 @@ std::vector<Case> cases() {
       {"count.udf", 13, [udf](const std::string& v) { return replaced(udf, "1.5406") + "     101," + r(v, 8) + ",     103,\n"; }, "102", "E",
        point2_at(6)},
       {"y.jcp", 13, [](const std::string& v) { return "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n" + r("10.000", 9) + " " + r("1.000", 11) + r(v, 11) + r("3.000", 11) + "\n## END=\n"; },
-       "2.000", "E", point2_at(4)},
+       "2.000", "E", "Error reading the data: line 4 does not read (its value 3 is not a finite number): ", true},
       {"y.csv", 13, f("Data angle range,10.0,10.2\nScan step size,0.1\nNo. of points,3\n[Scan points]\nAngle,Intensity\n10.0,100\n10.1,{}\n10.2,300\n"), "200",
        "E", "Error reading the data: point 2, line 7: \"10.1,{}\" (its value 2 is not a finite number)"},
       {"range.csv", 13, f("Data angle range,10.0,{}\nScan step size,0.1\nNo. of points,3\n[Scan points]\nAngle,Intensity\n10.0,100\n10.1,200\n10.2,300\n"), "10.2",
@@ -182,7 +182,7 @@ std::vector<Case> cases() {
        "Error readind the \"Start\" field at line 2" + not_finite},
       {"y.asc", 15, [asc](const std::string& v) { return asc + "1, " + v + ", 3\n*END\n"; }, "2", "E", point2_at(6)},
       {"step.asc", 15, f("*START\t= 10\n*STOP\t= 10.2\n*STEP\t= {}\n*COUNT\t= 3\n1, 2, 3\n"), "0.1", "E",
-       "Error readind the \"*STEP\" field" + not_finite},
+       "Error readind the \"*STEP\" field at line 3" + not_finite},
       // Counts of .uxd files, and their header.
       {"y.uxd", 9, [uxd](const std::string& v) { return uxd + "1 " + v + " 3\n"; }, "2", "E",
        " Error at line #:      5: \"1 {} 3\" holds a value that is not a finite number"},
@@ -248,7 +248,7 @@ TEST_F(VantorFiniteValues, EveryReaderRefusesAValueThatIsNoFiniteNumber) {
     // in an F8.3 field), a finite number: there 1e42 is the value beyond
     // the reals.
     const bool implied_decimals = c.name == "s.bnl" || c.name == "s.d1a" || c.name == "monitor.d1a" ||
-                                  c.name == "step.kv5" || c.name == "y.jcp";
+                                  c.name == "step.kv5";
     for (const std::string bad : {"nan", implied_decimals ? "1e42" : "1e39", "1e400", "inf", "-inf"}) {
       SCOPED_TRACE(bad);
       const std::string caption = c.caption == "E"   ? error_title(c.name)

@@ -374,3 +374,69 @@ TEST_F(VantorGsas, DamagedFilesLeaveTheStore) {
   EXPECT_EQ(vp.Npat, 5);
   EXPECT_EQ(n(5), 2);
 }
+
+// .asc keyword lines as their writers write them, a tab or blanks before
+// "=", give the same points; a *START or *STEP cut to its keyword, missing
+// or giving a step of 0, and a *STOP that is not where the start, the step
+// and the count put the last point, are refused at their line, the store as
+// it was.
+TEST_F(VantorGsas, AscHeadersReadAsWrittenAndTheirGridChecked) {
+  start();
+  struct Good {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Good> good = {
+      {"tab.asc", "*SAMPLE\t= s\n*START\t= 10.0\n*STOP\t= 10.2\n*STEP\t= 0.1\n*COUNT\t= 3\n1, 2, 3\n*END\n"},
+      {"blank.asc", "*SAMPLE = s\n*START  =  10.0\n*STOP = 10.2\n*STEP = 0.1\n*COUNT = 3\n1, 2, 3\n*END\n"},
+      {"crlf.asc", "*SAMPLE\t= s\r\n*START\t= 10.0\r\n*STOP\t= 10.2\r\n*STEP\t= 0.1\r\n*COUNT\t= 3\r\n1, 2, 3\r\n*END\r\n"},
+      {"no_stop.asc", "*START = 10\n*STEP = 0.1\n*COUNT = 3\n1 2 3\n"},
+      {"one.asc", "*START = 10\n*COUNT = 1\n5\n"},
+      {"stop_within.asc", "*START = 10.00\n*STOP = 10.21\n*STEP = 0.10\n*COUNT = 3\n1 2 3\n"},
+  };
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.name);
+    ASSERT_TRUE(load(g.name, g.text, 15)) << last_message();
+    const int p = vp.Npat;
+    const int n_points = std::string(g.name) == "one.asc" ? 1 : 3;
+    ASSERT_EQ(n(p), n_points);
+    for (int i = 1; i <= n_points; ++i) EXPECT_FLOAT_EQ(x(i, p), static_cast<float>(10.0 + 0.1 * (i - 1))) << i;
+  }
+  const Store_State before = Store_State::now();
+  struct Bad {
+    const char* name;
+    std::string text, message;
+  };
+  const std::string tail = "*COUNT\t= 3\n1, 2, 3\n";
+  const std::vector<Bad> bad = {
+      {"cut_start.asc", "*START\n*STOP\t= 10.2\n*STEP\t= 0.1\n" + tail,
+       "Error readind the \"*START\" field at line 1: it gives no value"},
+      {"empty_start.asc", "*START\t=\n*STOP\t= 10.2\n*STEP\t= 0.1\n" + tail,
+       "Error readind the \"*START\" field at line 1: it gives no value"},
+      {"cut_step.asc", "*START\t= 10\n*STOP\t= 10.2\n*STEP\t=\n" + tail,
+       "Error readind the \"*STEP\" field at line 3: it gives no value"},
+      {"no_start.asc", "*STOP\t= 10.2\n*STEP\t= 0.1\n" + tail,
+       "Error reading the header: no *START line before the *COUNT line (line 3) gives the x of the first point"},
+      {"no_step.asc", "*START\t= 10\n*STOP\t= 10.2\n" + tail,
+       "Error reading the header: no *STEP line before the *COUNT line (line 3) gives the step of the points"},
+      {"zero_step.asc", "*START\t= 10\n*STOP\t= 10.2\n*STEP\t= 0\n" + tail,
+       "Error readind the \"*STEP\" field at line 3: a step of 0 puts the 3 points at one x"},
+      {"far_stop.asc", "*START\t= 10\n*STOP\t= 99\n*STEP\t= 0.1\n" + tail,
+       "Error readind the \"*STOP\" field at line 2: 99 is not where the start 10, the step 0.1 and the 3 points of "
+       "*COUNT put the last point (10.2)"},
+      // Within the half hundredths of the stop, the start and twice the step
+      // (0.02) a stop reads; 10.23 lies beyond.
+      {"near_stop.asc", "*START\t= 10.00\n*STOP\t= 10.23\n*STEP\t= 0.10\n" + tail,
+       "Error readind the \"*STOP\" field at line 2: 10.23 is not where the start 10.00, the step 0.10 and the 3 "
+       "points of *COUNT put the last point (10.2)"},
+      {"cut_count.asc", "*START\t= 10\n*STEP\t= 0.1\n*COUNT\t=\n1, 2, 3\n",
+       "Error readind the \"*COUNT\" field at line 3: it gives no count of points"},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.name);
+    expect_box(error_title(c.name));
+    EXPECT_FALSE(load(c.name, c.text, 15));
+    EXPECT_EQ(last_message(), c.message);
+    EXPECT_TRUE(Store_State::now() == before);
+  }
+}

@@ -61,7 +61,8 @@ TEST_F(VantorPan, UdfFiles) {
 TEST_F(VantorPan, JcpFiles) {
   start();
   vp.THmax = 1.0f;
-  std::string t = "## TITLE= my jcp\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n## LASTX=99.0\n";
+  // A label without the blank after "##" reads as one with it.
+  std::string t = "## TITLE= my jcp\n##$WAVELENGTH ALPHA1= 1.5406\n## FIRSTX= 10.0\n##LASTX=100.0\n";
   t += "## DELTAX= 0.02\n## NPOINTS= 4501\n## XYDATA= X++<Y..Y>\n";
   // 900 lines of five intensities, and the last line the one the count
   // leaves.
@@ -71,15 +72,15 @@ TEST_F(VantorPan, JcpFiles) {
                      : fio::fmt("(F9.3,1X,F11.3)", x0, 1.0f * line)) +
          "\n";
   }
-  t.replace(t.find("      2.000", t.find("X++")), 11, "       2000");  // a field without its point: 2.000
+  t.replace(t.find("      2.000", t.find("X++")), 11, "       2000");  // a value as written: 2000
   t += "## END=\n";
-  ASSERT_TRUE(load("a.jcp", t, 13));
+  ASSERT_TRUE(load("a.jcp", t, 13)) << last_message();
   EXPECT_EQ(n(), 4501) << "NPOINTS kept, 901 lines read";
   EXPECT_NEAR(x(4501), 100.0f, 1e-3);
   EXPECT_NEAR(x(2), 10.02f, 1e-5);
-  EXPECT_FLOAT_EQ(y(2), 2.0f);
+  EXPECT_FLOAT_EQ(y(2), 2000.0f);
   EXPECT_FLOAT_EQ(y(4501), 900.0f);
-  EXPECT_FLOAT_EQ(vp.THmax, 1.0f) << "a LASTX line without its blank matches no key";
+  EXPECT_FLOAT_EQ(vp.THmax, 100.0f) << "the LASTX line without its blank";
   EXPECT_EQ(vp.legend_main.text, "my jcp");
   EXPECT_FLOAT_EQ(vp.longueur_d_onde(1), 1.5406f);
 }
@@ -206,14 +207,14 @@ TEST_F(VantorPan, DamagedFilesLeaveTheStore) {
       {"big.xrdml", xrdml_head + xrdml_scan(10, 12, 1, big), "Vantor message:",
        "! NPTS = 2500. Please increase MaxPoints in \"vantor.set !"},
       {"cut.jcp", "## NPOINTS= 12\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000      1.000      1.000\n",
-       "E", "Error reading the data: point 6, the file ends after line 4"},
+       "E", "Error reading the data: line 4 ends the file after 5 of the 12 points its NPOINTS declares"},
       // The points a JCP block declares against those its file holds.
       {"second.jcp", "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000\n"
                      "## NPOINTS= 7\n## END=\n",
-       "E", "Error reading the data: line 5 declares a second data block: a scan file holds one"},
+       "E", "Error reading the data: line 5 declares a second data block: a scan file holds one: ## NPOINTS= 7"},
       {"after.jcp", "## NPOINTS= 3\n## DELTAX= 0.1\n## XYDATA= X++<Y..Y>\n   10.000       1.000      1.000      1.000\n"
                     "   10.300       1.000\n## END=\n",
-       "E", "Error reading the data: line 5 holds more intensities than its NPOINTS (3) declares: \"10.300       1.000\""},
+       "E", "Error reading the data: line 5 holds more intensities than its NPOINTS (3) declares: 10.300       1.000"},
       {"more.csv", "No. of points,2\n[Scan points]\ntitles\n10 5\n11 6\n12 7\n", "E",
        "Error reading the data: line 6 holds a point beyond the 2 of the \"No. of points\" line: \"12 7\""},
       {"cut", "4\n1\n1000\n100\n104\n1\n2\n", "E", "Error reading the data: point 3, the file ends after line 7"},

@@ -285,6 +285,27 @@ TEST(VantorFitModels, ModelRules) {
            EXPECT_NEAR(der[7], numeric, 1e-3 * std::fabs(numeric) + 8.0 * 6.0e-8 * std::fabs(y) / h) << eta0;
          }
        }},
+      {"the step limit keeps every width above the floor: a shift of the width or of Z that would take it to or "
+       "below zero is cut to the floor, the other shifts whole",
+       [&] {
+         for (const int jobt : {2, 1})
+           for (const int shifted : {14, 7}) {
+             one_peak(jobt);
+             const std::vector<float> a = free_values(cwl_fit.cwl_params);
+             std::vector<float> b = a;
+             b[static_cast<std::size_t>(shifted - 1)] = -0.5f;
+             b[11] = 40.01f;  // the position moves too
+             cw::limit_mixing_shifts(a, b);
+             // The narrower component: the Kalpha2 line of a doublet, at the
+             // higher angle, when Z shrinks it.
+             const float theta = 0.5f * b[11] * 3.14159265f / 180.0f;
+             const float theta2 = jobt == 1 ? std::asin(cwl_fit.lambda_ratio * std::sin(theta)) : theta;
+             const float width = 0.125f + b[6] / std::cos(theta2) + b[13];
+             EXPECT_NEAR(width, cw::width_floor, 2e-6f) << jobt << " " << shifted;
+             EXPECT_GT(width, 0.0f);
+             EXPECT_EQ(b[11], 40.01f) << "a position is no width";
+           }
+       }},
       {"exactly 40 FWHM: no Ka1 term, a Ka2 term",
        [&] {
          one_peak(2);

@@ -357,6 +357,31 @@ TEST_F(VantorPik, ARefinedResultFileStartsTheNextFitFromItsValues) {
   }
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(r.bg_pos(i), written.bg_pos(i), 1e-4);
   EXPECT_TRUE(fs::exists(dir->file("rt_PF.pik")));
+
+  // Values too wide for their columns (a ratio, an intensity, a background
+  // a fit gone far can end on) are written whole, never as stars, and read
+  // back as they were.
+  cwl_fit = written;
+  at1(cwl_fit.cwl_params.pv, 1) = -3.5e12f;
+  at1(cwl_fit.cwl_params.pv, 10) = -7.25e13f;
+  at1(cwl_fit.cwl_params.pv, cwl_fit.peak_index(1) + 1) = 4.2e15f;
+  at1(cwl_fit.cwl_params.pv, cwl_fit.peak_index(2) + 2) = 1.0e9f;
+  const Cwl_Fit_Data wide = cwl_fit;
+  cwl_output_files(0, none, none, none, 0, 1.5f);
+  EXPECT_EQ(read_file(dir->file("rt_PF.new")).find('*'), std::string::npos) << read_file(dir->file("rt_PF.new"));
+  cwl_fit = Cwl_Fit_Data{};
+  cwl_fits.clear();
+  drv::answer_file(CHOOSE_INPUT, dir->file("rt_PF.new"));
+  drv::answer_file(CHOOSE_DATA, dir->file("data.dat"));
+  cwl_profile_fitting_start(flag, [this](int&) {
+    cwl_fits.push_back(cwl_fit);
+    return 0;
+  });
+  ASSERT_EQ(cwl_fits.size(), 1u);
+  for (int j = 1; j <= npar; ++j) {
+    EXPECT_NEAR(cwl_fits[0].value(j), wide.value(j), 2e-6 + 2e-6 * std::abs(wide.value(j))) << j;
+    EXPECT_EQ(cwl_fits[0].flag(j), wide.flag(j)) << j;
+  }
 }
 
 TEST_F(VantorPik, TimeOfFlightFiles) {

@@ -836,44 +836,45 @@ TEST_F(VantorSingleFit, TheRefinedFileOfASinglePeakFitReadsBackAndFitsAgain) {
 
 namespace {
 
-// The independent fit: scipy's bounded least squares of the same model (a
-// pseudo-Voigt of unit area and one full width on the straight line between
-// the two background points, the mixing held within 0 to 1), with the
-// weights of counts, from the program's own starting values. Arguments:
-// groups of the data file and its start (x1 b1 x2 b2 position intensity
-// fwhm eta); one line a group: b1 b2 position intensity fwhm eta and the
-// Chi2 over n - 6. Status 77 without scipy.
-const char* const scipy_single_peak = R"(
-import sys
-try:
-    import numpy as np
-    from scipy.optimize import least_squares
-except ImportError:
-    sys.exit(77)
-c = 4 * np.log(2)
-args = sys.argv[1:]
-for k in range(0, len(args), 9):
-    a = np.loadtxt(args[k], comments='!', ndmin=2)
-    x1, b1, x2, b2, p0, i0, h0, e0 = map(float, args[k + 1:k + 9])
-    keep = (a[:, 0] >= min(x1, x2)) & (a[:, 0] <= max(x1, x2))
-    x, y = a[keep, 0], a[keep, 1]
-    s = np.where(y > 1e-5, np.sqrt(np.abs(y)), 1.0)
-    def model(q):
-        b1, b2, p, i, h, e = q
-        d = (x - p) / h
-        pv = e * 2 / (np.pi * h) / (1 + 4 * d * d) + (1 - e) * np.sqrt(c / np.pi) / h * np.exp(-c * d * d)
-        return b1 + (b2 - b1) * (x - x1) / (x2 - x1) + i * pv
-    r = least_squares(lambda q: (y - model(q)) / s, [b1, b2, p0, i0, h0, e0],
-                      bounds=([-np.inf] * 4 + [1e-6, 0.0], [np.inf] * 5 + [1.0]),
-                      x_scale='jac', xtol=1e-12, ftol=1e-12, gtol=1e-12, max_nfev=20000)
-    print(' '.join(repr(float(v)) for v in r.x), repr(float(np.sum(r.fun ** 2) / (len(x) - 6))))
-)";
+// The independent fit of scripts/scipy_peak_fits.py: scipy's bounded least
+// squares of the program's model from the program's own start, its groups
+// of arguments and lines of results as the script says.
+tool_tests::Program_Run independent_fits(const std::vector<std::string>& groups, const fs::path& directory) {
+  std::vector<std::string> args{std::string(VANTOR_SCRIPTS_DIR) + "/scipy_peak_fits.py"};
+  args.insert(args.end(), groups.begin(), groups.end());
+  return tool_tests::run_program("/usr/bin/python3", args, "", directory);
+}
+
+// A number with every digit it holds, for the script.
+std::string exact(double v) {
+  std::ostringstream text;
+  text.precision(17);
+  text << v;
+  return text.str();
+}
 
 // A value of the listing after its label, the first such line.
 float listed_value(const std::string& listing, const std::string& label) {
   for (const std::string& l : lines_of_file(listing))
     if (l.rfind(label, 0) == 0) return std::stof(l.substr(label.size()));
   return std::nanf("");
+}
+
+// The start of the program's fit as the script takes it: the ends of the
+// range as the program holds them (the listing rounds them to four
+// decimals), the starting background at each, the peak (position,
+// intensity, width) and the mixing of the listing, and of a doublet its
+// ratio (0 for a single line).
+std::vector<std::string> start_words(float b1, float b2, const std::array<float, 3>& peak, const std::string& listing,
+                                     bool doublet) {
+  std::vector<std::string> words;
+  for (const double v : {static_cast<double>(cwl_fit.bg_pos(1)), static_cast<double>(b1),
+                         static_cast<double>(cwl_fit.bg_pos(2)), static_cast<double>(b2),
+                         static_cast<double>(peak[0]), static_cast<double>(peak[1]), static_cast<double>(peak[2]),
+                         static_cast<double>(listed_value(listing, " => Parameter Eta0         :")),
+                         doublet ? static_cast<double>(listed_value(listing, " => Kalph2/Kalph1 ratio    :")) : 0.0})
+    words.push_back(exact(v));
+  return words;
 }
 
 }  // namespace
@@ -898,8 +899,7 @@ TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
   vp.run_Vantor_by_command_line = true;
   vp.run_vantor_by_command_file = true;
   const std::vector<float> x = grid(40.0f, 44.0f, 0.01f);
-  std::vector<std::string> args{dir->file("scipy_fit.py")};
-  write_file(args.front(), scipy_single_peak);
+  std::vector<std::string> args;
   struct Result {
     double b1, b2, position, intensity, fwhm, eta, chi2;
   };
@@ -933,13 +933,13 @@ TEST_F(VantorSingleFit, PeaksNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
     EXPECT_NEAR(near_end, c.at_start ? c.b1 : c.b2, 0.2 * c.b2) << "the starting background at the peak's end";
     program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8),
                        listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
-    args.push_back(dir->file(name + ".XY"));
-    for (const float v : {s.background[0][0], s.background[0][1], s.background[1][0], s.background[1][1],
-                          s.peak[0], s.peak[1], s.peak[2], listed_value(dir->file(name + "_PF.out"),
-                                                                         " => Parameter Eta0         :")})
-      args.push_back(std::to_string(v));
+    // A single line: q = 0.
+    args.insert(args.end(), {dir->file(name + ".XY"), "0"});
+    const std::vector<std::string> start =
+        start_words(s.background[0][1], s.background[1][1], s.peak, dir->file(name + "_PF.out"), false);
+    args.insert(args.end(), start.begin(), start.end());
   }
-  const tool_tests::Program_Run run = tool_tests::run_program("/usr/bin/python3", args, "", dir->path);
+  const tool_tests::Program_Run run = independent_fits(args, dir->path);
   if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
   ASSERT_EQ(run.status, 0) << run.output;
   std::istringstream out(run.output);
@@ -1169,5 +1169,105 @@ TEST_F(VantorSingleFit, TheRefinedInputOfAFitOfEveryFormatReadsBackAndFitsAgain)
     ASSERT_EQ(r.Nbac, written.Nbac);
     ASSERT_EQ(r.Npeak, 1);
     expect_same_fit(r, written, 9 + written.Nbac + 4, 1e-4, 2e-6);
+  }
+}
+
+// Kalpha doublets of copper, cobalt and molybdenum from 20 to 150 degrees,
+// either line from 0.05 to 3 of its widths from either end of the scan (the
+// end point on the top of a line, on its flank or clear of it), Gaussian,
+// Lorentzian and mixed, counted with Poisson noise: FIT_SINGLE_DOUBLET_xx of
+// a command file starts its background from the points neither line
+// reaches, declares its convergence, writes a refined input file of numbers
+// only, and ends on the values scipy's bounded fit of the same counts
+// reaches from the program's own start.
+TEST_F(VantorSingleFit, KalphaDoubletsNearEitherEndOfTheScanFitAsAnIndependentFitDoes) {
+  start();
+  struct Case {
+    std::string anode;
+    double position, fwhm, eta, area;
+    // The line placed (1 Kalpha1, 2 Kalpha2), its distance in widths from
+    // the end (at_start: the first point) of a scan of `span` degrees.
+    int line;
+    double widths;
+    bool at_start;
+    double span, b1, b2;
+  };
+  const std::vector<Case> cases = {
+      // The Kalpha2 line on the last point: its starting background on the line.
+      {"MO", 141.366, 0.251, 1.0, 9689.0, 2, 0.05, false, 4.0, 5000.0, 5000.0},
+      {"CU", 110.0, 0.15, 0.0, 5000.0, 1, 10.0, true, 3.0, 300.0, 300.0},
+      {"CO", 110.0, 0.15, 0.0, 5000.0, 1, 10.0, true, 3.0, 300.0, 300.0},
+      {"CU", 20.0, 0.08, 0.5, 4000.0, 1, 0.5, true, 3.0, 400.0, 380.0},
+      {"CO", 40.0, 0.10, 0.3, 6000.0, 2, 1.0, false, 3.0, 250.0, 300.0},
+      {"MO", 80.0, 0.12, 0.6, 8000.0, 1, 3.0, true, 4.0, 600.0, 500.0},
+      {"CU", 150.0, 0.20, 0.3, 7000.0, 2, 0.1, false, 4.0, 800.0, 900.0},
+      {"CO", 130.0, 0.18, 0.8, 5000.0, 1, 0.1, true, 4.0, 500.0, 500.0},
+      {"MO", 30.0, 0.09, 0.2, 3000.0, 2, 2.0, false, 3.0, 200.0, 200.0},
+      {"CU", 60.0, 0.10, 0.5, 5000.0, 2, 0.3, true, 3.0, 300.0, 350.0},
+  };
+  vp.run_Vantor_by_command_line = true;
+  vp.run_vantor_by_command_file = true;
+  std::vector<std::string> args;
+  struct Result {
+    double b1, b2, position, intensity, fwhm, eta, ratio, chi2;
+  };
+  std::vector<Result> program;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const std::array<float, 2> waves = c.anode == "CU" ? vp.wave_cu_Ka : c.anode == "CO" ? vp.wave_co_Ka : vp.wave_mo_Ka;
+    const double q = static_cast<double>(waves[1]) / waves[0];
+    const auto second = [&](double p) { return 2.0 * std::asin(q * std::sin(p * pi / 360.0)) * 180.0 / pi; };
+    const double placed = c.line == 1 ? c.position : second(c.position);
+    const double lo = c.at_start ? placed - c.widths * c.fwhm : placed + c.widths * c.fwhm - c.span;
+    const std::vector<float> x = grid(static_cast<float>(lo), static_cast<float>(lo + c.span), 0.01f);
+    SCOPED_TRACE(c.anode + " doublet at " + std::to_string(c.position) + ", scan from " + std::to_string(lo));
+    std::vector<double> mean;
+    const auto line = [&](double xi, double p) {
+      const double d = (xi - p) / c.fwhm;
+      return c.eta * 2.0 / (pi * c.fwhm) / (1.0 + 4.0 * d * d) +
+             (1.0 - c.eta) * std::sqrt(4.0 * std::log(2.0) / pi) / c.fwhm * std::exp(-4.0 * std::log(2.0) * d * d);
+    };
+    for (const float xi : x)
+      mean.push_back(c.b1 + (c.b2 - c.b1) * (xi - x.front()) / (x.back() - x.front()) +
+                     c.area / 1.5 * (line(xi, c.position) + 0.5 * line(xi, second(c.position))));
+    const std::string name = "DBL" + std::to_string(k + 1);
+    write_xy(name + ".XY", x, counted(mean, 500u + static_cast<unsigned>(k)));
+    cwl_fit = Cwl_Fit_Data{};
+    write_file(dir->file(name + ".CMD"), "FILE " + name + ".XY 1\nFIT_SINGLE_DOUBLET_" + c.anode + "\n");
+    ASSERT_TRUE(run_command_file(dir->file(name + ".CMD"))) << last_box_message();
+    const Cwl_Fit_Data& f = cwl_fit;
+    ASSERT_TRUE(f.cwl_controls.reached);
+    EXPECT_TRUE(quendo_files.flag.empty()) << quendo_files.flag;
+    // The refined input holds numbers only, and they read back.
+    const std::string refined = read_file(dir->file(name + "_PF.new"));
+    EXPECT_EQ(refined.find('*'), std::string::npos) << refined;
+    const Start s = starting_values(dir->file(name + "_PF.out"));
+    ASSERT_EQ(s.background.size(), 2u);
+    program.push_back({f.value(10), f.value(11), f.value(12), f.value(13), f.value(14), f.value(8), f.value(1),
+                       listed_value(dir->file(name + "_PF.out"), " => Final value of Chi2:")});
+    args.push_back(dir->file(name + ".XY"));
+    // The ratio of the wavelengths, with every digit.
+    args.push_back(exact(q));
+    const std::vector<std::string> start =
+        start_words(s.background[0][1], s.background[1][1], s.peak, dir->file(name + "_PF.out"), true);
+    args.insert(args.end(), start.begin(), start.end());
+  }
+  const tool_tests::Program_Run run = independent_fits(args, dir->path);
+  if (run.status == 77 || run.status == 127 || run.status == -1) GTEST_SKIP() << "no python3 with scipy";
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream out(run.output);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k + 1));
+    Result r{};
+    ASSERT_TRUE(out >> r.b1 >> r.b2 >> r.position >> r.intensity >> r.fwhm >> r.eta >> r.ratio >> r.chi2);
+    const Result& p = program[k];
+    EXPECT_NEAR(p.position, r.position, 2e-5);
+    EXPECT_NEAR(p.intensity, r.intensity, 1e-4 * r.intensity);
+    EXPECT_NEAR(p.fwhm, r.fwhm, 1e-4 * r.fwhm);
+    EXPECT_NEAR(p.eta, r.eta, 3e-4);
+    EXPECT_NEAR(p.ratio, r.ratio, 1e-3 * std::max(1.0, std::fabs(r.ratio)));
+    EXPECT_NEAR(p.b1, r.b1, 1e-4 * r.b1);
+    EXPECT_NEAR(p.b2, r.b2, 1e-4 * r.b2);
+    EXPECT_NEAR(p.chi2, r.chi2, 1e-3 * r.chi2);
   }
 }

@@ -120,11 +120,43 @@ TEST_F(VantorBatch, LowerCaseLinesFindTheFileAsWrittenOrUpperCased) {
   EXPECT_EQ(vp.Npat, 2);
 }
 
-TEST_F(VantorBatch, BlankLinesCommentsAndLinesBeforeAFile) {
-  EXPECT_TRUE(run("SAVE_AS_XY\nBMP\n! a comment\n  # another\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
-  EXPECT_FALSE(fs::exists(dir->file("A.BMP")));
+TEST_F(VantorBatch, BlankLinesAndComments) {
+  EXPECT_TRUE(run("! a comment\n  # another\nFILE A.DAT 1\n\nSAVE_AS_XY\n"));
   EXPECT_EQ(vp.Npat, 1);
   EXPECT_FALSE(fs::exists(dir->file("A_DAT.XY"))) << "the blank line ended the file";
+}
+
+// Every line that works on the loaded patterns, run when none is loaded (at
+// the start of the file, after a RESET, after a SUBSTRACT that found none):
+// the run stops at it, its box naming the keyword, why and the line, and
+// nothing after it runs.
+TEST_F(VantorBatch, EveryCommandOnNothingLoadedSaysWhichLineFailedAndWhy) {
+  write_file(dir->file("a.xye"), "10.0 1000 10\n10.5 1000 10\n");
+  write_file(dir->file("b.xye"), "10.0 100 10\n10.5 100 10\n");
+  const std::string job = dir->file("job.cmd");
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"SAVE_AS_XY", "save"},           {"SAVE_AS_INSTRM_0", "save"},     {"PLOT", "plot"},
+      {"PLOT 10 11", "plot"},           {"BMP", "draw"},                  {"EPS", "draw"},
+      {"NORM_UXD", "normalise"},        {"SHIFT_X 1", "shift"},           {"SHIFT_Y 1", "shift"},
+      {"OFFSET_X 1", "shift"},          {"OFFSET_Y 5", "shift"},          {"MULTIPLY_X 2", "multiply"},
+      {"MULTIPLY_Y 2", "multiply"},     {"FIT_SINGLE_PEAK", "fit"},       {"FIT_SINGLE_DOUBLET_CU 10 11", "fit"},
+      {"WAVE 1.78892", "take the wavelength"},                            {"TRANSF_2THETA_TO_D", "convert"},
+  };
+  const std::vector<std::string> before = {"", "FILE a.xye 1\nRESET\n", "SUBSTRACT a.xye b.xye 1\n"};
+  for (const std::string& b : before)
+    for (const auto& [command, what] : commands) {
+      SCOPED_TRACE(b + command);
+      vp.Npat = vp.nb_pattern_to_plot = 0;
+      vp.current_file_name.clear();
+      fs::remove(dir->file("a_xye.XY"));
+      const int line = static_cast<int>(std::count(b.begin(), b.end(), '\n')) + 1;
+      const std::string keyword = command.substr(0, command.find(' '));
+      EXPECT_FALSE(run(b + command + "\nFILE a.xye 1\nSAVE_AS_XY\n"));
+      EXPECT_EQ(last_message(), " ! " + keyword + ": no pattern is loaded to " + what +
+                                    " (no FILE line before it has read one): the command file " + job +
+                                    " stops at line " + std::to_string(line) + " !");
+      EXPECT_FALSE(fs::exists(dir->file("a_xye.XY"))) << "no line after it runs";
+    }
 }
 
 // Every line that cannot run as written ends the run at its line with its
@@ -427,7 +459,10 @@ TEST_F(VantorBatch, SubstractWorksOnItsTwoFilesAndLeavesThePatternsReadBeforeIt)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     for (const char* f : {"a-b.xy", "c-a.xy", "a-a.xy", "b_xye.XY", "c_xye.XY", "a_xye.XY"}) fs::remove(dir->file(f));
-    ASSERT_TRUE(run("RESET\n" + c.before + "SUBSTRACT a.xye b.xye 1\nSAVE_AS_XY\n")) << last_message();
+    // With nothing read before, the save after it has nothing to save: it
+    // says so at its line (the difference is written all the same).
+    const bool ran = run("RESET\n" + c.before + "SUBSTRACT a.xye b.xye 1\nSAVE_AS_XY\n");
+    EXPECT_EQ(ran, c.patterns > 0) << last_message();
     const auto difference = xy_points("a-b.xy");
     ASSERT_EQ(difference.size(), 11u);
     for (const auto& [x, y] : difference) EXPECT_EQ(y, 900.0f) << x;
@@ -438,6 +473,8 @@ TEST_F(VantorBatch, SubstractWorksOnItsTwoFilesAndLeavesThePatternsReadBeforeIt)
     EXPECT_EQ(vp.Npat, c.patterns);
     if (c.saved.empty()) {
       EXPECT_TRUE(trimmed(vp.current_file_name).empty()) << "no file read before: nothing to save";
+      EXPECT_NE(last_message().find("SAVE_AS_XY: no pattern is loaded to save"), std::string::npos) << last_message();
+      EXPECT_NE(last_message().find("stops at line 3 !"), std::string::npos) << last_message();
       continue;
     }
     const auto saved = xy_points(c.saved);
@@ -1014,31 +1051,43 @@ TEST_F(VantorBatch, TheBitmapIsA24BitPictureOfTheScreenPlot) {
   }
 }
 
-TEST_F(VantorBatch, PlotHandsTheZoomedPlotOverToTheUser) {
+// PLOT of a command file sets the range and draws the plot in the run's
+// window; the next line runs: a save writes the pattern, a picture shows the
+// plot from 10 to 50, where the peak at 45 stands at seven eighths of the
+// frame.
+TEST_F(VantorBatch, PlotSetsTheRangeAndTheNextLineRuns) {
   write_file(dir->file("G.DAT"), gaussian_pattern(false, 1401));
-  write_file(dir->file("job.cmd"), "FILE G.DAT 1\nPLOT 50 10\nSAVE_AS_XY\n");
-  const std::string png = dir->file("plot.png");
-  const vantor_test::Run r = run_vantor(dir->path, {"job.cmd"}, {"VANTOR_SCRIPT_CLOSE=1"}, png);
-  EXPECT_EQ(r.status, 0) << "the user closed the plot";
-  ASSERT_EQ(r.windows.size(), 1u);
-  EXPECT_TRUE(r.prompted("Vantor message: ", "Do you really want to quit Vantor?"));
-  EXPECT_FALSE(fs::exists(dir->file("G_DAT.XY"))) << "the lines after PLOT are not run";
-  // Plotted from 10 to 50: the peak at 45 stands at seven eighths of the frame.
-  tlvr::gui_kit::Rgba_Image image;
-  std::string error;
-  ASSERT_TRUE(drv::read_png(png, image, error)) << error;
-  // The peak is the column of the frame with the most pixels of the curve.
-  const Pixel curve = colour_of(65536 * 255);
+  ASSERT_TRUE(run("FILE G.DAT 1\nPLOT 50 10\nSAVE_AS_XY\nBMP\n")) << last_message();
+  EXPECT_EQ(xy_points("G_DAT.XY").size(), 1401u) << "the line after PLOT ran";
+  EXPECT_FLOAT_EQ(vp.zoom_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(vp.zoom_Xmax, 50.0f);
+  const Bmp_Picture bmp = read_bmp(dir->file("G.BMP"));
+  ASSERT_GT(bmp.width, 0);
+  const Pixel curve = colour_of(vp.set_pattern(1).color);
   int peak = -1, most = 0;
-  for (int x = static_cast<int>(0.16f * static_cast<float>(image.width)); x < 0.84f * static_cast<float>(image.width);
-       ++x) {
+  for (int x = static_cast<int>(0.16f * static_cast<float>(bmp.width)); x < 0.84f * static_cast<float>(bmp.width); ++x) {
     int n = 0;
-    const int top = static_cast<int>(0.16f * static_cast<float>(image.height));
-    for (int y = top; y < 0.84f * static_cast<float>(image.height); ++y)
-      n += is(pixel_at(image, x, y), curve) ? 1 : 0;
+    for (int y = static_cast<int>(0.16f * static_cast<float>(bmp.height)); y < 0.84f * static_cast<float>(bmp.height); ++y)
+      n += is(bmp.at(x, y), curve) ? 1 : 0;
     if (n > most) most = n, peak = x;
   }
-  EXPECT_NEAR(static_cast<float>(peak) / static_cast<float>(image.width), 0.15f + 0.875f * 0.7f, 0.01);
+  const float u = (static_cast<float>(peak) / static_cast<float>(bmp.width) - vp.cadre.gauche) / vp.cadre.largeur;
+  EXPECT_NEAR(u, 0.875f, 0.02f) << "the plot from 10 to 50 (the whole pattern would put the peak elsewhere)";
+}
+
+// The program itself, offscreen, on a command file of PLOT and a save after
+// it, with limits and without: it runs every line and ends, never waiting.
+TEST_F(VantorBatch, TheProgramRunsEveryLineAfterPlotAndEnds) {
+  write_file(dir->file("p.xye"), "30.0 100 10\n31.0 150 12\n32.0 400 20\n33.0 150 12\n34.0 100 10\n");
+  const std::string out = dir->file("out.txt");
+  for (const std::string plot : {"PLOT 31 33", "PLOT", "PLOT 33 31"}) {
+    SCOPED_TRACE(plot);
+    fs::remove(dir->file("p_xye.XY"));
+    write_file(dir->file("plot.cmd"), "FILE p.xye 1\n" + plot + "\nSAVE_AS_XY\n");
+    // The outside timeout ends a run that waits (status 124).
+    EXPECT_EQ(tlvr::system_helpers::run_program({"timeout", "60", VANTOR_PROGRAM, "plot.cmd"}, out, dir->path.string()), 0);
+    EXPECT_EQ(xy_points("p_xye.XY").size(), 5u);
+  }
 }
 
 TEST_F(VantorBatch, TheProgramRunsUnattendedInAnEmptyFolder) {
@@ -1215,5 +1264,91 @@ TEST_F(VantorBatch, PictureLinesReuseOneWindow) {
   if (std::ifstream("/proc/self/statm")) {
     const long grown = resident_bytes() - one;
     EXPECT_LT(grown, 24L << 20) << "grew by " << (grown >> 20) << " MB";
+  }
+}
+
+// The header of a save says the factor its values carry: the product of
+// the MULTIPLY_Y lines since the pattern was read (the sigmas by its size),
+// and the wavelength of the pattern saved, that of a file of one Y column
+// or of several, of the settings or of a WAVE line after the file.
+TEST_F(VantorBatch, TheSavedHeaderSaysTheFactorAndTheWavelengthOfThePattern) {
+  write_file(dir->file("c.xye"), "10.0 300 7\n10.5 310 7\n11.0 320 7\n");
+  write_file(dir->file("m.dat"), "10.0 1 2 3\n10.5 1 2 3\n11.0 1 2 3\n");
+  vp.run_vantor_by_command_file = true;  // as the program runs a command file: no question
+  struct Case {
+    std::string lines, saved, factor, wave;
+    float y1, sigma1;  // the first saved point's y and sigma (0: no sigma column)
+  };
+  const std::string rem = "! REM : data have been multiplied by ";
+  const std::vector<Case> cases = {
+      {"FILE c.xye 1\n", "c_xye.XY", rem + "    1.0000", "! WAVE :    1.54060", 300.0f, 7.0f},
+      {"FILE c.xye 1\nMULTIPLY_Y -2\n", "c_xye.XY", rem + "   -2.0000, sigmas by     2.0000", "! WAVE :    1.54060",
+       -600.0f, 14.0f},
+      {"FILE c.xye 1\nMULTIPLY_Y 2\nMULTIPLY_Y 3\n", "c_xye.XY", rem + "    6.0000", "! WAVE :    1.54060", 1800.0f,
+       42.0f},
+      {"FILE c.xye 1\nMULTIPLY_Y 2\nFILE c.xye 1\n", "c_xye.XY", rem + "    1.0000", "! WAVE :    1.54060", 300.0f,
+       7.0f},
+      {"FILE c.xye 1\nWAVE 1.78892\n", "c_xye.XY", rem + "    1.0000", "! WAVE :    1.78892", 300.0f, 7.0f},
+      {"FILE m.dat 1\n", "m_dat.XY", rem + "    1.0000", "! WAVE :    1.54060", 1.0f, 0.0f},
+      {"FILE m.dat 1\nWAVE 1.78892\n", "m_dat.XY", rem + "    1.0000", "! WAVE :    1.78892", 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove(dir->file(c.saved));
+    vp.Npat = vp.nb_pattern_to_plot = 0;
+    vp.file_type.multicolonnes = false;
+    ASSERT_TRUE(run(c.lines + "SAVE_AS_XY\n")) << last_message();
+    const std::string text = read_file(dir->file(c.saved));
+    EXPECT_NE(text.find(c.factor + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.wave + "\n"), std::string::npos) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] == '!') continue;
+      std::istringstream fields(line);
+      float x = 0, y = 0, sigma = 0;
+      fields >> x >> y;
+      EXPECT_EQ(y, c.y1) << line;
+      if (c.sigma1 > 0.0f) {
+        fields >> sigma;
+        EXPECT_EQ(sigma, c.sigma1) << line;
+      }
+      break;
+    }
+  }
+}
+
+// Every deviation above zero, from 1e-30 to 1e30, through a save and a
+// difference: the save writes it as read, the difference sqrt(sa^2 + sb^2)
+// of the two, in double precision.
+TEST_F(VantorBatch, EveryPositiveSigmaIsKeptThroughASaveAndADifference) {
+  const std::vector<std::string> sa = {"1e-30", "1e-25", "3.3e-21", "1e-20", "1", "1e20", "1e30"};
+  const std::vector<std::string> sb = {"1e-30", "1e30", "3.3e-21", "2e-20", "1e-30", "1e20", "1e-5"};
+  std::string a, b;
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const std::string x = tlvr::fortran_io::fmt("(F0.1)", 10.0f + 0.5f * static_cast<float>(k));
+    a += x + " " + std::to_string(200 + k) + " " + sa[k] + "\n";
+    b += x + " " + std::to_string(100 + k) + " " + sb[k] + "\n";
+  }
+  write_file(dir->file("wa.xye"), a);
+  write_file(dir->file("wb.xye"), b);
+  const auto sigmas = [&](const std::string& name) {
+    std::vector<float> s;
+    std::istringstream lines(read_file(dir->file(name)));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      float x = 0, y = 0, sigma = 0;
+      if (!line.empty() && line[0] != '!' && fields >> x >> y >> sigma) s.push_back(sigma);
+    }
+    return s;
+  };
+  vp.Npat = vp.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(run("FILE wa.xye 1\nSAVE_AS_XY\nSUBSTRACT wa.xye wb.xye 1\n")) << last_message();
+  const std::vector<float> saved = sigmas("wa_xye.XY"), difference = sigmas("wa-wb.xy");
+  ASSERT_EQ(saved.size(), sa.size());
+  ASSERT_EQ(difference.size(), sa.size());
+  for (std::size_t k = 0; k < sa.size(); ++k) {
+    const double da = std::stof(sa[k]), db = std::stof(sb[k]);
+    EXPECT_EQ(saved[k], std::stof(sa[k])) << sa[k];
+    EXPECT_EQ(difference[k], static_cast<float>(std::sqrt(da * da + db * db))) << sa[k] << " " << sb[k];
   }
 }
