@@ -71,7 +71,7 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
   for (const Case& c : cases) {
     const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, c.answers);
     if (c.hall.empty()) {
-      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      EXPECT_NE(out.find(":  The group has no Hall symbol on these axes\n"), std::string::npos) << out;
       EXPECT_EQ(out.find("Calculated Hall Symbol"), std::string::npos) << out;
     } else {
       // The whole symbol, in a field of at least 16 characters.
@@ -98,7 +98,8 @@ std::set<std::string> listed_operators(const std::string& out) {
 // (no face diagonal after an axis other than z, an axis written where Hall's
 // rules give none), is printed whole, and typed back into the "HM/Hall/Num"
 // field of option 2 lists the operators option 3 builds from the same
-// generators. Groups no such symbol writes say " Error in generators".
+// generators. Groups no such symbol writes say " The group has no Hall
+// symbol on these axes", for their generators are right.
 TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerators) {
   struct Case {
     std::vector<std::string> generators;
@@ -134,7 +135,7 @@ TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerator
     const std::size_t at = out.find("   Calculated Hall Symbol : ");
     if (!c.has_symbol) {
       EXPECT_EQ(at, std::string::npos) << out;
-      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      EXPECT_NE(out.find(":  The group has no Hall symbol on these axes\n"), std::string::npos) << out;
       continue;
     }
     ASSERT_NE(at, std::string::npos) << out;
