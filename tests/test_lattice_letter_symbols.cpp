@@ -71,13 +71,6 @@ std::string with_symbol(const std::string& text, const std::string& symbol) {
   return s;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(LatticeLetterAlone, EveryToolRefusesItNamingTheLine) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(fs::path(c.executable).filename().string() + " with '" + c.letter + "'");
@@ -86,7 +79,7 @@ TEST(LatticeLetterAlone, EveryToolRefusesItNamingTheLine) {
       const std::string symbol = refused ? c.letter : c.whole;
       if (!c.input_name.empty()) tool_tests::write_file(dir / c.input_name, with_symbol(c.input, symbol));
       if (c.executable == FOURIER_EXECUTABLE) tool_tests::write_file(dir / "salt.fou", salt_reflections);
-      std::vector<std::string> before = names_in(dir.path);
+      std::vector<std::string> before = tool_tests::names_in(dir.path);
       const std::string answers = c.input_name.empty() ? calculator_answers(symbol) : c.answers;
       const auto run = tool_tests::run_program(c.executable, c.args, answers, dir.path, 120);
       const std::string said = "The symbol '" + c.letter +
@@ -117,7 +110,7 @@ TEST(LatticeLetterAlone, EveryToolRefusesItNamingTheLine) {
       }
       before.insert(before.end(), c.listing.begin(), c.listing.end());
       std::sort(before.begin(), before.end());
-      EXPECT_EQ(names_in(dir.path), before) << "no results beside the listing";
+      EXPECT_EQ(tool_tests::names_in(dir.path), before) << "no results beside the listing";
     }
   }
 }

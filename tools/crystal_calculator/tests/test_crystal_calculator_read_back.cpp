@@ -18,17 +18,6 @@ using namespace crystal_calculator_testing;
 namespace cc = crystal_calculator;
 namespace cs = tlvr::crystallographic_symmetry;
 
-// The operator texts of the " => SYMM(i): text" entries of a report or a
-// listing, in the order printed.
-std::vector<std::string> printed_operators(const std::string& out) {
-  std::vector<std::string> ops;
-  for (std::size_t at = out.find(" => SYMM("); at != std::string::npos; at = out.find(" => SYMM(", at + 1)) {
-    const std::size_t start = out.find("): ", at) + 3;
-    ops.push_back(out.substr(start, out.find_first_of(" \n", start) - start));
-  }
-  return ops;
-}
-
 std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
 
 // The text after a label on its line ("" when the label is not printed).
