@@ -518,7 +518,7 @@ void Read_Irreps_Input(int n_lines) {
         cs::Group_Symmetry_Type named;
         cs::set_spacegroup(trimmed(spgr_symbol), named, {}, std::nullopt, {}, true);
         if (cs::symm_error) {
-          console_line(" => " + std::string(tlvr::text::stripped(cs::symm_error_text)));
+          say_space_group_not_determined(spgr_symbol);
           stop_reading_error(line, i);
         }
       }
