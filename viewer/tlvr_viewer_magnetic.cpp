@@ -50,7 +50,8 @@ std::vector<Vec3f> lattice_translations() {
   if (store().lattice) {
     sym::Group_Symmetry_Type group;
     sym::init_err_symm();
-    sym::set_spacegroup(std::string(1, *store().lattice), group);
+    // The group of the lattice alone, its Hall symbol "C 1".
+    sym::set_spacegroup(std::string(1, *store().lattice) + " 1", group, {}, std::nullopt, "HAL");
     if (!sym::symm_error)
       for (int i = 0; i < std::min(group.Num_Latt, static_cast<int>(group.Latt_trans.size())); ++i) {
         const auto& t = group.Latt_trans[static_cast<std::size_t>(i)];

@@ -291,6 +291,14 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
                       std::string& lattice_symbol, Vec3<float>& centre, int& n_generators,
                       std::string_view hall_symbol);
 
+// A Hall symbol written so that a field that takes a number, a
+// Hermann-Mauguin or a Hall symbol (set_spacegroup without a mode) reads it
+// as this Hall symbol: one that is also the tabulated Hermann-Mauguin symbol
+// of another setting (" P 2" of P 1 1 2 is the symbol "P 2" of P 1 2 1) has
+// the axis of its first rotation written (" P 2z"); any other text, "From:"
+// texts and blanks among them, as it stands. Reads only the settings table.
+std::string unambiguous_hall_symbol(std::string_view hall_symbol);
+
 // The direction grid of a Hermann-Mauguin symbol: grid[j-1][k-1] is the
 // character at position k of symmetry direction j.
 using HM_Direction_Grid = std::array<std::array<char, 4>, 3>;
@@ -450,7 +458,8 @@ void get_gensymb_from_gener(std::span<const std::string> gen, int ngen, std::str
 // written whole, of any length. A group that has no such symbol (its
 // lattice centred otherwise than a letter says, a rotation no written
 // element gives, translations off the twelfths of the cell edges, face
-// diagonals of x or y) sets " Error in generators" and is left unchanged.
+// diagonals of x or y) sets " The group has no Hall symbol on these axes"
+// and is left unchanged.
 // hall receives the symbol cut to width (whole by default).
 void get_hallsymb_from_gener(Group_Symmetry_Type& group);
 void get_hallsymb_from_gener(Group_Symmetry_Type& group, std::string& hall, std::size_t width = std::string::npos);
@@ -753,8 +762,8 @@ void carry_special_positions(const Group_Symmetry_Type& built, const Mat3<float>
 // Clears the error state; a singular matrix ("Inversion Matrix Failed on:
 // similar_SG"), the refusals of setting_change_nonconv and a group that
 // cannot be rebuilt leave new_group empty. When no Hall symbol can be found
-// for the new group, the error " Error in generators" stands with the
-// group complete.
+// for the new group, the error " The group has no Hall symbol on these axes"
+// stands with the group complete.
 void similar_transf_sg(const Mat3<float>& matrix, const Vec3<float>& origin, const Group_Symmetry_Type& group,
                        Group_Symmetry_Type& new_group, std::string_view matkind = {}, std::string_view lat_ch = {});
 

@@ -263,6 +263,8 @@ void explain_unread_symbol(std::string_view spg_text) {
   } else if (reason.starts_with(hall_character_not_understood)) {
     why = "as a Hall symbol the character '" + reason.substr(hall_character_not_understood.size(), 1) +
           "' is not understood";
+  } else if (reason.starts_with(hall_symbol_without_matrix)) {
+    why = "a lattice letter alone names no group (group 1 is P 1)";
   } else if (reason.starts_with("IBRAVL"))
     why = "a Hall symbol begins with P, A, B, C, I, R or F (after '-' if centric)";
   else if (reason.starts_with("Dimension of Table exceeded"))

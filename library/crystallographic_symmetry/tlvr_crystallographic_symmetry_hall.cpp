@@ -14,6 +14,9 @@
 #include "tlvr_crystallographic_symmetry_internal.h"  // Reduced_Set, lattice_of_letter, mod12
 #include "tlvr_error_state.h"                         // raise_error
 #include "tlvr_fixed_text.h"                          // trimmed_length
+#include "tlvr_one_based.h"                           // zero_based
+#include "tlvr_string_utilities.h"                    // u_case
+#include "tlvr_symmetry_tables.h"                     // spgr_info, first_row_of_hm_symbol
 
 namespace tlvr::crystallographic_symmetry {
 
@@ -920,6 +923,13 @@ Reduced_Set decode_hall(std::string_view hall_symbol) {
 
   std::optional<Hall_Elements> read = read_elements(text, at + 2);
   if (!read) return r;
+  // A Hall symbol holds at least one matrix symbol after its lattice ("P 1",
+  // "-P 1"); an inversion off the origin ("-1n"), cut from the elements
+  // above, is one.
+  if (read->elements.empty() && inversion.centring_code != 0) {
+    fail(std::string(" ") + std::string(detail::hall_symbol_without_matrix));
+    return r;
+  }
   if (inversion.shift_start) {
     read->origin_shift = read_origin_shift(text, *inversion.shift_start, inversion.full_length);
     if (!read->origin_shift) return r;
@@ -987,6 +997,28 @@ void get_so_from_hall(int& system_code, int& centring_code, int& lattice_index, 
   std::copy(r.translations.begin(), r.translations.end(), translations.begin());
   // The symbol's lattice becomes the current lattice.
   if (n > 0) latsym(std::string(1, r.lattice.letter));
+}
+
+std::string unambiguous_hall_symbol(std::string_view hall_symbol) {
+  std::string symbol(text::trimmed(hall_symbol));
+  const std::string key = string_utilities::u_case(text::stripped(symbol));
+  if (key.empty()) return symbol;
+  if (symmetry_tables::spgr_info.empty()) symmetry_tables::set_spgr_info();
+  const int row = symmetry_tables::first_row_of_hm_symbol(key);
+  if (row == 0) return symbol;
+  const std::string& hall_of_row = symmetry_tables::spgr_info[zero_based(row)].hall_symbol;
+  if (string_utilities::u_case(text::stripped(hall_of_row)) == key) return symbol;
+  // The first rotation follows the lattice word: its order, a screw digit,
+  // then the axis, which Hall's rules take as z when it is not written.
+  const std::size_t letter = symbol.find_first_not_of(" -");
+  const std::size_t word = symbol.find_first_not_of(' ', symbol.find(' ', letter));
+  if (letter == std::string::npos || word == std::string::npos) return symbol;
+  std::size_t at = word + (symbol[word] == '-' ? 1 : 0);
+  if (at >= symbol.size() || symbol[at] < '2' || symbol[at] > '6') return symbol;
+  ++at;
+  if (at < symbol.size() && symbol[at] >= '1' && symbol[at] <= '5') ++at;
+  symbol.insert(at, 1, 'z');
+  return symbol;
 }
 
 }  // namespace tlvr::crystallographic_symmetry

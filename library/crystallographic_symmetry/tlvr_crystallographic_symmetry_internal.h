@@ -196,6 +196,10 @@ Reduced_Set decode_hall(std::string_view hall_symbol);
 // How the decoder's message on a character it does not read begins (after
 // its leading blank); the character follows.
 inline constexpr std::string_view hall_character_not_understood = "The character ";
+// The decoder's message (after its leading blank) on a symbol that is a
+// lattice letter alone.
+inline constexpr std::string_view hall_symbol_without_matrix =
+    "The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does";
 
 // get_so_from_fix, also handing back the lattice it makes current.
 void get_so_from_fix(int& system_code, int& centring_code, int& lattice_index, int n,
@@ -266,9 +270,10 @@ bool group_has_full_symbol_axes(const Group_Symmetry_Type& group, std::span<cons
 
 // ---- Hall symbols of groups ---------------------------------------------------
 
-// What get_hallsymb_from_gener says of a group it finds no Hall symbol for;
-// the group is complete all the same.
-inline constexpr std::string_view no_hall_symbol_message = " Error in generators";
+// What get_hallsymb_from_gener says of a group it finds no Hall symbol for:
+// the group is complete and its generators right, only its setting is one
+// that no Hall symbol writes.
+inline constexpr std::string_view no_hall_symbol_message = " The group has no Hall symbol on these axes";
 
 // The error state says only that the group built has no Hall symbol.
 bool only_hall_symbol_missing();

@@ -82,11 +82,14 @@ void fail(std::string_view message) { raise_error(symm_error, symm_error_text, m
 // One component of an operator text read from position p (from 0) up to a
 // separator or `end`, by the grammar of an operator component: terms joined
 // by signs, the first of which may go without one; a term is a coordinate
-// letter with an optional one-digit coefficient, or a number written as an
-// integer, a decimal or a fraction of integers. Blanks count for nothing.
+// letter with an optional whole coefficient written before it ("12z", or
+// "2*x" as other programs write it), or a number written as an integer, a
+// decimal or a fraction of integers. A "*" that joins no coefficient to its
+// letter separates components, as "," does. Blanks count for nothing.
 // Returns false with the error set when the component breaks the grammar;
 // `blank` tells that no character other than blanks was met.
 struct Component_Reader {
+  static constexpr double max_coefficient = 999.0;
   std::string_view text;
   std::size_t end;
   std::string_view shown;  // the whole text, as the messages quote it
@@ -180,16 +183,28 @@ struct Component_Reader {
         std::size_t integer_digits = 0;
         bool plain_integer = false;
         if (!read_number(p, value, integer_digits, plain_integer)) return false;
-        if (p < end && is_coordinate_letter(text[p])) {
-          // A rotation coefficient is one digit: "1/2x", "0.5x" or "12x"
-          // would be read as a constant and another coefficient.
-          if (!plain_integer || integer_digits != 1) {
-            fail(" Coefficient " + std::string(text.substr(number_start, p - number_start)) + " of " + text[p] +
-                 " in operator string: the rotation part of an operator is made of one-digit integers");
+        const std::size_t number_end = p;
+        std::size_t letter = p;
+        if (letter < end && text[letter] == '*') letter = next_visible(letter + 1);
+        if (letter < end && is_coordinate_letter(text[letter])) {
+          // The rotation of an operator maps lattice points on lattice
+          // points: its coefficients are whole numbers ("1/2x" or "0.5x"
+          // would be no such operator).
+          const std::string coefficient(text::trimmed(text.substr(number_start, number_end - number_start)));
+          if (!plain_integer) {
+            fail(" Coefficient " + coefficient + " of " + text[letter] +
+                 " in operator string: the rotation part of an operator is made of whole numbers");
             return false;
           }
-          row[letter_index(text[p])] += sign * static_cast<int>(value);
-          ++p;
+          // Products of three coefficients, as determinants take them, stay
+          // within the integers the rotations are held in.
+          if (value > max_coefficient) {
+            fail(" Coefficient " + coefficient + " of " + text[letter] +
+                 " in operator string: a rotation coefficient is at most 999");
+            return false;
+          }
+          row[letter_index(text[letter])] += sign * static_cast<int>(value);
+          p = letter + 1;
         } else {
           constant += sign * value;
           has_constant = true;

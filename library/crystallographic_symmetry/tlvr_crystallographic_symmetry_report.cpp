@@ -58,7 +58,8 @@ void write_spacegroup(const Group_Symmetry_Type& g, int unit, bool full) {
   auto number_line = [&](std::string_view label, int n) { write_record(unit, fmt("(A,I3)", label, n)); };
   number_line(" =>  Number of Space group: ", g.Spg_Number);
   text_line(" => Hermann-Mauguin Symbol: ", g.HM_Symbol);
-  text_line(" =>            Hall Symbol: ", g.Hall_Symbol);
+  // Written as it reads back where a Hermann-Mauguin symbol is read too.
+  text_line(" =>            Hall Symbol: ", unambiguous_hall_symbol(g.Hall_Symbol));
   text_line(" =>   Table Setting Choice: ", g.Setting_Choice);
   text_line(" =>           Setting Type: ", g.Setting_Type);
   text_line(" =>         Crystal System: ", g.Cryst_System);
@@ -83,8 +84,10 @@ void write_spacegroup(const Group_Symmetry_Type& g, int unit, bool full) {
 
   const int nlatt = std::min<int>(g.Num_Latt, static_cast<int>(g.Latt_trans.size()));
   if (g.Latt_Letter == 'Z' || full) {
-    if (g.Latt_Letter == 'Z') number_line(" => Non-conventional Centring vectors:", g.Num_Latt);
-    else number_line(" => Centring vectors:", g.Num_Latt - 1);
+    // Both counts are of the vectors listed below, the null translation not
+    // among them.
+    number_line(g.Latt_Letter == 'Z' ? " => Non-conventional Centring vectors:" : " => Centring vectors:",
+                g.Num_Latt - 1);
     // Two vectors a line; the line after the last full one is written too,
     // blank when the count is even.
     std::string left;

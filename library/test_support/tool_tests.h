@@ -8,6 +8,7 @@
 #include <sys/wait.h>  // waitpid
 #include <unistd.h>    // fork, execv, dup2, chdir, getpid
 
+#include <algorithm>  // sort
 #include <cstdlib>  // getenv
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,14 @@ struct Scratch_Directory {
   Scratch_Directory& operator=(const Scratch_Directory&) = delete;
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
+
+// The names of the files a folder holds, sorted.
+inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The lines of a text, without their ends.
 inline std::vector<std::string> lines_of(const std::string& text) {

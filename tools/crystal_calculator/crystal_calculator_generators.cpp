@@ -33,12 +33,14 @@ void write_group_report(cs::Group_Symmetry_Type& group) {
 }
 
 void write_hall_symbol(cs::Group_Symmetry_Type& group) {
-  std::string hall;
-  cs::get_hallsymb_from_gener(group, hall);
+  std::string written;
+  cs::get_hallsymb_from_gener(group, written);
   if (cs::symm_error) {
     write_line(trimmed(cs::symm_error_text));
     return;
   }
+  // As the space-group question reads it back.
+  const std::string hall = cs::unambiguous_hall_symbol(written);
   write_free_line(" ");
   // The whole symbol, in a field of at least the table's 16 characters.
   write_free_line("  Calculated Hall Symbol : ", pad_to(hall, std::max(hall.size(), cs::hall_symbol_width)));

@@ -514,6 +514,15 @@ void Read_Irreps_Input(int n_lines) {
         listing(" => The given space group " + std::string(trimmed(spgr_symbol)) +
                 " is standard, IT generators will be used ");
         listing(" => List of space group generators: " + generators_text);
+      } else {
+        // A symbol that names no group (a lattice letter alone among them)
+        // stops the run at its line, as the group is built from it later.
+        cs::Group_Symmetry_Type named;
+        cs::set_spacegroup(trimmed(spgr_symbol), named, {}, std::nullopt, {}, true);
+        if (cs::symm_error) {
+          say_space_group_not_determined(spgr_symbol);
+          stop_reading_error(line, i);
+        }
       }
     } else if (keyword == "GEN") {
       generators_text = cut_to(text_after_keyword(line), 120);

@@ -49,5 +49,8 @@ Vec3f reduce_into_cell(Vec3f& v);
 [[noreturn]] void refuse_construction(const std::string& why);
 // The space group cannot be built: the two lines of the message and a stop.
 [[noreturn]] void stop_without_space_group(std::string_view group_text);
+// The console lines that say no space group was built from the text, with
+// the library's reason.
+void say_space_group_not_determined(std::string_view group_text);
 
 }  // namespace quellin

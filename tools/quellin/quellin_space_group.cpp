@@ -93,12 +93,16 @@ void Space_Group_Generators(int unit, std::string_view group_text, bool gen_list
   if (n_sg_gen > n) fio::write_formatted(unit, "(a,i1,a,a)", " GEN(", n + 1, "): ", text_of(m + 1));
 }
 
-void stop_without_space_group(std::string_view group_text) {
+void say_space_group_not_determined(std::string_view group_text) {
   fio::write_record(console_unit,
                     " => Generators of the Space group: " + std::string(trimmed(group_text)) + " not determined!");
   fio::write_record(console_unit, " => Please provide the generators in a XX.in file");
   if (!trimmed(cs::symm_error_text).empty())
     fio::write_record(console_unit, " => " + std::string(stripped(cs::symm_error_text)));
+}
+
+void stop_without_space_group(std::string_view group_text) {
+  say_space_group_not_determined(group_text);
   stop_program(1);
 }
 

@@ -221,76 +221,6 @@ std::vector<std::string> special_wyckoff_lines(const Group_Symmetry_Type& group)
   return lines;
 }
 
-namespace {
-
-// The serial conditions the library's list names, by its numbers: the axis
-// (0 h00, 1 0k0, 2 00l) and the modulus of the index.
-struct Named_Serial {
-  int number, axis, modulus;
-};
-constexpr std::array<Named_Serial, 13> named_serials{{{40, 0, 2}, {41, 0, 2}, {42, 0, 4}, {44, 1, 2}, {45, 1, 2},
-                                                      {46, 1, 4}, {48, 2, 2}, {49, 2, 2}, {50, 2, 4}, {52, 2, 2},
-                                                      {53, 2, 3}, {57, 2, 6}, {43, 0, 4}}};
-
-// The largest of 6, 4, 3, 2 whose non-multiples along the axis are all
-// absent (0: none).
-int serial_modulus(const Group_Symmetry_Type& group, int axis) {
-  for (int modulus : {6, 4, 3, 2}) {
-    bool all_absent = true;
-    for (int n = 1; n <= 12 && all_absent; ++n) {
-      if (n % modulus == 0) continue;
-      cs::Vec3<int> h{0, 0, 0};
-      h[static_cast<std::size_t>(axis)] = n;
-      all_absent = reflections_utilities::hkl_absenti(h, group);
-    }
-    if (all_absent) return modulus;
-  }
-  return 0;
-}
-
-// The serial condition of an axis as a line of the report.
-std::string serial_line(int axis, int modulus) {
-  static constexpr std::array<const char*, 3> zones{"(h 0 0)      h=", "(0 k 0)      k=", "(0 0 l)      l="};
-  static constexpr std::array<const char*, 3> directions{"[100]", "[010]", "[001]"};
-  const char* axes = modulus == 6 ? "61 or 65" : modulus == 4 ? "41 or 43" : modulus == 3 ? "31, 32, 62 or 64" : "21, 42 or 63";
-  return std::string(10, ' ') + zones[static_cast<std::size_t>(axis)] + std::to_string(modulus) +
-         "n : screw axis // " + directions[static_cast<std::size_t>(axis)] + " (" + axes + ")";
-}
-
-// A group in a setting of the user's (its Hall symbol names the group it
-// was changed from) may hold screw axes along other axes than the list of
-// conditions tests for its system (a six-fold along b): each axis whose
-// condition the report does not name is added to the serial section, in
-// place of its "no serial reflection condition".
-void add_unnamed_serial_conditions(const Group_Symmetry_Type& group, std::vector<std::string>& lines) {
-  if (!group.Hall_Symbol.starts_with("From:")) return;
-  const auto section = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.find(">>> Serial reflections conditions for screw axes:") != std::string::npos;
-  });
-  if (section == lines.end()) return;
-  std::array<int, 3> named{};  // the largest modulus the report names, by axis
-  for (auto l = section; l != lines.end(); ++l)
-    for (const Named_Serial& c : named_serials)
-      if (l->find("#" + std::to_string(c.number) + ":") != std::string::npos)
-        named[static_cast<std::size_t>(c.axis)] = std::max(named[static_cast<std::size_t>(c.axis)], c.modulus);
-  std::vector<std::string> added;
-  for (int axis = 0; axis < 3; ++axis)
-    if (const int modulus = serial_modulus(group, axis); modulus > named[static_cast<std::size_t>(axis)])
-      added.push_back(serial_line(axis, modulus));
-  if (added.empty()) return;
-  const auto none = std::find_if(section, lines.end(), [](const std::string& l) {
-    return l.find("no serial reflection condition") != std::string::npos;
-  });
-  if (none != lines.end()) {
-    const auto at = lines.erase(none);
-    lines.insert(at, added.begin(), added.end());
-  } else {
-    lines.insert(lines.end(), added.begin(), added.end());
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> extinction_lines(const Group_Symmetry_Type& group) {
   int n = 0;
   std::vector<std::string> found;
@@ -298,7 +228,6 @@ std::vector<std::string> extinction_lines(const Group_Symmetry_Type& group) {
   n = std::clamp(n, 0, static_cast<int>(found.size()));
   std::vector<std::string> lines;
   for (int i = 0; i < n && i < 100; ++i) lines.push_back(trim_right(cut(found[static_cast<std::size_t>(i)], 132)));
-  add_unnamed_serial_conditions(group, lines);
   return lines;
 }
 

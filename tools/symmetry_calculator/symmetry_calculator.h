@@ -107,9 +107,9 @@ std::vector<std::string> operator_symbol_lines(const Group_Symmetry_Type& group,
 // representative positions to a line; no lines without special orbits.
 std::vector<std::string> special_wyckoff_lines(const Group_Symmetry_Type& group);
 
-// "Systematic Extinctions": the library's reflection-condition lines; for a
-// group in a setting of the user's, the serial condition of each axis that
-// those lines do not name is added (a six-fold screw along b).
+// "Systematic Extinctions": the library's reflection-condition lines, which
+// depend on the group's operators alone (a group in a setting of the user's
+// has the conditions of its own axes, a six-fold screw along b among them).
 std::vector<std::string> extinction_lines(const Group_Symmetry_Type& group);
 
 // "Orbit of an Atom": the equivalent positions of the coordinates read from

@@ -118,7 +118,8 @@ void Show_Group_Setting() {
   gk::WDialogSelect(dialog_calculator);
   gk::WDialogPutInteger(field_number, g.Spg_Number);
   gk::WDialogPutString(field_hm_symbol, trim_right(g.HM_Symbol));
-  gk::WDialogPutString(field_hall_symbol, trim_right(g.Hall_Symbol));
+  // As the symbol field reads it back.
+  gk::WDialogPutString(field_hall_symbol, trim_right(tlvr::crystallographic_symmetry::unambiguous_hall_symbol(g.Hall_Symbol)));
   gk::WDialogPutString(field_general_symbol, trim_right(g.Gen_Symbols));
   gk::WDialogPutString(field_system, trim_right(g.Cryst_System));
   gk::WDialogPutString(field_laue, trim_right(g.Laue_Class));

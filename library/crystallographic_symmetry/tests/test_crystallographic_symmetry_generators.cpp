@@ -73,9 +73,10 @@ TEST(Generators, RotationsOfNoCrystallographicKindAreRefused) {
 // again; a group that no Hall symbol of the decoder writes (a centring that no
 // lattice letter names, a rotation that no element gives, translations in
 // eighths) is built with its Hall symbol blank, and the routine that derives
-// the symbol says " Error in generators" and leaves the group as it is. The
-// generators of the settings that the table does not hold are those that
-// cctbx gives for the group in that setting, the multiplicities its.
+// the symbol says " The group has no Hall symbol on these axes" and leaves
+// the group as it is. The generators of the settings that the table does
+// not hold are those that cctbx gives for the group in that setting, the
+// multiplicities its.
 TEST(Generators, HallSymbolsOfGroups) {
   struct Case {
     std::vector<std::string> gens;
@@ -119,7 +120,7 @@ TEST(Generators, HallSymbolsOfGroups) {
       std::string hall = "kept";
       get_hallsymb_from_gener(g, hall);
       EXPECT_TRUE(symm_error) << c.gens[0];
-      EXPECT_EQ(symm_error_text, " Error in generators") << c.gens[0];
+      EXPECT_EQ(symm_error_text, " The group has no Hall symbol on these axes") << c.gens[0];
       EXPECT_EQ(hall, "kept") << c.gens[0];
       EXPECT_EQ(g, built) << c.gens[0];
       continue;

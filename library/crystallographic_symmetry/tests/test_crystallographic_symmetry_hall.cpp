@@ -147,6 +147,11 @@ TEST(HallSymbols, BadSymbolsFailWithAMessage) {
       {"-B 4z1", " The Hall symbol does not describe a space group"},
       {"P 2xu", " The Hall symbol does not describe a space group"},
       {"-I 1xb 2x", " The Hall symbol does not describe a space group"},
+      // A lattice letter alone holds no matrix symbol ("P 1" does).
+      {"P", " The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does"},
+      {"-P", " The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does"},
+      {" f ", " The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does"},
+      {"I (0 0 1)", " The Hall symbol is a lattice letter alone: it holds at least one matrix symbol, as P 1 does"},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(c.hall);

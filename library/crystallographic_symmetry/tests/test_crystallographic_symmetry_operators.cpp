@@ -2,6 +2,7 @@
 // kinds, the reference rotations and the crystal system of rotation sets.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ TEST(OperatorTexts, ReadsRotationsAndTranslations) {
       {"x+1/2+1/4,y-0.25+1,z", 1, identity, {0.75f, 0.75f, 0}},
       {" - x + 1 / 2 , .5+y , 2 z ", 1, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, {0.5f, 0.5f, 0}},
       {"x,y,z+11/12", 1, identity, {0, 0, 11.0f / 12.0f}},
+      // Coefficients of any number of digits, as the writer writes those of
+      // a group in a setting of its own, and a coefficient joined to its
+      // letter by "*", as other programs write them.
+      {"-x+6y-12z+1/4,-3y+4z+5/6,-2y+3z+1/6", 1, {{{-1, 6, -12}, {0, -3, 4}, {0, -2, 3}}}, {0.25f, 5.0f / 6.0f, 1.0f / 6.0f}},
+      {"x-2*y+2*z+1/2,2*x-3*y+2*z+1/2,2*x-2*y+z", 1, {{{1, -2, 2}, {2, -3, 2}, {2, -2, 1}}}, {0.5f, 0.5f, 0}},
+      {"12 * z,x,y", 1, {{{0, 0, 12}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}},
+      {"999x,y,z", 1, {{{999, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
   };
   for (const Read_Case& c : cases) {
     Rows r{};
@@ -85,6 +93,13 @@ TEST(OperatorTexts, ReportsBadTexts) {
       {"-x,y 1/2,-z", " The operator '-x,y 1/2,-z' has two terms not joined by a sign"},
       {"xy,y,z", " The operator 'xy,y,z' has two terms not joined by a sign"},
       {"-x,y+1/2,-z!", " Invalid character... ! in operator string"},
+      // A coefficient that is no whole number, or one too large for the
+      // products of three that a determinant takes.
+      {"-x,y+1/2x,-z", " Coefficient 1/2 of x in operator string: the rotation part of an operator is made of whole numbers"},
+      {"-x,0.5*x+y,-z", " Coefficient 0.5 of x in operator string: the rotation part of an operator is made of whole numbers"},
+      {"1000x,y,z", " Coefficient 1000 of x in operator string: a rotation coefficient is at most 999"},
+      // A "*" that joins no coefficient to its letter separates.
+      {"x*2,y,z", " The operator 'x*2,y,z' has more than three components"},
   };
   for (const Case& c : cases) {
     Rows r{};
@@ -127,6 +142,33 @@ TEST(OperatorTexts, WritesIntegerOperators) {
   };
   for (const Write_Case& c : cases) EXPECT_EQ(get_symsymbi(c.rotation, c.translation), c.text);
   EXPECT_EQ(get_symsymbi(identity, {0, 0.5f, 0}, 5), "x,y+1");
+}
+
+// Every operator the writer writes of an integer rotation is read back as
+// that rotation and translation: coefficients of several digits, and
+// translations in twelfths of either sign.
+TEST(OperatorTexts, WrittenOperatorsReadBack) {
+  std::uint32_t seed = 12345u;
+  const auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int k = 0; k < 2000; ++k) {
+    Rows r{};
+    Vec3<float> t{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) r[i][j] = next(3) == 0 ? 0 : next(41) - 20;
+      if (r[i] == Vec3<int>{0, 0, 0}) r[i][i] = 1;  // no component without a letter
+      t[i] = static_cast<float>(next(24) - 12) / 12.0f;
+    }
+    const std::string text = get_symsymbi(r, t);
+    Rows back{};
+    Vec3<float> tb{};
+    read_xsym(text, 1, back, tb, false);
+    ASSERT_FALSE(symm_error) << text << ": " << symm_error_text;
+    EXPECT_EQ(back, r) << text;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(tb[i], t[i], 1e-6f) << text;
+  }
 }
 
 TEST(OperatorTexts, WritesRealOperators) {

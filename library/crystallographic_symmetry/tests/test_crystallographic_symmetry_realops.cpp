@@ -294,7 +294,8 @@ TEST(RealOperatorGroups, CopyNeedsIntegerRotations) {
 // The rebuilt group holds the conjugates of the old operators (those whose
 // rotations stay integral), each once, with |det S| times the operators, and
 // a Hall symbol that gives them again; or, when no Hall symbol of the
-// decoder writes it, the error " Error in generators" with the group whole.
+// decoder writes it, the error " The group has no Hall symbol on these
+// axes" with the group whole.
 TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
   const double h = 0.5, t1 = 1.0 / 3.0, t2 = 2.0 / 3.0;
   struct Case {
@@ -341,7 +342,7 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
     if (*c.hall) {
       ASSERT_FALSE(symm_error) << c.group << symm_error_text;
     } else {
-      EXPECT_EQ(symm_error_text, " Error in generators") << c.group;
+      EXPECT_EQ(symm_error_text, " The group has no Hall symbol on these axes") << c.group;
     }
     EXPECT_EQ(n.Hall_Symbol, c.hall) << c.group;
     EXPECT_EQ(n.Multiplicity, c.multiplicity) << c.group;
@@ -398,8 +399,9 @@ TEST(SimilarTransformations, RebuiltGroupsHoldTheConjugates) {
 // Every group of the table on axes permuted (cyclically, and with two axes
 // exchanged and the third reversed) and with origins moved by twelfths: the
 // Hall symbol the rebuilt group gets gives its operators again, or the group
-// has none (" Error in generators") and is whole. On cyclically permuted
-// axes every group whose lattice keeps its letter has one.
+// has none (" The group has no Hall symbol on these axes") and is whole.
+// On cyclically permuted axes every group whose lattice keeps its letter
+// has one.
 TEST(SimilarTransformations, EveryHallSymbolGivenRebuildsItsOperators) {
   struct Axes {
     M3 s;
@@ -420,7 +422,7 @@ TEST(SimilarTransformations, EveryHallSymbolGivenRebuildsItsOperators) {
         const std::string what = std::to_string(number) + " " + get_setting_info(as_float(a.s), origin, "IT");
         EXPECT_EQ(n.Multiplicity, g.Multiplicity) << what;
         if (symm_error) {
-          EXPECT_EQ(symm_error_text, " Error in generators") << what;
+          EXPECT_EQ(symm_error_text, " The group has no Hall symbol on these axes") << what;
           EXPECT_EQ(n.Hall_Symbol, "") << what;
           // A hexagonal or trigonal group with two-folds across its axis
           // needs the face diagonals of x or y there, which readers of

@@ -178,19 +178,54 @@ TEST(SpaceGroupReport, CentreOffTheOriginAndOddOperatorCounts) {
   EXPECT_EQ(p3.back(), " => SYMM(  3): -x+y,-x,z");
 }
 
-TEST(SpaceGroupReport, UnconventionalLatticePrintsItsVectorsInShortForm) {
+// A lattice that no letter names prints its vectors in the short form too;
+// the count printed is that of the vectors listed, in every lattice.
+TEST(SpaceGroupReport, CentringCountIsThatOfTheVectorsListed) {
+  struct Case {
+    std::vector<std::string> generators;
+    char letter;
+    int vectors;  // centring vectors besides the null translation
+  };
+  const Case cases[] = {
+      {{"x+1/3,y,z", "-x,-y,z"}, 'Z', 2},
+      {{"-y,x,z", "x+1/2,y,z"}, 'Z', 3},
+      {{"-x,-y,z", "x+1/2,y+1/2,z"}, 'C', 1},
+      {{"-x,-y,z", "x+1/2,y+1/2,z+1/2"}, 'I', 1},
+      {{"-x,-y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}, 'F', 3},
+      {{"-x,-y,z"}, 'P', 0},
+  };
+  for (const Case& c : cases) {
+    Group_Symmetry_Type g;
+    set_spacegroup(" ", g, c.generators, static_cast<int>(c.generators.size()), "GEN");
+    ASSERT_FALSE(symm_error) << c.generators[0] << symm_error_text;
+    ASSERT_EQ(g.Latt_Letter, c.letter) << c.generators[1 % c.generators.size()];
+    ASSERT_EQ(g.Num_Latt, c.vectors + 1);
+    for (bool full : {false, true}) {
+      Unit_Redirect out(report_unit);
+      write_spacegroup(g, report_unit, full);
+      const std::string text = out.output();
+      if (c.letter != 'Z' && !full) {
+        EXPECT_EQ(text.find("Centring vectors"), std::string::npos) << text;
+        continue;
+      }
+      const std::string label = c.letter == 'Z' ? " => Non-conventional Centring vectors:" : " => Centring vectors:";
+      EXPECT_NE(text.find(label + tlvr::fortran_io::fmt("(I3)", c.vectors) + "\n"), std::string::npos) << text;
+      int listed = 0;
+      for (std::size_t at = text.find(" => Latt("); at != std::string::npos; at = text.find(" => Latt(", at + 1))
+        ++listed;
+      EXPECT_EQ(listed, c.vectors) << text;
+    }
+  }
+  // No Hall symbol has a letter for the lattice centred by (1/3,0,0).
   Group_Symmetry_Type g;
   const std::vector<std::string> gens = {"x+1/3,y,z", "-x,-y,z"};
   set_spacegroup(" ", g, gens, 2, "GEN");
-  ASSERT_FALSE(symm_error) << symm_error_text;
-  // No Hall symbol has a letter for its lattice.
   EXPECT_EQ(g.Hall_Symbol, "");
-  ASSERT_EQ(g.Latt_Letter, 'Z');
   Unit_Redirect out(report_unit);
   write_spacegroup(g, report_unit);
   const std::string text = out.output();
-  EXPECT_NE(text.find(" => Non-conventional Centring vectors:  3\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" => Latt( 1): (1/3,0,0)"), std::string::npos) << text;
+  EXPECT_NE(text.find(" => Latt( 2): (2/3,0,0)"), std::string::npos) << text;
   EXPECT_NE(text.find(" =>        Bravais Lattice: Z\n"), std::string::npos) << text;
 }
 

@@ -52,11 +52,11 @@ int check_setting(const Group_Setting& setting, std::mt19937& random) {
   }
 
   // The change of setting gives the same group, with a Hall symbol or the
-  // contract's " Error in generators".
+  // contract's " The group has no Hall symbol on these axes".
   Group_Symmetry_Type moved;
   similar_transf_sg(setting.matrix(), setting.origin(), g, moved, "IT");
   if (symm_error) {
-    EXPECT_EQ(symm_error_text, " Error in generators") << what;
+    EXPECT_EQ(symm_error_text, " The group has no Hall symbol on these axes") << what;
   }
   EXPECT_TRUE(same_operator_set(operators_of(moved), expected)) << what;
   EXPECT_EQ(moved.Hall_Symbol.empty(), symm_error) << what;

@@ -14,6 +14,7 @@
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_symmetry_tables.h"
 
 using namespace tlvr::crystallographic_symmetry;
 
@@ -69,6 +70,12 @@ TEST(GroupsAsWrittenToday, SymbolsThatNameNoGroupSayWhy) {
       {"xyz", "begins with P, A, B, C, I, R or F"},
       {"P 4 3 2 1", "its rotations generate no space group"},
       {"C m c q", "no group number, table symbol or Hall symbol"},
+      // A lattice letter alone is neither kind of symbol: "P 1" is group 1.
+      {"P", "a lattice letter alone names no group"},
+      {"-P", "a lattice letter alone names no group"},
+      {"F", "a lattice letter alone names no group"},
+      {"i", "a lattice letter alone names no group"},
+      {"R", "a lattice letter alone names no group"},
   };
   for (const Case& c : cases) {
     Group_Symmetry_Type g;
@@ -137,6 +144,43 @@ TEST(GroupsAsWrittenToday, SymbolsAsFilesWriteThemGiveTheirGroup) {
       {"I 41/a m d:2", "I 41/a m d", 141}, {"C m c e", "C m c a", 64},
       {"-P 2ybc", "P 21/c", 14},          {"P 31 2c (0 0 1)", "P 31 1 2", 151},
   });
+}
+
+// The Hall symbol of every setting, as the report writes it, typed where a
+// number, a Hermann-Mauguin or a Hall symbol is read, gives that setting's
+// operators: the three c-unique symbols that are also the Hermann-Mauguin
+// symbols of b-unique settings have their axis written.
+TEST(GroupsAsWrittenToday, HallSymbolsAsWrittenReadBackAsTheirSetting) {
+  Group_Symmetry_Type g;
+  set_spacegroup("P 1", g);
+  const auto& table = tlvr::symmetry_tables::spgr_info;
+  ASSERT_EQ(table.size(), 612u);
+  int changed = 0;
+  for (const auto& row : table) {
+    Group_Symmetry_Type as_hall, typed;
+    set_spacegroup(row.hall_symbol, as_hall, {}, std::nullopt, "HAL");
+    ASSERT_FALSE(symm_error) << row.hall_symbol << ": " << symm_error_text;
+    const std::string written = unambiguous_hall_symbol(row.hall_symbol);
+    changed += written != std::string(tlvr::text::trimmed(row.hall_symbol));
+    set_spacegroup(written, typed);
+    ASSERT_FALSE(symm_error) << written << ": " << symm_error_text;
+    EXPECT_EQ(operator_set(typed), operator_set(as_hall)) << row.hm_symbol << " written " << written;
+  }
+  EXPECT_EQ(changed, 3);
+  struct Case {
+    std::string hall, written;
+  };
+  const Case cases[] = {
+      {"P 2", "P 2z"},          {" A 2", " A 2z"},        {"I 2", "I 2z"},
+      {"P 2y", "P 2y"},         {"-P 2ybc", "-P 2ybc"},   {" P 2 (0 0 1)", " P 2 (0 0 1)"},
+      {"From: P 2", "From: P 2"}, {"", ""},             {"unknown", "unknown"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unambiguous_hall_symbol(c.hall), c.written) << c.hall;
+  // The report writes it so.
+  set_spacegroup("P 1 1 2", g);
+  tlvr::fortran_io::Unit_Redirect out(6);
+  write_spacegroup(g, 6);
+  EXPECT_NE(out.output().find(" =>            Hall Symbol: P 2z\n"), std::string::npos) << out.output();
 }
 
 // Every special position listed lies on a site of the multiplicity the

@@ -3,6 +3,7 @@
 // builds), and the layout of the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // reverse
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ std::vector<int> numbers_in(const std::vector<std::string>& lines, int n) {
   return found;
 }
 
+// The conditions that no numbered text states, in the order printed.
+std::vector<std::string> unnumbered_in(const std::vector<std::string>& lines, int n) {
+  std::vector<std::string> found;
+  for (int i = 0; i < n; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    if (line.rfind("          (", 0) == 0) found.push_back(line.substr(10));
+  }
+  return found;
+}
+
 std::vector<int> range(int a, int b) {
   std::vector<int> r;
   for (int i = a; i <= b; ++i) r.push_back(i);
@@ -38,27 +49,58 @@ std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
   return r;
 }
 
+const std::vector<int> face_centred_zones = {1, 2, 3, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17};
+
 }  // namespace
 
+// The conditions of tabulated groups, against those the International
+// Tables list. Each row h00, 0k0 and 00l is given once, with the condition
+// it has, named by the element that gives it: the centring when it alone
+// does (the rows of C 1 2/m 1, F m -3 m, R -3 m), the c-glide of P 1 21/c 1
+// for its 00l, the d-glides of F d d 2 for h = 4n, the four-fold screws of
+// I a -3 d for h = 4n (whose squares give h = 2n), the six-fold screw of
+// P 61 for l = 6n; P 21 3 has no four-fold axis.
 TEST(ReflectionConditions, ConditionsOfTabulatedGroups) {
-  struct Case { const char* hall; int number; const char* laue; const char* system; std::vector<int> expected; };
+  struct Case {
+    const char* hall;
+    int number;
+    const char* laue;
+    const char* system;
+    std::vector<int> numbered;
+    std::vector<std::string> named;
+  };
+  const std::string c_centred = "centred lattice (C)", f_centred = "centred lattice (F)";
   const Case cases[] = {
-      {"P 1", 1, "-1", "Triclinic", {}},
-      {"-C 2y", 12, "2/m", "Monoclinic", {1, 7, 11, 17, 40, 44}},
-      {"-P 2ybc", 14, "2/m", "Monoclinic", {12, 44, 48}},
-      {"-F 4 2 3", 225, "m-3m", "Cubic", {1, 2, 3, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 40, 41, 44, 45, 48, 49}},
+      {"P 1", 1, "-1", "Triclinic", {}, {}},
+      {"-C 2y", 12, "2/m", "Monoclinic", {1, 7, 11, 17},
+       {"(h 0 0)      h=2n : " + c_centred, "(0 k 0)      k=2n : " + c_centred}},
+      {"-P 2ybc", 14, "2/m", "Monoclinic", {12, 44},
+       {"(0 0 l)      l=2n : glide plane (010) with translation (0,0,1/2) (c)"}},
+      {"-F 4 2 3", 225, "m-3m", "Cubic", face_centred_zones,
+       {"(h 0 0)      h=2n : " + f_centred, "(0 k 0)      k=2n : " + f_centred, "(0 0 l)      l=2n : " + f_centred}},
       {"-I 4bd 2c 3", 230, "m-3m", "Cubic",
-       join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 39), range(40, 51)})},
-      {"-P 4n 2n", 136, "4/mmm", "Tetragonal", {9, 13, 40, 44, 49}},
-      {"P 61", 169, "6/m", "Hexagonal", range(52, 58)},
-      {"P 31", 144, "-3", "Trigonal", {53, 54}},
+       join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 39), {42, 43, 46, 47, 50, 51}}), {}},
+      {"-P 4n 2n", 136, "4/mmm", "Tetragonal", {9, 13, 40, 44, 49}, {}},
+      {"P 61", 169, "6/m", "Hexagonal", {57, 58}, {}},
+      {"P 62", 171, "6/m", "Hexagonal", range(53, 56), {}},
+      {"P 31", 144, "-3", "Trigonal", {53, 54}, {}},
+      {"P 2ac 2ab 3", 198, "m-3", "Cubic", {40, 44, 48}, {}},
+      {"-P 4n 2 3", 223, "m-3m", "Cubic", {25, 26, 27, 28, 30, 32, 34, 36, 38, 41, 45, 49}, {}},
+      {"F 2 -2d", 43, "mmm", "Orthorhombic", {1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+       {"(h 0 0)      h=4n : glide plane (010) with translation (1/4,0,1/4) (d)",
+        "(0 k 0)      k=4n : glide plane (100) with translation (0,1/4,1/4) (d)",
+        "(0 0 l)      l=4n : glide plane (100) with translation (0,1/4,1/4) (d)"}},
+      {"-R 3 2\"", 166, "-3m", "Trigonal", {6},
+       {"(h 0 0)      h=3n : centred lattice (R)", "(0 k 0)      k=3n : centred lattice (R)",
+        "(0 0 0 l)    l=3n : centred lattice (R)"}},
   };
   for (const Case& c : cases) {
     const Group_Symmetry_Type g = group_from_hall(c.hall, c.number, c.laue, c.system);
     std::vector<std::string> lines(100, "x");
     int n = -1;
     search_extinctions_file(g, n, lines);
-    EXPECT_EQ(numbers_in(lines, n), c.expected) << c.hall;
+    EXPECT_EQ(numbers_in(lines, n), c.numbered) << c.hall;
+    EXPECT_EQ(unnumbered_in(lines, n), c.named) << c.hall;
     EXPECT_LE(n, 57) << c.hall;
     for (int i = n; i < 100; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], "") << c.hall;
   }
@@ -70,7 +112,31 @@ TEST(ReflectionConditions, ConstructedGroupShowsTheTabulatedConditions) {
   std::vector<std::string> lines;
   int n = 0;
   search_extinctions_file(g, n, lines);
-  EXPECT_EQ(numbers_in(lines, n), join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 51)}));
+  EXPECT_EQ(numbers_in(lines, n),
+            join({{4, 7, 8, 9, 11, 12, 13, 15, 16, 17}, range(25, 39), {42, 43, 46, 47, 50, 51}}));
+}
+
+// The report is that of the group's operators: the same whatever the texts
+// of the record say of the setting it was built in or its crystal system,
+// and whatever order the operators stand in.
+TEST(ReflectionConditions, TheReportIsThatOfTheOperatorsAlone) {
+  for (const char* symbol : {"F d d 2", "P 61 2 2", "R -3 c", "P 1 21/c 1", "I 41/a m d", "C m c e"}) {
+    const Group_Symmetry_Type g = tlvr::test_support::group_of(symbol);
+    Group_Symmetry_Type renamed = g;
+    renamed.Cryst_System = "Triclinic";
+    renamed.Laue_Class = "-1";
+    renamed.Latt_Symbol = "aP";
+    renamed.Hall_Symbol = "From: something else";
+    Group_Symmetry_Type reordered = g;
+    std::reverse(reordered.SymOp.begin() + 1, reordered.SymOp.end());
+    std::vector<std::string> a, b, c;
+    int na = 0, nb = 0, nc = 0;
+    search_extinctions_file(g, na, a);
+    search_extinctions_file(renamed, nb, b);
+    search_extinctions_file(reordered, nc, c);
+    EXPECT_EQ(a, b) << symbol;
+    EXPECT_EQ(a, c) << symbol;
+  }
 }
 
 TEST(ReflectionConditions, ReportLayout) {

@@ -896,21 +896,27 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
   const std::string atoms =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 0.1 0.2 0.3\n";
   const std::vector<Case> cases = {
-      // "*" separates components as "," does: four of them.
+      // "2*y" is the coefficient 2 of y, as other programs write it: read
+      // whole, the rotation doubles a length and is no symmetry operator.
       {"-x+1/2,2*y,-z+1/2\n",
-       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8:  The operator "
-       "'-x+1/2,2*y,-z+1/2' has more than three components (file ops.cif)"},
+       " => Problems with the symmetry operators -> operator '-x+1/2,2*y,-z+1/2' in line 8: The matrix "
+       "corresponding to a generator has a determinant with absolute value different of 1.0 (file ops.cif)"},
+      // A "*" that joins no coefficient to its letter separates components
+      // as "," does: four of them.
+      {"-x+1/2,y*x,-z+1/2\n",
+       " => Problems with the symmetry operators -> operator '-x+1/2,y*x,-z+1/2' in line 8:  The operator "
+       "'-x+1/2,y*x,-z+1/2' has more than three components (file ops.cif)"},
       {"-x+1/2,y+1/2,-z+1/2+x\n",
        " => Problems with the symmetry operators -> operator '-x+1/2,y+1/2,-z+1/2+x' in line 8: The matrix "
        "corresponding to a generator is no rotation of order 1, 2, 3, 4 or 6 (file ops.cif)"},
-      // A rotation coefficient that is no one-digit integer (once read as
+      // A rotation coefficient that is no whole number (once read as
       // y + 2x + 1, a shear the cell was then blamed for).
       {"-x,y+1/2x,-z\n",
        " => Problems with the symmetry operators -> operator '-x,y+1/2x,-z' in line 8:  Coefficient 1/2 of x in "
-       "operator string: the rotation part of an operator is made of one-digit integers (file ops.cif)"},
+       "operator string: the rotation part of an operator is made of whole numbers (file ops.cif)"},
       {"-x,0.5x+y,-z\n",
        " => Problems with the symmetry operators -> operator '-x,0.5x+y,-z' in line 8:  Coefficient 0.5 of x in "
-       "operator string: the rotation part of an operator is made of one-digit integers (file ops.cif)"},
+       "operator string: the rotation part of an operator is made of whole numbers (file ops.cif)"},
   };
   for (const Case& c : cases) {
     const auto s = structure_files_test::read_lines(split_lines(head + c.operators + atoms), "ops.cif", "cif");

@@ -83,4 +83,15 @@ inline std::string line_after(const std::string& text, const std::string& prefix
   return "";
 }
 
+// The operator texts of the " => SYMM(i): text" entries of a report or a
+// listing, in the order printed.
+inline std::vector<std::string> printed_operators(const std::string& out) {
+  std::vector<std::string> ops;
+  for (std::size_t at = out.find(" => SYMM("); at != std::string::npos; at = out.find(" => SYMM(", at + 1)) {
+    const std::size_t start = out.find("): ", at) + 3;
+    ops.push_back(out.substr(start, out.find_first_of(" \n", start) - start));
+  }
+  return ops;
+}
+
 }  // namespace crystal_calculator_testing

@@ -71,7 +71,7 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
   for (const Case& c : cases) {
     const std::string out = run_dialogue(cc::Hall_Symbol_From_Generators, c.answers);
     if (c.hall.empty()) {
-      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      EXPECT_NE(out.find(":  The group has no Hall symbol on these axes\n"), std::string::npos) << out;
       EXPECT_EQ(out.find("Calculated Hall Symbol"), std::string::npos) << out;
     } else {
       // The whole symbol, in a field of at least 16 characters.
@@ -85,12 +85,8 @@ TEST(HallSymbolFromGenerators, TableGeneratorsGiveThePublishedHallSymbols) {
 // The operator texts of a listing of option 2 (" => SYMM(  i): text"), as
 // a set.
 std::set<std::string> listed_operators(const std::string& out) {
-  std::set<std::string> ops;
-  for (std::size_t at = out.find(" => SYMM("); at != std::string::npos; at = out.find(" => SYMM(", at + 1)) {
-    const std::size_t start = out.find("): ", at) + 3;
-    ops.insert(out.substr(start, out.find_first_of(" \n", start) - start));
-  }
-  return ops;
+  const std::vector<std::string> ops = printed_operators(out);
+  return {ops.begin(), ops.end()};
 }
 
 // Generators typed as users type them: the symbol printed for their group
@@ -98,7 +94,8 @@ std::set<std::string> listed_operators(const std::string& out) {
 // (no face diagonal after an axis other than z, an axis written where Hall's
 // rules give none), is printed whole, and typed back into the "HM/Hall/Num"
 // field of option 2 lists the operators option 3 builds from the same
-// generators. Groups no such symbol writes say " Error in generators".
+// generators. Groups no such symbol writes say " The group has no Hall
+// symbol on these axes", for their generators are right.
 TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerators) {
   struct Case {
     std::vector<std::string> generators;
@@ -134,7 +131,7 @@ TEST(HallSymbolFromGenerators, PrintedSymbolsTypedBackListTheGroupOfTheGenerator
     const std::size_t at = out.find("   Calculated Hall Symbol : ");
     if (!c.has_symbol) {
       EXPECT_EQ(at, std::string::npos) << out;
-      EXPECT_NE(out.find(":  Error in generators\n"), std::string::npos) << out;
+      EXPECT_NE(out.find(":  The group has no Hall symbol on these axes\n"), std::string::npos) << out;
       continue;
     }
     ASSERT_NE(at, std::string::npos) << out;
@@ -194,6 +191,31 @@ TEST(GroupFromGenerators, TypedGeneratorsOfP21cGiveFourOperators) {
   const std::string bad = run_dialogue(cc::Group_From_Generators, {"n", "1", "x,y", "", "n", "0"});
   EXPECT_EQ(count_lines(bad, "     Space Group from Generators (Jones Faithful representation)"), 2) << bad;
   EXPECT_EQ(pauses(bad), 1);
+}
+
+// The report counts the centring vectors it lists: a lattice no letter
+// names (centred by (1/3,0,0), or by (1/2,0,0) which a four-fold makes
+// three vectors of) as the C and I lattices.
+TEST(GroupFromGenerators, CentringVectorsAreCountedAsListed) {
+  struct Case {
+    std::vector<std::string> generators;
+    std::string count_line;
+    int listed;
+  };
+  const Case cases[] = {
+      {{"x+1/3,y,z"}, " => Non-conventional Centring vectors:  2", 2},
+      {{"-y,x,z", "x+1/2,y,z"}, " => Non-conventional Centring vectors:  3", 3},
+      {{"-x,-y,z", "x+1/2,y+1/2,z"}, " => Centring vectors:  1", 1},
+      {{"-x,-y,z", "x+1/2,y+1/2,z+1/2"}, " => Centring vectors:  1", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> answers = {"n", std::to_string(c.generators.size())};
+    answers.insert(answers.end(), c.generators.begin(), c.generators.end());
+    answers.push_back("");
+    const std::string out = run_dialogue(cc::Group_From_Generators, answers);
+    EXPECT_TRUE(tool_tests::has_line(out, c.count_line)) << out;
+    EXPECT_EQ(occurrences(out, " => Latt("), c.listed) << out;
+  }
 }
 
 // ------------------------------------------------------- generator entry

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "symmetry_calculator.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_reflections_utilities.h"
 #include "tlvr_string_utilities.h"
 
@@ -656,23 +657,58 @@ TEST(SymmetryCalculatorReports, SystematicExtinctionsAreTheLibrarysLines) {
   EXPECT_EQ(text.find("h=2n"), std::string::npos) << text;
 }
 
-// The serial conditions of a group shown in a setting of the user's, from
-// the International Tables' conditions of its standard setting carried to
-// the axis the screw axis lies along there: a condition the library's list
-// names stays as it is, one it does not name is added to the section.
-TEST(SymmetryCalculatorReports, SerialConditionsFollowTheScrewAxesOfTheSettingShown) {
+// The condition lines of the serial section of a report, without their
+// leading blanks.
+std::vector<std::string> serial_conditions(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (line.find(">>> Serial reflections conditions") != std::string::npos) in_section = true;
+    if (in_section && line.find('(') != std::string::npos) found.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  return found;
+}
+
+// The serial conditions of a group shown in a setting of the user's are
+// those of its own axes, named by the elements that give them: a six-fold
+// screw along b, the d-glides of F d d 2 on any axes (no orthorhombic
+// group has a four-fold axis), the R centring's rows; an origin shift adds
+// nothing.
+TEST(SymmetryCalculatorReports, SerialConditionsAreThoseOfTheAxesOfTheSettingShown) {
   struct Case {
     std::string group, setting;
-    std::vector<std::string> added;  // the lines added to the serial section
+    std::vector<std::string> serial;
   };
+  const std::string r_centred = "centred lattice (R)";
   const std::vector<Case> cases = {
-      {"P 61 2 2", "b,c,a;0,0,0", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
-      {"P 61 2 2", "b,c,a;1/8,0,1/3", {"(0 k 0)      k=6n : screw axis // [010] (61 or 65)"}},
-      {"P 41", "b,c,a;0,0,0", {"(0 k 0)      k=4n : screw axis // [010] (41 or 43)"}},
-      {"P 31", "c,a,b;0,0,0", {"(h 0 0)      h=3n : screw axis // [100] (31, 32, 62 or 64)"}},
-      {"P 63", "b,c,a;0,0,0", {"(0 k 0)      k=2n : screw axis // [010] (21, 42 or 63)"}},
-      {"P 1 21/c 1", "c,a,b;0,0,0", {}},  // 00l: l=2n, which the list names
-      {"P 61 2 2", "a,b,c;0,0,1/4", {}},   // the axis stays c
+      {"P 61 2 2", "b,c,a;0,0,0", {"(0 k 0)      k=6n : screw axis // [010] with  b/6 translation (61 or 65)"}},
+      {"P 61 2 2", "b,c,a;1/8,0,1/3", {"(0 k 0)      k=6n : screw axis // [010] with  b/6 translation (61 or 65)"}},
+      {"P 41", "b,c,a;0,0,0",
+       {"#46: (0 k 0)      k=4n : screw axis // [010] with  b/4 translation (41)",
+        "#47: (0 k 0)      k=4n : screw axis // [010] with 3b/4 translation (43)"}},
+      {"P 31", "c,a,b;0,0,0", {"(h 0 0)      h=3n : screw axis // [100] with  a/3 translation (31 or 32)"}},
+      {"P 63", "b,c,a;0,0,0", {"(0 k 0)      k=2n : screw axis // [010] with 3b/6 translation (63)"}},
+      {"P 1 21/c 1", "c,a,b;0,0,0",
+       {"(h 0 0)      h=2n : glide plane (001) with translation (1/2,0,0) (a)",
+        "#48: (0 0 l)      l=2n : screw axis // [00l] with  c/2 translation (21)"}},
+      {"P 61 2 2", "a,b,c;0,0,1/4",
+       {"#57: (0 0 0 l)    l=6n : screw axis // [00l] axis with  c/6 translation (61)",
+        "#58: (0 0 0 l)    l=6n : screw axis // [00l] axis with 5c/6 translation (65)"}},
+      {"F d d 2", "a,b,c;0,0,0",
+       {"(h 0 0)      h=4n : glide plane (010) with translation (1/4,0,1/4) (d)",
+        "(0 k 0)      k=4n : glide plane (100) with translation (0,1/4,1/4) (d)",
+        "(0 0 l)      l=4n : glide plane (100) with translation (0,1/4,1/4) (d)"}},
+      {"F d d 2", "c,a,b;1/8,1/8,0",
+       {"(h 0 0)      h=4n : glide plane (010) with translation (1/4,0,1/4) (d)",
+        "(0 k 0)      k=4n : glide plane (001) with translation (1/4,1/4,0) (d)",
+        "(0 0 l)      l=4n : glide plane (010) with translation (1/4,0,1/4) (d)"}},
+      {"R -3 m", "a,b,c;0,0,0",
+       {"(h 0 0)      h=3n : " + r_centred, "(0 k 0)      k=3n : " + r_centred, "(0 0 0 l)    l=3n : " + r_centred}},
+      {"R -3 m", "a,b,c;0,0,1/2",
+       {"(h 0 0)      h=3n : " + r_centred, "(0 k 0)      k=3n : " + r_centred, "(0 0 0 l)    l=3n : " + r_centred}},
+      {"P 4 21 2", "a-b,a+b,c;0,0,0",
+       {"(h 0 0)      h=2n : centred lattice (C)", "(0 k 0)      k=2n : centred lattice (C)",
+        "(h -h 0)     h=2n : screw axis // [1-10] (21)", "(h h 0)      h=2n : screw axis // [110] (21)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group + " in " + c.setting);
@@ -680,25 +716,51 @@ TEST(SymmetryCalculatorReports, SerialConditionsFollowTheScrewAxesOfTheSettingSh
     std::string setting = c.setting;
     ASSERT_FALSE(sc::apply_setting(setting, g));
     const auto lines = sc::extinction_lines(g);
-    int n = 0;
-    std::vector<std::string> library;
-    tlvr::reflections_utilities::search_extinctions_file(g, n, library);
-    std::vector<std::string> added;
-    for (const std::string& line : lines)
-      if (line.starts_with("          (")) added.push_back(line.substr(10));
-    EXPECT_EQ(added, c.added);
-    const auto says_none = [](const std::vector<std::string>& report) {
-      return std::any_of(report.begin(), report.end(), [](const std::string& l) {
-        return l.find("no serial reflection condition") != std::string::npos;
-      });
-    };
-    // The added lines take the place of "no serial reflection condition".
-    const bool library_none = says_none(library);
-    if (!c.added.empty()) {
-      EXPECT_FALSE(says_none(lines)) << "the section names its condition";
+    EXPECT_EQ(serial_conditions(lines), c.serial);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("41 or 43"), std::string::npos) << line;
+  }
+}
+
+// One group has one report, however the form builds it: by its number, its
+// Hermann-Mauguin symbol or its Hall symbol, from its generators, or moved
+// by an origin shift alone; for every group in its standard setting.
+TEST(SymmetryCalculatorReports, ExtinctionsAreOneReportHoweverTheGroupIsBuilt) {
+  std::mt19937 draw(7);
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    const Group_Symmetry_Type by_number = built(std::to_string(number));
+    const std::vector<std::string> report = sc::extinction_lines(by_number);
+    EXPECT_EQ(sc::extinction_lines(built(std::string(tlvr::text::stripped(by_number.HM_Symbol)))), report);
+    EXPECT_EQ(sc::extinction_lines(built(cs::unambiguous_hall_symbol(by_number.Hall_Symbol))), report);
+    // The group's own operators, each that those before do not give, as
+    // the generators field takes them.
+    std::string field;
+    std::vector<std::string> generators;
+    std::set<std::string> reached;
+    for (int k = 1; k < by_number.Multiplicity; ++k) {
+      const std::string op(tlvr::text::trimmed(by_number.SymopSymb[static_cast<std::size_t>(k)]));
+      if (reached.count(op)) continue;
+      generators.push_back(op);
+      Group_Symmetry_Type g;
+      cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
+      ASSERT_FALSE(cs::symm_error) << op << ": " << cs::symm_error_text;
+      reached.clear();
+      for (int j = 0; j < g.Multiplicity; ++j) reached.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(j)])));
     }
-    EXPECT_EQ(lines.size() + (c.added.empty() || !library_none ? 0u : 1u),
-              static_cast<std::size_t>(n) + c.added.size());
+    if (generators.empty()) generators.push_back("x,y,z");
+    ASSERT_LE(generators.size(), sc::max_generators);
+    for (const std::string& gen : generators) field += gen + ";";
+    Group_Symmetry_Type by_generators;
+    bool done = false;
+    ASSERT_FALSE(sc::build_from_generators(field, by_generators, done));
+    EXPECT_EQ(sc::extinction_lines(by_generators), report);
+    // An origin shift in twelfths.
+    Group_Symmetry_Type shifted = by_number;
+    std::uniform_int_distribution<int> twelfths(0, 11);
+    std::string setting = "a,b,c;" + std::to_string(twelfths(draw)) + "/12," + std::to_string(twelfths(draw)) + "/12," +
+                          std::to_string(twelfths(draw)) + "/12";
+    ASSERT_FALSE(sc::apply_setting(setting, shifted)) << setting;
+    EXPECT_EQ(sc::extinction_lines(shifted), report) << setting;
   }
 }
 

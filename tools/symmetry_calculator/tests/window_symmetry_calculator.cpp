@@ -218,6 +218,26 @@ TEST_F(Calculator_Window, AGroupBySymbolFillsTheFormAndTheRadioButtonsChooseTheO
   EXPECT_EQ(text(s::field_number), "225");
 }
 
+// The Hall symbol shown, typed into the symbol field, builds the group
+// shown: those of P 1 1 2, A 1 1 2 and I 1 1 2 carry their axis, for P 2,
+// A 2 and I 2 name P 1 2 1, A 1 2 1 and I 1 2 1.
+TEST_F(Calculator_Window, TheHallSymbolShownReadsBackAsTheGroupShown) {
+  for (const std::string symbol : {"P 1 1 2", "A 1 1 2", "I 1 1 2", "P 1 2 1", "P 21/c", "P n n n:1"}) {
+    SCOPED_TRACE(symbol);
+    type(s::field_symbol, symbol);
+    press(s::button_go);
+    const std::vector<std::string> shown = grid_texts();
+    const std::string hall = text(s::field_hall_symbol);
+    type(s::field_symbol, hall);
+    press(s::button_go);
+    EXPECT_TRUE(boxes("Error Message").empty());
+    EXPECT_EQ(grid_texts(), shown) << hall;
+    if (symbol.ends_with("1 1 2")) {
+      EXPECT_TRUE(hall.ends_with(" 2z")) << hall;
+    }
+  }
+}
+
 TEST_F(Calculator_Window, GroupsFromGenerators) {
   type(s::field_generators, "x,y,z;-x,-y,-z;");
   press(s::button_generators);

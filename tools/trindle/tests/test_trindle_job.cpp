@@ -312,6 +312,18 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
          EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
          EXPECT_EQ(t::job.output_data_name, "previous.dat") << "and its pattern file";
        }},
+      {"a group that is a lattice letter alone is refused at its line", "letter.qzf",
+       {"Title  x", "Cell 3.9 3.9 3.9 90 90 90", "Spgr F", "Atom Sr Sr 0 0 0"},
+       [] {
+         EXPECT_EQ(t::command_state, 1);
+         ASSERT_FALSE(error_messages().empty());
+         const std::string said = error_messages().back();
+         EXPECT_NE(said.find("The symbol 'F' is no group number, table symbol or Hall symbol: a lattice letter alone "
+                             "names no group (group 1 is P 1) (line 3)"),
+                   std::string::npos)
+             << said;
+         EXPECT_EQ(t::job.atoms.natoms, 1) << "the structure read before";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,172 @@
+// What the Space Groups options print, typed back into them: the Hall
+// symbol of every setting of the table, the Hall symbols derived from the
+// table's generators, and the operators of groups moved to random bases and
+// origins, which are read as generators and give the same group again.
+#include <gtest/gtest.h>
+
+#include <algorithm>  // rotate
+#include <cstdint>
+#include <set>
+
+#include "crystal_calculator_testing.h"
+#include "tlvr_fixed_text.h"
+#include "tlvr_symmetry_tables.h"
+
+namespace {
+
+using namespace crystal_calculator_testing;
+namespace cc = crystal_calculator;
+namespace cs = tlvr::crystallographic_symmetry;
+
+std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+// The text after a label on its line ("" when the label is not printed).
+std::string printed_after(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + label.size();
+  return std::string(tlvr::text::trimmed(out.substr(from, out.find('\n', from) - from)));
+}
+
+const std::string hall_label = " =>            Hall Symbol: ";
+const std::string calculated_label = "   Calculated Hall Symbol : ";
+
+// The operators option 2 lists for a text typed at its space-group question.
+std::set<std::string> listed_for(const std::string& typed) {
+  return as_set(printed_operators(run_dialogue(cc::List_Symmetry_Operators, {typed, "S", "", ""})));
+}
+
+// Every setting of the table, typed by its Hermann-Mauguin symbol into
+// option 1: the Hall symbol the report prints, typed into option 2, lists
+// the operators of the report.
+TEST(PrintedSymbolsReadBack, TheHallSymbolOfEverySettingOfTheTable) {
+  cs::Group_Symmetry_Type g;
+  cs::set_spacegroup("P 1", g);
+  int rows = 0;
+  for (const auto& row : tlvr::symmetry_tables::spgr_info) {
+    const std::string typed(tlvr::text::trimmed(row.hm_symbol));
+    const std::string report = run_dialogue(cc::Space_Group_Information, {typed, "", ""});
+    const std::string hall = printed_after(report, hall_label);
+    ASSERT_FALSE(hall.empty()) << typed << report;
+    const std::set<std::string> reported = as_set(printed_operators(report));
+    ASSERT_FALSE(reported.empty()) << typed;
+    EXPECT_EQ(listed_for(hall), reported) << typed << " printed as " << hall;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 612);
+}
+
+// The Hall symbol option 4 derives from the table's generators of each
+// group, typed into option 2, lists the operators option 3 builds from the
+// same generators.
+TEST(PrintedSymbolsReadBack, TheHallSymbolsOfTheTablesGenerators) {
+  for (int number = 1; number <= 230; ++number) {
+    const std::vector<std::string> answers = {"y", std::to_string(number), ""};
+    const std::string hall = printed_after(run_dialogue(cc::Hall_Symbol_From_Generators, answers), calculated_label);
+    ASSERT_FALSE(hall.empty()) << number;
+    const std::set<std::string> built = as_set(printed_operators(run_dialogue(cc::Group_From_Generators, answers)));
+    EXPECT_EQ(listed_for(hall), built) << number << " printed as " << hall;
+  }
+}
+
+// A small unimodular matrix and an origin in twelfths, drawn from a seed:
+// the axes permuted (the lattice vectors kept, which most groups have a
+// Hall symbol on), or sheared by rows added to others (which most have
+// none on).
+struct Drawn_Setting {
+  std::array<std::array<int, 3>, 3> p{};
+  std::array<int, 3> origin_twelfths{};
+};
+
+Drawn_Setting drawn_setting(std::uint32_t& seed, bool sheared) {
+  const auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  Drawn_Setting s;
+  s.p = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  // Row operations keep the determinant 1: rows added to or taken from
+  // others, and two rows exchanged with one sign turned.
+  for (int k = 0; k < (sheared ? 3 : 0); ++k) {
+    const int i = next(3), j = (i + 1 + next(2)) % 3, sign = next(2) == 0 ? 1 : -1;
+    for (int c = 0; c < 3; ++c) s.p[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] +=
+        sign * s.p[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+  }
+  if (next(2) == 0) {
+    std::swap(s.p[0], s.p[1]);
+    for (int& v : s.p[2]) v = -v;
+  }
+  if (next(2) == 0) std::rotate(s.p.begin(), s.p.begin() + 1, s.p.end());
+  for (int& t : s.origin_twelfths) t = next(12);
+  return s;
+}
+
+std::string row_text(const std::array<int, 3>& r) {
+  return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]);
+}
+
+std::string origin_text(const std::array<int, 3>& t) {
+  return std::to_string(t[0]) + "/12 " + std::to_string(t[1]) + "/12 " + std::to_string(t[2]) + "/12";
+}
+
+// The operators the library generates from some texts.
+std::set<std::string> generated_by(const std::vector<std::string>& generators) {
+  cs::Group_Symmetry_Type g;
+  cs::set_spacegroup(" ", g, generators, static_cast<int>(generators.size()), "GEN");
+  if (cs::symm_error) return {};
+  std::set<std::string> ops;
+  for (int k = 0; k < g.Multiplicity; ++k) ops.insert(std::string(tlvr::text::trimmed(g.SymopSymb[static_cast<std::size_t>(k)])));
+  return ops;
+}
+
+// Each group in its standard setting is moved by option 10 to a drawn basis
+// and origin; the operators it prints are read, as typed generators, by
+// options 3 and 4: option 3 builds the operators printed, and option 4
+// either prints a Hall symbol that option 2 reads as those operators or
+// says that the group has no Hall symbol on these axes.
+TEST(PrintedSymbolsReadBack, TheOperatorsOfAGroupInANewBasisAndOrigin) {
+  std::uint32_t seed = 2024u;
+  int without_symbol = 0, with_symbol = 0;
+  for (int draw = 0; draw < 460; ++draw) {
+    const int number = draw / 2 + 1;
+    const Drawn_Setting s = drawn_setting(seed, draw % 2 == 1);
+    const std::string moved = run_dialogue(cc::Group_In_New_Basis, {std::to_string(number), row_text(s.p[0]),
+                                                                    row_text(s.p[1]), row_text(s.p[2]),
+                                                                    origin_text(s.origin_twelfths), "", ""});
+    const std::vector<std::string> printed = printed_operators(moved);
+    ASSERT_FALSE(printed.empty()) << number << moved;
+    const std::set<std::string> wanted = as_set(printed);
+    // Printed operators, in their order, as generators: each that the ones
+    // before do not give.
+    std::vector<std::string> generators;
+    std::set<std::string> reached = {"x,y,z"};
+    for (const std::string& op : printed) {
+      if (reached.count(op)) continue;
+      generators.push_back(op);
+      reached = generated_by(generators);
+      ASSERT_FALSE(reached.empty()) << number << ": " << op << " " << cs::symm_error_text;
+    }
+    ASSERT_LE(generators.size(), 10u) << number;
+    if (generators.empty()) generators.push_back("x,y,z");
+    std::vector<std::string> answers = {"n", std::to_string(generators.size())};
+    answers.insert(answers.end(), generators.begin(), generators.end());
+    answers.push_back("");
+    const std::string built = run_dialogue(cc::Group_From_Generators, answers);
+    EXPECT_EQ(as_set(printed_operators(built)), wanted) << number << built;
+    const std::string derived = run_dialogue(cc::Hall_Symbol_From_Generators, answers);
+    const std::string hall = printed_after(derived, calculated_label);
+    if (hall.empty()) {
+      EXPECT_NE(derived.find(" The group has no Hall symbol on these axes\n"), std::string::npos) << number << derived;
+      EXPECT_EQ(derived.find("Error"), std::string::npos) << number << derived;
+      ++without_symbol;
+      continue;
+    }
+    EXPECT_EQ(listed_for(hall), wanted) << number << " printed as " << hall;
+    ++with_symbol;
+  }
+  // Both kinds of settings are met.
+  EXPECT_GT(with_symbol, 200) << without_symbol;
+  EXPECT_GT(without_symbol, 100) << with_symbol;
+}
+
+}  // namespace
