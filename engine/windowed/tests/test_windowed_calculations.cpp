@@ -29,7 +29,9 @@ const std::vector<Calculation>& calculations() {
       {"neutrons of one wavelength", fs::path(WPX2K_EXAMPLES_DIR) / "neutron_constant_wavelength_calc.pcr", "cw"},
       {"a single crystal (Cry 4)", fs::path(WPX2K_TEST_DATA_DIR) / "single_crystal_calc.pcr", "sc"},
       {"a magnetic single crystal (Cry 4)", fs::path(WPX2K_TEST_DATA_DIR) / "magnetic_single_crystal_calc.pcr", "msc"},
-      {"a magnetic powder (Job 3)", fs::path(WPX2K_TEST_DATA_DIR) / "magnetic_powder_calc.pcr", "mag"},
+      {"a magnetic powder (Job 3)",
+       fs::path(WPX2K_TEST_DATA_DIR) / ".." / ".." / ".." / "viewer" / "tests" / "data" / "ferromagnet_p_minus_1.pcr",
+       "mag"},
   };
   return all;
 }
