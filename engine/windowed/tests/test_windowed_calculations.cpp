@@ -30,7 +30,7 @@ const std::vector<Calculation>& calculations() {
       {"a single crystal (Cry 4)", fs::path(WPX2K_TEST_DATA_DIR) / "single_crystal_calc.pcr", "sc"},
       {"a magnetic single crystal (Cry 4)", fs::path(WPX2K_TEST_DATA_DIR) / "magnetic_single_crystal_calc.pcr", "msc"},
       {"a magnetic powder (Job 3)",
-       fs::path(WPX2K_TEST_DATA_DIR) / ".." / ".." / ".." / "viewer" / "tests" / "data" / "ferromagnet_p_minus_1.pcr",
+       fs::path(WPX2K_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "viewer" / "tests" / "data" / "ferromagnet_p_minus_1.pcr",
        "mag"},
   };
   return all;
