@@ -331,6 +331,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   const int occ_col = table->column("_atom_site_occupancy");
   const int u_col = table->column("_atom_site_U_iso_or_equiv");
   const int adp_col = table->column("_atom_site_adp_type");
+  const int calc_col = table->column("_atom_site_calc_flag");
   const int b_col = u_col == 0 ? table->column("_atom_site_B_iso_or_equiv") : 0;  // B only without U
   if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
     // Every item the atoms need that the loop lacks, named.
@@ -363,6 +364,17 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.chem_symbol = detail::chemical_symbol_of(type);
     if (typed) atom.charge = detail::charge_of_symbol(type);
     atom.scatterer_symbol = typed ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
+    // A site the file flags as a dummy (_atom_site_calc_flag dum, a point
+    // such as a centroid, often written at -1 -1 -1 with an occupancy of 2)
+    // is no atom of the structure: passed over, and the notes say so.
+    if (calc_col != 0) {
+      const Cif_Value& flag = table->value(row, calc_col);
+      if (!flag.is_placeholder() && su::l_case(one_line(flag)) == "dum") {
+        detail::add_note("Atom " + su::printable_excerpt(atom.label) + " (line " + std::to_string(flag.line) +
+                         ") is flagged a dummy site (_atom_site_calc_flag dum): it is not read");
+        continue;
+      }
+    }
     // An atom whose position the file leaves unknown ("?" or ".", as dummy
     // atoms are written) is passed over, and the notes say so.
     const auto unknown = std::find_if(x_col.begin(), x_col.end(),

@@ -797,18 +797,45 @@ TEST(CifAtoms, AnisotropicLoopsOfBAndOfBetaGiveTheTensor) {
   }
 }
 
-// Atoms whose position the file does not give ("." or "?", as dummy atoms
-// are written) are passed over, each with a note; the others are read.
-TEST(CifAtoms, AtomsWithoutPositionArePassedOverSayingSo) {
+// Atoms whose position the file does not give ("." or "?") and sites the
+// file flags as dummies (_atom_site_calc_flag dum, with their positions
+// unknown or written as numbers, -1 -1 -1 with an occupancy of 2) are passed
+// over, each with a note; the others are read, the dummy taking no part of
+// any site.
+TEST(CifAtoms, AtomsWithoutPositionAndDummySitesArePassedOverSayingSo) {
   const auto s = read_structure(data_dir + "/sf_syntax_dummy_atoms.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   std::vector<std::string> labels;
   for (const auto& atom : s.atoms.atom) labels.push_back(atom.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Cu1", "N1", "O1"}));
-  EXPECT_EQ(structure_notes, (std::vector<std::string>{
-                                 "Atom Du1 (line 24) has no position (_atom_site_fract_x is '.'): it is not read",
-                                 "Atom Du2 (line 25) has no position (_atom_site_fract_x is '.'): it is not read",
-                                 "Atom H9 (line 26) has no position (_atom_site_fract_x is '?'): it is not read"}));
+  EXPECT_EQ(structure_notes,
+            (std::vector<std::string>{
+                "Atom Du1 (line 24) is flagged a dummy site (_atom_site_calc_flag dum): it is not read",
+                "Atom Du2 (line 25) is flagged a dummy site (_atom_site_calc_flag dum): it is not read",
+                "Atom H9 (line 26) has no position (_atom_site_fract_x is '?'): it is not read"}));
+  const auto numbers = read_structure(data_dir + "/sf_syntax_dummy_site_numbers.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  labels.clear();
+  for (const auto& atom : numbers.atoms.atom) labels.push_back(atom.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Sr1", "Ti1", "O1"}));
+  EXPECT_EQ(structure_notes,
+            (std::vector<std::string>{
+                "Atom H1 (line 27) is flagged a dummy site (_atom_site_calc_flag dum): it is not read"}));
+  // Every other flag, any case of "dum" aside, is an atom's.
+  struct Flag {
+    const char* flag;
+    int atoms;
+  };
+  for (const Flag& f : {Flag{"DUM", 3}, Flag{"Dum", 3}, Flag{"calc", 4}, Flag{"d", 4}, Flag{"difmap", 4},
+                        Flag{".", 4}}) {
+    std::vector<std::string> lines = fixture_lines("sf_syntax_dummy_site_numbers.cif");
+    std::string& dummy = lines.back();
+    ASSERT_EQ(dummy.substr(dummy.size() - 4), " dum");
+    dummy.replace(dummy.size() - 3, 3, f.flag);
+    const auto flagged = structure_files_test::read_lines(lines, "flag.cif", "cif");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_EQ(flagged.atoms.natoms, f.atoms) << f.flag;
+  }
   // The next read starts without them.
   read_structure(data_dir + "/sf_p21c.cif", "cif");
   EXPECT_TRUE(structure_notes.empty());

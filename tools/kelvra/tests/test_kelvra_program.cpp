@@ -707,6 +707,25 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   EXPECT_TRUE(has_line(run.output, note)) << run.output;
   EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), note));
 
+  // A site the file flags as a dummy, written with numbers (at -1 -1 -1,
+  // occupancy 2), is no atom: passed by, and said, not a site more than
+  // full that stops the run; the sums are those of the perovskite alone.
+  Scratch_Directory flagged("kelvra_flagged_dummy");
+  write_file(flagged / "sto.cif",
+             "data_sto\n" + cell + "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+             "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "_atom_site_occupancy\n_atom_site_calc_flag\nSr Sr2+ 0.5 0.5 0.5 1. d\nTi Ti4+ 0 0 0 1. d\n"
+             "O O2- 0.5 0 0 1. d\nH1 H1+ -1. -1. -1. 2. dum\n");
+  const Program_Run dummy = kelvra(flagged, {"sto"});
+  ASSERT_EQ(dummy.status, 0) << dummy.output;
+  const std::string passed =
+      " => Atom H1 (line 17) is flagged a dummy site (_atom_site_calc_flag dum): it is not read";
+  EXPECT_TRUE(has_line(dummy.output, passed)) << dummy.output;
+  const std::string flagged_listing = file_text(flagged / "sto.bvs");
+  EXPECT_TRUE(has_line(flagged_listing, passed));
+  EXPECT_FALSE(contains(flagged_listing, "more than full"));
+  EXPECT_FALSE(contains(file_text(flagged / "QZF_file.qzf"), "H1"));
+
   // An angle given unknown is the one the cubic lattice fixes, as one not
   // given is.
   Scratch_Directory unknown("kelvra_unknown_angle");
