@@ -518,6 +518,24 @@ inline constexpr float site_tolerance = 0.001f;
 // stabiliser nearest x, or x itself when it is on no special position. The
 // position given back is its own site.
 Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& group);
+
+// The site of a position known to within `allowance` in each coordinate
+// (what a file's digits say of it, half a unit of the last one written, or
+// its standard deviation), in place of site_tolerance: the largest group of
+// operators whose images of the position lie within what those allowances
+// allow and whose fixed point nearest it, in the crystal's metric, lies
+// within the allowance of every coordinate, with the rounding of single
+// precision beside. The position is placed there once, moving no coordinate
+// by more than its allowance (0.532 written to three decimals stays where
+// 0.531 would be special, a third written 0.333 or 0.6667 is one), and the
+// multiplicity is that of the site: the group's order over the order of
+// those operators. A position off every such site stays as it is, with its
+// full orbit.
+struct Site_Within {
+  Vec3<float> position{};
+  int multiplicity = 1;
+};
+Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance);
 // Orbit of x: column 1 x itself, then the images of x reduced into [0, 1),
 // one per coset of its site's stabiliser: points are one when they differ by
 // a lattice translation of the group (with primitive, by its centring

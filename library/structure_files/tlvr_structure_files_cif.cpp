@@ -310,12 +310,19 @@ bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_l
   return true;
 }
 
+// How far each atom's coordinates may lie from the values written, as
+// their words say it (coordinate_allowance).
+using Coordinate_Allowances = std::vector<std::array<double, 3>>;
+
 // The atom-site loop (the one holding the fractional coordinates) and the
 // anisotropic loop of the text; first moves to the loop's first name, then
-// to the line after its last value.
-void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms) {
+// to the line after its last value. `allowances`, when asked for, gets
+// those of each atom read.
+void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms,
+              Coordinate_Allowances* allowances = nullptr) {
   n = 0;
   atoms = Structure_Atom_List_Type{};  // no records and no count
+  if (allowances) allowances->clear();
   constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
                                                        "_atom_site_fract_z"};
   const Cif_Table* table = nullptr;
@@ -387,8 +394,11 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
                        "'): it is not read");
       continue;
     }
-    for (std::size_t k = 0; k < 3; ++k)
+    std::array<double, 3> allowance{};
+    for (std::size_t k = 0; k < 3; ++k) {
       if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
+      allowance[k] = detail::coordinate_allowance(one_line(table->value(row, x_col[k])), atom.x_std[k]);
+    }
     if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
     // An occupancy is the part of the site the atom fills: a negative one
     // is no occupancy, and is not taken as a full site.
@@ -414,6 +424,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.aniso_kind = "u_ij";
     row_atoms.back() = read.size();
     read.push_back(std::move(atom));
+    if (allowances) allowances->push_back(allowance);
   }
   first = (table->values.empty() ? table->name_lines.back() : table->values.back().line) + 1;
   if (!read_aniso_loop(text, row_labels, row_isotropic, row_atoms, read)) return;
@@ -812,7 +823,8 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   // Atoms.
   at = first;
   int n = 0;
-  atoms_of(text, at, n, atoms);
+  Coordinate_Allowances allowances;
+  atoms_of(text, at, n, atoms, &allowances);
   if (structure_error) return;
 
   if (!cif_group(text, lines, par, group)) return;
@@ -854,7 +866,7 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     Structure_Atom_Type& a = at1(atoms.atom, i);
     // The chemical occupancy (1 where the file gives none) becomes the
     // factor of the refinement, and its deviation with it.
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, at1(allowances, i));
     const float factor = static_cast<float>(a.mult) / m_general;
     a.occ *= factor;
     a.occ_std *= factor;

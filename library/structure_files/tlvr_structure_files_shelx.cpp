@@ -384,9 +384,16 @@ bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& val
 
 }  // namespace detail
 
-void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
-                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
+namespace {
+
+// shx_read_atoms, with how far the coordinates of each atom read may lie
+// from the values written (coordinate_allowance of their words) into
+// `allowances` when asked for.
+void read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms,
+                std::vector<std::array<double, 3>>* allowances) {
   atoms = Structure_Atom_List_Type{};  // no records and no count
+  if (allowances) allowances->clear();
   last = std::min<long long>(last, static_cast<long long>(lines.size()));
   int n_types = 0;
   for (const auto& t : types)
@@ -500,6 +507,9 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     coded_values.push_back(c);
     source_line.push_back(atom_line);
     part_sof.push_back(current_part_sof);
+    if (allowances)
+      allowances->push_back({detail::coordinate_allowance(words[2], 0.0), detail::coordinate_allowance(words[3], 0.0),
+                             detail::coordinate_allowance(words[4], 0.0)});
   }
 
   // Every parameter is decoded by SHELX's rule of 10m + p (the sof of a
@@ -558,6 +568,13 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
   }
   atoms.natoms = static_cast<int>(read.size());
   atoms.atom = std::move(read);
+}
+
+}  // namespace
+
+void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
+  read_atoms(lines, first, last, n_fvar, fvar, types, cell, atoms, nullptr);
 }
 
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
@@ -813,7 +830,8 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const int nfv = fv.empty() ? 1 : static_cast<int>(fv.size());
   if (fv.empty()) fv.push_back(1.0f);
 
-  shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
+  std::vector<std::array<double, 3>> allowances;
+  read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms, &allowances);
   if (structure_error) return;
   if (atoms.natoms == 0) {
     detail::set_error(" => No atom lines in this file");
@@ -821,7 +839,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, at1(allowances, i));
     if (a.thermal_kind == "aniso") {
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;
