@@ -536,6 +536,14 @@ struct Site_Within {
   int multiplicity = 1;
 };
 Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance);
+// The orbit of x on the site site_within gives it, as get_orbit lays it out.
+// An allowance of 0 keeps a position a structure reader placed on the site
+// it was placed on (within the rounding of single precision) and one the
+// reader kept off every special position, however near one, on its full
+// orbit: the orbit of an atom as its file gives it.
+void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance, int& mult,
+               std::vector<Vec3<float>>& orbit, std::vector<int>* op_index = nullptr, bool primitive = false,
+               bool centred_box = false);
 // Orbit of x: column 1 x itself, then the images of x reduced into [0, 1),
 // one per coset of its site's stabiliser: points are one when they differ by
 // a lattice translation of the group (with primitive, by its centring

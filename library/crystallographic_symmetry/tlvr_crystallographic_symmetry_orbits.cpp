@@ -410,16 +410,35 @@ Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& g
   return site_of(x, group).position;
 }
 
-Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
-  if (operator_count(group) < 1) return {x, 1};
-  // The rounding of the coordinates in single precision, for coordinates
-  // of a few cells: far below the half unit of the fifth decimal.
+namespace {
+
+// The site of x within the allowances of its coordinates, with the rounding
+// of single precision beside (for coordinates of a few cells far below the
+// half unit of the fifth decimal), found once.
+Site site_within_allowance(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
   const double size = std::max({1.0, std::fabs(static_cast<double>(x[0])), std::fabs(static_cast<double>(x[1])),
                                 std::fabs(static_cast<double>(x[2]))});
-  Site_Bound bound{{std::max(allowance[0], 0.0), std::max(allowance[1], 0.0), std::max(allowance[2], 0.0)},
-                   8.0 * std::numeric_limits<float>::epsilon() * size};
-  const Site site = nearest_site(x, group, bound);
+  const Site_Bound bound{{std::max(allowance[0], 0.0), std::max(allowance[1], 0.0), std::max(allowance[2], 0.0)},
+                         8.0 * std::numeric_limits<float>::epsilon() * size};
+  return nearest_site(x, group, bound);
+}
+
+}  // namespace
+
+Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
+  if (operator_count(group) < 1) return {x, 1};
+  const Site site = site_within_allowance(x, group, allowance);
   return {site.position, operator_count(group) / static_cast<int>(site.stabilizer.size())};
+}
+
+void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance, int& mult,
+               std::vector<Vec3<float>>& orbit, std::vector<int>* op_index, bool primitive, bool centred_box) {
+  orbit_on_site(x, group, site_within_allowance(x, group, allowance), primitive, orbit, op_index);
+  mult = static_cast<int>(orbit.size());
+  if (centred_box)
+    for (auto& p : orbit)
+      for (float& c : p)
+        if (c >= 0.5f) c -= 1.0f;
 }
 
 void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, int& mult, std::vector<Vec3<float>>& orbit,

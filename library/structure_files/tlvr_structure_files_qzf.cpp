@@ -375,6 +375,12 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& v
   read_atom_line(line, atom, values_given);
 }
 
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given,
+                        std::array<double, 3>& allowance) {
+  allowance = {};
+  read_atom_line(line, atom, values_given, &allowance);
+}
+
 namespace {
 
 void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given, std::array<double, 3>* allowance) {

@@ -151,6 +151,12 @@ TEST(StructureSites, AnAtomIsPlacedOnlyWithinWhatItsDigitsAllow) {
             << what;
         moved = moved || a.x[k] != given;
       }
+      // The orbit of the atom as read, on the site it was given, has as
+      // many points as that site's multiplicity.
+      int points = 0;
+      std::vector<tlvr::crystallographic_symmetry::Vec3<float>> orbit;
+      tlvr::crystallographic_symmetry::get_orbit(a.x, s.group, {0.0, 0.0, 0.0}, points, orbit);
+      EXPECT_EQ(points, c.multiplicity) << what;
       // A note names an atom the reader moves, and only such an atom.
       EXPECT_EQ(structure_notes.size(), moved ? 1u : 0u) << what;
       if (moved) {
