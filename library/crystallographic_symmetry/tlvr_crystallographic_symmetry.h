@@ -500,7 +500,9 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
 
 // ---- Orbits, stabilisers, site multiplicity ------------------------------------------
 //
-// One rule decides the site of a position for every routine here: a position
+// One rule decides the site of a position for every routine here that takes
+// the position alone (site_within, and the get_orbit given an allowance, take
+// the precision the position is known to in its place): a position
 // whose coordinates each lie within site_tolerance of a special position is
 // taken as on it (a third written 0.333 or 0.667, a coordinate a hair off a
 // mirror), placed at the point of it nearest in the crystal's metric, and

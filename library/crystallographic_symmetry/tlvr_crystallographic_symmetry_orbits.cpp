@@ -5,7 +5,8 @@
 //
 // One rule decides the site of a position for all of them: a position whose
 // coordinates lie within site_tolerance of a special position is taken as on
-// it. The stabiliser is the group of the operators that fix that special
+// it; or, for a position known to the allowances its file's digits give,
+// within those allowances, found once. The stabiliser is the group of the operators that fix that special
 // position, the multiplicity the number of operators over the stabiliser's
 // order, and the orbit has one point for each coset of the stabiliser, so
 // the three agree at any offset from the site.

@@ -144,11 +144,9 @@ TEST(StructureSites, AnAtomIsPlacedOnlyWithinWhatItsDigitsAllow) {
       for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_NEAR(a.x[k], c.site[k], 1.0e-6f) << what << ", coordinate " << k + 1;
         // Never moved beyond what the digits allow, nor again from there.
-        const float given = std::stof(c.written[k]);
-        EXPECT_LE(std::fabs(a.x[k] - given),
-                  detail::coordinate_allowance(c.written[k], 0.0) +
-                      (c.written[k].find('(') != std::string::npos ? 0.0015 : 0.0) + 1.0e-6)
-            << what;
+        float given = 0.0f, sd = 0.0f;
+        ASSERT_EQ(detail::read_number(c.written[k], given, sd), detail::Number_Reading::read) << c.written[k];
+        EXPECT_LE(std::fabs(a.x[k] - given), detail::coordinate_allowance(c.written[k], sd) + 1.0e-6) << what;
         moved = moved || a.x[k] != given;
       }
       // The orbit of the atom as read, on the site it was given, has as
