@@ -334,6 +334,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   };
   if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
   if (starts_with_nocase(label, "XYZ_FRAME")) return refuse_atom("the XYZ_FRAME line stands where the atom is expected");
+  if (trimmed(molecule.atom_species[k]).empty()) return refuse_atom("its line holds no species after the label");
   if (string_utilities::keyword_number(trimmed(molecule.atom_species[k])))
     return refuse_atom("its species " + std::string(trimmed(word)) + " is a number (the line is no atom line)");
   const std::vector<std::string> words = string_utilities::keyword_value_words(rest);

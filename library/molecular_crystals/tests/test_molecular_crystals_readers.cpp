@@ -157,6 +157,8 @@ TEST(MoleculeReaders, AnAtomLineCutBeforeItsCoordinatesIsRefused) {
       {"MOLE 2 m Z\nA C\nB C\n", refused + "B: it holds 0 of the 1 coordinate it takes"},
       {"MOLE 3 m Z\nA C\nB C 1.5\nC C 1.5\n", refused + "C: it holds 1 of the 2 coordinates it takes"},
       {"MOLE 3 m Z\nA C\nB C 1.5\nC C 1.5 109.5 0 2 1\n", ""},
+      {"MOLE 1 m Z\nA\n", refused + "A: its line holds no species after the label"},
+      {"MOLE 2 m C\nA C 1 2 3\nB\n", refused + "B: its line holds no species after the label"},
       {"MOLE 1 m C\nA C 0 0 0\n", ""},
   };
   for (const Case& c : cases) {

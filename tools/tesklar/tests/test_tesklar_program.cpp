@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,62 @@ TEST(TesklarProgram, AFaultInAnyBlockEndsTheRunAndWritesNothing) {
                                           "m.qzf)"))
       << run.output;
   EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every line of the blocks of the three molecules (the cell, the MOLE and
+// MOLEX lines, the placement and codes lines, every atom line and every
+// frame line) cut after each of its words: the run ends with status 1,
+// naming the line, and writes nothing, unless the grammar lets the line end
+// there (a Z-matrix's first atom gives no coordinate, its second its
+// distance alone; the reference atoms of a third atom follow its distance
+// and angle); then it reads and writes the blocks.
+TEST(TesklarProgram, EveryBlockLineCutAfterEachWordIsRefusedOrReadAsItsGrammarSays) {
+  const std::vector<std::string> sound = tool_tests::lines_of(file_text(fixture("three_molecules.qzf")));
+  ASSERT_EQ(sound[2], "CELL 10.0 10.0 10.0 90.0 90.0 90.0");
+  ASSERT_EQ(sound[16], "C1 C  0.0    0.0    0.0     0 0 0");
+  // The cuts a line's grammar lets stand: by line (from 1), the numbers of
+  // words kept that read.
+  const auto reads = [](int line, std::size_t kept) {
+    if (line == 17) return kept >= 2;   // atom 1 of the Z-matrix: its label and species
+    if (line == 18) return kept >= 3;   // atom 2: and its distance
+    if (line == 19) return kept == 7;   // atom 3: distance, angle, torsion and two reference atoms
+    return false;
+  };
+  int refused = 0, read = 0;
+  for (int line = 3; line <= 20; ++line) {
+    if (line == 4) continue;  // the group line, which tesklar does not read
+    std::istringstream in(sound[static_cast<std::size_t>(line - 1)]);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t kept = 1; kept < words.size(); ++kept) {
+      std::vector<std::string> lines = sound;
+      std::string cut;
+      for (std::size_t w = 0; w < kept; ++w) cut += (w == 0 ? "" : " ") + words[w];
+      lines[static_cast<std::size_t>(line - 1)] = cut;
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      SCOPED_TRACE("line " + std::to_string(line) + " cut to '" + cut + "'");
+      Scratch_Directory dir("tesklar_cut_block_line");
+      tool_tests::write_file(dir / "m.qzf", text);
+      const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+      if (reads(line, kept)) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::exists(dir / "m.tpcr"));
+        ++read;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("line " + std::to_string(line) + " of m.qzf"), std::string::npos) << run.output;
+      EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
+      ++refused;
+    }
+  }
+  EXPECT_EQ(read, 6 + 5 + 1);
+  EXPECT_GT(refused, 60);
 }
 
 }  // namespace
