@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iterator>  // ssize
 #include <memory>
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -268,10 +269,11 @@ std::size_t after_words(std::string_view s, int words) {
 
 // The part of a CELL or ATOM argument text that the QZF grammar reads:
 // standard deviations in parentheses dropped, as everywhere in the scene
-// file, and cut before the first option or switch (COLOR, RADIUS,
-// NODISPLAY ...) after its first `names` words (an atom's label and symbol).
-std::string qzf_values(std::string_view argument, int names) {
-  std::string text = without_parentheses(std::string(argument));
+// file (kept when asked for), and cut before the first option or switch
+// (COLOR, RADIUS, NODISPLAY ...) after its first `names` words (an atom's
+// label and symbol).
+std::string qzf_values(std::string_view argument, int names, bool keep_deviations = false) {
+  std::string text = keep_deviations ? std::string(argument) : without_parentheses(std::string(argument));
   const std::string upper = su::u_case(text);
   const std::size_t from = after_words(text, names);
   std::size_t cut = std::string::npos;
@@ -295,15 +297,23 @@ std::string qzf_refusal() {
 struct Atom_Reading {
   std::string label, element;
   Vec3f position{};
+  std::array<double, 3> allowance{};  // of each coordinate, as its digits give it
   std::string refusal;
 };
 
 Atom_Reading read_atom_text(std::string_view argument) {
   sf::Structure_Atom_Type atom;
-  sf::qzf_read_atom_line("ATOM " + qzf_values(argument, 2), atom);
+  int values = 0;
   Atom_Reading r;
+  sf::qzf_read_atom_line("ATOM " + qzf_values(argument, 2), atom, values, r.allowance);
   r.refusal = qzf_refusal();
   if (!r.refusal.empty()) return r;
+  // The allowances with the standard deviations the line gives, as the QZF
+  // readers take them: a deviation widens what the digits allow.
+  sf::Structure_Atom_Type with_deviations;
+  std::array<double, 3> allowance{};
+  sf::qzf_read_atom_line("ATOM " + qzf_values(argument, 2, true), with_deviations, values, allowance);
+  if (qzf_refusal().empty() && with_deviations.x == atom.x) r.allowance = allowance;
   r.label = text::cut_to(atom.label, label_width);
   r.element = Element_Of_Word(atom.scatterer_symbol);
   r.position = {atom.x[0], atom.x[1], atom.x[2]};
@@ -532,10 +542,12 @@ class Scene_Reader {
     if (r_.magnetic_atom_valid) store_magnetic_atom();
     if (r_.in_block) hand_over_without_magnetic_atoms();
     // The atoms of a QZF file are placed again in the last group, as the
-    // QZF readers place them in the group of the file.
+    // QZF readers place them in the group of the file: an atom line within
+    // the allowances of its digits, another by the site tolerance.
     if (frame_after_objects_)
-      for (Scene_Atom& a : scene().atoms) {
-        if (r_.qzf) a.position = sym::get_site_position(a.position, *scene().group);
+      for (std::size_t i = 0; i < scene().atoms.size(); ++i) {
+        Scene_Atom& a = scene().atoms[i];
+        if (r_.qzf) a.position = placed(a.position, i < atom_allowances_.size() ? atom_allowances_[i] : std::nullopt);
         Regenerate_Atom_Positions(a, *scene().group);
       }
     if (atom_after_bond_line_ || frame_after_objects_) rebuild_bonds();
@@ -578,6 +590,20 @@ class Scene_Reader {
   }
   // The largest connectivity distance before any CONN line was read.
   float max_conn_distance_before_ = scene().max_conn_distance;
+  // The allowances of the coordinates of each atom of the scene read from
+  // an ATOM line of a QZF file, by its place in the scene's atoms; none for
+  // the others.
+  std::vector<std::optional<std::array<double, 3>>> atom_allowances_;
+
+  // The position on the special position of the scene's group it lies on:
+  // within the allowances of its digits when they are known, else within
+  // the site tolerance of the group routines.
+  static Vec3f placed(const Vec3f& position, const std::optional<std::array<double, 3>>& allowance) {
+    const auto& group = scene().group;
+    if (!group) return position;
+    if (!allowance) return sym::get_site_position(position, *group);
+    return sym::site_within(position, *group, {(*allowance)[0], (*allowance)[1], (*allowance)[2]}).position;
+  }
 
   // One line; false when a run reached the end of the file.
   bool read_line(const Line& line) {
@@ -727,26 +753,28 @@ class Scene_Reader {
   struct Atom_Words {
     std::string label, element;
     Vec3f position{};
+    std::optional<std::array<double, 3>> allowance;  // of a QZF atom line's coordinates
   };
   Atom_Words last_atom_words_;
 
   bool atom_words_of(const std::string& text, Atom_Words& a) {
     const std::vector<std::string> words = atom_words(without_parentheses(text));
+    a.allowance.reset();
     names_of_atom_words(words, a.label, a.element);
     for (int i = 0; i < 2; ++i)
       if (words.size() > static_cast<std::size_t>(i + 2)) read_real(words[static_cast<std::size_t>(i + 2)], a.position[i]);
     return words.size() > 4 && read_real(words[4], a.position[2]);
   }
 
-  // An ATOM line of a QZF file as the QZF readers take it, its position
-  // within the site tolerance of a special position of the group taken on
+  // An ATOM line of a QZF file as the QZF readers take it, its position on
+  // a special position of the group within what its digits allow taken on
   // it, as they place it; false when they refuse it (which the check for
   // damaged lines has done before the reading).
   bool qzf_atom_words_of(const std::string& text, Atom_Words& a) {
     const Atom_Reading read = read_atom_text(text);
     if (!read.refusal.empty()) return false;
-    a = {read.label, read.element, read.position};
-    if (const auto& group = scene().group) a.position = sym::get_site_position(a.position, *group);
+    a = {read.label, read.element, read.position, read.allowance};
+    a.position = placed(a.position, a.allowance);
     return true;
   }
 
@@ -759,6 +787,8 @@ class Scene_Reader {
     if (!has_radius) r_.radius = Default_Element_Radius(a.element);
     Add_Atom(a.label, a.element, a.position, 0.5f, r_.radius, hidden,
              has_colour ? std::optional<Colour>(r_.colour) : std::nullopt);
+    atom_allowances_.resize(scene().atoms.size());
+    if (!atom_allowances_.empty()) atom_allowances_.back() = a.allowance;
     atom_after_bond_line_ = atom_after_bond_line_ || !bond_lines_.empty();
   }
 

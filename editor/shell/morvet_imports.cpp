@@ -280,8 +280,8 @@ std::vector<std::string> atoms_off_their_elements(const sf::Structure_Atom_List_
     said.precision(3);
     said << "The atom " << text::trimmed(a.label) << " lies " << nearest << " angstrom from its own image under "
          << text::trimmed(tlvr::at1(group.SymopSymb, by)) << ": it is taken where the file puts it, on "
-         << cs::get_multip_pos(a.x, group) << " positions of the cell (its occupancy as given, "
-         << a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(std::max(1, cs::get_multip_pos(a.x, group)))
+         << std::max(1, a.mult) << " positions of the cell (its occupancy as given, "
+         << a.occ * static_cast<float>(group.Multiplicity) / static_cast<float>(std::max(1, a.mult))
          << "), not on the symmetry element";
     notes.push_back(said.str());
   }

@@ -407,12 +407,13 @@ TEST_F(EditorImports, TheWrittenControlFileHoldsTheCifAsAnOutsideReaderReadsIt) 
   EXPECT_EQ(tlvr::at1(en::Phase_Symmetry, 1).Space_Group_Symbol, "P m m m");
 }
 
-// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.002, 0.016
-// angstrom from its image under the mirror) is said, with the distance and
-// what the import took: the file's position, of 6 in the cell. One within
-// 0.001 of the element (z = 0.001) is placed on it by the reader, which says
-// so, and takes its site, of 3 in the cell. One on the element or well off it
-// is not said.
+// An atom a hair off a symmetry element (O1 of P m -3 m at z = 0.002 or
+// 0.001, 0.016 or 0.008 angstrom from its image under the mirror, beyond
+// what the file's three decimals allow) is said, with the distance and what
+// the import took: the file's position, of 6 in the cell. One within its
+// standard deviation of the element (z = 0.001(1)) is placed on it by the
+// reader, which says so, and takes its site, of 3 in the cell. One on the
+// element or well off it is not said.
 TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
   struct Case {
     const char* z;
@@ -421,7 +422,10 @@ TEST_F(EditorImports, AnAtomAHairOffItsOwnImageIsSaid) {
   };
   const Case cases[] = {
       {"0.002", "The atom O1 lies 0.016 angstrom from its own image under ", 6.0f / 48.0f},
-      {"0.001", "Atom O1 at 0.5 0.5 0.001 lies within 0.001 of a special position of its group: it is placed there, at 0.5 0.5 0",
+      {"0.001", "The atom O1 lies 0.008 angstrom from its own image under ", 6.0f / 48.0f},
+      {"0.001(1)",
+       "Atom O1 at 0.5 0.5 0.001 lies within the precision of its coordinates (0.05, 0.05, 0.001) of a special "
+       "position of its group: it is placed there, at 0.5 0.5 0",
        3.0f / 48.0f},
       {"0.0", "", 3.0f / 48.0f},
       {"0.2", "", 6.0f / 48.0f},

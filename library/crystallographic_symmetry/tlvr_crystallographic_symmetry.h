@@ -509,7 +509,9 @@ void set_spacegroup(std::string_view spg_text, Group_Symmetry_Type& group,
 
 // ---- Orbits, stabilisers, site multiplicity ------------------------------------------
 //
-// One rule decides the site of a position for every routine here: a position
+// One rule decides the site of a position for every routine here that takes
+// the position alone (site_within, and the get_orbit given an allowance, take
+// the precision the position is known to in its place): a position
 // whose coordinates each lie within site_tolerance of a special position is
 // taken as on it (a third written 0.333 or 0.667, a coordinate a hair off a
 // mirror), placed at the point of it nearest in the crystal's metric, and
@@ -527,6 +529,32 @@ inline constexpr float site_tolerance = 0.001f;
 // stabiliser nearest x, or x itself when it is on no special position. The
 // position given back is its own site.
 Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& group);
+
+// The site of a position known to within `allowance` in each coordinate
+// (what a file's digits say of it, half a unit of the last one written, or
+// its standard deviation), in place of site_tolerance: the largest group of
+// operators whose images of the position lie within what those allowances
+// allow and whose fixed point nearest it, in the crystal's metric, lies
+// within the allowance of every coordinate, with the rounding of single
+// precision beside. The position is placed there once, moving no coordinate
+// by more than its allowance (0.532 written to three decimals stays where
+// 0.531 would be special, a third written 0.333 or 0.6667 is one), and the
+// multiplicity is that of the site: the group's order over the order of
+// those operators. A position off every such site stays as it is, with its
+// full orbit.
+struct Site_Within {
+  Vec3<float> position{};
+  int multiplicity = 1;
+};
+Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance);
+// The orbit of x on the site site_within gives it, as get_orbit lays it out.
+// An allowance of 0 keeps a position a structure reader placed on the site
+// it was placed on (within the rounding of single precision) and one the
+// reader kept off every special position, however near one, on its full
+// orbit: the orbit of an atom as its file gives it.
+void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance, int& mult,
+               std::vector<Vec3<float>>& orbit, std::vector<int>* op_index = nullptr, bool primitive = false,
+               bool centred_box = false);
 // Orbit of x: column 1 x itself, then the images of x reduced into [0, 1),
 // one per coset of its site's stabiliser: points are one when they differ by
 // a lattice translation of the group (with primitive, by its centring

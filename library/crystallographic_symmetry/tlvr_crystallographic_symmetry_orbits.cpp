@@ -5,7 +5,8 @@
 //
 // One rule decides the site of a position for all of them: a position whose
 // coordinates lie within site_tolerance of a special position is taken as on
-// it. The stabiliser is the group of the operators that fix that special
+// it; or, for a position known to the allowances its file's digits give,
+// within those allowances, found once. The stabiliser is the group of the operators that fix that special
 // position, the multiplicity the number of operators over the stabiliser's
 // order, and the orbit has one point for each coset of the stabiliser, so
 // the three agree at any offset from the site.
@@ -90,11 +91,24 @@ struct Site_Operator {
   Vec3<float> shift{};
 };
 
-// The operators that may fix a special position p within site_tolerance of
-// x, the identity first. One that fixes p moves x by (r - 1)(x - p), so
-// coordinate i of its image lies within site_tolerance times the sum of
-// |r - 1| over row i of x.
-std::vector<Site_Operator> near_fixers(const Vec3<float>& x, const Group_Symmetry_Type& group) {
+// How far a position may be taken from where it is onto a special
+// position, coordinate by coordinate, and the rounding allowed beside it.
+struct Site_Bound {
+  Vec3d allowance{};
+  double slack = 0.0;
+};
+
+// The one rule of the routines that take a position without its precision.
+Site_Bound tolerance_bound() {
+  const double t = site_tolerance;
+  return {{t, t, t}, rounding_slack};
+}
+
+// The operators that may fix a special position p within the bound of x,
+// the identity first. One that fixes p moves x by (r - 1)(x - p), so
+// coordinate i of its image lies within the sum over row i of |r - 1|
+// times the allowance of each coordinate.
+std::vector<Site_Operator> near_fixers(const Vec3<float>& x, const Group_Symmetry_Type& group, const Site_Bound& bound) {
   std::vector<Site_Operator> found(1);
   const Vec3d xd = in_double(x);
   const int n = operator_count(group);
@@ -107,12 +121,12 @@ std::vector<Site_Operator> near_fixers(const Vec3<float>& x, const Group_Symmetr
       double spread = 0.0;
       for (int j = 0; j < 3; ++j) {
         y += s.Rotation[i][j] * xd[j];
-        spread += std::fabs(static_cast<double>(s.Rotation[i][j] - (i == j ? 1 : 0)));
+        spread += std::fabs(static_cast<double>(s.Rotation[i][j] - (i == j ? 1 : 0))) * bound.allowance[j];
       }
       const double shift = std::nearbyint(xd[i] - y);
       c.t[i] = s.Translation[i] + shift;
       c.shift[i] = static_cast<float>(shift);
-      near = std::fabs(y + shift - xd[i]) <= site_tolerance * spread + rounding_slack;
+      near = std::fabs(y + shift - xd[i]) <= spread + bound.slack;
     }
     if (near) found.push_back(c);
   }
@@ -176,6 +190,16 @@ double offset_from_fixed_set(const std::vector<Site_Operator>& fixers, const std
   return largest_component({x[0] - p[0], x[1] - p[1], x[2] - p[2]});
 }
 
+// Whether the members move x onto their fixed set by no more than the
+// bound allows each coordinate.
+bool placed_within(const std::vector<Site_Operator>& fixers, const std::vector<int>& members, const Vec3d& x,
+                   const Site_Bound& bound) {
+  const Vec3d p = mean_image(fixers, members, x);
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(x[i] - p[i]) > bound.allowance[i] + bound.slack) return false;
+  return true;
+}
+
 // The site of a position: the special position it is taken on (the
 // position itself where there is none) and the operators that fix it, the
 // identity first, then by their whole-cell shift (each component from -1 up,
@@ -185,16 +209,15 @@ struct Site {
   std::vector<Site_Operator> stabilizer;
 };
 
-// The largest group of near fixers that moves x by at most site_tolerance
-// in each coordinate onto their common fixed set, built from the near fixers
+// The largest group of near fixers that moves x by at most the bound in
+// each coordinate onto their common fixed set, built from the near fixers
 // one by one, each taken when the group it makes with the ones taken still
 // does, the one that alone moves x least first; x is placed at the mean of
 // its images under that group.
-Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
-  std::vector<Site_Operator> fixers = near_fixers(x, group);
+Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group, const Site_Bound& bound) {
+  std::vector<Site_Operator> fixers = near_fixers(x, group, bound);
   if (fixers.size() == 1) return {x, std::move(fixers)};
   const Vec3d xd = in_double(x);
-  const double allowed = site_tolerance + rounding_slack;
   struct Ranked {
     double offset;
     int fixer;
@@ -218,7 +241,7 @@ Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
       std::vector<int> trial = generators;
       trial.push_back(r.fixer);
       std::vector<int> larger = generated(fixers, trial);
-      if (larger.empty() || offset_from_fixed_set(fixers, larger, xd) > allowed) continue;
+      if (larger.empty() || !placed_within(fixers, larger, xd, bound)) continue;
       generators = std::move(trial);
       members = std::move(larger);
       for (int m : members) member[static_cast<std::size_t>(m)] = 1;
@@ -246,9 +269,10 @@ Site nearest_site(const Vec3<float>& x, const Group_Symmetry_Type& group) {
 // stays: the position it gives is then its own site, so that a position
 // once placed on its site keeps that site.
 Site site_of(const Vec3<float>& x, const Group_Symmetry_Type& group) {
-  Site site = nearest_site(x, group);
+  const Site_Bound bound = tolerance_bound();
+  Site site = nearest_site(x, group, bound);
   for (int pass = 0; pass < 4 && site.stabilizer.size() > 1; ++pass) {
-    Site again = nearest_site(site.position, group);
+    Site again = nearest_site(site.position, group, bound);
     const bool same = again.position == site.position && again.stabilizer.size() == site.stabilizer.size();
     site = std::move(again);
     if (same) break;
@@ -385,6 +409,37 @@ class Key_Chains {
 
 Vec3<float> get_site_position(const Vec3<float>& x, const Group_Symmetry_Type& group) {
   return site_of(x, group).position;
+}
+
+namespace {
+
+// The site of x within the allowances of its coordinates, with the rounding
+// of single precision beside (for coordinates of a few cells far below the
+// half unit of the fifth decimal), found once.
+Site site_within_allowance(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
+  const double size = std::max({1.0, std::fabs(static_cast<double>(x[0])), std::fabs(static_cast<double>(x[1])),
+                                std::fabs(static_cast<double>(x[2]))});
+  const Site_Bound bound{{std::max(allowance[0], 0.0), std::max(allowance[1], 0.0), std::max(allowance[2], 0.0)},
+                         8.0 * std::numeric_limits<float>::epsilon() * size};
+  return nearest_site(x, group, bound);
+}
+
+}  // namespace
+
+Site_Within site_within(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance) {
+  if (operator_count(group) < 1) return {x, 1};
+  const Site site = site_within_allowance(x, group, allowance);
+  return {site.position, operator_count(group) / static_cast<int>(site.stabilizer.size())};
+}
+
+void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, const Vec3<double>& allowance, int& mult,
+               std::vector<Vec3<float>>& orbit, std::vector<int>* op_index, bool primitive, bool centred_box) {
+  orbit_on_site(x, group, site_within_allowance(x, group, allowance), primitive, orbit, op_index);
+  mult = static_cast<int>(orbit.size());
+  if (centred_box)
+    for (auto& p : orbit)
+      for (float& c : p)
+        if (c >= 0.5f) c -= 1.0f;
 }
 
 void get_orbit(const Vec3<float>& x, const Group_Symmetry_Type& group, int& mult, std::vector<Vec3<float>>& orbit,

@@ -323,9 +323,9 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
 
   // The line of an atom is whole: a label and a species (no frame line or
   // instruction line standing where an atom is expected, no blank line),
-  // then none or all of the three coordinates, at most the three reference
-  // atoms, B and the occupancy, each word one number read whole. A cut line
-  // or a line of something else would be an atom at values it was not given.
+  // then the three coordinates, at most the three reference atoms, B and
+  // the occupancy, each word one number read whole. A cut line or a line of
+  // something else would be an atom at values it was not given.
   const std::string label(trimmed(molecule.atom_label[k]));
   const auto refuse_atom = [&](const std::string& why) {
     fail_with_name(source, msg_bad_atom, molecule,
@@ -334,6 +334,7 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   };
   if (label.empty()) return refuse_atom("a blank line stands where the atom is expected");
   if (starts_with_nocase(label, "XYZ_FRAME")) return refuse_atom("the XYZ_FRAME line stands where the atom is expected");
+  if (trimmed(molecule.atom_species[k]).empty()) return refuse_atom("its line holds no species after the label");
   if (string_utilities::keyword_number(trimmed(molecule.atom_species[k])))
     return refuse_atom("its species " + std::string(trimmed(word)) + " is a number (the line is no atom line)");
   const std::vector<std::string> words = string_utilities::keyword_value_words(rest);
@@ -357,10 +358,11 @@ bool read_atom(Source& source, const Reader_Texts& texts, int i, Rigid_Molecule_
   }
   for (const std::string& w : words)
     if (!string_utilities::keyword_number(w)) return refuse_atom("'" + w + "' is not a number");
-  // A Z-matrix gives atom 2 its distance and atom 3 its distance and angle
-  // only; every other atom has none of its coordinates (all 0) or all three.
+  // A Z-matrix gives its first atom no coordinate, atom 2 its distance and
+  // atom 3 its distance and angle; every other atom holds all three (a line
+  // cut before them, a label and a species alone, is no atom at 0, 0, 0).
   const std::size_t needed = molecule.coord_type == "Z" ? std::min<std::size_t>(static_cast<std::size_t>(i) - 1, 3) : 3;
-  if (!words.empty() && words.size() < needed)
+  if (words.size() < needed)
     return refuse_atom("it holds " + std::to_string(words.size()) + " of the " + std::to_string(needed) +
                        (needed == 1 ? " coordinate" : " coordinates") + " it takes");
   for (std::size_t c = 3; c < std::min<std::size_t>(words.size(), 6); ++c)

@@ -184,16 +184,65 @@ bool line_is_whole(long long L, Block_Kind kind, bool& block_sound) {
   return false;
 }
 
-// The first `count` header values of the block whose marker is line start
-// (0 when the block has no header line).
+// The `count` header values of the block whose marker is line start. The
+// header line holds exactly the values of its kind: a block without its
+// header line, a value blank (a line cut short) or anything after the last
+// value (a value too many) raises the block's failure naming the line, and
+// the values read stand (0 where none is).
 template <std::size_t count>
 std::array<int, count> header_values(std::span<const std::string> lines, int start, int end, Block_Kind kind,
                                      bool& block_sound) {
   std::array<int, count> h{};
   const long long L = static_cast<long long>(start) + 1;
-  if (L <= end && line_is_whole(L, kind, block_sound))
-    read_fields(line_at(lines, L), header_layout, std::span<int>(h), kind, L, block_sound);
+  if (L > end) {
+    if (block_sound) {
+      block_sound = false;
+      detail::block_failure(" " + block_name(kind) + " at line " + std::to_string(start + detail::line_offset) +
+                            " has no header line");
+    }
+    return h;
+  }
+  if (!line_is_whole(L, kind, block_sound)) return h;
+  const std::string_view line = line_at(lines, L);
+  read_fields(line, header_layout, std::span<int>(h), kind, L, block_sound);
+  const int width = header_layout.width;
+  for (std::size_t f = 0; f < count; ++f)
+    if (text::stripped(detail::columns(line, static_cast<int>(f) * width + 1, static_cast<int>(f + 1) * width))
+            .empty())
+      field_failure(kind, L, f, "blank: the header line holds " + std::to_string(count) + " values", block_sound);
+  const std::string after(text::stripped(
+      detail::columns(line, static_cast<int>(count) * width + 1, static_cast<int>(detail::numor_line_width))));
+  if (!after.empty() && block_sound) {
+    block_sound = false;
+    detail::block_failure(" " + block_name(kind) + ", line " + std::to_string(L + detail::line_offset) + ": '" +
+                          std::string(text::stripped(text::cut_to(after, 16))) + "' stands after the " +
+                          std::to_string(count) + " values of its header line");
+  }
   return h;
+}
+
+// Whether the header line of every block of the located numor holds the
+// values of its kind (header_values); the first that does not raises the
+// block's failure. The blocks no reader takes a value from (the S block)
+// are held to the rule as the others are: a damaged header is damage to
+// the numor, whichever block it stands in.
+bool header_lines_sound(std::span<const std::string> lines) {
+  for (int k = 1; k < block_kinds; ++k) {  // every kind but V, which has no header line
+    const auto kind = static_cast<Block_Kind>(k);
+    for (int j = 1; j <= block_counts[static_cast<std::size_t>(k - 1)]; ++j) {
+      const Block_Place p = block_place(kind, j);
+      if (p.marker == 0) continue;
+      bool sound = true;
+      if (kind == Block_Kind::R)
+        header_values<3>(lines, p.marker, p.last, kind, sound);
+      else if (kind == Block_Kind::S)
+        header_values<6>(lines, p.marker, p.last, kind, sound);
+      else
+        header_values<2>(lines, p.marker, p.last, kind, sound);
+      if (!sound) return false;
+    }
+  }
+  return true;
 }
 
 // A count of text lines or values that the numor's lines could never hold
@@ -331,9 +380,19 @@ void parse_value_block(std::span<const std::string> lines, int start, int end, B
       return;
     }
     const std::string_view line = line_at(lines, L);
-    read_fields(line, layout,
-                std::span<T>(values).subspan(static_cast<std::size_t>(next), static_cast<std::size_t>(stored)),
-                kind, L, sound, n);
+    const std::span<T> read =
+        std::span<T>(values).subspan(static_cast<std::size_t>(next), static_cast<std::size_t>(stored));
+    read_fields(line, layout, read, kind, L, sound, n);
+    // A real holds a finite number of single precision: 'nan', 'inf' and a
+    // value beyond the largest single real (3.5e38) are none.
+    if constexpr (std::is_same_v<T, float>)
+      for (std::size_t f = 0; f < read.size(); ++f)
+        if (!std::isfinite(read[f])) {
+          const std::string field(text::stripped(detail::columns(line, static_cast<int>(f) * layout.width + 1,
+                                                                 static_cast<int>(f + 1) * layout.width)));
+          read[f] = T{};
+          field_failure(kind, L, f, "'" + field + "' is not a finite number of single precision", sound);
+        }
     next += stored;
     const std::string after(text::stripped(
         detail::columns(line, static_cast<int>(stored) * layout.width + 1, static_cast<int>(detail::numor_line_width))));
@@ -588,6 +647,10 @@ int Reader_Run::open(std::string_view file_name, std::span<const Layout> layouts
     return 0;
   }
   Locate_Blocks(lines, n);
+  if (!header_lines_sound(lines)) {
+    failed_ = true;  // the header's own message stands
+    return 0;
+  }
   return layout;
 }
 

@@ -91,7 +91,8 @@ class Reader_Run {
   // the number (from 1) of the layout the numor has (1 when none is asked),
   // or 0 after the reader's failure: `unreadable` and the file name for a
   // file without lines (missing, unreadable or empty), `wrong_layout` when
-  // no layout matches.
+  // no layout matches, and the block's own failure when the header line of
+  // a block, any block, does not hold exactly the values of its kind.
   int open(std::string_view file_name, std::span<const std::array<int, block_kinds>> layouts,
            std::string_view unreadable, std::string_view wrong_layout);
   // The numor's lines, released with the run.

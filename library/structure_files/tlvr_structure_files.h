@@ -156,6 +156,12 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom);
 // more: its Biso; 5 or more: its occupancy, which a reader of the file
 // otherwise takes from the atom's site).
 void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given);
+// The same, with how far each coordinate may lie from the value written, as
+// its word says it (half a unit of its last digit, or its standard
+// deviation when larger; 0 for a whole number written without decimals):
+// the allowance a reader places the atom on a special position within.
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given,
+                        std::array<double, 3>& allowance);
 // One "U_IJ"/"B_IJ"/"BETA" line of six values into the atom; kind is "u_ij",
 // "b_ij" or "beta".
 void qzf_read_aniso_line(std::string_view line, Structure_Atom_Type& atom, std::string_view kind);

@@ -310,12 +310,19 @@ bool read_aniso_loop(const Cif_Text& text, const std::vector<std::string>& row_l
   return true;
 }
 
+// How far each atom's coordinates may lie from the values written, as
+// their words say it (coordinate_allowance).
+using Coordinate_Allowances = std::vector<std::array<double, 3>>;
+
 // The atom-site loop (the one holding the fractional coordinates) and the
 // anisotropic loop of the text; first moves to the loop's first name, then
-// to the line after its last value.
-void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms) {
+// to the line after its last value. `allowances`, when asked for, gets
+// those of each atom read.
+void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type& atoms,
+              Coordinate_Allowances* allowances = nullptr) {
   n = 0;
   atoms = Structure_Atom_List_Type{};  // no records and no count
+  if (allowances) allowances->clear();
   constexpr std::array<std::string_view, 3> x_items = {"_atom_site_fract_x", "_atom_site_fract_y",
                                                        "_atom_site_fract_z"};
   const Cif_Table* table = nullptr;
@@ -331,6 +338,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
   const int occ_col = table->column("_atom_site_occupancy");
   const int u_col = table->column("_atom_site_U_iso_or_equiv");
   const int adp_col = table->column("_atom_site_adp_type");
+  const int calc_col = table->column("_atom_site_calc_flag");
   const int b_col = u_col == 0 ? table->column("_atom_site_B_iso_or_equiv") : 0;  // B only without U
   if (label_col == 0 || x_col[0] == 0 || x_col[1] == 0 || x_col[2] == 0) {
     // Every item the atoms need that the loop lacks, named.
@@ -363,6 +371,17 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.chem_symbol = detail::chemical_symbol_of(type);
     if (typed) atom.charge = detail::charge_of_symbol(type);
     atom.scatterer_symbol = typed ? text::cut_to(type, atom_lists::scatterer_symbol_width) : atom.chem_symbol;
+    // A site the file flags as a dummy (_atom_site_calc_flag dum, a point
+    // such as a centroid, often written at -1 -1 -1 with an occupancy of 2)
+    // is no atom of the structure: passed over, and the notes say so.
+    if (calc_col != 0) {
+      const Cif_Value& flag = table->value(row, calc_col);
+      if (!flag.is_placeholder() && su::l_case(one_line(flag)) == "dum") {
+        detail::add_note("Atom " + su::printable_excerpt(atom.label) + " (line " + std::to_string(flag.line) +
+                         ") is flagged a dummy site (_atom_site_calc_flag dum): it is not read");
+        continue;
+      }
+    }
     // An atom whose position the file leaves unknown ("?" or ".", as dummy
     // atoms are written) is passed over, and the notes say so.
     const auto unknown = std::find_if(x_col.begin(), x_col.end(),
@@ -375,8 +394,11 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
                        "'): it is not read");
       continue;
     }
-    for (std::size_t k = 0; k < 3; ++k)
+    std::array<double, 3> allowance{};
+    for (std::size_t k = 0; k < 3; ++k) {
       if (!read_row_number(*table, row, x_col[k], x_items[k], atom.x[k], atom.x_std[k], 0.0f)) return;
+      allowance[k] = detail::coordinate_allowance(one_line(table->value(row, x_col[k])), atom.x_std[k]);
+    }
     if (!read_row_number(*table, row, occ_col, "_atom_site_occupancy", atom.occ, atom.occ_std, 1.0f)) return;
     // An occupancy is the part of the site the atom fills: a negative one
     // is no occupancy, and is not taken as a full site.
@@ -402,6 +424,7 @@ void atoms_of(const Cif_Text& text, int& first, int& n, Structure_Atom_List_Type
     atom.aniso_kind = "u_ij";
     row_atoms.back() = read.size();
     read.push_back(std::move(atom));
+    if (allowances) allowances->push_back(allowance);
   }
   first = (table->values.empty() ? table->name_lines.back() : table->values.back().line) + 1;
   if (!read_aniso_loop(text, row_labels, row_isotropic, row_atoms, read)) return;
@@ -800,7 +823,8 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   // Atoms.
   at = first;
   int n = 0;
-  atoms_of(text, at, n, atoms);
+  Coordinate_Allowances allowances;
+  atoms_of(text, at, n, atoms, &allowances);
   if (structure_error) return;
 
   if (!cif_group(text, lines, par, group)) return;
@@ -842,7 +866,7 @@ void read_cif_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     Structure_Atom_Type& a = at1(atoms.atom, i);
     // The chemical occupancy (1 where the file gives none) becomes the
     // factor of the refinement, and its deviation with it.
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, at1(allowances, i));
     const float factor = static_cast<float>(a.mult) / m_general;
     a.occ *= factor;
     a.occ_std *= factor;

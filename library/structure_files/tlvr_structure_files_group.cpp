@@ -664,13 +664,56 @@ std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusa
                    : " (the digits given allow " + shown_value(cell.precision[k]) + ")");
 }
 
+double coordinate_allowance(std::string_view word, double sd) {
+  const std::string_view number = word.substr(0, word.find('('));
+  const std::size_t point = number.find('.');
+  const bool decimals = point != std::string_view::npos && point + 1 < number.size() &&
+                        std::isdigit(static_cast<unsigned char>(number[point + 1]));
+  const bool exact = !decimals && number.find_first_of("eE") == std::string_view::npos;
+  return std::max(exact ? 0.0 : digits_precision(word), std::fabs(sd));
+}
+
+namespace {
+
+std::string triplet(const std::array<float, 3>& v) {
+  return shown_value(v[0]) + " " + shown_value(v[1]) + " " + shown_value(v[2]);
+}
+
+// An allowance as the notes write it, in fixed notation with the seven
+// significant digits a deviation read in single precision holds and no
+// trailing zeros (0.0005, 0.000005, 0.00015, 0.002).
+std::string allowance_text(double a) {
+  std::array<char, 64> buffer{};
+  const int decimals = a > 0.0 ? std::clamp(6 - static_cast<int>(std::floor(std::log10(a))), 1, 30) : 1;
+  std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, a);
+  std::string t(buffer.data());
+  while (t.size() > 1 && t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+}  // namespace
+
+int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group, const std::array<double, 3>& allowance) {
+  if (group.Multiplicity < 1) return 1;
+  const cs::Site_Within site = cs::site_within(atom.x, group, {allowance[0], allowance[1], allowance[2]});
+  if (site.position != atom.x) {
+    const bool one = allowance[0] == allowance[1] && allowance[1] == allowance[2];
+    const std::string allowed = one ? allowance_text(allowance[0])
+                                    : allowance_text(allowance[0]) + ", " + allowance_text(allowance[1]) + ", " +
+                                          allowance_text(allowance[2]);
+    add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) +
+             " lies within the precision of its coordinates (" + allowed +
+             ") of a special position of its group: it is placed there, at " + triplet(site.position));
+    atom.x = site.position;
+  }
+  return std::max(1, site.multiplicity);
+}
+
 int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group) {
   if (group.Multiplicity < 1) return 1;
   const std::array<float, 3> site = cs::get_site_position(atom.x, group);
   if (site != atom.x) {
-    const auto triplet = [](const std::array<float, 3>& v) {
-      return shown_value(v[0]) + " " + shown_value(v[1]) + " " + shown_value(v[2]);
-    };
     add_note("Atom " + su::printable_excerpt(atom.label) + " at " + triplet(atom.x) + " lies within " +
              shown_value(cs::site_tolerance) + " of a special position of its group: it is placed there, at " +
              triplet(site));

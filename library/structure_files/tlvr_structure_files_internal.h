@@ -223,9 +223,21 @@ bool group_fixes_angle(const Group_Symmetry_Type& group, std::size_t angle, cons
 std::string cell_refusal_text(const Given_Cell& cell, const Cell_Refusal& refusal, std::string_view name,
                               const Group_Symmetry_Type& group);
 
+// How far from the value it is written as a coordinate may lie, as its
+// word says it: half a unit of its last digit, or its standard deviation
+// when that is larger ("0.532" 0.0005, "0.5320(4)" 0.0004); a whole number
+// written without decimals or an exponent ("0", "1", "-1.") is exact.
+double coordinate_allowance(std::string_view word, double sd);
+
 // The atom placed on the special position of the group its coordinates lie
-// within the site tolerance of (a note says so, naming the atom), and the
-// multiplicity of its site, at least 1.
+// on within the allowance of each (coordinate_allowance; once, moving no
+// coordinate by more than its allowance: crystallographic_symmetry's
+// site_within), a note saying so naming the atom; the multiplicity of its
+// site, at least 1. An atom beyond the allowances of every special position
+// keeps where the file puts it and its full orbit.
+int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group, const std::array<double, 3>& allowance);
+// The atom placed by the site tolerance of the group routines, as the
+// engine places the atoms of its control file.
 int place_on_site(Structure_Atom_Type& atom, const Group_Symmetry_Type& group);
 
 // The axis convention to hand set_crystal_cell.

@@ -156,6 +156,7 @@ constexpr std::array<std::string_view, 7> atom_numbers = {"x", "y", "z", "Biso",
 // number: `bad` is its index.
 struct Number_Words {
   std::vector<float> values, sds;
+  std::vector<std::string> words;  // each value as written
   std::size_t bad = 0;
   std::string bad_word;
 };
@@ -178,6 +179,7 @@ bool read_number_words(std::string_view text, Number_Words& out) {
     }
     out.values.push_back(v);
     out.sds.push_back(sd);
+    out.words.emplace_back(word);
   }
 }
 
@@ -191,22 +193,27 @@ bool is_aniso_keyword(std::string_view s, std::string& kind) {
 
 // One atom line into the atom (see qzf_read_atom_line); `given` is the
 // number of values the line gives after the symbol (4 or more: its Biso,
-// 5 or more: its occupancy).
-void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given);
+// 5 or more: its occupancy). `allowance`, when asked for, gets how far each
+// coordinate may lie from the value written (coordinate_allowance).
+void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given,
+                    std::array<double, 3>* allowance = nullptr);
 
 // Atom lines of first..last with their anisotropic lines into `out`, at
 // most `capacity`, and whether each gives its occupancy into
-// `occupancy_given` when asked. The first failure is kept in `failure`
-// (with its line); the other atoms are read on.
+// `occupancy_given` and the allowances of its coordinates into
+// `allowances` when asked. The first failure is kept in `failure` (with its
+// line); the other atoms are read on.
 int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Structure_Atom_Type>& out,
-                    std::size_t capacity, std::string& failure, std::vector<bool>* occupancy_given = nullptr) {
+                    std::size_t capacity, std::string& failure, std::vector<bool>* occupancy_given = nullptr,
+                    std::vector<std::array<double, 3>>* allowances = nullptr) {
   last = std::min<long long>(last, static_cast<long long>(lines.size()));
   for (int i = std::max(first, 1); i <= last && out.size() < capacity; ++i) {
     const std::string_view s = adjusted(line_at(lines, i));
     if (!starts_with_nocase(s, "atom")) continue;
     Structure_Atom_Type atom;
     int given = 0;
-    read_atom_line(s, atom, given);
+    std::array<double, 3> allowance{};
+    read_atom_line(s, atom, given, &allowance);
     int failed_line = i;  // the atom's line, or that of its anisotropic values
     if (!structure_error && i < static_cast<int>(lines.size())) {
       std::string kind;
@@ -224,6 +231,7 @@ int read_atom_lines(Structure_Lines lines, int first, int last, std::vector<Stru
     }
     out.push_back(std::move(atom));
     if (occupancy_given) occupancy_given->push_back(given >= 5);
+    if (allowances) allowances->push_back(allowance);
   }
   return static_cast<int>(out.size());
 }
@@ -367,9 +375,15 @@ void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& v
   read_atom_line(line, atom, values_given);
 }
 
+void qzf_read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& values_given,
+                        std::array<double, 3>& allowance) {
+  allowance = {};
+  read_atom_line(line, atom, values_given, &allowance);
+}
+
 namespace {
 
-void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given) {
+void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given, std::array<double, 3>* allowance) {
   given = 0;
   init_err_structure_files();
   atom_lists::Clear_Structure_Atom(atom);
@@ -427,6 +441,8 @@ void read_atom_line(std::string_view line, Structure_Atom_Type& atom, int& given
     }
   atom.x = {v[0], v[1], v[2]};
   atom.x_std = {s[0], s[1], s[2]};
+  if (allowance)
+    for (std::size_t k = 0; k < 3; ++k) (*allowance)[k] = detail::coordinate_allowance(numbers.words[k], s[k]);
   if (n >= 4) {
     atom.biso = v[3];
     atom.biso_std = s[3];
@@ -636,8 +652,9 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   // Atoms, indented or not; a failed atom is reported after the others are read.
   std::vector<Structure_Atom_Type> read;
   std::vector<bool> occupancy_given;
+  std::vector<std::array<double, 3>> allowances;
   std::string failure;
-  read_atom_lines(lines, first, last, read, static_cast<std::size_t>(nlines), failure, &occupancy_given);
+  read_atom_lines(lines, first, last, read, static_cast<std::size_t>(nlines), failure, &occupancy_given, &allowances);
   atoms.natoms = static_cast<int>(read.size());
   atoms.atom = std::move(read);
   if (!failure.empty()) {
@@ -647,7 +664,7 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const float m_general = static_cast<float>(group.Multiplicity);
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, at1(allowances, i));
     // An occupancy not given is the full site's; one given is kept, zero
     // (a vacant site) and small ones included.
     if (!occupancy_given[zero_based(i)]) a.occ = static_cast<float>(a.mult) / m_general;

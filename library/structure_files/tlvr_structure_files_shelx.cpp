@@ -121,14 +121,20 @@ std::vector<Instruction_Text> instruction_texts(Structure_Lines lines, int start
   return found;
 }
 
+// The numbers of the long form of SFAC after its type: the four a and b
+// coefficients, c, f', f", mu, r and wt.
+constexpr int sfac_long_form_numbers = 14;
+
 // The scattering types of every SFAC line of start..end, numbered on from
 // one line to the next: the short form names one type a word ("SFAC C H
-// O"), the long form one type and its coefficients ("SFAC Fe 11.77 4.76 ...",
-// over "=" continuation lines), each a number by the file's one rule. Each
-// type is cut to its first 2 characters. The lines of the first and last
-// SFAC line go to first_line and last_line (0 when there is none). A
-// coefficient that does not read raises the module's error naming its
-// line; the types read before it are returned.
+// O"), the long form one type and its fourteen numbers ("SFAC Fe 11.77 4.76
+// ...", over "=" continuation lines), each a number by the file's one rule.
+// Each type is cut to its first 2 characters. The lines of the first and
+// last SFAC line go to first_line and last_line (0 when there is none). A
+// line that does not hold what its form names (no type, a coefficient that
+// does not read, more or fewer than fourteen numbers, a number among the
+// types of the short form) raises the module's error naming its line; the
+// types read before it are returned.
 std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, int& first_line, int& last_line) {
   std::vector<std::string> types;
   for (const Instruction_Text& sfac : instruction_texts(lines, start, end, "SFAC", first_line, last_line)) {
@@ -138,13 +144,38 @@ std::vector<std::string> sfac_types(Structure_Lines lines, int start, int end, i
     su::getword(std::string_view(text).substr(4), words, nw);
     su::init_err_string();
     nw = std::clamp(nw, 0, max_sfac_words);
+    const std::string at = " => SFAC line " + std::to_string(sfac.line);
+    if (nw == 0) {
+      detail::set_error(at + " names no scattering type");
+      return types;
+    }
     double v = 0.0;
-    const bool long_form = nw >= 2 && detail::read_number(words[1], v) != detail::Number_Reading::not_a_number;
+    const auto is_number = [&](int k) {
+      return detail::read_number(words[static_cast<std::size_t>(k)], v) != detail::Number_Reading::not_a_number;
+    };
+    if (is_number(0)) {
+      detail::set_error(at + ": '" + su::printable_excerpt(words[0]) + "' is a number, where a scattering type is "
+                        "named");
+      return types;
+    }
+    const bool long_form = nw >= 2 && is_number(1);
     for (int k = 1; long_form && k < nw; ++k)
-      if (detail::read_number(words[static_cast<std::size_t>(k)], v) == detail::Number_Reading::not_a_number) {
-        detail::set_error(" => SFAC line " + std::to_string(sfac.line) + ": the coefficient " + std::to_string(k) +
-                          " of " + su::printable_excerpt(words[0]) + " '" +
-                          su::printable_excerpt(words[static_cast<std::size_t>(k)]) + "' is not a number");
+      if (!is_number(k)) {
+        detail::set_error(at + ": the coefficient " + std::to_string(k) + " of " + su::printable_excerpt(words[0]) +
+                          " '" + su::printable_excerpt(words[static_cast<std::size_t>(k)]) + "' is not a number");
+        return types;
+      }
+    if (long_form && nw - 1 != sfac_long_form_numbers) {
+      detail::set_error(at + " gives " + std::to_string(nw - 1) + " numbers for " + su::printable_excerpt(words[0]) +
+                        ", where the long form gives " + std::to_string(sfac_long_form_numbers) +
+                        " (a1 b1 a2 b2 a3 b3 a4 b4 c f' f\" mu r wt)");
+      return types;
+    }
+    for (int k = 1; !long_form && k < nw; ++k)
+      if (is_number(k)) {
+        detail::set_error(at + ": '" + su::printable_excerpt(words[static_cast<std::size_t>(k)]) +
+                          "' is a number among the types (the long form names one type and its " +
+                          std::to_string(sfac_long_form_numbers) + " numbers)");
         return types;
       }
     for (int k = 0; k < (long_form ? 1 : nw); ++k)
@@ -286,6 +317,11 @@ bool part_values(std::string_view text, int line, std::optional<double>& sof) {
     detail::set_error(" => PART line " + std::to_string(line) + " gives no part number");
     return false;
   }
+  if (nw > 3) {
+    detail::set_error(" => PART line " + std::to_string(line) + " gives a value after its part number and sof: '" +
+                      su::printable_excerpt(words[3]) + "'");
+    return false;
+  }
   std::array<double, 2> v{};
   for (int k = 1; k < nw && k <= 2; ++k) {
     const std::string& word = words[static_cast<std::size_t>(k)];
@@ -348,9 +384,16 @@ bool shelx_decode(double q, int n_fvar, std::span<const float> fvar, double& val
 
 }  // namespace detail
 
-void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
-                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
+namespace {
+
+// shx_read_atoms, with how far the coordinates of each atom read may lie
+// from the values written (coordinate_allowance of their words) into
+// `allowances` when asked for.
+void read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms,
+                std::vector<std::array<double, 3>>* allowances) {
   atoms = Structure_Atom_List_Type{};  // no records and no count
+  if (allowances) allowances->clear();
   last = std::min<long long>(last, static_cast<long long>(lines.size()));
   int n_types = 0;
   for (const auto& t : types)
@@ -464,6 +507,9 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
     coded_values.push_back(c);
     source_line.push_back(atom_line);
     part_sof.push_back(current_part_sof);
+    if (allowances)
+      allowances->push_back({detail::coordinate_allowance(words[2], 0.0), detail::coordinate_allowance(words[3], 0.0),
+                             detail::coordinate_allowance(words[4], 0.0)});
   }
 
   // Every parameter is decoded by SHELX's rule of 10m + p (the sof of a
@@ -522,6 +568,13 @@ void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std:
   }
   atoms.natoms = static_cast<int>(read.size());
   atoms.atom = std::move(read);
+}
+
+}  // namespace
+
+void shx_read_atoms(Structure_Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
+                    std::span<const std::string> types, const Cell_Type& cell, Structure_Atom_List_Type& atoms) {
+  read_atoms(lines, first, last, n_fvar, fvar, types, cell, atoms, nullptr);
 }
 
 void shx_read_cell(Structure_Lines lines, int& first, int last, std::array<float, 6>& cell_par,
@@ -589,6 +642,11 @@ void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
       latt = static_cast<int>(c);
       return;
     }
+  }
+  if (code.values.empty()) {
+    detail::set_error(" => LATT line " + std::to_string(first) +
+                      " gives no lattice code (an integer from 1 to 7 or -1 to -7)");
+    return;
   }
   int at = first;
   detail::set_error(" => LATT " + su::printable_excerpt(instruction_text(lines, at, last, "LATT")) + " on line " +
@@ -694,7 +752,16 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (structure_error) return;
 
   // Generators: the SYMM texts, the inversion of a centric lattice, then the
-  // centring translations.
+  // centring translations. A SYMM line holds its operator: a bare one is a
+  // line cut short, which would leave the group without its operators.
+  {
+    int first_symm = 0, last_symm = 0;
+    for (const Instruction_Text& symm : instruction_texts(lines, 1, nlines, "SYMM", first_symm, last_symm))
+      if (trimmed_length(std::string_view(symm.text).substr(4)) == 0) {
+        detail::set_error(" => SYMM line " + std::to_string(symm.line) + " gives no operator (SYMM x, y, z is read)");
+        return;
+      }
+  }
   std::vector<std::string> gens(max_symmetry_texts - 4);
   int nsymm = 0;
   shx_read_symm(lines, start, nlines, nsymm, gens);
@@ -742,10 +809,18 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
                          cm::Vec3<float>{sd[0], sd[1], sd[2]}, cm::Vec3<float>{sd[3], sd[4], sd[5]});
   }
 
-  // Every SFAC line of the file, the types numbered on from one to the next.
+  // Every SFAC line of the file, the types numbered on from one to the next;
+  // a UNIT line gives the number of atoms of each of them.
   int first_sfac = 0, last_sfac = 0;
   const std::vector<std::string> types = sfac_types(lines, 1, nlines, first_sfac, last_sfac);
+  if (structure_error) return;
   if (last_sfac > start) start = last_sfac;
+  if (unit.line != 0 && unit.values.size() != types.size()) {
+    detail::set_error(" => The UNIT line " + std::to_string(unit.line) + " gives " +
+                      std::to_string(unit.values.size()) + " numbers where the SFAC lines give " +
+                      std::to_string(types.size()) + " types, one number each");
+    return;
+  }
   // Every FVAR line of the file, its values numbered on from one line to
   // the next; the atoms are read from the last of them.
   int first_fvar = 0, last_fvar = 0;
@@ -755,7 +830,8 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   const int nfv = fv.empty() ? 1 : static_cast<int>(fv.size());
   if (fv.empty()) fv.push_back(1.0f);
 
-  shx_read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms);
+  std::vector<std::array<double, 3>> allowances;
+  read_atoms(lines, start, nlines, nfv, fv, types, cell, atoms, &allowances);
   if (structure_error) return;
   if (atoms.natoms == 0) {
     detail::set_error(" => No atom lines in this file");
@@ -763,7 +839,7 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
   for (int i = 1; i <= atoms.natoms; ++i) {
     Structure_Atom_Type& a = at1(atoms.atom, i);
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, at1(allowances, i));
     if (a.thermal_kind == "aniso") {
       a.ueq = cm::u_equiv(cell, a.u);
       a.biso = mg::eight_pi2_v<float> * a.ueq;

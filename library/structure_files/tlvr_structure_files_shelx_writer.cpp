@@ -8,6 +8,7 @@
 #include <cctype>    // isalpha, isalnum
 #include <cmath>     // fabs, floor, lround, isfinite
 #include <cstdio>    // snprintf
+#include <limits>    // infinity: the last place of a coordinate
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,20 @@ std::string shortest_text(float v) {
   std::array<char, 48> buffer{};
   const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
   return std::string(buffer.data(), written.ptr);
+}
+
+// A coordinate with five decimals at least, as result files write them
+// (0.041 as 0.04100), more when those do not give the value back: a reader
+// takes a coordinate within half a unit of its last digit, and a position
+// written with fewer digits than it is known to would be read as a special
+// position it lies near.
+std::string coordinate_text(float x) {
+  std::array<char, 48> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.5f", static_cast<double>(x));
+  double back = 0.0;
+  if (detail::read_number(buffer.data(), back) == detail::Number_Reading::read && static_cast<float>(back) == x)
+    return buffer.data();
+  return shortest_text(x);
 }
 
 // The centring translations of the LATT codes 1 to 7 (P, I, R obverse, F,
@@ -261,7 +276,7 @@ std::vector<std::string> shx_atom_lines(std::string_view label, int type, const 
   // back into the cell: a code would read them as another value.
   for (float x : atom.x) {
     if (std::fabs(x) > 5.0f) x -= std::floor(x);
-    line += "  " + shortest_text(x);
+    line += "  " + coordinate_text(x);
   }
   line += "  " + detail::shelx_fixed_text(atom.occ);
   if (atom.thermal_kind == "aniso") {
@@ -272,6 +287,31 @@ std::vector<std::string> shx_atom_lines(std::string_view label, int type, const 
   }
   return {line + "  " + shortest_text(atom.biso / mg::eight_pi2_v<float>)};
 }
+
+namespace {
+
+// The atom with its coordinates beyond -5 to 5 taken into the cell, and
+// placed there on the special position it lies on within the rounding
+// single precision gave it so far out (half a unit of the last place of
+// each coordinate moved): the position written keeps the site of the atom,
+// which the digits of its fractions alone would not give back.
+Structure_Atom_Type in_cell_on_its_site(const Structure_Atom_Type& atom, const Group_Symmetry_Type& group) {
+  Structure_Atom_Type a = atom;
+  std::array<double, 3> allowance{};
+  bool moved = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const float x = atom.x[k];
+    if (!(std::fabs(x) > 5.0f) || !std::isfinite(x)) continue;
+    a.x[k] = static_cast<float>(static_cast<double>(x) - std::floor(static_cast<double>(x)));
+    allowance[k] = 0.5 * (static_cast<double>(std::nextafter(std::fabs(x), std::numeric_limits<float>::infinity())) - std::fabs(x));
+    moved = true;
+  }
+  if (moved && group.Multiplicity > 0)
+    a.x = crystallographic_symmetry::site_within(a.x, group, {allowance[0], allowance[1], allowance[2]}).position;
+  return a;
+}
+
+}  // namespace
 
 void write_shx_ins_file(std::string_view filename, int mode, std::string_view title, float wavelength, int z,
                         const Cell_Type& cell, const Group_Symmetry_Type& group, const Structure_Atom_List_Type& atoms) {
@@ -364,7 +404,7 @@ void write_shx_ins_file(std::string_view filename, int mode, std::string_view ti
   if (mode == 2) {
     for (const char* l : {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2"}) fio::write_record(lun, l);
     for (std::size_t i = 0; i < n; ++i)
-      for (const std::string& line : shx_atom_lines(labels[i], type_of[i], listed[i], cell))
+      for (const std::string& line : shx_atom_lines(labels[i], type_of[i], in_cell_on_its_site(listed[i], group), cell))
         fio::write_record(lun, line);
   }
   fio::write_record(lun, "HKLF 4");

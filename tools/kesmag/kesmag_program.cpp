@@ -29,7 +29,6 @@ namespace {
 
 constexpr int console_unit = fio::stdout_unit;
 constexpr int keyboard_unit = fio::stdin_unit;
-constexpr std::size_t option_width = 4;
 constexpr std::size_t entry_width = 14;
 constexpr std::string_view debug_file_name = "kesmag_debug.txt";
 constexpr std::string_view continue_prompt = " => Press <enter> to continue ...";
@@ -45,6 +44,12 @@ std::string ask(std::string_view prompt, std::size_t width) {
   std::string answer;
   if (fio::read_record(keyboard_unit, answer) != 0) answer.clear();
   return answer.substr(0, std::min(width, answer.size()));
+}
+
+// An answer that chooses an option by its number: the whole line without
+// the blanks around it (" 2" is 2 however many blanks stand before it).
+std::string ask_option(std::string_view prompt) {
+  return std::string(stripped(ask(prompt, std::string::npos)));
 }
 
 // The console is cleared with the terminal's own sequence; output that goes
@@ -68,19 +73,18 @@ bool whole_number_answer(std::string_view text, int& value) {
   return true;
 }
 
-// The notation of the operators: "2" (trailing blanks ignored) gives mx,
-// my, mz; "1", a blank answer (or the end of the input) and an answer of 1 or
-// 2 after a leading blank keep u, v, w. Any other answer is none of the two
+// The notation of the operators: an answer that reads as the number 2 (" 2",
+// "02", "+2") gives mx, my, mz; one that reads as 1, a blank answer (or the
+// end of the input) keep u, v, w. Any other answer is none of the two
 // options, as the menu refuses what is none of its options: said, and asked
 // again.
 bool ask_for_mxmymz_notation() {
   for (;;) {
-    const std::string answer(
-        trimmed(ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ", option_width)));
-    if (answer == "2") return true;
-    const std::string_view option = stripped(answer);
-    if (option.empty() || option == "1" || option == "2") return false;
-    say(" => The option " + tlvr::string_utilities::printable_excerpt(option) +
+    const std::string answer =
+        ask_option(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ");
+    if (answer.empty()) return false;
+    if (int n = 0; whole_number_answer(answer, n) && (n == 1 || n == 2)) return n == 2;
+    say(" => The option " + tlvr::string_utilities::printable_excerpt(answer) +
         " is none of the two: give 1 (uvw-like operators) or 2 (mxmymz operators)");
   }
 }
@@ -278,17 +282,20 @@ int Kesmag_Main() {
       asked = true;
     }
     write_menu();
-    const std::string answer = ask(" OPTION: ", option_width);
-    if (stripped(answer).empty()) break;
+    const std::string answer = ask_option(" OPTION: ");
+    if (answer.empty()) break;
     tlvr::crystallographic_symmetry::Hexa_Axes = false;
-    const std::string_view option = stripped(answer);
-    if (option == "0") break;
-    if (option == "6" || option == "7") {
-      list_families(option[0]);
+    // The option is the number the answer holds, in any of its forms ("03"
+    // is 3); an answer that holds none is no option.
+    int option = -1;
+    if (!whole_number_answer(answer, option)) option = -1;
+    if (option == 0) break;
+    if (option == 6 || option == 7) {
+      list_families(static_cast<char>('0' + option));
       continue;
     }
     int group = 0;
-    if (option.size() == 1 && option[0] >= '1' && option[0] <= '5') group = lookup(option[0]);
+    if (option >= 1 && option <= 5) group = lookup(static_cast<char>('0' + option));
     if (group > 0) {
       const int family = entry(group).og_number[0];
       tlvr::crystallographic_symmetry::Hexa_Axes =

@@ -45,7 +45,9 @@ Cell_Atom_Entries one_cell() {
     int mult = 0;
     std::vector<Vec3f> orbit;
     std::vector<int> operators;
-    cs::get_orbit(atom.x, group, mult, orbit, &operators, false, true);
+    // The orbit of the site the structure reader gave the atom: one it kept
+    // off every special position, however near one, keeps its full orbit.
+    cs::get_orbit(atom.x, group, {0.0, 0.0, 0.0}, mult, orbit, &operators, false, true);
     if (mult > longest_orbit)
       fatal_error("=> The orbit of atom " + std::string(label) + " has more than " + std::to_string(longest_orbit) +
                   " positions");

@@ -142,18 +142,20 @@ void read_molecules() {
     Molecule& molecule = at1(Molecules, N_Molecules);
     mc::Parse_Molecule_File(Input_Unit, molecule);
     if (mc::mol_error) {
-      // The end of the list of molecules is the end of the file; a later
-      // block that cannot be read ends the reading too, but it is said where.
+      // The end of the list of molecules is the end of the file (no further
+      // block found). A block that cannot be read, the first or a later one,
+      // ends the run naming it: the molecules before it are not the file's
+      // whole list.
       const std::string message(trimmed(mc::mol_error_message));
       const std::string place = place_in_input(mc::mol_error_line);
-      if (N_Molecules == 1)
-        fio::write_record(console_unit, "  Error in read_molecule: " + message + " (" + place.substr(1) + ")");
-      else if (message != trimmed(mc::molecule_not_found_in_file))
-        fio::write_record(console_unit, " => Warning! The molecule block" + place + " cannot be read (" + message +
-                                            "): the molecules before it are used");
+      const bool end_of_list = N_Molecules > 1 && message == trimmed(mc::molecule_not_found_in_file);
       mc::Init_Err_Molec();
       mc::Clear_Molecule(molecule);
       --N_Molecules;
+      if (end_of_list) return;
+      const std::string said = "  Error in read_molecule: " + message + " (" + place.substr(1) + ")";
+      if (N_Molecules > 0) throw Input_Fault{said};
+      fio::write_record(console_unit, said);
       return;
     }
     read_frame(N_Molecules);

@@ -193,7 +193,11 @@ std::vector<std::optional<float>> cif_site_occupancies(const Structure_Atom_List
   std::vector<std::optional<float>> site;
   for (int i = 0; i < atoms.natoms && i < static_cast<int>(atoms.atom.size()); ++i) {
     const auto& a = atoms.atom[static_cast<std::size_t>(i)];
-    const float full = Site_Occupancy_Factor(a.x, 1.0f, group);
+    // The factor of the full site the reader gave the atom (its
+    // multiplicity), not of a site its position lies near.
+    const float full = group.Multiplicity > 0
+                           ? static_cast<float>(std::max(1, a.mult)) / static_cast<float>(group.Multiplicity)
+                           : 1.0f;
     site.push_back(full > 0.0f ? std::optional<float>(a.occ / full) : std::nullopt);
   }
   return site;

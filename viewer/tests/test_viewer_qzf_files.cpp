@@ -80,6 +80,14 @@ TEST_F(ViewerQzfFiles, CellAndAtomLinesReadAsTheLibraryReadsThem) {
       {"CELL 4 4 4 90 90 90\nSPGR Q m -3 m\nATOM O1 O 0.1 0.2 0.3\n", true},
       {"CELL 4 4 4 90 90 90\nSPGR 221\nATOM O1 O 0.49999 0 0\n", false},
       {"CELL 4 4 4 90 90 90\nSPACEG F m -3 m\nATOM O1 O 0.25 0.25 0.2501\n", false},
+      // Placed on a special position only within what the digits allow,
+      // before and after the group line: 0.532 stays where 0.531 would lie
+      // on the mirror line x,2x-1,z; 0.531 0.063 is placed half a unit over.
+      {"CELL 5 5 6 90 90 120\nSPGR P -3 m 1\nATOM O3 O 0.532 0.062 0.151\n", false},
+      {"CELL 5 5 6 90 90 120\nATOM O3 O 0.532 0.062 0.151\nSPGR P -3 m 1\n", false},
+      {"CELL 5 5 6 90 90 120\nSPGR P -3 m 1\nATOM O3 O 0.531 0.063 0.151\n", false},
+      {"CELL 5 5 6 90 90 120\nATOM O3 O 0.531 0.063 0.151\nSPGR P -3 m 1\n", false},
+      {"CELL 5 5 6 90 90 120\nSPGR P -3 m 1\nATOM O3 O 0.5320(15) 0.062 0.151\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structure_files_test_lines.h"
@@ -109,9 +110,11 @@ TEST(MoleculeReaders, PlainBlockDefaultsAndCoordinateLetters) {
     const char* letter;
   };
   for (const Case c : {Case{"cart", "C"}, Case{"Frac", "F"}, Case{"s", "S"}, Case{"ZMATRIX", "Z"}}) {
+    // The first atom of a Z-matrix has no coordinate to give; an atom of
+    // every other kind gives its three.
+    const bool zmatrix = std::string_view(c.letter) == "Z";
     const Parsed p = parse_lines(std::string("molecule 2 \"a name longer than twenty\" ") + c.word +
-                                 "\n"
-                                 "A1 Xx\n"
+                                 "\n" + (zmatrix ? "A1 Xx\n" : "A1 Xx 0 0 0\n") +
                                  "A2 Yy 1 2 3 1 0 0 4.5\n");
     ASSERT_FALSE(p.error) << c.word << ": " << p.message;
     const mc::Rigid_Molecule_Type& m = p.molecule;
@@ -122,7 +125,8 @@ TEST(MoleculeReaders, PlainBlockDefaultsAndCoordinateLetters) {
     EXPECT_TRUE(m.rotation_kind.empty());
     EXPECT_TRUE(m.thermal_kind.empty());
     EXPECT_EQ(m.orient_matrix, mc::Mat3<float>{});
-    // Label and species only: every default; seven numbers: B from the seventh.
+    // Coordinates only (or none, for a Z-matrix's first atom): every other
+    // default; seven numbers: B from the seventh.
     EXPECT_EQ(m.atom_coord[0], (mc::Vec3<float>{0, 0, 0}));
     EXPECT_EQ(m.atom_biso[0], 0.5f);
     EXPECT_EQ(m.atom_occ[0], 1.0f);
@@ -133,6 +137,43 @@ TEST(MoleculeReaders, PlainBlockDefaultsAndCoordinateLetters) {
     EXPECT_EQ(m.atom_conn[1], (mc::Vec3<int>{1, 0, 0}));
     EXPECT_TRUE(m.has_connectivity);
     EXPECT_EQ(p.i_start, 3);
+  }
+}
+
+// An atom line cut before its coordinates, a label and a species alone, is
+// no atom at 0, 0, 0: refused naming the atom, in both readers; a Z-matrix
+// atom gives as many coordinates as it has reference atoms before it.
+TEST(MoleculeReaders, AnAtomLineCutBeforeItsCoordinatesIsRefused) {
+  struct Case {
+    std::string block;
+    std::string message;  // "" for a block that reads
+  };
+  const std::string refused = "Error reading the atoms in the molecule: m, atom ";
+  const Case cases[] = {
+      {"MOLE 2 m C\nA C 1 2 3\nB C\n", refused + "B: it holds 0 of the 3 coordinates it takes"},
+      {"MOLE 1 m F\nA C\n", refused + "A: it holds 0 of the 3 coordinates it takes"},
+      {"MOLE 1 m S\nA C  ! a comment\n", refused + "A: it holds 0 of the 3 coordinates it takes"},
+      {"MOLE 2 m C\nA C 1 2 3\nB C 1 2\n", refused + "B: it holds 2 of the 3 coordinates it takes"},
+      {"MOLE 2 m Z\nA C\nB C\n", refused + "B: it holds 0 of the 1 coordinate it takes"},
+      {"MOLE 3 m Z\nA C\nB C 1.5\nC C 1.5\n", refused + "C: it holds 1 of the 2 coordinates it takes"},
+      {"MOLE 3 m Z\nA C\nB C 1.5\nC C 1.5 109.5 0 2 1\n", ""},
+      {"MOLE 1 m Z\nA\n", refused + "A: its line holds no species after the label"},
+      {"MOLE 2 m C\nA C 1 2 3\nB\n", refused + "B: its line holds no species after the label"},
+      {"MOLE 1 m C\nA C 0 0 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = parse_lines(c.block);
+    EXPECT_EQ(p.error, !c.message.empty()) << c.block << p.message;
+    if (!c.message.empty()) {
+      EXPECT_EQ(std::string(tlvr::text::trimmed(p.message)), c.message) << c.block;
+    }
+    fio::Unit_Redirect in(test_unit, c.block);
+    mc::Rigid_Molecule_Type m;
+    mc::Parse_Molecule_File(test_unit, m);
+    EXPECT_EQ(mc::mol_error, !c.message.empty()) << c.block << mc::mol_error_message;
+    if (!c.message.empty()) {
+      EXPECT_EQ(std::string(tlvr::text::trimmed(mc::mol_error_message)), c.message) << c.block;
+    }
   }
 }
 
@@ -387,7 +428,7 @@ TEST(MoleculeReaders, TruncatedAndGarbledBlocksFailCleanly) {
 }
 
 TEST(MoleculeReaders, SuccessiveBlocksAndTheEndOfTheLines) {
-  const std::string text = "MOLE 1 first C\nA C 1 2 3 VARY\n1 1 1\n! between\nMOLE 1 second F\nB O\n";
+  const std::string text = "MOLE 1 first C\nA C 1 2 3 VARY\n1 1 1\n! between\nMOLE 1 second F\nB O 0 0 0\n";
   const std::vector<std::string> lines = split_lines(text);
   int i_start = 1;
   mc::Rigid_Molecule_Type m;

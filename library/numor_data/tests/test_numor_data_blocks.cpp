@@ -251,7 +251,7 @@ TEST_F(NumorBlocks, DamagedBlocks) {
       {"a count of none before values", {"IIIIIIIIII", "       0       0", fields({"5", "6"}, 8)}, Block_Kind::I, 1, 3,
        " Block I-Type at line 1 declares 0 values, but line 3 holds more: '5       6'"},
       {"a blank header before values", {"JJJJJJJJJJ", "", fields({"5", "6"}, 10)}, Block_Kind::J, 1, 3,
-       " Block J-Type at line 1 declares 0 values, but line 3 holds more: '5         6'"},
+       " Block J-Type, line 2, field 1: blank: the header line holds 2 values"},
       {"a count below 0", {"FFFFFFFFFF", "      -1       0", fields({"1.5"}, 16)}, Block_Kind::F, 1, 3,
        " Block F-Type at line 1 declares -1 values, a count below 0"},
       {"text lines below 0", {"IIIIIIIIII", "       1      -2", fields({"5"}, 8)}, Block_Kind::I, 1, 3,
@@ -286,6 +286,99 @@ TEST_F(NumorBlocks, DamagedBlocks) {
   EXPECT_EQ(err_numor_message, " A bad Block A-Type has been found");
   EXPECT_EQ(n_chars, 0);
   EXPECT_EQ(text, "");
+}
+
+// Every header line holds exactly the values of its kind (R three, A two,
+// S six, F, I and J two): cut after any of them, or with a value too many,
+// it is refused naming its line (and the field of a value cut away); a
+// block without its header line is refused too. The sound line reads.
+TEST_F(NumorBlocks, EveryHeaderLineHoldsExactlyItsValues) {
+  struct Kind {
+    Block_Kind kind;
+    std::vector<std::string> values;  // of the sound header line
+    std::vector<std::string> rest;    // the lines after the header
+  };
+  const Kind kinds[] = {
+      {Block_Kind::R, {"4711", "0", "0"}, {}},
+      {Block_Kind::A, {"5", "0"}, {"KU9 x"}},
+      {Block_Kind::S, {"1", "2", "3", "4", "0", "6"}, {}},
+      {Block_Kind::F, {"2", "0"}, {fields({"1.5", "2.5"}, 16)}},
+      {Block_Kind::I, {"2", "0"}, {fields({"1", "2"}, 8)}},
+      {Block_Kind::J, {"2", "0"}, {fields({"1", "2"}, 10)}},
+  };
+  constexpr std::string_view markers = "RASFIJ";
+  const auto parse = [](Block_Kind kind, const std::vector<std::string>& lines) {
+    Init_Err_Numor();
+    const int end = n_of(lines);
+    int a = 0, b = 0, c = 0, d = 0, e = 0;
+    std::string text;
+    switch (kind) {
+      case Block_Kind::R: Parse_Block_R(lines, 1, end, a, b); break;
+      case Block_Kind::A: Parse_Block_A(lines, 1, end, a, text, 80); break;
+      case Block_Kind::S: Parse_Block_S(lines, 1, end, a, b, c, d, e); break;
+      case Block_Kind::F: Parse_Block_F(lines, 1, end); break;
+      case Block_Kind::I: Parse_Block_I(lines, 1, end); break;
+      default: Parse_Block_J(lines, 1, end); break;
+    }
+  };
+  for (const Kind& k : kinds) {
+    const char letter = markers[static_cast<std::size_t>(k.kind) - 1];
+    const std::string marker(10, letter);
+    const std::string name = std::string(" Block ") + letter + "-Type";
+    SCOPED_TRACE(name);
+    const auto block = [&](const std::string& header) {
+      std::vector<std::string> lines{marker, header};
+      lines.insert(lines.end(), k.rest.begin(), k.rest.end());
+      return lines;
+    };
+    parse(k.kind, block(fields(k.values, 8)));
+    EXPECT_FALSE(err_numor) << err_numor_message;
+    // Cut after each value: the first value cut away is named.
+    for (std::size_t cut = 0; cut < k.values.size(); ++cut) {
+      const std::vector<std::string> kept(k.values.begin(), k.values.begin() + static_cast<long>(cut));
+      parse(k.kind, block(fields(kept, 8)));
+      EXPECT_TRUE(err_numor) << cut;
+      EXPECT_EQ(err_numor_message, name + ", line 2, field " + std::to_string(cut + 1) + ": blank: the header line holds " +
+                                       std::to_string(k.values.size()) + " values")
+          << cut;
+    }
+    // A value too many, an integer or a real.
+    for (const std::string& more : {std::string("7"), std::string("99.00000")}) {
+      std::vector<std::string> values = k.values;
+      values.push_back(more);
+      parse(k.kind, block(fields(values, 8)));
+      EXPECT_TRUE(err_numor) << more;
+      EXPECT_EQ(err_numor_message, name + ", line 2: '" + more + "' stands after the " +
+                                       std::to_string(k.values.size()) + " values of its header line")
+          << more;
+    }
+    // The marker alone.
+    parse(k.kind, std::vector<std::string>{marker});
+    EXPECT_TRUE(err_numor);
+    EXPECT_EQ(err_numor_message, name + " at line 1 has no header line");
+  }
+}
+
+// A real of an F block is a finite number of single precision: NaN, the
+// infinities and a value beyond the largest single real are refused naming
+// the line and the field, wherever they stand.
+TEST_F(NumorBlocks, EveryRealIsAFiniteNumberOfSinglePrecision) {
+  for (const std::string word : {"nan", "NaN", "inf", "-inf", "Infinity", "3.5e38", "-1.0e39", "1.0e400"}) {
+    for (std::size_t at = 0; at < 3; ++at) {
+      std::vector<std::string> values{"1.5", "2.5", "3.5"};
+      values[at] = word;
+      const std::vector<std::string> lines{"FFFFFFFFFF", "       3       0", fields(values, 16)};
+      Parse_Block_F(lines, 1, 3);
+      EXPECT_TRUE(err_numor) << word << " " << at;
+      EXPECT_EQ(err_numor_message, " Block F-Type, line 3, field " + std::to_string(at + 1) + ": '" + word +
+                                       "' is not a finite number of single precision")
+          << word << " " << at;
+    }
+  }
+  // The largest single real and values next to it read.
+  const std::vector<std::string> largest{"FFFFFFFFFF", "       2       0", fields({"3.4e38", "-3.4028e38"}, 16)};
+  Parse_Block_F(largest, 1, 3);
+  EXPECT_FALSE(err_numor) << err_numor_message;
 }
 
 }  // namespace

@@ -360,7 +360,7 @@ TEST(ShortBlocks, CountLinesAndHeadersThatDisagreeAreRefused) {
     {
       std::vector<std::string> l = good;
       at(l, marker + 1) = "";
-      damages.push_back({"a blank header", l, marker, "declares 0 values"});
+      damages.push_back({"a blank header", l, marker + 1, "field 1: blank: the header line holds 2 values"});
     }
     for (const Damage& d : damages) {
       const std::string file = numor_test::write_numor(d.lines, "count_line.num");

@@ -797,18 +797,45 @@ TEST(CifAtoms, AnisotropicLoopsOfBAndOfBetaGiveTheTensor) {
   }
 }
 
-// Atoms whose position the file does not give ("." or "?", as dummy atoms
-// are written) are passed over, each with a note; the others are read.
-TEST(CifAtoms, AtomsWithoutPositionArePassedOverSayingSo) {
+// Atoms whose position the file does not give ("." or "?") and sites the
+// file flags as dummies (_atom_site_calc_flag dum, with their positions
+// unknown or written as numbers, -1 -1 -1 with an occupancy of 2) are passed
+// over, each with a note; the others are read, the dummy taking no part of
+// any site.
+TEST(CifAtoms, AtomsWithoutPositionAndDummySitesArePassedOverSayingSo) {
   const auto s = read_structure(data_dir + "/sf_syntax_dummy_atoms.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
   std::vector<std::string> labels;
   for (const auto& atom : s.atoms.atom) labels.push_back(atom.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Cu1", "N1", "O1"}));
-  EXPECT_EQ(structure_notes, (std::vector<std::string>{
-                                 "Atom Du1 (line 24) has no position (_atom_site_fract_x is '.'): it is not read",
-                                 "Atom Du2 (line 25) has no position (_atom_site_fract_x is '.'): it is not read",
-                                 "Atom H9 (line 26) has no position (_atom_site_fract_x is '?'): it is not read"}));
+  EXPECT_EQ(structure_notes,
+            (std::vector<std::string>{
+                "Atom Du1 (line 24) is flagged a dummy site (_atom_site_calc_flag dum): it is not read",
+                "Atom Du2 (line 25) is flagged a dummy site (_atom_site_calc_flag dum): it is not read",
+                "Atom H9 (line 26) has no position (_atom_site_fract_x is '?'): it is not read"}));
+  const auto numbers = read_structure(data_dir + "/sf_syntax_dummy_site_numbers.cif", "cif");
+  ASSERT_FALSE(structure_error) << structure_error_message;
+  labels.clear();
+  for (const auto& atom : numbers.atoms.atom) labels.push_back(atom.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Sr1", "Ti1", "O1"}));
+  EXPECT_EQ(structure_notes,
+            (std::vector<std::string>{
+                "Atom H1 (line 27) is flagged a dummy site (_atom_site_calc_flag dum): it is not read"}));
+  // Every other flag, any case of "dum" aside, is an atom's.
+  struct Flag {
+    const char* flag;
+    int atoms;
+  };
+  for (const Flag& f : {Flag{"DUM", 3}, Flag{"Dum", 3}, Flag{"calc", 4}, Flag{"d", 4}, Flag{"difmap", 4},
+                        Flag{".", 4}}) {
+    std::vector<std::string> lines = fixture_lines("sf_syntax_dummy_site_numbers.cif");
+    std::string& dummy = lines.back();
+    ASSERT_EQ(dummy.substr(dummy.size() - 4), " dum");
+    dummy.replace(dummy.size() - 3, 3, f.flag);
+    const auto flagged = structure_files_test::read_lines(lines, "flag.cif", "cif");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    EXPECT_EQ(flagged.atoms.natoms, f.atoms) << f.flag;
+  }
   // The next read starts without them.
   read_structure(data_dir + "/sf_p21c.cif", "cif");
   EXPECT_TRUE(structure_notes.empty());
@@ -938,10 +965,12 @@ TEST(CifGroups, RefusedOperatorsGiveTheWholeReason) {
 
 }  // namespace
 
-// Thirds written to three decimals, a coordinate a hair off a mirror: each
-// atom within 0.001 of a special position, in every coordinate, is placed on
-// it, a note naming it, and takes that site's multiplicity (the tabulated
-// ones of P 63/m m c); one farther keeps its place and the site it is on.
+// Thirds written to three decimals, coordinates a few units of their last
+// digit off a special position: an atom whose coordinates lie on a special
+// position within what their digits (or deviations) allow is placed on it, a
+// note naming it, and takes that site's multiplicity (the tabulated ones of
+// P 63/m m c, as cctbx gives them); one beyond its digits keeps its place
+// and the site it is on, however near another it lies.
 TEST(CifAtoms, AtomsNearASpecialPositionArePlacedOnItSayingSo) {
   const auto s = read_structure(data_dir + "/sf_thirds_p63mmc.cif", "cif");
   ASSERT_FALSE(structure_error) << structure_error_message;
@@ -952,12 +981,12 @@ TEST(CifAtoms, AtomsNearASpecialPositionArePlacedOnItSayingSo) {
   };
   constexpr float third = 1.0f / 3, two_thirds = 2.0f / 3;
   const Expected expected[] = {
-      {"Fe1", {third, two_thirds, 0.341f}, 4},    // 4f
-      {"Fe2", {0.0405f, 0.081f, 0.25f}, 6},        // 6h x,2x,1/4
-      {"Fe3", {third, two_thirds, 0.25f}, 2},      // 2c
-      {"Co1", {0.34f, 0.66f, 0.08f}, 12},          // 12k, 0.0067 off the axis
-      {"O1", {0.5f, 0.0f, 0.0f}, 6},               // 6g
-      {"O2", {0.041f, 0.086f, 0.25f}, 12},         // 12j, 0.0015 off 6h
+      {"Fe1", {third, two_thirds, 0.341f}, 4},    // 4f, thirds to three decimals
+      {"Fe2", {0.041f, 0.081f, 0.25f}, 12},       // 12j: 0.0005 off 6h x,2x,1/4, to five decimals
+      {"Fe3", {0.3343f, 0.6657f, 0.2509f}, 12},   // 12k x,-x,z: 0.001 off the axis, to four decimals
+      {"Co1", {0.34f, 0.66f, 0.08f}, 12},         // 12k, 0.0067 off the axis
+      {"O1", {0.5f, 0.0f, 0.0f}, 6},              // 6g
+      {"O2", {0.041f, 0.086f, 0.25f}, 12},        // 12j, 0.0015 off 6h
   };
   ASSERT_EQ(s.atoms.natoms, 6);
   for (std::size_t k = 0; k < 6; ++k) {
@@ -968,9 +997,8 @@ TEST(CifAtoms, AtomsNearASpecialPositionArePlacedOnItSayingSo) {
     // The chemical occupancy 1 becomes the factor of the site.
     EXPECT_NEAR(a.occ, static_cast<float>(expected[k].mult) / 24.0f, 1e-6f) << a.label;
   }
-  const std::string placed = " lies within 0.001 of a special position of its group: it is placed there, at ";
-  EXPECT_EQ(structure_notes, (std::vector<std::string>{"Atom Fe1 at 0.333 0.667 0.341" + placed + "0.3333333 0.6666667 0.341",
-                                                       "Atom Fe2 at 0.041 0.081 0.25" + placed + "0.0405 0.081 0.25",
-                                                       "Atom Fe3 at 0.3343 0.6657 0.2509" + placed +
-                                                           "0.3333333 0.6666667 0.25"}));
+  EXPECT_EQ(structure_notes,
+            (std::vector<std::string>{"Atom Fe1 at 0.333 0.667 0.341 lies within the precision of its coordinates "
+                                      "(0.0005, 0.0005, 0.002) of a special position of its group: it is placed "
+                                      "there, at 0.3333333 0.6666667 0.341"}));
 }

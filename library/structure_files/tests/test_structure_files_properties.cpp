@@ -185,26 +185,45 @@ Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
   a.label = *label();
   a.chem_symbol = *element();
   a.scatterer_symbol = a.chem_symbol;
-  // A position whose site the digits its deviations leave would change (one
-  // at the edge of the site tolerance) reads back on another site: it is
-  // drawn again.
+  // The allowances a reader takes the coordinates with, as the writers
+  // write them: the deviations (value(digits) of a CIF or QZF file, the
+  // digits of a deviation rounded up), the five decimals at least of a value
+  // written without one (a SHELX file), or none (digits that give a placed
+  // value back); each coordinate with the least and the most of them, in
+  // every combination, the deviations themselves first.
+  const auto allowances_of = [](const std::array<float, 3>& sd) {
+    const double five_decimals = 5.0e-6;
+    std::array<double, 3> most{};
+    for (std::size_t k = 0; k < 3; ++k)
+      most[k] = std::max(static_cast<double>(sd[k]) + structure_files_test::half_unit_of_deviation(sd[k]),
+                         five_decimals);
+    std::vector<std::array<double, 3>> sets{{sd[0], sd[1], sd[2]}};
+    for (int combination = 0; combination < 8; ++combination)
+      sets.push_back({combination & 1 ? most[0] : 0.0, combination & 2 ? most[1] : 0.0,
+                      combination & 4 ? most[2] : 0.0});
+    return sets;
+  };
+  // A position whose site the digits its deviations leave, or another
+  // allowance a reader takes it with, would change (one at the edge of what
+  // its digits allow) reads back on another site: it is drawn again.
   const auto site_kept_by_digits = [&](const Structure_Atom_Type& atom) {
     // Each coordinate as its digits may write it: the multiples of its last
-    // unit on either side, or a rounding of its last digit.
-    std::array<std::array<float, 2>, 3> written{};
+    // unit on either side, or the value itself.
+    std::array<std::array<float, 3>, 3> written{};
     for (std::size_t k = 0; k < 3; ++k) {
       const double unit = 2.0 * structure_files_test::half_unit_of_deviation(atom.x_std[k]);
       const double x = atom.x[k];
-      const double edge = 2.0e-6 * std::max(1.0, std::fabs(x));
-      written[k] = unit > 0.0 ? std::array<float, 2>{static_cast<float>(std::floor(x / unit) * unit),
-                                                     static_cast<float>(std::ceil(x / unit) * unit)}
-                              : std::array<float, 2>{static_cast<float>(x - edge), static_cast<float>(x + edge)};
+      written[k] = unit > 0.0 ? std::array<float, 3>{static_cast<float>(std::floor(x / unit) * unit),
+                                                     static_cast<float>(std::ceil(x / unit) * unit), atom.x[k]}
+                              : std::array<float, 3>{atom.x[k], atom.x[k], atom.x[k]};
     }
-    for (int combination = 0; combination < 8; ++combination) {
-      const std::array<float, 3> y{written[0][combination & 1], written[1][combination >> 1 & 1],
-                                   written[2][combination >> 2 & 1]};
-      if (cs::get_multip_pos(y, group) != atom.mult) return false;
-    }
+    for (const std::array<double, 3>& allowance : allowances_of(atom.x_std))
+      for (int combination = 0; combination < 27; ++combination) {
+        const std::array<float, 3> y{written[0][combination % 3], written[1][combination / 3 % 3],
+                                     written[2][combination / 9]};
+        if (cs::site_within(y, group, {allowance[0], allowance[1], allowance[2]}).multiplicity != atom.mult)
+          return false;
+      }
     return true;
   };
   for (int tries = 0;; ++tries) {
@@ -215,12 +234,12 @@ Structure_Atom_Type atom_in(const Group_Symmetry_Type& group) {
       a.x[k] = *rc::gen::weightedOneOf<float>({{6, real_between(-1.0, 2.0)}, {1, real_between(-3000.0, 3000.0)}});
       a.x_std[k] = *deviation();
     }
-    // An atom drawn within the site tolerance of a special position is
-    // placed on it, as the readers place it; its coordinates, tied by the
-    // site, are written whole (no deviation to round them to), so that the
-    // file gives back the same site.
+    // An atom drawn within its deviations of a special position is placed
+    // on it, as the readers place it; its coordinates, tied by the site, are
+    // written whole (no deviation to round them to), so that the file gives
+    // back the same site.
     const std::array<float, 3> drawn = a.x;
-    a.mult = detail::place_on_site(a, group);
+    a.mult = detail::place_on_site(a, group, allowances_of(a.x_std).front());
     if (a.x != drawn) a.x_std = {};
     if (group.Multiplicity < 1 || site_kept_by_digits(a)) break;
   }
@@ -327,13 +346,21 @@ std::string difference(const Structure& back, const Structure& s, const std::vec
     if (b.label != labels[i]) return at + "label [" + b.label + "] for [" + labels[i] + "]";
     if (b.chem_symbol != a.chem_symbol) return at + "element " + b.chem_symbol + " for " + a.chem_symbol;
     // Moved into the cell, a position on a special position is placed on
-    // it again from the coordinates written, which single precision holds
-    // closer to the cell than the far ones.
+    // it again, within the rounding single precision gave it far out, from
+    // the coordinates written, which single precision holds closer to the
+    // cell than the far ones.
     std::array<float, 3> written = a.x;
+    std::array<double, 3> rounding{};
     bool moved = false;
-    for (float& x : written)
-      if (rules.far_coordinates_into_cell && std::fabs(x) > 5.0f) x -= std::floor(x), moved = true;
-    if (moved && a.mult < s.group.Multiplicity) written = cs::get_site_position(written, s.group);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float x = a.x[k];
+      if (!rules.far_coordinates_into_cell || !(std::fabs(x) > 5.0f)) continue;
+      written[k] = static_cast<float>(static_cast<double>(x) - std::floor(static_cast<double>(x)));
+      rounding[k] = 0.5 * (static_cast<double>(std::nextafter(std::fabs(x), 1.0e30f)) - std::fabs(x));
+      moved = true;
+    }
+    if (moved && a.mult < s.group.Multiplicity)
+      written = cs::site_within(written, s.group, {rounding[0], rounding[1], rounding[2]}).position;
     for (std::size_t k = 0; k < 3; ++k)
       if (const float x = written[k]; !as_written(b.x[k], x, rules.deviations ? a.x_std[k] : 0.0f))
         return at + "x" + std::to_string(k + 1) + " " + number_text(b.x[k]) + " for " + number_text(a.x[k]) + "(" +

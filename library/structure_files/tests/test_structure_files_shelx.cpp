@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "structure_files_tests.h"
 #include "tlvr_structure_files_internal.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_structure_files.h"
 
 namespace {
@@ -618,6 +620,161 @@ TEST(ShelxDamage, EveryNumberOfEveryInstructionFollowsOneRule) {
   EXPECT_EQ(structure_error_message.rfind(" => Atom C1 on line 3: the type value '1.5' is not a whole number", 0), 0u)
       << structure_error_message;
   EXPECT_EQ(typed.atoms.natoms, 0);
+}
+
+// Every instruction the reader reads, and every atom line, cut after each
+// of its values: the line is refused naming it (or the line its cut leaves
+// at fault: the UNIT line of fewer SFAC types, the atom of a free variable
+// FVAR no longer defines), unless the grammar lets the line end there (an
+// atom without its sof and U, a PART without its sof). The whole file is
+// the one cctbx reads as we do (the outside-reader check compares them).
+TEST(ShelxDamage, EveryInstructionCutAfterEachValueIsRefusedOrReadAsItsGrammarSays) {
+  const std::vector<std::string> sound = structure_files_test::fixture_lines("sf_pbcn_instructions.res");
+  ASSERT_EQ(sound[4], "SYMM 0.5-X, 0.5-Y, 0.5+Z");
+  ASSERT_EQ(sound[12].substr(0, 2), "O1");
+  {
+    const auto whole = structure_files_test::read_lines(sound, "pbcn.res", "shx");
+    ASSERT_FALSE(structure_error) << structure_error_message;
+    ASSERT_EQ(whole.atoms.natoms, 5);
+    ASSERT_EQ(whole.group.Multiplicity, 8);
+  }
+  // The values of a line (the words after its keyword or label, the
+  // components of a SYMM operator) and the line cut after k of them.
+  struct Line {
+    int number;  // from 1
+    std::string keyword;
+    std::vector<std::string> values;
+    std::string separator;
+  };
+  const auto words_of = [](const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+      if (w != "=") words.push_back(w);
+    return words;
+  };
+  const auto line_of = [&](int number) {
+    const std::string& text = sound[static_cast<std::size_t>(number - 1)];
+    std::vector<std::string> words = words_of(text + (text.back() == '=' ? " " + sound[static_cast<std::size_t>(number)] : ""));
+    Line line{number, words.front(), {words.begin() + 1, words.end()}, " "};
+    if (line.keyword == "SYMM") {
+      line.values.clear();
+      std::string rest = text.substr(5);
+      for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest = rest.substr(comma + 1))
+        line.values.push_back(std::string(tlvr::text::stripped(rest.substr(0, comma))));
+      line.values.push_back(std::string(tlvr::text::stripped(rest)));
+      line.separator = ", ";
+    }
+    return line;
+  };
+  // What a cut after k values gives: "" when it reads.
+  const auto expected = [](const Line& l, std::size_t k) -> std::string {
+    const std::string n = std::to_string(l.number), count = std::to_string(k);
+    if (l.keyword == "CELL")
+      return " => The CELL line " + n + " gives " + count + " numbers where the wavelength and six cell parameters";
+    if (l.keyword == "ZERR")
+      return " => The ZERR line " + n + " gives " + count + " numbers where Z and the six standard deviations";
+    if (l.keyword == "LATT") return " => LATT line " + n + " gives no lattice code (an integer from 1 to 7 or -1 to -7)";
+    if (l.keyword == "SYMM")
+      return k == 0 ? " => SYMM line " + n + " gives no operator (SYMM x, y, z is read)"
+                    : " => Problems building the group of LATT and SYMM -> operator '";
+    if (l.keyword == "SFAC")
+      return k == 0 ? " => SFAC line " + n + " names no scattering type"
+                    : " => The UNIT line 9 gives 4 numbers where the SFAC lines give " + count + " types, one number each";
+    if (l.keyword == "UNIT")
+      return " => The UNIT line " + n + " gives " + count + " numbers where the SFAC lines give 4 types, one number each";
+    if (l.keyword == "FVAR") {
+      if (k == 0) return " => FVAR line " + n + " gives no value";
+      return k == 1 ? " Free variable 2 of the atom on line 15 is not defined by FVAR"
+                    : " Free variable 3 of the atom on line 17 is not defined by FVAR";
+    }
+    if (l.keyword == "PART") return k == 0 ? " => PART line " + n + " gives no part number" : "";
+    // An atom: its type and x, y, z at least; sof, U and a peak height may
+    // follow; eleven values give the anisotropic atom.
+    if (k >= 4 && k <= 7) return "";
+    return " => Atom " + l.keyword + " on line " + n + ": " + count + " values after the label";
+  };
+  int cases = 0;
+  for (const int number : {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19}) {
+    const Line line = line_of(number);
+    for (std::size_t k = 0; k < line.values.size(); ++k) {
+      std::vector<std::string> cut = sound;
+      std::string text = line.keyword;
+      for (std::size_t v = 0; v < k; ++v) text += (v == 0 ? " " : line.separator) + line.values[v];
+      cut[static_cast<std::size_t>(number - 1)] = text;
+      if (sound[static_cast<std::size_t>(number - 1)].back() == '=') cut[static_cast<std::size_t>(number)] = "";
+      const std::string want = expected(line, k);
+      const auto s = structure_files_test::read_lines(cut, "cut.res", "shx");
+      ++cases;
+      if (want.empty()) {
+        EXPECT_FALSE(structure_error) << text << "\n" << structure_error_message;
+        EXPECT_EQ(s.atoms.natoms, 5) << text;
+        continue;
+      }
+      EXPECT_TRUE(structure_error) << text;
+      EXPECT_EQ(structure_error_message.rfind(want, 0), 0u) << text << "\n" << structure_error_message;
+      EXPECT_NE(structure_error_message.find("(file cut.res)"), std::string::npos) << structure_error_message;
+      EXPECT_EQ(s.atoms.natoms, 0) << text;
+      EXPECT_EQ(s.group.Multiplicity, 0) << text;
+    }
+  }
+  EXPECT_EQ(cases, 7 + 7 + 1 + 3 * 3 + 4 + 4 + 3 + 6 + 11 + 6 + 2 + 6 + 6);
+}
+
+// The other forms of what the lines name: the long form of SFAC holds its
+// type and fourteen numbers (cut after the type it is the short form of the
+// same type), the short form names types and no numbers, a UNIT line holds
+// one number per type and a PART line its part number and sof, no more.
+TEST(ShelxDamage, SfacUnitAndPartHoldWhatTheirFormsName) {
+  const std::string head = "CELL 0.71073 7.1 8.2 9.3 90 90 90\nLATT 1\n";
+  const std::string atoms = "FVAR 1.0\nC1 1 0.1 0.2 0.3 11.0 0.02\nFE1 2 0.3 0.2 0.1 11.0 0.02\nHKLF 4\n";
+  const std::string part_atoms = "FVAR 1.0\nPART 1 11 3\nC1 1 0.1 0.2 0.3 11.0 0.02\nFE1 2 0.3 0.2 0.1 11.0 0.02\n";
+  const std::vector<std::string> numbers = {"11.7695", "4.7611", "7.3573", "0.3072", "3.5222", "15.3535", "2.3045",
+                                            "76.8805", "1.0369",  "0.3463", "0.8444", "0.5",    "0.0",     "55.85"};
+  for (std::size_t k = 0; k <= numbers.size(); ++k) {
+    std::string sfac = "SFAC FE";
+    for (std::size_t v = 0; v < k; ++v) sfac += " " + numbers[v];
+    const auto s = structure_files_test::read_lines(split_lines(head + "SFAC C\n" + sfac + "\nUNIT 4 1\n" + atoms),
+                                                    "long.res", "shx");
+    if (k == 0 || k == numbers.size()) {
+      EXPECT_FALSE(structure_error) << sfac << "\n" << structure_error_message;
+      ASSERT_EQ(s.atoms.natoms, 2) << sfac;
+      EXPECT_EQ(s.atoms.atom[1].chem_symbol, "Fe") << sfac;
+      continue;
+    }
+    EXPECT_TRUE(structure_error) << sfac;
+    EXPECT_EQ(structure_error_message.rfind(" => SFAC line 4 gives " + std::to_string(k) +
+                                                " numbers for FE, where the long form gives 14 (a1 b1 a2 b2 a3 b3 a4 "
+                                                "b4 c f' f\" mu r wt)",
+                                            0),
+              0u)
+        << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, 0);
+  }
+  struct Case {
+    std::string lines;  // between the head and the atoms
+    std::string message;
+  };
+  const Case cases[] = {
+      {"SFAC\nSFAC C FE\n", " => SFAC line 3 names no scattering type"},
+      {"SFAC C FE\nSFAC\n", " => SFAC line 4 names no scattering type"},
+      {"SFAC C FE 12\n", " => SFAC line 3: '12' is a number among the types (the long form names one type and its 14 "
+                         "numbers)"},
+      {"SFAC 12 C FE\n", " => SFAC line 3: '12' is a number, where a scattering type is named"},
+      {"SFAC C FE\nUNIT 4 1 2\n", " => The UNIT line 4 gives 3 numbers where the SFAC lines give 2 types, one number "
+                                  "each"},
+      {"SFAC C FE\nUNIT 4\n", " => The UNIT line 4 gives 1 numbers where the SFAC lines give 2 types"},
+  };
+  for (const Case& c : cases) {
+    const auto s = structure_files_test::read_lines(split_lines(head + c.lines + atoms), "forms.res", "shx");
+    EXPECT_TRUE(structure_error) << c.lines;
+    EXPECT_EQ(structure_error_message.rfind(c.message, 0), 0u) << c.lines << "\n" << structure_error_message;
+    EXPECT_EQ(s.atoms.natoms, 0) << c.lines;
+  }
+  const auto part = structure_files_test::read_lines(split_lines(head + "SFAC C FE\n" + part_atoms), "part.res", "shx");
+  EXPECT_EQ(structure_error_message.rfind(" => PART line 5 gives a value after its part number and sof: '3'", 0), 0u)
+      << structure_error_message;
+  EXPECT_EQ(part.atoms.natoms, 0);
 }
 
 }  // namespace

@@ -732,6 +732,25 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   EXPECT_TRUE(has_line(run.output, note)) << run.output;
   EXPECT_TRUE(has_line(file_text(dir / "sto.bvs"), note));
 
+  // A site the file flags as a dummy, written with numbers (at -1 -1 -1,
+  // occupancy 2), is no atom: passed by, and said, not a site more than
+  // full that stops the run; the sums are those of the perovskite alone.
+  Scratch_Directory flagged("kelvra_flagged_dummy");
+  write_file(flagged / "sto.cif",
+             "data_sto\n" + cell + "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+             "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "_atom_site_occupancy\n_atom_site_calc_flag\nSr Sr2+ 0.5 0.5 0.5 1. d\nTi Ti4+ 0 0 0 1. d\n"
+             "O O2- 0.5 0 0 1. d\nH1 H1+ -1. -1. -1. 2. dum\n");
+  const Program_Run dummy = kelvra(flagged, {"sto"});
+  ASSERT_EQ(dummy.status, 0) << dummy.output;
+  const std::string passed =
+      " => Atom H1 (line 17) is flagged a dummy site (_atom_site_calc_flag dum): it is not read";
+  EXPECT_TRUE(has_line(dummy.output, passed)) << dummy.output;
+  const std::string flagged_listing = file_text(flagged / "sto.bvs");
+  EXPECT_TRUE(has_line(flagged_listing, passed));
+  EXPECT_FALSE(contains(flagged_listing, "more than full"));
+  EXPECT_FALSE(contains(file_text(flagged / "QZF_file.qzf"), "H1"));
+
   // An angle given unknown is the one the cubic lattice fixes, as one not
   // given is.
   Scratch_Directory unknown("kelvra_unknown_angle");
@@ -740,6 +759,39 @@ TEST(KelvraProgram, AStructureFileIsReadAsItHoldsItOrRefusedSayingWhy) {
   const Program_Run read = kelvra(unknown, {"sto"});
   EXPECT_EQ(read.status, 0) << read.output;
   EXPECT_TRUE(fs::exists(unknown / "sto.bvs"));
+}
+
+// A CIF written to three decimals: the thirds of Ca1 lie within what their
+// digits allow of the threefold axis and are placed on it, said; O3, one
+// unit of its last digit off the mirror line x,2x-1,z of P -3 m 1, keeps
+// where the file puts it and the twelvefold general position (cctbx's
+// multiplicity of it), in the listing, its occupancy factor and the QZF
+// file written of the CIF.
+TEST(KelvraProgram, AnAtomStaysWhereItsFilesDigitsPutIt) {
+  Scratch_Directory dir("kelvra_site_digits");
+  write_file(dir / "x.cif",
+             "data_p3m1\n_cell_length_a 5.000\n_cell_length_b 5.000\n_cell_length_c 6.000\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+             "_symmetry_space_group_name_H-M 'P -3 m 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nBa1 Ba2+ 0 0 0\n"
+             "Ca1 Ca2+ 0.333 0.667 0.250\nO3 O2- 0.532 0.062 0.151\n");
+  const Program_Run run = kelvra(dir, {}, "x\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string placed = " => Atom Ca1 at 0.333 0.667 0.25 lies within the precision of its coordinates "
+                             "(0.0005) of a special position of its group: it is placed there, at 0.3333333 "
+                             "0.6666667 0.25";
+  EXPECT_TRUE(has_line(run.output, placed)) << run.output;
+  EXPECT_FALSE(contains(run.output, "Atom O3 at")) << run.output;
+  const std::string listing = file_text(dir / "x.bvs");
+  EXPECT_TRUE(has_line(listing, placed));
+  // The atom list: label, species, x, y, z, B, occupancy factor, multiplicity.
+  EXPECT_TRUE(has_line(listing, "    Ca1        Ca       0.3333    0.6667    0.2500    0.0000    0.1667        2  None"))
+      << listing;
+  EXPECT_TRUE(has_line(listing, "    O3         O        0.5320    0.0620    0.1510    0.0000    1.0000       12  None"))
+      << listing;
+  const std::string qzf = file_text(dir / "QZF_file.qzf");
+  EXPECT_TRUE(contains(qzf, "O3  O     0.53200       0.06200       0.15100")) << qzf;
+  EXPECT_TRUE(contains(qzf, "Ca1  Ca    0.33333334    0.6666667     0.25000")) << qzf;
 }
 
 // The scene imports the generated CIF: after the structure of the input

@@ -92,6 +92,15 @@ TEST(KesmagProgram, MenuAnswersAndLookups) {
   };
   const std::vector<Case> cases = {
       {"option 3 typed with a leading blank", "1\n 3\n3.2.4\n\n", {" Group Ordering Number (BNS):    3"}, {error_line}},
+      // An option is the number its answer holds, in any of its forms.
+      {"option 3 with blanks around it", "1\n     3   \n3.2.4\n\n", {" Group Ordering Number (BNS):    3"},
+       {error_line}},
+      {"option 3 written 03", "1\n03\n3.2.4\n\n", {" Group Ordering Number (BNS):    3"}, {error_line}},
+      {"option 3 written +3", "1\n+3\n3.2.4\n\n", {" Group Ordering Number (BNS):    3"}, {error_line}},
+      {"option 0 written 00 with blanks", "1\n 00 \n", {" OPTION: "}, {error_line, "Press <enter>"}},
+      {"an option of two numbers", "1\n3 3\n", {std::string(" OPTION: ") + error_line + pause_text}, {"Group Ordering"}},
+      {"an option that is no whole number", "1\n3.5\n", {std::string(" OPTION: ") + error_line + pause_text},
+       {"Group Ordering"}},
       {"an unknown option", "1\n8\n", {std::string(" OPTION: ") + error_line + pause_text}, {"Group Ordering"}},
       {"a letter for an option", "1\nx\n", {std::string(" OPTION: ") + error_line + pause_text}, {"Group Ordering"}},
       {"a label with a leading blank", "1\n5\n 45.1\n\n",
@@ -196,7 +205,7 @@ TEST(KesmagProgram, ReportsOfARunGoToTheDebugFileInOrder) {
   ASSERT_EQ(groups[193].bns_operators[0].point_operator, 3);
   ASSERT_EQ(groups[61].bns_operators[0].point_operator, 15);
   for (const bool mxmymz : {false, true}) {
-    const Kesmag_Run r = run_kesmag(dir, groups, std::string(mxmymz ? "2" : " 2") + "\n1\n193\n\n1\n61\n\n0\n");
+    const Kesmag_Run r = run_kesmag(dir, groups, std::string(mxmymz ? "2" : "1") + "\n1\n193\n\n1\n61\n\n0\n");
     EXPECT_EQ(r.status, 0);
     const std::size_t first = r.output.find(" Group Ordering Number (BNS):  194");
     const std::size_t second = r.output.find(" Group Ordering Number (BNS):   62");
@@ -354,9 +363,11 @@ TEST(KesmagProgram, ThePublishedDataBaseOfTheBuild) {
   EXPECT_FALSE(has(p2.output, "is outside the range")) << p2.output;
 }
 
-// The notation question refuses what is none of its two options, as the
-// menu refuses what is none of its options, and asks again; the Litvin
-// number reads as a whole number in any notation ("1.93e2" is 193).
+// The notation question takes the number its answer holds, with blanks
+// around it or in any other form of that number, refuses what is none of
+// its two options, as the menu refuses what is none of its options, and
+// asks again; the Litvin number reads as a whole number in any notation
+// ("1.93e2" is 193).
 TEST(KesmagProgram, TheNotationQuestionRefusesWhatIsNoneOfItsOptions) {
   Scratch_Directory dir("kesmag_notation_question");
   const std::vector<mdb::Magnetic_Group_Entry_Type> groups = fixture_groups();
@@ -368,8 +379,18 @@ TEST(KesmagProgram, TheNotationQuestionRefusesWhatIsNoneOfItsOptions) {
   for (const Case& c : std::vector<Case>{{"abc\n2\n", {"abc"}, true},
                                          {"999\n3\n-1\n2\n", {"999", "3", "-1"}, true},
                                          {"2.5\n1\n", {"2.5"}, false},
+                                         {"1 2\n2\n", {"1 2"}, true},
                                          {"1\n", {}, false},
                                          {"2\n", {}, true},
+                                         // The number the answer holds, in any of its forms.
+                                         {" 2\n", {}, true},
+                                         {"      2   \n", {}, true},
+                                         {"02\n", {}, true},
+                                         {"+2\n", {}, true},
+                                         {"2e0\n", {}, true},
+                                         {" 1 \n", {}, false},
+                                         {"01\n", {}, false},
+                                         {"   \n", {}, false},
                                          {"\n", {}, false}}) {
     SCOPED_TRACE(c.answers);
     const Kesmag_Run r = run_kesmag(dir, groups, c.answers + "1\n1.93e2\n\n0\n");

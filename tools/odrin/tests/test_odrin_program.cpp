@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "odrin_testing.h"
@@ -506,11 +508,11 @@ TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
   };
   const Case cases[] = {
       {"wavelength nan", changed(sound, "         2.52000", "             nan"), {},
-       "line 16, field 3: 'nan' is not a wavelength (a number above 0), file " + numor_1},
+       "line 16, field 3: 'nan' is not a finite number of single precision, file " + numor_1},
       {"wavelength 0", changed(sound, "         2.52000", "         0.00000"), {"-inf"},
        "line 16, field 3: '0.00000' is not a wavelength (a number above 0)"},
       {"temperature beyond single precision", changed(sound, "       300.00000", "         1.0e400"), {},
-       "line 22, field 1: '1.0e400' is not a finite number, file " + numor_1},
+       "line 22, field 1: '1.0e400' is not a finite number of single precision, file " + numor_1},
       {"monitor with an exponent and no decimal point", changed(sound, "      1000.00000", "            1e12"), {},
        "line 25, field 2: '1e12' has an exponent but no decimal point: write '1.e12'"},
       {"counts run past column 80", appended_to_line_with(sound, "      13      16", "648"), {},
@@ -533,7 +535,7 @@ TEST_F(OdrinProgram, ANumorThatCannotBeReadWholeOrNamedWritesNoPattern) {
       {"a count header of -1", changed(sound, "      40       0\n      13", "      -1       0\n      13"), {},
        "Block I-Type at line 33 declares -1 values, a count below 0, file " + numor_1},
       {"a blank count header", changed(sound, "      40       0\n      13", "\n      13"), {},
-       "Block I-Type at line 33 declares 0 values, but line 35 holds more: '13      16'"},
+       "Block I-Type, line 34, field 1: blank: the header line holds 2 values"},
       {"a header of fewer values than its lines", changed(sound, "       6       0", "       5       0"), {},
        "Block F-Type at line 23 declares 5 values, but line 26 holds more: '135000.00000'"},
       {"an instrument name blank", changed(sound, "KW3 EXP-", "    EXP-"), {},
@@ -661,6 +663,72 @@ TEST_F(OdrinProgram, Ku9HeaderBlocksReadWholeAndTheLargestMonitorWrittenAsItsCou
     EXPECT_FALSE(tlvr::powder_patterns::Err_Patterns) << tlvr::powder_patterns::Err_Patterns_Message;
     EXPECT_EQ(pattern.npoints, 1600);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The header lines of a KU9 numor hold exactly their values: the R, A, S,
+// F and J header lines with a value appended, and the S line cut after any
+// of its six values, end the run naming the line, as the data lines do; a
+// header value that is no finite number of single precision (NaN, an
+// infinity, 3.5e38) is refused in every F block, the blocks the pattern
+// takes no value from among them. Nothing but the log is written.
+TEST_F(OdrinProgram, Ku9HeaderLinesHoldTheirValuesAndEveryHeaderRealIsFinite) {
+  const fs::path numors = NUMOR_TEST_DATA_DIR;
+  const std::vector<std::string> sound = tool_tests::lines_of(file_text(numors / "ku9_077777.num"));
+  ASSERT_EQ(sound[11], "       1       2       3       4       0       6");
+  const std::string file = (data / "077777").string();
+  struct Case {
+    std::string what;
+    int line;  // from 1
+    std::string text;
+    std::string said;
+  };
+  std::vector<Case> cases;
+  const std::pair<int, const char*> headers[] = {{2, "R"},  {4, "A"},  {7, "A"},  {12, "S"}, {14, "F"}, {21, "F"},
+                                                 {26, "F"}, {30, "F"}, {34, "F"}, {48, "F"}, {52, "J"}};
+  for (const auto& [line, kind] : headers) {
+    const std::string& held = sound[static_cast<std::size_t>(line - 1)];
+    const std::size_t values = (held.size() + 7) / 8;
+    cases.push_back({"header line " + std::to_string(line) + " with a value appended", line,
+                     held + std::string(8 * values - held.size(), ' ') + "99.00000",
+                     std::string("Block ") + kind + "-Type, line " + std::to_string(line) + ": '99.00000' stands after the " +
+                         std::to_string(values) + " values of its header line, file " + file});
+  }
+  for (std::size_t cut = 0; cut < 6; ++cut)
+    cases.push_back({"the S line cut after " + std::to_string(cut) + " values", 12, sound[11].substr(0, 8 * cut),
+                     "Block S-Type, line 12, field " + std::to_string(cut + 1) +
+                         ": blank: the header line holds 6 values, file " + file});
+  const auto with_value = [&](int line, std::size_t field, const std::string& word) {
+    std::string text = sound[static_cast<std::size_t>(line - 1)];
+    text.replace(16 * field, 16, std::string(16 - word.size(), ' ') + word);
+    return text;
+  };
+  const std::tuple<int, std::size_t, const char*> reals[] = {
+      {24, 0, "nan"}, {43, 0, "inf"}, {43, 1, "nan"}, {43, 2, "-inf"}, {43, 3, "3.5e38"},
+      {18, 0, "nan"}, {19, 4, "nan"}, {32, 1, "nan"}, {28, 0, "inf"}, {50, 1, "-3.5e38"}};
+  for (const auto& [line, field, word] : reals)
+    cases.push_back({std::string(word) + " at line " + std::to_string(line), line, with_value(line, field, word),
+                     "Block F-Type, line " + std::to_string(line) + ", field " + std::to_string(field + 1) + ": '" +
+                         word + "' is not a finite number of single precision, file " + file});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(work)) fs::remove(e.path());
+    std::vector<std::string> lines = sound;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    write_file(file, odrin_test::lines_text(lines));
+    const tool_tests::Program_Run run = odrin({"-ins", "KU9", "-num", "77777", "77777", "-dir", data.string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.text << "\n" << run.output;
+    EXPECT_EQ(names_in(work), (std::set<std::string>{"odrin.log"}));
+  }
+  // The sound numor runs.
+  write_file(file, odrin_test::lines_text(sound));
+  const tool_tests::Program_Run run = odrin({"-ins", "KU9", "-num", "77777", "77777", "-dir", data.string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(names_in(work), (std::set<std::string>{"KU9_077777.xys", "odrin.log"}));
 }
 
 }  // namespace

@@ -49,6 +49,29 @@ TEST(PelvanInput, SuperCellKeyword) {
       << run.listing;
 }
 
+// The atoms of the cell are the orbits of the sites the structure reader
+// gave them: an oxygen of P -3 m 1 written 0.532 0.062 0.151, one unit of
+// its last digit off the mirror line x,2x-1,z, is general and brings its
+// twelve positions; the same line written on the mirror (0.531) brings six,
+// and the thirds of 0.333 0.667 the two of their axis. Each position keeps
+// the chemical occupancy of its atom.
+TEST(PelvanInput, TheCellHoldsTheOrbitOfTheSiteTheFileGivesEachAtom) {
+  struct Case {
+    const char* atom;
+    int positions;
+  };
+  for (const Case& c : {Case{"Atom O3 O 0.532 0.062 0.151 0.5 1.0\n", 12}, Case{"Atom O3 O 0.531 0.062 0.151 0.5 1.0\n", 6},
+                        Case{"Atom O3 O 0.333 0.667 0.151 0.5 1.0\n", 2}}) {
+    SCOPED_TRACE(c.atom);
+    const auto run = read_job("Title hexagonal test\nCell 5.0 5.0 6.0 90 90 120\nSpgr P -3 m 1\n" + std::string(c.atom) +
+                              "SUPCEL 1 1 1 N\n");
+    ASSERT_FALSE(run.ended) << run.console;
+    ASSERT_EQ(Pdf_Job_Settings.cell_atoms.natoms, c.positions);
+    for (int i = 0; i < c.positions; ++i)
+      EXPECT_FLOAT_EQ(Pdf_Job_Settings.cell_atoms.atom[static_cast<std::size_t>(i)].occ, 1.0f);
+  }
+}
+
 TEST(PelvanInput, KeywordValuesAndTheirReplacements) {
   struct Case {
     std::string keywords;

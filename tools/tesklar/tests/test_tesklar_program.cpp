@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,133 @@ TEST(TesklarProgram, AMoleculeBlockHoldsExactlyTheAtomsItDeclares) {
     EXPECT_TRUE(has_line(run.output, c.message)) << run.output;
     EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A fault in any molecule block, the first or a later one, ends the run
+// with status 1, naming the block's line, and writes nothing: no molecule
+// of the file is lost to a run that says it finished. The faults are an
+// atom line cut before its coordinates (a label and a species alone, which
+// would stand at 0, 0, 0), cut after one of them, left blank, and a block
+// declaring more atoms than it holds; each is tried in the first, the
+// second and the third block of the three molecules.
+TEST(TesklarProgram, AFaultInAnyBlockEndsTheRunAndWritesNothing) {
+  const std::vector<std::string> sound = tool_tests::lines_of(file_text(fixture("three_molecules.qzf")));
+  ASSERT_EQ(sound[6], "H1   H    0.19  0.10  0.10");
+  ASSERT_EQ(sound[13], "N2   N    1.1 0.0 0.0");
+  ASSERT_EQ(sound[15], "MOLE 4 ZM Z");
+  ASSERT_EQ(sound[18], "C3 C  1.5  109.47   0.0     2 1 0");
+  const std::string head = "  Error in read_molecule: Error reading the atoms in the molecule: ";
+  struct Case {
+    const char* what;
+    int line;  // from 1
+    std::string text;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"first block, a label and a species", 7, "H1   H", head + "WAT, atom H1: it holds 0 of the 3 coordinates it "
+                                                          "takes (in line 7 of m.qzf)"},
+      {"first block, cut after x", 7, "H1   H    0.19", head + "WAT, atom H1: it holds 1 of the 3 coordinates it "
+                                                             "takes (in line 7 of m.qzf)"},
+      {"second block, a label and a species", 14, "N2   N", head + "PAIR, atom N2: it holds 0 of the 3 coordinates "
+                                                            "it takes (in line 14 of m.qzf)"},
+      {"second block, cut after y", 14, "N2 N 1.1 0.0", head + "PAIR, atom N2: it holds 2 of the 3 coordinates it "
+                                                           "takes (in line 14 of m.qzf)"},
+      {"second block, an atom line left blank", 14, "", head + "PAIR, atom 2: a blank line stands where the atom is "
+                                                              "expected (in line 14 of m.qzf)"},
+      {"third block, declaring five atoms", 16, "MOLE 5 ZM Z",
+       "  Error in read_molecule: Error reading Molecule information! (at the end of m.qzf)"},
+      {"third block, a Z-matrix atom cut after its distance", 19, "C3 C  1.5",
+       head + "ZM, atom C3: it holds 1 of the 2 coordinates it takes (in line 19 of m.qzf)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Directory dir("tesklar_faulty_block");
+    std::vector<std::string> lines = sound;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    tool_tests::write_file(dir / "m.qzf", text);
+    const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(has_line(run.output, c.said)) << run.output;
+    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Program finished"), std::string::npos) << run.output;
+    EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
+  }
+  // The page's Cartesian anisole with its atom C5 cut to its label and
+  // species: refused at its line, not placed at the origin of the frame.
+  Scratch_Directory dir("tesklar_cut_anisole");
+  std::string anisole = file_text(fixture("anisole_cartesian.qzf"));
+  const std::string c5 = "C5   C    -0.695000   -1.203775    0.000000   0 0 0   1.5  1.0";
+  ASSERT_NE(anisole.find(c5), std::string::npos);
+  anisole.replace(anisole.find(c5), c5.size(), "C5   C");
+  tool_tests::write_file(dir / "m.qzf", anisole);
+  const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(has_line(run.output, head + "ANIS, atom C5: it holds 0 of the 3 coordinates it takes (in line 12 of "
+                                          "m.qzf)"))
+      << run.output;
+  EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every line of the blocks of the three molecules (the cell, the MOLE and
+// MOLEX lines, the placement and codes lines, every atom line and every
+// frame line) cut after each of its words: the run ends with status 1,
+// naming the line, and writes nothing, unless the grammar lets the line end
+// there (a Z-matrix's first atom gives no coordinate, its second its
+// distance alone; the reference atoms of a third atom follow its distance
+// and angle); then it reads and writes the blocks.
+TEST(TesklarProgram, EveryBlockLineCutAfterEachWordIsRefusedOrReadAsItsGrammarSays) {
+  const std::vector<std::string> sound = tool_tests::lines_of(file_text(fixture("three_molecules.qzf")));
+  ASSERT_EQ(sound[2], "CELL 10.0 10.0 10.0 90.0 90.0 90.0");
+  ASSERT_EQ(sound[16], "C1 C  0.0    0.0    0.0     0 0 0");
+  // The cuts a line's grammar lets stand: by line (from 1), the numbers of
+  // words kept that read.
+  const auto reads = [](int line, std::size_t kept) {
+    if (line == 17) return kept >= 2;   // atom 1 of the Z-matrix: its label and species
+    if (line == 18) return kept >= 3;   // atom 2: and its distance
+    if (line == 19) return kept == 7;   // atom 3: distance, angle, torsion and two reference atoms
+    return false;
+  };
+  int refused = 0, read = 0;
+  for (int line = 3; line <= 20; ++line) {
+    if (line == 4) continue;  // the group line, which tesklar does not read
+    std::istringstream in(sound[static_cast<std::size_t>(line - 1)]);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t kept = 1; kept < words.size(); ++kept) {
+      std::vector<std::string> lines = sound;
+      std::string cut;
+      for (std::size_t w = 0; w < kept; ++w) cut += (w == 0 ? "" : " ") + words[w];
+      lines[static_cast<std::size_t>(line - 1)] = cut;
+      std::string text;
+      for (const std::string& l : lines) text += l + "\n";
+      SCOPED_TRACE("line " + std::to_string(line) + " cut to '" + cut + "'");
+      Scratch_Directory dir("tesklar_cut_block_line");
+      tool_tests::write_file(dir / "m.qzf", text);
+      const auto run = run_program(TESKLAR_EXECUTABLE, {"m"}, "", dir.path);
+      if (reads(line, kept)) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::exists(dir / "m.tpcr"));
+        ++read;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("line " + std::to_string(line) + " of m.qzf"), std::string::npos) << run.output;
+      EXPECT_EQ(files_in(dir.path), (std::vector<std::string>{"m.qzf"}));
+      ++refused;
+    }
+  }
+  EXPECT_EQ(read, 6 + 5 + 1);
+  EXPECT_GT(refused, 60);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -108,21 +109,46 @@ TEST(TesklarReading, EveryKeywordEndsAtABlankATabOrAComma) {
   }
 }
 
-// A later block that cannot be read ends the reading of molecules, with a
-// warning that says where; the first block's faults name their line too.
-TEST(TesklarReading, TenMoleculesAtMostAndLaterFaultsEndTheReadingWithAWarning) {
+// At most ten molecules are read; a block that cannot be read, the first or
+// a later one, is said naming its line, and a later one makes the reading
+// fail (the molecules before it are not the file's whole list).
+TEST(TesklarReading, TenMoleculesAtMostAndAFaultyBlockEndsTheReading) {
   std::string eleven = cell_line + "\n";
   for (int i = 1; i <= 11; ++i) eleven += molecule_block("M" + std::to_string(i));
   EXPECT_EQ(read_text(eleven), "");
   EXPECT_EQ(tesklar::N_Molecules, 10);
   EXPECT_EQ(at1(tesklar::Molecules, 10).mol_name, "M10");
 
-  EXPECT_EQ(read_text(molecule_block("A") + "MOLE 2 B Q\nA1 C 0 0 0\nA2 C 1 0 0\n" + molecule_block("C")),
-            " => Warning! The molecule block in line 3 of " + tesklar::Input_File +
-                " cannot be read (Coordinates Type for Molecule Unknown!): the molecules before it are used\n");
-  EXPECT_EQ(tesklar::N_Molecules, 1);
+  struct Case {
+    std::string text;
+    std::string said;  // after "  Error in read_molecule: ", before " (in line N of in.qzf)"
+    int line;
+  };
+  const std::string atoms = "Error reading the atoms in the molecule: B, atom ";
+  for (const Case& c : std::vector<Case>{
+           {molecule_block("A") + "MOLE 2 B Q\nA1 C 0 0 0\nA2 C 1 0 0\n" + molecule_block("C"),
+            "Coordinates Type for Molecule Unknown!", 3},
+           {molecule_block("A") + "MOLE 2 B C\nA1 C 0 0 0\nA2 C 1.1 0.0\n", atoms + "A2: it holds 2 of the 3 "
+            "coordinates it takes", 5},
+           {molecule_block("A") + "MOLE 2 B C\nA1 C 0 0 0\nA2 C\n", atoms + "A2: it holds 0 of the 3 coordinates "
+            "it takes", 5},
+           {molecule_block("A") + "MOLE 2 B C\nA1 C 0 0 0\n\n" + molecule_block("C"),
+            atoms + "2: a blank line stands where the atom is expected", 5}}) {
+    SCOPED_TRACE(c.text);
+    tool_tests::Scratch_Directory dir("tesklar_reading_later_block");
+    tool_tests::write_file(dir / "in.qzf", c.text);
+    tesklar::Input_File = (dir / "in.qzf").string();
+    tesklar::Output_File = (dir / "in.tpcr").string();
+    tlvr::fortran_io::Unit_Redirect console(6);
+    EXPECT_FALSE(tesklar::Read_Molecule_Frame());
+    tesklar::Close_Files();
+    EXPECT_EQ(console.output(), "  Error in read_molecule: " + c.said + " (in line " + std::to_string(c.line) +
+                                    " of " + tesklar::Input_File + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.tpcr"));
+  }
 
-  EXPECT_EQ(read_text("TITLE t\nMOLE 2 B C\nA1 C 0 0 0\nA2 C 1 abc 0\n"),
+  const std::string first_block = read_text("TITLE t\nMOLE 2 B C\nA1 C 0 0 0\nA2 C 1 abc 0\n");
+  EXPECT_EQ(first_block,
             "  Error in read_molecule: Error reading the atoms in the molecule: B, atom A2: abc is not a number (in line 4 "
             "of " + tesklar::Input_File + ")\n");
   EXPECT_EQ(tesklar::N_Molecules, 0);

@@ -6,8 +6,9 @@ The program prints our cell, atoms and group operators of each data block
 of each file. gemmi reads the same blocks (in order, their headers in any
 case; a block named as a global one is a structure when it holds atom
 sites, and is passed over otherwise): the cell and the atom sites of its
-small-structure reader (a site whose position the file does not give is
-passed over, as we pass it over), their chemical occupancies (our
+small-structure reader (a site whose position the file does not give, and
+one flagged a dummy by _atom_site_calc_flag dum, is passed over, as we pass
+it over), their chemical occupancies (our
 occupancy factor is the chemical occupancy times the site multiplicity over
 the general multiplicity), and the operators the block gives: the operator
 loop when the block has one, else the Hall symbol decoded as a Hall symbol,
@@ -125,7 +126,10 @@ def compare_block(path, ours, block, structure):
     for k, (got, expected) in enumerate(zip(ours["cell"], theirs_cell)):
         if not math.isclose(got, expected, rel_tol=0, abs_tol=1e-4):
             faults.append(f"{path}: cell value {k + 1} is {got}, gemmi reads {expected}")
-    sites = [s for s in st.sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))]
+    dummies = {label for label, flag in zip(block.find_values("_atom_site_label"),
+                                            block.find_values("_atom_site_calc_flag")) if flag.lower() == "dum"}
+    sites = [s for s in st.sites if not any(math.isnan(v) for v in (s.fract.x, s.fract.y, s.fract.z))
+             and s.label not in dummies]
     theirs_atoms = [(s.label, [s.fract.x, s.fract.y, s.fract.z], s.occ) for s in sites]
     if [a[0] for a in ours["atoms"]] != [a[0] for a in theirs_atoms]:
         faults.append(f"{path}: atoms {[a[0] for a in ours['atoms']]}, gemmi reads {[a[0] for a in theirs_atoms]}")
