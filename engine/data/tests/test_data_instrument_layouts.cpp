@@ -425,7 +425,7 @@ TEST_F(InstrumentLayouts, DamagedFilesStopWithTheirLine) {
       {"Ins 5: fewer intensities than points", "hb4.dat", 5, [](auto& l) { l.pop_back(); },
        "the intensities from line 7 on: the file ends before the last of them"},
       {"Ins 5: a text among the intensities", "hb4.dat", 5, [](auto& l) { l[6] = " 100 abc 0"; },
-       "the intensities from line 7 on: Bad real number 'abc' for item 2"},
+       "the intensities from line 7 on, line 7: Bad real number 'abc' for item 2"},
       {"Ins 5: no points", "hb4.dat", 5, [](auto& l) { l[3] = "0 295.5 300.0 0 2.0E6 1.0E6"; },
        "the number of points (NPTS) is not positive"},
       {"Ins 6: the terminator on the second data line", "kv5.dat", 6,
