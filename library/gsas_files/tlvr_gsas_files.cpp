@@ -580,11 +580,12 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
 // ------------------------------------------------------------- the bank
 
 // A deviation below zero among the fixed-column points (field `field` of
-// each point) is refused at its line: it is no deviation.
+// each point) is refused at its line: it is no deviation (one that is no
+// number is refused with the other values of the point).
 void check_deviations(const Records& in, const Fixed_Points& read, int field) {
   for (int i = 1; i <= read.size(); ++i) {
     const float e = at1(read.values, i)[static_cast<std::size_t>(field)];
-    if (e < 0.0f)
+    if (e < 0.0f && std::isfinite(e))
       refuse(Gsas_Failure::data, in.location(at1(read.lines, i)) + ", point " + std::to_string(i) +
                                      ": the deviation " + number_text(e) + " is negative");
   }
