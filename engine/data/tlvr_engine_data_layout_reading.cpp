@@ -6,8 +6,8 @@
 #include <cmath>      // isfinite
 #include <limits>
 #include <map>
-#include <utility>  // pair
 #include <string>
+#include <utility>  // pair
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"

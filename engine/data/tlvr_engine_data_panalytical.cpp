@@ -168,9 +168,12 @@ void Read_Jcp_Data(int n) {
           in.step_back();
           break;
         }
-        // A blank record would read as points of zero.
-        if (record.find_first_not_of(" \t") == std::string::npos)
+        // A blank record among the records a count announces would read as
+        // points of zero; without the count it holds none.
+        if (record.find_first_not_of(" \t") == std::string::npos) {
+          if (!npoints_given) continue;
           detail::Stop_On_Profile_Data(in.location() + ", a data record is blank, where a record of points stands");
+        }
         float x0 = 0.0f;
         std::array<float, 5> v{};
         int status = 0;

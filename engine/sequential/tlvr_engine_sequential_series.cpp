@@ -98,8 +98,8 @@ struct Results_File_Before {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   void put_back() const {
+    if (!is_file()) return;
     const std::string now = current();
-    if (now.empty() && !is_file()) return;
     const std::string kept = kept_before(now);
     if (now == kept) return;
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -108,8 +108,8 @@ struct Results_File_Before {
   // Puts `lines` before the block the run wrote (appended to what stood
   // there, or the file begun anew); false when the run wrote none.
   bool put_before_new_block(const std::vector<std::string>& lines) const {
-    const std::string now = current();
     if (!is_file()) return false;
+    const std::string now = current();
     const std::string kept = kept_before(now);
     if (now == kept) return false;
     std::string marks;

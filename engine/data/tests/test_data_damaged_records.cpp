@@ -8,11 +8,11 @@
 // value too many moved by one).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data_fixture_files.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
@@ -25,10 +25,6 @@ using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
-
-std::vector<std::string> fixture(const std::string& name) {
-  return file_lines(std::filesystem::path(TLVR_TEST_DATA_DIR) / name);
-}
 
 // A data file of one format: its lines, the lines (from 1) of its first, a
 // middle and its last record of points, the text a value too many adds to a

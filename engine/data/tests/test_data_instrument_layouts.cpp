@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data_fixture_files.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
@@ -28,12 +29,6 @@ namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 
 const std::string error_box = " Error on Intensity file, check your instr parameter!";
-
-std::vector<std::string> fixture(const std::string& name) {
-  const std::vector<std::string> lines = file_lines(std::filesystem::path(TLVR_TEST_DATA_DIR) / name);
-  EXPECT_FALSE(lines.empty()) << name;
-  return lines;
-}
 
 // A point with its expected values; iww 0 leaves IWW unchecked.
 struct Point {
