@@ -144,30 +144,27 @@ bool check_phase_count() {
 }
 
 // Step 23: the rest of the file up to a "Pattern to plot" line, and the
-// record after it: x1, x2 and the pattern.
+// record after it: x1, x2 and the pattern, read whole as every data line is
+// (a line cut short, a value too many or a pattern that is no whole number
+// is refused at its line). A comment with no record after it leaves the plot
+// as a file without the record gives.
 bool read_pattern_to_plot() {
   std::string line;
   while (Read_Text_Line(line)) {
     if (line.find("Pattern to plot") == std::string::npos) continue;
     std::string record;
+    if (!Peek_Data_Line(record)) return true;
     float x1 = 0.0f, x2 = 0.0f;
     int pattern = 0;
-    if (!Read_Text_Line(record)) return true;
-    // Read by fields as every data line is: a field that is no plain number
-    // (a repeat count such as 1*00.0, a slash) leaves the plot as a file
-    // without the record gives, never a range taken from a guess.
-    const std::vector<std::string> words = detail::Data_Words(record);
-    for (std::size_t k = 0; k < std::min<std::size_t>(3, words.size()); ++k) {
-      double value = 0.0;
-      if (!detail::Real_Number_Word(words[k], value)) return true;
-    }
-    if (!read_list_quietly(record, x1, x2, pattern)) return true;
+    const Line_Kind plot_line{.fields = "ffi", .what = "the plot line", .labels = "2Th1/TOF1 2Th2/TOF2 Pattern"};
+    if (!Read_Data_Record(plot_line, x1, x2, pattern)) return false;
     if (pattern < 0 || pattern > Dimension_Limits.NPATT) {
       Set_Reader_Error(100, {"         Pattern to plot:" + Count_Text(pattern),
                              "      Number of patterns:" + Count_Text(Dimension_Limits.NPATT),
-                             " Wrong pattern to plot "});
+                             " Wrong pattern to plot ", Check_Line_Text(Control_Line_Count())});
       return false;
     }
+    Run_Flags.Plot_Line_Read = true;
     Run_Flags.Plot_Pattern = pattern;
     if (pattern >= 1) Pattern_Slot(pattern).Plot_Range = {x1, x2};
     return true;

@@ -25,8 +25,10 @@ void Read_Deviation_Points_Data(int n) {
   points.resize(npts);
   for (int first = 1; first <= npts; first += 5) {
     std::array<float, 15> fields{};  // x, intensity and deviation of five points
-    in.read_fields(in.next("a data line"), "(5(f7.2,1x,f8.1,1x,f5.1))", "a data line", fields);
+    in.read_fields(in.next_points("a data line"), "(5(f7.2,1x,f8.1,1x,f5.1))", "a data line", fields);
     for (int k = 0; k < 5 && first + k <= npts; ++k) {
+      if (fields[static_cast<std::size_t>(3 * k + 2)] < 0.0f)
+        in.fail("a data line", "the deviation of point " + std::to_string(first + k) + " is negative");
       at1(points.x, first + k) = fields[static_cast<std::size_t>(3 * k)];
       at1(points.y, first + k) = fields[static_cast<std::size_t>(3 * k + 1)];
       at1(points.var, first + k) = fields[static_cast<std::size_t>(3 * k + 2)];

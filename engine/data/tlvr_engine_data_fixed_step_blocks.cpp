@@ -20,15 +20,27 @@ namespace {
 
 // Reads the block of values, ten of eight columns to a line, from the next
 // lines; returns how many were read before the end of the file (all of
-// them unless it ends inside the block).
-int read_block(detail::Data_File_Lines& in, std::string_view what, std::vector<float>& values) {
+// them unless it ends inside the block, blank lines at its end counting as
+// its end). A blank line with lines of the block after it stops there, and
+// so does a standard deviation below zero.
+int read_block(detail::Data_File_Lines& in, std::string_view what, std::vector<float>& values,
+               bool deviations = false) {
   const int count = static_cast<int>(values.size());
   int read = 0;
   std::string line;
   while (read < count && in.next_or_end(line, what)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+      if (in.only_blank_records_follow()) break;
+      in.fail(what, "the line is blank, where the values of its points stand");
+    }
     std::array<float, 10> v{};
     in.read_fields(line, "(10f8.0)", what, v);
-    for (int k = 0; k < 10 && read < count; ++k) at1(values, ++read) = v[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 10 && read < count; ++k) {
+      const float value = v[static_cast<std::size_t>(k)];
+      if (deviations && value < 0.0f)
+        in.fail(what, "the standard deviation of point " + std::to_string(read + 1) + " is negative");
+      at1(values, ++read) = value;
+    }
   }
   return read;
 }
@@ -55,7 +67,7 @@ void Read_Dmc_Hrpt_Data(int n) {
     in.fail("the block of intensities", "the file ends before its last value");
   // Points without a standard deviation (the file ends before or inside
   // that block) take their intensity as the variance.
-  const int deviations = read_block(in, "the block of standard deviations", points.var);
+  const int deviations = read_block(in, "the block of standard deviations", points.var, true);
   double ratio_sum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     float& v = at1(points.var, i);
@@ -98,7 +110,7 @@ void Read_KV5_Data(int n) {
   detail::Gathered_Points points;
   int read = 0;
   for (long l = 1; l <= max_lines; ++l) {
-    const std::string line = in.next("a data line before the terminator");
+    const std::string line = in.next_points("a data line before the terminator");
     Check_Point_Limit(read + 10);
     const detail::Counter_Line pairs = detail::Read_Counter_Line(in, line, "(10(i2,f6.0))");
     if (std::fabs(pairs.y[0] + 1000.0f) < 0.001f) break;

@@ -39,7 +39,7 @@ void Read_HB4_Data(int n) {
   float cnorm = 1.0f;
   if (deviations != 0) {
     detail::write_listing("(a,/)", "   -> Standard deviations of Yi read from file ");
-    in.read_many_values("the standard deviations", points.var);
+    in.read_many_values("the standard deviations", points.var, true);
     for (int i = 1; i <= npts; ++i) {
       float& v = at1(points.var, i);
       float& y = at1(points.y, i);

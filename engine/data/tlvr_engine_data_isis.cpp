@@ -171,6 +171,9 @@ void Read_Isis_Data(int n) {
       const fio::Runtime_Error_Kept kept;
       fio::read_formatted(checked, format, x, y, s);
     }
+    if (s < 0.0f)
+      detail::Stop_On_Profile_Data(location + ": the standard deviation " + fio::detail::shortest_text(s) +
+                                   " is negative");
     if (!in_range(x)) continue;
     const float yy = fac_y * y;
     const float v = (fac_y * s) * (fac_y * s);

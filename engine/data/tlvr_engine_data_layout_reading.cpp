@@ -1,11 +1,13 @@
 // What the readers of the data layouts share: counted records of the data
 // file, the stop of a damaged file with its location, the point count of a
 // range, the sample temperature of a heading and the storing of the points.
-#include <algorithm>  // min
+#include <algorithm>  // min, replace
 #include <climits>    // INT_MAX
 #include <cmath>      // isfinite
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>  // pair
 
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
@@ -54,6 +56,35 @@ bool Data_File_Lines::next_or_end(std::string& line, std::string_view what, bool
   // Cut to its width and its trailing blanks, in place.
   if (!whole) line.resize(text::trimmed_length(std::string_view(line).substr(0, data_line_width)));
   return true;
+}
+
+std::string Data_File_Lines::next_points(std::string_view what) {
+  std::string line = next(what);
+  if (line.find_first_not_of(" \t") == std::string::npos)
+    fail(what, "the line is blank, where the values of its points stand");
+  return line;
+}
+
+bool Data_File_Lines::only_blank_records_follow() {
+  int read = 0;
+  bool blank = true;
+  std::string line;
+  for (;;) {
+    int status = 0;
+    {
+      const fio::Runtime_Error_Kept kept;
+      status = fio::read_record(data_unit, line);
+    }
+    if (status != 0) break;
+    ++read;
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+      blank = false;
+      break;
+    }
+  }
+  const fio::Runtime_Error_Kept kept;
+  for (int k = 0; k < read; ++k) fio::backspace_unit(data_unit);
+  return blank;
 }
 
 void Data_File_Lines::step_back() {
@@ -134,26 +165,130 @@ std::optional<Plain_Data_Line> Read_Plain_Data_Line(std::string_view line) {
   return plain;
 }
 
-void Data_File_Lines::read_many_values(std::string_view what, std::span<float> values) {
-  const std::string where = "data file " + file_ + ", " + std::string(what) +
-                            (count_exact_ ? " from line " + std::to_string(Data_Reader_State.Line_Count + 1) + " on"
-                                          : " after line " + std::to_string(Data_Reader_State.Line_Count));
-  int status = 0;
-  std::string detail;
-  {
-    const fio::Runtime_Error_Kept kept;
-    status = fio::read_list(data_unit, values);
-    detail = fio::fortran_io_error_message;
+namespace {
+
+std::string number_text(float x) { return std::string(text::stripped(fio::list_record(x))); }
+
+// The values a record of list-directed values holds (an r*value counts r),
+// or why they cannot be counted: a null value (two commas with only blanks
+// between, a comma first, r*) or a slash, which would leave the values after
+// it unread, each a point lost.
+struct Record_Values {
+  std::size_t count = 0;
+  std::string problem;
+};
+Record_Values values_of_record(std::string_view line) {
+  Record_Values r;
+  bool after_comma = true;  // a comma before the first value gives a null one
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const char c = line[at];
+    if (c == ' ' || c == '\t') {
+      ++at;
+      continue;
+    }
+    if (c == ',') {
+      if (after_comma) {
+        r.problem = "an empty value between two commas";
+        return r;
+      }
+      after_comma = true;
+      ++at;
+      continue;
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+    const std::string_view word = line.substr(at, end - at);
+    if (word.find('/') != std::string_view::npos) {
+      r.problem = "a slash, which ends the values there";
+      return r;
+    }
+    std::size_t repeat = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+      int n = 0;
+      const fio::Runtime_Error_Kept kept;
+      if (star + 1 == word.size()) {
+        r.problem = "a repeat count without its value (" + std::string(word) + ")";
+        return r;
+      }
+      if (fio::read_list(word.substr(0, star), n) == 0 && n >= 1) repeat = static_cast<std::size_t>(n);
+    }
+    r.count += repeat;
+    after_comma = false;
+    at = end;
   }
-  count_exact_ = false;
-  if (status == 0) return;
-  Stop_On_Data_File(" Error on Intensity file, check your instr parameter! ",
-                    where + ": " + (status < 0 ? std::string("the file ends before the last of them") : detail));
+  return r;
+}
+
+// The record of a value too many among records of list-directed values
+// (their numbers and the counts each holds, the last the record where the
+// values ran over): the first one that holds more than most of the others
+// do (a writer puts as many on each record, the last may hold fewer), or
+// the last when none stands out.
+std::size_t record_of_value_too_many(const std::vector<std::pair<long long, std::size_t>>& records) {
+  std::map<std::size_t, int> counts;
+  for (std::size_t k = 0; k + 1 < records.size(); ++k) ++counts[records[k].second];
+  if (counts.empty()) return records.size() - 1;
+  std::size_t usual = 0;
+  int most = 0;
+  for (const auto& [count, times] : counts)
+    if (times > most) usual = count, most = times;
+  for (std::size_t k = 0; k < records.size(); ++k)
+    if (records[k].second > usual) return k;
+  return records.size() - 1;
+}
+
+}  // namespace
+
+void Data_File_Lines::read_many_values(std::string_view what, std::span<float> values, bool deviations) {
+  const std::string where =
+      "data file " + file_ + ", " + std::string(what) + " from line " + std::to_string(Data_Reader_State.Line_Count + 1) + " on";
+  constexpr std::string_view box = " Error on Intensity file, check your instr parameter! ";
+  const auto at_line = [&](long long line) { return where + ", line " + std::to_string(line) + ": "; };
+  // The records that hold the values, read one at a time. Records holding
+  // more values than are wanted are refused at the record of the value too
+  // many when that record holds more than the others (the values after it
+  // would move by one and the last be lost); the values after the last one
+  // on the record that ends them are the rest of that record, which is not
+  // read (a last record filled out). Blank records pass.
+  std::vector<std::pair<long long, std::size_t>> records;  // line and count of each record of values
+  std::string line;
+  std::size_t got = 0;
+  while (got < values.size()) {
+    if (!next_or_end(line, what, true)) Stop_On_Data_File(box, where + ": the file ends before the last of them");
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    const long long here = Data_Reader_State.Line_Count;
+    const Record_Values held = values_of_record(line);
+    if (!held.problem.empty()) Stop_On_Data_File(box, at_line(here) + held.problem);
+    if (held.count == 0) continue;
+    records.emplace_back(here, held.count);
+    const std::size_t wanted = std::min(held.count, values.size() - got);
+    if (held.count > wanted) {
+      const std::size_t k = record_of_value_too_many(records);
+      if (k + 1 < records.size())
+        Stop_On_Data_File(box, at_line(records[k].first) + "the line holds " + std::to_string(records[k].second) +
+                                   " values, where the other lines hold fewer: a value too many (the " +
+                                   std::to_string(values.size()) + " values end before the end of line " +
+                                   std::to_string(here) + ")");
+    }
+    const std::span<float> these = values.subspan(got, wanted);
+    int status = 0;
+    std::string detail;
+    {
+      const fio::Runtime_Error_Kept kept;
+      status = fio::read_list(std::string_view(line), these);
+      detail = fio::fortran_io_error_message;
+    }
+    if (status != 0) Stop_On_Data_File(box, at_line(here) + (status < 0 ? std::string("the line holds too few values") : detail));
+    for (std::size_t k = 0; k < these.size(); ++k)
+      if (deviations && these[k] < 0.0f)
+        Stop_On_Data_File(box, at_line(here) + "the standard deviation " + number_text(these[k]) + " of point " +
+                                   std::to_string(got + k + 1) + " is negative");
+    got += wanted;
+  }
 }
 
 std::string Data_File_Lines::location() const {
-  return "data file " + file_ + ", line " + (count_exact_ ? "" : "after ") +
-         std::to_string(Data_Reader_State.Line_Count);
+  return "data file " + file_ + ", line " + std::to_string(Data_Reader_State.Line_Count);
 }
 
 void Data_File_Lines::fail(std::string_view what, std::string_view detail) const {
@@ -209,8 +344,6 @@ void Gathered_Points::resize(int npts, bool with_counters) {
 
 namespace {
 
-std::string number_text(float x) { return std::string(text::stripped(fio::list_record(x))); }
-
 // What makes the points unusable (a step of 0 or one that is not a number,
 // abscissae that do not increase, a value that is not finite), or nothing.
 std::string fault_of_points(float step, const Gathered_Points& points) {
@@ -255,7 +388,7 @@ void Store_Points(int n, float thmin, float step, float thmax, const Gathered_Po
 void Read_Counter_Points(Data_File_Lines& in, std::string_view format, Gathered_Points& points) {
   const int npts = static_cast<int>(points.y.size());
   for (int first = 1; first <= npts; first += 10) {
-    const Counter_Line line = Read_Counter_Line(in, in.next("a data line"), format);
+    const Counter_Line line = Read_Counter_Line(in, in.next_points("a data line"), format);
     for (int k = 0; k < 10 && first + k <= npts; ++k) {
       at1(points.counters, first + k) = line.counters[static_cast<std::size_t>(k)];
       at1(points.y, first + k) = line.y[static_cast<std::size_t>(k)];

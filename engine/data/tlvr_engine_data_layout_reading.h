@@ -62,6 +62,13 @@ class Data_File_Lines {
   // The same, false at the end of the file. With `whole` the record is kept
   // at its full length (layouts whose lines may be long).
   bool next_or_end(std::string& line, std::string_view what, bool whole = false);
+  // The next record of points, as next() reads it: a blank one (of blanks
+  // and tabs), whose fixed fields would read as points of zero, stops at its
+  // line.
+  std::string next_points(std::string_view what);
+  // Whether only blank records stand between here and the end of the file;
+  // the unit stays where it stood.
+  bool only_blank_records_follow();
   // Steps back over the record read last, which the next read gives again.
   void step_back();
 
@@ -105,10 +112,15 @@ class Data_File_Lines {
     }
   }
 
-  // Many values in free format (the intensities of a pattern): read from the
-  // unit at once, so that afterwards the line count is only a lower bound,
-  // and messages say after which line they stand.
-  void read_many_values(std::string_view what, std::span<float> values);
+  // Many values in free format (the intensities of a pattern) over as many
+  // records as they take, blank records passed; the values after the last
+  // one on its record are not read. A record of a value too many before the
+  // record of the last value (one that holds more values than the other
+  // records do), an empty value between two commas or a slash, any of which
+  // would lose a value, stops at its line, as does a value that does not
+  // read or the end of the file before the last value; so does a value
+  // below zero of `deviations` (standard deviations).
+  void read_many_values(std::string_view what, std::span<float> values, bool deviations = false);
 
   // Stops for `what` at the line read last, with the detail of the fault.
   [[noreturn]] void fail(std::string_view what, std::string_view detail = {}) const;
@@ -119,7 +131,6 @@ class Data_File_Lines {
 
  private:
   std::string file_;
-  bool count_exact_ = true;
 };
 
 // Ends the program for a data file of the layouts read field by field: the

@@ -168,6 +168,12 @@ void Read_Jcp_Data(int n) {
           in.step_back();
           break;
         }
+        // A blank record among the records a count announces would read as
+        // points of zero; without the count it holds none.
+        if (record.find_first_not_of(" \t") == std::string::npos) {
+          if (!npoints_given) continue;
+          detail::Stop_On_Profile_Data(in.location() + ", a data record is blank, where a record of points stands");
+        }
         float x0 = 0.0f;
         std::array<float, 5> v{};
         int status = 0;
@@ -235,6 +241,10 @@ void Read_Udf_Data(int n) {
     if (!in.next_or_end(record, "a data record"))
       detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before intensity " +
                                    std::to_string(first) + " of " + std::to_string(npts));
+    // A blank record would read as intensities of zero.
+    if (record.find_first_not_of(" \t") == std::string::npos)
+      detail::Stop_On_Profile_Data(in.location() + ", a data record is blank, where intensities " +
+                                   std::to_string(first) + " to " + std::to_string(first + count - 1) + " stand");
     std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
     int status = 0;
     {

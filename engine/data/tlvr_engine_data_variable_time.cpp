@@ -30,7 +30,7 @@ void Read_Variable_Time_Data(int n) {
   std::vector<float>& time = points.var;  // the counting times until the variances replace them
   for (int f = 1; f <= npts; f += 5) {
     std::array<float, 10> pairs{};
-    in.read_fields(in.next("a data line"), "(5(f6.0,f10.0))", "a data line", pairs);
+    in.read_fields(in.next_points("a data line"), "(5(f6.0,f10.0))", "a data line", pairs);
     for (int k = 0; k < 5 && f + k <= npts; ++k) {
       const int i = f + k;
       at1(time, i) = pairs[static_cast<std::size_t>(2 * k)];

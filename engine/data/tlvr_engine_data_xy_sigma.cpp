@@ -81,8 +81,20 @@ struct Numbered_Line {
   std::optional<detail::Plain_Data_Line> plain = std::nullopt;
 };
 
-// The first data line of the heading "XYDATA": not a comment once its
-// leading blanks are gone, and its first two items read as numbers.
+// The first data line after the heading lines of "XYDATA": not a comment
+// once its leading blanks are gone, and a point, perhaps a damaged one (its
+// values each read or begin as a number: "10.5 107", "20.0000" cut after its
+// x, "20.000x0 144.0"), not a line of words ("2theta counts sigma"), which
+// is one more heading line. The data loop refuses a damaged first point at
+// its line, as any other.
+bool starts_the_data(std::string_view line) {
+  const std::string_view t = text::stripped(line);
+  if (t.empty() || t[0] == '!' || t[0] == '#') return false;
+  return powder_patterns::Point_Line_Values(t) >= 1 && !powder_patterns::Text_Line(t);
+}
+
+// A heading line of a file without "XYDATA" that reads as a point: its
+// first two items read as numbers.
 bool is_first_data_line(std::string_view line) {
   const std::string_view t = text::stripped(line);
   if (t.empty() || t[0] == '!' || t[0] == '#') return false;
@@ -180,7 +192,7 @@ void Read_XY_Sigma_Data(int n) {
       std::string line;
       if (!in.next_or_end(line, "the first data line"))
         detail::Stop_On_Profile_Data("data file " + in.file() + ": the file ends before its first data line");
-      if (is_first_data_line(line)) {
+      if (starts_the_data(line)) {
         pending = {line, Data_Reader_State.Line_Count};
         break;
       }
@@ -244,6 +256,12 @@ void Read_XY_Sigma_Data(int n) {
         detail::Read_Layout_Line_Or_Stop(location(), "the file's other lines", l.text, layout_values);
       read_checked(location, l.number, std::move(l.text), "fff", "a data line", x, y, s);
     }
+    // A deviation below zero is no deviation (one of 0 is taken as none:
+    // the point weighs 1, or every point by its count when no line gives
+    // one).
+    if (s < 0.0f)
+      detail::Stop_On_Profile_Data(location() + ": the standard deviation " + fio::detail::shortest_text(s) +
+                                   " is negative");
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < tiny && y < tiny && s < tiny) continue;
     float v = (inter.fac_y * s) * (inter.fac_y * s);

@@ -67,10 +67,11 @@ struct Reflection_Line {
   float xi(int i) const { return at1(x, i); }
 };
 
-// The columns of a reflection line's fields as the file's own format places
-// them (written once with the line's items): a line holds every field that
-// format names, to the end of its last one (a field the reader adds to a
-// format of too few reals is no field of the file's lines).
+// The columns of a reflection line's fields up to its code as the file's
+// own format places them (written once with the line's items). A line is a
+// record of its full width: it holds its fields up to and including the
+// code, and the reals after the code that it leaves out are blank columns,
+// read as 0 (the writers of the format write none, some or all of them).
 struct Line_Fields {
   std::vector<fio::Item_Field> fields;
   std::vector<std::string> names;
@@ -126,15 +127,14 @@ Line_Fields line_fields(const Integrated_File_Header& h, const Phase_Reading& ph
   {
     const fio::Runtime_Error_Kept kept;
     if (ph.with_vectors)
-      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.nvk, r.observation, r.cod, r.x);
+      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.nvk, r.observation, r.cod);
     else
-      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.observation, r.cod, r.x);
+      fio::fmt_fields(h.file_format, l.fields, r.hkl, r.observation, r.cod);
   }
   l.names = {"h", "k", "l"};
   if (ph.with_vectors) l.names.emplace_back("nvk");
   l.sigma = l.names.size() + 1;
   for (const char* name : {"the observation", "its sigma", "the code"}) l.names.emplace_back(name);
-  for (std::size_t c = 1; c <= r.x.size(); ++c) l.names.push_back("x" + std::to_string(c));
   return l;
 }
 
@@ -142,11 +142,15 @@ std::string columns_of(const fio::Item_Field& f) {
   return "columns " + std::to_string(f.column + 1) + "-" + std::to_string(f.column + f.width);
 }
 
-// A line of zero indices ends the list: it needs its indices whole only.
+// The fields up to and including the code stand on every line: a line that
+// ends inside or before one of them is cut short (a code lost would exclude
+// the reflection without a word). A line of zero indices ends the list: it
+// needs its indices whole only.
 void check_cut_line(const Integrated_File_Header& h, const Phase_Reading& ph, const std::string& line,
                     bool last_line) {
   const Line_Fields& l = ph.line;
-  const std::size_t needed = last_line ? l.sigma - 2 : l.fields.size();
+  const std::size_t code = l.sigma + 1;
+  const std::size_t needed = last_line ? l.sigma - 2 : code;
   const std::size_t length = text::trimmed_length(line);
   for (std::size_t k = 0; k < l.fields.size() && k < l.names.size() && k <= needed; ++k) {
     const fio::Item_Field& f = l.fields[k];
@@ -183,9 +187,9 @@ int read_reflection_line(Integrated_File_Header& h, const Phase_Reading& ph, std
                              : fio::read_formatted(text, h.format, r.hkl, r.observation, r.cod, r.x);
     message = fio::fortran_io_error_message;
   }
-  // A line shorter than the format reads blanks, so a line cut short is
-  // refused below; a format with fewer fields than a line must give reads
-  // none of it.
+  // A line shorter than the format reads blanks: the reals after its code
+  // it leaves out are 0, a field before them cut short is refused below; a
+  // format with fewer fields than a line must give reads none of it.
   if (status > 0)
     stop_on_line(h, "the line does not read by the format " + std::string(text::trimmed(h.format)) + ": " +
                         std::string(text::trimmed(message)));

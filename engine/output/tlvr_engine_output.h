@@ -101,6 +101,12 @@ struct Pending_Control_File {
   bool replaces_control_file = false;  // the text was meant for the control file that was read
 };
 Pending_Control_File Prepare_New_Pcr();
+// The values of a text composed before the run's final results that the
+// final output gives later take those results: the R_Bragg of each phase in
+// each pattern, which the reflection analysis of the pattern pass computes
+// (a refinement of integrated intensities has it from its cycles). Called
+// on the text before it is written.
+void Carry_Final_Results(std::string& text);
 void Keep_Control_File(Pending_Control_File& pending);
 bool Commit_New_Pcr(const Pending_Control_File& pending);
 // The text Write_New_Pcr writes (with the same changes to the engine's

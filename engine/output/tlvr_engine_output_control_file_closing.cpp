@@ -134,15 +134,16 @@ void linear_restraint_lines(Pcr_Text& out) {
   }
 }
 
-// The plot line is written when the run asks for the plot range or plots
-// electrons, and whenever the file read gave a range or a pattern that a file
-// without the line would not give (pattern 1 over its whole range).
+// The plot line is written back when the file read gave it, when the run
+// asks for the plot range or plots electrons, and whenever the plot has a
+// range or a pattern that a file without the line would not give (pattern 1
+// over its whole range).
 void plot_range_lines(Pcr_Text& out) {
   const int plotted = Run_Flags.Plot_Pattern;
   if (plotted < 1 || plotted > Max_Patterns) return;
   const Pattern_Flags_Type& s = Pattern_Slot(plotted);
   const bool default_range = plotted == 1 && s.Plot_Range[0] == s.Thmin && s.Plot_Range[1] == s.Thmax;
-  if (Run_Flags.Rpa != 2 && std::abs(s.Job) != 4 && default_range) return;
+  if (!Run_Flags.Plot_Line_Read && Run_Flags.Rpa != 2 && std::abs(s.Job) != 4 && default_range) return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   out.put("(2F12.3,I8)", s.Plot_Range[0], s.Plot_Range[1], plotted);
 }

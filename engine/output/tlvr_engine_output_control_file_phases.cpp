@@ -15,6 +15,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_messages.h"  // Write_Screen_Line
+#include "tlvr_engine_output.h"  // Carry_Final_Results
 #include "tlvr_engine_output_control_file_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -40,13 +41,21 @@ int written_nvk(const Phase_Flags_Type& f) { return f.Nvk_Minus == "Y" ? -(std::
 
 // --------------------------------------------------------------- head
 
+// The R_Bragg line of phase ph in pattern p: its head, and the line with
+// the phase's current R_Bragg there.
+std::string r_bragg_head(int ph, int p) {
+  return fortran_io::fmt("(A,I3,A,I3,A)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ");
+}
+std::string r_bragg_line(int ph, int p) {
+  return r_bragg_head(ph, p) + fortran_io::fmt("(F8.2)", Phase_Pattern(ph, p).R_Bragg);
+}
+bool has_r_bragg_line(int ph, int p) {
+  return Pattern_Slot(p).Pattern_Refined != 0 && Phase_Pattern(ph, p).Contribution != 0;
+}
+
 void r_bragg_lines(Pcr_Text& out, int ph) {
-  for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
-    const Phase_Pattern_Flags_Type& pp = Phase_Pattern(ph, p);
-    if (Pattern_Slot(p).Pattern_Refined == 0 || pp.Contribution == 0) continue;
-    out.put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
-            pp.R_Bragg);
-  }
+  for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
+    if (has_r_bragg_line(ph, p)) out.line(r_bragg_line(ph, p));
 }
 
 // A MAGDOM line with the populations of domain k after its ":"; nothing when
@@ -429,3 +438,19 @@ void Write_Phase_Block(Pcr_Text& out, int ph, Atom_Record_Counters& records) {
 }
 
 }  // namespace tlvr::engine::detail
+
+namespace tlvr::engine {
+
+void Carry_Final_Results(std::string& text) {
+  for (int ph = 1; ph <= std::min(Run_Flags.Nph, Max_Phases); ++ph)
+    for (int p = 1; p <= std::min(Dimension_Limits.NPATT, Max_Patterns); ++p) {
+      if (!detail::has_r_bragg_line(ph, p)) continue;
+      const std::string head = "\n" + detail::r_bragg_head(ph, p);
+      const std::size_t at = text.find(head);
+      if (at == std::string::npos) continue;
+      const std::size_t end = std::min(text.find('\n', at + 1), text.size());
+      text.replace(at + 1, end - at - 1, detail::r_bragg_line(ph, p));
+    }
+}
+
+}  // namespace tlvr::engine

@@ -158,6 +158,7 @@ void Write_Saved_Parameters(bool stopped) {
   const std::vector<std::string> lost = fio::failed_writes_so_far();
   Pending_Control_File pending = std::move(*pending_save);
   pending_save.reset();
+  Carry_Final_Results(pending.text);
   if (!Outputs_Not_Opened.empty())
     keep_control_file(pending, "The output " + Outputs_Not_Opened.front() + " could not be written");
   else if (!lost.empty())

@@ -98,16 +98,41 @@ struct Results_File_Before {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   void put_back() const {
-    std::error_code ec;
-    if (!fs::is_regular_file(name, ec)) return;
-    std::ifstream in(name, std::ios::binary);
-    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    // The run appended to what stood there, or began the file anew.
-    const std::string kept = existed && now.starts_with(text) ? text : std::string();
+    if (!is_file()) return;
+    const std::string now = current();
+    const std::string kept = kept_before(now);
     if (now == kept) return;
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << kept;
+  }
+  // Puts `lines` before the block the run wrote (appended to what stood
+  // there, or the file begun anew); false when the run wrote none.
+  bool put_before_new_block(const std::vector<std::string>& lines) const {
+    if (!is_file()) return false;
+    const std::string now = current();
+    const std::string kept = kept_before(now);
+    if (now == kept) return false;
+    std::string marks;
+    for (const std::string& line : lines) marks += line + "\n";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << kept << marks << now.substr(kept.size());
+    return true;
+  }
+
+ private:
+  bool is_file() const {
+    std::error_code ec;
+    return fs::is_regular_file(name, ec);
+  }
+  std::string current() const {
+    if (!is_file()) return {};
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // What of the file the run kept: all that stood there when the run
+  // appended to it, nothing when it began the file anew.
+  std::string kept_before(const std::string& now) const {
+    return existed && now.starts_with(text) ? text : std::string();
   }
 };
 
@@ -235,7 +260,17 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
   const std::string extension(text::trimmed(series.Extension));
   std::vector<Series_Run_Failure> failures;
   const bool failed_before = Run_Failed;
+  // Whether the runs write the code's .seq is known from the first run that
+  // read its control file as far as Rpa; whether a run of this series has
+  // put its block there yet decides where a failed run's mark goes. The
+  // mark of a run that failed before either was known (its data file
+  // missing at the head of the series), or while the file is still to be
+  // begun anew (Rpa -3), waits for the block of the next run that ends
+  // normally, before which it is put, or for the end of the series: every
+  // failed run has its one line in its place.
   bool runs_write_seq = false;
+  bool seq_begun = false;
+  std::vector<std::string> waiting_marks;
   for (long long k = 0; k < count; ++k) {
     const int n = static_cast<int>(series.First + k * step);
     const std::string current = Series_File_Code(series, n);
@@ -278,15 +313,28 @@ std::vector<Series_Run_Failure> Run_Series(const Sequential_Series_Type& series,
     // A run that stopped before its control file was read as far as Rpa is
     // marked in the file the runs before it wrote.
     runs_write_seq = runs_write_seq || Run_Flags.Rpa < -1;
+    if (run_gave_results && runs_write_seq) {
+      if (!waiting_marks.empty() && results.put_before_new_block(waiting_marks)) waiting_marks.clear();
+      seq_begun = true;
+    }
     if (Run_Failed) {
       if (runs_write_seq && !run_gave_results) results.put_back();
       const std::string why = Run_Failure_Reason.empty() ? std::string("the run failed") : Run_Failure_Reason;
       failures.push_back({current + extension, why});
       log_line(" => The run on " + current + extension + " did not end normally: " + why);
-      if (runs_write_seq) Write_Output_Lines(code + ".seq", {"ABNORMAL_END  " + current + extension + ": " + why}, true);
+      waiting_marks.push_back("ABNORMAL_END  " + current + extension + ": " + why);
+      const bool seq_to_begin = !seq_begun && Run_Flags.Rpa == -3;
+      if (runs_write_seq && !seq_to_begin) {
+        Write_Output_Lines(code + ".seq", waiting_marks, true);
+        waiting_marks.clear();
+      }
     }
     log_line(std::string(80, '-'));
   }
+  // Marks still waiting: no run after them put a block in the file, which
+  // they begin anew when the runs begin it (Rpa -3).
+  if (runs_write_seq && !waiting_marks.empty())
+    Write_Output_Lines(code + ".seq", waiting_marks, seq_begun || Run_Flags.Rpa != -3);
   Run_Failed = failed_before || !failures.empty();
   return failures;
 }

@@ -53,6 +53,9 @@ std::string number_text(float v) { return std::string(text::stripped(fio::fmt("(
 
 bool is_bank_line(std::string_view line) { return line.starts_with("BANK"); }
 
+// A record of blanks and tabs alone.
+bool blank_record(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
 bool says_times_bin_width(std::string_view line) {
   std::string lower(line);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -264,7 +267,7 @@ bool last_record(Records& in) {
   std::string line;
   for (;;) {
     if (!in.next(line, "a line after the last record of the bank")) return true;
-    if (text::trimmed_length(line) == 0) continue;
+    if (blank_record(line)) continue;
     if (!is_bank_line(line) && !line.starts_with('#')) return false;
     in.step_back();
     return true;
@@ -405,6 +408,18 @@ int read_free_record(std::string_view line, bool with_e, float& x, float& y, flo
   return with_e ? fio::read_list(line, x, y, e) : fio::read_list(line, x, y);
 }
 
+// The values of a free-format record, as blanks, tabs and commas separate
+// them.
+int free_record_values(std::string_view line) {
+  int count = 0;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" \t,", at)) != std::string_view::npos) {
+    ++count;
+    at = line.find_first_of(" \t,", at);
+  }
+  return count;
+}
+
 // Whether a free-format record that does not read whole may be a record cut
 // short: it holds too few values, or its last word is the beginning of a
 // number ("9.", "1.5E", "-") after too few values.
@@ -422,8 +437,11 @@ bool cut_short(std::string_view line, int status, bool with_e) {
 
 // The points of an FXYE bank: a record of x, y and e in free format per
 // point, up to NCHAN records; a BANK line or a "#" line ends the bank early
-// and is stepped back over, blank lines pass, and a last record cut short
-// ends it after the points before. x is divided by the divisor
+// and is stepped back over, and a last record cut short or blank ends it
+// after the points before. A record blank or cut short with data records
+// after it, or one of a value more than a point has, is refused at its line:
+// the points after it, or a point of the record, would be lost. x is divided
+// by the divisor
 // of the coefficients. When the heading says so, y and e are divided by the
 // width of their bin and x moves from the bin's start to its middle. A
 // point of zero count and zero e (a detector that gave nothing) has no
@@ -465,11 +483,16 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
       in.step_back();
       break;
     }
-    if (text::trimmed_length(line) == 0) continue;
     const int here = in.line();
     const auto fail = [&](const std::string& why) {
       refuse(Gsas_Failure::data, in.location(here) + ", " + what + ": " + why);
     };
+    const std::string among_records = ", and data records follow it; only the last record of a bank may be short";
+    if (blank_record(line)) {
+      if (!last_record(in)) fail("it is blank" + among_records);
+      bank.ended = "line " + std::to_string(here) + " is blank";
+      break;
+    }
     // A null value (",,") or a "/" leaves its target as it is: not a number.
     constexpr float unread = std::numeric_limits<float>::quiet_NaN();
     float xv = unread, yv = unread, ev = unread;
@@ -490,6 +513,10 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
       }
       fail(status > 0 ? detail : "the line holds too few values");
     }
+    const int values = free_record_values(line), wanted = with_e ? 3 : 2;
+    if (values > wanted)
+      fail("it holds " + std::to_string(values) + " values, where a record holds the " + std::to_string(wanted) +
+           (with_e ? " of a point (x, y and e)" : " of a point (x and y)"));
     if (!with_e) ev = std::sqrt(std::fabs(yv));
     if (!std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(ev))
       fail(with_e ? "x, y and e must be finite numbers" : "x and y must be finite numbers");
@@ -552,6 +579,18 @@ void read_fxye_bank(Records& in, float divisor, bool per_bin, bool with_e, const
 
 // ------------------------------------------------------------- the bank
 
+// A deviation below zero among the fixed-column points (field `field` of
+// each point) is refused at its line: it is no deviation (one that is no
+// number is refused with the other values of the point).
+void check_deviations(const Records& in, const Fixed_Points& read, int field) {
+  for (int i = 1; i <= read.size(); ++i) {
+    const float e = at1(read.values, i)[static_cast<std::size_t>(field)];
+    if (e < 0.0f && std::isfinite(e))
+      refuse(Gsas_Failure::data, in.location(at1(read.lines, i)) + ", point " + std::to_string(i) +
+                                     ": the deviation " + number_text(e) + " is negative");
+  }
+}
+
 // Points that cannot make a pattern are refused, naming their line: x that
 // is not a number or does not increase, y or a variance that is not a
 // number.
@@ -592,6 +631,7 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
     bank.ended = read.ended;
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
+    if (!std_data) check_deviations(in, read, 1);
     store_grid_points(request, read, bank);
     lines = read.lines;
     bank.constant_step = true;
@@ -604,6 +644,7 @@ void read_bank_data(Records& in, const Bank_Request& request, const File_Positio
     bank.ended = read.ended;
     if (bank.read < 1)
       refuse(Gsas_Failure::data, in.location(bank.bank_line_number + 1) + ": the bank holds no data record that reads");
+    check_deviations(in, read, 2);
     store_alt_points(in, read, lines, bank);
   } else if (b.DATTYP == "FXYE" || b.DATTYP == "FXY") {
     read_fxye_bank(in, divisor, at.times_bin_width, b.DATTYP == "FXYE", where, lines, bank);

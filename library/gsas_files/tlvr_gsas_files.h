@@ -19,9 +19,11 @@
 // whose fields it holds whole, so that a last record cut short (inside a
 // field too), or a blank line, gives no point that is not in the file; so
 // does the last record of an FXYE or FXY bank cut short (too few values, or
-// a last value cut to what is no number). Only the last record of a bank
-// may be short: one cut short, blank or damaged with data records after it
-// is refused at its line, since the records after it would be lost. Lines
+// a last value cut to what is no number) or blank. Only the last record of
+// a bank may be short: one cut short, blank or damaged with data records
+// after it is refused at its line, since the records after it would be
+// lost; so is an FXYE or FXY record of a value more than its point has, and
+// a deviation below zero in any bank. Lines
 // that stand between the points a bank declares and the next BANK line
 // ("#" lines, blank lines, a record written once more) belong to no bank and
 // are passed.

@@ -136,10 +136,10 @@ inline File file_of(const Kind& k, int heading, int written, int bank, After aft
   if (blank_line) f.lines.emplace_back();
   const int last_line = static_cast<int>(f.lines.size());
   if (f.written < declared) {
-    // A blank line ends a fixed-column bank; FXYE banks pass it.
-    const std::string ended = cut                           ? "line " + std::to_string(cut_line) + " is cut short"
-                              : blank_line && !k.fxye() ? "line " + std::to_string(last_line) + " is blank"
-                                                        : "the file ends after line " + std::to_string(last_line);
+    // A blank line ends a bank, fixed-column or FXYE.
+    const std::string ended = cut          ? "line " + std::to_string(cut_line) + " is cut short"
+                              : blank_line ? "line " + std::to_string(last_line) + " is blank"
+                                           : "the file ends after line " + std::to_string(last_line);
     f.message = "GSAS bank " + std::to_string(bank) + ": the BANK line declares " + std::to_string(declared) +
                 " points, only " + std::to_string(f.written) + " were read (" + ended + ")";
   }

@@ -526,4 +526,76 @@ TEST(ConsoleDamagedInput, UxdAndFreeFormatFilesReadWholeOrStopAtTheirLine) {
   }
 }
 
+// The demo's pattern as an FXYE bank (x in hundredths of a degree, Ins 12):
+// the title and the BANK line, then one record a point.
+Lines demo_fxye() {
+  Lines lines = {"Silicon, the demo as a GSAS bank", "BANK 1 2000 2000 CONS 2000.0 5.0 0 0 FXYE"};
+  for (const std::string& line : lines_of(demo_dat)) {
+    std::istringstream words(line);
+    double x = 0.0, y = 0.0, sigma = 0.0;
+    if (line.empty() || line[0] == '!' || !(words >> x >> y >> sigma)) continue;
+    std::ostringstream record;
+    record.setf(std::ios::fixed);
+    record.precision(2);
+    record << 100.0 * x << " " << y << " " << sigma;
+    lines.push_back(record.str());
+  }
+  return lines;
+}
+
+// The demo's X-Y-sigma file (its first point on line 7, its last on line
+// 2006) and the same pattern as an FXYE bank (records from line 3 to
+// 2002), a line damaged at the first point, a middle one and the last:
+// a first point line cut short or garbled is a point, refused at its line
+// (never taken as a heading, the run one point short); a deviation below
+// zero and, in the bank, a blank record or one of a value too many are
+// refused at their line; the control file stays as it was.
+TEST(ConsoleDamagedInput, XYSigmaAndFxyePointLinesAreReadWholeOrRefusedAtTheirLine) {
+  struct Case {
+    std::string what;
+    int ins;
+    int line;  // from 1
+    std::string value;
+    std::string message;
+  };
+  const std::string xy = "data file silicon.dat, line ";
+  const std::string bank = "data file silicon.dat, line ";
+  const std::vector<Case> cases = {
+      {"the first point cut to its x", 10, 7, "   20.0000", xy + "7: the line does not hold the values"},
+      {"the first point garbled", 10, 7, "   20.000x0       144.0", xy + "7, a data line"},
+      {"a negative sigma at the first point", 10, 7, "   20.0000       144.0     -1.00",
+       xy + "7: the standard deviation -1"},
+      {"a negative sigma in the middle", 10, 1000, "   69.6500       144.0     -1.00",
+       xy + "1000: the standard deviation -1"},
+      {"a negative sigma at the last point", 10, 2006, "  119.9500       144.0     -1.00",
+       xy + "2006: the standard deviation -1"},
+      {"a blank first record of the bank", 12, 3, "", bank + "3, an x, y, e record of the FXYE bank: it is blank"},
+      {"a blank record in the middle of the bank", 12, 1000, "",
+       bank + "1000, an x, y, e record of the FXYE bank: it is blank, and data records follow it"},
+      {"a first record of a value too many", 12, 3, "2000.00 144.00 12.00 7.0",
+       bank + "3, an x, y, e record of the FXYE bank: it holds 4 values"},
+      {"a middle record of a value too many", 12, 1000, "6985.00 144.00 12.00 7.0",
+       bank + "1000, an x, y, e record of the FXYE bank: it holds 4 values"},
+      {"the last record of a value too many", 12, 2002, "11995.00 144.00 12.00 7.0",
+       bank + "2002, an x, y, e record of the FXYE bank: it holds 4 values"},
+      {"a negative e in the bank", 12, 1000, "6985.00 144.00 -12.00",
+       bank + "1000, an x, y, e record of the FXYE bank: the deviation e -12.0000 is negative"},
+  };
+  const Lines fxye = demo_fxye();
+  ASSERT_EQ(fxye.size(), 2002u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pcr = with_field(demo_pcr, 6, 11, std::to_string(c.ins));
+    const Demo_Run demo(pcr);
+    Lines data = c.ins == 12 ? fxye : lines_of(demo_dat);
+    data.at(static_cast<std::size_t>(c.line - 1)) = c.value;
+    demo.dir.write("silicon.dat", joined(data));
+    const Program_Result r = demo.run();
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_TRUE(has_text(r, c.message)) << r.output;
+    EXPECT_FALSE(has_text(r, "Normal end")) << r.output;
+    EXPECT_EQ(file_text(demo.at("silicon.pcr")), pcr);
+  }
+}
+
 }  // namespace

@@ -195,6 +195,53 @@ std::string int_file(const Lines& file, const std::vector<Int_Reflection>& refle
   return text;
 }
 
+// The files the format's writers wrote, read back as a user's run reads
+// them: the calculation's .int with its four reals after the code, with two
+// of them (as an earlier build wrote it) and with none, and the same
+// reflections as a reflection file of the Hkl 4 layout (its format line
+// declaring three reals its lines do not give). Each refines, as the whole
+// file does, to the structure the intensities were made from: the reals a
+// line leaves out are blank columns, read as 0.
+TEST(ConsoleEndToEndIntegrated, TheFilesTheFormatsWritersWriteReadBackWithTheRealsTheyGive) {
+  const Program_Directory dir;
+  const Lines calculated = calculated_intensities(dir);
+  const std::vector<Int_Reflection> reflections = int_reflections(calculated);
+  ASSERT_GT(reflections.size(), 40u);
+  const auto cut_lines = [&](std::size_t columns) {
+    Lines file = calculated;
+    for (std::size_t i = 5; i < file.size(); ++i) file[i] = file[i].substr(0, std::min(file[i].size(), columns));
+    return file;
+  };
+  // The Hkl 4 layout: (3i4,2f14.4,i4), its lines to the code.
+  Lines hkl4 = {calculated[0], "(3i4,2f14.4,i4,3f8.4)", calculated[2], calculated[3], calculated[4]};
+  for (const Int_Reflection& x : reflections)
+    hkl4.push_back(fio::fmt("(3I4,2F14.4,I4)", x.hkl, x.observed, x.sigma, x.code));
+  struct Case {
+    std::string name;
+    Lines file;
+  };
+  const std::vector<Case> cases = {{"the four reals after the code", calculated},
+                                   {"two reals after the code", cut_lines(57)},
+                                   {"no real after the code", cut_lines(41)},
+                                   {"a reflection file of the Hkl 4 layout", hkl4}};
+  const std::string refine = refinement_file();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("calc.int", joined(c.file));
+    dir.write("refine.pcr", refine);
+    const Program_Result run = dir.start(px2k, {"refine", "calc"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(screen_has_prefix(run, " => Convergence reached at this CYCLE !!!!: CYCLE No.")) << run.output;
+    const Listing out = listing_of(dir.run() / "refine.out");
+    for (const auto& [name, value] : std::map<std::string, double>{
+             {"X_Fe", 0.12}, {"X_O1", 0.41}, {"Biso_O2", 0.9}, {"Scale1", 2.0}, {"Ext1", 0.01}}) {
+      const std::optional<Refined> refined = final_parameter(out.lines, name);
+      ASSERT_TRUE(refined.has_value()) << name << "\n" << final_list(out.lines);
+      EXPECT_NEAR(refined->value, value, 1.0e-5 + 1.0e-4 * std::fabs(value)) << name;
+    }
+  }
+}
+
 // The control file with output flag k of the line after "!Ipr Ppl Ioc"
 // (0 Ipr ... 4 Pcr ... 14 Fou) set to the value.
 std::string with_output_flag(std::string pcr, std::size_t k, int value) {

@@ -69,9 +69,8 @@ struct Data_Line {
 };
 
 // The data lines the reader takes as records of values: every line but the
-// comments, the title, the phase name (a word before the atom block), the
-// space-group symbol and the "Pattern to plot" line (read when it reads,
-// passed over otherwise).
+// comments, the title, the phase name (a word before the atom block) and
+// the space-group symbol; the "Pattern to plot" line among them.
 std::vector<Data_Line> data_lines(const Lines& lines) {
   std::vector<Data_Line> found;
   bool atoms = false;
@@ -82,7 +81,6 @@ std::vector<Data_Line> data_lines(const Lines& lines) {
       continue;
     }
     if (line.find("<--") != std::string::npos) continue;
-    if (lines[i - 1].find("Pattern to plot") != std::string::npos) continue;
     const std::vector<std::string> values = words_of(line);
     if (values.empty()) continue;
     if (!number_word(values[0]) && !atoms) continue;
@@ -231,6 +229,7 @@ int demo_line_after(const std::string& comment, const std::string& pcr = demo_pc
 // what it lacks or holds too many, the control file kept; the sound line
 // beside each refines.
 TEST(ConsoleLinesReadWhole, TheLinesUsersMetAreRefusedAtTheirLine) {
+  const int plot = demo_line_after("!  2Th1/TOF1");
   const int wavelength = demo_line_after("! Lambda1"), cycle = demo_line_after("!NCY"),
             count = demo_line_after("!NCY") + 2, region = cycle + 1;
   // One excluded region (Nex 1 on the flag line), read after the range line.
@@ -280,6 +279,14 @@ TEST(ConsoleLinesReadWhole, TheLinesUsersMetAreRefusedAtTheirLine) {
       {"two counts of refined parameters", demo_with(count, "      5 6    !Number of refined parameters"),
        {"Line 14 holds 2 values, where the number of refined parameters holds 1 value: its 2nd value, \"6\", is one too",
         check_line(count)}},
+      // The plot line, the demo's last: a pattern that is no whole number, or
+      // the line cut to its range, once ran with the plot's defaults and
+      // left the line out of the rewritten file.
+      {"a pattern to plot of 1.", demo_with(plot, "   20.000     120.000       1."),
+       {"integer field found real", check_line(plot)}},
+      {"the plot line cut to its range", demo_with(plot, "   20.000     120.000"),
+       {"Line " + std::to_string(plot) + " ends after 2 values, where the plot line holds 3 values",
+        "Pattern is missing", check_line(plot)}},
       {"a distance restraint without its sigma", with_restraint("Si   Si   -1   0.0  0.0  0.0  2.35169"),
        {"ends after 7 values, where distance restraint 1 of phase 1 (Dis = 1) (the block of phase 1 of 1) holds 8 values "
         "(Atom1 Atom2 Code x y z",

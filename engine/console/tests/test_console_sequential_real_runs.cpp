@@ -9,7 +9,10 @@
 // the next file and ends as its runs did.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -213,6 +216,107 @@ TEST(ConsoleSequentialRealRuns, EveryRunThatDoesNotEndNormallyIsMarked) {
     for (const char* folder : {"si2.prf", "si.prf", "si.out"})
       if (fs::is_directory(dir.run() / folder)) {
         EXPECT_TRUE(fs::exists(dir.run() / folder / "inside")) << folder;
+      }
+  }
+}
+
+// The demo's pattern as an FXYE bank of a GSAS file (x in hundredths of a
+// degree), read with Ins 12.
+std::string fxye_of_demo() {
+  std::string text = "Silicon, the demo's pattern as a GSAS bank\n";
+  std::vector<std::array<double, 3>> points;
+  for (const std::string& line : lines_of(file_text(demo_dir / "silicon.dat"))) {
+    std::istringstream words(line);
+    std::array<double, 3> p{};
+    if (line.empty() || line[0] == '!' || !(words >> p[0] >> p[1] >> p[2])) continue;
+    points.push_back(p);
+  }
+  char record[96];
+  std::snprintf(record, sizeof record, "BANK 1 %zu %zu CONS 2000.0 5.0 0 0 FXYE\n", points.size(), points.size());
+  text += record;
+  for (const auto& p : points) {
+    std::snprintf(record, sizeof record, "%12.2f %12.2f %12.2f\n", 100.0 * p[0], p[1], p[2]);
+    text += record;
+  }
+  return text;
+}
+
+// A series of three files of each kind (the demo's X-Y-sigma files, read
+// without an extension given, so .dat, with the .seq begun anew or added
+// to; an FXYE series given with its extension), with one member missing,
+// damaged or unreadable at the first, the middle and the last place: every
+// run that failed has its one ABNORMAL_END line in the .seq in its place,
+// between the blocks of the runs before and after it, and every other run
+// its block.
+TEST(ConsoleSequentialRealRuns, EveryFailedRunOfASeriesHasItsLineInItsPlaceInTheSeq) {
+  struct Kind {
+    std::string name;
+    std::string rpa;        // of the control file
+    std::string extension;  // of the data files; given with the series' code when not .dat
+    std::string data;       // the text of a sound member
+    int damaged_line;       // the line a damaged member has garbled
+  };
+  const std::string demo_data = file_text(demo_dir / "silicon.dat");
+  const std::vector<Kind> kinds = {{"X-Y-sigma, the .seq added to", "0", ".dat", demo_data, 301},
+                                   {"X-Y-sigma, the .seq begun anew", "-3", ".dat", demo_data, 301},
+                                   {"FXYE", "-3", ".gss", fxye_of_demo(), 300}};
+  struct Fault {
+    std::string name;
+    std::string why;  // the start of the reason its line gives
+  };
+  const std::vector<Fault> faults = {{"missing", "the data file si"}, {"damaged", "the run stopped: data file si"},
+                                     {"unreadable", "the run stopped: "}};
+  for (const Kind& kind : kinds) {
+    std::string pcr = with_field(file_text(demo_dir / "silicon.pcr"), 6, 12, kind.rpa);
+    pcr = with_field(pcr, 12, 1, "3");  // three cycles a run
+    if (kind.extension == ".gss") pcr = with_field(pcr, 6, 11, "12");
+    for (const Fault& fault : faults)
+      for (int failed = 1; failed <= 3; ++failed) {
+        SCOPED_TRACE(kind.name + ", member " + std::to_string(failed) + " " + fault.name);
+        const Program_Directory dir;
+        dir.write("si.pcr", pcr);
+        // A .seq of an earlier series: added to, or begun anew.
+        dir.write("si.seq", "NEW_REFINEMENT       an_earlier_series\n");
+        for (int k = 1; k <= 3; ++k) {
+          const std::string name = "si" + std::to_string(k) + kind.extension;
+          std::string text = kind.data;
+          if (k == failed && fault.name == "missing") continue;
+          if (k == failed && fault.name == "damaged") {
+            Lines lines = lines_of(text);
+            lines.at(static_cast<std::size_t>(kind.damaged_line - 1)) = "   35.0000       1x4.0     12.00";
+            text = joined(lines);
+          }
+          dir.write(name, text);
+          if (k == failed && fault.name == "unreadable") {
+            fs::remove(dir.run() / name);
+            fs::create_directories(dir.run() / name);
+          }
+        }
+        const std::string code = kind.extension == ".dat" ? "si" : "si" + kind.extension;
+        const Program_Result run = dir.start(px2k, {"seq", "si", code, "1", "3", "nnnnnn"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        // The marks of the .seq in their order: the blocks and the lines of
+        // the failed runs.
+        Lines marks;
+        for (const std::string& line : lines_of(file_text(dir.run() / "si.seq")))
+          if (line.starts_with("NEW_REFINEMENT") || line.starts_with("ABNORMAL_END")) marks.push_back(line);
+        Lines expected;
+        if (kind.rpa == "0") expected.push_back("NEW_REFINEMENT       an_earlier_series");
+        for (int k = 1; k <= 3; ++k) {
+          const std::string name = "si" + std::to_string(k) + kind.extension;
+          expected.push_back(k == failed ? "ABNORMAL_END  " + name + ": " : "NEW_REFINEMENT       si" + std::to_string(k));
+        }
+        ASSERT_EQ(marks.size(), expected.size()) << file_text(dir.run() / "si.seq") << run.output;
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+          EXPECT_TRUE(marks[m].starts_with(expected[m])) << marks[m] << " where " << expected[m] << " stands";
+          if (expected[m].starts_with("ABNORMAL_END")) {
+            EXPECT_NE(marks[m].find(": " + fault.why), std::string::npos) << marks[m];
+          }
+        }
+        if (fault.name == "damaged") {
+          const std::string at = "line " + std::to_string(kind.damaged_line);
+          EXPECT_NE(file_text(dir.run() / "si.seq").find(at), std::string::npos) << file_text(dir.run() / "si.seq");
+        }
       }
   }
 }

@@ -137,7 +137,8 @@ TEST_F(ControlFileReader, ErrorsEndTheReadingWithTheirLines) {
       {"pattern to plot beyond the patterns",
        plot.lines(),
        100,
-       {"         Pattern to plot:   2", "      Number of patterns:   1", " Wrong pattern to plot"}},
+       {"         Pattern to plot:   2", "      Number of patterns:   1", " Wrong pattern to plot",
+        check_line(static_cast<int>(plot.lines().size()))}},
   };
   // Stored lines keep no trailing blanks.
   for (const Case& c : cases) {
@@ -289,10 +290,8 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
        1,
        4},
       {"pattern to plot 0", std::nullopt, 0, 1, {"! Pattern to plot", "  5.0  60.0  0"}, 1, {10.0f, 100.0f}, 4, 1},
-      {"unreadable record", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  60.0"}, 1, {10.0f, 100.0f}, 1, 1},
-      // A star typed into a number is no repeat count of the record.
-      {"star in a number", std::nullopt, 1, 1, {"! Pattern to plot", "  5.0  1*60.0  2"}, 1, {10.0f, 100.0f}, 1, 1},
-      {"repeat count", std::nullopt, 1, 1, {"! Pattern to plot", "  2*5.0  2"}, 1, {10.0f, 100.0f}, 1, 1},
+      // The comment with no record after it: the plot of a file without it.
+      {"no record after the comment", std::nullopt, 1, 1, {"! Pattern to plot"}, 1, {10.0f, 100.0f}, 1, 1},
   };
   for (const Case& c : cases) {
     Multi_File file;
@@ -304,6 +303,44 @@ TEST_F(ControlFileReader, PlotSettingsAtTheEnd) {
     EXPECT_EQ(Pattern_Slot(c.plot_pattern).Plot_Range, c.range) << c.name;
     EXPECT_EQ(Pattern_Slot(1).Ls2, c.ls2_first_after) << c.name;
     EXPECT_EQ(Pattern_Slot(2).Ls2, c.ls2_second_after) << c.name;
+  }
+}
+
+// The plot record is read whole, as every data line: one cut short, with a
+// value too many, a pattern that is no whole number, a repeat count or a
+// star typed into a number is refused at its line, naming what it was read
+// as, and nothing of it is taken.
+TEST_F(ControlFileReader, APlotRecordThatDoesNotReadWholeIsRefusedAtItsLine) {
+  write_file("a.dat");
+  write_file("b.dat");
+  struct Case {
+    std::string record;
+    std::string said;  // a line of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"  5.0", "ends after 1 value, where the plot line holds 3 values (2Th1/TOF1 2Th2/TOF2 Pattern)"},
+      {"  5.0  60.0", "ends after 2 values, where the plot line holds 3 values"},
+      {"  5.0  60.0  2  7", "holds 4 values, where the plot line holds 3 values"},
+      {"  5.0  60.0  1.", "integer field found real"},
+      {"  5.0  1*60.0  2", "invalid character in a numeric field"},
+      {"  2*5.0  2", "the plot line"},
+      {"  5.0  6x.0  2", "invalid character in a numeric field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Multi_File file;
+    file.npatt = npatt_line(2, "1   1");
+    file.patterns = {Pattern_Lines{}, Pattern_Lines{.data_file = "b.dat"}};
+    file.rest = {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", c.record};
+    const std::vector<std::string> lines = file.lines();
+    EXPECT_GT(read_control_file(lines), 0);
+    const std::vector<std::string> said = error_lines();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), check_line(static_cast<int>(lines.size())));
+    std::string all;
+    for (const std::string& line : said) all += line + " ";
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    EXPECT_FALSE(Run_Flags.Plot_Line_Read);
   }
 }
 

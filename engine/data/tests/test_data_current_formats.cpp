@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data_files_read_alike.h"
+#include "data_fixture_files.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
@@ -34,12 +35,6 @@ using namespace tlvr::engine;
 using namespace tlvr::engine::test_support;
 namespace fio = tlvr::fortran_io;
 using tlvr::at1;
-
-std::vector<std::string> fixture(const std::string& name) {
-  const std::vector<std::string> lines = file_lines(std::filesystem::path(TLVR_TEST_DATA_DIR) / name);
-  EXPECT_FALSE(lines.empty()) << name;
-  return lines;
-}
 
 struct Point {
   int i;

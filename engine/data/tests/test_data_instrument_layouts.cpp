@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data_fixture_files.h"
 #include "tlvr_engine_data.h"
 #include "tlvr_engine_data_layout_reading.h"
 #include "tlvr_engine_messages.h"
@@ -28,12 +29,6 @@ namespace fio = tlvr::fortran_io;
 using tlvr::at1;
 
 const std::string error_box = " Error on Intensity file, check your instr parameter!";
-
-std::vector<std::string> fixture(const std::string& name) {
-  const std::vector<std::string> lines = file_lines(std::filesystem::path(TLVR_TEST_DATA_DIR) / name);
-  EXPECT_FALSE(lines.empty()) << name;
-  return lines;
-}
 
 // A point with its expected values; iww 0 leaves IWW unchecked.
 struct Point {
@@ -425,7 +420,7 @@ TEST_F(InstrumentLayouts, DamagedFilesStopWithTheirLine) {
       {"Ins 5: fewer intensities than points", "hb4.dat", 5, [](auto& l) { l.pop_back(); },
        "the intensities from line 7 on: the file ends before the last of them"},
       {"Ins 5: a text among the intensities", "hb4.dat", 5, [](auto& l) { l[6] = " 100 abc 0"; },
-       "the intensities from line 7 on: Bad real number 'abc' for item 2"},
+       "the intensities from line 7 on, line 7: Bad real number 'abc' for item 2"},
       {"Ins 5: no points", "hb4.dat", 5, [](auto& l) { l[3] = "0 295.5 300.0 0 2.0E6 1.0E6"; },
        "the number of points (NPTS) is not positive"},
       {"Ins 6: the terminator on the second data line", "kv5.dat", 6,

@@ -437,10 +437,6 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
        {"t", std::string(f2_format), "1.5406 0 0", line(f2_format, 1, 0, 0, 9.0f, 1.0f, 1), "   1   1   1     1"},
        false, 20, " Error in the list of reflections",
        "x1.hkl, line 5: the line ends at column 18, inside or before the field of the observation (columns 13-22"},
-      {"a number after the code cut",
-       {"t", std::string(f2_format), "1.5406 0 0", "   1   1   1     100.0      2.00   1   0.12"}, false, 20,
-       " Error in the list of reflections",
-       "x1.hkl, line 4: the line ends at column 43, inside or before the field of x1 (columns 37-44"},
       {"satellite line cut",
        two_vector_file("2", "2 0.5 0.0 0.0", {satellite.substr(0, 23)}), true, 20,
        " Error in the list of reflections",
@@ -474,12 +470,12 @@ TEST(IntegratedFile, DamagedFilesEndTheRunNamingFileAndLine) {
   }
 }
 
-// A line holds every field its format names: one that ends after its
-// sigma (the code gone, the reflection would be excluded without a word),
-// after its code or after any real is refused naming the file, the line and
-// the field, the last line as any other, in nuclear and magnetic files
-// alike; a line of zero indices ends the list however short.
-TEST(IntegratedFile, ALineHoldsEveryFieldItsFormatNames) {
+// A line holds every field up to and including its code: one that ends
+// after its sigma (the code gone, the reflection would be excluded without a
+// word) or inside its code is refused naming the file, the line and the
+// field, the last line as any other, in nuclear and magnetic files alike; a
+// line of zero indices ends the list however short.
+TEST(IntegratedFile, ALineHoldsEveryFieldUpToItsCode) {
   struct Case {
     std::string name;
     std::vector<std::string> lines;
@@ -502,12 +498,6 @@ TEST(IntegratedFile, ALineHoldsEveryFieldItsFormatNames) {
       {"last line ends after its sigma",
        {"t", std::string(f2_format), "1.5406 0 0", whole, "   1   0   0      9.00      1.00"},
        false, "x1.hkl, line 5: the line ends at column 32, inside or before the field of the code"},
-      {"ends after its code",
-       {"t", std::string(f2_format), "1.5406 0 0", "   0   1   0      8.00      1.00   1", whole},
-       false, "x1.hkl, line 4: the line ends at column 36, inside or before the field of x1 (columns 37-44 " + in_f2},
-      {"ends after its second real",
-       {"t", std::string(f2_format), "1.5406 0 0", "   0   1   0      8.00      1.00   1    0.10    0.20"},
-       false, "x1.hkl, line 4: the line ends at column 52, inside or before the field of x3 (columns 53-60"},
       {"satellite ends after its sigma", magnetic_file(satellite.substr(0, 42)), true,
        "x2.hkl, line 7: the line ends at column 42, inside or before the field of the code (columns 43-45"},
       {"satellite cut in its code", magnetic_file(satellite.substr(0, 44)), true,
@@ -525,6 +515,127 @@ TEST(IntegratedFile, ALineHoldsEveryFieldItsFormatNames) {
   Integrated_Test_Run::Read({"t", std::string(f2_format), "1.5406 0 0", whole, "   0   0   0"}, 1);
   EXPECT_EQ(Phase_Pattern(1, 1).NRefl_Obs, 1);
   EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 9.0f);
+}
+
+// Every reflection-line format the engine's writers declare (the .int of a
+// calculation, the merged file, the Hkl 4 reflection file, the extracted
+// intensities, and the layouts earlier builds wrote under the same format
+// lines): a line is a record of its full width, so the reals after the code
+// read as written, those a line leaves out as 0 (all present, some, none),
+// and a line cut inside any field up to and including its code is refused,
+// naming that field.
+TEST(IntegratedFile, EveryWrittenFormatReadsTheRealsAfterTheCodeAsTheRecordGivesThem) {
+  struct Writer_Format {
+    std::string name;
+    std::string format;                // the format line as the writer declares it
+    std::vector<std::string> header;   // the lines after the format line, before the reflections
+    bool vectors = false;              // phase 2, two propagation vectors
+    bool ratios = false;               // flipping ratios: x1 is q
+    bool powder = false;               // peak clusters: the reals are not kept
+    std::vector<int> widths;           // h, k, l, (nvk,) G, sigma, code
+    std::vector<int> real_ends;        // last column of each real after the code a whole line gives
+  };
+  const std::vector<std::string> single = {"1.5406 0 0"};
+  const std::vector<std::string> satellites = {"1.5406 0 0", "2", "1 0.0 0.0 0.5", "2 0.5 0.0 0.0"};
+  const std::vector<std::string> ratio_header = {"!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ",
+                                                 fio::fmt("(F8.4,2I8,2F10.5,I5)", 0.84f, 2, 0, 0.9f, 0.8f, 0)};
+  const std::vector<std::string> powder_header = {fio::fmt("(F9.5,2I4,F10.4)", 1.5406f, 0, 2, 0.05f),
+                                                  fio::fmt("(2F10.4)", 0.8f, 0.0f)};
+  const std::vector<Writer_Format> formats = {
+      {".int and merged file", "(3i4,2f13.4,i3,4f8.4)", single, false, false, false, {4, 4, 4, 13, 13, 3},
+       {49, 57, 65, 73}},
+      {"merged file, wide Fcalc", "(3i4,2f13.4,i3,f14.4,3f8.4)", single, false, false, false, {4, 4, 4, 13, 13, 3},
+       {55, 63, 71, 79}},
+      {".int of satellites", "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)", satellites, true, false, false,
+       {4, 4, 4, 4, 13, 13, 3}, {59, 73, 86}},
+      {"merged file of satellites", "(4i4,2f13.4,i3,4f8.4)", satellites, true, false, false, {4, 4, 4, 4, 13, 13, 3},
+       {53, 61, 69, 77}},
+      {"merged file of satellites, wide Fcalc", "(4i4,2f13.4,i3,f14.2,3f8.4)", satellites, true, false, false,
+       {4, 4, 4, 4, 13, 13, 3}, {59, 67, 75}},
+      {".int of flipping ratios", "(3i4,2f13.6,i3,5f8.4)", ratio_header, false, true, false, {4, 4, 4, 13, 13, 3},
+       {49, 57, 65, 73, 81}},
+      {"Hkl 4 reflection file", "(3i4,2f14.4,i4)", single, false, false, false, {4, 4, 4, 14, 14, 4}, {}},
+      {"Hkl 4 reflection file of satellites", "(4i4,2f14.4,i4)", satellites, true, false, false,
+       {4, 4, 4, 4, 14, 14, 4}, {}},
+      {"Hkl 4 reflection file, three reals declared", "(3i4,2f14.4,i4,3f8.4)", single, false, false, false,
+       {4, 4, 4, 14, 14, 4}, {52, 60, 68}},
+      {"extracted intensities", "(3i4,2f16.5,i4,3f14.4)", powder_header, false, false, true, {4, 4, 4, 16, 16, 4},
+       {62, 76, 90}},
+  };
+  // Values every real field of the formats writes exactly (f14.2 among them).
+  const std::vector<float> reals = {0.95f, 0.5f, 0.25f, 0.75f, 0.0625f};
+  const float g = 1.234567f, sigma = 0.5f;
+  for (const Writer_Format& w : formats) {
+    const int ph = w.vectors ? 2 : 1;
+    const std::vector<float> written(reals.begin(), reals.begin() + static_cast<std::ptrdiff_t>(w.real_ends.size()));
+    const std::string whole = w.vectors ? fio::fmt(w.format, 10, 1, 0, 2, g, sigma, 1, written)
+                                        : fio::fmt(w.format, 10, 1, 0, g, sigma, 1, written);
+    const std::string next = w.vectors ? fio::fmt(w.format, 0, 1, 0, 1, 2.0f, 0.5f, 1, written)
+                                       : fio::fmt(w.format, 0, 1, 0, 2.0f, 0.5f, 1, written);
+    int code_end = 0;
+    for (int width : w.widths) code_end += width;
+    const auto file = [&](const std::string& tested) {
+      std::vector<std::string> lines = {"written", w.format};
+      lines.insert(lines.end(), w.header.begin(), w.header.end());
+      lines.push_back(tested);
+      lines.push_back(next);
+      return lines;
+    };
+    const auto prepare = [&] {
+      Integrated_Test_Run::Set_Phase(ph, 20.0f, "P 1");
+      if (w.vectors) set_two_vectors();
+    };
+
+    // The reals present, some of them, none: those left out read as 0.
+    for (std::size_t given = 0; given <= w.real_ends.size(); ++given) {
+      const std::size_t end = given == 0 ? static_cast<std::size_t>(code_end)
+                                         : static_cast<std::size_t>(w.real_ends[given - 1]);
+      ASSERT_GE(whole.size(), end) << w.name;
+      const std::string tested = whole.substr(0, end);
+      SCOPED_TRACE(w.name + ", " + std::to_string(given) + " reals after the code: \"" + tested + "\"");
+      Integrated_Test_Run run;
+      prepare();
+      ASSERT_NO_THROW(Integrated_Test_Run::Read(file(tested), ph));
+      const Reflection_Arrays_Type& R = Reflection_Arrays;
+      EXPECT_EQ(Phase_Pattern(ph, 1).NRefl_Obs, 2);
+      EXPECT_NEAR(R.FOBS(20, 1), g, 5.0e-5f);
+      EXPECT_FLOAT_EQ(R.SIGM(20, 1), sigma);
+      EXPECT_EQ(R.ICOD(20, 1), 1);
+      const auto x = [&](std::size_t c) { return c < given ? reals[c] : 0.0f; };
+      if (w.ratios) {
+        EXPECT_FLOAT_EQ(R.GAM(20, 1), x(0));
+        for (int slot = 1; slot <= 3; ++slot) EXPECT_FLOAT_EQ(R.REFS(20, slot, 1), x(static_cast<std::size_t>(slot)));
+      } else if (!w.powder) {
+        for (int slot = 1; slot <= 3; ++slot)
+          EXPECT_FLOAT_EQ(R.REFS(20, slot, 1), x(static_cast<std::size_t>(slot - 1))) << "x" << slot;
+      }
+    }
+
+    // A line cut inside each field up to and including the code: refused.
+    const std::vector<std::string> names =
+        w.vectors ? std::vector<std::string>{"h", "k", "l", "nvk", "the observation", "its sigma", "the code"}
+                  : std::vector<std::string>{"h", "k", "l", "the observation", "its sigma", "the code"};
+    int start = 1;
+    for (std::size_t f = 0; f < w.widths.size(); ++f) {
+      const int end = start + w.widths[f] - 1;
+      const std::string tested = whole.substr(0, static_cast<std::size_t>(end - 1));
+      SCOPED_TRACE(w.name + ", cut inside " + names[f] + ": \"" + tested + "\"");
+      Integrated_Test_Run run;
+      prepare();
+      EXPECT_THROW(Integrated_Test_Run::Read(file(tested), ph), Program_Stop);
+      ASSERT_EQ(Recorded_Messages.boxes.size(), 1u);
+      EXPECT_EQ(Recorded_Messages.boxes[0].text, " Error in the list of reflections");
+      const int line_number = 3 + static_cast<int>(w.header.size());
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, "x" + std::to_string(ph) + ".hkl, line " +
+                                                         std::to_string(line_number) + ": the line ends at column "));
+      EXPECT_TRUE(has_text(Recorded_Messages.screen,
+                           ", inside or before the field of " + names[f] + " (columns " + std::to_string(start) + "-" +
+                               std::to_string(end) + " of the format " + w.format + "): it is cut short"));
+      // Nothing of the refused line is kept.
+      EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(20, 1), 0.0f);
+      start = end + 1;
+    }
+  }
 }
 
 TEST(IntegratedFile, MissingFileStopsWithTheOpenMessage) {

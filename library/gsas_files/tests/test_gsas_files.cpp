@@ -283,6 +283,32 @@ TEST(GsasBanks, DamagedFilesAreRefusedNamingTheLineAndTheField) {
        "be short"},
       {"a NaN in an FXYE record", "t\n" + bank + "FXYE\n1000 10 1\n1010 nan 1\n1020 10 1\n", Gsas_Failure::data,
        "line 4, an x, y, e record of the FXYE bank: x, y and e must be finite numbers"},
+      // A blank line among the records of a free-format bank, or a record of
+      // a value more than a point has (at the first, a middle and the last
+      // record): a point would be lost.
+      {"a blank line among the FXYE records", "t\n" + bank + "FXYE\n1000 10 1\n\n1020 10 1\n", Gsas_Failure::data,
+       "line 4, an x, y, e record of the FXYE bank: it is blank, and data records follow it; only the last record "
+       "of a bank may be short"},
+      {"a blank first FXYE record", "t\n" + bank + "FXYE\n  \n1010 10 1\n1020 10 1\n", Gsas_Failure::data,
+       "line 3, an x, y, e record of the FXYE bank: it is blank, and data records follow it; only the last record "
+       "of a bank may be short"},
+      {"a blank line among the FXY records", "t\n" + bank + "FXY\n1000 10\n\t\n1020 10\n", Gsas_Failure::data,
+       "line 4, an x, y record of the FXY bank: it is blank, and data records follow it; only the last record of a "
+       "bank may be short"},
+      {"a first FXYE record of four values", "t\n" + bank + "FXYE\n1000 10 1 7.0\n1010 10 1\n1020 10 1\n",
+       Gsas_Failure::data,
+       "line 3, an x, y, e record of the FXYE bank: it holds 4 values, where a record holds the 3 of a point (x, y "
+       "and e)"},
+      {"a middle FXYE record of four values", "t\n" + bank + "FXYE\n1000 10 1\n1010,10,1,7.0\n1020 10 1\n",
+       Gsas_Failure::data,
+       "line 4, an x, y, e record of the FXYE bank: it holds 4 values, where a record holds the 3 of a point (x, y "
+       "and e)"},
+      {"a last FXYE record of four values", "t\n" + bank + "FXYE\n1000 10 1\n1010 10 1\n1020\t10\t1\t7.0\n",
+       Gsas_Failure::data,
+       "line 5, an x, y, e record of the FXYE bank: it holds 4 values, where a record holds the 3 of a point (x, y "
+       "and e)"},
+      {"an FXY record of three values", "t\n" + bank + "FXY\n1000 10\n1010 10 1\n1020 10\n", Gsas_Failure::data,
+       "line 4, an x, y record of the FXY bank: it holds 3 values, where a record holds the 2 of a point (x and y)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

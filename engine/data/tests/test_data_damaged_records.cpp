@@ -1,0 +1,299 @@
+// Every data format the engine reads, with one record of its points blanked
+// or given a value too many, at the first, a middle and the last record:
+// the file is refused naming the damaged line, or read as its format
+// allows it, with the points of the sound file or, for a blank record, of
+// the file without it (a column file holds no point on a blank line; a block
+// that may end early ends there), never with a point lost or changed (a
+// blank line of fixed columns read as points of zero, the points after a
+// value too many moved by one).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data_fixture_files.h"
+#include "tlvr_engine_data.h"
+#include "tlvr_engine_messages.h"
+#include "tlvr_engine_state.h"
+#include "tlvr_engine_test_support.h"
+#include "tlvr_fortran_io.h"
+
+namespace {
+
+using namespace tlvr::engine;
+using namespace tlvr::engine::test_support;
+namespace fio = tlvr::fortran_io;
+using tlvr::at1;
+
+// A data file of one format: its lines, the lines (from 1) of its first, a
+// middle and its last record of points, the text a value too many adds to a
+// record, and whether the format passes blank lines among its records (free
+// format and column files: a blank line is no record there, and a file of
+// a record fewer is refused or read as such, wherever the reader finds it
+// short).
+struct Format_File {
+  std::string name;
+  int ins;
+  std::string extension;
+  std::vector<std::string> lines;
+  std::vector<int> records;
+  std::string more = "  7";
+  bool blank_lines_pass = false;
+};
+
+// The points of a read, for comparison.
+struct Read_Points {
+  std::vector<float> x, y, var;
+  bool operator==(const Read_Points&) const = default;
+};
+
+Read_Points points_read() {
+  Read_Points p;
+  const int npts = at1(Measured_Patterns, 1).NPTS;
+  for (int i = 1; i <= npts; ++i) {
+    p.x.push_back(Pattern_Points.TXV(i, 1));
+    p.y.push_back(Pattern_Points.Y(i, 1));
+    p.var.push_back(Pattern_Points.VAR(i, 1));
+  }
+  return p;
+}
+
+// Pattern 1 read from the lines; nothing when the reading stops.
+std::optional<Read_Points> read(const Format_File& f, const std::vector<std::string>& lines) {
+  fio::close_unit(4);
+  Data_Reader_State = Data_Reader_State_Type{};
+  at1(Measured_Patterns, 1) = Measured_Pattern_Type{};
+  Recorded_Messages.screen.clear();
+  Recorded_Messages.boxes.clear();
+  write_file("a" + f.extension, lines);
+  at1(Data_Extensions, 1) = f.extension;
+  Pattern_Slot(1).Ins = f.ins;
+  try {
+    Load_Powder_Pattern_Data(1);
+  } catch (const Program_Stop&) {
+    return std::nullopt;
+  }
+  return points_read();
+}
+
+// Whether a screen line names line `number` of the file.
+bool names_line(int number) {
+  const std::string at = "line " + std::to_string(number);
+  for (const std::string& line : Recorded_Messages.screen)
+    for (std::size_t k = line.find(at); k != std::string::npos; k = line.find(at, k + 1)) {
+      const std::size_t after = k + at.size();
+      if (after == line.size() || line[after] < '0' || line[after] > '9') return true;
+    }
+  return false;
+}
+
+std::vector<Format_File> formats() {
+  std::vector<Format_File> f;
+  const auto ramp = [](int first, int count, float scale = 1.0f) {
+    std::vector<float> v;
+    for (int i = 0; i < count; ++i) v.push_back(scale * static_cast<float>(first + i));
+    return v;
+  };
+
+  // Ins 0: the range line, then 40 intensities ten to a line.
+  {
+    Format_File ff{"free format", 0, ".dat", {"  10.0  0.1  13.9"}, {2, 3, 5}, "  7", true};
+    for (int l = 0; l < 4; ++l) ff.lines.push_back(fio::fmt("(10F8.1)", ramp(100 + 10 * l, 10)));
+    f.push_back(ff);
+  }
+  // Ins 1: the range, then pairs of counter number and intensity.
+  {
+    Format_File ff{"old KX7", 1, ".dat", {"  10.0  0.1  13.9"}, {2, 3, 5}};
+    for (int l = 0; l < 4; ++l) {
+      std::string row;
+      for (float y : ramp(100 + 10 * l, 10)) row += fio::fmt("(i2,f6.0)", 1, y);
+      ff.lines.push_back(row);
+    }
+    f.push_back(ff);
+  }
+  f.push_back({"multidetector", 2, ".dat", fixture("multidetector.dat"), {6, 25, 45}});
+  // Ins 3: 40 points on four lines of pairs, then the bank line.
+  {
+    std::vector<std::string> kw3 = fixture("kw3.dat");
+    Format_File ff{"KW3", 3, ".dat", {kw3[0], kw3[1], kw3[2], kw3[3], "  40 Second title"}, {6, 7, 9}};
+    for (int l = 0; l < 4; ++l) {
+      std::string row;
+      for (float y : ramp(100 + 10 * l, 10)) row += fio::fmt("(i2,f8.0)", 1, y);
+      ff.lines.push_back(row);
+    }
+    ff.lines.push_back("         3");
+    f.push_back(ff);
+  }
+  f.push_back({"synchrotron scan", 4, ".dat", fixture("synchrotron_scan.dat"), {4, 5, 7}});
+  f.push_back({"synchrotron scans of AUG86", -4, ".dat", fixture("synchrotron_aug86.dat"), {4, 8, 10}});
+  f.push_back({"synchrotron scans of OCT85", -4, ".dat", fixture("synchrotron_oct85.dat"), {4, 8, 10}});
+  // Ins 5: 12 intensities, three to a line, in free format.
+  {
+    Format_File ff{"HB4", 5, ".dat",
+                   {"HB4 test", "second line", "third line", "    12  295.5  300.0  0  2.0E6  1.0E6", " 10.0 0.5",
+                    " 15.5"},
+                   {7, 8, 10},
+                   "  7",
+                   true};
+    for (int l = 0; l < 4; ++l) ff.lines.push_back(fio::fmt("(3F8.1)", ramp(100 + 3 * l, 3)));
+    f.push_back(ff);
+  }
+  // Ins 6: the line before the terminator is no point of the pattern.
+  f.push_back({"KV5", 6, ".dat", fixture("kv5.dat"), {5, 7, 9}});
+  // Ins 7: 11 points of x, intensity and deviation, five to a line.
+  {
+    Format_File ff{"deviations", 7, ".dat", {"   11 295.5 Deviation test"}, {2, 3, 4}};
+    for (int l = 0; l < 3; ++l) {
+      std::string row;
+      for (int k = 0; k < 5 && 5 * l + k < 11; ++k) {
+        const int i = 5 * l + k;
+        row += fio::fmt("(f7.2,1x,f8.1,1x,f5.1,1x)", 10.0f + 0.05f * static_cast<float>(i),
+                        100.0f + static_cast<float>(i), 3.0f);
+      }
+      ff.lines.push_back(row);
+    }
+    f.push_back(ff);
+  }
+  f.push_back({"DMC and HRPT", 8, ".dat", fixture("dmc_hrpt.dat"), {4, 5, 7}});
+  f.push_back({"UXD", 9, ".uxd", fixture("uxd_counts.uxd"), {7, 9, 11}, "  7", true});
+  // Ins 10: x, y and sigma after the XYDATA heading.
+  {
+    Format_File ff{"X, Y, sigma", 10, ".dat",
+                   {"XYDATA a pattern", "heading 2", "heading 3", "heading 4", "heading 5", "heading 6"},
+                   {7, 9, 11},
+                   "  7",
+                   true};
+    for (int i = 0; i < 5; ++i)
+      ff.lines.push_back(fio::fmt("(f10.4,2f10.2)", 10.0f + 0.05f * static_cast<float>(i),
+                                  100.0f + static_cast<float>(i), 10.0f));
+    f.push_back(ff);
+  }
+  // Ins 11: 15 points of counting time and intensity, five to a line.
+  {
+    Format_File ff{"variable counting time", 11, ".dat",
+                   {"Variable time scan", "heading 2", "heading 3", "heading 4", " 10.0 1.0 24.0"},
+                   {6, 7, 8}};
+    for (int l = 0; l < 3; ++l) {
+      std::string row;
+      for (int k = 0; k < 5; ++k) row += fio::fmt("(f6.0,f10.0)", 1.0f, 100.0f + static_cast<float>(5 * l + k));
+      ff.lines.push_back(row);
+    }
+    f.push_back(ff);
+  }
+  // Ins 12: an STD bank of three records and an FXYE bank of six.
+  {
+    Format_File ff{"GSAS STD", 12, ".gss", {"a GSAS file", "BANK 1 30 3 CONST 1000 5 0 0 STD"}, {3, 4, 5}};
+    for (int l = 0; l < 3; ++l) {
+      std::string row;
+      for (float y : ramp(100 + 10 * l, 10)) row += fio::fmt("(i2,f6.0)", 1, y);
+      ff.lines.push_back(row);
+    }
+    f.push_back(ff);
+    Format_File fxye{"GSAS FXYE", 12, ".gss", {"a GSAS file", "BANK 1 6 6 CONST 1000 10 0 0 FXYE"}, {3, 5, 8}};
+    for (int i = 0; i < 6; ++i)
+      fxye.lines.push_back(fio::fmt("(3f12.3)", 1000.0f + 10.0f * static_cast<float>(i),
+                                    100.0f + static_cast<float>(i), 10.0f));
+    f.push_back(fxye);
+  }
+  // Ins 13: a CSV scan of eight points and a UDF scan of 24, eight to a line.
+  {
+    Format_File csv{"CSV",
+                    13,
+                    ".csv",
+                    {"[Measurement conditions]", "Data angle range,10.0000,10.3500", "Scan step size,0.0500",
+                     "No. of points,8", "[Scan points]", "Angle,Intensity"},
+                    {7, 10, 14},
+                    ",7",
+                    true};
+    for (int i = 0; i < 8; ++i)
+      csv.lines.push_back(fio::fmt("(f0.4,a,f0.1)", 10.0f + 0.05f * static_cast<float>(i), ",",
+                                   100.0f + static_cast<float>(i)));
+    f.push_back(csv);
+    Format_File udf{"UDF",
+                    13,
+                    ".udf",
+                    {"SampleIdent,Sample 1 ,/", "LabdaAlpha1,         1.54060,/", "DataAngleRange,10.0000,10.4600,/",
+                     "ScanStepSize,0.0200,/", "RawScan"},
+                    {6, 7, 8},
+                    ",7"};
+    for (int l = 0; l < 3; ++l) {
+      std::string row;
+      for (int k = 0; k < 8; ++k) row += fio::fmt("(f8.0)", 100.0f + static_cast<float>(8 * l + k)) + (l == 2 && k == 7 ? "" : ",");
+      udf.lines.push_back(row);
+    }
+    f.push_back(udf);
+    // JCP records of an x and five intensities, the count announced.
+    Format_File jcp{"JCP",
+                    13,
+                    ".jcp",
+                    {"## TITLE= a pattern", "## FIRSTX=10.0", "## LASTX=10.28", "## DELTAX=0.02", "## NPOINTS=15",
+                     "## XYDATA= X++<Y..Y>"},
+                    {7, 8, 9}};
+    for (int k = 0; k < 3; ++k) {
+      std::vector<float> v;
+      for (int j = 0; j < 5; ++j) v.push_back(100.0f + static_cast<float>(5 * k + j));
+      jcp.lines.push_back(fio::fmt("(f9.3,1x,5f11.3)", 10.0f + 0.1f * static_cast<float>(k), v));
+    }
+    jcp.lines.push_back("## END=");
+    f.push_back(jcp);
+  }
+  f.push_back({"ISIS banks", 14, ".dat", fixture("isis_two_banks.dat"), {6, 7, 10}, "  7", true});
+  return f;
+}
+
+class DamagedRecords : public ::testing::Test {
+ protected:
+  DamagedRecords() {
+    Allocate_Data_Patterns(1, 2000);
+    Dimension_Limits.NPATT = 1;
+  }
+  Engine_Test_State state;
+  Scratch_Directory dir;
+};
+
+TEST_F(DamagedRecords, ABlankRecordOrAValueTooManyIsRefusedAtItsLineOrReadWithEveryPoint) {
+  for (const Format_File& f : formats()) {
+    SCOPED_TRACE(f.name);
+    const std::optional<Read_Points> sound = read(f, f.lines);
+    ASSERT_TRUE(sound.has_value()) << (Recorded_Messages.screen.empty() ? "" : Recorded_Messages.screen.back());
+    ASSERT_GE(sound->y.size(), 2u);
+    for (std::size_t r = 0; r < f.records.size(); ++r) {
+      const int number = f.records[r];
+      ASSERT_LE(static_cast<std::size_t>(number), f.lines.size());
+      for (const bool blank : {true, false}) {
+        std::vector<std::string> lines = f.lines;
+        std::string& damaged = lines[static_cast<std::size_t>(number - 1)];
+        damaged = blank ? std::string() : damaged + f.more;
+        SCOPED_TRACE("line " + std::to_string(number) + (blank ? " blank" : " given a value too many: " + damaged));
+        const std::optional<Read_Points> got = read(f, lines);
+        if (!got && blank && f.blank_lines_pass) {
+          // Refused as the file without the blank line is.
+          std::vector<std::string> without = f.lines;
+          without.erase(without.begin() + number - 1);
+          EXPECT_FALSE(read(f, without).has_value()) << "the file without the line reads";
+          continue;
+        }
+        if (!got) {
+          EXPECT_TRUE(names_line(number))
+              << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+          continue;
+        }
+        // Read: the points of the sound file, or of the file without the
+        // blank record (a file of a point a line holds none there; a
+        // format whose last block may end early ends there).
+        if (*got == *sound) continue;
+        if (blank) {
+          std::vector<std::string> without = f.lines;
+          without.erase(without.begin() + number - 1);
+          const std::optional<Read_Points> ended = read(f, without);
+          if (ended && *got == *ended) continue;
+        }
+        ADD_FAILURE() << "read with " << got->y.size() << " points, where the sound file has " << sound->y.size()
+                      << ": a point lost or changed";
+      }
+    }
+  }
+}
+
+}  // namespace
