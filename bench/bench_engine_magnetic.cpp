@@ -45,7 +45,7 @@ Setup prepare(bool basis, bool derivatives) {
   f.Nvk_Minus = "Y";
   te::Phase_Block_Type& b = tlvr::at1(te::Phase_Blocks, 1);
   b.K_Vector = {{0.1f, 0.2f, 0.3f}, {-0.1f, -0.2f, -0.3f}};
-  b.Kvec_Equiv_Minus = {0, 0};
+  tlvr::at1(te::Phase_Space_Group, 1).Latt_Letter = 'P';
   te::Phase_Symmetry_Type& s = tlvr::at1(te::Phase_Symmetry, 1);
   s.Rot_Index.clear();
   s.Op_Translation.clear();

@@ -6,6 +6,7 @@
 // the vectors the atoms use are marked.
 #include <algorithm>  // max
 #include <cmath>      // fabs
+#include <cstdlib>    // abs
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,20 +40,23 @@ void start_vector_tables(int phase, bool further_sets) {
   }
 }
 
-bool refuse_index(int atom, std::string_view what, int value, int limit) {
+bool refuse_index(int atom, std::string_view what, int value, int lowest, int limit) {
   Set_Reader_Error(100, {Atom_Error_Text(atom) + ": " + std::string(what) + " =" + fio::fmt("(I6)", value) +
-                         " is outside 0 .." + fio::fmt("(I4)", limit)});
+                         " is outside " + std::to_string(lowest) + " .." + fio::fmt("(I4)", limit)});
   return false;
 }
 
 // Mag and Vek of the atom within the magnetic matrix sets and the phase's
-// propagation vectors.
+// propagation vectors: Vek 0 every vector, n vector n, -n vector n and its
+// opposite; the vector of a further moment set (Dvek) is one vector, 0 .. n.
 bool check_matrix_set_and_vector(int phase, int atom, std::string_view set_name, int set, std::string_view vector_name,
-                                 int vector) {
+                                 int vector, bool with_opposite = true) {
   if (set < 0 || set > Max_Operator_Matrices)
-    return refuse_index(atom, "the magnetic matrix set " + std::string(set_name), set, Max_Operator_Matrices);
-  if (vector < 0 || vector > vector_limit(phase))
-    return refuse_index(atom, "the propagation vector " + std::string(vector_name), vector, vector_limit(phase));
+    return refuse_index(atom, "the magnetic matrix set " + std::string(set_name), set, 0, Max_Operator_Matrices);
+  const int limit = vector_limit(phase);
+  const int lowest = with_opposite ? -limit : 0;
+  if (vector < lowest || vector > limit)
+    return refuse_index(atom, "the propagation vector " + std::string(vector_name), vector, lowest, limit);
   return true;
 }
 
@@ -60,7 +64,7 @@ bool check_matrix_set_and_vector(int phase, int atom, std::string_view set_name,
 void mark_vector_used(int phase, int atom) {
   const std::size_t i = zero_based(atom);
   if (Atom_Parameters.Mag[i] == 0) return;
-  const int k = Atom_Parameters.Vek[i] == 0 ? 1 : Atom_Parameters.Vek[i];
+  const int k = Atom_Parameters.Vek[i] == 0 ? 1 : std::abs(Atom_Parameters.Vek[i]);
   at1(Phase_Blocks, phase).K_Used[static_cast<std::size_t>(k)] = 1;
 }
 
@@ -288,7 +292,7 @@ bool Read_Moment_Set_Atoms(int phase, int first_atom, int atoms) {
                              .labels = "Rx Ry Rz Ix Iy Iz MagPh Dep Dvek"},
                             set_values, dep, dvek))
         return false;
-      if (!check_matrix_set_and_vector(phase, n, "Dep", dep, "Dvek", dvek)) return false;
+      if (!check_matrix_set_and_vector(phase, n, "Dep", dep, "Dvek", dvek, false)) return false;
       for (int k = 0; k < 7; ++k) A.Atom_Value(n, 12 + 7 * j + k) = set_values[static_cast<std::size_t>(k)];
       A.Dep[i][static_cast<std::size_t>(j - 1)] = dep;
       A.Dvek[i][static_cast<std::size_t>(j - 1)] = dvek;

@@ -383,5 +383,10 @@ int Phase_Count_Line();
 // `reason` then the message that says why.
 bool Read_Magnetic_Operator(std::string_view text, crystallographic_symmetry::Mat3<int>& rotation, float& phase,
                             bool invertible, std::string& reason);
+// The signed index of a rotation (times -1 for an improper one or a time
+// reversal) in the table of the phase's group, read by its symmetry block:
+// the cubic table, or the hexagonal one for a hexagonal group; 0 with the
+// library's reason when it is none of them.
+int Group_Rotation_Index(int phase, const crystallographic_symmetry::Mat3<int>& m, std::string& reason);
 
 }  // namespace tlvr::engine::detail

@@ -15,11 +15,11 @@
 
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_control_file_internal.h"
+#include "tlvr_engine_data.h"  // Opposite_Vector, Vector_Equivalent_To_Opposite
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_propagation_vectors.h"
 #include "tlvr_string_utilities.h"
 
 namespace tlvr::engine {
@@ -842,46 +842,64 @@ bool read_chiral_fractions(int phase) {
   return true;
 }
 
+// The magnetic phase types whose structure factors take the propagation
+// vectors through their half factor and sign: every vector not equivalent
+// to its opposite needs its opposite in the list.
+bool vectors_need_opposites(int jbt) {
+  const int j = detail::magnitude(jbt);
+  return j == 1 || j == 10 || j == 15;
+}
+
 bool read_propagation_vectors(int phase) {
   Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   Phase_Block_Type& block = at1(Phase_Blocks, phase);
   const int nvk = detail::magnitude(flags.Nvk);
   block.K_Vector.clear();
   block.K_Vector_Code.clear();
-  int first_vector_line = 0;
+  std::vector<int> vector_lines;
   for (int k = 1; k <= nvk; ++k) {
     std::array<float, 3> vector{}, codes{};
     const std::string what = "propagation vector " + std::to_string(k) + " of phase " + std::to_string(phase) +
                              " (Nvk = " + std::to_string(flags.Nvk) + ")";
     if (!detail::Read_Data_Record({.fields = "fff", .what = what, .labels = "kx ky kz"}, vector)) return false;
-    if (k == 1) first_vector_line = detail::Control_Line_Count();
+    vector_lines.push_back(detail::Control_Line_Count());
     if (!detail::Read_Data_Record({.fields = "fff", .what = "the codewords of " + what, .labels = "kx ky kz"}, codes))
       return false;
     block.K_Vector.push_back(vector);
     block.K_Vector_Code.push_back(codes);
   }
+  if (nvk == 0 || !vectors_need_opposites(flags.Jbt)) return true;
+  // Given with a positive Nvk, a vector not equivalent to its opposite is
+  // taken only with its opposite in the list (k and -k given both): alone,
+  // its cosine modulation would scatter into satellites of -k that no
+  // reflection of the run holds. With a negative Nvk the reader adds the
+  // opposites itself.
+  if (flags.Nvk_Minus != "Y")
+    for (int k = 1; k <= nvk; ++k) {
+      if (Opposite_Vector(phase, k) != 0) continue;
+      const std::string check = " => Please check your input file at line: " + fio::fmt("(I6)", at1(vector_lines, k)) + " !";
+      if (nvk == 1)
+        detail::Set_Reader_Error(
+            -2, {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!", check});
+      else
+        detail::Set_Reader_Error(-2, {"  K" + std::to_string(k) + " is not equivalent to -K" + std::to_string(k) +
+                                          " and the list holds no -K" + std::to_string(k) +
+                                          ": give the vectors once each with Nvk=-" + std::to_string(nvk) +
+                                          ", the opposites are added!",
+                                      check});
+      return false;
+    }
   // A magnetic phase without vectors has its reflections at H = hkl: its
   // reflection list keeps Irf 0, which generates them.
-  if (nvk == 0 || detail::magnitude(flags.Jbt) != 1) return true;
+  if (detail::magnitude(flags.Jbt) != 1) return true;
   flags.Chirality_Domains = false;
-  const auto& group = at1(Phase_Space_Group, phase);
-  const std::string lattice(1, group.Latt_Letter);
-  for (const std::array<float, 3>& k : block.K_Vector) {
-    if (!propagation_vectors::k_matches_minus_k({k[0], k[1], k[2]}, lattice, group.Latt_trans)) {
+  for (int k = 1; k <= nvk; ++k) {
+    if (!Vector_Equivalent_To_Opposite(phase, k)) {
       flags.Chirality_Domains = true;
       break;
     }
   }
-  if (flags.Chirality_Domains) {
-    if (nvk == 1 && flags.Nvk_Minus != "Y") {
-      detail::Set_Reader_Error(-2,
-                               {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!",
-                                " => Please check your input file at line: " + fio::fmt("(I6)", first_vector_line) +
-                                    " !"});
-      return false;
-    }
-    if (!read_chiral_fractions(phase)) return false;
-  }
+  if (flags.Chirality_Domains && !read_chiral_fractions(phase)) return false;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p)
     if (Phase_Pattern(phase, p).Irf == 0) Phase_Pattern(phase, p).Irf = -1;
   return true;

@@ -1,6 +1,7 @@
 // The phase blocks of the control file: the loop over the phases, and the
 // first records of each block, its name line and its commands block with
 // the magnetic-domain sets of its MAGDOM lines.
+#include <algorithm>  // min
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,6 +102,7 @@ void read_content_line(int phase, const std::string& raw, std::size_t at) {
 struct Domain_Reading {
   int set = 1;
   int domains = 0;
+  std::vector<int> lines;  // the line of each domain of the set
 };
 
 Domain_Reading domain_reading_of(int phase) {
@@ -141,6 +143,8 @@ bool read_domain_line(int phase, const std::string& raw, const std::string& copy
   cs::Mat3<int>& rotation = at1(set.Domain_Rotation, d);
   cs::Vec3<float>& translation = at1(set.Domain_Translation, d);
   translation = {0.0f, 0.0f, 0.0f};
+  const int line = detail::Control_Line_Count();
+  reading.lines.push_back(line);
   if (colon != std::string::npos) {
     // A MAGDOM operator reads as an MSYM line does, a MAGDOMT operator as a
     // SYMM line; what does not is refused with the line.
@@ -158,8 +162,7 @@ bool read_domain_line(int phase, const std::string& raw, const std::string& copy
     if (!read) {
       detail::Set_Reader_Error(100, {reason, " Operator of the magnetic domain" + std::string(translated ? " (MAGDOMT) " : " ") +
                                                  std::string(text::trimmed(operator_text)) + " of phase" +
-                                                 phase_number_text(phase) + ", line: " +
-                                                 fio::fmt("(I6)", detail::Control_Line_Count())});
+                                                 phase_number_text(phase) + ", line: " + fio::fmt("(I6)", line)});
       return false;
     }
   }
@@ -172,7 +175,23 @@ bool read_domain_line(int phase, const std::string& raw, const std::string& copy
                         ? detail::read_list_quietly(populations, population[0], population[1], code[0], code[1])
                         : detail::read_list_quietly(populations, population[0], code[0]);
   if (!read) {
-    phase_error(" Error reading population of magnetic domains. Phase: ", phase);
+    detail::Set_Reader_Error(100, {" Error reading population of magnetic domains. Phase: " + phase_number_text(phase),
+                                   detail::Check_Line_Text(line)});
+    return false;
+  }
+  // The populations and their codes, and nothing more before a remark.
+  std::size_t values = 0;
+  for (const std::string& word : detail::Data_Words(populations)) {
+    if (word[0] == '!' || word[0] == '#') break;
+    ++values;
+  }
+  const std::size_t expected = set.Chirality ? 4 : 2;
+  if (values > expected) {
+    detail::Set_Reader_Error(
+        100, {" The magnetic domain of phase" + phase_number_text(phase) + " gives " + std::to_string(values) +
+                  " values after its \":\", where it holds " + std::to_string(expected) +
+                  (set.Chirality ? " (Population1 Population2 Code1 Code2)" : " (Population Code)") + ": a value too many",
+              detail::Check_Line_Text(line)});
     return false;
   }
   return true;
@@ -220,7 +239,7 @@ bool read_phase_name(int phase) {
   return true;
 }
 
-bool read_commands_block(int phase) {
+bool read_commands_block(int phase, Domain_Reading& domains) {
   std::string line, copy;
   do {
     if (!detail::Read_Text_Line(line)) {
@@ -241,7 +260,7 @@ bool read_commands_block(int phase) {
   }
   std::vector<std::string> stored;
   int count = 0;
-  Domain_Reading domains = domain_reading_of(phase);
+  domains = domain_reading_of(phase);
   for (;;) {
     if (!detail::Read_Text_Line(line)) {
       const int last = detail::Control_Line_Count();
@@ -271,12 +290,39 @@ bool read_commands_block(int phase) {
   return true;
 }
 
+// The domains of the phase's MAGDOM and MAGDOMT lines turn the moments by
+// their rotation: each must be a rotation of the phase's group, known once
+// its symmetry block is read; one that is not is refused naming its line.
+// The matrices of a TWIN set transform the reflections instead and may be
+// any matrix of the twin law.
+bool domains_of_group(int phase, const Domain_Reading& domains) {
+  if (domains.set > Max_Domain_Sets || domains.domains == 0) return true;
+  const Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, domains.set);
+  if (set.Twin) return true;
+  for (int d = 1; d <= std::min({domains.domains, Max_Domains, static_cast<int>(domains.lines.size())}); ++d) {
+    std::string reason;
+    const cs::Mat3<int>& m = at1(set.Domain_Rotation, d);
+    if (detail::Group_Rotation_Index(phase, m, reason) != 0) continue;
+    std::string written(text::trimmed(cs::get_symsymbi(m, {0.0f, 0.0f, 0.0f})));
+    if (!set.Translated)
+      for (char& c : written)
+        if (c >= 'x' && c <= 'z') c = static_cast<char>('u' + (c - 'x'));
+    detail::Set_Reader_Error(100, {reason, " Operator of the magnetic domain " + written + " of phase" +
+                                               phase_number_text(phase) + " is no rotation of the group, line: " +
+                                               fio::fmt("(I6)", at1(domains.lines, d))});
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Read_Phase_Commands(int phase, int& atoms) {
   if (!read_phase_name(phase)) return;
-  if (!read_commands_block(phase)) return;
+  Domain_Reading domains;
+  if (!read_commands_block(phase, domains)) return;
   Read_Phase_Flag_Lines(phase);
+  if (detail::Reader_Failed() || !domains_of_group(phase, domains)) return;
   atoms = at1(Phase_Flags, phase).Nat;
 }
 

@@ -102,12 +102,21 @@ bool read_centring_translations(int phase, const std::string& symbol) {
   }
   sym.Centring_Count = m + 1;
   sym.Centring_Translation.assign(static_cast<std::size_t>(m), {});
-  for (std::size_t k = 0; k < sym.Centring_Translation.size(); ++k)
+  for (std::size_t k = 0; k < sym.Centring_Translation.size(); ++k) {
     if (!Read_Data_Record({.fields = "ffff",
                            .what = "centring translation " + std::to_string(k + 1) + " of phase " + std::to_string(phase),
                            .labels = "t1 t2 t3 Time-reversal"},
                           sym.Centring_Translation[k]))
       return false;
+    // A translation keeps the moments (+1) or reverses them (-1).
+    const float reversal = sym.Centring_Translation[k][3];
+    if (reversal != 1.0f && reversal != -1.0f) {
+      Set_Reader_Error(100, {"  The time reversal of lattice centring translation " + std::to_string(k + 1) +
+                                 " of phase " + phase_text(phase) + " is +1 or -1",
+                             Check_Line_Text(Control_Line_Count())});
+      return false;
+    }
+  }
   return true;
 }
 

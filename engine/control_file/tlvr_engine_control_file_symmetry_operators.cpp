@@ -42,6 +42,7 @@ constexpr std::size_t operator_text_width = 80;
 constexpr std::size_t shubnikov_words = 10;
 constexpr std::size_t shubnikov_word_width = 40;
 constexpr int cubic_first = 1, cubic_last = 24, hexagonal_first = 25, hexagonal_last = 36;
+constexpr std::string_view magnetic_kind = "Magnetic operator", displacement_kind = "Displacement operator";
 
 std::string phase2(int phase) { return fio::fmt("(I2)", phase); }
 std::string phase3(int phase) { return fio::fmt("(I3)", phase); }
@@ -197,18 +198,45 @@ bool read_listed_header(Block_Reading& r, const std::string& symbol) {
   return true;
 }
 
+// The signed index of a magnetic or displacement matrix among the rotations
+// of the group's table (the cubic one, or the hexagonal one for a hexagonal
+// group), 0 when it is none of them; the library's reason then.
+int group_table_index(bool hexagonal, const Mat3<int>& m, std::string& reason) {
+  int index = 0;
+  if (hexagonal)
+    cs::searchop(m, hexagonal_first, hexagonal_last, index);
+  else
+    cs::searchop(m, cubic_first, cubic_last, index);
+  if (index == 0) reason = library_message();
+  cs::init_err_symm();
+  return index;
+}
+
+// A matrix of an operator that is no rotation of the group (times -1 for a
+// time reversal or an improper rotation) moves no moment as the structure
+// factors take them: refused with the reason, the line's text and its line.
+bool matrix_of_group(const Block_Reading& r, const Mat3<int>& m, std::string_view kind, std::string_view text) {
+  std::string reason;
+  if (group_table_index(r.hexagonal, m, reason) != 0) return true;
+  Set_Reader_Error(100, {reason, " " + std::string(kind) + " " + text::cut_to(text, operator_text_width) +
+                                     " of phase " + phase2(r.phase) + " is no rotation of the group, line: " +
+                                     fio::fmt("(I6)", Control_Line_Count())});
+  return false;
+}
+
 // A displacement (DSYM) or magnetic (MSYM) line of the text form; a line
-// that does not read as one is refused with its text and its line.
-bool read_matrix_line(Block_Reading& r, Operator_Matrix& m) {
+// that does not read as one, or whose matrix is no rotation of the group, is
+// refused with its text and its line.
+bool read_matrix_line(Block_Reading& r, Operator_Matrix& m, std::string_view kind) {
   std::string line;
   if (!next_symmetry_line(r, line)) return false;
   std::string reason;
   if (!Read_Magnetic_Operator(line, m.matrix, m.phase, false, reason)) {
-    Set_Reader_Error(100, {reason, " Magnetic operator " + text::cut_to(line, operator_text_width) + " of phase " +
-                                       phase2(r.phase) + ", line: " + fio::fmt("(I6)", Control_Line_Count())});
+    Set_Reader_Error(100, {reason, " " + std::string(kind) + " " + text::cut_to(line, operator_text_width) +
+                                       " of phase " + phase2(r.phase) + ", line: " + fio::fmt("(I6)", Control_Line_Count())});
     return false;
   }
-  return true;
+  return matrix_of_group(r, m.matrix, kind, line);
 }
 
 // The basis vectors of one representation, from column 5 of a BASR or BASI
@@ -229,16 +257,32 @@ bool read_basis_line(Block_Reading& r, int operator_number, int slot, bool imagi
   return true;
 }
 
-// The matrix lines ("iiiiiiiiif") of an operator given as integers.
-bool read_integer_matrices(int count, std::vector<Operator_Matrix>& into) {
+// The matrix lines ("iiiiiiiiif") of an operator given as integers, each a
+// rotation of the group.
+bool read_integer_matrices(const Block_Reading& r, int count, std::string_view kind,
+                           std::vector<Operator_Matrix>& into) {
   for (int k = 0; k < count; ++k) {
     Operator_Matrix m;
     if (!Read_Data_Record({.fields = "iiiiiiiiif", .what = "a matrix line of an operator",
                            .labels = "R11 R12 R13 R21 R22 R23 R31 R32 R33 Phase"},
                           m.matrix, m.phase))
       return false;
+    if (!matrix_of_group(r, m.matrix, kind, cs::get_symsymbi(m.matrix, {0.0f, 0.0f, 0.0f}, operator_text_width)))
+      return false;
     into.push_back(m);
   }
+  return true;
+}
+
+// A word that is one whole number and nothing else ("-1", "+1"; not "1,0,0"
+// or "1.0").
+bool whole_number_word(std::string_view word, int& value) {
+  const std::string_view w = text::stripped(word);
+  const std::size_t at = !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+  if (at == w.size() || w.size() - at > 9) return false;
+  for (std::size_t i = at; i < w.size(); ++i)
+    if (w[i] < '0' || w[i] > '9') return false;
+  value = std::stoi(std::string(w[0] == '+' ? w.substr(1) : w));
   return true;
 }
 
@@ -256,14 +300,24 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
   su::getword(line, words, count);
   const bool split_failed = su::string_error;
   su::init_err_string();
+  const std::string check = Check_Line_Text(Control_Line_Count());
   if (split_failed || count < 2 || count > 4) {
-    Set_Reader_Error(100, {shubnikov_error(" Error in Shubnikov operator: ", line, ", for phase: ", r.phase)});
+    Set_Reader_Error(100, {shubnikov_error(" Error in Shubnikov operator: ", line, ", for phase: ", r.phase), check});
     return false;
   }
   for (std::string& w : words) w = text::cut_to(w, shubnikov_word_width);
   const auto time_inversion_error = [&] {
     Set_Reader_Error(100, {shubnikov_error(" Error Reading the time inversion part of the operator: ", line,
-                                           "  for phase: ", r.phase)});
+                                           "  for phase: ", r.phase),
+                           check});
+    return false;
+  };
+  // The time inversion keeps the moments (+1) or reverses them (-1).
+  const auto time_inversion_of = [&](int t) {
+    if (t == 1 || t == -1) return true;
+    Set_Reader_Error(100, {shubnikov_error(" The time inversion of a Shubnikov operator is +1 or -1: ", line,
+                                           "  for phase: ", r.phase),
+                           check});
     return false;
   };
   std::optional<int> time_inversion;
@@ -272,8 +326,9 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
     const std::string& word = words[1];
     const std::size_t comma = word.find_last_of(',');
     int t = 0;
-    if (comma == std::string::npos || !read_list_quietly(std::string_view(word).substr(comma + 1), t))
+    if (comma == std::string::npos || !whole_number_word(std::string_view(word).substr(comma + 1), t))
       return time_inversion_error();
+    if (!time_inversion_of(t)) return false;
     op.text = word.substr(0, comma);
     time_inversion = t;
   } else {
@@ -283,7 +338,8 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
                                     part.find("mx") != std::string::npos || part.find("MX") != std::string::npos;
     if (r.shubnikov_integers || !written_as_moments) {
       int t = 0;
-      if (!read_list_quietly(part, t)) return time_inversion_error();
+      if (!whole_number_word(part, t)) return time_inversion_error();
+      if (!time_inversion_of(t)) return false;
       time_inversion = t;
       r.shubnikov_integers = true;
     } else {
@@ -300,7 +356,8 @@ bool read_shubnikov_operator(Block_Reading& r, std::string line, Operator_Read& 
       }
       float unused = 0.0f;
       std::string reason;
-      if (!Read_Magnetic_Operator(moments, magnetic, unused, false, reason)) {
+      if (!Read_Magnetic_Operator(moments, magnetic, unused, false, reason) ||
+          group_table_index(r.hexagonal, magnetic, reason) == 0) {
         Set_Reader_Error(100, {reason, text::cut_to(" Magnetic part of the Shubnikov operator: " + line +
                                                         ", for phase: " + phase2(r.phase) +
                                                         ", line: " + fio::fmt("(I6)", Control_Line_Count()),
@@ -340,8 +397,8 @@ bool read_operator(Block_Reading& r, int i, Operator_Read& op) {
                           m[2][1], m[2][2], t[2]))
       return false;
     op.text = cs::get_symsymbi(m, t, operator_text_width);
-    if (r.jbt == 15 && !read_integer_matrices(s.DepMat, op.displacements)) return false;
-    return !r.magnetic || read_integer_matrices(s.MagMat, op.magnetic);
+    if (r.jbt == 15 && !read_integer_matrices(r, s.DepMat, displacement_kind, op.displacements)) return false;
+    return !r.magnetic || read_integer_matrices(r, s.MagMat, magnetic_kind, op.magnetic);
   }
   std::string line;
   if (!next_symmetry_line(r, line)) return false;
@@ -353,7 +410,7 @@ bool read_operator(Block_Reading& r, int i, Operator_Read& op) {
   if (r.jbt == 15) {
     op.displacements.resize(static_cast<std::size_t>(std::max(s.DepMat, 0)));
     for (Operator_Matrix& m : op.displacements)
-      if (!read_matrix_line(r, m)) return false;
+      if (!read_matrix_line(r, m, displacement_kind)) return false;
   }
   if (r.basis_mode) {
     for (int k = 1; k <= std::abs(s.MagMat); ++k) {
@@ -363,7 +420,7 @@ bool read_operator(Block_Reading& r, int i, Operator_Read& op) {
   } else if (r.magnetic) {
     op.magnetic.resize(static_cast<std::size_t>(std::max(s.MagMat, 0)));
     for (Operator_Matrix& m : op.magnetic)
-      if (!read_matrix_line(r, m)) return false;
+      if (!read_matrix_line(r, m, magnetic_kind)) return false;
   }
   return true;
 }
@@ -461,7 +518,8 @@ bool read_time_reversal(Block_Reading& r) {
   for (int k = 1; k <= nt; ++k) {
     if (at1(values, k) == 1 || at1(values, k) == -1) continue;
     Set_Reader_Error(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
-                           fio::fmt("(I2)", nt) + " symmetry operators"});
+                               fio::fmt("(I2)", nt) + " symmetry operators",
+                           Check_Line_Text(Control_Line_Count())});
     return false;
   }
   for (int k = 1; k <= nt; ++k) at1(s.Time_Reversal, k) = at1(values, k);
@@ -552,6 +610,13 @@ void Read_Magnetic_Symmetry(int phase, const std::string& symbol, int max_matric
 }
 
 namespace detail {
+
+int Group_Rotation_Index(int phase, const Mat3<int>& m, std::string& reason) {
+  const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
+  const bool hexagonal = at1(Phase_Flags, phase).Isy == 0 ? at1(Phase_Space_Group, phase).Hexagonal_Axes
+                                                          : s.Laue >= 8 && s.Laue <= 12;
+  return group_table_index(hexagonal, m, reason);
+}
 
 bool Read_Magnetic_Operator(std::string_view text, Mat3<int>& rotation, float& phase, bool invertible,
                             std::string& reason) {

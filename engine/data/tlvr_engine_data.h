@@ -231,6 +231,21 @@ void Clear_Reflection_Entry(int n, int p);
 bool Lattice_Propagation_Vector(int phase, int v);
 // Whether one of the phase's propagation vectors is.
 bool Any_Lattice_Propagation_Vector(int phase);
+// Whether propagation vector v of the phase, as it stands now (refined or
+// not), is equivalent to its opposite: 2k a vector of the reciprocal lattice
+// of the phase's space group (k = (1/2 0 0), (1/2 1/2 1/2), k = 0); v = 0,
+// a reflection without vector, is. Derived at every use, so that a refined
+// k that leaves (1/2 0 0) is no longer taken as equivalent.
+bool Vector_Equivalent_To_Opposite(int phase, int v);
+// The vector of the phase's list that holds the opposite of vector v: v's
+// partner Nvk/2 places on (or back) in a list that the reader completed
+// with the opposites (Nvk given negative); otherwise v itself for a vector
+// equivalent to its opposite, else the first other vector of the list
+// equivalent to -k_v, 0 when the list holds none.
+int Opposite_Vector(int phase, int v);
+// Whether vectors u and v of the phase, as they stand, are equivalent (their
+// difference a vector of the reciprocal lattice): their satellites coincide.
+bool Vectors_Equivalent(int phase, int u, int v);
 
 // The primary reflections of phase ph of an integrated-intensity run (always
 // in pattern 1), nmax the capacity of the scratch lists, ub the phase's UB

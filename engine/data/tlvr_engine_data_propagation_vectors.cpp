@@ -1,5 +1,7 @@
 // Which propagation vectors of a phase are vectors of its reciprocal
-// lattice, and so describe the structure of the zero vector.
+// lattice, and so describe the structure of the zero vector; which are
+// equivalent to their opposites, and which vector of the list holds the
+// opposite of another, from the vectors as they stand.
 #include <cctype>  // toupper
 #include <cmath>   // abs
 #include <span>
@@ -19,7 +21,56 @@ namespace {
 // the reflection generation counts it.
 constexpr float zero_vector = 1.0e-5f;
 
+// The phase's vector v (1..Nvk, within the list held), or nothing.
+const std::array<float, 3>* vector_of(int phase, int v) {
+  if (phase < 1 || phase > Max_Phases || v < 1) return nullptr;
+  const std::vector<std::array<float, 3>>& vectors = at1(Phase_Blocks, phase).K_Vector;
+  if (v > at1(Phase_Flags, phase).Nvk || v > static_cast<int>(vectors.size())) return nullptr;
+  return &vectors[static_cast<std::size_t>(v - 1)];
+}
+
+// a - b is a vector of the reciprocal lattice of the phase's space group
+// (its lattice letter, and its centring vectors for an unconventional one).
+bool equivalent_in_group(int phase, const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
+  return propagation_vectors::k_equivalent_mod_lattice({a[0], a[1], a[2]}, {b[0], b[1], b[2]},
+                                                       std::string_view(&group.Latt_Letter, 1), group.Latt_trans);
+}
+
+std::array<float, 3> opposite(const std::array<float, 3>& k) { return {-k[0], -k[1], -k[2]}; }
+
 }  // namespace
+
+bool Vector_Equivalent_To_Opposite(int phase, int v) {
+  if (v == 0) return true;
+  const std::array<float, 3>* k = vector_of(phase, v);
+  if (k == nullptr) return false;
+  // A vector the reflection generation counts as zero is its own opposite.
+  if (std::abs((*k)[0]) + std::abs((*k)[1]) + std::abs((*k)[2]) < zero_vector) return true;
+  return equivalent_in_group(phase, *k, opposite(*k));
+}
+
+int Opposite_Vector(int phase, int v) {
+  const std::array<float, 3>* k = vector_of(phase, v);
+  if (k == nullptr) return 0;
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  if (f.Nvk_Minus == "Y") {
+    const int half = f.Nvk / 2;
+    return v <= half ? v + half : v - half;
+  }
+  if (Vector_Equivalent_To_Opposite(phase, v)) return v;
+  for (int u = 1; u <= f.Nvk; ++u) {
+    const std::array<float, 3>* other = vector_of(phase, u);
+    if (u != v && other != nullptr && equivalent_in_group(phase, *other, opposite(*k))) return u;
+  }
+  return 0;
+}
+
+bool Vectors_Equivalent(int phase, int u, int v) {
+  const std::array<float, 3>* a = vector_of(phase, u);
+  const std::array<float, 3>* b = vector_of(phase, v);
+  return a != nullptr && b != nullptr && equivalent_in_group(phase, *a, *b);
+}
 
 bool Lattice_Propagation_Vector(int phase, int v) {
   if (phase < 1 || phase > Max_Phases || v < 1) return false;

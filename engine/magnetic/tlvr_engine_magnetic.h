@@ -134,9 +134,11 @@ void Write_Moment_Fourier_Components(int pattern, int phase, int offset);
 // the coefficient of the copy for vector k, as the reflections of k get it
 // (its half factor, magnetic matrix and phases, moments R - i sigma I; the
 // inverted copy the conjugate, without I for a centric phase), it is the sum
-// over the given vectors the atom takes of c Re[S_k exp(-2 pi i k.L)], with
-// c 1 for a vector equivalent to -k and 2 for one whose -k partner carries
-// the conjugate; a phase without vectors has k = 0 alone. An atom of
+// over the vectors of the list the atom takes of Re[S_k exp(-2 pi i k.L)],
+// a vector equivalent to an earlier one left out (its satellites are that
+// vector's): a vector not equivalent to -k and its -k partner, whose
+// coefficient is the conjugate, give Re of the one, each with its half
+// factor 1/2; a phase without vectors has k = 0 alone. An atom of
 // magnetic-matrix set 0 turns with the identity.
 // The basis-function moment of the copy by operator op of atom `atom`:
 // sum over n of c_n (BASR_n + i BASI_n) of the atom's representation, c_n

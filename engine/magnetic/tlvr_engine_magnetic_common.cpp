@@ -9,7 +9,7 @@
 
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_crystallographic_symmetry.h"
-#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector
+#include "tlvr_engine_data.h"  // Lattice_Propagation_Vector, Opposite_Vector
 #include "tlvr_engine_magnetic_internal.h"
 #include "tlvr_engine_structure_factors.h"
 
@@ -52,18 +52,23 @@ bool First_Call_For_Pattern(Routine routine, int phase, int pattern) {
   return true;
 }
 
-bool Equivalent_To_Minus(int phase, int k) {
-  if (k == 0) return true;
-  const std::vector<int>& e = at1(Phase_Blocks, phase).Kvec_Equiv_Minus;
-  return k >= 1 && k <= static_cast<int>(e.size()) && e[static_cast<std::size_t>(k - 1)] == 1;
-}
+bool Equivalent_To_Minus(int phase, int k) { return Vector_Equivalent_To_Opposite(phase, k); }
 
 Vector_Terms Vector_Factors(int phase, int k) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   Vector_Terms t;
   t.equivalent = Equivalent_To_Minus(phase, k);
   t.eta = f.Nvk == 0 ? 1.0 : (f.Hel == 1 || !t.equivalent) ? 0.5 : 1.0;
-  t.sigma = k <= f.Nvk / 2 ? -1.0 : t.equivalent ? -1.0 : 1.0;
+  // The opposite of an earlier vector of the list carries the conjugate
+  // coefficient: its moment phases and imaginary moment enter with the
+  // other sign, the vector itself with its own, wherever the two stand. A
+  // vector whose opposite the list does not hold (the single vector of a
+  // cone, a refined k that left (1/2 0 0)) takes the sign of its half of
+  // the list, the second half the other.
+  if (!t.equivalent && k >= 1) {
+    const int partner = Opposite_Vector(phase, k);
+    if (partner == 0 ? k > f.Nvk / 2 : partner < k) t.sigma = 1.0;
+  }
   return t;
 }
 
@@ -79,16 +84,17 @@ Phase_Signs Real_Part_Signs(const Reflection_Setup& r, bool complex_coefficient)
 
 bool Atom_Takes_Vector(int phase, int vek, int k) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const int partner = f.Nvk_Minus == "Y" ? -vek + f.Nvk / 2 : -vek + 1;
+  // Vek -n: vector n and the vector the list holds as its opposite.
+  const int partner = vek < 0 ? Opposite_Vector(phase, -vek) : 0;
   if (k == 0) {
     // A reflection without vector in a phase with vectors: only the atoms
     // of a vector of the reciprocal lattice scatter there. An atom of every
     // vector (vek 0) has that structure only when one of them is such a
     // vector; without vectors it has the structure of the zero vector.
     if (vek == 0) return f.Nvk == 0 || Any_Lattice_Propagation_Vector(phase);
-    return Lattice_Propagation_Vector(phase, std::abs(vek)) || (vek < 0 && Lattice_Propagation_Vector(phase, partner));
+    return Lattice_Propagation_Vector(phase, std::abs(vek)) || (partner != 0 && Lattice_Propagation_Vector(phase, partner));
   }
-  return vek == 0 || std::abs(vek) == k || (vek < 0 && k == partner);
+  return vek == 0 || std::abs(vek) == k || (partner != 0 && k == partner);
 }
 
 bool Magnetic_Atom(int atom) {

@@ -7,14 +7,17 @@
 //
 // (basis functions: eta exp(2 pi i sigma MagPh) sum_n c_n V_ns), so that
 // the reflection h + k receives S_k exp(2 pi i (h + k).r); the cell at L
-// then holds S_k exp(-2 pi i k.L) and, for a vector not equivalent to -k,
-// the conjugate from the -k partner.
+// then holds the real part of the sum over the vectors of S_k exp(-2 pi i
+// k.L): a vector not equivalent to -k (eta 1/2) is summed with its -k
+// partner, whose coefficient is the conjugate, and a vector equivalent to
+// -k (eta 1, exp(-2 pi i k.L) = +-1) gives the real part of its own.
 #include <algorithm>  // clamp
 #include <cmath>
 #include <complex>
 #include <cstdlib>  // abs
 #include <numbers>
 
+#include "tlvr_engine_data.h"  // Vectors_Equivalent
 #include "tlvr_engine_magnetic_internal.h"
 
 namespace tlvr::engine {
@@ -28,10 +31,6 @@ using mi::Vec3c;
 using mi::Vec3d;
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
-
-// The vectors the file of a phase gives: the first half when the reader
-// added the opposite vectors.
-int given_vectors(const Phase_Flags_Type& f) { return f.Nvk_Minus == "Y" ? f.Nvk / 2 : f.Nvk; }
 
 // R and I of the atom along the cell axes (spherical phases converted with
 // the cell the structure factors of pattern 1 use, else the phase's cell).
@@ -129,9 +128,14 @@ std::array<double, 3> Modulated_Moment(int phase, int atom, int op, bool inverte
   const int ic = centricity(phase);
   const int vek = at1(Atom_Parameters.Vek, atom);
   const std::vector<std::array<float, 3>>& vectors = at1(Phase_Blocks, phase).K_Vector;
-  const int count = f.Nvk == 0 ? 0 : std::min(given_vectors(f), static_cast<int>(vectors.size()));
+  const int count = f.Nvk == 0 ? 0 : std::min(f.Nvk, static_cast<int>(vectors.size()));
   for (int v = f.Nvk == 0 ? 0 : 1; v <= count; ++v) {
     if (v > 0 && !mi::Atom_Takes_Vector(phase, vek, v)) continue;
+    // A vector equivalent to an earlier one has that vector's satellites,
+    // which the reflection list holds once.
+    bool repeated = false;
+    for (int u = 1; u < v && !repeated; ++u) repeated = Vectors_Equivalent(phase, u, v);
+    if (repeated) continue;
     const mi::Vector_Terms t = mi::Vector_Factors(phase, v);
     Vec3c S = basis ? basis_coefficient(phase, atom, op, t.sigma)
                     : symmetry_coefficient(phase, atom, op, t.sigma, ic == 2);
@@ -146,8 +150,7 @@ std::array<double, 3> Modulated_Moment(int phase, int atom, int op, bool inverte
       kL = k[0] * L[0] + k[1] * L[1] + k[2] * L[2];
     }
     const cplx wave = std::polar(1.0, -two_pi * kL);
-    const double c = (t.equivalent ? 1.0 : 2.0) * t.eta;
-    for (int i = 0; i < 3; ++i) moment[i] += c * (S[i] * wave).real();
+    for (int i = 0; i < 3; ++i) moment[i] += t.eta * (S[i] * wave).real();
   }
   return moment;
 }

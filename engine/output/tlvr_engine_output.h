@@ -610,8 +610,12 @@ void Write_Reflection_Listing_Row(const Analysed_Reflection& r);
 // for the profile kinds 7, 9, 10 and 13 with Res not 0, the apparent size
 // and strain of the reflection, which adds its counts and sums to those of
 // the phase. The phase blocks of the .fou and .hkl files are headed before
-// the first reflection and closed after the last.
-void Write_Reflection_File_Headings(int phase, int pattern);
+// the first reflection and closed after the last; the heading of the .hkl
+// counts the `listed` rows that follow it, the reflections of the data range
+// that Reflection_File_Lists takes (code 1, or every code in kind 1 of a
+// measured pattern).
+bool Reflection_File_Lists(const Analysed_Reflection& r);
+void Write_Reflection_File_Headings(int phase, int pattern, int listed);
 void Write_Reflection_File_Rows(const Analysed_Reflection& r);
 void Write_Phase_Reflection_Rows(const Analysed_Reflection& r);
 void Write_Reflection_File_Endings(int phase, int pattern);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_data.h"  // Opposite_Vector
 #include "tlvr_engine_output_pxt_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_magnetic.h"
@@ -192,7 +193,8 @@ void Write_Annealing_Magnetic(int phase, int offset, int unit) {
     } else {
       reduce_into_cell(x, n);
       const int vek = at1(A.Vek, a);
-      kv = vek < 0 ? (f.Nvk_Minus == "Y" ? std::abs(vek) + f.Nvk / 2 : std::abs(vek) + 1) : vek == 0 ? 1 : vek;
+      const int partner = vek < 0 ? Opposite_Vector(phase, -vek) : 0;
+      kv = vek < 0 ? (partner != 0 ? partner : -vek) : vek == 0 ? 1 : vek;
       phase0 = v(12) + dot(n, k_of(kv));
       if (f.Jbt == -1 || f.Jbt == -10 || f.Jbt == -15) {
         R = Spherical_To_Crystal_Moment(v(6), v(7), v(8), cell.Orth_Cr_cel, cell.Lengths);

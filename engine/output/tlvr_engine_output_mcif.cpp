@@ -4,10 +4,13 @@
 // each translated cell is the one the structure factors take
 // (Modulated_Moment): m cos(2 pi k.L + phi) for a real moment and one
 // vector, the sum of its vectors for an atom of several, each atom with the
-// vectors it belongs to. A phase no such cell holds, a phase of helices and
-// a phase with an atom that scatters into the satellites of k without those
-// of -k (no real structure does) get no file, and the listing and the
-// screen say why.
+// vectors it belongs to. A phase no such cell holds, a phase of helices, a
+// phase with a vector not equivalent to its opposite whose opposite the
+// list does not hold (its cosine scatters at -k, where the run calculates
+// nothing) and a phase with an atom that scatters into the satellites of k
+// without those of -k (no real structure does) get no file, the listing and
+// the screen say why, and a file an earlier run left under the name is
+// removed.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"  // Set_Phase_Lattice
+#include "tlvr_engine_data.h"          // Vector_Equivalent_To_Opposite, Opposite_Vector
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
@@ -135,18 +139,27 @@ std::vector<bool> keep_flags(const std::vector<Entry>& entries) {
   return keep;
 }
 
-// The first magnetic atom of a phase whose vectors the reader completed with
-// their opposites (Nvk < 0) that takes a vector without its opposite, or
-// one without the vector (Vek of a vector or of an opposite alone): such an
-// atom scatters into the satellites of k and not into those of -k, which
-// no real arrangement of moments does. 0 when every atom takes both.
-int atom_without_opposite_vector(const Phase_Flags_Type& f, int first, int last) {
-  if (f.Nvk_Minus != "Y") return 0;
+// The first vector of the list, as it stands (a refined k included), that
+// is not equivalent to its opposite and has no opposite in the list: the
+// real structure of its cosine scatters into the satellites of -k too,
+// which the run does not calculate. 0 when there is none.
+int vector_without_opposite(int phase) {
+  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
+  for (int v = 1; v <= f.Nvk; ++v)
+    if (!Vector_Equivalent_To_Opposite(phase, v) && Opposite_Vector(phase, v) == 0) return v;
+  return 0;
+}
+
+// The first magnetic atom of the phase that takes a vector not equivalent to
+// its opposite without the opposite (Vek n > 0): it scatters into the
+// satellites of k and not into those of -k, which no real arrangement of
+// moments does. 0 when every atom takes both (Vek 0 or -n).
+int atom_without_opposite_vector(int phase, int first, int last) {
   for (int i = first; i <= last; ++i) {
     const int nt = at1(Atom_Parameters.N_t, i);
     if (nt == 0 || nt == 2) continue;
     const int vek = at1(Atom_Parameters.Vek, i);
-    if (vek != 0 && !(vek < 0 && -vek <= f.Nvk / 2)) return i;
+    if (vek > 0 && !Vector_Equivalent_To_Opposite(phase, vek)) return i;
   }
   return 0;
 }
@@ -156,6 +169,19 @@ std::string block_name(int phase) {
   const std::string name = detail::Cif_Block_Name(text::cut_to(at1(Phase_Commands, phase).Phase_Name, 30),
                                                   "phase_" + std::to_string(phase));
   return su::l_case(name) == "global" ? "phase_" + std::to_string(phase) : name;
+}
+
+// A vector as the listing writes it: "(0.5012,0,0)", each component with
+// at most four decimals.
+std::string vector_text(const std::array<float, 3>& k) {
+  std::string text = "(";
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (c > 0) text += ",";
+    text += std::string(text::stripped(fio::fmt("(F10.4)", k[c])));
+    while (text.back() == '0' && text.find('.') != std::string::npos) text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text + ")";
 }
 
 std::string with_sd(float value, float sd) {
@@ -188,25 +214,37 @@ void Write_Mcif_File(int phase, int atom_offset) {
           repeats = false;
       }
     }
+  const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(phase) + ".mcif";
+  // No file: the reason on the screen and in the listing, and a file of that
+  // name an earlier run left is removed, so that none is taken for this
+  // run's structure.
+  const auto no_file = [&](const std::string& reason) {
+    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": " + reason);
+    system_helpers::remove_earlier_results({name});
+  };
   if (!repeats || N[0] > largest_multiple || N[1] > largest_multiple || N[2] > largest_multiple) {
-    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) +
-           ": its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis");
+    no_file("its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis");
     return;
   }
   if (f.Hel == 2) {
-    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) +
-           ": its moments are described by helices in real space");
+    no_file("its moments are described by helices in real space");
+    return;
+  }
+  if (const int v = vector_without_opposite(phase); v != 0) {
+    const std::string k = "k" + std::to_string(v);
+    no_file("its propagation vector " + k + " = " + vector_text(stored_vector(phase, v)) +
+            " is not equivalent to its opposite and the list holds no -" + k +
+            ": its moments would scatter into the satellites of -" + k + " too, which the run does not calculate");
     return;
   }
   const int first = std::max(atom_offset, 0) + 1;
   const int last = std::min(std::max(atom_offset, 0) + f.Nat, Max_Atoms);
-  if (const int atom = atom_without_opposite_vector(f, first, last); atom != 0) {
+  if (const int atom = atom_without_opposite_vector(phase, first, last); atom != 0) {
     const int vek = at1(Atom_Parameters.Vek, atom);
-    const std::string k = "k" + std::to_string(std::abs(vek));
-    report(" => WARNING!: no magnetic CIF file for phase " + std::to_string(phase) + ": its atom " +
-           std::string(text::trimmed(at1(Atom_Parameters.Atom_Label, atom))) + " (Vek " + std::to_string(vek) +
-           ") scatters into the satellites of " + (vek > 0 ? k + " and not into those of -" + k : "-" + k + " alone") +
-           ", as no real arrangement of moments does (Vek 0 takes both)");
+    const std::string k = "k" + std::to_string(vek);
+    no_file("its atom " + std::string(text::trimmed(at1(Atom_Parameters.Atom_Label, atom))) + " (Vek " +
+            std::to_string(vek) + ") scatters into the satellites of " + k + " and not into those of -" + k +
+            ", as no real arrangement of moments does (Vek 0 or -" + std::to_string(vek) + " takes both)");
     return;
   }
 
@@ -264,7 +302,6 @@ void Write_Mcif_File(int phase, int atom_offset) {
   const std::vector<bool> keep = keep_flags(entries);  // 10
 
   // 12. The file.
-  const std::string name = std::string(text::trimmed(Control_Code)) + std::to_string(phase) + ".mcif";
   int unit = -1;
   su::get_logunit(unit);
   if (unit < 0 || fio::open_unit(unit, name, fio::Open_Mode::write, fio::File_Status::replace) != 0) {

@@ -315,7 +315,6 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
   Phase_Analysis_Result result;
   double SIo = 0.0, SdI = 0.0, SFo = 0.0, SdF = 0.0, chi2 = 0.0;
   int listed = 0;
-  Write_Reflection_File_Headings(phase, pattern);
   const int N = reflections_of_pattern(pattern);
   // Each reflection's window and partition over the run's threads, then,
   // in reflection order, everything it adds up and writes.
@@ -336,6 +335,12 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
       for (std::size_t n = 0; n < 3; ++n) r.Real_Hkl[n] += block.K_Vector[static_cast<std::size_t>(r.Ivk - 1)][n];
   }
   prepare_reflections(prepared, measured(pat), pattern);
+  // The heading counts the rows the reflection file lists: the reflections
+  // of the data range (a reflection beyond it is not analysed) it takes.
+  int file_rows = 0;
+  for (const Prepared_Reflection& entry : prepared)
+    if (entry.kept && Reflection_File_Lists(entry.r)) ++file_rows;
+  Write_Reflection_File_Headings(phase, pattern, file_rows);
   const float wI = 0.5f + static_cast<float>(f.Jbt) / 4.0f, wF = 0.5f - static_cast<float>(f.Jbt) / 4.0f;
   for (Prepared_Reflection& entry : prepared) {
     Analysed_Reflection& r = entry.r;

@@ -151,7 +151,7 @@ void write_fou_row(const Row& w) {
   }
 }
 
-void write_hkl_heading(int ph, int n) {
+void write_hkl_heading(int ph, int n, int listed) {
   const Pattern_Flags_Type& pat = Pattern_Slot(n);
   constexpr int u = reflection_file_unit;
   if (pat.Hkl == -2) {
@@ -160,7 +160,7 @@ void write_hkl_heading(int ph, int n) {
   }
   const Measured_Pattern_Type& data = at1(Measured_Patterns, n);
   fio::write_formatted(u, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)", ">Phase no.: ", ph, phase_name(ph, 15),
-                       Phase_Reflection_Count(ph, n), " reflections, N&T: ", data.Numor, data.Tsamp,
+                       listed, " reflections, N&T: ", data.Numor, data.Tsamp,
                        "    (The # of eff. reflections may be lower)");
   fio::write_formatted(u, "(A,6F12.5)", "!  SPGR: " + group_symbol(ph) + ";  CELL: ", phase_cell(ph, n));
   const int nvk = vectors_of(ph);
@@ -208,7 +208,7 @@ void write_hkl_row(const Row& w) {
   const Analysed_Reflection& r = w.r;
   const Pattern_Flags_Type& pat = Pattern_Slot(w.n);
   const bool is_measured = measured(w.n);
-  if (r.Code != 1 && !(pat.Hkl == 1 && is_measured)) return;
+  if (!Reflection_File_Lists(r)) return;
   const bool vectors = vectors_of(w.ph) != 0;
   const bool tof = pat.Uni == 1;
   constexpr int u = reflection_file_unit;
@@ -278,13 +278,17 @@ void write_sav_row(const Row& w) {
 
 }  // namespace
 
-void Write_Reflection_File_Headings(int phase, int pattern) {
+bool Reflection_File_Lists(const Analysed_Reflection& r) {
+  return reflection_file(r.Pattern) && (r.Code == 1 || (Pattern_Slot(r.Pattern).Hkl == 1 && measured(r.Pattern)));
+}
+
+void Write_Reflection_File_Headings(int phase, int pattern, int listed) {
   const int fou = Pattern_Slot(pattern).Fou;
   // The file of Fou 2 is the reflection list of the SHELX file (HKLF 3):
   // rows alone, as the SHELX readers take them.
   if (fou != 0 && fou != 7 && fou != 2)
     fio::write_formatted(fourier_file_unit, "(A,I3,1X,A30)", " Phase no.: ", phase, phase_name(phase, 30));
-  if (reflection_file(pattern)) write_hkl_heading(phase, pattern);
+  if (reflection_file(pattern)) write_hkl_heading(phase, pattern, listed);
 }
 
 void Write_Reflection_File_Rows(const Analysed_Reflection& r) {

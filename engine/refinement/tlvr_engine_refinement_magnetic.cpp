@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tlvr_engine_data.h"  // Vector_Equivalent_To_Opposite
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_refinement.h"
 #include "tlvr_engine_refinement_magnetic_internal.h"
@@ -132,15 +133,11 @@ std::vector<Linked_Atom> linked_positions(int phase) {
 
 // ---- one atom
 // The switch that hides the imaginary part: the propagation vector of the
-// atom is equivalent to its opposite.
+// atom (its vector, or for Vek -n vector n and its opposite) is, as it
+// stands now, equivalent to its opposite.
 bool equivalent_to_minus(int phase, int atom) {
-  const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   const int n = at1(Atom_Parameters.Vek, atom);
-  if (n == 0) return false;
-  int k = n;
-  if (n < 0) k = f.Nvk_Minus == "Y" ? f.Nvk / 2 + std::abs(n) : std::abs(n) + 1;
-  const std::vector<int>& equiv = at1(Phase_Blocks, phase).Kvec_Equiv_Minus;
-  return k >= 1 && k <= static_cast<int>(equiv.size()) && at1(equiv, k) == 1;
+  return n != 0 && Vector_Equivalent_To_Opposite(phase, std::abs(n));
 }
 
 // The guards of slot k of the atom after its shift.

@@ -12,13 +12,13 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_codewords.h"
+#include "tlvr_engine_data.h"  // Vector_Equivalent_To_Opposite
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_run_setup_listing_internal.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
-#include "tlvr_propagation_vectors.h"
 
 namespace tlvr::engine {
 
@@ -41,19 +41,16 @@ float vector_codeword(const Phase_Block_Type& b, std::size_t k, std::size_t c) {
 
 void echo_vectors(int ph) {
   const Phase_Flags_Type& f = at1(Phase_Flags, ph);
-  Phase_Block_Type& b = at1(Phase_Blocks, ph);
+  const Phase_Block_Type& b = at1(Phase_Blocks, ph);
   const std::size_t nvk =
       std::min({static_cast<std::size_t>(std::max(f.Nvk, 0)), b.K_Vector.size(), b.K_Vector_Code.size()});
-  const cs::Group_Symmetry_Type& group = at1(Phase_Space_Group, ph);
-  const std::string_view lattice(&group.Latt_Letter, 1);
-  b.Kvec_Equiv_Minus.assign(nvk, 0);
+  // An opposite the reader added to a vector equivalent to its opposite
+  // repeats that vector.
   std::vector<bool> used(nvk, true);
-  for (std::size_t k = 0; k < nvk; ++k)
-    if (propagation_vectors::k_matches_minus_k(b.K_Vector[k], lattice, group.Latt_trans)) b.Kvec_Equiv_Minus[k] = 1;
   const bool completed = f.Nvk_Minus == "Y";
   if (completed)
     for (std::size_t k = static_cast<std::size_t>(f.Nvk / 2); k < nvk; ++k)
-      if (b.Kvec_Equiv_Minus[k] == 1) used[k] = false;
+      if (Vector_Equivalent_To_Opposite(ph, static_cast<int>(k) + 1)) used[k] = false;
   to_listing("");
   if (!completed) {
     to_listing(fio::fmt_apart("(A,I3)", " => Number of propagation vectors [K] = ", f.Nvk));

@@ -1863,10 +1863,6 @@ struct Phase_Block_Type {
   // of the integrated-intensity data; read by the run set-up.
   bool Reflection_Matrix_Given = false;
   crystal_metrics::Mat3<float> Reflection_Matrix{};
-  // Per propagation vector, 1 when it is equivalent to its opposite for the
-  // phase's lattice, else 0. Set by the run set-up's echo of the vectors;
-  // read by the magnetic structure factors and the phase copy.
-  std::vector<int> Kvec_Equiv_Minus;
   bool operator==(const Phase_Block_Type&) const = default;
 };
 inline std::array<Phase_Block_Type, Max_Phases> Phase_Blocks = Data_Record(Phase_Blocks);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>  // strtod
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -1309,6 +1310,53 @@ TEST(ConsoleEndToEnd, TheMagneticStructureFactorFileIsRightBeyondThePattern) {
   }
   EXPECT_GT(beyond, 10);
   EXPECT_GT(with_moment, 5);
+}
+
+// The reflection file (Hkl) of a magnetic powder calculation heads each
+// phase with the number of reflections it lists: those of the data range,
+// as its rows are, in every kind of file. Before, the magnetic phase was
+// counted with the reflections beyond Thmax that only the structure-factor
+// file lists.
+TEST(ConsoleEndToEnd, TheReflectionFileCountsTheReflectionsItLists) {
+  for (const int kind : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE("Hkl " + std::to_string(kind));
+    const Program_Directory dir;
+    std::string pcr = filled(magnetic_pcr, magnetic_values({{"job", "3"}, {"ncy", " 1"}, {"refined", "0"},
+                                                            {"scale", "1.0000"}, {"c_scale", " 0.000"},
+                                                            {"rx", "4.00000"}, {"c_rx", "  0.00"}}));
+    pcr = replaced(pcr, "   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0",
+                   "   0   0   1   0   0   0   0   0   0   0  10   0   0   " + std::to_string(kind) + "   0   0   0");
+    dir.write("mno.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"mno"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Each heading with its count, and the rows after it: lines of six
+    // numbers or more (the vector lines hold four).
+    std::vector<std::pair<int, int>> phases;  // counted, listed
+    for (const std::string& line : lines_of(file_text(dir.run() / "mno.hkl"))) {
+      if (starts_with(line, ">Phase no.:")) {
+        const std::size_t at = line.find(" reflections");
+        ASSERT_NE(at, std::string::npos) << line;
+        phases.emplace_back(std::stoi(line.substr(line.rfind(' ', at - 1))), 0);
+        continue;
+      }
+      std::istringstream words(line);
+      std::string word;
+      int numbers = 0;
+      bool all = true;
+      while (words >> word) {
+        char* end = nullptr;
+        std::strtod(word.c_str(), &end);
+        all = all && end != word.c_str() && *end == '\0';
+        ++numbers;
+      }
+      if (!phases.empty() && all && numbers >= 6) ++phases.back().second;
+    }
+    ASSERT_EQ(phases.size(), 2u);
+    for (const auto& [counted, listed] : phases) {
+      EXPECT_GT(listed, 5);
+      EXPECT_EQ(counted, listed);
+    }
+  }
 }
 
 // The demo's control file with one output flag of the line after "!Ipr Ppl

@@ -347,15 +347,16 @@ TEST(ConsoleMagneticCif, AnAtomWithoutTheOppositeVectorGetsNoFileAndAReason) {
   EXPECT_FALSE(fs::exists(dir.run() / "calc1.mcif"));
   const std::string reason =
       " => WARNING!: no magnetic CIF file for phase 1: its atom Fe1 (Vek 1) scatters into the satellites of k1 and "
-      "not into those of -k1, as no real arrangement of moments does (Vek 0 takes both)";
+      "not into those of -k1, as no real arrangement of moments does (Vek 0 or -1 takes both)";
   EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
   EXPECT_NE(file_text(dir.run() / "calc.out").find(reason), std::string::npos);
 }
 
-// A single-crystal calculation (Cry 4) of a magnetic phase with its vector
-// (k = (0, 0, 1/2) unless given) and its two atoms.
-std::string single_crystal_pcr(int vek, const std::string& k = "   0.0000000   0.0000000   0.5000000",
-                               const std::array<std::string, 2>& atoms = {}) {
+// A single-crystal calculation (Cry 4) of a magnetic phase of P 1 with its
+// vectors (Nvk as given, negative for vectors the reader adds the opposites
+// of) and its two atoms, on a cell of its own.
+std::string crystal_pcr(int nvk, const std::vector<std::string>& vectors, const std::array<std::string, 2>& atoms,
+                        const std::string& cell = "   4.200000   4.200000   4.200000  90.000000  90.000000  90.000000") {
   std::string text = R"(COMM magnetic crystal, neutrons
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    1   5   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0
@@ -366,12 +367,9 @@ std::string single_crystal_pcr(int vek, const std::string& k = "   0.0000000   0
       0    !Number of refined parameters
 Fe magnetic
 !Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
-   2   0   0 0.0 0.0 1.0   1   4  -1   0   0         0.000   1   5   0
-)";
-  text += operators_and_atoms(
-      atoms[0].empty() ? std::array<std::string, 2>{atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
-                                                    atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")}
-                       : atoms);
+   2   0   0 0.0 0.0 1.0   1   4  -1   0   0         0.000  )" +
+                     std::to_string(nvk) + "   5   0\n";
+  text += operators_and_atoms(atoms);
   text += R"(!   Scale1     Scale2     Scale3     Scale4     Scale5     Scale6   Nscale
    1.00000    0.00000    0.00000    0.00000    0.00000    0.00000    1
       0.00       0.00       0.00       0.00       0.00       0.00
@@ -379,18 +377,29 @@ Fe magnetic
    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000   0
       0.00       0.00       0.00       0.00       0.00       0.00       0.00
 !     a          b         c        alpha      beta       gamma
-   4.200000   4.200000   4.200000  90.000000  90.000000  90.000000
+)" + cell + R"(
     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
 !  Lambda/2    Chiral   ...
    0.00000    0.00000    0.00000    0.00000    0.00000
       0.00       0.00       0.00       0.00       0.00
 ! Propagation vectors:
-)" + k + R"(          Propagation Vector
-    0.000000    0.000000    0.000000
-!  Lambda  itypd  ipow  Polarp  Polarm  UB_mat
+)";
+  for (const std::string& k : vectors) text += k + "          Propagation Vector\n    0.000000    0.000000    0.000000\n";
+  text += R"(!  Lambda  itypd  ipow  Polarp  Polarm  UB_mat
   1.5406  0  0  0.0  0.0  0
 )";
   return text;
+}
+
+// The same with one vector (k = (0, 0, 1/2) unless given) and the two atoms
+// (on that vector, or as given).
+std::string single_crystal_pcr(int vek, const std::string& k = "   0.0000000   0.0000000   0.5000000",
+                               const std::array<std::string, 2>& atoms = {}) {
+  return crystal_pcr(
+      1, {k},
+      atoms[0].empty() ? std::array<std::string, 2>{atom("Fe1", vek, "0.00000 0.00000 0.00000", "3.00000  0.00000  0.00000"),
+                                                    atom("Fe2", vek, "0.50000 0.50000 0.50000", "0.00000  2.00000  0.00000")}
+                       : atoms);
 }
 
 // k = (0, 0, 1/2) with the atoms on every vector (Vek 0) or on vector 1:
@@ -550,6 +559,273 @@ TEST(ConsoleMagneticCif, ASingleCrystalScattersAlikeAtQAndMinusQ) {
       EXPECT_EQ(at_k, 2);
     }
   }
+}
+
+// The <j0> form factor of Fe3+ (the published coefficients of MFE3) at s =
+// sin(theta)/lambda.
+double fe3_form_factor(double s2) {
+  return 0.3972 * std::exp(-13.2442 * s2) + 0.6295 * std::exp(-4.9034 * s2) - 0.0314 * std::exp(-0.3496 * s2) + 0.0044;
+}
+
+// (0.2696 f)^2 |M_perp|^2 per nuclear cell of the structure of the file's
+// sites (N the multiples of its magnetic cell) at Q, on an orthogonal cell
+// of edges a.
+double file_intensity(const std::vector<Site>& sites, const std::array<int, 3>& N, const std::array<double, 3>& a,
+                      const std::array<double, 3>& Q) {
+  const double cells = N[0] * N[1] * N[2];
+  std::array<cplx, 3> M{};
+  for (const Site& s : sites) {
+    double t = 0.0;
+    for (int c = 0; c < 3; ++c) t += Q[c] * s.x[c] * N[c];
+    const cplx e = std::polar(1.0 / cells, 2.0 * std::numbers::pi * t);
+    for (int c = 0; c < 3; ++c) M[c] += s.m[c] * e;
+  }
+  std::array<double, 3> q{};
+  double qq = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    q[c] = Q[c] / a[c];
+    qq += q[c] * q[c];
+  }
+  cplx along = 0.0;
+  for (int c = 0; c < 3; ++c) along += M[c] * q[c] / std::sqrt(qq);
+  double perpendicular = 0.0;
+  for (int c = 0; c < 3; ++c) perpendicular += std::norm(M[c] - along * q[c] / std::sqrt(qq));
+  const double p = 0.2696 * fe3_form_factor(qq / 4.0);
+  return p * p * perpendicular;
+}
+
+// Every number of vectors, each equivalent to its opposite or not, given with
+// a positive or a negative Nvk, with moment phases, calculated on a single
+// crystal (Cry 4): at each scattering vector the engine's intensity and that
+// of the moments its magnetic CIF writes are the numpy sum of (0.2696 f)^2
+// |M_perp|^2 over the structure the guide describes, m cos 2 pi (k.L +
+// MagPh) summed over the vectors of each atom (the numbers written by
+// scripts/generate_magnetic_vector_intensities.py). Vek -n takes vector n
+// with its opposite. Before, a second vector of a positive Nvk scattered
+// with its phases reversed (0.2276 where the structure gives 0.1837), and
+// Vek -1 was refused.
+TEST(ConsoleMagneticCif, EveryNumberOfVectorsScattersAsTheStructureItsFileHolds) {
+  struct Reference {
+    std::array<double, 3> Q;
+    double intensity;
+  };
+  struct Case {
+    std::string name;
+    int nvk;
+    std::vector<std::string> vectors;
+    std::array<int, 2> vek;
+    std::array<int, 3> N;
+    std::vector<Reference> at;
+  };
+  const std::vector<Case> cases = {
+      {"Nvk 1, k = (1/2,0,0)", 1, {"   0.5000000   0.0000000   0.0000000"}, {0, 0}, {2, 1, 1},
+       {{{0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{1.5000000, 0.0000000, 0.0000000}, 0.168694},
+       {{0.5000000, 1.0000000, 1.0000000}, 0.100766},
+       {{-0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{-0.5000000, 1.0000000, 1.0000000}, 0.394334}}},
+      {"Nvk 2, (1/2,0,0) and (0,1/2,0)", 2, {"   0.5000000   0.0000000   0.0000000", "   0.0000000   0.5000000   0.0000000"}, {0, 0}, {2, 2, 1},
+       {{{0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{1.5000000, 0.0000000, 0.0000000}, 0.168694},
+       {{0.5000000, 1.0000000, 1.0000000}, 0.100766},
+       {{-0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{-0.5000000, 1.0000000, 1.0000000}, 0.394334},
+       {{0.0000000, 0.5000000, 0.0000000}, 0.565298},
+       {{1.0000000, 0.5000000, 0.0000000}, 0.185609},
+       {{0.0000000, 1.5000000, 1.0000000}, 0.174600},
+       {{0.0000000, -0.5000000, 0.0000000}, 0.565298},
+       {{1.0000000, -0.5000000, 0.0000000}, 0.267400},
+       {{0.0000000, 0.5000000, 1.0000000}, 0.346133}}},
+      {"Nvk 3, (1/2,0,0), (0,1/2,0), (0,0,1/2)", 3, {"   0.5000000   0.0000000   0.0000000", "   0.0000000   0.5000000   0.0000000", "   0.0000000   0.0000000   0.5000000"}, {0, 0}, {2, 2, 2},
+       {{{0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{1.5000000, 0.0000000, 0.0000000}, 0.168694},
+       {{0.5000000, 1.0000000, 1.0000000}, 0.100766},
+       {{-0.5000000, 0.0000000, 0.0000000}, 0.266631},
+       {{-0.5000000, 1.0000000, 1.0000000}, 0.394334},
+       {{0.0000000, 0.5000000, 0.0000000}, 0.565298},
+       {{1.0000000, 0.5000000, 0.0000000}, 0.185609},
+       {{0.0000000, 1.5000000, 1.0000000}, 0.174600},
+       {{0.0000000, -0.5000000, 0.0000000}, 0.565298},
+       {{1.0000000, -0.5000000, 0.0000000}, 0.267400},
+       {{0.0000000, 0.5000000, 1.0000000}, 0.346133},
+       {{0.0000000, 0.0000000, 0.5000000}, 0.491900},
+       {{1.0000000, 0.0000000, 0.5000000}, 0.086249},
+       {{0.0000000, 1.0000000, 1.5000000}, 0.182219},
+       {{0.0000000, 0.0000000, -0.5000000}, 0.491900},
+       {{1.0000000, 0.0000000, -0.5000000}, 0.436783},
+       {{0.0000000, 1.0000000, 0.5000000}, 0.468886}}},
+      {"Nvk -1, k = (1/3,0,0)", -1, {"   0.3333333   0.0000000   0.0000000"}, {0, 0}, {3, 1, 1},
+       {{{0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{1.3333333, 0.0000000, 0.0000000}, 0.061485},
+       {{0.3333333, 1.0000000, 1.0000000}, 0.026746},
+       {{-0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{0.6666667, 0.0000000, 0.0000000}, 0.083516},
+       {{-0.3333333, 1.0000000, 1.0000000}, 0.134405}}},
+      {"Nvk -2, (1/3,0,0) and (0,1/4,0)", -2, {"   0.3333333   0.0000000   0.0000000", "   0.0000000   0.2500000   0.0000000"}, {0, 0}, {3, 4, 1},
+       {{{0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{1.3333333, 0.0000000, 0.0000000}, 0.061485},
+       {{0.3333333, 1.0000000, 1.0000000}, 0.026746},
+       {{-0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{0.6666667, 0.0000000, 0.0000000}, 0.083516},
+       {{-0.3333333, 1.0000000, 1.0000000}, 0.134405},
+       {{0.0000000, 0.2500000, 0.0000000}, 0.184086},
+       {{1.0000000, 0.2500000, 0.0000000}, 0.110772},
+       {{0.0000000, 1.2500000, 1.0000000}, 0.064574},
+       {{0.0000000, -0.2500000, 0.0000000}, 0.184086},
+       {{1.0000000, -0.2500000, 0.0000000}, 0.037031},
+       {{0.0000000, 0.7500000, 1.0000000}, 0.095155}}},
+      {"Nvk -3, (1/3,0,0), (0,1/4,0), (0,0,1/2)", -3, {"   0.3333333   0.0000000   0.0000000", "   0.0000000   0.2500000   0.0000000", "   0.0000000   0.0000000   0.5000000"}, {0, 0}, {3, 4, 2},
+       {{{0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{1.3333333, 0.0000000, 0.0000000}, 0.061485},
+       {{0.3333333, 1.0000000, 1.0000000}, 0.026746},
+       {{-0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{0.6666667, 0.0000000, 0.0000000}, 0.083516},
+       {{-0.3333333, 1.0000000, 1.0000000}, 0.134405},
+       {{0.0000000, 0.2500000, 0.0000000}, 0.184086},
+       {{1.0000000, 0.2500000, 0.0000000}, 0.110772},
+       {{0.0000000, 1.2500000, 1.0000000}, 0.064574},
+       {{0.0000000, -0.2500000, 0.0000000}, 0.184086},
+       {{1.0000000, -0.2500000, 0.0000000}, 0.037031},
+       {{0.0000000, 0.7500000, 1.0000000}, 0.095155},
+       {{0.0000000, 0.0000000, 0.5000000}, 0.491900},
+       {{1.0000000, 0.0000000, 0.5000000}, 0.086249},
+       {{0.0000000, 1.0000000, 1.5000000}, 0.182219},
+       {{0.0000000, 0.0000000, -0.5000000}, 0.491900},
+       {{1.0000000, 0.0000000, -0.5000000}, 0.436783},
+       {{0.0000000, 1.0000000, 0.5000000}, 0.468886}}},
+      {"Nvk 2, (1/3,0,0) with its opposite", 2, {"   0.3333333   0.0000000   0.0000000", "  -0.3333333   0.0000000   0.0000000"}, {0, 0}, {3, 1, 1},
+       {{{0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{1.3333333, 0.0000000, 0.0000000}, 0.061485},
+       {{0.3333333, 1.0000000, 1.0000000}, 0.026746},
+       {{-0.3333333, 0.0000000, 0.0000000}, 0.316561},
+       {{0.6666667, 0.0000000, 0.0000000}, 0.083516},
+       {{-0.3333333, 1.0000000, 1.0000000}, 0.134405}}},
+      {"Nvk -2, Vek -1 and -2", -2, {"   0.3333333   0.0000000   0.0000000", "   0.0000000   0.2500000   0.0000000"}, {-1, -2}, {3, 4, 1},
+       {{{0.3333333, 0.0000000, 0.0000000}, 0.088450},
+       {{1.3333333, 0.0000000, 0.0000000}, 0.060218},
+       {{0.3333333, 1.0000000, 1.0000000}, 0.067887},
+       {{-0.3333333, 0.0000000, 0.0000000}, 0.088450},
+       {{0.6666667, 0.0000000, 0.0000000}, 0.081795},
+       {{-0.3333333, 1.0000000, 1.0000000}, 0.131540},
+       {{0.0000000, 0.2500000, 0.0000000}, 0.022423},
+       {{1.0000000, 0.2500000, 0.0000000}, 0.104082},
+       {{0.0000000, 1.2500000, 1.0000000}, 0.029601},
+       {{0.0000000, -0.2500000, 0.0000000}, 0.022423},
+       {{1.0000000, -0.2500000, 0.0000000}, 0.073253},
+       {{0.0000000, 0.7500000, 1.0000000}, 0.054863}}},
+  };
+  const std::array<double, 3> a = {4.2, 4.6, 3.8};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Program_Directory dir;
+    dir.write("sx.pcr",
+              crystal_pcr(c.nvk, c.vectors,
+                          {atom("Fe1", c.vek[0], "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000", "0.10000"),
+                           atom("Fe2", c.vek[1], "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000", "0.20000")},
+                          "   4.200000   4.600000   3.800000  90.000000  90.000000  90.000000"));
+    const Program_Result run = dir.start(px2k, {"sx"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The rows of the .int: h k l nvk, Gcalc, sigma, code, y, q and Q.
+    std::vector<Reference> rows;
+    for (const std::string& line : lines_of(file_text(dir.run() / "sx.int"))) {
+      const std::vector<double> v = numbers_in(line);
+      std::istringstream indices(line);
+      int h = 0, k = 0, l = 0, n = 0;
+      if (v.size() != 7 || !(indices >> h >> k >> l >> n) || n == 0) continue;
+      rows.push_back({{v[4], v[5], v[6]}, v[0]});
+    }
+    const std::vector<Site> sites = mcif_sites(dir.run() / "sx1.mcif");
+    ASSERT_EQ(sites.size(), 2u * static_cast<std::size_t>(c.N[0] * c.N[1] * c.N[2]));
+    for (const Reference& r : c.at) {
+      const std::string at = "Q " + std::to_string(r.Q[0]) + " " + std::to_string(r.Q[1]) + " " + std::to_string(r.Q[2]);
+      const auto row = std::find_if(rows.begin(), rows.end(), [&](const Reference& w) {
+        return std::fabs(w.Q[0] - r.Q[0]) + std::fabs(w.Q[1] - r.Q[1]) + std::fabs(w.Q[2] - r.Q[2]) < 3e-4;
+      });
+      ASSERT_NE(row, rows.end()) << at;
+      // Gcalc has four decimals: half a unit of the last one, and the
+      // engine's single precision.
+      EXPECT_NEAR(row->intensity, r.intensity, 6e-5) << at;
+      // The file's moments have five decimals and its positions five in the
+      // magnetic cell: their rounding moves the intensity by a few parts in
+      // 10^4 at most.
+      EXPECT_NEAR(file_intensity(sites, c.N, a, r.Q), r.intensity, 3e-4 * r.intensity + 1e-5) << at;
+    }
+  }
+}
+
+// A vector not equivalent to its opposite, given with a positive Nvk
+// without its opposite, is refused as a single one is, whatever the number
+// of vectors, naming its line: its cosine would scatter into satellites of
+// -k that the run does not calculate. Nothing is written and the control
+// file stays as it was. Before, Nvk 2 and 3 ran and wrote a file of other
+// intensities.
+TEST(ConsoleMagneticCif, AVectorWithoutItsOppositeUnderAPositiveNvkIsRefused) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> vectors;
+    int refused;  // the vector refused
+    std::string message;
+  };
+  const std::string third = "   0.3333333   0.0000000   0.0000000", quarter = "   0.0000000   0.2500000   0.0000000",
+                    half = "   0.5000000   0.0000000   0.0000000", half_c = "   0.0000000   0.0000000   0.5000000";
+  const std::vector<Case> cases = {
+      {"Nvk 1", {third}, 1, "  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"},
+      {"Nvk 2", {third, quarter}, 1,
+       "  K1 is not equivalent to -K1 and the list holds no -K1: give the vectors once each with Nvk=-2, the opposites "
+       "are added!"},
+      {"Nvk 3", {half, quarter, half_c}, 2,
+       "  K2 is not equivalent to -K2 and the list holds no -K2: give the vectors once each with Nvk=-3, the opposites "
+       "are added!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Program_Directory dir;
+    const std::string pcr =
+        crystal_pcr(static_cast<int>(c.vectors.size()), c.vectors,
+                    {atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000", "0.10000"),
+                     atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000", "0.20000")});
+    dir.write("sx.pcr", pcr);
+    const Program_Result run = dir.start(px2k, {"sx"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    const Lines lines = lines_of(pcr);
+    std::size_t line = 0;
+    for (int seen = 0; line < lines.size(); ++line)
+      if (lines[line].find("Propagation Vector") != std::string::npos && ++seen == c.refused) break;
+    const std::string number = std::to_string(line + 1);
+    EXPECT_NE(run.output.find("Please check your input file at line: " + std::string(6 - number.size(), ' ') + number +
+                              " !"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir.run() / "sx.int"));
+    EXPECT_FALSE(fs::exists(dir.run() / "sx1.mcif"));
+    EXPECT_EQ(file_text(dir.run() / "sx.pcr"), pcr);
+  }
+}
+
+// A run that says it writes no magnetic CIF leaves none from an earlier run
+// under its name: (1/2 0 0) writes sx1.mcif, the same crystal at (0.123 0 0)
+// with its opposite says why it writes none, and the file is gone. Before,
+// the earlier file stayed beside the new outputs.
+TEST(ConsoleMagneticCif, AMagneticCifTheRunDoesNotWriteIsNotLeftFromAnEarlierRun) {
+  const Program_Directory dir;
+  const std::array<std::string, 2> atoms = {
+      atom("Fe1", 0, "0.10000 0.20000 0.30000", "3.00000  1.00000  2.00000", "0.10000"),
+      atom("Fe2", 0, "0.60000 0.55000 0.85000", "-1.00000 2.50000  0.50000", "0.20000")};
+  dir.write("sx.pcr", crystal_pcr(1, {"   0.5000000   0.0000000   0.0000000"}, atoms));
+  Program_Result run = dir.start(px2k, {"sx"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(fs::is_regular_file(dir.run() / "sx1.mcif"));
+  dir.write("sx.pcr", crystal_pcr(-1, {"   0.1230000   0.0000000   0.0000000"}, atoms));
+  run = dir.start(px2k, {"sx"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string reason =
+      " => WARNING!: no magnetic CIF file for phase 1: its propagation vectors repeat in no magnetic cell of at most 4 "
+      "nuclear cells along each axis";
+  EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+  EXPECT_NE(file_text(dir.run() / "sx.out").find(reason), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.run() / "sx1.mcif"));
+  EXPECT_TRUE(fs::exists(dir.run() / "sx.int"));
 }
 
 }  // namespace

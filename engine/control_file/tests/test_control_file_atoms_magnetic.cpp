@@ -72,6 +72,34 @@ TEST_F(MagneticAtomLines, MagneticLayoutFillsItsSlotsAndMarksVectors) {
   EXPECT_EQ(at1(Phase_Blocks, 1).K_Used, (std::vector<int>{0, 0, 0}));
 }
 
+// Vek -n names vector n with its opposite: read as written, and vector n is
+// the one the atom marks.
+TEST_F(MagneticAtomLines, ANegativeVectorIsReadWithItsOpposite) {
+  struct Case {
+    std::string name;
+    int jbt, nvk;
+    std::vector<std::string> lines;
+    int vek;
+    std::vector<int> used;
+  };
+  const std::vector<Case> cases = {
+      {"magnetic, Vek -2 of 2", 1, 2,
+       {"Mn1  MN   1 -2  0.1 0.2 0.3 0.5 1.0  3.0 0.0 2.0", " 0 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0"}, -2,
+       {0, 0, 1}},
+      {"magnetic, Vek -1 of 1", -1, 1,
+       {"Mn1  MN   1 -1  0.1 0.2 0.3 0.5 1.0  3.0 0.0 2.0", " 0 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0", " 0 0 0 0 0 0 0"}, -1,
+       {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine_Test_State fresh;
+    ASSERT_EQ(read(c.lines, c.jbt, 1, c.nvk), 0) << error_lines()[0];
+    EXPECT_EQ(at1(Atom_Parameters.Vek, 1), c.vek);
+    EXPECT_EQ(at1(Phase_Blocks, 1).K_Used, c.used);
+    fio::close_unit(1);
+  }
+}
+
 TEST_F(MagneticAtomLines, NuclearAndMagneticAtomsReadTheirLinesByKind) {
   const std::vector<std::string> lines = {
       // N_t 3: moment lines, then beta lines with a seven-field codeword line.
@@ -173,9 +201,9 @@ TEST_F(MagneticAtomLines, DamagedLinesStopWithTheirMessage) {
       {"a matrix set beyond the table", 1, 1, {"Mn1 MN 9 1 0 0 0 0.5 1 0 0 0"},
        " Atom Mn1: the magnetic matrix set Mag =     9 is outside 0 ..   8", 1},
       {"a vector beyond the phase's", 5, 2, {"Mn1 MN 1 3 0 0 0 0.5 1 0 0 0"},
-       " Atom Mn1: the propagation vector Vek =     3 is outside 0 ..   2", 1},
-      {"a negative vector of a nuclear-and-magnetic atom", 10, 1, {"Fe1 FE 1 -1 0 0 0 0.5 1 0 0"},
-       " Atom Fe1: the propagation vector Vek =    -1 is outside 0 ..   1", 1},
+       " Atom Mn1: the propagation vector Vek =     3 is outside -2 ..   2", 1},
+      {"a vector and its opposite beyond the phase's", 10, 1, {"Fe1 FE 1 -2 0 0 0 0.5 1 0 0"},
+       " Atom Fe1: the propagation vector Vek =    -2 is outside -1 ..   1", 1},
       {"seven further sets", 15, 1, {"Mn1 MN 1 1 0 0 0 0.5 1 1 7"},
        " Atom Mn1: Nki =     7 further moment sets, at most 6 fit", 1},
       {"a form factor with further sets", 15, 1, {"Mn1 MN 1 1 0 0 0 0.5 1 4 1"},

@@ -4,6 +4,7 @@
 // damaged blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // find
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -583,6 +584,143 @@ TEST_F(PhaseSymmetry, MagneticOperatorLinesReadWholeOrStopAtTheirLine) {
     EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1].rfind(" Magnetic operator " + c.line, 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(" of phase  1, line: " + fio::fmt("(I6)", line)), std::string::npos) << lines[1];
+  }
+}
+
+// Every moment part and time reversal a magnetic phase gives its operators
+// and domains (MSYM lines, the integer matrices of a user list, the
+// Shubnikov forms, the time-reversal line of a group and of centring
+// translations, MAGDOM lines) in one table: a rotation of the group's table
+// (times -1) and a time reversal of +1 or -1 are read; anything else, which
+// would rotate no moment (a matrix of no code, zero intensity), is refused
+// naming its line, where before several read and gave 0 at every
+// reflection.
+TEST_F(PhaseSymmetry, MomentPartsAndTimeReversalsOfEveryKindOfLine) {
+  const auto msym = [](const std::string& line, const std::string& group = "P 1", int laue = 1) {
+    Phase_Block p;
+    p.Jbt = 1;
+    p.Isy = -1;
+    p.space_group = group;
+    p.symmetry = {ints({1, 1, laue, 1}), "SYMM x,y,z", line};
+    return p;
+  };
+  const auto matrices = [](const std::string& line) {
+    Phase_Block p;
+    p.Jbt = 1;
+    p.Isy = 1;
+    p.symmetry = {ints({1, 1, 1, 1}), "  1 0 0 0.0  0 1 0 0.0  0 0 1 0.0", line};
+    return p;
+  };
+  const auto shub = [](const std::string& line) {
+    Phase_Block p;
+    p.Jbt = 1;
+    p.Isy = 2;
+    p.symmetry = {ints({1, 1, 1, 1}), line};
+    return p;
+  };
+  const auto centring = [](const std::string& line) {
+    Phase_Block p;
+    p.Jbt = 1;
+    p.Isy = 2;
+    p.space_group = "Z 1 1";
+    p.symmetry = {line, ints({2, 1, 1, 1}), "SHUB x,y,z,+1", "SHUB x+1/2,y+1/2,z,-1"};
+    return p;
+  };
+  const auto reversal = [](const std::string& line) {
+    Phase_Block p;
+    p.Jbt = 10;
+    p.space_group = "P -1" + std::string(17, ' ') + "Magnetic";  // the word after the 20 columns of the symbol
+    p.symmetry = {line};
+    return p;
+  };
+  const auto domain = [](const std::string& line, const std::string& group = "P 1") {
+    Phase_Block p;
+    p.Jbt = 1;
+    p.commands = {line};
+    p.space_group = group;
+    return p;
+  };
+  struct Case {
+    std::string name;
+    Phase_Block block;
+    std::string line;      // the line that gives the moment part
+    int code = 0;          // read: Mag_Index of operator 1 (or 2), or a domain's matrix code
+    std::string refusal;   // refused: a text of the stored lines
+  };
+  const std::vector<Case> cases = {
+      {"MSYM reversed", msym("MSYM -u,-v,-w,0.0"), "MSYM -u,-v,-w,0.0", -1, ""},
+      {"MSYM a two-fold", msym("MSYM -u,v,-w"), "MSYM -u,v,-w", 3, ""},
+      {"MSYM a six-fold of a hexagonal group", msym("MSYM u-v,u,w", "P 6", 12), "MSYM u-v,u,w", 30, ""},
+      {"MSYM no rotation", msym("MSYM u+v,v,w,0.0"), "MSYM u+v,v,w,0.0", 0, "is no rotation of the group"},
+      {"MSYM a hexagonal rotation in a cubic table", msym("MSYM u-v,u,w"), "MSYM u-v,u,w", 0,
+       "is no rotation of the group"},
+      {"MSYM a cubic three-fold in a hexagonal group", msym("MSYM w,u,v", "P 6", 12), "MSYM w,u,v", 0,
+       "is no rotation of the group"},
+      {"matrix line, the identity", matrices("  1 0 0  0 1 0  0 0 1  0.0"), "  1 0 0  0 1 0  0 0 1  0.0", 1, ""},
+      {"matrix line, no rotation", matrices("  1 1 0  0 1 0  0 0 1  0.0"), "  1 1 0  0 1 0  0 0 1  0.0", 0,
+       "is no rotation of the group"},
+      {"SHUB +1", shub("SHUB x,y,z,+1"), "SHUB x,y,z,+1", 1, ""},
+      {"SHUB -1", shub("SHUB x,y,z,-1"), "SHUB x,y,z,-1", -1, ""},
+      {"SHUB a moment part", shub("SHUB x,y,z u,v,w"), "SHUB x,y,z u,v,w", 1, ""},
+      {"SHUB in mx, my, mz", shub("SHUB x,y,z -mx,-my,-mz"), "SHUB x,y,z -mx,-my,-mz", -1, ""},
+      {"SHUB +2", shub("SHUB x,y,z,+2"), "SHUB x,y,z,+2", 0, "is +1 or -1"},
+      {"SHUB 0", shub("SHUB x,y,z,0"), "SHUB x,y,z,0", 0, "is +1 or -1"},
+      {"SHUB -2", shub("SHUB x,y,z,-2"), "SHUB x,y,z,-2", 0, "is +1 or -1"},
+      {"SHUB +3 as a word", shub("SHUB x,y,z +3"), "SHUB x,y,z +3", 0, "is +1 or -1"},
+      {"SHUB 0,0,0 as a word", shub("SHUB x,y,z 0,0,0"), "SHUB x,y,z 0,0,0", 0,
+       "Error Reading the time inversion part"},
+      {"SHUB a moment part of no rotation", shub("SHUB x,y,z u+v,v,w"), "SHUB x,y,z u+v,v,w", 0,
+       "Magnetic part of the Shubnikov operator"},
+      {"centring translation reversed", centring("  0.5 0.5 0.0  -1"), "SHUB x+1/2,y+1/2,z,-1", -1, ""},
+      {"centring translation of time reversal 2", centring("  0.5 0.5 0.0  2"), "  0.5 0.5 0.0  2", 0, "is +1 or -1"},
+      {"group time reversal", reversal("  -1  1"), "  -1  1", -1, ""},
+      {"group time reversal 0", reversal("  1  0"), "  1  0", 0, "please provide +1 or -1"},
+      {"MAGDOM a two-fold", domain("MAGDOM -u,v,-w : 0.5 0.0"), "MAGDOM -u,v,-w : 0.5 0.0", 3, ""},
+      {"MAGDOMT a translated two-fold", domain("MAGDOMT -x,y+1/2,-z : 0.5 0.0"), "MAGDOMT -x,y+1/2,-z : 0.5 0.0", 3, ""},
+      {"MAGDOM a hexagonal rotation", domain("MAGDOM -v,u-v,w : 0.5 0.0", "P 6"), "MAGDOM -v,u-v,w : 0.5 0.0", 26, ""},
+      {"MAGDOM no rotation", domain("MAGDOM u+v,v,w : 1.0 0.0"), "MAGDOM u+v,v,w : 1.0 0.0", 0,
+       "is no rotation of the group"},
+      {"MAGDOM a hexagonal rotation in a cubic table", domain("MAGDOM -v,u-v,w : 0.5 0.0"),
+       "MAGDOM -v,u-v,w : 0.5 0.0", 0, "is no rotation of the group"},
+      {"MAGDOM a value too many", domain("MAGDOM u,v,w,0.0 : 1.0 0.0 5"), "MAGDOM u,v,w,0.0 : 1.0 0.0 5", 0,
+       "gives 3 values after its \":\", where it holds 2 (Population Code): a value too many"},
+      {"MAGDOM a population that does not read", domain("MAGDOM u,v,w : a b"), "MAGDOM u,v,w : a b", 0,
+       " Error reading population of magnetic domains. Phase:   1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Single_File file;
+    file.rest = c.block.lines();
+    const std::vector<std::string> all = file.lines();
+    const auto at = std::find(all.begin(), all.end(), c.line);
+    ASSERT_NE(at, all.end());
+    const int line = static_cast<int>(at - all.begin()) + 1;
+    const int status = read_phases({c.block});
+    if (c.refusal.empty()) {
+      ASSERT_EQ(status, 0) << error_lines()[0];
+      const Phase_Symmetry_Type& s = at1(Phase_Symmetry, 1);
+      if (!c.block.commands.empty()) {
+        const Magnetic_Domain_Set_Type& set = at1(Magnetic_Domain_Sets, 1);
+        ASSERT_EQ(set.Domain_Count, 1);
+        int code = 0;
+        cs::searchop(set.Domain_Rotation[0], 1, 36, code);
+        cs::init_err_symm();
+        EXPECT_EQ(code, c.code);
+      } else {
+        // The operator that the line gives its matrix: the last one read.
+        EXPECT_EQ(s.Mag_Index(1, s.Nsym), c.code);
+      }
+      continue;
+    }
+    EXPECT_EQ(status, 100);
+    const std::vector<std::string> lines = error_lines();
+    std::string all_lines;
+    for (const std::string& l : lines) all_lines += l + "\n";
+    EXPECT_NE(all_lines.find(c.refusal), std::string::npos) << all_lines;
+    const bool named = all_lines.find(", line: " + fio::fmt("(I6)", line)) != std::string::npos ||
+                       all_lines.find(" => Please check your input file at line: " + fio::fmt("(I6)", line) + " !") !=
+                           std::string::npos;
+    EXPECT_TRUE(named) << "line " << line << ":\n" << all_lines;
   }
 }
 

@@ -256,7 +256,6 @@ TEST(IntegratedDispatch, TypeTenWithAZeroOrLatticeVectorAddsItsMagneticPart) {
       for (int m = 6; m <= 8; ++m) Atom_Parameters.Atom_Value(a, m) *= 2.0f;
     at1(Phase_Flags, 1).Nvk = static_cast<int>(c.k.size());
     at1(Phase_Blocks, 1).K_Vector = c.k;
-    at1(Phase_Blocks, 1).Kvec_Equiv_Minus.assign(c.k.size(), 1);
     at1(Phase_Space_Group, 1).Latt_Letter = 'P';
     for (int a = 1; a <= 2; ++a) at1(Atom_Parameters.Vek, a) = c.k.empty() ? 0 : 1;
     Atom_Species(1, 1, 1) = 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tlvr_crystallographic_symmetry.h"
+#include "tlvr_engine_data.h"  // Vector_Equivalent_To_Opposite
 #include "tlvr_engine_magnetic.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_engine_test_support.h"
@@ -118,7 +119,12 @@ inline void Load_Phase(const Test_Phase& t) {
     }
   Phase_Block_Type& b = at1(Phase_Blocks, 1);
   b.K_Vector = t.k;
-  b.Kvec_Equiv_Minus = t.equivalent;
+  // A primitive lattice unless the test names another after the load; the
+  // equivalence of each vector to its opposite follows from the vectors,
+  // as the phase declares it.
+  at1(Phase_Space_Group, 1).Latt_Letter = 'P';
+  for (std::size_t k = 0; k < t.equivalent.size() && k < t.k.size(); ++k)
+    EXPECT_EQ(Vector_Equivalent_To_Opposite(1, static_cast<int>(k) + 1), t.equivalent[k] == 1) << "vector " << k + 1;
   for (int p = 1; p <= Dimension_Limits.NPATT; ++p) {
     Set_Cell(p, t.cell);
     N_Species(p) = 1;

@@ -64,6 +64,15 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
       {"no vector", {}, {}, false, 0, 0, 1.0, -1.0, true},
       {"vector k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 1, 0.5, -1.0, false},
       {"generated -k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, true, 0, 2, 0.5, 1.0, false},
+      // Given by the file, -k after k is its partner, wherever the two stand
+      // in the list; the other vector of its own sign.
+      {"-k given after k", {{0, 0, 0.3f}, {0, 0, -0.3f}}, {0, 0}, false, 0, 2, 0.5, 1.0, false},
+      {"-k1 second of k1, -k1, k2, -k2", {{0, 0, 0.3f}, {0, 0, -0.3f}, {0, 0, 0.2f}, {0, 0, -0.2f}}, {0, 0, 0, 0},
+       false, 0, 2, 0.5, 1.0, false},
+      {"k2 third of k1, -k1, k2, -k2", {{0, 0, 0.3f}, {0, 0, -0.3f}, {0, 0, 0.2f}, {0, 0, -0.2f}}, {0, 0, 0, 0},
+       false, 0, 3, 0.5, -1.0, false},
+      {"-k2 last of k1, -k1, k2, -k2", {{0, 0, 0.3f}, {0, 0, -0.3f}, {0, 0, 0.2f}, {0, 0, -0.2f}}, {0, 0, 0, 0},
+       false, 0, 4, 0.5, 1.0, false},
       {"equivalent", {{0, 0, 0.5f}}, {1}, false, 0, 1, 1.0, -1.0, true},
       {"equivalent, Hel 1", {{0, 0, 0.5f}}, {1}, false, 1, 1, 0.5, -1.0, true},
       // A reflection without vector takes the atoms of every vector (Vek 0)
@@ -90,6 +99,54 @@ TEST(MagneticCases, HalfFactorAndSignOfEachKindOfVector) {
   }
 }
 
+// The refinement shifts k in place every cycle: whether it is equivalent to
+// its opposite follows the value it has now. Refined from (0 0 1/2) to (0 0
+// 0.5012) a vector given alone takes the half factor and the moments of a
+// vector not equivalent to -k (of the sign of a single vector), as a phase
+// loaded at that k does, and back at (0 0 1/2) the real moments again.
+// Before, the flag set at the start kept the factors of (0 0 1/2) after the
+// first shift.
+TEST(MagneticCases, TheFactorsOfAVectorFollowItsRefinedValue) {
+  Engine_Test_State state;
+  Allocate_Test_Arrays();
+  Test_Phase t = origin_phase();
+  t.k = {{0.0f, 0.0f, 0.5f}};
+  t.equivalent = {1};
+  Load_Phase(t);
+  const auto vector_at = [&](float kz) {
+    at1(Phase_Blocks, 1).K_Vector[0][2] = kz;  // as the cycle's shift writes it
+    Clear_Magnetic_Moments();
+    const std::array<float, 3> h = {1.0f, 0.0f, kz};
+    const float I = Routine_Intensity(Description::symmetry, h, 1);
+    return std::pair{I, mhv()};
+  };
+  const std::array<float, 3> moved = {1.0f, 0.0f, 0.5012f};
+  const double p = amplitude(moved, t.cell);
+  const auto [equivalent_intensity, equivalent_vector] = vector_at(0.5f);
+  const auto [refined_intensity, refined_vector] = vector_at(0.5012f);
+  // eta 1/2 and the imaginary moment of sign sigma = +1: (R - i I) / 2.
+  expect_vector(refined_vector, {std::complex<double>(0.5 * p, 0.0), std::complex<double>(0.0, -0.5 * p), 0.0},
+                "refined to 0.5012");
+  Engine_Test_State fresh;
+  Allocate_Test_Arrays();
+  Test_Phase loaded = t;
+  loaded.k = {{0.0f, 0.0f, 0.5012f}};
+  loaded.equivalent = {0};
+  Load_Phase(loaded);
+  EXPECT_FLOAT_EQ(Routine_Intensity(Description::symmetry, moved, 1), refined_intensity);
+  at1(Phase_Blocks, 1).K_Vector[0][2] = 0.5f;
+  Clear_Magnetic_Moments();
+  EXPECT_FLOAT_EQ(Routine_Intensity(Description::symmetry, {1.0f, 0.0f, 0.5f}, 1), equivalent_intensity);
+  expect_vector(mhv(), {std::complex<double>(equivalent_vector[0].real(), equivalent_vector[0].imag()),
+                        std::complex<double>(equivalent_vector[1].real(), equivalent_vector[1].imag()),
+                        std::complex<double>(equivalent_vector[2].real(), equivalent_vector[2].imag())},
+                "back at 1/2");
+  EXPECT_NEAR(equivalent_vector[1].imag(), 0.0, 1e-7);  // real moments at (0 0 1/2)
+}
+
+// Vek -n takes vector n and the vector the list holds as its opposite: n +
+// Nvk/2 in a list completed by the opposites, the vector -k_n of a list that
+// gives it (here vector 4 in both).
 TEST(MagneticCases, AtomsTakeTheirVectorsAndMagneticKinds) {
   struct Case {
     int vek, nt;
@@ -98,8 +155,8 @@ TEST(MagneticCases, AtomsTakeTheirVectorsAndMagneticKinds) {
     bool contributes;
   };
   for (const Case c : {Case{2, 1, true, 1, false}, Case{2, 1, true, 2, true}, Case{-2, 1, true, 2, true},
-                       Case{-2, 1, true, 4, true}, Case{-2, 1, true, 3, false}, Case{-2, 1, false, 3, true},
-                       Case{-2, 1, false, 4, false}, Case{0, 1, true, 3, true}, Case{0, 2, true, 1, false},
+                       Case{-2, 1, true, 4, true}, Case{-2, 1, true, 3, false}, Case{-2, 1, false, 3, false},
+                       Case{-2, 1, false, 4, true}, Case{0, 1, true, 3, true}, Case{0, 2, true, 1, false},
                        Case{0, 0, true, 1, false}, Case{0, 1, true, 0, false}, Case{1, 1, true, 0, false}}) {
     Engine_Test_State state;
     Allocate_Test_Arrays();

@@ -284,8 +284,9 @@ TEST_F(MagneticCif, CentredMonoclinicPhaseAgainstAnIndependentExpansion) {
 }
 
 // The multiples of the magnetic cell and the moments of its translated
-// cells: m cos 2 pi (k.L - sigma MagPh), sigma +1 for a vector given alone
-// and -1 for one whose opposite the reader added (numpy).
+// cells: m cos 2 pi (k.L + MagPh) (numpy), for a vector equivalent to its
+// opposite and for one given with its opposite, which the reader adds (Nvk
+// negative, "Y") or the file gives after it ("N").
 TEST_F(MagneticCif, CellMultiplesAndSigns) {
   struct Case {
     std::vector<std::array<float, 3>> k;
@@ -298,11 +299,12 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
   const std::vector<Case> cases = {
       {{{0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
       {{{-0.5f, 0.0f, 0.0f}}, 1, "N", {8.0, 4.0, 4.0}, {1, -1}},
-      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
-      {{{2.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
-      {{{0.25f, 0.0f, 0.0f}}, 1, "N", {16.0, 4.0, 4.0}, {1, 0, -1, 0}},
-      {{{0.333f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {1, -0.498185, -0.503623}},
-      {{{1.0f / 3.0f, 0.0f, 0.0f}}, 1, "N", {12.0, 4.0, 4.0}, {0, 0.866025, -0.866025}, 0.25f},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
+      {{{2.0f / 3.0f, 0.0f, 0.0f}, {-2.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.5, -0.5}},
+      {{{0.25f, 0.0f, 0.0f}, {-0.25f, 0.0f, 0.0f}}, 2, "N", {16.0, 4.0, 4.0}, {1, 0, -1, 0}},
+      {{{0.333f, 0.0f, 0.0f}, {-0.333f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {1, -0.498185, -0.503623}},
+      {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "N", {12.0, 4.0, 4.0}, {0, -0.866025, 0.866025},
+       0.25f},
       {{{1.0f / 3.0f, 0.0f, 0.0f}, {-1.0f / 3.0f, 0.0f, 0.0f}}, 2, "Y", {12.0, 4.0, 4.0}, {0, -0.866025, 0.866025},
        0.25f},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, 2, "N", {8.0, 4.0, 8.0}, {1, -1}},
@@ -344,19 +346,25 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
 // moment of the cell at L is m [cos 2 pi k1.L + cos 2 pi k2.L], summed here
 // by hand, the structure whose satellites of both vectors the engine
 // calculates; an atom of one vector (Vek 1 or 2) carries its own alone, and
-// Vek -1 the vector and its partner given after it.
+// so does Vek -1, the vector with its opposite, here the vector itself. A
+// vector not equivalent to its opposite given without it gets no file: its
+// cosine would scatter into the satellites of -k, which the run does not
+// calculate.
 TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
   struct Case {
     std::vector<std::array<float, 3>> k;
     std::array<double, 3> cell;
     bool written;
     int vek = 0;
+    std::string reason = "its propagation vectors repeat in no magnetic cell of at most 4 nuclear cells along each axis";
   };
   const std::vector<Case> cases = {
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}}, {8.0, 4.0, 10.0}, true},
       {{{0.5f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.5f}}, {8.0, 8.0, 10.0}, true},
-      {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {8.0, 12.0, 5.0}, true},
+      {{{0.5f, 0.0f, 0.0f}, {0.0f, 1.0f / 3.0f, 0.0f}}, {}, false, 0,
+       "its propagation vector k2 = (0,0.3333,0) is not equivalent to its opposite and the list holds no -k2: its "
+       "moments would scatter into the satellites of -k2 too, which the run does not calculate"},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 1},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, 2},
       {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}}, {8.0, 8.0, 5.0}, true, -1},
@@ -381,9 +389,7 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
     Write_Mcif_File(1, 0);
     if (!c.written) {
       EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
-      EXPECT_TRUE(has_text(Recorded_Messages.screen,
-                           "no magnetic CIF file for phase 1: its propagation vectors repeat in no magnetic cell of "
-                           "at most 4 nuclear cells along each axis"));
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, "no magnetic CIF file for phase 1: " + c.reason));
       continue;
     }
     const Read_File r = read_outside("abc1.mcif");
@@ -399,7 +405,7 @@ TEST_F(MagneticCif, TwoVectorsSumTheirModulations) {
       const std::array<double, 3> L{site.x[0] * n[0], site.x[1] * n[1], site.x[2] * n[2]};
       double sum = 0.0;
       for (std::size_t v = 0; v < c.k.size(); ++v) {
-        if (c.vek > 0 && static_cast<int>(v) + 1 != c.vek) continue;
+        if (c.vek != 0 && static_cast<int>(v) + 1 != std::abs(c.vek)) continue;
         const std::array<float, 3>& k = c.k[v];
         sum += std::cos(2.0 * std::numbers::pi * (k[0] * L[0] + k[1] * L[1] + k[2] * L[2]));
       }
@@ -450,6 +456,60 @@ TEST_F(MagneticCif, TooLargeACellGivesAWarningAndNoFile) {
   Write_Mcif_File(1, 0);
   EXPECT_FALSE(std::filesystem::exists("abc1.mcif"));
   EXPECT_TRUE(has_text(Recorded_Messages.screen, "no magnetic CIF file for phase 1"));
+}
+
+// A phase the writer gives no file removes the file an earlier run left
+// under its name, so that none is taken for this run's structure (a folder
+// of that name is not a run's and stays). The vector is taken as it stands:
+// refined from (1/2 0 0) to (1/4 0 0), a vector given alone (Nvk 1) is no
+// longer equivalent to its opposite and its cosine would scatter at -k,
+// where the run has no reflection.
+TEST_F(MagneticCif, AFileTheRunDoesNotWriteIsNotLeftFromAnEarlierRun) {
+  struct Case {
+    std::array<float, 3> k;
+    int nvk;
+    std::string minus, reason;
+  };
+  const std::vector<Case> cases = {
+      {{0.123f, 0.0f, 0.0f}, 2, "Y", "its propagation vectors repeat in no magnetic cell"},
+      {{0.25f, 0.0f, 0.0f}, 1, "N",
+       "its propagation vector k1 = (0.25,0,0) is not equivalent to its opposite and the list holds no -k1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    for (const bool folder : {false, true}) {
+      Engine_Test_State fresh;
+      Control_Code = "abc";
+      Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
+      Phase_Flags_Type& f = at1(Phase_Flags, 1);
+      f.Jbt = 1;
+      f.Nvk = 1;
+      f.Nvk_Minus = "N";
+      at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
+      Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
+      at1(Atom_Parameters.N_t, 1) = 1;
+      Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+      std::filesystem::remove_all("abc1.mcif");
+      if (folder) {
+        std::filesystem::create_directory("abc1.mcif");
+      } else {
+        Write_Mcif_File(1, 0);
+        ASSERT_TRUE(std::filesystem::is_regular_file("abc1.mcif"));
+      }
+      f.Nvk = c.nvk;
+      f.Nvk_Minus = c.minus;
+      at1(Phase_Blocks, 1).K_Vector = {c.k, {-c.k[0], -c.k[1], -c.k[2]}};
+      at1(Phase_Blocks, 1).K_Vector.resize(static_cast<std::size_t>(c.nvk));
+      Recorded_Messages.screen.clear();
+      Write_Mcif_File(1, 0);
+      EXPECT_TRUE(has_text(Recorded_Messages.screen, "no magnetic CIF file for phase 1: " + c.reason));
+      EXPECT_EQ(std::filesystem::exists("abc1.mcif"), folder);
+      if (folder) {
+        EXPECT_TRUE(std::filesystem::is_directory("abc1.mcif"));
+      }
+      std::filesystem::remove_all("abc1.mcif");
+    }
+  }
 }
 
 // Copies at 0 and 0.99999 of one axis are one site; a spherical moment is

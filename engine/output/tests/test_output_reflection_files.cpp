@@ -4,6 +4,7 @@
 // kind and plot range.
 #include <gtest/gtest.h>
 
+#include <algorithm>  // count_if
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -83,7 +84,7 @@ std::vector<std::string> fou(int fou_kind, int jbt, const Analysed_Reflection& r
   Pattern_Slot(1).Fou = fou_kind;
   at1(Phase_Flags, 1).Jbt = jbt;
   fio::Unit_Redirect out(fourier_file_unit);
-  Write_Reflection_File_Headings(1, 1);
+  Write_Reflection_File_Headings(1, 1, 1);
   Write_Reflection_File_Rows(r);
   return text_lines(out.output());
 }
@@ -141,7 +142,8 @@ TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
 std::vector<std::string> hkl(int kind, const std::vector<Analysed_Reflection>& rows) {
   Pattern_Slot(1).Hkl = kind;
   fio::Unit_Redirect out(reflection_file_unit);
-  Write_Reflection_File_Headings(1, 1);
+  const auto listed = std::count_if(rows.begin(), rows.end(), Reflection_File_Lists);
+  Write_Reflection_File_Headings(1, 1, static_cast<int>(listed));
   for (const auto& r : rows) Write_Reflection_File_Rows(r);
   Write_Reflection_File_Endings(1, 1);
   return text_lines(out.output());

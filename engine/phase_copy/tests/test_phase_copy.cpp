@@ -108,8 +108,6 @@ std::vector<Item> phase_items() {
        [](int s) { return as_int(at1(Phase_Blocks, s).K_Vector.at(383)[2]); }},
       {"Phase_Blocks.Cell_Transform", [](int s, int v) { at1(Phase_Blocks, s).Cell_Transform[2][0] = float(v); },
        [](int s) { return as_int(at1(Phase_Blocks, s).Cell_Transform[2][0]); }},
-      {"Phase_Blocks.Kvec_Equiv_Minus", [](int s, int v) { at1(Phase_Blocks, s).Kvec_Equiv_Minus = {v}; },
-       [](int s) { return at1(Phase_Blocks, s).Kvec_Equiv_Minus.at(0); }},
       {"Bond_Valence.Anion_Names[16]", [](int s, int v) { at1(Bond_Valence, s).Anion_Names[15] = text_of(v, 4 + 4); },
        [](int s) { return as_int(at1(Bond_Valence, s).Anion_Names[15]); }},
       {"Bond_Valence.Tolerance", [](int s, int v) { at1(Bond_Valence, s).Tolerance = float(v); },

@@ -414,7 +414,8 @@ TEST(MagneticListing, NoImaginaryLinesWhenKEqualsMinusKOrTheKindIsNotTwo) {
     magnetic_run(1);
     at1(Codeword_State.Atom_Kind_Level, 1) = variant == 0 ? 2 : 3;
     at1(Phase_Flags, 1).Nvk = 1;
-    at1(Phase_Blocks, 1).Kvec_Equiv_Minus = {1};
+    at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
+    at1(Phase_Space_Group, 1).Latt_Letter = 'P';
     at1(Atom_Parameters.Vek, 1) = variant == 0 ? 1 : 0;
     refine(1, 6, 1, 3.0f, 0.0f, 1e-4f);
     Atom_Parameters.Atom_Value(1, 9) = 2.0f;
@@ -689,31 +690,33 @@ TEST(MagneticShifts, AtomsOfKindZeroAndTwoAreSkipped) {
   }
 }
 
-// The vector of an atom with a negative Vek: Nvk/2 + |n| when the phase's
-// vectors were completed by their opposites ("Y"), |n| + 1 otherwise; the
-// imaginary part is hidden when that vector is equivalent to its opposite.
+// The imaginary part of an atom is hidden when its vector (n, or for Vek -n
+// vector n with its opposite), as it stands, is equivalent to its opposite,
+// whatever the list: completed by the opposites ("Y") or given with them.
 TEST(MagneticListing, OppositeVectorsOfANegativeVek) {
   struct Case {
     std::string minus;
-    int nvk, vek;
-    std::vector<int> equivalent;
+    std::vector<std::array<float, 3>> k;
+    int vek;
     bool listed;
   };
   const std::vector<Case> cases = {
-      {"Y", 4, -1, {0, 0, 1, 0}, false},  // vector 4/2 + 1 = 3
-      {"Y", 4, -2, {0, 0, 1, 0}, true},   // vector 4
-      {"N", 2, -1, {0, 1}, false},        // vector 2
-      {"N", 2, -1, {1, 0}, true},
-      {"N", 2, 2, {0, 1}, false},
+      {"Y", {{0.3f, 0, 0}, {0.5f, 0, 0}, {-0.3f, 0, 0}, {-0.5f, 0, 0}}, -1, true},
+      {"Y", {{0.3f, 0, 0}, {0.5f, 0, 0}, {-0.3f, 0, 0}, {-0.5f, 0, 0}}, -2, false},
+      {"N", {{0.3f, 0, 0}, {-0.3f, 0, 0}}, -1, true},
+      {"N", {{0.5f, 0, 0}, {0, 0.5f, 0}}, -1, false},
+      {"N", {{0.5f, 0, 0}, {0, 0.5f, 0}}, 2, false},
+      {"N", {{0.5f, 0, 0}, {0.3f, 0, 0}, {-0.3f, 0, 0}}, 2, true},
   };
   for (const Case& c : cases) {
     Engine_Test_State state;
     magnetic_run(1);
     at1(Codeword_State.Atom_Kind_Level, 1) = 2;
     Phase_Flags_Type& f = at1(Phase_Flags, 1);
-    f.Nvk = c.nvk;
+    f.Nvk = static_cast<int>(c.k.size());
     f.Nvk_Minus = c.minus;
-    at1(Phase_Blocks, 1).Kvec_Equiv_Minus = c.equivalent;
+    at1(Phase_Blocks, 1).K_Vector = c.k;
+    at1(Phase_Space_Group, 1).Latt_Letter = 'P';
     at1(Atom_Parameters.Vek, 1) = c.vek;
     refine(1, 6, 1, 3.0f, 0.0f, 1e-4f);
     const Output out = magnetic_cycle();

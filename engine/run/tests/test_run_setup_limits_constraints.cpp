@@ -11,6 +11,7 @@
 
 #include "tlvr_crystallographic_symmetry.h"
 #include "tlvr_engine_control_file.h"
+#include "tlvr_engine_data.h"  // Vector_Equivalent_To_Opposite
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
@@ -318,7 +319,9 @@ TEST(SetupConstraints, VectorsEquivalentToTheirOppositesInACompletedList) {
     Echo_Propagation_Vectors_And_Constraints(1);
     const std::vector<std::string> lines = listing_of(dir);
     const bool completed = f.Nvk == 4;
-    EXPECT_EQ(b.Kvec_Equiv_Minus, completed ? std::vector<int>({1, 0, 1, 0}) : std::vector<int>({1, 0}));
+    std::vector<int> equivalent;
+    for (int k = 1; k <= f.Nvk; ++k) equivalent.push_back(Vector_Equivalent_To_Opposite(1, k) ? 1 : 0);
+    EXPECT_EQ(equivalent, completed ? std::vector<int>({1, 0, 1, 0}) : std::vector<int>({1, 0}));
     EXPECT_EQ(count_prefix(lines, " => Vector [K]: "), static_cast<std::size_t>(f.Nvk));
     std::size_t not_used = 0;
     for (const std::string& l : lines)
