@@ -52,10 +52,7 @@ void label_atom_rows(int n) {
 // disabled, the first three labelled; so a job without atoms shows none of
 // the job before, nor brings them back when the user raises the count.
 void atoms_grid_at_start() {
-  const gk::Resource_Dialog* resource = gk::find_dialog(gk::program_resources(), form_dialog);
-  const gk::Resource_Control* grid = resource ? gk::find_control(*resource, field::atoms) : nullptr;
-  gk::WGridRows(field::atoms, 0);
-  gk::WGridRows(field::atoms, grid ? grid->rows : 3);
+  front_ends::grid_as_loaded(form_dialog, field::atoms);
   for (int i = 1; i <= 3; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + std::to_string(i));
   gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
 }
