@@ -79,15 +79,15 @@ inline std::vector<std::string> dialog_view(int dialog, const std::vector<int>& 
 
 // A window as the user sees it around its dialogs: its title, the parts of
 // its status bar from 1 to `status_parts`, the buttons of its toolbar slots
-// 1 to 3 (shown, enabled, ticked), and of each command listed whether it is
-// enabled and ticked in the menu.
+// 1 to 3 and of the toolbar of its drawing pane (shown, enabled, ticked),
+// and of each command listed whether it is enabled and ticked in the menu.
 inline std::vector<std::string> window_view(int window, int status_parts, const std::vector<int>& commands) {
   std::vector<std::string> view;
   if (!window_open(window)) return {"window " + std::to_string(window) + ": not open"};
   view.push_back("title '" + window_title(window) + "'");
   for (int part = 1; part <= status_parts; ++part)
     view.push_back("status " + std::to_string(part) + " '" + status_text(part, window) + "'");
-  for (int slot = 1; slot <= 3; ++slot)
+  for (const int slot : {1, 2, 3, ToolbarDrawingPane})
     for (const Button_State& b : toolbar_buttons(window, slot))
       if (b.command != 0)
         view.push_back("toolbar " + std::to_string(slot) + " " + std::to_string(b.command) + " shown " +
