@@ -18,7 +18,8 @@
 namespace tlvr::gui_kit::driver {
 
 // Every control of a loaded dialog as the user sees it, one line each,
-// headed by its id (the controls in `skip` aside): what it shows (a field
+// headed by its id (the controls in `skip` and labels of the number 0
+// aside): what it shows (a field
 // its text, a check box or radio button its tick, a drop-down list its
 // entry, a trackbar its value), and its state; a grid its size, then each
 // row's label and each cell's text and state. A dialog not loaded is one
@@ -27,13 +28,15 @@ inline std::vector<std::string> dialog_view(int dialog, const std::vector<int>& 
   std::vector<std::string> view;
   const Resource_Dialog* resource = find_dialog(program_resources(), dialog);
   if (!resource) return {"dialog " + std::to_string(dialog) + ": not in the resources"};
-  if (resource->controls.empty() || field_state(dialog, resource->controls.front().id) == -1)
-    return {"dialog " + std::to_string(dialog) + ": not loaded"};
+  const bool loaded = std::any_of(resource->controls.begin(), resource->controls.end(),
+                                  [dialog](const Resource_Control& c) { return field_state(dialog, c.id) != -1; });
+  if (!loaded) return {"dialog " + std::to_string(dialog) + ": not loaded"};
   view.push_back("dialog " + std::to_string(dialog) + (dialog_shown(dialog) ? ": shown" : ": hidden"));
   const int current = WInfoDialog(CurrentDialog);
   WDialogSelect(dialog);
   for (const Resource_Control& control : resource->controls) {
-    if (std::find(skip.begin(), skip.end(), control.id) != skip.end()) continue;
+    // Labels of the number 0 are fixed texts no program changes.
+    if (control.id == 0 || std::find(skip.begin(), skip.end(), control.id) != skip.end()) continue;
     const std::string head = std::to_string(control.id) + " ";
     const std::string state = " [state " + std::to_string(field_state(dialog, control.id)) + "]";
     int value = 0;
