@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "editor_test_support.h"
 #include "morvet_constraints.h"
@@ -19,6 +20,7 @@
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
 #include "tlvr_gui_kit.h"
+#include "tlvr_gui_test_views.h"
 
 namespace {
 
@@ -486,6 +488,190 @@ TEST_F(EditorJobs, AJobOpenedAfterAnotherOfADifferentKindIsItsOwn) {
         exit_program();
       });
       run_program(first.empty() ? std::vector<std::string>{} : std::vector<std::string>{first});
+    }
+  }
+}
+
+// Every dialog of the program that is loaded now but the main window's, as
+// the user sees it.
+std::vector<std::vector<std::string>> loaded_dialogs() {
+  std::vector<std::vector<std::string>> views;
+  for (const auto& d : gk::program_resources().dialogs) {
+    if (d.id == ed::main_dialog) continue;
+    std::vector<std::string> view = drv::dialog_view(d.id);
+    if (view.size() > 1) views.push_back(std::move(view));
+  }
+  return views;
+}
+
+// Every field of a job comes from its file or the defaults: each way a job
+// is taken up (Open of a control file of one kind and of another, a CIF and
+// a SHELX file imported through the template, the template's default
+// calculation, New), after a control file of two phases whose every dialog
+// was opened (the Phases dialog on its last phase, with its Symmetry
+// dialog) and its title edited, after one of time of flight, and after
+// nothing, shows the main window and each dialog of its buttons as it opens
+// (every page loaded with it, the Symmetry dialog of the Phases dialog's
+// phase), the template as it opens, and the model the writer writes, as
+// the same job in a fresh window.
+TEST_F(EditorJobs, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow) {
+  const fs::path examples = fs::path(EDITOR_SOURCE_DIR) / ".." / "engine" / "console" / "examples";
+  for (const char* name : {"time_of_flight.pcr", "neutron_constant_wavelength.pcr", "xray_bragg_brentano.pcr"})
+    fs::copy_file(examples / name, dir / name);
+  control_file(two_phase_text);
+  tool_tests::write_file(dir / "s.cif",
+                         cif_of("_symmetry_space_group_name_H-M 'P m -3 m'\n", cubic_atoms, "Second job"));
+  tool_tests::write_file(dir / "m.ins", R"(TITL A monoclinic test
+CELL 0.71073 5.1000 6.2000 7.3000 90.000 101.500 90.000
+ZERR 2 0.001 0.001 0.001 0 0.01 0
+LATT 1
+SYMM -X,1/2+Y,1/2-Z
+SFAC C O
+UNIT 4 8
+FVAR 1.0
+C1 1 0.1000 0.2000 0.3000 11.0 0.0200
+O1 2 0.4000 0.2500 0.1000 11.0 0.0100 0.0200 0.0300 0.0000 0.0010 0.0000
+END
+)");
+  using Steps = std::vector<std::function<void()>>;
+  struct Outcome {
+    std::vector<std::vector<std::string>> views;
+  };
+  const std::vector<int> commands = {ed::cmd_new,    ed::cmd_open,   ed::cmd_save,  ed::cmd_save_as, ed::cmd_reload,
+                                     ed::cmd_close,  ed::cmd_print,  ed::cmd_run_engine, 40023, 40025, 40029, 40010};
+  // The template as it opens, then its OK (the responses of `choose`
+  // first): a step inside it.
+  const auto template_ok = [](std::shared_ptr<Outcome> o, const std::function<void()>& choose) {
+    return [o, choose] {
+      if (o) {
+        for (auto& view : loaded_dialogs()) o->views.push_back(std::move(view));
+      }
+      if (choose) choose();
+      drv::push_button(tpl, 1);
+    };
+  };
+  struct Way {
+    std::string what;
+    std::function<Steps(std::shared_ptr<Outcome>)> steps;  // the outcome given notes the template
+  };
+  const auto open_of = [](const std::string& name) {
+    return [name](std::shared_ptr<Outcome>) -> Steps {
+      return {[name] {
+        drv::answer_file("Pradex Files (PCR)", name);
+        drv::select_menu(ed::cmd_open);
+      }};
+    };
+  };
+  const std::vector<Way> ways = {
+      {"Open of a control file of time of flight", open_of((dir / "time_of_flight.pcr").string())},
+      {"Open of a control file of X-rays", open_of((dir / "xray_bragg_brentano.pcr").string())},
+      {"a CIF imported for neutrons",
+       [&](std::shared_ptr<Outcome> o) -> Steps {
+         return {[this] {
+                   drv::answer_file("Pradex Editor Files", (dir / "s.cif").string());
+                   drv::select_menu(ed::cmd_cif_import);
+                 },
+                 template_ok(o, [] { drv::click_check(tpl, 1379); })};
+       }},
+      {"a SHELX file imported",
+       [&](std::shared_ptr<Outcome> o) -> Steps {
+         return {[this] {
+                   drv::answer_file("Pradex Editor Files", (dir / "m.ins").string());
+                   drv::select_menu(ed::cmd_shelx_import);
+                 },
+                 template_ok(o, nullptr)};
+       }},
+      {"the template's default calculation",
+       [&](std::shared_ptr<Outcome> o) -> Steps {
+         return {[] { drv::select_menu(ed::cmd_template); }, template_ok(o, nullptr)};
+       }},
+      {"New", [](std::shared_ptr<Outcome>) -> Steps { return {[] { drv::select_menu(ed::cmd_new); }}; }},
+  };
+  // Each dialog of a button of the main window as it opens, every page
+  // loaded with it, then closed by Escape; in the Phases dialog the
+  // Symmetry dialog of its phase too, and before it the last phase chosen
+  // (`visit`). The steps to script.
+  const auto look_at_dialogs = [](std::shared_ptr<Outcome> o, bool visit) {
+    // The dialog shown over the main window and over `under`, 0 for none.
+    const auto shown_over = [](int under) {
+      for (const auto& d : gk::program_resources().dialogs)
+        if (d.id != ed::main_dialog && d.id != under && drv::dialog_shown(d.id)) return d.id;
+      return 0;
+    };
+    const auto look = [o] {
+      if (o) {
+        for (auto& view : loaded_dialogs()) o->views.push_back(std::move(view));
+      }
+    };
+    Steps s;
+    for (const int button : ed::main_buttons) {
+      s.push_back([button] { drv::push_button(ed::main_dialog, button); });
+      if (button == ed::button_phases) {
+        s.push_back([look, visit] {
+          look();
+          if (visit) drv::push_button(ed::phases_dialog, 1204);  // the last phase
+        });
+        s.push_back([] {
+          // "Symmetry", when the dialog has a phase to show it of.
+          if (drv::field_state(ed::phases_dialog, 1211) == gk::FieldEnabled) drv::push_button(ed::phases_dialog, 1211);
+        });
+        s.push_back([look, shown_over] {
+          look();
+          if (const int symmetry = shown_over(ed::phases_dialog)) drv::dialog_key(symmetry, drv::KeyEscape);
+        });
+        s.push_back([] { drv::dialog_key(ed::phases_dialog, drv::KeyEscape); });
+        continue;
+      }
+      s.push_back([look, shown_over] {
+        const int shown = shown_over(0);
+        look();
+        if (shown != 0) drv::dialog_key(shown, drv::KeyEscape);
+      });
+    }
+    return s;
+  };
+  struct Before {
+    std::string what;
+    std::vector<std::string> arguments;  // the file named on the command line
+    bool visit;                          // every dialog opened and the title edited
+  };
+  const std::vector<Before> befores = {{"a control file of two phases, every dialog opened", {"x"}, true},
+                                       {"a control file of time of flight", {"time_of_flight"}, false},
+                                       {"nothing", {}, false}};
+  const auto outcome_of = [&](const Before* before, const Way& way) {
+    drv::start();
+    ed::Reset_Editor_State();
+    drv::answer_button("Save", 2, true);
+    drv::answer_button("Warning Message", 1, true);
+    drv::answer_button("Error Message", 1, true);  // a job without refined parameters has no constraints
+    auto o = std::make_shared<Outcome>();
+    if (before && before->visit) {
+      for (auto& step : look_at_dialogs(nullptr, true)) drv::user_step(std::move(step));
+      edit_title("First job, edited");
+    }
+    for (auto& step : way.steps(o)) drv::user_step(std::move(step));
+    drv::user_step([o, commands] {
+      o->views.push_back(drv::window_view(0, 3, commands));
+      o->views.push_back(drv::dialog_view(ed::main_dialog));
+    });
+    for (auto& step : look_at_dialogs(o, false)) drv::user_step(std::move(step));
+    drv::user_step([o] {
+      o->views.push_back({rendered_model()});
+      exit_program();
+    });
+    run_program(before ? before->arguments : std::vector<std::string>{});
+    o->views.push_back(boxes("Error Message"));
+    return o;
+  };
+  for (const Way& way : ways) {
+    const auto fresh = outcome_of(nullptr, way);
+    ASSERT_GT(fresh->views.size(), 10u) << way.what;
+    for (const Before& before : befores) {
+      SCOPED_TRACE(way.what + " after " + before.what);
+      const auto got = outcome_of(&before, way);
+      ASSERT_EQ(got->views.size(), fresh->views.size());
+      for (std::size_t v = 0; v < got->views.size(); ++v)
+        EXPECT_EQ(drv::view_differences(got->views[v], fresh->views[v]), std::vector<std::string>{}) << "view " << v;
     }
   }
 }

@@ -123,6 +123,17 @@ std::vector<std::string> form_contents(int dialog, const std::vector<int>& skip)
   return contents;
 }
 
+void grid_as_loaded(int dialog, int grid) {
+  const gk::Resource_Dialog* resource = gk::find_dialog(gk::program_resources(), dialog);
+  const gk::Resource_Control* control = resource ? gk::find_control(*resource, grid) : nullptr;
+  if (!control) return;
+  const int current = gk::WInfoDialog(gk::CurrentDialog);
+  gk::WDialogSelect(dialog);
+  gk::WGridRows(grid, 0);  // the rows go with their cells and labels
+  gk::WGridRows(grid, control->rows);
+  if (current > 0) gk::WDialogSelect(current);
+}
+
 bool edits_may_be_left(bool edited, const std::function<bool()>& save) {
   if (!edited) return true;
   message_boxes::ask_yes_no_cancel_box(save_changes_question, "Save");

@@ -39,6 +39,12 @@ std::string Command_Waits_For_View_Text(const std::string& title);
 // changed nothing of the form between them.
 std::vector<std::string> form_contents(int dialog, const std::vector<int>& skip = {});
 
+// A grid of a loaded dialog as the dialog's resource gives it: its rows,
+// every cell blank and no row labelled. A job with no rows for the grid
+// shows it so, none of the rows of the job shown before. The current dialog
+// stays the current one.
+void grid_as_loaded(int dialog, int grid);
+
 // The values behind the numbers a form shows. A form's format rounds (x/a
 // in F10.4, a k-vector in F9.5): each value put is kept with the text the
 // control shows for it, so that a read of a control that still shows that

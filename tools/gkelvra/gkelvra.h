@@ -121,7 +121,15 @@ inline std::string viewer_path;      // the "VESTA" line of the launcher's setti
 void Reset_Gkelvra_State();
 
 // ---- The dialog -----------------------------------------------------------------
-void Clear_Kelvra_Job();
+// The empty job: blank texts, no atoms or rows, the default Dmax and
+// tolerance. New keeps the map kind and map output kind chosen (kept); the
+// job of a file to be read starts without them (cleared).
+enum class Map_Choice { kept, cleared };
+void Clear_Kelvra_Job(Map_Choice map_choice = Map_Choice::kept);
+// After a file's job has read: a file that names no map and no map output
+// asks for none, as the dialog starts ("No Map", no output), whatever the
+// job shown before chose; then the job is shown.
+void Show_File_Job();
 void Show_Kelvra_Job();
 // Reacts to a field change of a count field; other fields are ignored.
 void Resize_Kelvra_Grids(int field);

@@ -7,6 +7,7 @@
 
 #include "gkelvra.h"
 #include "tlvr_fixed_text.h"
+#include "tlvr_front_ends.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_message_boxes.h"
 
@@ -44,6 +45,10 @@ void open_grid_rows(const Grid_Kind& g, int n) {
 void show_grid(const Grid_Kind& g, int n, const std::vector<std::string>& rows) {
   gk::WDialogPutInteger(g.count_field, n);
   if (n <= 0) {
+    // A job without rows for the grid shows it as the dialog opens, so
+    // that no row of the job shown before stays or comes back when the
+    // user raises the count.
+    tlvr::front_ends::grid_as_loaded(dialog_job, g.grid);
     gk::WDialogFieldState(g.grid, gk::FieldDisabled);
     return;
   }
@@ -108,7 +113,7 @@ void Reset_Gkelvra_State() {
   viewer_path.clear();
 }
 
-void Clear_Kelvra_Job() {
+void Clear_Kelvra_Job(Map_Choice map_choice) {
   job.check_failed = false;
   job.title.clear();
   job.space_group.clear();
@@ -128,7 +133,9 @@ void Clear_Kelvra_Job() {
   job.kept_instructions.clear();
   job.kept_after_atom.clear();
   job.natoms = 0;
-  // The map kind and the map output kind stay as they were.
+  // A new job keeps the map kind and the map output kind chosen; a file's
+  // job takes them from its file alone.
+  if (map_choice == Map_Choice::cleared) job.map_kind = job.map_output = 0;
 }
 
 void Show_Kelvra_Job() {
@@ -151,6 +158,12 @@ void Show_Kelvra_Job() {
   gk::WDialogPutString(field_map, job.map_text);
   show_grid(bvs_grid, job.nbvs, job.bvs);
   show_grid(pxt_grid, job.npxt, job.pxt);
+}
+
+void Show_File_Job() {
+  if (job.map_kind == 0) job.map_kind = 3;
+  if (job.map_output == 0) job.map_output = 1;
+  Show_Kelvra_Job();
 }
 
 void Resize_Kelvra_Grids(int field) {

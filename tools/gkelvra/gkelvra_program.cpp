@@ -53,32 +53,41 @@ void run_command() {
   Read_Kelvra_Qzf();
 }
 
+// A file's job taken up by Open or Import CIF (`choose` names the file):
+// the job of the file chosen when it reads. A cancelled picker leaves the
+// job and the dialog with its edits as they were, and so does a file that
+// is not there; a file the reader refuses leaves the job open before it,
+// shown again; each in its own directory (the picker moves to the file's),
+// so that a later save writes it where it came from.
+void take_up_file_job(void (*choose)()) {
+  const Kelvra_Job before = job;
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  Clear_Kelvra_Job(Map_Choice::cleared);
+  choose();
+  const bool named = tlvr::text::trimmed_length(job.code) != 0;
+  // The reader shows the job it refuses a file of once the file exists.
+  const bool shown_by_reader = named && file_exists(std::string(trimmed(job.input_stem)) + ".qzf");
+  if (named && Read_Kelvra_Qzf()) {
+    Show_File_Job();
+    return;
+  }
+  job = before;
+  if (!error) gk::IOsDirChange(directory.string());
+  if (shown_by_reader) Show_Kelvra_Job();
+}
+
 void command(int id) {
   switch (id) {
     case command_new:
       Clear_Kelvra_Job();
       Show_Kelvra_Job();
       break;
-    case command_open: {
-      // A file the reader refuses leaves the job open before it, in its own
-      // directory (the picker moves to the file's), so that a later save
-      // writes it where it came from.
-      const Kelvra_Job before = job;
-      std::error_code error;
-      const std::filesystem::path directory = std::filesystem::current_path(error);
-      Clear_Kelvra_Job();
-      Open_Kelvra_Qzf();
-      if (tlvr::text::trimmed_length(job.code) != 0 && !Read_Kelvra_Qzf()) {
-        job = before;
-        if (!error) gk::IOsDirChange(directory.string());
-        Show_Kelvra_Job();
-      }
+    case command_open:
+      take_up_file_job(Open_Kelvra_Qzf);
       break;
-    }
     case command_import_cif:
-      Clear_Kelvra_Job();
-      Import_Cif_To_Qzf();
-      if (tlvr::text::trimmed_length(job.code) != 0) Read_Kelvra_Qzf();
+      take_up_file_job(Import_Cif_To_Qzf);
       break;
     case command_save:
       // A job without a name asks for one.

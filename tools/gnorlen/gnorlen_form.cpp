@@ -118,15 +118,25 @@ void Show_Red_Data() {
     gk::WGridPutCellString(field::domains, matrix_column, j,
                            j <= n ? trimmed_fmt("(9F10.4)", matrix_by_rows(r.twin_matrices[static_cast<std::size_t>(j - 1)]))
                                   : "");
+  // A grid without domains shows its rows as the form does at start,
+  // whatever rows the job shown before labelled or locked.
+  const auto rows_at_start = [n] {
+    for (int j = 1; j <= std::max(n, shown_rows); ++j) {
+      gk::WGridStateCell(field::domains, matrix_column, j, gk::FieldEnabled);
+      label_domain(j);
+    }
+  };
   if (!r.twin) {
     gk::WDialogPutCheckBox(field::twin, 0);
     twin_controls_state(gk::FieldDisabled);
+    rows_at_start();
     return;
   }
   gk::WDialogPutCheckBox(field::twin, 1);
   twin_controls_state(gk::FieldEnabled);
   if (n == 0) {
     gk::WDialogFieldState(field::domains, gk::FieldDisabled);
+    rows_at_start();
     return;
   }
   gk::WDialogFieldState(field::domains, gk::FieldEnabled);

@@ -213,6 +213,7 @@ void Gnorlen_Command_Handler(int command) {
       if (!Gnorlen_Job_May_Be_Left()) return;
       Clear_Red_Data();
       file_commands_state(0);
+      show_status();  // the new job has no code yet
       Show_Red_Data();
       settle_form();
       break;

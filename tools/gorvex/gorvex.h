@@ -228,8 +228,16 @@ inline std::array<std::array<float, 2>, 4> Oblique_Corners{};
 // Program (gorvex_program.cpp).
 int Gorvex_Main(const std::vector<std::string>& arguments);
 void Gorvex_Init();
+// Every module-level value of the program as it starts: the names and
+// flags, the job, the settings, the loaded map and the view (a new session;
+// the date a test gives stays).
+void Reset_Gorvex_State();
 void Reset_Gorvex_Job();
+// The view of a new map (its plot kind, section, layers, levels, plane,
+// layers added, toggles), then the whole window as the drawing area.
 void Reset_Graphics_Parameters();
+// The view's values alone, without the kit.
+void Reset_View_Values();
 void Full_Window_Area();
 void Draw_Main_Title();
 void Run_Fourier_Program();

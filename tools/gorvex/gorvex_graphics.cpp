@@ -81,11 +81,21 @@ void Pointer_Plot_Units(float gx, float gy, float& h, float& v) {
 }
 
 void Reset_Graphics_Parameters() {
+  Reset_View_Values();
+  Full_Window_Area();
+}
+
+void Reset_View_Values() {
   Plot_Kind = 1;
   Add_Layers_Mode = Legends_On = Pointer_On = Atoms_On = Show_Peaks_Too = Plane_Mode = false;
   Sigma_Levels = User_Levels = Iso_Box_Fixed = Fragment_On = false;
   for (auto& p : Plane_Points) p.clear();
+  // The layers added: their ranges and the densities summed (all).
   Range_Count = 1;
+  Range_Start = Range_End = {};
+  Add_From = Add_To = 0.0f;
+  Sum_All = true;
+  Sum_Positive = Sum_Negative = false;
   Section_Axis = 1;
   Layer_Index = {1, 1, 1};
   Oblique_Flags = {0, 0, 0};
@@ -93,7 +103,6 @@ void Reset_Graphics_Parameters() {
   Iso_Sigma_Level = 1.5f;
   View_Azimuth = -90.0f;
   View_Elevation = 22.5f;
-  Full_Window_Area();
 }
 
 void Save_Main_Menu_States() {

@@ -146,6 +146,60 @@ void Reset_Gorvex_Job() {
   Fourier_Job = Gorvex_Job_Type{};
 }
 
+void Reset_Gorvex_State() {
+  Reset_Gorvex_Job();
+  Suite_Directory.clear();
+  Viewer_Window = -1;
+  // The settings.
+  Background_Colour = Foreground_Colour = 0;
+  Colour_Set_Choice = 1;
+  User_Level_Colours = {};
+  User_Colours_Defined = false;
+  Level_Style = {};
+  Browser_Command.clear();
+  // The loaded map.
+  Map_Cell = Cell_Type{};
+  Map_Group = Group_Symmetry_Type{};
+  Map_Version.clear();
+  Map_Grid = {};
+  Map_Density_Min = Map_Density_Max = Map_Mean = Map_Sigma = 0.0f;
+  Plot_Limits = {};
+  Plot_Steps = {};
+  Map_Peaks = 0;
+  Map_Title.clear();
+  Map_Atoms = Atom_List{};
+  Density_Map.clear();
+  Plot_Grid.clear();
+  Density_Extents = Plot_Grid_Extents = Oblique_Flags = {};
+  // The view.
+  Reset_View_Values();
+  Plane_Offset = Plane_Tilt = Plane_Azimuth = Plane_Constant = 0.0f;
+  Plane_Limits = {};
+  Plane_Normal = {};
+  Level_Density_Min = Level_Density_Max = Level_Sigma_Min = Level_Sigma_Max = 0.0f;
+  Level_Values.clear();
+  View_Bitmap = 0;
+  Mouse_Button = 0;
+  Mouse_X = Mouse_Y = Pointer_Gx = Pointer_Gy = 0.0f;
+  Hardcopy_Area = {};
+  Iso_Vertices.clear();
+  Iso_Vertex_Count = 0;
+  View_Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Scene_Centre = {};
+  Fragment_Entries.clear();
+  Fragment_Fractional.clear();
+  Fragment_Cartesian.clear();
+  Cell_Atom_List = Atom_List{};
+  Cell_Atoms_Built = false;
+  Saved_Menu_States = {};
+  In_Graphics_Mode = false;
+  Section_Array.clear();
+  Section_NH = Section_NV = 0;
+  View_Units = View_Units_Type{};
+  Oblique_Corners = {};
+  Last_Plot_Area = Plot_Area{};
+}
+
 void Full_Window_Area() {
   if (Hardcopy_Area[0] > 0.0f && Hardcopy_Area[1] > 0.0f)
     gk::IGrArea(0.0f, 1.0f - Hardcopy_Area[1], Hardcopy_Area[0], 1.0f);
@@ -543,7 +597,7 @@ bool Gorvex_Dispatch(int kind, const gk::Win_Message& message) {
 }
 
 int Gorvex_Main(const std::vector<std::string>& arguments) {
-  Reset_Gorvex_Job();
+  Reset_Gorvex_State();
   Gorvex_Init();
   if (!arguments.empty()) Code_Name = cut_to(arguments[0], name_width);
   if (!trimmed(Code_Name).empty()) {

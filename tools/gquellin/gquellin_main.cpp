@@ -48,6 +48,15 @@ void label_atom_rows(int n) {
   for (int i = 1; i <= n; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + fio::fmt("(I14)", i));
 }
 
+// The atoms grid as the form opens: the rows of its resource, blank and
+// disabled, the first three labelled; so a job without atoms shows none of
+// the job before, nor brings them back when the user raises the count.
+void atoms_grid_at_start() {
+  front_ends::grid_as_loaded(form_dialog, field::atoms);
+  for (int i = 1; i <= 3; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + std::to_string(i));
+  gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+}
+
 void atoms_grid(int n) {
   if (gk::WInfoFieldState(field::atoms) == gk::FieldDisabled) gk::WDialogFieldState(field::atoms, gk::FieldEnabled);
   gk::WGridRows(field::atoms, n);
@@ -82,8 +91,7 @@ void Open_Main_Window() {
   gk::WDialogLoad(form_dialog);
   gk::WindowClientDialog(form_dialog);
   gk::WGridLabelRow(field::k_vector, 1, "K-Vector");
-  for (int i = 1; i <= 3; ++i) gk::WGridLabelRow(field::atoms, i, "Atom #" + std::to_string(i));
-  gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+  atoms_grid_at_start();
   gk::WDialogPutRadioButton(field::polar);
   // The widths in tenths of a pixel: the parts' least widths on the screen.
   gk::WindowStatusBarParts({600, 300, -1});
@@ -128,7 +136,7 @@ void Show_Smb_Data() {
   gk::WDialogPutCheckBox(field::explicit_sublattices, r.explicit_sublattices ? 1 : 0);
   const int n = std::clamp(r.n_atoms, 0, max_atoms);
   if (n == 0) {
-    gk::WDialogFieldState(field::atoms, gk::FieldDisabled);
+    atoms_grid_at_start();
     return;
   }
   atoms_grid(n);

@@ -229,6 +229,8 @@ void Detector_Panel_Changed(const gk::Win_Message& message) {
 }
 
 void Reset_Detector_Toolbar() {
+  auto& d = Detector2D;
+  d.view_kind = d.tool_mode = d.select_shape = d.intensity_scale = 0;
   for (const auto& [command, on] : std::initializer_list<std::pair<int, int>>{
            {40189, 1}, {40190, 0}, {40181, 0}, {40182, 0}, {40183, 1}, {40185, 0}, {40184, 0}, {40186, 1}, {40187, 0}})
     gk::WMenuSetState(command, gk::ItemChecked, on);

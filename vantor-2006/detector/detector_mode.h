@@ -120,7 +120,9 @@ void Read_UB_Matrix();
 // A toolbar command of the mode: image or omega view, the section and
 // surface tools, intensity scales.
 void Detector_Toolbar_Command(int command);
-// The toolbar's check marks at their defaults.
+// The toolbar's views, tools and intensity scale at their defaults (the
+// image view, zoom, rectangle selection, the linear scale), with their
+// check marks.
 void Reset_Detector_Toolbar();
 // The omega scan of the current numor (its total count per frame) drawn
 // into the drawing pane.

@@ -188,7 +188,8 @@ void Detector_Mouse_Readout(int kind, const gk::Win_Message& message) {
     return;
   }
   if (kind == gk::MouseMove) {
-    if (!point_in_zone(x, y)) {
+    // Over the title screen there is no picture to read out.
+    if (!d.plot_current || !point_in_zone(x, y)) {
       blank_status();
       return;
     }

@@ -55,6 +55,29 @@ void enable_numor_steps() {
 }
 
 
+// The numors of a Read are shown as in a fresh window: in detector space
+// along the default axis without projection, with their own UBs (a typed UB
+// was the numors' before), the toolbar's tools at their defaults, and
+// neither the section and surface windows, nor the section line, nor the
+// reciprocal grid of the numors before.
+void start_numors_anew() {
+  auto& d = Detector2D;
+  Close_Detector_Windows();
+  d.reciprocal_view = d.projection_on = false;
+  d.view = det::View_Axis::l;
+  d.ub_read = false;
+  d.UB_2D = {};
+  d.grid = det::Reciprocal_Grid{};
+  d.band_active = false;
+  d.section_points.clear();
+  d.section_profile.clear();
+  Reset_Detector_Toolbar();
+  gk::WDialogSelect(dialog_detector_panel);
+  gk::WDialogPutOption(combo_view_kind, 1);
+  gk::WDialogPutRadioButton(1651);
+  enable({1649, 1650, 1651, button_accept_view}, false);
+}
+
 void read_numors() {
   auto& d = Detector2D;
   gk::WDialogSelect(dialog_detector_panel);
@@ -133,19 +156,34 @@ void read_numors() {
     nd::err_numor = false;
     return;
   }
+  start_numors_anew();
   gk::WDialogColour(label_read, gk::IRGB(0, 255, 0), -1);
   enable({2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020, 2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591,
           1590},
          true);
   d.numor_index = Find_Loaded_Numor(d.numor_current);
-  if (d.numor_index < 1) return;
+  if (d.numor_index < 1) {
+    // No numor of the range is there: none is shown, nor the picture, the
+    // frames, the image or the toolbar of the numors before.
+    for (const int f : {1587, 1588, 1641, 1589, 1590}) gk::WDialogPutString(f, "");
+    d.frame_current = 1;
+    d.n_frames = 0;
+    Setup_Pixel_Grid();
+    gk::WindowSelect(d.win_mode2d);
+    gk::WMenuToolbar(0, gk::ToolbarDrawingPane);
+    if (Plot_State.PlotBitmap != 0) gk::WBitmapDestroy(Plot_State.PlotBitmap);
+    Plot_State.PlotBitmap = 0;
+    d.plot_current = false;
+    Draw_Detector_Title();
+    return;
+  }
   gk::WMenuToolbar(toolbar_detector, gk::ToolbarDrawingPane);
   d.frame_current = det::Frame_Of_Largest_Count(*current_numor());
   gk::WDialogPutInteger(field_display_numor, d.numor_current);
   enable_numor_steps();
   gk::WDialogPutInteger(field_display_frame, d.frame_current);
   enable({combo_view_kind, button_projection, button_read_ub}, true);
-  Reset_Detector_Toolbar();
+  Reset_Detector_Toolbar();  // the toolbar attached takes the marks of the tools
   Show_Numor_Info();
   Show_Frame_Angles();
 }

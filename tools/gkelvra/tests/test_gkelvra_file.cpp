@@ -433,12 +433,14 @@ TEST_F(Gkelvra_File, ImportFailuresAndNames) {
   EXPECT_EQ(g::job.natoms, 3);
   EXPECT_EQ(g::job.title, "SrTiO3 perovskite");
 
-  // A cancelled picker reads and writes nothing.
+  // A cancelled picker reads and writes nothing, and the job shown stays.
   const auto files = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
   drv::answer("Kelvra GU-Interface", [](const drv::Prompt_Info&) { return drv::Prompt_Reply(gk::CommonCancel); });
   drv::select_menu(g::command_import_cif);
   ASSERT_TRUE(serve_queued());
-  EXPECT_EQ(g::job.code, "");
+  EXPECT_EQ(g::job.code, "empty");
+  EXPECT_EQ(g::job.title, "SrTiO3 perovskite");
+  EXPECT_EQ(g::job.natoms, 3);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files);
   EXPECT_EQ(error_messages().size(), 3u);
 }

@@ -6,9 +6,11 @@
 // open leaves the job, the form and the files as they were.
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "gnorlen_test_support.h"
 #include "tlvr_front_ends.h"
+#include "tlvr_gui_test_views.h"
 #include "ways_out_tests.h"
 
 namespace gnorlen_test {
@@ -117,6 +119,104 @@ TEST_F(GnorlenJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedSt
   ASSERT_NE(twin, lines.end());
   EXPECT_EQ(std::vector<std::string>(twin, lines.end()),
             (std::vector<std::string>{"TWIN ", "TWIN_nam ", "TWIN_typ    1", "TWIN_mac ", "TWIN_end "}));
+}
+
+// A job with every line of the format, its twin block of five domains.
+std::vector<std::string> every_lines() {
+  std::vector<std::string> lines = file_lines(fs::path(GNORLEN_TEST_DATA_DIR) / "full.red");
+  const auto end = std::find(lines.begin(), lines.end(), "TWIN_end ");
+  lines.insert(end, {"TWIN_mat 0 0 1 0 1 0 -1 0 0", "TWIN_mat -1 0 0 0 -1 0 0 0 1", "TWIN_mat 0 1 0 0 0 1 1 0 0"});
+  return lines;
+}
+// A job with its title and cell alone (a cell the form needs to save).
+const std::vector<std::string> bare_lines = {"TITLE Bare case", "CELL 3.9 3.9 3.9 90 90 90"};
+
+// Every field of a job comes from its file or the cleared state: each way a
+// job is taken up (Open of a file that gives every line, Open of one that
+// gives its cell alone, New), after a job that sets every field (a twin
+// block of five domains or of two, the K-vector and its domains, every
+// option) and after one that sets none, shows the form, the window and the record of
+// the same job in a fresh window, reacts to the user's tick of Twin as
+// there, and Save writes the same file.
+TEST_F(GnorlenJobsInTurn, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow) {
+  struct Way {
+    std::string what;
+    std::string file;  // opened through File > Open; "" for New
+  };
+  const std::vector<Way> ways = {{"Open of a file that gives every line", "every.red"},
+                                 {"Open of a file that gives its cell alone", "bare.red"},
+                                 {"New", ""}};
+  const std::vector<int> commands = {gn::cmd_new, gn::cmd_open, gn::cmd_save, gn::cmd_print, gn::cmd_run};
+  // What the user sees and what Save writes, at each step of a case.
+  struct Outcome {
+    std::vector<std::vector<std::string>> views;
+    std::vector<std::string> record, saved, errors;
+    std::string code, file_name;
+  };
+  const auto outcome_of = [&](const std::string& before, const Way& way) {
+    next_case();
+    write_file(dir / "every.red", every_lines());
+    write_file(dir / "bare.red", bare_lines);
+    fs::copy_file(fs::path(GNORLEN_TEST_DATA_DIR) / "full.red", dir / "two_domains.red",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(dir / "saved.red");
+    if (!before.empty()) open_step(dir / before);
+    if (way.file.empty())
+      drv::user_step([] { drv::select_menu(gn::cmd_new); });
+    else
+      open_step(dir / way.file);
+    auto o = std::make_shared<Outcome>();
+    const auto look = [this, o, commands] {
+      o->views.push_back(drv::dialog_view(form));
+      std::vector<std::string> window = drv::window_view(0, 6, commands);
+      // The working directory as a folder: the chooser's name of it ends
+      // with the separator, the start's does not.
+      std::error_code ec;
+      if (fs::equivalent(drv::status_text(2), dir, ec)) window[2] = "status 2: the test's folder";
+      o->views.push_back(window);
+    };
+    drv::user_step([o, look] {
+      look();
+      o->record = gn::Red_File_Lines();
+      o->code = gn::Code;
+      o->file_name = gn::File_Name;
+      drv::click_check(form, f::twin);
+    });
+    drv::user_step([this, look] {
+      look();
+      drv::answer_file("Save Norlen Files", (dir / "saved.red").string());
+      drv::select_menu(gn::cmd_save);
+    });
+    drv::user_step([look] {
+      look();
+      drv::answer_button("Save", 2);
+      drv::select_menu(gn::cmd_exit);
+    });
+    EXPECT_EQ(run({}), 0);
+    o->saved = file_lines(dir / "saved.red");
+    o->errors = errors();
+    return o;
+  };
+  for (const Way& way : ways) {
+    const auto fresh = outcome_of("", way);
+    ASSERT_EQ(fresh->views.size(), 6u);
+    if (!way.file.empty()) {
+      EXPECT_FALSE(fresh->saved.empty()) << way.what << ": the job was saved";
+      EXPECT_TRUE(fresh->errors.empty()) << way.what;
+    }
+    for (const std::string before : {"every.red", "two_domains.red", "bare.red"}) {
+      SCOPED_TRACE(way.what + " after " + before);
+      const auto got = outcome_of(before, way);
+      ASSERT_EQ(got->views.size(), fresh->views.size());
+      for (std::size_t v = 0; v < got->views.size(); ++v)
+        EXPECT_EQ(drv::view_differences(got->views[v], fresh->views[v]), std::vector<std::string>{}) << "view " << v;
+      EXPECT_EQ(got->record, fresh->record);
+      EXPECT_EQ(got->code, fresh->code);
+      EXPECT_EQ(got->file_name, fresh->file_name);
+      EXPECT_EQ(got->saved, fresh->saved);
+      EXPECT_EQ(got->errors, fresh->errors);
+    }
+  }
 }
 
 // The ways out of a job (Exit, the close box) and the commands that replace

@@ -7,9 +7,11 @@
 #include "gquellin_test_support.h"
 
 #include <functional>
+#include <memory>
 #include <tuple>
 
 #include "tlvr_front_ends.h"
+#include "tlvr_gui_test_views.h"
 #include "ways_out_tests.h"
 
 namespace gquellin_test {
@@ -112,6 +114,98 @@ TEST_F(GquellinJobsInTurn, AJobOpenedAfterAnotherHoldsItsOwnValuesAndTheClearedS
     EXPECT_EQ(values_of(gq::Smb_Data), c.expected) << "as the form showed it";
     EXPECT_EQ(stem, c.files.back().substr(0, c.files.back().find('.')));
     EXPECT_EQ(file_lines(dir / "full.smb"), full_lines) << "opening writes nothing";
+  }
+}
+
+// Every field of a job comes from its file or the cleared state: each way a
+// job is taken up (Open of a file that gives every option, of one of
+// explicit sublattices, of one that gives its group alone, New), after a
+// job that sets every field and after one that sets none, shows the form
+// and the window of the same job in a fresh window, and its atoms grid
+// raised to two rows by the user and Save give what they give there (no
+// atoms of the job before come back into the rows). New
+// keeps the two options of the form ("Use Full Physically Irreps" and
+// "Explicit Sublattices"), as a new job takes the user's choice of them:
+// its fresh window is a new job with the options ticked as the job before
+// left them.
+TEST_F(GquellinJobsInTurn, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow) {
+  const std::vector<std::string> group_alone = {"SPGR P 1"};
+  struct Way {
+    std::string what;
+    std::string file;  // opened through File > Open; "" for New
+  };
+  const std::vector<Way> ways = {{"Open of a file that gives every option", "full.smb"},
+                                 {"Open of a file of explicit sublattices", "sub.smb"},
+                                 {"Open of a file that gives its group alone", "group.smb"},
+                                 {"New", ""}};
+  const std::vector<int> commands = {gq::cmd_new, gq::cmd_open, gq::cmd_save, gq::cmd_save_as, gq::cmd_run};
+  struct Outcome {
+    std::vector<std::vector<std::string>> views;
+    std::vector<std::string> saved, errors;
+    bool full_irreps = false, explicit_sublattices = false;  // as the job before left them
+  };
+  // `before` opened first ("" none), then the way; in a fresh window of
+  // New the options are ticked as `options` has them.
+  const auto outcome_of = [&](const std::string& before, const Way& way, const Outcome* options) {
+    next_case();
+    write_file(dir / "full.smb", full_lines);
+    write_file(dir / "sub.smb", sub_lines);
+    write_file(dir / "group.smb", group_alone);
+    fs::remove(dir / "saved.smb");
+    auto o = std::make_shared<Outcome>();
+    if (!before.empty()) open_step(dir / before);
+    drv::user_step([o] {
+      o->full_irreps = gq::Smb_Data.full_irreps;
+      o->explicit_sublattices = gq::Smb_Data.explicit_sublattices;
+    });
+    if (way.file.empty()) {
+      drv::user_step([] { drv::select_menu(gq::cmd_new); });
+      if (options)
+        drv::user_step([options] {
+          if (options->full_irreps) drv::click_check(form, f::full_irreps);
+          if (options->explicit_sublattices) drv::click_check(form, f::explicit_sublattices);
+        });
+    } else {
+      open_step(dir / way.file);
+    }
+    const auto look = [o, commands] {
+      o->views.push_back(drv::dialog_view(form));
+      o->views.push_back(drv::window_view(0, 3, commands));
+    };
+    drv::user_step([look] {
+      look();
+      drv::type_into(form, f::n_atoms, "2");
+    });
+    drv::user_step([this, look] {
+      look();
+      drv::type_into(form, f::stem, "saved");
+      drv::type_into(form, f::working_directory, dir.string());
+      drv::select_menu(gq::cmd_save);
+    });
+    drv::user_step([look] {
+      look();
+      drv::answer_button("Save", 2);
+      drv::select_menu(gq::cmd_exit);
+    });
+    EXPECT_EQ(run({}), 0);
+    o->saved = file_lines(dir / "saved.smb");
+    o->errors = errors();
+    return o;
+  };
+  for (const Way& way : ways) {
+    for (const std::string before : {"full.smb", "sub.smb", "group.smb"}) {
+      SCOPED_TRACE(way.what + " after " + before);
+      const auto got = outcome_of(before, way, nullptr);
+      const auto fresh = outcome_of("", way, way.file.empty() ? got.get() : nullptr);
+      ASSERT_EQ(fresh->views.size(), 6u);
+      ASSERT_EQ(got->views.size(), fresh->views.size());
+      for (std::size_t v = 0; v < got->views.size(); ++v)
+        EXPECT_EQ(drv::view_differences(got->views[v], fresh->views[v]), std::vector<std::string>{}) << "view " << v;
+      EXPECT_EQ(got->saved, fresh->saved);
+      // Two rows of atoms the user gave no atoms are refused by the check.
+      EXPECT_EQ(fresh->saved.empty(), way.file != "full.smb" && way.file != "sub.smb");
+      EXPECT_EQ(got->errors, fresh->errors);
+    }
   }
 }
 

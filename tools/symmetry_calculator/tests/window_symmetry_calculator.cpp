@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "symmetry_calculator_program.h"
 #include "tlvr_gui_kit.h"
 #include "tlvr_gui_test_driver.h"
+#include "tlvr_gui_test_views.h"
 #include "tlvr_message_boxes.h"
 
 namespace {
@@ -360,6 +362,87 @@ TEST_F(Calculator_Window, ReportsInTheReportArea) {
   press(s::button_metrics);
   EXPECT_EQ(boxes("Error Message").back(), "Bad unit cell angles!");
   EXPECT_EQ(report()[3], "                        Direct Cell Volume =      64.0000") << "the last report stays";
+}
+
+// The input of a build: every field the user types, and the button.
+struct Group_Input {
+  std::string symbol, generators, setting, coordinates, axes, angles;
+  int button;  // Go! or SG from Generators
+};
+
+// Every field of a group comes from its own input: each way a group is
+// built (Go! from a symbol in its standard setting, in another setting, of
+// a rhombohedral group with an origin shift, SG from Generators), after a
+// group that sets every field (a centred group moved to a setting with an
+// origin shift, with every report asked for and the operators listed
+// without centring) and after one that sets none (P 1 as it stands), shows
+// the form under each radio button and every report of the same group
+// built in a fresh window.
+TEST_F(Calculator_Window, EveryFieldOfAGroupBuiltAfterAnotherIsAsInAFreshWindow) {
+  const Group_Input every = {"F d d 2", "", "c,a,b;1/8,1/8,0", "0.1 0.2 0.3", "5 6 7", "90 90 90", s::button_go};
+  const Group_Input none = {"P 1", "", "a,b,c;0,0,0", "0 0 0", "3 3 3", "90 90 90", s::button_go};
+  const std::vector<std::pair<std::string, Group_Input>> ways = {
+      {"Go! in the standard setting",
+       {"P 4/n m m", "", "a,b,c;0,0,0", "0.25 0.25 0.1", "4 4 6", "90 90 90", s::button_go}},
+      {"Go! in another setting", {"I 41/a m d", "", "b,c,a;1/4,0,0", "0 0 0.3", "7 7 9", "90 90 90", s::button_go}},
+      {"Go! of a rhombohedral group with an origin shift",
+       {"R -3 m", "", "a,b,c;0,0,1/2", "0 0 0.2", "5 5 14", "90 90 120", s::button_go}},
+      {"SG from Generators",
+       {"", "-x,-y,z+1/2; y,x,-z; -x,-y,-z", "a,b,c;0,0,0", "0.1 0.1 0", "4 4 5", "90 90 90", s::button_generators}},
+  };
+  const auto build = [](const Group_Input& in) {
+    type(s::field_symbol, in.symbol);
+    type(s::field_generators, in.generators);
+    type(s::field_setting, in.setting);
+    type(s::field_coordinates, in.coordinates);
+    type(s::field_cell_axes, in.axes);
+    type(s::field_cell_angles, in.angles);
+    press(in.button);
+  };
+  const std::vector<int> reports = {s::button_symbols, s::button_wyckoff, s::button_extinctions, s::button_orbit,
+                                    s::button_metrics};
+  struct Outcome {
+    std::vector<std::vector<std::string>> views;
+    std::vector<std::string> errors;
+  };
+  const auto outcome_of = [&](const Group_Input* before, const Group_Input& way) {
+    gk::WindowClose();
+    drv::start();
+    for (const char* t : {"Error Message", "Warning Message", "Information Message"}) drv::answer_button(t, 1, true);
+    s::Calculator_Open();
+    if (before) {
+      build(*before);
+      choose(s::radio_no_centring);
+      for (const int button : reports) press(button);
+      choose(s::radio_full);
+    }
+    Outcome o;
+    build(way);
+    o.views.push_back(drv::dialog_view(D));
+    for (const int radio : {s::radio_reduced, s::radio_no_centring, s::radio_full}) {
+      choose(radio);
+      o.views.push_back(drv::dialog_view(D));
+    }
+    for (const int button : reports) {
+      press(button);
+      o.views.push_back({text(s::field_report)});
+    }
+    o.errors = boxes("Error Message");
+    return o;
+  };
+  for (const auto& [what, way] : ways) {
+    const Outcome fresh = outcome_of(nullptr, way);
+    EXPECT_TRUE(fresh.errors.empty()) << what;
+    for (const auto& [name, before] :
+         {std::pair{"a group that sets every field", &every}, std::pair{"a group that sets none", &none}}) {
+      SCOPED_TRACE(what + " after " + name);
+      const Outcome got = outcome_of(before, way);
+      ASSERT_EQ(got.views.size(), fresh.views.size());
+      for (std::size_t v = 0; v < got.views.size(); ++v)
+        EXPECT_EQ(drv::view_differences(got.views[v], fresh.views[v]), std::vector<std::string>{}) << "view " << v;
+      EXPECT_EQ(got.errors, fresh.errors);
+    }
+  }
 }
 
 }  // namespace
