@@ -165,7 +165,9 @@ void read_numors() {
   if (d.numor_index < 1) {
     // No numor of the range is there: none is shown, nor the picture, the
     // frames, the image or the toolbar of the numors before.
-    for (const int f : {1587, 1588, 1641, 1589, 1590}) gk::WDialogPutString(f, "");
+    for (const int f : {field_display_numor, field_display_frame, 1587, 1588, 1641, 1589, field_n_frames, 1591, 1590})
+      gk::WDialogPutString(f, "");
+    enable({combo_view_kind, button_projection, button_read_ub}, false);
     d.frame_current = 1;
     d.n_frames = 0;
     Setup_Pixel_Grid();
