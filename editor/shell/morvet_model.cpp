@@ -20,6 +20,7 @@
 #include "tlvr_engine_control_file.h"
 #include "tlvr_engine_messages.h"
 #include "tlvr_engine_output.h"
+#include "tlvr_engine_records.h"  // Copy_Records
 #include "tlvr_engine_run_setup.h"
 #include "tlvr_engine_state.h"
 #include "tlvr_fixed_text.h"
@@ -72,34 +73,11 @@ void decode_and_compose_codewords() {
   numbers_at_last_derivation = en::Held_Parameter_Numbers();
 }
 
-// The engine's records that hold the model: every record of its global
-// data that a reading, the codewords' derivation or a dialog writes, the
-// file names of the patterns among them. Kept_Model copies them all and
-// puts them back by one assignment.
-auto model_records() {
-  return std::tie(en::Dimension_Limits, en::Dimension_Source, en::Engine_Error_State, en::Parameter_Vector,
-                  en::Codeword_State, en::Parameter_Names, en::Reflection_Arrays, en::Intensity_Factor_Guards,
-                  en::Correction_Tables, en::NREFPH, en::Reflection_List_Sources, en::Pattern_Points,
-                  en::Allocated_Memory, en::Run_Flags, en::Refinement_Control, en::Pattern_Flags, en::Vary_Fix_Lines,
-                  en::Laue_Patterns, en::Pcr_Title, en::Old_Layout, en::Phase_Flags, en::Phase_Commands,
-                  en::Cell_Content, en::Phase_Pattern_Flags, en::Phase_Symmetry, en::Basis_Functions,
-                  en::Bond_Valence, en::Magnetic_Domain_Sets, en::Soft_Restraints, en::Search_Control,
-                  en::Spr_File_Data, en::Spr_File_Names, en::Single_Crystal_Control, en::Integrated_Phase_Sums,
-                  en::Integrated_Stats, en::Integrated_Header, en::Phase_Cell_Bounds, en::Linear_Restraints,
-                  en::Phase_Space_Group, en::Current_Cell, en::Current_Metric, en::Phase_Cell, en::Phase_Cell_Stored,
-                  en::Atom_Parameters, en::Phase_Atom_Summary, en::Relative_Occupancy, en::Profile_Parameters,
-                  en::Global_Parameters, en::Background_Points, en::Additional_Scattering, en::Object_Orientation,
-                  en::Resolution_Table, en::Phase_Blocks, en::Cone_Phi, en::Cone_Theta, en::Cone_Axis,
-                  en::Cone_Axis_dPhi, en::Cone_Axis_dTheta, en::Special_Reflections, en::Sash_Records,
-                  en::Symmetry_Modes, en::Symmetry_Mode_Positions, en::Modulated_Phase_Set_Up,
-                  en::Modulated_Supercell, en::Multipole_Records, en::Measured_Patterns, en::Data_Reader_State,
-                  en::Pattern_Statistics, en::Extinction_Warning_Raised, en::Extinction_Warning_Line,
-                  en::Anomalous_Column, en::Background_Profile_Values, en::Phase_Cell_Matrices,
-                  en::Laue_Working_Tensor, en::Shift_Results, en::Bragg_R_Factor, en::Final_Output_Results,
-                  en::Rigid_Body_State, en::Control_Code, en::Data_Codes, en::Data_Extensions,
-                  en::Resolution_File_Names, en::Reflections_In_Data_File, en::Pattern_Suffix_On, en::Error_Flag,
-                  en::Error_Message);
-}
+// The records that hold the model besides the engine's data and arrays,
+// which the registry copies whole (Copy_Records): the file names of the
+// patterns and the control code, which the program keeps over its jobs and a
+// reading sets, and whether the pattern files carry the pattern's number.
+auto named_file_records() { return std::tie(en::Control_Code, en::Data_Codes, en::Data_Extensions, en::Pattern_Suffix_On); }
 
 template <class... Record>
 std::tuple<Record...> copy_of(const std::tuple<Record&...>& records) {
@@ -204,7 +182,9 @@ std::string read_model(const std::string& stem, const std::optional<std::string>
 std::string Read_Pcr_Model(const std::string& stem) { return read_model(stem, std::nullopt); }
 
 struct Kept_Model::Held {
-  decltype(copy_of(model_records())) records = copy_of(model_records());
+  // Every record of the engine's data and its arrays, from their registry.
+  en::Record_Copy records = en::Copy_Records({en::Record_Scope::arrays, en::Record_Scope::data});
+  decltype(copy_of(named_file_records())) file_records = copy_of(named_file_records());
   en::Reading_Memory reading = en::Take_Reading_Memory();
   std::vector<int> numbers = numbers_at_last_derivation;
   Editor_State editor = Editor;
@@ -216,7 +196,8 @@ Kept_Model::~Kept_Model() = default;
 
 void Kept_Model::Put_Back() {
   if (fortran_io::is_unit_open(control_file_unit)) fortran_io::close_unit(control_file_unit);
-  model_records() = held_->records;
+  held_->records.Put_Back();
+  named_file_records() = held_->file_records;
   en::Put_Reading_Memory(held_->reading);
   numbers_at_last_derivation = held_->numbers;
   Editor = held_->editor;

@@ -165,3 +165,48 @@ TEST_F(EditorModelCodewords, TheModelHoldsComposedCodewordsAfterTheRead) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace editor_test;
+namespace en = tlvr::engine;
+
+using EditorModelKept = Editor_Test;
+
+// A refused or failed Open gives the open model back whole: every record of
+// the engine's data and arrays that the registry holds is as it was before
+// the reading reset them all, whatever the record, for a file cut short, a
+// record that does not read and a reading that stops.
+TEST_F(EditorModelKept, AFailedOpenPutsBackEveryRecordTheRegistryHolds) {
+  const std::string original = read(fs::path(control_file(two_phase_text)).filename().string());
+  const std::string bad_record = [&] {
+    std::string t = original;
+    const std::size_t at = t.find("\n", t.find("!Job")) + 1;
+    return t.substr(0, at) + "  x  y  z\n" + t.substr(t.find("\n", at) + 1);
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {{"cut", original.substr(0, original.size() / 2)},
+                        {"record", bad_record},
+                        {"stop", bad_group_text}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ed::Read_Pcr_Model("x"), "");
+    en::Pcr_Title = "COMM an edit of the open model";
+    const std::string text = rendered_model();
+    const en::Record_Copy before = en::Copy_Records({en::Record_Scope::arrays, en::Record_Scope::data});
+    EXPECT_EQ(before.Size(), en::Record_Count(en::Record_Scope::arrays) + en::Record_Count(en::Record_Scope::data));
+    EXPECT_EQ(before.Changed(), std::vector<std::size_t>{});
+    tool_tests::write_file(dir / (std::string(c.name) + ".pcr"), c.text);
+    ed::Kept_Model kept;
+    EXPECT_NE(ed::Read_Pcr_Model(c.name), "");
+    EXPECT_FALSE(before.Changed().empty()) << "the reading reset the records";
+    kept.Put_Back();
+    EXPECT_EQ(before.Changed(), std::vector<std::size_t>{});
+    EXPECT_EQ(rendered_model(), text);
+  }
+}
+
+}  // namespace

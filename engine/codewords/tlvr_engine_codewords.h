@@ -322,7 +322,8 @@ void Apply_Vary_B_Requests(const Constraint_Requests& requests, int atom, int& M
 // always wins over a VARY).
 void Apply_Atom_Requests(const Constraint_Requests& requests, int atom);
 
-// The betas and beta codewords of an isotropic B on the phase's cell:
+// The betas and beta codewords of an isotropic B on the phase's reference
+// cell (Phase_Reference_Cell):
 // beta_ij = (B / 4) (M M^T)_ij with M the cell's Orth_Cr_cel; the codewords
 // (w_B, 1, 1, 1, 1, 1) when |w_B| > 1e-5, else all 0.
 void Biso_To_Betas(int phase, float B, float B_code, std::array<float, 6>& betas, std::array<float, 6>& codes);

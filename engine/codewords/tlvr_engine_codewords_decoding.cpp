@@ -351,10 +351,11 @@ void mark_parameters_without_positive_multiplier() {
 bool Decode_Phase_Atom_Codewords(int phase, int atom_count, int offset, int& highest, bool inactive) {
   const Phase_Flags_Type& flags = at1(Phase_Flags, phase);
   float cos_alpha = 0.0f, cos_beta = 0.0f, cos_gamma = 0.0f;
-  if (flags.Hel == 1 && Profile_Parameters.Phase_Pattern_Cell.allocated()) {
-    cos_alpha = std::cos(Profile_Parameters.Phase_Pattern_Cell(phase, 4, 1) / degrees);
-    cos_beta = std::cos(Profile_Parameters.Phase_Pattern_Cell(phase, 5, 1) / degrees);
-    cos_gamma = std::cos(Profile_Parameters.Phase_Pattern_Cell(phase, 6, 1) / degrees);
+  if (flags.Hel == 1) {
+    const std::array<float, 6> cell = Phase_Reference_Cell_Values(phase);
+    cos_alpha = std::cos(cell[3] / degrees);
+    cos_beta = std::cos(cell[4] / degrees);
+    cos_gamma = std::cos(cell[5] / degrees);
   }
   Atom_Parameters_Type& A = Atom_Parameters;
   int level = 0;

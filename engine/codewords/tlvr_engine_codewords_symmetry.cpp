@@ -185,7 +185,8 @@ void constrain_atoms(int phase, const Constraint_Requests& requests, int& Maximu
 }  // namespace
 
 void Biso_To_Betas(int phase, float B, float B_code, std::array<float, 6>& betas, std::array<float, 6>& codes) {
-  const crystal_metrics::Mat3<float>& M = at1(Phase_Cell, phase).Orth_Cr_cel;
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
+  const crystal_metrics::Mat3<float>& M = cell.Orth_Cr_cel;
   const auto g = [&](int i, int j) {
     double s = 0.0;
     for (int k = 0; k < 3; ++k) s += static_cast<double>(M[i][k]) * M[j][k];

@@ -42,8 +42,7 @@ std::string reader_lines() {
 Control_File_Phase phase_structure(int phase, int offset) {
   Control_File_Phase p;
   p.name = std::string(text::stripped(at1(Phase_Commands, phase).Phase_Name));
-  std::array<float, 6> c{};
-  for (int k = 1; k <= 6; ++k) c[static_cast<std::size_t>(k - 1)] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
+  const std::array<float, 6> c = Phase_Reference_Cell_Values(phase);
   crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, p.cell, "A");
   p.group = at1(Phase_Space_Group, phase);
   const int nat = std::clamp(at1(Phase_Flags, phase).Nat, 0, std::max(Max_Atoms - offset, 0));

@@ -87,7 +87,7 @@ void Generate_Integrated_Reflections(int nmax, int ph, const std::optional<cryst
   write_listing("(a,a5,a,i3)", " => Laue symmetry ", group.Laue_Class, " will be used to generate HKL for pattern# ", 1);
 
   // 3. Generation.
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(ph);
   std::vector<ru::Hkl_Short_Type> generated(static_cast<std::size_t>(std::max(nmax, 0)));
   int n0 = 0;
   ru::init_err_refl();

@@ -83,9 +83,9 @@ using Group_Member = detail::Agreement_Group_Member;
 
 // The magnetic interaction vector of the listing from the magnetic
 // structure-factor vector of the slot.
-std::array<std::complex<float>, 3> interaction_vector(int ph, int j, const std::array<float, 3>& q, float s,
+std::array<std::complex<float>, 3> interaction_vector(int n, int ph, int j, const std::array<float, 3>& q, float s,
                                                       const std::array<std::complex<float>, 3>& msf) {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, n);
   std::array<double, 3> u{}, e{};
   for (std::size_t i = 0; i < 3; ++i) u[i] = static_cast<double>(s) * q[i];
   for (std::size_t i = 0; i < 3; ++i)
@@ -374,7 +374,7 @@ void Integrated_Agreement_Factors(int n, int ph, int mode, int cycle) {
     std::array<std::complex<float>, 3> msf{};
     if (R.Mhv.contains({3, j}))
       for (int i = 1; i <= 3; ++i) msf[static_cast<std::size_t>(i - 1)] = R.Mhv(i, j);
-    const std::array<std::complex<float>, 3> miv = final_report ? interaction_vector(ph, j, r.q, sr, msf)
+    const std::array<std::complex<float>, 3> miv = final_report ? interaction_vector(n, ph, j, r.q, sr, msf)
                                                                 : std::array<std::complex<float>, 3>{};
     const std::string info =
         final_report ? "  " + std::string(text::trimmed(R.extraSXinfo(j, n))) : std::string();

@@ -338,7 +338,7 @@ Phase_Reading phase_reading(int n, int k) {
       P.Profile_Value(k, 35, n) > 1.0e-4f || P.Profile_Number(k, 35, n) != 0 || P.Profile_Code(k, 35, n) != 0.0f;
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, k);
   ph.absent_calculated_magnetic = sym.Centring_Count == 1 || sym.MagMat != 0;
-  ph.volume = at1(Phase_Cell, k).Dir_Vol;
+  ph.volume = Phase_Cell_In_Pattern(k, n).Dir_Vol;
   const std::string phase = "phase " + std::to_string(k);
   if (flags.N_Domains > 0) {
     ph.largest_scale_code = std::min(flags.N_Domains, largest_code);
@@ -376,7 +376,7 @@ void Read_Integrated_Reflections(int n, int k, Integrated_File_Header& h) {
   Reflection_Arrays_Type& R = Reflection_Arrays;
   Pattern_Flags_Type& pattern = Pattern_Slot(n);
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(k, n);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, k);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(k, n);
   const std::vector<std::array<float, 3>>& vectors = at1(Phase_Blocks, k).K_Vector;
   const int nvk_in_use = at1(Phase_Flags, k).Nvk;
   const float dmin = pp.dlim;

@@ -77,6 +77,7 @@ struct Atom_Terms {
 struct Vanishing_Warnings {
   int cycle = -1;
   std::set<std::pair<int, int>> warned;
+  bool operator==(const Vanishing_Warnings&) const = default;
 };
 Vanishing_Warnings vanishing_warnings = Data_Record(vanishing_warnings);
 
@@ -202,7 +203,7 @@ void Multipole_Structure_Factor(int pattern, int reflection, int phase, int nops
   const Phase_Pattern_Flags_Type& pp = Phase_Pattern(phase, pattern);
   const Phase_Symmetry_Type& sym = at1(Phase_Symmetry, phase);
   const Atom_Parameters_Type& A = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(phase, pattern);
   const bool derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2;
   const bool nuclear_given = pp.Nuclear_Sf_Given != 0;
   const bool acentric = cen == 1;

@@ -58,7 +58,7 @@ Laue_Unique_List unique_reflections(int ph, float smin, float smax, int capacity
   int count = 0;
   for (;;) {
     ru::init_err_refl();
-    ru::hkl_uni_reflect(at1(Phase_Cell, ph), at1(Phase_Space_Group, ph), true, smin, smax, "s", count, list);
+    ru::hkl_uni_reflect(Phase_Reference_Cell(ph), at1(Phase_Space_Group, ph), true, smin, smax, "s", count, list);
     if (count < static_cast<int>(list.size()) || !ru::refl_error) break;
     list.resize(list.size() * 2);
   }
@@ -89,7 +89,7 @@ void Setup_Laue_Reflection_Matching() {
   float vmax = 0.0f;
   int mult = 0;
   for (int ph = 1; ph <= nph; ++ph) {
-    vmax = std::max(vmax, at1(Phase_Cell, ph).Dir_Vol);
+    vmax = std::max(vmax, Phase_Reference_Cell(ph).Dir_Vol);
     const int m = at1(Phase_Space_Group, ph).Multiplicity;
     if (m > 0) mult = mult == 0 ? m : std::min(mult, m);
   }

@@ -258,7 +258,7 @@ void Write_Mrg_File(int unit, int phase) {
   fio::write_formatted(u, "(a,/)", " DATA REDUCTION FILE ");
   const int ph = std::clamp(phase, 1, Max_Phases);
   crystallographic_symmetry::write_spacegroup(at1(Phase_Space_Group, ph), u, true);
-  crystal_metrics::write_crystal_cell(at1(Phase_Cell, ph), u);
+  crystal_metrics::write_crystal_cell(Phase_Reference_Cell(ph), u);
   fio::write_formatted(u, "(/,a)", "    DETAILED TREATMENT OF REFLECTIONS");
   fio::write_formatted(u, "(a,/)", "    =================================");
   fio::write_formatted(u, "(a)",

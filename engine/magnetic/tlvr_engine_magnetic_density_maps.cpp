@@ -72,7 +72,7 @@ template <class Value>
 void walk_grid(const Grid_Walk& g, Density_Map& rho, const Value& value) {
   if (g.nx < 2 || g.ny < 2 || g.nz < 2 || rho.nx() < g.nx || rho.ny() < g.ny || rho.nz() < g.nz) return;
   const Atom_Parameters_Type& A = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, g.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(g.phase);
   crystal_metrics::Mat3<float> L{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   const int record = at1(A.Spc, g.atom);
   if (record >= 1 && record <= static_cast<int>(Multipole_Records.size())) L = at1(Multipole_Records, record).Local_Axes;
@@ -322,7 +322,7 @@ void Multipole_Density(int phase, int atom, const std::array<float, 2>& xlim, co
 
 void Magnetization_Density_Maps(int phase, int atom_offset, int atoms, std::optional<std::array<int, 3>> dimensions) {
   const Atom_Parameters_Type& A = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const crystallographic_symmetry::Group_Symmetry_Type& group = at1(Phase_Space_Group, phase);
 
   // The grid: given, or 5 points per angstrom within 32 .. 61.

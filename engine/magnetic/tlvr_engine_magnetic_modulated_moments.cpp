@@ -33,7 +33,7 @@ using mi::Vec3d;
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
 // R and I of the atom along the cell axes (spherical phases converted with
-// the cell the structure factors of pattern 1 use, else the phase's cell).
+// the phase's cell in its reference pattern, else the phase's cell).
 void moment_parts(int phase, int atom, Vec3d& R, Vec3d& I) {
   auto v = [&](int slot) { return static_cast<double>(Atom_Parameters.Atom_Value(atom, slot)); };
   R = {v(6), v(7), v(8)};
@@ -41,9 +41,10 @@ void moment_parts(int phase, int atom, Vec3d& R, Vec3d& I) {
   if (at1(Phase_Flags, phase).Jbt > -1) return;
   mi::Mat3d C{};
   Vec3d lengths{};
-  if (Profile_Parameters.Phase_Pattern_Cell.contains({phase, 6, 1})) {
-    C = mi::Cartesian_To_Crystal(phase, 1);
-    lengths = mi::Cell_Lengths(phase, 1);
+  const int pattern = Phase_Reference_Pattern(phase);
+  if (pattern >= 1 && Profile_Parameters.Phase_Pattern_Cell.contains({phase, 6, pattern})) {
+    C = mi::Cartesian_To_Crystal(phase, pattern);
+    lengths = mi::Cell_Lengths(phase, pattern);
   } else {
     const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
     for (int i = 0; i < 3; ++i) {

@@ -12,11 +12,23 @@
 // Reset_Job_State: every run and data record as at the start of the program,
 // the program's records as the program set them. The tests start from
 // Reset_Program_State, which makes every record fresh, the program's too.
+//
+// The same registration copies the records of a scope and puts them back
+// (Copy_Records), so that what may fail (a reading that resets every data
+// record first) can be undone whole, again without a list kept by hand.
 #pragma once
 
+#include <array>
+#include <concepts>  // equality_comparable
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>  // shared_ptr
+#include <optional>
+#include <set>
 #include <type_traits>
-#include <utility>  // move
+#include <utility>  // move, pair
 #include <vector>
 
 namespace tlvr::engine {
@@ -43,9 +55,18 @@ enum class Record_Scope {
 
 namespace detail {
 
+// A copy of one record: what puts it back, and whether the record still
+// holds the copy's value (empty for a type without ==).
+struct Copied_Record {
+  std::function<void()> put_back;
+  std::function<bool()> unchanged;
+};
+
 struct Fresh_Record {
   Record_Scope scope;
   std::function<void()> put_fresh;
+  // Empty for a record of the program that cannot be copied.
+  std::function<Copied_Record()> copy;
 };
 // The registered records in the order their declarations were initialised.
 inline std::vector<Fresh_Record>& fresh_records() {
@@ -53,10 +74,43 @@ inline std::vector<Fresh_Record>& fresh_records() {
   return records;
 }
 
-template <class T, class Make>
+// Whether values of T compare with == through and through: the standard
+// containers say they do whatever they hold, so their elements are asked.
+template <class T>
+struct Comparable : std::bool_constant<std::equality_comparable<T>> {};
+template <class T, class A>
+struct Comparable<std::vector<T, A>> : Comparable<T> {};
+template <class T, std::size_t N>
+struct Comparable<std::array<T, N>> : Comparable<T> {};
+template <class T>
+struct Comparable<std::optional<T>> : Comparable<T> {};
+template <class T, class C, class A>
+struct Comparable<std::set<T, C, A>> : Comparable<T> {};
+template <class K, class V, class C, class A>
+struct Comparable<std::map<K, V, C, A>> : std::bool_constant<Comparable<K>::value && Comparable<V>::value> {};
+template <class A, class B>
+struct Comparable<std::pair<A, B>> : std::bool_constant<Comparable<A>::value && Comparable<B>::value> {};
+
+// The copy of a record; with `compared`, for a type that compares, also
+// the test whether the record still holds it (the records of a job compare,
+// but for the caches of work in hand, so that a copy of them can tell a
+// record that changed).
+template <bool compared, class T>
+Copied_Record copied(T& record) {
+  const auto held = std::make_shared<const T>(record);
+  Copied_Record c;
+  c.put_back = [&record, held] { record = *held; };
+  if constexpr (compared && Comparable<T>::value) c.unchanged = [&record, held] { return record == *held; };
+  return c;
+}
+
+template <bool compared, class T, class Make>
 T registered(T& record, Record_Scope scope, Make make) {
   static_assert(std::is_same_v<std::remove_cvref_t<decltype(make())>, T>, "the fresh value is of the record's type");
-  fresh_records().push_back({scope, [&record, make] { record = make(); }});
+  std::function<Copied_Record()> copy;
+  if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>)
+    copy = [&record] { return copied<compared>(record); };
+  fresh_records().push_back({scope, [&record, make] { record = make(); }, std::move(copy)});
   return make();
 }
 
@@ -67,13 +121,13 @@ T value_initialised() {
 
 // The declaration of a record of a scope: its fresh value is that of `make`,
 // or its type's value-initialised value when no `make` is given.
-template <class T, class... Make>
+template <bool compared, class T, class... Make>
 T declared(T& record, Record_Scope scope, Make... make) {
   static_assert(sizeof...(Make) <= 1, "one way to make the record fresh");
   if constexpr (sizeof...(Make) == 0)
-    return registered(record, scope, value_initialised<T>);
+    return registered<compared>(record, scope, value_initialised<T>);
   else
-    return registered(record, scope, std::move(make)...);
+    return registered<compared>(record, scope, std::move(make)...);
 }
 
 }  // namespace detail
@@ -83,23 +137,48 @@ T declared(T& record, Record_Scope scope, Make... make) {
 // value to the declaration.
 template <class T, class... Make>
 T Program_Record(T& record, Make... make) {
-  return detail::declared(record, Record_Scope::program, std::move(make)...);
+  return detail::declared<false>(record, Record_Scope::program, std::move(make)...);
 }
 template <class T, class... Make>
 T Run_Record(T& record, Make... make) {
-  return detail::declared(record, Record_Scope::run, std::move(make)...);
+  return detail::declared<false>(record, Record_Scope::run, std::move(make)...);
 }
 template <class T, class... Make>
 T Arrays_Record(T& record, Make... make) {
-  return detail::declared(record, Record_Scope::arrays, std::move(make)...);
+  static_assert(std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, "a record of a job is copied whole");
+  return detail::declared<true>(record, Record_Scope::arrays, std::move(make)...);
 }
 template <class T, class... Make>
 T Data_Record(T& record, Make... make) {
-  return detail::declared(record, Record_Scope::data, std::move(make)...);
+  static_assert(std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, "a record of a job is copied whole");
+  return detail::declared<true>(record, Record_Scope::data, std::move(make)...);
 }
 
 // Makes every record of the scope fresh.
 void Reset_Records(Record_Scope scope);
+
+// A copy of every registered record of some scopes, each beside its
+// registration: Put_Back gives every one back the value it held when the
+// copy was taken. Changed names (by their place in the copy) the records
+// that no longer hold it: a record of the engine's data and arrays whose
+// type compares (every one but the caches of work in hand); one of another
+// scope, or a cache, is taken as held.
+class Record_Copy {
+ public:
+  void Put_Back() const;
+  std::size_t Size() const { return records_.size(); }
+  std::vector<std::size_t> Changed() const;
+  // The records copied that Changed cannot tell (of the program and the
+  // run, and the caches).
+  std::size_t Uncompared() const;
+
+ private:
+  friend Record_Copy Copy_Records(std::initializer_list<Record_Scope> scopes);
+  std::vector<detail::Copied_Record> records_;
+};
+Record_Copy Copy_Records(std::initializer_list<Record_Scope> scopes);
+// The number of registered records of the scope.
+std::size_t Record_Count(Record_Scope scope);
 // The state every job starts from: every run, arrays and data record fresh
 // (the engine's dynamic arrays released), the program's records kept. Called by
 // the run driver at the start of each run, and so by every front end and

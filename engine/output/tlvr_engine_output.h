@@ -84,6 +84,7 @@ struct Control_File_Save {
   std::filesystem::path kept;     // the control file kept as it was instead of replaced; empty when not
   bool kept_read_only = false;    // it was kept for being read-only
   std::string unreadable;         // why the text would not read back ("a value does not fit its field at line 12, ..."), or empty
+  bool operator==(const Control_File_Save&) const = default;
 };
 Control_File_Save Write_New_Pcr();
 // Write_New_Pcr in its two halves, for a run that writes the control file
@@ -99,6 +100,7 @@ struct Pending_Control_File {
   Control_File_Save save;
   std::string text;
   bool replaces_control_file = false;  // the text was meant for the control file that was read
+  bool operator==(const Pending_Control_File&) const = default;
 };
 Pending_Control_File Prepare_New_Pcr();
 // The values of a text composed before the run's final results that the
@@ -580,6 +582,12 @@ struct Analysed_Reflection {
   float Imag = 0.0f;  // magnetic part, phases of type 10
   float Sigma = 0.0f;
   float Fobs = 0.0f, Fcalc = 0.0f, Sigma_F = 0.0f;
+  // The observed squared structure factor on the calculated scale: FF times
+  // the reflection's share of the observed intensity, Iobs / Icalc (R / S),
+  // and 0 where the partition gives it no share (R not above 1e-8); its
+  // standard deviation, sigma times FF / Icalc. The powder CIF's F^2meas
+  // and the amplitudes of the Fourier file are these.
+  float F2_Meas = 0.0f, Sigma_F2_Meas = 0.0f;
   float HwG = 0.0f, HwL = 0.0f, Eta = 0.0f;  // widths and mixing of the profile kind
   float Hw_Right = 0.0f, Eta_Right = 0.0f;   // right side of a split peak
   // The value and deviation written to the reflection file of a

@@ -97,8 +97,7 @@ void Write_Annealing_Pxt(int phase, int unit) {
   const Atom_Parameters_Type& A = Atom_Parameters;
   fio::write_record(unit, "!Title: Current Structure output by Simulated Annealing");
   fio::write_record(unit, text::pad_to("SPACEG " + text::pad_to(at1(Phase_Symmetry, phase).Space_Group_Symbol, 20), 80));
-  std::array<float, 6> cell{};
-  for (int k = 1; k <= 6; ++k) cell[static_cast<std::size_t>(k - 1)] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
+  const std::array<float, 6> cell = Phase_Reference_Cell_Values(phase);
   fio::write_record(unit, text::pad_to(fio::fmt("(A,3F12.5,3F12.3)", "CELL ", cell[0], cell[1], cell[2], cell[3],
                                                 cell[4], cell[5]),
                                        80));
@@ -157,7 +156,7 @@ void Write_Annealing_Magnetic(int phase, int offset, int unit) {
   if (nat <= 0) return;
 
   const Atom_Parameters_Type& A = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const std::vector<std::array<float, 3>>& K = at1(Phase_Blocks, phase).K_Vector;
   const auto k_of = [&](int v) {
     if (v < 1 || v > static_cast<int>(K.size())) return std::array<float, 3>{};
@@ -165,7 +164,7 @@ void Write_Annealing_Magnetic(int phase, int offset, int unit) {
   };
   const bool conical = f.Jbt == 5 || f.Jbt == -5;
   const bool irf_zero = Phase_Pattern(phase, 1).Irf == 0;
-  float gamma = Profile_Parameters.Phase_Pattern_Cell(phase, 6, 1);
+  float gamma = Phase_Reference_Cell_Values(phase)[5];
   bool angles_taken = false;
   float A1 = 0.0f, A2 = 0.0f;
   for (int a = offset + 1; a <= offset + nat && a <= Max_Atoms; ++a) {

@@ -139,7 +139,7 @@ struct Atom_Moments {
 
 Atom_Moments moments_of(const Phase_View& p, int atom, int first_atom) {
   const Atom_Parameters_Type& a = Atom_Parameters;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, p.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(p.phase);
   const int jbt = at1(Phase_Flags, p.phase).Jbt;
   Atom_Moments m;
   const auto v = [&](int k) { return a.Atom_Value(atom, k); };
@@ -173,7 +173,7 @@ Atom_Moments moments_of(const Phase_View& p, int atom, int first_atom) {
 }
 
 void header(const Phase_View& p) {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, p.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(p.phase);
   fio::write_formatted(atm_unit, "(A,I3)", "TITLE  Atom coordinates of phase no:", p.phase);
   fio::write_formatted(atm_unit, "(A,6F11.6)", "CELL ", cell.Lengths, cell.Angles);
   fio::write_formatted(atm_unit, "(A,A)", "SPGR ",

@@ -300,8 +300,13 @@ void reflection_loop(std::vector<std::string>& L, int n) {
     } else {
       line = fio::fmt("(3I4)", c.hkl[0], c.hkl[1], c.hkl[2]);
     }
-    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, "  o  ", R.FOBS(r, n), R.FF(r, n),
-                     R.FHASEN(r, n) * 57.29578f, R.REFS(r, 4, n));
+    // The status is that of the F^2meas written: a reflection the partition
+    // of the observed profile gives no share has 0 and is not observed
+    // ("<"), and so is one whose F^2meas is 0 in the digits written.
+    const float measured = R.FOBS(r, n);
+    const bool observed = measured >= 0.00005f;
+    line += fio::fmt_readable("(2I3,A,2F14.4,F8.2,F10.5)", R.MLT(r, n), c.phase, observed ? "  o  " : "  <  ", measured,
+                              R.FF(r, n), R.FHASEN(r, n) * 57.29578f, R.REFS(r, 4, n));
     L.push_back(std::move(line));
   }
 }

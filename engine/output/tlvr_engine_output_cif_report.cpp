@@ -257,11 +257,12 @@ std::array<float, 3> mode_sigmas(int phase, int atom) {
           static_cast<float>(std::sqrt(sum[2]))};
 }
 
-// Items I and J: the atom-site rows and the anisotropic rows of the phase.
-void atom_rows(Report& R, int phase) {
+// Items I and J: the atom-site rows and the anisotropic rows of the phase, the
+// U of the atoms on its cell in pattern n.
+void atom_rows(Report& R, int phase, int n) {
   const Atom_Parameters_Type& A = Atom_Parameters;
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(phase, n);
   const int M = at1(Phase_Space_Group, phase).Multiplicity;
   const float F = at1(Phase_Atom_Summary, phase).First_Site_Factor;
   const int first = atom_offset(phase);
@@ -361,7 +362,7 @@ void phase_block(Report& R, int phase, int n, bool crystal, std::array<bool, Max
     R.add(Cif_Template(B::crystal_refinement));
   R.add(Cif_Template(B::programs, crystal));
   R.add(Cif_Template(B::atom_sites));
-  atom_rows(R, phase);
+  atom_rows(R, phase, n);
   R.add(Cif_Template(B::closing));
 }
 

@@ -366,7 +366,7 @@ std::array<float, 3> Coordinate_Factors(int ph) {
   const Phase_Commands_Type& commands = at1(Phase_Commands, ph);
   if (commands.Layer_Coordinates_Fractional && commands.Layer_Kind >= 1 && commands.Layer_Kind <= 3)
     factor[static_cast<std::size_t>(commands.Layer_Kind - 1)] =
-        at1(Phase_Cell, ph).Lengths[static_cast<std::size_t>(commands.Layer_Kind - 1)];
+        Phase_Reference_Cell(ph).Lengths[static_cast<std::size_t>(commands.Layer_Kind - 1)];
   return factor;
 }
 

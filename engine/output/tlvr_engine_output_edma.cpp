@@ -35,7 +35,7 @@ void Write_Edma_Input(int pattern) {
   for (const char* line : {"numberofatoms composition", "plimit 1.5 sigma", "",
                            "# keywords describing crystallographic data"})
     put(line);
-  put(Lower_Cell_Line());
+  put(Lower_Cell_Line(pattern));
   put("");
   Write_Symmetry_Block(u);
   fio::close_unit(u);

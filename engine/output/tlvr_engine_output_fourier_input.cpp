@@ -33,7 +33,7 @@ void Write_Fourier_Input(int pattern) {
   put("Titl  " + Run_Title_Text());
   put("");
   put("  ! Cell parameters");
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, 1);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(1, pattern);
   put(fio::fmt("(A,2X,6F10.4)", "Cell", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
                cell.Angles[1], cell.Angles[2]));
   put("");

@@ -336,7 +336,7 @@ void Write_Mcif_File(int phase, int atom_offset) {
                         "_irrep_id", "_irrep_dimension", "_small_irrep_dimension", "_irrep_direction_type",
                         "_irrep_action", "_irrep_modes_number", " ?  ?  ?  ?  ?  ?", ""})
     line(l);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const char* lengths[3] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    "};
   const char* angles[3] = {"_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
   for (int c = 0; c < 3; ++c)

@@ -110,7 +110,7 @@ Mode_Phase prepare(int phase, int atoms) {
                            Atom_Parameters.Atom_Value(a, 3)});
   }
   const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   m.spaceg = "SPACEG " + text::pad_to(g.HM_Symbol, space_group_symbol_width);
   m.cell = fio::fmt("(A,3F11.5,3F11.4)", "CELL ", cell.Lengths, cell.Angles);
   m.lattice = g.Latt_Letter == ' ' ? text::pad_to(g.HM_Symbol, 1)[0] : g.Latt_Letter;
@@ -191,7 +191,7 @@ void arrow_block(int unit, const Mode_Phase& m, const std::vector<V3>& table) {
 // the axes) for the arrows.
 void structure_lines(const Mode_Phase& m, const std::vector<V3>& x, bool reference_positions, int unit,
                      std::vector<V3>& table) {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, m.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(m.phase);
   table.assign(static_cast<std::size_t>(m.nat), V3{});
   for (int j = 1; j <= m.nat; ++j) {
     const int a = m.offset + j;
@@ -330,7 +330,7 @@ void irreps(const Mode_Phase& m, int first_flag) {
 // The final structure of all modes with its deviations, into the QZF file
 // (open on `unit`, or -1), the summary and the listing; the atoms take it.
 void final_structure(const Mode_Phase& m, int unit) {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, m.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(m.phase);
   listing("");
   listing(" => Final Complete Structure with contribution of all modes ");
   listing(std::string("                           X             Y             Z           Biso           Occ     ") +
@@ -408,7 +408,7 @@ void Write_Mode_Structures(int phase, int atoms) {
     qzf = -1;
   }
   if (qzf > 0) {
-    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+    const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
     fio::write_record(qzf, "!");
     fio::write_record(qzf, "Title " + std::string(text::trimmed(" QZF-file generated from Pradex for phase: " +
                                                                  at1(Phase_Commands, phase).Phase_Name)));

@@ -66,17 +66,7 @@ bool in_phase(int r, int pattern, int phase) {
 }
 
 // The phase's cell in the pattern (the cell its structure factors used).
-crystal_metrics::Cell_Type phase_cell(int phase, int pattern) {
-  const Engine_Array<float, 3>& cell = Profile_Parameters.Phase_Pattern_Cell;
-  crystal_metrics::Cell_Type record = at1(Phase_Cell, phase);
-  if (!cell.contains({phase, 6, pattern})) return record;
-  const crystal_metrics::Vec3<float> lengths = {cell(phase, 1, pattern), cell(phase, 2, pattern), cell(phase, 3, pattern)};
-  const crystal_metrics::Vec3<float> angles = {cell(phase, 4, pattern), cell(phase, 5, pattern), cell(phase, 6, pattern)};
-  if (!(lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f)) return record;
-  crystal_metrics::set_crystal_cell(lengths, angles, record, std::string(1, record.Cart_Frame));
-  crystal_metrics::init_err_crys();
-  return record;
-}
+crystal_metrics::Cell_Type phase_cell(int phase, int pattern) { return Phase_Cell_In_Pattern(phase, pattern); }
 
 // M minus its component along the scattering vector, in components along the
 // cell axes: m_j = M_j / a_j, s = d Q.m, Mp_j = a_j (m_j - s e_j), e = G* d Q.

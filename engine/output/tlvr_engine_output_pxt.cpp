@@ -3,6 +3,7 @@
 // bond, connectivity and polyhedron lines; the magnetic block is written by
 // tlvr_engine_output_pxt_magnetic.cpp. The line kinds are written here and
 // only here.
+#include <algorithm>  // copy
 #include <array>
 #include <cstdlib>
 #include <sstream>
@@ -191,9 +192,10 @@ View_Texts view_texts(std::string_view name) {
   return v;
 }
 
-// Cell values of the phase in the first pattern.
+// Cell values of the phase in its reference pattern.
 void first_pattern_cell(int phase, float (&cell)[6]) {
-  for (int k = 1; k <= 6; ++k) cell[k - 1] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
+  const std::array<float, 6> values = Phase_Reference_Cell_Values(phase);
+  std::copy(values.begin(), values.end(), cell);
 }
 
 void write_atom_lines(int unit, int phase, int offset, bool magnetic_elements) {

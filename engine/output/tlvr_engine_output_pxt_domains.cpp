@@ -1,7 +1,8 @@
 // The scene files of the magnetic domains of a phase: one file per domain
 // of its set, holding the magnetic atoms with positions and moments turned
 // by the domain's operation, in the grammar of the phase's own scene file.
-#include <algorithm>
+#include <algorithm>  // copy
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +40,8 @@ void write_domain(int phase, int offset, const Magnetic_Domain_Set_Type& set, in
   fio::write_record(unit, "!Title: " + text::pad_to(at1(Phase_Commands, phase).Phase_Name, 164));
   fio::write_record(unit, "SPACEG " + symbol);
   float cell[6];
-  for (int k = 1; k <= 6; ++k) cell[k - 1] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
+  const std::array<float, 6> values = Phase_Reference_Cell_Values(phase);
+  std::copy(values.begin(), values.end(), cell);
   Write_Cell_And_Box(unit, cell, at1(Phase_Blocks, phase).Cell_Info, false);
   fio::write_record(unit, " ");
   fio::write_record(unit, "{");

@@ -130,7 +130,7 @@ void write_cone_atoms(int unit, int phase, int offset, bool appended, bool zero_
   const Atom_Parameters_Type& a = Atom_Parameters;
   const int nat = at1(Phase_Flags, phase).Nat;
   if (nat < 1 || offset + 1 > Max_Atoms) return;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const Mat3f& o = cell.Orth_Cr_cel;
   const float phi = a.Atom_Value(offset + 1, 9), theta = a.Atom_Value(offset + 1, 10);
   const Vec3f e1 = scaled({math_general::cosd_sp(phi) * math_general::cosd_sp(theta),
@@ -209,7 +209,7 @@ void Take_Magnetic_Atom_Texts(std::string_view info, bool stop_at_poly, Magnetic
 
 void Moment_Components(int phase, int atom, Vec3f& re, Vec3f& im) {
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const Mat3f& o = cell.Orth_Cr_cel;
   const auto v = [atom](int k) { return Atom_Parameters.Atom_Value(atom, k); };
   if (f.Hel == 2) {

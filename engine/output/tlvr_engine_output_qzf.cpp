@@ -110,7 +110,7 @@ bool write_qzf(int phase, int offset, const std::string& file) {
     Note_Output_Not_Opened(file);
     return false;
   }
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const cs::Group_Symmetry_Type& g = at1(Phase_Space_Group, phase);
   const Phase_Flags_Type& f = at1(Phase_Flags, phase);
   fio::write_record(u, "!");

@@ -403,10 +403,15 @@ Phase_Analysis_Result Analyse_Phase_Reflections(int phase, int pattern) {
     }
     // The observed F^2 on the calculated scale: the calculated F^2 times the
     // reflection's share of the observed intensity, Iobs / Icalc of the
-    // listing (R / S = 1 / q^2), for every analysed reflection, listed or
-    // not (the powder CIF gives it for each). A profile-matching phase keeps
-    // its extracted values there.
-    if (!profile_matching) Rf.FOBS(X, pattern) = ff / (r.q * r.q);
+    // listing (R / S = 1 / q^2), 0 where the partition gives it none, for
+    // every analysed reflection, listed or not (the powder CIF gives it for
+    // each). Its deviation is the listing's sigma on the same scale. A
+    // profile-matching phase keeps its extracted values in FOBS.
+    const bool shared = !measured(pat) || r.R > 1.0e-8f;
+    r.F2_Meas = shared ? ff / (r.q * r.q) : 0.0f;
+    const float window_scale = r.S * std::fabs(m_scale * corr);
+    r.Sigma_F2_Meas = window_scale > 0.0f ? r.Sigma / window_scale : 0.0f;
+    if (!profile_matching) Rf.FOBS(X, pattern) = r.F2_Meas;
     // The reflection file of a profile-matching phase saves the intensities
     // of the model the run ends with, which the next run reads back.
     r.Phase_File_Value = std::max(1.0e-6f, r.Icalc_Full) * wI + std::sqrt(std::fabs(ff)) * wF;

@@ -57,7 +57,7 @@ struct Row {
   const Analysed_Reflection& r;
   int n = 0;   // pattern
   int ph = 0;  // phase
-  float FF = 0.0f, A = 0.0f, B = 0.0f, Phase_Angle = 0.0f, CORR = 0.0f, Scale = 0.0f;
+  float FF = 0.0f, A = 0.0f, B = 0.0f, Phase_Angle = 0.0f;
   int ICOD = 0;
   int h() const { return r.hkl[0]; }
   int k() const { return r.hkl[1]; }
@@ -65,12 +65,10 @@ struct Row {
   // sinT/lamb and Q from the spacing, 0 without one.
   float sin_theta_over_lambda() const { return r.d > 0.0f ? 0.5f / r.d : 0.0f; }
   float scattering_vector() const { return r.d > 0.0f ? two_pi / r.d : 0.0f; }
-  // The deviation of F^2 on the scale of the structure factors: sigma over
-  // multiplicity, scale and correction (0 when one of them is 0).
-  float structure_factor_sigma() const {
-    const float divisor = static_cast<float>(r.Mult) * Scale * CORR;
-    return divisor != 0.0f ? r.Sigma / divisor : 0.0f;
-  }
+  // The deviation of F^2 on the scale of the structure factors: the
+  // listing's sigma of the reflection times F^2 / Icalc, that of the
+  // observed F^2 (the powder CIF's F^2meas).
+  float structure_factor_sigma() const { return r.Sigma_F2_Meas; }
 };
 
 Row row_of(const Analysed_Reflection& r) {
@@ -82,14 +80,14 @@ Row row_of(const Analysed_Reflection& r) {
     w.A = R.ASFA(x, w.n);
     w.B = R.BSFA(x, w.n);
     w.Phase_Angle = R.FHASEN(x, w.n);
-    w.CORR = R.CORR(x, w.n);
     w.ICOD = R.ICOD(x, w.n);
   }
-  w.Scale = Profile_Parameters.Profile_Value(w.ph, 1, w.n);
   return w;
 }
 
-// F, F' and sigma' of the Fourier rows.
+// F, F' and sigma' of the Fourier rows: the calculated amplitude, the
+// observed one (the root of the observed F^2 the powder CIF gives, F^2meas)
+// and its deviation from the listing's sigma of the reflection.
 struct Fourier_Amplitudes {
   float F = 0.0f;
   float F_rel = 0.0f;
@@ -97,17 +95,14 @@ struct Fourier_Amplitudes {
 };
 
 Fourier_Amplitudes fourier_amplitudes(const Row& w) {
-  const float q = w.r.q > 0.0f ? w.r.q : 1.0f;
   const int jbt = std::abs(at1(Phase_Flags, w.ph).Jbt);
   Fourier_Amplitudes a;
-  if (jbt == 2 || jbt == 3) {
-    a.F = std::sqrt(std::abs(w.FF / q));
-    a.F_rel = a.F;
-  } else {
-    a.F = std::sqrt(w.A * w.A + w.B * w.B);
-    a.F_rel = a.F / q;
-    a.sigma_rel = w.r.Sigma_F_Rel * a.F;
-  }
+  a.F = jbt == 2 || jbt == 3 ? std::sqrt(std::abs(w.FF)) : std::sqrt(w.A * w.A + w.B * w.B);
+  const double f2 = std::max(w.r.F2_Meas, 0.0f), sigma_f2 = w.r.Sigma_F2_Meas;
+  a.F_rel = static_cast<float>(std::sqrt(f2));
+  // sigma(F) = sqrt(F^2 + sigma(F^2)) - F, written so that no digit is lost:
+  // sigma(F^2) / 2F for a strong reflection, sqrt(sigma(F^2)) at F = 0.
+  if (sigma_f2 > 0.0) a.sigma_rel = static_cast<float>(sigma_f2 / (std::sqrt(f2 + sigma_f2) + std::sqrt(f2)));
   if (a.sigma_rel < 0.01f && a.F_rel < 0.01f) a.sigma_rel = 1.0f;
   return a;
 }
@@ -119,16 +114,12 @@ void write_fou_row(const Row& w) {
   constexpr int u = fourier_file_unit;
   switch (Pattern_Slot(w.n).Fou) {
     case 1:
-      fio::write_readable(u, "(3I5,4F10.4)", r.hkl, r.Fcalc, w.Phase_Angle, r.Fobs, r.Sigma_F);
-      break;
     case -1:
       fio::write_readable(u, "(3I5,4F10.4)", r.hkl, a.F, w.Phase_Angle, a.F_rel, a.sigma_rel);
       break;
     case 2:
-    case 7:
-      fio::write_readable(u, "(3I4,2F8.2)", r.hkl, r.Fobs, r.Sigma_F);
-      break;
     case -2:
+    case 7:
       fio::write_readable(u, "(3I4,2F8.2)", r.hkl, a.F_rel, a.sigma_rel);
       break;
     case 3:

@@ -55,8 +55,7 @@ void Write_Sch_File(int phase) {
   const Phase_Symmetry_Type& s = at1(Phase_Symmetry, phase);
   const std::string symbol = text::pad_to(s.Space_Group_Symbol, space_group_symbol_width);
   const std::string title = "TITL " + text::pad_to(text::cut_to(at1(Phase_Commands, phase).Phase_Name, 70), 70);
-  float cell[6];
-  for (int k = 1; k <= 6; ++k) cell[k - 1] = Profile_Parameters.Phase_Pattern_Cell(phase, k, 1);
+  const std::array<float, 6> cell = Phase_Reference_Cell_Values(phase);
   const std::string cell_line =
       fio::fmt("(A,6F10.4)", "CELL ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]);
   int offset = 0;

@@ -93,7 +93,7 @@ void Write_Shelx_Ins(int pattern) {
 
   float w = Pattern_Slot(pattern).Lambda[0];
   if (std::abs(Phase_Pattern(1, pattern).Irf) == 4 || Run_Flags.Cry == 4) w = Phase_Pattern(1, pattern).Integrated_Lambda;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, 1);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(1, pattern);
   fio::write_formatted(u, "(A,F8.4,6F10.4)", "CELL ", w, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                        cell.Angles[0], cell.Angles[1], cell.Angles[2]);
   // ZERR: the formula units in the cell (those of the UNIT line below) and

@@ -83,7 +83,7 @@ struct Direction_Scan {
   crystal_metrics::Mat3<float> M{};
 
   Direction_Scan(int ph, int p) : phase(ph), pattern(p), metric(detail::Phase_Metric_Of(ph, p)) {
-    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+    const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, p);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         float s = 0.0f;

@@ -33,10 +33,11 @@ long Whole_Count(float content);
 int Formula_Units(const Phase_Contents& c);
 
 // The lines the Superflip and EDMA inputs share: "title ", "cell " with
-// the cell of phase 1 (6F10.4), the symmetry block of every operator of the
-// phase-1 group, and the composition line (with the lattice of phase 1).
+// the cell of phase 1 in the pattern (6F10.4), the symmetry block of every
+// operator of the phase-1 group, and the composition line (with the lattice
+// of phase 1).
 std::string Title_Line();
-std::string Lower_Cell_Line();
+std::string Lower_Cell_Line(int pattern);
 void Write_Symmetry_Block(int unit);
 std::string Composition_Line(int pattern);
 // The element name of a species symbol: one character upper-cased, else the

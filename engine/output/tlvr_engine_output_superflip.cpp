@@ -25,8 +25,8 @@ namespace structure_inputs {
 
 std::string Title_Line() { return "title " + Run_Title_Text(); }
 
-std::string Lower_Cell_Line() {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, 1);
+std::string Lower_Cell_Line(int pattern) {
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(1, pattern);
   return fio::fmt("(A,6F10.4)", "cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
                   cell.Angles[1], cell.Angles[2]);
 }
@@ -82,7 +82,7 @@ void Write_Superflip_Input(int pattern) {
                            "# keywords describing crystallographic data", "", "dimension 3", "realdimension 3",
                            "voxel  AUTO"})
     put(line);
-  put(Lower_Cell_Line());
+  put(Lower_Cell_Line(pattern));
   put("");
   Write_Symmetry_Block(u);
   for (const char* line : {"", "# keywords influencing the algorithm", "", "derivesymmetry yes",

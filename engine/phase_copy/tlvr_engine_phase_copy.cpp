@@ -165,7 +165,8 @@ void for_each_phase_item(const Op& op) {
     op.index(*t, 0);
   op.index(Special_Reflections.Rows, 1);
   // The non-atomic parameters in every pattern with their codewords, numbers
-  // and names, the cells of the phase in each pattern and their volumes.
+  // and names, the cells of the phase in each pattern with their deviations
+  // and volumes.
   Profile_Parameters_Type& pp = Profile_Parameters;
   op.index(pp.Profile_Value, 0);
   op.index(pp.Profile_Code, 0);
@@ -173,6 +174,7 @@ void for_each_phase_item(const Op& op) {
   op.index(pp.Profile_Parameter_Name, 0);
   op.slot(pp.First_Free_Slot);
   op.index(pp.Phase_Pattern_Cell, 0);
+  op.index(pp.Phase_Cell_Sigma, 0);
   op.index(pp.Phase_Volume_Terms, 0);
   // Magnetic and modulated phases: the cone axes, the mode description, the
   // supercell of a modulated phase.

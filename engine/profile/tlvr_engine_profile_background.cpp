@@ -61,10 +61,15 @@ int signed_code(int pattern) {
   return s.Nba * (s.Nba_Sign < 0 ? -1 : 1);
 }
 
-// Background-points interval and the last point seen, per pattern, on each
-// thread.
-thread_local std::array<int, Max_Patterns> point_interval{};
-thread_local std::array<int, Max_Patterns> last_point{};
+// The interval n (1 .. count - 1) of the background points X that holds x:
+// the first whose upper point lies at or beyond x, the last beyond the last
+// point. Found from x and the points alone, so that it is the same on every
+// thread, for every block of points and for every job.
+int background_interval(const Engine_Array<float, 2>& X, int pattern, int count, float x) {
+  int n = 1;
+  while (n < count - 1 && x > X(n + 1, pattern)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -184,11 +189,8 @@ void model_derivatives(int point, int pattern) {
   if (Background_By_Points(pattern)) {
     const int count = std::min(Pattern_Slot(pattern).Nba, Max_Background_Points);
     if (count < 2) return;
-    int& n = at1(point_interval, pattern);
-    if (point < at1(last_point, pattern) || n < 1 || n > count - 1) n = 1;
     const Engine_Array<float, 2>& X = Background_Points.Background_Position;
-    while (n < count - 1 && x > X(n + 1, pattern)) ++n;
-    at1(last_point, pattern) = point;
+    const int n = background_interval(X, pattern, count, x);
     const float width = X(n + 1, pattern) - X(n, pattern);
     const float u = width != 0.0f ? (x - X(n, pattern)) / width : 0.0f;
     add(Background_Slot_Offset + n, 1.0f - u);

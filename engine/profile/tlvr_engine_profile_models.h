@@ -20,8 +20,8 @@
 //
 // The values the routines read: the pattern's unit, wavelengths and Dtt1;
 // the phase's flags (Str, Strain_Model, Size_Model, ModS), Laue class, cell
-// (Phase_Pattern_Cell and the Cell_Type of Phase_Cell), directions and
-// conditions (Phase_Blocks); the profile slots 18-32 (strain), 38 (Shift1),
+// in the pattern (Phase_Pattern_Cell, its Cell_Type by Phase_Cell_In_Pattern),
+// directions and conditions (Phase_Blocks); the profile slots 18-32 (strain), 38 (Shift1),
 // 51-59 (size) and 64-84 (hkl-dependent shifts) of the phase in the pattern;
 // the reflection's IHKL and Shift_Coefficient. All arithmetic is single
 // precision and no routine allocates.

@@ -39,7 +39,8 @@ int Quartic_Monomials(int laue_class, float h, float k, float l, float* m);
 // (x, y, z), in parameter order; n, or 0 for a code without terms.
 int Harmonic_Terms(int laue_class, float x, float y, float z, float* t);
 
-// The unit Cartesian vector of the reflection in the phase's cell.
-std::array<float, 3> Unit_Reflection_Vector(int phase, float h, float k, float l, float q);
+// The unit Cartesian vector of the reflection in the phase's cell in the
+// pattern (x along a): each pattern's directions from its own cell.
+std::array<float, 3> Unit_Reflection_Vector(int phase, int pattern, float h, float k, float l, float q);
 
 }  // namespace tlvr::engine::profile_detail

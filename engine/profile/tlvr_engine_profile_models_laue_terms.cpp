@@ -150,8 +150,9 @@ int Harmonic_Terms(int laue_class, float x, float y, float z, float* t) {
   }
 }
 
-std::array<float, 3> Unit_Reflection_Vector(int phase, float h, float k, float l, float q) {
-  const crystal_metrics::Vec3<float> c = crystal_metrics::cart_vector("r", {h, k, l}, at1(Phase_Cell, phase));
+std::array<float, 3> Unit_Reflection_Vector(int phase, int pattern, float h, float k, float l, float q) {
+  const crystal_metrics::Vec3<float> c =
+      crystal_metrics::cart_vector("r", {h, k, l}, Phase_Cell_In_Pattern(phase, pattern));
   const float scale = q > 0.0f ? 1.0f / std::sqrt(q) : 0.0f;
   return {c[0] * scale, c[1] * scale, c[2] * scale};
 }

@@ -79,7 +79,7 @@ float harmonic_size(int model, int pattern, int phase, float F, float h, float k
   } else if (model == 21) {
     u = {std::sqrt(m[0][0]) * h * inverse, std::sqrt(m[1][1]) * k * inverse, std::sqrt(m[2][2]) * l * inverse};
   } else {
-    u = profile_detail::Unit_Reflection_Vector(phase, h, k, l, q);
+    u = profile_detail::Unit_Reflection_Vector(phase, pattern, h, k, l, q);
   }
   std::array<float, 16> t{};
   const int n = profile_detail::Harmonic_Terms(harmonic_class(model), u[0], u[1], u[2], t.data());

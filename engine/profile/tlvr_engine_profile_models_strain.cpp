@@ -157,7 +157,7 @@ float quartic_form(const Strain_Call& c, int laue_class) {
 }
 
 float harmonic_expansion(const Strain_Call& c, int laue_class) {
-  const std::array<float, 3> u = profile_detail::Unit_Reflection_Vector(c.phase, c.h, c.k, c.l, c.q);
+  const std::array<float, 3> u = profile_detail::Unit_Reflection_Vector(c.phase, c.pattern, c.h, c.k, c.l, c.q);
   std::array<float, 16> t{};
   const int n = profile_detail::Harmonic_Terms(laue_class, u[0], u[1], u[2], t.data());
   float s = 0.0f;

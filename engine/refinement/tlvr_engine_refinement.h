@@ -180,8 +180,8 @@ struct Moment_Components {
 Moment_Components Spherical_Moment_Axis_Components(const crystal_metrics::Cell_Type& cell, float m, float phi,
                                                    float theta, const Covariance3& covariance);
 // The cosines of the cell angles of the phase's moment metric: those of the
-// phase in the first refined pattern it contributes to, else those of its own
-// cell.
+// phase's reference cell (Phase_Reference_Cell: the cell in the first refined
+// pattern it contributes to), which the moduli take too.
 std::array<double, 3> Magnetic_Cell_Cosines(int phase);
 
 // The tag of each pattern's fit in the reliability listing: "M.L." for a
@@ -443,7 +443,7 @@ void Phase_R_Factors(bool list_output, int cycle, Intensity_Extraction extractio
 //
 // The betas of an atom (beta11, beta22, beta33, beta12, beta13, beta23, each
 // times 1e4, as the cycle's summary lists them) on the cell of the phase
-// (Phase_Cell): U = C (beta / 2 pi^2) C^t with C = Cr_Orth_cel, diagonalised.
+// (Phase_Reference_Cell): U = C (beta / 2 pi^2) C^t with C = Cr_Orth_cel, diagonalised.
 // values are the principal mean-square displacements in square angstrom,
 // eigenvector i in column i of vectors (the order of the values, unsorted);
 // Ueq is the mean of the three values as they are, Beq = 8 pi^2 Ueq. Only

@@ -39,7 +39,7 @@ Mat3f transposed(const Mat3f& x) {
 }  // namespace
 
 Principal_Displacements Principal_Displacements_Of(int phase, const std::array<float, 6>& beta) {
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
   const Mat3f& C = cell.Cr_Orth_cel;
   // The betas times 1e4 divided by 2 pi^2: the tensor on the reciprocal basis.
   const double pi = std::numbers::pi;

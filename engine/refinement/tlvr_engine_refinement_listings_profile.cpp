@@ -37,6 +37,16 @@ struct Listing_Call {
   bool tof() const { return Pattern_Slot(pattern).Uni == 1; }
   bool strain() const { return at1(Phase_Flags, phase).Str == 0; }
   int npr() const { return Phase_Pattern(phase, pattern).Npr; }
+  // The direct cell of the phase in the pattern and its deviations, as the
+  // cell update left them (k = 0 .. 5: a, b, c, alpha, beta, gamma).
+  std::array<float, 6> cell() const { return cell_table(Profile_Parameters.Phase_Pattern_Cell); }
+  std::array<float, 6> cell_sigmas() const { return cell_table(Profile_Parameters.Phase_Cell_Sigma); }
+  std::array<float, 6> cell_table(const Engine_Array<float, 3>& table) const {
+    std::array<float, 6> v{};
+    for (int k = 1; k <= 6; ++k)
+      if (table.contains({phase, k, pattern})) at1(v, k) = table(phase, k, pattern);
+    return v;
+  }
 };
 
 // The values of the slots in order, as triples or pairs, one after another.
@@ -206,10 +216,11 @@ std::string assembled(const std::array<Pieces, N>& pieces, bool tof, bool strain
 void main_block(const Listing_Call& c) {
   std::vector<float> items = triples(c, {1, 17, 2, 3, 4, 5});
   const Shift_Results_Type& R = Shift_Results;
+  const std::array<float, 6> cell = c.cell(), sigma = c.cell_sigmas();
   for (int k = 0; k < 6; ++k) {
-    items.push_back(R.Cell_Values[static_cast<std::size_t>(k)]);
+    items.push_back(cell[static_cast<std::size_t>(k)]);
     items.push_back(at1(R.Slot_Shift, 6 + k));
-    items.push_back(R.Cell_Sigmas[static_cast<std::size_t>(k)]);
+    items.push_back(sigma[static_cast<std::size_t>(k)]);
   }
   append(items, triples(c, {12, 13, 14, 35, 36, 37, 15, 16}));
   if (c.strain()) append(items, triples(c, {18, 19, 20}));
@@ -401,15 +412,14 @@ void vector_summary(const Listing_Call& c, bool keyed) {
 }
 
 void short_listing(const Listing_Call& c, bool keyed) {
-  const Shift_Results_Type& R = Shift_Results;
+  const std::array<float, 6> cell = c.cell(), sigma = c.cell_sigmas();
   fio::write_formatted(summary_unit, "(/,A)", " => Cell parameters      :");
   for (std::size_t k = 0; k < 6; ++k)
-    fio::write_record(summary_unit, std::string(summary_continuation) +
-                                        Value_Sigma_Fields(R.Cell_Values[k], R.Cell_Sigmas[k], 10, 5));
+    fio::write_record(summary_unit, std::string(summary_continuation) + Value_Sigma_Fields(cell[k], sigma[k], 10, 5));
   fio::write_record(summary_unit, " ");
   if (keyed) {
-    fio::write_formatted(keyed_unit, "(A,6F10.5)", "CELL ", R.Cell_Values);
-    fio::write_formatted(keyed_unit, "(A,6F10.5)", "SIGM ", R.Cell_Sigmas);
+    fio::write_formatted(keyed_unit, "(A,6F10.5)", "CELL ", cell);
+    fio::write_formatted(keyed_unit, "(A,6F10.5)", "SIGM ", sigma);
     fio::write_formatted(keyed_unit, "(A,I5)", "NNVK ", at1(Phase_Flags, c.phase).Nvk);
   }
   vector_summary(c, keyed);

@@ -203,7 +203,7 @@ void perpendicular_imaginary(int atom, const Phase_Flags_Type& f, const std::arr
 // The moduli or the axis components of the atom's moment.
 void derived_moments(const Magnetic_Call& call, const std::array<double, 3>& cosines, Atom_Work& w) {
   const int a = w.atom;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, call.phase);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(call.phase);
   if (call.kind == Moment_Kind::cartesian) {
     w.real = Cartesian_Moment_Modulus(cell, cosines, {value(a, 6), value(a, 7), value(a, 8)},
                                       Moment_Slot_Covariance(a, 6));

@@ -89,14 +89,7 @@ Moment_Components Spherical_Moment_Axis_Components(const crystal_metrics::Cell_T
 }
 
 std::array<double, 3> Magnetic_Cell_Cosines(int phase) {
-  std::array<float, 3> angles = at1(Phase_Cell, phase).Angles;
-  const Engine_Array<float, 3>& cell = Profile_Parameters.Phase_Pattern_Cell;
-  for (int k = 1; k <= std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns); ++k) {
-    if (Pattern_Slot(k).Pattern_Refined != 1 || Phase_Pattern(phase, k).Contribution == 0) continue;
-    if (!cell.contains({phase, 6, k})) break;
-    angles = {cell(phase, 4, k), cell(phase, 5, k), cell(phase, 6, k)};
-    break;
-  }
+  const std::array<float, 3> angles = Phase_Reference_Cell(phase).Angles;
   return {std::cos(angles[0] * per_degree), std::cos(angles[1] * per_degree), std::cos(angles[2] * per_degree)};
 }
 

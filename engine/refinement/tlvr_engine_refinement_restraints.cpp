@@ -77,15 +77,15 @@ struct Restraint_Terms {
   }
 };
 
-// The cell of a phase: lengths and the cosines of its angles, and the metric
-// of vectors scaled by the lengths (1 on the diagonal, cos gamma, cos beta,
-// cos alpha off it).
+// The cell of a phase (its reference cell): lengths and the cosines of its
+// angles, and the metric of vectors scaled by the lengths (1 on the
+// diagonal, cos gamma, cos beta, cos alpha off it).
 struct Restraint_Cell {
   V3 length{};
   double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
 
   explicit Restraint_Cell(int phase) {
-    const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, phase);
+    const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(phase);
     for (std::size_t c = 0; c < 3; ++c) length[c] = cell.Lengths[c];
     cos_alpha = math_general::cosd_sp(cell.Angles[0]);
     cos_beta = math_general::cosd_sp(cell.Angles[1]);

@@ -46,12 +46,32 @@ std::optional<std::array<float, 6>> metric_of_cell(int pattern, int phase) {
   return std::array<float, 6>{g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
 }
 
+// Whether the metric slots of the phase in `pattern` are those of the cell
+// it holds in pattern `holder`: each slot the metric of that cell, or, for
+// another pattern, a slot that no shift moves (`moves`) whose cell value is
+// the same in both patterns (a right angle that neither refines).
+bool metric_of_held_cell(int pattern, int holder, int phase, const std::array<bool, 6>& moves) {
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  const std::optional<std::array<float, 6>> held = metric_of_cell(holder, phase);
+  if (!held) return false;
+  for (int i = 1; i <= 6; ++i) {
+    if (at1(*held, i) == P.Profile_Value(phase, 5 + i, pattern)) continue;
+    if (holder == pattern || at1(moves, i) ||
+        P.Phase_Pattern_Cell(phase, i, holder) != P.Phase_Pattern_Cell(phase, i, pattern))
+      return false;
+  }
+  return true;
+}
+
 // The direct cell of the phase in the pattern from its metric slots, with
 // the metric's deviations when the pattern's metric is refined: the angles
 // within 2e-5 degree of 90 (then 120) set exactly; a metric that is the one
 // of the cell held (no shift moved it) keeps that cell, whose metric gives
 // it back only to the rounding of single precision, and so does a value no
-// moving slot (`moves`) changes beyond that rounding.
+// moving slot (`moves`) changes beyond that rounding. A metric that is the
+// one of the cell the phase holds in another pattern (a cell shared by the
+// patterns, which an excluded pattern follows) is that cell: one metric,
+// one cell, with the same digits in every pattern.
 struct Cell_From_Metric {
   std::array<float, 6> cell{}, sigma{};
 };
@@ -62,14 +82,16 @@ Cell_From_Metric cell_from_metric(int pattern, int phase, const std::array<bool,
   Cell_And_Sigmas_From_Metric(pattern, K, c.cell, phase);
   for (int i = 0; i < 6; ++i) c.sigma[i] = K[i][i];
   for (int i = 3; i < 6; ++i) c.cell[i] = snapped_angle(c.cell[i]);
-  bool unmoved = false;
-  if (const std::optional<std::array<float, 6>> held = metric_of_cell(pattern, phase)) {
-    unmoved = true;
-    for (int i = 1; i <= 6; ++i) unmoved = unmoved && at1(*held, i) == P.Profile_Value(phase, 5 + i, pattern);
-  }
+  int holder = metric_of_held_cell(pattern, pattern, phase, moves) ? pattern : 0;
+  for (int q = 1; q <= P.Patterns() && holder == 0; ++q)
+    if (q != pattern && Phase_Pattern(phase, q).Contribution == 1 && metric_of_held_cell(pattern, q, phase, moves))
+      holder = q;
   for (int i = 1; i <= 6; ++i) {
     const float stored_cell = P.Phase_Pattern_Cell(phase, i, pattern);
-    if (unmoved || (!at1(moves, i) && within_rounding(at1(c.cell, i), stored_cell))) at1(c.cell, i) = stored_cell;
+    if (holder != 0)
+      at1(c.cell, i) = P.Phase_Pattern_Cell(phase, i, holder);
+    else if (!at1(moves, i) && within_rounding(at1(c.cell, i), stored_cell))
+      at1(c.cell, i) = stored_cell;
   }
   return c;
 }
@@ -107,8 +129,7 @@ void Update_Cell_From_Metric(int pattern, int phase) {
   } else {
     for (int i = 1; i <= 6; ++i) record(i);
   }
-  R.Cell_Values = cell;
-  R.Cell_Sigmas = sigma;
+  for (int i = 1; i <= 6; ++i) P.Phase_Cell_Sigma(phase, i, pattern) = at1(sigma, i);
 
   double a = P.Phase_Pattern_Cell(phase, 1, pattern), b = P.Phase_Pattern_Cell(phase, 2, pattern),
          c = P.Phase_Pattern_Cell(phase, 3, pattern);

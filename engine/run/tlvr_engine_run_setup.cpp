@@ -97,7 +97,7 @@ void set_up_phase(int ph) {
     Echo_Shift_Model(ph, n);
     Set_Cell_Constraints(ph, n);
     if (!cell_and_axes_written) {
-      Echo_Cell_And_Local_Axes(ph);
+      Echo_Cell_And_Local_Axes(ph, n);
       Set_Local_Axes(ph);
       cell_and_axes_written = true;
     }

@@ -180,7 +180,8 @@ void Echo_Integrated_Phase_Parameters(int phase, int n);
 void Echo_Size_Strain_Models(int phase, int n);
 void Echo_Shift_Model(int phase, int n);
 void Set_Cell_Constraints(int phase, int n);
-void Echo_Cell_And_Local_Axes(int phase);
+// The cell of the phase in pattern n, the first it contributes to.
+void Echo_Cell_And_Local_Axes(int phase, int n);
 // Set_Local_Axes: once per phase, the rotation to the local axes of every
 // MULT, DIPO, QUAD, HXAP and DISP atom (Local_Axes of its multipolar
 // record), from its definition line by Set_Rotation_Matrix or as the

@@ -131,7 +131,7 @@ float usable_factor(int phase, float f) {
 void layered_coordinates(int phase) {
   const int layer = at1(Phase_Commands, phase).Layer_Kind;
   if (layer < 1 || layer > 3 || std::abs(at1(Phase_Flags, phase).Jbt) == 4) return;
-  const float length = at1(Phase_Cell, phase).Lengths[layer - 1];
+  const float length = Phase_Reference_Cell(phase).Lengths[layer - 1];
   if (length == 0.0f) return;
   const int first = first_atom_of(phase);
   for (int j = 1; j <= atom_count(phase); ++j) Atom_Parameters.Atom_Value(first + j - 1, layer) /= length;
@@ -192,7 +192,7 @@ void cell_content(int phase) {
   write_terms(content, "     ");
   to_listing(" => The normalized site occupation numbers in % are: ");
   write_terms(occupations, "");
-  const float volume = at1(Phase_Cell, phase).Dir_Vol;
+  const float volume = Phase_Reference_Cell(phase).Dir_Vol;
   const float density = volume > 0.0f ? mass_sum * density_factor / volume : 0.0f;
   to_listing(fio::fmt_apart("(A,F8.3,A)", " => The density (volumic mass) of the compound is: ", density, " g/cm3"));
   fio::write_formatted(summary_unit, "(A,I2,A,F8.3,A)", " => The density (volumic mass) of phase", phase, " is: ",

@@ -80,7 +80,8 @@ bool rotation_from_line(int atoms_before, int phase, std::string_view line, cm::
     // A label of no atom of the phase gives no point to span the axes.
     if (!found) return false;
   }
-  const cm::Mat3<float>& m = at1(Phase_Cell, phase).Cr_Orth_cel;
+  const cm::Cell_Type cell = Phase_Reference_Cell(phase);
+  const cm::Mat3<float>& m = cell.Cr_Orth_cel;
   const auto difference = [](const cm::Vec3<float>& a, const cm::Vec3<float>& b) {
     return cm::Vec3<float>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   };
@@ -120,6 +121,7 @@ void Set_Rotation_Matrix(int atoms_before, int phase, std::string_view line, cm:
 
 void Set_Local_Axes(int ph) {
   const int first = detail::first_atom_of(ph);
+  const cm::Cell_Type cell = Phase_Reference_Cell(ph);
   const Atom_Parameters_Type& A = Atom_Parameters;
   for (int j = 0; j < detail::atom_count(ph); ++j) {
     const int atom = first + j;
@@ -131,7 +133,7 @@ void Set_Local_Axes(int ph) {
     if (m.Frame_By_Atoms)
       Set_Rotation_Matrix(first - 1, ph, m.Frame_Text, m.Local_Axes);
     else
-      m.Local_Axes = cm::rot_matrix(m.Frame_Axis, -m.Frame_Angle, &at1(Phase_Cell, ph));
+      m.Local_Axes = cm::rot_matrix(m.Frame_Axis, -m.Frame_Angle, &cell);
     to_listing("");
     to_listing(" => Rotation matrix to local cartesian axis for atom: " + text::pad_to(at1(A.Atom_Label, atom), atom_label_width) +
                "  " + text::pad_to(type, atom_type_width));

@@ -28,10 +28,10 @@ float profile_value(int ph, int slot, int n) { return Profile_Parameters.Profile
 
 }  // namespace
 
-void Set_Cell_Constraints(int ph, int) {
+void Set_Cell_Constraints(int ph, int n) {
   to_listing(" ");
   to_listing(" => Cell constraints according to Laue symmetry: " + at1(Phase_Space_Group, ph).Laue_Class);
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, ph);
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(ph, n);
   Phase_Cell_Matrices_Type& copies = at1(Phase_Cell_Matrices, ph);
   copies.Cr_Orth = cell.Cr_Orth_cel;
   copies.Orth_Cr = cell.Orth_Cr_cel;
@@ -39,8 +39,9 @@ void Set_Cell_Constraints(int ph, int) {
     for (int j = 0; j < 3; ++j) copies.Orth_Cr_T[i][j] = cell.Orth_Cr_cel[j][i];
 }
 
-void Echo_Cell_And_Local_Axes(int ph) {
-  if (fio::is_unit_open(detail::listing_unit)) crystal_metrics::write_crystal_cell(at1(Phase_Cell, ph), detail::listing_unit);
+void Echo_Cell_And_Local_Axes(int ph, int n) {
+  if (fio::is_unit_open(detail::listing_unit))
+    crystal_metrics::write_crystal_cell(Phase_Cell_In_Pattern(ph, n), detail::listing_unit);
 }
 
 void Prepare_Phase_In_Pattern(int ph, int n) {

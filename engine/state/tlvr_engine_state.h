@@ -1536,16 +1536,37 @@ float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::arr
                                const std::array<float, 4>& direction);
 // The first cell of each phase computed after the reading, and whether it
 // has been kept. The flags are cleared by the control-file reader at the
-// start of every reading; both are set by the cell constraints.
+// start of every reading; both are set by the cell constraints, and the cell
+// update of each cycle rebuilds the cell from the pattern it updates. The
+// calculations and writers do not read it: they take the cell of the
+// pattern they work for (Phase_Cell_In_Pattern, Phase_Reference_Cell); it
+// stands in only for a pattern that holds no cell of the phase.
 inline std::array<crystal_metrics::Cell_Type, Max_Phases> Phase_Cell = Data_Record(Phase_Cell);
 inline std::array<bool, Max_Phases> Phase_Cell_Stored = Data_Record(Phase_Cell_Stored);
-// The cell of phase ph in pattern p as a Cell_Type, made from the direct
-// cell the phase holds in that pattern (Phase_Pattern_Cell): a phase with a
-// cell of its own in each pattern has its reflections, their limits and the
-// factors at their positions from the cell of each pattern, not from the
-// cell of the pattern updated last. Where the pattern holds no cell (no
-// positive lengths), the phase's Cell_Type.
+// The cell of phase ph in pattern p as a Cell_Type, derived where it is
+// used from the direct cell the phase holds in that pattern
+// (Phase_Pattern_Cell) and its deviations (Phase_Cell_Sigma), in the
+// Cartesian frame of the phase's record (x along a, as the reader builds
+// it): a phase with a cell of its own in each pattern has each
+// pattern's reflections, widths, structure factors and files from that
+// pattern's cell, never from the cell of the pattern updated last. Where the
+// pattern holds no cell (no positive lengths, or no cell those values make),
+// the phase's Cell_Type. Reads the state only: safe on any thread.
 crystal_metrics::Cell_Type Phase_Cell_In_Pattern(int ph, int p);
+// The pattern whose cell the quantities of phase ph that belong to no one
+// pattern take (its atoms placed by rigid bodies, moments, displacement
+// ellipsoids, restraints, the structure files of the phase): the first
+// pattern, in pattern order, refined (NPATT flag 1) to which the phase
+// contributes; else the first it contributes to; 0 when it contributes to
+// none.
+int Phase_Reference_Pattern(int ph);
+// The cell of phase ph in its reference pattern; the phase's Cell_Type
+// (Phase_Cell) for a phase that contributes to no pattern.
+crystal_metrics::Cell_Type Phase_Reference_Cell(int ph);
+// The six values a, b, c, alpha, beta, gamma phase ph holds in its reference
+// pattern (in pattern 1 for a phase that contributes to none), as stored; 0
+// where the tables hold no such pattern.
+std::array<float, 6> Phase_Reference_Cell_Values(int ph);
 
 // ----------------------------------------------------- atom parameters
 // The parameters of every atom of every phase: values, codewords and
@@ -1637,6 +1658,10 @@ struct Profile_Parameters_Type {
   Engine_Array<std::string, 2> Profile_Parameter_Name{{Max_Phases, Profile_Parameter_Slots}};  // 14 characters
   std::array<int, Max_Phases> First_Free_Slot{};
   Engine_Array<float, 3> Phase_Pattern_Cell;  // (16, 6, patterns)
+  // The standard deviations of that cell (0 until a cycle refines it).
+  // Written with the cell by the cell update of each cycle; read through
+  // Phase_Cell_In_Pattern by the writers of structure and result files.
+  Engine_Array<float, 3> Phase_Cell_Sigma;  // (16, 6, patterns)
   // Per phase and pattern the cell volume, its variance from the length
   // deviations alone and the variance of the scale factor (slot 1). Written
   // by the cell update of each cycle; read by the end-of-run output and the
@@ -2131,6 +2156,7 @@ void For_Each_Pattern_Table(F&& f) {
   f(Profile_Parameters.Profile_Code);
   f(Profile_Parameters.Profile_Number);
   f(Profile_Parameters.Phase_Pattern_Cell);
+  f(Profile_Parameters.Phase_Cell_Sigma);
   f(Profile_Parameters.Phase_Volume_Terms);
   f(Reflection_Arrays.Code_ph);
 }
@@ -2226,10 +2252,10 @@ inline crystal_metrics::Mat3<float> Laue_Working_Tensor = Data_Record(Laue_Worki
 // parameter of the atom in work (Cycle_*, entry i for item i), of each profile
 // slot of the phase and pattern in work (Slot_*; the cell slots 6 to 11 then
 // carry the change of the direct cell), of the propagation-vector components
-// of that phase (Vector_*, vector j component c at (j, c)), and the direct
-// cell with its deviations the last cell update computed. Written by the
-// family updates of each cycle; read by their listings and by the magnetic
-// and output stages of the same cycle.
+// of that phase (Vector_*, vector j component c at (j, c)). The direct cell
+// and its deviations stand with the pattern's cell (Phase_Pattern_Cell,
+// Phase_Cell_Sigma). Written by the family updates of each cycle; read by
+// their listings and by the magnetic and output stages of the same cycle.
 inline constexpr int Max_Vector_Shifts = 24;
 struct Shift_Results_Type {
   std::array<float, Profile_Parameter_Slots> Cycle_Sigma{};
@@ -2238,8 +2264,6 @@ struct Shift_Results_Type {
   std::array<float, Profile_Parameter_Slots> Slot_Shift{};
   std::array<std::array<float, 3>, Max_Vector_Shifts> Vector_Sigma{};
   std::array<std::array<float, 3>, Max_Vector_Shifts> Vector_Shift{};
-  std::array<float, 6> Cell_Values{};
-  std::array<float, 6> Cell_Sigmas{};
   bool operator==(const Shift_Results_Type&) const = default;
 };
 inline Shift_Results_Type Shift_Results = Data_Record(Shift_Results);

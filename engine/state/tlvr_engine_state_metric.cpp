@@ -1,6 +1,10 @@
 // The products of the reciprocal-metric coefficients of a phase: the scalar
 // product of two reciprocal vectors and the squared direction cosine of a
-// reflection; and the cell of a phase in one pattern.
+// reflection; and the cell of a phase in one pattern and in the pattern
+// its own quantities take.
+#include <algorithm>  // clamp
+#include <string_view>
+
 #include "tlvr_engine_state.h"
 
 namespace tlvr::engine {
@@ -26,21 +30,51 @@ float Squared_Direction_Cosine(const Metric_Coefficients& metric, const std::arr
 
 crystal_metrics::Cell_Type Phase_Cell_In_Pattern(int ph, int p) {
   const crystal_metrics::Cell_Type& phase_cell = at1(Phase_Cell, ph);
-  const Engine_Array<float, 3>& held = Profile_Parameters.Phase_Pattern_Cell;
+  const Profile_Parameters_Type& P = Profile_Parameters;
+  const Engine_Array<float, 3>& held = P.Phase_Pattern_Cell;
   if (!held.contains({ph, 1, p}) || !held.contains({ph, 6, p})) return phase_cell;
-  crystal_metrics::Vec3<float> lengths{}, angles{};
+  crystal_metrics::Vec3<float> lengths{}, angles{}, lengths_sig{}, angles_sig{};
+  const bool sigmas = P.Phase_Cell_Sigma.contains({ph, 6, p});
   for (int k = 0; k < 3; ++k) {
-    lengths[static_cast<std::size_t>(k)] = held(ph, k + 1, p);
-    angles[static_cast<std::size_t>(k)] = held(ph, k + 4, p);
+    const std::size_t c = static_cast<std::size_t>(k);
+    lengths[c] = held(ph, k + 1, p);
+    angles[c] = held(ph, k + 4, p);
+    if (sigmas) {
+      lengths_sig[c] = P.Phase_Cell_Sigma(ph, k + 1, p);
+      angles_sig[c] = P.Phase_Cell_Sigma(ph, k + 4, p);
+    }
   }
   if (!(lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f)) return phase_cell;
+  // The Cartesian frame is the phase's convention (x along a, as the reader
+  // builds its record), the cell the pattern's.
+  const char frame[2] = {phase_cell.Cart_Frame, '\0'};
   crystal_metrics::Cell_Type cell;
-  crystal_metrics::set_crystal_cell(lengths, angles, cell, "A");
-  if (crystal_metrics::crys_error) {
-    crystal_metrics::init_err_crys();
+  if (!crystal_metrics::crystal_cell_built(lengths, angles, cell, std::string_view(frame, 1), lengths_sig, angles_sig))
     return phase_cell;
-  }
   return cell;
+}
+
+int Phase_Reference_Pattern(int ph) {
+  const int npatt = std::clamp(Dimension_Limits.NPATT, 1, Max_Patterns);
+  for (int p = 1; p <= npatt; ++p)
+    if (Pattern_Slot(p).Pattern_Refined == 1 && Phase_Pattern(ph, p).Contribution != 0) return p;
+  for (int p = 1; p <= npatt; ++p)
+    if (Phase_Pattern(ph, p).Contribution != 0) return p;
+  return 0;
+}
+
+std::array<float, 6> Phase_Reference_Cell_Values(int ph) {
+  const int p = std::max(Phase_Reference_Pattern(ph), 1);
+  const Engine_Array<float, 3>& held = Profile_Parameters.Phase_Pattern_Cell;
+  std::array<float, 6> cell{};
+  for (int k = 1; k <= 6; ++k)
+    if (held.contains({ph, k, p})) at1(cell, k) = held(ph, k, p);
+  return cell;
+}
+
+crystal_metrics::Cell_Type Phase_Reference_Cell(int ph) {
+  const int p = Phase_Reference_Pattern(ph);
+  return p >= 1 ? Phase_Cell_In_Pattern(ph, p) : at1(Phase_Cell, ph);
 }
 
 }  // namespace tlvr::engine

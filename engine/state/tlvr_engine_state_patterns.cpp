@@ -84,7 +84,7 @@ bool Hold_Profile_Patterns(int count) {
   Profile_Parameters_Type& P = Profile_Parameters;
   return hold_patterns(P.Profile_Value, count) && hold_patterns(P.Profile_Code, count) &&
          hold_patterns(P.Profile_Number, count) && hold_patterns(P.Phase_Pattern_Cell, count) &&
-         hold_patterns(P.Phase_Volume_Terms, count);
+         hold_patterns(P.Phase_Cell_Sigma, count) && hold_patterns(P.Phase_Volume_Terms, count);
 }
 
 bool Copy_Pattern(int n) {

@@ -44,6 +44,7 @@ Profile_Parameters_Type::Profile_Parameters_Type(int patterns)
       Profile_Code({Max_Phases, Profile_Parameter_Slots, patterns}),
       Profile_Number({Max_Phases, Profile_Parameter_Slots, patterns}),
       Phase_Pattern_Cell({Max_Phases, cell_values, patterns}),
+      Phase_Cell_Sigma({Max_Phases, cell_values, patterns}),
       Phase_Volume_Terms({Max_Phases, 3, patterns}) {
   First_Free_Slot.fill(First_Free_Slot_Default);
   Put_Profile_Defaults(*this, 1, 1);

@@ -54,8 +54,9 @@ void Harmonic_Form_Factor(int ipat, int iph, int species, int atom, float ss, co
   const std::complex<float> F(static_cast<float>(sqrt_4pi * p20 * f), static_cast<float>(sqrt_4pi * p20 * fpp));
   const double x = static_cast<double>(r0) * q;
 
-  // The direction of h' in the atom's frame (the record's matrix, column-major).
-  const crystal_metrics::Vec3<float> u = reflections_utilities::unit_cart_hklr(h, at1(Phase_Cell, iph));
+  // The direction of h' in the atom's frame (the record's matrix, column-major),
+  // h' in the phase's cell in the pattern.
+  const crystal_metrics::Vec3<float> u = reflections_utilities::unit_cart_hklr(h, Phase_Cell_In_Pattern(iph, ipat));
   std::array<float, 3> v{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) v[i] += rec.Frame[i + 3 * j] * u[j];

@@ -339,9 +339,11 @@ void Form_Factor_Objects(int ipat, int iph, int species, int atom, float ss, con
   }
   const std::array<float, 13>& s = cache.Slots[a];
 
-  // The Cartesian scattering vector v = O^T h' (O: Cartesian to fractional)
-  // and w = R^T v in the object's frame, with its derivatives by the angles.
-  const Mat3& o = at1(Phase_Cell, iph).Orth_Cr_cel;
+  // The Cartesian scattering vector v = O^T h' (O: Cartesian to fractional,
+  // of the phase's cell in the pattern) and w = R^T v in the object's frame,
+  // with its derivatives by the angles.
+  const crystal_metrics::Cell_Type cell = Phase_Cell_In_Pattern(iph, ipat);
+  const Mat3& o = cell.Orth_Cr_cel;
   std::array<double, 3> v{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) v[i] += static_cast<double>(o[j][i]) * h[j];

@@ -322,7 +322,7 @@ namespace detail {
 void Place_Rigid_Molecules(Rigid_Phase_Values& v, const std::vector<int>& first, const std::vector<int>& count,
                            int molecule_base, Rigid_Placement& out, bool store, bool listing) {
   using namespace rb_molecule;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, v.iph);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(v.iph);
   const auto& A = Atom_Parameters;
   auto slot = [&](int a, int s) -> float& {
     return v.slot[static_cast<std::size_t>(a - v.iat0 - 1)][static_cast<std::size_t>(s)];

@@ -267,7 +267,9 @@ Rigid_Phase_Values Take_Rigid_Phase_Values(int ipat, int iph, int nat, int iat0)
 void Place_Rigid_Phase(Rigid_Phase_Values& v, Rigid_Pass pass, Rigid_Placement& out) {
   const bool full = pass != Rigid_Pass::check;
   const bool talk = pass == Rigid_Pass::setup;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, v.iph);
+  // The groups are placed in the phase's own cell: the positions they give
+  // are the phase's, shared by every pattern.
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(v.iph);
   const M3& K = cell.Cr_Orth_cel;
   const M3& O = cell.Orth_Cr_cel;
   const auto& A = Atom_Parameters;
@@ -571,7 +573,7 @@ std::string label_of(int a) { return text::pad_to(at1(Atom_Parameters.Atom_Label
 // The listings of the set-up and the Uij of the free atoms turned into betas.
 void second_pass(int iph, int nat, int iat0) {
   const Rigid_Body_State_Type& rb = Rigid_Body_State;
-  const crystal_metrics::Cell_Type& cell = at1(Phase_Cell, iph);
+  const crystal_metrics::Cell_Type cell = Phase_Reference_Cell(iph);
   auto value = [](int a, int s) -> float& { return Atom_Parameters.Atom_Value(a, s); };
   const int first = at1(rb.Rb_First_Group, iph), last = at1(rb.Rb_Last_Group, iph);
   bool listed = false;

@@ -55,6 +55,7 @@ struct Cell_Type {
   float Dir_Vol = 0.0f;       // direct cell volume
   float Rec_Vol = 0.0f;       // reciprocal cell volume
   char Cart_Frame = 'C';      // 'A' or 'a': x along a; any other: z along c
+  bool operator==(const Cell_Type&) const = default;
 };
 
 // Size of the binary cell record: 74 four-byte reals and the frame character.
@@ -114,6 +115,13 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
                       std::optional<std::string_view> frame = std::nullopt,
                       const std::optional<Vec3<float>>& lengths_sig = std::nullopt,
                       const std::optional<Vec3<float>>& angles_sig = std::nullopt);
+// The record set_crystal_cell builds, built without the module's error
+// state: true for a cell, false where set_crystal_cell would set its error.
+// Safe on any thread, so that work spread over threads may derive a cell.
+bool crystal_cell_built(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                        std::optional<std::string_view> frame = std::nullopt,
+                        const std::optional<Vec3<float>>& lengths_sig = std::nullopt,
+                        const std::optional<Vec3<float>>& angles_sig = std::nullopt);
 
 // The Busing-Levy matrix of the cell's reciprocal lengths and angles, its
 // alpha and c: rows (a*, b* cos gamma*, c* cos beta*),

@@ -227,20 +227,21 @@ std::string cell_value_refusal(float value, std::size_t k, std::string_view item
 double cell_volume_factor(const Vec3<float>& angles) { return angle_terms(angles).factor; }
 
 std::string no_cell_reason(const Vec3<float>& lengths, const Vec3<float>& angles) {
-  const std::string head = std::string(text::trimmed(bad_cell)) + ": ";
+  // The words are made only for a refusal: the test of a cell allocates nothing.
+  const auto head = [] { return std::string(text::trimmed(bad_cell)) + ": "; };
   for (std::size_t k = 0; k < 3; ++k) {
-    if (!std::isfinite(lengths[k])) return head + "the length " + shown(lengths[k]) + " is not a finite number";
-    if (!std::isfinite(angles[k])) return head + "the angle " + shown(angles[k]) + " is not a finite number";
+    if (!std::isfinite(lengths[k])) return head() + "the length " + shown(lengths[k]) + " is not a finite number";
+    if (!std::isfinite(angles[k])) return head() + "the angle " + shown(angles[k]) + " is not a finite number";
   }
   for (std::size_t k = 0; k < 3; ++k)
-    if (!(lengths[k] > 0.0f)) return head + "the length " + shown(lengths[k]) + " is not above 0";
+    if (!(lengths[k] > 0.0f)) return head() + "the length " + shown(lengths[k]) + " is not above 0";
   Vec3<float> used = angles;
   for (float& a : used)
     if (a < 1.0e-5f) a = 90.0f;
   for (std::size_t k = 0; k < 3; ++k)
-    if (!(used[k] < 180.0f)) return head + "the angle " + shown(used[k]) + " is not below 180 degrees";
+    if (!(used[k] < 180.0f)) return head() + "the angle " + shown(used[k]) + " is not below 180 degrees";
   if (!(cell_volume_factor(used) > smallest_volume_factor))
-    return head + "the angles " + shown(used[0]) + " " + shown(used[1]) + " " + shown(used[2]) +
+    return head() + "the angles " + shown(used[0]) + " " + shown(used[1]) + " " + shown(used[2]) +
            " enclose no volume";
   return {};
 }
@@ -265,10 +266,15 @@ std::string cell_refusal(const Cell_Type& cell) {
   return is_a_cell(cell) ? std::string() : std::string(text::trimmed(bad_cell));
 }
 
-void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
-                      std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
-                      const std::optional<Vec3<float>>& angles_sig) {
-  init_err_crys();
+namespace {
+
+// The record from lengths and angles as set_crystal_cell builds it, its
+// matrices inverted by `invert` (true when it inverted); false where the
+// parameters make no cell or a matrix is singular.
+template <class Invert>
+bool fill_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                       std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
+                       const std::optional<Vec3<float>>& angles_sig, Invert invert) {
   if (lengths_sig && angles_sig) {
     cell.Lengths_Sig = *lengths_sig;
     cell.Angles_Sig = *angles_sig;
@@ -290,27 +296,24 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
     cell.Rec_Vol = 0.0f;
     cell.GD = cell.GR = cell.Cr_Orth_cel = cell.Orth_Cr_cel = cell.BL_M = cell.BL_Minv = {};
     cell.Cart_Frame = frame && !frame->empty() ? (*frame)[0] : 'C';
-    raise_error(crys_error, crys_error_text, bad_cell);
-    return;
+    return false;
   }
 
   recip(cell.Lengths, cell.Angles, cell.Rec_Lengths, cell.Rec_Angles, cell.Dir_Vol, cell.Rec_Vol);
 
   get_cryst_orthog_matrix(cell.Lengths, cell.Angles, cell.Cr_Orth_cel, frame);
   cell.Cart_Frame = frame && !frame->empty() ? (*frame)[0] : 'C';
-  int ifail = 0;
-  if (all_finite(cell.Cr_Orth_cel)) math_3d::matrix_inverse(cell.Cr_Orth_cel, cell.Orth_Cr_cel, ifail);
-  if (!all_finite(cell.Cr_Orth_cel) || ifail != 0) {
+  const bool finite = all_finite(cell.Cr_Orth_cel);
+  if (!finite || !invert(cell.Cr_Orth_cel, cell.Orth_Cr_cel)) {
     // Angles that cannot close a cell leave no finite frame; nothing derived
     // from the frame may stand in the record.
-    if (!all_finite(cell.Cr_Orth_cel)) cell.Cr_Orth_cel = {};
+    if (!finite) cell.Cr_Orth_cel = {};
     cell.Orth_Cr_cel = {};
     cell.GD = {};
     cell.GR = {};
     cell.BL_M = {};
     cell.BL_Minv = {};
-    raise_error(crys_error, crys_error_text, bad_cell);
-    return;
+    return false;
   }
 
   cell.GD = metrics(cell.Lengths, cell.Angles);
@@ -319,14 +322,35 @@ void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cel
   if (cell.Cart_Frame == 'C') {
     cell.BL_M = transposed(cell.Orth_Cr_cel);
     cell.BL_Minv = transposed(cell.Cr_Orth_cel);
-    return;
+    return true;
   }
   cell.BL_M = busing_levy_matrix(cell);
-  math_3d::matrix_inverse(cell.BL_M, cell.BL_Minv, ifail);
-  if (ifail != 0 || !all_finite(cell.BL_M)) {
+  if (!invert(cell.BL_M, cell.BL_Minv) || !all_finite(cell.BL_M)) {
     cell.BL_Minv = {};
-    raise_error(crys_error, crys_error_text, bad_cell);
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void set_crystal_cell(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                      std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
+                      const std::optional<Vec3<float>>& angles_sig) {
+  init_err_crys();
+  const auto invert = [](const Mat3<float>& a, Mat3<float>& b) {
+    int ifail = 0;
+    math_3d::matrix_inverse(a, b, ifail);
+    return ifail == 0;
+  };
+  if (!fill_crystal_cell(lengths, angles, cell, frame, lengths_sig, angles_sig, invert))
+    raise_error(crys_error, crys_error_text, bad_cell);
+}
+
+bool crystal_cell_built(const Vec3<float>& lengths, const Vec3<float>& angles, Cell_Type& cell,
+                        std::optional<std::string_view> frame, const std::optional<Vec3<float>>& lengths_sig,
+                        const std::optional<Vec3<float>>& angles_sig) {
+  return fill_crystal_cell(lengths, angles, cell, frame, lengths_sig, angles_sig, math_3d::inverted_matrix);
 }
 
 Mat3<float> busing_levy_matrix(const Cell_Type& cell) {

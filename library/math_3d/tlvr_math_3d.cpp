@@ -161,10 +161,15 @@ Mat3<float> invert_sp(const Mat3<float>& a) { return invert(a); }
 void matrix_inverse(const Mat3<float>& a, Mat3<float>& b, int& ifail) {
   init_err_math3d();
   ifail = 0;
-  if (invert_by_scaled_rows(a, b)) return;
-  b = adjugate(a);
+  if (inverted_matrix(a, b)) return;
   ifail = 1;
   raise_error(math3d_error, math3d_error_message, singular_matrix_message);
+}
+
+bool inverted_matrix(const Mat3<float>& a, Mat3<float>& b) {
+  if (invert_by_scaled_rows(a, b)) return true;
+  b = adjugate(a);
+  return false;
 }
 
 // ---- Rotations and lengths ----------------------------------------------------

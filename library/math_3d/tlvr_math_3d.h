@@ -224,6 +224,9 @@ Mat3<float> invert_sp(const Mat3<float>& a);
 // the error state says "Singular Matrix: inversion imposible". Clears the error
 // state on entry.
 void matrix_inverse(const Mat3<float>& a, Mat3<float>& b, int& ifail);
+// The same inverse without the error state: true with b the inverse, false
+// (a singular) with b the undivided adjugate. Safe on any thread.
+bool inverted_matrix(const Mat3<float>& a, Mat3<float>& b);
 
 // ---- Rotations and lengths (angles in degrees) --------------------------------
 

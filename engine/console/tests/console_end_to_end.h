@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>  // snprintf
 #include <map>
 #include <optional>
 #include <regex>
@@ -228,6 +229,46 @@ inline void calculate_pattern(const Program_Directory& dir, const std::string& c
   ASSERT_TRUE(fs::exists(dir.run() / data));
 }
 
+// A row of the final reflection listing of a phase in a pattern: its text
+// from H on, its indices and multiplicity, its numbers from H on, and its
+// last column, CORR.
+struct Reflection_Row {
+  std::string text;
+  int h = 0, k = 0, l = 0, m = 0;
+  std::vector<double> numbers;
+  double corr = 0.0;
+};
+
+// The rows of the last reflection listing of phase `phase` in pattern
+// `pattern` ("Pattern#  p Phase No:   n"), over its pages.
+inline std::vector<Reflection_Row> Pattern_Reflection_Rows(const Lines& out, int pattern, int phase = 1) {
+  char head[64];
+  std::snprintf(head, sizeof head, " Pattern#%3d Phase No:%4d", pattern, phase);
+  long at = -1;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (starts_with(out[i], head)) at = static_cast<long>(i);
+  std::vector<Reflection_Row> rows;
+  if (at < 0) return rows;
+  bool table = false;
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < out.size(); ++i) {
+    const std::string& line = out[i];
+    if (line.find("No.  Code     H   K   L") != std::string::npos) {
+      table = true;
+      continue;
+    }
+    // The table runs in pages, each after a blank line and its heading.
+    if (!table || line.find_first_not_of(' ') == std::string::npos) continue;
+    Reflection_Row r;
+    int number = 0, code = 0;
+    if (!(std::istringstream(line) >> number >> code >> r.h >> r.k >> r.l >> r.m)) break;
+    r.numbers = numbers_in(line.substr(12));
+    r.corr = r.numbers.empty() ? 0.0 : r.numbers.back();
+    r.text = line.substr(12);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 // The points of a calculated X, Y, sigma file (the generator's, under its
 // six heading lines): x and y.
 inline std::vector<std::array<double, 2>> calculated_points(const fs::path& file) {
@@ -280,6 +321,25 @@ inline std::string silicon_atoms_with_profile(int npr) {
   atoms.replace(atoms.find(flags), flags.size(), "   0   " + std::to_string(npr) + "   0\n");
   return atoms;
 }
+
+// The atom lines of a rigid group of three atoms (degrees, spherical
+// internal coordinates): C1 on the group origin {x0} 0.3 0.1, turned by
+// {theta} and 30 degrees and chi 20, C2 and C3 placed from it; {c_theta} and
+// {c_x0} the codes of theta and x0.
+inline const std::string rigid_group_atoms = R"(!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+C1     C      0.00000  0.00000  0.00000  0.50000  1.00000  1.00000 {theta} 30.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00  {c_theta}     0.00
+  0.00000  0.00000  0.00000  {x0}  0.30000  0.10000 20.00000  0.00000    1    0
+         0.00     0.00     0.00  {c_x0}     0.00     0.00     0.00
+C2     C      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+  1.50000 90.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00
+C3     O      0.00000  0.00000  0.00000  0.50000  1.00000  0.00000  0.00000  0.00000   0
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+  1.40000 60.00000 120.0000  0.00000  0.00000  0.00000  0.00000  0.00000
+         0.00     0.00     0.00     0.00     0.00     0.00     0.00
+)";
 
 // The pattern part of the control files: the X, Y, sigma data of
 // generate_calculated_pattern, Cu Ka1 (with Ka2 by its ratio), a flat

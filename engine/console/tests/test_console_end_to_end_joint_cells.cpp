@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>  // pair
 #include <vector>
 
 #include "console_end_to_end.h"
@@ -163,39 +164,65 @@ std::string joint(double x_ray_factor, double neutron_factor, const std::string&
   return t + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000     120.000       1\n";
 }
 
-// A row of the final reflection listing of pattern `pattern`: its text from
-// H on, its indices and its last column, CORR.
-struct Row {
-  std::string text;
-  int h = 0, k = 0, l = 0, m = 0;
-  double corr = 0.0;
-};
-
-std::vector<Row> pattern_rows(const Lines& out, int pattern) {
-  const std::string head = " Pattern#  " + std::to_string(pattern) + " Phase No:   1";
-  long at = -1;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (starts_with(out[i], head)) at = static_cast<long>(i);
-  std::vector<Row> rows;
-  if (at < 0) return rows;
-  bool table = false;
-  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < out.size(); ++i) {
-    const std::string& line = out[i];
-    if (line.find("No.  Code     H   K   L") != std::string::npos) {
-      table = true;
-      continue;
-    }
-    // The table runs in pages, each after a blank line and its heading.
-    if (!table || line.find_first_not_of(' ') == std::string::npos) continue;
-    Row r;
-    int number = 0, code = 0;
-    if (!(std::istringstream(line) >> number >> code >> r.h >> r.k >> r.l >> r.m)) break;
-    r.corr = numbers_in(line).back();
-    r.text = line.substr(12);
-    rows.push_back(r);
-  }
-  return rows;
+// The X-ray pattern read twice (from two copies), one cell shared by both
+// patterns (codes 41, 51 and 61 on a, b and c of each), refined from a start
+// 0.05 % short: `flags` is the NPATT line's flags of the two patterns ("1
+// 0": the second excluded, "1 1": both refined). The zero, the background
+// and the scale of pattern 1 and the three B are refined, pattern 2's own
+// values fixed.
+std::string shared_cell(const std::string& flags) {
+  std::string t = "COMM PbSO4, X-rays, one cell in two patterns\nNPATT 2 " + flags + "\nW_PAT 1.0 1.0\n"
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+                  "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                  "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                  "!File names of data(patterns) files\npx.dat\npx2.dat\n!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+                  "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
+                  "   0   0   1   0   0   0   0  10   0   0   0\n   0   0   1   0   0   0   0  10   0   0   0\n"
+                  "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+                  " 1.540560 1.544390  0.50000   60.000 10.0000  0.7998  0.0000    0.00    0.0000  0.0000\n"
+                  " 1.540560 1.544390  0.50000   60.000 10.0000  0.7998  0.0000    0.00    0.0000  0.0000\n"
+                  "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.10  1.00  1.00  1.00  1.00\n"
+                  "!     Thmin       Step       Thmax    PSD    Sent0\n"
+                  "    10.0000   0.020000   120.0000   0.000   0.000\n"
+                  "    10.0000   0.020000   120.0000   0.000   0.000\n"
+                  "       9    !Number of refined parameters\n";
+  const std::array<std::array<std::string, 2>, 2> globals = {{{"11.0", "21.00"}, {" 0.0", " 0.00"}}};
+  for (const auto& [zero, background] : globals)
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n  0.01500   " + zero +
+         "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n"
+         "!   Background coefficients/codes  (Polynomial of 6th degree)\n   300.000      0.000      0.000      0.000"
+         "      0.000      0.000\n      " +
+         background + "       0.00       0.00       0.00       0.00       0.00\n";
+  t += "PbSO4\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   5   0   0   0   0   0   0          0.0000   0   0\n"
+       "!Contributions (0/1) of this phase to the  2 patterns\n 1 1\n";
+  for (int p = 0; p < 2; ++p)
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    0      0      0\n! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+  std::string structure = atoms(true);
+  for (const auto& [from, to] : {std::pair{"131.00", " 71.00"}, std::pair{"141.00", " 81.00"}, std::pair{"151.00", " 91.00"}})
+    for (std::size_t at = structure.find(from); at != std::string::npos; at = structure.find(from, at))
+      structure.replace(at, 6, to);
+  t += "P n m a                  <--Space group symbol\n" + structure;
+  const std::string cell_codes = "   41.00000   51.00000   61.00000    0.00000    0.00000    0.00000\n";
+  t += profile("0.0030", "31.000", "0.00000", x_ray_widths, cell_line(x_ray_cell, 0.9995), cell_codes, x_ray_asymmetry);
+  t += profile("0.0030", " 0.000", "0.00000", x_ray_widths, cell_line(x_ray_cell, 0.9995), cell_codes, x_ray_asymmetry);
+  return t + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000     120.000       1\n";
 }
+
+// The value lines of the cells of a control file: the line after each
+// "!     a          b         c" heading.
+std::vector<std::string> cell_value_lines(const fs::path& pcr) {
+  const Lines lines = lines_of(file_text(pcr));
+  std::vector<std::string> cells;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (starts_with(lines[i], "!     a          b         c")) cells.push_back(lines[i + 1]);
+  return cells;
+}
+
+using Row = Reflection_Row;
+
+std::vector<Row> pattern_rows(const Lines& out, int pattern) { return Pattern_Reflection_Rows(out, pattern); }
 
 // The factor of a row of the X-ray pattern at the orthorhombic cell c: m (1
 // + K cos^2 2theta) / (2 sin^2 theta cos theta) at the Bragg angle of Cu
@@ -314,6 +341,46 @@ TEST(ConsoleEndToEndJointCells, EachPatternsReflectionListIsThatOfItsOwnCell) {
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].text, own[r].text) << "row " << r + 1;
   }
   for (const Row& r : own) EXPECT_NEAR(r.corr, x_ray_factor(r, x_ray_cell), 2.0e-5 * r.corr) << r.h << r.k << r.l;
+}
+
+// One cell shared by two patterns is one value: the rewritten file writes it
+// with the same digits in the cell line of each pattern, the digits of the
+// value the listing gives, whether the second pattern is refined too or
+// excluded, after the run and after a rerun from the rewritten file.
+TEST(ConsoleEndToEndJointCells, ASharedCellIsWrittenWithTheSameDigitsInEveryPattern) {
+  for (const char* flags : {"1 0", "1 1"}) {
+    SCOPED_TRACE(std::string("NPATT 2 ") + flags);
+    const Program_Directory dir;
+    calculate_pattern(dir, "px_calc", calculation(false), "px.dat", "5");
+    // A file named by two patterns in a row is read on as a file of banks:
+    // the second pattern reads a copy of its own.
+    fs::copy_file(dir.run() / "px.dat", dir.run() / "px2.dat");
+    dir.write("shared.pcr", shared_cell(flags));
+    for (const char* run_of : {"the run", "the rerun"}) {
+      SCOPED_TRACE(run_of);
+      const Program_Result run = dir.start(px2k, {"shared"});
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::vector<std::string> cells = cell_value_lines(dir.run() / "shared.pcr");
+      ASSERT_EQ(cells.size(), 2u);
+      const std::vector<double> first = numbers_in(cells[0]), second = numbers_in(cells[1]);
+      ASSERT_EQ(first.size(), 6u) << cells[0];
+      std::istringstream a(cells[0]), b(cells[1]);
+      for (int k = 0; k < 6; ++k) {
+        std::string x, y;
+        a >> x;
+        b >> y;
+        EXPECT_EQ(x, y) << "cell value " << k + 1;
+      }
+      const Listing out = listing_of(dir.run() / "shared.out");
+      const char* names[3] = {"Cell_A_ph1_pat1", "Cell_B_ph1_pat1", "Cell_C_ph1_pat1"};
+      for (int k = 0; k < 3; ++k) {
+        const std::optional<Refined> listed = final_parameter(out.lines, names[k]);
+        ASSERT_TRUE(listed) << names[k];
+        EXPECT_EQ(static_cast<float>(first[static_cast<std::size_t>(k)]), static_cast<float>(listed->value))
+            << names[k] << ": " << cells[0];
+      }
+    }
+  }
 }
 
 }  // namespace

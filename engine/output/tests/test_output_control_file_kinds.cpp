@@ -597,10 +597,11 @@ TEST_F(Kind_Lines, MomentCommentsByDescription) {
 
 TEST_F(Kind_Lines, CompactLayout) {
   ASSERT_EQ(read_control_file(corpus()[7].lines), 0) << joined_lines(error_lines());
-  // The compact layout writes y along a layer axis b in angstroms.
+  // The compact layout writes y along a layer axis b in angstroms, of the
+  // cell the phase holds in its pattern.
   at1(Phase_Commands, 1).Layer_Kind = 2;
   at1(Phase_Commands, 1).Layer_Coordinates_Fractional = true;
-  at1(Phase_Cell, 1).Lengths = {5.0f, 10.0f, 5.0f};
+  for (int k = 1; k <= 3; ++k) Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = k == 2 ? 10.0f : 5.0f;
   at1(Atom_Parameters.Mag, 2) = 1000;
   EXPECT_EQ(after("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh", 8),
             (std::vector<std::string>{

@@ -283,6 +283,40 @@ TEST_F(MagneticCif, CentredMonoclinicPhaseAgainstAnIndependentExpansion) {
   EXPECT_TRUE(has_text(lines, "#   Date: "));
 }
 
+// A phase with a cell of its own in each of two patterns, its cell record
+// holding pattern 2's cell as the cycle leaves it (the cell it updates
+// last): the file takes the cell of the phase's first refined pattern, with
+// that pattern's deviations.
+TEST_F(MagneticCif, TheCellIsThatOfThePhasesFirstRefinedPattern) {
+  Dimension_Limits.NPATT = 2;
+  Profile_Parameters = Profile_Parameters_Type(2);
+  Set_Phase(1, "P 1", {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f}, 1);
+  const std::array<float, 6> second = {4.4f, 5.5f, 6.6f, 90.0f, 90.0f, 90.0f};
+  for (int p = 1; p <= 2; ++p) {
+    Pattern_Slot(p).Pattern_Refined = 1;
+    Phase_Pattern(1, p).Contribution = 1;
+  }
+  for (int k = 1; k <= 6; ++k) Profile_Parameters.Phase_Pattern_Cell(1, k, 2) = second[static_cast<std::size_t>(k - 1)];
+  Profile_Parameters.Phase_Cell_Sigma(1, 1, 1) = 0.001f;
+  Profile_Parameters.Phase_Cell_Sigma(1, 1, 2) = 0.004f;
+  tlvr::crystal_metrics::set_crystal_cell({second[0], second[1], second[2]}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1),
+                                          "A");
+  at1(Phase_Cell, 1).Lengths_Sig = {0.004f, 0.0f, 0.0f};
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Jbt = 1;
+  f.Nvk = 1;
+  f.Nvk_Minus = "N";
+  at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
+  Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
+  at1(Atom_Parameters.N_t, 1) = 1;
+  Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+  Write_Mcif_File(1, 0);
+  const std::vector<std::string> lines = file_lines("abc1.mcif");
+  EXPECT_TRUE(has_line(lines, "_cell_length_a     8.000(2)"));
+  EXPECT_TRUE(has_line(lines, "_cell_length_b     5.00000"));
+  EXPECT_TRUE(has_line(lines, "_cell_length_c     6.00000"));
+}
+
 // The multiples of the magnetic cell and the moments of its translated
 // cells: m cos 2 pi (k.L + MagPh) (numpy), for a vector equivalent to its
 // opposite and for one given with its opposite, which the reader adds (Nvk

@@ -75,6 +75,10 @@ Analysed_Reflection row() {
   r.Sigma_F = 0.2f;
   r.Sigma_F_Rel = 0.02f;
   r.q = 0.98f;
+  // The observed F^2 as the analysis gives it: FF / q^2, and its deviation
+  // sigma FF / Icalc.
+  r.F2_Meas = 156.25f / (0.98f * 0.98f);
+  r.Sigma_F2_Meas = 40.0f * 156.25f / 1200.0f;
   r.Phase_File_Value = 1300.0f;
   r.Phase_File_Deviation = 0.001f;
   return r;
@@ -89,27 +93,32 @@ std::vector<std::string> fou(int fou_kind, int jbt, const Analysed_Reflection& r
   return text_lines(out.output());
 }
 
+// Every kind gives the observed amplitude F' = sqrt(F^2meas), the root of
+// the powder CIF's observed F^2, with its deviation from the listing's sigma
+// of the reflection (sigma(F^2) = sigma FF / Icalc), beside the calculated
+// amplitude F (|A + iB|, or sqrt(FF) for a phase of given intensities).
 TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
   Reflection_Files f;
   const Analysed_Reflection r = row();
-  const double F = std::hypot(9.0, -3.5), Fr = F / 0.98, sr = 0.02 * F;
-  const double Fpm = std::sqrt(156.25 / 0.98);
+  const double F = std::hypot(9.0, -3.5), Fo = std::sqrt(156.25) / 0.98;
+  const double s2 = 40.0 * 156.25 / 1200.0, so = s2 / (std::sqrt(Fo * Fo + s2) + Fo);
   struct Case {
     int fou;
     int jbt;
     std::vector<double> values;
   };
   const Case cases[] = {
-      {1, 0, {1, 0, 4, 12.5, -0.3707, 12.8, 0.2}},
-      {-1, 0, {1, 0, 4, F, -0.3707, Fr, sr}},
-      {2, 0, {1, 0, 4, 12.8, 0.2}},
-      {-2, 0, {1, 0, 4, Fr, sr}},
-      {-2, 2, {1, 0, 4, Fpm, 0.0}},  // profile matching: F from F^2, no deviation
-      {3, 0, {1, 0, 4, 9.0, -3.5, Fr, 0.5 / 2.5508}},
-      {-4, 0, {1, 0, 4, Fr, F, -0.3707 * 57.29578}},
-      {6, 0, {1, 0, 4, Fr * std::cos(-0.3707), Fr * std::sin(-0.3707), sr}},
-      {-6, 3, {1, 0, 4, 9.0, -3.5, 0.0}},
-      {7, 0, {1, 0, 4, 12.8, 0.2}},
+      {1, 0, {1, 0, 4, F, -0.3707, Fo, so}},
+      {-1, 0, {1, 0, 4, F, -0.3707, Fo, so}},
+      {2, 0, {1, 0, 4, Fo, so}},
+      {-2, 0, {1, 0, 4, Fo, so}},
+      {-2, 2, {1, 0, 4, Fo, so}},  // profile matching: the observed amplitude of its intensities
+      {3, 0, {1, 0, 4, 9.0, -3.5, Fo, 0.5 / 2.5508}},
+      {-4, 0, {1, 0, 4, Fo, F, -0.3707 * 57.29578}},
+      {4, 2, {1, 0, 4, Fo, 12.5, -0.3707 * 57.29578}},  // F from FF
+      {6, 0, {1, 0, 4, Fo * std::cos(-0.3707), Fo * std::sin(-0.3707), so}},
+      {-6, 3, {1, 0, 4, 9.0, -3.5, so}},
+      {7, 0, {1, 0, 4, Fo, so}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fou);
@@ -126,17 +135,18 @@ TEST(FinalReflectionFiles, FourierRowsCarryTheAmplitudesOfEachKind) {
     ASSERT_EQ(v.size(), expected.size()) << lines.back();
     for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], expected[k], 6e-3) << k << " " << lines.back();
   }
-  // A vanishing amplitude gets the deviation 1; other codes and kinds no row.
-  Reflection_Arrays.ASFA(1, 1) = Reflection_Arrays.BSFA(1, 1) = 0.001f;
-  EXPECT_NEAR(numbers(fou(-2, 0, r).back())[4], 1.0, 1e-9);
-  Reflection_Arrays.ASFA(1, 1) = 9.0f;
-  Reflection_Arrays.BSFA(1, 1) = -3.5f;
+  // A reflection the partition gives no share: Fobs 0, and a deviation that
+  // vanishes with it is written 1; other codes and kinds no row.
+  Analysed_Reflection unobserved = r;
+  unobserved.F2_Meas = 0.0f;
+  unobserved.Sigma_F2_Meas = 0.0f;
+  EXPECT_EQ(numbers(fou(2, 0, unobserved).back()), (std::vector<double>{1, 0, 4, 0.0, 1.0}));
   Analysed_Reflection outside = r;
   outside.Code = 2;
   EXPECT_EQ(fou(1, 0, outside).size(), 1u);
   EXPECT_EQ(fou(5, 0, r).size(), 1u);  // heading only
   EXPECT_TRUE(fou(0, 0, r).empty());   // no Fourier file
-  EXPECT_EQ(fou(1, 0, r)[1], "    1    0    4   12.5000   -0.3707   12.8000    0.2000");
+  EXPECT_EQ(fou(1, 0, r)[1], "    1    0    4    9.6566   -0.3707   12.7551    0.2026");
 }
 
 std::vector<std::string> hkl(int kind, const std::vector<Analysed_Reflection>& rows) {
@@ -192,13 +202,14 @@ TEST(FinalReflectionFiles, ReflectionFileHeadingsAndRowsByKind) {
   EXPECT_NEAR(calc[8], 2.0 * std::acos(-1.0) / 2.5508, 1e-5);
   Pattern_Slot(1).Job = 0;
 
-  // Kind 2: F^2 and its deviation on the structure-factor scale.
+  // Kind 2: F^2 and its deviation on the structure-factor scale, the
+  // listing's sigma times FF / Icalc.
   lines = hkl(2, {r, weak});
   ASSERT_EQ(lines.size(), 4u);
   const std::vector<double> two = numbers(lines[3]);
   ASSERT_EQ(two.size(), 9u);
   EXPECT_NEAR(two[4], 0.5 / 2.5508, 1e-5);
-  EXPECT_NEAR(two[8], 40.0 / (6 * 0.5 * 2.0), 1e-4);
+  EXPECT_NEAR(two[8], 40.0 * 156.25 / 1200.0, 1e-4);
 
   // Kind -2: the short heading only.
   lines = hkl(-2, {r});
@@ -214,7 +225,7 @@ TEST(FinalReflectionFiles, ReflectionFileHeadingsAndRowsByKind) {
   lines = hkl(4, {r});
   EXPECT_EQ(lines[2], "(3i4,2f14.4,i4)");
   EXPECT_EQ(lines[3], "  1.5406   0   0");
-  EXPECT_EQ(lines[4], "   1   0   4      156.2500        6.6667   1");
+  EXPECT_EQ(lines[4], "   1   0   4      156.2500        5.2083   1");
   {
     // The row reads back by the format the file declares.
     std::array<int, 3> read_hkl{};
@@ -223,7 +234,7 @@ TEST(FinalReflectionFiles, ReflectionFileHeadingsAndRowsByKind) {
     ASSERT_EQ(fio::read_formatted(lines[4], lines[2], read_hkl, f2, sigma, code), 0);
     EXPECT_EQ(read_hkl, (std::array<int, 3>{1, 0, 4}));
     EXPECT_FLOAT_EQ(f2, 156.25f);
-    EXPECT_FLOAT_EQ(sigma, 6.6667f);
+    EXPECT_FLOAT_EQ(sigma, 5.2083f);
     EXPECT_EQ(code, 1);
   }
   at1(Phase_Flags, 1).ATZ = 611.77f;

@@ -78,9 +78,9 @@ Shelx_Reading read_back_shelx_file() {
 
 TEST_F(StructureInputs, ShelxFileReadsBackToTheSameStructure) {
   perovskite();
-  // The refined cell's deviations go to ZERR, with the formula units of the
-  // UNIT line (one SrTiO3).
-  at1(Phase_Cell, 1).Lengths_Sig = {0.00005f, 0.00005f, 0.00005f};
+  // The deviations of the cell refined in the pattern go to ZERR, with the
+  // formula units of the UNIT line (one SrTiO3).
+  for (int k = 1; k <= 3; ++k) Profile_Parameters.Phase_Cell_Sigma(1, k, 1) = 0.00005f;
   Write_Shelx_Ins(1);
   const std::vector<std::string> lines = file_lines("x.ins");
   ASSERT_GE(lines.size(), 5u);

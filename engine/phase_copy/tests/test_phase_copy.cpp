@@ -181,6 +181,8 @@ std::vector<Item> phase_items() {
        [](int s) { return at1(Profile_Parameters.First_Free_Slot, s); }},
       {"Phase_Pattern_Cell", [P](int s, int v) { Profile_Parameters.Phase_Pattern_Cell(s, 6, P) = float(v); },
        [P](int s) { return as_int(Profile_Parameters.Phase_Pattern_Cell(s, 6, P)); }},
+      {"Phase_Cell_Sigma", [P](int s, int v) { Profile_Parameters.Phase_Cell_Sigma(s, 6, P) = float(v); },
+       [P](int s) { return as_int(Profile_Parameters.Phase_Cell_Sigma(s, 6, P)); }},
       {"Phase_Volume_Terms", [P](int s, int v) { Profile_Parameters.Phase_Volume_Terms(s, 3, P) = float(v); },
        [P](int s) { return as_int(Profile_Parameters.Phase_Volume_Terms(s, 3, P)); }},
       {"Cone_Phi", [](int s, int v) { at1(Cone_Phi, s) = float(v); }, [](int s) { return as_int(at1(Cone_Phi, s)); }},

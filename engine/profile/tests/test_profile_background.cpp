@@ -123,6 +123,62 @@ TEST(Background, PointsKeepTheirIntervalAcrossAnExcludedRegion) {
   }
 }
 
+// A job starts from its own background points: two jobs in one process on
+// one thread, the first walking its points to its last (the interval of its
+// last background points), the second starting at a point beyond that last
+// one, in an interval of its own points near their start. Each point of the
+// second job takes the interval of the second job's points that holds it,
+// as a job of its own would.
+TEST(Background, ASecondJobStartsFromItsOwnPointsBeyondTheFirstJobsLastPoint) {
+  const auto job = [](int npts, float step, const std::vector<float>& X) {
+    allocate(npts, 20);
+    set_points(npts, 10.0f, step);
+    Pattern_Slot(p).Nba = static_cast<int>(X.size());
+    Pattern_Slot(p).Nba_Sign = 1;
+    for (int k = 1; k <= static_cast<int>(X.size()); ++k) {
+      Background_Points.Background_Position(k, p) = X[static_cast<std::size_t>(k - 1)];
+      Global_Parameters.Global_Number(13 + k, p) = k;
+      Global_Parameters.Global_Code(13 + k, p) = 1.0f;
+    }
+  };
+  // The derivatives the interpolation between the points gives at point i:
+  // 1 - u and u on the two points of the interval that holds x.
+  const auto expected = [](const std::vector<float>& X, float x) {
+    std::vector<float> d(X.size(), 0.0f);
+    std::size_t n = 0;
+    while (n + 2 < X.size() && x > X[n + 1]) ++n;
+    const float u = (x - X[n]) / (X[n + 1] - X[n]);
+    d[n] = 1.0f - u;
+    d[n + 1] = u;
+    return d;
+  };
+  const std::vector<float> second = {10.0f, 90.0f, 100.0f, 105.0f, 110.0f};
+  struct Case {
+    int first_point;  // of the second job, beyond the first job's last (101)
+  };
+  for (const Case c : {Case{102}, Case{140}, Case{170}, Case{190}}) {
+    SCOPED_TRACE(c.first_point);
+    {
+      Engine_Test_State state;
+      job(101, 1.0f, {10.0f, 20.0f, 30.0f, 70.0f, 110.0f});  // x = 10 .. 110
+      for (int i = 1; i <= 101; ++i) {
+        Parameter_Vector.DERIV.fill(0.0f);
+        Add_Background_Derivatives(i, p);
+      }
+    }
+    Engine_Test_State state;
+    job(201, 0.5f, second);  // x = 10 .. 110 in steps of 0.5
+    for (int i = c.first_point; i <= 201; i += 7) {
+      Parameter_Vector.DERIV.fill(0.0f);
+      Add_Background_Derivatives(i, p);
+      const std::vector<float> d = expected(second, Pattern_Points.TXV(i, p));
+      for (int k = 1; k <= 5; ++k)
+        EXPECT_NEAR(Parameter_Vector.DERIV(k), d[static_cast<std::size_t>(k - 1)], 1e-6f)
+            << "point " << i << " parameter " << k;
+    }
+  }
+}
+
 TEST(Background, TransformedFileCurveAndItsDerivatives) {
   Engine_Test_State state;
   allocate(50, 10);

@@ -39,8 +39,12 @@ void numbered_slots() {
     at1(Shift_Results.Slot_Shift, s) = static_cast<float>(s) / 1000.0f;
     at1(Shift_Results.Slot_Sigma, s) = static_cast<float>(s) / 10000.0f;
   }
-  Shift_Results.Cell_Values = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-  Shift_Results.Cell_Sigmas = {0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f};
+  const std::array<float, 6> cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  const std::array<float, 6> sigmas = {0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f};
+  for (int k = 1; k <= 6; ++k) {
+    Profile_Parameters.Phase_Pattern_Cell(1, k, 1) = at1(cell, k);
+    Profile_Parameters.Phase_Cell_Sigma(1, k, 1) = at1(sigmas, k);
+  }
 }
 
 Listings list(bool list_output, bool list_summary) {

@@ -312,8 +312,8 @@ TEST(CellUpdate, CubicCellOnOneParameterKeepsRightAnglesAndRecordsC) {
     EXPECT_EQ(at1(Shift_Results.Slot_Shift, 8 + i), 0.0f);
   }
   EXPECT_FLOAT_EQ(Parameter_Vector.VALX(1), Profile_Parameters.Phase_Pattern_Cell(1, 3, 1));
-  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), Shift_Results.Cell_Sigmas[2]);
-  EXPECT_GT(Shift_Results.Cell_Sigmas[0], 0.0f);
+  EXPECT_FLOAT_EQ(Parameter_Vector.SVALX(1), Profile_Parameters.Phase_Cell_Sigma(1, 3, 1));
+  EXPECT_GT(Profile_Parameters.Phase_Cell_Sigma(1, 1, 1), 0.0f);
   EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 3, 1), 0.0009f);
 }
 
@@ -464,9 +464,9 @@ TEST(CellUpdate, UnitCubeVolumeAndItsVariance) {
     small_run();
     for (int s = 6; s <= 8; ++s) refine(s, c.numbers[static_cast<std::size_t>(s - 6)], 1.0f, 0.0f, 1.0e-6f);
     Update_Cell_From_Metric(1, 1);
-    const float sigma = Shift_Results.Cell_Sigmas[0];
+    const float sigma = Profile_Parameters.Phase_Cell_Sigma(1, 1, 1);
     EXPECT_GT(sigma, 0.0f);
-    EXPECT_FLOAT_EQ(Shift_Results.Cell_Sigmas[1], sigma);
+    EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Cell_Sigma(1, 2, 1), sigma);
     EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 1, 1), 1.0f);
     EXPECT_FLOAT_EQ(Profile_Parameters.Phase_Volume_Terms(1, 2, 1), static_cast<float>(c.lengths_per_sigma2) * sigma * sigma);
     // The same from the metric directly.

@@ -198,6 +198,7 @@ void mark_pattern(int p) {
   at1(Measured_Patterns, p).NPTS = p;
   Profile_Parameters.Profile_Value(Max_Phases, Profile_Parameter_Slots, p) = m;
   Profile_Parameters.Profile_Number(2, 3, p) = p;
+  Profile_Parameters.Phase_Cell_Sigma(Max_Phases, 6, p) = m;
   Reflection_Arrays.Code_ph(reflections, p) = static_cast<std::int8_t>(p);
   Reflection_Arrays.WGHT(p).a = m;
 }
@@ -217,7 +218,8 @@ int slot_pattern(int s) {
                    Resolution_Table.IRF_X(Max_Resolution_Rows, s) == m && Resolution_Table.Tof_max[s - 1] == m &&
                    at1(Measured_Patterns, s).NPTS == p &&
                    Profile_Parameters.Profile_Value(Max_Phases, Profile_Parameter_Slots, s) == m &&
-                   Profile_Parameters.Profile_Number(2, 3, s) == p && Reflection_Arrays.Code_ph(reflections, s) == p &&
+                   Profile_Parameters.Profile_Number(2, 3, s) == p &&
+                   Profile_Parameters.Phase_Cell_Sigma(Max_Phases, 6, s) == m && Reflection_Arrays.Code_ph(reflections, s) == p &&
                    Reflection_Arrays.WGHT(s).a == m;
   return all ? p : 0;
 }

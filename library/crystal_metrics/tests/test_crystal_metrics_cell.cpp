@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>  // pair
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "little_endian_words.h"
 #include "tlvr_crystal_metrics.h"
 #include "tlvr_fortran_io.h"
+#include "tlvr_math_3d.h"  // math3d_error
 #include "tlvr_math_general.h"  // to_rad
 
 using namespace tlvr::crystal_metrics;
@@ -593,4 +597,58 @@ TEST(CrystalCell, CellsWithinReachCountThePlanesASphereCrosses) {
   EXPECT_TRUE(std::isinf(cells_within_reach(cube, 1.0e300)));
   EXPECT_TRUE(std::isinf(cells_within_reach(none, 10.0)));  // no reciprocal cell: no count
   EXPECT_GT(cells_within_reach(cube, 250.0), most_cells_within_reach);
+}
+
+// The builder without the error state gives set_crystal_cell's record, field
+// for field, for cells and for what is no cell, says which it was, and
+// leaves the module's error state and the 3-D module's as they stood.
+TEST(CrystalCell, BuiltWithoutTheErrorStateAsSetCrystalCellBuildsIt) {
+  struct Case {
+    Vec3<float> lengths, angles;
+    const char* frame;
+    bool cell;
+  };
+  std::vector<Case> cases;
+  for (const Cell_Case& k : cells)
+    for (const char* frame : {static_cast<const char*>(nullptr), "A", "c"}) cases.push_back({k.lengths, k.angles, frame, true});
+  cases.push_back({{0, 4, 5}, {90, 90, 90}, nullptr, false});
+  cases.push_back({{3, 4, 5}, {30, 30, 70}, "A", false});
+  cases.push_back({{3, 4, 5}, {90, 200, 90}, nullptr, false});
+  cases.push_back({{3, 4, std::numeric_limits<float>::infinity()}, {90, 90, 90}, "A", false});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.lengths[0] << " " << k.lengths[2] << " " << k.angles[0] << " " << k.angles[1]
+                                    << " " << k.angles[2] << " frame " << (k.frame ? k.frame : "none"));
+    const std::optional<std::string_view> frame = k.frame ? std::optional<std::string_view>(k.frame) : std::nullopt;
+    const Vec3<float> lsig = {0.1f, 0.2f, 0.3f}, asig = {0.01f, 0.02f, 0.03f};
+    Cell_Type expected;
+    set_crystal_cell(k.lengths, k.angles, expected, frame, lsig, asig);
+    EXPECT_EQ(crys_error, !k.cell);
+    for (const bool error_before : {false, true}) {
+      Cell_Type built;
+      set_crystal_cell({4, 5, 6}, {90, 90, 90}, built);  // a record to be replaced
+      crys_error = error_before;
+      crys_error_text = error_before ? " before" : "";
+      tlvr::math_3d::math3d_error = error_before;
+      EXPECT_EQ(crystal_cell_built(k.lengths, k.angles, built, frame, lsig, asig), k.cell);
+      EXPECT_EQ(crys_error, error_before);
+      EXPECT_EQ(crys_error_text, error_before ? " before" : "");
+      EXPECT_EQ(tlvr::math_3d::math3d_error, error_before);
+      EXPECT_EQ(built.Lengths, expected.Lengths);
+      EXPECT_EQ(built.Angles, expected.Angles);
+      EXPECT_EQ(built.Lengths_Sig, expected.Lengths_Sig);
+      EXPECT_EQ(built.Angles_Sig, expected.Angles_Sig);
+      EXPECT_EQ(built.Rec_Lengths, expected.Rec_Lengths);
+      EXPECT_EQ(built.Rec_Angles, expected.Rec_Angles);
+      for (const auto& [b, e] : {std::pair{&built.GD, &expected.GD}, std::pair{&built.GR, &expected.GR},
+                                 std::pair{&built.Cr_Orth_cel, &expected.Cr_Orth_cel},
+                                 std::pair{&built.Orth_Cr_cel, &expected.Orth_Cr_cel},
+                                 std::pair{&built.BL_M, &expected.BL_M}, std::pair{&built.BL_Minv, &expected.BL_Minv}})
+        EXPECT_EQ(*b, *e);
+      EXPECT_EQ(built.Dir_Vol, expected.Dir_Vol);
+      EXPECT_EQ(built.Rec_Vol, expected.Rec_Vol);
+      EXPECT_EQ(built.Cart_Frame, expected.Cart_Frame);
+    }
+  }
+  init_err_crys();
+  tlvr::math_3d::init_err_math3d();
 }

@@ -26,8 +26,8 @@ sequential-results file (Rpa -2). The reader is one of:
   cell, the listing's; its ZERR gives Z = 2 (the formula units of the UNIT
   line) and the cell's standard deviations of the listing; the reflection
   list rutile.fou reads as HKLF 3, one entry per reflection, each F with a
-  standard deviation above 0 that the relative deviation of the listing's
-  Iobs gives; and the VESTA file's title is the control file's, with no
+  standard deviation above 0, the one the relative deviation of the
+  listing's Iobs gives; and the VESTA file's title is the control file's, with no
   density imported that no run wrote.
 Without the reader its check exits with 77 (a skip) and says so.
 """
@@ -324,15 +324,11 @@ def check_cctbx(folder, listing):
             fault(where, f"{tuple(h)} has two entries")
         seen.add(h)
         # sigma(F) = sqrt(F^2 + sigma(F^2)) - F, sigma(F^2) / F^2 that of
-        # Iobs. The listing's Sigma adds to the variance of Iobs the square
-        # of about (Iobs - Icalc) Iobs / Icalc, which is taken out; both its
-        # terms carry the share of the reflection's profile on the points
-        # and the partition's ratio, which the listing does not give: sigma(F)
-        # agrees within 15 % and the digits written.
-        mismatch = (r["Iobs"] - r["Icalc"]) * r["Iobs"] / r["Icalc"]
-        sigma_f2 = f * f * math.sqrt(max(0.0, r["Sigma"] ** 2 - mismatch ** 2)) / r["Iobs"]
+        # Iobs in the listing (F^2 is the observed F^2, Iobs on the scale of
+        # the structure factors): equal to the digits written.
+        sigma_f2 = f * f * r["Sigma"] / r["Iobs"]
         expected = math.sqrt(f * f + sigma_f2) - f
-        if abs(s - expected) > 0.0051 + (0.15 + 0.06 / r["Iobs"]) * expected:
+        if abs(s - expected) > 0.0051 + (0.01 + 0.06 / r["Iobs"]) * expected:
             fault(where, f"{tuple(h)} sigma(F) {s}, F {f} by the listing's Sigma/Iobs {r['Sigma']}/{r['Iobs']}: "
                          f"{expected:.4f}")
 
