@@ -16,6 +16,7 @@
 #include "tlvr_engine_test_support.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_powder_patterns.h"
+#include "tool_tests.h"
 
 namespace {
 
@@ -24,18 +25,8 @@ using namespace tlvr::engine::test_support;
 namespace pp = tlvr::powder_patterns;
 using tlvr::at1;
 
-// The lines of a text as a program reads them, a carriage return kept.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find('\n', from);
-    lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-    if (end == std::string::npos) break;
-    from = end + 1;
-  }
-  return lines;
-}
+// The lines of a text, a carriage return kept, as a program reads them.
+using tool_tests::lines_of;
 
 class JcampScans : public ::testing::Test {
  protected:
