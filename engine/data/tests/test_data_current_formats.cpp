@@ -1330,6 +1330,12 @@ TEST_F(CurrentFormats, JcpRecordsOfFivePoints) {
   // it, and the XYDATA line is refused.
   lines.erase(lines.begin() + 5);
   expect_stop(13, lines, interrupted, "a.jcp, line 6 comes before the NPOINTS line that gives its count", ".jcp");
+  // NPOINTS above MaxPOINT: the point limit, before the fault of a data line.
+  Allocate_Data_Patterns(1, 50);
+  single_pattern();
+  EXPECT_THROW(load(13, {"## DELTAX= 0.02", "## NPOINTS= 80", "## XYDATA= X++<Y..Y>", "10.0 x", "## END="}, ".jcp"),
+               Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
 }
 
 TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
