@@ -77,7 +77,7 @@ void Read_Panalytical_Data(int n);
 // and the points of pattern n and leaves the common end to its caller.
 void Read_Uxd_Data(int n);   // Socabim UXD: keyword heading, intensities with or without 2theta
 void Read_Gsas_Data(int n);  // GSAS: one bank, BANK line and fixed-column records
-void Read_Jcp_Data(int n);   // PANalytical JCP
+void Read_Jcp_Data(int n);   // PANalytical JCP: the JCAMP-DX scan, by the library's reader
 void Read_Udf_Data(int n);   // PANalytical UDF
 void Read_Csv_Data(int n);   // Philips X'Celerator csv
 void Read_Xrdml_Data(int n); // PANalytical XRDML: the first 2theta scan in counts

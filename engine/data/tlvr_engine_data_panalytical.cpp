@@ -2,13 +2,16 @@
 // file's extension: the JCP profile file, the UDF file, the X'Celerator csv
 // file and the XRDML file. Each reads its heading keywords (wavelengths are
 // only listed), then its intensities, and gives every point a variance equal
-// to its intensity (1.0 for an intensity not above 1.0E-5).
+// to its intensity (1.0 for an intensity not above 1.0E-5). The JCP file is
+// a JCAMP-DX scan, read by the library's reader of that format, which every
+// program that opens such a scan shares.
 //
 // The XRDML file is XML; only the small part the pattern needs is read, by
 // its tags, line by line: the first 2theta positions (start and end) and the
 // first intensities in counts, each element on one line of any length.
 #include <algorithm>  // min
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,10 +74,6 @@ void fill_points(detail::Gathered_Points& points, const std::vector<float>& y, f
   }
 }
 
-void no_points(const detail::Data_File_Lines& in) {
-  detail::Stop_On_Profile_Data("data file " + in.file() + ": no intensity was read");
-}
-
 // The heading keywords whose values are only listed: the two wavelengths and
 // their intensity ratio, each with the column its value starts in.
 struct Listed_Values {
@@ -96,8 +95,6 @@ bool list_value_line(std::string_view line, std::size_t last, const Listed_Value
   return false;
 }
 
-constexpr Listed_Values jcp_listed = {
-    {"##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA2=", "##$INTENSITY RATIO ALPHA2/ALPHA1="}, {22, 22, 34}};
 constexpr Listed_Values udf_listed = {{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"}, {23, 23, 14}};
 constexpr Listed_Values csv_listed = {{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},
                                       {21, 21, 25}};
@@ -127,78 +124,40 @@ void Read_Panalytical_Data(int n) {
 
 void Read_Jcp_Data(int n) {
   write_listing("(/,a)", " => Reading a profile DATA file in format: PANalytical-JCP");
+  // The scan by the rule of every program that opens it (the library's
+  // JCAMP-DX reader), from the line the file stands at to its END line, where
+  // a pattern that reads on in the file begins.
   detail::Data_File_Lines in;
-  const std::string_view end_message = " Error reading a profile JCP-DATA file: end of file!";
-  const Pattern_Flags_Type& pattern = Pattern_Slot(n);
-  float thmin = pattern.Thmin, thmax = pattern.Thmax, step = pattern.Step;
-  int announced = 0;
-  bool npoints_given = false;
-  std::vector<float> x, y;
-  for (;;) {
-    const std::string line = heading_line(in, end_message);
-    const std::size_t L = text::trimmed_length(line);
-    if (starts(line, "## END=")) break;
-    if (starts(line, "## TITLE=")) {
-      write_listing("(a,a)", " -> Title: ", text::stripped(columns(line, 10, 132)));
-    } else if (list_value_line(line, L, jcp_listed)) {
-      // only listed
-    } else if (starts(line, "## FIRSTX=")) {
-      read_kept(columns(line, 11, L), thmin);
-      write_listing("(a,f10.5)", " -> Initial angle: ", thmin);
-    } else if (starts(line, "## LASTX=")) {
-      read_kept(columns(line, 10, L), thmax);
-      write_listing("(a,f10.5)", " -> Final   angle: ", thmax);
-    } else if (starts(line, "## DELTAX=")) {
-      read_kept(columns(line, 11, L), step);
-      write_listing("(a,f10.6)", " -> Scan step size: ", step);
-    } else if (starts(line, "## NPOINTS=")) {
-      if (read_kept(columns(line, 12, L), announced)) npoints_given = true;
-      write_listing("(a,i5)", " -> No. of points: ", announced);
-      if (npoints_given) Check_Point_Limit(announced);
-    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
-      // Records of an x and five intensities; without a count announced
-      // they run to the next "##" line.
-      x.clear();
-      y.clear();
-      for (;;) {
-        if (npoints_given && static_cast<int>(y.size()) + 1 > announced) break;
-        std::string record;
-        if (!in.next_or_end(record, "a data record")) break;
-        if (!npoints_given && starts(record, "##")) {
-          in.step_back();
-          break;
-        }
-        // A blank record among the records a count announces would read as
-        // points of zero; without the count it holds none.
-        if (record.find_first_not_of(" \t") == std::string::npos) {
-          if (!npoints_given) continue;
-          detail::Stop_On_Profile_Data(in.location() + ", a data record is blank, where a record of points stands");
-        }
-        float x0 = 0.0f;
-        std::array<float, 5> v{};
-        int status = 0;
-        {
-          const fio::Runtime_Error_Kept kept;
-          status = fio::read_formatted(record, "(f9.3,1x,5f11.3)", x0, v);
-        }
-        if (status > 0) detail::Stop_On_Profile_Data(in.location() + ", a data record does not read");
-        int given = 5;
-        if (!npoints_given)  // the last record may hold fewer values
-          while (given > 0 && text::trimmed_length(columns(record, 11 + 11 * (given - 1), 10 + 11 * given)) == 0) --given;
-        for (int j = 0; j < given; ++j) {
-          x.push_back(x0 + static_cast<float>(j) * step);
-          y.push_back(v[static_cast<std::size_t>(j)]);
-        }
-      }
-    }
+  const int first_line = Data_Reader_State.Line_Count + 1;
+  std::vector<std::string> lines;
+  for (std::string line; in.next_or_end(line, "a line of the scan", true);) {
+    lines.push_back(std::move(line));
+    if (powder_patterns::Jcp_End_Line(lines.back())) break;
   }
-  if (npoints_given && static_cast<int>(y.size()) > announced) x.resize(announced), y.resize(announced);
-  if (y.empty()) no_points(in);
+  powder_patterns::Jcp_Scan scan;
+  const powder_patterns::Jcp_Reading r = powder_patterns::Read_Jcp_Scan(lines, first_line, scan);
+  // The point limit as soon as the count is known, before any fault of the
+  // data lines.
+  if (scan.npoints > 0) Check_Point_Limit(scan.npoints);
+  if (!r.read)
+    detail::Stop_On_Profile_Data(r.file_ended ? " Error reading a profile JCP-DATA file: end of file!"
+                                              : " Error reading a profile JCP-DATA file:",
+                                 "data file " + in.file() + ", " + r.problem);
+  const float thmin = scan.first_x.value_or(scan.x.front());
+  const float thmax = scan.last_x.value_or(scan.x.back());
+  if (!scan.title.empty()) write_listing("(a,a)", " -> Title: ", scan.title);
+  const std::array<const std::optional<float>*, 3> listed = {&scan.alpha1, &scan.alpha2, &scan.ratio};
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]->has_value()) write_listing("(a,f10.5)", listed_labels[i], **listed[i]);
+  write_listing("(a,f10.5)", " -> Initial angle: ", thmin);
+  write_listing("(a,f10.5)", " -> Final   angle: ", thmax);
+  write_listing("(a,f10.6)", " -> Scan step size: ", scan.step);
+  write_listing("(a,i5)", " -> No. of points: ", scan.npoints);
   detail::Gathered_Points points;
-  fill_points(points, y, thmin, step, false);
-  points.x = x;
+  fill_points(points, scan.y, thmin, scan.step, false);
+  points.x = scan.x;
   at1(Measured_Patterns, n).Constant_Step = 0;
-  detail::Store_Points(n, thmin, step, thmax, points);
+  detail::Store_Points(n, thmin, scan.step, thmax, points);
 }
 
 void Read_Udf_Data(int n) {

@@ -448,9 +448,14 @@ struct Jcp_Reading {
   bool read = true;
   int line = 0;  // the line of the file the problem stands on
   std::string problem;
+  bool file_ended = false;  // refused because the file ends before the scan does
 };
 // `lines` are the file's lines from line `first_line` on.
 Jcp_Reading Read_Jcp_Scan(std::span<const std::string> lines, int first_line, Jcp_Scan& scan);
+// Whether a line is the END line that ends a scan ("##END=" in every
+// spelling labels take): a program reading on after the scan stops its
+// lines there, as the reader does.
+bool Jcp_End_Line(std::string_view line);
 
 // The points of a scan whose x the file gives run one way: each x lies
 // beyond the one before it, on the side the second point lies of the first.

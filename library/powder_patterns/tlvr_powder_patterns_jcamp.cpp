@@ -162,6 +162,7 @@ class Jcp_Reader {
         data_read = true;
       }
     }
+    reading_.file_ended = true;
     return refuse(line_of(lines_.size() - 1) + (lines_.empty() ? 1 : 0),
                   data_read ? "ends the file: its END line is missing" : "ends the file before its XYDATA line", "");
   }
@@ -243,12 +244,14 @@ class Jcp_Reader {
     std::optional<Written_Number> before;
     int before_first = 0, before_line = 0;
     while (static_cast<int>(scan_.y.size()) < n) {
-      if (++at >= lines_.size())
+      if (++at >= lines_.size()) {
+        reading_.file_ended = true;
         return refuse(line_of(lines_.size() - 1),
                       "ends the file after " + std::to_string(scan_.y.size()) + " of the " + std::to_string(n) +
                           " points its NPOINTS declares",
                       ""),
                false;
+      }
       const std::string_view line = without_comment(lines_[at]);
       const int here = line_of(at);
       if (text::trimmed_length(line) == 0) continue;
@@ -339,6 +342,11 @@ class Jcp_Reader {
 };
 
 }  // namespace
+
+bool Jcp_End_Line(std::string_view line) {
+  const std::optional<Labelled_Line> l = labelled_line(without_comment(line));
+  return l && l->label == "END";
+}
 
 Jcp_Reading Read_Jcp_Scan(std::span<const std::string> lines, int first_line, Jcp_Scan& scan) {
   scan = Jcp_Scan{};

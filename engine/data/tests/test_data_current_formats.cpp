@@ -1301,26 +1301,41 @@ TEST_F(CurrentFormats, PanalyticalFilesReadBack) {
 
 TEST_F(CurrentFormats, JcpRecordsOfFivePoints) {
   single_pattern();
-  // 11 points from 10.0 in steps of 0.02: three records; points 2 .. 5 of a
-  // record follow its x by the step.
+  ASSERT_EQ(fio::open_unit(7, "x.out", fio::Open_Mode::write, fio::File_Status::replace), 0);
+  // 11 points from 10.0 in steps of 0.02: three records, the last of the
+  // one point left; points 2 .. 5 of a record follow its x by the step.
   std::vector<std::string> lines = {"## TITLE= a pattern", "##$WAVELENGTH ALPHA1=1.5406", "## FIRSTX=10.0",
                                     "## LASTX=10.2", "## DELTAX=0.02", "## NPOINTS=11", "## XYDATA= X++<Y..Y>"};
   for (int k = 0; k < 3; ++k) {
     std::vector<float> v;
-    for (int j = 1; j <= 5; ++j) v.push_back(static_cast<float>(5 * k + j));
-    lines.push_back(fio::fmt("(f9.3,1x,5f11.3)", 10.0f + 0.1f * k + (k == 2 ? 0.001f : 0.0f), v));
+    for (int j = 1; j <= (k == 2 ? 1 : 5); ++j) v.push_back(static_cast<float>(5 * k + j));
+    lines.push_back(fio::fmt("(f9.3,1x,5f11.3)", 10.0f + 0.1f * k, v));
   }
   lines.push_back("## END=");
   load(13, lines, ".jcp");
+  fio::close_unit(7);
   EXPECT_EQ(measured().NPTS, 11);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmin, 10.0f);
   EXPECT_FLOAT_EQ(Pattern_Slot(1).Thmax, 10.2f);
+  EXPECT_FLOAT_EQ(Pattern_Slot(1).Step, 0.02f);
   EXPECT_EQ(measured().Constant_Step, 0);
-  expect_points({{1, 10.0f, 1.0f, 1.0f}, {5, 10.08f, 5.0f, 5.0f}, {11, 10.201f, 11.0f, 11.0f}});
-  // Without NPOINTS the records run to "## END=", the last one may be short.
+  expect_points({{1, 10.0f, 1.0f, 1.0f}, {5, 10.08f, 5.0f, 5.0f}, {7, 10.12f, 7.0f, 7.0f}, {11, 10.2f, 11.0f, 11.0f}});
+  const std::vector<std::string> out = file_lines("x.out");
+  for (const std::string line :
+       {" => Reading a profile DATA file in format: PANalytical-JCP", " -> Title: a pattern",
+        " -> K-Alpha1 wavelength:    1.54060", " -> Initial angle:   10.00000", " -> Final   angle:   10.20000",
+        " -> Scan step size:   0.020000", " -> No. of points:    11"})
+    EXPECT_TRUE(has_line(out, line)) << line;
+  // Without NPOINTS the data block has no count: the JCAMP-DX scan requires
+  // it, and the XYDATA line is refused.
   lines.erase(lines.begin() + 5);
-  lines[lines.size() - 2].resize(10 + 11 * 2);
-  load(13, lines, ".jcp");
-  EXPECT_EQ(measured().NPTS, 12);
+  expect_stop(13, lines, interrupted, "a.jcp, line 6 comes before the NPOINTS line that gives its count", ".jcp");
+  // NPOINTS above MaxPOINT: the point limit, before the fault of a data line.
+  Allocate_Data_Patterns(1, 50);
+  single_pattern();
+  EXPECT_THROW(load(13, {"## DELTAX= 0.02", "## NPOINTS= 80", "## XYDATA= X++<Y..Y>", "10.0 x", "## END="}, ".jcp"),
+               Program_Stop);
+  EXPECT_EQ(Recorded_Messages.boxes.back().text, " Too many points");
 }
 
 TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
@@ -1352,8 +1367,8 @@ TEST_F(CurrentFormats, PanalyticalDamagedFiles) {
       {"udf record does not read", {"DataAngleRange,1,2,/", "ScanStepSize,0.5,/", "RawScan", "  1.0 , x"}, ".udf",
        "", "line 4, a data record does not read"},
       {"jcp heading ends", {"## TITLE= t"}, ".jcp", " Error reading a profile JCP-DATA file: end of file!", ""},
-      {"jcp record does not read", {"## NPOINTS=5", "## XYDATA= X++<Y..Y>", "  abc"}, ".jcp", "",
-       "line 3, a data record does not read"},
+      {"jcp record does not read", {"## DELTAX=0.02", "## NPOINTS=5", "## XYDATA= X++<Y..Y>", "  abc"}, ".jcp",
+       " Error reading a profile JCP-DATA file:", "line 4 does not read (its value 1 does not read as a number)"},
       {"xrdml without positions", {"<a>"}, ".xrdml", xr + "end of file!", ""},
       {"xrdml one intensity", xrdml_file({5.0f}, 10, 20), ".xrdml", "", "1 intensity given, a scan needs two"},
       {"xrdml intensities not numbers",

@@ -40,6 +40,11 @@ struct Format_File {
   std::vector<int> records;
   std::string more = "  7";
   bool blank_lines_pass = false;
+  // The last line a refusal may name, for a format whose records hold any
+  // number of values (the data lines of a JCAMP-DX scan): a value too many
+  // or a record left out shows where a later line's x, the point count or
+  // the end line does. 0: the refusal names the damaged line.
+  int seen_up_to = 0;
 };
 
 // The points of a read, for comparison.
@@ -223,13 +228,19 @@ std::vector<Format_File> formats() {
       udf.lines.push_back(row);
     }
     f.push_back(udf);
-    // JCP records of an x and five intensities, the count announced.
+    // JCP records of an x and five intensities, the count announced; a
+    // blank line is no record there, and a record may hold any number of
+    // intensities, its x and the count telling where one is missing or
+    // one too many (up to the END line, line 10).
     Format_File jcp{"JCP",
                     13,
                     ".jcp",
                     {"## TITLE= a pattern", "## FIRSTX=10.0", "## LASTX=10.28", "## DELTAX=0.02", "## NPOINTS=15",
                      "## XYDATA= X++<Y..Y>"},
-                    {7, 8, 9}};
+                    {7, 8, 9},
+                    "  7",
+                    true,
+                    10};
     for (int k = 0; k < 3; ++k) {
       std::vector<float> v;
       for (int j = 0; j < 5; ++j) v.push_back(100.0f + static_cast<float>(5 * k + j));
@@ -275,8 +286,9 @@ TEST_F(DamagedRecords, ABlankRecordOrAValueTooManyIsRefusedAtItsLineOrReadWithEv
           continue;
         }
         if (!got) {
-          EXPECT_TRUE(names_line(number))
-              << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
+          bool named = names_line(number);
+          for (int later = number + 1; later <= f.seen_up_to; ++later) named = named || names_line(later);
+          EXPECT_TRUE(named) << (Recorded_Messages.screen.empty() ? "no screen line" : Recorded_Messages.screen.back());
           continue;
         }
         // Read: the points of the sound file, or of the file without the

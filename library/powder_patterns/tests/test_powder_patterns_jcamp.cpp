@@ -226,3 +226,39 @@ TEST_F(JcampFiles, LinesAreNumberedFromTheFirstGiven) {
 }
 
 }  // namespace
+
+// A refused reading says whether the file ended before the scan did (a
+// program tells an end of the file from a damaged line); the END line is
+// known in every spelling, so that a program reading on after the scan
+// stops its lines there.
+TEST_F(JcampFiles, TheReadingTellsAnEarlyEndOfTheFileAndTheEndLine) {
+  const std::string head = "t\n##FIRSTX= 10.0\n##DELTAX= 0.02\n##NPOINTS= 7\n##XYDATA= X++(Y..Y)\n";  // lines 1-5
+  struct Case {
+    std::string name, text;
+    int line;
+    bool file_ended;
+  };
+  const std::vector<Case> cases = {
+      {"no end line", head + "10.00 1 2 3 4 5\n10.10 6 7\n", 7, true},
+      {"the file ends in the data", head + "10.00 1 2 3 4 5\n", 6, true},
+      {"no XYDATA line", "t\n##NPOINTS= 3\n", 2, true},
+      {"an end before the last point", head + "10.00 1 2 3 4 5\n10.10 6\n##END=\n", 8, false},
+      {"a cut data line", head + "10.00 1 2 3 4 5\n10.10\n", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Jcp_Scan scan;
+    const Jcp_Reading r = Read_Jcp_Scan(lines_of(c.text), 1, scan);
+    EXPECT_FALSE(r.read);
+    EXPECT_EQ(r.line, c.line) << r.problem;
+    EXPECT_EQ(r.file_ended, c.file_ended) << r.problem;
+  }
+  struct End {
+    std::string line;
+    bool end;
+  };
+  const std::vector<End> ends = {{"##END=", true},      {"## END=", true},      {"##END=\r", true},
+                                 {"##end= $$ last", true}, {"##END", false},       {"## ENDX=", false},
+                                 {"$$ ##END=", false},   {"10.0 1 2 ##END=", false}, {"", false}};
+  for (const End& e : ends) EXPECT_EQ(Jcp_End_Line(e.line), e.end) << e.line;
+}
