@@ -28,8 +28,6 @@ using namespace editor_test;
 namespace gk = tlvr::gui_kit;
 namespace en = tlvr::engine;
 
-using EditorJobs = Editor_Test;
-
 constexpr int tpl = ed::template_dialog;
 constexpr int general = ed::general_dialog;
 constexpr int title_field = 1023;
@@ -56,6 +54,21 @@ std::string cif_of(const std::string& symmetry, const std::string& atoms, const 
 }
 
 const std::string cubic_atoms = "Ti1 Ti 0 0 0 0.5 1\nO1 O 0.5 0.5 0 0.7 1\n";
+
+class EditorJobs : public Editor_Test {
+ protected:
+  // The jobs the tests take up one after another: the three example control
+  // files (time of flight, neutrons of one wavelength, X-ray Bragg-Brentano),
+  // the two-phase x.pcr and a cubic CIF, s.cif.
+  void write_jobs_of_other_kinds() const {
+    const fs::path examples = fs::path(EDITOR_SOURCE_DIR) / ".." / "engine" / "console" / "examples";
+    for (const char* name : {"time_of_flight.pcr", "neutron_constant_wavelength.pcr", "xray_bragg_brentano.pcr"})
+      fs::copy_file(examples / name, dir / name);
+    control_file(two_phase_text);
+    tool_tests::write_file(dir / "s.cif",
+                           cif_of("_symmetry_space_group_name_H-M 'P m -3 m'\n", cubic_atoms, "Second job"));
+  }
+};
 
 // The names of the boxes shown so far with that title.
 std::vector<std::string> boxes(const std::string& title) {
@@ -427,12 +440,7 @@ TEST_F(EditorJobs, ReplacingAnEditedModelAsksFirst) {
 // by File > Open, or made by an import and its template, is the one a fresh
 // editor makes of it, field for field as the writer writes them.
 TEST_F(EditorJobs, AJobOpenedAfterAnotherOfADifferentKindIsItsOwn) {
-  const fs::path examples = fs::path(EDITOR_SOURCE_DIR) / ".." / "engine" / "console" / "examples";
-  for (const char* name : {"time_of_flight.pcr", "neutron_constant_wavelength.pcr", "xray_bragg_brentano.pcr"})
-    fs::copy_file(examples / name, dir / name);
-  control_file(two_phase_text);
-  tool_tests::write_file(dir / "s.cif",
-                         cif_of("_symmetry_space_group_name_H-M 'P m -3 m'\n", cubic_atoms, "Second job"));
+  write_jobs_of_other_kinds();
   // A second job made by the window's steps: a file opened, or the CIF
   // imported as a neutron calculation.
   struct Second {
@@ -515,12 +523,7 @@ std::vector<std::vector<std::string>> loaded_dialogs() {
 // phase), the template as it opens, and the model the writer writes, as
 // the same job in a fresh window.
 TEST_F(EditorJobs, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow) {
-  const fs::path examples = fs::path(EDITOR_SOURCE_DIR) / ".." / "engine" / "console" / "examples";
-  for (const char* name : {"time_of_flight.pcr", "neutron_constant_wavelength.pcr", "xray_bragg_brentano.pcr"})
-    fs::copy_file(examples / name, dir / name);
-  control_file(two_phase_text);
-  tool_tests::write_file(dir / "s.cif",
-                         cif_of("_symmetry_space_group_name_H-M 'P m -3 m'\n", cubic_atoms, "Second job"));
+  write_jobs_of_other_kinds();
   tool_tests::write_file(dir / "m.ins", R"(TITL A monoclinic test
 CELL 0.71073 5.1000 6.2000 7.3000 90.000 101.500 90.000
 ZERR 2 0.001 0.001 0.001 0 0.01 0

@@ -182,6 +182,19 @@ std::vector<Expected_Site> expand(int phase, const std::array<int, 3>& N, const 
   return kept;
 }
 
+// Phase 1 magnetic (Jbt 1) on the vectors given, with one manganese atom
+// at (0.2, 0, 0) of moment 2 along its first axis.
+void one_manganese_on(std::vector<std::array<float, 3>> k, int nvk, const std::string& minus) {
+  Phase_Flags_Type& f = at1(Phase_Flags, 1);
+  f.Jbt = 1;
+  f.Nvk = nvk;
+  f.Nvk_Minus = minus;
+  at1(Phase_Blocks, 1).K_Vector = std::move(k);
+  Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
+  at1(Atom_Parameters.N_t, 1) = 1;
+  Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+}
+
 // Every expected site is in the file with its moment (positions modulo 1,
 // within 0.001), and the file has no other.
 void expect_same_sites(const std::vector<Site>& read, const std::vector<Expected_Site>& expected) {
@@ -302,14 +315,7 @@ TEST_F(MagneticCif, TheCellIsThatOfThePhasesFirstRefinedPattern) {
   tlvr::crystal_metrics::set_crystal_cell({second[0], second[1], second[2]}, {90.0f, 90.0f, 90.0f}, at1(Phase_Cell, 1),
                                           "A");
   at1(Phase_Cell, 1).Lengths_Sig = {0.004f, 0.0f, 0.0f};
-  Phase_Flags_Type& f = at1(Phase_Flags, 1);
-  f.Jbt = 1;
-  f.Nvk = 1;
-  f.Nvk_Minus = "N";
-  at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
-  Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
-  at1(Atom_Parameters.N_t, 1) = 1;
-  Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+  one_manganese_on({{0.5f, 0.0f, 0.0f}}, 1, "N");
   Write_Mcif_File(1, 0);
   const std::vector<std::string> lines = file_lines("abc1.mcif");
   EXPECT_TRUE(has_line(lines, "_cell_length_a     8.000(2)"));
@@ -350,14 +356,7 @@ TEST_F(MagneticCif, CellMultiplesAndSigns) {
     Engine_Test_State fresh;
     Control_Code = "abc";
     Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
-    Phase_Flags_Type& f = at1(Phase_Flags, 1);
-    f.Jbt = 1;
-    f.Nvk = c.nvk;
-    f.Nvk_Minus = c.minus;
-    at1(Phase_Blocks, 1).K_Vector = c.k;
-    Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
-    at1(Atom_Parameters.N_t, 1) = 1;
-    Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+    one_manganese_on(c.k, c.nvk, c.minus);
     Atom_Parameters.Atom_Value(1, 12) = c.magph;
     Write_Mcif_File(1, 0);
     const Read_File r = read_outside("abc1.mcif");
@@ -515,14 +514,7 @@ TEST_F(MagneticCif, AFileTheRunDoesNotWriteIsNotLeftFromAnEarlierRun) {
       Engine_Test_State fresh;
       Control_Code = "abc";
       Set_Phase(1, "P 1", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f}, 1);
-      Phase_Flags_Type& f = at1(Phase_Flags, 1);
-      f.Jbt = 1;
-      f.Nvk = 1;
-      f.Nvk_Minus = "N";
-      at1(Phase_Blocks, 1).K_Vector = {{0.5f, 0.0f, 0.0f}};
-      Set_Atom(1, "Mn1", "MMN2", 0.2f, 0.0f, 0.0f);
-      at1(Atom_Parameters.N_t, 1) = 1;
-      Atom_Parameters.Atom_Value(1, 6) = 2.0f;
+      one_manganese_on({{0.5f, 0.0f, 0.0f}}, 1, "N");
       std::filesystem::remove_all("abc1.mcif");
       if (folder) {
         std::filesystem::create_directory("abc1.mcif");
@@ -530,8 +522,8 @@ TEST_F(MagneticCif, AFileTheRunDoesNotWriteIsNotLeftFromAnEarlierRun) {
         Write_Mcif_File(1, 0);
         ASSERT_TRUE(std::filesystem::is_regular_file("abc1.mcif"));
       }
-      f.Nvk = c.nvk;
-      f.Nvk_Minus = c.minus;
+      at1(Phase_Flags, 1).Nvk = c.nvk;
+      at1(Phase_Flags, 1).Nvk_Minus = c.minus;
       at1(Phase_Blocks, 1).K_Vector = {c.k, {-c.k[0], -c.k[1], -c.k[2]}};
       at1(Phase_Blocks, 1).K_Vector.resize(static_cast<std::size_t>(c.nvk));
       Recorded_Messages.screen.clear();
