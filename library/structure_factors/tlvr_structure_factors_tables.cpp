@@ -2,6 +2,7 @@
 // coefficients with the anomalous terms of the nearest anode line, electron
 // factors and neutron Fermi lengths, each with its printed report; and the
 // radiation codes and counts the other units share.
+#include <algorithm>  // max
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -66,6 +67,29 @@ float multiplicity_factor(const Group_Symmetry_Type& group) {
   float fac = group.Centro_Code == 2 ? 2.0f : 1.0f;
   if (group.Num_Latt >= 2) fac *= static_cast<float>(group.Num_Latt);
   return fac;
+}
+
+Species_Key species_key(const Structure_Atom_List_Type& atoms, Radiation rad) {
+  Species_Key key{std::string(radiation_name(rad)), {}, {}};
+  for (int i = 1; i <= atom_count(atoms); ++i) {
+    key.scatterers.push_back(at1(atoms.atom, i).scatterer_symbol);
+    key.elements.push_back(at1(atoms.atom, i).chem_symbol);
+  }
+  return key;
+}
+
+Operators_Key operators_key(const Group_Symmetry_Type& group) {
+  const auto first = group.SymOp.begin();
+  return {{first, first + std::max(summed_operators(group), 0)}, group.Centro_Code, group.Num_Latt};
+}
+
+Reflections_Key reflections_key(const Hkl_List_Type& reflections) {
+  Reflections_Key key;
+  for (int r = 1; r <= reflection_count(reflections); ++r) {
+    key.hkl.push_back(at1(reflections.Ref, r).Hkl);
+    key.s.push_back(at1(reflections.Ref, r).Stl);
+  }
+  return key;
 }
 
 }  // namespace detail
