@@ -297,18 +297,7 @@ TEST_F(DetectorPanelChoices, AnInstrumentFileChosenAfterAnotherIsAsInAFreshWindo
     std::string grid;
   };
   const auto chosen = [this](const std::vector<fs::path>& files) {
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    drv::answer_button("Information Message", 1, true);
-    gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
-    reset_program_state();
-    vantor2006::init_configure();
-    Detector2D = Detector2D_State_Type{};
-    nd::Current_Instrm = nd::Instrument_Setup_Type{};
-    nd::Current_Instrm_Set = nd::Current_UB_Set = false;
-    nd::Current_UB_Wave = 0.0f;
-    nd::Current_UB = nd::Current_UB_Inv = nd::Current_Setting = {};
-    nd::err_numor = false;
+    start_afresh();
     auto seen = std::make_shared<std::vector<Seen>>();
     const auto look = [seen] {
       Setup_Pixel_Grid();
