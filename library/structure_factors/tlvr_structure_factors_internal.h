@@ -149,6 +149,11 @@ void assemble_reflection(bool powder, const Structure_Atom_List_Type& atoms, std
 Species_Key species_key(const Structure_Atom_List_Type& atoms, Radiation rad);
 Operators_Key operators_key(const Group_Symmetry_Type& group);
 Reflections_Key reflections_key(const Hkl_List_Type& reflections);
+// Whether a key holds what the builder above would make of these inputs,
+// compared in place (the calculations of one reflection test it each time).
+bool holds(const Species_Key& key, const Structure_Atom_List_Type& atoms, Radiation rad);
+bool holds(const Operators_Key& key, const Group_Symmetry_Type& group);
+bool holds(const Reflections_Key& key, const Hkl_List_Type& reflections);
 
 // What the single-reflection tables were made from: the species for the
 // radiation of the set-up.

@@ -74,9 +74,8 @@ std::optional<float> wavelength_key(Radiation rad, std::optional<float> waveleng
 bool tables_made_from(const Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms,
                       const Group_Symmetry_Type& group, Radiation rad, std::optional<float> wavelength) {
   const List_Tables_Key& k = list_tables_key;
-  return k.ready && k.species == detail::species_key(atoms, rad) && k.group == detail::operators_key(group) &&
-         k.reflections == detail::reflections_key(reflections) &&
-         (!wavelength || k.wavelength == wavelength_key(rad, wavelength));
+  return k.ready && detail::holds(k.species, atoms, rad) && detail::holds(k.group, group) &&
+         detail::holds(k.reflections, reflections) && (!wavelength || k.wavelength == wavelength_key(rad, wavelength));
 }
 
 void fill_hr_ht(const Hkl_List_Type& reflections, const Group_Symmetry_Type& group, int m, int n_ops) {
@@ -391,8 +390,8 @@ void list_reflection_structure_factor(std::string_view mode, std::string_view ra
   }
   const int na = atom_count(atoms), n_ops = detail::summed_operators(group);
   const List_Tables_Key& key = list_tables_key;
-  if (n_ops < 0 || !key.ready || key.species != detail::species_key(atoms, rad) ||
-      key.group != detail::operators_key(group) || n < 1 || n > static_cast<int>(key.reflections.hkl.size())) {
+  if (n_ops < 0 || !key.ready || !detail::holds(key.species, atoms, rad) || !detail::holds(key.group, group) || n < 1 ||
+      n > static_cast<int>(key.reflections.hkl.size())) {
     raise_foreign_tables();
     return;
   }

@@ -125,7 +125,7 @@ void single_structure_factor(std::string_view mode, std::string_view radiation, 
   const int n = detail::atom_count(atoms);
   const std::size_t nz = static_cast<std::size_t>(n);
   const bool needs_species = rad != Radiation::neutron;
-  bool fits = detail::single_tables_key.ready && detail::single_tables_key.species == detail::species_key(atoms, rad) &&
+  bool fits = detail::single_tables_key.ready && detail::holds(detail::single_tables_key.species, atoms, rad) &&
               AFP.size() == nz && AFPP.size() == nz;
   if (fits && needs_species) {
     fits = species_of_atom.size() == nz;

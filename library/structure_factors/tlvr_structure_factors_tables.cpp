@@ -2,7 +2,7 @@
 // coefficients with the anomalous terms of the nearest anode line, electron
 // factors and neutron Fermi lengths, each with its printed report; and the
 // radiation codes and counts the other units share.
-#include <algorithm>  // max
+#include <algorithm>  // equal, max
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -90,6 +90,32 @@ Reflections_Key reflections_key(const Hkl_List_Type& reflections) {
     key.s.push_back(at1(reflections.Ref, r).Stl);
   }
   return key;
+}
+
+bool holds(const Species_Key& key, const Structure_Atom_List_Type& atoms, Radiation rad) {
+  const int n = atom_count(atoms);
+  if (key.radiation != radiation_name(rad) || key.scatterers.size() != static_cast<std::size_t>(n) ||
+      key.elements.size() != static_cast<std::size_t>(n))
+    return false;
+  for (int i = 1; i <= n; ++i)
+    if (at1(key.scatterers, i) != at1(atoms.atom, i).scatterer_symbol ||
+        at1(key.elements, i) != at1(atoms.atom, i).chem_symbol)
+      return false;
+  return true;
+}
+
+bool holds(const Operators_Key& key, const Group_Symmetry_Type& group) {
+  const int n = std::max(summed_operators(group), 0);
+  return key.centro_code == group.Centro_Code && key.lattice_translations == group.Num_Latt &&
+         std::equal(key.operators.begin(), key.operators.end(), group.SymOp.begin(), group.SymOp.begin() + n);
+}
+
+bool holds(const Reflections_Key& key, const Hkl_List_Type& reflections) {
+  const int m = reflection_count(reflections);
+  if (key.hkl.size() != static_cast<std::size_t>(m) || key.s.size() != static_cast<std::size_t>(m)) return false;
+  for (int r = 1; r <= m; ++r)
+    if (at1(key.hkl, r) != at1(reflections.Ref, r).Hkl || at1(key.s, r) != at1(reflections.Ref, r).Stl) return false;
+  return true;
 }
 
 }  // namespace detail
