@@ -95,8 +95,8 @@ inline Matrix<float> Aj;
 inline Matrix<float> Bj;
 
 // What the scattering tables are made from, compared by value: the
-// radiation ("XRA", "ELE" or "NUC") with the scattering and the chemical
-// symbol of each atom; the operators summed with the centrosymmetry code and
+// radiation ("XRA", "ELE" or "NUC") with the chemical symbol of each atom and,
+// but for neutrons, its scattering symbol; the operators summed with the centrosymmetry code and
 // the number of centring translations, which make the multiplicity factor;
 // the indices and s of each reflection.
 struct Species_Key {

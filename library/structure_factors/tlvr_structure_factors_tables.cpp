@@ -72,7 +72,7 @@ float multiplicity_factor(const Group_Symmetry_Type& group) {
 Species_Key species_key(const Structure_Atom_List_Type& atoms, Radiation rad) {
   Species_Key key{std::string(radiation_name(rad)), {}, {}};
   for (int i = 1; i <= atom_count(atoms); ++i) {
-    key.scatterers.push_back(at1(atoms.atom, i).scatterer_symbol);
+    if (rad != Radiation::neutron) key.scatterers.push_back(at1(atoms.atom, i).scatterer_symbol);
     key.elements.push_back(at1(atoms.atom, i).chem_symbol);
   }
   return key;
@@ -92,14 +92,16 @@ Reflections_Key reflections_key(const Hkl_List_Type& reflections) {
   return key;
 }
 
+// The sizes are compared first: the loops then stay inside every array.
 bool holds(const Species_Key& key, const Structure_Atom_List_Type& atoms, Radiation rad) {
-  const int n = atom_count(atoms);
-  if (key.radiation != radiation_name(rad) || key.scatterers.size() != static_cast<std::size_t>(n) ||
-      key.elements.size() != static_cast<std::size_t>(n))
+  const auto n = static_cast<std::size_t>(atom_count(atoms));
+  const bool scattering = rad != Radiation::neutron;
+  if (key.radiation != radiation_name(rad) || key.scatterers.size() != (scattering ? n : 0) ||
+      key.elements.size() != n)
     return false;
-  for (int i = 1; i <= n; ++i)
-    if (at1(key.scatterers, i) != at1(atoms.atom, i).scatterer_symbol ||
-        at1(key.elements, i) != at1(atoms.atom, i).chem_symbol)
+  for (std::size_t i = 0; i < n; ++i)
+    if (key.elements[i] != atoms.atom[i].chem_symbol ||
+        (scattering && key.scatterers[i] != atoms.atom[i].scatterer_symbol))
       return false;
   return true;
 }
@@ -111,10 +113,10 @@ bool holds(const Operators_Key& key, const Group_Symmetry_Type& group) {
 }
 
 bool holds(const Reflections_Key& key, const Hkl_List_Type& reflections) {
-  const int m = reflection_count(reflections);
-  if (key.hkl.size() != static_cast<std::size_t>(m) || key.s.size() != static_cast<std::size_t>(m)) return false;
-  for (int r = 1; r <= m; ++r)
-    if (at1(key.hkl, r) != at1(reflections.Ref, r).Hkl || at1(key.s, r) != at1(reflections.Ref, r).Stl) return false;
+  const auto m = static_cast<std::size_t>(reflection_count(reflections));
+  if (key.hkl.size() != m || key.s.size() != m) return false;
+  for (std::size_t r = 0; r < m; ++r)
+    if (key.hkl[r] != reflections.Ref[r].Hkl || key.s[r] != reflections.Ref[r].Stl) return false;
   return true;
 }
 
