@@ -45,12 +45,7 @@ class DetectorMode : public Vantor2006_Test {
   // boxes answered, the main window, and the program's state, the mode's and
   // the current instrument's with its orientation at their start values.
   static void start_afresh() {
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    drv::answer_button("Information Message", 1, true);
-    gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
-    reset_program_state();
-    vantor2006::init_configure();
+    start_main_window();
     vantor2006::Detector2D = vantor2006::Detector2D_State_Type{};
     nd::Current_Instrm = nd::Instrument_Setup_Type{};
     nd::Current_Instrm_Set = nd::Current_UB_Set = false;
