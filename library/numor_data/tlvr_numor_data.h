@@ -593,21 +593,22 @@ inline constexpr Matrix3 Default_UB{{{-0.0989455f, 0.0045075f, -0.1588914f},
 //     DISP_LIMITS  NUM_DISP rows of the same form
 //     DET_ALPHAS   h_pixels rows, row h the efficiencies of horizontal pixel h
 //                  over the vertical pixels (DIM_XY before it)
-// The record is updated in place (fields the file does not name keep their
-// values, except the detector offsets, the motor limits, the wavelength
-// limits, 0.5, and the setting, the identity). WAVE gives the wavelength
-// of the UB matrix, WAVE_LIMITS half the difference of its limits, neither
-// lambda_min. Efficiencies not read are 1.0 (kept for a Laue instrument).
+// The instrument is read aside and put in place whole with its orientation
+// when the file reads: fields the file does not name have their program-start
+// values (empty texts, zeros), but the wavelength limits, 0.5, and the
+// setting, the identity; a file without UBMAT leaves no orientation
+// (Current_UB_Set false). WAVE gives the wavelength of the UB matrix,
+// WAVE_LIMITS half the difference of its limits, neither lambda_min.
+// Efficiencies not read are 1.0 (none for a Laue instrument).
 // Failures: "Error opening the file: <name>" and "Error in file: <name>,
-// reading ..." with the keyword's reason; the error state is set, never
-// cleared, and the first error ends the read with the instrument as far as
-// it was read and no orientation stored.
+// reading ..." with the keyword's reason, or ", Singular UB or Setting
+// Matrix" for an orientation without a determinant; the error state is set,
+// never cleared, and the instrument and the orientation stay as they were.
 void Read_Current_Instrm(std::string_view file_name);
 
 // Stores the orientation setting x ub (ub alone without a setting) with its
-// inverse and wavelength; a determinant below 1e-5 in magnitude is refused
-// with "Singular UB or Setting Matrix" (Current_Setting is replaced all the
-// same).
+// inverse, wavelength and setting; a determinant below 1e-5 in magnitude is
+// refused with "Singular UB or Setting Matrix", the orientation left whole.
 void Store_Instrument_UB(float wave, const Matrix3& ub, std::optional<Matrix3> setting = std::nullopt);
 
 // Writes the current instrument on a unit open for writing (standard
@@ -625,9 +626,9 @@ void Print_Instrument_Setup(std::optional<int> unit = std::nullopt, bool keyword
 // refused with the file left as it was. Needs a current instrument.
 void Rewrite_Instrument_File(std::string_view file_name, float wave, const Matrix3& ub);
 
-// Makes a built-in instrument current: a Laue diffractometer (laue true,
-// wavelengths from `limits`, 0.7-5.5 without) or a four-circle one, with
-// Default_UB stored as the orientation.
+// Makes a built-in instrument current, built whole as a read is: a Laue
+// diffractometer (laue true, wavelengths from `limits`, 0.7-5.5 without) or
+// a four-circle one, with Default_UB stored as the orientation.
 void Default_Instrument_Setup(bool laue = false, std::optional<std::array<float, 2>> limits = std::nullopt);
 
 

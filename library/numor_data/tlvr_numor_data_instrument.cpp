@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>  // move
 #include <vector>
 
 #include "tlvr_error_state.h"
@@ -140,10 +142,10 @@ bool read_motors(Definition_File& file, int count, std::array<std::string, N>& n
   return true;
 }
 
-// Handles one keyword line; the error suffix of the keyword on failure, ""
-// on success.
-std::string handle_keyword(const Keyword_Line& k, Definition_File& file, Read_State& state) {
-  Instrument_Setup_Type& instrument = Current_Instrm;
+// Handles one keyword line into the instrument being read; the error suffix
+// of the keyword on failure, "" on success.
+std::string handle_keyword(const Keyword_Line& k, Definition_File& file, Read_State& state,
+                           Instrument_Setup_Type& instrument) {
   const std::string_view value = k.value;
   const std::string& key = k.keyword;
   if (key == "INFO") {
@@ -256,6 +258,43 @@ std::string handle_keyword(const Keyword_Line& k, Definition_File& file, Read_St
     }
   }
   return "";
+}
+
+// The orientation state as one value: what Store_Instrument_UB and
+// Read_Current_Instrm put in place together. The value-initialised one is
+// no orientation, as at program start.
+struct Orientation {
+  bool set = false;
+  float wave = 0.0f;
+  Matrix3 ub{};
+  Matrix3 inverse{};
+  Matrix3 setting{};
+};
+
+// The orientation setting x ub (ub alone without a setting) with its
+// inverse and wavelength; none when its determinant is too small.
+std::optional<Orientation> orientation_of(float wave, const Matrix3& ub, std::optional<Matrix3> setting) {
+  const Matrix3 t = setting ? product(*setting, ub) : ub;
+  if (std::abs(math_3d::determ_a_r(t)) < singular_determinant) return std::nullopt;
+  return Orientation{true, wave, t, math_3d::invert_sp(t), setting.value_or(identity())};
+}
+
+void put_orientation(const Orientation& o) {
+  Current_UB_Set = o.set;
+  Current_UB_Wave = o.wave;
+  Current_UB = o.ub;
+  Current_UB_Inv = o.inverse;
+  Current_Setting = o.setting;
+}
+
+// What a read starts from: the record of program start with the detector
+// offsets, the motor limits, the wavelength limits (0.5) and the setting
+// (the identity) of every read.
+Instrument_Setup_Type instrument_read_start() {
+  Instrument_Setup_Type instrument;
+  instrument.lambda_min = instrument.lambda_max = 0.5f;
+  instrument.setting = identity();
+  return instrument;
 }
 
 // ---- Writing ---------------------------------------------------------------------
@@ -451,18 +490,9 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
 // ---- Reading -------------------------------------------------------------------------
 
 void Store_Instrument_UB(float wave, const Matrix3& ub, std::optional<Matrix3> setting) {
-  Matrix3 t = ub;
-  if (setting) {
-    t = product(*setting, ub);
-    Current_Setting = *setting;
-  } else {
-    Current_Setting = identity();
-  }
-  if (std::abs(math_3d::determ_a_r(t)) < singular_determinant) return fail(singular_message);
-  Current_UB_Wave = wave;
-  Current_UB = t;
-  Current_UB_Set = true;
-  Current_UB_Inv = math_3d::invert_sp(t);
+  const std::optional<Orientation> o = orientation_of(wave, ub, setting);
+  if (!o) return fail(singular_message);
+  put_orientation(*o);
 }
 
 void Read_Current_Instrm(std::string_view file_name) {
@@ -470,27 +500,31 @@ void Read_Current_Instrm(std::string_view file_name) {
   Definition_File file;
   if (!file.open(name)) return fail("Error opening the file: " + name);
 
-  Instrument_Setup_Type& instrument = Current_Instrm;
-  instrument.det_offset = {};
-  instrument.ang_limits = {};
-  instrument.disp_limits = {};
-  instrument.lambda_min = instrument.lambda_max = 0.5f;
-  instrument.setting = identity();
+  // The instrument and its orientation are read aside and put in place
+  // whole, so that a refused file changes nothing and a good one holds what
+  // it gives and the start values, never a field of the file before.
+  Instrument_Setup_Type instrument = instrument_read_start();
   Read_State state;
-
   std::string line;
   while (file.next_line(line)) {
     const Keyword_Line k = keyword_line(line);
     if (k.keyword.empty()) continue;
-    const std::string suffix = handle_keyword(k, file, state);
+    const std::string suffix = handle_keyword(k, file, state, instrument);
     if (!suffix.empty()) return fail("Error in file: " + name + suffix);
   }
 
-  if (state.ub_given)
-    Store_Instrument_UB(state.wave_given ? state.wave : instrument.lambda_min, state.ub,
-                        state.setting_given ? std::optional<Matrix3>(state.setting) : std::nullopt);
+  Orientation orientation;
+  if (state.ub_given) {
+    const std::optional<Orientation> o =
+        orientation_of(state.wave_given ? state.wave : instrument.lambda_min, state.ub,
+                       state.setting_given ? std::optional<Matrix3>(state.setting) : std::nullopt);
+    if (!o) return fail("Error in file: " + name + ", " + std::string(singular_message));
+    orientation = *o;
+  }
   if (!state.alphas_given && !is_laue(instrument))
     instrument.det_alphas.allocate(state.horizontal_pixels, state.vertical_pixels, 1.0f);
+  Current_Instrm = std::move(instrument);
+  put_orientation(orientation);
   Current_Instrm_Set = true;
 }
 
@@ -569,13 +603,9 @@ void Rewrite_Instrument_File(std::string_view file_name, float wave, const Matri
 // ---- Defaults --------------------------------------------------------------------------
 
 void Default_Instrument_Setup(bool laue, std::optional<std::array<float, 2>> limits) {
-  Instrument_Setup_Type& in = Current_Instrm;
-  in.det_offset = {};
-  in.disp_offsets = {};
-  in.disp_limits = {};
-  in.ang_limits = {};
-  in.ang_names = {};
-  in.disp_names = {};
+  // Built whole from the start values, as a read is, and put in place with
+  // its orientation.
+  Instrument_Setup_Type in;
   in.setting = identity();
   struct Motor {
     const char* name;
@@ -624,7 +654,8 @@ void Default_Instrument_Setup(bool laue, std::optional<std::array<float, 2>> lim
     at1(in.ang_limits, j) = {m.low, m.high};
   }
   in.det_alphas.allocate(in.horiz_pxel, in.vert_pxel, 1.0f);
-  Store_Instrument_UB(wave, Default_UB);
+  Current_Instrm = std::move(in);
+  put_orientation(*orientation_of(wave, Default_UB, std::nullopt));  // Default_UB is regular
   Current_Instrm_Set = true;
 }
 

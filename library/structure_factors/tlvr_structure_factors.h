@@ -94,13 +94,39 @@ inline Matrix<float> TH;
 inline Matrix<float> Aj;
 inline Matrix<float> Bj;
 
-// What the list tables were built for; set only by init_list_sf_tables.
+// What the scattering tables are made from, compared by value: the
+// radiation ("XRA", "ELE" or "NUC") with the chemical symbol of each atom and,
+// but for neutrons, its scattering symbol; the operators summed with the centrosymmetry code and
+// the number of centring translations, which make the multiplicity factor;
+// the indices and s of each reflection.
+struct Species_Key {
+  std::string radiation;
+  std::vector<std::string> scatterers;
+  std::vector<std::string> elements;
+  friend bool operator==(const Species_Key&, const Species_Key&) = default;
+};
+struct Operators_Key {
+  std::vector<crystallographic_symmetry::Seitz_Operator_Type> operators;
+  int centro_code = 0;
+  int lattice_translations = 0;
+  friend bool operator==(const Operators_Key&, const Operators_Key&) = default;
+};
+struct Reflections_Key {
+  std::vector<Vec3<int>> hkl;
+  std::vector<float> s;
+  friend bool operator==(const Reflections_Key&, const Reflections_Key&) = default;
+};
+
+// What the list tables were made from, with the wavelength of the X-ray f'
+// and f'' (none for the other radiations). Set only by init_list_sf_tables;
+// a calculation on other inputs builds the tables again or is refused.
 struct List_Tables_Key {
   bool ready = false;
-  int atoms = 0;
-  int reflections = 0;
-  int operators = 0;
-  std::string radiation;
+  Species_Key species;
+  Operators_Key group;
+  Reflections_Key reflections;
+  std::optional<float> wavelength;
+  friend bool operator==(const List_Tables_Key&, const List_Tables_Key&) = default;
 };
 inline List_Tables_Key list_tables_key;
 
@@ -142,7 +168,7 @@ void init_single_sf_tables(const Structure_Atom_List_Type& atoms, std::optional<
 // refinement code of each refined parameter (x, y, z, occupancy, B, the six
 // betas; code c goes to derivatives[c - 1], codes outside the span are
 // skipped), with the sign of the parameter's multiplier. complex_f gets F.
-// Tables built for another atom count give Q = 0 and err_sfac.
+// Tables made for other species or another radiation give Q = 0 and err_sfac.
 void single_structure_factor(std::string_view mode, std::string_view radiation, const Vec3<int>& h, float s2,
                              const Structure_Atom_List_Type& atoms, const Group_Symmetry_Type& group, float& result,
                              std::span<float> derivatives = {}, std::complex<float>* complex_f = nullptr);
@@ -166,7 +192,11 @@ void prepare_list_tables(const Hkl_List_Type& reflections, const Structure_Atom_
                          std::optional<float> wavelength = std::nullopt, std::optional<int> unit = std::nullopt);
 
 // The whole calculation; builds the tables first when they are missing or
-// were built for another atom, reflection or operator count or radiation.
+// were made from other inputs: another radiation, another species of an
+// atom, other operators or centring, another reflection's indices or s, or
+// another wavelength when one is given (without one the tables of
+// init_list_sf_tables serve with the wavelength they were made for, and a
+// build takes none).
 void list_structure_factors(const Structure_Atom_List_Type& atoms, const Group_Symmetry_Type& group,
                             Hkl_List_Type& reflections, std::optional<std::string_view> radiation = std::nullopt,
                             std::optional<float> wavelength = std::nullopt);
@@ -183,8 +213,9 @@ void ab_sums_neutron(Hkl_List_Type& reflections, const Structure_Atom_List_Type&
 
 // Refreshes the tables of the first `count` atoms numbered (from 1) in
 // atom_numbers, then the final sums. Part "CO" (the default): positions and
-// anisotropic factors; "TH": occupancy and isotropic B. Refuses tables built
-// for another shape or radiation, and atom numbers outside the list.
+// anisotropic factors; "TH": occupancy and isotropic B. Refuses tables made
+// from other inputs (as list_structure_factors compares them, wavelength
+// aside), and atom numbers outside the list.
 void update_structure_factors(Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms,
                               const Group_Symmetry_Type& group, std::span<const int> atom_numbers, int count,
                               std::optional<std::string_view> part = std::nullopt,
@@ -192,7 +223,8 @@ void update_structure_factors(Hkl_List_Type& reflections, const Structure_Atom_L
 
 // Q of single_structure_factor for reflection n (from 1) of the prepared list,
 // from AF0/AFP, AFPP, TH, HR and HTR (which carry the multiplicity factor); s2
-// serves the B and occupancy derivatives.
+// serves the B and occupancy derivatives. Refuses tables made for another
+// structure or radiation, and n outside the list.
 void list_reflection_structure_factor(std::string_view mode, std::string_view radiation, int n, float s2,
                                       const Structure_Atom_List_Type& atoms, const Group_Symmetry_Type& group,
                                       float& result, std::span<float> derivatives = {},

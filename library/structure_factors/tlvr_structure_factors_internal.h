@@ -143,10 +143,23 @@ void assemble_reflection(bool powder, const Structure_Atom_List_Type& atoms, std
                          std::span<const Atom_Terms> terms, float s2, float& result, std::span<float> derivatives,
                          std::complex<float>* complex_f);
 
-// Readiness of the single-reflection tables: the atom count they were built for.
+// What the tables are made from, as the keys of the module state hold it:
+// the species of the atoms in use for a radiation, the operators summed
+// (the group must hold them), the reflections in use.
+Species_Key species_key(const Structure_Atom_List_Type& atoms, Radiation rad);
+Operators_Key operators_key(const Group_Symmetry_Type& group);
+Reflections_Key reflections_key(const Hkl_List_Type& reflections);
+// Whether a key holds what the builder above would make of these inputs,
+// compared in place (the calculations of one reflection test it each time).
+bool holds(const Species_Key& key, const Structure_Atom_List_Type& atoms, Radiation rad);
+bool holds(const Operators_Key& key, const Group_Symmetry_Type& group);
+bool holds(const Reflections_Key& key, const Hkl_List_Type& reflections);
+
+// What the single-reflection tables were made from: the species for the
+// radiation of the set-up.
 struct Single_Tables_Key {
   bool ready = false;
-  int atoms = 0;
+  Species_Key species;
 };
 inline Single_Tables_Key single_tables_key;
 

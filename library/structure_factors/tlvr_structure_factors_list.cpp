@@ -64,10 +64,18 @@ bool allocate(std::vector<float>& table, int n, std::string_view message) {
   }
 }
 
-// Whether the tables are those of the list key for these counts and radiation.
-bool key_matches(int m, int n, int p, Radiation rad) {
+// The wavelength the tables of a radiation are made with: X-rays only.
+std::optional<float> wavelength_key(Radiation rad, std::optional<float> wavelength) {
+  return rad == Radiation::xray ? wavelength : std::nullopt;
+}
+
+// Whether the list tables were made from these inputs; without a wavelength,
+// from whichever the tables were made with.
+bool tables_made_from(const Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms,
+                      const Group_Symmetry_Type& group, Radiation rad, std::optional<float> wavelength) {
   const List_Tables_Key& k = list_tables_key;
-  return k.ready && k.reflections == m && k.atoms == n && k.operators == p && k.radiation == detail::radiation_name(rad);
+  return k.ready && detail::holds(k.species, atoms, rad) && detail::holds(k.group, group) &&
+         detail::holds(k.reflections, reflections) && (!wavelength || k.wavelength == wavelength_key(rad, wavelength));
 }
 
 void fill_hr_ht(const Hkl_List_Type& reflections, const Group_Symmetry_Type& group, int m, int n_ops) {
@@ -191,7 +199,8 @@ void init_list_sf_tables(const Hkl_List_Type& reflections, const Structure_Atom_
   set_species_tables(reflections, atoms, group, detail::radiation_name(rad), wavelength, unit);
   if (err_sfac) return;
   sf_tables_ready = true;
-  list_tables_key = {true, n, m, n_ops, std::string(detail::radiation_name(rad))};
+  list_tables_key = {true, detail::species_key(atoms, rad), detail::operators_key(group),
+                     detail::reflections_key(reflections), wavelength_key(rad, wavelength)};
 }
 
 void set_species_tables(const Hkl_List_Type& reflections, const Structure_Atom_List_Type& atoms,
@@ -321,12 +330,12 @@ void list_structure_factors(const Structure_Atom_List_Type& atoms, const Group_S
     detail::refuse_radiation(*radiation);
     return;
   }
-  const int m = reflection_count(reflections), n = atom_count(atoms), n_ops = detail::summed_operators(group);
+  const int n = atom_count(atoms), n_ops = detail::summed_operators(group);
   if (n_ops < 0) {
     raise_error(err_sfac, err_sfac_mess, "The group does not hold the operators its counts name");
     return;
   }
-  if (!key_matches(m, n, n_ops, rad)) {
+  if (!tables_made_from(reflections, atoms, group, rad, wavelength)) {
     init_list_sf_tables(reflections, atoms, group, detail::radiation_name(rad), wavelength);
     if (err_sfac) return;
   }
@@ -345,8 +354,8 @@ void update_structure_factors(Hkl_List_Type& reflections, const Structure_Atom_L
     detail::refuse_radiation(*radiation);
     return;
   }
-  const int m = reflection_count(reflections), n = atom_count(atoms), n_ops = detail::summed_operators(group);
-  if (!key_matches(m, n, n_ops, rad)) {
+  const int n = atom_count(atoms), n_ops = detail::summed_operators(group);
+  if (n_ops < 0 || !tables_made_from(reflections, atoms, group, rad, std::nullopt)) {
     raise_foreign_tables();
     return;
   }
@@ -381,8 +390,8 @@ void list_reflection_structure_factor(std::string_view mode, std::string_view ra
   }
   const int na = atom_count(atoms), n_ops = detail::summed_operators(group);
   const List_Tables_Key& key = list_tables_key;
-  if (!key.ready || key.atoms != na || key.operators != n_ops || key.radiation != detail::radiation_name(rad) ||
-      n < 1 || n > key.reflections) {
+  if (n_ops < 0 || !key.ready || !detail::holds(key.species, atoms, rad) || !detail::holds(key.group, group) || n < 1 ||
+      n > static_cast<int>(key.reflections.hkl.size())) {
     raise_foreign_tables();
     return;
   }

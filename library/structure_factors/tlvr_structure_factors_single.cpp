@@ -108,7 +108,7 @@ void init_single_sf_tables(const Structure_Atom_List_Type& atoms, std::optional<
   }
   if (err_sfac) return;
   sf_tables_ready = true;
-  detail::single_tables_key = {true, n};
+  detail::single_tables_key = {true, detail::species_key(atoms, rad)};
 }
 
 void single_structure_factor(std::string_view mode, std::string_view radiation, const Vec3<int>& h, float s2,
@@ -125,8 +125,8 @@ void single_structure_factor(std::string_view mode, std::string_view radiation, 
   const int n = detail::atom_count(atoms);
   const std::size_t nz = static_cast<std::size_t>(n);
   const bool needs_species = rad != Radiation::neutron;
-  bool fits = detail::single_tables_key.ready && detail::single_tables_key.atoms == n && AFP.size() == nz &&
-              AFPP.size() == nz;
+  bool fits = detail::single_tables_key.ready && detail::holds(detail::single_tables_key.species, atoms, rad) &&
+              AFP.size() == nz && AFPP.size() == nz;
   if (fits && needs_species) {
     fits = species_of_atom.size() == nz;
     for (int k : species_of_atom) fits = fits && k >= 1 && k <= static_cast<int>(sf_coef_c.size());
@@ -134,7 +134,7 @@ void single_structure_factor(std::string_view mode, std::string_view radiation, 
   const int n_ops = detail::summed_operators(group);
   if (!fits || n_ops < 0) {
     raise_error(err_sfac, err_sfac_mess,
-                !fits ? "The scattering tables were not built for this atom list"
+                !fits ? "The scattering tables were not built for this atom list and radiation"
                       : "The group does not hold the operators its counts name");
     return;
   }

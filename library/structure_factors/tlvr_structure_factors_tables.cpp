@@ -2,6 +2,7 @@
 // coefficients with the anomalous terms of the nearest anode line, electron
 // factors and neutron Fermi lengths, each with its printed report; and the
 // radiation codes and counts the other units share.
+#include <algorithm>  // equal, max
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -66,6 +67,57 @@ float multiplicity_factor(const Group_Symmetry_Type& group) {
   float fac = group.Centro_Code == 2 ? 2.0f : 1.0f;
   if (group.Num_Latt >= 2) fac *= static_cast<float>(group.Num_Latt);
   return fac;
+}
+
+Species_Key species_key(const Structure_Atom_List_Type& atoms, Radiation rad) {
+  Species_Key key{std::string(radiation_name(rad)), {}, {}};
+  for (int i = 1; i <= atom_count(atoms); ++i) {
+    if (rad != Radiation::neutron) key.scatterers.push_back(at1(atoms.atom, i).scatterer_symbol);
+    key.elements.push_back(at1(atoms.atom, i).chem_symbol);
+  }
+  return key;
+}
+
+Operators_Key operators_key(const Group_Symmetry_Type& group) {
+  const auto first = group.SymOp.begin();
+  return {{first, first + std::max(summed_operators(group), 0)}, group.Centro_Code, group.Num_Latt};
+}
+
+Reflections_Key reflections_key(const Hkl_List_Type& reflections) {
+  Reflections_Key key;
+  for (int r = 1; r <= reflection_count(reflections); ++r) {
+    key.hkl.push_back(at1(reflections.Ref, r).Hkl);
+    key.s.push_back(at1(reflections.Ref, r).Stl);
+  }
+  return key;
+}
+
+// The sizes are compared first: the loops then stay inside every array.
+bool holds(const Species_Key& key, const Structure_Atom_List_Type& atoms, Radiation rad) {
+  const auto n = static_cast<std::size_t>(atom_count(atoms));
+  const bool scattering = rad != Radiation::neutron;
+  if (key.radiation != radiation_name(rad) || key.scatterers.size() != (scattering ? n : 0) ||
+      key.elements.size() != n)
+    return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (key.elements[i] != atoms.atom[i].chem_symbol ||
+        (scattering && key.scatterers[i] != atoms.atom[i].scatterer_symbol))
+      return false;
+  return true;
+}
+
+bool holds(const Operators_Key& key, const Group_Symmetry_Type& group) {
+  const int n = std::max(summed_operators(group), 0);
+  return key.centro_code == group.Centro_Code && key.lattice_translations == group.Num_Latt &&
+         std::equal(key.operators.begin(), key.operators.end(), group.SymOp.begin(), group.SymOp.begin() + n);
+}
+
+bool holds(const Reflections_Key& key, const Hkl_List_Type& reflections) {
+  const auto m = static_cast<std::size_t>(reflection_count(reflections));
+  if (key.hkl.size() != m || key.s.size() != m) return false;
+  for (std::size_t r = 0; r < m; ++r)
+    if (key.hkl[r] != reflections.Ref[r].Hkl || key.s[r] != reflections.Ref[r].Stl) return false;
+  return true;
 }
 
 }  // namespace detail

@@ -639,7 +639,9 @@ void read_input(Quorin_Input& q, ED_Settings& eds, tlvr::diffractometer_geometry
     hkl_read = true;
   }
 
-  // Structure factors of the reflections, when the structure has atoms.
+  // Structure factors of the reflections, when the structure has atoms: for
+  // X-rays with the f' and f'' of the job's wavelength, whichever way the
+  // list comes, so that one job gives one F.
   if (q.atoms.natoms > 0) {
     namespace sf = tlvr::structure_factors;
     const std::string code = q.radiation.find("neu") != std::string::npos    ? "NUC"
@@ -663,7 +665,7 @@ void read_input(Quorin_Input& q, ED_Settings& eds, tlvr::diffractometer_geometry
         q.hkl_list.Ref.resize(static_cast<std::size_t>(estimate));
       }
       if (q.hkl_list.Num_Refs > 0) {
-        sf::list_structure_factors(q.atoms, q.space_group, q.hkl_list, code);
+        sf::list_structure_factors(q.atoms, q.space_group, q.hkl_list, code, lambda);
         if (sf::err_sfac) fail(trim(sf::err_sfac_mess), file, 0);
       }
     } else {

@@ -41,6 +41,18 @@ class DetectorMode : public Vantor2006_Test {
     }
     Vantor2006_Test::TearDown();
   }
+  // The program as it starts, within the test: the driver fresh with its
+  // boxes answered, the main window, and the program's state, the mode's and
+  // the current instrument's with its orientation at their start values.
+  static void start_afresh() {
+    start_main_window();
+    vantor2006::Detector2D = vantor2006::Detector2D_State_Type{};
+    nd::Current_Instrm = nd::Instrument_Setup_Type{};
+    nd::Current_Instrm_Set = nd::Current_UB_Set = false;
+    nd::Current_UB_Wave = 0.0f;
+    nd::Current_UB = nd::Current_UB_Inv = nd::Current_Setting = {};
+    nd::err_numor = false;
+  }
   // The archive root as the user gives it: the environment's NRXDATA.
   static void use_archive(const fs::path& archive) { setenv("NRXDATA", archive.c_str(), 1); }
   // The mode entered from the File menu, the steps run in it, then its close box.

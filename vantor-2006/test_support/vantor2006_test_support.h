@@ -68,6 +68,18 @@ inline void reset_program_state() {
   Grid_Y_Title.clear();
 }
 
+// The kit's test driver started afresh with the boxes of information and
+// errors answered, the main window on the File menu of the tests, and the
+// program's state at its start values.
+inline void start_main_window() {
+  drv::start();
+  drv::answer_button("Error Message", 1, true);
+  drv::answer_button("Information Message", 1, true);
+  gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
+  reset_program_state();
+  vantor2006::init_configure();
+}
+
 // A test in a tree of its own: root/home (HOME), root/suite (PRADEX, an
 // existing folder), root/work (the current directory).
 class Vantor2006_Test : public ::testing::Test {
@@ -88,12 +100,7 @@ class Vantor2006_Test : public ::testing::Test {
     old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     setenv("PRADEX", suite.c_str(), 1);
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    drv::answer_button("Information Message", 1, true);
-    gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
-    reset_program_state();
-    vantor2006::init_configure();
+    start_main_window();
   }
   // The program started as from a terminal with these arguments (the
   // program's name first), the driver fresh and the boxes of information

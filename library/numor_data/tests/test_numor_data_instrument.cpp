@@ -8,7 +8,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numor_test_files.h"
@@ -76,6 +78,60 @@ Lines with(Lines lines, const Lines& more) {
 }
 
 }  // namespace
+
+// The current instrument and its orientation, as one value, with the names
+// of the fields in which two such values differ.
+struct Instrument_State {
+  Instrument_Setup_Type instrument = Current_Instrm;
+  bool instrument_set = Current_Instrm_Set;
+  bool ub_set = Current_UB_Set;
+  float wave = Current_UB_Wave;
+  Matrix3 ub = Current_UB, inverse = Current_UB_Inv, setting = Current_Setting;
+};
+
+std::vector<std::string> differing_fields(const Instrument_State& a, const Instrument_State& b) {
+  std::vector<std::string> names;
+#define INSTRUMENT_FIELD(x) \
+  if (!(a.x == b.x)) names.push_back(#x)
+  INSTRUMENT_FIELD(instrument.info);
+  INSTRUMENT_FIELD(instrument.name_instrm);
+  INSTRUMENT_FIELD(instrument.geom);
+  INSTRUMENT_FIELD(instrument.bl_frame);
+  INSTRUMENT_FIELD(instrument.dist_units);
+  INSTRUMENT_FIELD(instrument.angl_units);
+  INSTRUMENT_FIELD(instrument.det_type);
+  INSTRUMENT_FIELD(instrument.dist_sdetr);
+  INSTRUMENT_FIELD(instrument.lambda_min);
+  INSTRUMENT_FIELD(instrument.lambda_max);
+  INSTRUMENT_FIELD(instrument.vert_size);
+  INSTRUMENT_FIELD(instrument.horiz_size);
+  INSTRUMENT_FIELD(instrument.anode_gap);
+  INSTRUMENT_FIELD(instrument.cathode_gap);
+  INSTRUMENT_FIELD(instrument.vert_pxel);
+  INSTRUMENT_FIELD(instrument.horiz_pxel);
+  INSTRUMENT_FIELD(instrument.geom_code);
+  INSTRUMENT_FIELD(instrument.ipsd);
+  INSTRUMENT_FIELD(instrument.setting);
+  INSTRUMENT_FIELD(instrument.num_ang);
+  INSTRUMENT_FIELD(instrument.ang_names);
+  INSTRUMENT_FIELD(instrument.ang_limits);
+  INSTRUMENT_FIELD(instrument.ang_offsets);
+  INSTRUMENT_FIELD(instrument.num_disp);
+  INSTRUMENT_FIELD(instrument.disp_names);
+  INSTRUMENT_FIELD(instrument.disp_limits);
+  INSTRUMENT_FIELD(instrument.disp_offsets);
+  INSTRUMENT_FIELD(instrument.det_offset);
+  INSTRUMENT_FIELD(instrument.det_alphas);
+  INSTRUMENT_FIELD(instrument_set);
+  INSTRUMENT_FIELD(ub_set);
+  INSTRUMENT_FIELD(wave);
+  INSTRUMENT_FIELD(ub);
+  INSTRUMENT_FIELD(inverse);
+  INSTRUMENT_FIELD(setting);
+#undef INSTRUMENT_FIELD
+  if (names.empty() && !(a.instrument == b.instrument)) names.push_back("instrument");
+  return names;
+}
 
 TEST_F(Instrument, KeywordsValuesAndBlocks) {
   const Instrument_Setup_Type& in = Current_Instrm;
@@ -217,12 +273,95 @@ TEST_F(Instrument, DamagedDefinitionFilesNameTheKeyword) {
   EXPECT_EQ(Current_Instrm.name_instrm, "kept");
   EXPECT_EQ(Current_Instrm.lambda_min, 0.0f);
 
-  // A singular orientation is reported after an otherwise complete read.
+  // A singular orientation refuses the file, naming it.
   Init_Err_Numor();
-  Read_Current_Instrm(write_numor({"NAME D9", "UBMAT", "1 0 0", "0 1 0", "0 0 0"}, "singular.def"));
-  EXPECT_EQ(err_numor_message, "Singular UB or Setting Matrix");
-  EXPECT_TRUE(Current_Instrm_Set);
+  const std::string singular = write_numor({"NAME D9", "UBMAT", "1 0 0", "0 1 0", "0 0 0"}, "singular.def");
+  Read_Current_Instrm(singular);
+  EXPECT_EQ(err_numor_message, "Error in file: " + singular + ", Singular UB or Setting Matrix");
+  EXPECT_FALSE(Current_Instrm_Set);
   EXPECT_FALSE(Current_UB_Set);
+  EXPECT_EQ(Current_Instrm.name_instrm, "kept");
+}
+
+// A file refused at any of its lines, by a faulty line or a singular
+// orientation, leaves the instrument and the orientation of the file read
+// before it; a file that gives fewer keywords, read after either, holds what
+// it gives and the defaults, with no orientation, as the same file read
+// first; and so a good file read after another.
+TEST_F(Instrument, AFileRefusedAtAnyLineOrReadAfterAnotherIsAsReadFirst) {
+  const Lines full{"INFO every keyword", "NAME D19", "GEOM 2 four-circle", "BLFR z-up", "DIST_UNITS mm",
+                   "ANGL_UNITS deg", "DET_TYPE Flat_rect ipsd 1", "DIST_DET 488", "WAVE 1.5", "DIM_XY 3 2 3 2",
+                   "GAPS_DET 2 2", "SETTING 0 1 0 -1 0 0 0 0 1", "NUM_ANG 2", "ANG_LIMITS", "Phi -180 180 0.5",
+                   "Chi 0 90 0.25", "NUM_DISP 1", "DISP_LIMITS", "X -5 5 0.1", "DET_OFF 1 2 3", "DET_ALPHAS",
+                   "0.1 0.2", "0.3 0.4", "0.5 0.6", "UBMAT", "0.1 0 0", "0 0.2 0", "0 0 0.25"};
+  const Lines first{"INFO the file before", "NAME D10", "WAVE 0.8", "NUM_ANG 1", "ANG_LIMITS", "Omega -10 10 0.75",
+                    "UBMAT", "0.2 0 0", "0 0.2 0", "0 0 0.2"};
+  const Lines fewer{"NAME D9", "DIM_XY 30 20 4 4"};
+  // The refused files: a faulty line put before each line of the full file
+  // and after its last, read as a keyword line or as a row of its block, and
+  // an orientation without a determinant.
+  struct Refused {
+    std::string what;
+    Lines lines;
+  };
+  std::vector<Refused> refused;
+  for (std::size_t at = 0; at <= full.size(); ++at) {
+    Lines lines = full;
+    lines.insert(lines.begin() + static_cast<long>(at), "DIST_DET mm 488");
+    refused.push_back({"a faulty line at line " + std::to_string(at + 1), lines});
+  }
+  refused.push_back({"a singular orientation", with(full, {"UBMAT", "1 0 0", "0 1 0", "0 0 0"})});
+  const auto read = [](const Lines& lines, const std::string& name) {
+    Read_Current_Instrm(write_numor(lines, name));
+    return Instrument_State{};
+  };
+  SetUp();
+  const Instrument_State fewer_alone = read(fewer, "fewer.def");
+  ASSERT_FALSE(err_numor) << err_numor_message;
+  EXPECT_FALSE(fewer_alone.ub_set);
+  SetUp();
+  const Instrument_State full_alone = read(full, "full.def");
+  ASSERT_FALSE(err_numor) << err_numor_message;
+  EXPECT_TRUE(full_alone.ub_set);
+
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    const Instrument_State before = read(first, "first.def");
+    ASSERT_FALSE(err_numor) << err_numor_message;
+    const std::string file = write_numor(r.lines, "refused.def");
+    Read_Current_Instrm(file);
+    EXPECT_TRUE(err_numor);
+    EXPECT_TRUE(err_numor_message.starts_with("Error in file: " + file + ", ")) << err_numor_message;
+    EXPECT_EQ(differing_fields(Instrument_State{}, before), std::vector<std::string>{});
+    Init_Err_Numor();
+    EXPECT_EQ(differing_fields(read(fewer, "fewer.def"), fewer_alone), std::vector<std::string>{});
+    EXPECT_FALSE(err_numor) << err_numor_message;
+  }
+  for (const auto& [what, lines] : {std::pair{"first", &first}, std::pair{"full", &full}}) {
+    SCOPED_TRACE(std::string("after the ") + what + " file");
+    SetUp();
+    read(*lines, "before.def");
+    EXPECT_EQ(differing_fields(read(fewer, "fewer.def"), fewer_alone), std::vector<std::string>{});
+    SetUp();
+    read(*lines, "before.def");
+    EXPECT_EQ(differing_fields(read(full, "full.def"), full_alone), std::vector<std::string>{});
+  }
+}
+
+// A singular orientation is refused with the orientation, its setting
+// included, left as it was.
+TEST_F(Instrument, ASingularOrientationLeavesTheStoredOne) {
+  const Matrix3 setting{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  Store_Instrument_UB(1.2f, ub_of_block, setting);
+  ASSERT_FALSE(err_numor) << err_numor_message;
+  const Instrument_State stored;
+  for (const auto& other : {std::optional<Matrix3>{}, std::optional<Matrix3>(Matrix3{{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}})}) {
+    Init_Err_Numor();
+    Store_Instrument_UB(2.0f, Matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}, other);
+    EXPECT_EQ(err_numor_message, "Singular UB or Setting Matrix");
+    EXPECT_EQ(differing_fields(Instrument_State{}, stored), std::vector<std::string>{});
+  }
 }
 
 TEST_F(Instrument, DefaultsReadBackFromTheirKeywordForm) {
@@ -256,6 +395,8 @@ TEST_F(Instrument, DefaultsReadBackFromTheirKeywordForm) {
     expected.lambda_min = expected.lambda_max = wave;
     expected.det_type = "Flat_rect ipsd   2";
     if (!laue) expected.geom = "4C-Diff High";
+    // The Laue form gives no efficiencies: a Laue instrument read has none.
+    if (laue) expected.det_alphas = Frame_Array{};
     EXPECT_EQ(Current_Instrm, expected) << (laue ? "Laue" : "four-circle");
     if (laue) {
       EXPECT_EQ(Current_UB, Matrix3{});  // no UBMAT: nothing stored

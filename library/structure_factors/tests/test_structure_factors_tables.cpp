@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "structure_factor_reference.h"
@@ -262,6 +264,137 @@ TEST_F(StructureFactorTables, TablesOfAnotherStructureAreRefusedOrRebuilt) {
   EXPECT_TRUE(sf::err_sfac);
   sf::update_structure_factors(b, two, g, first, 1, "CO", "NUC");
   EXPECT_TRUE(sf::err_sfac);
+}
+
+// The inputs of one list calculation.
+struct List_Inputs {
+  al::Structure_Atom_List_Type atoms;
+  cs::Group_Symmetry_Type group;
+  ru::Hkl_List_Type reflections;
+  std::string radiation = "XRA";
+  std::optional<float> wavelength = 1.5406f;
+};
+
+List_Inputs list_inputs(const std::string& group, tlvr::math_3d::Vec3f lengths,
+                        std::vector<al::Structure_Atom_Type> atoms) {
+  List_Inputs in;
+  cs::set_spacegroup(group, in.group);
+  cm::Cell_Type cell;
+  cm::set_crystal_cell(lengths, {90, 100, 90}, cell);
+  in.atoms = make_list(std::move(atoms));
+  in.reflections = sphere_of_reflections(cell, 0.3f);
+  return in;
+}
+
+std::vector<float> f_calc(const ru::Hkl_List_Type& list) {
+  std::vector<float> f;
+  for (const auto& r : list.Ref) f.push_back(r.F_Calc);
+  return f;
+}
+
+// The number of records of two lists that differ in any field.
+int differing_records(const ru::Hkl_List_Type& a, const ru::Hkl_List_Type& b) {
+  if (a.Ref.size() != b.Ref.size()) return -1;
+  int n = 0;
+  for (std::size_t k = 0; k < a.Ref.size(); ++k) n += a.Ref[k] == b.Ref[k] ? 0 : 1;
+  return n;
+}
+
+ru::Hkl_List_Type calculated(List_Inputs& in) {
+  sf::list_structure_factors(in.atoms, in.group, in.reflections, in.radiation, in.wavelength);
+  EXPECT_FALSE(sf::err_sfac) << sf::err_sfac_mess;
+  return in.reflections;
+}
+
+// The tables kept from one calculation serve the next only when every input
+// they are made from is the same, compared by value: a calculation after one
+// of the same counts gives what it gives after a program start, and the
+// refreshes and the listed reflection refuse the tables of the other inputs.
+TEST_F(StructureFactorTables, TablesOfTheSameCountsServeOnlyTheirOwnInputs) {
+  const std::vector<al::Structure_Atom_Type> atoms = {make_atom("Fe", "Fe", {0.11f, 0.23f, 0.37f}),
+                                                      make_atom("O", "O", {0.41f, 0.07f, 0.19f})};
+  const List_Inputs base = list_inputs("P 1 2 1", {5, 6, 7}, atoms);
+  struct Case {
+    std::string what;
+    std::function<void(List_Inputs&)> change;
+    bool structure;  // the listed reflection, which has no list, sees the change too
+    std::string radiation = "XRA";  // of both calculations
+  };
+  const std::vector<Case> cases = {
+      {"another species", [](List_Inputs& in) { in.atoms.atom[1] = make_atom("S", "S", {0.41f, 0.07f, 0.19f}); },
+       true},
+      {"the scattering factor of an ion", [](List_Inputs& in) { in.atoms.atom[0].scatterer_symbol = "Fe+3"; }, true},
+      {"another element for the neutrons", [](List_Inputs& in) { in.atoms.atom[0].chem_symbol = "Co"; }, true,
+       "NUC"},
+      {"other operators of the same count",
+       [](List_Inputs& in) { cs::set_spacegroup("P 1 1 2", in.group); }, true},
+      {"an inversion at the origin", [](List_Inputs& in) { cs::set_spacegroup("P 1 2/m 1", in.group); }, true},
+      {"a centred lattice", [](List_Inputs& in) { cs::set_spacegroup("C 1 2 1", in.group); }, true},
+      {"a cell a little longer",
+       [](List_Inputs& in) {
+         cm::Cell_Type cell;
+         cm::set_crystal_cell({5.01f, 6, 7}, {90, 100, 90}, cell);
+         for (auto& r : in.reflections.Ref) r.Stl = ru::hs_i(r.Hkl, cell);
+       },
+       false},
+      {"the reflections in another order",
+       [](List_Inputs& in) { std::swap(in.reflections.Ref[0], in.reflections.Ref[1]); }, false},
+      {"another wavelength", [](List_Inputs& in) { in.wavelength = 0.71f; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    List_Inputs first = base;
+    first.radiation = c.radiation;
+    List_Inputs then = first;
+    c.change(then);
+    ASSERT_EQ(then.reflections.Num_Refs, first.reflections.Num_Refs);
+    // Each alone, as after a program start; then one after the other.
+    const auto alone = [](List_Inputs in) {
+      sf::list_tables_key = {};
+      return calculated(in);
+    };
+    const ru::Hkl_List_Type first_alone = alone(first), then_alone = alone(then);
+    ASSERT_NE(f_calc(first_alone), f_calc(then_alone)) << "the change changes the structure factors";
+    EXPECT_EQ(differing_records(calculated(first), first_alone), 0);
+    EXPECT_EQ(differing_records(calculated(then), then_alone), 0);
+
+    // Tables of the first inputs are refused.
+    sf::list_tables_key = {};
+    calculated(first);
+    const int listed[] = {1};
+    sf::update_structure_factors(then.reflections, then.atoms, then.group, listed, 1, "TH", then.radiation);
+    EXPECT_EQ(sf::err_sfac, c.what != "another wavelength");
+    float q = 0.0f;
+    const float s2 = then.reflections.Ref[0].Stl * then.reflections.Ref[0].Stl;
+    sf::list_reflection_structure_factor("S", then.radiation, 1, s2, then.atoms, then.group, q);
+    EXPECT_EQ(sf::err_sfac, c.structure);
+  }
+
+  // Without a wavelength the tables prepared for one serve the calculation.
+  List_Inputs prepared = base, fresh = base;
+  sf::list_tables_key = {};
+  const ru::Hkl_List_Type with_lambda = calculated(fresh);
+  sf::init_list_sf_tables(prepared.reflections, prepared.atoms, prepared.group, "XRA", 1.5406f);
+  prepared.wavelength = std::nullopt;
+  EXPECT_EQ(differing_records(calculated(prepared), with_lambda), 0);
+
+  // The single-reflection tables refuse atoms of other species or another radiation.
+  const List_Inputs other = [&base] {
+    List_Inputs in = base;
+    in.atoms.atom[1] = make_atom("S", "S", {0.41f, 0.07f, 0.19f});
+    return in;
+  }();
+  sf::init_single_sf_tables(base.atoms, "XRA", 1.5406f);
+  for (const auto& [list, radiation] : {std::pair{&other.atoms, "X"}, std::pair{&base.atoms, "N"}}) {
+    float q = 1.0f;
+    sf::single_structure_factor("S", radiation, {1, 0, 0}, 0.01f, *list, base.group, q);
+    EXPECT_TRUE(sf::err_sfac) << radiation;
+    EXPECT_EQ(q, 0.0f);
+  }
+  float q = 0.0f;
+  sf::single_structure_factor("S", "X", {1, 0, 0}, 0.01f, base.atoms, base.group, q);
+  EXPECT_FALSE(sf::err_sfac) << sf::err_sfac_mess;
+  EXPECT_GT(q, 0.0f);
 }
 
 TEST_F(StructureFactorTables, DerivativeCodesOutsideTheArrayAreSkipped) {

@@ -6,11 +6,14 @@
 // status bar, its menu and the working directory as they were.
 #include "quorin_test_support.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "tlvr_diffractometer_geometry.h"
 #include "tlvr_front_ends.h"
+#include "tlvr_structure_factors.h"
 
 namespace quorin_test {
 namespace {
@@ -54,6 +57,8 @@ void open_through_menu(const fs::path& file) {
 }
 
 void fresh_session(const fs::path& dir) {
+  // A program as it starts has no structure-factor tables.
+  tlvr::structure_factors::list_tables_key = {};
   drv::start();
   drv::answer_button("Error Message", 1, true);
   fs::current_path(dir);
@@ -384,6 +389,112 @@ TEST_F(QuorinJobsInTurn, AModelessDialogShowsTheJobOpenedAfterAnother) {
     EXPECT_FALSE(q::dyn.open);
     EXPECT_FALSE(q::model.ed_dialog_open);
     EXPECT_FALSE(q::model.reccell_dialog_open);
+  }
+}
+
+// A job whose list, atoms and group have the counts of the job opened before
+// it (an atom of another species, a group of the same operators summed, a
+// cell a little longer, another wavelength) gets the structure factors of
+// its own inputs, as the same job opened in a fresh window.
+TEST_F(QuorinJobsInTurn, StructureFactorsOfAJobAfterOneOfTheSameCountsAreAsInAFreshWindow) {
+  const auto job = [](const std::string& cell, const std::string& group, std::vector<std::string> atoms,
+                      const std::string& wave) {
+    std::vector<std::string> lines = {"CELL " + cell, "SPGR " + group, "D_MIN 1.3", "WAVE " + wave};
+    lines.insert(lines.end(), atoms.begin(), atoms.end());
+    return lines;
+  };
+  const std::vector<std::string> rock_salt = {"ATOM Na Na 0 0 0 0.5 0.0208333", "ATOM Cl Cl 0.5 0.5 0.5 0.5 0.0208333"};
+  const std::vector<std::string> sylvite = {"ATOM K K 0 0 0 0.5 0.0208333", "ATOM Cl Cl 0.5 0.5 0.5 0.5 0.0208333"};
+  const std::vector<std::string> general = {"ATOM Fe Fe 0.11 0.23 0.37 0.4 1.0", "ATOM O O 0.41 0.07 0.19 0.8 1.0"};
+  struct Case {
+    std::string what;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<Case> cases = {
+      {"an atom of another species", job("5.64 5.64 5.64 90 90 90", "F m -3 m", rock_salt, "1.5406"),
+       job("5.64 5.64 5.64 90 90 90", "F m -3 m", sylvite, "1.5406")},
+      {"a group of other operators", job("5 6 7 90 90 90", "P 2 2 2", general, "1.5406"),
+       job("5 6 7 90 90 90", "P m m 2", general, "1.5406")},
+      {"a centric group of the same operators summed", job("5 6 7 90 100 90", "P 1 2 1", general, "1.5406"),
+       job("5 6 7 90 100 90", "P 1 2/m 1", general, "1.5406")},
+      {"a lattice centred otherwise", job("6 7 6 90 100 90", "C 1 2 1", general, "1.5406"),
+       job("6 7 6 90 100 90", "A 1 2 1", general, "1.5406")},
+      {"a cell a little longer", job("5 6 7 90 90 90", "P 1", general, "1.5406"),
+       job("5.02 6 7 90 90 90", "P 1", general, "1.5406")},
+      {"another wavelength", job("5 6 7 90 90 90", "P 1", general, "1.5406"),
+       job("5 6 7 90 90 90", "P 1", general, "0.7107")},
+  };
+  const auto counts = [] {
+    return std::tuple{q::model.hkl_list.Num_Refs, q::model.atoms.natoms, q::model.space_group.Num_Reduced,
+                      q::model.space_group.Centro_Code == 0};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("before.qzf", c.before);
+    write_file("after.qzf", c.after);
+    fresh_session(dir);
+    open_through_menu(dir / "before.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    const auto counts_before = counts();
+    const std::vector<tlvr::reflections_utilities::Hkl_Record_Type> records_before = q::model.hkl_list.Ref;
+    fresh_session(dir);
+    open_through_menu(dir / "after.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    const Program_State alone = program_state();
+    ASSERT_EQ(counts(), counts_before) << "the two jobs have the same counts";
+    ASSERT_NE(q::model.hkl_list.Ref, records_before) << "the two jobs differ in their structure factors";
+
+    fresh_session(dir);
+    open_through_menu(dir / "before.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    open_through_menu(dir / "after.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    EXPECT_EQ(differing_fields(program_state(), alone), std::vector<std::string>{});
+    EXPECT_EQ(error_messages(), std::vector<std::string>{});
+  }
+}
+
+// One job gives one X-ray F whichever layout its reflection file has: a file
+// of five numbers a line (h k l Fo sFo; Fc the squared modulus of each
+// reflection) and a file of six (the list generated; Fc the modulus) give
+// the same |F|, f' and f'' of the job's wavelength included, so that Friedel
+// pairs differ alike in the acentric group; and so for neutrons.
+TEST_F(QuorinJobsInTurn, BothLayoutsOfTheReflectionFileGiveOneF) {
+  write_text("five.hkl", "1 1 1 10.0 1.0\n-1 -1 -1 10.0 1.0\n2 0 0 10.0 1.0\n2 2 0 10.0 1.0\n3 1 1 10.0 1.0\n"
+                         "-3 -1 -1 10.0 1.0\n4 2 2 10.0 1.0\n");
+  write_text("six.hkl", "1 1 1 10.0 0.0 1.0\n");
+  struct Case {
+    std::string radiation, wave;
+    bool friedel_pairs_differ;
+  };
+  const std::vector<Case> cases = {
+      {"X-rays", "1.5406", true}, {"X-rays", "0.7107", true}, {"neutron", "1.5406", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radiation + " at " + c.wave);
+    const auto layout = [&c](const std::string& hkl) {
+      return std::vector<std::string>{"CELL 5.41 5.41 5.41 90 90 90", "SPGR F -4 3 m",
+                                      "ATOM Zn Zn 0 0 0 0.6 0.0416667", "ATOM S S 0.25 0.25 0.25 0.7 0.0416667",
+                                      "RADIATION " + c.radiation, "D_MIN 1.0", "WAVE " + c.wave, "HKLFIL " + hkl};
+    };
+    write_file("five.qzf", layout("five.hkl"));
+    write_file("six.qzf", layout("six.hkl"));
+    fresh_session(dir);
+    open_through_menu(dir / "five.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    ASSERT_EQ(q::model.hkl_list.Num_Refs, 7);
+    std::map<std::array<int, 3>, float> squared;
+    for (const auto& r : q::model.hkl_list.Ref) squared[{r.Hkl[0], r.Hkl[1], r.Hkl[2]}] = r.F_Calc;
+    open_through_menu(dir / "six.qzf");
+    ASSERT_EQ(q::model.input_error, 0);
+    std::map<std::array<int, 3>, float> modulus;
+    for (const auto& r : q::model.hkl_list.Ref) modulus[{r.Hkl[0], r.Hkl[1], r.Hkl[2]}] = r.F_Calc;
+    for (const auto& [h, f2] : squared) {
+      ASSERT_EQ(modulus.count(h), 1u) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_NEAR(std::sqrt(f2), modulus[h], 2e-5f * modulus[h]) << h[0] << " " << h[1] << " " << h[2];
+    }
+    const float f_111 = modulus[{1, 1, 1}], f_bar = modulus[{-1, -1, -1}];
+    EXPECT_EQ(std::fabs(f_111 - f_bar) > 1e-3f * f_111, c.friedel_pairs_differ) << f_111 << " " << f_bar;
+    EXPECT_EQ(error_messages(), std::vector<std::string>{});
   }
 }
 

@@ -2,6 +2,7 @@
 // angle and plane files it names, the structure factors of the generated
 // list, and damaged input (a clear message, the model as it was).
 #include <cmath>
+#include <complex>
 #include <random>
 
 #include "quorin_test_support.h"
@@ -188,7 +189,8 @@ TEST_F(Reader_Test, ReflectionFileLinesAndStructureFactors) {
 }
 
 // The generated list of a cubic F structure of two species: no systematic
-// absence, |F| = 4 (f1 + f2) for h, k, l all even, 4 |f1 - f2| for all odd.
+// absence, |F| = 4 |f1 + f2| for h, k, l all even, 4 |f1 - f2| for all odd,
+// each f = f0 + f' + i f'' with the anomalous terms of the job's wavelength.
 TEST_F(Reader_Test, GeneratedListOfTwoSpeciesFcc) {
   write_file("nacl.qzf", nacl_lines);
   ASSERT_EQ(read("nacl.qzf"), 0);
@@ -205,6 +207,21 @@ TEST_F(Reader_Test, GeneratedListOfTwoSpeciesFcc) {
     const auto& r = sc::xray_ff_table[static_cast<std::size_t>(row - 1)];
     return static_cast<double>(tlvr::structure_factors::four_gaussian_value(s, r.a, r.b, r.c));
   };
+  // f' + i f'' of an element at the K-alpha1 line nearest the job's wavelength.
+  sc::fill_dispersion_table();
+  auto anomalous_of = [&m](const std::string& symbol) {
+    const int row = sc::dispersion_row_of(symbol);
+    if (row < 1) {
+      ADD_FAILURE() << "no dispersion row " << symbol;
+      return std::complex<double>();
+    }
+    const auto& d = sc::dispersion_table[static_cast<std::size_t>(row - 1)];
+    const auto column = static_cast<std::size_t>(sc::nearest_dispersion_column(m.wavelength) - 1);
+    return std::complex<double>(d.f_prime[column], d.f_double_prime[column]);
+  };
+  const std::complex<double> na = anomalous_of("na"), cl = anomalous_of("cl");
+  sc::free_dispersion_table();
+  ASSERT_GT(cl.real(), 0.1) << "copper radiation gives chlorine an f' of its own";
   int even = 0, odd = 0;
   for (const auto& r : m.hkl_list.Ref) {
     const int h = r.Hkl[0], k = r.Hkl[1], l = r.Hkl[2];
@@ -212,8 +229,9 @@ TEST_F(Reader_Test, GeneratedListOfTwoSpeciesFcc) {
     EXPECT_TRUE((h % 2 == 0) == (k % 2 == 0) && (k % 2 == 0) == (l % 2 == 0)) << h << " " << k << " " << l;
     EXPECT_LE(r.Stl, 1.0f / m.d_min + 1e-5f);
     const double s = r.Stl;
-    const double f1 = f_of("na  ", static_cast<float>(s)), f2 = f_of("cl  ", static_cast<float>(s));
-    const double expected = (h % 2 == 0) ? 4.0 * (f1 + f2) : 4.0 * std::fabs(f1 - f2);
+    const std::complex<double> f1 = f_of("na  ", static_cast<float>(s)) + na,
+                               f2 = f_of("cl  ", static_cast<float>(s)) + cl;
+    const double expected = (h % 2 == 0) ? 4.0 * std::abs(f1 + f2) : 4.0 * std::abs(f1 - f2);
     // Thermal factor B = 0.5 on both atoms; the occupancies 4/192 of the sites.
     const double t = std::exp(-0.5 * s * s);
     EXPECT_NEAR(r.F_Calc, expected * t, 1e-3 * expected * t + 1e-3) << h << " " << k << " " << l;

@@ -280,6 +280,53 @@ TEST_F(TrindleJobsInTurn, EveryFieldOfAJobTakenUpAfterAnotherIsAsInAFreshWindow)
   }
 }
 
+// A job calculated after one of the same counts of atoms and operators but
+// of another species, group or cell, or of another wavelength, gives the
+// window, the saved file, the pattern and the listing of the same job in a
+// fresh window: the scattering tables are those of the job calculated.
+TEST_F(TrindleJobsInTurn, AJobCalculatedAfterOneOfTheSameCountsIsAsInAFreshWindow) {
+  const auto job = [](const std::string& cell, const std::string& group, const std::string& lambda,
+                      const std::vector<std::string>& atoms) {
+    std::vector<std::string> lines = {"Title  Same counts", "Cell " + cell, "Spgr " + group, "Jobtype   X-rays",
+                                      "Lambda " + lambda, "Pattern 5.0 0.05 90.0"};
+    lines.insert(lines.end(), atoms.begin(), atoms.end());
+    return lines;
+  };
+  const std::vector<std::string> rock_salt = {"Atom Na Na 0 0 0 1.0 1.0", "Atom Cl Cl 0.5 0.5 0.5 1.0 1.0"};
+  const std::vector<std::string> sylvite = {"Atom K K 0 0 0 1.0 1.0", "Atom Cl Cl 0.5 0.5 0.5 1.0 1.0"};
+  const std::vector<std::string> general = {"Atom Fe Fe 0.11 0.23 0.37 0.4 1.0", "Atom O O 0.41 0.07 0.19 0.8 1.0"};
+  struct Case {
+    std::string what;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<Case> cases = {
+      {"an atom of another species", job("5.64 5.64 5.64 90 90 90", "F m -3 m", "1.5406", rock_salt),
+       job("5.64 5.64 5.64 90 90 90", "F m -3 m", "1.5406", sylvite)},
+      {"a group of other operators", job("5 6 7 90 90 90", "P 2 2 2", "1.5406", general),
+       job("5 6 7 90 90 90", "P m m 2", "1.5406", general)},
+      {"a cell a little longer", job("5 6 7 90 90 90", "P 2 2 2", "1.5406", general),
+       job("5.02 6 7 90 90 90", "P 2 2 2", "1.5406", general)},
+      {"another wavelength", job("5 6 7 90 90 90", "P 2 2 2", "1.5406", general),
+       job("5 6 7 90 90 90", "P 2 2 2", "0.7107", general)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir / "before.qzf", c.before);
+    write_file(dir / "after.qzf", c.after);
+    fresh_window(dir);
+    open_through_menu(dir / "after.qzf");
+    const Job_Outcome fresh = outcome_of_window(dir);
+    ASSERT_FALSE(fresh.pattern.empty()) << "the job is calculated";
+    fresh_window(dir);
+    open_through_menu(dir / "before.qzf");
+    const Job_Outcome before = outcome_of_window(dir);
+    ASSERT_FALSE(before.pattern.empty());
+    EXPECT_NE(before.pattern, fresh.pattern);
+    open_through_menu(dir / "after.qzf");
+    expect_same(outcome_of_window(dir), fresh);
+  }
+}
+
 // The ways out of a job (Exit and the close box) and the commands that
 // replace it (New, Open): without edits at once; with edits after the
 // question, whose Yes saves (and stays when the save does not write), No

@@ -144,16 +144,7 @@ TEST_F(DetectorImagesInTurn, EveryFieldOfAnImageReadAfterAnotherIsAsInAFreshWind
   const std::vector<int> commands = {40181, 40182, 40183, 40184, 40185, 40186, 40187, 40189, 40190};
   // The mode entered in a program as it starts, the steps before, then the way.
   const auto outcome_of = [&](const Steps* before, const Way& way) {
-    drv::start();
-    drv::answer_button("Error Message", 1, true);
-    drv::answer_button("Information Message", 1, true);
-    gk::WindowOpen(gk::StatusBar, 0, 0, 800, 500, vantor2006::main_menu, "vantor-2006 tests");
-    reset_program_state();
-    vantor2006::init_configure();
-    Detector2D = Detector2D_State_Type{};
-    nd::Current_Instrm = nd::Instrument_Setup_Type{};
-    nd::Current_Instrm_Set = nd::Current_UB_Set = false;
-    nd::err_numor = false;
+    start_afresh();
     auto o = std::make_shared<Outcome>();
     Steps steps = before ? *before : Steps{instrument};
     steps.insert(steps.end(), way.steps.begin(), way.steps.end());

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "detector_fixtures.h"
 #include "sections_and_surface.h"
 #include "detector_windows.h"
 #include "preferences_dialog.h"
 #include "tlvr_diffractometer_geometry.h"
+#include "tlvr_gui_test_views.h"
 
 namespace {
 
@@ -251,6 +255,98 @@ TEST_F(DetectorPanelChoices, InstrumentFileDataFolderAndPreferences) {
   });
   steps.push_back([] { EXPECT_EQ(drv::field_state(dialog_detector_panel, button_instrument_file), gk::FieldDisabled); });
   in_mode(steps);
+}
+
+// The current instrument and its orientation, as one value.
+using Instrument_State =
+    std::tuple<nd::Instrument_Setup_Type, bool, bool, float, nd::Matrix3, nd::Matrix3, nd::Matrix3>;
+Instrument_State instrument_state() {
+  return {nd::Current_Instrm, nd::Current_Instrm_Set, nd::Current_UB_Set, nd::Current_UB_Wave,
+          nd::Current_UB,     nd::Current_UB_Inv,     nd::Current_Setting};
+}
+
+// An instrument file chosen through the panel after another: one refused at
+// any of its lines (or for a singular orientation) leaves the panel's file
+// name, the instrument, its orientation and the pixel grid of the file
+// before, with its message; one that gives fewer keywords, chosen after
+// either, gives what the same file gives in a fresh window.
+TEST_F(DetectorPanelChoices, AnInstrumentFileChosenAfterAnotherIsAsInAFreshWindow) {
+  numors({});
+  const std::vector<std::string> full{"INFO every keyword", "NAME D19", "GEOM 2 four-circle",
+                                      "DET_TYPE Flat_rect ipsd 1", "DIST_DET 488", "WAVE 1.5", "DIM_XY 3 2 3 2",
+                                      "GAPS_DET 2 2", "SETTING 0 1 0 -1 0 0 0 0 1", "NUM_ANG 1", "ANG_LIMITS",
+                                      "Phi -180 180 0.5", "DET_OFF 1 2 3", "DET_ALPHAS", "0.1 0.2", "0.3 0.4",
+                                      "0.5 0.6", "UBMAT", "0.1 0 0", "0 0.2 0", "0 0 0.25"};
+  const fs::path first = root / "first.def", fewer = root / "fewer.def";
+  write_lines(first, full);
+  write_lines(fewer, {"NAME D9", "DIM_XY 30 20 4 4"});
+  std::vector<std::pair<std::string, std::vector<std::string>>> refused;
+  for (std::size_t at = 0; at <= full.size(); ++at) {
+    std::vector<std::string> lines = full;
+    lines.insert(lines.begin() + static_cast<long>(at), "DIST_DET mm 488");
+    refused.emplace_back("a faulty line at line " + std::to_string(at + 1), lines);
+  }
+  std::vector<std::string> singular{"NAME D10", "UBMAT", "1 0 0", "0 1 0", "0 0 0"};
+  refused.emplace_back("a singular orientation", singular);
+
+  // What the user meets after each file chosen: the panel, the messages,
+  // the instrument with its orientation, and the pixel grid taken from it.
+  struct Seen {
+    std::vector<std::string> panel, errors;
+    Instrument_State instrument;
+    std::string grid;
+  };
+  const auto chosen = [this](const std::vector<fs::path>& files) {
+    start_afresh();
+    auto seen = std::make_shared<std::vector<Seen>>();
+    const auto look = [seen] {
+      Setup_Pixel_Grid();
+      seen->push_back({drv::dialog_view(dialog_detector_panel), box_messages("Error Message"), instrument_state(),
+                       Detector2D.Instrument_2D + " " + std::to_string(Detector2D.npix_frame)});
+    };
+    std::vector<std::function<void()>> steps{[] {
+      drv::choose_entry(dialog_detector_panel, combo_instrument, 3);
+      drv::click_check(dialog_detector_panel, check_load_instrument);
+    }};
+    for (const fs::path& file : files)
+      steps.push_back([file] {
+        drv::answer_file("Open instrument file", file.string());
+        drv::push_button(dialog_detector_panel, button_instrument_file);
+      });
+    steps.push_back(look);
+    in_mode(steps);
+    return *seen;
+  };
+  const auto same = [](const Seen& got, const Seen& expected) {
+    EXPECT_EQ(drv::view_differences(got.panel, expected.panel), std::vector<std::string>{});
+    EXPECT_TRUE(got.instrument == expected.instrument) << "the instrument and its orientation";
+    EXPECT_EQ(got.grid, expected.grid);
+  };
+  const std::vector<Seen> first_alone = chosen({first}), fewer_alone = chosen({fewer});
+  ASSERT_EQ(first_alone.size(), 1u);
+  ASSERT_EQ(fewer_alone.size(), 1u);
+  const auto names = [](const Seen& seen, const fs::path& file) {
+    return std::any_of(seen.panel.begin(), seen.panel.end(),
+                       [&file](const std::string& line) { return line.find(file.string()) != std::string::npos; });
+  };
+  EXPECT_TRUE(names(fewer_alone[0], fewer)) << "the panel names the file read";
+  EXPECT_EQ(fewer_alone[0].grid, "D9 16");
+  EXPECT_EQ(fewer_alone[0].errors, std::vector<std::string>{});
+  for (const auto& [what, lines] : refused) {
+    SCOPED_TRACE(what);
+    const fs::path damaged = root / "damaged.def";
+    write_lines(damaged, lines);
+    const std::vector<Seen> after_refused = chosen({first, damaged});
+    ASSERT_EQ(after_refused.size(), 1u);
+    ASSERT_EQ(after_refused[0].errors.size(), 1u);
+    EXPECT_TRUE(after_refused[0].errors[0].starts_with("Error in file: " + damaged.string() + ", "))
+        << after_refused[0].errors[0];
+    same(after_refused[0], first_alone[0]);
+    EXPECT_TRUE(names(after_refused[0], first)) << "the panel names the file read before";
+    const std::vector<Seen> after_both = chosen({first, damaged, fewer});
+    ASSERT_EQ(after_both.size(), 1u);
+    same(after_both[0], fewer_alone[0]);
+  }
 }
 
 TEST_F(DetectorPanelChoices, SearchByNumberYearAndCycle) {
