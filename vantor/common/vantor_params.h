@@ -616,6 +616,12 @@ int own_sigma_column(int p);
 // factor and its own sigmas by the factor's magnitude: a scaled value keeps
 // its sigma in proportion.
 void scale_y_values(int p, double factor);
+// A phase's display flag (write_indices_reflexion, write_position_reflexion,
+// write_d_reflexion); `without` for a phase the flags do not hold (none, or
+// one beyond them).
+inline bool phase_flag(const Array1<Logical>& flags, int phase, bool without) {
+  return phase >= 1 && phase <= flags.size() ? static_cast<bool>(flags(phase)) : without;
+}
 struct General_Parameters {
   std::string date;  // ccyymmdd
   std::string time;  // hhmmss.sss

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "program_dialogs.h"
 #include "command_dispatcher.h"
@@ -168,22 +169,30 @@ void dialog_box_graduations() {
 }
 
 void dialog_box_grille() {
-  // Made at the first call: later calls show what the user left.
-  static std::array<rw::Dialog_t, 4> items;
-  static bool built = false;
-  if (!built) {
-    rw::set_dialog_item(items[0],
-                        {.kind = rw::DI_CHECK, .label = "X Grid", .value = vp.grille_X ? 1 : 0, .x = 50, .y = 10});
-    rw::set_dialog_item(items[1],
-                        {.kind = rw::DI_CHECK, .label = "Y Grid", .value = vp.grille_Y ? 1 : 0, .x = 50, .y = 22});
+  // Kept between showings, so that the boxes show what the user left;
+  // made again when the grid flags are no longer as the dialog left them
+  // (a plot or graphics file read, the settings read again at a reset).
+  struct Grid {
+    bool x, y;
+    bool operator==(const Grid&) const = default;
+  };
+  const auto grid = [] { return Grid{vp.grille_X, vp.grille_Y}; };
+  static Kept_Items<Grid> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const Grid now = grid(); kept.stale(now)) {
+    items.assign(4, rw::Dialog_t{});
+    rw::set_dialog_item(items[0], {.kind = rw::DI_CHECK, .label = "X Grid", .value = now.x ? 1 : 0, .x = 50, .y = 10});
+    rw::set_dialog_item(items[1], {.kind = rw::DI_CHECK, .label = "Y Grid", .value = now.y ? 1 : 0, .x = 50, .y = 22});
     rw::set_dialog_item(items[2], closing(rw::DI_OK, 15, 46));
     rw::set_dialog_item(items[3], closing(rw::DI_CANCEL, 75, 46));
-    built = true;
   }
-  if (show_dialog(items, "- Plot Grid -", menu_module().fenetre_principale, 0.3f, 0.3f, 130) != rw::IDOK) return;
-  vp.grille_X = items[0].value == 1;
-  vp.grille_Y = items[1].value == 1;
-  dessin();
+  const int code = show_dialog(items, "- Plot Grid -", menu_module().fenetre_principale, 0.3f, 0.3f, 130);
+  if (code == rw::IDOK) {
+    vp.grille_X = items[0].value == 1;
+    vp.grille_Y = items[1].value == 1;
+  }
+  kept.left = grid();
+  if (code == rw::IDOK) dessin();
 }
 
 void dialog_box_write_grad() {

@@ -131,45 +131,85 @@ void select_legends_positions() {
     log(r.logged + fio::fmt("(2F6.3,F5.1)", r.record.position_X, r.record.position_Y, r.record.rotation));
 }
 
+// The reflection-text dialogs keep their boxes between showings, each made
+// again when the flags it shows are no longer as the dialog left them (a
+// new file read, another of these dialogs, the peak-search settings).
+
 void reflexion_text_dialog_box1() {
-  static std::array<rw::Dialog_t, 3> items;
-  static bool built = false, comments = false;
-  if (!built) {
-    comments = vp.reflexion_file;
-    rw::set_dialog_item(items[0], box(comments ? "Write reflexions comments" : "Write reflexions position",
-                                      comments ? vp.indices_hkl.write : vp.write_position, 10, 10, 120));
-    rw::set_dialog_item(items[1], closing(rw::DI_OK, 10, 30));
-    rw::set_dialog_item(items[2], closing(rw::DI_CANCEL, 70, 30));
-    built = true;
+  struct Shown {
+    bool comments, ticked;
+    bool operator==(const Shown&) const = default;
+  };
+  // The box sets the comments flag while a reflection file is loaded, the
+  // positions flag otherwise, and is labelled and ticked for the one it sets.
+  const auto shown = [] { return Shown{vp.reflexion_file, vp.reflexion_file ? vp.indices_hkl.write : vp.write_position}; };
+  static Kept_Items<Shown> kept;
+  if (const Shown now = shown(); kept.stale(now)) {
+    kept.items.assign(3, rw::Dialog_t{});
+    rw::set_dialog_item(kept.items[0], box(now.comments ? "Write reflexions comments" : "Write reflexions position",
+                                           now.ticked, 10, 10, 120));
+    rw::set_dialog_item(kept.items[1], closing(rw::DI_OK, 10, 30));
+    rw::set_dialog_item(kept.items[2], closing(rw::DI_CANCEL, 70, 30));
   }
-  if (show_dialog(items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 140) != rw::IDOK) return;
-  if (vp.reflexion_file) vp.indices_hkl.write = items[0].value == 1;
-  else vp.write_position = items[0].value == 1;
-  dessin();
+  const int code =
+      show_dialog(kept.items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 140);
+  if (code == rw::IDOK) {
+    if (vp.reflexion_file) vp.indices_hkl.write = kept.items[0].value == 1;
+    else vp.write_position = kept.items[0].value == 1;
+  }
+  kept.left = shown();
+  if (code == rw::IDOK) dessin();
 }
 
 void reflexion_text_dialog_box_2t_d() {
-  static std::array<rw::Dialog_t, 4> items;
-  static bool built = false;
-  if (!built) {
-    rw::set_dialog_item(items[0], box("Write reflexions position", vp.write_position, 10, 10, 120));
-    rw::set_dialog_item(items[1], box("Write reflexions d_hkl", vp.peak_search_write_d, 10, 21, 120));
-    rw::set_dialog_item(items[2], closing(rw::DI_OK, 10, 40));
-    rw::set_dialog_item(items[3], closing(rw::DI_CANCEL, 70, 40));
-    built = true;
+  struct Shown {
+    bool positions, d;
+    bool operator==(const Shown&) const = default;
+  };
+  const auto shown = [] { return Shown{vp.write_position, vp.peak_search_write_d}; };
+  static Kept_Items<Shown> kept;
+  if (const Shown now = shown(); kept.stale(now)) {
+    kept.items.assign(4, rw::Dialog_t{});
+    rw::set_dialog_item(kept.items[0], box("Write reflexions position", now.positions, 10, 10, 120));
+    rw::set_dialog_item(kept.items[1], box("Write reflexions d_hkl", now.d, 10, 21, 120));
+    rw::set_dialog_item(kept.items[2], closing(rw::DI_OK, 10, 40));
+    rw::set_dialog_item(kept.items[3], closing(rw::DI_CANCEL, 70, 40));
   }
-  if (show_dialog(items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 140) != rw::IDOK) return;
-  vp.write_position = items[0].value == 1;
-  vp.peak_search_write_d = items[1].value == 1;
-  dessin();
+  const int code =
+      show_dialog(kept.items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 140);
+  if (code == rw::IDOK) {
+    vp.write_position = kept.items[0].value == 1;
+    vp.peak_search_write_d = kept.items[1].value == 1;
+  }
+  kept.left = shown();
+  if (code == rw::IDOK) dessin();
 }
 
+namespace {
+
+// What the per-phase dialog is made from: its item count and, phase by
+// phase, the indices, position and d flags.
+struct Phase_Flags {
+  int items = 0;
+  std::vector<bool> flags;
+  bool operator==(const Phase_Flags&) const = default;
+};
+
+Phase_Flags phase_flags(int phases) {
+  Phase_Flags f{vp.nb_item, {}};
+  for (int i = 1; i <= phases; ++i)
+    for (const Array1<Logical>* a : {&vp.write_indices_reflexion, &vp.write_position_reflexion, &vp.write_d_reflexion})
+      f.flags.push_back(phase_flag(*a, i, false));
+  return f;
+}
+
+}  // namespace
+
 void reflexion_text_dialog_box3() {
-  static std::vector<rw::Dialog_t> items;
-  static bool built = false;
+  static Kept_Items<Phase_Flags> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
   const int phases = std::max(0, (vp.nb_item - 3) / 4);
-  auto logical = [](Array1<Logical>& a, int i) -> bool { return i <= a.size() && a(i); };
-  if (!built || vp.nb_item != vp.tmp_nb_item) {
+  if (const Phase_Flags now = phase_flags(phases); kept.stale(now)) {
     vp.tmp_nb_item = vp.nb_item;
     items.assign(static_cast<std::size_t>(std::max(3, vp.nb_item)), rw::Dialog_t{});
     rw::set_dialog_item(items[0], bold(" Phase      Write indices     Write position     Write d(A)", 5, 5, 230));
@@ -178,31 +218,33 @@ void reflexion_text_dialog_box3() {
       const int y = 5 + 11 * i;
       rw::set_dialog_item(items[k], {.kind = rw::DI_STATIC, .label = fio::fmt("(I2)", i) + ": ", .x = 10, .y = y,
                                      .width = 20});
-      rw::set_dialog_item(items[k + 1], box("", logical(vp.write_indices_reflexion, i), 70, y, 10));
-      rw::set_dialog_item(items[k + 2], box("", logical(vp.write_position_reflexion, i), 140, y, 10));
-      rw::set_dialog_item(items[k + 3], box("", logical(vp.write_d_reflexion, i), 210, y, 10));
+      rw::set_dialog_item(items[k + 1], box("", phase_flag(vp.write_indices_reflexion, i, false), 70, y, 10));
+      rw::set_dialog_item(items[k + 2], box("", phase_flag(vp.write_position_reflexion, i, false), 140, y, 10));
+      rw::set_dialog_item(items[k + 3], box("", phase_flag(vp.write_d_reflexion, i, false), 210, y, 10));
     }
     rw::set_dialog_item(items[items.size() - 2], closing(rw::DI_OK, 70, 20 + 11 * phases));
     rw::set_dialog_item(items[items.size() - 1], closing(rw::DI_CANCEL, 140, 20 + 11 * phases));
-    built = true;
   }
   vp.click_on_ok = false;
-  if (show_dialog(items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 250) != rw::IDOK) return;
-  vp.click_on_ok = true;
-  int indices = 0, positions = 0, d = 0;
-  for (int i = 1; i <= phases; ++i) {
-    const auto k = static_cast<std::size_t>(1 + 4 * (i - 1));
-    const bool a = items[k + 1].value == 1, b = items[k + 2].value == 1, c = items[k + 3].value == 1;
-    if (i <= vp.write_indices_reflexion.size()) vp.write_indices_reflexion(i) = a;
-    if (i <= vp.write_position_reflexion.size()) vp.write_position_reflexion(i) = b;
-    if (i <= vp.write_d_reflexion.size()) vp.write_d_reflexion(i) = c;
-    indices += a ? 1 : 0;
-    positions += b ? 1 : 0;
-    d += c ? 1 : 0;
+  const int code = show_dialog(items, "- Reflexion text -", menu_module().fenetre_principale, 0.3f, 0.3f, 250);
+  if (code == rw::IDOK) {
+    vp.click_on_ok = true;
+    int indices = 0, positions = 0, d = 0;
+    for (int i = 1; i <= phases; ++i) {
+      const auto k = static_cast<std::size_t>(1 + 4 * (i - 1));
+      const bool a = items[k + 1].value == 1, b = items[k + 2].value == 1, c = items[k + 3].value == 1;
+      if (i <= vp.write_indices_reflexion.size()) vp.write_indices_reflexion(i) = a;
+      if (i <= vp.write_position_reflexion.size()) vp.write_position_reflexion(i) = b;
+      if (i <= vp.write_d_reflexion.size()) vp.write_d_reflexion(i) = c;
+      indices += a ? 1 : 0;
+      positions += b ? 1 : 0;
+      d += c ? 1 : 0;
+    }
+    vp.indices_hkl.write = indices > 0;
+    vp.write_position = positions > 0 || d > 0;
   }
-  vp.indices_hkl.write = indices > 0;
-  vp.write_position = positions > 0 || d > 0;
-  dessin();
+  kept.left = phase_flags(phases);
+  if (code == rw::IDOK) dessin();
 }
 
 }  // namespace vantor

@@ -95,17 +95,24 @@ void new_dialog_box_select_files() {
 }
 
 void dialog_box_select_sections() {
-  static std::array<rw::Dialog_t, SECTIONS + 2> items;
-  static bool built = false;
+  // Kept between showings, made again when the sections drawn are no longer
+  // as the dialog left them (another file read, a reset).
   const int sections = std::min(SECTIONS, vp.trace_section.size());
-  if (!built) {
+  const auto drawn_sections = [sections] {
+    std::vector<bool> on;
+    for (int s = 1; s <= sections; ++s) on.push_back(vp.trace_section(s));
+    return on;
+  };
+  static Kept_Items<std::vector<bool>> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const std::vector<bool> now = drawn_sections(); kept.stale(now)) {
+    items.assign(SECTIONS + 2, rw::Dialog_t{});
     for (int s = 1; s <= SECTIONS; ++s)
       rw::set_dialog_item(items[static_cast<std::size_t>(s - 1)],
                           {.kind = rw::DI_CHECK, .label = "section " + fio::fmt("(I2)", s),
-                           .value = s <= sections && vp.trace_section(s) ? 1 : 0, .width = 100});
+                           .value = s <= sections && now[static_cast<std::size_t>(s - 1)] ? 1 : 0, .width = 100});
     rw::set_dialog_item(items[SECTIONS], {.kind = rw::DI_OK, .label = "OK"});
     rw::set_dialog_item(items[SECTIONS + 1], {.kind = rw::DI_CANCEL, .label = "Cancel"});
-    built = true;
   }
   const int code = show_dialog(items, "- Select sections to plot -", menu_module().fenetre_principale, 0.0f, 0.0f, 100);
   if (code == rw::IDOK) {
@@ -119,6 +126,7 @@ void dialog_box_select_sections() {
     }
     if (ticked > 0) vp.nb_section_to_plot = ticked;
   }
+  kept.left = drawn_sections();
   std::vector<int> drawn;
   for (int s = 1; s <= sections; ++s)
     if (vp.trace_section(s)) drawn.push_back(s);
@@ -134,33 +142,48 @@ void dialog_box_select_sections() {
 }
 
 void dialog_box_select_detecteurs() {
-  // Built for one section; built again when another section is current, so
-  // that the boxes name and show the patterns they set.
-  static std::array<rw::Dialog_t, DETECTORS + 2> items;
-  static int built_for = 0;
+  // Kept between showings, made again for another section and when the
+  // detectors drawn are no longer as the dialog left them (another file
+  // read, the sections chosen), so that the boxes name and show the
+  // patterns they set.
   const int section = std::max(1, vp.num_section_to_plot);
   auto pattern_of = [section](int i) { return DETECTORS * (section - 1) + i; };
-  if (built_for != section) {
+  struct Drawn_Detectors {
+    int section = 0;
+    std::vector<bool> on;
+    bool operator==(const Drawn_Detectors&) const = default;
+  };
+  const auto drawn_detectors = [&] {
+    Drawn_Detectors d{section, {}};
     for (int i = 1; i <= DETECTORS; ++i) {
       const int p = pattern_of(i);
-      rw::set_dialog_item(items[static_cast<std::size_t>(i - 1)],
-                          {.kind = rw::DI_CHECK, .label = "counter " + fio::fmt("(I2)", p),
-                           .value = p <= vp.trace_pattern.size() && vp.trace_pattern(p) ? 1 : 0, .width = 100});
+      d.on.push_back(p <= vp.trace_pattern.size() && vp.trace_pattern(p));
     }
+    return d;
+  };
+  static Kept_Items<Drawn_Detectors> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const Drawn_Detectors now = drawn_detectors(); kept.stale(now)) {
+    items.assign(DETECTORS + 2, rw::Dialog_t{});
+    for (int i = 1; i <= DETECTORS; ++i)
+      rw::set_dialog_item(items[static_cast<std::size_t>(i - 1)],
+                          {.kind = rw::DI_CHECK, .label = "counter " + fio::fmt("(I2)", pattern_of(i)),
+                           .value = now.on[static_cast<std::size_t>(i - 1)] ? 1 : 0, .width = 100});
     rw::set_dialog_item(items[DETECTORS], {.kind = rw::DI_OK, .label = "OK"});
     rw::set_dialog_item(items[DETECTORS + 1], {.kind = rw::DI_CANCEL, .label = "Cancel"});
-    built_for = section;
   }
   const int code = show_dialog(items, "- Select detectors to plot -", menu_module().fenetre_principale, 0.0f, 0.0f, 100);
   vp.nb_pattern_to_plot = 0;
-  if (code != rw::IDOK) return;
-  for (int i = 1; i <= DETECTORS; ++i) {
-    const int p = pattern_of(i);
-    if (p > vp.trace_pattern.size()) continue;
-    const bool on = items[static_cast<std::size_t>(i - 1)].value == 1;
-    vp.trace_pattern(p) = on;
-    vp.nb_pattern_to_plot += on ? 1 : 0;
+  if (code == rw::IDOK) {
+    for (int i = 1; i <= DETECTORS; ++i) {
+      const int p = pattern_of(i);
+      if (p > vp.trace_pattern.size()) continue;
+      const bool on = items[static_cast<std::size_t>(i - 1)].value == 1;
+      vp.trace_pattern(p) = on;
+      vp.nb_pattern_to_plot += on ? 1 : 0;
+    }
   }
+  kept.left = drawn_detectors();
 }
 
 }  // namespace vantor

@@ -2,6 +2,7 @@
 #include "plot_option_dialogs.h"
 
 #include <array>
+#include <vector>
 
 #include "program_dialogs.h"
 #include "small_routines.h"
@@ -25,48 +26,61 @@ rw::Dialog_t closing(int kind, int x, int y) {
 }  // namespace
 
 void dialog_box_3dlines_step() {
-  // Made at the first call: later calls show what the user left, and the
-  // range made then.
-  static std::array<rw::Dialog_t, 3> items;
-  static bool built = false;
-  static int n = 0;
-  if (!built) {
+  // Kept between showings, so that the field shows what the user left;
+  // made again when the step or the point count of the last loaded pattern
+  // (the range) is no longer as the dialog left it: another file read, a
+  // plot file's step.
+  struct Step {
+    int step, points;
+    bool operator==(const Step&) const = default;
+  };
+  const auto step_now = [] {
+    const int n = vp.Npat >= 1 && vp.Npat <= vp.nombre_de_points.size() ? vp.nombre_de_points(vp.Npat) : 0;
+    return Step{vp.plot_3D_lines_step, n};
+  };
+  static Kept_Items<Step> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  const int n = step_now().points;
+  if (kept.stale(step_now())) {
     if (vp.plot_3D_lines_step == 0) vp.plot_3D_lines_step = 1;
-    n = vp.Npat >= 1 && vp.Npat <= vp.nombre_de_points.size() ? vp.nombre_de_points(vp.Npat) : 0;
+    items.assign(3, rw::Dialog_t{});
     // A text field: a step typed above the range reaches the rules below
     // rather than being held to the range by a spinner.
     rw::set_dialog_item(items[0], {.kind = rw::DI_EDIT, .text = std::to_string(vp.plot_3D_lines_step), .x = 10,
                                    .y = 10, .width = 60, .min = 0, .max = n - 1, .step = 1});
     rw::set_dialog_item(items[1], closing(rw::DI_OK, 10, 30));
     rw::set_dialog_item(items[2], closing(rw::DI_CANCEL, 60, 30));
-    built = true;
   }
   const std::string title = trimmed("Enter the step to plot 3D lines (1-" + fio::fmt("(I6)", n - 1) + "): ");
   const int code = show_dialog(items, title, menu_module().fenetre_principale, 0.3f, 0.3f, 200);
   if (trimmed(adjustl(items[0].text)).empty()) items[0].text = "0";
   vp.click_on_ok = false;
-  if (code != rw::IDOK) return;
   int step = 0;
-  if (reading::list_values(items[0].text, step) != 0) return;
-  vp.click_on_ok = true;
-  vp.plot_3D_lines_step = step;
-  vp.plot_3D_lines = step > 0;
-  if (vp.plot_3D_lines_step > n) vp.plot_3D_lines_step = n - 1;
+  if (code == rw::IDOK && reading::list_values(items[0].text, step) == 0) {
+    vp.click_on_ok = true;
+    vp.plot_3D_lines_step = step;
+    vp.plot_3D_lines = step > 0;
+    if (vp.plot_3D_lines_step > n) vp.plot_3D_lines_step = n - 1;
+  }
+  kept.left = step_now();
 }
 
 void orientation_box() {
-  static std::array<rw::Dialog_t, 3> items;
-  static bool built = false;
-  if (!built) {
+  // Kept between showings; made again when the orientation is no longer as
+  // the dialog left it (a command file's PostScript export, a reset).
+  static Kept_Items<bool> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (kept.stale(vp.orientation_paysage)) {
+    items.assign(3, rw::Dialog_t{});
     rw::set_dialog_item(items[0], {.kind = rw::DI_RADIO, .label = "Lanscape", .value = vp.orientation_paysage ? 1 : 0,
                                    .x = 10, .y = 10, .width = 80});
     rw::set_dialog_item(items[1], {.kind = rw::DI_RADIO, .label = "Portrait (Half)",
                                    .value = vp.orientation_paysage ? 0 : 1, .x = 10, .y = 21, .width = 80});
     rw::set_dialog_item(items[2], closing(rw::DI_OK, 30, 40));
-    built = true;
   }
   if (show_dialog(items, "      Orientation", menu_module().fenetre_principale, 0.3f, 0.3f, 100) == rw::IDOK)
     vp.orientation_paysage = items[0].value == 1;
+  kept.left = vp.orientation_paysage;
 }
 
 void select_xy_line_value(const std::string& axis) {

@@ -6,8 +6,10 @@
 // that does not read ends the dialog as a Cancel would, without a message.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tlvr_realwin.h"
 
@@ -20,6 +22,18 @@ namespace vantor {
 // stream and, with nobody to answer, it is cancelled at once.
 int show_dialog(std::span<tlvr::realwin::Dialog_t> items, const std::string& title, int parent, float x, float y,
                 int width, int height = 0);
+// The items of a dialog kept between showings, so that a field shows on a
+// later showing what the user left in it. `Key` holds every value of the job
+// the items are made from (counts, limits, flags), compared by value: the
+// items are made again when those values are no longer what the dialog last
+// showed or took over, so that a value set since by a file loaded or by
+// another command shows as it is now, as in a dialog shown the first time.
+template <class Key>
+struct Kept_Items {
+  std::vector<tlvr::realwin::Dialog_t> items;
+  std::optional<Key> left;  // the values as the dialog last left them
+  bool stale(const Key& now) const { return !left || !(*left == now); }
+};
 // A pattern's title in a dialog: its number in three columns, "- " and its
 // file name.
 std::string pattern_label(int pattern);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cw_peak_model.h"
 #include "program_dialogs.h"
@@ -92,14 +93,25 @@ int parent() { return menu_module().fenetre_principale; }
 
 void dialog_box_caglioti_params(float& tth_min, float& tth_max) {
   // 0, 1 texts; 2..9 the U, V, W, Z labels and fields; 10..13 the limits;
-  // 14, 15 OK and Cancel.
-  static std::array<rw::Dialog_t, 16> items;
-  static bool built = false;
-  if (!built) {
+  // 14, 15 OK and Cancel. Kept between showings, so that the fields show
+  // what the user left in them; made again when the parameters they start
+  // from (the fitted ones, or my_U .. my_Z) are no longer as the dialog
+  // left them: an IRF file read, a fit, a diffractometer chosen.
+  struct Start {
+    bool fitted;
+    std::array<float, 6> values;  // U, V, W, Z and, when fitted, the fitted range
+    bool operator==(const Start&) const = default;
+  };
+  const auto start_now = [] {
     const Cwl_Fit_Data& f = cwl_fit;
     const bool fitted = f.flag(4) != 0 && f.flag(5) != 0 && f.flag(6) != 0 && f.flag(7) != 0;
-    const float start[4] = {fitted ? f.value(4) : vp.my_U, fitted ? f.value(5) : vp.my_V,
-                            fitted ? f.value(6) : vp.my_W, fitted ? f.value(7) : vp.my_Z};
+    if (fitted) return Start{true, {f.value(4), f.value(5), f.value(6), f.value(7), f.Ang_init, f.Ang_fin}};
+    return Start{false, {vp.my_U, vp.my_V, vp.my_W, vp.my_Z, 0.0f, 0.0f}};
+  };
+  static Kept_Items<Start> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const Start start = start_now(); kept.stale(start)) {
+    items.assign(16, rw::Dialog_t{});
     rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = "Enter U,V,W,Z  instrumental parameters:",
                                    .width = 250, .font = vp.bold_font});
     rw::set_dialog_item(items[1], {.kind = rw::DI_STATIC,
@@ -108,34 +120,44 @@ void dialog_box_caglioti_params(float& tth_min, float& tth_max) {
     const char* names[4] = {"U:", "V:", "W:", "Z:"};
     for (int i = 0; i < 4; ++i) {
       rw::set_dialog_item(items[static_cast<std::size_t>(2 + 2 * i)], label_at(names[i], 10, 34 + 12 * i));
-      rw::set_dialog_item(items[static_cast<std::size_t>(3 + 2 * i)], field_at(start[i], 25, 34 + 12 * i));
+      rw::set_dialog_item(items[static_cast<std::size_t>(3 + 2 * i)],
+                          field_at(start.values[static_cast<std::size_t>(i)], 25, 34 + 12 * i));
     }
     rw::set_dialog_item(items[10], label_at("2theta_min (deg.):", 10, 94));
-    rw::set_dialog_item(items[11], field_at(fitted ? f.Ang_init : tth_min, 75, 94));
+    rw::set_dialog_item(items[11], field_at(start.fitted ? start.values[4] : tth_min, 75, 94));
     rw::set_dialog_item(items[12], label_at("2theta_max (deg.):", 10, 106));
-    rw::set_dialog_item(items[13], field_at(fitted ? f.Ang_fin : tth_max, 75, 106));
+    rw::set_dialog_item(items[13], field_at(start.fitted ? start.values[5] : tth_max, 75, 106));
     rw::set_dialog_item(items[14], closing(rw::DI_OK, 75, 130));
     rw::set_dialog_item(items[15], closing(rw::DI_CANCEL, 150, 130));
-    built = true;
   }
   const int code = show_dialog(items, "Instrumental resolutions:", parent(), 0.3f, 0.3f, 250);
   default_parameters(items[3], items[5], items[7], items[9]);
   default_limits(items[11], items[13]);
   vp.click_on_ok = false;
-  if (code != rw::IDOK) return;
   const rw::Dialog_t fields[4] = {items[3], items[5], items[7], items[9]};
-  if (!read_uvwz(fields)) return;
-  if (!read_fields({{&items[11], &tth_min}, {&items[13], &tth_max}})) return;
-  check_limits(tth_min, tth_max);
-  vp.click_on_ok = true;
+  if (code == rw::IDOK && read_uvwz(fields) && read_fields({{&items[11], &tth_min}, {&items[13], &tth_max}})) {
+    check_limits(tth_min, tth_max);
+    vp.click_on_ok = true;
+  }
+  kept.left = start_now();
 }
 
 void dialog_box_irf_hg_hl(float& tth_min, float& tth_max, int mode) {
   // 0..2 texts; 3..14 the six labels and fields (U V W, then the second
-  // row); 15..18 the limits; 19, 20 OK and Cancel.
-  static std::array<rw::Dialog_t, 21> items;
-  static bool built = false;
-  if (!built) {
+  // row); 15..18 the limits; 19, 20 OK and Cancel. Kept between showings, so
+  // that the fields show what the user left in them; made again for the
+  // other form and when my_U .. my_Z are no longer as the dialog left them
+  // (an IRF file read, the other resolution dialogs).
+  struct Shown {
+    int mode;
+    std::array<float, 6> values;
+    bool operator==(const Shown&) const = default;
+  };
+  const auto shown = [mode] { return Shown{mode, {vp.my_U, vp.my_V, vp.my_W, vp.my_X, vp.my_Y, vp.my_Z}}; };
+  static Kept_Items<Shown> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const Shown now = shown(); kept.stale(now)) {
+    items.assign(21, rw::Dialog_t{});
     const bool hg_hl = mode != -1;
     rw::set_dialog_item(items[0],
                         {.kind = rw::DI_STATIC, .label = "Enter IRF parameters:", .width = 250, .font = vp.bold_font});
@@ -150,12 +172,12 @@ void dialog_box_irf_hg_hl(float& tth_min, float& tth_max, int mode) {
     const char* first[3] = {"U:", "V:", "W:"};
     const char* second_hg[3] = {"X:", "Y:", "Z:"};
     const char* second_eta[3] = {"Eta0:", "X:", "Y:"};
-    const float values[6] = {vp.my_U, vp.my_V, vp.my_W, vp.my_X, vp.my_Y, vp.my_Z};
     for (int i = 0; i < 6; ++i) {
       const int row = i / 3, col = i % 3;
       const char* name = row == 0 ? first[col] : (hg_hl ? second_hg[col] : second_eta[col]);
       rw::set_dialog_item(items[static_cast<std::size_t>(3 + 2 * i)], label_at(name, 10 + 70 * col, 58 + 12 * row));
-      rw::set_dialog_item(items[static_cast<std::size_t>(4 + 2 * i)], field_at(values[i], 25 + 70 * col, 58 + 12 * row));
+      rw::set_dialog_item(items[static_cast<std::size_t>(4 + 2 * i)],
+                          field_at(now.values[static_cast<std::size_t>(i)], 25 + 70 * col, 58 + 12 * row));
     }
     rw::set_dialog_item(items[15], label_at("2theta_min (deg.):", 10, 94));
     rw::set_dialog_item(items[16], field_at(tth_min, 75, 94));
@@ -163,23 +185,23 @@ void dialog_box_irf_hg_hl(float& tth_min, float& tth_max, int mode) {
     rw::set_dialog_item(items[18], field_at(tth_max, 75, 106));
     rw::set_dialog_item(items[19], closing(rw::DI_OK, 75, 130));
     rw::set_dialog_item(items[20], closing(rw::DI_CANCEL, 150, 130));
-    built = true;
   }
   const int code = show_dialog(items, "Instrumental resolution:", parent(), 0.3f, 0.3f, 250);
   default_parameters(items[4], items[6], items[8], items[10]);
   default_limits(items[16], items[18]);
   vp.click_on_ok = false;
-  if (code != rw::IDOK) return;
-  if (!read_fields({{&items[4], &vp.my_U},
-                    {&items[6], &vp.my_V},
-                    {&items[8], &vp.my_W},
-                    {&items[10], &vp.my_X},
-                    {&items[12], &vp.my_Y},
-                    {&items[14], &vp.my_Z}}))
-    return;
-  if (!read_fields({{&items[16], &tth_min}, {&items[18], &tth_max}})) return;
-  check_limits(tth_min, tth_max);
-  vp.click_on_ok = true;
+  if (code == rw::IDOK &&
+      read_fields({{&items[4], &vp.my_U},
+                   {&items[6], &vp.my_V},
+                   {&items[8], &vp.my_W},
+                   {&items[10], &vp.my_X},
+                   {&items[12], &vp.my_Y},
+                   {&items[14], &vp.my_Z}}) &&
+      read_fields({{&items[16], &tth_min}, {&items[18], &tth_max}})) {
+    check_limits(tth_min, tth_max);
+    vp.click_on_ok = true;
+  }
+  kept.left = shown();
 }
 
 void dialog_box_irf_ireso_4(float& tth_min, float& tth_max) {
@@ -206,31 +228,34 @@ void dialog_box_irf_ireso_4(float& tth_min, float& tth_max) {
 }
 
 void dialog_box_u_v_w() {
-  static std::array<rw::Dialog_t, 12> items;
-  static bool built = false;
-  if (!built) {
+  // Kept between showings, so that the fields show what the user left in
+  // them; made again when my_U .. my_Z are no longer as the dialog left them
+  // (an IRF file read, the other resolution dialogs).
+  const auto shown = [] { return std::array<float, 4>{vp.my_U, vp.my_V, vp.my_W, vp.my_Z}; };
+  static Kept_Items<std::array<float, 4>> kept;
+  std::vector<rw::Dialog_t>& items = kept.items;
+  if (const std::array<float, 4> now = shown(); kept.stale(now)) {
+    items.assign(12, rw::Dialog_t{});
     rw::set_dialog_item(items[0], {.kind = rw::DI_STATIC, .label = "Enter U,V,W,Z instrumental parameters:",
                                    .width = 200, .font = vp.bold_font});
     rw::set_dialog_item(items[1], {.kind = rw::DI_STATIC,
                                    .label = "(Modified Caglioti formula: FWHM = SQRT(U.tg2(q) + V.tg(q) + W) + Z/cos(q))",
                                    .width = 200});
     const char* names[4] = {"U:", "V:", "W:", "Z:"};
-    const float values[4] = {vp.my_U, vp.my_V, vp.my_W, vp.my_Z};
     for (int i = 0; i < 4; ++i) {
       rw::set_dialog_item(items[static_cast<std::size_t>(2 + 2 * i)], label_at(names[i], 10, 34 + 12 * i));
-      rw::set_dialog_item(items[static_cast<std::size_t>(3 + 2 * i)], field_at(values[i], 25, 34 + 12 * i));
+      rw::set_dialog_item(items[static_cast<std::size_t>(3 + 2 * i)],
+                          field_at(now[static_cast<std::size_t>(i)], 25, 34 + 12 * i));
     }
     rw::set_dialog_item(items[10], closing(rw::DI_OK, 50, 82));
     rw::set_dialog_item(items[11], closing(rw::DI_CANCEL, 125, 82));
-    built = true;
   }
   const int code = show_dialog(items, "Instrumental resolutions:", parent(), 0.3f, 0.3f, 200);
   default_parameters(items[3], items[5], items[7], items[9]);
   vp.click_on_ok = false;
-  if (code != rw::IDOK) return;
   const rw::Dialog_t fields[4] = {items[3], items[5], items[7], items[9]};
-  if (!read_uvwz(fields)) return;
-  vp.click_on_ok = true;
+  if (code == rw::IDOK && read_uvwz(fields)) vp.click_on_ok = true;
+  kept.left = shown();
 }
 
 void dialog_box_diffractometer() {

@@ -64,12 +64,6 @@ Pattern_Features_Type features_of(int p, bool fitting_first) {
   return f;
 }
 
-// The display flags of a reflection's phase; reflections of a reflection
-// file or without a phase show their indices and positions.
-bool phase_flag(const Array1<Logical>& flags, int phase, bool without) {
-  return phase >= 1 && phase <= flags.size() ? static_cast<bool>(flags(phase)) : without;
-}
-
 const H_Ref_Type& reflection(int i) {
   static const H_Ref_Type none;
   return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;

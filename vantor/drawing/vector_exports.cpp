@@ -101,12 +101,6 @@ bool engine_kind() {
   return k.Pradex || k.Rietan2000 || k.JANA2000_2006;
 }
 
-// A phase's display switch; reflections without a phase show their indices
-// and positions, not their d-spacings.
-bool phase_flag(const Array1<Logical>& flags, int phase, bool without) {
-  return phase >= 1 && phase <= flags.size() ? static_cast<bool>(flags(phase)) : without;
-}
-
 const H_Ref_Type& reflection(int i) {
   static const H_Ref_Type none;
   return i >= 1 && i <= vp.H_ref.size() ? vp.H_ref(i) : none;

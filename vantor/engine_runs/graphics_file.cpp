@@ -64,10 +64,6 @@ std::string hkl_label(int i) {
   return fio::fmt("(A,1X,I2,4X,A)", trimmed(h.hkl), h.i_phase, k_text(h));
 }
 
-bool phase_flag(const Array1<Logical>& flags, int phase, bool without) {
-  return phase >= 1 && phase <= flags.size() ? static_cast<bool>(flags(phase)) : without;
-}
-
 // The text of a reflection-label row: its indices when they are shown, two
 // blanks, its position (and d-spacing) when positions are shown.
 std::string reflection_label(int i, float x, float lambda) {

@@ -160,7 +160,7 @@ TEST_F(VantorResolution, IrfCurvesAndTheirFiles) {
   EXPECT_NEAR(hpv, tch_fwhm(hg, hl), 2e-4f);
   EXPECT_EQ(lines_of_file("IRF_HG.xy")[3], "!   HG**2 = U.tan**2(theta) + V.tan(theta) + W");
   EXPECT_EQ(lines_of_file("IRF_HL.xy")[5], fio::fmt("(3(A,F7.4))", "!      X = ", 0.0f, ";  Y = ", 0.02f, ";  Z = ", 0.001f));
-  // The dialog keeps the HG/HL labels of its first use in the FWHM/ETA mode.
+  // A file of the FWHM/ETA form: the dialog made again with its labels.
   vp.IRESO = -1;
   std::string label;
   drv::answer(IRF_DIALOG, [&label](const drv::Prompt_Info& p) {
@@ -168,7 +168,7 @@ TEST_F(VantorResolution, IrfCurvesAndTheirFiles) {
     return drv::Prompt_Reply{2};
   });
   irf_calculation();
-  EXPECT_EQ(label, "  HG**2 = U.tan**2(theta) + V.tan(theta) + W");
+  EXPECT_EQ(label, "  FWHM** = U.tan**2(theta) + V.tan(theta) + W");
 }
 
 TEST_F(VantorResolution, DialogFieldsAndLimits) {

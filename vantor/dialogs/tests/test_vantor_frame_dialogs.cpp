@@ -152,12 +152,25 @@ TEST_F(VantorFrameDialogs, GridAndWrittenGraduationsKeepTheBoxesLeft) {
   dialog_box_grille();
   EXPECT_FALSE(vp.grille_X);
   EXPECT_TRUE(redrawn());
-  // A plot file read meanwhile turns the X grid on: the box still shows
-  // what the user left.
+  // Cancel leaves the boxes as the user left them.
+  drv::answer("- Plot Grid -", [](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, 2);
+    return drv::Prompt_Reply{rw::IDCANCEL};
+  });
+  dialog_box_grille();
+  drv::answer("- Plot Grid -", [](const drv::Prompt_Info& p) {
+    drv::click_check(p.dialog, 2);
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  dialog_box_grille();
+  EXPECT_FALSE(vp.grille_Y) << "the box ticked before the Cancel, unticked";
+  // A plot file read meanwhile turns the X grid on: the box shows it, and
+  // OK keeps it.
   vp.grille_X = true;
   drv::answer_button("- Plot Grid -", rw::IDOK);
   dialog_box_grille();
-  EXPECT_FALSE(vp.grille_X) << "the unticked box taken over";
+  EXPECT_TRUE(vp.grille_X) << "the grid as it is now";
+  EXPECT_FALSE(vp.grille_Y);
 
   drv::answer("- Write graduations -", [](const drv::Prompt_Info& p) {
     drv::click_check(p.dialog, 2);

@@ -53,28 +53,42 @@ TEST_F(VantorPlotOptions, ThreeDimensionalStep) {
     EXPECT_EQ(vp.plot_3D_lines_step, c.step) << c.typed;
     EXPECT_EQ(vp.plot_3D_lines, c.lines) << c.typed;
   }
-  // The range stays as made at the first call; the field as the user left it.
+  // Another last pattern of 10 points: the range and the title follow it,
+  // the field shows the step as it is.
   vp.nombre_de_points(1) = 10;
+  const std::string ten = "Enter the step to plot 3D lines (1-     9):";
   std::string shown;
-  drv::answer(title, [&](const drv::Prompt_Info& p) {
+  drv::answer(ten, [&](const drv::Prompt_Info& p) {
     shown = drv::field_text(p.dialog, 1);
+    drv::type_into(p.dialog, 1, "7");
     return drv::Prompt_Reply{rw::IDCANCEL};
   });
   dialog_box_3dlines_step();
   EXPECT_EQ(shown, "20");
   EXPECT_FALSE(vp.click_on_ok);
   EXPECT_EQ(vp.plot_3D_lines_step, 20) << "Cancel changes nothing";
+  // The field as the user left it at the Cancel; a step above the new count
+  // becomes the count less one.
+  drv::answer(ten, [&](const drv::Prompt_Info& p) {
+    shown = drv::field_text(p.dialog, 1);
+    drv::type_into(p.dialog, 1, "11");
+    return drv::Prompt_Reply{rw::IDOK};
+  });
+  dialog_box_3dlines_step();
+  EXPECT_EQ(shown, "7");
+  EXPECT_EQ(vp.plot_3D_lines_step, 9);
   // A text that does not read ends the dialog without OK.
-  typed(title, 1, "x");
+  typed(ten, 1, "x");
   dialog_box_3dlines_step();
   EXPECT_FALSE(vp.click_on_ok);
-  EXPECT_EQ(vp.plot_3D_lines_step, 20);
+  EXPECT_EQ(vp.plot_3D_lines_step, 9);
   // The command redraws on OK.
   forget_redraw();
-  typed(title, 1, "3");
+  typed(ten, 1, "3");
   run_command(210);
   EXPECT_TRUE(redrawn());
-  EXPECT_EQ(prompts_titled(title), static_cast<int>(cases.size()) + 3);
+  EXPECT_EQ(prompts_titled(title), static_cast<int>(cases.size()));
+  EXPECT_EQ(prompts_titled(ten), 4);
 }
 
 TEST_F(VantorPlotOptions, OrientationTakenOnlyOnOk) {
