@@ -408,6 +408,15 @@ TEST(FltsLines, ALaterCrystalKindTakesTheCrystalWhole) {
                 false},
            Case{{"EXPLICIT", "SEMIRANDOM 20", "SEQ 1 2 1 1", "EXPLICIT", "RANDOM 50"}, true, false, true, false, 50.0f,
                 false},
+           // A SPECIFIC sequence ends at a later crystal kind, which is the
+           // crystal whole; one after a crystal takes it whole.
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "1 1", "RECURSIVE", "100", "0"}, false, true, false, false, 100.0f,
+                false},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "RECURSIVE", "INFINITE"}, false, true, false, false, 3.0f, true},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "! a remark", "EXPLICIT", "RANDOM 50"}, true, false, true, false,
+                50.0f, false},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "EXPLICIT", "SPECIFIC", "1 1"}, true, false, false, false, 2.0f, false},
+           Case{{"RECURSIVE", "100", "0", "EXPLICIT", "SPECIFIC", "1 1 1 1"}, true, false, false, false, 4.0f, false},
        }) {
     std::string trace;
     for (const std::string& l : c.stacking) trace += l + " / ";
@@ -449,9 +458,23 @@ TEST(FltsLines, ALineOfCodesWithoutItsKeywordLineIsRefusedAtItsLine) {
             "ERROR: a line of values or refinement codes without its ABERRATIONS or profile line at line 8: 0 0 0"},
            {"STACKING", {"RECURSIVE", "100", "0", "0"},
             "ERROR: a line of values or refinement codes without its EXPLICIT or RECURSIVE line at line 22: 0"},
+           // No keyword of the CALCULATION section takes such a line, nor
+           // does one of EXPERIMENTAL beyond the lines its keyword takes.
+           {"CALCULATION", {"SIMULATION", "POWDER 10 100 0.02", "    0 0 0"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 27: 0 0 0"},
+           {"CALCULATION", {"SIMULATION", "    0 0 0", "POWDER 10 100 0.02"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 26: 0 0 0"},
+           {"CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "1/2", "TOL 0.0001", "NPRINT 1"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 28: 1/2"},
+           {"EXPERIMENTAL", {"FILE obs.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0", "0 0"},
+            "ERROR: a line of values or refinement codes without its BGRCHEB or EXCLUDED_REGIONS line at line 36: 0 0"},
+           {"EXPERIMENTAL", {"FILE obs.dat 1 0", "FFORMAT XYS", "EXCLUDED_REGIONS 1", "10 12", "14 16", "BGRINTER b.dat"},
+            "ERROR: a line of values or refinement codes without its BGRCHEB or EXCLUDED_REGIONS line at line 35: 14 "
+            "16"},
        }) {
     SCOPED_TRACE(c.message);
     Flts_Input input;
+    if (c.section == "EXPERIMENTAL") input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
     input.with(c.section, c.body);
     expect_outcome(read(input), false, c.message);
   }
@@ -475,6 +498,16 @@ TEST(FltsLines, AFixedRecursiveCountIsAWholeNumberOfLayers) {
            {{"RECURSIVE", "3", "0"}, true, ""},
            {{"RECURSIVE", "30e-1", "0"}, true, ""},
            {{"RECURSIVE", "2.5", "11"}, true, ""},
+           // Judged as written, not as a single real holds it: beyond 2^23 a
+           // real has no halves, and beyond 16777214 a whole count is the
+           // infinite crystal.
+           {{"RECURSIVE", "16777213.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777214.4", "0"}, false, ""},
+           {{"RECURSIVE", "16777214.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777215.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777214", "0"}, true, ""},
+           {{"RECURSIVE", "16777215", "0"}, true, ""},
+           {{"RECURSIVE", "1e30", "0"}, true, ""},
        }) {
     SCOPED_TRACE(c.stacking[1] + " " + c.stacking[2]);
     Flts_Input input;
@@ -483,6 +516,15 @@ TEST(FltsLines, AFixedRecursiveCountIsAWholeNumberOfLayers) {
     expect_outcome(r, c.ok, c.message);
     if (!c.ok) {
       EXPECT_NE(Model.input_error_message.find("is not a whole number"), std::string::npos) << Model.input_error_message;
+      continue;
+    }
+    // A whole count up to 16777214 is that crystal; a thicker one, the
+    // infinite crystal, with the warning that says so.
+    const double count = std::stod(c.stacking[1]);
+    EXPECT_EQ(Model.infinite_thickness, count > 16777214.0);
+    EXPECT_EQ(r.console.find("is taken as infinitely thick") != std::string::npos, count > 16777214.0) << r.console;
+    if (count <= 16777214.0) {
+      EXPECT_EQ(Model.num_layers, static_cast<float>(count));
     }
   }
 }
