@@ -343,9 +343,10 @@ TEST(FltsLines, StacksOfNoLayerAndProbabilitiesOutsideZeroToOneAreRefused) {
 
 namespace {
 
-// Every keyword ends at a blank, a tab or a comma alike: each keyword line
-// of the table above, its keyword followed by a tab or a comma instead of
-// its blank, reads as written with the blank.
+// Every keyword ends at a blank, a tab or a comma alike, the run of them
+// after it one separator: each keyword line of the table above, its keyword
+// followed by any run of one to three of them instead of its blank, reads as
+// written with the blank.
 TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
   int keyword_lines = 0;
   for (const Number_Line& c : number_lines()) {
@@ -353,10 +354,10 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
     const std::string keyword = c.line.substr(0, blank);
     if (blank == std::string::npos || tlvr::string_utilities::keyword_number(keyword)) continue;
     ++keyword_lines;
-    for (const char separator : {'\t', ','}) {
+    for (const std::string& separator : tool_tests::separator_runs()) {
       std::string line = c.line;
-      line[blank] = separator;
-      SCOPED_TRACE(c.section + ": " + line);
+      line.replace(blank, 1, separator);
+      SCOPED_TRACE(c.section + ": " + keyword + tool_tests::shown_run(separator) + c.line.substr(blank + 1));
       Flts_Input input;
       if (c.section == "EXPERIMENTAL") input.with("CALCULATION", lma);
       if (c.section == "CALCULATION" && c.before.front() != "SIMULATION")
@@ -372,7 +373,7 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
   }
   EXPECT_GE(keyword_lines, 20);
   // The keywords of the base input and of the stacking kinds alike.
-  for (const std::string separator : {"\t", ","}) {
+  for (const std::string& separator : tool_tests::separator_runs()) {
     Flts_Input input;
     input.with("INSTRUMENTAL", {"RADIATION" + separator + "X-RAY", "WAVELENGTH" + separator + "1.5406",
                                 "GAUSSIAN" + separator + "0.001 0 0.001 0 100000", "0 0 0 0 0"});
@@ -381,7 +382,7 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
     input.with("LAYER 1", {"LSYM" + separator + "NONE", "ATOM" + separator + "C 1 0 0 0 0 1", "0 0 0 0 0"});
     input.with("TRANSITIONS", {"LT" + separator + "1 0 0 1", "0 0 0 0"});
     input.with("CALCULATION", {"SIMULATION", "POWDER" + separator + "10 100 0.02"});
-    SCOPED_TRACE(separator);
+    SCOPED_TRACE(tool_tests::shown_run(separator));
     const Reading r = read(input);
     ASSERT_TRUE(r.ok) << Model.input_error_message << r.console;
     EXPECT_FLOAT_EQ(Model.lambda1, 1.5406f);

@@ -164,26 +164,26 @@ TEST_F(OdrinArguments, SettingsOfAcceptedCommandLines) {
   EXPECT_TRUE(norm.settings.excluded_cells[6399]);
 }
 
-// Every option ends at a blank, a tab or a comma alike, and a tab separates
-// its values as a blank does: each command below reads to the settings of
-// the one written with blanks.
+// Every option ends at a blank, a tab or a comma alike, the run of them
+// after it one separator, and a tab separates its values as a blank does:
+// each command below reads to the settings of the one written with blanks.
 TEST_F(OdrinArguments, EveryOptionEndsAtABlankATabOrAComma) {
   const std::vector<std::string> options = {"-ins KW3", "-dir " + dir(), "-num 100 200", "-cod ab", "-zer 2.5",
                                             "-fmt 0", "-add n 4", "-tor 60", "-dex 3 7", "-cal " + dir() + "/c.dat",
                                             "-per 31.25", "-det 2", "-lab T", "-yc 2024 3"};
   tool_tests::write_file(scratch / "c.dat", "calibration\n");
-  const auto command = [&](char after_option, char between_values) {
+  const auto command = [&](const std::string& after_option, char between_values) {
     std::string line;
     for (const std::string& o : options) {
       std::string written = o;
       const std::size_t blank = written.find(' ');
       std::replace(written.begin() + static_cast<std::ptrdiff_t>(blank) + 1, written.end(), ' ', between_values);
-      written[blank] = after_option;
+      written.replace(blank, 1, after_option);
       line += written + " ";
     }
     return line;
   };
-  const Parsed blanks = parse(command(' ', ' '));
+  const Parsed blanks = parse(command(" ", ' '));
   ASSERT_EQ(blanks.status, 0) << blanks.said;
   const auto settings_of = [](const Run_Settings& s) {
     std::ostringstream out;
@@ -195,11 +195,13 @@ TEST_F(OdrinArguments, EveryOptionEndsAtABlankATabOrAComma) {
       if (s.excluded_detectors[d]) out << d << ' ';
     return out.str();
   };
-  for (const char after : {'\t', ','}) {
-    const Parsed p = parse(command(after, after == '\t' ? '\t' : ' '));
-    SCOPED_TRACE(command(after, ' '));
-    ASSERT_EQ(p.status, 0) << p.said;
-    EXPECT_EQ(settings_of(p.settings), settings_of(blanks.settings));
+  for (const std::string& after : tool_tests::separator_runs()) {
+    for (const char between : {' ', '\t'}) {
+      const Parsed p = parse(command(after, between));
+      SCOPED_TRACE(tool_tests::shown_run(after) + (between == ' ' ? " blanks" : " tabs") + " between the values");
+      ASSERT_EQ(p.status, 0) << p.said;
+      EXPECT_EQ(settings_of(p.settings), settings_of(blanks.settings));
+    }
   }
 }
 
