@@ -112,6 +112,14 @@ inline std::vector<std::string> separator_runs() {
   return runs;
 }
 
+// The text with each of its blanks up to position `end` (the whole text by
+// default) written as the run.
+inline std::string blanks_as(const std::string& text, const std::string& run, std::size_t end = std::string::npos) {
+  std::string written;
+  for (std::size_t k = 0; k < text.size(); ++k) written += text[k] == ' ' && k <= end ? run : std::string(1, text[k]);
+  return written;
+}
+
 // The run as the traces show it: "<blank><tab><comma>".
 inline std::string shown_run(const std::string& run) {
   std::string shown;

@@ -225,9 +225,7 @@ TEST(SatFileKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
         if (text && blank != std::string::npos) {
           line.replace(blank, 1, separator);
         } else if (!text && !tlvr::string_utilities::keyword_number(line.substr(0, blank))) {
-          std::string separated;
-          for (const char c : line) separated += c == ' ' ? separator : std::string(1, c);
-          line = separated;
+          line = tool_tests::blanks_as(line, separator);
         }
         written.push_back(line);
       }

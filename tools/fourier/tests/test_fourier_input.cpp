@@ -360,9 +360,7 @@ TEST(FourierInput, EveryDirectiveEndsAtABlankATabOrAComma) {
     for (const Line_Case& c : lines) {
       // A title and a file name are texts: only the words before them.
       const std::size_t end = c.line.starts_with("file fou") ? 8 : c.line.starts_with("titl") ? 4 : c.line.size();
-      std::string line;
-      for (std::size_t k = 0; k < c.line.size(); ++k)
-        line += c.line[k] == ' ' && k <= end ? separator : std::string(1, c.line[k]);
+      const std::string line = tool_tests::blanks_as(c.line, separator, end);
       SCOPED_TRACE(c.line + ", " + tool_tests::shown_run(separator));
       const std::string listing = run_steps("spgr P 1\n" + line + "\n");
       EXPECT_FALSE(fourier::Fourier_Error) << listing;

@@ -305,8 +305,7 @@ TEST_F(Keywords, EveryKeywordEndsAtABlankATabOrAComma) {
   };
   for (const std::string& separator : tool_tests::separator_runs()) {
     for (const Keyword_Case& c : cases) {
-      std::string values;
-      for (const char v : c.values) values += v == ' ' && c.values_separated ? separator : std::string(1, v);
+      const std::string values = c.values_separated ? tool_tests::blanks_as(c.values, separator) : c.values;
       const std::string line = c.keyword + (values.empty() ? "" : separator + values);
       SCOPED_TRACE(c.keyword + tool_tests::shown_run(separator) + values);
       kelvra::Run = Kelvra_Run_Flags{};

@@ -125,9 +125,7 @@ TEST(PelvanKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
   };
   for (const std::string& separator : tool_tests::separator_runs()) {
     const auto separated = [&](const std::string& values, bool every) {
-      std::string written;
-      for (const char c : values) written += c == ' ' && every ? separator : std::string(1, c);
-      return written;
+      return every ? tool_tests::blanks_as(values, separator) : values;
     };
     for (const Number_Keyword& k : number_keywords()) {
       const std::string line = k.keyword + separator + separated(k.written, true);

@@ -73,9 +73,7 @@ TEST(QuellinInput, EveryKeywordEndsAtABlankATabOrAComma) {
           if (keyword == "TITLE" || keyword == "SPGR" || keyword == "GEN" || keyword == "LITTLE_GROUP") {
             line.replace(blank, 1, separator);
           } else if (keyword != "ops") {
-            std::string separated;
-            for (const char c : line) separated += c == ' ' ? separator : std::string(1, c);
-            line = separated;
+            line = tool_tests::blanks_as(line, separator);
           }
         }
         written += line + "\n";

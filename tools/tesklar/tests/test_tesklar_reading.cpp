@@ -93,16 +93,11 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
 // values are separated by any of them; the atom lines of a molecule block
 // by blanks or tabs, as the atom lines of the structure files.
 TEST(TesklarReading, EveryKeywordEndsAtABlankATabOrAComma) {
-  const auto separated = [](const std::string& line, const std::string& separator) {
-    std::string written;
-    for (const char c : line) written += c == ' ' ? separator : std::string(1, c);
-    return written;
-  };
   for (const std::string& separator : tool_tests::separator_runs()) {
-    const std::string cell = separated("CELL 8 9 10 90 95 90", separator);
-    const std::string frame = separated("XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0", separator);
-    const std::string mole = separated("MOLE 2 WAT F", separator);
-    const std::string molex = separated("MOLEX 1 ION F", separator);
+    const std::string cell = tool_tests::blanks_as("CELL 8 9 10 90 95 90", separator);
+    const std::string frame = tool_tests::blanks_as("XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0", separator);
+    const std::string mole = tool_tests::blanks_as("MOLE 2 WAT F", separator);
+    const std::string molex = tool_tests::blanks_as("MOLEX 1 ION F", separator);
     SCOPED_TRACE(tool_tests::shown_run(separator));
     read_text(cell + "\n" + mole + "\nO1 O 0.10 0.10 0.10\nH1 H 0.2 0.1 0.1\n" + frame + "\n" + molex +
               "\n0 0 0 0 0 0 E TLS\n0 0 0 0 0 0\n1 1 1 1 1 1\n0 0 0 0 0 0\n1 1 1 1 1 1\n0 0 0 0 0 0\n"
@@ -127,7 +122,7 @@ TEST(TesklarReading, EveryKeywordEndsAtABlankATabOrAComma) {
   // The atom lines of a block, their words separated by any run of blanks
   // and tabs, read as with one blank.
   for (const std::string separator : {"\t", "\t\t", " \t", "\t ", "   "}) {
-    const std::string atom = separated("O1 O 0.10 0.20 0.30 0 0 0 1.5 0.5", separator);
+    const std::string atom = tool_tests::blanks_as("O1 O 0.10 0.20 0.30 0 0 0 1.5 0.5", separator);
     SCOPED_TRACE(tool_tests::shown_run(separator));
     read_text(cell_line + "\nMOLE 1 WAT F\n" + atom + "\n");
     ASSERT_EQ(tesklar::N_Molecules, 1);
