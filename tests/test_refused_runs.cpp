@@ -65,6 +65,8 @@ std::vector<Case> cases() {
     return [piece, by](const std::string& t) { return replaced(t, piece, by); };
   };
   const std::vector<std::string> pelvan_results = {"n.prf", "n.xys", "n_pairs.lst"};
+  const std::string graphite =
+      replaced(source_file("docs/examples/graphite_faults.flts"), "  SIMULATION\n", "  SIMULATION\n  REPLACE_FILES\n");
   return {
       {"kelvra sums, DMAX 0", KELVRA_EXECUTABLE, {"sto"}, "", {{"sto.qzf", srtio3_qzf}}, "sto.qzf",
        appended("DMAX 0\n"), {"sto_sum.bvs", "sto_gen.cif"}},
@@ -94,10 +96,19 @@ std::vector<Case> cases() {
       {"quellin, a propagation vector that does not read", QUELLIN_EXECUTABLE, {"abc.smb"}, "\n",
        {{"abc.smb", source_file("tools/quellin/tests/data/pm1_k_half_zero_zero.smb")}}, "abc.smb",
        replacing("KVEC 0.5 0 0", "KVEC 0.5 x 0"), {"abc.qln"}},
-      {"fendral, a 2theta step that does not read", FENDRAL_EXECUTABLE, {"g.flts"}, "\n",
-       {{"g.flts", replaced(source_file("docs/examples/graphite_faults.flts"), "  SIMULATION\n",
-                            "  SIMULATION\n  REPLACE_FILES\n")}},
+      {"fendral, a 2theta step that does not read", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}},
        "g.flts", replacing("POWDER 10 100 0.02", "POWDER 10 100 x"), {"g.dat"}},
+      // Faults found before the REPLACE_FILES line is read.
+      {"fendral, a cell length that does not read", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}},
+       "g.flts", replacing("CELL 2.464 2.464 3.355 120", "CELL 2.464 2.464 x 120"), {"g.dat"}},
+      {"fendral, a cell length below 0", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}}, "g.flts",
+       replacing("CELL 2.464 2.464 3.355 120", "CELL -2.464 2.464 3.355 120"), {"g.dat"}},
+      {"fendral, a fixed count of 2.5 layers", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}}, "g.flts",
+       replacing("  RECURSIVE\n  INFINITE\n", "  RECURSIVE\n  2.5\n  0\n"), {"g.dat"}},
+      {"fendral, an ATOM line removed", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}}, "g.flts",
+       replacing("  ATOM C 2 1/3 2/3 0 0.5 1\n", ""), {"g.dat"}},
+      {"fendral, a probability above 1", FENDRAL_EXECUTABLE, {"g.flts"}, "\n", {{"g.flts", graphite}}, "g.flts",
+       replacing("  LT 0.1 1/3 2/3 1\n", "  LT 1.9 1/3 2/3 1\n"), {"g.dat"}},
   };
 }
 

@@ -75,8 +75,16 @@ constexpr Reader_Texts lines_reader{
     "Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ",
     false};
 
-// Next line of an open unit: its first `width` characters, then
-// left-adjusted. False at the end of the file or when a record cannot be read.
+// A line of a block with its tabs written as blanks: words are separated by
+// blanks or tabs, as in the atom lines of the structure files.
+std::string tabs_as_blanks(std::string line) {
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return line;
+}
+
+// Next line of an open unit: its first `width` characters, tabs as blanks,
+// then left-adjusted. False at the end of the file or when a record cannot
+// be read.
 struct Unit_Lines {
   int unit;
   std::size_t width;
@@ -87,15 +95,16 @@ struct Unit_Lines {
       ended = true;
       return false;
     }
-    line = left_adjusted(pad_to(record, width));
+    line = left_adjusted(pad_to(tabs_as_blanks(record), width));
     return true;
   }
   // The line of the last read, or the one past the end when the file ended.
   long long line_number() const { return fortran_io::record_number(unit) + (ended ? 1 : 0); }
 };
 
-// Next line of an array held in memory, left-adjusted and then cut to the
-// block width. `current` is the number of the last line read.
+// Next line of an array held in memory, tabs as blanks, left-adjusted and
+// then cut to the block width. `current` is the number of the last line
+// read.
 struct Memory_Lines {
   std::span<const std::string> lines;
   int last;     // highest number that may be read
@@ -107,7 +116,7 @@ struct Memory_Lines {
       return false;
     }
     ++current;
-    line = pad_to(left_adjusted(lines[zero_based(current)]), block_line_width);
+    line = pad_to(left_adjusted(tabs_as_blanks(lines[zero_based(current)])), block_line_width);
     return true;
   }
   long long line_number() const { return ran_out ? current + 1 : current; }
@@ -145,6 +154,21 @@ Line_Words split_words(std::string_view line) {
   getword(line, w.word, w.count);
   for (auto& s : w.word) s = cut_to(s, word_width);
   return w;
+}
+
+// The words of the instruction line: its keyword ends at a blank, a tab or
+// a comma, the run of them after it one separator, as every keyword line
+// has it, and its values are separated by blanks or commas (a name in
+// double quotes keeps what it holds).
+Line_Words instruction_words(std::string_view line) {
+  const string_utilities::Keyword_Line_Cut cut = string_utilities::cut_keyword_line(line);
+  std::string values(cut.rest);
+  bool quoted = false;
+  for (char& c : values) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) c = ' ';
+  }
+  return split_words(std::string(cut.keyword) + " " + values);
 }
 
 // The numbers of a line up to the first word that is not one; that word
@@ -426,7 +450,7 @@ void read_molecule_block(Source& source, const Reader_Texts& texts, Rigid_Molecu
   const bool extended = starts_with_nocase(line, "MOLEX");
 
   remove_comment(line);
-  const Line_Words w = split_words(line);
+  const Line_Words w = instruction_words(line);
   if (w.count != 4) {
     fail_at(source, texts.bad_instruction);
     return;

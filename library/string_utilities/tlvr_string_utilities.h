@@ -153,9 +153,11 @@ Keyword_Numbers read_keyword_numbers(std::string_view text, std::size_t least, s
 // A keyword line cut at its keyword, by the one rule of every program that
 // reads keyword lines: blanks and tabs before the keyword are passed over; the
 // keyword runs up to the first blank, tab or comma, alike ("QMAX 25",
-// "QMAX<tab>25" and "QMAX,25" all give the keyword QMAX); `rest` is the text
-// after that one separator (the values, as keyword_value_words splits them),
-// empty when the keyword ends the line. The positions are those of the line
+// "QMAX<tab>25" and "QMAX,25" all give the keyword QMAX), and the run of
+// blanks, tabs and commas after it is one separator ("QMAX<tab><tab>25",
+// "QMAX <tab>25" and "QMAX , 25" are the same line); `rest` is the text after
+// that run (the values, as keyword_value_words splits them), empty when the
+// keyword ends the line. The positions are those of the line
 // given, from 0, so that a caller holding the same line in another case (an
 // upper-case copy) cuts it at the same places.
 inline constexpr std::string_view keyword_separators = " \t,";

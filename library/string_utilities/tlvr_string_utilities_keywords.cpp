@@ -54,7 +54,7 @@ Keyword_Line_Cut cut_keyword_line(std::string_view line) {
   const std::size_t end = std::min(line.find_first_of(keyword_separators, start), line.size());
   cut.keyword_start = start;
   cut.keyword = line.substr(start, end - start);
-  cut.rest_start = std::min(end + 1, line.size());
+  cut.rest_start = std::min(line.find_first_not_of(keyword_separators, end), line.size());
   cut.rest = line.substr(cut.rest_start);
   return cut;
 }

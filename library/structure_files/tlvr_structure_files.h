@@ -358,7 +358,10 @@ void shx_read_sfac_unit(Structure_Lines lines, int& first, int last, int& n_type
 // first moves to the last FVAR line.
 void shx_read_fvar(Structure_Lines lines, int& first, int last, int& n_fvar, std::span<float> values);
 void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt);
-void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops);
+// The operator texts of the SYMM lines from first on, and with `op_lines`
+// the line of each.
+void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops,
+                   std::vector<int>* op_lines = nullptr);
 void shx_read_titl(Structure_Lines lines, int& first, int last, std::string& title);
 
 // ---- Control-file phase --------------------------------------------------------

@@ -169,9 +169,10 @@ std::string with_setting_suffix(std::string symbol) {
 
 // The operator texts of the first symmetry item present, up to the
 // capacity; the count goes beyond it when more are written. Unknown values
-// are passed over.
-int read_operators(const Cif_Text& text, int& first, std::span<std::string> ops) {
+// are passed over. With op_lines, the line of each text kept.
+int read_operators(const Cif_Text& text, int& first, std::span<std::string> ops, std::vector<int>* op_lines = nullptr) {
   int n = 0;
+  if (op_lines) op_lines->clear();
   for (std::string_view name : symop_items) {
     int column = 0;
     const Cif_Table* table = text.find(name, &column);
@@ -180,7 +181,10 @@ int read_operators(const Cif_Text& text, int& first, std::span<std::string> ops)
     for (std::size_t row = 1; row <= table->complete_rows(); ++row) {
       const Cif_Value& v = table->value(row, column);
       if (says_nothing(&v)) continue;
-      if (static_cast<std::size_t>(n) < ops.size()) ops[static_cast<std::size_t>(n)] = one_line(v);
+      if (static_cast<std::size_t>(n) < ops.size()) {
+        ops[static_cast<std::size_t>(n)] = one_line(v);
+        if (op_lines) op_lines->push_back(v.line);
+      }
       ++n;
     }
     break;
@@ -550,7 +554,8 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
   // else the block gives: a symbol or number would give another structure
   // than the file holds.
   std::vector<std::string> ops(max_symmetry_texts);
-  const int nops = read_operators(text, at, ops);
+  std::vector<int> op_lines;  // the line of each
+  const int nops = read_operators(text, at, ops, &op_lines);
   if (nops > max_symmetry_texts) {
     detail::reset_group(group);
     set_error(" => Problems with the symmetry operators -> more than " + std::to_string(max_symmetry_texts) +
@@ -561,7 +566,7 @@ bool cif_group(const Cif_Text& text, Structure_Lines lines, const std::array<flo
     ops.resize(static_cast<std::size_t>(nops));
     Group_Symmetry_Type listed;
     std::string reason;
-    if (!detail::try_group({}, listed, ops, "GEN", reason, lines)) {
+    if (!detail::try_group({}, listed, ops, "GEN", reason, lines, op_lines)) {
       detail::reset_group(group);
       set_error(" => Problems with the symmetry operators -> " + reason);
       return false;

@@ -272,46 +272,55 @@ void reset_group(Group_Symmetry_Type& group) { crystallographic_symmetry::detail
 
 namespace {
 
-// The operator text as "operator 'X, Y+Y, Z' in line 5: ", naming the
-// first of the lines that holds it.
-std::string operator_and_line(std::string_view op, Structure_Lines lines) {
-  const std::string text(text::trimmed(op));
+// Operator k of ops as "operator 'X, Y+Y, Z' in line 5: ", naming its line:
+// the one op_lines gives (none for 0), or without them the first of the
+// lines that holds its text.
+std::string operator_and_line(std::span<const std::string> ops, std::size_t k, Structure_Lines lines,
+                              std::span<const int> op_lines) {
+  const std::string text(text::trimmed(ops[k]));
   std::string where;
-  for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
-    if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
-      where = " in line " + std::to_string(i + 1);
-      break;
-    }
+  if (!op_lines.empty()) {
+    if (k < op_lines.size() && op_lines[k] > 0) where = " in line " + std::to_string(op_lines[k]);
+  } else {
+    for (std::size_t i = 0; i < lines.size() && !text.empty(); ++i)
+      if (su::u_case(lines[i]).find(su::u_case(text)) != std::string::npos) {
+        where = " in line " + std::to_string(i + 1);
+        break;
+      }
+  }
   return "operator '" + su::printable_excerpt(text) + "'" + where + ": ";
 }
 
 // The first operator text that is no crystallographic operator, else the
 // one the reason names (a translation no cell holds, say), as
 // operator_and_line gives it; "" when neither. It comes before the reason.
-std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines, std::string_view reason) {
+std::string refused_operator(std::span<const std::string> ops, Structure_Lines lines, std::string_view reason,
+                             std::span<const int> op_lines) {
   const bool error = cs::symm_error;
   const std::string message = cs::symm_error_text;
-  for (const std::string& op : ops) {
+  for (std::size_t k = 0; k < ops.size(); ++k) {
     bool ok = false;
-    cs::check_generator(op, ok);
+    cs::check_generator(ops[k], ok);
     cs::symm_error = error;
     cs::symm_error_text = message;
-    if (!ok) return operator_and_line(op, lines);
+    if (!ok) return operator_and_line(ops, k, lines, op_lines);
   }
   // The longest text the reason holds: "x,y,z" is part of "-x,y,z".
   const std::string upper_reason = su::u_case(reason);
-  std::string_view named;
-  for (const std::string& op : ops) {
-    const std::string_view text = text::stripped(op);
-    if (text.size() > named.size() && upper_reason.find(su::u_case(text)) != std::string::npos) named = text;
+  std::optional<std::size_t> named;
+  for (std::size_t k = 0; k < ops.size(); ++k) {
+    const std::string_view text = text::stripped(ops[k]);
+    if ((!named || text.size() > text::stripped(ops[*named]).size()) && !text.empty() &&
+        upper_reason.find(su::u_case(text)) != std::string::npos)
+      named = k;
   }
-  return named.empty() ? std::string() : operator_and_line(named, lines);
+  return named ? operator_and_line(ops, *named, lines, op_lines) : std::string();
 }
 
 }  // namespace
 
 bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-               std::string_view mode, std::string& reason, Structure_Lines lines) {
+               std::string_view mode, std::string& reason, Structure_Lines lines, std::span<const int> op_lines) {
   reset_group(group);
   if (ops.empty())
     cs::set_spacegroup(symbol, group, {}, std::nullopt, mode);
@@ -319,15 +328,16 @@ bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<co
     cs::set_spacegroup(" ", group, ops, static_cast<int>(ops.size()), mode);
   if (!cs::symm_error && group.Multiplicity > 0 && !group.SymOp.empty()) return true;
   reason = cs::symm_error ? std::string(text::trimmed(cs::symm_error_text)) : std::string("the group has no operators");
-  reason = refused_operator(ops, lines, reason) + reason;
+  reason = refused_operator(ops, lines, reason, op_lines) + reason;
   reset_group(group);
   return false;
 }
 
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-                 std::string_view mode, std::string_view context, Structure_Lines lines) {
+                 std::string_view mode, std::string_view context, Structure_Lines lines,
+                 std::span<const int> op_lines) {
   std::string reason;
-  if (try_group(symbol, group, ops, mode, reason, lines)) return true;
+  if (try_group(symbol, group, ops, mode, reason, lines, op_lines)) return true;
   set_error(std::string(context) + " -> " + reason);
   return false;
 }

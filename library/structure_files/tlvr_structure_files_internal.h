@@ -160,17 +160,21 @@ void reset_group(Group_Symmetry_Type& group);
 // operator texts with the mode "GEN" or "FIX". A failure, or a group without
 // operators, gives the
 // reason and leaves the group empty; the module's error is not raised. When
-// an operator is no crystallographic operator the reason names it and the
-// first of `lines` (numbered from 1) that holds its text.
+// an operator is no crystallographic operator the reason names it and its
+// line: the one `op_lines` gives (numbered from 1; 0 for an operator the
+// reader adds, which names none), or without them the first of `lines` that
+// holds its text.
 bool try_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-               std::string_view mode, std::string& reason, Structure_Lines lines = {});
+               std::string_view mode, std::string& reason, Structure_Lines lines = {},
+               std::span<const int> op_lines = {});
 
 // Builds the group from a symbol (ops empty) or from operator texts with the
 // mode "GEN" or "FIX". A failure, or a group without operators, raises the
 // module's error: the context text, then the reason (as try_group gives
 // it); the group is empty.
 bool build_group(std::string_view symbol, Group_Symmetry_Type& group, std::span<const std::string> ops,
-                 std::string_view mode, std::string_view context, Structure_Lines lines = {});
+                 std::string_view mode, std::string_view context, Structure_Lines lines = {},
+                 std::span<const int> op_lines = {});
 
 // Every operator of `part` is one of `group`, translations compared modulo
 // whole cells; false when either has no operators.

@@ -591,12 +591,20 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
   } else {
     std::vector<std::string> gen, symm;
+    std::vector<int> gen_lines, symm_lines;  // the line of each
     for (int i = first; i <= last; ++i) {
       const std::string s = su::l_case(adjusted(line_at(lines, i)));
-      if (s.starts_with("gen")) gen.push_back(cut_to(adjusted(chars_from(s, 5, s.size())), 40));
-      if (s.starts_with("symm")) symm.push_back(cut_to(adjusted(chars_from(s, 6, s.size())), 40));
+      if (s.starts_with("gen")) {
+        gen.push_back(cut_to(adjusted(chars_from(s, 5, s.size())), 40));
+        gen_lines.push_back(i);
+      }
+      if (s.starts_with("symm")) {
+        symm.push_back(cut_to(adjusted(chars_from(s, 6, s.size())), 40));
+        symm_lines.push_back(i);
+      }
     }
     std::vector<std::string>& ops = gen.empty() ? symm : gen;
+    const std::vector<int>& op_lines = gen.empty() ? symm_lines : gen_lines;
     if (ops.empty()) {
       set_error(" Problems reading the Space Group symbol/number");
       return;
@@ -607,7 +615,7 @@ void read_qzf_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
     }
     if (!detail::build_group({}, group, ops, gen.empty() ? "fix" : "gen",
                              gen.empty() ? " => Problems with the symm lines" : " => Problems with the gen lines",
-                             lines))
+                             lines, op_lines))
       return;
   }
 

@@ -653,15 +653,18 @@ void shx_read_latt(Structure_Lines lines, int& first, int last, int& latt) {
                     std::to_string(first) + ": the lattice code is an integer from 1 to 7 or -1 to -7");
 }
 
-void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops) {
+void shx_read_symm(Structure_Lines lines, int& first, int last, int& n, std::span<std::string> ops,
+                   std::vector<int>* op_lines) {
   n = 0;
   for (auto& op : ops) op.clear();
+  if (op_lines) op_lines->clear();
   while (static_cast<std::size_t>(n) < ops.size()) {
     int at = first;
     if (find_instruction(lines, first, last, "SYMM") == 0) break;
     const std::string text = instruction_text(lines, at, last, "SYMM");
     if (trimmed_length(text) == 0) break;
     ops[static_cast<std::size_t>(n++)] = text;
+    if (op_lines) op_lines->push_back(at);
     first = at + 1;
   }
 }
@@ -748,6 +751,9 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   }
 
   int latt = 1;
+  // The LATT line read, which the operators the lattice adds name.
+  int latt_line = 0, latt_last = 0;
+  instruction_texts(lines, start, nlines, "LATT", latt_line, latt_last);
   shx_read_latt(lines, start, nlines, latt);
   if (structure_error) return;
 
@@ -763,8 +769,9 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
       }
   }
   std::vector<std::string> gens(max_symmetry_texts - 4);
+  std::vector<int> gen_lines;  // the line of each operator; the LATT line for those it adds
   int nsymm = 0;
-  shx_read_symm(lines, start, nlines, nsymm, gens);
+  shx_read_symm(lines, start, nlines, nsymm, gens, &gen_lines);
   if (nsymm == static_cast<int>(gens.size()) && find_instruction(lines, start, nlines, "SYMM") != 0) {
     detail::set_error(" => Too many SYMM lines in this file ");
     return;
@@ -786,7 +793,9 @@ void read_shx_structure(Structure_Lines lines, int nlines, Cell_Type& cell, Grou
   if (code >= 1 && code <= 7)
     for (std::string_view t : centrings[static_cast<std::size_t>(code)]) gens.emplace_back(t);
   if (gens.empty()) gens.emplace_back("X,Y,Z");
-  if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines))
+  gen_lines.resize(gens.size(), latt_line);
+  if (!detail::build_group({}, group, gens, "GEN", " => Problems building the group of LATT and SYMM", lines,
+                           gen_lines))
     return;
   // The cell must be one of the group, beyond the precision of its digits
   // and the deviations of its ZERR line; a cell taken within those

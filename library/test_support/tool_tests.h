@@ -93,6 +93,40 @@ inline bool has_line(const std::string& text, const std::string& line) {
   return false;
 }
 
+// Every run of one to three blanks, tabs and commas, as a keyword line may
+// hold them after its keyword: each is one separator.
+inline std::vector<std::string> separator_runs() {
+  std::vector<std::string> runs;
+  const std::string separators = " \t,";
+  for (std::size_t length = 1; length <= 3; ++length) {
+    std::vector<std::size_t> pick(length, 0);
+    while (true) {
+      std::string run;
+      for (const std::size_t k : pick) run += separators[k];
+      runs.push_back(run);
+      std::size_t place = 0;
+      while (place < length && ++pick[place] == separators.size()) pick[place++] = 0;
+      if (place == length) break;
+    }
+  }
+  return runs;
+}
+
+// The text with each of its blanks up to position `end` (the whole text by
+// default) written as the run.
+inline std::string blanks_as(const std::string& text, const std::string& run, std::size_t end = std::string::npos) {
+  std::string written;
+  for (std::size_t k = 0; k < text.size(); ++k) written += text[k] == ' ' && k <= end ? run : std::string(1, text[k]);
+  return written;
+}
+
+// The run as the traces show it: "<blank><tab><comma>".
+inline std::string shown_run(const std::string& run) {
+  std::string shown;
+  for (const char c : run) shown += c == ' ' ? "<blank>" : c == '\t' ? "<tab>" : "<comma>";
+  return shown;
+}
+
 // A copy of the text cut at a random place, with `hits` random bytes
 // overwritten in what is left.
 inline std::string damaged_copy(const std::string& text, int hits, std::mt19937& random) {

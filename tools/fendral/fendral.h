@@ -245,6 +245,15 @@ bool Load_Flts_Lines(std::string_view file_name);
 void Find_Flts_Sections();
 bool Read_Title_Section();
 
+// What names the outputs of the job, taken from its lines once the sections
+// are found and before any is read: REPLACE_FILES and the mode (the last of
+// SIMULATION, LMA and LOCAL_OPTIMIZER) of the CALCULATION section, and a
+// PXT_CMD line holding SEQ in the STRUCTURAL section (replace_files,
+// calc_mode, pxt_seq). A run refused at any line thus knows the names it
+// would have written. The section readers check these lines and leave the
+// values to this routine.
+void Read_Output_Naming();
+
 // The section readers, in the order in which Read_Flts_File calls them.
 void Read_Instrumental_Section(bool& ok);
 void Read_Structural_Section(bool& ok);

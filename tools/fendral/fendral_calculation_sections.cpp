@@ -77,24 +77,52 @@ void sadp(const Section_Line& l, bool& ok) {
   if (refused) fail(ok, std::string_view(refused).substr(4));
 }
 
+// The last line of the CALCULATION section: the line before EXPERIMENTAL, or
+// the last of the file; before its first line when the section is missing.
+int calculation_last_line() {
+  if (Model.calculation_line == 0) return 0;
+  return Model.experimental_line > 0 ? Model.experimental_line - 1 : Model.flts_line_count;
+}
+
 }  // namespace
+
+void Read_Output_Naming() {
+  Stacking_Model& m = Model;
+  m.replace_files = false;
+  m.calc_mode = mode_simulation;
+  m.pxt_seq = false;
+  for (int k = m.structural_line + 1; m.structural_line > 0 && k < m.layer_line; ++k) {
+    Section_Line l;
+    if (section_line(k, l) && l.keyword == "PXT_CMD" && l.args.find("SEQ") != std::string::npos) m.pxt_seq = true;
+  }
+  for (int k = m.calculation_line + 1; k <= calculation_last_line(); ++k) {
+    Section_Line l;
+    if (!section_line(k, l)) continue;
+    if (l.keyword == "REPLACE_FILES") m.replace_files = true;
+    else if (l.keyword == "SIMULATION") m.calc_mode = mode_simulation;
+    else if (l.keyword == "LMA") m.calc_mode = mode_lma;
+    else if (l.keyword == "LOCAL_OPTIMIZER") m.calc_mode = mode_local_optimizer;
+  }
+}
 
 void Read_Calculation_Section(bool& ok) {
   Stacking_Model& m = Model;
-  const int last = m.experimental_line > 0 ? m.experimental_line - 1 : m.flts_line_count;
+  const int last = calculation_last_line();
   bool simulation = false, powder_given = false, sadp_given = false, local = false, mxfun = false, eps = false,
        iout = false, acc = false, corrmax = false, maxfun = false, tol = false, lma_complete = false;
   for (int k = m.calculation_line + 1; k <= last; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    // No keyword of the section takes a line of values or codes after it.
+    if (refuse_orphan_values(ok, l, k, "keyword")) return;
     const std::string& key = l.keyword;
     // A keyword that takes no value holds none on its line.
     if ((key == "REPLACE_FILES" || key == "SIMULATION" || key == "LMA") && !value_words(l.args).empty())
       return fail(ok, "ERROR: " + key + " takes no value on its line");
-    if (key == "REPLACE_FILES") {
-      m.replace_files = true;
-    } else if (key == "SIMULATION") {
-      m.calc_mode = mode_simulation;
+    // REPLACE_FILES and the mode (the last of SIMULATION, LMA and
+    // LOCAL_OPTIMIZER) were taken by Read_Output_Naming before any section
+    // was read; here their lines are checked.
+    if (key == "SIMULATION") {
       simulation = true;
     } else if (key == "POWDER") {
       powder(l, ok);
@@ -105,7 +133,6 @@ void Read_Calculation_Section(bool& ok) {
       if (!ok) return;
       sadp_given = true;
     } else if (key == "LMA") {
-      m.calc_mode = mode_lma;
       const int nprint = m.fit_controls.nprint;
       m.fit_controls = tlvr::optimization_lsq::Fit_Controls_Type{};
       m.fit_controls.corrmax = 50;
@@ -126,7 +153,6 @@ void Read_Calculation_Section(bool& ok) {
       if (!values_or_fail(ok, "ERROR reading nprint", l.kept_args, m.fit_controls.nprint)) return;
       if (corrmax && tol && maxfun) lma_complete = true;
     } else if (key == "LOCAL_OPTIMIZER") {
-      m.calc_mode = mode_local_optimizer;
       const std::string method = first_word(l.args).first;
       if (method.empty()) return fail(ok, "ERROR reading optimization method");
       m.local_optimizer.method = method.substr(0, 20);
@@ -160,9 +186,13 @@ void Read_Experimental_Section(bool& ok) {
   m.bgr_interpolated = m.bgr_chebyshev = m.bgr_from_patterns = false;
   int patterns = 0;
   bool file = false, format = false, inter = false, cheb = false, num = false, patt = false;
-  for (int k = m.experimental_line + 1; k <= m.flts_line_count; ++k) {
+  const int last = m.experimental_line > 0 ? m.flts_line_count : 0;  // no line of a missing section
+  for (int k = m.experimental_line + 1; k <= last; ++k) {
     Section_Line l;
     if (!section_line(k, l)) continue;
+    // The lines of regions and of Chebyshev values and codes are taken with
+    // their keyword line: any other line of numbers belongs to none.
+    if (refuse_orphan_values(ok, l, k, "BGRCHEB or EXCLUDED_REGIONS")) return;
     const std::string& key = l.keyword;
     if (key == "FILE") {
       const auto [name, rest] = first_word(kept_arguments(l));

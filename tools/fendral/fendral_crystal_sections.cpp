@@ -283,7 +283,6 @@ void Read_Structural_Section(bool& ok) {
         return fail(ok, "ERROR: more than " + std::to_string(max_pxt_commands) + " PXT_CMD lines at line " +
                             std::to_string(k));
       ++m.pxt_command_count;
-      if (contains(l.args, "SEQ")) m.pxt_seq = true;
       std::string command = l.kept_args.substr(0, 125);
       command.resize(125, ' ');
       m.pxt_commands.push_back(command);

@@ -208,10 +208,14 @@ void Read_Stacking_Section(bool& ok) {
         if (kind.size() > 1) return fail(ok, "ERROR: SPECIFIC takes no value on its line: the layers follow it");
         m.specific_sequence = true;
         m.infinite_thickness = false;
-        // Every line after it to the end of the section: layer types, each
+        // Every line after it up to a later EXPLICIT or RECURSIVE line (a
+        // crystal of its own) or the end of the section: layer types, each
         // a whole number of a layer type of the model.
         int position = 0;
-        for (int s = k + 1; s <= last; ++s) {
+        int s = k + 1;
+        for (; s <= last; ++s) {
+          Section_Line later;
+          if (section_line(s, later) && (later.keyword == "EXPLICIT" || later.keyword == "RECURSIVE")) break;
           const std::vector<std::string> layers = value_words(left_adjust(flts_line(s)));
           if (position + static_cast<int>(layers.size()) > max_sequence_length)
             return fail(ok, at_line("ERROR: the SPECIFIC sequence holds more than " +
@@ -234,7 +238,8 @@ void Read_Stacking_Section(bool& ok) {
         m.num_layers = static_cast<float>(position);
         read_error = false;
         explicit_done = true;
-        break;
+        k = s - 1;
+        continue;
       }
       if (word == "SEMIRANDOM" || word == "RANDOM") {
         const bool semirandom = word == "SEMIRANDOM";
@@ -286,10 +291,12 @@ void Read_Stacking_Section(bool& ok) {
         if (!(n > 0.0f)) return fail(ok, "ERROR :  Number of layers is missing");
         // A crystal is a whole number of layers: a count between two would
         // be taken as neither (the stacking matrix is raised to a whole
-        // power, the sums divided by the count). A count that is refined is
-        // a value of the fit, as the refined input writes it.
+        // power, the sums divided by the count). The count is judged as
+        // written, in double precision: 16777214.5 is no whole number,
+        // however thick. A count that is refined is a value of the fit, as
+        // the refined input writes it.
         const double count = su::keyword_number(words[0]).value_or(0.0);
-        const bool whole = std::trunc(count) == count || count > tlvr::fendral::max_binary_layers;
+        const bool whole = std::trunc(count) == count;
         const std::string code_line = left_adjust(flts_line(k + 1));
         float written_code = 0.0f;
         std::string code_why;
@@ -305,7 +312,7 @@ void Read_Stacking_Section(bool& ok) {
         // A crystal of up to the largest count the engine raises its stacking
         // matrix to is that finite crystal; a thicker one is the infinite
         // crystal to every digit, and is said to be taken so.
-        m.infinite_thickness = n > static_cast<float>(tlvr::fendral::max_binary_layers);
+        m.infinite_thickness = count > static_cast<double>(tlvr::fendral::max_binary_layers);
         if (m.infinite_thickness)
           console(" => WARNING: a crystal of " + words[0] + " layers is taken as infinitely thick: a "
                   "finite crystal is computed up to " + std::to_string(tlvr::fendral::max_binary_layers) +

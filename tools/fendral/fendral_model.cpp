@@ -369,6 +369,8 @@ bool read_sections() {
   bool ok = true;
   Model.flts_line_count = static_cast<int>(Model.flts_lines.size());
   Find_Flts_Sections();
+  Read_Output_Naming();
+  last_line_taken = 0;
   Read_Title_Section();
   refuse_lines_too_long(ok);
   if (ok) refuse_non_finite_values(ok);

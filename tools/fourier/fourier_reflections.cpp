@@ -23,10 +23,10 @@ using tlvr::text::cut_to;
 
 namespace {
 
-// Before the first reflection, lines with fewer numbers are headings; the
-// fourth such line is an error. From the first reflection on, every line
-// holds the columns the format instructions name.
-constexpr int numbers_of_a_reflection = 5;
+// Before the first reflection, lines that begin with no number are
+// headings; the fourth such line is an error. A line that begins with a
+// number is a reflection, the first one too: from it on, every line holds
+// the columns the format instructions name.
 constexpr int header_lines_allowed = 3;
 // From this counted line on, and after the first reflection, a line holding
 // "Phase" starts the next phase of a refinement's reflection file and ends
@@ -35,6 +35,11 @@ constexpr int first_phase_line = 6;
 constexpr double grid_step = 0.25;  // angstrom, without a grid directive
 constexpr int smallest_power = 3;
 constexpr int largest_power = 20;
+
+// Whether a line before the first reflection is a heading: one that begins
+// with no number (a title, the names of the columns, a blank line). A line
+// of numbers, however few, is a reflection and is read as one.
+bool is_heading(const Line_Numbers& numbers) { return numbers.n == 0; }
 
 // The atoms file, one atom a line, replaces the atoms of the job.
 void read_atoms_file() {
@@ -100,7 +105,7 @@ void read_reflection_file() {
       report_faulty_line(job.reflection_file, lines.line_number, lines.record);
       return;
     }
-    if (!reflection_read && numbers.n < std::min(numbers_of_a_reflection, width)) {
+    if (!reflection_read && is_heading(numbers)) {
       if (++short_lines > header_lines_allowed) {
         fourier_error("In the Reflections File...");
         report_faulty_line(job.reflection_file, lines.line_number, lines.record);

@@ -84,8 +84,9 @@ inline int Listing_Unit = 0;  // 0 when the listing is not open
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines);
 
 // A keyword line as the scan matches it: its keyword from column 1 (blanks
-// and tabs before it passed over), the blank, tab or comma that ends the
-// keyword and every tab after it written as a blank, padded to line_width.
+// and tabs before it passed over), the run of blanks, tabs and commas that
+// ends the keyword written as one blank and every tab after it as a blank,
+// padded to line_width.
 // The front end matches its lines on the same text.
 std::string Keyword_Line_At_Start(std::string_view written);
 

@@ -72,8 +72,9 @@ void refuse_line(int i, const tlvr::structure_files::File_Lines_Type& lines, std
 
 std::string Keyword_Line_At_Start(std::string_view written) {
   const su::Keyword_Line_Cut cut = su::cut_keyword_line(written);
-  std::string line(written.substr(std::min(cut.keyword_start, written.size())));
-  if (cut.keyword.size() < line.size()) line[cut.keyword.size()] = ' ';
+  // The run of separators after the keyword is one blank.
+  std::string line(cut.keyword);
+  if (!cut.rest.empty()) line += " " + std::string(cut.rest);
   // Tabs between the values read as the blanks they stand for.
   std::replace(line.begin(), line.end(), '\t', ' ');
   return pad_to(line, std::max(line_width, line.size()));
@@ -176,8 +177,8 @@ Tolerance_Value Read_Tol_Line(std::string_view written, int line_number, std::st
 void Scan_Kelvra_Keywords(const tlvr::structure_files::File_Lines_Type& lines) {
   const int n = std::min<int>(lines.nlines, static_cast<int>(lines.line.size()));
   for (int i = 0; i < n; ++i) {
-    // The keyword from column 1 and the blank, tab or comma that ends it a
-    // blank: the prefixes below are matched on it alike.
+    // The keyword from column 1 and the run of blanks, tabs and commas that
+    // ends it one blank: the prefixes below are matched on it alike.
     const std::string line = Keyword_Line_At_Start(lines.line[static_cast<std::size_t>(i)]);
     const std::string key = su::u_case(line);
     if (begins(key, "TITL")) {

@@ -1,9 +1,12 @@
 // The options of a run: the parser of one option set, the UB-matrix file of
 // -mat, the directive file read command by command, and the usage text.
-#include <algorithm>  // replace
+#include <algorithm>  // replace, all_of, clamp
+#include <charconv>   // from_chars
 #include <cmath>    // fabs
 #include <cstdlib>  // abs
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,31 +80,77 @@ std::string directory_of(std::string_view value) {
   return v;
 }
 
+// A numor, a count of numors or a step of -num: a whole number written as
+// one, its digits alone after an optional sign ("77777", "+5"; "7.7777e4",
+// "77777.9" and "77777abc" are none, nor is 77777.0). nullopt for any other
+// word; a number too large for any count is kept as the largest one.
+std::optional<long long> whole_number_written(std::string_view word) {
+  std::string_view digits = word;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range) value = std::numeric_limits<long long>::max();
+  return negative ? -value : value;
+}
+
 int numor_blocks(std::string_view value, std::string_view next_piece, Run_Settings& s) {
-  const Numbers n = numbers_of(value);
-  if (n.count <= 0) return 1;
-  if (n.count > max_numors_in_num) return 0;
-  const auto& v = n.ints;
-  if (n.count == 5 || n.count == 7 || n.count == 9) {
+  const std::vector<std::string> words = su::keyword_value_words(value);
+  if (words.empty()) return 1;
+  if (words.size() > static_cast<std::size_t>(max_numors_in_num)) return 0;
+  // Every word is a numor (or the step) written whole: one read as far as
+  // it reads would name other numors than those typed.
+  std::vector<long long> numbers;
+  for (const std::string& word : words) {
+    const std::optional<long long> number = whole_number_written(word);
+    if (!number) {
+      show_error("The numors of -num are whole numbers, written as such: " + su::printable_excerpt(word) +
+                 " is none (-num " + std::string(stripped(value)) + ")");
+      return 1;
+    }
+    numbers.push_back(*number);
+  }
+  const int count = static_cast<int>(numbers.size());
+  if (count == 5 || count == 7 || count == 9) {
     show_error("The number of blocks for Numors are wrong!");
     return 1;
   }
-  if (n.count == 1) {
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (count == 3 && k == 2) continue;  // the step
+    if (numbers[k] > largest_numor) {
+      show_error("Numors above 999999 cannot be named in -num: " + words[k]);
+      return 1;
+    }
+  }
+  // The step of the three-number form fits an int whatever it is: one above
+  // the largest numor steps past every numor after the first.
+  std::vector<int> v;
+  for (const long long number : numbers)
+    v.push_back(static_cast<int>(std::clamp<long long>(number, -largest_numor - 1, largest_numor + 1)));
+  if (count == 1) {
     s.blocks = {{v[0], v[0]}};
-  } else if (n.count == 2) {
+  } else if (count == 2) {
     s.blocks = {{std::min(v[0], v[1]), std::max(v[0], v[1])}};
     std::string first_word(stripped(next_piece));
     first_word = first_word.substr(0, first_word.find(' '));
     const Numbers k = numbers_of(first_word);
     if (!first_word.empty() && k.count == 1) {
+      const std::optional<long long> skip = whole_number_written(first_word);
+      if (!skip) {
+        show_error("The value of numors to skip in -num is a whole number, written as such: " +
+                   su::printable_excerpt(first_word) + " is none");
+        return 1;
+      }
       s.skip = true;
-      s.skip_value = std::abs(k.ints[0]);
+      s.skip_value = static_cast<int>(std::min<long long>(std::llabs(*skip), largest_numor + 1));
       if (s.skip_value == 0) {
         show_error("The value of numors to skip in -num cannot be 0: " + first_word);
         return 1;
       }
     }
-  } else if (n.count == 3) {
+  } else if (count == 3) {
     s.blocks = {{std::min(v[0], v[1]), std::max(v[0], v[1])}};
     s.step = v[2];
     if (s.step == 0) {
@@ -110,16 +159,12 @@ int numor_blocks(std::string_view value, std::string_view next_piece, Run_Settin
     }
   } else {
     s.blocks.clear();
-    for (int i = 0; i < n.count / 2 && i < max_blocks; ++i)
+    for (int i = 0; i < count / 2 && i < max_blocks; ++i)
       s.blocks.push_back({std::min(v[2 * i], v[2 * i + 1]), std::max(v[2 * i], v[2 * i + 1])});
   }
   for (const Numor_Block& b : s.blocks) {
     if (b.first < 1 || b.last < 1) {
       show_error("Numors numbers are not valid!");
-      return 1;
-    }
-    if (b.last > largest_numor) {
-      show_error("Numors above 999999 cannot be named in -num: " + std::to_string(b.last));
       return 1;
     }
   }

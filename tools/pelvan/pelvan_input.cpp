@@ -167,7 +167,7 @@ void jobtype(const Keyword_Line& line) {
     job.radiation = 0;
     fio::write_record(console_unit, " => X-rays Job ....");
   } else {
-    fatal_error(std::string(radiation_not_understood));
+    fatal_error(std::string(radiation_not_understood) + line.place + ": " + written_line(line));
   }
 }
 

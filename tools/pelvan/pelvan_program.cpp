@@ -160,8 +160,12 @@ void wait_for_enter() {
 }
 
 void fatal_error(std::span<const std::string> lines) {
-  fio::write_record(console_unit, "");
-  for (const std::string& line : lines) fio::write_formatted(console_unit, "(T2,A)", line);
+  // The console and, once it is open, the listing of the run say why it ends.
+  for (const int unit : {console_unit, Pdf_Job_Settings.out_unit}) {
+    if (unit != console_unit && !fio::is_unit_open(unit)) continue;
+    fio::write_record(unit, "");
+    for (const std::string& line : lines) fio::write_formatted(unit, "(T2,A)", line);
+  }
   wait_for_enter();
   throw Run_Ended{1};
 }

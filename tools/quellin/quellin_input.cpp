@@ -496,9 +496,9 @@ void Read_Irreps_Input(int n_lines) {
     const std::string& line = lines[zero_based(i)];
     const std::string keyword = keyword_of(line);
     if (keyword == "TITLE") {
-      title = cut_to(from_column(line, 6), 132);
-      // The tab or comma that ends the keyword stands as the blank would.
-      if (!title.empty() && (title[0] == '\t' || title[0] == ',')) title[0] = ' ';
+      // The text from column 6: the run of blanks, tabs and commas that ends
+      // the keyword stands as the one blank of that column would.
+      title = cut_to(" " + text_after_keyword(line), 132);
       listing(" => Title:" + std::string(trimmed(title)));
     } else if (keyword == "SPGR") {
       // The symbol begins at its first character, so that its lattice letter

@@ -10,6 +10,7 @@
 
 #include "tlvr_string_utilities.h"
 #include "tlvr_string_utilities_dimension.h"
+#include "tool_tests.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ TEST(KeywordNumbers, WordsAreNumbersOrAreNot) {
   EXPECT_EQ(su::keyword_whole_number("99999999999"), std::nullopt);
 }
 
-// A keyword ends at a blank, a tab or a comma alike; what follows that one
-// separator is the rest, and the values it holds split as the rule splits
-// them whatever the separators.
+// A keyword ends at a blank, a tab or a comma alike, and the run of them
+// after it is one separator; what follows the run is the rest, and the
+// values it holds split as the rule splits them whatever the separators.
 TEST(KeywordLines, AKeywordEndsAtABlankATabOrAComma) {
   struct Case {
     std::string line;
@@ -52,8 +53,12 @@ TEST(KeywordLines, AKeywordEndsAtABlankATabOrAComma) {
       {"QMAX\t25", "QMAX", "25", 0},
       {"QMAX,25", "QMAX", "25", 0},
       {"  QMAX 25 ! remark", "QMAX", "25 ! remark", 2},
-      {"\tQMAX\t\t25", "QMAX", "\t25", 1},
-      {"QMAX , 25", "QMAX", ", 25", 0},
+      {"\tQMAX\t\t25", "QMAX", "25", 1},
+      {"QMAX , 25", "QMAX", "25", 0},
+      {"QMAX \t25", "QMAX", "25", 0},
+      {"QMAX,\t 25 ! remark", "QMAX", "25 ! remark", 0},
+      {"QMAX\t", "QMAX", "", 0},
+      {"QMAX , ", "QMAX", "", 0},
       {"VDIST", "VDIST", "", 0},
       {"VDIST ", "VDIST", "", 0},
       {"   ", "", "", 3},
@@ -70,6 +75,18 @@ TEST(KeywordLines, AKeywordEndsAtABlankATabOrAComma) {
     const su::Keyword_Numbers n = su::read_keyword_numbers(su::cut_keyword_line(line).rest, 3, 3);
     ASSERT_TRUE(n.read()) << line << n.refusal;
     EXPECT_EQ(n.values, (std::vector<double>{2.0, 0.01, 3.0})) << line;
+  }
+  // Every run of one to three blanks, tabs and commas after the keyword is
+  // one separator: the rest is the same text whatever the run.
+  const std::vector<std::string> runs = tool_tests::separator_runs();
+  EXPECT_EQ(runs.size(), 3u + 9u + 27u);
+  for (const std::string& run : runs) {
+    const std::string line = "  JOBTYPE" + run + "Neutrons ! remark";
+    const su::Keyword_Line_Cut cut = su::cut_keyword_line(line);
+    EXPECT_EQ(cut.keyword, "JOBTYPE") << tool_tests::shown_run(run);
+    EXPECT_EQ(cut.rest, "Neutrons ! remark") << tool_tests::shown_run(run);
+    EXPECT_EQ(line.substr(cut.rest_start), cut.rest) << tool_tests::shown_run(run);
+    EXPECT_EQ(su::cut_keyword_line("VDIST" + run).rest, "") << tool_tests::shown_run(run);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "structure_files_tests.h"
 #include "tlvr_crystal_metrics.h"
+#include "tlvr_string_utilities.h"
 #include "tlvr_structure_files.h"
 
 namespace {
@@ -148,6 +149,49 @@ TEST(StructureFile, OperatorsOfNoSpaceGroupAreRefusedWithTheirLine) {
     EXPECT_NE(structure_error_message.find(c.named), std::string::npos) << structure_error_message;
     EXPECT_EQ(group.Multiplicity, 0) << c.mode;
   }
+}
+
+// An operator cut short after any of its parts is refused naming its own
+// line, never an earlier line (a title, a remark) that holds the same text.
+TEST(StructureFile, ACutOperatorIsNamedAtItsOwnLine) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> lines;  // "@" stands for the cut operator
+    int line;                        // the line of the operator
+  };
+  const Case cases[] = {
+      {"SHX", {"TITL -x,y+1/2 and x", "CELL 0.71 5 6 7 90 101 90", "ZERR 2 0.001 0.001 0.001 0 0.01 0", "LATT 1",
+               "REM -x,y+1/2", "SYMM @", "SFAC C", "UNIT 2", "C1 1 0.1 0.2 0.3 11.0 0.02", "END"},
+       6},
+      {"CIF", {"data_x", "# -x,y+1/2 and x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
+               "_cell_angle_alpha 90", "_cell_angle_beta 101", "_cell_angle_gamma 90", "loop_",
+               "_space_group_symop_operation_xyz", "'x,y,z'", "'@'", "", "loop_", "_atom_site_label",
+               "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "C1 0.1 0.2 0.3"},
+       12},
+      {"QZF", {"Title -x,y+1/2 and x", "Cell 5 6 7 90 101 90", "! -x,y+1/2", "Symm x,y,z", "Symm @",
+               "Atom C1 C 0.1 0.2 0.3 0.5 1.0"},
+       5},
+  };
+  for (const Case& c : cases)
+    for (const std::string cut : {"-x", "-x,y+1/2", "-x,y+1/2,", "x"}) {
+      SCOPED_TRACE(std::string(c.mode) + ": " + cut);
+      File_Lines_Type lines;
+      for (std::string line : c.lines) {
+        const std::size_t at = line.find('@');
+        if (at != std::string::npos) line.replace(at, 1, std::string(c.mode) == "SHX" ? tlvr::string_utilities::u_case(cut) : cut);
+        lines.line.push_back(line);
+      }
+      lines.nlines = static_cast<int>(lines.line.size());
+      Cell_Type cell;
+      Group_Symmetry_Type group;
+      Structure_Atom_List_Type atoms;
+      init_err_structure_files();
+      read_structure_file("not read", cell, group, atoms, c.mode, std::nullopt, nullptr, &lines);
+      ASSERT_TRUE(structure_error);
+      EXPECT_NE(structure_error_message.find("' in line " + std::to_string(c.line) + ": "), std::string::npos)
+          << structure_error_message;
+      EXPECT_EQ(group.Multiplicity, 0);
+    }
 }
 
 // The group of a structure file given as its lines and its format.

@@ -118,7 +118,7 @@ TEST(SatFileConversion, EveryUnitGivesSWithItsToleranceInSearchOrder) {
 TEST(SatFileKeywords, SettingsAsTheLinesGiveThem) {
   ASSERT_TRUE(read_lines({"title   Mixed Case  Title", "   spgr i m -3 m", "  cell 4 4 4 90 90 90", "CwTol 1.5406",
                           "harmonic 2", "nsol 25", "k_commensurate", "long-output", "2theta_list 1", "20.0"}));
-  EXPECT_EQ(Search_Settings.title, "  MIXED CASE  TITLE");
+  EXPECT_EQ(Search_Settings.title, "MIXED CASE  TITLE");
   EXPECT_EQ(Search_Settings.lattice_code, 4);
   EXPECT_EQ(Search_Settings.cell_lengths, (dravik::Vec3f{4, 4, 4}));
   EXPECT_FLOAT_EQ(Search_Settings.wavelength, 1.5406f);
@@ -188,10 +188,10 @@ TEST(SatFileKeywords, NumbersInEveryNotationAndTabs) {
   }
 }
 
-// Every keyword ends at a blank, a tab or a comma alike: each file below,
-// every keyword followed by a tab or a comma instead of its blank (and its
-// values separated so), reads to the settings and observations of the
-// blanks.
+// Every keyword ends at a blank, a tab or a comma alike, and the run of
+// them after it is one separator: each file below, every keyword followed
+// by any run of one to three of them instead of its blank (and its values
+// separated so), reads to the settings and observations of the blanks.
 TEST(SatFileKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
   const auto settings = [] {
     const auto& s = Search_Settings;
@@ -217,18 +217,19 @@ TEST(SatFileKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
   for (const std::vector<std::string>& lines : files) {
     ASSERT_TRUE(read_lines(lines)) << lines[0] << ": " << dravik::sat_error_message;
     const std::string blanks = settings();
-    for (const char separator : {'\t', ','}) {
+    for (const std::string& separator : tool_tests::separator_runs()) {
       std::vector<std::string> written;
       for (std::string line : lines) {
         const bool text = line.starts_with("TITLE") || line.starts_with("SPGR");
         const std::size_t blank = line.find(' ');
-        if (text && blank != std::string::npos)
-          line[blank] = separator;
-        else if (!text && !tlvr::string_utilities::keyword_number(line.substr(0, blank)))
-          std::replace(line.begin(), line.end(), ' ', separator);
+        if (text && blank != std::string::npos) {
+          line.replace(blank, 1, separator);
+        } else if (!text && !tlvr::string_utilities::keyword_number(line.substr(0, blank))) {
+          line = tool_tests::blanks_as(line, separator);
+        }
         written.push_back(line);
       }
-      SCOPED_TRACE(written[0] + " ... " + written.back());
+      SCOPED_TRACE(lines[0] + ", " + tool_tests::shown_run(separator));
       ASSERT_TRUE(read_lines(written)) << dravik::sat_error_message;
       EXPECT_EQ(settings(), blanks);
     }

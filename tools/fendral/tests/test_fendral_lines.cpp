@@ -343,9 +343,10 @@ TEST(FltsLines, StacksOfNoLayerAndProbabilitiesOutsideZeroToOneAreRefused) {
 
 namespace {
 
-// Every keyword ends at a blank, a tab or a comma alike: each keyword line
-// of the table above, its keyword followed by a tab or a comma instead of
-// its blank, reads as written with the blank.
+// Every keyword ends at a blank, a tab or a comma alike, the run of them
+// after it one separator: each keyword line of the table above, its keyword
+// followed by any run of one to three of them instead of its blank, reads as
+// written with the blank.
 TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
   int keyword_lines = 0;
   for (const Number_Line& c : number_lines()) {
@@ -353,10 +354,10 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
     const std::string keyword = c.line.substr(0, blank);
     if (blank == std::string::npos || tlvr::string_utilities::keyword_number(keyword)) continue;
     ++keyword_lines;
-    for (const char separator : {'\t', ','}) {
+    for (const std::string& separator : tool_tests::separator_runs()) {
       std::string line = c.line;
-      line[blank] = separator;
-      SCOPED_TRACE(c.section + ": " + line);
+      line.replace(blank, 1, separator);
+      SCOPED_TRACE(c.section + ": " + keyword + tool_tests::shown_run(separator) + c.line.substr(blank + 1));
       Flts_Input input;
       if (c.section == "EXPERIMENTAL") input.with("CALCULATION", lma);
       if (c.section == "CALCULATION" && c.before.front() != "SIMULATION")
@@ -372,7 +373,7 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
   }
   EXPECT_GE(keyword_lines, 20);
   // The keywords of the base input and of the stacking kinds alike.
-  for (const std::string separator : {"\t", ","}) {
+  for (const std::string& separator : tool_tests::separator_runs()) {
     Flts_Input input;
     input.with("INSTRUMENTAL", {"RADIATION" + separator + "X-RAY", "WAVELENGTH" + separator + "1.5406",
                                 "GAUSSIAN" + separator + "0.001 0 0.001 0 100000", "0 0 0 0 0"});
@@ -381,7 +382,7 @@ TEST(FltsLines, EveryKeywordEndsAtABlankATabOrAComma) {
     input.with("LAYER 1", {"LSYM" + separator + "NONE", "ATOM" + separator + "C 1 0 0 0 0 1", "0 0 0 0 0"});
     input.with("TRANSITIONS", {"LT" + separator + "1 0 0 1", "0 0 0 0"});
     input.with("CALCULATION", {"SIMULATION", "POWDER" + separator + "10 100 0.02"});
-    SCOPED_TRACE(separator);
+    SCOPED_TRACE(tool_tests::shown_run(separator));
     const Reading r = read(input);
     ASSERT_TRUE(r.ok) << Model.input_error_message << r.console;
     EXPECT_FLOAT_EQ(Model.lambda1, 1.5406f);
@@ -408,6 +409,15 @@ TEST(FltsLines, ALaterCrystalKindTakesTheCrystalWhole) {
                 false},
            Case{{"EXPLICIT", "SEMIRANDOM 20", "SEQ 1 2 1 1", "EXPLICIT", "RANDOM 50"}, true, false, true, false, 50.0f,
                 false},
+           // A SPECIFIC sequence ends at a later crystal kind, which is the
+           // crystal whole; one after a crystal takes it whole.
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "1 1", "RECURSIVE", "100", "0"}, false, true, false, false, 100.0f,
+                false},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "RECURSIVE", "INFINITE"}, false, true, false, false, 3.0f, true},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "! a remark", "EXPLICIT", "RANDOM 50"}, true, false, true, false,
+                50.0f, false},
+           Case{{"EXPLICIT", "SPECIFIC", "1 1 1", "EXPLICIT", "SPECIFIC", "1 1"}, true, false, false, false, 2.0f, false},
+           Case{{"RECURSIVE", "100", "0", "EXPLICIT", "SPECIFIC", "1 1 1 1"}, true, false, false, false, 4.0f, false},
        }) {
     std::string trace;
     for (const std::string& l : c.stacking) trace += l + " / ";
@@ -449,9 +459,23 @@ TEST(FltsLines, ALineOfCodesWithoutItsKeywordLineIsRefusedAtItsLine) {
             "ERROR: a line of values or refinement codes without its ABERRATIONS or profile line at line 8: 0 0 0"},
            {"STACKING", {"RECURSIVE", "100", "0", "0"},
             "ERROR: a line of values or refinement codes without its EXPLICIT or RECURSIVE line at line 22: 0"},
+           // No keyword of the CALCULATION section takes such a line, nor
+           // does one of EXPERIMENTAL beyond the lines its keyword takes.
+           {"CALCULATION", {"SIMULATION", "POWDER 10 100 0.02", "    0 0 0"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 27: 0 0 0"},
+           {"CALCULATION", {"SIMULATION", "    0 0 0", "POWDER 10 100 0.02"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 26: 0 0 0"},
+           {"CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "1/2", "TOL 0.0001", "NPRINT 1"},
+            "ERROR: a line of values or refinement codes without its keyword line at line 28: 1/2"},
+           {"EXPERIMENTAL", {"FILE obs.dat 1 0", "FFORMAT XYS", "BGRCHEB 1", "1", "0", "0 0"},
+            "ERROR: a line of values or refinement codes without its BGRCHEB or EXCLUDED_REGIONS line at line 36: 0 0"},
+           {"EXPERIMENTAL", {"FILE obs.dat 1 0", "FFORMAT XYS", "EXCLUDED_REGIONS 1", "10 12", "14 16", "BGRINTER b.dat"},
+            "ERROR: a line of values or refinement codes without its BGRCHEB or EXCLUDED_REGIONS line at line 35: 14 "
+            "16"},
        }) {
     SCOPED_TRACE(c.message);
     Flts_Input input;
+    if (c.section == "EXPERIMENTAL") input.with("CALCULATION", {"LMA", "CORRMAX 50", "MAXFUN 20", "TOL 0.0001", "NPRINT 1"});
     input.with(c.section, c.body);
     expect_outcome(read(input), false, c.message);
   }
@@ -475,6 +499,16 @@ TEST(FltsLines, AFixedRecursiveCountIsAWholeNumberOfLayers) {
            {{"RECURSIVE", "3", "0"}, true, ""},
            {{"RECURSIVE", "30e-1", "0"}, true, ""},
            {{"RECURSIVE", "2.5", "11"}, true, ""},
+           // Judged as written, not as a single real holds it: beyond 2^23 a
+           // real has no halves, and beyond 16777214 a whole count is the
+           // infinite crystal.
+           {{"RECURSIVE", "16777213.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777214.4", "0"}, false, ""},
+           {{"RECURSIVE", "16777214.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777215.5", "0"}, false, ""},
+           {{"RECURSIVE", "16777214", "0"}, true, ""},
+           {{"RECURSIVE", "16777215", "0"}, true, ""},
+           {{"RECURSIVE", "1e30", "0"}, true, ""},
        }) {
     SCOPED_TRACE(c.stacking[1] + " " + c.stacking[2]);
     Flts_Input input;
@@ -483,6 +517,15 @@ TEST(FltsLines, AFixedRecursiveCountIsAWholeNumberOfLayers) {
     expect_outcome(r, c.ok, c.message);
     if (!c.ok) {
       EXPECT_NE(Model.input_error_message.find("is not a whole number"), std::string::npos) << Model.input_error_message;
+      continue;
+    }
+    // A whole count up to 16777214 is that crystal; a thicker one, the
+    // infinite crystal, with the warning that says so.
+    const double count = std::stod(c.stacking[1]);
+    EXPECT_EQ(Model.infinite_thickness, count > 16777214.0);
+    EXPECT_EQ(r.console.find("is taken as infinitely thick") != std::string::npos, count > 16777214.0) << r.console;
+    if (count <= 16777214.0) {
+      EXPECT_EQ(Model.num_layers, static_cast<float>(count));
     }
   }
 }

@@ -272,6 +272,62 @@ TEST(FendralRun, NamesOfTheOutputs) {
   EXPECT_TRUE(fs::exists(dir / (std::string(55, 'm') + "1.out")));
 }
 
+// A run refused at any line, before REPLACE_FILES is read as well as after
+// it, leaves none of the results an earlier run wrote under the names it
+// would have written, which its REPLACE_FILES, mode and PXT_CMD SEQ lines
+// give: the pattern and scene of a simulation, the profile and refined
+// input of a refinement. Files under names it would not have written stay.
+TEST(FendralRun, ARefusedRunLeavesNoEarlierResultUnderItsNamesHoweverEarlyItsFault) {
+  const std::string example = tool_tests::file_text(FENDRAL_EXAMPLE_FILE);
+  const auto edited = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::string simulation = edited(edited(example, "  SIMULATION\n", "  SIMULATION\n  REPLACE_FILES\n"),
+                                        "  LWIDTH INFINITE\n", "  LWIDTH INFINITE\n  PXT_CMD SEQ 2 1 2\n");
+  const std::string refinement =
+      edited(simulation, "  SIMULATION\n  REPLACE_FILES\n  POWDER 10 100 0.02\n",
+             "  REPLACE_FILES\n  LMA\n  CORRMAX 50\n  MAXFUN 20\n  TOL 0.0001\n  NPRINT 1\n") +
+      "EXPERIMENTAL\n  FILE obs.dat 1 0\n  FFORMAT XYS\n  BGRCHEB 1\n  1\n  0\n";
+  struct Fault {
+    std::string from, to, line;
+  };
+  const std::vector<Fault> faults = {
+      {"PSEUDO-VOIGT 0.02", "PSEUDO-VOIGT x", "at line 6"},
+      {"CELL 2.464 2.464 3.355 120", "CELL 2.464 2.464 x 120", "at line 10"},
+      {"CELL 2.464 2.464 3.355 120", "CELL -2.464 2.464 3.355 120", "at line 10"},
+      {"  ATOM C 2 1/3 2/3 0 0.5 1\n", "", "at line 22"},
+      {"  RECURSIVE\n  INFINITE\n", "  RECURSIVE\n  2.5\n  0\n", "at line 27"},
+      {"  LT 0.1 1/3 2/3 1\n", "  LT 1.9 1/3 2/3 1\n", "at line 30"},
+  };
+  const std::vector<std::string> all = {"g.dat", "g.pxt", "g.prf", "g_new.flts"};
+  struct Job {
+    std::string name, text;
+    std::vector<std::string> removed;  // the rest of `all` stays
+  };
+  for (const Job& job : {Job{"a simulation", simulation, {"g.dat", "g.pxt"}},
+                         Job{"a refinement", refinement, {"g.prf", "g.pxt", "g_new.flts"}},
+                         Job{"a simulation without REPLACE_FILES", edited(simulation, "  REPLACE_FILES\n", ""), {}}})
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(job.name + ": " + fault.to);
+      tool_tests::Scratch_Directory dir("fendral_refused_early");
+      for (const std::string& name : all) tool_tests::write_file(dir / name, "an earlier run's " + name + "\n");
+      tool_tests::write_file(dir / "obs.dat", "the observed pattern\n");
+      tool_tests::write_file(dir / "g.flts", edited(job.text, fault.from, fault.to));
+      const auto run = fendral_run(dir.path, {"g.flts"});
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find(" => ERROR in g.flts: "), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(fault.line), std::string::npos) << run.output;
+      for (const std::string& name : all) {
+        const bool removed = std::ranges::find(job.removed, name) != job.removed.end();
+        EXPECT_EQ(fs::exists(dir / name), !removed) << name;
+      }
+      EXPECT_TRUE(fs::exists(dir / "obs.dat"));
+      EXPECT_TRUE(fs::exists(dir / "g.flts"));
+    }
+}
+
 // The outputs of one run carry one number: the first for which no output of
 // any kind exists, so that a stale pattern without its listing, or a
 // listing without its pattern, is never taken for this run's.

@@ -328,9 +328,10 @@ TEST(FourierInput, DamagedInputFilesEndInAMessageOrAreRead) {
 
 namespace {
 
-// Every directive ends at a blank, a tab or a comma alike, and so does each
-// word of its values: each line below, written with any of the three,
-// reads as written with blanks.
+// Every directive ends at a blank, a tab or a comma alike, the run of them
+// after it one separator, and so does each word of its values: each line
+// below, written with any run of one to three of them, reads as written
+// with blanks.
 TEST(FourierInput, EveryDirectiveEndsAtABlankATabOrAComma) {
   Scratch_Directory dir("fourier_separators");
   const std::string reflections = (dir / "r.fou").string();
@@ -355,14 +356,12 @@ TEST(FourierInput, EveryDirectiveEndsAtABlankATabOrAComma) {
       {"list dist 3.0 1.2", [](auto& j) { EXPECT_FLOAT_EQ(j.dist_min, 1.2f); EXPECT_FLOAT_EQ(j.dist_max, 3.0f); }},
       {"scan 4", [](auto& j) { EXPECT_EQ(j.n_peaks, 4); }},
   };
-  for (const char separator : {' ', '\t', ','}) {
+  for (const std::string& separator : tool_tests::separator_runs()) {
     for (const Line_Case& c : lines) {
-      std::string line = c.line;
       // A title and a file name are texts: only the words before them.
-      const std::size_t end = line.starts_with("file fou") ? 8 : line.starts_with("titl") ? 4 : line.size();
-      std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, line.size())), ' ',
-                   separator);
-      SCOPED_TRACE(line);
+      const std::size_t end = c.line.starts_with("file fou") ? 8 : c.line.starts_with("titl") ? 4 : c.line.size();
+      const std::string line = tool_tests::blanks_as(c.line, separator, end);
+      SCOPED_TRACE(c.line + ", " + tool_tests::shown_run(separator));
       const std::string listing = run_steps("spgr P 1\n" + line + "\n");
       EXPECT_FALSE(fourier::Fourier_Error) << listing;
       c.check(Fourier_Job);

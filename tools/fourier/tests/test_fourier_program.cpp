@@ -202,4 +202,38 @@ TEST(FourierProgram, NoReflectionUsedEndsInError) {
   }
 }
 
+// The page's rock salt with its first reflection cut short, with a
+// heading above it or none, six columns named by Form or by the default
+// form: the run ends in error naming the line, and leaves no map.
+TEST(FourierProgram, AShortFirstReflectionEndsTheRunNamingItsLine) {
+  struct Case {
+    std::string name, form, reflections, line;
+  };
+  const std::string heading = "   h   k   l    Fobs   Fcalc  Phase\n";
+  const std::string rest = " 2 2 0 40.0 41.0 0\n";
+  for (const Case& c : std::vector<Case>{
+           {"111 cut to four values, below a heading", "Form h k l fo fc phase\n", heading + " 1 1 1 20.0\n" + rest,
+            " => Line 2 of salt.fou:  1 1 1 20.0"},
+           {"200 cut to four values, alone first", "Form h k l fo fc phase\n", " 2 0 0 60.0\n" + rest,
+            " => Line 1 of salt.fou:  2 0 0 60.0"},
+           {"111 cut to its indices", "Form h k l fo fc phase\n", heading + " 1 1 1\n" + rest,
+            " => Line 2 of salt.fou:  1 1 1"},
+           {"111 cut to four values, the default form", "", " 1 1 1 20.0\n" + rest,
+            " => Line 1 of salt.fou:  1 1 1 20.0"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Scratch_Directory dir("fourier_short_first");
+    write_file(dir / "salt.inp", "file fou\nfile bin\n" + c.form + good_job);
+    write_file(dir / "salt.fou", c.reflections);
+    const auto run = run_program(FOURIER_EXECUTABLE, {"salt"}, "", dir.path);
+    EXPECT_NE(run.status, 0);
+    const std::string listing = file_text(dir / "salt.fout");
+    EXPECT_TRUE(has_line(listing, " => Message Error: In the Reflections File")) << listing;
+    EXPECT_TRUE(has_line(listing, c.line)) << listing;
+    EXPECT_TRUE(has_line(listing, finished_in_error)) << listing;
+    EXPECT_EQ(listing.find("Reflections used"), std::string::npos) << listing;
+    EXPECT_FALSE(fs::exists(dir / "salt.bin"));
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "fourier.h"
 #include "fourier_testing.h"
+#include "tlvr_string_utilities.h"
 #include "tool_tests.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(FourierReflections, HeadersPhasesAndTheEndsOfTheList) {
            {"three header lines", "title\n\nh k l fo fc\n" + data, 3, ""},
            {"a fourth short line, after the reflections", "title\n\nh k l fo fc\n" + data + "2 0 0\n", 3,
             "In the Reflections File"},
-           {"a fourth heading before them", "title\n\nh k l fo fc\n2 0 0\n" + data, 0, "In the Reflections File..."},
+           {"a fourth heading before them", "title\n\nh k l fo fc\nmore\n" + data, 0, "In the Reflections File..."},
            {"the zero reflection ends the list", data + "0 0 0 0 0 0\n2 0 0 1 1 0\n", 3, ""},
            {"# comments among the data", "# h k l\n" + data + "#2 0 0 1 1 0\n", 3, ""},
        }) {
@@ -155,6 +156,72 @@ TEST(FourierReflections, FromTheFirstReflectionOnALineHoldsTheColumnsOfTheForm) 
         << run.listing;
     EXPECT_NE(run.listing.find("Line " + std::to_string(c.bad_line) + " of "), std::string::npos) << run.listing;
   }
+}
+
+// A line that begins with a number is a reflection, the first one too: the
+// strongest line of the page's rock salt cut to four values, or to its
+// indices, with or without a heading above it, is refused at its line as the
+// same line further down is. Every data line of a file, the first, a middle
+// and the last, cut after each of its values, is refused naming its line.
+TEST(FourierReflections, ALineOfNumbersIsAReflectionFromTheFirstOn) {
+  const std::string heading = "   h   k   l    Fobs   Fcalc  Phase\n";
+  const std::string form = "form h k l fo fc phase\n";
+  const std::vector<std::string> rows = {" 1 1 1 20.0 19.0 0", " 2 0 0 60.0 61.0 0", " 2 2 0 40.0 41.0 0",
+                                         " 3 1 1 15.0 14.0 0", " 2 2 2 30.0 31.0 0"};
+  struct Case {
+    std::string name, lines;
+    int bad_line;
+    int values;       // the values the line holds
+    int read_before;  // the reflections read before it
+  };
+  std::vector<Case> cases = {
+      {"the page's first line cut to four values", " 1 1 1 20.0\n 2 0 0 60.0 61.0 0\n 2 2 0 40.0 41.0 0\n", 1, 4, 0},
+      {"the same below a heading", heading + " 1 1 1 20.0\n 2 0 0 60.0 61.0 0\n 2 2 0 40.0 41.0 0\n", 2, 4, 0},
+      {"the page's 200 cut to four values first", heading + " 2 0 0 60.0\n 2 2 0 40.0 41.0 0\n", 2, 4, 0},
+      {"the first line cut to its indices", " 1 1 1\n 2 0 0 60.0 61.0 0\n", 1, 3, 0},
+      {"the first line cut to its indices below three headings", "a title\n\n" + heading + " 1 1 1\n" + rows[1] + "\n",
+       4, 3, 0},
+      {"a line of one number first", " 7\n" + rows[0] + "\n", 1, 1, 0},
+  };
+  // The first, a middle and the last data line of five, below a heading,
+  // cut after each of its values.
+  for (const std::size_t cut_row : {std::size_t{0}, std::size_t{2}, rows.size() - 1}) {
+    for (int kept = 1; kept <= 5; ++kept) {
+      std::string lines = heading;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r != cut_row) {
+          lines += rows[r] + "\n";
+          continue;
+        }
+        const std::vector<std::string> words = tlvr::string_utilities::keyword_value_words(rows[r]);
+        std::string cut;
+        for (int w = 0; w < kept; ++w) cut += " " + words[static_cast<std::size_t>(w)];
+        lines += cut + "\n";
+      }
+      cases.push_back({"data line " + std::to_string(cut_row + 1) + " cut after value " + std::to_string(kept), lines,
+                       static_cast<int>(cut_row) + 2, kept, static_cast<int>(cut_row)});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reflection_Run run(c.lines, form);
+    EXPECT_TRUE(fourier::Fourier_Error) << run.listing;
+    EXPECT_TRUE(has_line(run.listing, error_line("In the Reflections File"))) << run.listing;
+    EXPECT_NE(run.listing.find("the format instructions name: this line holds " + std::to_string(c.values) +
+                               (c.values == 1 ? " value" : " values")),
+              std::string::npos)
+        << run.listing;
+    EXPECT_NE(run.listing.find("Line " + std::to_string(c.bad_line) + " of "), std::string::npos) << run.listing;
+    EXPECT_EQ(n_reflections, c.read_before) << run.listing;
+  }
+  // Without a form the six columns of the default form are the reflection.
+  Reflection_Run defaults(heading + " 1 1 1 20.0\n" + rows[1] + "\n");
+  EXPECT_TRUE(fourier::Fourier_Error) << defaults.listing;
+  EXPECT_NE(defaults.listing.find("Line 2 of "), std::string::npos) << defaults.listing;
+  // Headings are lines that begin with no number: up to three of them.
+  Reflection_Run headed("Rock salt, 3 reflections\n" + heading + "\n" + rows[0] + "\n" + rows[1] + "\n", form);
+  EXPECT_FALSE(fourier::Fourier_Error) << headed.listing;
+  EXPECT_EQ(n_reflections, 2);
 }
 
 TEST(FourierReflections, ValuesOfEachColumnForm) {

@@ -301,7 +301,8 @@ TEST_F(Gkelvra_File, LinesTheFormDoesNotShowAreWrittenBack) {
   const auto at = [&](const std::string& line) { return std::find(saved.begin(), saved.end(), line) - saved.begin(); };
   for (const char* line : {"VDIST", "BVELPAR Ti+4 O-2 6.0 1.79 5.5 0.94 1.82 1.97", "Lambda 1.54056"})
     EXPECT_GT(at(line), at("!   Kelvra instructions ")) << line;
-  EXPECT_EQ(at("U_ij  0.004 0.004 0.004 0.0 0.0 0.0"), at("Atom Ti  Ti+4  0.0 0.0 0.0 0.4 1.0") + 1);
+  EXPECT_EQ(at("U_ij 0.004 0.004 0.004 0.0 0.0 0.0"), at("Atom Ti  Ti+4  0.0 0.0 0.0 0.4 1.0") + 1)
+      << "kept as kelvra reads it: the run of blanks after its keyword one blank";
   EXPECT_EQ(std::count(saved.begin(), saved.end(), "! a comment of the user's"), 0) << "comments are the form's";
 
   // Read back: the same file again, and the same structure.

@@ -9,6 +9,7 @@
 
 #include "kelvra.h"
 #include "kelvra_testing.h"
+#include "tool_tests.h"
 
 namespace kelvra {
 namespace {
@@ -258,9 +259,10 @@ TEST_F(Keywords, EachLineSetsItsMembers) {
   }
 }
 
-// Every keyword ends at a blank, a tab or a comma alike: each line read
-// with any of the three after its keyword (and between its values) sets
-// what the line with blanks sets.
+// Every keyword ends at a blank, a tab or a comma alike, and the run of
+// them after it is one separator: each line read with any run of one to
+// three of them after its keyword (and between its values) sets what the
+// line with blanks sets.
 TEST_F(Keywords, EveryKeywordEndsAtABlankATabOrAComma) {
   struct Keyword_Case {
     std::string keyword, values;
@@ -301,12 +303,11 @@ TEST_F(Keywords, EveryKeywordEndsAtABlankATabOrAComma) {
          EXPECT_FLOAT_EQ(kelvra::Run.drmax, 2.5f);
        }},
   };
-  for (const std::string separator : {" ", "\t", ","}) {
+  for (const std::string& separator : tool_tests::separator_runs()) {
     for (const Keyword_Case& c : cases) {
-      std::string values = c.values;
-      if (c.values_separated) std::replace(values.begin(), values.end(), ' ', separator[0]);
+      const std::string values = c.values_separated ? tool_tests::blanks_as(c.values, separator) : c.values;
       const std::string line = c.keyword + (values.empty() ? "" : separator + values);
-      SCOPED_TRACE(line);
+      SCOPED_TRACE(c.keyword + tool_tests::shown_run(separator) + values);
       kelvra::Run = Kelvra_Run_Flags{};
       scan({line});
       EXPECT_EQ(kelvra::Run.keyword_error, "");

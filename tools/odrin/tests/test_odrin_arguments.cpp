@@ -89,6 +89,26 @@ TEST_F(OdrinArguments, MessagesOfRefusedCommandLines) {
       {base() + "-num 100 110 -dex 1 200", " => Message Error: Detectors of -dex are numbered 1 to 128: 200\n"},
       {base() + "-num 100 110 -cex 7000", " => Message Error: Cells of -cex are numbered 1 to 6400: 7000\n"},
       {base() + "-num 100 1000000", " => Message Error: Numors above 999999 cannot be named in -num: 1000000\n"},
+      {base() + "-num 100 99999999999999999999999",
+       " => Message Error: Numors above 999999 cannot be named in -num: 99999999999999999999999\n"},
+      // A numor is a whole number written as one: a word read only as far
+      // as it reads would name other numors.
+      {base() + "-num 7.7777e4 77777", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                        "7.7777e4 is none (-num 7.7777e4 77777)\n"},
+      {base() + "-num 77777.9 77777", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                       "77777.9 is none (-num 77777.9 77777)\n"},
+      {base() + "-num 77777 77777abc", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                        "77777abc is none (-num 77777 77777abc)\n"},
+      {base() + "-num 77777.0", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                 "77777.0 is none (-num 77777.0)\n"},
+      {base() + "-num 1e3 2000 1", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                    "1e3 is none (-num 1e3 2000 1)\n"},
+      {base() + "-num 100 200 2.5", " => Message Error: The numors of -num are whole numbers, written as such: "
+                                     "2.5 is none (-num 100 200 2.5)\n"},
+      {base() + "-num 100 200 -3.5", " => Message Error: The value of numors to skip in -num is a whole number, "
+                                      "written as such: -3.5 is none\n"},
+      {base() + "-num 100 200 -3e0", " => Message Error: The value of numors to skip in -num is a whole number, "
+                                      "written as such: -3e0 is none\n"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.line);
@@ -108,6 +128,9 @@ TEST_F(OdrinArguments, SettingsOfAcceptedCommandLines) {
   const Parsed step = parse(base() + "-num 5 1 8");
   EXPECT_EQ(step.settings.blocks, (std::vector<odrin::Numor_Block>{{1, 5}}));
   EXPECT_EQ(step.settings.step, 8);
+
+  // Numors written with leading zeros, as the files are named, or a sign.
+  EXPECT_EQ(parse(base() + "-num 077777 +77778").settings.blocks, (std::vector<odrin::Numor_Block>{{77777, 77778}}));
 
   const Parsed blocks = parse(base() + "-num 20 10 30 40");
   EXPECT_EQ(blocks.settings.blocks, (std::vector<odrin::Numor_Block>{{10, 20}, {30, 40}}));
@@ -141,26 +164,26 @@ TEST_F(OdrinArguments, SettingsOfAcceptedCommandLines) {
   EXPECT_TRUE(norm.settings.excluded_cells[6399]);
 }
 
-// Every option ends at a blank, a tab or a comma alike, and a tab separates
-// its values as a blank does: each command below reads to the settings of
-// the one written with blanks.
+// Every option ends at a blank, a tab or a comma alike, the run of them
+// after it one separator, and a tab separates its values as a blank does:
+// each command below reads to the settings of the one written with blanks.
 TEST_F(OdrinArguments, EveryOptionEndsAtABlankATabOrAComma) {
   const std::vector<std::string> options = {"-ins KW3", "-dir " + dir(), "-num 100 200", "-cod ab", "-zer 2.5",
                                             "-fmt 0", "-add n 4", "-tor 60", "-dex 3 7", "-cal " + dir() + "/c.dat",
                                             "-per 31.25", "-det 2", "-lab T", "-yc 2024 3"};
   tool_tests::write_file(scratch / "c.dat", "calibration\n");
-  const auto command = [&](char after_option, char between_values) {
+  const auto command = [&](const std::string& after_option, char between_values) {
     std::string line;
     for (const std::string& o : options) {
       std::string written = o;
       const std::size_t blank = written.find(' ');
       std::replace(written.begin() + static_cast<std::ptrdiff_t>(blank) + 1, written.end(), ' ', between_values);
-      written[blank] = after_option;
+      written.replace(blank, 1, after_option);
       line += written + " ";
     }
     return line;
   };
-  const Parsed blanks = parse(command(' ', ' '));
+  const Parsed blanks = parse(command(" ", ' '));
   ASSERT_EQ(blanks.status, 0) << blanks.said;
   const auto settings_of = [](const Run_Settings& s) {
     std::ostringstream out;
@@ -172,11 +195,13 @@ TEST_F(OdrinArguments, EveryOptionEndsAtABlankATabOrAComma) {
       if (s.excluded_detectors[d]) out << d << ' ';
     return out.str();
   };
-  for (const char after : {'\t', ','}) {
-    const Parsed p = parse(command(after, after == '\t' ? '\t' : ' '));
-    SCOPED_TRACE(command(after, ' '));
-    ASSERT_EQ(p.status, 0) << p.said;
-    EXPECT_EQ(settings_of(p.settings), settings_of(blanks.settings));
+  for (const std::string& after : tool_tests::separator_runs()) {
+    for (const char between : {' ', '\t'}) {
+      const Parsed p = parse(command(after, between));
+      SCOPED_TRACE(tool_tests::shown_run(after) + (between == ' ' ? " blanks" : " tabs") + " between the values");
+      ASSERT_EQ(p.status, 0) << p.said;
+      EXPECT_EQ(settings_of(p.settings), settings_of(blanks.settings));
+    }
   }
 }
 

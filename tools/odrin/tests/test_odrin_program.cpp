@@ -80,6 +80,27 @@ TEST_F(OdrinProgram, NumorsFoundExtractedOrMissing) {
   EXPECT_EQ(summed.npoints, 40);
 }
 
+// Numors typed in another form than their digits are refused before any
+// numor is sought: 7.7777e4 is not numor 7, nor 77777.9 or 77777abc numor
+// 77777.
+TEST_F(OdrinProgram, NumorsNotWrittenAsWholeNumbersAreRefused) {
+  write_file(data / "077777", kw3_numor(77777, 300.0f, 250000.0f, 10));
+  for (const std::vector<std::string>& numors : std::vector<std::vector<std::string>>{
+           {"7.7777e4", "77777"}, {"77777.9", "77777"}, {"77777", "77777abc"}}) {
+    SCOPED_TRACE(numors[0] + " " + numors[1]);
+    const tool_tests::Program_Run run =
+        odrin({"-ins", "KW3", "-num", numors[0], numors[1], "-dir", data.string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("The numors of -num are whole numbers, written as such: "), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("doesn't exist"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Writing file"), std::string::npos) << run.output;
+    for (const auto& entry : fs::directory_iterator(work)) EXPECT_NE(entry.path().extension(), ".xys");
+  }
+  const tool_tests::Program_Run good = odrin({"-ins", "KW3", "-num", "77777", "77777", "-dir", data.string()});
+  EXPECT_EQ(good.status, 0) << good.output;
+}
+
 TEST_F(OdrinProgram, FailingArchiverSkipsItsNumor) {
   write_file(data / "000100", kw3_numor(100, 300.0f, 250000.0f, 10));
   write_file(data / "000101", kw3_numor(101, 300.0f, 250000.0f, 20));

@@ -273,7 +273,8 @@ TEST(PelvanInput, FatalInputErrors) {
     std::string message;  // the console after the last line before the error
   };
   for (const Case& c : std::vector<Case>{
-           {cubic_job(two_atoms, "JOBTYPE electrons\n"), "\n Don't understand the radiation type" + enter},
+           {cubic_job(two_atoms, "JOBTYPE electrons\n"), "\n Don't understand the radiation type in line 6 of "},
+           {cubic_job(two_atoms, "JOBTYPE\telectrons\n"), "/job.qzf: JOBTYPE\telectrons" + enter},
            {cubic_job(two_atoms, "CHEM_FORM Fe2O3Na\n"),
             "\n Error: There is a discrepancy in the number of different chemical species.\n"
             "        I've found  3 in chemical formula and  2 on the list in the qzf file.\n"

@@ -102,9 +102,10 @@ TEST(PelvanKeywords, EveryNumberOfEveryKeywordLineReadsWholeOrIsRefused) {
   }
 }
 
-// Every keyword ends at a blank, a tab or a comma alike: followed by any of
-// them, a keyword of numbers reads its values (separated by the same
-// character) and a keyword of a text reads its text whole.
+// Every keyword ends at a blank, a tab or a comma alike, and the run of
+// them after it is one separator: followed by any run of one to three of
+// them, a keyword of numbers reads its values (separated by the same run)
+// and a keyword of a text reads its text whole.
 TEST(PelvanKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
   auto& job = Pdf_Job_Settings;
   struct Text_Keyword {
@@ -122,14 +123,13 @@ TEST(PelvanKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
       {"PDFFILE", "obs.gr", [&](const auto& r) { return r.ended && r.console.find("the file obs.gr does not exist") != std::string::npos; }},
       {"PDFGETFILE", "obs.gr", [&](const auto& r) { return r.ended && r.console.find("the file obs.gr does not exist") != std::string::npos; }},
   };
-  for (const std::string separator : {" ", "\t", ","}) {
-    const auto separated = [&](std::string values, bool every) {
-      if (every) std::replace(values.begin(), values.end(), ' ', separator[0]);
-      return values;
+  for (const std::string& separator : tool_tests::separator_runs()) {
+    const auto separated = [&](const std::string& values, bool every) {
+      return every ? tool_tests::blanks_as(values, separator) : values;
     };
     for (const Number_Keyword& k : number_keywords()) {
       const std::string line = k.keyword + separator + separated(k.written, true);
-      SCOPED_TRACE(line);
+      SCOPED_TRACE(k.keyword + tool_tests::shown_run(separator) + k.written);
       const auto run = read_job(cubic_job(two_atoms, line + "\n"));
       ASSERT_FALSE(run.ended) << run.console;
       const std::vector<float> held = k.held();
@@ -138,7 +138,7 @@ TEST(PelvanKeywords, EveryKeywordEndsAtABlankATabOrAComma) {
     }
     for (const Text_Keyword& k : text_keywords) {
       const std::string line = k.keyword + separator + separated(k.text, k.keyword == "SUPCEL");
-      SCOPED_TRACE(line);
+      SCOPED_TRACE(k.keyword + tool_tests::shown_run(separator) + k.text);
       const auto run = read_job(cubic_job(two_atoms, line + "\n"));
       EXPECT_TRUE(k.holds(run)) << run.console;
     }

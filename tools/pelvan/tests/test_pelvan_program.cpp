@@ -332,6 +332,32 @@ TEST(PelvanProgram, FatalEndingsOfTheRun) {
       << run.output;
 }
 
+// A run refused after its listing was opened leaves a listing that says
+// why, as its console does: never the listing of a good run.
+TEST(PelvanProgram, TheListingOfARefusedRunSaysWhy) {
+  Scratch_Directory dir("pelvan_refused_listing");
+  const std::string good = tool_tests::file_text(fixture("nacl.qzf"));
+  tool_tests::write_file(dir / "n.qzf", good);
+  ASSERT_EQ(run_program(PELVAN_EXECUTABLE, {"n"}, "", dir.path).status, 0);
+  const std::string good_listing = tool_tests::file_text(dir / "n_pdf.out");
+  for (const std::string line : {"CHEM_FORM K4 Cl4", "DNS 0", "JOBTYPE Electrons", "SUPCEL 2 2 N"}) {
+    SCOPED_TRACE(line);
+    tool_tests::write_file(dir / "n.qzf", good + line + "\n");
+    const auto run = run_program(PELVAN_EXECUTABLE, {"n"}, "", dir.path);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string listing = tool_tests::file_text(dir / "n_pdf.out");
+    EXPECT_NE(listing, good_listing);
+    // The reason the console gives before its prompt closes the listing.
+    const std::size_t prompt = run.output.rfind("\n" + enter);
+    ASSERT_NE(prompt, std::string::npos) << run.output;
+    const std::size_t reason = run.output.rfind("\n\n", prompt - 1);
+    ASSERT_NE(reason, std::string::npos) << run.output;
+    const std::string said = run.output.substr(reason + 1, prompt + 1 - reason - 1);
+    ASSERT_GT(said.size(), 2u);
+    EXPECT_TRUE(listing.ends_with(said)) << said << "\n---\n" << listing;
+  }
+}
+
 TEST(PelvanProgram, DamagedInputsEndCleanly) {
   // Cut and overwritten copies of a good input: every run ends with a status
   // and its Enter prompt, never by a signal.

@@ -47,9 +47,10 @@ std::string with_kvec_line(std::string text, const std::string& line) {
   return text.replace(at, text.find('\n', at) - at, line);
 }
 
-// Every keyword ends at a blank, a tab or a comma alike: the inputs below,
-// each keyword followed by a tab or a comma instead of its blank (and its
-// values separated so), read to the listing of the blanks.
+// Every keyword ends at a blank, a tab or a comma alike, and the run of
+// them after it is one separator: the inputs below, each keyword followed
+// by any run of one to three of them instead of its blank (and its values
+// separated so), read to the listing of the blanks.
 TEST(QuellinInput, EveryKeywordEndsAtABlankATabOrAComma) {
   const std::string subl = "SUBL Fe 2\n    0.1 0.2 0.3\n    0.9 0.7 0.2\n";
   const std::vector<std::string> inputs = {
@@ -60,7 +61,7 @@ TEST(QuellinInput, EveryKeywordEndsAtABlankATabOrAComma) {
   for (const std::string& input : inputs) {
     const Reading blanks = read_input(input);
     ASSERT_EQ(blanks.status, 0) << blanks.console;
-    for (const char separator : {'\t', ','}) {
+    for (const std::string& separator : tool_tests::separator_runs()) {
       std::string written;
       for (std::string line : lines_of(input)) {
         const std::size_t blank = line.find(' ');
@@ -69,22 +70,28 @@ TEST(QuellinInput, EveryKeywordEndsAtABlankATabOrAComma) {
         // keep their blanks.
         if (!line.empty() && line[0] != ' ' && blank != std::string::npos) {
           const std::string keyword = line.substr(0, blank);
-          if (keyword == "TITLE" || keyword == "SPGR" || keyword == "GEN" || keyword == "LITTLE_GROUP")
-            line[blank] = separator;
-          else if (keyword != "ops")
-            std::replace(line.begin(), line.end(), ' ', separator);
+          if (keyword == "TITLE" || keyword == "SPGR" || keyword == "GEN" || keyword == "LITTLE_GROUP") {
+            line.replace(blank, 1, separator);
+          } else if (keyword != "ops") {
+            line = tool_tests::blanks_as(line, separator);
+          }
         }
         written += line + "\n";
       }
-      SCOPED_TRACE(written);
+      SCOPED_TRACE(tool_tests::shown_run(separator));
       const Reading r = read_input(written);
       ASSERT_EQ(r.status, 0) << r.console;
-      // The block's lines are echoed as written.
-      std::string listing = r.listing;
-      const std::string header = std::string("LITTLE_GROUP") + separator;
-      for (std::size_t at = listing.find(header); at != std::string::npos; at = listing.find(header, at))
-        listing[at + header.size() - 1] = ' ';
-      EXPECT_EQ(listing, blanks.listing);
+      // The block's lines are echoed as written, in a field of their width.
+      const auto as_blanks = [](const std::string& text, const std::string& run) {
+        std::string listing;
+        for (std::string line : lines_of(text)) {
+          const std::string header = "LITTLE_GROUP" + run;
+          if (line.starts_with(header)) line.replace(0, header.size(), "LITTLE_GROUP ");
+          listing += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+        }
+        return listing;
+      };
+      EXPECT_EQ(as_blanks(r.listing, separator), as_blanks(blanks.listing, " "));
     }
   }
 }

@@ -57,18 +57,18 @@ TEST(SorvanControlFile, KeywordsTable) {
   }
 }
 
-// Every keyword ends at a blank, a tab or a comma alike and is known by its
-// first four letters however it is spelled on (SYSTEM, THRESHOLD): its value
-// is the text after it.
+// Every keyword ends at a blank, a tab or a comma alike, the run of them
+// after it one separator, and is known by its first four letters however it
+// is spelled on (SYSTEM, THRESHOLD): its value is the text after the run.
 TEST(SorvanControlFile, EveryKeywordEndsAtABlankATabOrAComma) {
   const std::vector<std::pair<std::string, std::string>> lines = {
       {"TITLE", "A title"}, {"FILE", "/a/b/c.hkl"}, {"SYSTEM", "o"},       {"THRESHOLD", "5.5"}, {"NSIGMA", "2"},
       {"HKL_", "2"},        {"LAMBDA", "1.5406"},   {"CELL", "4 5 6 90 91 92"}, {"ANGMAX", "120"},   {"DFWHM", "2.0"},
       {"CENTRING", "n"}};
-  for (const char separator : {' ', '\t', ','}) {
+  for (const std::string& separator : tool_tests::separator_runs()) {
     std::string text;
     for (const auto& [keyword, value] : lines) text += keyword + separator + value + "\n";
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(tool_tests::shown_run(separator));
     In_Scratch s("qzf_separators");
     s.write("abc.qzf", text + "POWDER\n");
     Selection_Conditions cond;

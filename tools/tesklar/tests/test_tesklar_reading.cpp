@@ -10,6 +10,7 @@
 #include "tool_tests.h"
 #include "tesklar.h"
 #include "tesklar_testing.h"
+#include "tlvr_fixed_text.h"
 #include "tlvr_fortran_io.h"
 #include "tlvr_one_based.h"
 
@@ -87,25 +88,51 @@ TEST(TesklarReading, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_FALSE(at1(tesklar::Xyz_Given, 4));
 }
 
-// The keyword of a CELL or XYZ_FRAME line ends at a blank, a tab or a comma
-// alike, and its values are separated by any of them.
+// The keyword of a CELL, XYZ_FRAME, MOLE or MOLEX line ends at a blank, a
+// tab or a comma alike, the run of them after it one separator, and its
+// values are separated by any of them; the atom lines of a molecule block
+// by blanks or tabs, as the atom lines of the structure files.
 TEST(TesklarReading, EveryKeywordEndsAtABlankATabOrAComma) {
-  for (const char separator : {' ', '\t', ','}) {
-    std::string cell = "CELL 8 9 10 90 95 90", frame = "XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0";
-    std::replace(cell.begin(), cell.end(), ' ', separator);
-    std::replace(frame.begin(), frame.end(), ' ', separator);
-    SCOPED_TRACE(cell);
-    read_text(cell + "\n" + molecule_block("A") + frame + "\n");
+  for (const std::string& separator : tool_tests::separator_runs()) {
+    const std::string cell = tool_tests::blanks_as("CELL 8 9 10 90 95 90", separator);
+    const std::string frame = tool_tests::blanks_as("XYZ_FRAME 0 0 0.1 0.1 0 0 0 0 0", separator);
+    const std::string mole = tool_tests::blanks_as("MOLE 2 WAT F", separator);
+    const std::string molex = tool_tests::blanks_as("MOLEX 1 ION F", separator);
+    SCOPED_TRACE(tool_tests::shown_run(separator));
+    read_text(cell + "\n" + mole + "\nO1 O 0.10 0.10 0.10\nH1 H 0.2 0.1 0.1\n" + frame + "\n" + molex +
+              "\n0 0 0 0 0 0 E TLS\n0 0 0 0 0 0\n1 1 1 1 1 1\n0 0 0 0 0 0\n1 1 1 1 1 1\n0 0 0 0 0 0\n"
+              "1 1 1 1 1 1 1 1 1\n0 0 0 0 0 0 0 0 0\nNa1 Na 0.5 0.5 0.5\n");
     EXPECT_TRUE(tesklar::Cell_Given);
     EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10}));
     EXPECT_FLOAT_EQ(tesklar::Cell.Angles[1], 95.0f);
+    ASSERT_EQ(tesklar::N_Molecules, 2);
+    EXPECT_EQ(at1(tesklar::Molecules, 1).mol_name, "WAT");
+    EXPECT_EQ(at1(tesklar::Molecules, 1).n_atoms, 2);
+    EXPECT_EQ(at1(tesklar::Molecules, 1).coord_type, "F");
+    EXPECT_EQ(at1(tesklar::Molecules, 2).mol_name, "ION");
     EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
     EXPECT_EQ(at1(tesklar::Xyz_P1, 1), (Vec3f{0, 0, 0.1f}));
     EXPECT_EQ(at1(tesklar::Xyz_P2, 1), (Vec3f{0.1f, 0, 0}));
     // A tab before the keyword is passed over as blanks are.
-    read_text("\t" + cell + "\n" + molecule_block("A") + "\t" + frame + "\n");
+    read_text("\t" + cell + "\n" + "\t" + mole + "\nO1 O 0.10 0.10 0.10\nH1 H 0.2 0.1 0.1\n\t" + frame + "\n");
     EXPECT_EQ(tesklar::Cell.Lengths, (Vec3f{8, 9, 10}));
+    EXPECT_EQ(tesklar::N_Molecules, 1);
     EXPECT_TRUE(at1(tesklar::Xyz_Given, 1));
+  }
+  // The atom lines of a block, their words separated by any run of blanks
+  // and tabs, read as with one blank.
+  for (const std::string separator : {"\t", "\t\t", " \t", "\t ", "   "}) {
+    const std::string atom = tool_tests::blanks_as("O1 O 0.10 0.20 0.30 0 0 0 1.5 0.5", separator);
+    SCOPED_TRACE(tool_tests::shown_run(separator));
+    read_text(cell_line + "\nMOLE 1 WAT F\n" + atom + "\n");
+    ASSERT_EQ(tesklar::N_Molecules, 1);
+    const tesklar::Molecule& m = at1(tesklar::Molecules, 1);
+    ASSERT_EQ(m.n_atoms, 1);
+    EXPECT_EQ(std::string(tlvr::text::trimmed(m.atom_label[0])), "O1");
+    EXPECT_EQ(std::string(tlvr::text::trimmed(m.atom_species[0])), "O");
+    EXPECT_EQ(m.atom_coord[0], (Vec3f{0.10f, 0.20f, 0.30f}));
+    EXPECT_FLOAT_EQ(m.atom_biso[0], 1.5f);
+    EXPECT_FLOAT_EQ(m.atom_occ[0], 0.5f);
   }
 }
 

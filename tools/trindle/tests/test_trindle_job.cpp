@@ -339,6 +339,39 @@ TEST_F(TrindleJobFile, TheReaderOneTable) {
   }
 }
 
+// Every keyword of a job file ends at a blank, a tab or a comma alike, and
+// the run of them after it is one separator: each keyword followed by any
+// run of one to three of them reads what it reads after one blank.
+TEST_F(TrindleJobFile, EveryKeywordEndsAtABlankATabOrAComma) {
+  for (const std::string& run : tool_tests::separator_runs()) {
+    SCOPED_TRACE(tool_tests::shown_run(run));
+    std::vector<std::string> lines;
+    for (const std::string keyword_line :
+         {"Title My job", "Jobtype Neutrons", "Lambda 2.5", "UVWX 0.02 -0.03 0.12 0.01", "Pattern 5 0.02 90",
+          "Backgd 20", "Size_LG 800 900", "SupCel 2 3 4 Y", "RandomB 0.5", "POWfile p.dat"}) {
+      const std::size_t blank = keyword_line.find(' ');
+      lines.push_back(keyword_line.substr(0, blank) + run + keyword_line.substr(blank + 1));
+    }
+    std::vector<std::string> file = template_with(lines);
+    file.erase(file.begin());  // the template's own title
+    write_file(dir / "runs.qzf", file);
+    t::Reset_Trindle_State();
+    t::Load_Powder_Pattern_Qzf("runs.qzf", t::Code_Of_Name("runs.qzf"));
+    ASSERT_EQ(t::command_state, 0) << (error_messages().empty() ? "" : error_messages().back());
+    EXPECT_EQ(t::job.title, "My job");
+    EXPECT_EQ(t::job.job_type, 1);
+    EXPECT_FLOAT_EQ(t::job.lambda, 2.5f);
+    EXPECT_FLOAT_EQ(t::job.x, 0.01f);
+    EXPECT_FLOAT_EQ(t::job.thmax, 90.0f);
+    EXPECT_FLOAT_EQ(t::job.background, 20.0f);
+    EXPECT_FLOAT_EQ(t::job.size_g, 900.0f);
+    EXPECT_EQ(t::job.supercell_n, (std::array<int, 3>{2, 3, 4}));
+    EXPECT_TRUE(t::job.save_all_atoms);
+    EXPECT_FLOAT_EQ(t::job.random_b, 0.5f);
+    EXPECT_EQ(t::job.output_data_name, "p.dat");
+  }
+}
+
 // A keyword line whose values do not read as the numbers it takes refuses
 // the job, naming the line, what the keyword takes and what it holds; the job
 // and the structure in memory stay as they were.
